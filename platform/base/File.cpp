@@ -1,0 +1,419 @@
+// CFile over POSIX descriptors.
+//
+// Share modes: each open takes shared open-file-description locks on marker bytes far
+// beyond any real data, one for each of "reads", "writes", "denies reading", "denies
+// writing". An open conflicts when another opener holds the marker that its access or its
+// denial collides with. The markers are taken before the check, so of two openers that
+// race, at least one sees the other; a clash found that way is retried a few times before
+// it counts as a sharing violation.
+#include "platform/base/File.h"
+
+#include "platform/base/Path.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+
+namespace
+{
+constexpr off_t kMarkerBase = static_cast<off_t>(0x7FFFFFFFFFFF0000LL);
+enum Marker
+{
+    markReads = 0,
+    markWrites = 1,
+    markDeniesRead = 2,
+    markDeniesWrite = 3
+};
+
+bool TakeMarker(int fd, Marker marker)
+{
+    struct flock fl = {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kMarkerBase + marker;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when an opener other than this descriptor holds the marker.
+bool MarkerHeldByOthers(int fd, Marker marker)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kMarkerBase + marker;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return false;
+    return fl.l_type != F_UNLCK;
+}
+
+struct ShareRequest
+{
+    bool reads;
+    bool writes;
+    bool deniesRead;
+    bool deniesWrite;
+};
+
+ShareRequest DescribeOpen(UINT flags)
+{
+    ShareRequest r{};
+    switch (flags & 3)
+    {
+    case CFile::modeRead:
+        r.reads = true;
+        break;
+    case CFile::modeWrite:
+        r.writes = true;
+        break;
+    default:
+        r.reads = r.writes = true;
+        break;
+    }
+    switch (flags & 0x70)
+    {
+    case CFile::shareDenyWrite:
+        r.deniesWrite = true;
+        break;
+    case CFile::shareDenyRead:
+        r.deniesRead = true;
+        break;
+    case CFile::shareDenyNone:
+        break;
+    default: // compatibility mode is exclusive, as on the platform the system was written for
+        r.deniesRead = r.deniesWrite = true;
+        break;
+    }
+    return r;
+}
+
+// Takes this opener's markers and checks them against the others'. Returns true when the
+// open may go ahead.
+bool ClaimShare(int fd, const ShareRequest& r)
+{
+    if ((r.reads && !TakeMarker(fd, markReads)) || (r.writes && !TakeMarker(fd, markWrites)) ||
+        (r.deniesRead && !TakeMarker(fd, markDeniesRead)) || (r.deniesWrite && !TakeMarker(fd, markDeniesWrite)))
+    {
+        // A descriptor that cannot hold read locks (no read permission) cannot take part;
+        // it is let through rather than refused.
+        return errno == EBADF;
+    }
+    if (r.reads && MarkerHeldByOthers(fd, markDeniesRead))
+        return false;
+    if (r.writes && MarkerHeldByOthers(fd, markDeniesWrite))
+        return false;
+    if (r.deniesRead && MarkerHeldByOthers(fd, markReads))
+        return false;
+    if (r.deniesWrite && MarkerHeldByOthers(fd, markWrites))
+        return false;
+    return true;
+}
+
+void SetError(CFileException* error, int cause, int osError, const char* fileName)
+{
+    if (error)
+    {
+        error->m_cause = cause;
+        error->m_lOsError = osError;
+        error->m_strFileName = fileName;
+    }
+}
+} // namespace
+
+CString AfxFullPath(const char* fileName)
+{
+    CString name(fileName);
+    if (!name.IsEmpty() && name[0] == '\\')
+        return name;
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer))
+        return name;
+    auto cwd = PosixToWin(buffer);
+    if (!cwd)
+        return name;
+    return JoinPath(*cwd, name);
+}
+
+CFile::CFile() = default;
+
+CFile::CFile(const char* fileName, UINT openFlags)
+{
+    CFileException error;
+    if (!Open(fileName, openFlags, &error))
+        throw error;
+}
+
+CFile::~CFile()
+{
+    if (m_hFile != hFileNull && m_bCloseOnDelete)
+        Abort();
+}
+
+BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
+{
+    if (m_hFile != hFileNull)
+        Abort();
+    m_bCloseOnDelete = FALSE;
+    m_strFileName = AfxFullPath(fileName);
+
+    const auto host = WinToPosix(fileName ? fileName : "");
+    if (!host || host->empty())
+    {
+        SetError(error, CFileException::badPath, EINVAL, fileName);
+        return FALSE;
+    }
+
+    int access;
+    switch (openFlags & 3)
+    {
+    case modeRead:
+        access = O_RDONLY;
+        break;
+    case modeWrite:
+        // Read access as well where the file allows it: share markers need it.
+        access = O_RDWR;
+        break;
+    default:
+        access = O_RDWR;
+        break;
+    }
+    // Truncation waits until the share check has passed, so that a file held exclusively
+    // by another opener is never emptied.
+    const int create = (openFlags & modeCreate) ? O_CREAT : 0;
+    const ShareRequest share = DescribeOpen(openFlags);
+
+    std::minstd_rand backoff(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
+    for (int attempt = 0;; ++attempt)
+    {
+        int fd = ::open(host->c_str(), access | create | O_CLOEXEC, m_createMode);
+        if (fd < 0 && errno == EACCES && (openFlags & 3) == modeWrite)
+            fd = ::open(host->c_str(), O_WRONLY | create | O_CLOEXEC, m_createMode);
+        if (fd < 0)
+        {
+            const int e = errno;
+            SetError(error, CFileException::ErrnoToException(e), e, m_strFileName);
+            return FALSE;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        {
+            ::close(fd);
+            SetError(error, CFileException::accessDenied, EISDIR, m_strFileName);
+            return FALSE;
+        }
+        if (ClaimShare(fd, share))
+        {
+            if ((openFlags & modeCreate) && !(openFlags & modeNoTruncate) && ::ftruncate(fd, 0) != 0)
+            {
+                const int e = errno;
+                ::close(fd);
+                SetError(error, CFileException::ErrnoToException(e), e, m_strFileName);
+                return FALSE;
+            }
+            m_hFile = fd;
+            m_bCloseOnDelete = TRUE;
+            return TRUE;
+        }
+        ::close(fd);
+        if (attempt >= 4)
+        {
+            SetError(error, CFileException::sharingViolation, EBUSY, m_strFileName);
+            return FALSE;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + backoff() % 2000));
+    }
+}
+
+ULONGLONG CFile::GetPosition() const
+{
+    const off_t pos = ::lseek(m_hFile, 0, SEEK_CUR);
+    if (pos < 0)
+        CFileException::ThrowErrno(errno, m_strFileName);
+    return static_cast<ULONGLONG>(pos);
+}
+
+ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
+{
+    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    const off_t pos = ::lseek(m_hFile, static_cast<off_t>(offset), whence);
+    if (pos < 0)
+    {
+        const int e = errno;
+        throw CFileException(e == EINVAL ? CFileException::badSeek : CFileException::ErrnoToException(e), e,
+                             m_strFileName);
+    }
+    return static_cast<ULONGLONG>(pos);
+}
+
+void CFile::SetLength(ULONGLONG newLength)
+{
+    if (::ftruncate(m_hFile, static_cast<off_t>(newLength)) != 0)
+        CFileException::ThrowErrno(errno, m_strFileName);
+}
+
+ULONGLONG CFile::GetLength() const
+{
+    struct stat st;
+    if (::fstat(m_hFile, &st) != 0)
+        CFileException::ThrowErrno(errno, m_strFileName);
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+UINT CFile::Read(void* buffer, UINT count)
+{
+    if (count == 0)
+        return 0;
+    auto* out = static_cast<char*>(buffer);
+    UINT done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::read(m_hFile, out + done, count - done);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            CFileException::ThrowErrno(errno, m_strFileName);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, UINT count)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    UINT done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::write(m_hFile, in + done, count - done);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            CFileException::ThrowErrno(errno, m_strFileName);
+        }
+        if (n == 0)
+            throw CFileException(CFileException::diskFull, ENOSPC, m_strFileName);
+        done += static_cast<UINT>(n);
+    }
+}
+
+void CFile::LockRange(ULONGLONG position, ULONGLONG count)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(position);
+    fl.l_len = static_cast<off_t>(count);
+    if (::fcntl(m_hFile, F_OFD_SETLK, &fl) != 0)
+    {
+        if (errno == EBADF)
+        {
+            fl.l_type = F_RDLCK;
+            if (::fcntl(m_hFile, F_OFD_SETLK, &fl) == 0)
+                return;
+        }
+        throw CFileException(CFileException::lockViolation, errno, m_strFileName);
+    }
+}
+
+void CFile::UnlockRange(ULONGLONG position, ULONGLONG count)
+{
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(position);
+    fl.l_len = static_cast<off_t>(count);
+    if (::fcntl(m_hFile, F_OFD_SETLK, &fl) != 0)
+        throw CFileException(CFileException::lockViolation, errno, m_strFileName);
+}
+
+void CFile::Flush()
+{
+    if (m_hFile == hFileNull)
+        return;
+    if (::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS)
+        CFileException::ThrowErrno(errno, m_strFileName);
+}
+
+void CFile::Close()
+{
+    if (m_hFile == hFileNull)
+        return;
+    const int fd = m_hFile;
+    m_hFile = hFileNull;
+    m_bCloseOnDelete = FALSE;
+    if (::close(fd) != 0 && errno != EINTR)
+        CFileException::ThrowErrno(errno, m_strFileName);
+}
+
+void CFile::Abort()
+{
+    if (m_hFile != hFileNull)
+    {
+        ::close(m_hFile);
+        m_hFile = hFileNull;
+    }
+    m_bCloseOnDelete = FALSE;
+}
+
+CFile* CFile::Duplicate() const
+{
+    const int fd = ::fcntl(m_hFile, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        CFileException::ThrowErrno(errno, m_strFileName);
+    auto* copy = new CFile;
+    copy->m_hFile = fd;
+    copy->m_bCloseOnDelete = m_bCloseOnDelete;
+    copy->m_strFileName = m_strFileName;
+    return copy;
+}
+
+CString CFile::GetFileName() const
+{
+    const int slash = m_strFileName.ReverseFind('\\');
+    return slash < 0 ? m_strFileName : m_strFileName.Mid(slash + 1);
+}
+
+CString CFile::GetFileTitle() const
+{
+    CString name = GetFileName();
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? name : name.Left(dot);
+}
+
+CString CFile::GetFilePath() const
+{
+    return m_strFileName;
+}
+
+void CFile::SetFilePath(const char* newName)
+{
+    m_strFileName = newName;
+}
+
+void CFile::Rename(const char* oldName, const char* newName)
+{
+    const std::string from = HostPath(oldName);
+    const std::string to = HostPath(newName);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        CFileException::ThrowErrno(errno, oldName);
+}
+
+void CFile::Remove(const char* fileName)
+{
+    const std::string path = HostPath(fileName);
+    if (::unlink(path.c_str()) != 0)
+        CFileException::ThrowErrno(errno, fileName);
+}

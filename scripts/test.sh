@@ -21,7 +21,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVO_SANITIZE=ON -DK
 cmake --build "$build"
 
 pgroot=$(mktemp -d /tmp/korvo-pg-XXXXXX)
-trap 'scripts/pg.sh stop "$pgroot"' EXIT INT TERM
+trap '"$root/scripts/pg.sh" stop "$pgroot"' EXIT INT TERM
 scripts/pg.sh start "$pgroot"
 . "$pgroot/env"
 export KORVO_REQUIRE_PG=1

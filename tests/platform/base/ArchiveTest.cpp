@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace archive_test
 {
 class CTestA : public CObject
 {
@@ -126,7 +126,9 @@ std::unique_ptr<CMemFile> FileOf(const std::vector<BYTE>& bytes)
     file->SeekToBegin();
     return file;
 }
-} // namespace
+} // namespace archive_test
+
+using namespace archive_test;
 
 TEST(Archive, SmallObjectGraphHasTheExactBytes)
 {

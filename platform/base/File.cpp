@@ -176,7 +176,8 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     switch (openFlags & 3)
     {
     case modeRead:
-        access = O_RDONLY;
+        // Creating a file truncates it, which needs a descriptor that may write.
+        access = ((openFlags & modeCreate) && !(openFlags & modeNoTruncate)) ? O_RDWR : O_RDONLY;
         break;
     case modeWrite:
         // Read access as well where the file allows it: share markers need it.

@@ -204,3 +204,16 @@ TEST(FileTest, RefusedTruncatingOpenLeavesTheHoldersFileIntactAndTheShareEndsWit
     EXPECT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
     EXPECT_EQ(file.GetLength(), 0u);
 }
+
+TEST(FileTest, CreatingForReadingEmptiesAnExistingFile)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    korvo::test::WriteText(folder + "/data.bin", "old contents");
+    const CString path = SystemPath(folder + "/data.bin");
+    CFile file;
+    CFileException error;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeRead, &error)) << error.m_cause;
+    EXPECT_EQ(file.GetLength(), 0u);
+    file.Close();
+    EXPECT_EQ(korvo::test::ReadText(folder + "/data.bin"), "");
+}

@@ -518,12 +518,16 @@ SQLRETURN CStatement::GetText(SQLUSMALLINT column, CString& value, bool* isNull)
     std::string text;
     char buffer[1024];
     SQLRETURN result = SQL_SUCCESS;
-    for (;;)
+    for (bool first = true;; first = false)
     {
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(m_hstmt, column, SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
         if (rc == SQL_NO_DATA)
-            break; // every part has been read
+        {
+            if (first)
+                return rc; // the value was read before
+            break;         // every part has been read
+        }
         if (!SQL_SUCCEEDED(rc))
             return rc;
         if (indicator == SQL_NULL_DATA)
@@ -534,10 +538,13 @@ SQLRETURN CStatement::GetText(SQLUSMALLINT column, CString& value, bool* isNull)
         }
         const bool cut = rc == SQL_SUCCESS_WITH_INFO &&
                          (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof(buffer)));
-        // A driver may stop a part short of the buffer's end so as not to split a
-        // character: the part ends at its terminating zero.
-        text.append(buffer,
-                    cut ? ::strnlen(buffer, sizeof(buffer) - 1) : static_cast<std::size_t>(indicator));
+        // A part's length is the indicator when the driver gives it; a driver may also stop
+        // a part short of the buffer's end so as not to split a character, so a cut part
+        // (or one of unknown length) ends at its terminating zero.
+        const std::size_t length = cut || indicator < 0
+                                       ? ::strnlen(buffer, sizeof(buffer) - 1)
+                                       : std::min(static_cast<std::size_t>(indicator), sizeof(buffer) - 1);
+        text.append(buffer, length);
         if (!cut)
         {
             result = rc;

@@ -123,6 +123,13 @@ TEST_P(StatementTest, PreparedInsertAndSelectRoundTripValuesNullsAndUtf8Text)
         ExpectStamp(stamp, row->stamp);
         EXPECT_EQ(noteNull, !row->hasNote);
         EXPECT_EQ(note.Str(), row->note);
+        if (row->hasNote)
+        {
+            // A text is read once: a second read finds nothing left, and says so.
+            CString again = "unchanged";
+            EXPECT_EQ(select.GetText(5, again), SQL_NO_DATA);
+            EXPECT_EQ(again, "");
+        }
     }
     EXPECT_EQ(select.Fetch(), SQL_NO_DATA);
     EXPECT_TRUE(m_log.Lines().empty());

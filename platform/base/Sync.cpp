@@ -22,8 +22,6 @@ namespace korvo::kernel
 {
 namespace
 {
-thread_local DWORD t_lastError = 0;
-
 // The tables live as long as the process: threads may still use them while it exits.
 struct HandleTable
 {
@@ -231,7 +229,7 @@ std::mutex& KernelLock()
 
 void SetInvalidHandleError()
 {
-    t_lastError = ERROR_INVALID_HANDLE;
+    ::SetLastError(ERROR_INVALID_HANDLE);
 }
 
 void Waitable::WakeWaiters()
@@ -368,14 +366,20 @@ DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
 
 using namespace korvo::kernel;
 
-DWORD GetLastError()
+// The last error lives here until the layer has a home of its own for it.
+namespace
 {
-    return korvo::kernel::t_lastError;
+thread_local DWORD t_lastError = ERROR_SUCCESS;
 }
 
-void SetLastError(DWORD error)
+DWORD GetLastError()
 {
-    korvo::kernel::t_lastError = error;
+    return t_lastError;
+}
+
+void SetLastError(DWORD errorCode)
+{
+    t_lastError = errorCode;
 }
 
 HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name)

@@ -366,22 +366,6 @@ DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
 
 using namespace korvo::kernel;
 
-// The last error lives here until the layer has a home of its own for it.
-namespace
-{
-thread_local DWORD t_lastError = ERROR_SUCCESS;
-}
-
-DWORD GetLastError()
-{
-    return t_lastError;
-}
-
-void SetLastError(DWORD errorCode)
-{
-    t_lastError = errorCode;
-}
-
 HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name)
 {
     return CreateNamed(name, ObjectKind::Event, [&] {

@@ -36,8 +36,7 @@ void NotifyListeners()
 
 LONGLONG ReadClock(clockid_t id)
 {
-    struct timespec ts
-    {};
+    timespec ts{};
     ::clock_gettime(id, &ts);
     return static_cast<LONGLONG>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }

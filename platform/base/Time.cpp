@@ -16,8 +16,7 @@ constexpr LONGLONG kFileTimeEpochSeconds = 11644473600LL; // 1601-01-01 to 1970-
 
 LONGLONG FromLocalFields(int year, int month, int day, int hour, int minute, int second, int nDST)
 {
-    struct tm fields
-    {};
+    tm fields{};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;
     fields.tm_mday = day;
@@ -130,8 +129,7 @@ struct tm* CTime::GetGmtTm(struct tm* out) const
 
 struct tm CTime::GetLocalTm() const
 {
-    struct tm t
-    {};
+    tm t{};
     if (!GetLocalTm(&t))
         t = {};
     return t;
@@ -139,8 +137,7 @@ struct tm CTime::GetLocalTm() const
 
 struct tm CTime::GetGmtTm() const
 {
-    struct tm t
-    {};
+    tm t{};
     if (!GetGmtTm(&t))
         t = {};
     return t;

@@ -162,8 +162,7 @@ TEST(Clock, RealClockFollowsTheSystem)
     EXPECT_GE(now, before);
     EXPECT_LE(now, after + 1); // time() may read a coarser clock that lags a little
 
-    struct timespec mono
-    {};
+    timespec mono{};
     ::clock_gettime(CLOCK_MONOTONIC, &mono);
     const DWORD expected =
         static_cast<DWORD>(static_cast<ULONGLONG>(mono.tv_sec) * 1000 + mono.tv_nsec / 1000000);

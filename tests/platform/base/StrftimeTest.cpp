@@ -13,8 +13,7 @@ namespace
 struct tm MakeTm(int year, int month, int day, int hour, int minute, int second, int wday, int yday,
                  int isdst = 0)
 {
-    struct tm t
-    {};
+    tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -164,8 +163,7 @@ TEST(Strftime, WeekNumbersAroundTheFirstSundayAndMonday)
 TEST(Strftime, DurationsPrintTheirHoursBeyondADay)
 {
     // Durations are formatted with the hours of the whole span and every other field 0.
-    struct tm span
-    {};
+    tm span{};
     span.tm_hour = 26;
     span.tm_min = 3;
     span.tm_sec = 4;

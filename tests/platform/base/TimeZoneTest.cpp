@@ -3,6 +3,8 @@
 // switches, and the system zone read from the tz database's files and rules.
 #include "platform/base/TimeZone.h"
 #include "platform/base/Clock.h"
+#include "platform/base/String.h"
+#include "platform/base/Time.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -10,6 +12,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -49,10 +52,9 @@ struct ZoneRestorer
 };
 
 // Fields in calendar terms (year, month 1-12, ...) with weekday and day of year filled in.
-struct tm Tm(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int isdst = -1)
+tm Tm(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int isdst = -1)
 {
-    struct tm t
-    {};
+    tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -68,7 +70,7 @@ struct tm Tm(int year, int month, int day, int hour = 0, int minute = 0, int sec
 }
 
 // year, month, day, hour, minute, second, weekday, day of year, daylight mark
-std::vector<int> Of(const struct tm& t)
+std::vector<int> Of(const tm& t)
 {
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
             t.tm_sec,         t.tm_wday,    t.tm_yday, t.tm_isdst};
@@ -108,16 +110,23 @@ struct Zone
     DaylightDates dates;
 };
 
-const Zone kZones[] = {
-    {"Prague", kPrague, kPragueDates},
-    {"no zone information", {-3600, 1, -3600}, kNoDates},
-    {"Sydney", kSydney, kSydneyDates},
-    {"New York without daylight", {18000, 0, 0}, kNoDates},
-    {"universal", {0, 0, 0}, kNoDates},
-    {"Dublin (daylight in winter)", {-3600, 1, 3600}, Dates(Rule(10, 5, 0, 2), Rule(3, 5, 0, 1))},
-};
+const Zone kPragueZone{"Prague", kPrague, kPragueDates};
+const Zone kNoInfoZone{"no zone information", {-3600, 1, -3600}, kNoDates};
+const Zone kSydneyZone{"Sydney", kSydney, kSydneyDates};
+const Zone kFlagOffZone{"daylight flag 0", {-3600, 0, -3600}, kPragueDates};
+const Zone kNewYorkZone{"New York without daylight", {18000, 0, 0}, kNoDates};
+const Zone kWestZone{"one hour west", {3600, 0, 0}, kNoDates};
+const Zone kWestDaylightZone{"one hour west with daylight", {3600, 1, -3600}, kNoDates};
+const Zone kEastZone{"one hour east", {-3600, 0, 0}, kNoDates};
+const Zone kFarEastZone{"fourteen hours east", {-50400, 0, 0}, kNoDates};
+const Zone kDublinZone{
+    "Dublin (daylight in winter)", {-3600, 1, 3600}, Dates(Rule(10, 5, 0, 2), Rule(3, 5, 0, 1))};
+const Zone kUniversalZone{"universal", {0, 0, 0}, kNoDates};
 
-bool InDaylight(const struct tm& t, const DaylightDates& dates, LONG bias = -3600)
+const Zone* const kZones[] = {&kPragueZone,  &kNoInfoZone,    &kSydneyZone,
+                              &kNewYorkZone, &kUniversalZone, &kDublinZone};
+
+bool InDaylight(const tm& t, const DaylightDates& dates, LONG bias = -3600)
 {
     DaylightCache cache;
     return IsInDaylightSaving(t, 1, bias, dates, cache) != FALSE;
@@ -180,19 +189,21 @@ std::vector<BYTE> BuildTzif(char version, const std::vector<TzifType>& types,
     return out;
 }
 
+// "offset daylight bias start end standard/daylight" of a zone, the dates as rules.
+std::string Describe(const TimeZone& zone)
+{
+    auto rule = [](const SYSTEMTIME& d) {
+        return FormatString("M%d.%d.%d/%d:%02d", d.wMonth, d.wDay, d.wDayOfWeek, d.wHour, d.wMinute).Str();
+    };
+    const ZoneParameters& p = zone.parameters;
+    std::string text = FormatString("%d %d %d ", p.offset, p.daylight, p.daylightBias).Str();
+    text += zone.dates.valid ? rule(zone.dates.daylightDate) + " " + rule(zone.dates.standardDate) : "-";
+    return text + " " + zone.standardName + "/" + zone.daylightName;
+}
+
 void ExpectPrague(const TimeZone& zone)
 {
-    EXPECT_EQ(zone.parameters, (ZoneParameters{-3600, 1, -3600}));
-    EXPECT_EQ(zone.standardName, "CET");
-    EXPECT_EQ(zone.daylightName, "CEST");
-    ASSERT_TRUE(zone.dates.valid);
-    const SYSTEMTIME& start = zone.dates.daylightDate;
-    const SYSTEMTIME& end = zone.dates.standardDate;
-    EXPECT_EQ((std::vector<int>{start.wYear, start.wMonth, start.wDay, start.wDayOfWeek, start.wHour,
-                                start.wMinute}),
-              (std::vector<int>{0, 3, 5, 0, 2, 0}));
-    EXPECT_EQ((std::vector<int>{end.wYear, end.wMonth, end.wDay, end.wDayOfWeek, end.wHour, end.wMinute}),
-              (std::vector<int>{0, 10, 5, 0, 3, 0}));
+    EXPECT_EQ(Describe(zone), "-3600 1 -3600 M3.5.0/2:00 M10.5.0/3:00 CET/CEST");
 }
 } // namespace
 
@@ -211,17 +222,17 @@ TEST(TimeZone, UniversalCalendarMatchesKnownDates)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.t);
-        struct tm t;
+        tm t;
         ASSERT_TRUE(UniversalTime64(c.t, t));
         EXPECT_EQ(Of(t), c.fields);
         EXPECT_EQ(MakeUniversalTime64(t), c.t);
     }
-    struct tm t;
+    tm t;
     EXPECT_FALSE(UniversalTime64(kMinTime64 - 1, t));
     EXPECT_FALSE(UniversalTime64(kMaxTime64 + 1, t));
     EXPECT_FALSE(UniversalTime64(LLONG_MIN, t));
     // Fields outside their ranges add up; a result outside the years 1 to 9999 fails.
-    struct tm carry = Tm(2000, 1, 1);
+    tm carry = Tm(2000, 1, 1);
     carry.tm_mon = 13;
     carry.tm_mday = 0;
     EXPECT_EQ(MakeUniversalTime64(carry), 980899200); // 2001-01-31
@@ -269,7 +280,7 @@ TEST(TimeZone, DaylightWithoutZoneInformationRunsFromAprilToOctober)
     // Standard local times; the end at 02:00 daylight time is 01:00 standard time.
     const struct
     {
-        struct tm time;
+        tm time;
         bool inDaylight;
     } cases[] = {
         {Tm(2000, 4, 1, 12), false},
@@ -297,7 +308,7 @@ TEST(TimeZone, SouthernOrderIsReversed)
     // 1 October at 02:00.
     const struct
     {
-        struct tm time;
+        tm time;
         bool inDaylight;
     } cases[] = {
         {Tm(2000, 1, 15), true},      {Tm(2000, 4, 2, 1, 59, 59), true},   {Tm(2000, 4, 2, 2), false},
@@ -351,7 +362,7 @@ TEST(TimeZone, CacheFollowsYearBiasAndDates)
     DaylightCache cache;
     const struct
     {
-        struct tm time;
+        tm time;
         LONG bias;
         const DaylightDates* dates;
         bool inDaylight;
@@ -372,103 +383,67 @@ TEST(TimeZone, CacheFollowsYearBiasAndDates)
     }
 }
 
-TEST(TimeZone, LocalTimeAroundTransitions)
+struct LocalCase
 {
-    const ZoneParameters noInfo{-3600, 1, -3600};
-    const struct
-    {
-        const char* name;
-        ZoneParameters parameters;
-        const DaylightDates* dates;
-        LONGLONG t;
-        std::vector<int> fields;
-    } cases[] = {
-        {"Prague before the start", kPrague, &kPragueDates, 954032399, {2000, 3, 26, 1, 59, 59, 0, 85, 0}},
-        {"Prague at the start", kPrague, &kPragueDates, 954032400, {2000, 3, 26, 3, 0, 0, 0, 85, 1}},
-        {"Prague before the end", kPrague, &kPragueDates, 972781199, {2000, 10, 29, 2, 59, 59, 0, 302, 1}},
-        {"Prague at the end", kPrague, &kPragueDates, 972781200, {2000, 10, 29, 2, 0, 0, 0, 302, 0}},
-        {"no information, 01:59:59 standard",
-         noInfo,
-         &kNoDates,
-         954637199,
-         {2000, 4, 2, 1, 59, 59, 0, 92, 0}},
-        {"no information, 02:00:00 standard", noInfo, &kNoDates, 954637200, {2000, 4, 2, 3, 0, 0, 0, 92, 1}},
-        {"no information, end day in daylight",
-         noInfo,
-         &kNoDates,
-         972777599,
-         {2000, 10, 29, 1, 59, 59, 0, 302, 1}},
-        {"no information, end day in standard",
-         noInfo,
-         &kNoDates,
-         972777600,
-         {2000, 10, 29, 1, 0, 0, 0, 302, 0}},
-        {"Sydney in January", kSydney, &kSydneyDates, 947934000, {2000, 1, 15, 22, 0, 0, 6, 14, 1}},
-        {"Sydney in July", kSydney, &kSydneyDates, 962452800, {2000, 7, 1, 22, 0, 0, 6, 182, 0}},
-        {"daylight flag 0", {-3600, 0, -3600}, &kPragueDates, 962452800, {2000, 7, 1, 13, 0, 0, 6, 182, -1}},
-    };
+    const char* name;
+    const Zone& zone;
+    LONGLONG t;
+    std::vector<int> fields;
+};
+
+void CheckLocalTimes(std::initializer_list<LocalCase> cases)
+{
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         DaylightCache cache;
-        struct tm t;
-        ASSERT_TRUE(LocalTimeWith(c.t, c.parameters, *c.dates, cache, t));
+        tm t;
+        ASSERT_TRUE(LocalTimeWith(c.t, c.zone.parameters, c.zone.dates, cache, t));
         EXPECT_EQ(Of(t), c.fields);
-        ASSERT_TRUE(LocalTime64With(c.t, c.parameters, *c.dates, cache, t));
+        // The 64-bit form needs no hand carry near the ends and gives the same fields.
+        ASSERT_TRUE(LocalTime64With(c.t, c.zone.parameters, c.zone.dates, cache, t));
         EXPECT_EQ(Of(t), c.fields);
     }
 }
 
+TEST(TimeZone, LocalTimeAroundTransitions)
+{
+    // Fields: year, month, day, hour, minute, second, weekday, day of year, daylight mark.
+    CheckLocalTimes({
+        {"Prague before the start", kPragueZone, 954032399, {2000, 3, 26, 1, 59, 59, 0, 85, 0}},
+        {"Prague at the start", kPragueZone, 954032400, {2000, 3, 26, 3, 0, 0, 0, 85, 1}},
+        {"Prague before the end", kPragueZone, 972781199, {2000, 10, 29, 2, 59, 59, 0, 302, 1}},
+        {"Prague at the end", kPragueZone, 972781200, {2000, 10, 29, 2, 0, 0, 0, 302, 0}},
+        {"no information, 01:59:59 standard", kNoInfoZone, 954637199, {2000, 4, 2, 1, 59, 59, 0, 92, 0}},
+        {"no information, 02:00:00 standard", kNoInfoZone, 954637200, {2000, 4, 2, 3, 0, 0, 0, 92, 1}},
+        {"no information, end day, daylight", kNoInfoZone, 972777599, {2000, 10, 29, 1, 59, 59, 0, 302, 1}},
+        {"no information, end day, standard", kNoInfoZone, 972777600, {2000, 10, 29, 1, 0, 0, 0, 302, 0}},
+        {"Sydney in January", kSydneyZone, 947934000, {2000, 1, 15, 22, 0, 0, 6, 14, 1}},
+        {"Sydney in July", kSydneyZone, 962452800, {2000, 7, 1, 22, 0, 0, 6, 182, 0}},
+        {"daylight flag 0", kFlagOffZone, 962452800, {2000, 7, 1, 13, 0, 0, 6, 182, -1}},
+    });
+}
+
 TEST(TimeZone, LocalTimeCarriesByHandNearTheEndsOf32Bits)
 {
-    const struct
-    {
-        const char* name;
-        ZoneParameters parameters;
-        const DaylightDates* dates;
-        LONGLONG t;
-        std::vector<int> fields;
-    } cases[] = {
-        {"west of universal time at 0", {3600, 0, 0}, &kNoDates, 0, {1969, 12, 31, 23, 0, 0, 3, 364, -1}},
-        {"west, daylight flag set", {3600, 1, -3600}, &kNoDates, 100, {1969, 12, 31, 23, 1, 40, 3, 364, 0}},
-        {"east of universal time at 0", {-3600, 0, 0}, &kNoDates, 0, {1970, 1, 1, 1, 0, 0, 4, 0, -1}},
-        {"Sydney summer at 0", kSydney, &kSydneyDates, 0, {1970, 1, 1, 11, 0, 0, 4, 0, 1}},
-        {"last value carried by hand", {18000, 0, 0}, &kNoDates, 259200, {1970, 1, 3, 19, 0, 0, 6, 2, -1}},
-        {"first value of the ordinary path",
-         {18000, 0, 0},
-         &kNoDates,
-         259201,
-         {1970, 1, 3, 19, 0, 1, 6, 2, -1}},
-        {"first value carried at the top",
-         kPrague,
-         &kPragueDates,
-         2147224447,
-         {2038, 1, 16, 4, 14, 7, 6, 15, 0}},
-        {"the last 32-bit second", kPrague, &kPragueDates, 2147483647, {2038, 1, 19, 4, 14, 7, 2, 18, 0}},
-        {"the last second, fourteen hours east",
-         {-50400, 0, 0},
-         &kNoDates,
-         2147483647,
-         {2038, 1, 19, 17, 14, 7, 2, 18, -1}},
-        {"the last second, west", {18000, 0, 0}, &kNoDates, 2147483647, {2038, 1, 18, 22, 14, 7, 1, 17, -1}},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        DaylightCache cache;
-        struct tm t;
-        ASSERT_TRUE(LocalTimeWith(c.t, c.parameters, *c.dates, cache, t));
-        EXPECT_EQ(Of(t), c.fields);
-        // The 64-bit form needs no hand carry and gives the same fields.
-        ASSERT_TRUE(LocalTime64With(c.t, c.parameters, *c.dates, cache, t));
-        EXPECT_EQ(Of(t), c.fields);
-    }
+    CheckLocalTimes({
+        {"west at 0", kWestZone, 0, {1969, 12, 31, 23, 0, 0, 3, 364, -1}},
+        {"west with daylight", kWestDaylightZone, 100, {1969, 12, 31, 23, 1, 40, 3, 364, 0}},
+        {"east at 0", kEastZone, 0, {1970, 1, 1, 1, 0, 0, 4, 0, -1}},
+        {"Sydney's summer at 0", kSydneyZone, 0, {1970, 1, 1, 11, 0, 0, 4, 0, 1}},
+        {"last one carried at the bottom", kNewYorkZone, 259200, {1970, 1, 3, 19, 0, 0, 6, 2, -1}},
+        {"first one not carried", kNewYorkZone, 259201, {1970, 1, 3, 19, 0, 1, 6, 2, -1}},
+        {"first one carried at the top", kPragueZone, 2147224447, {2038, 1, 16, 4, 14, 7, 6, 15, 0}},
+        {"the last 32-bit second", kPragueZone, 2147483647, {2038, 1, 19, 4, 14, 7, 2, 18, 0}},
+        {"the last second far east", kFarEastZone, 2147483647, {2038, 1, 19, 17, 14, 7, 2, 18, -1}},
+        {"the last second west", kNewYorkZone, 2147483647, {2038, 1, 18, 22, 14, 7, 1, 17, -1}},
+    });
 }
 
 TEST(TimeZone, OutsideThe32BitRangeOnlyThe64BitFormConverts)
 {
     DaylightCache cache;
-    struct tm t;
+    tm t;
     EXPECT_FALSE(LocalTimeWith(-1, kPrague, kPragueDates, cache, t));
     EXPECT_FALSE(LocalTimeWith(2147483648LL, kPrague, kPragueDates, cache, t));
 
@@ -493,51 +468,37 @@ TEST(TimeZone, MakeTimeFollowsTheDaylightMark)
     const struct
     {
         const char* name;
-        ZoneParameters parameters;
-        const DaylightDates* dates;
-        struct tm fields;
+        const Zone& zone;
+        tm fields;
         LONGLONG expected;
     } cases[] = {
-        {"summer, mark -1: daylight", kPrague, &kPragueDates, Tm(2000, 7, 1, 12, 0, 0, -1), 962445600},
-        {"summer, mark 0: standard", kPrague, &kPragueDates, Tm(2000, 7, 1, 12, 0, 0, 0), 962449200},
-        {"summer, mark 1: daylight", kPrague, &kPragueDates, Tm(2000, 7, 1, 12, 0, 0, 1), 962445600},
-        {"winter, mark -1: standard", kPrague, &kPragueDates, Tm(2000, 1, 15, 12, 0, 0, -1), 947934000},
-        {"winter, mark 0: standard", kPrague, &kPragueDates, Tm(2000, 1, 15, 12, 0, 0, 0), 947934000},
-        {"winter, mark 1: daylight", kPrague, &kPragueDates, Tm(2000, 1, 15, 12, 0, 0, 1), 947930400},
-        {"in the skipped hour, mark -1", kPrague, &kPragueDates, Tm(2000, 3, 26, 2, 30, 0, -1), 954030600},
-        {"in the repeated hour, mark -1", kPrague, &kPragueDates, Tm(2000, 10, 29, 2, 30, 0, -1), 972783000},
-        {"in the repeated hour, mark 1", kPrague, &kPragueDates, Tm(2000, 10, 29, 2, 30, 0, 1), 972779400},
-        {"daylight flag 0 ignores the mark",
-         {-3600, 0, -3600},
-         &kPragueDates,
-         Tm(2000, 7, 1, 12, 0, 0, 1),
-         962449200},
-        {"no information, before the start",
-         {-3600, 1, -3600},
-         &kNoDates,
-         Tm(2000, 4, 2, 1, 59, 59, -1),
-         954637199},
-        {"no information, after the start",
-         {-3600, 1, -3600},
-         &kNoDates,
-         Tm(2000, 4, 2, 3, 0, 0, -1),
-         954637200},
-        {"Sydney in January", kSydney, &kSydneyDates, Tm(2000, 1, 15, 22, 0, 0, -1), 947934000},
+        {"summer, mark -1: daylight", kPragueZone, Tm(2000, 7, 1, 12, 0, 0, -1), 962445600},
+        {"summer, mark 0: standard", kPragueZone, Tm(2000, 7, 1, 12, 0, 0, 0), 962449200},
+        {"summer, mark 1: daylight", kPragueZone, Tm(2000, 7, 1, 12, 0, 0, 1), 962445600},
+        {"winter, mark -1: standard", kPragueZone, Tm(2000, 1, 15, 12, 0, 0, -1), 947934000},
+        {"winter, mark 0: standard", kPragueZone, Tm(2000, 1, 15, 12, 0, 0, 0), 947934000},
+        {"winter, mark 1: daylight", kPragueZone, Tm(2000, 1, 15, 12, 0, 0, 1), 947930400},
+        {"in the skipped hour, mark -1", kPragueZone, Tm(2000, 3, 26, 2, 30, 0, -1), 954030600},
+        {"in the repeated hour, mark -1", kPragueZone, Tm(2000, 10, 29, 2, 30, 0, -1), 972783000},
+        {"in the repeated hour, mark 1", kPragueZone, Tm(2000, 10, 29, 2, 30, 0, 1), 972779400},
+        {"daylight flag 0 ignores the mark", kFlagOffZone, Tm(2000, 7, 1, 12, 0, 0, 1), 962449200},
+        {"no information, before the start", kNoInfoZone, Tm(2000, 4, 2, 1, 59, 59, -1), 954637199},
+        {"no information, after the start", kNoInfoZone, Tm(2000, 4, 2, 3, 0, 0, -1), 954637200},
+        {"Sydney in January", kSydneyZone, Tm(2000, 1, 15, 22, 0, 0, -1), 947934000},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         DaylightCache cache;
-        EXPECT_EQ(MakeTimeWith(c.fields, c.parameters, *c.dates, cache), c.expected);
-        EXPECT_EQ(MakeTime64With(c.fields, c.parameters, *c.dates, cache), c.expected);
+        EXPECT_EQ(MakeTimeWith(c.fields, c.zone.parameters, c.zone.dates, cache), c.expected);
+        EXPECT_EQ(MakeTime64With(c.fields, c.zone.parameters, c.zone.dates, cache), c.expected);
     }
 }
 
 TEST(TimeZone, MakeTimeKeepsTheRuntimeLimitsOf32Bits)
 {
     auto fields = [](int year, int month, int day, int hour, int minute, int second) {
-        struct tm t
-        {};
+        tm t{};
         t.tm_year = year - 1900;
         t.tm_mon = month - 1;
         t.tm_mday = day;
@@ -547,11 +508,11 @@ TEST(TimeZone, MakeTimeKeepsTheRuntimeLimitsOf32Bits)
         t.tm_isdst = -1;
         return t;
     };
-    struct tm maxSeconds = fields(1970, 1, 1, 0, 0, 0);
+    tm maxSeconds = fields(1970, 1, 1, 0, 0, 0);
     maxSeconds.tm_sec = INT_MAX;
-    struct tm maxDay = fields(1970, 1, 1, 0, 0, 0);
+    tm maxDay = fields(1970, 1, 1, 0, 0, 0);
     maxDay.tm_mday = INT_MAX;
-    struct tm minHour = fields(1970, 1, 1, 0, 0, 0);
+    tm minHour = fields(1970, 1, 1, 0, 0, 0);
     minHour.tm_hour = INT_MIN;
     const ZoneParameters utc{0, 0, 0};
     const ZoneParameters west{3600, 0, 0};
@@ -559,7 +520,7 @@ TEST(TimeZone, MakeTimeKeepsTheRuntimeLimitsOf32Bits)
     const struct
     {
         const char* name;
-        struct tm fields;
+        tm fields;
         ZoneParameters parameters;
         LONGLONG expected;
     } cases[] = {
@@ -594,7 +555,7 @@ TEST(TimeZone, MakeTime64WorksBeyondThe32BitRange)
     const struct
     {
         const char* name;
-        struct tm fields;
+        tm fields;
         std::optional<LONGLONG> expected;
     } cases[] = {
         {"2040", Tm(2040, 1, 1), 2208988800LL},
@@ -609,16 +570,14 @@ TEST(TimeZone, MakeTime64WorksBeyondThe32BitRange)
         DaylightCache cache;
         EXPECT_EQ(MakeTime64With(c.fields, {0, 0, 0}, kNoDates, cache), c.expected);
     }
-    struct tm past
-    {};
+    tm past{};
     past.tm_year = 10000 - 1900;
     past.tm_mday = 1;
     DaylightCache cache;
     EXPECT_EQ(MakeTime64With(past, {0, 0, 0}, kNoDates, cache), std::nullopt);
     past.tm_year = -1900; // year 0
     EXPECT_EQ(MakeTime64With(past, {0, 0, 0}, kNoDates, cache), std::nullopt);
-    struct tm huge
-    {};
+    tm huge{};
     huge.tm_year = INT_MAX;
     huge.tm_mon = INT_MAX;
     huge.tm_mday = INT_MAX;
@@ -641,23 +600,23 @@ TEST(TimeZone, RuntimeAnd64BitFormsAgreeWithinThe32BitRange)
         for (LONGLONG t = start; t < start + 4 * 3600; t += 60)
             times.push_back(t);
     }
-    for (const auto& zone : kZones)
+    for (const Zone* zone : kZones)
     {
-        SCOPED_TRACE(zone.name);
+        SCOPED_TRACE(zone->name);
         DaylightCache runtimeCache;
         DaylightCache wideCache;
         for (LONGLONG t : times)
         {
             SCOPED_TRACE(t);
-            struct tm runtime;
-            struct tm wide;
-            ASSERT_TRUE(LocalTimeWith(t, zone.parameters, zone.dates, runtimeCache, runtime));
-            ASSERT_TRUE(LocalTime64With(t, zone.parameters, zone.dates, wideCache, wide));
+            tm runtime;
+            tm wide;
+            ASSERT_TRUE(LocalTimeWith(t, zone->parameters, zone->dates, runtimeCache, runtime));
+            ASSERT_TRUE(LocalTime64With(t, zone->parameters, zone->dates, wideCache, wide));
             ASSERT_EQ(Of(runtime), Of(wide));
             // Back again: the 64-bit form always, the runtime's form unless the local
             // fields themselves lie past its last second.
-            EXPECT_EQ(MakeTime64With(wide, zone.parameters, zone.dates, wideCache), t);
-            const LONGLONG back = MakeTimeWith(runtime, zone.parameters, zone.dates, runtimeCache);
+            EXPECT_EQ(MakeTime64With(wide, zone->parameters, zone->dates, wideCache), t);
+            const LONGLONG back = MakeTimeWith(runtime, zone->parameters, zone->dates, runtimeCache);
             if (back == -1)
                 EXPECT_GT(*MakeUniversalTime64(runtime), INT32_MAX);
             else
@@ -674,7 +633,7 @@ TEST(TimeZone, WallClockReadAgainWithOtherParameters)
     const ZoneParameters system{-3600, 0, 0};
     const ZoneParameters configured{0, 0, 0};
     DaylightCache cache;
-    struct tm wall;
+    tm wall;
     ASSERT_TRUE(LocalTimeWith(86400, system, kNoDates, cache, wall));
     EXPECT_EQ(MakeTimeWith(wall, configured, kNoDates, cache), 90000);
     ASSERT_TRUE(LocalTimeWith(90000, configured, kNoDates, cache, wall));
@@ -692,101 +651,41 @@ TEST(TimeZone, PosixRules)
     const struct
     {
         const char* rule;
-        bool parsed;
-        ZoneParameters parameters;
-        bool datesValid;
-        std::vector<int> start; // month, week, weekday, hour, minute
-        std::vector<int> end;
-        const char* standardName;
-        const char* daylightName;
+        const char* zone; // as Describe gives it; nullptr: not a zone
     } cases[] = {
-        {"CET-1CEST,M3.5.0,M10.5.0/3",
-         true,
-         {-3600, 1, -3600},
-         true,
-         {3, 5, 0, 2, 0},
-         {10, 5, 0, 3, 0},
-         "CET",
-         "CEST"},
-        {"EST5EDT,M3.2.0,M11.1.0",
-         true,
-         {18000, 1, -3600},
-         true,
-         {3, 2, 0, 2, 0},
-         {11, 1, 0, 2, 0},
-         "EST",
-         "EDT"},
-        {"AEST-10AEDT,M10.1.0,M4.1.0/3",
-         true,
-         {-36000, 1, -3600},
-         true,
-         {10, 1, 0, 2, 0},
-         {4, 1, 0, 3, 0},
-         "AEST",
-         "AEDT"},
-        {"IST-1GMT0,M10.5.0,M3.5.0/1",
-         true,
-         {-3600, 1, 3600},
-         true,
-         {10, 5, 0, 2, 0},
-         {3, 5, 0, 1, 0},
-         "IST",
-         "GMT"},
-        {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
-         true,
-         {-37800, 1, -1800},
-         true,
-         {10, 1, 0, 2, 0},
-         {4, 1, 0, 2, 0},
-         "+1030",
-         "+11"},
-        {"NST3:30NDT,M3.2.0/0:01,M11.1.0/0:01",
-         true,
-         {12600, 1, -3600},
-         true,
-         {3, 2, 0, 0, 1},
-         {11, 1, 0, 0, 1},
-         "NST",
-         "NDT"},
-        {"<+0545>-5:45", true, {-20700, 0, 0}, false, {}, {}, "+0545", ""},
-        {"UTC0", true, {0, 0, 0}, false, {}, {}, "UTC", ""},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "-3600 1 -3600 M3.5.0/2:00 M10.5.0/3:00 CET/CEST"},
+        {"EST5EDT,M3.2.0,M11.1.0", "18000 1 -3600 M3.2.0/2:00 M11.1.0/2:00 EST/EDT"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", "-36000 1 -3600 M10.1.0/2:00 M4.1.0/3:00 AEST/AEDT"},
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", "-3600 1 3600 M10.5.0/2:00 M3.5.0/1:00 IST/GMT"},
+        {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "-37800 1 -1800 M10.1.0/2:00 M4.1.0/2:00 +1030/+11"},
+        {"NST3:30NDT,M3.2.0/0:01,M11.1.0/0:01", "12600 1 -3600 M3.2.0/0:01 M11.1.0/0:01 NST/NDT"},
+        {"<+0545>-5:45", "-20700 0 0 - +0545/"},
+        {"UTC0", "0 0 0 - UTC/"},
         // Daylight saving without usable dates: the flag stays, the dates are left invalid.
-        {"CET-1CEST", true, {-3600, 1, -3600}, false, {}, {}, "CET", "CEST"},
-        {"IST-2IDT,M3.4.4/26,M10.5.0", true, {-7200, 1, -3600}, false, {}, {}, "IST", "IDT"},
-        {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", true, {7200, 1, -3600}, false, {}, {}, "-02", "-01"},
-        {"XYZ3ABC,J60,J300", true, {10800, 1, -3600}, false, {}, {}, "XYZ", "ABC"},
-        {"XYZ3ABC,60,300", true, {10800, 1, -3600}, false, {}, {}, "XYZ", "ABC"},
-        {"CET-1CEST,M13.1.0,M10.5.0", true, {-3600, 1, -3600}, false, {}, {}, "CET", "CEST"},
-        {"CET-1CEST,M3.5.0,M10.5.0/3junk", true, {-3600, 1, -3600}, false, {}, {}, "CET", "CEST"},
-        {"CET-1CEST,M3.5.0", true, {-3600, 1, -3600}, false, {}, {}, "CET", "CEST"},
+        {"CET-1CEST", "-3600 1 -3600 - CET/CEST"},
+        {"IST-2IDT,M3.4.4/26,M10.5.0", "-7200 1 -3600 - IST/IDT"},
+        {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", "7200 1 -3600 - -02/-01"},
+        {"XYZ3ABC,J60,J300", "10800 1 -3600 - XYZ/ABC"},
+        {"XYZ3ABC,60,300", "10800 1 -3600 - XYZ/ABC"},
+        {"CET-1CEST,M13.1.0,M10.5.0", "-3600 1 -3600 - CET/CEST"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3junk", "-3600 1 -3600 - CET/CEST"},
+        {"CET-1CEST,M3.5.0", "-3600 1 -3600 - CET/CEST"},
         // Not a zone at all.
-        {"", false, {}, false, {}, {}, "", ""},
-        {"CET", false, {}, false, {}, {}, "", ""},
-        {"C-1", false, {}, false, {}, {}, "", ""},
-        {"1CET", false, {}, false, {}, {}, "", ""},
-        {"CET-1CE", false, {}, false, {}, {}, "", ""},
-        {"<CET-1", false, {}, false, {}, {}, "", ""},
-        {"Europe/Prague", false, {}, false, {}, {}, "", ""},
-    };
-    auto rule = [](const SYSTEMTIME& d) {
-        return std::vector<int>{d.wMonth, d.wDay, d.wDayOfWeek, d.wHour, d.wMinute};
+        {"", nullptr},
+        {"CET", nullptr},
+        {"C-1", nullptr},
+        {"1CET", nullptr},
+        {"CET-1CE", nullptr},
+        {"<CET-1", nullptr},
+        {"Europe/Prague", nullptr},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.rule);
         const auto zone = ParsePosixZone(c.rule);
-        ASSERT_EQ(zone.has_value(), c.parsed);
-        if (!zone)
-            continue;
-        EXPECT_EQ(zone->parameters, c.parameters);
-        EXPECT_EQ(zone->standardName, c.standardName);
-        EXPECT_EQ(zone->daylightName, c.daylightName);
-        ASSERT_EQ(zone->dates.valid, c.datesValid);
-        if (c.datesValid)
-        {
-            EXPECT_EQ(rule(zone->dates.daylightDate), c.start);
-            EXPECT_EQ(rule(zone->dates.standardDate), c.end);
-        }
+        ASSERT_EQ(zone.has_value(), c.zone != nullptr);
+        if (zone)
+            EXPECT_EQ(Describe(*zone), c.zone);
     }
 }
 
@@ -901,10 +800,38 @@ TEST(TimeZone, DefaultConfiguredZoneIsUniversalTime)
     const auto zone = GetConfiguredZone();
     EXPECT_EQ(zone->parameters, (ZoneParameters{0, 0, 0}));
     EXPECT_EQ(ConfiguredZoneName(false), "");
-    struct tm t;
+    tm t;
     ASSERT_TRUE(ConfiguredLocalTime(962452800, t));
     EXPECT_EQ(Of(t), (std::vector<int>{2000, 7, 1, 12, 0, 0, 6, 182, -1}));
     EXPECT_EQ(ConfiguredMakeTime(Tm(2000, 7, 1, 12)), 962452800);
+}
+
+TEST(TimeZone, InPragueWithoutSwitchesEveryLocalTimeIsUniversal)
+{
+    ScopedEnv tz("TZ", "Europe/Prague");
+    ZoneRestorer restore;
+    ManualClock clock(962452800250LL, 0); // 2000-07-01 12:00:00.250 universal time
+    SetClock(&clock);
+    ConfigureZoneFromSystem(false, false);
+
+    SYSTEMTIME local;
+    SYSTEMTIME universal;
+    GetLocalTime(&local);
+    GetSystemTime(&universal);
+    EXPECT_EQ(std::memcmp(&local, &universal, sizeof local), 0);
+    EXPECT_EQ(local.wHour, 12);
+    const CTime now = CTime::GetCurrentTime();
+    EXPECT_EQ(now.Format("%Y-%m-%d %H:%M:%S"), "2000-07-01 12:00:00");
+    EXPECT_EQ(now.GetHour(), now.GetGmtTm().tm_hour);
+    EXPECT_EQ(CTime(2000, 7, 1, 12, 0, 0), now);
+    EXPECT_EQ(CTime(local), now);
+    // Also in winter and across the transitions of the system zone.
+    for (LONGLONG t : {947934000LL, 954032399LL, 954032400LL, 972781199LL, 972781200LL})
+    {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(CTime(t).Format("%c"), CTime(t).FormatGmt("%c"));
+    }
+    SetClock(nullptr);
 }
 
 TEST(TimeZone, StartUpSwitchesDecideWhatTheSystemZoneContributes)
@@ -933,7 +860,7 @@ TEST(TimeZone, StartUpSwitchesDecideWhatTheSystemZoneContributes)
         ExpectPrague(system);
         EXPECT_EQ(GetConfiguredZone()->parameters, c.parameters);
         EXPECT_EQ(ConfiguredZoneName(false) + "/" + ConfiguredZoneName(true), c.names);
-        struct tm t;
+        tm t;
         ASSERT_TRUE(ConfiguredLocalTime(962452800, t));
         EXPECT_EQ(t.tm_hour, c.summerHour);
         ASSERT_TRUE(ConfiguredLocalTime(947934000, t));

@@ -618,9 +618,13 @@ TEST(TimeZone, RuntimeAnd64BitFormsAgreeWithinThe32BitRange)
             EXPECT_EQ(MakeTime64With(wide, zone->parameters, zone->dates, wideCache), t);
             const LONGLONG back = MakeTimeWith(runtime, zone->parameters, zone->dates, runtimeCache);
             if (back == -1)
+            {
                 EXPECT_GT(*MakeUniversalTime64(runtime), INT32_MAX);
+            }
             else
+            {
                 EXPECT_EQ(back, t);
+            }
         }
     }
 }
@@ -685,7 +689,9 @@ TEST(TimeZone, PosixRules)
         const auto zone = ParsePosixZone(c.rule);
         ASSERT_EQ(zone.has_value(), c.zone != nullptr);
         if (zone)
+        {
             EXPECT_EQ(Describe(*zone), c.zone);
+        }
     }
 }
 

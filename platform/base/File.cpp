@@ -418,3 +418,52 @@ void CFile::Remove(const char* fileName)
     if (::unlink(path.c_str()) != 0)
         CFileException::ThrowErrno(errno, fileName);
 }
+
+namespace
+{
+// Fills a status from statx of a path (or of a descriptor with an empty path).
+BOOL ReadStatus(int dirFd, const char* path, int flags, CFileStatus& status)
+{
+    struct statx sx;
+    if (::statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return FALSE;
+    const bool isFolder = S_ISDIR(sx.stx_mode);
+    status.m_mtime = CTime(static_cast<LONGLONG>(sx.stx_mtime.tv_sec));
+    status.m_atime = CTime(static_cast<LONGLONG>(sx.stx_atime.tv_sec));
+    status.m_ctime =
+        (sx.stx_mask & STATX_BTIME) ? CTime(static_cast<LONGLONG>(sx.stx_btime.tv_sec)) : status.m_mtime;
+    status.m_size = isFolder ? 0 : static_cast<ULONGLONG>(sx.stx_size);
+    BYTE attribute = CFile::normal;
+    if (!(sx.stx_mode & S_IWUSR))
+        attribute |= CFile::readOnly;
+    if (isFolder)
+        attribute |= CFile::directory;
+    status.m_attribute = attribute;
+    return TRUE;
+}
+} // namespace
+
+BOOL CFile::GetStatus(CFileStatus& status) const
+{
+    if (m_hFile == hFileNull)
+        return FALSE;
+    CFileStatus result;
+    if (!ReadStatus(m_hFile, "", AT_EMPTY_PATH, result))
+        return FALSE;
+    result.m_szFullName = m_strFileName;
+    status = result;
+    return TRUE;
+}
+
+BOOL CFile::GetStatus(const char* fileName, CFileStatus& status)
+{
+    const auto host = WinToPosix(fileName ? fileName : "");
+    if (!host || host->empty())
+        return FALSE;
+    CFileStatus result;
+    if (!ReadStatus(AT_FDCWD, host->c_str(), 0, result))
+        return FALSE;
+    result.m_szFullName = AfxFullPath(fileName);
+    status = result;
+    return TRUE;
+}

@@ -5,6 +5,9 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/String.h"
+#include "platform/base/Time.h"
+
+struct CFileStatus;
 
 class CFile : public CObject
 {
@@ -74,6 +77,23 @@ public:
     static void Rename(const char* oldName, const char* newName);
     static void Remove(const char* fileName);
 
+    // Bits of CFileStatus::m_attribute. Here a file is read-only when its owner may not
+    // write it; hidden, system, volume and archive are never set.
+    enum Attribute : BYTE
+    {
+        normal = 0x00,
+        readOnly = 0x01,
+        hidden = 0x02,
+        system = 0x04,
+        volume = 0x08,
+        directory = 0x10,
+        archive = 0x20
+    };
+    // The status of the open file, or of a file or folder by its system path; FALSE when it
+    // cannot be read (the status is then unchanged).
+    BOOL GetStatus(CFileStatus& status) const;
+    static BOOL GetStatus(const char* fileName, CFileStatus& status);
+
     int m_hFile = hFileNull;
     BOOL m_bCloseOnDelete = FALSE;
     CString m_strFileName;
@@ -85,3 +105,15 @@ private:
 // The full system path of a possibly relative system path, resolved against the current
 // folder.
 CString AfxFullPath(const char* fileName);
+
+// What CFile::GetStatus tells of a file. The creation time is the file's birth time where
+// the file system keeps one, else its last modification.
+struct CFileStatus
+{
+    CTime m_ctime;        // creation
+    CTime m_mtime;        // last modification
+    CTime m_atime;        // last access
+    ULONGLONG m_size = 0; // bytes; 0 for a folder
+    BYTE m_attribute = 0; // CFile::Attribute bits
+    CString m_szFullName; // full system path
+};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 IMPLEMENT_DYNCREATE(CArgSet, CArgSetBase)
 
@@ -64,6 +65,12 @@ void CArgSet::DelArg(LONG index)
         return;
     DropIndex();
     m_args.RemoveAt(index);
+    // The same argument may be in the set twice; it dies with its last place.
+    for (int i = 0; i < m_args.GetSize(); ++i)
+    {
+        if (m_args.GetAt(i) == arg)
+            return;
+    }
     delete arg;
 }
 
@@ -77,8 +84,14 @@ void CArgSet::DeleteAll()
     DropIndex();
     if (DeleteMembers())
     {
+        // An argument that is in the set twice is destroyed once.
+        std::unordered_set<CArgBase*> destroyed;
         for (int i = 0; i < m_args.GetSize(); ++i)
-            delete m_args.GetAt(i);
+        {
+            CArgBase* arg = m_args.GetAt(i);
+            if (arg && destroyed.insert(arg).second)
+                delete arg;
+        }
     }
     m_args.RemoveAll();
 }

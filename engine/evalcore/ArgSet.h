@@ -22,11 +22,12 @@ public:
 
     LONG GetCount() override;
     void AddArg(CArgBase* arg) override;
-    // Destroys the argument at `index` (whatever the delete-members flag says) and removes
-    // it; a null element is left in place.
+    // Removes the argument at `index` and destroys it (whatever the delete-members flag
+    // says) unless it is in the set at another index too; a null element is left in place.
     void DelArg(LONG index) override;
     int DeleteMembers() override;
-    // Destroys the arguments when the delete-members flag is set; always empties the set.
+    // Destroys the arguments (each once) when the delete-members flag is set; always
+    // empties the set.
     void DeleteAll() override;
     CArgBase* GetArg(const char* name) override;
     CArgBase* GetArg(LONG index) override;

@@ -69,6 +69,7 @@ public:
     int Execute(CErrorBase* errors) override;
     void NullPointers() override;
     CForAction* GetLoop() const { return m_pLoop; }
+    void SetLoop(CForAction* loop) { m_pLoop = loop; }
 
 protected:
     CForAction* m_pLoop = nullptr;
@@ -84,6 +85,7 @@ public:
     int Execute(CErrorBase* errors) override;
     void NullPointers() override;
     CForAction* GetLoop() const { return m_pLoop; }
+    void SetLoop(CForAction* loop) { m_pLoop = loop; }
 
 protected:
     CForAction* m_pLoop = nullptr;

@@ -371,8 +371,11 @@ CMathObjectTracker::CMathObjectTracker() : m_pImpl(new Impl), m_pOuter(t_tracker
 
 CMathObjectTracker::~CMathObjectTracker()
 {
-    // Trackers end in the reverse order of their start (they are scoped objects).
+    // Trackers end in the reverse order of their start (they are scoped objects). What an
+    // inner tracker collected and left alive stays in the outer one's care.
     t_tracker = m_pOuter;
+    if (m_pOuter)
+        m_pOuter->m_pImpl->objects.insert(m_pImpl->objects.begin(), m_pImpl->objects.end());
     delete m_pImpl;
 }
 

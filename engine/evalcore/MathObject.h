@@ -109,7 +109,8 @@ protected:
 };
 
 // Collects every engine object created on this thread while it lives, so that a load that
-// fails part-way destroys everything it made. Trackers nest; the innermost one collects.
+// fails part-way destroys everything it made. Trackers nest: the innermost one collects, and
+// what it leaves alive passes to the one around it when it ends.
 class CMathObjectTracker
 {
 public:

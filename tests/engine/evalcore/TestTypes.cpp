@@ -78,7 +78,12 @@ int CTestAddAction::Execute(CErrorBase*)
     if (!TestValid(m_pA, m_pB))
         result->SetInvalid();
     else
-        result->Set(static_cast<CTestArg*>(m_pA)->m_value + static_cast<CTestArg*>(m_pB)->m_value);
+    {
+        // Wrapping, as a 32-bit machine adds: damaged data may hold any values.
+        const auto a = static_cast<std::uint32_t>(static_cast<CTestArg*>(m_pA)->m_value);
+        const auto b = static_cast<std::uint32_t>(static_cast<CTestArg*>(m_pB)->m_value);
+        result->Set(static_cast<LONG>(a + b));
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/evalcore/MathObject.h"
 
 #include "platform/base/Archive.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Path.h"
 #include "tests/engine/evalcore/TestTypes.h"
 #include "tests/support/TestSupport.h"
@@ -189,6 +190,29 @@ TEST(MathObject, MessagePumpRunsOnlyWhenInstalled)
     CMathObject::Wait(0);
     EXPECT_EQ(g_pumps, 2);
     CMathObject::SetMessagePump(nullptr);
+}
+
+namespace
+{
+ManualClock* g_waitClock = nullptr;
+void PumpThatTakesTenMilliseconds()
+{
+    ++g_pumps;
+    g_waitClock->Advance(10);
+}
+} // namespace
+
+TEST(MathObject, WaitPumpsUntilTheTimeHasPassed)
+{
+    ManualClock clock(0, 0xFFFFFFF8u); // the wait runs across the wrap of the tick count
+    g_waitClock = &clock;
+    SetClock(&clock);
+    CMathObject::SetMessagePump(PumpThatTakesTenMilliseconds);
+    g_pumps = 0;
+    CMathObject::Wait(25);
+    EXPECT_EQ(g_pumps, 3);
+    CMathObject::SetMessagePump(nullptr);
+    SetClock(nullptr);
 }
 
 TEST(MathObject, ObjectFieldsTakeOnlyTheirClass)

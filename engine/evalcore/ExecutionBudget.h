@@ -21,16 +21,24 @@ public:
     static void Stop();
     static BOOL IsArmed() { return s_armed; }
     static BOOL IsExhausted() { return s_exhausted; }
-    static ULONGLONG GetStepsTaken() { return s_taken; }
+    // The steps charged successfully since Start.
+    static ULONGLONG GetStepsTaken();
 
-    // One step of work; FALSE once the budget is used up.
-    static BOOL Charge() { return !s_armed || ChargeArmed(); }
+    // One step of work; FALSE once the budget is used up. Most steps only count down; every
+    // so many (at the next multiple of 64, or at the step beyond the limit) the full check
+    // runs.
+    static BOOL Charge() { return !s_armed || --s_countdown != 0 || CheckAtStep(); }
 
 private:
-    static BOOL ChargeArmed();
+    static BOOL CheckAtStep();
+    static void NextCheck(ULONGLONG step);
 
     static inline bool s_armed = false;
     static inline bool s_exhausted = false;
+    // Steps left until the next full check, counting the one that runs it.
+    static inline ULONGLONG s_countdown = 0;
+    // The step number of the next full check.
+    static inline ULONGLONG s_checkAt = 0;
     static inline ULONGLONG s_taken = 0;
     static inline ULONGLONG s_maxSteps = 0;
     static inline DWORD s_start = 0;

@@ -76,8 +76,8 @@ struct Chain
 void Report(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * kActions);
-    state.counters["time_per_action"] =
-        benchmark::Counter(kActions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_action"] = benchmark::Counter(
+        kActions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ChainOfValidValues(benchmark::State& state)

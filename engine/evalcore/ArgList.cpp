@@ -7,8 +7,7 @@ IMPLEMENT_DYNCREATE(CArgList, CArgBase)
 
 namespace
 {
-template <typename Part>
-CString JoinElements(CArgArray& args, Part part)
+template <typename Part> CString JoinElements(CArgArray& args, Part part)
 {
     CString text = "(";
     for (int i = 0; i < args.GetSize(); ++i)
@@ -52,7 +51,8 @@ const char* CArgList::GetTypeText()
 {
     if (!m_bTypeTextBuilt)
     {
-        m_strTypeText = JoinElements(m_args, [](CArgBase* arg, CString& text) { text += arg->GetTypeText(); });
+        m_strTypeText =
+            JoinElements(m_args, [](CArgBase* arg, CString& text) { text += arg->GetTypeText(); });
         m_bTypeTextBuilt = TRUE;
     }
     return m_strTypeText;

@@ -10,8 +10,7 @@ IMPLEMENT_SERIAL(CAssignActionArchive, CAssignAction, 0)
 
 CAssignAction::CAssignAction(CArgBase* target, CArgBase* source, CActionBase* chain)
     : m_pTarget(target), m_pSource(source), m_pChain(chain)
-{
-}
+{}
 
 CAssignAction::~CAssignAction()
 {

@@ -16,10 +16,9 @@ CDLL& GetEvalcoreDLL();
 
 // The entry points through which the package loader asks a library who it is. The loader
 // looks them up on each library's own handle. This library is no package.
-extern "C"
-{
-    CDLL* GetMathDLL();
-    DWORD GetMathDLLVersion();
-    int IsMathDLL();
-    int IsKorvoDLL();
+extern "C" {
+CDLL* GetMathDLL();
+DWORD GetMathDLLVersion();
+int IsMathDLL();
+int IsKorvoDLL();
 }

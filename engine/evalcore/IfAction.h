@@ -52,7 +52,8 @@ class CIfValidAction : public CIfAction
     DECLARE_SERIAL(CIfValidAction)
 public:
     CIfValidAction();
-    CIfValidAction(CActionBase* condition, CActionBase* thenChain, CActionBase* elseChain, CArgBase* conditionArg);
+    CIfValidAction(CActionBase* condition, CActionBase* thenChain, CActionBase* elseChain,
+                   CArgBase* conditionArg);
 
     // The condition argument's validity.
     BOOL ConditionOK() override;
@@ -65,7 +66,8 @@ class CIfSetInvAction : public CIfAction
     DECLARE_SERIAL(CIfSetInvAction)
 public:
     CIfSetInvAction();
-    CIfSetInvAction(CActionBase* condition, CActionBase* thenChain, CActionBase* elseChain, CArgBase* conditionArg);
+    CIfSetInvAction(CActionBase* condition, CActionBase* thenChain, CActionBase* elseChain,
+                    CArgBase* conditionArg);
 
     int Execute(CErrorBase* errors) override;
     int StepOverTraceInto(CErrorBase* errors, int stepOver, int& done) override;

@@ -22,16 +22,16 @@ private:
 };
 
 // Declares the static pair Register/GetRegistered over the class's own list.
-#define DECLARE_MATH_REGISTRY()                                   \
-public:                                                           \
-    static CMathClassList m_rcaRegistered;                        \
-    static void Register(CRuntimeClass* runtimeClass)             \
-    {                                                             \
-        m_rcaRegistered.Register(runtimeClass);                   \
-    }                                                             \
-    static CRuntimeClass* GetRegistered(const char* className)    \
-    {                                                             \
-        return m_rcaRegistered.GetRegistered(className);          \
+#define DECLARE_MATH_REGISTRY()                                                                              \
+public:                                                                                                      \
+    static CMathClassList m_rcaRegistered;                                                                   \
+    static void Register(CRuntimeClass* runtimeClass)                                                        \
+    {                                                                                                        \
+        m_rcaRegistered.Register(runtimeClass);                                                              \
+    }                                                                                                        \
+    static CRuntimeClass* GetRegistered(const char* className)                                               \
+    {                                                                                                        \
+        return m_rcaRegistered.GetRegistered(className);                                                     \
     }
 
 #define IMPLEMENT_MATH_REGISTRY(class_name) CMathClassList class_name::m_rcaRegistered;

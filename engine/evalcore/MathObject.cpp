@@ -6,9 +6,9 @@
 #include "engine/evalcore/ArgBase.h"
 #include "engine/evalcore/ArgSet.h"
 #include "engine/evalcore/MathTreeBase.h"
-#include "platform/base/StdioFile.h"
 #include "platform/base/Archive.h"
 #include "platform/base/Clock.h"
+#include "platform/base/StdioFile.h"
 
 #include <unordered_set>
 #include <vector>

@@ -110,7 +110,9 @@ protected:
 
 // Collects every engine object created on this thread while it lives, so that a load that
 // fails part-way destroys everything it made. Trackers nest: the innermost one collects, and
-// what it leaves alive passes to the one around it when it ends.
+// what it leaves alive passes to the one around it when it ends. Whatever a tracker may
+// destroy must be a heap object that nothing else keeps: code run while one lives makes no
+// static or longer-lived engine objects.
 class CMathObjectTracker
 {
 public:

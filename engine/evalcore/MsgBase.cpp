@@ -12,7 +12,8 @@ CMsgErrRun CMsgErrRun::errUnknown(1000, "Unknown error");
 
 CMsgBase::CMsgBase(WORD code, UINT resourceId) : m_wCode(code), m_nResourceID(resourceId), m_strMsg("???") {}
 
-CMsgBase::CMsgBase(WORD code, const char* text) : m_wCode(code), m_nResourceID(0), m_strMsg(text ? text : "") {}
+CMsgBase::CMsgBase(WORD code, const char* text) : m_wCode(code), m_nResourceID(0), m_strMsg(text ? text : "")
+{}
 
 BOOL CMsgBase::IsError()
 {

@@ -25,9 +25,9 @@ CMsgErrComp g_msgBadAction(108, "Bad action");
 
 COperBase::COperBase() = default;
 
-COperBase::COperBase(const char* name, int preferLevel) : m_nPreferLevel(preferLevel), m_strName(name ? name : "")
-{
-}
+COperBase::COperBase(const char* name, int preferLevel)
+    : m_nPreferLevel(preferLevel), m_strName(name ? name : "")
+{}
 
 BOOL COperBase::IsOper()
 {

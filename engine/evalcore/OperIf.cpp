@@ -46,8 +46,8 @@ CActionBase* COperIfValid::GetIfAction(CActionBase* condition, CActionBase* then
 
 COperIfSetInv::COperIfSetInv() : COperIf("ifsetinv") {}
 
-CActionBase* COperIfSetInv::GetIfAction(CActionBase* condition, CActionBase* thenChain, CActionBase* elseChain,
-                                        CArgBase* conditionArg)
+CActionBase* COperIfSetInv::GetIfAction(CActionBase* condition, CActionBase* thenChain,
+                                        CActionBase* elseChain, CArgBase* conditionArg)
 {
     return new CIfSetInvAction(condition, thenChain, elseChain, conditionArg);
 }

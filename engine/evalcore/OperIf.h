@@ -45,6 +45,6 @@ public:
     int GetType() override;
     void GetHelpString(CString& out) override;
     // The parts in this order: initialisation, condition, increment, body, condition argument.
-    CActionBase* GetForAction(CActionBase* init, CActionBase* condition, CActionBase* increment, CActionBase* body,
-                              CArgBase* conditionArg) override;
+    CActionBase* GetForAction(CActionBase* init, CActionBase* condition, CActionBase* increment,
+                              CActionBase* body, CArgBase* conditionArg) override;
 };

@@ -89,9 +89,9 @@ public:
     using CIndexArgBase::GetIndex;
 
     CIndexArg1() = default;
-    CIndexArg1(CArgBase* parent, CIndexBase* index, CArgBase* a1) : m_pParent(parent), m_pIndex(index), m_pArg1(a1)
-    {
-    }
+    CIndexArg1(CArgBase* parent, CIndexBase* index, CArgBase* a1)
+        : m_pParent(parent), m_pIndex(index), m_pArg1(a1)
+    {}
     CArgBase* GetParent() override;
     CIndexBase* GetIndex() override;
     int GetIndexes(int& i1, int& i2, int& i3) override;
@@ -109,8 +109,7 @@ public:
     CIndexArg2() = default;
     CIndexArg2(CArgBase* parent, CIndexBase* index, CArgBase* a1, CArgBase* a2)
         : CIndexArg1(parent, index, a1), m_pArg2(a2)
-    {
-    }
+    {}
     int GetIndexes(int& i1, int& i2, int& i3) override;
 
 protected:
@@ -124,8 +123,7 @@ public:
     CIndexArg3() = default;
     CIndexArg3(CArgBase* parent, CIndexBase* index, CArgBase* a1, CArgBase* a2, CArgBase* a3)
         : CIndexArg2(parent, index, a1, a2), m_pArg3(a3)
-    {
-    }
+    {}
     int GetIndexes(int& i1, int& i2, int& i3) override;
 
 protected:

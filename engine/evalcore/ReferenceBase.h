@@ -45,12 +45,12 @@ class CIndexBase : public CReferenceBase
     DECLARE_DYNAMIC(CIndexBase)
 public:
     using CReferenceBase::Clear;
+    using CReferenceBase::GetValue;
     using CReferenceBase::IsValid;
     using CReferenceBase::SerializeValue;
     using CReferenceBase::SetInvalid;
     using CReferenceBase::SetTrueFalse;
     using CReferenceBase::SetValue;
-    using CReferenceBase::GetValue;
 
     virtual int GetDim();
     virtual int GetDimSize(CArgBase* parent, int dim);

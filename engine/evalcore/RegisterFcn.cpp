@@ -99,7 +99,8 @@ void* CRegisterFcn::GetRegFcn(const char* composite)
     if (!composite)
         return nullptr;
     const char* separator = std::strchr(composite, '\\');
-    const CString package = separator ? CString(composite, static_cast<int>(separator - composite)) : CString();
+    const CString package =
+        separator ? CString(composite, static_cast<int>(separator - composite)) : CString();
     const char* id = separator ? separator + 1 : composite;
     for (CRegisterFcn* registry : Registries())
     {

@@ -31,16 +31,19 @@ TEST(ActionBase, VirtualOperationsFollowThoseOfTheBase)
         Slot(&A::NullPointers),
         Slot(static_cast<void (A::*)()>(&A::SetInvalid)),
         Slot(static_cast<void (A::*)(CString&, CArgArray*)>(&A::AddDescription)),
-        Slot(static_cast<void (A::*)(CString&, CArgBase*, CArgBase*, CArgBase*, CArgBase*)>(&A::AddDescription)),
+        Slot(static_cast<void (A::*)(CString&, CArgBase*, CArgBase*, CArgBase*, CArgBase*)>(
+            &A::AddDescription)),
         Slot(static_cast<void (A::*)(CString&, CArgBase*, CArgBase*, CArgBase*)>(&A::AddDescription)),
         Slot(static_cast<void (A::*)(CString&, CArgBase*, CArgBase*)>(&A::AddDescription)),
         Slot(static_cast<void (A::*)(CString&, CArgBase*)>(&A::AddDescription)),
         Slot(static_cast<MathTreeItem (A::*)(CMathTreeBase*, MathTreeItem, CArgBase*, CArgBase*, CArgBase*,
                                              CArgBase*)>(&A::AddToTree)),
-        Slot(static_cast<MathTreeItem (A::*)(CMathTreeBase*, MathTreeItem, CArgArray*, CArgBase*)>(&A::AddToTree)),
+        Slot(static_cast<MathTreeItem (A::*)(CMathTreeBase*, MathTreeItem, CArgArray*, CArgBase*)>(
+            &A::AddToTree)),
         Slot(static_cast<MathTreeItem (A::*)(CMathTreeBase*, MathTreeItem, CArgBase*, CArgBase*, CArgBase*)>(
             &A::AddToTree)),
-        Slot(static_cast<MathTreeItem (A::*)(CMathTreeBase*, MathTreeItem, CArgBase*, CArgBase*)>(&A::AddToTree)),
+        Slot(static_cast<MathTreeItem (A::*)(CMathTreeBase*, MathTreeItem, CArgBase*, CArgBase*)>(
+            &A::AddToTree)),
         Slot(static_cast<MathTreeItem (A::*)(CMathTreeBase*, MathTreeItem, CArgBase*)>(&A::AddToTree)),
         Slot(&A::SetActive),
         Slot(&A::StepOverTraceInto),

@@ -169,7 +169,8 @@ TEST(ArgBase, LongAndFloatRecordsAcceptEachOther)
         {"float 2.9", floatRecord(2.9f, 1), 2, 2.9f, 1},
         {"float -2.9", floatRecord(-2.9f, 0), -2, -2.9f, 0},
         {"float 3e9 keeps the low 32 bits", floatRecord(3.0e9f, 1), -1294967296, 3.0e9f, 1},
-        {"float NaN", floatRecord(std::numeric_limits<float>::quiet_NaN(), 1), 0, std::numeric_limits<float>::quiet_NaN(), 1},
+        {"float NaN", floatRecord(std::numeric_limits<float>::quiet_NaN(), 1), 0,
+         std::numeric_limits<float>::quiet_NaN(), 1},
         {"long 7", longRecord(7, 5), 7, 7.0f, 5},
         {"long 16777217 rounds to a float", longRecord(16777217, 1), 16777217, 16777216.0f, 1},
     };
@@ -223,8 +224,14 @@ TEST(ArgBase, FloatToLongFollowsTheEngineRule)
         double value;
         LONG expected;
     } cases[] = {
-        {2.9, 2},     {-2.9, -2},  {2147483647.0, 2147483647}, {2147483648.0, -2147483647 - 1},
-        {3.0e9, -1294967296}, {1.0e19, 0}, {-9.3e18, 0}, {std::numeric_limits<double>::infinity(), 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, 2147483647},
+        {2147483648.0, -2147483647 - 1},
+        {3.0e9, -1294967296},
+        {1.0e19, 0},
+        {-9.3e18, 0},
+        {std::numeric_limits<double>::infinity(), 0},
         {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases)

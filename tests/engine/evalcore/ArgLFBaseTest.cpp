@@ -33,9 +33,9 @@ TEST(ArgLFBase, OperationsFollowThoseOfCObject)
 {
     using L = CArgLFBase;
     const std::ptrdiff_t slots[] = {
-        Slot(&L::GetName), Slot(&L::Exists),   Slot(&L::IsValid),    Slot(&L::SetInvalid),
-        Slot(&L::IsLng),   Slot(&L::GetLong),  Slot(&L::GetFloat),   Slot(&L::SetLong),
-        Slot(&L::SetFloat), Slot(&L::TraceValue), Slot(&L::Clear), Slot(&L::SetTrueFalse),
+        Slot(&L::GetName),  Slot(&L::Exists),     Slot(&L::IsValid),  Slot(&L::SetInvalid),
+        Slot(&L::IsLng),    Slot(&L::GetLong),    Slot(&L::GetFloat), Slot(&L::SetLong),
+        Slot(&L::SetFloat), Slot(&L::TraceValue), Slot(&L::Clear),    Slot(&L::SetTrueFalse),
     };
     const std::ptrdiff_t first = Slot(&CObject::Dump) + 1;
     for (std::size_t i = 0; i < std::size(slots); ++i)

@@ -262,7 +262,8 @@ TEST(AssignAction, RecordIsPartChainTargetSourceElseNext)
     EXPECT_EQ(copy->GetElseAssign()->GetTarget(), copy->GetTarget());
     EXPECT_STREQ(copy->GetChain()->GetName(), "p");
     EXPECT_STREQ(copy->GetNext()->GetName(), "n");
-    std::unique_ptr<CArgBase> x(copy->GetTarget()), y(copy->GetSource()), z(copy->GetElseAssign()->GetSource());
+    std::unique_ptr<CArgBase> x(copy->GetTarget()), y(copy->GetSource()),
+        z(copy->GetElseAssign()->GetSource());
     EXPECT_STREQ(copy->GetDescription(), "x = y");
 }
 

@@ -80,8 +80,8 @@ TEST_F(BudgetFixture, AnEndlessLoopEndsWithZeroAndSoDoesTheRun)
     auto* always = new CTestArg("always", 1);
     auto* set = new CTestArgSet;
     set->AddArg(always);
-    runner.SetToRun(Chain({new CForAction(nullptr, nullptr, nullptr, nullptr, always), new CTestStep("after")}),
-                    set);
+    runner.SetToRun(
+        Chain({new CForAction(nullptr, nullptr, nullptr, nullptr, always), new CTestStep("after")}), set);
     CExecutionBudget::Start(100000, 0);
     Trace().clear();
     EXPECT_EQ(runner.Run(), 0);

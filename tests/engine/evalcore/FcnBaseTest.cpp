@@ -21,9 +21,9 @@ class CArityFcn : public CFcnBase
     DECLARE_DYNCREATE(CArityFcn)
 public:
     CArityFcn() = default;
-    CArityFcn(const char* name, int arguments, BOOL useId) : CFcnBase(name), m_arguments(arguments), m_useId(useId)
-    {
-    }
+    CArityFcn(const char* name, int arguments, BOOL useId)
+        : CFcnBase(name), m_arguments(arguments), m_useId(useId)
+    {}
     int GetNArguments() override { return m_arguments; }
     BOOL UseFcnID() override { return m_useId; }
     void GetFromFcnID() override { m_pFcn = CRegisterFcn::GetRegFcn(m_strFcnID); }

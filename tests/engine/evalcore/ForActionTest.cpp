@@ -24,10 +24,11 @@ struct SumLoop
     explicit SumLoop(LONG count)
     {
         n.m_value = count;
-        loop = std::make_unique<CForAction>(Chain({new CTestStep("I"), new CAssignAction(&i, &zero, nullptr)}),
-                                            Chain({new CTestStep("C"), new CTestLessAction(&c, &i, &n)}),
-                                            Chain({new CTestStep("N"), new CTestAddAction(&i, &i, &one)}),
-                                            Chain({new CTestStep("B"), new CTestAddAction(&s, &s, &i)}), &c);
+        loop =
+            std::make_unique<CForAction>(Chain({new CTestStep("I"), new CAssignAction(&i, &zero, nullptr)}),
+                                         Chain({new CTestStep("C"), new CTestLessAction(&c, &i, &n)}),
+                                         Chain({new CTestStep("N"), new CTestAddAction(&i, &i, &one)}),
+                                         Chain({new CTestStep("B"), new CTestAddAction(&s, &s, &i)}), &c);
     }
 };
 } // namespace
@@ -209,7 +210,9 @@ TEST(ForAction, RecordsOfTheLoopAndItsBreak)
         for (int b : bytes)
             out.push_back(static_cast<BYTE>(b));
     };
-    auto appendText = [](std::vector<BYTE>& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text)); };
+    auto appendText = [](std::vector<BYTE>& out, const char* text) {
+        out.insert(out.end(), text, text + std::strlen(text));
+    };
     std::vector<BYTE> expected;
     append(expected, {0xFF, 0xFF, 0x00, 0x00, 0x0A, 0x00});
     appendText(expected, "CForAction"); // class 1, object 2

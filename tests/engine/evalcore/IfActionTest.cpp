@@ -162,8 +162,8 @@ TEST(IfAction, TreeShowsTheLabelledParts)
     CTestTree tree;
     cond.action->AddToTree(&tree, nullptr);
     EXPECT_EQ(tree.m_lines,
-              (std::vector<std::string>{"0>???", "1>Cond", "2>C", "1>Yes", "4>T", "4>???", "6>y", "6>one", "1>No",
-                                        "9>E", "9>???", "11>z", "11>one", "1>CondArg", "14>c"}));
+              (std::vector<std::string>{"0>???", "1>Cond", "2>C", "1>Yes", "4>T", "4>???", "6>y", "6>one",
+                                        "1>No", "9>E", "9>???", "11>z", "11>one", "1>CondArg", "14>c"}));
 }
 
 TEST(IfAction, RecordIsConditionThenElseArgumentNext)

@@ -22,13 +22,27 @@ TEST(MathRunBase, VirtualOperationsKeepTheirTableOrder)
 {
     using R = CMathRunBase;
     const std::ptrdiff_t slots[] = {
-        Slot(&R::Clear),          Slot(&R::Run),           Slot(&R::RunCPP),
-        Slot(&R::Debug),          Slot(&R::Stop),          Slot(&R::StepOverTraceInto),
-        Slot(&R::StepOverTraceIntoLine), Slot(&R::StepOver), Slot(&R::TraceInto),
-        Slot(&R::StepOverLine),   Slot(&R::TraceIntoLine), Slot(&R::SetToRun),
-        Slot(&R::SetErrors),      Slot(&R::SetToDebug),    Slot(&R::CanRun),
-        Slot(&R::CanDebug),       Slot(&R::IsRunning),     Slot(&R::GetFirstAction),
-        Slot(&R::GetActiveAction), Slot(&R::GetErrors),    Slot(&R::Serialize),
+        Slot(&R::Clear),
+        Slot(&R::Run),
+        Slot(&R::RunCPP),
+        Slot(&R::Debug),
+        Slot(&R::Stop),
+        Slot(&R::StepOverTraceInto),
+        Slot(&R::StepOverTraceIntoLine),
+        Slot(&R::StepOver),
+        Slot(&R::TraceInto),
+        Slot(&R::StepOverLine),
+        Slot(&R::TraceIntoLine),
+        Slot(&R::SetToRun),
+        Slot(&R::SetErrors),
+        Slot(&R::SetToDebug),
+        Slot(&R::CanRun),
+        Slot(&R::CanDebug),
+        Slot(&R::IsRunning),
+        Slot(&R::GetFirstAction),
+        Slot(&R::GetActiveAction),
+        Slot(&R::GetErrors),
+        Slot(&R::Serialize),
     };
     for (std::size_t i = 0; i < std::size(slots); ++i)
     {
@@ -534,8 +548,9 @@ TEST(MathRunBase, DamagedArchivesEndInAnArchiveErrorAndLeaveTheRunnerEmpty)
         SCOPED_TRACE(length);
         CTestRunner runner;
         runner.SetToRun(new CTestStep("old"), nullptr);
-        EXPECT_THROW(Load(runner, std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(length))),
-                     CArchiveException);
+        EXPECT_THROW(
+            Load(runner, std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(length))),
+            CArchiveException);
         EXPECT_EQ(runner.GetFirstAction(), nullptr);
         EXPECT_EQ(runner.GetArgSet(), nullptr);
     }

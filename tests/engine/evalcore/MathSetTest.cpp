@@ -19,8 +19,7 @@ public:
     int translations = 0;
 };
 
-template <typename T>
-T* Fake(int n)
+template <typename T> T* Fake(int n)
 {
     return reinterpret_cast<T*>(static_cast<std::uintptr_t>(0x1000 * n));
 }

@@ -14,8 +14,8 @@ TEST(MsgBase, LinesOfEveryKind)
         const char* line;
         bool error, warning, comp, run;
     } cases[] = {
-        {std::make_shared<CMsgErrRun>(1000, "Unknown error"), "total", "Error: R03E8 Unknown error 'total'", true,
-         false, false, true},
+        {std::make_shared<CMsgErrRun>(1000, "Unknown error"), "total", "Error: R03E8 Unknown error 'total'",
+         true, false, false, true},
         {std::make_shared<CMsgWarComp>(5, "x"), nullptr, "Warning: C0005 x", false, true, true, false},
         {std::make_shared<CMsgWarComp>(5, "x"), "", "Warning: C0005 x", false, true, true, false},
         {std::make_shared<CMsgErrComp>(0x1234, "big"), "n", "Error: C1234 big 'n'", true, false, true, false},

@@ -19,7 +19,8 @@ namespace
 class CTestFcn : public CFcnBase
 {
 public:
-    CTestFcn(int arguments, BOOL returns = TRUE) : CFcnBase("f"), m_arguments(arguments), m_returns(returns) {}
+    CTestFcn(int arguments, BOOL returns = TRUE) : CFcnBase("f"), m_arguments(arguments), m_returns(returns)
+    {}
     int GetNArguments() override { return m_arguments; }
     BOOL Is2ary() override { return m_arguments == 2; }
     BOOL Returns() override { return m_returns; }
@@ -70,8 +71,10 @@ TEST(OperBase, VirtualOperationsFollowThoseOfTheBase)
     const std::ptrdiff_t first = Slot(&CMathObject::SetBrkLine) + 1;
     EXPECT_EQ(Slot(&O::SetHelpID), first);
     EXPECT_EQ(Slot(&O::Translate0ary), first + 8);
-    EXPECT_EQ(Slot(static_cast<int (O::*)(CActionBase*&, CArgBase*, CArgBase*)>(&O::TranslateNary)), first + 11);
-    EXPECT_EQ(Slot(static_cast<int (O::*)(CActionBase*&, CArgArray*, CArgBase*)>(&O::TranslateNary)), first + 12);
+    EXPECT_EQ(Slot(static_cast<int (O::*)(CActionBase*&, CArgBase*, CArgBase*)>(&O::TranslateNary)),
+              first + 11);
+    EXPECT_EQ(Slot(static_cast<int (O::*)(CActionBase*&, CArgArray*, CArgBase*)>(&O::TranslateNary)),
+              first + 12);
     EXPECT_EQ(Slot(static_cast<int (O::*)()>(&O::GetFcnIdx)), first + 18);
     EXPECT_EQ(Slot(&O::GetForAction), first + 21);
     EXPECT_EQ(Slot(static_cast<BOOL (O::*)(int)>(&O::IsNary)), first + 25);
@@ -123,7 +126,8 @@ TEST(OperBase, TranslationFailuresGiveTheirCodeAndPlace)
     }
     {
         CTestOper oper({new CTestFcn(1)});
-        check("not binary", oper, oper.Translate2ary(untouched, &a, &a, &result), 4, -1, "Error: C0068 Not binary");
+        check("not binary", oper, oper.Translate2ary(untouched, &a, &a, &result), 4, -1,
+              "Error: C0068 Not binary");
     }
     {
         CTestOper oper({new CTestFcn(1)});
@@ -140,8 +144,8 @@ TEST(OperBase, TranslationFailuresGiveTheirCodeAndPlace)
     }
     {
         CTestOper oper({new CTestFcn(1, FALSE)});
-        check("result for a function that returns nothing", oper, oper.Translate1ary(untouched, &a, &result), 7,
-              -2, "Error: C006B Bad result");
+        check("result for a function that returns nothing", oper, oper.Translate1ary(untouched, &a, &result),
+              7, -2, "Error: C006B Bad result");
     }
     {
         CTestOper oper({new CTestFcn(1)});
@@ -156,7 +160,8 @@ TEST(OperBase, TranslationFailuresGiveTheirCodeAndPlace)
     {
         CTestOper oper({new CTestFcn(1)});
         oper.m_noAction = true;
-        check("no action", oper, oper.Translate1ary(untouched, &a, &result), 8, -1, "Error: C006C Bad action");
+        check("no action", oper, oper.Translate1ary(untouched, &a, &result), 8, -1,
+              "Error: C006C Bad action");
     }
     EXPECT_EQ(untouched, reinterpret_cast<CActionBase*>(&a));
 }
@@ -181,7 +186,9 @@ TEST(OperBase, FirstErrorStaysAndTheMessagesOfEveryCode)
         int code;
         const char* line;
     } messages[] = {
-        {-1, "Error: C0064 Not implemented."}, {0, "Error: C03E8 Unknown error"}, {5, "Error: C0069 Not n-ary"},
+        {-1, "Error: C0064 Not implemented."},
+        {0, "Error: C03E8 Unknown error"},
+        {5, "Error: C0069 Not n-ary"},
         {9, "Error: C03E8 Unknown error"},
     };
     for (const auto& m : messages)
@@ -227,8 +234,9 @@ TEST(OperBase, HelpFieldsAndTheHelpText)
     oper.m_help = "sum#x, y##any#x + y";
     CString help;
     oper.GetHelp(help);
-    EXPECT_EQ(help, "OPERATION:  'op'\nSHORT DESC: sum\nPARAMETERS:\nx, y\nVALUE LIMITS:\nany\nEXAMPLE:\nx + y\n" +
-                        std::string(39, '-') + "\n");
+    EXPECT_EQ(help,
+              "OPERATION:  'op'\nSHORT DESC: sum\nPARAMETERS:\nx, y\nVALUE LIMITS:\nany\nEXAMPLE:\nx + y\n" +
+                  std::string(39, '-') + "\n");
 
     COperBase plain;
     plain.GetHelpString(field);
@@ -257,9 +265,9 @@ TEST(OperBase, ControlStatementOperatorsMakeTheirActions)
         EXPECT_STREQ(c.oper->GetName(), c.word);
         EXPECT_EQ(c.oper->GetType(), c.type);
         EXPECT_EQ(c.oper->GetPreferLevel(), 30000);
-        std::unique_ptr<CActionBase> action(c.type == 2 ? c.oper->GetIfAction(nullptr, nullptr, nullptr, &cond)
-                                                        : c.oper->GetForAction(nullptr, nullptr, nullptr, nullptr,
-                                                                               &cond));
+        std::unique_ptr<CActionBase> action(
+            c.type == 2 ? c.oper->GetIfAction(nullptr, nullptr, nullptr, &cond)
+                        : c.oper->GetForAction(nullptr, nullptr, nullptr, nullptr, &cond));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->GetRuntimeClass(), c.action);
         EXPECT_EQ(action->GetResult(), &cond);

@@ -22,8 +22,7 @@ namespace evaltest
 {
 // The index of a virtual operation in its class's table (the two destructor entries count
 // as two). Member pointers to virtual operations hold 1 + the byte offset in the table.
-template <class MemberPointer>
-std::ptrdiff_t Slot(MemberPointer member)
+template <class MemberPointer> std::ptrdiff_t Slot(MemberPointer member)
 {
     static_assert(sizeof(MemberPointer) == 2 * sizeof(void*));
     std::uintptr_t raw;
@@ -43,7 +42,8 @@ public:
     using CArgBase::SerializeValue;
 
     CTestArg() = default;
-    CTestArg(const char* name, LONG value, BOOL valid = TRUE) : m_value(value), m_valid(valid), m_name(name) {}
+    CTestArg(const char* name, LONG value, BOOL valid = TRUE) : m_value(value), m_valid(valid), m_name(name)
+    {}
 
     const char* GetName() override { return m_name; }
     const char* GetTypeText() override { return "test"; }
@@ -173,7 +173,10 @@ public:
     int GetWarCount() override { return m_warnings; }
     void ClearAllErrors() override;
     int GetMsgCount() override { return static_cast<int>(m_lines.size()); }
-    void GetMsg(int index, CString& out) override { out = m_lines.at(static_cast<std::size_t>(index)).c_str(); }
+    void GetMsg(int index, CString& out) override
+    {
+        out = m_lines.at(static_cast<std::size_t>(index)).c_str();
+    }
 
     std::vector<std::string> m_lines;
     int m_errors = 0;

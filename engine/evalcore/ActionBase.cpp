@@ -157,10 +157,34 @@ void CActionBase::NullPointers()
     m_pNext = nullptr;
 }
 
+namespace
+{
+// Walks the rest of a chain one action after the other instead of by recursion along the next
+// pointers, so that a script of any length cannot exhaust the stack. Each action is still
+// called through its own (virtual) operation; the base part of that operation sees that it
+// is the one being walked and leaves the rest of the chain to the walk. A part chain inside
+// an action starts a walk of its own.
+template <typename Op>
+void WalkRestOfChain(CActionBase* self, CActionBase* next, CActionBase*& current, Op op)
+{
+    if (!next || self == current)
+        return;
+    CActionBase* const saved = current;
+    for (CActionBase* action = next; action; action = action->GetNext())
+    {
+        current = action;
+        op(action);
+    }
+    current = saved;
+}
+
+thread_local CActionBase* t_invalidWalk = nullptr;
+thread_local CActionBase* t_inactiveWalk = nullptr;
+} // namespace
+
 void CActionBase::SetInvalid()
 {
-    if (m_pNext)
-        m_pNext->SetInvalid();
+    WalkRestOfChain(this, m_pNext, t_invalidWalk, [](CActionBase* a) { a->SetInvalid(); });
 }
 
 void CActionBase::SetInvalid(CActionBase* chain)
@@ -293,8 +317,8 @@ MathTreeItem CActionBase::AddToTree(CMathTreeBase* host, MathTreeItem item, CArg
 void CActionBase::SetActive(int active)
 {
     m_bActive = active;
-    if (!active && m_pNext)
-        m_pNext->SetActive(0);
+    if (!active)
+        WalkRestOfChain(this, m_pNext, t_inactiveWalk, [](CActionBase* a) { a->SetActive(0); });
 }
 
 int CActionBase::StepOverTraceInto(CErrorBase* errors, int, int& done)

@@ -604,15 +604,16 @@ TEST(MathRunBase, ChainsDeeperThanTheArchiveNestingAreAnArchiveError)
         runner.SetToRun(first, new CTestArgSet);
     };
     CTestRunner fits;
-    build(fits, 900);
+    build(fits, 5000);
     CTestRunner loaded;
     Load(loaded, Store(fits));
     Trace().clear();
     EXPECT_EQ(loaded.Run(), 1);
-    EXPECT_EQ(Trace().size(), 900u);
+    EXPECT_EQ(Trace().size(), 5000u);
 
-    // Every next action is an object inside its predecessor's record.
+    // Every next action is an object inside its predecessor's record: a chain deeper than
+    // the stack allows is refused with an archive error, not a crash.
     CTestRunner tooLong;
-    build(tooLong, CArchive::kMaxObjectDepth + 1);
+    build(tooLong, 200000);
     EXPECT_THROW(Store(tooLong), CArchiveException);
 }

@@ -41,25 +41,41 @@ struct Canvas
     }
     void Clear(COLORREF fill)
     {
-        const COLORREF bk = dc.GetBkColor();
-        dc.FillSolidRect(0, 0, width, height, fill);
-        dc.SetBkColor(bk);
+        std::vector<BYTE> bits(static_cast<std::size_t>(width) * height * 4);
+        for (std::size_t i = 0; i < bits.size(); i += 4)
+        {
+            bits[i] = GetBValue(fill);
+            bits[i + 1] = GetGValue(fill);
+            bits[i + 2] = GetRValue(fill);
+        }
+        bitmap.SetBitmapBits(static_cast<DWORD>(bits.size()), bits.data());
     }
-    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+    // The pixel at bitmap position (x, y), whatever the mapping and clip of dc;
+    // CLR_INVALID outside the bitmap.
+    COLORREF At(int x, int y) const { return At(Bits(), x, y); }
+    COLORREF At(const std::vector<BYTE>& bits, int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return CLR_INVALID;
+        const BYTE* p = bits.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+        return RGB(p[2], p[1], p[0]);
+    }
 
     // One character per pixel: '.' white, '#' black, 'r' 'g' 'b' pure colours, '?' others.
     std::string Row(int y, int x0, int x1) const
     {
+        const std::vector<BYTE> bits = Bits();
         std::string out;
         for (int x = x0; x <= x1; ++x)
-            out += Symbol(At(x, y));
+            out += Symbol(At(bits, x, y));
         return out;
     }
     std::string Column(int x, int y0, int y1) const
     {
+        const std::vector<BYTE> bits = Bits();
         std::string out;
         for (int y = y0; y <= y1; ++y)
-            out += Symbol(At(x, y));
+            out += Symbol(At(bits, x, y));
         return out;
     }
     static char Symbol(COLORREF c)
@@ -83,12 +99,13 @@ struct Canvas
     // The bounding box of every pixel that is not the colour background.
     RECT Ink(COLORREF background = kWhite) const
     {
+        const std::vector<BYTE> bits = Bits();
         RECT box{width, height, -1, -1};
         for (int y = 0; y < height; ++y)
         {
             for (int x = 0; x < width; ++x)
             {
-                if (At(x, y) != background)
+                if (At(bits, x, y) != background)
                 {
                     box.left = std::min<LONG>(box.left, x);
                     box.top = std::min<LONG>(box.top, y);

@@ -18,11 +18,12 @@ namespace
 {
 int CountInk(const Canvas& c, COLORREF background = kWhite)
 {
+    const std::vector<BYTE> bits = c.Bits();
     int n = 0;
     for (int y = 0; y < c.height; ++y)
     {
         for (int x = 0; x < c.width; ++x)
-            n += c.At(x, y) != background;
+            n += c.At(bits, x, y) != background;
     }
     return n;
 }

@@ -540,8 +540,11 @@ void CDC::LPtoDP(LPPOINT points, int count) const
 
 void CDC::LPtoDP(LPRECT rect) const
 {
-    if (rect)
-        LPtoDP(reinterpret_cast<LPPOINT>(rect), 2);
+    if (!rect)
+        return;
+    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    LPtoDP(corners, 2);
+    *rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
 void CDC::LPtoDP(LPSIZE size) const
@@ -563,8 +566,11 @@ void CDC::DPtoLP(LPPOINT points, int count) const
 
 void CDC::DPtoLP(LPRECT rect) const
 {
-    if (rect)
-        DPtoLP(reinterpret_cast<LPPOINT>(rect), 2);
+    if (!rect)
+        return;
+    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    DPtoLP(corners, 2);
+    *rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
 void CDC::DPtoLP(LPSIZE size) const

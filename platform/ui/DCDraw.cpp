@@ -74,11 +74,13 @@ EllipseShape EllipseOf(const DeviceBox& box, Insets inset)
     return {(l + r) / 2, (t + bm) / 2, std::max(0.0, (r - l) / 2), std::max(0.0, (bm - t) / 2)};
 }
 
-// Points of the ellipse from parameter t0 over sweep (counter-clockwise on the screen),
-// about three pixels apart; both ends included.
+// Points of the ellipse from parameter t0 over sweep (counter-clockwise on the screen), at
+// most a pixel apart on either axis, so that the outline is the run of rounded points;
+// both ends included.
 void AppendArc(PointList& line, const EllipseShape& e, double t0, double sweep)
 {
-    const double full = std::max(16.0, std::ceil(std::numbers::pi * (e.a + e.b) / 3.0));
+    // Capped, so that a huge ellipse (mostly off the device) costs no more than a large one.
+    const double full = std::clamp(std::ceil(2 * std::numbers::pi * std::max(e.a, e.b)), 16.0, 16384.0);
     const int fullSteps = static_cast<int>(std::ceil(full / 4.0)) * 4;
     const int steps =
         std::max(1, static_cast<int>(std::ceil(fullSteps * std::abs(sweep) / (2 * std::numbers::pi))));
@@ -87,6 +89,37 @@ void AppendArc(PointList& line, const EllipseShape& e, double t0, double sweep)
         const double t = t0 + sweep * i / steps;
         AppendUnique(line, RoundPoint(e.cx + e.a * std::cos(t), e.cy - e.b * std::sin(t)));
     }
+}
+
+// Drops the corner pixel of every L-shaped turn between two diagonal neighbours, so that a
+// curve stays one pixel thin (a closed line also across its ends).
+void ThinCorners(PointList& line, bool closed)
+{
+    auto isCorner = [](QPoint p, QPoint q, QPoint r) {
+        const QPoint pr = r - p;
+        const QPoint pq = q - p;
+        const QPoint qr = r - q;
+        return std::abs(pr.x()) == 1 && std::abs(pr.y()) == 1 && pq.manhattanLength() == 1 &&
+               qr.manhattanLength() == 1;
+    };
+    if (line.size() < 3)
+        return;
+    PointList out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i)
+    {
+        const bool hasPrevious = i > 0 || closed;
+        const bool hasNext = i + 1 < line.size() || closed;
+        if (hasPrevious && hasNext)
+        {
+            const QPoint previous = out.empty() ? line.back() : out.back();
+            const QPoint next = line[(i + 1) % line.size()];
+            if (isCorner(previous, line[i], next))
+                continue;
+        }
+        out.push_back(line[i]);
+    }
+    line = std::move(out);
 }
 
 // The parameter on the ellipse where the radial through point p meets it.
@@ -110,6 +143,7 @@ PointList ArcPoints(const EllipseShape& e, QPoint start, QPoint end)
         sweep -= 2 * std::numbers::pi;
     PointList line;
     AppendArc(line, e, t0, sweep);
+    ThinCorners(line, false);
     return line;
 }
 
@@ -119,6 +153,7 @@ PointList EllipsePoints(const EllipseShape& e)
     AppendArc(line, e, 0, 2 * std::numbers::pi);
     if (line.size() > 1 && line.front() == line.back())
         line.pop_back();
+    ThinCorners(line, true);
     return line;
 }
 
@@ -246,6 +281,7 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
     AppendArc(line, {r - rx, b - ry, rx, ry}, 3 * q, q);
     if (line.size() > 1 && line.front() == line.back())
         line.pop_back();
+    ThinCorners(line, true);
     return DrawFilled(dc, {line}, ALTERNATE);
 }
 
@@ -406,28 +442,7 @@ void CDC::DrawFocusRect(LPCRECT rect)
     DeviceContext* dc = GetDeviceContext();
     if (!dc || !rect)
         return;
-    const QRect box = dc->ToDeviceRect(rect->left, rect->top, rect->right, rect->bottom);
-    if (box.isEmpty())
-        return;
-    // Every other pixel of the frame, each once, inverted.
-    QRegion dots;
-    auto add = [&](int x, int y) {
-        if ((x + y) % 2 == 0)
-            dots += QRect(x, y, 1, 1);
-    };
-    for (int x = box.left(); x <= box.right(); ++x)
-    {
-        add(x, box.top());
-        if (box.bottom() != box.top())
-            add(x, box.bottom());
-    }
-    for (int y = box.top() + 1; y < box.bottom(); ++y)
-    {
-        add(box.left(), y);
-        if (box.right() != box.left())
-            add(box.right(), y);
-    }
-    dc->FillDeviceRegion(dots, BrushSampler::Solid(0xFFFFFFFFu), R2_XORPEN);
+    dc->InvertFrameDots(dc->ToDeviceRect(rect->left, rect->top, rect->right, rect->bottom));
 }
 
 BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)

@@ -544,34 +544,68 @@ void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, c
     const int rop = state.rop2;
     const bool opaqueGaps = state.bkMode == OPAQUE;
     const QRgb gapColour = DevicePixel(state.bkColour);
-    std::size_t run = 0;
-    int left = pen.runs.empty() ? 0 : pen.runs[0];
-    auto visit = [&](int x, int y) {
-        QRgb colour = pen.colour;
-        bool draw = true;
-        if (!pen.runs.empty())
-        {
-            // Odd runs are the gaps of the style.
-            if (run % 2 == 1)
+    // The style as one flag per pixel of its period; odd runs are the gaps.
+    std::vector<bool> gaps;
+    for (std::size_t run = 0; run < pen.runs.size(); ++run)
+        gaps.insert(gaps.end(), static_cast<std::size_t>(pen.runs[run]), run % 2 == 1);
+    long long drawn = 0; // pixels of the figure before the current segment
+    auto segment = [&](QPoint from, QPoint to) {
+        ForEachLinePixel(from, to, tester.Bounds(), [&](int x, int y, long long step) {
+            QRgb colour = pen.colour;
+            if (!gaps.empty() &&
+                gaps[static_cast<std::size_t>((drawn + step) % static_cast<long long>(gaps.size()))])
             {
-                draw = opaqueGaps;
+                if (!opaqueGaps)
+                    return;
                 colour = gapColour;
             }
-            if (--left == 0)
-            {
-                run = (run + 1) % pen.runs.size();
-                left = pen.runs[run];
-            }
-        }
-        if (!draw || !tester.Contains(x, y))
-            return;
-        QRgb* px = reinterpret_cast<QRgb*>(image->scanLine(y)) + x;
-        *px = rop == R2_COPYPEN ? colour : ApplyRop2(rop, colour, *px);
+            if (!tester.Contains(x, y))
+                return;
+            QRgb* px = reinterpret_cast<QRgb*>(image->scanLine(y)) + x;
+            *px = rop == R2_COPYPEN ? colour : ApplyRop2(rop, colour, *px);
+        });
+        drawn += std::max(std::llabs(static_cast<long long>(to.x()) - from.x()),
+                          std::llabs(static_cast<long long>(to.y()) - from.y()));
     };
     for (std::size_t i = 0; i + 1 < points.size(); ++i)
-        ForEachLinePixel(points[i], points[i + 1], visit);
+        segment(points[i], points[i + 1]);
     if (closed && points.front() != points.back())
-        ForEachLinePixel(points.back(), points.front(), visit);
+        segment(points.back(), points.front());
+}
+
+void DeviceContext::InvertFrameDots(const QRect& rect)
+{
+    QImage* image = Image();
+    const QRegion clip = EffectiveClip();
+    const QRect box = rect.translated(Origin());
+    if (!image || box.isEmpty() || clip.isEmpty())
+        return;
+    const ClipTester tester(clip);
+    const QRect visible = box & tester.Bounds();
+    if (visible.isEmpty())
+        return;
+    // Every other pixel of the frame, each once.
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0 && tester.Contains(x, y))
+        {
+            QRgb* px = reinterpret_cast<QRgb*>(image->scanLine(y)) + x;
+            *px = ApplyRop2(R2_NOT, 0, *px);
+        }
+    };
+    for (int x = visible.left(); x <= visible.right(); ++x)
+    {
+        dot(x, box.top());
+        if (box.bottom() != box.top())
+            dot(x, box.bottom());
+    }
+    for (int y = std::max(visible.top(), box.top() + 1); y <= std::min(visible.bottom(), box.bottom() - 1);
+         ++y)
+    {
+        dot(box.left(), y);
+        if (box.right() != box.left())
+            dot(box.right(), y);
+    }
+    NotifyChanged(box, clip);
 }
 
 void DeviceContext::StrokeWide(const std::vector<std::vector<QPoint>>& lines, bool closed,

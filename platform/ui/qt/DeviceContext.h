@@ -122,6 +122,8 @@ public:
     void FillDeviceRegion(const QRegion& region, const BrushSampler& brush, int rop2);
     // Ternary raster operation with the brush over a device rectangle, no source.
     void PatternBlt(const QRect& rect, DWORD rop);
+    // Inverts every other pixel of a rectangle's frame (the focus rectangle).
+    void InvertFrameDots(const QRect& rect);
 
     // Text in device units. anchor is the reference point; alignment TA_* is applied in the
     // font's rotated frame. widths (optional) are device advances per UTF-16 unit. opaque

@@ -171,6 +171,8 @@ bool UnregisterGdiObject(HGDIOBJ handle)
         victim = std::move(it->second);
         table.objects.erase(it);
     }
+    // A context may keep drawing with it, but no object owns the dead handle any more.
+    victim->permanent = nullptr;
     return true;
 }
 

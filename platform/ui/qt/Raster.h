@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QRegion>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
@@ -96,45 +98,66 @@ private:
     bool m_single;
 };
 
-// The pixels of a thin line from a to b, end point excluded, in drawing order.
-template <class Visit> void ForEachLinePixel(QPoint a, QPoint b, Visit&& visit)
+// The pixels of a thin line from a to b, end point excluded, in drawing order, as far as
+// they can fall inside bounds: visit(x, y, step) gets each pixel with its step number along
+// the line, so that pen styles keep their phase where the line enters the bounds. The work
+// is limited by the bounds, not by the line's length.
+template <class Visit> void ForEachLinePixel(QPoint a, QPoint b, const QRect& bounds, Visit&& visit)
 {
-    int x = a.x();
-    int y = a.y();
-    const int dx = std::abs(b.x() - x);
-    const int dy = std::abs(b.y() - y);
-    const int sx = b.x() > x ? 1 : -1;
-    const int sy = b.y() > y ? 1 : -1;
-    if (dx >= dy)
+    const long long dx = std::llabs(static_cast<long long>(b.x()) - a.x());
+    const long long dy = std::llabs(static_cast<long long>(b.y()) - a.y());
+    const int sx = b.x() > a.x() ? 1 : -1;
+    const int sy = b.y() > a.y() ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const long long major = xMajor ? dx : dy;
+    const long long minor = xMajor ? dy : dx;
+    if (major == 0 || bounds.isEmpty())
+        return;
+    // The steps whose major coordinate lies within the bounds (one pixel of slack).
+    const long long m0 = xMajor ? a.x() : a.y();
+    const int sm = xMajor ? sx : sy;
+    const long long lo = (xMajor ? bounds.left() : bounds.top()) - 1;
+    const long long hi = (xMajor ? bounds.right() : bounds.bottom()) + 1;
+    long long first = sm > 0 ? lo - m0 : m0 - hi;
+    long long last = sm > 0 ? hi - m0 : m0 - lo;
+    // And those whose minor coordinate can lie within them.
+    if (minor > 0)
     {
-        // x-major: one pixel per column; the error term picks the row nearest the ideal line.
-        long long err = 2LL * dy - dx;
-        for (int i = 0; i < dx; ++i)
-        {
-            visit(x, y);
-            if (err > 0)
-            {
-                y += sy;
-                err -= 2LL * dx;
-            }
-            err += 2LL * dy;
-            x += sx;
-        }
+        const long long n0 = xMajor ? a.y() : a.x();
+        const int sn = xMajor ? sy : sx;
+        const long long nlo = (xMajor ? bounds.top() : bounds.left()) - 1;
+        const long long nhi = (xMajor ? bounds.bottom() : bounds.right()) + 1;
+        const double from = static_cast<double>(sn > 0 ? nlo - n0 : n0 - nhi) * major / minor - 2;
+        const double to = static_cast<double>(sn > 0 ? nhi - n0 : n0 - nlo) * major / minor + 2;
+        first = std::max<long long>(first, static_cast<long long>(std::floor(from)));
+        last = std::min<long long>(last, static_cast<long long>(std::ceil(to)));
     }
-    else
+    first = std::max<long long>(first, 0);
+    last = std::min<long long>(last, major - 1);
+    if (first > last)
+        return;
+    // The midpoint rule in closed form at the first step: the minor offset rounds the ideal
+    // line to the nearest pixel, a tie staying behind.
+    const __int128 twoMinor = static_cast<__int128>(2) * minor;
+    const __int128 twoMajor = static_cast<__int128>(2) * major;
+    const long long k = static_cast<long long>((twoMinor * first + major - 1) / twoMajor);
+    __int128 err = twoMinor - major + twoMinor * first - twoMajor * k;
+    long long pm = m0 + sm * first;
+    long long pn = (xMajor ? a.y() : a.x()) + (xMajor ? sy : sx) * k;
+    const int sn = xMajor ? sy : sx;
+    for (long long i = first; i <= last; ++i)
     {
-        long long err = 2LL * dx - dy;
-        for (int i = 0; i < dy; ++i)
+        if (xMajor)
+            visit(static_cast<int>(pm), static_cast<int>(pn), i);
+        else
+            visit(static_cast<int>(pn), static_cast<int>(pm), i);
+        if (err > 0)
         {
-            visit(x, y);
-            if (err > 0)
-            {
-                x += sx;
-                err -= 2LL * dy;
-            }
-            err += 2LL * dx;
-            y += sy;
+            pn += sn;
+            err -= twoMajor;
         }
+        err += twoMinor;
+        pm += sm;
     }
 }
 

@@ -432,6 +432,18 @@ TEST(DCDrawTest, MonochromePatternBrushTakesTextAndBackgroundColours)
     ASSERT_TRUE(colour.CreatePatternBrush(&source.bitmap));
     c.dc.FillRect(&all, &colour);
     EXPECT_EQ(c.Row(1, 0, 7), "g.g.g.g.");
+
+    // The overlay of an invalid value: a black and white pattern masked onto the picture
+    // darkens every other pixel and leaves the rest as they were.
+    Canvas overlay(8, 3, kBlue);
+    overlay.dc.SetTextColor(kBlack);
+    overlay.dc.SetBkColor(kWhite);
+    overlay.dc.SelectObject(&brush);
+    overlay.dc.SelectStockObject(NULL_PEN);
+    overlay.dc.SetROP2(R2_MASKPEN);
+    overlay.dc.Rectangle(0, 0, 9, 4);
+    EXPECT_EQ(overlay.Row(1, 0, 7), "#b#b#b#b");
+    overlay.dc.SelectStockObject(WHITE_BRUSH);
 }
 
 TEST(DCDrawTest, RectangleFillsIgnoreTheRasterOperation)
@@ -567,4 +579,93 @@ TEST(DCDrawTest, DeletedPenStillDrawsWhileSelected)
     c.dc.MoveTo(0, 2);
     c.dc.LineTo(5, 2);
     EXPECT_EQ(c.At(2, 2), kBlack);
+}
+
+TEST(DCDrawTest, FiguresFarLargerThanTheDeviceAreDrawnWhereTheyShow)
+{
+    // A line of two billion pixels only costs the pixels on the device.
+    Canvas c(40, 30);
+    c.dc.MoveTo(-1000000000, 5);
+    c.dc.LineTo(1000000000, 5);
+    EXPECT_EQ(c.Row(5, 0, 39), std::string(40, '#'));
+
+    // A long slanted line keeps to the ideal line where it enters the device.
+    Canvas s(40, 30);
+    const long long x0 = -700001, y0 = -299997, x1 = 900005, y1 = 385720;
+    s.dc.MoveTo(static_cast<int>(x0), static_cast<int>(y0));
+    s.dc.LineTo(static_cast<int>(x1), static_cast<int>(y1));
+    int columns = 0;
+    for (int x = 0; x < 40; ++x)
+    {
+        const std::string column = s.Column(x, 0, 29);
+        const auto y = column.find('#');
+        if (y == std::string::npos)
+            continue;
+        ++columns;
+        const double ideal = y0 + static_cast<double>(x - x0) * (y1 - y0) / (x1 - x0);
+        EXPECT_LE(std::abs(static_cast<double>(y) - ideal), 0.5) << "column " << x;
+        EXPECT_EQ(column.find('#', y + 1), std::string::npos);
+    }
+    EXPECT_EQ(columns, 40);
+
+    // A dotted line keeps its phase where it enters: 1000 pixels before x = 0 is 4 pixels
+    // into the 6-pixel dot period.
+    Canvas d(14, 3);
+    CPen dot(PS_DOT, 1, kBlack);
+    d.dc.SelectObject(&dot);
+    d.dc.SetBkMode(TRANSPARENT);
+    d.dc.MoveTo(-1000, 1);
+    d.dc.LineTo(100, 1);
+    EXPECT_EQ(d.Row(1, 0, 13), "..###...###...");
+
+    // A huge ellipse and focus rectangle finish and paint what shows.
+    Canvas e(20, 20);
+    CBrush red(kRed);
+    e.dc.SelectObject(&red);
+    e.dc.Ellipse(-100000000, -100000000, 100000000, 100000000);
+    EXPECT_EQ(e.Row(10, 0, 19), std::string(20, 'r'));
+    RECT huge{-1000000000, -1000000000, 1000000000, 5};
+    e.dc.DrawFocusRect(&huge);
+    EXPECT_EQ(e.Row(4, 0, 5), "?r?r?r"); // the dots where x + y is even
+}
+
+TEST(DCDrawTest, ThinOutlinesAreClosedOnePixelCurves)
+{
+    // Drawn with R2_NOT, a pixel painted twice would show as a gap; every pixel of a thin
+    // closed curve has exactly two neighbours on it.
+    const RECT boxes[] = {{2, 2, 9, 7}, {2, 2, 40, 30}, {1, 1, 60, 12}, {5, 3, 20, 40}};
+    for (const RECT& box : boxes)
+    {
+        SCOPED_TRACE(testing::Message() << box.right << " x " << box.bottom);
+        for (bool round : {false, true})
+        {
+            Canvas c(64, 44);
+            c.dc.SelectStockObject(NULL_BRUSH);
+            c.dc.SetROP2(R2_NOT);
+            if (round)
+                c.dc.RoundRect(&box, POINT{12, 8});
+            else
+                c.dc.Ellipse(&box);
+            const std::vector<BYTE> bits = c.Bits();
+            auto ink = [&](int x, int y) { return c.At(bits, x, y) == kBlack; };
+            int pixels = 0;
+            for (int y = 0; y < c.height; ++y)
+            {
+                for (int x = 0; x < c.width; ++x)
+                {
+                    if (!ink(x, y))
+                        continue;
+                    ++pixels;
+                    int neighbours = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                    {
+                        for (int dx = -1; dx <= 1; ++dx)
+                            neighbours += (dx || dy) && ink(x + dx, y + dy);
+                    }
+                    EXPECT_EQ(neighbours, 2) << (round ? "round rectangle " : "ellipse ") << x << "," << y;
+                }
+            }
+            EXPECT_GT(pixels, 8);
+        }
+    }
 }

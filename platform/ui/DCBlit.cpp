@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace korvo::ui;
 
@@ -82,8 +83,44 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
     const QRgb destBk = dst.DevicePixel(dst.state.bkColour);
     const double sw = q1.x() - q0.x();
     const double sh = q1.y() - q0.y();
+    // A plain copy at the same size: whole spans of rows, cut to what the source has.
+    const bool sameSize =
+        sourceImage && sw == dw && sh == dh && q0.x() == std::floor(q0.x()) && q0.y() == std::floor(q0.y());
+    if (sameSize && foreIndex == 0xCC && !mask && !transparent && source->mono == destMono)
+    {
+        const int offsetX = static_cast<int>(q0.x()) - origin.x() - p0.x();
+        const int offsetY = static_cast<int>(q0.y()) - origin.y() - p0.y();
+        const QRect& readable = source->readable;
+        for (const QRect& r : target)
+        {
+            const int left = std::max(r.left(), readable.left() - offsetX);
+            const int right = std::min(r.right(), readable.right() - offsetX);
+            if (left > right)
+                continue;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+            {
+                const int sy = y + offsetY;
+                if (sy < readable.top() || sy > readable.bottom())
+                    continue;
+                const auto* from =
+                    reinterpret_cast<const QRgb*>(sourceImage->constScanLine(sy)) + left + offsetX;
+                auto* to = reinterpret_cast<QRgb*>(image->scanLine(y)) + left;
+                std::copy(from, from + (right - left + 1), to);
+            }
+        }
+        dst.NotifyChanged(target.boundingRect(), clip);
+        return true;
+    }
+    std::vector<int> columns;
     for (const QRect& r : target)
     {
+        // The source column of each destination column, once per rectangle.
+        columns.resize(static_cast<std::size_t>(r.width()));
+        for (int x = r.left(); x <= r.right(); ++x)
+        {
+            const double tx = ((x - origin.x()) + 0.5 - p0.x()) / dw;
+            columns[static_cast<std::size_t>(x - r.left())] = static_cast<int>(std::floor(q0.x() + tx * sw));
+        }
         for (int y = r.top(); y <= r.bottom(); ++y)
         {
             auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
@@ -94,8 +131,7 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
                 QRgb s = 0xFF000000u;
                 if (sourceImage)
                 {
-                    const double tx = ((x - origin.x()) + 0.5 - p0.x()) / dw;
-                    const int sx = static_cast<int>(std::floor(q0.x() + tx * sw));
+                    const int sx = columns[static_cast<std::size_t>(x - r.left())];
                     if (!source->readable.contains(sx, sy))
                         continue; // outside the source: left alone
                     s = reinterpret_cast<const QRgb*>(sourceImage->constScanLine(sy))[sx] | 0xFF000000u;

@@ -226,7 +226,9 @@ public:
     int GetTextFace(CString& faceName) const;
     BOOL GetCharWidth(UINT firstChar, UINT lastChar, LPINT widths) const;
 
-    // Blits. Raster codes are the ternary ones (SRCCOPY, SRCAND, ...). Between a colour and
+    // Blits. Raster codes are the ternary ones (SRCCOPY, SRCAND, ...); stretching takes the
+    // nearest source pixel whatever the stretch mode. Parts of the source rectangle outside
+    // the source leave the destination alone. Between a colour and
     // a monochrome bitmap colours convert as GDI's do: into monochrome, the source's
     // background colour becomes white and every other colour black; out of monochrome,
     // black becomes the destination's text colour and white its background colour.

@@ -142,7 +142,9 @@ TEST(NumberText, DialogItemsBothWays)
         {
             EXPECT_EQ(got, c.expected);
             if (c.type != valueLong)
+            {
                 EXPECT_EQ(value[2], 0x11); // a 16-bit value writes two bytes
+            }
         }
         else
         {

@@ -138,7 +138,9 @@ TEST_F(ProgramLogTest, TheFileIsTrimmedToItsNewestWholeLines)
     EXPECT_EQ(lines.back(), " 15.3.2005 01:02:03 \t" + Text(59));
     // Consecutive newest lines.
     for (std::size_t i = 1; i < lines.size(); ++i)
+    {
         EXPECT_EQ(lines[i].substr(21), Text(static_cast<int>(60 - lines.size() + i)));
+    }
 
     // A larger maximum keeps more; the normal size is what the trim keeps.
     m_log.SetLogFile(SystemPath(m_folder), 5000, 2000);

@@ -342,7 +342,8 @@ void FormatFloatByMask(CString& out, const char* mask, double value)
     std::string mantissa(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", fractionPlaces, v)),
                          '\0');
     std::snprintf(mantissa.data(), mantissa.size() + 1, "%.*f", fractionPlaces, v);
-    const std::size_t point = mantissa.find('.');
+    // The point of the printed number, whichever the numeric locale prints.
+    const std::size_t point = mantissa.find_first_of(".,");
     const std::string integerDigits = mantissa.substr(0, point);
     const std::string decimals = point == std::string::npos ? std::string() : mantissa.substr(point + 1);
     const std::string exponentDigits = std::to_string(exponent < 0 ? -exponent : exponent);

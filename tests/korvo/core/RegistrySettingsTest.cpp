@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -123,9 +124,22 @@ private:
         return true;
     }
 };
+// Every test starts from an installation without settings, also when several run in one
+// process.
+class RegistrySettings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string folder = std::getenv("KORVO_REGISTRY");
+        std::remove((folder + "/HKEY_LOCAL_MACHINE.reg").c_str());
+        std::remove((folder + "/" + CRegistrySettings::kProgramProfile).c_str());
+        std::remove((folder + "/" + CRegistrySettings::kTraceProfile).c_str());
+    }
+};
 } // namespace
 
-TEST(RegistrySettings, KeyWithTheProgramFolderOnly)
+TEST_F(RegistrySettings, KeyWithTheProgramFolderOnly)
 {
     SetText("ExeFile", "/srv/korvo");
     SetText("ArchiveFile", "/srv/korvo/arch");
@@ -144,7 +158,7 @@ TEST(RegistrySettings, KeyWithTheProgramFolderOnly)
     EXPECT_EQ(s.m_opcTraceServer, 0u);
 }
 
-TEST(RegistrySettings, ValuesAreBroughtIntoRange)
+TEST_F(RegistrySettings, ValuesAreBroughtIntoRange)
 {
     const struct
     {
@@ -174,7 +188,7 @@ TEST(RegistrySettings, ValuesAreBroughtIntoRange)
     }
 }
 
-TEST(RegistrySettings, ValuesOfTheWrongTypeCountAsMissing)
+TEST_F(RegistrySettings, ValuesOfTheWrongTypeCountAsMissing)
 {
     SetText("ExeFile", "/srv/korvo");
     SetText("Sleep", "30");
@@ -197,7 +211,7 @@ TEST(RegistrySettings, ValuesOfTheWrongTypeCountAsMissing)
     EXPECT_FALSE(s.LoadRegistrySettings());
 }
 
-TEST(RegistrySettings, TraceSwitchesAndLanguage)
+TEST_F(RegistrySettings, TraceSwitchesAndLanguage)
 {
     SetText("ExeFile", "/srv/korvo");
     const char* opc = "SOFTWARE\\HALM\\Korvo\\Trace\\OPC";
@@ -229,7 +243,7 @@ TEST(RegistrySettings, TraceSwitchesAndLanguage)
     }
 }
 
-TEST(RegistrySettings, AFreshInstallationGetsTheInstallationDefaults)
+TEST_F(RegistrySettings, AFreshInstallationGetsTheInstallationDefaults)
 {
     CRegistrySettings s;
     EXPECT_FALSE(s.LoadRegistrySettings());
@@ -248,7 +262,7 @@ TEST(RegistrySettings, AFreshInstallationGetsTheInstallationDefaults)
     EXPECT_EQ(again.m_exeFile, s.m_exeFile);
 }
 
-TEST(RegistrySettings, FoldersWithoutAFormOfThisSystemAreRefusedAndLogged)
+TEST_F(RegistrySettings, FoldersWithoutAFormOfThisSystemAreRefusedAndLogged)
 {
     LogCapture log;
     SetText("ExeFile", "c:\\korvo32");
@@ -265,7 +279,7 @@ TEST(RegistrySettings, FoldersWithoutAFormOfThisSystemAreRefusedAndLogged)
     EXPECT_NE(lines[1].find("DataFile"), std::string::npos);
 }
 
-TEST(RegistrySettings, LegacyProfilesMoveIntoTheRegistry)
+TEST_F(RegistrySettings, LegacyProfilesMoveIntoTheRegistry)
 {
     const char* ini = CRegistrySettings::kProgramProfile;
     const char* trace = CRegistrySettings::kTraceProfile;
@@ -320,7 +334,7 @@ TEST(RegistrySettings, LegacyProfilesMoveIntoTheRegistry)
     EXPECT_EQ(again.m_opcNoofSinkErrTrace, 1u);
 }
 
-TEST(RegistrySettings, LegacyDefaultsAreTheInstallationDefaults)
+TEST_F(RegistrySettings, LegacyDefaultsAreTheInstallationDefaults)
 {
     LogCapture log;
     WritePrivateProfileString("Korvo", "Exefile", "c:\\korvo32", CRegistrySettings::kProgramProfile);
@@ -335,7 +349,7 @@ TEST(RegistrySettings, LegacyDefaultsAreTheInstallationDefaults)
     EXPECT_EQ(log.Texts().size(), 1u);
 }
 
-TEST(RegistrySettings, AWriteFailureIsLoggedAndShownWithItsText)
+TEST_F(RegistrySettings, AWriteFailureIsLoggedAndShownWithItsText)
 {
     LogCapture log;
     CRegistrySettings s;
@@ -362,7 +376,7 @@ TEST(RegistrySettings, AWriteFailureIsLoggedAndShownWithItsText)
     EXPECT_EQ(log.Texts().back(), "SOFTWARE\\HALM\\Korvo: The registry file is damaged.");
 }
 
-TEST(RegistrySettings, ServerListFromTheRegistryInEnumerationOrder)
+TEST_F(RegistrySettings, ServerListFromTheRegistryInEnumerationOrder)
 {
     for (const char* name : {"Plc2", "opc1", "Plc1"})
         RegCloseKey(Key((std::string("SOFTWARE\\HALM\\Korvo\\Servers\\") + name).c_str()));
@@ -375,7 +389,7 @@ TEST(RegistrySettings, ServerListFromTheRegistryInEnumerationOrder)
     EXPECT_EQ(servers.loaded, (std::vector<std::string>{"opc1", "Plc1"}));
 }
 
-TEST(RegistrySettings, ServerListFromTheLegacyProfileMovesIntoTheRegistry)
+TEST_F(RegistrySettings, ServerListFromTheLegacyProfileMovesIntoTheRegistry)
 {
     const char* ini = CRegistrySettings::kProgramProfile;
     WritePrivateProfileString("Korvo", "SysName0", "PLC1", ini);

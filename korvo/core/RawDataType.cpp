@@ -21,8 +21,8 @@ constexpr std::array<BYTE, 256> MakeWidths()
         w[code] = 2;
     for (int code : {4, 5, 11, 12, 14, 15, 18, 127, 128, 129})
         w[code] = 4;
-    for (int code : {215, 216, 218, 221, 222, 223, 224, 226, 227, 228, 238, 239, 240, 241, 242, 243, 244, 245,
-                     248, 249, 250, 251, 252, 253})
+    for (int code : {215, 216, 218, 221, 222, 223, 224, 226, 227, 228, 238, 239,
+                     240, 241, 242, 243, 244, 245, 248, 249, 250, 251, 252, 253})
         w[code] = 1;
     for (int code : {213, 229, 230, 231, 232, 233, 234, 235, 236, 237, 247})
         w[code] = 2;
@@ -61,7 +61,8 @@ double IeeeFromBits(DWORD bits)
 // Controller float of sign, exponent in excess 64 and a 24-bit fraction in [0.5, 1).
 double DecodeExcess64(DWORD exponentByte, DWORD fraction)
 {
-    const double magnitude = std::ldexp(static_cast<double>(fraction), static_cast<int>(exponentByte & 0x7F) - 64 - 24);
+    const double magnitude =
+        std::ldexp(static_cast<double>(fraction), static_cast<int>(exponentByte & 0x7F) - 64 - 24);
     return (exponentByte & 0x80) ? -magnitude : magnitude;
 }
 
@@ -333,8 +334,7 @@ double DecodeRaw(DWORD raw, BYTE code, int valueType)
         return DecodeExcess64(b0, b3 << 16 | b2 << 8 | b1);
     case 16:
         return Bcd3(b0, b1);
-    case 17:
-    {
+    case 17: {
         DWORD base = b0 >> 4;
         if (base >= 8)
             base = 0;
@@ -378,14 +378,12 @@ DWORD EncodeRaw(double value, DWORD raw, BYTE code, BYTE propBit, WORD offset, i
     case 8:
         return static_cast<DWORD>(ClampRound(value, 0, 15));
     case 2:
-    case 3:
-    {
+    case 3: {
         const auto v = static_cast<DWORD>(static_cast<uint16_t>(ClampRound(value, -32768, 32767)));
         return code == 2 ? Bytes(v, v >> 8) : Bytes(v >> 8, v);
     }
     case 9:
-    case 10:
-    {
+    case 10: {
         const auto v = static_cast<DWORD>(ClampRound(value, 0, 65535));
         return code == 9 ? Bytes(v, v >> 8) : Bytes(v >> 8, v);
     }
@@ -404,13 +402,11 @@ DWORD EncodeRaw(double value, DWORD raw, BYTE code, BYTE propBit, WORD offset, i
         return EncodeTimer(value, propBit, 3);
     case 17:
         return EncodeTimer(value, propBit, 7);
-    case 11:
-    {
+    case 11: {
         const ControllerParts p = SplitExcess64(SaturateToFloat(value));
         return p.zero ? 0u : Bytes(p.exponentByte, p.fraction >> 16, p.fraction >> 8, p.fraction);
     }
-    case 15:
-    {
+    case 15: {
         const ControllerParts p = SplitExcess64(SaturateToFloat(value));
         return p.zero ? 0u : Bytes(p.exponentByte, p.fraction, p.fraction >> 8, p.fraction >> 16);
     }

@@ -39,11 +39,12 @@ DWORD Swap(DWORD v)
 
 TEST(RawDataType, WidthsAndBitSizesFollowTheCodeTables)
 {
-    const std::set<int> oneByte = {1, 215, 216, 218, 221, 222, 223, 224, 226, 227, 228, 238, 239, 240, 241,
-                                   242, 243, 244, 245, 248, 249, 250, 251, 252, 253};
-    const std::set<int> twoBytes = {2, 3, 6, 9, 10, 13, 16, 17, 213, 229, 230, 231, 232, 233, 234, 235, 236, 237, 247};
-    const std::set<int> fourBytes = {4,   5,   11,  12,  14,  15,  18,  127, 128, 129,
-                                     214, 217, 219, 220, 225, 246, 254};
+    const std::set<int> oneByte = {1,   215, 216, 218, 221, 222, 223, 224, 226, 227, 228, 238, 239,
+                                   240, 241, 242, 243, 244, 245, 248, 249, 250, 251, 252, 253};
+    const std::set<int> twoBytes = {2,   3,   6,   9,   10,  13,  16,  17,  213, 229,
+                                    230, 231, 232, 233, 234, 235, 236, 237, 247};
+    const std::set<int> fourBytes = {4,   5,   11,  12,  14,  15,  18,  127, 128,
+                                     129, 214, 217, 219, 220, 225, 246, 254};
     for (int code = 0; code < 256; ++code)
     {
         SCOPED_TRACE(code);
@@ -275,7 +276,8 @@ TEST(RawDataType, DeviceFormsRoundTrip)
             const int type = (c.code == 5 || c.code == 11 || c.code == 14 || c.code == 15 || c.code == 18)
                                  ? kValueFloat
                                  : kValueLong;
-            const double expected = type == kValueFloat ? static_cast<double>(static_cast<float>(value)) : value;
+            const double expected =
+                type == kValueFloat ? static_cast<double>(static_cast<float>(value)) : value;
             const DWORD raw = EncodeRaw(value, 0, static_cast<BYTE>(c.code), 0, 0, type);
             EXPECT_EQ(DecodeRaw(raw, static_cast<BYTE>(c.code), type), expected);
         }

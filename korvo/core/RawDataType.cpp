@@ -58,11 +58,27 @@ double IeeeFromBits(DWORD bits)
     return static_cast<double>(std::bit_cast<float>(bits));
 }
 
+// Powers of two 2^(n - 64 - 24) for the excess-64 exponents n = 0..127 and 2^(e - 23) for the
+// two's-complement exponents e = -128..127: exact, and faster than scaling each value anew.
+struct PowerTables
+{
+    double excess64[128];
+    double twosComplement[256];
+    PowerTables()
+    {
+        for (int n = 0; n < 128; ++n)
+            excess64[n] = std::ldexp(1.0, n - 64 - 24);
+        for (int e = -128; e < 128; ++e)
+            twosComplement[e + 128] = std::ldexp(1.0, e - 23);
+    }
+};
+
+const PowerTables kPowers;
+
 // Controller float of sign, exponent in excess 64 and a 24-bit fraction in [0.5, 1).
 double DecodeExcess64(DWORD exponentByte, DWORD fraction)
 {
-    const double magnitude =
-        std::ldexp(static_cast<double>(fraction), static_cast<int>(exponentByte & 0x7F) - 64 - 24);
+    const double magnitude = static_cast<double>(fraction) * kPowers.excess64[exponentByte & 0x7F];
     return (exponentByte & 0x80) ? -magnitude : magnitude;
 }
 
@@ -75,7 +91,7 @@ double DecodeTwosComplement(DWORD exponentByte, DWORD mantissa)
         m -= 0x1000000;
     if (m == 0 || exponent < -125)
         return 0.0;
-    return std::ldexp(static_cast<double>(m), exponent - 23);
+    return static_cast<double>(m) * kPowers.twosComplement[exponent + 128];
 }
 
 DWORD Bcd3(DWORD b0, DWORD b1)

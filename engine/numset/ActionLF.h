@@ -37,7 +37,10 @@ protected:
         m_storedFcn.Serialize(ar, field, expected);
         fcn = static_cast<T*>(field);
     }
-    template <class T> void ResolveFcn(CArchive& ar, T*& fcn) { fcn = static_cast<T*>(m_storedFcn.Resolve(ar)); }
+    template <class T> void ResolveFcn(CArchive& ar, T*& fcn)
+    {
+        fcn = static_cast<T*>(m_storedFcn.Resolve(ar));
+    }
     // Description text and next action, the fields every numeric action stores last.
     void SerializeTail(CArchive& ar);
     [[noreturn]] static void ThrowMissingPart(CArchive& ar);

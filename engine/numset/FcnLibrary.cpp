@@ -30,7 +30,7 @@ constexpr LONG Wrap(U32 value)
 }
 
 // The float constants of the computations, by their bits.
-const float kDegree = std::bit_cast<float>(0x3C8EFA35u);    // 0.017453292
+const float kDegree = std::bit_cast<float>(0x3C8EFA35u);      // 0.017453292
 const float kRandomScale = std::bit_cast<float>(0x38000100u); // 3.0518509e-05, about 1/32767
 const float kHalfPi = std::bit_cast<float>(0x3FC90FDAu);      // 1.5707962513
 const float kThird = std::bit_cast<float>(0x3EAAAAABu);       // 0.33333334
@@ -574,22 +574,31 @@ SRegFcn g_regConversion[] = {
     {Ptr(FloatFF), "FloatFF"},
 };
 SRegFcn g_regArithmetic[] = {
-    {Ptr(LongLL), "PlusLL"},         {Ptr(FloatFF), "PlusFF"},       {Ptr(MinusLL), "MinusLL"},
-    {Ptr(MinusFF), "MinusFF"},       {Ptr(RndLF), "RndLF"},          {Ptr(RndFF), "RndFF"},
-    {Ptr(PlusLLL), "PlusLLL"},       {Ptr(PlusFFF), "PlusFFF"},      {Ptr(MinusLLL), "MinusLLL"},
-    {Ptr(MinusFFF), "MinusFFF"},     {Ptr(MultiLLL), "MultiLLL"},    {Ptr(MultiFFF), "MultiFFF"},
-    {Ptr(DivideLLL), "DivideLLL"},   {Ptr(DivideFFF), "DivideFFF"},  {Ptr(ModuloLLL), "ModuloLLL"},
+    {Ptr(LongLL), "PlusLL"},       {Ptr(FloatFF), "PlusFF"},      {Ptr(MinusLL), "MinusLL"},
+    {Ptr(MinusFF), "MinusFF"},     {Ptr(RndLF), "RndLF"},         {Ptr(RndFF), "RndFF"},
+    {Ptr(PlusLLL), "PlusLLL"},     {Ptr(PlusFFF), "PlusFFF"},     {Ptr(MinusLLL), "MinusLLL"},
+    {Ptr(MinusFFF), "MinusFFF"},   {Ptr(MultiLLL), "MultiLLL"},   {Ptr(MultiFFF), "MultiFFF"},
+    {Ptr(DivideLLL), "DivideLLL"}, {Ptr(DivideFFF), "DivideFFF"}, {Ptr(ModuloLLL), "ModuloLLL"},
 };
 SRegFcn g_regLogical[] = {
-    {Ptr(LogNegationLL), "LogNegationLL"},     {Ptr(LogNegationFL), "LogNegationFL"},
-    {Ptr(ShiftLeftLL), "ShiftLeftLL"},         {Ptr(ShiftRightLL), "ShiftRightLL"},
-    {Ptr(RotLeftLL), "RotLeftLL"},             {Ptr(RotRightLL), "RotRightLL"},
-    {Ptr(ShiftLeftLLL), "ShiftLeftLLL"},       {Ptr(RotLeftLLL), "RotLeftLLL"},
-    {Ptr(RotRightLLL), "RotRightLLL"},         {Ptr(ShiftRightLLL), "ShiftRightLLL"},
-    {Ptr(BitComplementLL), "BitComplementLL"}, {Ptr(BitwiseAndLLL), "BitwiseAndLLL"},
-    {Ptr(BitwiseXorLLL), "BitwiseXorLLL"},     {Ptr(BitwiseOrLLL), "BitwiseOrLLL"},
-    {Ptr(LogicalAndLLL), "LogicalAndLLL"},     {Ptr(LogicalAndFFL), "LogicalAndFFL"},
-    {Ptr(LogicalOrLLL), "LogicalOrLLL"},       {Ptr(LogicalOrFFL), "LogicalOrFFL"},
+    {Ptr(LogNegationLL), "LogNegationLL"},
+    {Ptr(LogNegationFL), "LogNegationFL"},
+    {Ptr(ShiftLeftLL), "ShiftLeftLL"},
+    {Ptr(ShiftRightLL), "ShiftRightLL"},
+    {Ptr(RotLeftLL), "RotLeftLL"},
+    {Ptr(RotRightLL), "RotRightLL"},
+    {Ptr(ShiftLeftLLL), "ShiftLeftLLL"},
+    {Ptr(RotLeftLLL), "RotLeftLLL"},
+    {Ptr(RotRightLLL), "RotRightLLL"},
+    {Ptr(ShiftRightLLL), "ShiftRightLLL"},
+    {Ptr(BitComplementLL), "BitComplementLL"},
+    {Ptr(BitwiseAndLLL), "BitwiseAndLLL"},
+    {Ptr(BitwiseXorLLL), "BitwiseXorLLL"},
+    {Ptr(BitwiseOrLLL), "BitwiseOrLLL"},
+    {Ptr(LogicalAndLLL), "LogicalAndLLL"},
+    {Ptr(LogicalAndFFL), "LogicalAndFFL"},
+    {Ptr(LogicalOrLLL), "LogicalOrLLL"},
+    {Ptr(LogicalOrFFL), "LogicalOrFFL"},
 };
 SRegFcn g_regRelational[] = {
     {Ptr(IsEqualLLL), "IsEqualLLL"},
@@ -620,17 +629,16 @@ SRegFcn g_regTrigonometric[] = {
     {Ptr(ArcCotgRadFF), "ArcCotgRadFF"}, {Ptr(ArcCotangensFF), "ArcCotangensFF"},
 };
 SRegFcn g_regExpLog[] = {
-    {Ptr(ExpE_FF), "ExpE_FF"},           {Ptr(Exp10_FF), "Exp10_FF"},
-    {Ptr(LogE_FF), "LogE_FF"},           {Ptr(Log10_FF), "Log10_FF"},
-    {Ptr(LogBaseFFF), "LogBaseFFF"},     {Ptr(FloatPowerFFF), "FloatPowerFFF"},
-    {Ptr(FloatSqrtFF), "FloatSqrtFF"},   {Ptr(FloatRoot3FF), "FloatRoot3FF"},
-    {Ptr(FloatPow2FF), "FloatPow2FF"},   {Ptr(FloatPow3FF), "FloatPow3FF"},
+    {Ptr(ExpE_FF), "ExpE_FF"},         {Ptr(Exp10_FF), "Exp10_FF"},
+    {Ptr(LogE_FF), "LogE_FF"},         {Ptr(Log10_FF), "Log10_FF"},
+    {Ptr(LogBaseFFF), "LogBaseFFF"},   {Ptr(FloatPowerFFF), "FloatPowerFFF"},
+    {Ptr(FloatSqrtFF), "FloatSqrtFF"}, {Ptr(FloatRoot3FF), "FloatRoot3FF"},
+    {Ptr(FloatPow2FF), "FloatPow2FF"}, {Ptr(FloatPow3FF), "FloatPow3FF"},
 };
 SRegFcn g_regTime[] = {
-    {Ptr(LongSecLL), "LongSecLL"},       {Ptr(LongMinLL), "LongMinLL"},   {Ptr(LongHourLL), "LongHourLL"},
-    {Ptr(LongMDayLL), "LongMDayLL"},     {Ptr(LongMonLL), "LongMonLL"},   {Ptr(LongYearLL), "LongYearLL"},
-    {Ptr(LongWDayLL), "LongWDayLL"},     {Ptr(LongWDayCZLL), "LongWDayCZLL"},
-    {Ptr(LongYDayLL), "LongYDayLL"},
+    {Ptr(LongSecLL), "LongSecLL"},   {Ptr(LongMinLL), "LongMinLL"},       {Ptr(LongHourLL), "LongHourLL"},
+    {Ptr(LongMDayLL), "LongMDayLL"}, {Ptr(LongMonLL), "LongMonLL"},       {Ptr(LongYearLL), "LongYearLL"},
+    {Ptr(LongWDayLL), "LongWDayLL"}, {Ptr(LongWDayCZLL), "LongWDayCZLL"}, {Ptr(LongYDayLL), "LongYDayLL"},
 };
 SRegFcn g_regArgState[] = {
     {Ptr(SetInvalidArg), "SetInvalid"},

@@ -192,7 +192,8 @@ int CFcn0_LongFloat::AdoptConstant(CArgLongFloat* constant)
     return 1;
 }
 
-CFcn0_L::CFcn0_L(const char* name, LONG value, DWORD attrib) : CFcn0_LongFloat(name, attrib, new CLongConst(value))
+CFcn0_L::CFcn0_L(const char* name, LONG value, DWORD attrib)
+    : CFcn0_LongFloat(name, attrib, new CLongConst(value))
 {}
 
 CFcn0_L::CFcn0_L(const char* name) : CFcn0_LongFloat(name, 0, nullptr) {}
@@ -217,7 +218,8 @@ CArgBase* CFcn0_L::GetTempResult()
     return m_pConstant;
 }
 
-CFcn0_F::CFcn0_F(const char* name, float value, DWORD attrib) : CFcn0_LongFloat(name, attrib, new CFloatConst(value))
+CFcn0_F::CFcn0_F(const char* name, float value, DWORD attrib)
+    : CFcn0_LongFloat(name, attrib, new CFloatConst(value))
 {}
 
 BOOL CFcn0_F::IsTypeZ(CArgBase* arg)
@@ -329,8 +331,8 @@ void ReportInadmissible(CErrorBase* errors, CArgLongFloat* y, const CString& fcn
 }
 } // namespace
 
-CFcn2_LLLnonValueY::CFcn2_LLLnonValueY(const char* name, Computation computation, DWORD attrib, LONG forbidden,
-                                       WORD setting)
+CFcn2_LLLnonValueY::CFcn2_LLLnonValueY(const char* name, Computation computation, DWORD attrib,
+                                       LONG forbidden, WORD setting)
     : CFcn2_LLL(name, computation, attrib), m_forbidden(forbidden), m_setting(setting)
 {}
 
@@ -343,8 +345,8 @@ int CFcn2_LLLnonValueY::TestValues2(CErrorBase* errors, CArgLongFloat*, CArgLong
     return 0;
 }
 
-CFcn2_FFFnonValueY::CFcn2_FFFnonValueY(const char* name, Computation computation, DWORD attrib, float forbidden,
-                                       WORD setting)
+CFcn2_FFFnonValueY::CFcn2_FFFnonValueY(const char* name, Computation computation, DWORD attrib,
+                                       float forbidden, WORD setting)
     : CFcn2_FFF(name, computation, attrib), m_forbidden(forbidden), m_setting(setting)
 {}
 

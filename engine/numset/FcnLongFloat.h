@@ -385,7 +385,8 @@ private:
 class CFcn2_FFFnonValueY : public CFcn2_FFF
 {
 public:
-    CFcn2_FFFnonValueY(const char* name, Computation computation, DWORD attrib, float forbidden, WORD setting);
+    CFcn2_FFFnonValueY(const char* name, Computation computation, DWORD attrib, float forbidden,
+                       WORD setting);
     int TestValues2(CErrorBase* errors, CArgLongFloat* x, CArgLongFloat* y) override;
 
     float GetForbiddenValue() const { return m_forbidden; }

@@ -150,7 +150,8 @@ BOOL CFcn1_ReturnLF::CheckZ(CArgBase* result)
 
 // ---- CFcnN_NoReturn ----
 
-CFcnN_NoReturn::CFcnN_NoReturn(const char* name, CFcn1_NoReturn* element) : CFcnBase(name), m_pElement(element)
+CFcnN_NoReturn::CFcnN_NoReturn(const char* name, CFcn1_NoReturn* element)
+    : CFcnBase(name), m_pElement(element)
 {}
 
 CFcnN_NoReturn::CFcnN_NoReturn(const char* name) : CFcnBase(name) {}

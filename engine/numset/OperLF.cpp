@@ -143,7 +143,8 @@ void COperLF::GetHelpString(CString& out)
 
 COperLF_0::COperLF_0() : COperBase("", kDefaultPriority) {}
 
-COperLF_0::COperLF_0(const char* name, CFcn0_LongFloat* fcn, int priority) : COperBase(name, priority), m_pFcn(fcn)
+COperLF_0::COperLF_0(const char* name, CFcn0_LongFloat* fcn, int priority)
+    : COperBase(name, priority), m_pFcn(fcn)
 {}
 
 BOOL COperLF_0::Is0ary()

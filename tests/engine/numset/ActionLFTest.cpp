@@ -95,8 +95,8 @@ TEST(ActionLF, AZeroDivisorFailsTheStepWithOneMessage)
     CLongConst five(5);
     CLongTemp zero(0, 1), r(1, 1), after(0, 0);
     CLongConst one(1);
-    CActionBase* chain = Chain({Binary(fcnDivideLLL, &five, &zero, &r, "/"),
-                                Binary(fcnPlusLLL, &one, &one, &after, "+")});
+    CActionBase* chain =
+        Chain({Binary(fcnDivideLLL, &five, &zero, &r, "/"), Binary(fcnPlusLLL, &one, &one, &after, "+")});
     std::unique_ptr<CActionBase> owner(chain);
     CNumErrors errors;
     EXPECT_EQ(chain->ExecuteAll(&errors), 0);
@@ -209,7 +209,8 @@ TEST(ActionLF, AStoredScriptReadsBackAndRunsAsBefore)
     set->AddArg(r);
     set->AddArg(q);
     CNumRunner runner;
-    runner.SetToRun(Chain({Binary(fcnPlusLLL, two, three, r, "+"), Binary(fcnDivideLLL, r, zero, q, "/")}), set);
+    runner.SetToRun(Chain({Binary(fcnPlusLLL, two, three, r, "+"), Binary(fcnDivideLLL, r, zero, q, "/")}),
+                    set);
     const std::vector<BYTE> bytes = numtest::Store(runner);
 
     std::vector<BYTE> expected;
@@ -236,8 +237,8 @@ TEST(ActionLF, AStoredScriptReadsBackAndRunsAsBefore)
     AppendWord(expected, 0x8008); // object 13: q
     AppendLong(expected, 0);
     AppendString(expected, "/");
-    AppendWord(expected, 0);                         // no next action
-    AppendClass(expected, "CArgSetLF", 0xFFFF);      // class 14, object 15
+    AppendWord(expected, 0);                    // no next action
+    AppendClass(expected, "CArgSetLF", 0xFFFF); // class 14, object 15
     AppendLong(expected, 5);
     for (WORD index : {6, 7, 12, 9, 13})
         AppendWord(expected, index);

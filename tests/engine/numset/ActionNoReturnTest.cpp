@@ -29,8 +29,8 @@ public:
     BOOL m_cleared = FALSE;
 };
 
-template <class A> A* Make(CFcnBase* fcn, std::initializer_list<CArgBase*> args, const char* text,
-                           CArgBase* result = nullptr)
+template <class A>
+A* Make(CFcnBase* fcn, std::initializer_list<CArgBase*> args, const char* text, CArgBase* result = nullptr)
 {
     auto* action = new A;
     CArgArray list;
@@ -117,7 +117,8 @@ TEST(ActionNoReturn, SetnCopiesAValidSourceAndInvalidatesOnAnInvalidOne)
     CLongTemp a(7, 1);
     CFloatTemp b(8.0f, 1);
     CNumErrors errors;
-    std::unique_ptr<CActionN_AssignNoReturn> setn(Make<CActionN_AssignNoReturn>(nullptr, {&x, &a, &b}, "setn"));
+    std::unique_ptr<CActionN_AssignNoReturn> setn(
+        Make<CActionN_AssignNoReturn>(nullptr, {&x, &a, &b}, "setn"));
     EXPECT_EQ(setn->GetSource(), &x);
     EXPECT_EQ(setn->Execute(&errors), 1);
     EXPECT_EQ(a.GetLong(), -2);
@@ -152,7 +153,7 @@ TEST(ActionNoReturn, Trees)
     std::unique_ptr<CActionBase> owner(chain);
     CNumTree tree;
     chain->AddToTree(&tree, nullptr);
-    const std::vector<std::string> expected = {"0>isvalid(1)", "1>1", "1>" + std::string(r.GetName()),
+    const std::vector<std::string> expected = {"0>isvalid(1)",  "1>1", "1>" + std::string(r.GetName()),
                                                "0>clearn(1,2)", "4>1", "4>2"};
     EXPECT_EQ(tree.m_lines, expected);
 }
@@ -203,8 +204,8 @@ TEST(ActionNoReturn, StoredFormsReadBackAndRun)
     AppendWord(expected, 0x8007); // object 17: z
     AppendLong(expected, 2);
     AppendString(expected, "setn");
-    AppendClass(expected, "CActionN_NoReturn");  // class 18, object 19
-    AppendClass(expected, "CFcnN_NoReturn");     // class 20, object 21
+    AppendClass(expected, "CActionN_NoReturn"); // class 18, object 19
+    AppendClass(expected, "CFcnN_NoReturn");    // class 20, object 21
     AppendString(expected, "SetInvalidN");
     AppendLong(expected, 0);
     AppendLong(expected, 1);

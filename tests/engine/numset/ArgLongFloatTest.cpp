@@ -56,9 +56,9 @@ TEST(ArgLongFloat, ValueOperationsFollowThoseOfTheArgumentBase)
     using A = CArgLongFloat;
     const std::ptrdiff_t first = Slot(&CArgBase::GetDouble) + 1;
     const std::ptrdiff_t slots[] = {
-        Slot(&A::IsLong),       Slot(&A::IsFloat),      Slot(&A::GetLong),      Slot(&A::GetFloat),
-        Slot(&A::SetLong),      Slot(&A::SetFloat),     Slot(&A::GetLongConv),  Slot(&A::GetFloatConv),
-        Slot(&A::SetLongConv),  Slot(&A::SetFloatConv),
+        Slot(&A::IsLong),      Slot(&A::IsFloat),      Slot(&A::GetLong),     Slot(&A::GetFloat),
+        Slot(&A::SetLong),     Slot(&A::SetFloat),     Slot(&A::GetLongConv), Slot(&A::GetFloatConv),
+        Slot(&A::SetLongConv), Slot(&A::SetFloatConv),
     };
     for (std::size_t i = 0; i < std::size(slots); ++i)
     {
@@ -100,10 +100,10 @@ TEST(ArgLongFloat, FloatToLongTruncatesAndKeepsTheLow32Bits)
         {2147483648.0f, -2147483647 - 1},
         {-2147483648.0f, -2147483647 - 1},
         {4294967296.0f, 0},
-        {6.0e9f, 1705032704},            // 6000000000 - 4294967296
-        {1.0e12f, -727384064},           // the low 32 bits of 999999995904
-        {1.0e15f, -1543503872},          // of 999999986991104
-        {1.0e19f, 0},                    // beyond the 64-bit range
+        {6.0e9f, 1705032704},   // 6000000000 - 4294967296
+        {1.0e12f, -727384064},  // the low 32 bits of 999999995904
+        {1.0e15f, -1543503872}, // of 999999986991104
+        {1.0e19f, 0},           // beyond the 64-bit range
         {-1.0e19f, 0},
         {std::numeric_limits<float>::infinity(), 0},
         {-std::numeric_limits<float>::infinity(), 0},
@@ -191,8 +191,8 @@ TEST(ArgLongFloat, ConditionsAndTruthValues)
         CArgLongFloat* arg;
         BOOL ok;
     } cases[] = {
-        {new CFloatConst(0.0f), FALSE},   {new CFloatConst(-0.0f), FALSE}, {new CFloatConst(0.0001f), TRUE},
-        {new CFloatConst(-1.0f), TRUE},   {new CLongConst(0), FALSE},      {new CLongConst(-1), TRUE},
+        {new CFloatConst(0.0f), FALSE}, {new CFloatConst(-0.0f), FALSE}, {new CFloatConst(0.0001f), TRUE},
+        {new CFloatConst(-1.0f), TRUE}, {new CLongConst(0), FALSE},      {new CLongConst(-1), TRUE},
         {new CLongTemp(1, 0), TRUE}, // the stored value counts, validity is not asked
     };
     for (const Case& c : cases)

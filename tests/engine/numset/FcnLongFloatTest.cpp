@@ -72,7 +72,7 @@ TEST(FcnLongFloat, LettersNameTheArgumentAndResultTypes)
         CFcnLongFloat* fcn;
         const char* letters; // X, Y, Z: 'L', 'F'
     } cases[] = {
-        {new CFcn1_LL, "FLL"}, {new CFcn1_LF, "FLF"}, {new CFcn1_FL, "FFL"}, {new CFcn1_FF, "FFF"},
+        {new CFcn1_LL, "FLL"},  {new CFcn1_LF, "FLF"},  {new CFcn1_FL, "FFL"},  {new CFcn1_FF, "FFF"},
         {new CFcn2_LLL, "LLL"}, {new CFcn2_LLF, "LLF"}, {new CFcn2_LFL, "LFL"}, {new CFcn2_LFF, "LFF"},
         {new CFcn2_FLL, "FLL"}, {new CFcn2_FLF, "FLF"}, {new CFcn2_FFL, "FFL"}, {new CFcn2_FFF, "FFF"},
     };
@@ -92,7 +92,8 @@ TEST(FcnLongFloat, LettersNameTheArgumentAndResultTypes)
             EXPECT_FALSE(Check(c.fcn, i, nullptr)) << i;
         }
         const bool longResult = c.letters[2] == 'L';
-        EXPECT_EQ(c.fcn->GetTmpRuntimeClass(), longResult ? RUNTIME_CLASS(CLongTemp) : RUNTIME_CLASS(CFloatTemp));
+        EXPECT_EQ(c.fcn->GetTmpRuntimeClass(),
+                  longResult ? RUNTIME_CLASS(CLongTemp) : RUNTIME_CLASS(CFloatTemp));
         std::unique_ptr<CArgBase> temp(c.fcn->GetTempResult());
         ASSERT_NE(temp, nullptr);
         EXPECT_EQ(temp->GetRuntimeClass(), c.fcn->GetTmpRuntimeClass());
@@ -212,8 +213,9 @@ TEST(FcnLongFloat, AForbiddenDivisorIsReportedOnce)
         errors.ClearAllErrors();
         EXPECT_EQ(c.fcn->TestValues2(&errors, &a, c.y), 0);
         ASSERT_EQ(errors.GetMsgCount(), 1);
-        const std::string expected = std::string("Error: R0001 Inadmissible value '") + c.y->GetName() + "'=" +
-                                     c.value + " for function '" + c.fcn->GetFcnName().GetString() + "'";
+        const std::string expected = std::string("Error: R0001 Inadmissible value '") + c.y->GetName() +
+                                     "'=" + c.value + " for function '" + c.fcn->GetFcnName().GetString() +
+                                     "'";
         EXPECT_EQ(errors.m_lines[0], expected);
         EXPECT_EQ(errors.m_positions[0], -1);
     }

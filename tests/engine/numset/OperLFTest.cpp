@@ -6,8 +6,8 @@
 #include "engine/numset/ActionLF.h"
 #include "engine/numset/FcnLibrary.h"
 #include "engine/numset/LongTemp.h"
-#include "engine/numset/OperSetLF.h"
 #include "engine/numset/Numset.h"
+#include "engine/numset/OperSetLF.h"
 #include "tests/engine/numset/NumsetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +64,18 @@ TEST(OperLF, TheFirstFittingFunctionIsChosen)
         CArgBase* y; // none: the unary form
         int index;
     } cases[] = {
-        {"+", &l, &f, 3},    {"+", &l, &l, 2},    {"+", &f, &l, 3},    {"+", &l, nullptr, 0},
-        {"+", &f, nullptr, 1}, {"-", &f, &f, 3},  {"*", &l, nullptr, -1}, {"*", &l, &l, 0},
-        {"*", &f, &l, 1},    {"/", &l, &l, 0},    {"/", &l, &f, 1},    {"%", &l, &f, -1},
-        {"%", &l, &l, 0},    {"==", &l, &f, 1},   {"<", &l, &l, 0},    {"&&", &f, &f, 1},
-        {"long", &f, nullptr, 1}, {"long", &l, nullptr, 0}, {"float", &l, nullptr, 0}, {"rnd", &f, nullptr, 1},
-        {"!", &f, nullptr, 1}, {"sin", &l, nullptr, -1}, {"sin", &f, nullptr, 0}, {"pow", &f, &l, -1},
-        {"pow", &f, &f, 0},  {"shiftl", &l, nullptr, 0}, {"shiftl", &l, &l, 1}, {"shiftl", &f, &l, -1},
-        {"~", &f, nullptr, -1}, {"hour", &l, nullptr, 0}, {"hour", &f, nullptr, -1}, {"+", &other, &l, -1},
-        {"min", &f, &l, 1},  {"max", &l, &l, 0},
+        {"+", &l, &f, 3},          {"+", &l, &l, 2},           {"+", &f, &l, 3},
+        {"+", &l, nullptr, 0},     {"+", &f, nullptr, 1},      {"-", &f, &f, 3},
+        {"*", &l, nullptr, -1},    {"*", &l, &l, 0},           {"*", &f, &l, 1},
+        {"/", &l, &l, 0},          {"/", &l, &f, 1},           {"%", &l, &f, -1},
+        {"%", &l, &l, 0},          {"==", &l, &f, 1},          {"<", &l, &l, 0},
+        {"&&", &f, &f, 1},         {"long", &f, nullptr, 1},   {"long", &l, nullptr, 0},
+        {"float", &l, nullptr, 0}, {"rnd", &f, nullptr, 1},    {"!", &f, nullptr, 1},
+        {"sin", &l, nullptr, -1},  {"sin", &f, nullptr, 0},    {"pow", &f, &l, -1},
+        {"pow", &f, &f, 0},        {"shiftl", &l, nullptr, 0}, {"shiftl", &l, &l, 1},
+        {"shiftl", &f, &l, -1},    {"~", &f, nullptr, -1},     {"hour", &l, nullptr, 0},
+        {"hour", &f, nullptr, -1}, {"+", &other, &l, -1},      {"min", &f, &l, 1},
+        {"max", &l, &l, 0},
     };
     for (const Case& c : cases)
     {

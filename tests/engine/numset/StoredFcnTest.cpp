@@ -155,7 +155,8 @@ TEST(StoredFcn, ACopyWithoutAPackageObjectRunsOnItsOwnOrIsRefused)
          Case::Copy},
         // A list function without its element, a constant function without its constant.
         {FunctionRecord("CFcnN_NoReturn", "other", 0, nullptr), RUNTIME_CLASS(CFcnN_NoReturn), Case::Refused},
-        {FunctionRecord("CFcnN_NoReturn", "ClearN", 0, nullptr), RUNTIME_CLASS(CFcnN_NoReturn), Case::Package},
+        {FunctionRecord("CFcnN_NoReturn", "ClearN", 0, nullptr), RUNTIME_CLASS(CFcnN_NoReturn),
+         Case::Package},
         {FunctionRecord("CFcn0_F", "other", 0, ""), RUNTIME_CLASS(CFcn0_LongFloat), Case::Refused},
         {FunctionRecord("CFcn0_L_GetTime", "other", 0, ""), RUNTIME_CLASS(CFcn0_LongFloat), Case::Copy},
         {FunctionRecord("CFcn0_L", "LONG_MIN", 0, ""), RUNTIME_CLASS(CFcn0_LongFloat), Case::Package},
@@ -193,7 +194,8 @@ TEST(StoredFcn, ConstantFunctionsTakeOverTheirStoredConstant)
     set->AddArg(sum);
     set->AddArg(y);
     CArgBase* pi = ConstPi_F->GetTempResult();
-    CFcn0_LongFloat* longMax = static_cast<CFcn0_LongFloat*>(FindNumsetFcn("LONG_MAX", RUNTIME_CLASS(CFcn0_L)));
+    CFcn0_LongFloat* longMax =
+        static_cast<CFcn0_LongFloat*>(FindNumsetFcn("LONG_MAX", RUNTIME_CLASS(CFcn0_L)));
     ASSERT_NE(longMax, nullptr);
     CNumRunner runner;
     runner.SetToRun(Chain({Nullary(ConstPi_F, pi), Nullary(ConstPi_F, pi), Binary(fcnPlusFFF, pi, pi, sum),
@@ -331,8 +333,8 @@ TEST(StoredFcn, DamagedScriptsFailCleanlyOrRun)
     negate->Set(static_cast<CFcnBase*>(fcnMinusLL.Get()));
     negate->SetResult(a);
     CNumRunner original;
-    original.SetToRun(Chain({Nullary(ConstE_F, ConstE_F->GetTempResult()), Binary(fcnDivideFFF, five, half, b),
-                             negate, isvalid, clear, setn, invalidaten}),
+    original.SetToRun(Chain({Nullary(ConstE_F, ConstE_F->GetTempResult()),
+                             Binary(fcnDivideFFF, five, half, b), negate, isvalid, clear, setn, invalidaten}),
                       set);
     const std::vector<BYTE> bytes = numtest::Store(original);
 
@@ -341,7 +343,8 @@ TEST(StoredFcn, DamagedScriptsFailCleanlyOrRun)
         SCOPED_TRACE(length);
         CNumRunner runner;
         CMathObjectTracker leftovers;
-        EXPECT_THROW(numtest::Load(runner, std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(length))),
+        EXPECT_THROW(numtest::Load(
+                         runner, std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(length))),
                      CArchiveException);
         EXPECT_EQ(runner.GetFirstAction(), nullptr);
         EXPECT_EQ(leftovers.GetCount(), 0u);

@@ -79,6 +79,29 @@ LONG CLongConst::SetLong(LONG value)
     return value;
 }
 
+LONG CLongConst::GetLongConv()
+{
+    return m_value;
+}
+
+float CLongConst::GetFloatConv()
+{
+    return LongToFloat(m_value);
+}
+
+LONG CLongConst::SetLongConv(LONG value)
+{
+    // A temporary becomes valid through its own SetLong.
+    SetLong(value);
+    return value;
+}
+
+float CLongConst::SetFloatConv(float value)
+{
+    SetLong(FloatToLong(value));
+    return value;
+}
+
 CFloatConst::~CFloatConst()
 {
     ForgetAdoptedConstant(this);
@@ -152,5 +175,27 @@ float CFloatConst::GetFloat()
 float CFloatConst::SetFloat(float value)
 {
     m_value = value;
+    return value;
+}
+
+LONG CFloatConst::GetLongConv()
+{
+    return FloatToLong(m_value);
+}
+
+float CFloatConst::GetFloatConv()
+{
+    return m_value;
+}
+
+LONG CFloatConst::SetLongConv(LONG value)
+{
+    SetFloat(LongToFloat(value));
+    return value;
+}
+
+float CFloatConst::SetFloatConv(float value)
+{
+    SetFloat(value);
     return value;
 }

@@ -26,6 +26,12 @@ public:
     BOOL IsFloat() override;
     LONG GetLong() override;
     LONG SetLong(LONG value) override;
+    // The conversions of CArgLongFloat for a long, without asking for the type again (the
+    // converting functions run through them).
+    LONG GetLongConv() override;
+    float GetFloatConv() override;
+    LONG SetLongConv(LONG value) override;
+    float SetFloatConv(float value) override;
 
     void SetName(const char* name) { m_strName = name ? name : ""; }
 
@@ -54,6 +60,10 @@ public:
     BOOL IsFloat() override;
     float GetFloat() override;
     float SetFloat(float value) override;
+    LONG GetLongConv() override;
+    float GetFloatConv() override;
+    LONG SetLongConv(LONG value) override;
+    float SetFloatConv(float value) override;
 
     void SetName(const char* name) { m_strName = name ? name : ""; }
 

@@ -155,13 +155,23 @@ private:
     {
         if (m_lx.Peek().kind != RcToken::Kind::string)
             Fail(std::string(what) + " expected" + Found());
-        std::string text = m_lx.Next().text;
+        const RcToken first = m_lx.Next();
+        std::string text = first.text;
         // Adjacent strings are one text.
         while (m_lx.Peek().kind == RcToken::Kind::string)
             text += m_lx.Next().text;
         if (!IsValidUtf8(text))
-            Fail("text is not valid UTF-8");
+            RcLexer::Fail(first, "text is not valid UTF-8");
         return text;
+    }
+
+    // A file name: one string, never joined with a string that follows (the next statement
+    // may start with one).
+    std::string FileName()
+    {
+        if (m_lx.Peek().kind != RcToken::Kind::string)
+            Fail("file name in quotes expected" + Found());
+        return m_lx.Next().text;
     }
 
     void SkipMemoryOptions()
@@ -982,9 +992,7 @@ private:
     {
         SkipMemoryOptions();
         const RcToken at = m_lx.Peek();
-        if (at.kind != RcToken::Kind::string)
-            Fail("file name in quotes expected" + Found());
-        const std::string file = String("file name");
+        const std::string file = FileName();
         std::vector<BYTE> bytes = ReadFile(at, file);
         CString error;
         if (type == "BITMAP")
@@ -1017,7 +1025,7 @@ private:
         std::vector<BYTE> bytes;
         if (at.kind == RcToken::Kind::string)
         {
-            bytes = ReadFile(at, String("file name"));
+            bytes = ReadFile(at, FileName());
         }
         else
         {
@@ -1120,8 +1128,9 @@ private:
                 ExpectBegin();
                 node.children = VersionBlock(depth + 1);
             }
-            else if (m_lx.Accept("VALUE"))
+            else if (m_lx.Peek().IsKeyword("VALUE"))
             {
+                const RcToken valueAt = m_lx.Next();
                 node.key = CString(String("value name"));
                 bool numbers = false;
                 bool texts = false;
@@ -1148,7 +1157,7 @@ private:
                     }
                 }
                 if (numbers && texts)
-                    Fail("a VALUE holds texts or numbers, not both");
+                    RcLexer::Fail(valueAt, "a VALUE holds texts or numbers, not both");
                 if (texts)
                 {
                     // The closing zero some scripts spell out is added by the stored form.

@@ -97,7 +97,7 @@ public:
             bool nameSeen = false;
             for (const ResourceIndexEntry& entry : m_entries)
                 nameSeen = nameSeen || (entry.type.Matches(type) && entry.name.Matches(name));
-            SetLastError(!typeSeen ? ERROR_RESOURCE_TYPE_NOT_FOUND
+            SetLastError(!typeSeen  ? ERROR_RESOURCE_TYPE_NOT_FOUND
                          : nameSeen ? ERROR_RESOURCE_LANG_NOT_FOUND
                                     : ERROR_RESOURCE_NAME_NOT_FOUND);
         }
@@ -170,8 +170,8 @@ std::string_view FolderPart(std::string_view path)
 
 bool EndsWithNoCase(std::string_view text, std::string_view tail)
 {
-    return text.size() >= tail.size() &&
-           CString(std::string(text.substr(text.size() - tail.size()))).CompareNoCase(std::string(tail).c_str()) == 0;
+    return text.size() >= tail.size() && CString(std::string(text.substr(text.size() - tail.size())))
+                                                 .CompareNoCase(std::string(tail).c_str()) == 0;
 }
 
 bool IsRegularFile(const std::string& hostPath)

@@ -66,8 +66,8 @@ bool ReadHeader(const BYTE* data, std::size_t size, DibHeader& header, CString* 
         return Fail(error, "the bitmap's bits per pixel are not 1, 4, 8, 24 or 32");
     if (header.compression != 0)
         return Fail(error, "the bitmap is compressed");
-    if (header.width <= 0 || header.width > kLargestSide || header.height == 0 || header.height < -kLargestSide ||
-        header.height > 2 * kLargestSide)
+    if (header.width <= 0 || header.width > kLargestSide || header.height == 0 ||
+        header.height < -kLargestSide || header.height > 2 * kLargestSide)
         return Fail(error, "the bitmap's size is out of range");
     return true;
 }
@@ -118,13 +118,14 @@ bool ReadColourRows(const BYTE* data, std::size_t size, const DibHeader& header,
                 if (index >= colours)
                     return Fail(error, "a pixel refers past the colour table");
                 const BYTE* entry = palette + index * 4;
-                pixel = 0xFF000000u | (static_cast<DWORD>(entry[2]) << 16) | (static_cast<DWORD>(entry[1]) << 8) |
-                        entry[0];
+                pixel = 0xFF000000u | (static_cast<DWORD>(entry[2]) << 16) |
+                        (static_cast<DWORD>(entry[1]) << 8) | entry[0];
             }
             else if (header.bitCount == 24)
             {
                 const BYTE* p = line + x * 3;
-                pixel = 0xFF000000u | (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[1]) << 8) | p[0];
+                pixel =
+                    0xFF000000u | (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[1]) << 8) | p[0];
             }
             else
             {
@@ -260,8 +261,8 @@ bool DecodePackedDib(const BYTE* data, std::size_t size, ResourceImage& image, C
     const bool topDown = header.height < 0;
     std::size_t bitsEnd = 0;
     ResourceImage result;
-    if (!ReadColourRows(data, size, header, topDown ? -header.height : header.height, topDown, result, bitsEnd,
-                        error))
+    if (!ReadColourRows(data, size, header, topDown ? -header.height : header.height, topDown, result,
+                        bitsEnd, error))
         return false;
     for (DWORD& pixel : result.pixels)
         pixel |= 0xFF000000u;
@@ -289,7 +290,8 @@ WORD CheckIconFile(const BYTE* data, std::size_t size, CString& error)
     return kind;
 }
 
-bool DecodeIconFile(const BYTE* data, std::size_t size, int preferredSize, ResourceImage& image, CString* error)
+bool DecodeIconFile(const BYTE* data, std::size_t size, int preferredSize, ResourceImage& image,
+                    CString* error)
 {
     WORD kind = 0;
     std::vector<IconEntry> entries;
@@ -302,7 +304,8 @@ bool DecodeIconFile(const BYTE* data, std::size_t size, int preferredSize, Resou
         if (!best || distance(entry) < distance(*best) ||
             (distance(entry) == distance(*best) &&
              (std::max(entry.width, entry.height) > std::max(best->width, best->height) ||
-              (entry.width == best->width && entry.height == best->height && entry.bitCount > best->bitCount))))
+              (entry.width == best->width && entry.height == best->height &&
+               entry.bitCount > best->bitCount))))
             best = &entry;
     }
     ResourceImage result;

@@ -13,6 +13,8 @@
 #define IDNO 7
 #define IDCLOSE 8
 #define IDHELP 9
+// The version resource of a module.
+#define VS_VERSION_INFO 1
 // The id of controls nobody addresses.
 #define IDC_STATIC (-1)
 #define ID_SEPARATOR 0

@@ -78,7 +78,8 @@ bool ReadNode(const BYTE* start, std::size_t available, NodeView& node)
     const void* keyEnd = std::memchr(keyStart, 0, node.length - kNodeHeader);
     if (!keyEnd)
         return false;
-    node.key = std::string_view(keyStart, static_cast<std::size_t>(static_cast<const char*>(keyEnd) - keyStart));
+    node.key =
+        std::string_view(keyStart, static_cast<std::size_t>(static_cast<const char*>(keyEnd) - keyStart));
     const std::size_t valueOffset = AlignUp(kNodeHeader + node.key.size() + 1);
     if (node.valueLength > 0 && valueOffset + node.valueLength > node.length)
         return false;
@@ -144,9 +145,10 @@ bool ReadVersionResource(const char* fileName, std::vector<BYTE>& data)
 std::vector<BYTE> EncodeFixedFileInfo(const VS_FIXEDFILEINFO& info)
 {
     ByteWriter out;
-    for (DWORD value : {info.dwSignature, info.dwStrucVersion, info.dwFileVersionMS, info.dwFileVersionLS,
-                        info.dwProductVersionMS, info.dwProductVersionLS, info.dwFileFlagsMask, info.dwFileFlags,
-                        info.dwFileOS, info.dwFileType, info.dwFileSubtype, info.dwFileDateMS, info.dwFileDateLS})
+    for (DWORD value :
+         {info.dwSignature, info.dwStrucVersion, info.dwFileVersionMS, info.dwFileVersionLS,
+          info.dwProductVersionMS, info.dwProductVersionLS, info.dwFileFlagsMask, info.dwFileFlags,
+          info.dwFileOS, info.dwFileType, info.dwFileSubtype, info.dwFileDateMS, info.dwFileDateLS})
         out.U32(value);
     return out.Take();
 }

@@ -73,7 +73,8 @@ std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text, b
             }
             continue;
         }
-        if (c == '\\' && i + 1 < n && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n')))
+        if (c == '\\' && i + 1 < n &&
+            (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n')))
         {
             i += text[i + 1] == '\n' ? 2 : 3;
             ++lineNumber;
@@ -200,8 +201,8 @@ private:
     static int Precedence(const std::string& op)
     {
         static const std::map<std::string, int> table = {
-            {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
-            {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+            {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
+            {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9}, {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
         const auto it = table.find(op);
         return it == table.end() ? -1 : it->second;
     }
@@ -309,8 +310,7 @@ bool RcToken::IsKeyword(const char* keyword) const
 
 RcError::RcError(std::string file, int line, const std::string& message)
     : std::runtime_error(message), m_file(std::move(file)), m_line(line)
-{
-}
+{}
 
 std::string RcError::Describe() const
 {
@@ -499,7 +499,8 @@ void RcLexer::Directive(Source& source, const Line& line, const std::string& tex
     }
     if (name == "include")
     {
-        if (rest.size() < 2 || !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>')))
+        if (rest.size() < 2 ||
+            !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>')))
             Fail(at, "#include needs a file name in quotes or angle brackets");
         const std::string file = rest.substr(1, rest.size() - 2);
         const std::string found = FindInclude(file, source.folder, rest.front() == '"');
@@ -553,8 +554,8 @@ std::string RcLexer::ResolveFile(const std::string& name, const RcToken& at)
     return found;
 }
 
-std::vector<RcToken> RcLexer::Tokenize(const std::string& text, const std::shared_ptr<const std::string>& file,
-                                       int line) const
+std::vector<RcToken> RcLexer::Tokenize(const std::string& text,
+                                       const std::shared_ptr<const std::string>& file, int line) const
 {
     std::vector<RcToken> tokens;
     const std::size_t n = text.size();
@@ -626,8 +627,7 @@ std::vector<RcToken> RcLexer::Tokenize(const std::string& text, const std::share
                     token.text += '\v';
                     break;
                 case 'x':
-                case 'X':
-                {
+                case 'X': {
                     unsigned value = 0;
                     int digits = 0;
                     while (i < n && digits < 2 && std::isxdigit(static_cast<unsigned char>(text[i])))
@@ -716,9 +716,10 @@ std::vector<RcToken> RcLexer::Tokenize(const std::string& text, const std::share
             unsigned long long value = 0;
             for (char d : token.text)
             {
-                const unsigned digit = static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d))
-                                                                 ? d - '0'
-                                                                 : std::toupper(static_cast<unsigned char>(d)) - 'A' + 10);
+                const unsigned digit =
+                    static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d))
+                                              ? d - '0'
+                                              : std::toupper(static_cast<unsigned char>(d)) - 'A' + 10);
                 if (digit >= static_cast<unsigned>(base))
                     Fail(token, "malformed number '" + token.text + "'");
                 value = value * static_cast<unsigned>(base) + digit;
@@ -750,7 +751,8 @@ void RcLexer::Expand(const RcToken& name, std::set<std::string>& active, std::ve
     active.insert(name.text);
     for (RcToken& token : Tokenize(m_macros.at(name.text).body, name.file, name.line))
     {
-        if (token.kind == RcToken::Kind::identifier && m_macros.count(token.text) && !active.count(token.text))
+        if (token.kind == RcToken::Kind::identifier && m_macros.count(token.text) &&
+            !active.count(token.text))
             Expand(token, active, out);
         else
             out.push_back(std::move(token));

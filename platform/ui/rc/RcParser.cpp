@@ -23,7 +23,7 @@ namespace
 constexpr std::uintmax_t kLargestFile = 64u * 1024 * 1024;
 constexpr std::size_t kBitmapFileHeader = 14;
 
-const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE", "DISCARDABLE",
+const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
                                       "PURE",    "IMPURE",     "SHARED", "NONSHARED"};
 
 struct Value
@@ -63,8 +63,8 @@ const ControlKind kControlKinds[] = {
 
 // Class keywords of the generic CONTROL statement.
 const std::pair<const char*, const char*> kClassKeywords[] = {
-    {"BUTTON", "Button"},       {"EDIT", "Edit"},         {"STATIC", "Static"},
-    {"LISTBOX", "ListBox"},     {"SCROLLBAR", "ScrollBar"}, {"COMBOBOX", "ComboBox"},
+    {"BUTTON", "Button"},   {"EDIT", "Edit"},           {"STATIC", "Static"},
+    {"LISTBOX", "ListBox"}, {"SCROLLBAR", "ScrollBar"}, {"COMBOBOX", "ComboBox"},
 };
 
 std::string Upper(std::string text)
@@ -84,13 +84,14 @@ public:
         while (m_lx.Peek().kind != RcToken::Kind::end)
             Statement();
         MakeStringBlocks();
-        std::stable_sort(m_entries.begin(), m_entries.end(), [](const ResourceEntry& a, const ResourceEntry& b) {
-            if (!a.type.Matches(b.type))
-                return a.type < b.type;
-            if (!a.name.Matches(b.name))
-                return a.name < b.name;
-            return a.language < b.language;
-        });
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const ResourceEntry& a, const ResourceEntry& b) {
+                             if (!a.type.Matches(b.type))
+                                 return a.type < b.type;
+                             if (!a.name.Matches(b.name))
+                                 return a.name < b.name;
+                             return a.language < b.language;
+                         });
     }
 
     std::vector<ResourceEntry> TakeEntries() { return std::move(m_entries); }
@@ -225,7 +226,8 @@ private:
                     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (b & 31));
                 });
             else if (m_lx.Accept(">>"))
-                left = Combine(left, Additive(), [](std::int64_t a, std::int64_t b) { return a >> (b & 31); });
+                left =
+                    Combine(left, Additive(), [](std::int64_t a, std::int64_t b) { return a >> (b & 31); });
             else
                 return left;
         }
@@ -299,8 +301,7 @@ private:
         Fail("number expected" + Found());
     }
 
-    template <typename F>
-    static Value Combine(Value a, Value b, F op)
+    template <typename F> static Value Combine(Value a, Value b, F op)
     {
         return Value{op(a.value, b.value), a.isLong || b.isLong};
     }
@@ -395,7 +396,8 @@ private:
         const RcToken typeToken = m_lx.Peek();
         if (typeToken.kind == RcToken::Kind::end)
             Fail("resource type expected" + Found());
-        const std::string type = typeToken.kind == RcToken::Kind::identifier ? Upper(typeToken.text) : std::string();
+        const std::string type =
+            typeToken.kind == RcToken::Kind::identifier ? Upper(typeToken.text) : std::string();
         if (type == "DIALOG" || type == "DIALOGEX")
         {
             m_lx.Next();
@@ -534,8 +536,9 @@ private:
             block[key.second % 16] = CString(def.text);
         }
         for (const auto& [key, strings] : blocks)
-            m_entries.push_back(ResourceEntry{ResourceKey::FromId(RESOURCE_STRING), ResourceKey::FromId(key.second),
-                                              key.first, EncodeStringBlock(strings)});
+            m_entries.push_back(ResourceEntry{ResourceKey::FromId(RESOURCE_STRING),
+                                              ResourceKey::FromId(key.second), key.first,
+                                              EncodeStringBlock(strings)});
     }
 
     void Dialog(const ResourceKey& name, bool extended, const RcToken& start)
@@ -965,7 +968,8 @@ private:
             {
                 if (keyText.size() == 2 && keyText[0] == '^')
                 {
-                    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(keyText[1])));
+                    const char letter =
+                        static_cast<char>(std::toupper(static_cast<unsigned char>(keyText[1])));
                     if (letter < '@' || letter > '_' || (flags & FVIRTKEY))
                         RcLexer::Fail(at, "'^' needs a letter and no VIRTKEY");
                     key = static_cast<DWORD>(letter - '@');

@@ -82,8 +82,8 @@ inline Bytes MakeBitmapFile(int width, int height, const PixelFunction& pixel)
 
 // An icon (kind 1) or cursor (kind 2) file with one 32-bit image per size; the mask marks
 // the pixels `transparent` names, by default every pixel whose alpha is 0.
-inline Bytes MakeIconFile(unsigned kind, const std::vector<int>& sizes, const PixelFunction& pixel, int hotX = 0,
-                          int hotY = 0, std::function<bool(int x, int y)> transparent = nullptr)
+inline Bytes MakeIconFile(unsigned kind, const std::vector<int>& sizes, const PixelFunction& pixel,
+                          int hotX = 0, int hotY = 0, std::function<bool(int x, int y)> transparent = nullptr)
 {
     if (!transparent)
         transparent = [&pixel](int x, int y) { return (pixel(x, y) >> 24) == 0; };
@@ -140,7 +140,8 @@ inline Bytes MakeIconFile(unsigned kind, const std::vector<int>& sizes, const Pi
 
 // Compiles `script` as <folder>/<name>.rc (headers from the source tree) into
 // <folder>/<name>.res and returns the resource file's host path.
-inline std::string CompileModule(const std::string& folder, const std::string& name, const std::string& script)
+inline std::string CompileModule(const std::string& folder, const std::string& name,
+                                 const std::string& script)
 {
     const std::string rc = folder + "/" + name + ".rc";
     WriteText(rc, script);

@@ -20,7 +20,8 @@ std::vector<ResourceEntry> TwoEntries()
 std::vector<BYTE> TwoEntriesFile()
 {
     std::vector<BYTE> file = {'K', 'R', 'E', 'S', 1, 0, 0, 0, 2, 0, 0, 0};
-    const std::vector<BYTE> first = {0xFF, 0xFF, 6, 0, 0xFF, 0xFF, 1, 0, 0x09, 0x04, 0, 0, 60, 0, 0, 0, 2, 0, 0, 0};
+    const std::vector<BYTE> first = {0xFF, 0xFF, 6,  0, 0xFF, 0xFF, 1, 0, 0x09, 0x04,
+                                     0,    0,    60, 0, 0,    0,    2, 0, 0,    0};
     std::vector<BYTE> second = {9, 0};
     for (char c : std::string("ANICURSOR"))
         second.push_back(static_cast<BYTE>(c));

@@ -41,7 +41,8 @@ Bytes IndexedDib(int width, int height, int bitCount, bool topDown)
         {
             const unsigned index = static_cast<unsigned>((x + y) % colours);
             const int bit = x * bitCount;
-            line[static_cast<std::size_t>(bit / 8)] |= static_cast<unsigned char>(index << (8 - bitCount - bit % 8));
+            line[static_cast<std::size_t>(bit / 8)] |=
+                static_cast<unsigned char>(index << (8 - bitCount - bit % 8));
         }
         out.insert(out.end(), line.begin(), line.end());
     }
@@ -70,14 +71,16 @@ TEST(ResourceImageTest, PackedBitmapsOfEveryDepthAndRowOrder)
             for (int y = 0; y < 5; ++y)
             {
                 for (int x = 0; x < 13; ++x)
-                    EXPECT_EQ(image.Pixel(x, y), Colour(static_cast<unsigned>(x + y) % colours)) << x << "," << y;
+                    EXPECT_EQ(image.Pixel(x, y), Colour(static_cast<unsigned>(x + y) % colours))
+                        << x << "," << y;
             }
         }
     }
     for (int bitCount : {24, 32})
     {
         SCOPED_TRACE(bitCount);
-        const Bytes dib = MakePackedDib(3, 2, bitCount, [](int x, int y) { return 0x00102030u + x + 0x100 * y; });
+        const Bytes dib =
+            MakePackedDib(3, 2, bitCount, [](int x, int y) { return 0x00102030u + x + 0x100 * y; });
         ResourceImage image;
         ASSERT_TRUE(DecodePackedDib(dib.data(), dib.size(), image));
         EXPECT_EQ(image.Pixel(0, 0), 0xFF102030u);
@@ -134,7 +137,8 @@ TEST(ResourceImageTest, DamagedBitmapsAreRefusedWithAReason)
 TEST(ResourceImageTest, IconMaskAndAlphaGiveTransparency)
 {
     // Alpha 0 in the left half: the mask says transparent there.
-    const Bytes withAlpha = MakeIconFile(1, {16}, [](int x, int) { return x < 8 ? 0x00FF0000u : 0xFF00FF00u; });
+    const Bytes withAlpha =
+        MakeIconFile(1, {16}, [](int x, int) { return x < 8 ? 0x00FF0000u : 0xFF00FF00u; });
     ResourceImage image;
     ASSERT_TRUE(DecodeIconFile(withAlpha.data(), withAlpha.size(), 32, image));
     EXPECT_EQ(image.width, 16);
@@ -169,14 +173,16 @@ TEST(ResourceImageTest, NearestSizeIsChosenAndCursorsKeepTheirHotSpot)
     CString error;
     EXPECT_EQ(CheckIconFile(icon.data(), icon.size(), error), ICON_FILE_ICON);
 
-    const Bytes cursor = MakeIconFile(2, {32}, [](int, int) { return 0xFFFFFFFFu; }, 5, 9);
+    const Bytes cursor = MakeIconFile(
+        2, {32}, [](int, int) { return 0xFFFFFFFFu; }, 5, 9);
     EXPECT_EQ(CheckIconFile(cursor.data(), cursor.size(), error), ICON_FILE_CURSOR);
     ResourceImage image;
     ASSERT_TRUE(DecodeIconFile(cursor.data(), cursor.size(), 32, image));
     EXPECT_EQ(image.hotSpot.x, 5);
     EXPECT_EQ(image.hotSpot.y, 9);
 
-    const Bytes outside = MakeIconFile(2, {32}, [](int, int) { return 0xFFFFFFFFu; }, 40, 0);
+    const Bytes outside = MakeIconFile(
+        2, {32}, [](int, int) { return 0xFFFFFFFFu; }, 40, 0);
     EXPECT_EQ(CheckIconFile(outside.data(), outside.size(), error), 0);
     EXPECT_FALSE(DecodeIconFile(outside.data(), outside.size(), 32, image));
 }
@@ -224,9 +230,11 @@ TEST(ResourceImageTest, DamagedIconFilesAreRefused)
 TEST(ResourceImageTest, ImagesLoadFromAModule)
 {
     const std::string folder = NewTestFolder();
-    WriteBytes(folder + "/strip.bmp", MakeBitmapFile(32, 15, [](int x, int) { return x < 16 ? 0xFF0000u : 0xFFu; }));
+    WriteBytes(folder + "/strip.bmp",
+               MakeBitmapFile(32, 15, [](int x, int) { return x < 16 ? 0xFF0000u : 0xFFu; }));
     WriteBytes(folder + "/app.ico", MakeIconFile(1, {16, 32}, [](int, int) { return 0xFF123456u; }));
-    WriteBytes(folder + "/cross.cur", MakeIconFile(2, {32}, [](int, int) { return 0xFF000000u; }, 15, 15));
+    WriteBytes(folder + "/cross.cur", MakeIconFile(
+                                          2, {32}, [](int, int) { return 0xFF000000u; }, 15, 15));
     CompileModule(folder, "KorvoIMG",
                   "2 BITMAP \"strip.bmp\"\n2 ICON \"app.ico\"\nKrizCursor CURSOR \"cross.cur\"\n");
     RegisterResourceLibrary("KorvoIMG");

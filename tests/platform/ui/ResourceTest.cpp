@@ -387,7 +387,8 @@ TEST(ResourceTest, ResourceOfAFileIsReadWithoutLoadingItsModule)
 TEST(ResourceTest, BitmapResourceForTheDrawingLayerComesFromTheModuleThatHasIt)
 {
     const std::string folder = NewTestFolder();
-    WriteBytes(folder + "/dot.bmp", MakeBitmapFile(3, 2, [](int x, int y) { return 0xFF000000u + x + 16 * y; }));
+    WriteBytes(folder + "/dot.bmp",
+               MakeBitmapFile(3, 2, [](int x, int y) { return 0xFF000000u + x + 16 * y; }));
     const Library library(folder, "KorvoTST", "7 BITMAP \"dot.bmp\"\n");
     HMODULE module = LoadLibrary(library.path);
     ASSERT_NE(module, nullptr);

@@ -155,10 +155,8 @@ TEST(VersionInfoTest, TreeIsCheckedBeforeItIsTrusted)
         std::size_t offset;
         BYTE value;
     } cases[] = {
-        {"child longer than its parent", child, 0xF0},
-        {"child shorter than its header", child, 2},
-        {"value past the child", child + 2, 40},
-        {"unknown value type", child + 4, 7},
+        {"child longer than its parent", child, 0xF0},    {"child shorter than its header", child, 2},
+        {"value past the child", child + 2, 40},          {"unknown value type", child + 4, 7},
         {"text without its zero", bytes.size() - 1, 'x'},
     };
     for (const auto& c : cases)

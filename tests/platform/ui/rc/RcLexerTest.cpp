@@ -60,7 +60,8 @@ using List = std::vector<std::string>;
 TEST(RcLexerTest, ObjectMacrosExpandNestedAndNeverForever)
 {
     const std::string folder = NewTestFolder();
-    EXPECT_EQ(Tokens(folder, "#define A 1\n#define B (A + 2)\nB A C\n"), (List{"(", "1", "+", "2", ")", "1", "C"}));
+    EXPECT_EQ(Tokens(folder, "#define A 1\n#define B (A + 2)\nB A C\n"),
+              (List{"(", "1", "+", "2", ")", "1", "C"}));
     EXPECT_EQ(Tokens(folder, "#define A B\n#define B A x\nA\n"), (List{"A", "x"}));
     EXPECT_EQ(Tokens(folder, "#define E\nx E y\n#undef E\nE\n"), (List{"x", "y", "E"}));
     EXPECT_EQ(Tokens(folder, "#define NAME \"Kriz\" \"Cursor\"\nNAME\n"), (List{"\"Kriz\"", "\"Cursor\""}));

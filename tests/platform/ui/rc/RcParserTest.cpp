@@ -233,7 +233,8 @@ END
 )");
     const DialogTemplate edit = DialogOf(result, 130);
     EXPECT_FALSE(edit.extended);
-    EXPECT_EQ(edit.style, static_cast<DWORD>(DS_MODALFRAME | WS_POPUP | WS_SYSMENU | WS_CAPTION | DS_SETFONT));
+    EXPECT_EQ(edit.style,
+              static_cast<DWORD>(DS_MODALFRAME | WS_POPUP | WS_SYSMENU | WS_CAPTION | DS_SETFONT));
     EXPECT_EQ(edit.caption, "Edit Argument");
     EXPECT_EQ(edit.x, 10);
     EXPECT_EQ(edit.cx, 162);
@@ -325,7 +326,8 @@ BEGIN
     65, 14
 END
 )");
-    const ResourceEntry* entry = Find(result, ResourceKey::FromId(RESOURCE_ACCELERATOR), ResourceKey::FromId(1));
+    const ResourceEntry* entry =
+        Find(result, ResourceKey::FromId(RESOURCE_ACCELERATOR), ResourceKey::FromId(1));
     ASSERT_NE(entry, nullptr);
     std::vector<ACCEL> table;
     ASSERT_TRUE(DecodeAcceleratorTable(entry->data.data(), entry->data.size(), table));
@@ -336,10 +338,8 @@ END
         WORD key;
         WORD cmd;
     } expected[] = {
-        {0, 3, 10},
-        {FVIRTKEY, 'A', 11},
-        {FALT, 'a', 12},
-        {FVIRTKEY | FSHIFT | FCONTROL | FNOINVERT, 0x70, 13},
+        {0, 3, 10},      {FVIRTKEY, 'A', 11},
+        {FALT, 'a', 12}, {FVIRTKEY | FSHIFT | FCONTROL | FNOINVERT, 0x70, 13},
         {0, 65, 14},
     };
     for (std::size_t i = 0; i < table.size(); ++i)
@@ -357,7 +357,8 @@ TEST(RcParserTest, RawDataImagesAndOwnTypes)
     WriteText(folder + "/blob.bin", std::string("\x01\x02\x00\x03", 4));
     WriteBytes(folder + "/dot.bmp", MakeBitmapFile(1, 1, [](int, int) { return 0u; }));
     WriteBytes(folder + "/app.ico", MakeIconFile(1, {16}, [](int, int) { return 0xFF000000u; }));
-    WriteBytes(folder + "/hand.cur", MakeIconFile(2, {32}, [](int, int) { return 0xFF000000u; }, 3, 4));
+    WriteBytes(folder + "/hand.cur", MakeIconFile(
+                                         2, {32}, [](int, int) { return 0xFF000000u; }, 3, 4));
     const RcCompilation result = Compile(folder, R"(
 1 RCDATA
 BEGIN
@@ -372,7 +373,8 @@ HandCursor CURSOR "hand.cur"
     const ResourceEntry* rcdata = Find(result, ResourceKey::FromId(RESOURCE_RCDATA), ResourceKey::FromId(1));
     ASSERT_NE(rcdata, nullptr);
     EXPECT_EQ(rcdata->data, (std::vector<BYTE>{'a', 'b', 1, 0, 3, 2, 1, 0, 0xFF, 0xFF}));
-    const ResourceEntry* ani = Find(result, ResourceKey::FromName("ANICURSOR"), ResourceKey::FromName("FoundCursorAni"));
+    const ResourceEntry* ani =
+        Find(result, ResourceKey::FromName("ANICURSOR"), ResourceKey::FromName("FoundCursorAni"));
     ASSERT_NE(ani, nullptr);
     EXPECT_EQ(ani->data, (std::vector<BYTE>{1, 2, 0, 3}));
     EXPECT_NE(Find(result, ResourceKey::FromId(300), ResourceKey::FromName("quoted")), nullptr);
@@ -383,7 +385,8 @@ HandCursor CURSOR "hand.cur"
     const ResourceEntry* icon = Find(result, ResourceKey::FromId(RESOURCE_ICON), ResourceKey::FromId(2));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->data[2], 1);
-    EXPECT_NE(Find(result, ResourceKey::FromId(RESOURCE_CURSOR), ResourceKey::FromName("HANDCURSOR")), nullptr);
+    EXPECT_NE(Find(result, ResourceKey::FromId(RESOURCE_CURSOR), ResourceKey::FromName("HANDCURSOR")),
+              nullptr);
     // The files the script named are dependencies of the resource file.
     EXPECT_EQ(result.dependencies.size(), 5u);
 }
@@ -469,18 +472,22 @@ TEST(RcParserTest, ErrorsNameTheFileAndLine)
 {
     const std::string folder = NewTestFolder();
     WriteText(folder + "/not.bmp", "not a bitmap");
-    WriteBytes(folder + "/hand.cur", MakeIconFile(2, {32}, [](int, int) { return 0xFF000000u; }, 3, 4));
+    WriteBytes(folder + "/hand.cur", MakeIconFile(
+                                         2, {32}, [](int, int) { return 0xFF000000u; }, 3, 4));
     const struct
     {
         const char* script;
         const char* error;
     } cases[] = {
         {"STRINGTABLE\nBEGIN\n 1 \"a\"\n 1 \"b\"\nEND\n", "t.rc:4: error: string 1 is defined twice"},
-        {"STRINGTABLE\nBEGIN\n 70000 \"a\"\nEND\n", "t.rc:3: error: string id must be a number from 0 to 65535"},
+        {"STRINGTABLE\nBEGIN\n 70000 \"a\"\nEND\n",
+         "t.rc:3: error: string id must be a number from 0 to 65535"},
         {"STRINGTABLE\nBEGIN\n 1 \"a\"\n", "t.rc:3: error: END expected, found the end of the file"},
-        {"1 DIALOG 0, 0, 10, 10\nBEGIN\n FOO \"x\", 1, 2, 3, 4, 5\nEND\n", "t.rc:3: error: unknown control 'FOO'"},
+        {"1 DIALOG 0, 0, 10, 10\nBEGIN\n FOO \"x\", 1, 2, 3, 4, 5\nEND\n",
+         "t.rc:3: error: unknown control 'FOO'"},
         {"1 DIALOG 0, 0, 10\nBEGIN\nEND\n", "t.rc:2: error: ',' expected, found 'BEGIN'"},
-        {"1 DIALOG 0, 0, 10, 10\nSTYLE WS_NOTHING\nBEGIN\nEND\n", "t.rc:2: error: 'WS_NOTHING' is not defined"},
+        {"1 DIALOG 0, 0, 10, 10\nSTYLE WS_NOTHING\nBEGIN\nEND\n",
+         "t.rc:2: error: 'WS_NOTHING' is not defined"},
         {"1 DIALOG 0, 0, 40000, 10\nBEGIN\nEND\n", "t.rc:1: error: coordinate out of range"},
         {"1 DIALOG 0, 0, 1, 1\nBEGIN\n LTEXT \"x\", 70000, 1, 2, 3, 4\nEND\n",
          "t.rc:3: error: control id does not fit 16 bits"},
@@ -494,11 +501,13 @@ TEST(RcParserTest, ErrorsNameTheFileAndLine)
         {"1 ICON \"hand.cur\"\n", "t.rc:1: error: 'hand.cur' is a cursor file, not an icon file"},
         {"1 ICON \"not.bmp\"\n", "t.rc:1: error: 'not.bmp': not an icon or cursor file"},
         {"1 BITMAP notbmp\n", "t.rc:1: error: file name in quotes expected, found 'notbmp'"},
-        {"1 RCDATA\nBEGIN\n 70000\nEND\n", "t.rc:3: error: value does not fit 16 bits (write it with L for 32)"},
+        {"1 RCDATA\nBEGIN\n 70000\nEND\n",
+         "t.rc:3: error: value does not fit 16 bits (write it with L for 32)"},
         {"1 RCDATA\nBEGIN\n 1 / 0\nEND\n", "t.rc:3: error: division by zero"},
         {"1 RCDATA { 1 }\n1 RCDATA { 2 }\n", "t.rc:2: error: resource 1 of type 10 is defined twice"},
         {"1 MESSAGETABLE \"x.bin\"\n", "t.rc:1: error: MESSAGETABLE resources are not supported"},
-        {"1 VERSIONINFO\nBEGIN\n VALUE \"x\", \"a\", 1\nEND\n", "t.rc:3: error: a VALUE holds texts or numbers, not both"},
+        {"1 VERSIONINFO\nBEGIN\n VALUE \"x\", \"a\", 1\nEND\n",
+         "t.rc:3: error: a VALUE holds texts or numbers, not both"},
         {"70000 RCDATA { 1 }\n", "t.rc:1: error: resource name must be a number from 0 to 65535"},
         {"\"\" RCDATA { 1 }\n", "t.rc:1: error: resource name must not be empty"},
         {"1\n", "t.rc:1: error: resource type expected, found the end of the file"},

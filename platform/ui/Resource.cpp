@@ -6,6 +6,7 @@
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Path.h"
+#include "platform/ui/GdiObject.h"
 #include "platform/ui/ResourceFormat.h"
 
 #include <algorithm>
@@ -397,10 +398,11 @@ BOOL LoadCurrentString(UINT id, CString& out)
     return LoadStringResource(module, id, out);
 }
 
-// Loading this library installs the string loader and makes the language libraries of the
-// executable folder loadable.
+// Loading this library installs the string and bitmap loaders and makes the language
+// libraries of the executable folder loadable.
 const bool g_installed = [] {
     SetStringLoader(LoadCurrentString);
+    SetBitmapResourceLoader(LoadBitmapResource);
     RegisterResourceLibraries();
     return true;
 }();

@@ -93,7 +93,7 @@ int RegisterResourceLibraries();
 
 // The packed bitmap of bitmap resource `name` (or number `id` when name is null) of the
 // module that holds it (AfxFindResourceHandle): the form the drawing layer creates bitmaps
-// from.
+// from. Installed as CBitmap::LoadBitmap's loader when this library loads.
 BOOL LoadBitmapResource(const char* name, UINT id, std::vector<BYTE>& packedDib);
 
 inline HRSRC FindResourceA(HMODULE module, const char* name, const char* type)

@@ -6,6 +6,7 @@
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Path.h"
+#include "platform/ui/GdiObject.h"
 #include "tests/platform/ui/ResourceFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -398,5 +399,14 @@ TEST(ResourceTest, BitmapResourceForTheDrawingLayerComesFromTheModuleThatHasIt)
     ASSERT_TRUE(LoadBitmapResource(nullptr, 7, dib));
     EXPECT_EQ(dib.size(), 40u + 2 * 12);
     EXPECT_EQ(dib[0], 40);
+    // CBitmap::LoadBitmap reaches it without anyone setting up the loader.
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(7));
+    BITMAP info{};
+    ASSERT_NE(bitmap.GetBitmap(&info), 0);
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+    CBitmap missing;
+    EXPECT_FALSE(missing.LoadBitmap(8));
     FreeLibrary(module);
 }

@@ -16,6 +16,8 @@
 // to ASCII case; "#12" is the number 12.
 #pragma once
 
+#include "platform/base/WinError.h"
+
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
@@ -37,11 +39,7 @@
 #define RT_MESSAGETABLE MAKEINTRESOURCE(11)
 #define RT_VERSION MAKEINTRESOURCE(16)
 
-// Error codes of resource look-ups.
-constexpr LONG ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
-constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
-constexpr LONG ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
-constexpr LONG ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+// Look-ups fail with the ERROR_RESOURCE_* codes of platform/base/WinError.h.
 
 // Look-ups by module. `name` and `type` are MAKEINTRESOURCE numbers or texts. Failures set
 // the last error: ERROR_RESOURCE_TYPE_NOT_FOUND / _NAME_NOT_FOUND, ERROR_INVALID_HANDLE for a

@@ -3,11 +3,13 @@
 // constants.
 #include "engine/numset/OperLF.h"
 
+#include "engine/evalcore/DLL.h"
 #include "engine/numset/ActionLF.h"
 #include "engine/numset/FcnLibrary.h"
 #include "engine/numset/LongTemp.h"
 #include "engine/numset/Numset.h"
 #include "engine/numset/OperSetLF.h"
+#include "platform/ui/Resource.h"
 #include "tests/engine/numset/NumsetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -195,18 +197,37 @@ TEST(OperLF, ConstantOperatorsResultInTheirOwnConstant)
     }
 }
 
-TEST(OperLF, HelpTextsComeFromThePackagesStrings)
+TEST(OperLF, HelpTextsComeFromThePackagesOwnStrings)
 {
-    // The package's string table is not yet a resource module: every help text reads empty,
-    // and the numbers stay with the operators.
+    // Until the user interface installs the switch to a module's resources, help texts
+    // read empty.
     CString help = "x";
     Oper("+")->GetHelpString(help);
     EXPECT_EQ(help, "");
+
+    CDLL::SetResourceModuleSwitch(ExchangeResourceHandle);
+    const HINSTANCE before = AfxGetResourceHandle();
+    Oper("+")->GetHelpString(help);
+    EXPECT_EQ(help, "add#LL->L\nLF,FL,FF->F#adds two numbers");
+    Oper("pi")->GetHelpString(help);
+    EXPECT_EQ(help, "pi()#none#Ludolf's number PI=3.14159265359");
+    Oper("rotl")->GetHelpString(help);
+    EXPECT_EQ(help,
+              "rotate left: rotl(x), rotl (x,y)#L,LL->L# rotates the argument x by 1 or y bits to the left "
+              "(rotl(0x3000,4)=0x0003)");
+    // The named constants have none.
     help = "x";
     Oper("FLT_MAX")->GetHelpString(help);
     EXPECT_EQ(help, "");
-    EXPECT_EQ(Oper("+")->GetHelpID(), 2u);
-    EXPECT_EQ(Oper("FLT_MAX")->GetHelpID(), 0u);
+    CString field;
+    EXPECT_EQ(Oper("-")->GetShortDesc(field), 1);
+    EXPECT_EQ(field, "subtract");
+    EXPECT_EQ(Oper("-")->GetParamDesc(field), 1);
+    EXPECT_EQ(field, "LL->L\nLF,FL,FF->F");
+    EXPECT_EQ(Oper("-")->GetValueLimits(field), 0);
+    // The current resource module is the one it was before.
+    EXPECT_EQ(AfxGetResourceHandle(), before);
+    CDLL::SetResourceModuleSwitch(nullptr);
 }
 
 TEST(OperLF, OperatorsAreCreatableByName)

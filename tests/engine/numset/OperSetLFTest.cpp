@@ -2,11 +2,14 @@
 // with their classes, priorities, help numbers and bound functions.
 #include "engine/numset/OperSetLF.h"
 
+#include "engine/evalcore/DLL.h"
 #include "engine/evalcore/OperIf.h"
 #include "engine/numset/FcnLibrary.h"
 #include "engine/numset/Numset.h"
 #include "engine/numset/OperLF.h"
 #include "engine/numset/OperNoReturn.h"
+
+#include "platform/ui/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -171,15 +174,31 @@ TEST(OperSetLF, OperatorsBindTheLibrarysFunctions)
     EXPECT_EQ(set.GetOper("for")->GetType(), 3);
 }
 
-TEST(OperSetLF, HelpTextsAreEmptyUntilThePackagesStringsLoad)
+TEST(OperSetLF, EveryHelpNumberHasItsText)
 {
     COperSetLF& set = GetNumsetOperSet();
-    // "setn" shares the help number of "clearn".
-    EXPECT_EQ(set.GetOper("setn")->GetHelpID(), set.GetOper("clearn")->GetHelpID());
+    CDLL::SetResourceModuleSwitch(ExchangeResourceHandle);
+    for (LONG i = 0; i < set.GetCount(); ++i)
+    {
+        COperBase* oper = set.GetOper(i);
+        SCOPED_TRACE(oper->GetName());
+        CString help;
+        oper->GetHelpString(help);
+        // The statement operators read theirs from the engine's module, which has none.
+        const bool own = oper->GetHelpID() != 0 && !oper->IsKindOf(RUNTIME_CLASS(COperIf)) &&
+                         !oper->IsKindOf(RUNTIME_CLASS(COperFor));
+        EXPECT_EQ(!help.IsEmpty(), own);
+    }
+    // "setn" shows the help text of "clearn"; "log" and "log10" share theirs.
+    CString setn, clearn;
+    set.GetOper("setn")->GetHelpString(setn);
+    set.GetOper("clearn")->GetHelpString(clearn);
+    EXPECT_EQ(setn, clearn);
+    EXPECT_EQ(clearn.Left(13), "clearn(x1,x2,");
     CString all;
     set.GetAllHelps(all);
-    EXPECT_NE(all.Find("OPERATION:  'setn'"), -1);
-    EXPECT_EQ(all.Find("SHORT DESC"), -1);
+    EXPECT_NE(all.Find("OPERATION:  'isvalid'\nSHORT DESC: isvalid(x)\nPARAMETERS:\nL,F->L\n"), -1);
+    CDLL::SetResourceModuleSwitch(nullptr);
 }
 
 TEST(OperSetLF, AnotherSetHasItsOwnOperatorsAndDestroysThem)

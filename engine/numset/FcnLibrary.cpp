@@ -30,10 +30,10 @@ constexpr LONG Wrap(U32 value)
 }
 
 // The float constants of the computations, by their bits.
-const float kDegree = std::bit_cast<float>(0x3C8EFA35u);      // 0.017453292
-const float kRandomScale = std::bit_cast<float>(0x38000100u); // 3.0518509e-05, about 1/32767
-const float kHalfPi = std::bit_cast<float>(0x3FC90FDAu);      // 1.5707962513
-const float kThird = std::bit_cast<float>(0x3EAAAAABu);       // 0.33333334
+constexpr float kDegree = std::bit_cast<float>(0x3C8EFA35u);      // 0.017453292
+constexpr float kRandomScale = std::bit_cast<float>(0x38000100u); // 3.0518509e-05, about 1/32767
+constexpr float kHalfPi = std::bit_cast<float>(0x3FC90FDAu);      // 1.5707962513
+constexpr float kThird = std::bit_cast<float>(0x3EAAAAABu);       // 0.33333334
 constexpr double kToDegrees = 57.29578226691561;
 
 // ---- Conversions, signs, random numbers ----
@@ -565,87 +565,6 @@ template <class F> void* Ptr(F* fcn)
     return reinterpret_cast<void*>(fcn);
 }
 
-// The identifiers are part of every stored script. "PlusLL" and "PlusFF" share the
-// computation of "LongLL" and "FloatFF"; registered later, they are the ones stored.
-SRegFcn g_regConversion[] = {
-    {Ptr(LongLL), "LongLL"},
-    {Ptr(LongFL), "LongFL"},
-    {Ptr(FloatLF), "FloatLF"},
-    {Ptr(FloatFF), "FloatFF"},
-};
-SRegFcn g_regArithmetic[] = {
-    {Ptr(LongLL), "PlusLL"},       {Ptr(FloatFF), "PlusFF"},      {Ptr(MinusLL), "MinusLL"},
-    {Ptr(MinusFF), "MinusFF"},     {Ptr(RndLF), "RndLF"},         {Ptr(RndFF), "RndFF"},
-    {Ptr(PlusLLL), "PlusLLL"},     {Ptr(PlusFFF), "PlusFFF"},     {Ptr(MinusLLL), "MinusLLL"},
-    {Ptr(MinusFFF), "MinusFFF"},   {Ptr(MultiLLL), "MultiLLL"},   {Ptr(MultiFFF), "MultiFFF"},
-    {Ptr(DivideLLL), "DivideLLL"}, {Ptr(DivideFFF), "DivideFFF"}, {Ptr(ModuloLLL), "ModuloLLL"},
-};
-SRegFcn g_regLogical[] = {
-    {Ptr(LogNegationLL), "LogNegationLL"},
-    {Ptr(LogNegationFL), "LogNegationFL"},
-    {Ptr(ShiftLeftLL), "ShiftLeftLL"},
-    {Ptr(ShiftRightLL), "ShiftRightLL"},
-    {Ptr(RotLeftLL), "RotLeftLL"},
-    {Ptr(RotRightLL), "RotRightLL"},
-    {Ptr(ShiftLeftLLL), "ShiftLeftLLL"},
-    {Ptr(RotLeftLLL), "RotLeftLLL"},
-    {Ptr(RotRightLLL), "RotRightLLL"},
-    {Ptr(ShiftRightLLL), "ShiftRightLLL"},
-    {Ptr(BitComplementLL), "BitComplementLL"},
-    {Ptr(BitwiseAndLLL), "BitwiseAndLLL"},
-    {Ptr(BitwiseXorLLL), "BitwiseXorLLL"},
-    {Ptr(BitwiseOrLLL), "BitwiseOrLLL"},
-    {Ptr(LogicalAndLLL), "LogicalAndLLL"},
-    {Ptr(LogicalAndFFL), "LogicalAndFFL"},
-    {Ptr(LogicalOrLLL), "LogicalOrLLL"},
-    {Ptr(LogicalOrFFL), "LogicalOrFFL"},
-};
-SRegFcn g_regRelational[] = {
-    {Ptr(IsEqualLLL), "IsEqualLLL"},
-    {Ptr(IsEqualFFL), "IsEqualFFL"},
-    {Ptr(IsLessLLL), "IsLessLLL"},
-    {Ptr(IsLessFFL), "IsLessFFL"},
-    {Ptr(IsLessEqualLLL), "IsLessEqualLLL"},
-    {Ptr(IsLessEqualFFL), "IsLessEqualFFL"},
-    {Ptr(IsGreaterLLL), "IsGreaterLLL"},
-    {Ptr(IsGreaterFFL), "IsGreaterFFL"},
-    {Ptr(IsGreaterEqualLLL), "IsGreaterEqualLLL"},
-    {Ptr(IsGreaterEqualFFL), "IsGreaterEqualFFL"},
-    {Ptr(IsDifferentLLL), "IsDifferentLLL"},
-    {Ptr(IsDifferentFFL), "IsDifferentFFL"},
-    {Ptr(MinFFF), "MinFFF"},
-    {Ptr(MinLLL), "MinLLL"},
-    {Ptr(MaxFFF), "MaxFFF"},
-    {Ptr(MaxLLL), "MaxLLL"},
-};
-SRegFcn g_regTrigonometric[] = {
-    {Ptr(SinRadFF), "SinRadFF"},         {Ptr(SinusFF), "SinusFF"},
-    {Ptr(CosRadFF), "CosRadFF"},         {Ptr(CosinusFF), "CosinusFF"},
-    {Ptr(TgRadFF), "TgRadFF"},           {Ptr(TangensFF), "TangensFF"},
-    {Ptr(CotgRadFF), "CotgRadFF"},       {Ptr(CotangensFF), "CotangensFF"},
-    {Ptr(ArcSinRadFF), "ArcSinRadFF"},   {Ptr(ArcSinusFF), "ArcSinusFF"},
-    {Ptr(ArcCosRadFF), "ArcCosRadFF"},   {Ptr(ArcCosinusFF), "ArcCosinusFF"},
-    {Ptr(ArcTgRadFF), "ArcTgRadFF"},     {Ptr(ArcTangensFF), "ArcTangensFF"},
-    {Ptr(ArcCotgRadFF), "ArcCotgRadFF"}, {Ptr(ArcCotangensFF), "ArcCotangensFF"},
-};
-SRegFcn g_regExpLog[] = {
-    {Ptr(ExpE_FF), "ExpE_FF"},         {Ptr(Exp10_FF), "Exp10_FF"},
-    {Ptr(LogE_FF), "LogE_FF"},         {Ptr(Log10_FF), "Log10_FF"},
-    {Ptr(LogBaseFFF), "LogBaseFFF"},   {Ptr(FloatPowerFFF), "FloatPowerFFF"},
-    {Ptr(FloatSqrtFF), "FloatSqrtFF"}, {Ptr(FloatRoot3FF), "FloatRoot3FF"},
-    {Ptr(FloatPow2FF), "FloatPow2FF"}, {Ptr(FloatPow3FF), "FloatPow3FF"},
-};
-SRegFcn g_regTime[] = {
-    {Ptr(LongSecLL), "LongSecLL"},   {Ptr(LongMinLL), "LongMinLL"},       {Ptr(LongHourLL), "LongHourLL"},
-    {Ptr(LongMDayLL), "LongMDayLL"}, {Ptr(LongMonLL), "LongMonLL"},       {Ptr(LongYearLL), "LongYearLL"},
-    {Ptr(LongWDayLL), "LongWDayLL"}, {Ptr(LongWDayCZLL), "LongWDayCZLL"}, {Ptr(LongYDayLL), "LongYDayLL"},
-};
-SRegFcn g_regArgState[] = {
-    {Ptr(SetInvalidArg), "SetInvalid"},
-    {Ptr(ClearArg), "Clear"},
-    {Ptr(IsValidArg), "IsValid"},
-};
-
 template <std::size_t N> void RegisterAll(CRegisterFcn& registry, SRegFcn (&records)[N])
 {
     registry.RegisterArray(records, static_cast<int>(N));
@@ -661,119 +580,202 @@ std::unordered_map<std::string, CFcnBase*>& Index()
 
 namespace numset
 {
-CPackageObject<CFcn1_LL> fcnLongLL;
-CPackageObject<CFcn1_LL> fcnPlusLL;
-CPackageObject<CFcn1_FL> fcnLongFL;
-CPackageObject<CFcn1_LF> fcnFloatLF;
-CPackageObject<CFcn1_FF> fcnFloatFF;
-CPackageObject<CFcn1_FF> fcnPlusFF;
-CPackageObject<CFcn1_LL> fcnMinusLL;
-CPackageObject<CFcn1_FF> fcnMinusFF;
-CPackageObject<CFcn1_LF> fcnRndLF;
-CPackageObject<CFcn1_FF> fcnRndFF;
-CPackageObject<CFcn2_LLL> fcnPlusLLL;
-CPackageObject<CFcn2_FFF> fcnPlusFFF;
-CPackageObject<CFcn2_LLL> fcnMinusLLL;
-CPackageObject<CFcn2_FFF> fcnMinusFFF;
-CPackageObject<CFcn2_LLL> fcnMultiLLL;
-CPackageObject<CFcn2_FFF> fcnMultiFFF;
-CPackageObject<CFcn2_LLLnonValueY> fcnDivideLLL;
-CPackageObject<CFcn2_FFFnonValueY> fcnDivideFFF;
-CPackageObject<CFcn2_LLLnonValueY> fcnModuloLLL;
-CPackageObject<CFcn1_LL> fcnLogNegationLL;
-CPackageObject<CFcn1_FL> fcnLogNegationFL;
-CPackageObject<CFcn1_LL> fcnShiftLeftLL;
-CPackageObject<CFcn1_LL> fcnShiftRightLL;
-CPackageObject<CFcn1_LL> fcnRotLeftLL;
-CPackageObject<CFcn1_LL> fcnRotRightLL;
-CPackageObject<CFcn2_LLL> fcnShiftLeftLLL;
-CPackageObject<CFcn2_LLL> fcnRotLeftLLL;
-CPackageObject<CFcn2_LLL> fcnRotRightLLL;
-CPackageObject<CFcn2_LLL> fcnShiftRightLLL;
-CPackageObject<CFcn1_LL> fcnBitComplementLL;
-CPackageObject<CFcn2_LLL> fcnBitwiseAndLLL;
-CPackageObject<CFcn2_LLL> fcnBitwiseXorLLL;
-CPackageObject<CFcn2_LLL> fcnBitwiseOrLLL;
-CPackageObject<CFcn2_LLL> fcnLogicalAndLLL;
-CPackageObject<CFcn2_FFL> fcnLogicalAndFFL;
-CPackageObject<CFcn2_LLL> fcnLogicalOrLLL;
-CPackageObject<CFcn2_FFL> fcnLogicalOrFFL;
-CPackageObject<CFcn2_LLL> fcnIsEqualLLL;
-CPackageObject<CFcn2_FFL> fcnIsEqualFFL;
-CPackageObject<CFcn2_LLL> fcnIsLessLLL;
-CPackageObject<CFcn2_FFL> fcnIsLessFFL;
-CPackageObject<CFcn2_LLL> fcnIsLessEqualLLL;
-CPackageObject<CFcn2_FFL> fcnIsLessEqualFFL;
-CPackageObject<CFcn2_LLL> fcnIsGreaterLLL;
-CPackageObject<CFcn2_FFL> fcnIsGreaterFFL;
-CPackageObject<CFcn2_LLL> fcnIsGreaterEqualLLL;
-CPackageObject<CFcn2_FFL> fcnIsGreaterEqualFFL;
-CPackageObject<CFcn2_LLL> fcnIsDifferentLLL;
-CPackageObject<CFcn2_FFL> fcnIsDifferentFFL;
-CPackageObject<CFcn2_FFF> fcnMinFFF;
-CPackageObject<CFcn2_LLL> fcnMinLLL;
-CPackageObject<CFcn2_FFF> fcnMaxFFF;
-CPackageObject<CFcn2_LLL> fcnMaxLLL;
-CPackageObject<CFcn1_FF> fcnSinRadFF;
-CPackageObject<CFcn1_FF> fcnSinusFF;
-CPackageObject<CFcn1_FF> fcnCosRadFF;
-CPackageObject<CFcn1_FF> fcnCosinusFF;
-CPackageObject<CFcn1_FF> fcnTgRadFF;
-CPackageObject<CFcn1_FF> fcnTangensFF;
-CPackageObject<CFcn1_FF> fcnCotgRadFF;
-CPackageObject<CFcn1_FF> fcnCotangensFF;
-CPackageObject<CFcn1_FF> fcnArcSinRadFF;
-CPackageObject<CFcn1_FF> fcnArcSinusFF;
-CPackageObject<CFcn1_FF> fcnArcCosRadFF;
-CPackageObject<CFcn1_FF> fcnArcCosinusFF;
-CPackageObject<CFcn1_FF> fcnArcTgRadFF;
-CPackageObject<CFcn1_FF> fcnArcTangensFF;
-CPackageObject<CFcn1_FF> fcnArcCotgRadFF;
-CPackageObject<CFcn1_FF> fcnArcCotangensFF;
-CPackageObject<CFcn1_FF> fcnExpE_FF;
-CPackageObject<CFcn1_FF> fcnExp10_FF;
-CPackageObject<CFcn1_FF> fcnLogE_FF;
-CPackageObject<CFcn1_FF> fcnLog10_FF;
-CPackageObject<CFcn2_FFF> fcnLogBaseFFF;
-CPackageObject<CFcn2_FFF> fcnFloatPowerFFF;
-CPackageObject<CFcn1_FF> fcnFloatSqrtFF;
-CPackageObject<CFcn1_FF> fcnFloatRoot3FF;
-CPackageObject<CFcn1_FF> fcnFloatPow2FF;
-CPackageObject<CFcn1_FF> fcnFloatPow3FF;
-CPackageObject<CFcn1_LL> fcnLongSecLL;
-CPackageObject<CFcn1_LL> fcnLongMinLL;
-CPackageObject<CFcn1_LL> fcnLongHourLL;
-CPackageObject<CFcn1_LL> fcnLongMDayLL;
-CPackageObject<CFcn1_LL> fcnLongMonLL;
-CPackageObject<CFcn1_LL> fcnLongYearLL;
-CPackageObject<CFcn1_LL> fcnLongWDayLL;
-CPackageObject<CFcn1_LL> fcnLongWDayCZLL;
-CPackageObject<CFcn1_LL> fcnLongYDayLL;
-CPackageObject<CFcn1_NoReturn> SetInvalid;
-CPackageObject<CFcn1_NoReturn> SetInvalid1;
-CPackageObject<CFcn1_NoReturn> Clear;
-CPackageObject<CFcn1_NoReturn> Clear1;
-CPackageObject<CFcn1_Return> IsValid;
-CPackageObject<CFcn0_F> ConstPi_F;
-CPackageObject<CFcn0_F> ConstE_F;
-CPackageObject<CFcn0_L_GetTime> GetTimeL;
-CPackageObject<CFcn0_L_GetTickCount> GetTickCountL;
-CPackageObject<CFcnN_NoReturn> SetInvalidN;
-CPackageObject<CFcnN_NoReturn> ClearN;
-CPackageObject<CFcnN_AssignNoReturn> SetN;
+constinit CPackageObject<CFcn1_LL> fcnLongLL;
+constinit CPackageObject<CFcn1_LL> fcnPlusLL;
+constinit CPackageObject<CFcn1_FL> fcnLongFL;
+constinit CPackageObject<CFcn1_LF> fcnFloatLF;
+constinit CPackageObject<CFcn1_FF> fcnFloatFF;
+constinit CPackageObject<CFcn1_FF> fcnPlusFF;
+constinit CPackageObject<CFcn1_LL> fcnMinusLL;
+constinit CPackageObject<CFcn1_FF> fcnMinusFF;
+constinit CPackageObject<CFcn1_LF> fcnRndLF;
+constinit CPackageObject<CFcn1_FF> fcnRndFF;
+constinit CPackageObject<CFcn2_LLL> fcnPlusLLL;
+constinit CPackageObject<CFcn2_FFF> fcnPlusFFF;
+constinit CPackageObject<CFcn2_LLL> fcnMinusLLL;
+constinit CPackageObject<CFcn2_FFF> fcnMinusFFF;
+constinit CPackageObject<CFcn2_LLL> fcnMultiLLL;
+constinit CPackageObject<CFcn2_FFF> fcnMultiFFF;
+constinit CPackageObject<CFcn2_LLLnonValueY> fcnDivideLLL;
+constinit CPackageObject<CFcn2_FFFnonValueY> fcnDivideFFF;
+constinit CPackageObject<CFcn2_LLLnonValueY> fcnModuloLLL;
+constinit CPackageObject<CFcn1_LL> fcnLogNegationLL;
+constinit CPackageObject<CFcn1_FL> fcnLogNegationFL;
+constinit CPackageObject<CFcn1_LL> fcnShiftLeftLL;
+constinit CPackageObject<CFcn1_LL> fcnShiftRightLL;
+constinit CPackageObject<CFcn1_LL> fcnRotLeftLL;
+constinit CPackageObject<CFcn1_LL> fcnRotRightLL;
+constinit CPackageObject<CFcn2_LLL> fcnShiftLeftLLL;
+constinit CPackageObject<CFcn2_LLL> fcnRotLeftLLL;
+constinit CPackageObject<CFcn2_LLL> fcnRotRightLLL;
+constinit CPackageObject<CFcn2_LLL> fcnShiftRightLLL;
+constinit CPackageObject<CFcn1_LL> fcnBitComplementLL;
+constinit CPackageObject<CFcn2_LLL> fcnBitwiseAndLLL;
+constinit CPackageObject<CFcn2_LLL> fcnBitwiseXorLLL;
+constinit CPackageObject<CFcn2_LLL> fcnBitwiseOrLLL;
+constinit CPackageObject<CFcn2_LLL> fcnLogicalAndLLL;
+constinit CPackageObject<CFcn2_FFL> fcnLogicalAndFFL;
+constinit CPackageObject<CFcn2_LLL> fcnLogicalOrLLL;
+constinit CPackageObject<CFcn2_FFL> fcnLogicalOrFFL;
+constinit CPackageObject<CFcn2_LLL> fcnIsEqualLLL;
+constinit CPackageObject<CFcn2_FFL> fcnIsEqualFFL;
+constinit CPackageObject<CFcn2_LLL> fcnIsLessLLL;
+constinit CPackageObject<CFcn2_FFL> fcnIsLessFFL;
+constinit CPackageObject<CFcn2_LLL> fcnIsLessEqualLLL;
+constinit CPackageObject<CFcn2_FFL> fcnIsLessEqualFFL;
+constinit CPackageObject<CFcn2_LLL> fcnIsGreaterLLL;
+constinit CPackageObject<CFcn2_FFL> fcnIsGreaterFFL;
+constinit CPackageObject<CFcn2_LLL> fcnIsGreaterEqualLLL;
+constinit CPackageObject<CFcn2_FFL> fcnIsGreaterEqualFFL;
+constinit CPackageObject<CFcn2_LLL> fcnIsDifferentLLL;
+constinit CPackageObject<CFcn2_FFL> fcnIsDifferentFFL;
+constinit CPackageObject<CFcn2_FFF> fcnMinFFF;
+constinit CPackageObject<CFcn2_LLL> fcnMinLLL;
+constinit CPackageObject<CFcn2_FFF> fcnMaxFFF;
+constinit CPackageObject<CFcn2_LLL> fcnMaxLLL;
+constinit CPackageObject<CFcn1_FF> fcnSinRadFF;
+constinit CPackageObject<CFcn1_FF> fcnSinusFF;
+constinit CPackageObject<CFcn1_FF> fcnCosRadFF;
+constinit CPackageObject<CFcn1_FF> fcnCosinusFF;
+constinit CPackageObject<CFcn1_FF> fcnTgRadFF;
+constinit CPackageObject<CFcn1_FF> fcnTangensFF;
+constinit CPackageObject<CFcn1_FF> fcnCotgRadFF;
+constinit CPackageObject<CFcn1_FF> fcnCotangensFF;
+constinit CPackageObject<CFcn1_FF> fcnArcSinRadFF;
+constinit CPackageObject<CFcn1_FF> fcnArcSinusFF;
+constinit CPackageObject<CFcn1_FF> fcnArcCosRadFF;
+constinit CPackageObject<CFcn1_FF> fcnArcCosinusFF;
+constinit CPackageObject<CFcn1_FF> fcnArcTgRadFF;
+constinit CPackageObject<CFcn1_FF> fcnArcTangensFF;
+constinit CPackageObject<CFcn1_FF> fcnArcCotgRadFF;
+constinit CPackageObject<CFcn1_FF> fcnArcCotangensFF;
+constinit CPackageObject<CFcn1_FF> fcnExpE_FF;
+constinit CPackageObject<CFcn1_FF> fcnExp10_FF;
+constinit CPackageObject<CFcn1_FF> fcnLogE_FF;
+constinit CPackageObject<CFcn1_FF> fcnLog10_FF;
+constinit CPackageObject<CFcn2_FFF> fcnLogBaseFFF;
+constinit CPackageObject<CFcn2_FFF> fcnFloatPowerFFF;
+constinit CPackageObject<CFcn1_FF> fcnFloatSqrtFF;
+constinit CPackageObject<CFcn1_FF> fcnFloatRoot3FF;
+constinit CPackageObject<CFcn1_FF> fcnFloatPow2FF;
+constinit CPackageObject<CFcn1_FF> fcnFloatPow3FF;
+constinit CPackageObject<CFcn1_LL> fcnLongSecLL;
+constinit CPackageObject<CFcn1_LL> fcnLongMinLL;
+constinit CPackageObject<CFcn1_LL> fcnLongHourLL;
+constinit CPackageObject<CFcn1_LL> fcnLongMDayLL;
+constinit CPackageObject<CFcn1_LL> fcnLongMonLL;
+constinit CPackageObject<CFcn1_LL> fcnLongYearLL;
+constinit CPackageObject<CFcn1_LL> fcnLongWDayLL;
+constinit CPackageObject<CFcn1_LL> fcnLongWDayCZLL;
+constinit CPackageObject<CFcn1_LL> fcnLongYDayLL;
+constinit CPackageObject<CFcn1_NoReturn> SetInvalid;
+constinit CPackageObject<CFcn1_NoReturn> SetInvalid1;
+constinit CPackageObject<CFcn1_NoReturn> Clear;
+constinit CPackageObject<CFcn1_NoReturn> Clear1;
+constinit CPackageObject<CFcn1_Return> IsValid;
+constinit CPackageObject<CFcn0_F> ConstPi_F;
+constinit CPackageObject<CFcn0_F> ConstE_F;
+constinit CPackageObject<CFcn0_L_GetTime> GetTimeL;
+constinit CPackageObject<CFcn0_L_GetTickCount> GetTickCountL;
+constinit CPackageObject<CFcnN_NoReturn> SetInvalidN;
+constinit CPackageObject<CFcnN_NoReturn> ClearN;
+constinit CPackageObject<CFcnN_AssignNoReturn> SetN;
 } // namespace numset
 
 void RegisterNumsetFcns(CDLL& dll)
 {
+    // The identifiers are part of every stored script. "PlusLL" and "PlusFF" share the
+    // computation of "LongLL" and "FloatFF"; registered later, they are the ones stored.
+    // The tables are made here, not as data of the library: the start-up may run before this
+    // file's own initialisation, and the addresses of functions are no compile-time constants.
+    SRegFcn conversion[] = {
+        {Ptr(LongLL), "LongLL"},
+        {Ptr(LongFL), "LongFL"},
+        {Ptr(FloatLF), "FloatLF"},
+        {Ptr(FloatFF), "FloatFF"},
+    };
+    SRegFcn arithmetic[] = {
+        {Ptr(LongLL), "PlusLL"},       {Ptr(FloatFF), "PlusFF"},      {Ptr(MinusLL), "MinusLL"},
+        {Ptr(MinusFF), "MinusFF"},     {Ptr(RndLF), "RndLF"},         {Ptr(RndFF), "RndFF"},
+        {Ptr(PlusLLL), "PlusLLL"},     {Ptr(PlusFFF), "PlusFFF"},     {Ptr(MinusLLL), "MinusLLL"},
+        {Ptr(MinusFFF), "MinusFFF"},   {Ptr(MultiLLL), "MultiLLL"},   {Ptr(MultiFFF), "MultiFFF"},
+        {Ptr(DivideLLL), "DivideLLL"}, {Ptr(DivideFFF), "DivideFFF"}, {Ptr(ModuloLLL), "ModuloLLL"},
+    };
+    SRegFcn logical[] = {
+        {Ptr(LogNegationLL), "LogNegationLL"},
+        {Ptr(LogNegationFL), "LogNegationFL"},
+        {Ptr(ShiftLeftLL), "ShiftLeftLL"},
+        {Ptr(ShiftRightLL), "ShiftRightLL"},
+        {Ptr(RotLeftLL), "RotLeftLL"},
+        {Ptr(RotRightLL), "RotRightLL"},
+        {Ptr(ShiftLeftLLL), "ShiftLeftLLL"},
+        {Ptr(RotLeftLLL), "RotLeftLLL"},
+        {Ptr(RotRightLLL), "RotRightLLL"},
+        {Ptr(ShiftRightLLL), "ShiftRightLLL"},
+        {Ptr(BitComplementLL), "BitComplementLL"},
+        {Ptr(BitwiseAndLLL), "BitwiseAndLLL"},
+        {Ptr(BitwiseXorLLL), "BitwiseXorLLL"},
+        {Ptr(BitwiseOrLLL), "BitwiseOrLLL"},
+        {Ptr(LogicalAndLLL), "LogicalAndLLL"},
+        {Ptr(LogicalAndFFL), "LogicalAndFFL"},
+        {Ptr(LogicalOrLLL), "LogicalOrLLL"},
+        {Ptr(LogicalOrFFL), "LogicalOrFFL"},
+    };
+    SRegFcn relational[] = {
+        {Ptr(IsEqualLLL), "IsEqualLLL"},
+        {Ptr(IsEqualFFL), "IsEqualFFL"},
+        {Ptr(IsLessLLL), "IsLessLLL"},
+        {Ptr(IsLessFFL), "IsLessFFL"},
+        {Ptr(IsLessEqualLLL), "IsLessEqualLLL"},
+        {Ptr(IsLessEqualFFL), "IsLessEqualFFL"},
+        {Ptr(IsGreaterLLL), "IsGreaterLLL"},
+        {Ptr(IsGreaterFFL), "IsGreaterFFL"},
+        {Ptr(IsGreaterEqualLLL), "IsGreaterEqualLLL"},
+        {Ptr(IsGreaterEqualFFL), "IsGreaterEqualFFL"},
+        {Ptr(IsDifferentLLL), "IsDifferentLLL"},
+        {Ptr(IsDifferentFFL), "IsDifferentFFL"},
+        {Ptr(MinFFF), "MinFFF"},
+        {Ptr(MinLLL), "MinLLL"},
+        {Ptr(MaxFFF), "MaxFFF"},
+        {Ptr(MaxLLL), "MaxLLL"},
+    };
+    SRegFcn trigonometric[] = {
+        {Ptr(SinRadFF), "SinRadFF"},         {Ptr(SinusFF), "SinusFF"},
+        {Ptr(CosRadFF), "CosRadFF"},         {Ptr(CosinusFF), "CosinusFF"},
+        {Ptr(TgRadFF), "TgRadFF"},           {Ptr(TangensFF), "TangensFF"},
+        {Ptr(CotgRadFF), "CotgRadFF"},       {Ptr(CotangensFF), "CotangensFF"},
+        {Ptr(ArcSinRadFF), "ArcSinRadFF"},   {Ptr(ArcSinusFF), "ArcSinusFF"},
+        {Ptr(ArcCosRadFF), "ArcCosRadFF"},   {Ptr(ArcCosinusFF), "ArcCosinusFF"},
+        {Ptr(ArcTgRadFF), "ArcTgRadFF"},     {Ptr(ArcTangensFF), "ArcTangensFF"},
+        {Ptr(ArcCotgRadFF), "ArcCotgRadFF"}, {Ptr(ArcCotangensFF), "ArcCotangensFF"},
+    };
+    SRegFcn expLog[] = {
+        {Ptr(ExpE_FF), "ExpE_FF"},         {Ptr(Exp10_FF), "Exp10_FF"},
+        {Ptr(LogE_FF), "LogE_FF"},         {Ptr(Log10_FF), "Log10_FF"},
+        {Ptr(LogBaseFFF), "LogBaseFFF"},   {Ptr(FloatPowerFFF), "FloatPowerFFF"},
+        {Ptr(FloatSqrtFF), "FloatSqrtFF"}, {Ptr(FloatRoot3FF), "FloatRoot3FF"},
+        {Ptr(FloatPow2FF), "FloatPow2FF"}, {Ptr(FloatPow3FF), "FloatPow3FF"},
+    };
+    SRegFcn time[] = {
+        {Ptr(LongSecLL), "LongSecLL"},   {Ptr(LongMinLL), "LongMinLL"},       {Ptr(LongHourLL), "LongHourLL"},
+        {Ptr(LongMDayLL), "LongMDayLL"}, {Ptr(LongMonLL), "LongMonLL"},       {Ptr(LongYearLL), "LongYearLL"},
+        {Ptr(LongWDayLL), "LongWDayLL"}, {Ptr(LongWDayCZLL), "LongWDayCZLL"}, {Ptr(LongYDayLL), "LongYDayLL"},
+    };
+    SRegFcn argState[] = {
+        {Ptr(SetInvalidArg), "SetInvalid"},
+        {Ptr(ClearArg), "Clear"},
+        {Ptr(IsValidArg), "IsValid"},
+    };
+
     CRegisterFcn& registry = dll.GetRegFcn();
-    RegisterAll(registry, g_regConversion);
-    RegisterAll(registry, g_regArithmetic);
-    RegisterAll(registry, g_regLogical);
-    RegisterAll(registry, g_regRelational);
-    RegisterAll(registry, g_regTrigonometric);
-    RegisterAll(registry, g_regExpLog);
-    RegisterAll(registry, g_regTime);
-    RegisterAll(registry, g_regArgState);
+    RegisterAll(registry, conversion);
+    RegisterAll(registry, arithmetic);
+    RegisterAll(registry, logical);
+    RegisterAll(registry, relational);
+    RegisterAll(registry, trigonometric);
+    RegisterAll(registry, expLog);
+    RegisterAll(registry, time);
+    RegisterAll(registry, argState);
 }
 
 namespace

@@ -14,9 +14,9 @@
 
 namespace
 {
-CPackageObject<COperSetLF> g_operSet;
-CPackageObject<CDLL> g_numset;
-CPackageObject<CMsgErrRun> g_inadmissible;
+constinit CPackageObject<COperSetLF> g_operSet;
+constinit CPackageObject<CDLL> g_numset;
+constinit CPackageObject<CMsgErrRun> g_inadmissible;
 std::once_flag g_startOnce;
 bool g_started = false;
 
@@ -54,8 +54,7 @@ void Shutdown()
     g_operSet.Destroy();
 }
 
-// Unloading the library ends the package; it is made before the start-up below, so it
-// goes after everything else of this library.
+// Unloading the library (or the end of the process) ends the package.
 struct ShutdownAtUnload
 {
     ~ShutdownAtUnload() { Shutdown(); }

@@ -30,6 +30,8 @@ public:
     }
 
 private:
-    alignas(T) unsigned char m_storage[sizeof(T)];
-    bool m_built;
+    // Initialised with constants, so an object of static storage is ready before any
+    // start-up code of any library runs.
+    alignas(T) unsigned char m_storage[sizeof(T)]{};
+    bool m_built{};
 };

@@ -421,9 +421,11 @@ TEST_F(MessageQueueTest, PeekHookRunsOnTheOwnerBeforeTheQueueIsRead)
 {
     const DWORD self = ::GetCurrentThreadId();
     int calls = 0;
+    std::vector<UINT> flags;
     // What the hook delivers is seen by the same PeekMessage, as input is.
-    ::SetMessageQueuePeekHook([&] {
+    ::SetMessageQueuePeekHook([&](UINT removeFlags) {
         ++calls;
+        flags.push_back(removeFlags);
         if (calls == 1)
             EXPECT_TRUE(::PostThreadMessage(self, WM_APP + 1, 0, 0));
     });
@@ -433,6 +435,7 @@ TEST_F(MessageQueueTest, PeekHookRunsOnTheOwnerBeforeTheQueueIsRead)
     ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(calls, 3);
+    EXPECT_EQ(flags, (std::vector<UINT>{PM_NOREMOVE, PM_REMOVE, PM_REMOVE}));
 
     // Only the installing thread's peeks run it; GetQueueStatus does not.
     std::thread([] {

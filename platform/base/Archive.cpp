@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <pthread.h>
 
 static_assert(std::endian::native == std::endian::little, "the stored formats are little-endian");
 
@@ -28,16 +29,45 @@ constexpr WORD kMaxClassNameLength = 64;
 // allocated, so that a damaged length cannot ask for gigabytes.
 constexpr std::size_t kLargeRead = 64 * 1024;
 
+// Bytes of stack still free below the current frame of the calling thread, or SIZE_MAX when
+// the thread's stack bounds are unknown.
+std::size_t StackSpaceLeft()
+{
+    thread_local char* stackLow = nullptr;
+    thread_local bool known = false;
+    if (!known)
+    {
+        known = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0)
+        {
+            void* address = nullptr;
+            std::size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0)
+                stackLow = static_cast<char*>(address);
+            pthread_attr_destroy(&attr);
+        }
+    }
+    if (!stackLow)
+        return std::numeric_limits<std::size_t>::max();
+    char here;
+    char* current = &here;
+    return current > stackLow ? static_cast<std::size_t>(current - stackLow) : 0;
+}
+
+// Objects nest in the data as deep as the object graph: a chain of a thousand statements is
+// a thousand levels. The limit is the stack that is really left, so that damaged or hostile
+// data ends in an archive error, never in a stack overflow.
+constexpr std::size_t kStackReserve = 512 * 1024;
+
 struct DepthGuard
 {
     int& depth;
     explicit DepthGuard(int& d, const CString& name) : depth(d)
     {
-        if (++depth > CArchive::kMaxObjectDepth)
-        {
-            --depth;
+        if (depth + 1 > CArchive::kMaxObjectDepth || StackSpaceLeft() < kStackReserve)
             throw CArchiveException(CArchiveException::generic, name);
-        }
+        ++depth;
     }
     ~DepthGuard() { --depth; }
 };

@@ -117,8 +117,9 @@ public:
     CDocument* m_pDocument = nullptr;
     CString m_strFileName;
 
-    // Deepest nesting of objects a loading archive accepts; deeper data is damaged.
-    static constexpr int kMaxObjectDepth = 1000;
+    // Deepest nesting of objects an archive accepts; deeper data is damaged. Nesting also
+    // stops where the thread's stack runs short, whichever comes first.
+    static constexpr int kMaxObjectDepth = 1000000;
 
 private:
     void FillBuffer(UINT bytesNeeded);

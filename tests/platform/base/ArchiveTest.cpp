@@ -370,7 +370,7 @@ TEST(Archive, DeepNestingIsRefused)
     std::vector<BYTE> bytes;
     Append(bytes, {0xFF, 0xFF, 0x00, 0x00, 0x09, 0x00});
     AppendText(bytes, "CTestNode");
-    for (int i = 0; i < CArchive::kMaxObjectDepth + 5; ++i)
+    for (int i = 0; i < 300000; ++i)
         Append(bytes, {0x01, 0x00, 0x01, 0x80});
     auto file = FileOf(bytes);
     CArchive in(file.get(), CArchive::load);

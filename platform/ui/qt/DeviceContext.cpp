@@ -1,0 +1,868 @@
+// Device context state, mapping, clipping and the drawing primitives in device units.
+#include "platform/ui/qt/DeviceContext.h"
+
+#include "platform/ui/DC.h"
+#include "platform/ui/qt/FontMapping.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace korvo::ui
+{
+namespace
+{
+// GDI samples shapes at pixel centres and counts the left and top edges in; Qt samples
+// pixel centres at +0.5 and rounds edges up. Moving the geometry by a little less than
+// half a pixel gives GDI's choice of pixels.
+constexpr double kPixelShift = 0.4375;
+
+struct ContextTable
+{
+    std::mutex mutex;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<DeviceContext>> contexts;
+};
+
+ContextTable& Contexts()
+{
+    static ContextTable* table = new ContextTable;
+    return *table;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The table
+
+HDC RegisterDeviceContext(const std::shared_ptr<DeviceContext>& dc)
+{
+    const std::uintptr_t id = NewHandleNumber();
+    auto& table = Contexts();
+    std::lock_guard lock(table.mutex);
+    dc->handle = reinterpret_cast<HDC>(id);
+    table.contexts.emplace(id, dc);
+    return dc->handle;
+}
+
+std::shared_ptr<DeviceContext> FindDeviceContext(HDC handle)
+{
+    if (!handle)
+        return nullptr;
+    auto& table = Contexts();
+    std::lock_guard lock(table.mutex);
+    auto it = table.contexts.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == table.contexts.end() ? nullptr : it->second;
+}
+
+bool UnregisterDeviceContext(HDC handle)
+{
+    std::shared_ptr<DeviceContext> victim;
+    {
+        auto& table = Contexts();
+        std::lock_guard lock(table.mutex);
+        auto it = table.contexts.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (it == table.contexts.end())
+            return false;
+        victim = std::move(it->second);
+        table.contexts.erase(it);
+    }
+    victim->ReleaseObjects();
+    return true;
+}
+
+void DetachSurfaceContexts(CDrawSurface* surface)
+{
+    auto& table = Contexts();
+    std::lock_guard lock(table.mutex);
+    for (auto& entry : table.contexts)
+    {
+        if (auto* s = dynamic_cast<SurfaceContext*>(entry.second.get()); s && s->surface == surface)
+            s->surface = nullptr;
+    }
+}
+
+QSize ScreenSize()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->geometry().size();
+    }
+    return QSize(1024, 768);
+}
+
+// ---------------------------------------------------------------------------------------
+// Device context
+
+DeviceContext::DeviceContext()
+{
+    state.pen = std::static_pointer_cast<PenData>(FindStockObject(BLACK_PEN));
+    state.brush = std::static_pointer_cast<BrushData>(FindStockObject(WHITE_BRUSH));
+    state.font = std::static_pointer_cast<FontData>(FindStockObject(SYSTEM_FONT));
+    state.palette = DefaultPalette();
+}
+
+DeviceContext::~DeviceContext()
+{
+    ReleaseObjects();
+}
+
+void DeviceContext::ReleaseObjects()
+{
+    if (state.bitmap && state.bitmap->selectedInto == this)
+        state.bitmap->selectedInto = nullptr;
+    for (auto& s : saved)
+    {
+        if (s.bitmap && s.bitmap->selectedInto == this)
+            s.bitmap->selectedInto = nullptr;
+    }
+    state.bitmap.reset();
+    saved.clear();
+}
+
+QImage* DeviceContext::Image()
+{
+    // The shared 1 x 1 bitmap of new memory contexts is never drawn on.
+    if (!state.bitmap || state.bitmap->stock || state.bitmap->image.isNull())
+        return nullptr;
+    return &state.bitmap->image;
+}
+
+QPaintDevice* DeviceContext::PaintDevice()
+{
+    return Image();
+}
+
+QRect DeviceContext::Area()
+{
+    return state.bitmap ? state.bitmap->image.rect() : QRect();
+}
+
+void DeviceContext::Changed(const QRect&) {}
+
+const std::optional<QRegion>& DeviceContext::Visible() const
+{
+    static const std::optional<QRegion> none;
+    return none;
+}
+
+bool DeviceContext::IsMono()
+{
+    return IsMemory() && state.bitmap && state.bitmap->mono;
+}
+
+bool DeviceContext::SelectBitmap(const std::shared_ptr<BitmapData>& bitmap)
+{
+    if (!bitmap)
+        return false;
+    if (!bitmap->stock && bitmap->selectedInto && bitmap->selectedInto != this)
+        return false;
+    if (state.bitmap && state.bitmap->selectedInto == this)
+        state.bitmap->selectedInto = nullptr;
+    state.bitmap = bitmap;
+    if (!bitmap->stock)
+        bitmap->selectedInto = this;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mapping
+
+QPoint DeviceContext::ToDevice(LONG x, LONG y) const
+{
+    const auto& s = state;
+    return QPoint(ScaleRound(static_cast<long long>(x) - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) +
+                      s.viewportOrg.x,
+                  ScaleRound(static_cast<long long>(y) - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) +
+                      s.viewportOrg.y);
+}
+
+POINT DeviceContext::ToLogical(int x, int y) const
+{
+    const auto& s = state;
+    return POINT{ScaleRound(static_cast<long long>(x) - s.viewportOrg.x, s.windowExt.cx, s.viewportExt.cx) +
+                     s.windowOrg.x,
+                 ScaleRound(static_cast<long long>(y) - s.viewportOrg.y, s.windowExt.cy, s.viewportExt.cy) +
+                     s.windowOrg.y};
+}
+
+QRect DeviceContext::ToDeviceRect(LONG left, LONG top, LONG right, LONG bottom) const
+{
+    QPoint a = ToDevice(left, top);
+    QPoint b = ToDevice(right, bottom);
+    const int l = std::min(a.x(), b.x());
+    const int r = std::max(a.x(), b.x());
+    const int t = std::min(a.y(), b.y());
+    const int bm = std::max(a.y(), b.y());
+    return QRect(l, t, r - l, bm - t);
+}
+
+double DeviceContext::ScaleX() const
+{
+    return state.windowExt.cx == 0 ? 1.0
+                                   : std::abs(static_cast<double>(state.viewportExt.cx) / state.windowExt.cx);
+}
+
+double DeviceContext::ScaleY() const
+{
+    return state.windowExt.cy == 0 ? 1.0
+                                   : std::abs(static_cast<double>(state.viewportExt.cy) / state.windowExt.cy);
+}
+
+void DeviceContext::SetMapMode(int mode)
+{
+    state.mapMode = mode;
+    // The fixed modes at 96 pixels per inch, y growing upwards.
+    auto fixed = [&](LONG unitsPerInch) {
+        state.windowExt = {unitsPerInch, unitsPerInch};
+        state.viewportExt = {96, -96};
+    };
+    switch (mode)
+    {
+    case MM_TEXT:
+        state.windowExt = {1, 1};
+        state.viewportExt = {1, 1};
+        break;
+    case MM_LOMETRIC:
+        fixed(254);
+        break;
+    case MM_HIMETRIC:
+        fixed(2540);
+        break;
+    case MM_LOENGLISH:
+        fixed(100);
+        break;
+    case MM_HIENGLISH:
+        fixed(1000);
+        break;
+    case MM_TWIPS:
+        fixed(1440);
+        break;
+    case MM_ISOTROPIC:
+        AdjustIsotropic();
+        break;
+    default:
+        break;
+    }
+}
+
+void DeviceContext::AdjustIsotropic()
+{
+    auto& s = state;
+    if (s.mapMode != MM_ISOTROPIC || !s.windowExt.cx || !s.windowExt.cy || !s.viewportExt.cx ||
+        !s.viewportExt.cy)
+        return;
+    // Equal scales on both axes: the larger one shrinks to the smaller, signs kept.
+    const long long wx = std::abs(static_cast<long long>(s.windowExt.cx));
+    const long long wy = std::abs(static_cast<long long>(s.windowExt.cy));
+    const long long vx = std::abs(static_cast<long long>(s.viewportExt.cx));
+    const long long vy = std::abs(static_cast<long long>(s.viewportExt.cy));
+    if (vx * wy < vy * wx)
+    {
+        const LONG ny = std::max<LONG>(1, ScaleRound(vx, wy, wx));
+        s.viewportExt.cy = s.viewportExt.cy < 0 ? -ny : ny;
+    }
+    else if (vx * wy > vy * wx)
+    {
+        const LONG nx = std::max<LONG>(1, ScaleRound(vy, wx, wy));
+        s.viewportExt.cx = s.viewportExt.cx < 0 ? -nx : nx;
+    }
+}
+
+QRegion DeviceContext::EffectiveClip()
+{
+    const QRect area = Area();
+    QRegion region(area);
+    if (QImage* image = Image())
+        region &= image->rect();
+    const QPoint origin = area.topLeft();
+    if (const auto& visible = Visible())
+        region &= visible->translated(origin);
+    if (state.clip)
+        region &= state.clip->translated(origin);
+    return region;
+}
+
+// ---------------------------------------------------------------------------------------
+// Colours, pens and brushes
+
+COLORREF DeviceContext::ResolvePaletteColour(COLORREF colour) const
+{
+    if ((colour >> 24) == 0x01 && state.palette)
+    {
+        const std::size_t index = colour & 0xFFFF;
+        if (index < state.palette->entries.size())
+        {
+            const auto& e = state.palette->entries[index];
+            return RGB(e.peRed, e.peGreen, e.peBlue);
+        }
+        return RGB(0, 0, 0);
+    }
+    return colour & 0x00FFFFFFu;
+}
+
+QRgb DeviceContext::DevicePixel(COLORREF colour)
+{
+    const QRgb pixel = ToPixel(ResolvePaletteColour(colour));
+    return IsMono() ? ToMonoPixel(pixel) : pixel;
+}
+
+RealizedPen DeviceContext::RealizePen()
+{
+    RealizedPen pen;
+    const PenData* data = state.pen.get();
+    if (!data)
+        return pen;
+    const UINT style = data->logPen.lopnStyle & PS_STYLE_MASK;
+    if (style == PS_NULL)
+        return pen;
+    pen.null = false;
+    pen.colour = DevicePixel(data->logPen.lopnColor);
+    const LONG logicalWidth = std::abs(data->logPen.lopnWidth.x);
+    double width = logicalWidth == 0 ? 1.0 : std::round(logicalWidth * ScaleX());
+    pen.width = std::max(1.0, width);
+    pen.thin = pen.width <= 1.0;
+    // Styles belong to pens one unit wide; wider ones draw solid.
+    if (pen.thin && logicalWidth <= 1)
+        pen.runs = PenStyleRuns(style);
+    pen.insideFrame = style == PS_INSIDEFRAME;
+    if ((data->fullStyle & PS_TYPE_MASK) == PS_GEOMETRIC)
+    {
+        const UINT cap = data->fullStyle & PS_ENDCAP_MASK;
+        pen.cap = cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
+                  : cap == PS_ENDCAP_FLAT ? Qt::FlatCap
+                                          : Qt::RoundCap;
+        const UINT join = data->fullStyle & PS_JOIN_MASK;
+        pen.join = join == PS_JOIN_BEVEL   ? Qt::BevelJoin
+                   : join == PS_JOIN_MITER ? Qt::MiterJoin
+                                           : Qt::RoundJoin;
+    }
+    return pen;
+}
+
+BrushSampler DeviceContext::MakeBrush(const BrushData* brush, bool forBlit)
+{
+    BrushSampler sampler;
+    if (!brush)
+        return sampler;
+    const QPoint origin = Origin() + QPoint(state.brushOrg.x, state.brushOrg.y);
+    const QRgb text = ToPixel(ResolvePaletteColour(state.textColour));
+    const QRgb bk = ToPixel(ResolvePaletteColour(state.bkColour));
+    switch (brush->logBrush.lbStyle)
+    {
+    case BS_SOLID:
+        sampler = BrushSampler::Solid(ToPixel(ResolvePaletteColour(brush->logBrush.lbColor)));
+        break;
+    case BS_HATCHED:
+        sampler = BrushSampler::Tile(HatchTile(static_cast<int>(brush->logBrush.lbHatch),
+                                               ToPixel(ResolvePaletteColour(brush->logBrush.lbColor)), bk,
+                                               forBlit || state.bkMode == OPAQUE),
+                                     origin);
+        break;
+    case BS_PATTERN:
+        if (brush->monoPattern)
+        {
+            // Black pixels take the text colour, white ones the background colour.
+            QImage tile = brush->pattern.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < tile.height(); ++y)
+            {
+                auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+                for (int x = 0; x < tile.width(); ++x)
+                    line[x] = (line[x] & 0xFFFFFFu) == 0xFFFFFFu ? bk : text;
+            }
+            sampler = BrushSampler::Tile(tile, origin);
+        }
+        else
+            sampler = BrushSampler::Tile(brush->pattern, origin);
+        break;
+    default:
+        break;
+    }
+    if (IsMono())
+        sampler.ToMono();
+    return sampler;
+}
+
+// ---------------------------------------------------------------------------------------
+// Painting helpers
+
+std::unique_ptr<QPainter> DeviceContext::BeginPaint(const QRegion& clip)
+{
+    QPaintDevice* device = PaintDevice();
+    if (!device || clip.isEmpty())
+        return nullptr;
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(device))
+        return nullptr;
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setClipRegion(clip);
+    return painter;
+}
+
+void DeviceContext::NotifyChanged(const QRect& imageRect, const QRegion& clip)
+{
+    const QRect changed = imageRect & clip.boundingRect();
+    if (!changed.isEmpty())
+        Changed(changed);
+}
+
+namespace
+{
+// Renders the coverage of a path (filled, or stroked with pen) into an Alpha8 mask limited
+// to clip. Returns false when nothing is covered.
+bool RenderMask(const QPainterPath& path, const QPen* pen, const QRegion& clip, QImage* mask, QPoint* origin)
+{
+    const double margin = (pen ? pen->widthF() : 0.0) + 2.0;
+    const QRect bounds = path.controlPointRect().adjusted(-margin, -margin, margin, margin).toAlignedRect() &
+                         clip.boundingRect();
+    if (bounds.isEmpty())
+        return false;
+    *mask = QImage(bounds.size(), QImage::Format_Alpha8);
+    if (mask->isNull())
+        return false;
+    mask->fill(0);
+    QPainter painter(mask);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRegion(clip.translated(-bounds.topLeft()));
+    painter.translate(QPointF(-bounds.left() + kPixelShift, -bounds.top() + kPixelShift));
+    if (pen)
+    {
+        QPen p(*pen);
+        p.setColor(Qt::white);
+        painter.setPen(p);
+        painter.setBrush(Qt::NoBrush);
+    }
+    else
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+    }
+    painter.drawPath(path);
+    painter.end();
+    *origin = bounds.topLeft();
+    return true;
+}
+
+QPainterPath PolylinePath(const std::vector<std::vector<QPoint>>& lines, bool closed)
+{
+    QPainterPath path;
+    for (const auto& line : lines)
+    {
+        if (line.empty())
+            continue;
+        path.moveTo(line.front());
+        for (std::size_t i = 1; i < line.size(); ++i)
+            path.lineTo(line[i]);
+        if (closed)
+            path.closeSubpath();
+    }
+    return path;
+}
+
+QRect PointsBounds(const std::vector<std::vector<QPoint>>& lines, int margin)
+{
+    QRect bounds;
+    for (const auto& line : lines)
+    {
+        for (const QPoint& p : line)
+            bounds |= QRect(p, QSize(1, 1));
+    }
+    return bounds.adjusted(-margin, -margin, margin, margin);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Lines and fills
+
+void DeviceContext::StrokePolyline(const std::vector<QPoint>& points, bool closed)
+{
+    StrokePolylines({points}, closed);
+}
+
+void DeviceContext::StrokePolylines(const std::vector<std::vector<QPoint>>& lines, bool closed)
+{
+    if (state.rop2 == R2_NOP)
+        return;
+    const RealizedPen pen = RealizePen();
+    if (pen.null)
+        return;
+    const QRegion clip = EffectiveClip();
+    if (clip.isEmpty())
+        return;
+    const QPoint origin = Origin();
+    std::vector<std::vector<QPoint>> image;
+    image.reserve(lines.size());
+    for (const auto& line : lines)
+    {
+        std::vector<QPoint> moved;
+        moved.reserve(line.size());
+        for (const QPoint& p : line)
+            moved.push_back(p + origin);
+        image.push_back(std::move(moved));
+    }
+    if (pen.thin)
+    {
+        for (const auto& line : image)
+            StrokeThin(line, closed, pen, clip);
+    }
+    else
+        StrokeWide(image, closed, pen, clip);
+    NotifyChanged(PointsBounds(image, static_cast<int>(std::ceil(pen.width)) + 1), clip);
+}
+
+void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, const RealizedPen& pen,
+                               const QRegion& clip)
+{
+    if (points.size() < 2 && !(closed && points.size() == 1))
+        return;
+    QImage* image = Image();
+    if (!image)
+    {
+        // A vector device: a cosmetic line, raster operations drawn as R2_COPYPEN.
+        if (auto painter = BeginPaint(clip))
+        {
+            QPen qpen{QColor::fromRgb(pen.colour)};
+            qpen.setCosmetic(true);
+            qpen.setWidth(0);
+            painter->setPen(qpen);
+            QPolygon polygon;
+            for (const QPoint& p : points)
+                polygon << p;
+            if (closed)
+                painter->drawPolygon(polygon);
+            else
+                painter->drawPolyline(polygon);
+        }
+        return;
+    }
+    const ClipTester tester(clip);
+    const int rop = state.rop2;
+    const bool opaqueGaps = state.bkMode == OPAQUE;
+    const QRgb gapColour = DevicePixel(state.bkColour);
+    // The style as one flag per pixel of its period; odd runs are the gaps.
+    std::vector<bool> gaps;
+    for (std::size_t run = 0; run < pen.runs.size(); ++run)
+        gaps.insert(gaps.end(), static_cast<std::size_t>(pen.runs[run]), run % 2 == 1);
+    long long drawn = 0; // pixels of the figure before the current segment
+    auto segment = [&](QPoint from, QPoint to) {
+        ForEachLinePixel(from, to, tester.Bounds(), [&](int x, int y, long long step) {
+            QRgb colour = pen.colour;
+            if (!gaps.empty() &&
+                gaps[static_cast<std::size_t>((drawn + step) % static_cast<long long>(gaps.size()))])
+            {
+                if (!opaqueGaps)
+                    return;
+                colour = gapColour;
+            }
+            if (!tester.Contains(x, y))
+                return;
+            QRgb* px = reinterpret_cast<QRgb*>(image->scanLine(y)) + x;
+            *px = rop == R2_COPYPEN ? colour : ApplyRop2(rop, colour, *px);
+        });
+        drawn += std::max(std::llabs(static_cast<long long>(to.x()) - from.x()),
+                          std::llabs(static_cast<long long>(to.y()) - from.y()));
+    };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        segment(points[i], points[i + 1]);
+    if (closed && points.front() != points.back())
+        segment(points.back(), points.front());
+}
+
+void DeviceContext::InvertFrameDots(const QRect& rect)
+{
+    QImage* image = Image();
+    const QRegion clip = EffectiveClip();
+    const QRect box = rect.translated(Origin());
+    if (!image || box.isEmpty() || clip.isEmpty())
+        return;
+    const ClipTester tester(clip);
+    const QRect visible = box & tester.Bounds();
+    if (visible.isEmpty())
+        return;
+    // Every other pixel of the frame, each once.
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0 && tester.Contains(x, y))
+        {
+            QRgb* px = reinterpret_cast<QRgb*>(image->scanLine(y)) + x;
+            *px = ApplyRop2(R2_NOT, 0, *px);
+        }
+    };
+    for (int x = visible.left(); x <= visible.right(); ++x)
+    {
+        dot(x, box.top());
+        if (box.bottom() != box.top())
+            dot(x, box.bottom());
+    }
+    for (int y = std::max(visible.top(), box.top() + 1); y <= std::min(visible.bottom(), box.bottom() - 1);
+         ++y)
+    {
+        dot(box.left(), y);
+        if (box.right() != box.left())
+            dot(box.right(), y);
+    }
+    NotifyChanged(box, clip);
+}
+
+void DeviceContext::StrokeWide(const std::vector<std::vector<QPoint>>& lines, bool closed,
+                               const RealizedPen& pen, const QRegion& clip)
+{
+    const QPainterPath path = PolylinePath(lines, closed);
+    QPen qpen(QColor::fromRgb(pen.colour), pen.width, Qt::SolidLine, pen.cap, pen.join);
+    QImage* image = Image();
+    if (state.rop2 == R2_COPYPEN || !image)
+    {
+        if (auto painter = BeginPaint(clip))
+        {
+            painter->translate(kPixelShift, kPixelShift);
+            painter->setPen(qpen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(path);
+        }
+        return;
+    }
+    QImage mask;
+    QPoint origin;
+    if (RenderMask(path, &qpen, clip, &mask, &origin))
+        CompositeMask(*image, mask, origin, BrushSampler::Solid(pen.colour), state.rop2);
+}
+
+void DeviceContext::FillPolygons(const std::vector<std::vector<QPoint>>& polygons, int fillMode,
+                                 const BrushSampler& brush, int rop2)
+{
+    if (brush.IsNull() || rop2 == R2_NOP)
+        return;
+    const QRegion clip = EffectiveClip();
+    if (clip.isEmpty())
+        return;
+    const QPoint origin = Origin();
+    QPainterPath path;
+    path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const auto& polygon : polygons)
+    {
+        if (polygon.size() < 3)
+            continue;
+        QPolygonF p;
+        for (const QPoint& point : polygon)
+            p << QPointF(point + origin);
+        p << p.first();
+        path.addPolygon(p);
+    }
+    if (path.isEmpty())
+        return;
+    QImage* image = Image();
+    if ((rop2 == R2_COPYPEN && brush.IsSolid()) || !image)
+    {
+        if (auto painter = BeginPaint(clip))
+        {
+            painter->translate(kPixelShift, kPixelShift);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor::fromRgb(brush.IsSolid() ? brush.SolidColour() : 0xFF000000u));
+            painter->drawPath(path);
+        }
+    }
+    else
+    {
+        QImage mask;
+        QPoint maskOrigin;
+        if (RenderMask(path, nullptr, clip, &mask, &maskOrigin))
+            CompositeMask(*image, mask, maskOrigin, brush, rop2);
+    }
+    NotifyChanged(path.controlPointRect().toAlignedRect().adjusted(-1, -1, 2, 2), clip);
+}
+
+void DeviceContext::FillDeviceRegion(const QRegion& region, const BrushSampler& brush, int rop2)
+{
+    if (brush.IsNull() || rop2 == R2_NOP)
+        return;
+    const QRegion clip = EffectiveClip();
+    const QRegion target = region.translated(Origin()) & clip;
+    if (target.isEmpty())
+        return;
+    QImage* image = Image();
+    if (!image)
+    {
+        if (auto painter = BeginPaint(target))
+            painter->fillRect(target.boundingRect(),
+                              QColor::fromRgb(brush.IsSolid() ? brush.SolidColour() : 0xFF000000u));
+        return;
+    }
+    for (const QRect& rect : target)
+    {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+        {
+            auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+            if (brush.IsSolid() && rop2 == R2_COPYPEN)
+            {
+                std::fill(line + rect.left(), line + rect.right() + 1, brush.SolidColour());
+                continue;
+            }
+            for (int x = rect.left(); x <= rect.right(); ++x)
+            {
+                QRgb colour;
+                if (brush.Sample(x, y, &colour))
+                    line[x] = rop2 == R2_COPYPEN ? colour : ApplyRop2(rop2, colour, line[x]);
+            }
+        }
+    }
+    NotifyChanged(target.boundingRect(), clip);
+}
+
+void DeviceContext::PatternBlt(const QRect& rect, DWORD rop)
+{
+    const QRegion clip = EffectiveClip();
+    const QRegion target = QRegion(rect.translated(Origin())) & clip;
+    if (target.isEmpty())
+        return;
+    const unsigned index = Rop3Index(rop);
+    const BrushSampler brush = MakeBrush(state.brush.get(), true);
+    if (Rop3UsesPattern(rop) && brush.IsNull())
+        return;
+    QImage* image = Image();
+    if (!image)
+    {
+        if (auto painter = BeginPaint(target))
+            painter->fillRect(target.boundingRect(),
+                              QColor::fromRgb(brush.IsSolid() ? brush.SolidColour() : 0xFF000000u));
+        return;
+    }
+    const bool mono = IsMono();
+    for (const QRect& r : target)
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+        {
+            auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+            {
+                QRgb p = 0xFF000000u;
+                if (!brush.IsNull() && !brush.Sample(x, y, &p))
+                    p = DevicePixel(state.bkColour);
+                QRgb result = ApplyRop3(index, p, 0, line[x]);
+                line[x] = mono ? ToMonoPixel(result) : result;
+            }
+        }
+    }
+    NotifyChanged(target.boundingRect(), clip);
+}
+
+// ---------------------------------------------------------------------------------------
+// Text
+
+std::shared_ptr<RealizedFont> DeviceContext::CurrentFont()
+{
+    if (!FontsAvailable())
+        return nullptr;
+    auto font = state.font ? state.font : std::static_pointer_cast<FontData>(FindStockObject(SYSTEM_FONT));
+    const LOGFONT& lf = font->logFont;
+    auto scaled = [](LONG value, double scale) {
+        if (value == 0)
+            return 0;
+        const long r = std::max(1L, std::lround(std::abs(value) * scale));
+        return static_cast<int>(value < 0 ? -r : r);
+    };
+    const std::pair<int, int> key{scaled(lf.lfHeight, ScaleY()), scaled(lf.lfWidth, ScaleX())};
+    auto& slot = font->cache[key];
+    if (!slot)
+        slot = RealizeFont(lf, key.first, key.second);
+    return slot;
+}
+
+void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const RealizedFont& font, UINT align,
+                                const std::vector<double>* widths, bool opaque, const QRect* clipRect)
+{
+    QRegion clip = EffectiveClip();
+    if (clipRect)
+        clip &= clipRect->translated(Origin());
+    if (clip.isEmpty())
+        return;
+    anchor += Origin();
+    QFont qfont = font.font;
+    if (IsMono())
+        qfont.setStyleStrategy(QFont::NoAntialias);
+    double width = 0;
+    if (widths)
+    {
+        for (double w : *widths)
+            width += w;
+    }
+    else
+        width = QFontMetricsF(qfont).horizontalAdvance(text);
+    double dx = 0;
+    if ((align & TA_CENTER) == TA_CENTER)
+        dx = -width / 2;
+    else if (align & TA_RIGHT)
+        dx = -width;
+    double baseline = font.ascent; // TA_TOP
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        baseline = 0;
+    else if (align & TA_BOTTOM)
+        baseline = -font.descent;
+
+    auto painter = BeginPaint(clip);
+    if (!painter)
+        return;
+    painter->translate(anchor);
+    painter->rotate(-font.rotation);
+    const QRectF cell(dx, baseline - font.ascent, width, font.ascent + font.descent);
+    if (opaque)
+        painter->fillRect(cell, QColor::fromRgb(DevicePixel(state.bkColour)));
+    painter->setFont(qfont);
+    painter->setPen(QColor::fromRgb(DevicePixel(state.textColour)));
+    if (widths)
+    {
+        double x = dx;
+        for (int i = 0; i < text.size(); ++i)
+        {
+            // A surrogate pair is one character with the advance of its first unit.
+            const int units = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+            painter->drawText(QPointF(x, baseline), text.mid(i, units));
+            for (int k = 0; k < units; ++k)
+                x += (*widths)[static_cast<std::size_t>(i + k)];
+            i += units - 1;
+        }
+    }
+    else
+        painter->drawText(QPointF(dx, baseline), text);
+    const QRect changed = painter->transform().mapRect(cell).toAlignedRect().adjusted(-2, -2, 2, 2);
+    painter->end();
+    NotifyChanged(changed, clip);
+}
+
+// ---------------------------------------------------------------------------------------
+// Surface contexts
+
+SurfaceContext::SurfaceContext(CDrawSurface* s, std::optional<QRect> area, std::optional<QRegion> visible)
+    : surface(s), m_area(area), m_visible(std::move(visible))
+{}
+
+QImage* SurfaceContext::Image()
+{
+    if (!surface)
+        return nullptr;
+    CBitmap* bitmap = surface->GetSurfaceBitmap();
+    if (!bitmap)
+        return nullptr;
+    auto data = FindGdiObjectAs<BitmapData>(bitmap->m_hObject);
+    if (!data || data->stock || data->image.isNull())
+        return nullptr;
+    return &data->image;
+}
+
+QRect SurfaceContext::Area()
+{
+    QImage* image = Image();
+    if (m_area)
+        return *m_area;
+    return image ? image->rect() : QRect();
+}
+
+void SurfaceContext::Changed(const QRect& rect)
+{
+    if (surface)
+        surface->InvalidateSurface(RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
+}
+} // namespace korvo::ui

@@ -427,7 +427,9 @@ TEST_F(MessageQueueTest, PeekHookRunsOnTheOwnerBeforeTheQueueIsRead)
         ++calls;
         flags.push_back(removeFlags);
         if (calls == 1)
+        {
             EXPECT_TRUE(::PostThreadMessage(self, WM_APP + 1, 0, 0));
+        }
     });
     MSG msg;
     ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));

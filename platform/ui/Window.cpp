@@ -95,6 +95,15 @@ void SetWindowRectInParent(WindowRecord& record, const QRect& rect)
                               std::max(0, size.height() - m.top() - m.bottom())));
 }
 
+// Where the client area is, in the parent's client coordinates (the screen's for a top-level
+// window): what WM_MOVE tells.
+QPoint ClientOrigin(const WindowRecord& record)
+{
+    if (!record.widget)
+        return QPoint();
+    return IsChildStyle(record) ? record.widget->pos() : record.widget->geometry().topLeft();
+}
+
 UINT SizeTypeOf(const WindowRecord& record)
 {
     if (!record.widget)
@@ -249,23 +258,29 @@ void ReportGeometry(HWND hwnd, UINT extraFlags)
     if (!record || !record->widget || record->destroying)
         return;
     const QRect rect = WindowRectInParent(*record);
+    const QSize clientNow = record->widget->size();
     const UINT sizeType = SizeTypeOf(*record);
     const QSize oldClient = record->surface && record->surface->Image() ? record->surface->Image()->size()
                                                                         : QSize();
     UINT flags = extraFlags;
     if (record->reported)
     {
-        if (rect.topLeft() == record->reportedRect.topLeft())
+        if (rect.topLeft() == record->reportedRect.topLeft() && ClientOrigin(*record) == record->reportedOrigin)
             flags |= SWP_NOMOVE;
-        if (rect.size() == record->reportedRect.size() && sizeType == record->reportedSizeType)
+        if (rect.size() == record->reportedRect.size() && clientNow == record->reportedClient &&
+            sizeType == record->reportedSizeType)
             flags |= SWP_NOSIZE;
         if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE) && !(extraFlags & SWP_FRAMECHANGED))
             return;
     }
-    const QSize previous = record->reported ? record->reportedRect.size() : QSize();
+    const QSize previous = record->reported ? record->reportedClient : QSize();
     record->reported = true;
     record->reportedRect = rect;
+    record->reportedClient = clientNow;
+    record->reportedOrigin = ClientOrigin(*record);
     record->reportedSizeType = sizeType;
+    if (!IsChildStyle(*record))
+        record->frame = FrameMargins(*record->widget);
 
     if (!(flags & SWP_NOSIZE))
     {
@@ -378,6 +393,17 @@ void WidgetGeometryChanged(HWND hwnd)
     WindowRecord* record = FindWindowRecord(hwnd);
     if (!record || !record->created)
         return;
+    // The desktop gave a top-level window a frame (or another one): the window rectangle
+    // stays as the program set it, and the client area gives way.
+    if (!IsChildStyle(*record) && record->widget && record->reported && SizeTypeOf(*record) == SIZE_RESTORED &&
+        FrameMargins(*record->widget) != record->frame)
+    {
+        record->frame = FrameMargins(*record->widget);
+        SetWindowRectInParent(*record, record->reportedRect);
+        record = FindWindowRecord(hwnd);
+        if (!record)
+            return;
+    }
     const QSize before = record->reportedRect.size();
     ReportGeometry(hwnd, 0);
     record = FindWindowRecord(hwnd);
@@ -472,11 +498,18 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     auto* widget = new WindowWidget(hwnd, parentWidget, child ? Qt::Widget : TopLevelFlags(style, exStyle));
     record.widget = widget;
     widget->hide();
+    // A new child goes below its siblings, so the first child made is the first one in
+    // z-order (and in a dialog's tab order).
+    if (child)
+        widget->lower();
     widget->setEnabled(!(style & WS_DISABLED));
     if (!child)
     {
         widget->setWindowTitle(QString::fromUtf8(windowName ? windowName : ""));
         g_zOrder.insert(g_zOrder.begin(), hwnd);
+        // The desktop's window exists from now on, so its frame is known where the desktop
+        // tells it before the window is shown.
+        widget->winId();
     }
     SetWindowRectInParent(record, QRect(x, y, width, height));
 
@@ -508,10 +541,13 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     created->created = true;
     created->reported = true;
     created->reportedRect = WindowRectInParent(*created);
+    created->reportedClient = created->widget ? created->widget->size() : QSize();
+    created->reportedOrigin = ClientOrigin(*created);
     created->reportedSizeType = SIZE_RESTORED;
-    const QSize client = created->widget ? created->widget->size() : QSize();
-    const QPoint origin = created->widget ? (child ? created->widget->pos() : created->widget->geometry().topLeft())
-                                          : QPoint();
+    if (!child && created->widget)
+        created->frame = FrameMargins(*created->widget);
+    const QSize client = created->reportedClient;
+    const QPoint origin = created->reportedOrigin;
     ::SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.width(), client.height()));
     ::SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x(), origin.y()));
     if (child && !(exStyle & WS_EX_NOPARENTNOTIFY) && ::IsWindow(parent))

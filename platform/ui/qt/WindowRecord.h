@@ -6,6 +6,7 @@
 #include "platform/base/String.h"
 #include "platform/ui/WinUser.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
@@ -72,6 +73,10 @@ struct WindowRecord
     // its parent's client coordinates (the screen for a top-level window) and the show state.
     bool reported = false;
     QRect reportedRect;
+    QSize reportedClient;
+    QPoint reportedOrigin;
+    // The frame the desktop gives a top-level window, as last seen.
+    QMargins frame;
     UINT reportedSizeType = SIZE_RESTORED;
     // Tracking limits from WM_GETMINMAXINFO (top-level windows).
     POINT minTrack{0, 0};

@@ -154,7 +154,7 @@ protected:
     void SetUp() override
     {
         g_log = &log;
-        ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
         AfxPumpWaitingMessages();
         log.clear();
     }

@@ -239,7 +239,8 @@ void WindowWidget::Key(QKeyEvent* event)
 
     const quint32 native = event->nativeScanCode();
     const LPARAM scan = native >= 8 ? static_cast<LPARAM>((native - 8) & 0xFF) : 0;
-    LPARAM lParam = static_cast<LPARAM>(event->count() > 0 ? event->count() & 0xFFFF : 1) | (scan << 16);
+    // The toolkit delivers every repetition as an event of its own: a repeat count of 1.
+    LPARAM lParam = 1 | (scan << 16);
     if (extended)
         lParam |= KF_EXTENDED_BIT;
     if (alt)

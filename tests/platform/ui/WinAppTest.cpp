@@ -5,12 +5,15 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/base/Locale.h"
+#include "platform/base/Path.h"
+#include "platform/base/Process.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -349,4 +352,51 @@ TEST_F(WinAppTest, DefaultIdleUpdatesTheMainWindowAndItsEndQuits)
     EXPECT_FALSE(plain.PumpMessage());
     EXPECT_EQ(plain.m_msgCur.message, WM_QUIT);
 }
+// Runs the entry probe with a clean environment under a comma locale; its lines and exit code.
+std::pair<std::vector<std::string>, DWORD> RunEntryProbe(bool failInit)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    const std::string output = folder + "/steps.txt";
+    std::vector<CString> arguments{CString(output)};
+    if (failInit)
+        arguments.emplace_back("fail");
+    // No QT_NO_GLIB here: the program must set it itself. The font library's own allocations
+    // at exit are no business of this test.
+    const std::vector<CString> environment{
+        CString("QT_QPA_PLATFORM=offscreen"), CString("LC_ALL=cs_CZ.UTF-8"), CString("ASAN_OPTIONS=detect_leaks=0"),
+        CString(("XDG_RUNTIME_DIR=" + korvo::test::ProcessFolder() + "/runtime").c_str()),
+        CString(("HOME=" + folder).c_str())};
+    PROCESS_INFORMATION info{};
+    const CString program = SystemPath(KORVO_BIN_DIR "/korvo_ui_entry_probe");
+    if (!::CreateProcessWithArgs(program, arguments, nullptr, &environment, &info))
+        return {{"cannot start"}, 0};
+    ::WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(info.hProcess, &code);
+    ::CloseHandle(info.hProcess);
+    std::vector<std::string> lines;
+    std::string text = korvo::test::ReadText(output);
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return {lines, code};
+}
+
+TEST(WinMainTest, TheEntrySetsUpTheToolkitThenRunsTheApplication)
+{
+    const auto [lines, code] = RunEntryProbe(false);
+    const std::vector<std::string> expected{"init",  "QT_NO_GLIB=1", "dispatcher plain",
+                                            "numeric C", "run", "exit, main window gone"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(code, 21u);
+}
+
+TEST(WinMainTest, AFailedInitInstanceEndsTheProgramThroughExitInstance)
+{
+    const auto [lines, code] = RunEntryProbe(true);
+    const std::vector<std::string> expected{"init", "QT_NO_GLIB=1", "dispatcher plain", "numeric C",
+                                            "exit, main window gone"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(code, 3u);
+}
 } // namespace winapp_test
+

@@ -183,11 +183,6 @@ CWnd* AfxGetMainWnd()
     return g_app ? g_app->GetMainWnd() : nullptr;
 }
 
-HINSTANCE AfxGetInstanceHandle()
-{
-    return ::GetModuleHandle(nullptr);
-}
-
 LPCSTR AfxGetAppName()
 {
     return g_app ? g_app->m_pszAppName : nullptr;

@@ -74,6 +74,7 @@ private:
 // The newest living application object, or null.
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// The running program's module (with the resource functions, platform/ui/Resource.h).
 HINSTANCE AfxGetInstanceHandle();
 LPCSTR AfxGetAppName();
 

@@ -1,26 +1,24 @@
-// The window manager's constants and records: window and class styles, show and position
-// codes, message numbers beyond the shared ones, mouse and key flags, virtual-key codes,
-// hit-test and system-command codes, and the records that messages carry.
+// The window manager's constants and records: class styles, show and position codes,
+// message numbers beyond the shared ones, mouse and key flags, the virtual-key codes that
+// resource scripts do not name, hit-test and system-command codes, and the records that
+// messages carry.
 #pragma once
 
 #include "platform/base/Messages.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Types.h"
+// The #define-only headers that resource scripts read too: window styles (WS_*, WS_EX_*),
+// virtual-key codes, dialog results; MAKEINTRESOURCE and IS_INTRESOURCE.
+#include "platform/ui/Resource.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowStyles.h"
 
 using ATOM = WORD;
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 using TIMERPROC = void (*)(HWND hwnd, UINT message, UINT_PTR idEvent, DWORD time);
 using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lParam);
 
-// Resource names given by number (cursors, icons, classes by atom).
-inline LPSTR MAKEINTRESOURCE(unsigned id)
-{
-    return reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id)));
-}
-inline bool IS_INTRESOURCE(LPCSTR name)
-{
-    return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
-}
 
 constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
 {
@@ -83,57 +81,7 @@ constexpr UINT MSGF_DIALOGBOX = 0;
 constexpr UINT MSGF_MESSAGEBOX = 1;
 constexpr UINT MSGF_MENU = 2;
 
-// ---- Window styles ----
-constexpr DWORD WS_OVERLAPPED = 0x00000000;
-constexpr DWORD WS_POPUP = 0x80000000;
-constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_MINIMIZE = 0x20000000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_DISABLED = 0x08000000;
-constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
-constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
-constexpr DWORD WS_MAXIMIZE = 0x01000000;
-constexpr DWORD WS_CAPTION = 0x00C00000;
-constexpr DWORD WS_BORDER = 0x00800000;
-constexpr DWORD WS_DLGFRAME = 0x00400000;
-constexpr DWORD WS_VSCROLL = 0x00200000;
-constexpr DWORD WS_HSCROLL = 0x00100000;
-constexpr DWORD WS_SYSMENU = 0x00080000;
-constexpr DWORD WS_THICKFRAME = 0x00040000;
-constexpr DWORD WS_GROUP = 0x00020000;
-constexpr DWORD WS_TABSTOP = 0x00010000;
-constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
-constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
-constexpr DWORD WS_TILED = WS_OVERLAPPED;
-constexpr DWORD WS_ICONIC = WS_MINIMIZE;
-constexpr DWORD WS_SIZEBOX = WS_THICKFRAME;
-constexpr DWORD WS_OVERLAPPEDWINDOW =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr DWORD WS_TILEDWINDOW = WS_OVERLAPPEDWINDOW;
-constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
-constexpr DWORD WS_CHILDWINDOW = WS_CHILD;
-
-constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
-constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
-constexpr DWORD WS_EX_TOPMOST = 0x00000008;
-constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
-constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
-constexpr DWORD WS_EX_MDICHILD = 0x00000040;
-constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
-constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
-constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
-constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
-constexpr DWORD WS_EX_RIGHT = 0x00001000;
-constexpr DWORD WS_EX_LEFT = 0x00000000;
-constexpr DWORD WS_EX_RTLREADING = 0x00002000;
-constexpr DWORD WS_EX_LEFTSCROLLBAR = 0x00004000;
-constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
-constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
-constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
-constexpr DWORD WS_EX_OVERLAPPEDWINDOW = WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE;
-constexpr DWORD WS_EX_PALETTEWINDOW = WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-
-// Class styles.
+// ---- Class styles ----
 constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
 constexpr UINT CS_DBLCLKS = 0x0008;
@@ -310,85 +258,14 @@ constexpr WPARAM BST_UNCHECKED = 0;
 constexpr WPARAM BST_CHECKED = 1;
 constexpr WPARAM BST_INDETERMINATE = 2;
 
-// Dialog and message box results.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-constexpr int IDCLOSE = 8;
-constexpr int IDHELP = 9;
-
-// ---- Virtual-key codes ----
-constexpr UINT VK_LBUTTON = 0x01;
-constexpr UINT VK_RBUTTON = 0x02;
-constexpr UINT VK_CANCEL = 0x03;
-constexpr UINT VK_MBUTTON = 0x04;
+// ---- Virtual-key codes beyond those of VirtualKeys.h ----
 constexpr UINT VK_XBUTTON1 = 0x05;
 constexpr UINT VK_XBUTTON2 = 0x06;
-constexpr UINT VK_BACK = 0x08;
-constexpr UINT VK_TAB = 0x09;
-constexpr UINT VK_CLEAR = 0x0C;
-constexpr UINT VK_RETURN = 0x0D;
-constexpr UINT VK_SHIFT = 0x10;
-constexpr UINT VK_CONTROL = 0x11;
-constexpr UINT VK_MENU = 0x12;
-constexpr UINT VK_PAUSE = 0x13;
-constexpr UINT VK_CAPITAL = 0x14;
-constexpr UINT VK_ESCAPE = 0x1B;
-constexpr UINT VK_SPACE = 0x20;
-constexpr UINT VK_PRIOR = 0x21;
-constexpr UINT VK_NEXT = 0x22;
-constexpr UINT VK_END = 0x23;
-constexpr UINT VK_HOME = 0x24;
-constexpr UINT VK_LEFT = 0x25;
-constexpr UINT VK_UP = 0x26;
-constexpr UINT VK_RIGHT = 0x27;
-constexpr UINT VK_DOWN = 0x28;
-constexpr UINT VK_SELECT = 0x29;
-constexpr UINT VK_PRINT = 0x2A;
-constexpr UINT VK_EXECUTE = 0x2B;
-constexpr UINT VK_SNAPSHOT = 0x2C;
-constexpr UINT VK_INSERT = 0x2D;
-constexpr UINT VK_DELETE = 0x2E;
-constexpr UINT VK_HELP = 0x2F;
 // '0'..'9' and 'A'..'Z' are their own codes.
 constexpr UINT VK_LWIN = 0x5B;
 constexpr UINT VK_RWIN = 0x5C;
 constexpr UINT VK_APPS = 0x5D;
-constexpr UINT VK_NUMPAD0 = 0x60;
-constexpr UINT VK_NUMPAD1 = 0x61;
-constexpr UINT VK_NUMPAD2 = 0x62;
-constexpr UINT VK_NUMPAD3 = 0x63;
-constexpr UINT VK_NUMPAD4 = 0x64;
-constexpr UINT VK_NUMPAD5 = 0x65;
-constexpr UINT VK_NUMPAD6 = 0x66;
-constexpr UINT VK_NUMPAD7 = 0x67;
-constexpr UINT VK_NUMPAD8 = 0x68;
-constexpr UINT VK_NUMPAD9 = 0x69;
-constexpr UINT VK_MULTIPLY = 0x6A;
-constexpr UINT VK_ADD = 0x6B;
-constexpr UINT VK_SEPARATOR = 0x6C;
-constexpr UINT VK_SUBTRACT = 0x6D;
-constexpr UINT VK_DECIMAL = 0x6E;
-constexpr UINT VK_DIVIDE = 0x6F;
-constexpr UINT VK_F1 = 0x70;
-constexpr UINT VK_F2 = 0x71;
-constexpr UINT VK_F3 = 0x72;
-constexpr UINT VK_F4 = 0x73;
-constexpr UINT VK_F5 = 0x74;
-constexpr UINT VK_F6 = 0x75;
-constexpr UINT VK_F7 = 0x76;
-constexpr UINT VK_F8 = 0x77;
-constexpr UINT VK_F9 = 0x78;
-constexpr UINT VK_F10 = 0x79;
-constexpr UINT VK_F11 = 0x7A;
-constexpr UINT VK_F12 = 0x7B;
 constexpr UINT VK_F24 = 0x87;
-constexpr UINT VK_NUMLOCK = 0x90;
-constexpr UINT VK_SCROLL = 0x91;
 constexpr UINT VK_LSHIFT = 0xA0;
 constexpr UINT VK_RSHIFT = 0xA1;
 constexpr UINT VK_LCONTROL = 0xA2;

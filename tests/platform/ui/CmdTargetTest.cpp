@@ -192,9 +192,13 @@ TEST_F(CmdTargetTest, CommandsGoToTheFirstTargetWithAHandler)
         log.clear();
         Command(c.id);
         if (c.expected)
+        {
             EXPECT_EQ(log, (std::vector<std::string>{c.expected}));
+        }
         else
+        {
             EXPECT_TRUE(log.empty());
+        }
     }
 }
 

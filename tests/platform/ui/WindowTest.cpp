@@ -142,9 +142,13 @@ TEST_F(WindowTest, GeometryAndTheSizeAndMoveMessages)
     for (const LoggedMessage& m : log)
     {
         if (m.message == WM_SIZE)
+        {
             EXPECT_EQ(m.lParam, MAKELPARAM(60, 25));
+        }
         if (m.message == WM_MOVE)
+        {
             EXPECT_EQ(m.lParam, MAKELPARAM(30, 40));
+        }
     }
 
     // Only moved: no WM_SIZE. Nothing changed: nothing said.

@@ -1,7 +1,11 @@
-// Cursors over the toolkit's cursors: the system shapes by fixed handles, named cursors
-// through the resource layer's loader, cursors made from pixels, the current cursor shown
-// over the window that has the mouse, and the counted wait cursor.
+// Cursors over the toolkit's cursors: the system shapes by fixed handles, cursors of module
+// resources and cursor files, cursors made from pixels, the current cursor shown over the
+// window that has the mouse, and the counted wait cursor.
 #include "platform/ui/Cursor.h"
+
+#include "platform/base/File.h"
+#include "platform/base/LastError.h"
+#include "platform/ui/ResourceImage.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/qt/UiLoop.h"
@@ -15,6 +19,8 @@
 
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace korvo::ui
 {
@@ -41,7 +47,24 @@ std::uintptr_t g_nextCursor = 0x40000;
 
 std::mutex g_mutex;
 std::map<HCURSOR, QCursor> g_madeCursors;
-CursorResourceLoader g_loader;
+// Cursors of module resources, by module and name ("#12" for a number): made once, shared.
+std::map<std::pair<HINSTANCE, std::string>, HCURSOR> g_moduleCursors;
+
+HCURSOR MakeCursor(const ResourceImage& image)
+{
+    return CreateCursorFromPixels(image.width, image.height, image.hotSpot.x, image.hotSpot.y,
+                                  image.pixels.data());
+}
+
+bool IsShared(HCURSOR cursor)
+{
+    for (const auto& [key, shared] : g_moduleCursors)
+    {
+        if (shared == cursor)
+            return true;
+    }
+    return false;
+}
 
 HCURSOR g_current = nullptr;
 int g_showCount = 0;
@@ -106,18 +129,73 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
         }
         return nullptr;
     }
-    CursorResourceLoader loader;
+    if (!instance || !name)
+    {
+        ::SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    // Resource names compare without regard to ASCII case.
+    std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name))
+                                           : std::string(name);
+    for (char& c : key)
+    {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
     {
         std::lock_guard lock(g_mutex);
-        loader = g_loader;
+        auto it = g_moduleCursors.find({instance, key});
+        if (it != g_moduleCursors.end())
+            return it->second;
     }
-    return loader ? loader(instance, name) : nullptr;
+    ResourceImage image;
+    if (!LoadCursorImage(instance, name, image))
+        return nullptr;
+    const HCURSOR cursor = MakeCursor(image);
+    if (!cursor)
+        return nullptr;
+    std::lock_guard lock(g_mutex);
+    // Another thread may have made it meanwhile: the first one stays.
+    auto [it, inserted] = g_moduleCursors.emplace(std::make_pair(instance, key), cursor);
+    if (!inserted)
+        g_madeCursors.erase(cursor);
+    return it->second;
 }
 
-void SetCursorResourceLoader(CursorResourceLoader loader)
+HCURSOR LoadCursorFromFile(LPCSTR path)
 {
-    std::lock_guard lock(g_mutex);
-    g_loader = std::move(loader);
+    std::vector<BYTE> data;
+    try
+    {
+        CFile file(path, CFile::modeRead | CFile::typeBinary);
+        const ULONGLONG length = file.GetLength();
+        // A cursor file is small; a huge one is not one.
+        if (length > 16 * 1024 * 1024)
+        {
+            ::SetLastError(ERROR_INVALID_DATA);
+            return nullptr;
+        }
+        data.resize(static_cast<std::size_t>(length));
+        if (file.Read(data.data(), static_cast<UINT>(data.size())) != data.size())
+        {
+            ::SetLastError(ERROR_INVALID_DATA);
+            return nullptr;
+        }
+    }
+    catch (const CFileException& error)
+    {
+        ::SetLastError(error.m_cause == CFileException::fileNotFound ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    CString error;
+    ResourceImage image;
+    if (CheckIconFile(data.data(), data.size(), error) != ICON_FILE_CURSOR ||
+        !DecodeIconFile(data.data(), data.size(), 32, image))
+    {
+        ::SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    return MakeCursor(image);
 }
 
 HCURSOR CreateCursorFromPixels(int width, int height, int xHotSpot, int yHotSpot, const DWORD* pixels)
@@ -144,6 +222,9 @@ BOOL DestroyCursor(HCURSOR cursor)
     if (value >= kSystemCursorBase && value < kSystemCursorBase + 0x10000)
         return TRUE;
     std::lock_guard lock(g_mutex);
+    // A module's cursor is shared: it stays.
+    if (IsShared(cursor))
+        return TRUE;
     return g_madeCursors.erase(cursor) ? TRUE : FALSE;
 }
 

@@ -1,11 +1,9 @@
-// Mouse cursors: the system's shapes (IDC_*), named cursors from resources through a
-// loader that the resource layer installs, cursors made from pixels, the current cursor
-// and the wait cursor, and the pointer's position.
+// Mouse cursors: the system's shapes (IDC_*), cursors of a module's resources and of cursor
+// files, cursors made from pixels, the current cursor and the wait cursor, and the
+// pointer's position.
 #pragma once
 
 #include "platform/ui/WinUser.h"
-
-#include <functional>
 
 inline LPCSTR const IDC_ARROW = MAKEINTRESOURCE(32512);
 inline LPCSTR const IDC_IBEAM = MAKEINTRESOURCE(32513);
@@ -24,14 +22,14 @@ inline LPCSTR const IDC_HAND = MAKEINTRESOURCE(32649);
 inline LPCSTR const IDC_APPSTARTING = MAKEINTRESOURCE(32650);
 inline LPCSTR const IDC_HELP = MAKEINTRESOURCE(32651);
 
-// A system cursor (instance null, name IDC_*), else a named cursor of the module through
-// the installed loader; null when there is none.
+// A system cursor (instance null, name IDC_*), else the cursor resource of the module (by
+// name, or by number with MAKEINTRESOURCE); null with the resource layer's error when there
+// is none. A module's cursor is made once and shared: the same handle every time, and
+// DestroyCursor leaves it alone.
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
-// How named cursors are found: the resource layer installs a function that makes the cursor
-// of a module's resource (by name, or by number when IS_INTRESOURCE), usually with
-// CreateCursorFromPixels. Without one, named cursors are null.
-using CursorResourceLoader = std::function<HCURSOR(HINSTANCE instance, LPCSTR name)>;
-void SetCursorResourceLoader(CursorResourceLoader loader);
+// A cursor file (.cur; the system's path form). Animated cursors are not shown here: an
+// animated cursor file gives null (ERROR_INVALID_DATA), as does a damaged one.
+HCURSOR LoadCursorFromFile(LPCSTR path);
 // A cursor from 32-bit pixels (0xAARRGGBB, rows from the top) with its hot spot; it lives
 // until DestroyCursor.
 HCURSOR CreateCursorFromPixels(int width, int height, int xHotSpot, int yHotSpot, const DWORD* pixels);

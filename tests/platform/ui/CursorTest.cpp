@@ -1,7 +1,12 @@
-// Cursors: the system shapes by their ids, named cursors through the resource loader, cursors
-// made from pixels, the current cursor over the window that has the mouse, and the counted
-// wait cursor.
+// Cursors: the system shapes by their ids, a module's cursor resources (shared), cursor
+// files, cursors made from pixels, the current cursor over the window that has the mouse,
+// and the counted wait cursor.
 #include "platform/ui/Cursor.h"
+
+#include "platform/base/DynamicLibrary.h"
+#include "platform/base/LastError.h"
+#include "platform/ui/Resource.h"
+#include "tests/platform/ui/ResourceFixtures.h"
 
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -36,20 +41,46 @@ TEST(CursorTest, SystemCursorsByTheirIds)
     EXPECT_EQ(::LoadCursor(nullptr, MAKEINTRESOURCE(1)), nullptr);
 }
 
-TEST(CursorTest, NamedCursorsComeFromTheLoaderAndPixels)
+TEST(CursorTest, CursorsOfModulesFilesAndPixels)
 {
-    // Without a loader, named cursors are missing.
-    EXPECT_EQ(::LoadCursor(reinterpret_cast<HINSTANCE>(0x10), "KrizCursor"), nullptr);
+    using namespace korvo::test;
+    const std::string folder = NewTestFolder();
+    WriteBytes(folder + "/cross.cur", MakeIconFile(
+                                          2, {32}, [](int x, int) { return x == 15 ? 0xFF000000u : 0u; }, 15, 15));
+    WriteBytes(folder + "/app.ico", MakeIconFile(1, {32}, [](int, int) { return 0xFF123456u; }));
+    WriteBytes(folder + "/anim.ani", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N'});
+    CompileModule(folder, "KorvoCUR", "KrizCursor CURSOR \"cross.cur\"\n7 CURSOR \"cross.cur\"\n");
+    RegisterResourceLibrary("KorvoCUR");
+    HMODULE module = LoadLibrary(SystemForm(folder) + "\\KorvoCUR.DLL");
+    ASSERT_NE(module, nullptr);
+
+    // A module's cursor is made once and shared.
+    const HCURSOR named = ::LoadCursor(module, "krizcursor");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(::LoadCursor(module, "KrizCursor"), named);
+    EXPECT_NE(::LoadCursor(module, MAKEINTRESOURCE(7)), nullptr);
+    EXPECT_TRUE(DestroyCursor(named));
+    EXPECT_EQ(::LoadCursor(module, "KrizCursor"), named);
+    EXPECT_EQ(::LoadCursor(module, "PlnyKostyr"), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    // Without a module only the system's shapes.
+    EXPECT_EQ(::LoadCursor(nullptr, "KrizCursor"), nullptr);
+
+    // Cursor files: a cursor is one, an icon, an animated cursor or a missing file are not.
+    const HCURSOR fromFile = LoadCursorFromFile(SystemForm(folder + "/cross.cur"));
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_NE(fromFile, named);
+    EXPECT_EQ(LoadCursorFromFile(SystemForm(folder + "/app.ico")), nullptr);
+    EXPECT_EQ(LoadCursorFromFile(SystemForm(folder + "/anim.ani")), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(LoadCursorFromFile(SystemForm(folder + "/none.cur")), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(DestroyCursor(fromFile));
+    EXPECT_FALSE(DestroyCursor(fromFile));
+
     std::vector<DWORD> pixels(16 * 16, 0xFF000000u);
-    SetCursorResourceLoader([&](HINSTANCE, LPCSTR name) -> HCURSOR {
-        if (IS_INTRESOURCE(name) || std::strcmp(name, "KrizCursor") != 0)
-            return nullptr;
-        return CreateCursorFromPixels(16, 16, 8, 8, pixels.data());
-    });
-    const HCURSOR cursor = ::LoadCursor(reinterpret_cast<HINSTANCE>(0x10), "KrizCursor");
+    const HCURSOR cursor = CreateCursorFromPixels(16, 16, 8, 8, pixels.data());
     ASSERT_NE(cursor, nullptr);
-    EXPECT_EQ(::LoadCursor(reinterpret_cast<HINSTANCE>(0x10), "Other"), nullptr);
-    SetCursorResourceLoader(nullptr);
     EXPECT_EQ(CreateCursorFromPixels(0, 16, 0, 0, pixels.data()), nullptr);
 
     // Shown over the window that has the mouse.
@@ -62,11 +93,14 @@ TEST(CursorTest, NamedCursorsComeFromTheLoaderAndPixels)
     EXPECT_EQ(::SetCursor(cursor), ::LoadCursor(nullptr, IDC_CROSS));
     EXPECT_EQ(widget->cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(widget->cursor().hotSpot(), QPoint(8, 8));
-    EXPECT_TRUE(DestroyCursor(cursor));
-    EXPECT_FALSE(DestroyCursor(cursor));
     EXPECT_EQ(::ShowCursor(FALSE), -1);
     EXPECT_EQ(widget->cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(::ShowCursor(TRUE), 0);
+    ::SetCursor(named);
+    EXPECT_EQ(widget->cursor().hotSpot(), QPoint(15, 15));
+    ::SetCursor(nullptr);
+    EXPECT_TRUE(DestroyCursor(cursor));
+    FreeLibrary(module);
 }
 
 TEST(CursorTest, TheWaitCursorIsCounted)

@@ -216,19 +216,21 @@ public:
 };
 
 // Input that the toolkit holds is delivered inside PeekMessage, as the queue gives input;
-// with PM_REMOVE an empty queue also gives paint and due timers (dispatched right here, as
-// nothing of them is left to return).
+// with PM_REMOVE an empty queue also gives paint and due timers, dispatched right here (the
+// queue has nothing of them to return).
 void PeekHook(UINT removeFlags)
 {
     if (g_internalPeek || !g_ready || !IsUiThread())
         return;
     OwnProcessEvents(QEventLoop::AllEvents);
     ProcessSentMessages();
+    // Each window paints once and each timer fires once, so this ends; a handler that posts
+    // leaves its message for the caller.
     MSG msg;
-    if ((removeFlags & PM_REMOVE) && !PeekOwn(&msg, 0, 0, PM_NOREMOVE))
+    while ((removeFlags & PM_REMOVE) && !PeekOwn(&msg, 0, 0, PM_NOREMOVE))
     {
-        if (!SendOnePaint())
-            FireOneDueTimer();
+        if (!SendOnePaint() && !FireOneDueTimer())
+            break;
     }
     RescheduleTimerWake();
 }

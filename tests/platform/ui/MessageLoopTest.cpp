@@ -1,15 +1,25 @@
 // The nested modal loop: the owner hears WM_ENTERIDLE when the queue runs empty (again after
 // each message that counts, as a run cycle that posts itself a command needs), the
 // application's idle handler is not called meanwhile, WM_KICKIDLE, showing on idle, and a
-// quit that ends the modal loop and the loop outside it.
+// quit that ends the modal loop and the loop outside it; and the plain PeekMessage loops that
+// long operations run, which see toolkit input, paint and timers too.
 #include "platform/ui/MessageLoop.h"
 
+#include "platform/base/Clock.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/qt/WindowWidget.h"
+#include "tests/platform/ui/MessageLog.h"
+
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <string>
 #include <vector>
@@ -211,4 +221,51 @@ TEST_F(MessageLoopTest, AMenuStyleLoopNamesItsOwnReason)
     const std::vector<std::string> expected{"enter-idle 2 other", "slice", "enter-idle 2 other"};
     EXPECT_EQ(owner.log, expected);
 }
+TEST(PeekLoopTest, APeekMessageLoopDeliversToolkitInputPaintAndTimers)
+{
+    // What a long operation runs between its steps.
+    auto yield = [] {
+        MSG msg;
+        int taken = 0;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+            ++taken;
+        }
+        return taken;
+    };
+    ManualClock clock(0, 5000);
+    SetClock(&clock);
+    std::vector<korvo::test::LoggedMessage> log;
+    korvo::test::CLoggingWnd wnd(&log, "wnd");
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "busy", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    yield();
+    log.clear();
+
+    // A click that waits in the toolkit's queue (the Cancel button of a progress dialog).
+    QWidget* widget = korvo::ui::FindWindowRecord(wnd.m_hWnd)->widget;
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(7, 8), QPointF(7, 8),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    wnd.SetTimer(1, 100, nullptr);
+    clock.Advance(100);
+    wnd.Invalidate();
+    wnd.PostMessage(WM_APP + 5);
+    EXPECT_EQ(yield(), 1); // the posted message was returned; the rest was delivered on the way
+    EXPECT_EQ(korvo::test::CLoggingWnd::Messages(log, "wnd", {WM_LBUTTONDOWN, WM_APP + 5, WM_PAINT, WM_TIMER}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_APP + 5, WM_PAINT, WM_TIMER}));
+    // A look without taking delivers input but neither paints nor fires timers.
+    log.clear();
+    wnd.Invalidate();
+    clock.Advance(100);
+    MSG msg;
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(log.empty());
+    yield();
+    EXPECT_EQ(korvo::test::CLoggingWnd::Messages(log, "wnd", {WM_PAINT, WM_TIMER}),
+              (std::vector<UINT>{WM_PAINT, WM_TIMER}));
+    wnd.DestroyWindow();
+    SetClock(nullptr);
+}
 } // namespace message_loop_test
+

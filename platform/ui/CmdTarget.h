@@ -6,8 +6,8 @@
 #pragma once
 
 #include "platform/base/Object.h"
-#include "platform/ui/CmdUI.h"
 #include "platform/base/Rect.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/WinUser.h"
 
 class CCmdTarget;
@@ -85,86 +85,116 @@ protected:
 
 // ---- Declaring and defining a map ----
 
-#define DECLARE_MESSAGE_MAP()                     \
-protected:                                        \
-    static const AFX_MSGMAP* GetThisMessageMap(); \
+#define DECLARE_MESSAGE_MAP()                                                                                \
+protected:                                                                                                   \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                            \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                \
-    const AFX_MSGMAP* theClass::GetMessageMap() const         \
-    {                                                         \
-        return GetThisMessageMap();                           \
-    }                                                         \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()           \
-    {                                                         \
-        using ThisClass [[maybe_unused]] = theClass;          \
-        using TheBaseClass [[maybe_unused]] = baseClass;      \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                               \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                                        \
+    {                                                                                                        \
+        return GetThisMessageMap();                                                                          \
+    }                                                                                                        \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                          \
+    {                                                                                                        \
+        using ThisClass [[maybe_unused]] = theClass;                                                         \
+        using TheBaseClass [[maybe_unused]] = baseClass;                                                     \
         static const AFX_MSGMAP_ENTRY kMessageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                                       \
-    {0, 0, 0, 0, nullptr, nullptr}                                                              \
-    }                                                                                           \
-    ;                                                                                           \
-    static const AFX_MSGMAP kMessageMap = {&TheBaseClass::GetThisMessageMap, &kMessageEntries[0]}; \
-    return &kMessageMap;                                                                        \
+#define END_MESSAGE_MAP()                                                                                    \
+    {                                                                                                        \
+        0, 0, 0, 0, nullptr, nullptr                                                                         \
+    }                                                                                                        \
+    }                                                                                                        \
+    ;                                                                                                        \
+    static const AFX_MSGMAP kMessageMap = {&TheBaseClass::GetThisMessageMap, &kMessageEntries[0]};           \
+    return &kMessageMap;                                                                                     \
     }
 
 // The handler of an entry: a function that turns the call into the member's arguments. The
 // member is named without its class, as it is declared in ThisClass or one of its bases.
-#define KORVO_MSG_HANDLER(...) [](CCmdTarget * korvoTarget, AFX_MSGCALL & call) -> BOOL { \
-    [[maybe_unused]] ThisClass* self = static_cast<ThisClass*>(korvoTarget);              \
-    __VA_ARGS__                                                                            \
-}
+#define KORVO_MSG_HANDLER(...)                                                                               \
+    [](CCmdTarget* korvoTarget, AFX_MSGCALL& call) -> BOOL {                                                 \
+        [[maybe_unused]] ThisClass* self = static_cast<ThisClass*>(korvoTarget);                             \
+        __VA_ARGS__                                                                                          \
+    }
 
 // ---- Commands ----
 
 // void memberFxn()
-#define ON_COMMAND(id, memberFxn)                                                             \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), nullptr,           \
-     KORVO_MSG_HANDLER(self->memberFxn(); return TRUE;)},
+#define ON_COMMAND(id, memberFxn)                                                                            \
+    {                                                                                                        \
+        WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), nullptr,                       \
+            KORVO_MSG_HANDLER(self->memberFxn(); return TRUE;)                                               \
+    }                                                                                                        \
+    ,
 
 // void memberFxn(UINT nID)
-#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                               \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr,       \
-     KORVO_MSG_HANDLER(self->memberFxn(call.nID); return TRUE;)},
+#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                              \
+    {                                                                                                        \
+        WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr,                   \
+            KORVO_MSG_HANDLER(self->memberFxn(call.nID); return TRUE;)                                       \
+    }                                                                                                        \
+    ,
 
 // BOOL memberFxn(UINT nID): FALSE passes the command on to the next handler.
-#define ON_COMMAND_EX(id, memberFxn)                                                          \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), nullptr,           \
-     KORVO_MSG_HANDLER(return self->memberFxn(call.nID) ? TRUE : FALSE;)},
+#define ON_COMMAND_EX(id, memberFxn)                                                                         \
+    {                                                                                                        \
+        WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), nullptr,                       \
+            KORVO_MSG_HANDLER(return self->memberFxn(call.nID) ? TRUE : FALSE;)                              \
+    }                                                                                                        \
+    ,
 
-#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn)                                            \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr,       \
-     KORVO_MSG_HANDLER(return self->memberFxn(call.nID) ? TRUE : FALSE;)},
+#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn)                                                           \
+    {                                                                                                        \
+        WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr,                   \
+            KORVO_MSG_HANDLER(return self->memberFxn(call.nID) ? TRUE : FALSE;)                              \
+    }                                                                                                        \
+    ,
 
 // void memberFxn(CCmdUI* pCmdUI)
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) ON_UPDATE_COMMAND_UI_RANGE(id, id, memberFxn)
 
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                     \
-    {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr, \
-     KORVO_MSG_HANDLER(auto* korvoUi = static_cast<CCmdUI*>(call.pExtra);                     \
-                       korvoUi->m_bContinueRouting = FALSE; self->memberFxn(korvoUi);         \
-                       return korvoUi->m_bContinueRouting ? FALSE : TRUE;)},
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                                    \
+    {                                                                                                        \
+        WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr,         \
+            KORVO_MSG_HANDLER(auto* korvoUi = static_cast<CCmdUI*>(call.pExtra);                             \
+                              korvoUi->m_bContinueRouting = FALSE; self->memberFxn(korvoUi);                 \
+                              return korvoUi->m_bContinueRouting ? FALSE : TRUE;)                            \
+    }                                                                                                        \
+    ,
 
 // A control's notification (WM_COMMAND with the code in the high word): void memberFxn()
-#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                \
-    {WM_COMMAND, static_cast<int>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(id), nullptr, \
-     KORVO_MSG_HANDLER(self->memberFxn(); return TRUE;)},
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                               \
+    {                                                                                                        \
+        WM_COMMAND, static_cast<int>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(id), nullptr,    \
+            KORVO_MSG_HANDLER(self->memberFxn(); return TRUE;)                                               \
+    }                                                                                                        \
+    ,
 
 // void memberFxn(UINT nID)
-#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                  \
-    {WM_COMMAND, static_cast<int>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(idLast), nullptr, \
-     KORVO_MSG_HANDLER(self->memberFxn(call.nID); return TRUE;)},
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                                 \
+    {                                                                                                        \
+        WM_COMMAND, static_cast<int>(wNotifyCode), static_cast<UINT>(id), static_cast<UINT>(idLast),         \
+            nullptr, KORVO_MSG_HANDLER(self->memberFxn(call.nID); return TRUE;)                              \
+    }                                                                                                        \
+    ,
 
 // ---- Any message ----
 
 // LRESULT memberFxn(WPARAM wParam, LPARAM lParam)
-#define ON_MESSAGE(message, memberFxn)                                                        \
-    {static_cast<UINT>(message), 0, 0, 0, nullptr,                                            \
-     KORVO_MSG_HANDLER(call.result = self->memberFxn(call.wParam, call.lParam); return TRUE;)},
+#define ON_MESSAGE(message, memberFxn)                                                                       \
+    {                                                                                                        \
+        static_cast<UINT>(message), 0, 0, 0, nullptr,                                                        \
+            KORVO_MSG_HANDLER(call.result = self->memberFxn(call.wParam, call.lParam); return TRUE;)         \
+    }                                                                                                        \
+    ,
 
 // The number is read from the variable when messages arrive, so it may be registered (with
 // RegisterWindowMessage) while static objects are made.
-#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn)                                    \
-    {0, 0, 0, 0, &(nMessageVariable),                                                         \
-     KORVO_MSG_HANDLER(call.result = self->memberFxn(call.wParam, call.lParam); return TRUE;)},
+#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn)                                                   \
+    {                                                                                                        \
+        0, 0, 0, 0, &(nMessageVariable),                                                                     \
+            KORVO_MSG_HANDLER(call.result = self->memberFxn(call.wParam, call.lParam); return TRUE;)         \
+    }                                                                                                        \
+    ,

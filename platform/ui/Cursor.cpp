@@ -33,10 +33,10 @@ struct SystemCursor
 };
 
 const SystemCursor kSystemCursors[] = {
-    {32512, Qt::ArrowCursor},     {32513, Qt::IBeamCursor},     {32514, Qt::WaitCursor},
-    {32515, Qt::CrossCursor},     {32516, Qt::UpArrowCursor},   {32640, Qt::SizeAllCursor},
-    {32641, Qt::ArrowCursor},     {32642, Qt::SizeFDiagCursor}, {32643, Qt::SizeBDiagCursor},
-    {32644, Qt::SizeHorCursor},   {32645, Qt::SizeVerCursor},   {32646, Qt::SizeAllCursor},
+    {32512, Qt::ArrowCursor},     {32513, Qt::IBeamCursor},        {32514, Qt::WaitCursor},
+    {32515, Qt::CrossCursor},     {32516, Qt::UpArrowCursor},      {32640, Qt::SizeAllCursor},
+    {32641, Qt::ArrowCursor},     {32642, Qt::SizeFDiagCursor},    {32643, Qt::SizeBDiagCursor},
+    {32644, Qt::SizeHorCursor},   {32645, Qt::SizeVerCursor},      {32646, Qt::SizeAllCursor},
     {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor}, {32650, Qt::BusyCursor},
     {32651, Qt::WhatsThisCursor},
 };
@@ -184,7 +184,8 @@ HCURSOR LoadCursorFromFile(LPCSTR path)
     }
     catch (const CFileException& error)
     {
-        ::SetLastError(error.m_cause == CFileException::fileNotFound ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        ::SetLastError(error.m_cause == CFileException::fileNotFound ? ERROR_FILE_NOT_FOUND
+                                                                     : ERROR_ACCESS_DENIED);
         return nullptr;
     }
     CString error;
@@ -207,7 +208,8 @@ HCURSOR CreateCursorFromPixels(int width, int height, int xHotSpot, int yHotSpot
     {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
-            row[x] = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+            row[x] = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x)];
     }
     std::lock_guard lock(g_mutex);
     const auto handle = reinterpret_cast<HCURSOR>(g_nextCursor);

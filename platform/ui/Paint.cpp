@@ -175,7 +175,8 @@ BOOL ValidateRgn(HWND hwnd, HRGN region)
     WindowRecord* record = PaintRecord(hwnd);
     if (!record)
         return FALSE;
-    Validate(*record, region ? AreaOf(*record, nullptr, region) : QRegion(ClientArea(*record)), region == nullptr);
+    Validate(*record, region ? AreaOf(*record, nullptr, region) : QRegion(ClientArea(*record)),
+             region == nullptr);
     return TRUE;
 }
 
@@ -187,7 +188,8 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
     const QRect box = record->update.boundingRect();
     const bool empty = record->update.isEmpty();
     if (rect)
-        *rect = empty ? RECT{0, 0, 0, 0} : RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+        *rect = empty ? RECT{0, 0, 0, 0}
+                      : RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
     if (erase && !empty)
         EraseNow(hwnd);
     return empty ? FALSE : TRUE;
@@ -200,7 +202,9 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase)
     if (!record || !data)
         return ERROR;
     data->region = record->update;
-    const int kind = record->update.isEmpty() ? NULLREGION : record->update.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+    const int kind = record->update.isEmpty()          ? NULLREGION
+                     : record->update.rectCount() == 1 ? SIMPLEREGION
+                                                       : COMPLEXREGION;
     if (erase && kind != NULLREGION)
         EraseNow(hwnd);
     return kind;
@@ -288,7 +292,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint)
     paint->hdc = dc.Detach();
     paint->fErase = FALSE;
     if (erase && !region.isEmpty())
-        paint->fErase = ::SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
+        paint->fErase =
+            ::SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
     return paint->hdc;
 }
 

@@ -146,8 +146,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
         ::SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    const auto removed =
-        std::erase_if(g_timers, [hwnd, id](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
+    const auto removed = std::erase_if(
+        g_timers, [hwnd, id](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
     if (removed == 0)
     {
         ::SetLastError(ERROR_TIMER_NOT_FOUND);

@@ -4,8 +4,8 @@
 // messages carry.
 #pragma once
 
-#include "platform/base/Messages.h"
 #include "platform/base/MessageQueue.h"
+#include "platform/base/Messages.h"
 #include "platform/base/Types.h"
 // The #define-only headers that resource scripts read too: window styles (WS_*, WS_EX_*),
 // virtual-key codes, dialog results; MAKEINTRESOURCE and IS_INTRESOURCE.
@@ -18,7 +18,6 @@ using ATOM = WORD;
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 using TIMERPROC = void (*)(HWND hwnd, UINT message, UINT_PTR idEvent, DWORD time);
 using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lParam);
-
 
 constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
 {

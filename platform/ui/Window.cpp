@@ -260,12 +260,13 @@ void ReportGeometry(HWND hwnd, UINT extraFlags)
     const QRect rect = WindowRectInParent(*record);
     const QSize clientNow = record->widget->size();
     const UINT sizeType = SizeTypeOf(*record);
-    const QSize oldClient = record->surface && record->surface->Image() ? record->surface->Image()->size()
-                                                                        : QSize();
+    const QSize oldClient =
+        record->surface && record->surface->Image() ? record->surface->Image()->size() : QSize();
     UINT flags = extraFlags;
     if (record->reported)
     {
-        if (rect.topLeft() == record->reportedRect.topLeft() && ClientOrigin(*record) == record->reportedOrigin)
+        if (rect.topLeft() == record->reportedRect.topLeft() &&
+            ClientOrigin(*record) == record->reportedOrigin)
             flags |= SWP_NOMOVE;
         if (rect.size() == record->reportedRect.size() && clientNow == record->reportedClient &&
             sizeType == record->reportedSizeType)
@@ -395,8 +396,8 @@ void WidgetGeometryChanged(HWND hwnd)
         return;
     // The desktop gave a top-level window a frame (or another one): the window rectangle
     // stays as the program set it, and the client area gives way.
-    if (!IsChildStyle(*record) && record->widget && record->reported && SizeTypeOf(*record) == SIZE_RESTORED &&
-        FrameMargins(*record->widget) != record->frame)
+    if (!IsChildStyle(*record) && record->widget && record->reported &&
+        SizeTypeOf(*record) == SIZE_RESTORED && FrameMargins(*record->widget) != record->frame)
     {
         record->frame = FrameMargins(*record->widget);
         SetWindowRectInParent(*record, record->reportedRect);
@@ -416,7 +417,8 @@ void WidgetActivated(HWND hwnd, bool active, bool byMouse)
     if (active)
         RaiseInZOrder(hwnd);
     const bool minimized = ::IsIconic(hwnd) != FALSE;
-    const WORD state = active ? static_cast<WORD>(byMouse ? WA_CLICKACTIVE : WA_ACTIVE) : static_cast<WORD>(WA_INACTIVE);
+    const WORD state =
+        active ? static_cast<WORD>(byMouse ? WA_CLICKACTIVE : WA_ACTIVE) : static_cast<WORD>(WA_INACTIVE);
     ::SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(state, minimized ? 1 : 0), 0);
 }
 
@@ -513,8 +515,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     }
     SetWindowRectInParent(record, QRect(x, y, width, height));
 
-    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-                    className, exStyle};
+    CREATESTRUCT cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                    windowName, className, exStyle};
     if (!child)
         QueryMinMaxInfo(hwnd);
     if (::IsWindow(hwnd) && !::SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)))
@@ -552,7 +554,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     ::SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x(), origin.y()));
     if (child && !(exStyle & WS_EX_NOPARENTNOTIFY) && ::IsWindow(parent))
     {
-        ::SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(reinterpret_cast<UINT_PTR>(menu))),
+        ::SendMessage(parent, WM_PARENTNOTIFY,
+                      MAKEWPARAM(WM_CREATE, static_cast<WORD>(reinterpret_cast<UINT_PTR>(menu))),
                       reinterpret_cast<LPARAM>(hwnd));
     }
     if ((style & WS_VISIBLE) && ::IsWindow(hwnd))
@@ -570,7 +573,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
+    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance,
+                          param);
 }
 
 BOOL DestroyWindow(HWND hwnd)
@@ -756,10 +760,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             return FALSE;
         if (!IsChildStyle(*record))
         {
-            position.cx = std::clamp(position.cx, static_cast<int>(record->minTrack.x),
-                                     std::max(static_cast<int>(record->minTrack.x), static_cast<int>(record->maxTrack.x)));
-            position.cy = std::clamp(position.cy, static_cast<int>(record->minTrack.y),
-                                     std::max(static_cast<int>(record->minTrack.y), static_cast<int>(record->maxTrack.y)));
+            position.cx = std::clamp(
+                position.cx, static_cast<int>(record->minTrack.x),
+                std::max(static_cast<int>(record->minTrack.x), static_cast<int>(record->maxTrack.x)));
+            position.cy = std::clamp(
+                position.cy, static_cast<int>(record->minTrack.y),
+                std::max(static_cast<int>(record->minTrack.y), static_cast<int>(record->maxTrack.y)));
         }
     }
     if (!(flags & SWP_NOSENDCHANGING))
@@ -845,8 +851,8 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
         normal = WindowRectInParent(*record);
     else if (!IsChildStyle(*record))
         normal = normal.marginsAdded(FrameMargins(*widget));
-    placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
-                                       normal.top() + normal.height()};
+    placement->rcNormalPosition =
+        RECT{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
     return TRUE;
 }
 
@@ -873,7 +879,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect)
     if (hwnd == DesktopWindowHandle())
     {
         const QRect screen = ScreenGeometry();
-        *rect = RECT{screen.left(), screen.top(), screen.left() + screen.width(), screen.top() + screen.height()};
+        *rect =
+            RECT{screen.left(), screen.top(), screen.left() + screen.width(), screen.top() + screen.height()};
         return TRUE;
     }
     WindowRecord* record = UiRecord(hwnd);
@@ -1001,8 +1008,8 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int maxCount)
     buffer[0] = '\0';
     if (!UiRecord(hwnd))
         return 0;
-    return static_cast<int>(::SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
-                                          reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        ::SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd)
@@ -1072,8 +1079,7 @@ HWND GetWindow(HWND hwnd, UINT command)
     }
     switch (command)
     {
-    case GW_CHILD:
-    {
+    case GW_CHILD: {
         const auto children = ChildrenOf(hwnd);
         return children.empty() ? nullptr : children.front();
     }
@@ -1082,8 +1088,7 @@ HWND GetWindow(HWND hwnd, UINT command)
     case GW_HWNDFIRST:
     case GW_HWNDLAST:
     case GW_HWNDNEXT:
-    case GW_HWNDPREV:
-    {
+    case GW_HWNDPREV: {
         const auto siblings = SiblingsOf(hwnd);
         if (siblings.empty())
             return nullptr;
@@ -1282,12 +1287,12 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
     const LONG_PTR old = ::GetWindowLongPtr(hwnd, index);
     switch (index)
     {
-    case GWL_STYLE:
-    {
+    case GWL_STYLE: {
         // Visibility and the enabled state keep following ShowWindow and EnableWindow.
         const DWORD keep = WS_VISIBLE | WS_DISABLED | WS_CHILD;
         const DWORD style = (static_cast<DWORD>(value) & ~keep) | (record->style & keep);
-        const DWORD frame = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_POPUP;
+        const DWORD frame =
+            WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_POPUP;
         const bool frameChanged = ((style ^ record->style) & frame) != 0;
         record->style = style;
         if (frameChanged && !IsChildStyle(*record) && record->widget)

@@ -256,15 +256,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     switch (message)
     {
-    case WM_NCCREATE:
-    {
+    case WM_NCCREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
             ::SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cs->lpszName));
         return TRUE;
     }
-    case WM_SETTEXT:
-    {
+    case WM_SETTEXT: {
         const auto* text = reinterpret_cast<LPCSTR>(lParam);
         record->text = text ? text : "";
         if (!IsChildWindow(*record) && record->widget)
@@ -278,15 +276,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         ::DestroyWindow(hwnd);
         return 0;
-    case WM_PAINT:
-    {
+    case WM_PAINT: {
         PAINTSTRUCT paint;
         ::BeginPaint(hwnd, &paint);
         ::EndPaint(hwnd, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
-    {
+    case WM_ERASEBKGND: {
         const HBRUSH brush = WindowBackgroundBrush(*record);
         CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
         CBrush* wrapper = brush ? CBrush::FromHandle(brush) : nullptr;
@@ -297,8 +293,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         dc->FillRect(&client, wrapper);
         return 1;
     }
-    case WM_SETCURSOR:
-    {
+    case WM_SETCURSOR: {
         if (IsChildWindow(*record) && ::SendMessage(record->parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
         record = FindWindowRecord(hwnd);
@@ -306,19 +301,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             ::SetCursor(record->windowClass->wc.hCursor);
         return FALSE;
     }
-    case WM_NCHITTEST:
-    {
+    case WM_NCHITTEST: {
         RECT window;
         ::GetWindowRect(hwnd, &window);
         return ::PtInRect(&window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) ? HTCLIENT : HTNOWHERE;
     }
-    case WM_WINDOWPOSCHANGED:
-    {
+    case WM_WINDOWPOSCHANGED: {
         const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!position || !record->widget)
             return 0;
         const QSize client = record->widget->size();
-        const QPoint origin = IsChildWindow(*record) ? record->widget->pos() : record->widget->geometry().topLeft();
+        const QPoint origin =
+            IsChildWindow(*record) ? record->widget->pos() : record->widget->geometry().topLeft();
         const UINT sizeType = record->reportedSizeType;
         if (!(position->flags & SWP_NOSIZE))
             ::SendMessage(hwnd, WM_SIZE, sizeType, MAKELPARAM(client.width(), client.height()));
@@ -361,8 +355,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (IsChildWindow(*record))
             ::SendMessage(record->parent, message, wParam, lParam);
         return 0;
-    case WM_RBUTTONUP:
-    {
+    case WM_RBUTTONUP: {
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ::ClientToScreen(hwnd, &point);
         ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(point.x, point.y));

@@ -6,9 +6,9 @@
 // the class library.
 #pragma once
 
+#include "platform/base/Rect.h"
 #include "platform/base/String.h"
 #include "platform/ui/CmdTarget.h"
-#include "platform/base/Rect.h"
 #include "platform/ui/WinUser.h"
 
 class CDC;
@@ -268,34 +268,69 @@ CDC* AfxDCFromHandle(HDC dc);
 #define KORVO_WND_FROM(value) CWnd::FromHandle(reinterpret_cast<HWND>(value))
 #define KORVO_POINT_OF(lParam) CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))
 
-#define ON_WM_CREATE()                                                                        \
-    {WM_CREATE, 0, 0, 0, nullptr,                                                             \
-     KORVO_MSG_HANDLER(call.result = self->OnCreate(reinterpret_cast<LPCREATESTRUCT>(call.lParam)); \
-                       return TRUE;)},
-#define ON_WM_DESTROY() \
-    {WM_DESTROY, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnDestroy(); return TRUE;)},
-#define ON_WM_NCDESTROY() \
-    {WM_NCDESTROY, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnNcDestroy(); return TRUE;)},
-#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnClose(); return TRUE;)},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnPaint(); return TRUE;)},
-#define ON_WM_ERASEBKGND()                                                                    \
-    {WM_ERASEBKGND, 0, 0, 0, nullptr,                                                         \
-     KORVO_MSG_HANDLER(call.result = self->OnEraseBkgnd(AfxDCFromHandle(reinterpret_cast<HDC>(call.wParam))); \
-                       return TRUE;)},
-#define ON_WM_SIZE()                                                                          \
-    {WM_SIZE, 0, 0, 0, nullptr,                                                               \
-     KORVO_MSG_HANDLER(self->OnSize(static_cast<UINT>(call.wParam), LOWORD(call.lParam), HIWORD(call.lParam)); \
-                       return TRUE;)},
-#define ON_WM_MOVE()                                                                          \
-    {WM_MOVE, 0, 0, 0, nullptr,                                                               \
-     KORVO_MSG_HANDLER(self->OnMove(GET_X_LPARAM(call.lParam), GET_Y_LPARAM(call.lParam)); return TRUE;)},
-#define ON_WM_TIMER() \
-    {WM_TIMER, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnTimer(call.wParam); return TRUE;)},
+#define ON_WM_CREATE()                                                                                       \
+    {                                                                                                        \
+        WM_CREATE, 0, 0, 0, nullptr,                                                                         \
+            KORVO_MSG_HANDLER(call.result = self->OnCreate(reinterpret_cast<LPCREATESTRUCT>(call.lParam));   \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_DESTROY()                                                                                      \
+    {                                                                                                        \
+        WM_DESTROY, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnDestroy(); return TRUE;)                     \
+    }                                                                                                        \
+    ,
+#define ON_WM_NCDESTROY()                                                                                    \
+    {                                                                                                        \
+        WM_NCDESTROY, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnNcDestroy(); return TRUE;)                 \
+    }                                                                                                        \
+    ,
+#define ON_WM_CLOSE()                                                                                        \
+    {                                                                                                        \
+        WM_CLOSE, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnClose(); return TRUE;)                         \
+    }                                                                                                        \
+    ,
+#define ON_WM_PAINT()                                                                                        \
+    {                                                                                                        \
+        WM_PAINT, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnPaint(); return TRUE;)                         \
+    }                                                                                                        \
+    ,
+#define ON_WM_ERASEBKGND()                                                                                   \
+    {                                                                                                        \
+        WM_ERASEBKGND, 0, 0, 0, nullptr,                                                                     \
+            KORVO_MSG_HANDLER(call.result =                                                                  \
+                                  self->OnEraseBkgnd(AfxDCFromHandle(reinterpret_cast<HDC>(call.wParam)));   \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_SIZE()                                                                                         \
+    {                                                                                                        \
+        WM_SIZE, 0, 0, 0, nullptr,                                                                           \
+            KORVO_MSG_HANDLER(                                                                               \
+                self->OnSize(static_cast<UINT>(call.wParam), LOWORD(call.lParam), HIWORD(call.lParam));      \
+                return TRUE;)                                                                                \
+    }                                                                                                        \
+    ,
+#define ON_WM_MOVE()                                                                                         \
+    {                                                                                                        \
+        WM_MOVE, 0, 0, 0, nullptr,                                                                           \
+            KORVO_MSG_HANDLER(self->OnMove(GET_X_LPARAM(call.lParam), GET_Y_LPARAM(call.lParam));            \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_TIMER()                                                                                        \
+    {                                                                                                        \
+        WM_TIMER, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnTimer(call.wParam); return TRUE;)              \
+    }                                                                                                        \
+    ,
 
-#define KORVO_ON_MOUSE(message, memberFxn)                                                   \
-    {message, 0, 0, 0, nullptr,                                                              \
-     KORVO_MSG_HANDLER(self->memberFxn(static_cast<UINT>(call.wParam), KORVO_POINT_OF(call.lParam)); \
-                       return TRUE;)},
+#define KORVO_ON_MOUSE(message, memberFxn)                                                                   \
+    {                                                                                                        \
+        message, 0, 0, 0, nullptr,                                                                           \
+            KORVO_MSG_HANDLER(self->memberFxn(static_cast<UINT>(call.wParam), KORVO_POINT_OF(call.lParam));  \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
 #define ON_WM_LBUTTONDOWN() KORVO_ON_MOUSE(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() KORVO_ON_MOUSE(WM_LBUTTONUP, OnLButtonUp)
 #define ON_WM_LBUTTONDBLCLK() KORVO_ON_MOUSE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
@@ -306,18 +341,24 @@ CDC* AfxDCFromHandle(HDC dc);
 #define ON_WM_MBUTTONUP() KORVO_ON_MOUSE(WM_MBUTTONUP, OnMButtonUp)
 #define ON_WM_MOUSEMOVE() KORVO_ON_MOUSE(WM_MOUSEMOVE, OnMouseMove)
 // The point is in screen coordinates.
-#define ON_WM_MOUSEWHEEL()                                                                    \
-    {WM_MOUSEWHEEL, 0, 0, 0, nullptr,                                                         \
-     KORVO_MSG_HANDLER(call.result = self->OnMouseWheel(GET_KEYSTATE_WPARAM(call.wParam),       \
-                                                        GET_WHEEL_DELTA_WPARAM(call.wParam),    \
-                                                        KORVO_POINT_OF(call.lParam));          \
-                       return TRUE;)},
+#define ON_WM_MOUSEWHEEL()                                                                                   \
+    {                                                                                                        \
+        WM_MOUSEWHEEL, 0, 0, 0, nullptr,                                                                     \
+            KORVO_MSG_HANDLER(call.result = self->OnMouseWheel(GET_KEYSTATE_WPARAM(call.wParam),             \
+                                                               GET_WHEEL_DELTA_WPARAM(call.wParam),          \
+                                                               KORVO_POINT_OF(call.lParam));                 \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
 
-#define KORVO_ON_KEY(message, memberFxn)                                                     \
-    {message, 0, 0, 0, nullptr,                                                              \
-     KORVO_MSG_HANDLER(self->memberFxn(static_cast<UINT>(call.wParam), LOWORD(call.lParam),  \
-                                       HIWORD(call.lParam));                                 \
-                       return TRUE;)},
+#define KORVO_ON_KEY(message, memberFxn)                                                                     \
+    {                                                                                                        \
+        message, 0, 0, 0, nullptr,                                                                           \
+            KORVO_MSG_HANDLER(                                                                               \
+                self->memberFxn(static_cast<UINT>(call.wParam), LOWORD(call.lParam), HIWORD(call.lParam));   \
+                return TRUE;)                                                                                \
+    }                                                                                                        \
+    ,
 #define ON_WM_KEYDOWN() KORVO_ON_KEY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() KORVO_ON_KEY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() KORVO_ON_KEY(WM_CHAR, OnChar)
@@ -325,65 +366,122 @@ CDC* AfxDCFromHandle(HDC dc);
 #define ON_WM_SYSKEYUP() KORVO_ON_KEY(WM_SYSKEYUP, OnSysKeyUp)
 #define ON_WM_SYSCHAR() KORVO_ON_KEY(WM_SYSCHAR, OnSysChar)
 
-#define ON_WM_SETFOCUS() \
-    {WM_SETFOCUS, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnSetFocus(KORVO_WND_FROM(call.wParam)); return TRUE;)},
-#define ON_WM_KILLFOCUS() \
-    {WM_KILLFOCUS, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnKillFocus(KORVO_WND_FROM(call.wParam)); return TRUE;)},
-#define ON_WM_SETCURSOR()                                                                     \
-    {WM_SETCURSOR, 0, 0, 0, nullptr,                                                          \
-     KORVO_MSG_HANDLER(call.result = self->OnSetCursor(KORVO_WND_FROM(call.wParam), LOWORD(call.lParam), \
-                                                       HIWORD(call.lParam));                  \
-                       return TRUE;)},
+#define ON_WM_SETFOCUS()                                                                                     \
+    {                                                                                                        \
+        WM_SETFOCUS, 0, 0, 0, nullptr,                                                                       \
+            KORVO_MSG_HANDLER(self->OnSetFocus(KORVO_WND_FROM(call.wParam)); return TRUE;)                   \
+    }                                                                                                        \
+    ,
+#define ON_WM_KILLFOCUS()                                                                                    \
+    {                                                                                                        \
+        WM_KILLFOCUS, 0, 0, 0, nullptr,                                                                      \
+            KORVO_MSG_HANDLER(self->OnKillFocus(KORVO_WND_FROM(call.wParam)); return TRUE;)                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_SETCURSOR()                                                                                    \
+    {                                                                                                        \
+        WM_SETCURSOR, 0, 0, 0, nullptr,                                                                      \
+            KORVO_MSG_HANDLER(call.result = self->OnSetCursor(KORVO_WND_FROM(call.wParam),                   \
+                                                              LOWORD(call.lParam), HIWORD(call.lParam));     \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
 // The scroll bar control is the window in lParam; null for a window's own scroll bars.
-#define KORVO_ON_SCROLL(message, memberFxn)                                                  \
-    {message, 0, 0, 0, nullptr,                                                              \
-     KORVO_MSG_HANDLER(self->memberFxn(LOWORD(call.wParam), HIWORD(call.wParam),             \
-                                       reinterpret_cast<CScrollBar*>(                        \
-                                           call.lParam ? KORVO_WND_FROM(call.lParam) : nullptr)); \
-                       return TRUE;)},
+#define KORVO_ON_SCROLL(message, memberFxn)                                                                  \
+    {                                                                                                        \
+        message, 0, 0, 0, nullptr,                                                                           \
+            KORVO_MSG_HANDLER(self->memberFxn(                                                               \
+                LOWORD(call.wParam), HIWORD(call.wParam),                                                    \
+                reinterpret_cast<CScrollBar*>(call.lParam ? KORVO_WND_FROM(call.lParam) : nullptr));         \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
 #define ON_WM_VSCROLL() KORVO_ON_SCROLL(WM_VSCROLL, OnVScroll)
 #define ON_WM_HSCROLL() KORVO_ON_SCROLL(WM_HSCROLL, OnHScroll)
-#define ON_WM_GETMINMAXINFO()                                                                 \
-    {WM_GETMINMAXINFO, 0, 0, 0, nullptr,                                                      \
-     KORVO_MSG_HANDLER(self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(call.lParam)); return TRUE;)},
-#define ON_WM_WINDOWPOSCHANGING()                                                             \
-    {WM_WINDOWPOSCHANGING, 0, 0, 0, nullptr,                                                  \
-     KORVO_MSG_HANDLER(self->OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(call.lParam)); return TRUE;)},
-#define ON_WM_WINDOWPOSCHANGED()                                                              \
-    {WM_WINDOWPOSCHANGED, 0, 0, 0, nullptr,                                                   \
-     KORVO_MSG_HANDLER(self->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(call.lParam)); return TRUE;)},
-#define ON_WM_SYSCOMMAND()                                                                    \
-    {WM_SYSCOMMAND, 0, 0, 0, nullptr,                                                         \
-     KORVO_MSG_HANDLER(self->OnSysCommand(static_cast<UINT>(call.wParam), call.lParam); return TRUE;)},
-#define ON_WM_ENTERIDLE()                                                                     \
-    {WM_ENTERIDLE, 0, 0, 0, nullptr,                                                          \
-     KORVO_MSG_HANDLER(self->OnEnterIdle(static_cast<UINT>(call.wParam), KORVO_WND_FROM(call.lParam)); \
-                       return TRUE;)},
-#define ON_WM_SHOWWINDOW()                                                                    \
-    {WM_SHOWWINDOW, 0, 0, 0, nullptr,                                                         \
-     KORVO_MSG_HANDLER(self->OnShowWindow(static_cast<BOOL>(call.wParam), static_cast<UINT>(call.lParam)); \
-                       return TRUE;)},
-#define ON_WM_ACTIVATE()                                                                      \
-    {WM_ACTIVATE, 0, 0, 0, nullptr,                                                           \
-     KORVO_MSG_HANDLER(self->OnActivate(LOWORD(call.wParam), KORVO_WND_FROM(call.lParam),     \
-                                        HIWORD(call.wParam) != 0);                            \
-                       return TRUE;)},
+#define ON_WM_GETMINMAXINFO()                                                                                \
+    {                                                                                                        \
+        WM_GETMINMAXINFO, 0, 0, 0, nullptr,                                                                  \
+            KORVO_MSG_HANDLER(self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(call.lParam));             \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_WINDOWPOSCHANGING()                                                                            \
+    {                                                                                                        \
+        WM_WINDOWPOSCHANGING, 0, 0, 0, nullptr,                                                              \
+            KORVO_MSG_HANDLER(self->OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(call.lParam));          \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_WINDOWPOSCHANGED()                                                                             \
+    {                                                                                                        \
+        WM_WINDOWPOSCHANGED, 0, 0, 0, nullptr,                                                               \
+            KORVO_MSG_HANDLER(self->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(call.lParam));           \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_SYSCOMMAND()                                                                                   \
+    {                                                                                                        \
+        WM_SYSCOMMAND, 0, 0, 0, nullptr,                                                                     \
+            KORVO_MSG_HANDLER(self->OnSysCommand(static_cast<UINT>(call.wParam), call.lParam); return TRUE;) \
+    }                                                                                                        \
+    ,
+#define ON_WM_ENTERIDLE()                                                                                    \
+    {                                                                                                        \
+        WM_ENTERIDLE, 0, 0, 0, nullptr,                                                                      \
+            KORVO_MSG_HANDLER(                                                                               \
+                self->OnEnterIdle(static_cast<UINT>(call.wParam), KORVO_WND_FROM(call.lParam));              \
+                return TRUE;)                                                                                \
+    }                                                                                                        \
+    ,
+#define ON_WM_SHOWWINDOW()                                                                                   \
+    {                                                                                                        \
+        WM_SHOWWINDOW, 0, 0, 0, nullptr,                                                                     \
+            KORVO_MSG_HANDLER(                                                                               \
+                self->OnShowWindow(static_cast<BOOL>(call.wParam), static_cast<UINT>(call.lParam));          \
+                return TRUE;)                                                                                \
+    }                                                                                                        \
+    ,
+#define ON_WM_ACTIVATE()                                                                                     \
+    {                                                                                                        \
+        WM_ACTIVATE, 0, 0, 0, nullptr,                                                                       \
+            KORVO_MSG_HANDLER(self->OnActivate(LOWORD(call.wParam), KORVO_WND_FROM(call.lParam),             \
+                                               HIWORD(call.wParam) != 0);                                    \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
 // The point is in screen coordinates.
-#define ON_WM_NCHITTEST()                                                                     \
-    {WM_NCHITTEST, 0, 0, 0, nullptr,                                                          \
-     KORVO_MSG_HANDLER(call.result = static_cast<LRESULT>(static_cast<int>(                   \
-                           self->OnNcHitTest(KORVO_POINT_OF(call.lParam))));                  \
-                       return TRUE;)},
+#define ON_WM_NCHITTEST()                                                                                    \
+    {                                                                                                        \
+        WM_NCHITTEST, 0, 0, 0, nullptr,                                                                      \
+            KORVO_MSG_HANDLER(call.result = static_cast<LRESULT>(                                            \
+                                  static_cast<int>(self->OnNcHitTest(KORVO_POINT_OF(call.lParam))));         \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
 // The point is in screen coordinates; (-1, -1) when the keyboard asked for the menu.
-#define ON_WM_CONTEXTMENU()                                                                   \
-    {WM_CONTEXTMENU, 0, 0, 0, nullptr,                                                        \
-     KORVO_MSG_HANDLER(self->OnContextMenu(KORVO_WND_FROM(call.wParam), KORVO_POINT_OF(call.lParam)); \
-                       return TRUE;)},
-#define ON_WM_ENABLE() \
-    {WM_ENABLE, 0, 0, 0, nullptr, KORVO_MSG_HANDLER(self->OnEnable(static_cast<BOOL>(call.wParam)); return TRUE;)},
-#define ON_WM_CAPTURECHANGED()                                                                \
-    {WM_CAPTURECHANGED, 0, 0, 0, nullptr,                                                     \
-     KORVO_MSG_HANDLER(self->OnCaptureChanged(KORVO_WND_FROM(call.lParam)); return TRUE;)},
-#define ON_WM_PARENTNOTIFY()                                                                  \
-    {WM_PARENTNOTIFY, 0, 0, 0, nullptr,                                                       \
-     KORVO_MSG_HANDLER(self->OnParentNotify(static_cast<UINT>(call.wParam), call.lParam); return TRUE;)},
+#define ON_WM_CONTEXTMENU()                                                                                  \
+    {                                                                                                        \
+        WM_CONTEXTMENU, 0, 0, 0, nullptr,                                                                    \
+            KORVO_MSG_HANDLER(self->OnContextMenu(KORVO_WND_FROM(call.wParam), KORVO_POINT_OF(call.lParam)); \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_ENABLE()                                                                                       \
+    {                                                                                                        \
+        WM_ENABLE, 0, 0, 0, nullptr,                                                                         \
+            KORVO_MSG_HANDLER(self->OnEnable(static_cast<BOOL>(call.wParam)); return TRUE;)                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_CAPTURECHANGED()                                                                               \
+    {                                                                                                        \
+        WM_CAPTURECHANGED, 0, 0, 0, nullptr,                                                                 \
+            KORVO_MSG_HANDLER(self->OnCaptureChanged(KORVO_WND_FROM(call.lParam)); return TRUE;)             \
+    }                                                                                                        \
+    ,
+#define ON_WM_PARENTNOTIFY()                                                                                 \
+    {                                                                                                        \
+        WM_PARENTNOTIFY, 0, 0, 0, nullptr,                                                                   \
+            KORVO_MSG_HANDLER(self->OnParentNotify(static_cast<UINT>(call.wParam), call.lParam);             \
+                              return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,

@@ -75,7 +75,6 @@ int DeliveryDepth();
 // A widget whose window is gone: hidden now, deleted once no event delivery is under way.
 void RetireWidget(QWidget* widget);
 
-
 // ---- The pieces of a pass, each in the unit that owns its state ----
 
 // Messages that other threads sent to windows of this thread: handles all waiting ones.
@@ -96,4 +95,3 @@ void SetCursorWindow(HWND hwnd);
 // Key and button state from the input the window layer translates.
 void UpdateKeyStateFromInput(UINT message, WPARAM wParam, unsigned modifiers, unsigned buttons);
 } // namespace korvo::ui
-

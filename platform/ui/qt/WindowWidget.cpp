@@ -10,9 +10,9 @@
 #include "platform/ui/qt/WindowSurface.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -97,14 +97,12 @@ bool WindowWidget::event(QEvent* event)
         // Tab and Backtab too: the window decides (dialogs move the focus themselves).
         Key(static_cast<QKeyEvent*>(event));
         return true;
-    case QEvent::FocusIn:
-    {
+    case QEvent::FocusIn: {
         const bool result = QWidget::event(event);
         WidgetFocusIn(m_hwnd);
         return result;
     }
-    case QEvent::FocusOut:
-    {
+    case QEvent::FocusOut: {
         const bool result = QWidget::event(event);
         if (m_hwnd)
             WidgetFocusOut(m_hwnd);
@@ -112,31 +110,27 @@ bool WindowWidget::event(QEvent* event)
     }
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::WindowStateChange:
-    {
+    case QEvent::WindowStateChange: {
         const bool result = QWidget::event(event);
         if (m_hwnd)
             WidgetGeometryChanged(m_hwnd);
         return result;
     }
     case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate:
-    {
+    case QEvent::WindowDeactivate: {
         const bool result = QWidget::event(event);
         if (m_hwnd && isWindow())
             WidgetActivated(m_hwnd, event->type() == QEvent::WindowActivate, false);
         return result;
     }
-    case QEvent::Close:
-    {
+    case QEvent::Close: {
         // The window decides: the close box is the system menu's close command.
         event->ignore();
         MSG msg = MakeMessage(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, ScreenPoint(QCursor::pos()));
         DeliverInputMessage(msg);
         return true;
     }
-    case QEvent::ContextMenu:
-    {
+    case QEvent::ContextMenu: {
         // The mouse's context menu comes from WM_RBUTTONUP; the keyboard's is asked here.
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         if (menuEvent->reason() != QContextMenuEvent::Mouse)
@@ -161,8 +155,7 @@ void WindowWidget::Mouse(QMouseEvent* event)
     switch (event->type())
     {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    {
+    case QEvent::MouseButtonDblClick: {
         const bool dbl = event->type() == QEvent::MouseButtonDblClick && doubleClicks;
         if (button == Qt::LeftButton)
             message = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
@@ -219,9 +212,11 @@ void WindowWidget::Wheel(QWheelEvent* event)
         return;
     const POINT screen = ScreenPoint(event->globalPosition());
     const WPARAM flags = MouseKeyFlags(event->buttons(), event->modifiers());
-    UpdateKeyStateFromInput(WM_MOUSEWHEEL, flags, ModifierBits(event->modifiers()), ButtonBits(event->buttons()));
-    MSG msg = MakeMessage(m_hwnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
-                          MAKELPARAM(screen.x, screen.y), screen);
+    UpdateKeyStateFromInput(WM_MOUSEWHEEL, flags, ModifierBits(event->modifiers()),
+                            ButtonBits(event->buttons()));
+    MSG msg =
+        MakeMessage(m_hwnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
+                    MAKELPARAM(screen.x, screen.y), screen);
     DeliverInputMessage(msg);
 }
 
@@ -256,7 +251,8 @@ void WindowWidget::Key(QKeyEvent* event)
     if (vk)
     {
         const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-        UpdateKeyStateFromInput(message, vk, ModifierBits(modifiers), ButtonBits(QGuiApplication::mouseButtons()));
+        UpdateKeyStateFromInput(message, vk, ModifierBits(modifiers),
+                                ButtonBits(QGuiApplication::mouseButtons()));
         MSG msg = MakeMessage(hwnd, message, vk, lParam, screen);
         DeliverInputMessage(msg);
     }
@@ -326,77 +322,202 @@ UINT VirtualKeyOfEvent(const QKeyEvent& event, bool* extended)
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         vk = static_cast<UINT>('A' + (key - Qt::Key_A));
     else if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        vk = keypad ? VK_NUMPAD0 + static_cast<UINT>(key - Qt::Key_0) : static_cast<UINT>('0' + (key - Qt::Key_0));
+        vk = keypad ? VK_NUMPAD0 + static_cast<UINT>(key - Qt::Key_0)
+                    : static_cast<UINT>('0' + (key - Qt::Key_0));
     else if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         vk = VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
     else
     {
         switch (key)
         {
-        case Qt::Key_Backspace: vk = VK_BACK; break;
+        case Qt::Key_Backspace:
+            vk = VK_BACK;
+            break;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: vk = VK_TAB; break;
-        case Qt::Key_Clear: vk = VK_CLEAR; break;
-        case Qt::Key_Return: vk = VK_RETURN; break;
-        case Qt::Key_Enter: vk = VK_RETURN; ext = keypad; break;
-        case Qt::Key_Shift: vk = VK_SHIFT; break;
-        case Qt::Key_Control: vk = VK_CONTROL; break;
+        case Qt::Key_Backtab:
+            vk = VK_TAB;
+            break;
+        case Qt::Key_Clear:
+            vk = VK_CLEAR;
+            break;
+        case Qt::Key_Return:
+            vk = VK_RETURN;
+            break;
+        case Qt::Key_Enter:
+            vk = VK_RETURN;
+            ext = keypad;
+            break;
+        case Qt::Key_Shift:
+            vk = VK_SHIFT;
+            break;
+        case Qt::Key_Control:
+            vk = VK_CONTROL;
+            break;
         case Qt::Key_Alt:
-        case Qt::Key_AltGr: vk = VK_MENU; break;
-        case Qt::Key_Pause: vk = VK_PAUSE; break;
-        case Qt::Key_CapsLock: vk = VK_CAPITAL; break;
-        case Qt::Key_Escape: vk = VK_ESCAPE; break;
-        case Qt::Key_Space: vk = VK_SPACE; break;
-        case Qt::Key_PageUp: vk = VK_PRIOR; ext = !keypad; break;
-        case Qt::Key_PageDown: vk = VK_NEXT; ext = !keypad; break;
-        case Qt::Key_End: vk = VK_END; ext = !keypad; break;
-        case Qt::Key_Home: vk = VK_HOME; ext = !keypad; break;
-        case Qt::Key_Left: vk = VK_LEFT; ext = !keypad; break;
-        case Qt::Key_Up: vk = VK_UP; ext = !keypad; break;
-        case Qt::Key_Right: vk = VK_RIGHT; ext = !keypad; break;
-        case Qt::Key_Down: vk = VK_DOWN; ext = !keypad; break;
-        case Qt::Key_Print: vk = VK_SNAPSHOT; break;
-        case Qt::Key_Insert: vk = VK_INSERT; ext = !keypad; break;
-        case Qt::Key_Delete: vk = keypad ? VK_DECIMAL : VK_DELETE; ext = !keypad; break;
-        case Qt::Key_Help: vk = VK_HELP; break;
-        case Qt::Key_Meta: vk = VK_LWIN; ext = true; break;
-        case Qt::Key_Menu: vk = VK_APPS; ext = true; break;
-        case Qt::Key_NumLock: vk = VK_NUMLOCK; ext = true; break;
-        case Qt::Key_ScrollLock: vk = VK_SCROLL; break;
-        case Qt::Key_Asterisk: vk = keypad ? VK_MULTIPLY : '8'; break;
-        case Qt::Key_Plus: vk = keypad ? VK_ADD : VK_OEM_PLUS; break;
-        case Qt::Key_Minus: vk = keypad ? VK_SUBTRACT : VK_OEM_MINUS; break;
-        case Qt::Key_Period: vk = keypad ? VK_DECIMAL : VK_OEM_PERIOD; break;
-        case Qt::Key_Slash: vk = keypad ? VK_DIVIDE : VK_OEM_2; ext = keypad; break;
-        case Qt::Key_Comma: vk = VK_OEM_COMMA; break;
+        case Qt::Key_AltGr:
+            vk = VK_MENU;
+            break;
+        case Qt::Key_Pause:
+            vk = VK_PAUSE;
+            break;
+        case Qt::Key_CapsLock:
+            vk = VK_CAPITAL;
+            break;
+        case Qt::Key_Escape:
+            vk = VK_ESCAPE;
+            break;
+        case Qt::Key_Space:
+            vk = VK_SPACE;
+            break;
+        case Qt::Key_PageUp:
+            vk = VK_PRIOR;
+            ext = !keypad;
+            break;
+        case Qt::Key_PageDown:
+            vk = VK_NEXT;
+            ext = !keypad;
+            break;
+        case Qt::Key_End:
+            vk = VK_END;
+            ext = !keypad;
+            break;
+        case Qt::Key_Home:
+            vk = VK_HOME;
+            ext = !keypad;
+            break;
+        case Qt::Key_Left:
+            vk = VK_LEFT;
+            ext = !keypad;
+            break;
+        case Qt::Key_Up:
+            vk = VK_UP;
+            ext = !keypad;
+            break;
+        case Qt::Key_Right:
+            vk = VK_RIGHT;
+            ext = !keypad;
+            break;
+        case Qt::Key_Down:
+            vk = VK_DOWN;
+            ext = !keypad;
+            break;
+        case Qt::Key_Print:
+            vk = VK_SNAPSHOT;
+            break;
+        case Qt::Key_Insert:
+            vk = VK_INSERT;
+            ext = !keypad;
+            break;
+        case Qt::Key_Delete:
+            vk = keypad ? VK_DECIMAL : VK_DELETE;
+            ext = !keypad;
+            break;
+        case Qt::Key_Help:
+            vk = VK_HELP;
+            break;
+        case Qt::Key_Meta:
+            vk = VK_LWIN;
+            ext = true;
+            break;
+        case Qt::Key_Menu:
+            vk = VK_APPS;
+            ext = true;
+            break;
+        case Qt::Key_NumLock:
+            vk = VK_NUMLOCK;
+            ext = true;
+            break;
+        case Qt::Key_ScrollLock:
+            vk = VK_SCROLL;
+            break;
+        case Qt::Key_Asterisk:
+            vk = keypad ? VK_MULTIPLY : '8';
+            break;
+        case Qt::Key_Plus:
+            vk = keypad ? VK_ADD : VK_OEM_PLUS;
+            break;
+        case Qt::Key_Minus:
+            vk = keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+            break;
+        case Qt::Key_Period:
+            vk = keypad ? VK_DECIMAL : VK_OEM_PERIOD;
+            break;
+        case Qt::Key_Slash:
+            vk = keypad ? VK_DIVIDE : VK_OEM_2;
+            ext = keypad;
+            break;
+        case Qt::Key_Comma:
+            vk = VK_OEM_COMMA;
+            break;
         case Qt::Key_Semicolon:
-        case Qt::Key_Colon: vk = VK_OEM_1; break;
-        case Qt::Key_Equal: vk = VK_OEM_PLUS; break;
-        case Qt::Key_Underscore: vk = VK_OEM_MINUS; break;
-        case Qt::Key_Greater: vk = VK_OEM_PERIOD; break;
-        case Qt::Key_Less: vk = VK_OEM_COMMA; break;
-        case Qt::Key_Question: vk = VK_OEM_2; break;
+        case Qt::Key_Colon:
+            vk = VK_OEM_1;
+            break;
+        case Qt::Key_Equal:
+            vk = VK_OEM_PLUS;
+            break;
+        case Qt::Key_Underscore:
+            vk = VK_OEM_MINUS;
+            break;
+        case Qt::Key_Greater:
+            vk = VK_OEM_PERIOD;
+            break;
+        case Qt::Key_Less:
+            vk = VK_OEM_COMMA;
+            break;
+        case Qt::Key_Question:
+            vk = VK_OEM_2;
+            break;
         case Qt::Key_QuoteLeft:
-        case Qt::Key_AsciiTilde: vk = VK_OEM_3; break;
+        case Qt::Key_AsciiTilde:
+            vk = VK_OEM_3;
+            break;
         case Qt::Key_BracketLeft:
-        case Qt::Key_BraceLeft: vk = VK_OEM_4; break;
+        case Qt::Key_BraceLeft:
+            vk = VK_OEM_4;
+            break;
         case Qt::Key_Backslash:
-        case Qt::Key_Bar: vk = VK_OEM_5; break;
+        case Qt::Key_Bar:
+            vk = VK_OEM_5;
+            break;
         case Qt::Key_BracketRight:
-        case Qt::Key_BraceRight: vk = VK_OEM_6; break;
+        case Qt::Key_BraceRight:
+            vk = VK_OEM_6;
+            break;
         case Qt::Key_Apostrophe:
-        case Qt::Key_QuoteDbl: vk = VK_OEM_7; break;
+        case Qt::Key_QuoteDbl:
+            vk = VK_OEM_7;
+            break;
         // The shifted digits of a US keyboard.
-        case Qt::Key_Exclam: vk = '1'; break;
-        case Qt::Key_At: vk = '2'; break;
-        case Qt::Key_NumberSign: vk = '3'; break;
-        case Qt::Key_Dollar: vk = '4'; break;
-        case Qt::Key_Percent: vk = '5'; break;
-        case Qt::Key_AsciiCircum: vk = '6'; break;
-        case Qt::Key_Ampersand: vk = '7'; break;
-        case Qt::Key_ParenLeft: vk = '9'; break;
-        case Qt::Key_ParenRight: vk = '0'; break;
-        default: break;
+        case Qt::Key_Exclam:
+            vk = '1';
+            break;
+        case Qt::Key_At:
+            vk = '2';
+            break;
+        case Qt::Key_NumberSign:
+            vk = '3';
+            break;
+        case Qt::Key_Dollar:
+            vk = '4';
+            break;
+        case Qt::Key_Percent:
+            vk = '5';
+            break;
+        case Qt::Key_AsciiCircum:
+            vk = '6';
+            break;
+        case Qt::Key_Ampersand:
+            vk = '7';
+            break;
+        case Qt::Key_ParenLeft:
+            vk = '9';
+            break;
+        case Qt::Key_ParenRight:
+            vk = '0';
+            break;
+        default:
+            break;
         }
     }
     if (extended)

@@ -230,12 +230,12 @@ TEST_F(CmdTargetTest, UpdateHandlersSetTheStateAndHandlersEnableTheRest)
         const char* text;
     };
     const Case cases[] = {
-        {ID_FRAME_ONLY, 1, 1, ""},         // its update handler checks it; its handler enables it
-        {ID_DISABLED, 0, -1, ""},          // its update handler disables it
-        {ID_BOTH, 1, 2, "from app"},       // the frame's continues to the application's
-        {ID_APP_ONLY, 1, -1, ""},          // no update handler, a command handler: enabled
-        {ID_NOBODY, 0, -1, ""},            // nothing at all: disabled
-        {ID_RANGE_FIRST + 5, 1, -1, ""},   // a range handler counts
+        {ID_FRAME_ONLY, 1, 1, ""},       // its update handler checks it; its handler enables it
+        {ID_DISABLED, 0, -1, ""},        // its update handler disables it
+        {ID_BOTH, 1, 2, "from app"},     // the frame's continues to the application's
+        {ID_APP_ONLY, 1, -1, ""},        // no update handler, a command handler: enabled
+        {ID_NOBODY, 0, -1, ""},          // nothing at all: disabled
+        {ID_RANGE_FIRST + 5, 1, -1, ""}, // a range handler counts
     };
     for (const Case& c : cases)
     {

@@ -28,7 +28,8 @@ namespace cursor_test
 {
 TEST(CursorTest, SystemCursorsByTheirIds)
 {
-    LPCSTR ids[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZENS, IDC_SIZEWE};
+    LPCSTR ids[] = {IDC_ARROW,    IDC_IBEAM,    IDC_WAIT,   IDC_CROSS,
+                    IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZENS, IDC_SIZEWE};
     std::vector<HCURSOR> seen;
     for (LPCSTR id : ids)
     {
@@ -45,8 +46,9 @@ TEST(CursorTest, CursorsOfModulesFilesAndPixels)
 {
     using namespace korvo::test;
     const std::string folder = NewTestFolder();
-    WriteBytes(folder + "/cross.cur", MakeIconFile(
-                                          2, {32}, [](int x, int) { return x == 15 ? 0xFF000000u : 0u; }, 15, 15));
+    WriteBytes(folder + "/cross.cur",
+               MakeIconFile(
+                   2, {32}, [](int x, int) { return x == 15 ? 0xFF000000u : 0u; }, 15, 15));
     WriteBytes(folder + "/app.ico", MakeIconFile(1, {32}, [](int, int) { return 0xFF123456u; }));
     WriteBytes(folder + "/anim.ani", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O', 'N'});
     CompileModule(folder, "KorvoCUR", "KrizCursor CURSOR \"cross.cur\"\n7 CURSOR \"cross.cur\"\n");

@@ -13,7 +13,7 @@ namespace key_state_test
 {
 using korvo::ui::UpdateKeyStateFromInput;
 
-constexpr unsigned kShift = 0x02000000;  // Qt::ShiftModifier
+constexpr unsigned kShift = 0x02000000;      // Qt::ShiftModifier
 constexpr unsigned kLeftButton = 0x00000001; // Qt::LeftButton
 
 TEST(KeyStateTest, DownAndToggledFollowTheInput)

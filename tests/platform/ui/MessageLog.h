@@ -24,8 +24,8 @@ struct LoggedMessage
 class CLoggingWnd : public CWnd
 {
 public:
-    explicit CLoggingWnd(std::vector<LoggedMessage>* log = nullptr, std::string name = "") :
-        m_log(log), m_name(std::move(name))
+    explicit CLoggingWnd(std::vector<LoggedMessage>* log = nullptr, std::string name = "")
+        : m_log(log), m_name(std::move(name))
     {}
 
     // Answers a message instead of the default processing when it returns true.

@@ -132,7 +132,8 @@ class MessageLoopTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                   nullptr));
         ASSERT_TRUE(modal.CreateEx(0, nullptr, "modal", WS_POPUP, 10, 10, 50, 50, owner.m_hWnd, nullptr));
         owner.modal = &modal;
         AfxPumpWaitingMessages();
@@ -245,15 +246,17 @@ TEST(PeekLoopTest, APeekMessageLoopDeliversToolkitInputPaintAndTimers)
 
     // A click that waits in the toolkit's queue (the Cancel button of a progress dialog).
     QWidget* widget = korvo::ui::FindWindowRecord(wnd.m_hWnd)->widget;
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(7, 8), QPointF(7, 8),
-                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget,
+                                new QMouseEvent(QEvent::MouseButtonPress, QPointF(7, 8), QPointF(7, 8),
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     wnd.SetTimer(1, 100, nullptr);
     clock.Advance(100);
     wnd.Invalidate();
     wnd.PostMessage(WM_APP + 5);
     EXPECT_EQ(yield(), 1); // the posted message was returned; the rest was delivered on the way
-    EXPECT_EQ(korvo::test::CLoggingWnd::Messages(log, "wnd", {WM_LBUTTONDOWN, WM_APP + 5, WM_PAINT, WM_TIMER}),
-              (std::vector<UINT>{WM_LBUTTONDOWN, WM_APP + 5, WM_PAINT, WM_TIMER}));
+    EXPECT_EQ(
+        korvo::test::CLoggingWnd::Messages(log, "wnd", {WM_LBUTTONDOWN, WM_APP + 5, WM_PAINT, WM_TIMER}),
+        (std::vector<UINT>{WM_LBUTTONDOWN, WM_APP + 5, WM_PAINT, WM_TIMER}));
     // A look without taking delivers input but neither paints nor fires timers.
     log.clear();
     wnd.Invalidate();
@@ -268,4 +271,3 @@ TEST(PeekLoopTest, APeekMessageLoopDeliversToolkitInputPaintAndTimers)
     SetClock(nullptr);
 }
 } // namespace message_loop_test
-

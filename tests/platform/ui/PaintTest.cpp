@@ -217,8 +217,8 @@ TEST_F(PaintTest, ResizingKeepsThePixelsAndPaintsWhatItUncovers)
 
     // A class that redraws on every resize has all of it painted again.
     CFillWnd redraw;
-    ASSERT_TRUE(redraw.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), "redraw", WS_POPUP | WS_VISIBLE,
-                                0, 0, 40, 40, nullptr, nullptr));
+    ASSERT_TRUE(redraw.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), "redraw",
+                                WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr));
     AfxPumpWaitingMessages();
     redraw.colour = kBlack;
     redraw.MoveWindow(0, 0, 50, 40);
@@ -259,8 +259,9 @@ protected:
         CFont* oldFont = dc.SelectObject(&font);
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(RGB(0, 0, 0));
-        dc.TextOut(20, 125, CString("Korvo \xE2\x80\x93 Kessel 1: 85.4 \xC2\xB0"
-                                    "C"));
+        dc.TextOut(20, 125,
+                   CString("Korvo \xE2\x80\x93 Kessel 1: 85.4 \xC2\xB0"
+                           "C"));
         CRect box(20, 160, 380, 200);
         dc.SetTextColor(RGB(128, 0, 128));
         dc.DrawText(CString("Centred text in a box"), &box, DT_CENTER | DT_WORDBREAK);

@@ -24,9 +24,9 @@ TEST(SystemMetricsTest, ScreenMenuBarAndClassicSizes)
         int index;
         int value;
     };
-    const Case cases[] = {{SM_CXBORDER, 1}, {SM_CXFRAME, 4},  {SM_CXEDGE, 2},       {SM_CXICON, 32},
-                          {SM_CXSMICON, 16}, {SM_CXCURSOR, 32}, {SM_MOUSEPRESENT, 1}, {SM_CMOUSEBUTTONS, 3},
-                          {12345, 0}};
+    const Case cases[] = {{SM_CXBORDER, 1},     {SM_CXFRAME, 4},       {SM_CXEDGE, 2},
+                          {SM_CXICON, 32},      {SM_CXSMICON, 16},     {SM_CXCURSOR, 32},
+                          {SM_MOUSEPRESENT, 1}, {SM_CMOUSEBUTTONS, 3}, {12345, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.index);

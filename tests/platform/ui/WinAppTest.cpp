@@ -5,9 +5,9 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/base/Locale.h"
+#include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/base/Process.h"
-#include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -139,8 +139,8 @@ TEST_F(WinAppTest, IdleRunsWhileTheQueueIsEmptyAndYieldsToAPostedMessage)
         return TRUE;
     };
     EXPECT_EQ(app.Run(), 3);
-    const std::vector<std::string> expected{"idle 0", "idle 1", "idle 2", "idle 3", "ping",
-                                            "idle 0", "idle 1", "idle 2"};
+    const std::vector<std::string> expected{"idle 0", "idle 1", "idle 2", "idle 3",
+                                            "ping",   "idle 0", "idle 1", "idle 2"};
     EXPECT_EQ(app.log, expected);
 }
 
@@ -174,9 +174,9 @@ TEST_F(WinAppTest, MessagesThatDoNotCountLeaveIdleStopped)
         bool counts;
     };
     const Case cases[] = {
-        {WM_PAINT, {0, 0}, false},      {WM_SYSTIMER, {0, 0}, false},   {WM_MOUSEMOVE, {5, 5}, true},
-        {WM_MOUSEMOVE, {5, 5}, false},  {WM_MOUSEMOVE, {6, 5}, true},   {WM_NCMOUSEMOVE, {6, 5}, true},
-        {WM_NCMOUSEMOVE, {6, 5}, false}, {WM_TIMER, {0, 0}, true},      {WM_USER + 5, {0, 0}, true},
+        {WM_PAINT, {0, 0}, false},       {WM_SYSTIMER, {0, 0}, false}, {WM_MOUSEMOVE, {5, 5}, true},
+        {WM_MOUSEMOVE, {5, 5}, false},   {WM_MOUSEMOVE, {6, 5}, true}, {WM_NCMOUSEMOVE, {6, 5}, true},
+        {WM_NCMOUSEMOVE, {6, 5}, false}, {WM_TIMER, {0, 0}, true},     {WM_USER + 5, {0, 0}, true},
         {WM_KEYDOWN, {0, 0}, true},
     };
     for (const Case& c : cases)
@@ -335,7 +335,8 @@ END_MESSAGE_MAP()
 TEST_F(WinAppTest, DefaultIdleUpdatesTheMainWindowAndItsEndQuits)
 {
     CCountingWnd main;
-    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(
+        main.CreateEx(0, nullptr, "main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
     CCountingWnd child;
     ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE, CRect(0, 0, 5, 5), &main, 1));
     CWinApp plain("Plain");
@@ -363,7 +364,8 @@ std::pair<std::vector<std::string>, DWORD> RunEntryProbe(bool failInit)
     // No QT_NO_GLIB here: the program must set it itself. The font library's own allocations
     // at exit are no business of this test.
     const std::vector<CString> environment{
-        CString("QT_QPA_PLATFORM=offscreen"), CString("LC_ALL=cs_CZ.UTF-8"), CString("ASAN_OPTIONS=detect_leaks=0"),
+        CString("QT_QPA_PLATFORM=offscreen"), CString("LC_ALL=cs_CZ.UTF-8"),
+        CString("ASAN_OPTIONS=detect_leaks=0"),
         CString(("XDG_RUNTIME_DIR=" + korvo::test::ProcessFolder() + "/runtime").c_str()),
         CString(("HOME=" + folder).c_str())};
     PROCESS_INFORMATION info{};
@@ -384,8 +386,8 @@ std::pair<std::vector<std::string>, DWORD> RunEntryProbe(bool failInit)
 TEST(WinMainTest, TheEntrySetsUpTheToolkitThenRunsTheApplication)
 {
     const auto [lines, code] = RunEntryProbe(false);
-    const std::vector<std::string> expected{"init",  "QT_NO_GLIB=1", "dispatcher plain",
-                                            "numeric C", "run", "exit, main window gone"};
+    const std::vector<std::string> expected{"init",      "QT_NO_GLIB=1", "dispatcher plain",
+                                            "numeric C", "run",          "exit, main window gone"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(code, 21u);
 }
@@ -399,4 +401,3 @@ TEST(WinMainTest, AFailedInitInstanceEndsTheProgramThroughExitInstance)
     EXPECT_EQ(code, 3u);
 }
 } // namespace winapp_test
-

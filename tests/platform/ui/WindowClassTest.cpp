@@ -38,8 +38,8 @@ TEST(WindowClassTest, RegisteringAndFindingByNameAndAtom)
     EXPECT_STREQ(info.lpszClassName, "MyView");
     ASSERT_TRUE(::GetClassInfo(nullptr, MAKEINTRESOURCE(atom), &info));
 
-    const HWND hwnd = ::CreateWindowEx(0, MAKEINTRESOURCE(atom), "view", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
-                                       nullptr, nullptr);
+    const HWND hwnd = ::CreateWindowEx(0, MAKEINTRESOURCE(atom), "view", WS_POPUP, 0, 0, 5, 5, nullptr,
+                                       nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     char name[8];
     EXPECT_EQ(::GetClassName(hwnd, name, sizeof name), 6);

@@ -21,7 +21,8 @@ class WindowMessageTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
+        ASSERT_TRUE(
+            top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
         ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE, CRect(10, 10, 60, 60), &top, 3));
         AfxPumpWaitingMessages();
         log.clear();
@@ -76,7 +77,8 @@ TEST_F(WindowMessageTest, TheCursorQuestionGoesToTheParentFirstThenTheClassCurso
 {
     const HCURSOR cross = ::LoadCursor(nullptr, IDC_CROSS);
     CLoggingWnd pane(&log, "pane");
-    ASSERT_TRUE(pane.Create(AfxRegisterWndClass(0, cross), "pane", WS_VISIBLE, CRect(100, 10, 150, 60), &top, 4));
+    ASSERT_TRUE(
+        pane.Create(AfxRegisterWndClass(0, cross), "pane", WS_VISIBLE, CRect(100, 10, 150, 60), &top, 4));
     ::SetCursor(nullptr);
     pane.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(pane.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(CLoggingWnd::Messages(log, "top", {WM_SETCURSOR}), (std::vector<UINT>{WM_SETCURSOR}));
@@ -87,7 +89,8 @@ TEST_F(WindowMessageTest, TheCursorQuestionGoesToTheParentFirstThenTheClassCurso
         return message == WM_SETCURSOR;
     };
     ::SetCursor(nullptr);
-    EXPECT_EQ(pane.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(pane.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+    EXPECT_EQ(pane.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(pane.m_hWnd),
+                               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
               TRUE);
     EXPECT_EQ(::GetCursor(), nullptr);
 }
@@ -95,7 +98,8 @@ TEST_F(WindowMessageTest, TheCursorQuestionGoesToTheParentFirstThenTheClassCurso
 TEST_F(WindowMessageTest, SystemCommandsMinimiseMaximiseRestoreAndClose)
 {
     CLoggingWnd main(&log, "main");
-    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                              nullptr));
     main.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
     EXPECT_TRUE(main.IsZoomed());
     main.SendMessage(WM_SYSCOMMAND, SC_RESTORE);

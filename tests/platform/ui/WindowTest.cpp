@@ -30,8 +30,9 @@ protected:
 TEST_F(WindowTest, CreationAndDestructionSendTheirMessagesInOrder)
 {
     CLoggingWnd top(&log, "top");
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200, nullptr, nullptr));
-    const std::vector<UINT> lifecycle{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE,  WM_MOVE,
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200, nullptr,
+                             nullptr));
+    const std::vector<UINT> lifecycle{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE,    WM_SIZE,        WM_MOVE,
                                       WM_SHOWWINDOW,    WM_DESTROY,  WM_NCDESTROY, WM_PARENTNOTIFY};
     EXPECT_EQ(CLoggingWnd::Messages(log, "top", lifecycle),
               (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
@@ -70,7 +71,7 @@ TEST_F(WindowTest, CreationAndDestructionSendTheirMessagesInOrder)
         else if (m.message == WM_NCDESTROY)
             order.push_back("ncdestroy " + m.window);
     }
-    const std::vector<std::string> expected{"destroy top",          "destroy child",    "destroy grandchild",
+    const std::vector<std::string> expected{"destroy top",          "destroy child",   "destroy grandchild",
                                             "ncdestroy grandchild", "ncdestroy child", "ncdestroy top"};
     EXPECT_EQ(order, expected);
     EXPECT_FALSE(::IsWindow(childHandle));
@@ -82,11 +83,12 @@ TEST_F(WindowTest, CreationAndDestructionSendTheirMessagesInOrder)
 
 TEST_F(WindowTest, CreationFailuresGiveTheirErrors)
 {
-    EXPECT_EQ(::CreateWindowEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(
+        ::CreateWindowEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
-    EXPECT_EQ(::CreateWindowEx(0, kDefaultWindowClassName, "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                               nullptr),
+    EXPECT_EQ(::CreateWindowEx(0, kDefaultWindowClassName, "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr,
+                               nullptr, nullptr),
               nullptr);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
     EXPECT_EQ(::CreateWindowEx(0, kDefaultWindowClassName, "", WS_CHILD, 0, 0, 1, 1,
@@ -137,8 +139,9 @@ TEST_F(WindowTest, GeometryAndTheSizeAndMoveMessages)
     log.clear();
     child.MoveWindow(30, 40, 60, 25);
     // WM_WINDOWPOSCHANGED's default processing tells the new size and place.
-    ASSERT_EQ(CLoggingWnd::Messages(log, "child", {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}),
-              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
+    ASSERT_EQ(
+        CLoggingWnd::Messages(log, "child", {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}),
+        (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
     for (const LoggedMessage& m : log)
     {
         if (m.message == WM_SIZE)
@@ -326,7 +329,8 @@ TEST_F(WindowTest, RelationsAndZOrder)
 TEST_F(WindowTest, FocusMovesWithItsMessages)
 {
     CLoggingWnd top(&log, "top");
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    ASSERT_TRUE(
+        top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
     CLoggingWnd a(&log, "a"), b(&log, "b");
     ASSERT_TRUE(a.Create(nullptr, "a", WS_VISIBLE, CRect(0, 0, 50, 50), &top, 1));
     ASSERT_TRUE(b.Create(nullptr, "b", WS_VISIBLE, CRect(60, 0, 110, 50), &top, 2));
@@ -366,14 +370,16 @@ TEST_F(WindowTest, CaptureTellsTheWindowThatLosesIt)
     EXPECT_EQ(log.back().lParam, reinterpret_cast<LPARAM>(child.m_hWnd));
     EXPECT_TRUE(::ReleaseCapture());
     EXPECT_EQ(::GetCapture(), nullptr);
-    EXPECT_EQ(CLoggingWnd::Messages(log, "child", {WM_CAPTURECHANGED}), (std::vector<UINT>{WM_CAPTURECHANGED}));
+    EXPECT_EQ(CLoggingWnd::Messages(log, "child", {WM_CAPTURECHANGED}),
+              (std::vector<UINT>{WM_CAPTURECHANGED}));
     EXPECT_TRUE(::ReleaseCapture());
 }
 
 TEST_F(WindowTest, WindowDataAndStyles)
 {
     CLoggingWnd top(&log, "top");
-    ASSERT_TRUE(top.CreateEx(WS_EX_TOOLWINDOW, nullptr, "top", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr));
+    ASSERT_TRUE(top.CreateEx(WS_EX_TOOLWINDOW, nullptr, "top", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                             nullptr));
     EXPECT_EQ(top.GetStyle() & (WS_POPUP | WS_VISIBLE), WS_POPUP | WS_VISIBLE);
     EXPECT_EQ(top.GetExStyle(), WS_EX_TOOLWINDOW);
     ::SetWindowLongPtr(top.m_hWnd, GWLP_USERDATA, 0x1234);
@@ -425,7 +431,8 @@ TEST_F(WindowTest, FindingWindowsByClassTextAndPoint)
 TEST_F(WindowTest, PlacementRoundTrip)
 {
     CLoggingWnd top(&log, "top");
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 220, 130, nullptr, nullptr));
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 220, 130, nullptr,
+                             nullptr));
     WINDOWPLACEMENT placement{};
     ASSERT_TRUE(top.GetWindowPlacement(&placement));
     EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWNORMAL));

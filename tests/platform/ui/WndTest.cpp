@@ -82,8 +82,8 @@ TEST(WndTest, SubclassingPutsTheMapBeforeTheWindowsProcedure)
     wc.lpfnWndProc = RawProc;
     wc.lpszClassName = "RawAnswers";
     ::RegisterClass(&wc);
-    const HWND hwnd = ::CreateWindowEx(0, "RawAnswers", "raw", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                       nullptr, nullptr);
+    const HWND hwnd =
+        ::CreateWindowEx(0, "RawAnswers", "raw", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     g_rawProcCalls = 0;
     CAnswering object;

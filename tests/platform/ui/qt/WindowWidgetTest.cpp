@@ -25,8 +25,8 @@ namespace window_widget_test
 using korvo::test::CLoggingWnd;
 using korvo::test::LoggedMessage;
 
-const std::vector<UINT> kMouse{WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
-                               WM_MBUTTONDOWN, WM_MBUTTONUP,   WM_MOUSEMOVE,     WM_CONTEXTMENU, WM_MOUSEWHEEL};
+const std::vector<UINT> kMouse{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                               WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEMOVE,     WM_CONTEXTMENU, WM_MOUSEWHEEL};
 const std::vector<UINT> kKeys{WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR};
 
 class WindowWidgetTest : public testing::Test
@@ -34,7 +34,8 @@ class WindowWidgetTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr));
+        ASSERT_TRUE(
+            top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr));
         ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE, CRect(20, 10, 120, 60), &top, 5));
         AfxPumpWaitingMessages();
         log.clear();
@@ -61,7 +62,8 @@ TEST_F(WindowWidgetTest, ButtonsArriveWithClientCoordinatesAndFlags)
         if (m.window == "child")
             got.push_back(m);
     }
-    auto down = std::find_if(got.begin(), got.end(), [](const LoggedMessage& m) { return m.message == WM_LBUTTONDOWN; });
+    auto down = std::find_if(got.begin(), got.end(),
+                             [](const LoggedMessage& m) { return m.message == WM_LBUTTONDOWN; });
     ASSERT_NE(down, got.end());
     ASSERT_GE(down - got.begin(), 2);
     EXPECT_EQ(down->wParam, MK_LBUTTON | MK_SHIFT);
@@ -160,7 +162,7 @@ TEST_F(WindowWidgetTest, KeysArriveWithVirtualKeyCodesAndCharacters)
         Qt::KeyboardModifiers modifiers;
         std::vector<UINT> messages;
         WPARAM vk;
-        WPARAM character; // 0: none
+        WPARAM character;           // 0: none
         const char* text = nullptr; // what the keyboard types, when not the key's own
     };
     const Case cases[] = {
@@ -220,10 +222,10 @@ TEST_F(WindowWidgetTest, KeysArriveWithVirtualKeyCodesAndCharacters)
         EXPECT_EQ(LOWORD(got.front().lParam), 1);
         EXPECT_EQ(got.front().lParam & KF_UP_BIT, 0);
         EXPECT_NE(got.back().lParam & KF_UP_BIT, 0);
-        EXPECT_EQ(got.front().lParam & KF_EXTENDED_BIT, (c.key == Qt::Key_Left || c.key == Qt::Key_Delete ||
-                                                         c.key == Qt::Key_PageDown)
-                                                            ? KF_EXTENDED_BIT
-                                                            : 0);
+        EXPECT_EQ(got.front().lParam & KF_EXTENDED_BIT,
+                  (c.key == Qt::Key_Left || c.key == Qt::Key_Delete || c.key == Qt::Key_PageDown)
+                      ? KF_EXTENDED_BIT
+                      : 0);
         if (c.character)
         {
             EXPECT_EQ(got[1].wParam, c.character);
@@ -243,7 +245,8 @@ TEST_F(WindowWidgetTest, KeysArriveWithVirtualKeyCodesAndCharacters)
 TEST_F(WindowWidgetTest, AltF4AndTheCloseBoxAskTheWindowToClose)
 {
     CLoggingWnd keys(&log, "keys");
-    ASSERT_TRUE(keys.CreateEx(0, nullptr, "keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 80, 80, nullptr, nullptr));
+    ASSERT_TRUE(
+        keys.CreateEx(0, nullptr, "keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 80, 80, nullptr, nullptr));
     // A window that keeps itself open.
     keys.answer = [](UINT message, WPARAM, LPARAM, LRESULT&) { return message == WM_CLOSE; };
     QWidget* widget = korvo::ui::FindWindowRecord(keys.m_hWnd)->widget;

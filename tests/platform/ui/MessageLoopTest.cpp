@@ -82,7 +82,7 @@ void COwnerWnd::OnEnterIdle(UINT why, CWnd* who)
     if (postSlices && !::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
         PostMessage(WM_COMMAND, kRunSlice);
     if (enterIdle == endAfter)
-        reinterpret_cast<CWnd*>(modal)->EndModalLoop(5);
+        modal->EndModalLoop(5);
 }
 
 class CModalApp : public CWinApp
@@ -115,7 +115,7 @@ protected:
     LRESULT OnStartModal(WPARAM, LPARAM)
     {
         app->inModal = true;
-        app->modalResult = reinterpret_cast<CWnd*>(modal)->RunModalLoop();
+        app->modalResult = modal->RunModalLoop();
         app->inModal = false;
         ::PostQuitMessage(1);
         return 0;

@@ -36,7 +36,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 // A context on the client area (GetDC) or the whole window (GetWindowDC; the same here, as
-// windows have no non-client area of their own); ReleaseDC ends it.
+// windows have no non-client area of their own); ReleaseDC ends it. GetDC of null gives a
+// memory context compatible with the screen, for measuring text and making bitmaps.
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);

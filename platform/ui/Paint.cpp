@@ -10,6 +10,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/GdiData.h"
+#include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -40,7 +41,7 @@ WindowRecord* PaintRecord(HWND hwnd)
 
 QRect ClientArea(const WindowRecord& record)
 {
-    return record.widget ? record.widget->rect() : QRect();
+    return record.widget ? QRect(QPoint(0, 0), ClientSize(record)) : QRect();
 }
 
 QRect ToQRect(const RECT& rect)
@@ -242,7 +243,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
             const WindowRecord* c = FindWindowRecord(child);
             if (!c || !c->widget)
                 continue;
-            const QRegion childArea = area.translated(-c->widget->pos()) & c->widget->rect();
+            const QRegion childArea =
+                area.translated(-ClientOriginInParent(*c)) & QRect(QPoint(0, 0), ClientSize(*c));
             if (childArea.isEmpty())
                 continue;
             const QRect box = childArea.boundingRect();

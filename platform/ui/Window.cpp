@@ -11,6 +11,8 @@
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/MenuBar.h"
+#include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -74,7 +76,7 @@ QRect WindowRectInParent(const WindowRecord& record)
     if (!widget)
         return QRect();
     if (IsChildStyle(record))
-        return widget->geometry();
+        return widget->geometry().translated(-ParentClientOffset(record));
     return widget->frameGeometry();
 }
 
@@ -86,7 +88,7 @@ void SetWindowRectInParent(WindowRecord& record, const QRect& rect)
     const QSize size(std::max(0, rect.width()), std::max(0, rect.height()));
     if (IsChildStyle(record))
     {
-        widget->setGeometry(QRect(rect.topLeft(), size));
+        widget->setGeometry(QRect(rect.topLeft() + ParentClientOffset(record), size));
         return;
     }
     const QMargins m = FrameMargins(*widget);
@@ -99,9 +101,7 @@ void SetWindowRectInParent(WindowRecord& record, const QRect& rect)
 // window): what WM_MOVE tells.
 QPoint ClientOrigin(const WindowRecord& record)
 {
-    if (!record.widget)
-        return QPoint();
-    return IsChildStyle(record) ? record.widget->pos() : record.widget->geometry().topLeft();
+    return ClientOriginInParent(record);
 }
 
 UINT SizeTypeOf(const WindowRecord& record)
@@ -258,7 +258,7 @@ void ReportGeometry(HWND hwnd, UINT extraFlags)
     if (!record || !record->widget || record->destroying)
         return;
     const QRect rect = WindowRectInParent(*record);
-    const QSize clientNow = record->widget->size();
+    const QSize clientNow = ClientSize(*record);
     const UINT sizeType = SizeTypeOf(*record);
     const QSize oldClient =
         record->surface && record->surface->Image() ? record->surface->Image()->size() : QSize();
@@ -285,7 +285,7 @@ void ReportGeometry(HWND hwnd, UINT extraFlags)
 
     if (!(flags & SWP_NOSIZE))
     {
-        const QSize client = record->widget->size();
+        const QSize client = ClientSize(*record);
         QColor fill(Qt::white);
         WindowBackgroundColour(*record, fill);
         if (record->surface)
@@ -342,6 +342,11 @@ void FinishWindow(HWND hwnd)
     if (g_capture == hwnd)
         g_capture = nullptr;
     std::erase(g_zOrder, hwnd);
+    // A window's menu goes with it.
+    DetachWindowMenu(hwnd, true);
+    record = FindWindowRecord(hwnd);
+    if (!record)
+        return;
     ReleaseWindowObject(*record);
     record->surface.reset();
     if (record->widget)
@@ -514,6 +519,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         widget->winId();
     }
     SetWindowRectInParent(record, QRect(x, y, width, height));
+    // A top-level window's menu is there before it hears of its creation, as its client area
+    // lies below it.
+    if (!child && menu)
+        AttachWindowMenu(hwnd, menu);
 
     CREATESTRUCT cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                     windowName, className, exStyle};
@@ -543,7 +552,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     created->created = true;
     created->reported = true;
     created->reportedRect = WindowRectInParent(*created);
-    created->reportedClient = created->widget ? created->widget->size() : QSize();
+    created->reportedClient = ClientSize(*created);
     created->reportedOrigin = ClientOrigin(*created);
     created->reportedSizeType = SIZE_RESTORED;
     if (!child && created->widget)
@@ -846,7 +855,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
         placement->showCmd = SW_SHOWNORMAL;
     placement->ptMinPosition = POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
-    QRect normal = IsChildStyle(*record) ? widget->geometry() : widget->normalGeometry();
+    QRect normal = IsChildStyle(*record) ? WindowRectInParent(*record) : widget->normalGeometry();
     if (!normal.isValid())
         normal = WindowRectInParent(*record);
     else if (!IsChildStyle(*record))
@@ -908,7 +917,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
     WindowRecord* record = UiRecord(hwnd);
     if (!record || !record->widget)
         return FALSE;
-    *rect = RECT{0, 0, record->widget->width(), record->widget->height()};
+    const QSize client = ClientSize(*record);
+    *rect = RECT{0, 0, client.width(), client.height()};
     return TRUE;
 }
 
@@ -921,7 +931,7 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point)
     WindowRecord* record = UiRecord(hwnd);
     if (!record || !record->widget)
         return FALSE;
-    const QPoint p = record->widget->mapToGlobal(QPoint(point->x, point->y));
+    const QPoint p = record->widget->mapToGlobal(QPoint(point->x, point->y) + ClientOffset(*record));
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
@@ -935,7 +945,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point)
     WindowRecord* record = UiRecord(hwnd);
     if (!record || !record->widget)
         return FALSE;
-    const QPoint p = record->widget->mapFromGlobal(QPoint(point->x, point->y));
+    const QPoint p = record->widget->mapFromGlobal(QPoint(point->x, point->y)) - ClientOffset(*record);
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
@@ -1046,7 +1056,8 @@ HWND SetParent(HWND hwnd, HWND newParent)
     }
     const HWND old = IsChildStyle(*record) ? record->parent : nullptr;
     const bool visible = (record->style & WS_VISIBLE) != 0;
-    const QPoint pos = record->widget->pos();
+    // The position in the old parent's client coordinates stays the position in the new one's.
+    const QPoint pos = record->widget->pos() - ParentClientOffset(*record);
     if (parentRecord)
     {
         record->widget->setParent(parentRecord->widget, Qt::Widget);
@@ -1060,7 +1071,7 @@ HWND SetParent(HWND hwnd, HWND newParent)
         if (std::find(g_zOrder.begin(), g_zOrder.end(), hwnd) == g_zOrder.end())
             g_zOrder.insert(g_zOrder.begin(), hwnd);
     }
-    record->widget->move(pos);
+    record->widget->move(pos + ParentClientOffset(*record));
     // The toolkit hides a widget that changes parents.
     if (visible)
         record->widget->show();
@@ -1236,10 +1247,10 @@ HWND ChildWindowFromPoint(HWND parent, POINT point)
     for (HWND child : ChildrenOf(parent))
     {
         const WindowRecord* c = FindWindowRecord(child);
-        if (c && c->widget && c->widget->geometry().contains(QPoint(point.x, point.y)))
+        if (c && c->widget && WindowRectInParent(*c).contains(QPoint(point.x, point.y)))
             return child;
     }
-    return record->widget->rect().contains(QPoint(point.x, point.y)) ? parent : nullptr;
+    return QRect(QPoint(0, 0), ClientSize(*record)).contains(QPoint(point.x, point.y)) ? parent : nullptr;
 }
 
 HWND GetDesktopWindow()

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -64,17 +67,37 @@ bool IsAttachedIdentity(const CDLL* dll)
     return false;
 }
 
+// The library's own entry point of that name, or none. A library's handle also answers with
+// the exports of the libraries it depends on (the engine's own entry points, say); those are
+// not the library's and count as missing.
+template <class Proc> Proc OwnEntry(HMODULE module, const char* name)
+{
+    FARPROC entry = GetProcAddress(module, name);
+    Dl_info info{};
+    if (!entry || !dladdr(reinterpret_cast<void*>(entry), &info) || !info.dli_fname)
+        return nullptr;
+    char own[4096];
+    const DWORD length = GetModuleFileName(module, own, sizeof own);
+    if (length == 0 || length >= sizeof own)
+        return nullptr;
+    std::unique_ptr<char, void (*)(void*)> real(::realpath(info.dli_fname, nullptr), std::free);
+    const auto defining = real ? PosixToWin(real.get()) : std::nullopt;
+    if (!defining || *defining != own)
+        return nullptr;
+    return reinterpret_cast<Proc>(entry);
+}
+
 // The probes of the optional entry points. A missing one answers as the library would
 // without it; the warnings they would give go nowhere.
 bool ProbeFlag(HMODULE module, const char* name)
 {
-    auto probe = reinterpret_cast<IsMathDLLProc>(GetProcAddress(module, name));
+    auto probe = OwnEntry<IsMathDLLProc>(module, name);
     return probe && probe() > 0;
 }
 
 bool ProbeRegisterClasses(HMODULE module)
 {
-    auto probe = reinterpret_cast<RegisterClassesProc>(GetProcAddress(module, "_RegisterClasses@0"));
+    auto probe = OwnEntry<RegisterClassesProc>(module, "_RegisterClasses@0");
     return !probe || probe() > 0;
 }
 
@@ -155,7 +178,7 @@ int CMathDLLs::ReadMathDLL(const char* path)
         g_report(text);
         return 0;
     }
-    auto getDll = reinterpret_cast<GetMathDLLProc>(GetProcAddress(module, "_GetMathDLL@0"));
+    auto getDll = OwnEntry<GetMathDLLProc>(module, "_GetMathDLL@0");
     CDLL* dll = getDll ? getDll() : nullptr;
     if (!dll || !IsAttachedIdentity(dll))
     {
@@ -186,8 +209,7 @@ int CMathDLLs::ReadMathDLL(const char* path)
 
     m_filed.clear();
     bool ok = true;
-    if (auto classes =
-            reinterpret_cast<GetRuntimeClassArrayProc>(GetProcAddress(module, "_GetRuntimeClassArray@0")))
+    if (auto classes = OwnEntry<GetRuntimeClassArrayProc>(module, "_GetRuntimeClassArray@0"))
     {
         CRuntimeClassArray* array = classes();
         for (int i = 0; ok && array && i < array->GetSize(); ++i)
@@ -200,8 +222,7 @@ int CMathDLLs::ReadMathDLL(const char* path)
             }
         }
     }
-    if (auto objects =
-            reinterpret_cast<GetMathObjectArrayProc>(GetProcAddress(module, "_GetMathObjectArray@0")))
+    if (auto objects = OwnEntry<GetMathObjectArrayProc>(module, "_GetMathObjectArray@0"))
     {
         CMathObjectArray* array = ok ? objects() : nullptr;
         for (int i = 0; ok && array && i < array->GetSize(); ++i)

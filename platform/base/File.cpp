@@ -3,21 +3,18 @@
 // Share modes: each open takes shared open-file-description locks on marker bytes far
 // beyond any real data, one for each of "reads", "writes", "denies reading", "denies
 // writing". An open conflicts when another opener holds the marker that its access or its
-// denial collides with. The markers are taken before the check, so of two openers that
-// race, at least one sees the other; a clash found that way is retried a few times before
-// it counts as a sharing violation.
+// denial collides with. Claiming the markers and checking the others' happens under a brief
+// exclusive flock of the file, so two openers never race: a clash found is a real one.
 #include "platform/base/File.h"
 
 #include "platform/base/Path.h"
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
@@ -192,46 +189,43 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     const int create = (openFlags & modeCreate) ? O_CREAT : 0;
     const ShareRequest share = DescribeOpen(openFlags);
 
-    std::minstd_rand backoff(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
-    for (int attempt = 0;; ++attempt)
+    int fd = ::open(host->c_str(), access | create | O_CLOEXEC, m_createMode);
+    if (fd < 0 && errno == EACCES && (openFlags & 3) == modeWrite)
+        fd = ::open(host->c_str(), O_WRONLY | create | O_CLOEXEC, m_createMode);
+    if (fd < 0)
     {
-        int fd = ::open(host->c_str(), access | create | O_CLOEXEC, m_createMode);
-        if (fd < 0 && errno == EACCES && (openFlags & 3) == modeWrite)
-            fd = ::open(host->c_str(), O_WRONLY | create | O_CLOEXEC, m_createMode);
-        if (fd < 0)
-        {
-            const int e = errno;
-            SetError(error, CFileException::ErrnoToException(e), e, m_strFileName);
-            return FALSE;
-        }
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        {
-            ::close(fd);
-            SetError(error, CFileException::accessDenied, EISDIR, m_strFileName);
-            return FALSE;
-        }
-        if (ClaimShare(fd, share))
-        {
-            if ((openFlags & modeCreate) && !(openFlags & modeNoTruncate) && ::ftruncate(fd, 0) != 0)
-            {
-                const int e = errno;
-                ::close(fd);
-                SetError(error, CFileException::ErrnoToException(e), e, m_strFileName);
-                return FALSE;
-            }
-            m_hFile = fd;
-            m_bCloseOnDelete = TRUE;
-            return TRUE;
-        }
-        ::close(fd);
-        if (attempt >= 4)
-        {
-            SetError(error, CFileException::sharingViolation, EBUSY, m_strFileName);
-            return FALSE;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200 + backoff() % 2000));
+        const int e = errno;
+        SetError(error, CFileException::ErrnoToException(e), e, m_strFileName);
+        return FALSE;
     }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        ::close(fd);
+        SetError(error, CFileException::accessDenied, EISDIR, m_strFileName);
+        return FALSE;
+    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+    const bool shared = ClaimShare(fd, share);
+    ::flock(fd, LOCK_UN);
+    if (!shared)
+    {
+        ::close(fd);
+        SetError(error, CFileException::sharingViolation, EBUSY, m_strFileName);
+        return FALSE;
+    }
+    if ((openFlags & modeCreate) && !(openFlags & modeNoTruncate) && ::ftruncate(fd, 0) != 0)
+    {
+        const int e = errno;
+        ::close(fd);
+        SetError(error, CFileException::ErrnoToException(e), e, m_strFileName);
+        return FALSE;
+    }
+    m_hFile = fd;
+    m_bCloseOnDelete = TRUE;
+    return TRUE;
 }
 
 ULONGLONG CFile::GetPosition() const

@@ -3,6 +3,7 @@
 #include "engine/transp/Transpiler.h"
 
 #include "engine/evalcore/AssignAction.h"
+#include "engine/evalcore/ExecutionBudget.h"
 #include "engine/evalcore/ForAction.h"
 #include "engine/evalcore/IfAction.h"
 #include "engine/transp/CompMsg.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 
 namespace
 {
@@ -468,4 +470,42 @@ TEST(Transpiler, LongAndDeeplyNestedScriptsCompile)
         ASSERT_TRUE(script.CompileAndRun(c.text.c_str())) << script.FirstMessage();
         EXPECT_EQ(script.Var("x")->m_value, c.x);
     }
+}
+
+TEST(Transpiler, ScrambledScriptsEndInOneMessageOrARunnableChain)
+{
+    // Token soup from the whole vocabulary: every compilation either succeeds and runs or
+    // fails with its messages, and nothing is left half-built (the address checker watches).
+    const char* vocabulary[] = {"x",          "a",  "b",  "f",    "r.x", "arr",     "1",  "2.5", "\"s\"",
+                                "+",          "-",  "*",  "<",    "==",  "neg",     "pi", "sum", "add2",
+                                "invalidate", "(",  ")",  "[",    "]",   "{",       "}",  ";",   ",",
+                                "=",          "#",  "if", "else", "for", "ifvalid", ";",  "x =", "=",
+                                ") ;",        "( ", "/*", "*/",   "//",  "\n"};
+    std::mt19937 random(11);
+    int compiled = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text;
+        const int length = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i)
+            text += std::string(vocabulary[random() % std::size(vocabulary)]) + " ";
+        SCOPED_TRACE(text);
+        CTScript script;
+        AddVariables(script);
+        if (script.Compile(text.c_str()))
+        {
+            ++compiled;
+            EXPECT_EQ(script.m_errors.GetMsgCount(), 0);
+            // A loop the soup made endless ends with the step budget.
+            CExecutionBudget::Start(10000, 0);
+            script.Run();
+            CExecutionBudget::Stop();
+        }
+        else
+        {
+            EXPECT_GE(script.m_errors.GetMsgCount(), 1);
+            EXPECT_EQ(script.m_runner.GetFirstAction(), nullptr);
+        }
+    }
+    EXPECT_GT(compiled, 100);
 }

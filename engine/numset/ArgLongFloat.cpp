@@ -1,0 +1,239 @@
+// CArgLongFloat: conversions, text forms, assignment and value records of numeric arguments.
+#include "engine/numset/ArgLongFloat.h"
+
+#include "engine/evalcore/AssignAction.h"
+#include "engine/evalcore/ValueType.h"
+
+#include <cstdio>
+
+IMPLEMENT_SERIAL(CArgLongFloat, CArgBase, 0)
+
+CString FloatValueText(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    CString result(text);
+    const int point = result.Find('.');
+    if (point >= 0)
+    {
+        int end = point + 1;
+        while (end < result.GetLength() && result[end] >= '0' && result[end] <= '9')
+            ++end;
+        int last = end;
+        while (last > point + 1 && result[last - 1] == '0')
+            --last;
+        // One fraction digit stays, so that the text still reads as a float.
+        if (last == point + 1)
+            last = end > point + 1 ? point + 2 : point + 1;
+        result = result.Left(last) + result.Mid(end);
+    }
+    return result;
+}
+
+BOOL CArgLongFloat::IsValid()
+{
+    return FALSE;
+}
+
+BOOL CArgLongFloat::CanBeIndex()
+{
+    return TRUE;
+}
+
+const char* CArgLongFloat::GetTypeText()
+{
+    return IsFloat() ? "float" : "long";
+}
+
+void CArgLongFloat::GetValueText(CString& out)
+{
+    if (!IsValid())
+    {
+        out = " *** ";
+        return;
+    }
+    if (IsFloat())
+        out = FloatValueText(GetFloat());
+    else
+        out.Format("%d", GetLong());
+    out.Trim();
+}
+
+const char* CArgLongFloat::GetDescription()
+{
+    CString value;
+    GetValueText(value);
+    const CString name = GetName();
+    m_strText.Format("%s=%s     (%s)", name.GetString(), value.GetString(), GetTypeText());
+    return m_strText;
+}
+
+void CArgLongFloat::Clear()
+{
+    SetLongConv(0);
+}
+
+void CArgLongFloat::SetTrueFalse(int value)
+{
+    SetLongConv(value != 0 ? 1 : 0);
+}
+
+BOOL CArgLongFloat::ConditionOK()
+{
+    if (IsFloat())
+        return GetFloat() != 0.0f ? TRUE : FALSE;
+    return GetLong() != 0 ? TRUE : FALSE;
+}
+
+LONG CArgLongFloat::GetIndexValue()
+{
+    return GetLongConv();
+}
+
+CValueType* CArgLongFloat::GetValueType()
+{
+    return IsFloat() ? CValueType::m_tFloat : CValueType::m_tLong;
+}
+
+double CArgLongFloat::GetDouble()
+{
+    if (IsLong())
+        return static_cast<double>(GetLong());
+    return static_cast<double>(GetFloat());
+}
+
+void CArgLongFloat::SetDouble(double value)
+{
+    if (IsLong())
+        SetLong(FloatToLong(value));
+    else
+        SetFloat(DoubleToFloat(value));
+}
+
+CRuntimeClass* CArgLongFloat::CheckAssignType(CArgBase* source)
+{
+    if (!source)
+        return nullptr;
+    if (source->IsKindOf(RUNTIME_CLASS(CArgLongFloat)))
+        return RUNTIME_CLASS(CAssignAction);
+    const WORD type = source->GetValueTypeID();
+    if (type != 0 && (type == CValueType::LongID() || type == CValueType::FloatID()))
+        return RUNTIME_CLASS(CAssignActionArchive);
+    return nullptr;
+}
+
+int CArgLongFloat::Assign(CArgBase* source)
+{
+    if (!source || !source->IsKindOf(RUNTIME_CLASS(CArgLongFloat)))
+        return 0;
+    auto* numeric = static_cast<CArgLongFloat*>(source);
+    // Validity is the assignment action's business: it assigns valid sources only.
+    if (IsLong())
+        SetLong(numeric->GetLongConv());
+    else
+        SetFloat(numeric->GetFloatConv());
+    return 1;
+}
+
+int CArgLongFloat::SerializeValue(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        int valid = IsValid() ? 1 : 0;
+        if (IsLong())
+        {
+            LONG value = GetLong();
+            return SerializeValueLF(ar, value, valid);
+        }
+        float value = GetFloat();
+        return SerializeValueLF(ar, value, valid);
+    }
+    // The stored validity word is read and not used: writing the value makes a temporary
+    // valid.
+    int valid = 0;
+    if (IsLong())
+    {
+        LONG value = 0;
+        if (!SerializeValueLF(ar, value, valid))
+            return 0;
+        SetLong(value);
+        return 1;
+    }
+    float value = 0.0f;
+    if (!SerializeValueLF(ar, value, valid))
+        return 0;
+    SetFloat(value);
+    return 1;
+}
+
+int CArgLongFloat::EditValue()
+{
+    return 0;
+}
+
+int CArgLongFloat::AddArg(CString&, int&, float&, LONG&)
+{
+    return 0;
+}
+
+BOOL CArgLongFloat::IsLong()
+{
+    return FALSE;
+}
+
+BOOL CArgLongFloat::IsFloat()
+{
+    return FALSE;
+}
+
+LONG CArgLongFloat::GetLong()
+{
+    return 0;
+}
+
+float CArgLongFloat::GetFloat()
+{
+    return 0.0f;
+}
+
+LONG CArgLongFloat::SetLong(LONG)
+{
+    return 0;
+}
+
+float CArgLongFloat::SetFloat(float)
+{
+    return 0.0f;
+}
+
+LONG CArgLongFloat::GetLongConv()
+{
+    if (IsFloat())
+        return FloatToLong(GetFloat());
+    return GetLong();
+}
+
+float CArgLongFloat::GetFloatConv()
+{
+    if (IsLong())
+        return LongToFloat(GetLong());
+    return GetFloat();
+}
+
+LONG CArgLongFloat::SetLongConv(LONG value)
+{
+    if (IsFloat())
+        SetFloat(LongToFloat(value));
+    else
+        SetLong(value);
+    return value;
+}
+
+float CArgLongFloat::SetFloatConv(float value)
+{
+    if (IsLong())
+        SetLong(FloatToLong(value));
+    else
+        SetFloat(value);
+    return value;
+}

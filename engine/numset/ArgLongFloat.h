@@ -1,0 +1,64 @@
+// CArgLongFloat: the value interface of the numeric type, a 32-bit signed long or a 32-bit
+// float with a validity flag. The conversions, text forms, assignment and value records are
+// defined once here for every numeric argument, process variables included.
+#pragma once
+
+#include "engine/evalcore/ArgBase.h"
+
+class CArgLongFloat : public CArgBase
+{
+    DECLARE_SERIAL(CArgLongFloat)
+public:
+    using CArgBase::GetValueText;
+    using CArgBase::SerializeValue;
+
+    BOOL IsValid() override;
+    BOOL CanBeIndex() override;
+    const char* GetTypeText() override;
+    // " *** " for an invalid value, else the long ("%ld") or the float ("%f" with the run of
+    // fraction digits cut back to its last non-zero digit, one "0" at least), trimmed.
+    void GetValueText(CString& out) override;
+    // "name=value     (type)".
+    const char* GetDescription() override;
+    void Clear() override;
+    void SetTrueFalse(int value) override;
+    BOOL ConditionOK() override;
+    LONG GetIndexValue() override;
+    CValueType* GetValueType() override;
+    double GetDouble() override;
+    void SetDouble(double value) override;
+    CRuntimeClass* CheckAssignType(CArgBase* source) override;
+    int Assign(CArgBase* source) override;
+    int SerializeValue(CArchive& ar) override;
+    // The value edit dialog belongs to the package's dialog module; until it exists the
+    // edit is cancelled.
+    int EditValue() override;
+
+    // The value operations; this class holds no value and answers 0 to all of them.
+    virtual BOOL IsLong();
+    virtual BOOL IsFloat();
+    virtual LONG GetLong();
+    virtual float GetFloat();
+    virtual LONG SetLong(LONG value);
+    virtual float SetFloat(float value);
+    virtual LONG GetLongConv();
+    virtual float GetFloatConv();
+    virtual LONG SetLongConv(LONG value);
+    virtual float SetFloatConv(float value);
+
+    // Asks the user for a new argument in the value edit dialog; 0 when cancelled.
+    static int AddArg(CString& name, int& isLong, float& f, LONG& l);
+};
+
+// Float text as the value texts show it: "%f" with the fraction shortened (2.5, 100.0, 0.0).
+CString FloatValueText(float value);
+// A double rounded to the nearest float (IEEE: beyond the float range it is infinite).
+inline float DoubleToFloat(double value)
+{
+    return static_cast<float>(value);
+}
+// A long converted to the nearest float.
+inline float LongToFloat(LONG value)
+{
+    return static_cast<float>(value);
+}

@@ -1,0 +1,94 @@
+// The start-up and shut-down of the numeric package.
+#include "engine/numset/Numset.h"
+
+#include "engine/evalcore/DLL.h"
+#include "engine/evalcore/Evalcore.h"
+#include "engine/evalcore/MsgBase.h"
+#include "engine/numset/FcnLibrary.h"
+#include "engine/numset/OperSetLF.h"
+#include "engine/numset/PackageObject.h"
+#include "platform/base/MsvcRand.h"
+
+#include <dlfcn.h>
+#include <mutex>
+
+namespace
+{
+constinit CPackageObject<COperSetLF> g_operSet;
+constinit CPackageObject<CDLL> g_numset;
+constinit CPackageObject<CMsgErrRun> g_inadmissible;
+std::once_flag g_startOnce;
+bool g_started = false;
+
+void Start()
+{
+    // The value types and the engine's identity come first: their numbers and places in
+    // the lists are part of every stored script.
+    EvalcoreStartup();
+
+    g_operSet.Build();
+
+    g_numset.Build("NUMSET.DLL", kNumsetKind, kNumsetVersion, RegisterNumsetFcns);
+    Dl_info info{};
+    HINSTANCE instance = nullptr;
+    if (dladdr(reinterpret_cast<void*>(&NumsetStartup), &info) && info.dli_fbase)
+        instance = static_cast<HINSTANCE>(info.dli_fbase);
+    g_numset->DllMain(instance, CDLL::reasonAttach, nullptr);
+
+    g_inadmissible.Build(WORD{1}, "Inadmissible value");
+
+    BuildNumsetFcns(*g_operSet.Get());
+    g_started = true;
+}
+
+void Shutdown()
+{
+    if (!g_started)
+        return;
+    g_started = false;
+    // The reverse of the start-up.
+    DestroyNumsetFcns();
+    g_inadmissible.Destroy();
+    g_numset->DllMain(nullptr, CDLL::reasonDetach, nullptr);
+    g_numset.Destroy();
+    g_operSet.Destroy();
+}
+
+// Unloading the library (or the end of the process) ends the package.
+struct ShutdownAtUnload
+{
+    ~ShutdownAtUnload() { Shutdown(); }
+} g_shutdownAtUnload;
+
+// Loading the library starts it.
+const bool g_startedAtLoad = (NumsetStartup(), true);
+} // namespace
+
+void NumsetStartup()
+{
+    std::call_once(g_startOnce, Start);
+}
+
+CDLL& GetNumsetDLL()
+{
+    NumsetStartup();
+    return *g_numset;
+}
+
+COperSetLF& GetNumsetOperSet()
+{
+    NumsetStartup();
+    return *g_operSet;
+}
+
+CMsgErrRun& GetInadmissibleValueMsg()
+{
+    NumsetStartup();
+    return *g_inadmissible;
+}
+
+MsvcRand& GetNumsetRandom()
+{
+    static MsvcRand generator(1);
+    return generator;
+}

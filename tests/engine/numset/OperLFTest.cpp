@@ -1,0 +1,252 @@
+// The numeric operators: function numbering, the choice of a function by the argument
+// types, the actions they make, translation through the engine, help texts and the named
+// constants.
+#include "engine/numset/OperLF.h"
+
+#include "engine/evalcore/DLL.h"
+#include "engine/numset/ActionLF.h"
+#include "engine/numset/FcnLibrary.h"
+#include "engine/numset/LongTemp.h"
+#include "engine/numset/Numset.h"
+#include "engine/numset/OperSetLF.h"
+#include "platform/ui/Resource.h"
+#include "tests/engine/numset/NumsetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+
+using namespace numset;
+
+namespace
+{
+COperBase* Oper(const char* name)
+{
+    COperBase* oper = GetNumsetOperSet().GetOper(name);
+    EXPECT_NE(oper, nullptr) << name;
+    return oper;
+}
+} // namespace
+
+TEST(OperLF, FunctionsAreNumberedUnaryFirst)
+{
+    auto* plus = static_cast<COperLF*>(Oper("+"));
+    EXPECT_EQ(plus->GetFcnCount(), 4);
+    EXPECT_EQ(plus->GetFcn(0), fcnPlusLL.Get());
+    EXPECT_EQ(plus->GetFcn(1), fcnPlusFF.Get());
+    EXPECT_EQ(plus->GetFcn(2), fcnPlusLLL.Get());
+    EXPECT_EQ(plus->GetFcn(3), fcnPlusFFF.Get());
+    EXPECT_EQ(plus->GetFcn(4), nullptr);
+    EXPECT_EQ(plus->GetFcn(-1), nullptr);
+    EXPECT_EQ(plus->GetBinaryTypeA(1), 3);
+    EXPECT_EQ(plus->GetBinaryIndex(3), 1);
+    EXPECT_EQ(plus->GetUnaryType(1), 1);
+    EXPECT_EQ(plus->GetUnaryIndex(1), 1);
+    EXPECT_TRUE(plus->IsUnaryType(1));
+    EXPECT_FALSE(plus->IsUnaryType(2));
+    EXPECT_FALSE(plus->Is0ary());
+    EXPECT_TRUE(plus->Is1ary());
+    EXPECT_TRUE(plus->Is2ary());
+    EXPECT_FALSE(Oper("*")->Is1ary());
+    EXPECT_FALSE(Oper("sin")->Is2ary());
+}
+
+TEST(OperLF, TheFirstFittingFunctionIsChosen)
+{
+    CLongConst l(5);
+    CFloatConst f(2.0f);
+    class COther : public CArgBase
+    {
+    } other;
+    struct Case
+    {
+        const char* oper;
+        CArgBase* x;
+        CArgBase* y; // none: the unary form
+        int index;
+    } cases[] = {
+        {"+", &l, &f, 3},          {"+", &l, &l, 2},           {"+", &f, &l, 3},
+        {"+", &l, nullptr, 0},     {"+", &f, nullptr, 1},      {"-", &f, &f, 3},
+        {"*", &l, nullptr, -1},    {"*", &l, &l, 0},           {"*", &f, &l, 1},
+        {"/", &l, &l, 0},          {"/", &l, &f, 1},           {"%", &l, &f, -1},
+        {"%", &l, &l, 0},          {"==", &l, &f, 1},          {"<", &l, &l, 0},
+        {"&&", &f, &f, 1},         {"long", &f, nullptr, 1},   {"long", &l, nullptr, 0},
+        {"float", &l, nullptr, 0}, {"rnd", &f, nullptr, 1},    {"!", &f, nullptr, 1},
+        {"sin", &l, nullptr, -1},  {"sin", &f, nullptr, 0},    {"pow", &f, &l, -1},
+        {"pow", &f, &f, 0},        {"shiftl", &l, nullptr, 0}, {"shiftl", &l, &l, 1},
+        {"shiftl", &f, &l, -1},    {"~", &f, nullptr, -1},     {"hour", &l, nullptr, 0},
+        {"hour", &f, nullptr, -1}, {"+", &other, &l, -1},      {"min", &f, &l, 1},
+        {"max", &l, &l, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.oper) + (c.y ? " binary" : " unary"));
+        COperBase* oper = Oper(c.oper);
+        EXPECT_EQ(c.y ? oper->GetFcnIdx(c.x, c.y) : oper->GetFcnIdx(c.x), c.index);
+    }
+}
+
+TEST(OperLF, TranslationMakesTheNumericActions)
+{
+    CLongConst five(5), two(2);
+    CFloatConst twoF(2.0f);
+    CNumErrors errors;
+
+    // "/" on the longs 5 and 2 gives the long 2; on the long 5 and the float 2.0 the float 2.5.
+    struct Case
+    {
+        CArgBase* y;
+        CRuntimeClass* resultClass;
+        float value;
+    } cases[] = {{&two, RUNTIME_CLASS(CLongTemp), 2.0f}, {&twoF, RUNTIME_CLASS(CFloatTemp), 2.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.resultClass->m_lpszClassName);
+        CActionBase* action = nullptr;
+        COperBase* divide = Oper("/");
+        ASSERT_EQ(divide->Translate2ary(action, &five, c.y, nullptr), 1);
+        std::unique_ptr<CActionBase> owner(action);
+        std::unique_ptr<CArgBase> result(action->GetResult());
+        ASSERT_EQ(action->GetRuntimeClass(), RUNTIME_CLASS(CActionLF2));
+        EXPECT_EQ(result->GetRuntimeClass(), c.resultClass);
+        EXPECT_EQ(action->Execute(&errors), 1);
+        EXPECT_EQ(static_cast<CArgLongFloat*>(result.get())->GetFloatConv(), c.value);
+        EXPECT_STREQ(action->GetDescription(), ("/ 5 " + std::string(c.y->GetName())).c_str());
+    }
+
+    // A long operand of "sin" finds no function: "Bad arg".
+    CActionBase* none = nullptr;
+    EXPECT_EQ(Oper("sin")->Translate1ary(none, &five, nullptr), 0);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(Oper("sin")->GetErrorCode(), COperBase::errBadArg);
+    // "*" has no unary form: "Not unary".
+    EXPECT_EQ(Oper("*")->Translate1ary(none, &five, nullptr), 0);
+    EXPECT_EQ(Oper("*")->GetErrorCode(), COperBase::errNotUnary);
+    // A given result is refused: the functions write into their own temporaries.
+    CLongTemp given;
+    EXPECT_EQ(Oper("+")->Translate2ary(none, &five, &two, &given), 0);
+    EXPECT_EQ(Oper("+")->GetErrorCode(), COperBase::errBadResult);
+
+    // "sin" of the float 30.0 gives 0.5 within float precision.
+    CFloatConst thirty(30.0f);
+    CActionBase* sine = nullptr;
+    ASSERT_EQ(Oper("sin")->Translate1ary(sine, &thirty, nullptr), 1);
+    std::unique_ptr<CActionBase> sineOwner(sine);
+    std::unique_ptr<CArgBase> sineResult(sine->GetResult());
+    ASSERT_EQ(sine->GetRuntimeClass(), RUNTIME_CLASS(CActionLF1));
+    EXPECT_EQ(sine->Execute(&errors), 1);
+    EXPECT_NEAR(static_cast<CFloatTemp*>(sineResult.get())->GetFloat(), 0.5f, 1e-6f);
+    EXPECT_EQ(errors.GetMsgCount(), 0);
+}
+
+TEST(OperLF, ConstantOperatorsResultInTheirOwnConstant)
+{
+    struct Case
+    {
+        const char* name;
+        bool isLong;
+        LONG l;
+        float f;
+    } cases[] = {
+        {"FLT_MAX", false, 0, std::bit_cast<float>(0x7F7FFFFFu)},
+        {"FLT_MIN", false, 0, std::bit_cast<float>(0x00800000u)},
+        {"INT16_MAX", true, 32767, 0.0f},
+        {"INT16_MIN", true, -32768, 0.0f},
+        {"LONG_MAX", true, 2147483647, 0.0f},
+        {"LONG_MIN", true, -2147483647 - 1, 0.0f},
+        {"CHAR_MAX", true, 127, 0.0f},
+        {"CHAR_MIN", true, -128, 0.0f},
+        {"BYTE_MAX", true, 255, 0.0f},
+        {"WORD_MAX", true, 65535, 0.0f},
+        {"DWORD_MAX", true, -1, 0.0f},
+        {"pi", false, 0, std::bit_cast<float>(0x40490FDBu)},
+        {"eul", false, 0, std::bit_cast<float>(0x402DF854u)},
+    };
+    CNumErrors errors;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        COperBase* oper = Oper(c.name);
+        EXPECT_TRUE(oper->Is0ary());
+        EXPECT_TRUE(oper->IsNary(0));
+        EXPECT_FALSE(oper->IsNary(1));
+        EXPECT_EQ(oper->GetFcnCount(), 1);
+        EXPECT_EQ(oper->GetFcnIdx(), 0);
+        CActionBase* action = nullptr;
+        ASSERT_EQ(oper->Translate0ary(action, nullptr), 1);
+        std::unique_ptr<CActionBase> owner(action);
+        ASSERT_EQ(action->GetRuntimeClass(), RUNTIME_CLASS(CActionLF0));
+        auto* result = static_cast<CArgLongFloat*>(action->GetResult());
+        // The result is the function's constant, the same for every use.
+        EXPECT_EQ(result, oper->GetFcn(0)->GetTempResult());
+        EXPECT_EQ(action->Execute(&errors), 1);
+        EXPECT_EQ(result->IsLong(), c.isLong);
+        if (c.isLong)
+        {
+            EXPECT_EQ(result->GetLong(), c.l);
+        }
+        else
+        {
+            EXPECT_EQ(result->GetFloat(), c.f);
+        }
+        if (std::string(c.name).find('_') != std::string::npos)
+        {
+            EXPECT_EQ(oper->GetFcn(0)->GetFcnName(), c.name);
+        }
+    }
+}
+
+TEST(OperLF, HelpTextsComeFromThePackagesOwnStrings)
+{
+    // Until the user interface installs the switch to a module's resources, help texts
+    // read empty.
+    CString help = "x";
+    Oper("+")->GetHelpString(help);
+    EXPECT_EQ(help, "");
+
+    CDLL::SetResourceModuleSwitch(ExchangeResourceHandle);
+    const HINSTANCE before = AfxGetResourceHandle();
+    Oper("+")->GetHelpString(help);
+    EXPECT_EQ(help, "add#LL->L\nLF,FL,FF->F#adds two numbers");
+    Oper("pi")->GetHelpString(help);
+    EXPECT_EQ(help, "pi()#none#Ludolf's number PI=3.14159265359");
+    Oper("rotl")->GetHelpString(help);
+    EXPECT_EQ(help,
+              "rotate left: rotl(x), rotl (x,y)#L,LL->L# rotates the argument x by 1 or y bits to the left "
+              "(rotl(0x3000,4)=0x0003)");
+    // The named constants have none.
+    help = "x";
+    Oper("FLT_MAX")->GetHelpString(help);
+    EXPECT_EQ(help, "");
+    CString field;
+    EXPECT_EQ(Oper("-")->GetShortDesc(field), 1);
+    EXPECT_EQ(field, "subtract");
+    EXPECT_EQ(Oper("-")->GetParamDesc(field), 1);
+    EXPECT_EQ(field, "LL->L\nLF,FL,FF->F");
+    EXPECT_EQ(Oper("-")->GetValueLimits(field), 0);
+    // The current resource module is the one it was before.
+    EXPECT_EQ(AfxGetResourceHandle(), before);
+    CDLL::SetResourceModuleSwitch(nullptr);
+}
+
+TEST(OperLF, OperatorsAreCreatableByName)
+{
+    for (const char* name : {"COperLF", "COperLF_0", "COperLF_ConstLong", "COperLF_ConstFloat"})
+    {
+        SCOPED_TRACE(name);
+        CRuntimeClass* runtimeClass = CRuntimeClass::FromName(name);
+        ASSERT_NE(runtimeClass, nullptr);
+        EXPECT_EQ(runtimeClass->m_wSchema, 0u);
+        std::unique_ptr<CObject> made(runtimeClass->CreateObject());
+        auto* oper = dynamic_cast<COperBase*>(made.get());
+        ASSERT_NE(oper, nullptr);
+        EXPECT_STREQ(oper->GetName(), "");
+        EXPECT_EQ(oper->GetPreferLevel(), 30000);
+        EXPECT_EQ(oper->GetHelpID(), 0u);
+    }
+    // A constant operator made by class name owns a constant function without a constant.
+    COperLF_ConstLong empty;
+    EXPECT_EQ(empty.GetFcn(0), &empty.GetConstFcn());
+    EXPECT_EQ(empty.GetConstFcn().GetConstant(), nullptr);
+}

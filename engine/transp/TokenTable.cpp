@@ -1,7 +1,15 @@
 // CTokenTable: a gap buffer of tokens.
 #include "engine/transp/TokenTable.h"
 
+#include "engine/evalcore/MathObject.h"
+
 #include <algorithm>
+
+void CToken::Bind(CMathObject* object)
+{
+    m_pObj = object;
+    m_nType = object ? object->GetType() : -1;
+}
 
 void CTokenTable::MoveGap(int index)
 {

@@ -13,7 +13,13 @@ class CMathObject;
 
 struct CToken
 {
+    // Binds the object and keeps its kind, so that the parser's many scans for a kind of
+    // token read it without asking the object.
+    void Bind(CMathObject* object);
+
     CMathObject* m_pObj = nullptr;
+    // GetType of the object; -1 for an unbound token.
+    int m_nType = -1;
     LONG m_nStart = 0;
     BYTE m_nAttrib = 0;
 };

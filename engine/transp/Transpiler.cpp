@@ -76,6 +76,7 @@ int CTranspiler::Translate()
 void CTranspiler::Clear()
 {
     m_strSource.Empty();
+    m_operCache.clear();
     m_tokens.RemoveAll();
     m_hlp.clear();
     m_nTextLength = 0;

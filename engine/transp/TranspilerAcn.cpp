@@ -66,14 +66,14 @@ void CTranspilerAcn::DeletePart(int first, int count)
 void CTranspilerAcn::InsertPart(int index, CMathObject* object, LONG start)
 {
     CToken token;
-    token.m_pObj = object;
+    token.Bind(object);
     token.m_nStart = start;
     m_tokens.Insert(index, token);
 }
 
 void CTranspilerAcn::ReplaceObject(CMathObject* object, int index)
 {
-    m_tokens.At(index).m_pObj = object;
+    m_tokens.At(index).Bind(object);
 }
 
 void CTranspilerAcn::ReplacePart(CMathObject* object, int index, int count)

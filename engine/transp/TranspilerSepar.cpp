@@ -207,7 +207,17 @@ CTranspilerSepar::~CTranspilerSepar()
 
 CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name)
 {
-    return GetKeyWordPtr(name, m_KeyWords);
+    // Every token is offered here first: the keyword that can match is the one at the place
+    // of the name's first character in the table's fixed order.
+    static const char firstCharacters[] = "(){}[];,.#e=";
+    if (!name || !name[0])
+        return nullptr;
+    const char* at = std::strchr(firstCharacters, name[0]);
+    const int index = at ? static_cast<int>(at - firstCharacters) : -1;
+    if (index < 0 || index >= m_KeyWords.GetSize())
+        return nullptr;
+    CCompObject* keyword = m_KeyWords.GetAt(index);
+    return keyword && std::strcmp(keyword->GetName(), name) == 0 ? keyword : nullptr;
 }
 
 CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name, CCompObjectArray& table)
@@ -225,10 +235,17 @@ CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name, CCompObjectArray&
 
 COperBase* CTranspilerSepar::GetOperPtr(const char* name)
 {
-    if (!m_pOpers)
+    if (!m_pOpers || !name)
         return nullptr;
-    const LONG index = m_pOpers->GetIdx(name);
-    return index < 0 ? nullptr : m_pOpers->GetOper(index);
+    // An operator set answers by searching its operators in order; within one compilation
+    // the set does not change, so each name is searched once.
+    auto [it, added] = m_operCache.try_emplace(name, nullptr);
+    if (added)
+    {
+        const LONG index = m_pOpers->GetIdx(name);
+        it->second = index < 0 ? nullptr : m_pOpers->GetOper(index);
+    }
+    return it->second;
 }
 
 CArgBase* CTranspilerSepar::GetArgPtr(const char* name)
@@ -463,7 +480,7 @@ int CTranspilerSepar::FindNames()
 
         if (CCompObject* keyword = GetKeyWordPtr(text))
         {
-            m_tokens.At(i).m_pObj = keyword;
+            m_tokens.At(i).Bind(keyword);
             continue;
         }
         if (text[0] == '"')
@@ -474,7 +491,7 @@ int CTranspilerSepar::FindNames()
             const int quote = literal.Find('"');
             if (quote >= 0)
                 literal = literal.Left(quote);
-            m_tokens.At(i).m_pObj = AddConstArg(literal.GetString());
+            m_tokens.At(i).Bind(AddConstArg(literal.GetString()));
             continue;
         }
         double value = 0.0;
@@ -490,7 +507,7 @@ int CTranspilerSepar::FindNames()
                     ok = AddError(i, CCompMsg::errConstRange);
                     continue;
                 }
-                m_tokens.At(i).m_pObj = AddConstArg(static_cast<float>(value), name.GetString());
+                m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name.GetString()));
             }
             else
             {
@@ -500,7 +517,7 @@ int CTranspilerSepar::FindNames()
                     ok = AddError(i, CCompMsg::errConstRange);
                     continue;
                 }
-                m_tokens.At(i).m_pObj = AddConstArg(number, name.GetString());
+                m_tokens.At(i).Bind(AddConstArg(number, name.GetString()));
             }
             continue;
         }
@@ -509,7 +526,7 @@ int CTranspilerSepar::FindNames()
             if (CMemberArgBase* member = GetMemberArgPtr(i, text))
             {
                 // The member takes the parent's place and start.
-                m_tokens.At(i).m_pObj = member;
+                m_tokens.At(i).Bind(member);
                 m_tokens.At(i).m_nStart = m_tokens.At(i - 1).m_nStart;
                 m_tokens.RemoveAt(i - 1, 1);
                 --i;
@@ -520,7 +537,7 @@ int CTranspilerSepar::FindNames()
         if (!object)
             object = GetOperPtr(text);
         if (object)
-            m_tokens.At(i).m_pObj = object;
+            m_tokens.At(i).Bind(object);
         else
             ok = AddError(i, CCompMsg::errUnknownName);
     }
@@ -574,27 +591,17 @@ CArgBase* CTranspilerSepar::AddConstArg(const char* text)
     return m_pTempArgs ? m_pTempArgs->AddConstArg(text) : nullptr;
 }
 
-CMathObject* CTranspilerSepar::GetObj(int index)
-{
-    return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_pObj : nullptr;
-}
-
 CArgBase* CTranspilerSepar::GetArg(int index)
 {
     CMathObject* object = GetObj(index);
-    return object && object->IsArg() ? dynamic_cast<CArgBase*>(object) : nullptr;
+    // Arguments and operators answer their kind tests; nothing else does.
+    return object && object->IsArg() ? static_cast<CArgBase*>(object) : nullptr;
 }
 
 COperBase* CTranspilerSepar::GetOper(int index)
 {
     CMathObject* object = GetObj(index);
-    return object && object->IsOper() ? dynamic_cast<COperBase*>(object) : nullptr;
-}
-
-int CTranspilerSepar::TypeOf(int index)
-{
-    CMathObject* object = GetObj(index);
-    return object ? object->GetType() : -1;
+    return object && object->IsOper() ? static_cast<COperBase*>(object) : nullptr;
 }
 
 BOOL CTranspilerSepar::IsType(int index, int type)

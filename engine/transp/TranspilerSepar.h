@@ -12,6 +12,8 @@
 #include "engine/transp/TokenTable.h"
 #include "platform/base/Array.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CArgSetBase;
@@ -54,7 +56,10 @@ public:
     void AddBegin(int& pos);
 
     int GetObjCount() const { return m_tokens.GetSize(); }
-    CMathObject* GetObj(int index);
+    CMathObject* GetObj(int index)
+    {
+        return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_pObj : nullptr;
+    }
     CArgBase* GetArg(int index);
     COperBase* GetOper(int index);
     BOOL IsType(int index, int type);
@@ -94,7 +99,10 @@ public:
 protected:
     int GetTextLength() const { return m_nTextLength; }
     // The type of the token's object; -1 for an unbound token.
-    int TypeOf(int index);
+    int TypeOf(int index) const
+    {
+        return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_nType : -1;
+    }
 
     CErrorBase m_DefaultErrors;
     CArgSetBase* m_pTempArgs = nullptr;
@@ -104,4 +112,6 @@ protected:
     int m_bEmpty = 1;
     std::vector<char> m_hlp;
     CString m_strSource;
+    // The operators found by name in the current compilation.
+    std::unordered_map<std::string, COperBase*> m_operCache;
 };

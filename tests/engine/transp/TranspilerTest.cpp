@@ -509,3 +509,15 @@ TEST(Transpiler, ScrambledScriptsEndInOneMessageOrARunnableChain)
     }
     EXPECT_GT(compiled, 100);
 }
+
+TEST(Transpiler, EachCompilationSeesTheOperatorSetAsItIsThen)
+{
+    CTScript script;
+    AddVariables(script);
+    ASSERT_EQ(script.Compile("x = twice a;"), 0);
+    EXPECT_EQ(script.FirstMessage(), "1 unknown name");
+    script.m_opers.Add(new CTOper("twice", CTOper::unary,
+                                  [](const std::vector<CArgBase*>& a) { return 2 * ValueOf(a[0]); }));
+    ASSERT_TRUE(script.CompileAndRun("x = twice a + twice b;")) << script.FirstMessage();
+    EXPECT_EQ(script.Var("x")->m_value, 2 * 2 + 2 * 3);
+}

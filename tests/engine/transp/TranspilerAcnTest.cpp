@@ -134,3 +134,19 @@ TEST(TranspilerAcn, AddedActionsAndBlocksLinkIntoTheChain)
     block2->NullPointers();
     delete block2;
 }
+
+TEST(TranspilerAcn, AnAssignmentNeedsItsOperatorRightBehindTheTarget)
+{
+    // Statement lists always call the assignment at the token before "="; called on its own
+    // it checks that token.
+    CEditor editor;
+    editor.Load("a a a ;");
+    EXPECT_EQ(editor.Assignment(0, 2), 0);
+    CMsgBase* msg = editor.m_errors.GetMsg(0);
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->GetCode(), 24);
+    CString text;
+    msg->GetMsgString(text);
+    EXPECT_STREQ(text, "missing assignment operator");
+    EXPECT_EQ(editor.m_errors.GetMsgPos(0), 0);
+}

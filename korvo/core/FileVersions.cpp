@@ -1,0 +1,59 @@
+// The process-wide file version numbers. They are set by the thread that reads a file and read
+// by the records it reads, so plain relaxed atomics are enough.
+#include "korvo/core/FileVersions.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<int> g_projectVersion{kProjectFileVersion};
+std::atomic<int> g_systemVersion{kSystemFileVersion};
+std::atomic<int> g_layoutVersion{kLayoutFileVersion};
+} // namespace
+
+int GetProjectFileVersion()
+{
+    return g_projectVersion.load(std::memory_order_relaxed);
+}
+
+void SetProjectFileVersion(int version)
+{
+    g_projectVersion.store(version, std::memory_order_relaxed);
+}
+
+int GetSystemFileVersion()
+{
+    return g_systemVersion.load(std::memory_order_relaxed);
+}
+
+void SetSystemFileVersion(int version)
+{
+    g_systemVersion.store(version, std::memory_order_relaxed);
+}
+
+int GetLayoutFileVersion()
+{
+    return g_layoutVersion.load(std::memory_order_relaxed);
+}
+
+void SetLayoutFileVersion(int version)
+{
+    g_layoutVersion.store(version, std::memory_order_relaxed);
+}
+
+void ResetFileVersions()
+{
+    SetProjectFileVersion(kProjectFileVersion);
+    SetSystemFileVersion(kSystemFileVersion);
+    SetLayoutFileVersion(kLayoutFileVersion);
+}
+
+CSystemFileVersionScope::CSystemFileVersionScope(int version) : m_previous(GetSystemFileVersion())
+{
+    SetSystemFileVersion(version);
+}
+
+CSystemFileVersionScope::~CSystemFileVersionScope()
+{
+    SetSystemFileVersion(m_previous);
+}

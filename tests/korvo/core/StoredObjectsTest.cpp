@@ -1,0 +1,122 @@
+// Readers of owned objects: only new objects of the expected class, null where allowed, the
+// plain object array form, and UTF-8 texts.
+#include "korvo/core/StoredObjects.h"
+
+#include "korvo/core/PMArchSimple.h"
+#include "korvo/core/PMSmooth.h"
+
+#include "tests/korvo/core/ArchiveBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using korvo::test::ArchiveBytes;
+using korvo::test::Bytes;
+
+namespace
+{
+// Runs `read` on an archive over the bytes; returns the archive error's cause or -1.
+template <class Read> int ReadCause(const Bytes& bytes, Read read)
+{
+    CMemFile file;
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        read(ar);
+    }
+    catch (const CArchiveException& e)
+    {
+        return e.m_cause;
+    }
+    return -1;
+}
+
+struct OwnedArray
+{
+    CObArray array;
+    ~OwnedArray()
+    {
+        for (int i = 0; i < array.GetSize(); ++i)
+            delete array.GetAt(i);
+    }
+};
+} // namespace
+
+TEST(StoredObjects, OwnedObjectsAreNewObjectsOfTheirClass)
+{
+    std::unique_ptr<CObject> object;
+    auto read = [&object](BOOL allowNull) {
+        return [&object, allowNull](CArchive& ar) {
+            object.reset(ReadOwnedObject(ar, RUNTIME_CLASS(CPMArchSimple), allowNull));
+        };
+    };
+    // A derived class is welcome.
+    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CPMArchComplex").Raw(Bytes(38, 0)).Get(), read(FALSE)), -1);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetRuntimeClass(), RUNTIME_CLASS(CPMArchComplex));
+
+    EXPECT_EQ(ReadCause(ArchiveBytes().Null().Get(), read(TRUE)), -1);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(ReadCause(ArchiveBytes().Null().Get(), read(FALSE)), CArchiveException::badIndex);
+    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CPMSmooth").U32(0).Get(), read(TRUE)),
+              CArchiveException::badClass);
+    EXPECT_EQ(ReadCause(ArchiveBytes().BackReference(0x7FFE).Get(), read(TRUE)), CArchiveException::badIndex);
+    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CPMArchSimple").Get(), read(TRUE)),
+              CArchiveException::endOfFile);
+}
+
+TEST(StoredObjects, OwnedArraysHoldWhatWasReadWhole)
+{
+    const Bytes smooth = ArchiveBytes().U32(7).Get();
+    {
+        OwnedArray owned;
+        ArchiveBytes b;
+        b.Object("CObArray").Count(2).Object("CPMSmooth").U32(7).Object("CPMSmooth").U32(8);
+        EXPECT_EQ(ReadCause(b.Get(),
+                            [&](CArchive& ar) { LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CPMSmooth)); }),
+                  -1);
+        ASSERT_EQ(owned.array.GetSize(), 2);
+        EXPECT_EQ(static_cast<CPMSmooth*>(owned.array.GetAt(1))->GetAverragePer(), 8);
+    }
+    {
+        // The second element is cut off: the first stays in the caller's array for it to free.
+        OwnedArray owned;
+        ArchiveBytes b;
+        b.Object("CObArray").Count(2).Object("CPMSmooth").U32(7).Object("CPMSmooth").U16(0);
+        EXPECT_EQ(ReadCause(b.Get(),
+                            [&](CArchive& ar) { LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CPMSmooth)); }),
+                  CArchiveException::endOfFile);
+        EXPECT_EQ(owned.array.GetSize(), 1);
+    }
+    {
+        // An element that is the array itself is a back-reference.
+        OwnedArray owned;
+        ArchiveBytes b;
+        b.Object("CObArray").Count(1).BackReference(2);
+        EXPECT_EQ(ReadCause(b.Get(),
+                            [&](CArchive& ar) { LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CObject)); }),
+                  CArchiveException::badIndex);
+    }
+    {
+        OwnedArray owned;
+        EXPECT_EQ(ReadCause(ArchiveBytes().Object("CObList").Count(0).Get(),
+                            [&](CArchive& ar) { LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CObject)); }),
+                  CArchiveException::badClass);
+    }
+}
+
+TEST(StoredObjects, TextsMustBeUtf8)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    EXPECT_NO_THROW(RequireStoredText(ar, "Grüße"));
+    EXPECT_THROW(RequireStoredText(ar, CString("\xC0\x80")), CArchiveException);
+    CStringArray texts;
+    texts.Add("ok");
+    texts.Add("\xFF");
+    EXPECT_THROW(RequireStoredTexts(ar, texts), CArchiveException);
+    ar.Abort();
+}

@@ -111,7 +111,8 @@ std::vector<Statement> Statements(int count, int variables)
                            target + " = ((" + a + " * 1.5) + (" + b + " - 2.0))"});
             break;
         case 1:
-            out.push_back({target + " = ((" + a + " max 0.0) min 100.0);", target + " = min(max(" + a + ", 0.0), 100.0)",
+            out.push_back({target + " = ((" + a + " max 0.0) min 100.0);",
+                           target + " = min(max(" + a + ", 0.0), 100.0)",
                            target + " = math.min(math.max(" + a + ", 0.0), 100.0)"});
             break;
         default:
@@ -205,14 +206,14 @@ void Compile_Korvo(benchmark::State& state)
         for (auto _ : state)
         {
             script.m_text = copy;
-            benchmark::DoNotOptimize(
-                script.m_compiler.Translate(variables.get(), RUNTIME_CLASS(CArgSetLF), &script.m_text,
-                                            &GetNumsetOperSet(), &script.m_errors));
+            benchmark::DoNotOptimize(script.m_compiler.Translate(variables.get(), RUNTIME_CLASS(CArgSetLF),
+                                                                 &script.m_text, &GetNumsetOperSet(),
+                                                                 &script.m_errors));
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_statement"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_statement"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     DestroyVariables(variables);
 }
 BENCHMARK(Compile_Korvo)->Arg(50)->Arg(1000);
@@ -229,8 +230,8 @@ void Compile_Lua(benchmark::State& state)
     }
     lua_close(lua);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_statement"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_statement"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Compile_Lua)->Arg(50)->Arg(1000);
 
@@ -250,8 +251,8 @@ void Compile_MuParser(benchmark::State& state)
         benchmark::DoNotOptimize(parser.Eval(results));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_statement"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_statement"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // muParser takes expressions of up to 5,000 characters: 50 statements, not 1,000.
 BENCHMARK(Compile_MuParser)->Arg(50);

@@ -74,7 +74,9 @@ void Invalidate(HWND hwnd, const QRegion& area, bool erase)
 
 void Validate(WindowRecord& record, const QRegion& area, bool all)
 {
+    // What lies outside the client area (left there when the window shrank) is nobody's to paint.
     record.update -= area;
+    record.update &= ClientArea(record);
     if (all || record.update.isEmpty())
         record.erase = false;
     ++record.validations;

@@ -11,6 +11,7 @@
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/MdiClient.h"
 #include "platform/ui/qt/MenuBar.h"
 #include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
@@ -108,6 +109,10 @@ UINT SizeTypeOf(const WindowRecord& record)
 {
     if (!record.widget)
         return SIZE_RESTORED;
+    // A child is minimised or maximised by its parent (an MDI client), as its style says.
+    if (IsChildStyle(record))
+        return (record.style & WS_MINIMIZE) ? SIZE_MINIMIZED : (record.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                                                                : SIZE_RESTORED;
     if (record.widget->isMinimized())
         return SIZE_MINIMIZED;
     if (record.widget->isMaximized())
@@ -523,6 +528,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     // lies below it.
     if (!child && menu)
         AttachWindowMenu(hwnd, menu);
+    else if (child && (exStyle & WS_EX_MDICHILD))
+        AttachMdiChildDecoration(hwnd);
 
     CREATESTRUCT cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                     windowName, className, exStyle};
@@ -714,6 +721,9 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
         widget->activateWindow();
         RaiseInZOrder(hwnd);
     }
+    // An MDI child is minimised, maximised and restored by its client.
+    if (!topLevel && ::IsWindow(hwnd) && (record->exStyle & WS_EX_MDICHILD))
+        MdiShowChild(hwnd, showCommand);
     if (::IsWindow(hwnd))
         WidgetGeometryChanged(hwnd);
     return wasVisible ? TRUE : FALSE;
@@ -733,12 +743,16 @@ BOOL IsWindowVisible(HWND hwnd)
 BOOL IsIconic(HWND hwnd)
 {
     const WindowRecord* record = FindWindowRecord(hwnd);
+    if (record && IsChildStyle(*record))
+        return (record->style & WS_MINIMIZE) ? TRUE : FALSE;
     return record && record->widget && record->widget->isMinimized() ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd)
 {
     const WindowRecord* record = FindWindowRecord(hwnd);
+    if (record && IsChildStyle(*record))
+        return (record->style & WS_MAXIMIZE) ? TRUE : FALSE;
     return record && record->widget && record->widget->isMaximized() ? TRUE : FALSE;
 }
 
@@ -847,15 +861,18 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     placement->flags = 0;
     if (!(record->style & WS_VISIBLE))
         placement->showCmd = SW_HIDE;
-    else if (widget->isMinimized())
+    else if (::IsIconic(hwnd))
         placement->showCmd = SW_SHOWMINIMIZED;
-    else if (widget->isMaximized())
+    else if (::IsZoomed(hwnd))
         placement->showCmd = SW_SHOWMAXIMIZED;
     else
         placement->showCmd = SW_SHOWNORMAL;
     placement->ptMinPosition = POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
     QRect normal = IsChildStyle(*record) ? WindowRectInParent(*record) : widget->normalGeometry();
+    // A minimised or maximised child keeps the place it goes back to.
+    if (IsChildStyle(*record) && (::IsIconic(hwnd) || ::IsZoomed(hwnd)) && record->restoreRect.isValid())
+        normal = record->restoreRect;
     if (!normal.isValid())
         normal = WindowRectInParent(*record);
     else if (!IsChildStyle(*record))

@@ -72,6 +72,7 @@ public:
     }
 
     HMENU Menu() const { return m_menu; }
+    QMenuBar* Bar() const { return m_bar; }
 
     void Rebuild(HMENU menu)
     {
@@ -271,6 +272,24 @@ void DetachWindowMenu(HWND hwnd, bool destroy)
         RemoveNonClientPart(hwnd, part);
     if (destroy && menu && ::IsMenu(menu))
         ::DestroyMenu(menu);
+}
+
+bool SetMenuBarCornerWidget(HWND hwnd, QWidget* widget)
+{
+    auto* part = FindNonClientPart<MenuBarPart>(hwnd);
+    if (!part || !part->Bar())
+        return false;
+    QWidget* old = part->Bar()->cornerWidget(Qt::TopRightCorner);
+    if (old == widget)
+        return true;
+    part->Bar()->setCornerWidget(widget, Qt::TopRightCorner);
+    if (widget)
+        widget->show();
+    if (old)
+        old->hide();
+    // The bar's height may change with the widget.
+    UpdateNonClient(hwnd);
+    return true;
 }
 
 void ForgetMenuInBars(HMENU menu)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QMenu;
+class QWidget;
 
 namespace korvo::ui
 {
@@ -31,6 +32,9 @@ void AttachWindowMenu(HWND hwnd, HMENU menu);
 void DetachWindowMenu(HWND hwnd, bool destroy);
 // The menu is being destroyed: every bar that shows it loses it.
 void ForgetMenuInBars(HMENU menu);
+
+// A widget at the right end of the window's menu bar (null takes it away); false without a bar.
+bool SetMenuBarCornerWidget(HWND hwnd, QWidget* widget);
 
 // Makes a toolkit menu show a menu handle for `owner`: each time it opens, the owner hears
 // WM_INITMENUPOPUP (position `index` in its parent menu; unless notify is false) and the

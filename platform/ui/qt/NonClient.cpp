@@ -179,10 +179,10 @@ void PaintNonClient(WindowRecord& record, QPainter& painter)
 
 bool NonClientMouse(WindowRecord& record, QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
+    // Every part is asked in turn (a part that is dragging takes events from anywhere).
     bool handled = false;
     WalkParts(record, [&](NonClientPart& part, const QRect& outer, const QRect& inner) {
-        if (!handled && outer.contains(point) && !inner.contains(point))
+        if (!handled)
             handled = part.Mouse(event, outer, inner);
     });
     return handled;

@@ -36,7 +36,8 @@ public:
     virtual void Place(const QRect& outer, const QRect& inner) = 0;
     // Draws what the part's widgets do not cover (borders).
     virtual void Paint(QPainter&, const QRect& outer, const QRect& inner) {}
-    // A mouse event in the band that no widget took (widget coordinates); true when handled.
+    // A mouse event outside the client area that no widget took, or any event of a drag that
+    // began there (widget coordinates); true when the part handled it.
     virtual bool Mouse(QMouseEvent*, const QRect& outer, const QRect& inner) { return false; }
 
     // Outermost parts first.

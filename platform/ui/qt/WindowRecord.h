@@ -67,6 +67,10 @@ struct WindowRecord
     std::uint64_t validations = 0;
     std::unique_ptr<WindowSurface> surface;
 
+    // Where a minimised or maximised child (an MDI child) goes back to, in its parent's client
+    // coordinates; empty while it is neither.
+    QRect restoreRect;
+
     // The bands of the widget outside the client area (NonClient.h) and what fills them.
     QMargins nonClient;
     std::vector<std::unique_ptr<NonClientPart>> nonClientParts;

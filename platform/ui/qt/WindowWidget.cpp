@@ -188,11 +188,18 @@ void WindowWidget::Mouse(QMouseEvent* event)
         return;
     if (WindowRecord* r = FindWindowRecord(m_hwnd); r && !r->nonClient.isNull() && ::GetCapture() != m_hwnd)
     {
-        // Outside the client area the non-client parts answer (an MDI child's border).
-        if (!QRect(ClientOffset(*r), ClientSize(*r)).contains(event->position().toPoint()))
+        // Outside the client area the non-client parts answer (an MDI child's border); a drag
+        // that started there stays theirs until the button is released.
+        const bool outside = !QRect(ClientOffset(*r), ClientSize(*r)).contains(event->position().toPoint());
+        if (m_nonClientDrag || outside)
         {
-            NonClientMouse(*r, event);
-            return;
+            const bool handled = NonClientMouse(*r, event);
+            if (event->type() == QEvent::MouseButtonPress && handled)
+                m_nonClientDrag = true;
+            else if (event->type() == QEvent::MouseButtonRelease)
+                m_nonClientDrag = false;
+            if (m_nonClientDrag || outside)
+                return;
         }
     }
     const QPoint offset = record ? ClientOffset(*record) : QPoint();

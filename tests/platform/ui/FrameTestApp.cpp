@@ -5,6 +5,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
 
 namespace frame_test
@@ -365,6 +366,8 @@ void CTestApp::OnRouteApp()
 TestApplication::TestApplication(int width, int height) : app(std::make_unique<CTestApp>())
 {
     RouteLog().clear();
+    // The application's resources are the test program's own.
+    AfxSetResourceHandle(AfxGetInstanceHandle());
     app->m_pDrawingTemplate = new CMultiDocTemplate(IDR_TEST_DRAWING, RUNTIME_CLASS(CDrawingDoc),
                                                     RUNTIME_CLASS(CTestChildFrame), RUNTIME_CLASS(CDrawingView));
     app->AddDocTemplate(app->m_pDrawingTemplate);

@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Dib.h"
+#include "platform/ui/Resource.h"
 #include "tests/platform/ui/BmpBytes.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/TestSupport.h"
@@ -255,7 +256,8 @@ TEST(GdiObjectTest, BitmapResourcesComeThroughTheResourceLoader)
     EXPECT_EQ(dc.GetPixel(0, 1), kRed);
     EXPECT_EQ(dc.GetPixel(1, 0), kBlue);
     dc.SelectObject(old);
-    SetBitmapResourceLoader(nullptr);
+    // The resource layer's loader comes back for the tests that follow in this process.
+    SetBitmapResourceLoader(LoadBitmapResource);
 }
 
 TEST(GdiObjectTest, RegionsCombineAndReportTheirShape)

@@ -941,3 +941,35 @@ void CFrameWnd::LoadBarState(LPCSTR profileName)
     if (state.LoadState(profileName))
         SetDockState(state);
 }
+
+// ---- CWnd's forms ----
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    for (HWND h = m_hWnd ? ::GetParent(m_hWnd) : nullptr; h; h = ::GetParent(h))
+    {
+        CWnd* wnd = CWnd::FromHandlePermanent(h);
+        if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return static_cast<CFrameWnd*>(wnd);
+        if (!(::GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return nullptr;
+}
+
+CFrameWnd* CWnd::GetTopLevelFrame() const
+{
+    CFrameWnd* frame = nullptr;
+    if (CWnd* self = CWnd::FromHandlePermanent(m_hWnd); self && self->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        frame = static_cast<CFrameWnd*>(self);
+    else
+        frame = GetParentFrame();
+    while (frame && (frame->GetStyle() & WS_CHILD))
+    {
+        CFrameWnd* above = frame->GetParentFrame();
+        if (!above)
+            break;
+        frame = above;
+    }
+    return frame;
+}

@@ -752,3 +752,21 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect)
 {
     return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, AfxGetSafeHwnd(owner), rect);
 }
+
+// ---- CWnd's forms ----
+
+CMenu* CWnd::GetMenu() const
+{
+    const HMENU menu = ::GetMenu(m_hWnd);
+    return menu ? CMenu::FromHandle(menu) : nullptr;
+}
+
+BOOL CWnd::SetMenu(CMenu* menu)
+{
+    return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr);
+}
+
+void CWnd::DrawMenuBar()
+{
+    ::DrawMenuBar(m_hWnd);
+}

@@ -26,19 +26,6 @@ CView::~CView()
         m_pDocument->RemoveView(this);
 }
 
-CFrameWnd* CView::GetParentFrame() const
-{
-    for (HWND h = m_hWnd ? ::GetParent(m_hWnd) : nullptr; h; h = ::GetParent(h))
-    {
-        CWnd* wnd = CWnd::FromHandlePermanent(h);
-        if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-            return static_cast<CFrameWnd*>(wnd);
-        if (!(::GetWindowLong(h, GWL_STYLE) & WS_CHILD))
-            break;
-    }
-    return nullptr;
-}
-
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!cs.lpszClass)

@@ -20,8 +20,6 @@ public:
     ~CView() override;
 
     CDocument* GetDocument() const { return m_pDocument; }
-    // The frame the view is in.
-    CFrameWnd* GetParentFrame() const;
 
     // ---- Overridables ----
     virtual void OnDraw(CDC* dc) = 0;

@@ -9,6 +9,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/Wnd.h"
 #include "platform/ui/qt/GdiData.h"
 #include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
@@ -521,4 +522,72 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
     return ::ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE) != ERROR
                ? TRUE
                : FALSE;
+}
+
+// ---- CWnd's forms ----
+
+int CWnd::SetScrollPos(int bar, int position, BOOL redraw)
+{
+    return ::SetScrollPos(m_hWnd, bar, position, redraw);
+}
+
+int CWnd::GetScrollPos(int bar) const
+{
+    return ::GetScrollPos(m_hWnd, bar);
+}
+
+void CWnd::SetScrollRange(int bar, int minimum, int maximum, BOOL redraw)
+{
+    ::SetScrollRange(m_hWnd, bar, minimum, maximum, redraw);
+}
+
+void CWnd::GetScrollRange(int bar, LPINT minimum, LPINT maximum) const
+{
+    ::GetScrollRange(m_hWnd, bar, minimum, maximum);
+}
+
+BOOL CWnd::SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw)
+{
+    if (!info)
+        return FALSE;
+    ::SetScrollInfo(m_hWnd, bar, info, redraw);
+    return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask)
+{
+    if (!info)
+        return FALSE;
+    info->cbSize = sizeof(SCROLLINFO);
+    info->fMask = mask;
+    return ::GetScrollInfo(m_hWnd, bar, info);
+}
+
+int CWnd::GetScrollLimit(int bar)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    if (!::GetScrollInfo(m_hWnd, bar, &info))
+        return 0;
+    const int page = static_cast<int>(std::min<UINT>(info.nPage, 0x7FFFFFFF));
+    return std::max(info.nMin, info.nMax - std::max(page - 1, 0));
+}
+
+void CWnd::ShowScrollBar(UINT bar, BOOL show)
+{
+    ::ShowScrollBar(m_hWnd, static_cast<int>(bar), show);
+}
+
+void CWnd::EnableScrollBarCtrl(int bar, BOOL enable)
+{
+    ::ShowScrollBar(m_hWnd, bar, enable);
+}
+
+void CWnd::ScrollWindow(int dx, int dy, LPCRECT scroll, LPCRECT clip)
+{
+    ::ScrollWindow(m_hWnd, dx, dy, scroll, clip);
+}
+
+CScrollBar* CWnd::GetScrollBarCtrl(int) const
+{
+    return nullptr;
 }

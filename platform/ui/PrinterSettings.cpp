@@ -135,12 +135,17 @@ HGLOBAL NewBlock(const std::vector<BYTE>& bytes)
     return handle;
 }
 
-bool Rewrite(HGLOBAL handle, const std::vector<BYTE>& bytes)
+bool Rewrite(HGLOBAL& handle, const std::vector<BYTE>& bytes)
 {
     if (!handle)
         return false;
-    if (::GlobalSize(handle) != bytes.size() && !::GlobalReAlloc(handle, bytes.size(), GMEM_MOVEABLE))
-        return false;
+    if (::GlobalSize(handle) != bytes.size())
+    {
+        HGLOBAL resized = ::GlobalReAlloc(handle, bytes.size(), GMEM_MOVEABLE);
+        if (!resized)
+            return false;
+        handle = resized;
+    }
     void* data = ::GlobalLock(handle);
     if (!data)
         return false;
@@ -183,13 +188,13 @@ HGLOBAL CreateDevNamesBlock(const PrinterSetup& setup)
     return EncodeDevNames(setup, bytes) ? NewBlock(bytes) : nullptr;
 }
 
-bool WriteDevModeBlock(HGLOBAL handle, const PrinterSetup& setup)
+bool WriteDevModeBlock(HGLOBAL& handle, const PrinterSetup& setup)
 {
     std::vector<BYTE> bytes;
     return EncodeDevMode(setup, bytes) && Rewrite(handle, bytes);
 }
 
-bool WriteDevNamesBlock(HGLOBAL handle, const PrinterSetup& setup)
+bool WriteDevNamesBlock(HGLOBAL& handle, const PrinterSetup& setup)
 {
     std::vector<BYTE> bytes;
     return EncodeDevNames(setup, bytes) && Rewrite(handle, bytes);

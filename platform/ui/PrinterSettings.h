@@ -146,9 +146,10 @@ bool IsOwnDevNames(const void* data, std::size_t size);
 // A new movable block of our layout; null when a name does not fit its field (never cut).
 HGLOBAL CreateDevModeBlock(const PrinterSetup& setup);
 HGLOBAL CreateDevNamesBlock(const PrinterSetup& setup);
-// Writes the block into an existing handle, resized as needed; false when it cannot.
-bool WriteDevModeBlock(HGLOBAL handle, const PrinterSetup& setup);
-bool WriteDevNamesBlock(HGLOBAL handle, const PrinterSetup& setup);
+// Writes the block into an existing handle, resized as needed (a resize may give the block a
+// new handle, which replaces the old one); false when it cannot.
+bool WriteDevModeBlock(HGLOBAL& handle, const PrinterSetup& setup);
+bool WriteDevNamesBlock(HGLOBAL& handle, const PrinterSetup& setup);
 // Reads a block of our layout; false for another layout or a damaged one.
 bool ReadDevModeBlock(HGLOBAL handle, PrinterSetup& setup);
 bool ReadDevNamesBlock(HGLOBAL handle, PrinterSetup& setup);

@@ -10,6 +10,8 @@
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/RecentFileList.h"
 
+#include <algorithm>
+
 namespace
 {
 const char kRecentFileSection[] = "Recent File List";
@@ -176,16 +178,26 @@ void CWinApp::UpdatePrinterSelection(BOOL forceDefaults)
 {
     if (!forceDefaults && m_hDevNames)
     {
-        // The printer chosen before must still be there, else the default takes its place.
+        // Settings of the default printer follow the default printer; others stay as chosen
+        // (also settings of another layout, which the dialog then refuses).
         PrinterSetup named;
-        bool there = false;
-        if (korvo::ui::ReadDevNamesBlock(m_hDevNames, named))
-        {
-            for (const CString& printer : AvailablePrinterNames())
-                there = there || printer == named.printer;
-        }
-        if (there)
+        if (!korvo::ui::ReadDevNamesBlock(m_hDevNames, named) || !named.isDefault)
             return;
+        PRINTDLG pd{};
+        pd.lStructSize = sizeof pd;
+        pd.Flags = PD_RETURNDEFAULT;
+        if (!::PrintDlg(&pd))
+            return;
+        PrinterSetup now;
+        if (korvo::ui::ReadDevNamesBlock(pd.hDevNames, now) && now.printer != named.printer)
+        {
+            SelectPrinter(pd.hDevNames, pd.hDevMode, TRUE);
+            return;
+        }
+        ::GlobalFree(pd.hDevNames);
+        if (pd.hDevMode)
+            ::GlobalFree(pd.hDevMode);
+        return;
     }
     PRINTDLG pd{};
     pd.lStructSize = sizeof pd;
@@ -201,10 +213,24 @@ int CWinApp::DoPrintDialog(CPrintDialog* dialog)
     UpdatePrinterSelection(FALSE);
     dialog->m_pd.hDevMode = m_hDevMode;
     dialog->m_pd.hDevNames = m_hDevNames;
-    const int result = static_cast<int>(dialog->DoModal());
-    // The dialog may have made new blocks: they are the application's now.
-    if (dialog->m_pd.hDevMode != m_hDevMode || dialog->m_pd.hDevNames != m_hDevNames)
-        SelectPrinter(dialog->m_pd.hDevNames, dialog->m_pd.hDevMode, TRUE);
+    int result = static_cast<int>(dialog->DoModal());
+    // Settings the dialog cannot use (another printer's, or another layout's) go, and it runs
+    // again with the default printer.
+    while (result != IDOK)
+    {
+        const DWORD error = ::CommDlgExtendedError();
+        if (error != PDERR_PRINTERNOTFOUND && error != PDERR_DNDMMISMATCH)
+            return result;
+        if (dialog->m_pd.hDevNames)
+            ::GlobalFree(dialog->m_pd.hDevNames);
+        if (dialog->m_pd.hDevMode)
+            ::GlobalFree(dialog->m_pd.hDevMode);
+        dialog->m_pd.hDevNames = dialog->m_pd.hDevMode = nullptr;
+        m_hDevNames = m_hDevMode = nullptr;
+        result = static_cast<int>(dialog->DoModal());
+    }
+    m_hDevMode = dialog->m_pd.hDevMode;
+    m_hDevNames = dialog->m_pd.hDevNames;
     return result;
 }
 

@@ -29,7 +29,11 @@ void CDrawingDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
     {
-        ar << static_cast<LONG>(m_circles) << static_cast<BYTE>(m_grid ? 1 : 0);
+        ar << static_cast<LONG>(m_circles);
+        // A drawing too full to store fails half way through.
+        if (m_circles > 100)
+            AfxThrowArchiveException(CArchiveException::generic);
+        ar << static_cast<BYTE>(m_grid ? 1 : 0);
         return;
     }
     LONG circles = 0;

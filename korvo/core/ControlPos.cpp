@@ -21,8 +21,7 @@ CWnd* ControlRect(CWnd* dialog, UINT id, CRect& rect)
 
 CControlPos::CControlPos(CWnd* dialog, UINT controlId, int anchorMode, int stretchMode)
     : m_pDialog(dialog), m_nControlId(controlId), m_nAnchor(anchorMode), m_nStretch(stretchMode)
-{
-}
+{}
 
 void CControlPos::StoreOffsets()
 {

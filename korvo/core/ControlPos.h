@@ -50,5 +50,4 @@ public:
 
 // The controls of one dialog (the dialog owns the objects).
 class CControlPosArray : public CTypedPtrArray<CPtrArray, CControlPos*>
-{
-};
+{};

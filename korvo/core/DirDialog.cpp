@@ -23,8 +23,7 @@ void SetFolderBrowser(FolderBrowser browser)
 
 CDirDialog::CDirDialog(CString title, CString initialFolder, CString root, CWnd* parent)
     : m_pParent(parent), m_strTitle(title), m_strRoot(root), m_strInitialFolder(initialFolder)
-{
-}
+{}
 
 BOOL CDirDialog::DoModal()
 {

@@ -59,7 +59,7 @@ namespace korvo::core
 // The folder browser: shows itself for the owner with the title, starting at the root (empty:
 // the top), tells the dialog of its initialisation and of every selection, and gives the
 // chosen item; FALSE when cancelled.
-using FolderBrowser = std::function<BOOL(HWND owner, const CString& title, const CString& root, CDirDialog& dialog,
-                                         FolderBrowserItem& chosen)>;
+using FolderBrowser = std::function<BOOL(HWND owner, const CString& title, const CString& root,
+                                         CDirDialog& dialog, FolderBrowserItem& chosen)>;
 void SetFolderBrowser(FolderBrowser browser);
 } // namespace korvo::core

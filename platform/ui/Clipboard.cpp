@@ -37,7 +37,10 @@ const char kMimePrefix[] = "application/x-qt-windows-mime;value=\"";
 
 struct CaseLess
 {
-    bool operator()(const std::string& a, const std::string& b) const { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
 };
 
 std::mutex g_formatMutex;
@@ -206,7 +209,8 @@ QString TextOfBlock(UINT format, HANDLE handle)
         return QString::fromStdU16String(text);
     }
     const std::size_t end = bytes.find('\0');
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(end == std::string::npos ? bytes.size() : end));
+    return QString::fromUtf8(bytes.data(),
+                             static_cast<qsizetype>(end == std::string::npos ? bytes.size() : end));
 }
 
 void Publish()
@@ -468,8 +472,9 @@ HANDLE GetClipboardData(UINT format)
     else
     {
         const std::string name = NameOfNumber(format);
-        const QString type = name.empty() ? QStringLiteral("application/x-korvo-clipboard;format=%1").arg(format)
-                                          : MimeOf(name);
+        const QString type = name.empty()
+                                 ? QStringLiteral("application/x-korvo-clipboard;format=%1").arg(format)
+                                 : MimeOf(name);
         if (!mime->hasFormat(type))
             return nullptr;
         const QByteArray bytes = mime->data(type);

@@ -422,7 +422,8 @@ CDockBar::~CDockBar()
 BOOL CDockBar::Create(CWnd* parent, DWORD style, UINT id)
 {
     m_dwStyle = style & CBRS_ALL;
-    return CWnd::Create(nullptr, nullptr, (style & ~CBRS_ALL) | WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, id);
+    return CWnd::Create(nullptr, nullptr, (style & ~CBRS_ALL) | WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0),
+                        parent, id);
 }
 
 int CDockBar::GetDockedCount() const
@@ -455,7 +456,8 @@ namespace
 // The bar takes on the side of the dock bar it joins.
 void TakeSide(CControlBar* bar, CDockBar* dockBar)
 {
-    const DWORD align = dockBar->m_bFloating ? (bar->m_dwStyle & CBRS_ALIGN_ANY) : (dockBar->m_dwStyle & CBRS_ALIGN_ANY);
+    const DWORD align =
+        dockBar->m_bFloating ? (bar->m_dwStyle & CBRS_ALIGN_ANY) : (dockBar->m_dwStyle & CBRS_ALIGN_ANY);
     DWORD style = (bar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY | CBRS_FLOATING)) | align;
     if (dockBar->m_bFloating)
         style |= CBRS_FLOATING;
@@ -555,7 +557,8 @@ void CDockBar::DockControlBarAt(CControlBar* bar, int row, int column)
     else
     {
         auto& line = m_rows[static_cast<std::size_t>(row)];
-        const auto at = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(column, 0)), 0, line.size());
+        const auto at =
+            std::clamp<std::size_t>(static_cast<std::size_t>(std::max(column, 0)), 0, line.size());
         line.insert(line.begin() + static_cast<std::ptrdiff_t>(at), bar);
     }
     LayoutBars();
@@ -719,8 +722,8 @@ CRect RepositionControlBars(CWnd* parent, const CRect& rect, UINT leftOver)
             ::GetWindowRect(pane, &now);
             POINT corner{now.left, now.top};
             ::ScreenToClient(parent->m_hWnd, &corner);
-            if (corner.x != remaining.left || corner.y != remaining.top || now.right - now.left != remaining.Width() ||
-                now.bottom - now.top != remaining.Height())
+            if (corner.x != remaining.left || corner.y != remaining.top ||
+                now.right - now.left != remaining.Width() || now.bottom - now.top != remaining.Height())
                 ::SetWindowPos(pane, nullptr, remaining.left, remaining.top, std::max(0, remaining.Width()),
                                std::max(0, remaining.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
         }

@@ -31,8 +31,7 @@ constexpr UINT kIconExclamation = 0x0030;
 CDocTemplate::CDocTemplate(UINT idResource, CRuntimeClass* docClass, CRuntimeClass* frameClass,
                            CRuntimeClass* viewClass)
     : m_nIDResource(idResource), m_pDocClass(docClass), m_pFrameClass(frameClass), m_pViewClass(viewClass)
-{
-}
+{}
 
 CDocTemplate::~CDocTemplate() = default;
 

@@ -72,7 +72,8 @@ public:
     CString m_strDocStrings;
 
 protected:
-    CDocTemplate(UINT idResource, CRuntimeClass* docClass, CRuntimeClass* frameClass, CRuntimeClass* viewClass);
+    CDocTemplate(UINT idResource, CRuntimeClass* docClass, CRuntimeClass* frameClass,
+                 CRuntimeClass* viewClass);
 };
 
 class CMultiDocTemplate : public CDocTemplate

@@ -48,9 +48,9 @@ void CDockState::Serialize(CArchive& ar)
             if (info.m_bHorz)
                 flags |= kHorizontal;
             ar << static_cast<DWORD>(info.m_nBarID) << flags << static_cast<BYTE>(0)
-               << static_cast<WORD>(info.m_bFloating ? 0 : info.m_uDockBarID) << static_cast<short>(info.m_nRow)
-               << static_cast<short>(info.m_nColumn) << static_cast<LONG>(info.m_pointPos.x)
-               << static_cast<LONG>(info.m_pointPos.y);
+               << static_cast<WORD>(info.m_bFloating ? 0 : info.m_uDockBarID)
+               << static_cast<short>(info.m_nRow) << static_cast<short>(info.m_nColumn)
+               << static_cast<LONG>(info.m_pointPos.x) << static_cast<LONG>(info.m_pointPos.y);
         }
         return;
     }
@@ -125,7 +125,8 @@ void CDockState::SaveState(LPCSTR profileName) const
         app->WriteProfileInt(section, "Visible", info.m_bVisible ? 1 : 0);
         app->WriteProfileInt(section, "Floating", info.m_bFloating ? 1 : 0);
         app->WriteProfileInt(section, "Horz", info.m_bHorz ? 1 : 0);
-        app->WriteProfileInt(section, "DockBarID", info.m_bFloating ? 0 : static_cast<int>(info.m_uDockBarID));
+        app->WriteProfileInt(section, "DockBarID",
+                             info.m_bFloating ? 0 : static_cast<int>(info.m_uDockBarID));
         app->WriteProfileInt(section, "Row", info.m_nRow);
         app->WriteProfileInt(section, "Column", info.m_nColumn);
         app->WriteProfileInt(section, "XPos", info.m_pointPos.x);

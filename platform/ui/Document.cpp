@@ -63,7 +63,8 @@ void SetFileNamePrompt(FileNamePrompt prompt)
     g_fileNamePrompt = std::move(prompt);
 }
 
-BOOL PromptForFileName(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog, CDocTemplate* docTemplate)
+BOOL PromptForFileName(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog,
+                       CDocTemplate* docTemplate)
 {
     FileNamePrompt prompt;
     {
@@ -396,7 +397,8 @@ void CDocument::ReportSaveLoadException(LPCSTR path, const CException* exception
     if (exception)
     {
         text = exception->GetErrorText();
-        if (auto* fileError = dynamic_cast<const CFileException*>(exception); fileError && fileError->m_cause == CFileException::none)
+        if (auto* fileError = dynamic_cast<const CFileException*>(exception);
+            fileError && fileError->m_cause == CFileException::none)
             text.Empty();
     }
     if (text.IsEmpty())
@@ -478,7 +480,8 @@ BOOL CDocument::SaveModified()
 
 BOOL CDocument::DoFileSave()
 {
-    const DWORD attributes = m_strPathName.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(m_strPathName);
+    const DWORD attributes =
+        m_strPathName.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(m_strPathName);
     // A read-only file or no file yet: ask for a name.
     if (m_strPathName.IsEmpty() ||
         (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)))
@@ -505,9 +508,10 @@ BOOL CDocument::DoSave(LPCSTR path, BOOL replace)
                 newName += extension;
         }
         CWinApp* app = AfxGetApp();
-        const BOOL chosen = app ? app->DoPromptFileName(newName, replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY,
-                                                        0, FALSE, m_pDocTemplate)
-                                : PromptForFileName(newName, AFX_IDS_SAVEFILE, 0, FALSE, m_pDocTemplate);
+        const BOOL chosen =
+            app ? app->DoPromptFileName(newName, replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY, 0, FALSE,
+                                        m_pDocTemplate)
+                : PromptForFileName(newName, AFX_IDS_SAVEFILE, 0, FALSE, m_pDocTemplate);
         if (!chosen)
             return FALSE;
     }

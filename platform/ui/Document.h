@@ -65,7 +65,8 @@ public:
     virtual BOOL DoFileSave();
     virtual BOOL CanCloseFrame(CFrameWnd* frame);
     virtual void PreCloseFrame(CFrameWnd* frame);
-    virtual void ReportSaveLoadException(LPCSTR path, const CException* exception, BOOL saving, UINT defaultId);
+    virtual void ReportSaveLoadException(LPCSTR path, const CException* exception, BOOL saving,
+                                         UINT defaultId);
     // The file the archive works on: a write goes to a file that replaces the target only once
     // it is closed; a failed one leaves the target as it was.
     virtual CFile* GetFile(LPCSTR path, UINT flags, CFileException* error);
@@ -109,8 +110,9 @@ void SetDocumentMessageBox(DocumentMessageBox messageBox);
 int ShowDocumentMessage(LPCSTR text, UINT type, UINT helpId = 0);
 // The file name prompt of open and save-as (CFileDialog's part): fills `path` (system form)
 // and returns TRUE on OK. Until one is installed, the prompt is cancelled.
-using FileNamePrompt =
-    std::function<BOOL(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog, CDocTemplate* docTemplate)>;
+using FileNamePrompt = std::function<BOOL(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog,
+                                          CDocTemplate* docTemplate)>;
 void SetFileNamePrompt(FileNamePrompt prompt);
-BOOL PromptForFileName(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog, CDocTemplate* docTemplate);
+BOOL PromptForFileName(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog,
+                       CDocTemplate* docTemplate);
 } // namespace korvo::ui

@@ -188,7 +188,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
         delete object;
         return nullptr;
     }
-    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, id, context))
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, id,
+                      context))
     {
         // A view that failed to be made deletes itself only when it had a window.
         if (!view->m_hWnd)
@@ -445,7 +446,8 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
         if (count < state.m_nIndexMax)
         {
             state.m_nIndex -= state.m_nIndexMax - count;
-            while (state.m_nIndex < count && popup->GetMenuItemID(static_cast<int>(state.m_nIndex)) == state.m_nID)
+            while (state.m_nIndex < count &&
+                   popup->GetMenuItemID(static_cast<int>(state.m_nIndex)) == state.m_nID)
                 ++state.m_nIndex;
         }
         state.m_nIndexMax = count;
@@ -800,7 +802,8 @@ void CFrameWnd::DockControlBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect
     if (!dockBar->m_bFloating)
         bar->m_uMRUDockID = static_cast<UINT>(dockBar->GetDlgCtrlID());
     // A floating frame left without bars goes.
-    if (auto* mini = dynamic_cast<CMiniDockFrameWnd*>(oldFrame); mini && mini->m_wndDockBar.GetDockedCount() == 0)
+    if (auto* mini = dynamic_cast<CMiniDockFrameWnd*>(oldFrame);
+        mini && mini->m_wndDockBar.GetDockedCount() == 0)
         mini->DestroyWindow();
     RecalcLayout();
 }
@@ -813,7 +816,8 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
     {
         // Already floating: its frame moves.
         if (CWnd* floatFrame = bar->GetTopLevelParent())
-            floatFrame->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            floatFrame->SetWindowPos(nullptr, point.x, point.y, 0, 0,
+                                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         bar->m_ptMRUFloatPos = point;
         return;
     }
@@ -903,8 +907,10 @@ void CFrameWnd::SetDockState(const CDockState& state)
             // A layout saved on another screen keeps its bars on this one.
             if (state.m_sizeScreen.cx > 0 && state.m_sizeScreen.cy > 0 && state.m_sizeScreen != screen)
             {
-                point.x = static_cast<int>(static_cast<long long>(point.x) * screen.cx / state.m_sizeScreen.cx);
-                point.y = static_cast<int>(static_cast<long long>(point.y) * screen.cy / state.m_sizeScreen.cy);
+                point.x =
+                    static_cast<int>(static_cast<long long>(point.x) * screen.cx / state.m_sizeScreen.cx);
+                point.y =
+                    static_cast<int>(static_cast<long long>(point.y) * screen.cy / state.m_sizeScreen.cy);
             }
             point.x = std::clamp(point.x, 0, std::max(0, static_cast<int>(screen.cx) - 32));
             point.y = std::clamp(point.y, 0, std::max(0, static_cast<int>(screen.cy) - 32));
@@ -922,7 +928,8 @@ void CFrameWnd::SetDockState(const CDockState& state)
         bar->m_pDockSite = this;
         dockBar->DockControlBarAt(bar, info.m_nRow, info.m_nColumn);
         bar->m_uMRUDockID = info.m_uDockBarID;
-        if (auto* mini = dynamic_cast<CMiniDockFrameWnd*>(oldFrame); mini && mini->m_wndDockBar.GetDockedCount() == 0)
+        if (auto* mini = dynamic_cast<CMiniDockFrameWnd*>(oldFrame);
+            mini && mini->m_wndDockBar.GetDockedCount() == 0)
             mini->DestroyWindow();
     }
     RecalcLayout();

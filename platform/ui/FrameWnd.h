@@ -74,8 +74,8 @@ public:
                         DWORD exStyle = 0, CCreateContext* context = nullptr);
     // A frame from resource `id`: its title is the string's first "\n"-separated part, its menu,
     // accelerators and icon those of the same id; FALSE when the window cannot be made.
-    virtual BOOL LoadFrame(UINT id, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
-                           CCreateContext* context = nullptr);
+    virtual BOOL LoadFrame(UINT id, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* parent = nullptr, CCreateContext* context = nullptr);
     // Makes the view of the context (id AFX_IDW_PANE_FIRST) or the MDI client.
     virtual BOOL OnCreateClient(LPCREATESTRUCT createStruct, CCreateContext* context);
     CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
@@ -212,7 +212,7 @@ protected:
 #define ON_WM_INITMENUPOPUP()                                                                                \
     {                                                                                                        \
         WM_INITMENUPOPUP, 0, 0, 0, nullptr,                                                                  \
-            KORVO_MSG_HANDLER(self->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(call.wParam)),  \
+            KORVO_MSG_HANDLER(self->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(call.wParam)), \
                                                     LOWORD(call.lParam), HIWORD(call.lParam) != 0);          \
                               return TRUE;)                                                                  \
     }                                                                                                        \

@@ -35,13 +35,14 @@ BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
-BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
-                          CCreateContext* context)
+BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                          CMDIFrameWnd* parent, CCreateContext* context)
 {
     if (!parent)
     {
         CWnd* main = AfxGetMainWnd();
-        parent = main && main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(main) : nullptr;
+        parent =
+            main && main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(main) : nullptr;
     }
     if (!parent || !parent->m_hWndMDIClient)
         return FALSE;
@@ -53,8 +54,9 @@ BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, cons
         place = MdiDefaultChildRect(parent->m_hWndMDIClient);
     const DWORD visible = style & WS_VISIBLE;
     // The child is made hidden; showing it makes it the active one.
-    if (!CreateEx(WS_EX_MDICHILD, className, windowName, style & ~(WS_MAXIMIZE | WS_VISIBLE), place.left, place.top,
-                  place.right - place.left, place.bottom - place.top, parent->m_hWndMDIClient, nullptr, context))
+    if (!CreateEx(WS_EX_MDICHILD, className, windowName, style & ~(WS_MAXIMIZE | WS_VISIBLE), place.left,
+                  place.top, place.right - place.left, place.bottom - place.top, parent->m_hWndMDIClient,
+                  nullptr, context))
         return FALSE;
     if (visible)
     {
@@ -87,7 +89,8 @@ BOOL CMDIChildWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext*
     CString full;
     full.LoadString(id);
     const CString title = SubString(full, 0);
-    auto* frame = parent && parent->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(parent) : nullptr;
+    auto* frame = parent && parent->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(parent)
+                                                                          : nullptr;
     return Create(nullptr, title, style, rectDefault, frame, context);
 }
 
@@ -108,7 +111,8 @@ CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
 {
     const HWND client = ::GetParent(m_hWnd);
     CWnd* frame = CWnd::FromHandlePermanent(::GetParent(client));
-    return frame && frame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(frame) : nullptr;
+    return frame && frame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(frame)
+                                                                 : nullptr;
 }
 
 void CMDIChildWnd::MDIActivate()

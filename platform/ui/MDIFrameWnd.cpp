@@ -64,11 +64,12 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT createStruct, CCreateContext*)
 
 BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* windowMenu)
 {
-    CLIENTCREATESTRUCT ccs{windowMenu ? static_cast<HANDLE>(windowMenu->m_hMenu) : nullptr, AFX_IDM_FIRST_MDICHILD};
-    m_hWndMDIClient = ::CreateWindowEx(0, MdiClientClassName(), nullptr,
-                                       WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER, 0, 0, 0,
-                                       0, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)),
-                                       AfxGetInstanceHandle(), &ccs);
+    CLIENTCREATESTRUCT ccs{windowMenu ? static_cast<HANDLE>(windowMenu->m_hMenu) : nullptr,
+                           AFX_IDM_FIRST_MDICHILD};
+    m_hWndMDIClient = ::CreateWindowEx(
+        0, MdiClientClassName(), nullptr,
+        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER, 0, 0, 0, 0, m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)), AfxGetInstanceHandle(), &ccs);
     return m_hWndMDIClient ? TRUE : FALSE;
 }
 
@@ -98,7 +99,8 @@ void CMDIFrameWnd::OnDestroy()
     if (m_hWndMDIClient)
     {
         // The children go before the frame's own parts.
-        for (HWND child = ::GetWindow(m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(m_hWndMDIClient, GW_CHILD))
+        for (HWND child = ::GetWindow(m_hWndMDIClient, GW_CHILD); child;
+             child = ::GetWindow(m_hWndMDIClient, GW_CHILD))
         {
             if (!::DestroyWindow(child))
                 break;
@@ -160,9 +162,9 @@ void CMDIFrameWnd::MDIRestore(CWnd* child)
 
 CMenu* CMDIFrameWnd::MDISetMenu(CMenu* frameMenu, CMenu* windowMenu)
 {
-    const auto old = reinterpret_cast<HMENU>(
-        ::SendMessage(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(frameMenu ? frameMenu->m_hMenu : nullptr),
-                      reinterpret_cast<LPARAM>(windowMenu ? windowMenu->m_hMenu : nullptr)));
+    const auto old = reinterpret_cast<HMENU>(::SendMessage(
+        m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(frameMenu ? frameMenu->m_hMenu : nullptr),
+        reinterpret_cast<LPARAM>(windowMenu ? windowMenu->m_hMenu : nullptr)));
     return old ? CMenu::FromHandle(old) : nullptr;
 }
 

@@ -17,24 +17,27 @@ END_MESSAGE_MAP()
 
 using namespace korvo::ui;
 
-BOOL CMiniFrameWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+BOOL CMiniFrameWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                           UINT id)
 {
     return CreateEx(0, className, windowName, style, rect, parent, id);
 }
 
-BOOL CMiniFrameWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-                             CWnd* parent, UINT id)
+BOOL CMiniFrameWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
+                             const RECT& rect, CWnd* parent, UINT id)
 {
     m_strTitle = windowName ? windowName : "";
     // The MFS_* bits have no meaning for the window; a thick frame asks for a sizing border.
-    DWORD windowStyle = style & ~(MFS_MOVEFRAME | MFS_4THICKFRAME | MFS_SYNCACTIVE | MFS_THICKFRAME | MFS_BLOCKSYSMENU);
+    DWORD windowStyle =
+        style & ~(MFS_MOVEFRAME | MFS_4THICKFRAME | MFS_SYNCACTIVE | MFS_THICKFRAME | MFS_BLOCKSYSMENU);
     if (style & MFS_THICKFRAME)
         windowStyle |= WS_THICKFRAME;
     if (!(windowStyle & WS_CHILD))
         windowStyle |= WS_POPUP;
-    const BOOL made = CWnd::CreateEx(exStyle | WS_EX_TOOLWINDOW, className ? className : FrameWindowClass(), windowName,
-                                     windowStyle, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                     AfxGetSafeHwnd(parent), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+    const BOOL made =
+        CWnd::CreateEx(exStyle | WS_EX_TOOLWINDOW, className ? className : FrameWindowClass(), windowName,
+                       windowStyle, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                       AfxGetSafeHwnd(parent), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
     return made;
 }
 
@@ -43,8 +46,8 @@ BOOL CMiniFrameWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName,
 BOOL CMiniDockFrameWnd::Create(CFrameWnd* site, CPoint point)
 {
     m_pDockSite = site;
-    if (!CMiniFrameWnd::CreateEx(0, nullptr, "", WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(point, CSize(64, 32)),
-                                 site))
+    if (!CMiniFrameWnd::CreateEx(0, nullptr, "", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                 CRect(point, CSize(64, 32)), site))
         return FALSE;
     m_wndDockBar.m_bFloating = TRUE;
     if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_FLOAT))

@@ -4,8 +4,8 @@
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowWidget.h"
@@ -40,9 +40,10 @@ struct PaperName
     short id;
     const char* name;
 };
-const PaperName kPaperNames[] = {{DMPAPER_A4, "A4"},         {DMPAPER_LETTER, "Letter"}, {DMPAPER_LEGAL, "Legal"},
-                                 {DMPAPER_A3, "A3"},         {DMPAPER_A5, "A5"},         {DMPAPER_B4, "B4"},
-                                 {DMPAPER_B5, "B5"},         {DMPAPER_EXECUTIVE, "Executive"},
+const PaperName kPaperNames[] = {{DMPAPER_A4, "A4"},          {DMPAPER_LETTER, "Letter"},
+                                 {DMPAPER_LEGAL, "Legal"},    {DMPAPER_A3, "A3"},
+                                 {DMPAPER_A5, "A5"},          {DMPAPER_B4, "B4"},
+                                 {DMPAPER_B5, "B5"},          {DMPAPER_EXECUTIVE, "Executive"},
                                  {DMPAPER_TABLOID, "Tabloid"}};
 
 // The settings a printer starts with: its own default paper and orientation where the system
@@ -60,10 +61,10 @@ PrinterSetup DefaultsFor(const CString& printer)
         {
             QPageSize::PageSizeId qt;
             short dm;
-        } map[] = {{QPageSize::A4, DMPAPER_A4},         {QPageSize::Letter, DMPAPER_LETTER},
-                   {QPageSize::Legal, DMPAPER_LEGAL},   {QPageSize::A3, DMPAPER_A3},
-                   {QPageSize::A5, DMPAPER_A5},         {QPageSize::B4, DMPAPER_B4},
-                   {QPageSize::B5, DMPAPER_B5},         {QPageSize::Executive, DMPAPER_EXECUTIVE},
+        } map[] = {{QPageSize::A4, DMPAPER_A4},          {QPageSize::Letter, DMPAPER_LETTER},
+                   {QPageSize::Legal, DMPAPER_LEGAL},    {QPageSize::A3, DMPAPER_A3},
+                   {QPageSize::A5, DMPAPER_A5},          {QPageSize::B4, DMPAPER_B4},
+                   {QPageSize::B5, DMPAPER_B5},          {QPageSize::Executive, DMPAPER_EXECUTIVE},
                    {QPageSize::Tabloid, DMPAPER_TABLOID}};
         for (const auto& entry : map)
         {
@@ -158,7 +159,8 @@ bool StoreBlocks(PRINTDLG& pd, const PrinterSetup& setup)
 {
     if (pd.hDevMode ? !WriteDevModeBlock(pd.hDevMode, setup) : !(pd.hDevMode = CreateDevModeBlock(setup)))
         return false;
-    if (pd.hDevNames ? !WriteDevNamesBlock(pd.hDevNames, setup) : !(pd.hDevNames = CreateDevNamesBlock(setup)))
+    if (pd.hDevNames ? !WriteDevNamesBlock(pd.hDevNames, setup)
+                     : !(pd.hDevNames = CreateDevNamesBlock(setup)))
         return false;
     return true;
 }
@@ -289,7 +291,8 @@ BOOL PrintDlg(LPPRINTDLG pd)
 
 // ---- CPrintDialog ----
 
-CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent) : m_pd(m_pdActual), m_pParentWnd(parent)
+CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
+    : m_pd(m_pdActual), m_pParentWnd(parent)
 {
     m_pd.lStructSize = sizeof(PRINTDLG);
     m_pd.Flags = flags;

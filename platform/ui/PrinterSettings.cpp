@@ -18,9 +18,9 @@ struct Paper
 };
 
 const Paper kPapers[] = {
-    {DMPAPER_LETTER, 2159, 2794}, {DMPAPER_TABLOID, 2794, 4318}, {DMPAPER_LEGAL, 2159, 3556},
-    {DMPAPER_EXECUTIVE, 1841, 2667}, {DMPAPER_A3, 2970, 4200},   {DMPAPER_A4, 2100, 2970},
-    {DMPAPER_A5, 1480, 2100},        {DMPAPER_B4, 2500, 3530},   {DMPAPER_B5, 1820, 2570},
+    {DMPAPER_LETTER, 2159, 2794},    {DMPAPER_TABLOID, 2794, 4318}, {DMPAPER_LEGAL, 2159, 3556},
+    {DMPAPER_EXECUTIVE, 1841, 2667}, {DMPAPER_A3, 2970, 4200},      {DMPAPER_A4, 2100, 2970},
+    {DMPAPER_A5, 1480, 2100},        {DMPAPER_B4, 2500, 3530},      {DMPAPER_B5, 1820, 2570},
 };
 
 void Put16(std::vector<BYTE>& bytes, std::size_t at, unsigned value)
@@ -82,16 +82,25 @@ bool EncodeDevMode(const PrinterSetup& setup, std::vector<BYTE>& bytes)
     Put16(bytes, 6, sizeof(DEVMODE));
     Put16(bytes, 8, 0);
     Put16(bytes, 10, 0);
-    DWORD fields = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX |
-                   DM_COLLATE;
+    DWORD fields = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR |
+                   DM_DUPLEX | DM_COLLATE;
     if (setup.paperSize == DMPAPER_USER)
         fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
     if (!setup.formName.IsEmpty())
         fields |= DM_FORMNAME;
     Put32(bytes, 12, fields);
-    const short values[] = {setup.orientation, setup.paperSize,   setup.paperLength, setup.paperWidth,
-                            setup.scale,       setup.copies,      0,                 setup.printQuality,
-                            setup.color,       setup.duplex,      setup.printQuality, setup.collate};
+    const short values[] = {setup.orientation,
+                            setup.paperSize,
+                            setup.paperLength,
+                            setup.paperWidth,
+                            setup.scale,
+                            setup.copies,
+                            0,
+                            setup.printQuality,
+                            setup.color,
+                            setup.duplex,
+                            setup.printQuality,
+                            setup.collate};
     for (std::size_t i = 0; i < std::size(values); ++i)
         Put16(bytes, 16 + 2 * i, static_cast<std::uint16_t>(values[i]));
     return PutText(bytes, offsetof(DEVMODE, dmDeviceName), CCHDEVICENAME, setup.printer) &&
@@ -173,7 +182,8 @@ bool IsOwnDevNames(const void* data, std::size_t size)
     const CString driver(kDevNamesDriver);
     if (driverAt != sizeof(DEVNAMES) || driverAt + driver.GetLength() + 1 > size)
         return false;
-    return std::memcmp(bytes + driverAt, driver.GetString(), static_cast<std::size_t>(driver.GetLength()) + 1) == 0;
+    return std::memcmp(bytes + driverAt, driver.GetString(),
+                       static_cast<std::size_t>(driver.GetLength()) + 1) == 0;
 }
 
 HGLOBAL CreateDevModeBlock(const PrinterSetup& setup)
@@ -222,7 +232,8 @@ bool ReadDevModeBlock(HGLOBAL handle, PrinterSetup& setup)
         read.collate = GetShort(bytes, 38);
         ok = GetText(bytes, offsetof(DEVMODE, dmDeviceName), CCHDEVICENAME, read.printer) &&
              GetText(bytes, offsetof(DEVMODE, dmFormName), CCHFORMNAME, read.formName) &&
-             (read.orientation == DMORIENT_PORTRAIT || read.orientation == DMORIENT_LANDSCAPE) && read.copies > 0;
+             (read.orientation == DMORIENT_PORTRAIT || read.orientation == DMORIENT_LANDSCAPE) &&
+             read.copies > 0;
         if (ok && read.paperSize != DMPAPER_USER)
             PaperDimensions(read.paperSize, read.paperWidth, read.paperLength);
     }

@@ -24,7 +24,8 @@
 #include <bit>
 #include <cstddef>
 
-static_assert(std::endian::native == std::endian::little, "the blocks are read in place on little-endian hosts");
+static_assert(std::endian::native == std::endian::little,
+              "the blocks are read in place on little-endian hosts");
 
 constexpr int CCHDEVICENAME = 64;
 constexpr int CCHFORMNAME = 32;

@@ -42,11 +42,12 @@ CString Abbreviate(const CString& path, int length, bool atLeastName)
 }
 } // namespace
 
-CRecentFileList::CRecentFileList(UINT start, LPCSTR section, LPCSTR entryFormat, int size, int maxDisplayLength)
-    : m_nStart(start), m_strSectionName(section ? section : ""), m_strEntryFormat(entryFormat ? entryFormat : ""),
-      m_nSize(std::clamp(size, 0, 16)), m_nMaxDisplayLength(maxDisplayLength)
-{
-}
+CRecentFileList::CRecentFileList(UINT start, LPCSTR section, LPCSTR entryFormat, int size,
+                                 int maxDisplayLength)
+    : m_nStart(start), m_strSectionName(section ? section : ""),
+      m_strEntryFormat(entryFormat ? entryFormat : ""), m_nSize(std::clamp(size, 0, 16)),
+      m_nMaxDisplayLength(maxDisplayLength)
+{}
 
 void CRecentFileList::Add(LPCSTR path)
 {
@@ -91,8 +92,8 @@ void CRecentFileList::WriteList()
         char entry[64];
         std::snprintf(entry, sizeof entry, m_strEntryFormat.GetString(), i + 1);
         // Entries past the end of the list go, so that none comes back.
-        app->WriteProfileString(m_strSectionName, entry, i < GetSize() ? m_names[static_cast<std::size_t>(i)].GetString()
-                                                                         : nullptr);
+        app->WriteProfileString(m_strSectionName, entry,
+                                i < GetSize() ? m_names[static_cast<std::size_t>(i)].GetString() : nullptr);
     }
 }
 
@@ -153,8 +154,10 @@ void CRecentFileList::UpdateMenu(CCmdUI* cmdUI)
             shown += name[c];
         }
         char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "&%d ", static_cast<int>((static_cast<UINT>(i) + 1 + m_nStart) % 10));
-        menu->InsertMenu(cmdUI->m_nIndex++, MF_STRING | MF_BYPOSITION, cmdUI->m_nID++, CString(prefix) + shown);
+        std::snprintf(prefix, sizeof prefix, "&%d ",
+                      static_cast<int>((static_cast<UINT>(i) + 1 + m_nStart) % 10));
+        menu->InsertMenu(cmdUI->m_nIndex++, MF_STRING | MF_BYPOSITION, cmdUI->m_nID++,
+                         CString(prefix) + shown);
     }
     // The update goes on after the items put in.
     cmdUI->m_nIndex--;

@@ -187,7 +187,8 @@ void CScrollView::FillOutsideRect(CDC* dc, CBrush* brush)
     }
     if (bottom < client.bottom)
     {
-        const CRect strip(0, std::max(bottom, 0), std::min(right, static_cast<int>(client.right)), client.bottom);
+        const CRect strip(0, std::max(bottom, 0), std::min(right, static_cast<int>(client.right)),
+                          client.bottom);
         if (!strip.IsRectEmpty())
             dc->FillRect(&strip, brush);
     }
@@ -310,15 +311,25 @@ void CScrollView::UpdateBars()
     ::ShowScrollBar(m_hWnd, SB_HORZ, needH);
     if (needH)
     {
-        SCROLLINFO info{sizeof(SCROLLINFO), SIF_PAGE | SIF_RANGE, 0, static_cast<int>(m_totalDev.cx) - 1,
-                        static_cast<UINT>(std::max<LONG>(client.cx, 0)), 0, 0};
+        SCROLLINFO info{sizeof(SCROLLINFO),
+                        SIF_PAGE | SIF_RANGE,
+                        0,
+                        static_cast<int>(m_totalDev.cx) - 1,
+                        static_cast<UINT>(std::max<LONG>(client.cx, 0)),
+                        0,
+                        0};
         ::SetScrollInfo(m_hWnd, SB_HORZ, &info, TRUE);
     }
     ::ShowScrollBar(m_hWnd, SB_VERT, needV);
     if (needV)
     {
-        SCROLLINFO info{sizeof(SCROLLINFO), SIF_PAGE | SIF_RANGE, 0, static_cast<int>(m_totalDev.cy) - 1,
-                        static_cast<UINT>(std::max<LONG>(client.cy, 0)), 0, 0};
+        SCROLLINFO info{sizeof(SCROLLINFO),
+                        SIF_PAGE | SIF_RANGE,
+                        0,
+                        static_cast<int>(m_totalDev.cy) - 1,
+                        static_cast<UINT>(std::max<LONG>(client.cy, 0)),
+                        0,
+                        0};
         ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
     }
     m_bInsideUpdate = FALSE;
@@ -403,10 +414,10 @@ BOOL CScrollView::OnScrollBy(CSize size, BOOL doScroll)
         size.cx = 0;
     const int xOrig = ::GetScrollPos(m_hWnd, SB_HORZ);
     const int yOrig = ::GetScrollPos(m_hWnd, SB_VERT);
-    const int x = static_cast<int>(std::clamp<long long>(static_cast<long long>(xOrig) + size.cx, 0,
-                                                         std::max(0, ScrollLimit(SB_HORZ))));
-    const int y = static_cast<int>(std::clamp<long long>(static_cast<long long>(yOrig) + size.cy, 0,
-                                                         std::max(0, ScrollLimit(SB_VERT))));
+    const int x = static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(xOrig) + size.cx, 0, std::max(0, ScrollLimit(SB_HORZ))));
+    const int y = static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(yOrig) + size.cy, 0, std::max(0, ScrollLimit(SB_VERT))));
     if (x == xOrig && y == yOrig)
         return FALSE;
     if (doScroll)

@@ -21,7 +21,8 @@ public:
     ~CScrollView() override = default;
 
     // total, page and line are in the mapping mode's logical units.
-    void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = sizeDefault, const SIZE& line = sizeDefault);
+    void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = sizeDefault,
+                        const SIZE& line = sizeDefault);
     void SetScaleToFitSize(SIZE total);
     CPoint GetScrollPosition() const;
     CPoint GetDeviceScrollPosition() const;

@@ -263,7 +263,8 @@ BOOL CStatusBar::SetPaneText(int index, LPCSTR text, BOOL update)
 
 CSize CStatusBar::CalcFixedLayout(BOOL stretch, BOOL horz)
 {
-    const int height = QFontMetrics(BarFont()).height() + 2 * kPanePadding + m_rectBorders.top + m_rectBorders.bottom;
+    const int height =
+        QFontMetrics(BarFont()).height() + 2 * kPanePadding + m_rectBorders.top + m_rectBorders.bottom;
     int width = 0;
     for (const Item& item : m_items)
         width += item.width + 2 * kPanePadding + kPaneGap;
@@ -331,10 +332,12 @@ void CStatusBar::OnPaint()
         {
             const int offset = 3 + i * 4;
             painter.setPen(light);
-            painter.drawLine(all.right() - offset - 1, all.bottom() - 1, all.right() - 1, all.bottom() - offset - 1);
+            painter.drawLine(all.right() - offset - 1, all.bottom() - 1, all.right() - 1,
+                             all.bottom() - offset - 1);
             painter.setPen(shadow);
             painter.drawLine(all.right() - offset, all.bottom() - 1, all.right() - 1, all.bottom() - offset);
-            painter.drawLine(all.right() - offset + 1, all.bottom() - 1, all.right() - 1, all.bottom() - offset + 1);
+            painter.drawLine(all.right() - offset + 1, all.bottom() - 1, all.right() - 1,
+                             all.bottom() - offset + 1);
         }
     }
     painter.end();

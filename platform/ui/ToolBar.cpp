@@ -103,8 +103,9 @@ protected:
             RECT rect;
             bar->GetItemRect(index, &rect);
             if (WindowRecord* record = FindWindowRecord(m_hwnd); record && record->widget)
-                QToolTip::showText(help->globalPos(), QString::fromUtf8(tip.GetString()), record->widget,
-                                   QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+                QToolTip::showText(
+                    help->globalPos(), QString::fromUtf8(tip.GetString()), record->widget,
+                    QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
             return true;
         }
         if (event->type() == QEvent::Leave)
@@ -366,6 +367,7 @@ int CToolBar::HitTest(CPoint point) const
 void CToolBar::Layout()
 {
     const bool horz = IsHorz() || IsFloating() || !(m_dwStyle & CBRS_ALIGN_ANY);
+    m_laidOutHorz = horz;
     m_itemRects.assign(m_items.size(), CRect(0, 0, 0, 0));
     CRect inside(m_rectBorders.left, m_rectBorders.top, 0, 0);
     if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating())
@@ -381,7 +383,8 @@ void CToolBar::Layout()
         const Item& item = m_items[i];
         if (item.style & TBBS_HIDDEN)
             continue;
-        const int length = (item.style & TBBS_SEPARATOR) ? item.width : (horz ? m_sizeButton.cx : m_sizeButton.cy);
+        const int length =
+            (item.style & TBBS_SEPARATOR) ? item.width : (horz ? m_sizeButton.cx : m_sizeButton.cy);
         if (horz)
             m_itemRects[i] = CRect(position, inside.top, position + length, inside.top + m_sizeButton.cy);
         else
@@ -400,7 +403,8 @@ CSize CToolBar::CalcFixedLayout(BOOL stretch, BOOL horz)
     {
         if (item.style & TBBS_HIDDEN)
             continue;
-        length += (item.style & TBBS_SEPARATOR) ? item.width : (horizontal ? m_sizeButton.cx : m_sizeButton.cy);
+        length +=
+            (item.style & TBBS_SEPARATOR) ? item.width : (horizontal ? m_sizeButton.cx : m_sizeButton.cy);
     }
     const int gripper = ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) ? kGripperSize : 0;
     CSize size;
@@ -419,7 +423,8 @@ CSize CToolBar::CalcFixedLayout(BOOL stretch, BOOL horz)
             size.cy = 32767;
     }
     // The buttons follow the orientation the frame asks for.
-    if (m_itemRects.size() != m_items.size() || (horizontal != (IsHorz() || IsFloating())))
+    const bool nowHorz = IsHorz() || IsFloating() || !(m_dwStyle & CBRS_ALIGN_ANY);
+    if (m_itemRects.size() != m_items.size() || m_laidOutHorz != nowHorz)
         Layout();
     return size;
 }
@@ -459,7 +464,8 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 void CToolBar::OnPaint()
 {
     CPaintDC dc(this);
-    if (m_itemRects.size() != m_items.size())
+    const bool nowHorz = IsHorz() || IsFloating() || !(m_dwStyle & CBRS_ALIGN_ANY);
+    if (m_itemRects.size() != m_items.size() || m_laidOutHorz != nowHorz)
         Layout();
     DrawBarBackground(&dc);
     QImage* image = ClientImage(m_hWnd);
@@ -470,7 +476,8 @@ void CToolBar::OnPaint()
     const QColor light = SysColour(COLOR_BTNHIGHLIGHT);
     const QColor shadow = SysColour(COLOR_BTNSHADOW);
     const QColor dark = SysColour(COLOR_3DDKSHADOW);
-    const int images = m_images ? m_images->normal.width() / std::max(1, static_cast<int>(m_sizeImage.cx)) : 0;
+    const int images =
+        m_images ? m_images->normal.width() / std::max(1, static_cast<int>(m_sizeImage.cx)) : 0;
     for (std::size_t i = 0; i < m_items.size(); ++i)
     {
         const Item& item = m_items[i];
@@ -505,12 +512,15 @@ void CToolBar::OnPaint()
         painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height() - 1), topLeft);
         painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
         painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
-        painter.fillRect(QRect(rect.left() + 1, rect.bottom() - 1, rect.width() - 2, 1), sunken ? face : shadow);
-        painter.fillRect(QRect(rect.right() - 1, rect.top() + 1, 1, rect.height() - 2), sunken ? face : shadow);
+        painter.fillRect(QRect(rect.left() + 1, rect.bottom() - 1, rect.width() - 2, 1),
+                         sunken ? face : shadow);
+        painter.fillRect(QRect(rect.right() - 1, rect.top() + 1, 1, rect.height() - 2),
+                         sunken ? face : shadow);
         if (!m_images || item.image < 0 || item.image >= images)
             continue;
         const QRect source(item.image * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy);
-        QPoint at(rect.left() + (rect.width() - m_sizeImage.cx) / 2, rect.top() + (rect.height() - m_sizeImage.cy) / 2);
+        QPoint at(rect.left() + (rect.width() - m_sizeImage.cx) / 2,
+                  rect.top() + (rect.height() - m_sizeImage.cy) / 2);
         if (sunken)
             at += QPoint(1, 1);
         painter.drawImage(at, disabled ? m_images->disabled : m_images->normal, source);

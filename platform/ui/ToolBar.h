@@ -88,6 +88,8 @@ protected:
     struct Images;
     std::unique_ptr<Images> m_images;
     std::vector<CRect> m_itemRects;
+    // The orientation the button rectangles were laid out for.
+    bool m_laidOutHorz = true;
     int m_pressed = -1;
     int m_hot = -1;
     BOOL m_bFlyby = FALSE;

@@ -37,7 +37,8 @@ BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
 
 int CView::OnCreate(LPCREATESTRUCT createStruct)
 {
-    if (auto* context = static_cast<CCreateContext*>(createStruct->lpCreateParams); context && context->m_pCurrentDoc)
+    if (auto* context = static_cast<CCreateContext*>(createStruct->lpCreateParams);
+        context && context->m_pCurrentDoc)
         context->m_pCurrentDoc->AddView(this);
     return 0;
 }

@@ -138,8 +138,8 @@ void CWinApp::LoadStdProfileSettings(UINT maxMRU)
     m_pRecentFileList = nullptr;
     if (maxMRU == 0)
         return;
-    m_pRecentFileList =
-        new CRecentFileList(0, kRecentFileSection, kRecentFileEntry, static_cast<int>(std::min<UINT>(maxMRU, 16)));
+    m_pRecentFileList = new CRecentFileList(0, kRecentFileSection, kRecentFileEntry,
+                                            static_cast<int>(std::min<UINT>(maxMRU, 16)));
     m_pRecentFileList->ReadList();
 }
 

@@ -111,8 +111,9 @@ UINT SizeTypeOf(const WindowRecord& record)
         return SIZE_RESTORED;
     // A child is minimised or maximised by its parent (an MDI client), as its style says.
     if (IsChildStyle(record))
-        return (record.style & WS_MINIMIZE) ? SIZE_MINIMIZED : (record.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
-                                                                                                : SIZE_RESTORED;
+        return (record.style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+               : (record.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                              : SIZE_RESTORED;
     if (record.widget->isMinimized())
         return SIZE_MINIMIZED;
     if (record.widget->isMaximized())

@@ -103,7 +103,8 @@ namespace
 void ActivateUnder(HWND hwnd)
 {
     CView* view = nullptr;
-    for (HWND h = hwnd; h && ::IsWindow(h); h = (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? ::GetParent(h) : nullptr)
+    for (HWND h = hwnd; h && ::IsWindow(h);
+         h = (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? ::GetParent(h) : nullptr)
     {
         CWnd* wnd = CWnd::FromHandlePermanent(h);
         if (!wnd)

@@ -92,8 +92,8 @@ void SetStyleBits(HWND hwnd, DWORD bits, bool on)
 void SetRestoreRect(HWND hwnd, const RECT* rect)
 {
     if (WindowRecord* record = FindWindowRecord(hwnd))
-        record->restoreRect = rect ? QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1))
-                                   : QRect();
+        record->restoreRect =
+            rect ? QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)) : QRect();
 }
 
 // The rectangle of a child in its client's coordinates.
@@ -357,7 +357,8 @@ void RemoveChild(HWND client, HWND child)
             state->maximized = true;
         // The leaving child hears of its deactivation with the one that follows it.
         if (::IsWindow(child))
-            ::SendMessage(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), reinterpret_cast<LPARAM>(next));
+            ::SendMessage(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child),
+                          reinterpret_cast<LPARAM>(next));
         state->active = nullptr;
         Activate(client, next);
         if ((state = StateOf(client)) && wasMaximized && state->active == next && !::IsZoomed(next))
@@ -676,8 +677,8 @@ public:
         // Minimised, the maximise button restores; the minimise button is gone.
         const bool iconic = ::IsIconic(m_hwnd) != FALSE;
         m_buttons[0]->setVisible(!iconic);
-        m_buttons[1]->setIcon(style()->standardIcon(iconic ? QStyle::SP_TitleBarNormalButton
-                                                           : QStyle::SP_TitleBarMaxButton));
+        m_buttons[1]->setIcon(
+            style()->standardIcon(iconic ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
         LayoutButtons();
         update();
     }
@@ -691,7 +692,8 @@ protected:
         const bool active = IsActive();
         QLinearGradient gradient(0, 0, width(), 0);
         gradient.setColorAt(0, SysColour(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        gradient.setColorAt(1, SysColour(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION));
+        gradient.setColorAt(1,
+                            SysColour(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION));
         painter.fillRect(rect(), gradient);
         int x = 2;
         if (const QImage icon = Icon(); !icon.isNull())
@@ -711,7 +713,8 @@ protected:
                 right = std::min(right, button->x() - 2);
         }
         const WindowRecord* record = FindWindowRecord(m_hwnd);
-        const QString title = record ? QString::fromUtf8(record->text.GetString(), record->text.GetLength()) : QString();
+        const QString title =
+            record ? QString::fromUtf8(record->text.GetString(), record->text.GetLength()) : QString();
         const QRect textRect(x, 0, std::max(0, right - x), height());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          painter.fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
@@ -788,8 +791,8 @@ private:
         if (command == SC_MAXIMIZE && ::IsIconic(m_hwnd))
             command = SC_RESTORE;
         const QPoint cursor = QCursor::pos();
-        MSG msg{m_hwnd, WM_SYSCOMMAND, command, MAKELPARAM(cursor.x(), cursor.y()), ::GetTickCount(),
-                {cursor.x(), cursor.y()}};
+        MSG msg{m_hwnd,           WM_SYSCOMMAND,           command, MAKELPARAM(cursor.x(), cursor.y()),
+                ::GetTickCount(), {cursor.x(), cursor.y()}};
         DeliverInputMessage(msg);
     }
 
@@ -840,7 +843,8 @@ public:
         if (zoomed)
             return;
         const int edge = ::IsIconic(m_hwnd) ? 2 : kBorder;
-        m_caption->setGeometry(outer.left() + edge, outer.top() + edge, outer.width() - 2 * edge, CaptionHeight());
+        m_caption->setGeometry(outer.left() + edge, outer.top() + edge, outer.width() - 2 * edge,
+                               CaptionHeight());
         m_caption->raise();
         (void)inner;
     }
@@ -926,9 +930,11 @@ private:
         // The corners reach a little along the edges, as they do on the desktop.
         const int reach = kBorder + CaptionHeight();
         int edges = 0;
-        if (point.x() < outer.left() + kBorder || (point.x() < outer.left() + reach && point.y() >= outer.bottom() - kBorder))
+        if (point.x() < outer.left() + kBorder ||
+            (point.x() < outer.left() + reach && point.y() >= outer.bottom() - kBorder))
             edges |= kLeft;
-        if (point.x() > outer.right() - kBorder || (point.x() > outer.right() - reach && point.y() >= outer.bottom() - kBorder))
+        if (point.x() > outer.right() - kBorder ||
+            (point.x() > outer.right() - reach && point.y() >= outer.bottom() - kBorder))
             edges |= kRight;
         if (point.y() < outer.top() + kBorder)
             edges |= kTop;

@@ -22,8 +22,8 @@ protected:
         ASSERT_TRUE(m_dialog.CreateEx(0, nullptr, "dialog", WS_POPUP | WS_THICKFRAME, 0, 0, 400, 300, nullptr,
                                       nullptr));
         ResizeClient(400, 300);
-        ASSERT_TRUE(m_control.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(20, 30, 120, 70), &m_dialog,
-                                     kControlId));
+        ASSERT_TRUE(m_control.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(20, 30, 120, 70),
+                                     &m_dialog, kControlId));
     }
 
     void ResizeClient(int width, int height)
@@ -107,7 +107,8 @@ TEST_F(ControlPosTest, ShrinkingMovesByWhatTheControlWasBeforeTheStretch)
     // the stretched control goes on by that much.
     ResizeClient(400, 300);
     m_control.MoveWindow(20, 30, 100, 40);
-    CControlPos corner(&m_dialog, kControlId, CControlPos::kAnchorBottomRight, CControlPos::kStretchHorizontal);
+    CControlPos corner(&m_dialog, kControlId, CControlPos::kAnchorBottomRight,
+                       CControlPos::kStretchHorizontal);
     corner.StoreOffsets();
     ResizeClient(390, 290);
     corner.Reposition();

@@ -68,7 +68,8 @@ TEST_F(DirDialogTest, OkIsEnabledOnlyForItemsWithAPath)
         BOOL ok;
         const char* status;
     };
-    const Case cases[] = {{"\\home\\user\\data", TRUE, "\\home\\user\\data"}, {"", FALSE, ""}, {"\\", TRUE, "\\"}};
+    const Case cases[] = {
+        {"\\home\\user\\data", TRUE, "\\home\\user\\data"}, {"", FALSE, ""}, {"\\", TRUE, "\\"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
@@ -85,8 +86,8 @@ TEST_F(DirDialogTest, TheBrowserOpensAtTheInitialFolderAndGivesTheChoice)
     CString shownTitle;
     CString shownRoot;
     FakeSite site;
-    korvo::core::SetFolderBrowser([&](HWND, const CString& title, const CString& rootFolder, CDirDialog& dialog,
-                                      FolderBrowserItem& chosen) {
+    korvo::core::SetFolderBrowser([&](HWND, const CString& title, const CString& rootFolder,
+                                      CDirDialog& dialog, FolderBrowserItem& chosen) {
         shownTitle = title;
         shownRoot = rootFolder;
         dialog.OnInitialized(site, FolderBrowserItem{});
@@ -106,10 +107,11 @@ TEST_F(DirDialogTest, TheBrowserOpensAtTheInitialFolderAndGivesTheChoice)
 TEST_F(DirDialogTest, CancelAndAVirtualChoiceLeaveThePathAlone)
 {
     bool cancel = true;
-    korvo::core::SetFolderBrowser([&](HWND, const CString&, const CString&, CDirDialog&, FolderBrowserItem& chosen) {
-        chosen = FolderBrowserItem{"", 4};
-        return cancel ? FALSE : TRUE;
-    });
+    korvo::core::SetFolderBrowser(
+        [&](HWND, const CString&, const CString&, CDirDialog&, FolderBrowserItem& chosen) {
+            chosen = FolderBrowserItem{"", 4};
+            return cancel ? FALSE : TRUE;
+        });
     CDirDialog dialog("Choose", "", "", nullptr);
     dialog.m_strPath = "before";
     EXPECT_FALSE(dialog.DoModal());

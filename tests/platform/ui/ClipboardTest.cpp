@@ -65,7 +65,8 @@ TEST_F(ClipboardTest, RegisteredNumbersComeInOrderAndAreSharedThroughTheInstalla
     EXPECT_STREQ(name, "KORVO - Part Page");
     EXPECT_EQ(GetClipboardFormatName(CF_TEXT, name, sizeof name), 0);
     // Every program of the installation reads the numbers from the same table.
-    const std::string table = korvo::test::ReadText(HostPath((GetInstallationFolder() + "\\ClipboardFormats").GetString()));
+    const std::string table =
+        korvo::test::ReadText(HostPath((GetInstallationFolder() + "\\ClipboardFormats").GetString()));
     char line[64];
     std::snprintf(line, sizeof line, "0x%04X KORVO - Part Page\n", part);
     EXPECT_NE(table.find(line), std::string::npos) << table;
@@ -88,7 +89,8 @@ TEST_F(ClipboardTest, APrivateFormatAndTextRoundTripThroughTheToolkitsClipboard)
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     EXPECT_EQ(mime->text(), QString::fromUtf8("Pump \xC3\xBC 1"));
-    const QByteArray shared = mime->data(QStringLiteral("application/x-qt-windows-mime;value=\"KORVO - Station\""));
+    const QByteArray shared =
+        mime->data(QStringLiteral("application/x-qt-windows-mime;value=\"KORVO - Station\""));
     EXPECT_EQ(std::string(shared.constData(), static_cast<std::size_t>(shared.size())), record);
 
     EXPECT_TRUE(IsClipboardFormatAvailable(format));
@@ -116,7 +118,8 @@ TEST_F(ClipboardTest, DataFromAnotherProgramArrivesByItsName)
     // Another program put a record of a registered format and text on the clipboard.
     auto* mime = new QMimeData;
     mime->setText(QStringLiteral("from elsewhere"));
-    mime->setData(QStringLiteral("application/x-qt-windows-mime;value=\"KORVO - PMaker\""), QByteArray("\x07\x08", 2));
+    mime->setData(QStringLiteral("application/x-qt-windows-mime;value=\"KORVO - PMaker\""),
+                  QByteArray("\x07\x08", 2));
     QGuiApplication::clipboard()->setMimeData(mime);
     const UINT format = RegisterClipboardFormat("KORVO - PMaker");
     ASSERT_TRUE(OpenClipboard(m_window.m_hWnd));

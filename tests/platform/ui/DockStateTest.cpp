@@ -110,7 +110,8 @@ TEST(DockStateTest, ALayoutOfAnotherFormIsRefusedWhole)
         }
         catch (const CArchiveException& e)
         {
-            EXPECT_TRUE(e.m_cause == CArchiveException::badSchema || e.m_cause == CArchiveException::endOfFile);
+            EXPECT_TRUE(e.m_cause == CArchiveException::badSchema ||
+                        e.m_cause == CArchiveException::endOfFile);
         }
     }
 }

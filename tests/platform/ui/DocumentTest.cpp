@@ -152,7 +152,8 @@ TEST_F(DocumentTest, TheAskToSaveQuestionHasThreeAnswers)
         BOOL result;
         bool saved;
     };
-    const Case cases[] = {{"cancel", IDCANCEL, FALSE, false}, {"no", IDNO, TRUE, false}, {"yes", IDYES, TRUE, true}};
+    const Case cases[] = {
+        {"cancel", IDCANCEL, FALSE, false}, {"no", IDNO, TRUE, false}, {"yes", IDYES, TRUE, true}};
     m_promptPath = PathOf("asked.tdr");
     for (const Case& c : cases)
     {

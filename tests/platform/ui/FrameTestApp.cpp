@@ -262,17 +262,41 @@ END_MESSAGE_MAP()
 namespace
 {
 // The buttons of the two bars, in the order of the images of their strips.
-const UINT kMainButtons[] = {ID_FILE_OPEN,     ID_FILE_SAVE,        ID_SEPARATOR,        ID_APP_EXIT,
-                             ID_SEPARATOR,     1158,                1159,                ID_SEPARATOR,
-                             1110,             ID_SEPARATOR,        1112,                1113,
-                             1172,             ID_SEPARATOR,        ID_EDIT_CUT,         ID_EDIT_COPY,
-                             ID_EDIT_PASTE,    ID_SEPARATOR,        1109,                1105,
-                             ID_SEPARATOR,     1101,                1102,                1103,
-                             1104,             ID_SEPARATOR,        ID_WINDOW_NEW,       ID_WINDOW_TILE_HORZ,
-                             ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, ID_SEPARATOR,       ID_CONTEXT_HELP};
-const UINT kShapeButtons[] = {ID_EDIT_UNDO, ID_SEPARATOR, 1147, 1148, ID_SEPARATOR, 1117, 1118,
-                              1119,         1120,         1122, 1121, ID_SEPARATOR, 1125, 1126,
-                              ID_SEPARATOR, 1123,         1124, ID_SEPARATOR, 1127, 1128, 1129};
+const UINT kMainButtons[] = {ID_FILE_OPEN,
+                             ID_FILE_SAVE,
+                             ID_SEPARATOR,
+                             ID_APP_EXIT,
+                             ID_SEPARATOR,
+                             1158,
+                             1159,
+                             ID_SEPARATOR,
+                             1110,
+                             ID_SEPARATOR,
+                             1112,
+                             1113,
+                             1172,
+                             ID_SEPARATOR,
+                             ID_EDIT_CUT,
+                             ID_EDIT_COPY,
+                             ID_EDIT_PASTE,
+                             ID_SEPARATOR,
+                             1109,
+                             1105,
+                             ID_SEPARATOR,
+                             1101,
+                             1102,
+                             1103,
+                             1104,
+                             ID_SEPARATOR,
+                             ID_WINDOW_NEW,
+                             ID_WINDOW_TILE_HORZ,
+                             ID_WINDOW_TILE_VERT,
+                             ID_WINDOW_CASCADE,
+                             ID_SEPARATOR,
+                             ID_CONTEXT_HELP};
+const UINT kShapeButtons[] = {ID_EDIT_UNDO, ID_SEPARATOR, 1147, 1148,         ID_SEPARATOR, 1117, 1118,
+                              1119,         1120,         1122, 1121,         ID_SEPARATOR, 1125, 1126,
+                              ID_SEPARATOR, 1123,         1124, ID_SEPARATOR, 1127,         1128, 1129};
 const UINT kIndicators[] = {ID_SEPARATOR, ID_TEST_PANE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
 } // namespace
 
@@ -372,8 +396,9 @@ TestApplication::TestApplication(int width, int height) : app(std::make_unique<C
     RouteLog().clear();
     // The application's resources are the test program's own.
     AfxSetResourceHandle(AfxGetInstanceHandle());
-    app->m_pDrawingTemplate = new CMultiDocTemplate(IDR_TEST_DRAWING, RUNTIME_CLASS(CDrawingDoc),
-                                                    RUNTIME_CLASS(CTestChildFrame), RUNTIME_CLASS(CDrawingView));
+    app->m_pDrawingTemplate =
+        new CMultiDocTemplate(IDR_TEST_DRAWING, RUNTIME_CLASS(CDrawingDoc), RUNTIME_CLASS(CTestChildFrame),
+                              RUNTIME_CLASS(CDrawingView));
     app->AddDocTemplate(app->m_pDrawingTemplate);
     app->m_pNotesTemplate = new CMultiDocTemplate(IDR_TEST_NOTES, RUNTIME_CLASS(CNotesDoc),
                                                   RUNTIME_CLASS(CTestChildFrame), RUNTIME_CLASS(CNotesView));
@@ -402,8 +427,7 @@ TestApplication::~TestApplication()
     // The loop's quit for the main window is not for the next test.
     MSG msg;
     while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-    {
-    }
+    {}
     app.reset();
 }
 

@@ -7,8 +7,8 @@
 
 #include "platform/base/Path.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/Paint.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/platform/ui/FrameTestApp.h"
@@ -125,7 +125,7 @@ TEST(MDIFrameWndTest, CommandsGoToTheActiveViewFirstAndDownTheChain)
     CDrawingDoc* drawing = test.NewDrawing();
     ASSERT_NE(drawing, nullptr);
     const Case cases[] = {
-        {ID_TEST_ROUTE_ALL, "drawing view"}, {ID_TEST_ROUTE_DOC, "drawing document"},
+        {ID_TEST_ROUTE_ALL, "drawing view"},  {ID_TEST_ROUTE_DOC, "drawing document"},
         {ID_TEST_ROUTE_CHILD, "child frame"}, {ID_TEST_ROUTE_APP, "application"},
         {ID_TEST_ROUTE_MAIN, "main frame"},
     };

@@ -203,8 +203,8 @@ TEST(MenuTest, TheMenuBarTakesItsRoomOutsideTheClientArea)
 TEST(MenuTest, APopupMenuIsTrackedInAModalLoop)
 {
     CMenuWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
-                               nullptr));
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                               nullptr, nullptr));
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 7, "Seven");

@@ -154,7 +154,9 @@ TEST(PrinterSettingsTest, NamesThatDoNotFitAndDamagedBlocksAreRefused)
         std::size_t at;
         BYTE value;
     };
-    const Case damage[] = {{"name without its end", 40, 'x'}, {"orientation 3", 16, 3}, {"no copies", 26, 0},
+    const Case damage[] = {{"name without its end", 40, 'x'},
+                           {"orientation 3", 16, 3},
+                           {"no copies", 26, 0},
                            {"other size", 6, 0x90}};
     for (const Case& c : damage)
     {
@@ -175,7 +177,8 @@ TEST(PrinterSettingsTest, NamesThatDoNotFitAndDamagedBlocksAreRefused)
     HGLOBAL small = BlockOf({'K', 'P', 'D', 'M'});
     PrinterSetup read;
     EXPECT_FALSE(ReadDevModeBlock(small, read));
-    HGLOBAL names = BlockOf({0x08, 0x00, 0x40, 0x00, 0x10, 0x00, 0x00, 0x00, 'K', 'o', 'r', 'v', 'o', 'Q', 't', 0});
+    HGLOBAL names =
+        BlockOf({0x08, 0x00, 0x40, 0x00, 0x10, 0x00, 0x00, 0x00, 'K', 'o', 'r', 'v', 'o', 'Q', 't', 0});
     EXPECT_FALSE(ReadDevNamesBlock(names, read));
     GlobalFree(small);
     GlobalFree(names);

@@ -20,7 +20,8 @@ std::vector<CString> Names(const CRecentFileList& list)
 TEST(RecentFileListTest, NewestFirstWithoutRepeatsUpToItsSize)
 {
     CRecentFileList list(0, "Recent File List", "File%d", 3);
-    for (const char* path : {"\\a\\one.kpr", "\\a\\two.kpr", "\\a\\one.kpr", "\\a\\three.kpr", "\\a\\four.kpr"})
+    for (const char* path :
+         {"\\a\\one.kpr", "\\a\\two.kpr", "\\a\\one.kpr", "\\a\\three.kpr", "\\a\\four.kpr"})
         list.Add(path);
     EXPECT_EQ(Names(list), (std::vector<CString>{"\\a\\four.kpr", "\\a\\three.kpr", "\\a\\one.kpr"}));
     // File names differ by case on this system.

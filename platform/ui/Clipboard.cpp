@@ -148,6 +148,18 @@ struct ClipboardState
     // Blocks of what this process put on the clipboard last, kept for its own readers.
     std::map<UINT, HANDLE> published;
     const QMimeData* publishedAs = nullptr;
+
+    // The blocks the clipboard keeps go with the program.
+    ~ClipboardState()
+    {
+        for (auto& [format, handle] : pending)
+            ::GlobalFree(handle);
+        for (auto* blocks : {&received, &published})
+        {
+            for (auto& [format, handle] : *blocks)
+                ::GlobalFree(handle);
+        }
+    }
 };
 
 ClipboardState g_state;

@@ -305,7 +305,7 @@ LongOrFloat CErrorMessage::CurrentValue() const
 
 BOOL CErrorMessage::Evaluate(WORD enabledGroups)
 {
-    if (!m_pVariable || m_pVariable->IsTextType())
+    if (!m_pVariable || m_pVariable->IsTextType() || m_kind > kKindLoLo)
         return FALSE;
     CPMaker& variable = *m_pVariable;
     const bool isFloat = GetValueType() == kValueFloat;

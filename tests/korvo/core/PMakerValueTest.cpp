@@ -212,6 +212,7 @@ TEST_F(PMakerValueTest, QualityFollowsSourceBlockAndValidityRange)
     EXPECT_EQ(device->GetQuality(), 0x318);
     EXPECT_EQ(device->GetBaseQuality(), 0x300);
     EXPECT_EQ(device->GetValueState(), CPMaker::kStateByProgram);
+    EXPECT_EQ(device->GetQualityText(), "Bad, comm failure, by korvo");
     // A failed source keeps reporting its failure through a write.
     device->SendValue(0xC0);
     EXPECT_EQ(device->GetQuality(), 0x318);

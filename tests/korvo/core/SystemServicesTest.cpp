@@ -160,6 +160,19 @@ TEST(SystemServices, FileVersionTextOfTheFirstTranslation)
     SetVersionResourceReader(nullptr);
 }
 
+TEST(SystemServices, FileVersionTextFromThePlatformsVersionResources)
+{
+    // Without a reader of its own the service reads what the build put into the modules.
+    const CString english = JoinPath(GetExecutableFolder(), "KorvoENG.DLL");
+    EXPECT_EQ(GetFileVersionText(english), "1, 0, 0, 0");
+    EXPECT_EQ(GetFileVersionText(JoinPath(GetExecutableFolder(), "KorvoNONE.DLL")), "");
+    auto reader = std::make_shared<FakeVersions>();
+    SetVersionResourceReader(reader);
+    EXPECT_EQ(GetFileVersionText(english), "");
+    SetVersionResourceReader(nullptr);
+    EXPECT_EQ(GetFileVersionText(english), "1, 0, 0, 0");
+}
+
 TEST(SystemServices, RegistryTreesAndContents)
 {
     HKEY root = Create("SOFTWARE\\HALM\\Korvo\\Servers");

@@ -145,7 +145,7 @@ TEST(SystemServices, SystemErrorsGoToTheProgramLogWhenAsked)
 
 TEST(SystemServices, FileVersionTextOfTheFirstTranslation)
 {
-    EXPECT_EQ(GetFileVersionText("\\opt\\korvo\\korvo"), ""); // no reader
+    EXPECT_EQ(GetFileVersionText("\\opt\\korvo\\korvo"), ""); // no such file
     auto reader = std::make_shared<FakeVersions>();
     SetVersionResourceReader(reader);
     reader->translations = {0x04B00409, 0x04E20405};

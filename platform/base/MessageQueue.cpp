@@ -23,6 +23,7 @@ public:
     // Kinds of message that arrived since the thread last looked.
     DWORD changeBits = 0;
     std::shared_ptr<const std::function<void()>> wakeHook;
+    std::shared_ptr<const std::function<void(UINT)>> peekHook;
 };
 
 namespace
@@ -149,6 +150,13 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)
 {
     ThreadState& thread = CurrentThreadState();
+    std::shared_ptr<const std::function<void(UINT)>> hook;
+    {
+        std::lock_guard lock(KernelLock());
+        hook = OwnQueue(thread).peekHook;
+    }
+    if (hook && *hook)
+        (*hook)(removeFlags);
     std::lock_guard lock(KernelLock());
     MessageQueue& queue = OwnQueue(thread);
     queue.changeBits = 0;
@@ -247,4 +255,15 @@ void SetMessageQueueWakeHook(std::function<void()> hook)
     MessageQueue& queue = OwnQueue(thread);
     old = std::move(queue.wakeHook);
     queue.wakeHook = std::move(installed);
+}
+
+void SetMessageQueuePeekHook(std::function<void(UINT removeFlags)> hook)
+{
+    ThreadState& thread = CurrentThreadState();
+    std::shared_ptr<const std::function<void(UINT)>> old;
+    auto installed = hook ? std::make_shared<const std::function<void(UINT)>>(std::move(hook)) : nullptr;
+    std::lock_guard lock(KernelLock());
+    MessageQueue& queue = OwnQueue(thread);
+    old = std::move(queue.peekHook);
+    queue.peekHook = std::move(installed);
 }

@@ -84,6 +84,13 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
 // so PostThreadMessage to the main thread and PostQueueMessage for a main-thread window
 // reach the UI loop. An empty function removes the hook.
 void SetMessageQueueWakeHook(std::function<void()> hook);
+// For the user-interface layer. The hook is called at the start of every PeekMessage of
+// the thread that installed it (its queue is created if needed), with PeekMessage's remove
+// flags, outside every lock of this layer, before the queue is looked at: the layer installs
+// one on the main thread that lets the toolkit deliver the input it holds, so that a loop of
+// PeekMessage, TranslateMessage and DispatchMessage keeps the windows responsive as it does
+// where input arrives through the queue. An empty function removes the hook.
+void SetMessageQueuePeekHook(std::function<void(UINT removeFlags)> hook);
 // Posts a message for a window to the queue of the thread that owns it (what PostMessage
 // uses once it has found the window's thread); hwnd NULL makes it a thread message. Fails as
 // PostThreadMessage does.

@@ -398,14 +398,39 @@ BOOL LoadCurrentString(UINT id, CString& out)
     return LoadStringResource(module, id, out);
 }
 
+// The module names this library has registered a provider for; they are unregistered when
+// the library is unloaded, so the base layer never calls into unloaded code.
+std::mutex g_registeredMutex;
+std::vector<std::string> g_registeredNames;
+
+void RememberRegistered(const char* moduleName)
+{
+    std::lock_guard lock(g_registeredMutex);
+    g_registeredNames.emplace_back(moduleName);
+}
+
 // Loading this library installs the string and bitmap loaders and makes the language
-// libraries of the executable folder loadable.
-const bool g_installed = [] {
-    SetStringLoader(LoadCurrentString);
-    SetBitmapResourceLoader(LoadBitmapResource);
-    RegisterResourceLibraries();
-    return true;
-}();
+// libraries of the executable folder loadable; unloading it takes all of that back.
+struct ResourceLayerInstaller
+{
+    ResourceLayerInstaller()
+    {
+        SetStringLoader(LoadCurrentString);
+        SetBitmapResourceLoader(LoadBitmapResource);
+        RegisterResourceLibraries();
+    }
+    ~ResourceLayerInstaller()
+    {
+        if (GetStringLoader() == &LoadCurrentString)
+            SetStringLoader(nullptr);
+        SetBitmapResourceLoader(nullptr);
+        std::lock_guard lock(g_registeredMutex);
+        for (const std::string& name : g_registeredNames)
+            UnregisterModuleProvider(name.c_str());
+        g_registeredNames.clear();
+    }
+};
+const ResourceLayerInstaller g_installer;
 } // namespace
 
 HRSRC FindResource(HMODULE module, const char* name, const char* type)
@@ -588,6 +613,7 @@ BOOL RegisterResourceLibrary(const char* moduleName)
     if (!moduleName || !*moduleName)
         return FALSE;
     RegisterModuleProvider(moduleName, TheProvider());
+    RememberRegistered(moduleName);
     return TRUE;
 }
 

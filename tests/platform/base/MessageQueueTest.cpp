@@ -43,6 +43,7 @@ protected:
     void TearDown() override
     {
         ::SetMessageQueueWakeHook(nullptr);
+        ::SetMessageQueuePeekHook(nullptr);
         Drain();
     }
     static void Drain()
@@ -415,5 +416,39 @@ TEST_F(MessageQueueTest, WakeHookRunsOnThePosterOutsideTheLayersLocks)
     ASSERT_TRUE(::PostThreadMessage(self, WM_APP, 0, 0));
     EXPECT_EQ(calls, 2);
     ::CloseHandle(woken);
+}
+TEST_F(MessageQueueTest, PeekHookRunsOnTheOwnerBeforeTheQueueIsRead)
+{
+    const DWORD self = ::GetCurrentThreadId();
+    int calls = 0;
+    std::vector<UINT> flags;
+    // What the hook delivers is seen by the same PeekMessage, as input is.
+    ::SetMessageQueuePeekHook([&](UINT removeFlags) {
+        ++calls;
+        flags.push_back(removeFlags);
+        if (calls == 1)
+        {
+            EXPECT_TRUE(::PostThreadMessage(self, WM_APP + 1, 0, 0));
+        }
+    });
+    MSG msg;
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_APP + 1);
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(flags, (std::vector<UINT>{PM_NOREMOVE, PM_REMOVE, PM_REMOVE}));
+
+    // Only the installing thread's peeks run it; GetQueueStatus does not.
+    std::thread([] {
+        MSG other;
+        EXPECT_FALSE(::PeekMessage(&other, nullptr, 0, 0, PM_REMOVE));
+    }).join();
+    ::GetQueueStatus(QS_ALLINPUT);
+    EXPECT_EQ(calls, 3);
+
+    ::SetMessageQueuePeekHook(nullptr);
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(calls, 3);
 }
 } // namespace

@@ -1,25 +1,38 @@
-// The Qt application that the user-interface tests draw under (offscreen, as the shared test
-// main sets it), created before the tests; the numeric locale goes back to "C" right after,
-// as every program of the system keeps it.
+// The user-interface tests run under the program's own application entry (offscreen, as
+// the shared test main sets it): the toolkit's application is made as every program makes
+// it (QT_NO_GLIB, the numeric locale back to "C", the main thread's queue in the loop),
+// before the tests, and torn down after them.
+#include "platform/ui/WinApp.h"
 #include "tests/support/TestSupport.h"
 
-#include <QApplication>
+#include <QString>
+#include <QtGlobal>
 
-#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
-QApplication* g_application = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+// The offscreen platform says so whenever a window is raised or sized as a top-level one.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    g_previousHandler(type, context, message);
+}
 
 const bool g_registered = [] {
     korvo::test::AddBeforeTests([](int& argc, char** argv) {
-        g_application = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
+        g_previousHandler = qInstallMessageHandler(FilterQtMessages);
+        if (!AfxWinInit(argc, argv))
+        {
+            std::fputs("AfxWinInit failed\n", stderr);
+            std::exit(2);
+        }
     });
-    korvo::test::AddAfterTests([] {
-        delete g_application;
-        g_application = nullptr;
-    });
+    korvo::test::AddAfterTests([] { AfxWinTerm(); });
     return true;
 }();
 } // namespace

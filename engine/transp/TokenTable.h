@@ -1,0 +1,56 @@
+// CTokenTable: the compiler's table of tokens, each with its bound object, the offset of its
+// first character in the script text and the parser's attribute byte. The parser reduces
+// statements from left to right, deleting the tokens it consumes, so the table keeps a gap
+// where the last edit happened: deleting and inserting there cost nothing, and a long script
+// compiles in time linear in its length.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <vector>
+
+class CMathObject;
+
+struct CToken
+{
+    // Binds the object and keeps its kind, so that the parser's many scans for a kind of
+    // token read it without asking the object.
+    void Bind(CMathObject* object);
+
+    CMathObject* m_pObj = nullptr;
+    // GetType of the object; -1 for an unbound token.
+    int m_nType = -1;
+    LONG m_nStart = 0;
+    BYTE m_nAttrib = 0;
+};
+
+class CTokenTable
+{
+public:
+    int GetSize() const { return static_cast<int>(m_buffer.size()) - (m_gapEnd - m_gapStart); }
+    // The index must lie within the table.
+    CToken& At(int index)
+    {
+        return m_buffer[static_cast<std::size_t>(index < m_gapStart ? index
+                                                                    : index + (m_gapEnd - m_gapStart))];
+    }
+    const CToken& At(int index) const
+    {
+        return m_buffer[static_cast<std::size_t>(index < m_gapStart ? index
+                                                                    : index + (m_gapEnd - m_gapStart))];
+    }
+
+    void Add(const CToken& token) { Insert(GetSize(), token); }
+    // Inserts before `index` (GetSize() appends).
+    void Insert(int index, const CToken& token);
+    // Removes `count` tokens from `index` on; later tokens move down.
+    void RemoveAt(int index, int count);
+    void RemoveAll();
+
+private:
+    void MoveGap(int index);
+
+    std::vector<CToken> m_buffer;
+    int m_gapStart = 0;
+    int m_gapEnd = 0;
+};

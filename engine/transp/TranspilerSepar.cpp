@@ -1,0 +1,734 @@
+// CTranspilerSepar: comments, tokens, numbers and names.
+#include "engine/transp/TranspilerSepar.h"
+
+#include "engine/evalcore/ArgSetBase.h"
+#include "engine/evalcore/OperBase.h"
+#include "engine/evalcore/OperSetBase.h"
+#include "engine/evalcore/ReferenceArg.h"
+#include "engine/transp/CompMsg.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <mutex>
+#include <string>
+
+IMPLEMENT_DYNAMIC(CTranspilerSepar, CCompilerBase)
+
+CCompObjectArray CTranspilerSepar::m_KeyWords;
+
+namespace
+{
+CCompObject g_lpar("(", tokLPar);
+CCompObject g_rpar(")", tokRPar);
+CCompObject g_lbrace("{", tokLBrace);
+CCompObject g_rbrace("}", tokRBrace);
+CCompObject g_lbracket("[", tokLBracket);
+CCompObject g_rbracket("]", tokRBracket);
+CCompObject g_semicol(";", tokSemicol);
+CCompObject g_comma(",", tokComma);
+CCompObject g_dot(".", tokDot);
+CCompObject g_hash("#", tokHash);
+CCompObject g_else("else", tokElse);
+CCompObject g_assign("=", tokAssign);
+
+std::once_flag g_keywordsOnce;
+
+// The largest 32-bit float: a float constant must lie strictly within it.
+constexpr double kFloatMax = 3.4028234663852886e+38;
+
+inline bool IsBlank(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 1 && u <= 32;
+}
+
+inline bool IsSpaceOrLess(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The end of the number that starts at `text`, or null. A number is a run of digits and the
+// characters + - . E e whose shape is one of "0", "0.", ".0", "0.0", optionally followed by
+// "e0" or "e+0"; a sign ends it unless it stands right behind the exponent letter, and so do
+// a second point and a second exponent letter.
+const char* ScanNumber(const char* text)
+{
+    if (*text == '+' || *text == '-' || *text == '\0')
+        return nullptr;
+    // One point, one exponent letter and one exponent sign at most, so the shape holds at
+    // most four digit groups.
+    char shape[12] = {};
+    int length = 0;
+    bool point = false;
+    bool letter = false;
+    bool digits = false;
+    const char* p = text;
+    while (true)
+    {
+        const char c = *p;
+        if (IsDigit(c))
+        {
+            while (IsDigit(*p))
+                ++p;
+            digits = true;
+            shape[length++] = '0';
+        }
+        else if (c == '.' && !point)
+        {
+            point = true;
+            shape[length++] = '.';
+            ++p;
+        }
+        else if ((c == 'e' || c == 'E') && !letter)
+        {
+            letter = true;
+            shape[length++] = 'e';
+            ++p;
+            if (*p == '+' || *p == '-')
+            {
+                shape[length++] = '+';
+                ++p;
+            }
+        }
+        else
+        {
+            break;
+        }
+    }
+    if (!digits)
+        return nullptr;
+    char* exponent = std::strchr(shape, 'e');
+    if (exponent)
+    {
+        if (std::strcmp(exponent + 1, "0") != 0 && std::strcmp(exponent + 1, "+0") != 0)
+            return nullptr;
+        *exponent = '\0';
+    }
+    if (std::strcmp(shape, "0") != 0 && std::strcmp(shape, "0.") != 0 && std::strcmp(shape, ".0") != 0 &&
+        std::strcmp(shape, "0.0") != 0)
+        return nullptr;
+    return p;
+}
+
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// Reads a decimal floating number at the start of the text, as the "%le" scan of the
+// system's runtime did: optional sign, digits with an optional point (at least one digit),
+// and an exponent only when digits follow it. Whatever follows the number is ignored.
+// Hexadecimal forms, "inf" and "nan" are no numbers here.
+bool ReadFloat(const char* text, double& value, bool& overflow)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* digitsStart = p;
+    while (IsDigit(*p))
+        ++p;
+    bool any = p != digitsStart;
+    if (*p == '.')
+    {
+        ++p;
+        const char* fraction = p;
+        while (IsDigit(*p))
+            ++p;
+        any = any || p != fraction;
+    }
+    if (!any)
+        return false;
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (IsDigit(*q))
+        {
+            while (IsDigit(*q))
+                ++q;
+            p = q;
+        }
+    }
+    const std::string number(text, p);
+    errno = 0;
+    value = strtod_l(number.c_str(), nullptr, CLocale());
+    // Too small to hold is zero, as the scan gave it; too large is out of every range.
+    overflow = errno == ERANGE && std::fabs(value) > 1.0;
+    if (errno == ERANGE && !overflow)
+        value = 0.0;
+    return true;
+}
+
+// Reads the leading decimal integer as "%ld" does; false when it does not fit 32 bits.
+bool ReadLong(const char* text, LONG& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long long wide = strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE || wide < INT32_MIN || wide > INT32_MAX)
+        return false;
+    value = static_cast<LONG>(wide);
+    return true;
+}
+} // namespace
+
+CTranspilerSepar::CTranspilerSepar()
+{
+    std::call_once(g_keywordsOnce, [] {
+        if (m_KeyWords.GetSize() != 0)
+            return;
+        for (CCompObject* keyword : {&g_lpar, &g_rpar, &g_lbrace, &g_rbrace, &g_lbracket, &g_rbracket,
+                                     &g_semicol, &g_comma, &g_dot, &g_hash, &g_else, &g_assign})
+            m_KeyWords.Add(keyword);
+    });
+    m_pErrors = &m_DefaultErrors;
+}
+
+CTranspilerSepar::~CTranspilerSepar()
+{
+    if (m_pTempArgs)
+    {
+        m_pTempArgs->DeleteAll();
+        delete m_pTempArgs;
+    }
+}
+
+CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name)
+{
+    // Every token is offered here first: the keyword that can match is the one at the place
+    // of the name's first character in the table's fixed order.
+    static const char firstCharacters[] = "(){}[];,.#e=";
+    if (!name || !name[0])
+        return nullptr;
+    const char* at = std::strchr(firstCharacters, name[0]);
+    const int index = at ? static_cast<int>(at - firstCharacters) : -1;
+    if (index < 0 || index >= m_KeyWords.GetSize())
+        return nullptr;
+    CCompObject* keyword = m_KeyWords.GetAt(index);
+    return keyword && std::strcmp(keyword->GetName(), name) == 0 ? keyword : nullptr;
+}
+
+CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name, CCompObjectArray& table)
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < table.GetSize(); ++i)
+    {
+        CCompObject* keyword = table.GetAt(i);
+        if (keyword && std::strcmp(keyword->GetName(), name) == 0)
+            return keyword;
+    }
+    return nullptr;
+}
+
+COperBase* CTranspilerSepar::GetOperPtr(const char* name)
+{
+    if (!m_pOpers || !name)
+        return nullptr;
+    // An operator set answers by searching its operators in order; within one compilation
+    // the set does not change, so each name is searched once.
+    auto [it, added] = m_operCache.try_emplace(name, nullptr);
+    if (added)
+    {
+        const LONG index = m_pOpers->GetIdx(name);
+        it->second = index < 0 ? nullptr : m_pOpers->GetOper(index);
+    }
+    return it->second;
+}
+
+CArgBase* CTranspilerSepar::GetArgPtr(const char* name)
+{
+    if (!m_pArgs)
+        return nullptr;
+    const LONG index = m_pArgs->GetIdx(name);
+    return index < 0 ? nullptr : m_pArgs->GetArg(index);
+}
+
+int CTranspilerSepar::IsAloneChar(char c)
+{
+    switch (c)
+    {
+    case '!':
+    case '"':
+    case '#':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '|':
+    case '}':
+    case '~':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int CTranspilerSepar::IsDoubleChar(const char* p)
+{
+    if (!p || !p[0] || !p[1])
+        return 0;
+    switch (p[0])
+    {
+    case '=':
+    case '!':
+    case '<':
+    case '>':
+        return p[1] == '=' || (p[0] == '<' && p[1] == '<') || (p[0] == '>' && p[1] == '>');
+    case '|':
+        return p[1] == '|';
+    case '&':
+        return p[1] == '&';
+    default:
+        return 0;
+    }
+}
+
+int CTranspilerSepar::RemoveComments()
+{
+    char* t = m_hlp.data();
+    int p = 0;
+    while (t[p] && t[p + 1])
+    {
+        if (t[p] == '/' && t[p + 1] == '/')
+        {
+            while (t[p] && t[p] != '\n')
+                t[p++] = ' ';
+            while (t[p] && IsSpaceOrLess(t[p]))
+                ++p;
+            continue;
+        }
+        if (t[p] == '/' && t[p + 1] == '*')
+        {
+            // Block comments nest; an unclosed one blanks the rest of the text.
+            t[p] = t[p + 1] = ' ';
+            int c = p + 2;
+            int depth = 1;
+            while (t[c])
+            {
+                if (t[c] == '*' && t[c + 1] == '/')
+                {
+                    t[c] = t[c + 1] = ' ';
+                    c += 2;
+                    if (--depth == 0)
+                        break;
+                    continue;
+                }
+                if (t[c] == '/' && t[c + 1] == '*')
+                {
+                    t[c] = t[c + 1] = ' ';
+                    c += 2;
+                    ++depth;
+                    continue;
+                }
+                t[c++] = ' ';
+            }
+            p = c - 1;
+        }
+        else if (t[p + 1] == '"')
+        {
+            // The literal keeps its quotes and loses its contents.
+            int c = p + 2;
+            while (t[c] && t[c] != '"')
+                t[c++] = ' ';
+            if (!t[c])
+                break;
+            p = c;
+        }
+        ++p;
+    }
+    int length = static_cast<int>(std::strlen(t));
+    while (length > 0 && IsSpaceOrLess(t[length - 1]))
+        t[--length] = '\0';
+    m_nTextLength = length;
+    return 1;
+}
+
+void CTranspilerSepar::AddBegin(int& pos)
+{
+    CToken token;
+    token.m_nStart = pos;
+    m_tokens.Add(token);
+    if (const char* end = ScanNumber(m_hlp.data() + pos))
+        pos = static_cast<int>(end - m_hlp.data()) - 1;
+}
+
+int CTranspilerSepar::Separate()
+{
+    m_bEmpty = 1;
+    m_tokens.RemoveAll();
+    char* t = m_hlp.data();
+    int p = 0;
+    while (IsBlank(t[p]))
+        t[p++] = ' ';
+    if (!t[p])
+        return 1;
+
+    // After blanks (and after operators that end a token): the next character either starts
+    // an operator, which is examined next, or a name or number token.
+    auto afterBlank = [&]() -> bool {
+        while (IsBlank(t[p]))
+            ++p;
+        if (!t[p])
+            return false;
+        if (!IsAloneChar(t[p]))
+        {
+            AddBegin(p);
+            ++p;
+        }
+        return true;
+    };
+
+    if (!IsAloneChar(t[p]))
+    {
+        AddBegin(p);
+        ++p;
+    }
+    while (t[p])
+    {
+        if (IsBlank(t[p]))
+        {
+            if (!afterBlank())
+                break;
+            continue;
+        }
+        if (IsDoubleChar(t + p))
+        {
+            AddBegin(p);
+            p += 2;
+            if (!afterBlank())
+                break;
+            continue;
+        }
+        if (IsAloneChar(t[p]))
+        {
+            const char c = t[p];
+            AddBegin(p);
+            ++p;
+            if (c == '.')
+            {
+                // A dot and the name behind it are one token (".value"); behind a number
+                // that the dot opened (".5") the next character is passed over.
+                if (t[p])
+                    ++p;
+                continue;
+            }
+            if (c == '"')
+            {
+                while (t[p] && t[p] != '"')
+                    ++p;
+                if (!t[p])
+                    break;
+                ++p;
+                continue;
+            }
+            if (!t[p] || IsBlank(t[p]))
+            {
+                if (!afterBlank())
+                    break;
+                continue;
+            }
+            if (IsAloneChar(t[p]))
+                continue;
+            AddBegin(p);
+            ++p;
+            continue;
+        }
+        ++p;
+    }
+    m_bEmpty = m_tokens.GetSize() > 0 ? 0 : 1;
+    return 1;
+}
+
+int CTranspilerSepar::FindNames()
+{
+    char* t = m_hlp.data();
+    int ok = 1;
+    for (int i = m_tokens.GetSize() - 1; i >= 0; --i)
+    {
+        const LONG start = m_tokens.At(i).m_nStart;
+        LONG end = i + 1 < m_tokens.GetSize() ? m_tokens.At(i + 1).m_nStart : m_nTextLength;
+        t[end] = '\0';
+        while (end > start && IsSpaceOrLess(t[end - 1]))
+            t[--end] = '\0';
+        const char* text = t + start;
+
+        if (CCompObject* keyword = GetKeyWordPtr(text))
+        {
+            m_tokens.At(i).Bind(keyword);
+            continue;
+        }
+        if (text[0] == '"')
+        {
+            CString literal;
+            GetString(i, literal);
+            literal = literal.Mid(1);
+            const int quote = literal.Find('"');
+            if (quote >= 0)
+                literal = literal.Left(quote);
+            m_tokens.At(i).Bind(AddConstArg(literal.GetString()));
+            continue;
+        }
+        double value = 0.0;
+        bool overflow = false;
+        if (ReadFloat(text, value, overflow))
+        {
+            CString name;
+            GetString(i, name);
+            if (std::strpbrk(text, ".eE"))
+            {
+                if (overflow || !(value > -kFloatMax && value < kFloatMax))
+                {
+                    ok = AddError(i, CCompMsg::errConstRange);
+                    continue;
+                }
+                m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name.GetString()));
+            }
+            else
+            {
+                LONG number = 0;
+                if (!ReadLong(text, number))
+                {
+                    ok = AddError(i, CCompMsg::errConstRange);
+                    continue;
+                }
+                m_tokens.At(i).Bind(AddConstArg(number, name.GetString()));
+            }
+            continue;
+        }
+        if (text[0] == '.')
+        {
+            if (CMemberArgBase* member = GetMemberArgPtr(i, text))
+            {
+                // The member takes the parent's place and start.
+                m_tokens.At(i).Bind(member);
+                m_tokens.At(i).m_nStart = m_tokens.At(i - 1).m_nStart;
+                m_tokens.RemoveAt(i - 1, 1);
+                --i;
+                continue;
+            }
+        }
+        CMathObject* object = GetArgPtr(text);
+        if (!object)
+            object = GetOperPtr(text);
+        if (object)
+            m_tokens.At(i).Bind(object);
+        else
+            ok = AddError(i, CCompMsg::errUnknownName);
+    }
+    return ok;
+}
+
+int CTranspilerSepar::AddConstArg(CArgBase* arg)
+{
+    if (!arg)
+        return 0;
+    if (arg->IsConst() && m_pTempArgs)
+        m_pTempArgs->AddArg(arg);
+    return 1;
+}
+
+int CTranspilerSepar::AddTempArg(CRuntimeClass* argClass)
+{
+    return m_pTempArgs && m_pTempArgs->AddTempArg(argClass) ? 1 : 0;
+}
+
+int CTranspilerSepar::AddTempArg(CArgBase* arg)
+{
+    if (!arg)
+        return 0;
+    if (arg->IsTemp() && m_pTempArgs)
+        m_pTempArgs->AddArg(arg);
+    return 1;
+}
+
+int CTranspilerSepar::AddReferenceArg(CArgBase* arg)
+{
+    if (!arg)
+        return 0;
+    if (arg->IsReference() && m_pTempArgs)
+        m_pTempArgs->AddArg(arg);
+    return 1;
+}
+
+CArgBase* CTranspilerSepar::AddConstArg(float value, const char* name)
+{
+    return m_pTempArgs ? m_pTempArgs->AddConstArg(value, name) : nullptr;
+}
+
+CArgBase* CTranspilerSepar::AddConstArg(LONG value, const char* name)
+{
+    return m_pTempArgs ? m_pTempArgs->AddConstArg(value, name) : nullptr;
+}
+
+CArgBase* CTranspilerSepar::AddConstArg(const char* text)
+{
+    return m_pTempArgs ? m_pTempArgs->AddConstArg(text) : nullptr;
+}
+
+CArgBase* CTranspilerSepar::GetArg(int index)
+{
+    CMathObject* object = GetObj(index);
+    // Arguments and operators answer their kind tests; nothing else does.
+    return object && object->IsArg() ? static_cast<CArgBase*>(object) : nullptr;
+}
+
+COperBase* CTranspilerSepar::GetOper(int index)
+{
+    CMathObject* object = GetObj(index);
+    return object && object->IsOper() ? static_cast<COperBase*>(object) : nullptr;
+}
+
+BOOL CTranspilerSepar::IsType(int index, int type)
+{
+    return TypeOf(index) == type;
+}
+
+BOOL CTranspilerSepar::IsArg(int index)
+{
+    return GetArg(index) != nullptr;
+}
+
+BOOL CTranspilerSepar::IsNoArg(int index)
+{
+    auto* token = dynamic_cast<CCompObject*>(GetObj(index));
+    return token && token->IsNoResult();
+}
+
+char* CTranspilerSepar::GetBegin(int index)
+{
+    return m_hlp.data() + m_tokens.At(index).m_nStart;
+}
+
+void CTranspilerSepar::GetString(int index, CString& out)
+{
+    out.Empty();
+    if (index < 0 || index >= m_tokens.GetSize())
+        return;
+    const int length = m_strSource.GetLength();
+    const int start = std::min<int>(m_tokens.At(index).m_nStart, length);
+    int end = index + 1 < m_tokens.GetSize() ? m_tokens.At(index + 1).m_nStart : m_nTextLength;
+    end = std::clamp(end, start, length);
+    out = m_strSource.Mid(start, end - start);
+}
+
+CMemberArgBase* CTranspilerSepar::GetMemberArgPtr(int index, const char* text)
+{
+    if (index < 1 || !text || text[0] != '.')
+        return nullptr;
+    CString parentName;
+    GetString(index - 1, parentName);
+    CArgBase* parent = GetArgPtr(parentName.GetString());
+    if (!parent)
+        return nullptr;
+    // The argument type hands out a new member argument of the parent (or none).
+    CArgBase* member = parent->GetMember(text + 1);
+    if (!member)
+        return nullptr;
+    auto* memberArg = dynamic_cast<CMemberArgBase*>(member);
+    if (!memberArg)
+        return nullptr;
+    AddReferenceArg(memberArg);
+    return memberArg;
+}
+
+int CTranspilerSepar::AddMsg(int index, CMsgBase& msg)
+{
+    CString name;
+    int pos = -1;
+    if (index >= 0 && index < m_tokens.GetSize())
+    {
+        if (CMathObject* object = m_tokens.At(index).m_pObj)
+            name = object->GetName();
+        if (name.IsEmpty())
+            GetString(index, name);
+        pos = m_tokens.At(index).m_nStart;
+    }
+    if (m_pErrors)
+        m_pErrors->AddMsg(msg, name.GetString(), pos);
+    return 1;
+}
+
+int CTranspilerSepar::AddError(int index, CMsgBase& msg)
+{
+    AddMsg(index, msg);
+    return 0;
+}
+
+int CTranspilerSepar::Find(int type, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_tokens.GetSize() - 1);
+    for (int i = first; i <= last; ++i)
+    {
+        if (TypeOf(i) == type)
+            return i;
+    }
+    return -1;
+}
+
+int CTranspilerSepar::Find(int type1, int type2, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_tokens.GetSize() - 1);
+    for (int i = first; i <= last; ++i)
+    {
+        const int type = TypeOf(i);
+        if (type == type1 || type == type2)
+            return i;
+    }
+    return -1;
+}
+
+int CTranspilerSepar::FindReverse(int type, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_tokens.GetSize() - 1);
+    for (int i = last; i >= first; --i)
+    {
+        if (TypeOf(i) == type)
+            return i;
+    }
+    return -1;
+}
+
+int CTranspilerSepar::FindCorresp(int openType, int closeType, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_tokens.GetSize() - 1);
+    int depth = 1;
+    for (int i = first; i <= last; ++i)
+    {
+        const int type = TypeOf(i);
+        if (type == openType)
+            ++depth;
+        else if (type == closeType && --depth == 0)
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,117 @@
+// CTranspilerSepar: the first stage of the script compiler. It blanks comments and the
+// contents of string literals in a working copy of the source, cuts the text into tokens
+// and binds every token to an object of the script engine: a punctuation or keyword object,
+// a constant, an argument of the script's argument set, a member of one, or an operator.
+// Positions are byte offsets into the text; the working copy has the source's length, so an
+// offset means the same place in both.
+#pragma once
+
+#include "engine/evalcore/CompilerBase.h"
+#include "engine/evalcore/ErrorBase.h"
+#include "engine/transp/CompObject.h"
+#include "engine/transp/TokenTable.h"
+#include "platform/base/Array.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CArgSetBase;
+class CMemberArgBase;
+class CMsgBase;
+class COperBase;
+
+using CCompObjectArray = CTypedPtrArray<CPtrArray, CCompObject*>;
+
+class CTranspilerSepar : public CCompilerBase
+{
+    DECLARE_DYNAMIC(CTranspilerSepar)
+public:
+    // Fills the keyword table when it is still empty.
+    CTranspilerSepar();
+    CTranspilerSepar(const CTranspilerSepar&) = delete;
+    CTranspilerSepar& operator=(const CTranspilerSepar&) = delete;
+    ~CTranspilerSepar() override;
+
+    // Keyword table lookup: exact, case-sensitive.
+    virtual CCompObject* GetKeyWordPtr(const char* name);
+    virtual COperBase* GetOperPtr(const char* name);
+    virtual CArgBase* GetArgPtr(const char* name);
+    virtual int IsAloneChar(char c);
+    virtual int IsDoubleChar(const char* p);
+    virtual int Separate();
+    virtual int FindNames();
+    // Put an existing argument into the temporary set when it is a constant, a temporary
+    // or a reference respectively; 0 only for a null argument.
+    virtual int AddConstArg(CArgBase* arg);
+    // Asks the temporary set for a new temporary of that class; 1 when it made one.
+    virtual int AddTempArg(CRuntimeClass* argClass);
+    virtual int AddTempArg(CArgBase* arg);
+    virtual int AddReferenceArg(CArgBase* arg);
+
+    // Blanks comments and the contents of string literals in the working copy; never fails.
+    int RemoveComments();
+    // Records a token start at `pos`; when a number starts there, moves `pos` to its last
+    // character.
+    void AddBegin(int& pos);
+
+    int GetObjCount() const { return m_tokens.GetSize(); }
+    CMathObject* GetObj(int index)
+    {
+        return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_pObj : nullptr;
+    }
+    CArgBase* GetArg(int index);
+    COperBase* GetOper(int index);
+    BOOL IsType(int index, int type);
+    BOOL IsArg(int index);
+    BOOL IsNoArg(int index);
+    // The working copy at the token's start.
+    char* GetBegin(int index);
+    char* GetHlpPtr(int index) { return GetBegin(index); }
+    LONG GetStart(int index) const { return m_tokens.At(index).m_nStart; }
+    // The source from the token's start to the next token's start (to the end of the text
+    // for the last one), unchanged.
+    void GetString(int index, CString& out);
+    BOOL IsEmpty() const { return m_bEmpty; }
+    CMemberArgBase* GetMemberArgPtr(int index, const char* text);
+    CCompObject* GetKeyWordPtr(const char* name, CCompObjectArray& table);
+
+    CArgBase* AddConstArg(float value, const char* name);
+    CArgBase* AddConstArg(LONG value, const char* name);
+    CArgBase* AddConstArg(const char* text);
+
+    // Records the message for token `index` (none for a negative index): 1 from AddMsg, 0
+    // from AddError, so that a failing step returns what AddError returned.
+    int AddMsg(int index, CMsgBase& msg);
+    int AddError(int index, CMsgBase& msg);
+
+    // Token table queries between two indexes, inclusive; -1 when nothing is found.
+    int Find(int type, int first, int last);
+    int Find(int type1, int type2, int first, int last);
+    int FindReverse(int type, int first, int last);
+    // The closing token that brings the depth, 1 at `first`, to 0.
+    int FindCorresp(int openType, int closeType, int first, int last);
+
+    CArgSetBase* GetTempArgs() const { return m_pTempArgs; }
+
+    static CCompObjectArray m_KeyWords;
+
+protected:
+    int GetTextLength() const { return m_nTextLength; }
+    // The type of the token's object; -1 for an unbound token.
+    int TypeOf(int index) const
+    {
+        return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_nType : -1;
+    }
+
+    CErrorBase m_DefaultErrors;
+    CArgSetBase* m_pTempArgs = nullptr;
+    CTokenTable m_tokens;
+    // The end of the last token: the length of the working copy once separated.
+    LONG m_nTextLength = 0;
+    int m_bEmpty = 1;
+    std::vector<char> m_hlp;
+    CString m_strSource;
+    // The operators found by name in the current compilation.
+    std::unordered_map<std::string, COperBase*> m_operCache;
+};

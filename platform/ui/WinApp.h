@@ -1,0 +1,91 @@
+// CWinApp: the program's application object (one, usually static), its start-up and
+// shut-down (InitInstance, ExitInstance) and its message loop with idle processing (Run,
+// OnIdle, IsIdleMessage), and the program entry that creates the toolkit first.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Thread.h"
+#include "platform/ui/CmdTarget.h"
+#include "platform/ui/WinUser.h"
+
+class CWnd;
+class CException;
+
+// A thread of the platform (the user-interface thread) that is also a command target, so
+// that commands routed to the application reach its message map.
+class CWinApp : public CWinThread, public CCmdTarget
+{
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    using CCmdTarget::IsKindOf;
+    using CCmdTarget::IsSerializable;
+
+    // The newest living application object is the one AfxGetApp gives.
+    explicit CWinApp(LPCSTR appName = nullptr);
+    ~CWinApp() override;
+
+    // FALSE ends the program at once (ExitInstance is still called).
+    virtual BOOL InitInstance();
+    // The message loop: delivers what waits; when nothing does, calls OnIdle with a count
+    // from 0 while it returns TRUE, then blocks until input arrives. A handled message that
+    // IsIdleMessage counts starts idle processing again from 0. Ends at WM_QUIT with
+    // ExitInstance's result.
+    virtual int Run();
+    // Count 0 updates the command state of the main window and its descendants
+    // (WM_IDLEUPDATECMDUI) and asks for more; later counts ask for nothing more.
+    virtual BOOL OnIdle(LONG count);
+    // Whether handling this message restarts idle processing: not for WM_PAINT, the system
+    // timer 0x118, or a mouse move that does not move from where the last one was.
+    virtual BOOL IsIdleMessage(MSG* msg);
+    // The exit code: WM_QUIT's.
+    virtual int ExitInstance();
+    // Before a message from the queue or input is dispatched: the windows from the message's
+    // window upwards may take it (CWnd::PreTranslateMessage).
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    // Waits for input and handles it; FALSE when WM_QUIT arrived.
+    virtual BOOL PumpMessage();
+    // An exception of the class library that a window procedure let out: reported, and the
+    // message gives -1 (WM_CREATE: the window is not made) or 0.
+    virtual LRESULT ProcessWndProcException(const CException& exception, const MSG* msg);
+    // Routes commands to this object's own message map.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    virtual CWnd* GetMainWnd();
+
+    CWnd* m_pMainWnd = nullptr;
+    int m_nCmdShow = 1; // SW_SHOWNORMAL
+    LPCSTR m_pszAppName = nullptr;
+    LPCSTR m_pszExeName = nullptr;
+    // The profile's registry key and name: kept for the profile layer, which reads them.
+    LPCSTR m_pszRegistryKey = nullptr;
+    LPCSTR m_pszProfileName = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    // The message last taken from the queue or from input.
+    MSG m_msgCur{};
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CString m_appName;
+    POINT m_lastMousePoint{-1, -1};
+    UINT m_lastMouseMessage = 0;
+    CWinApp* m_previousApp = nullptr;
+};
+
+// The newest living application object, or null.
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+// The running program's module (with the resource functions, platform/ui/Resource.h).
+HINSTANCE AfxGetInstanceHandle();
+LPCSTR AfxGetAppName();
+
+// The program entry: sets QT_NO_GLIB before anything of the toolkit exists (so "the queue is
+// empty" is exact), creates the toolkit's application, puts the numeric locale back to "C",
+// makes the calling thread the user-interface thread, then runs the application object:
+// InitInstance, Run (or ExitInstance when InitInstance failed), and tears the toolkit down.
+// Returns the exit code.
+int AfxWinMain(int argc, char** argv);
+// The first and last halves of AfxWinMain, for programs and tests that drive the
+// application object themselves. AfxWinInit fails when a toolkit application exists
+// already. argc and argv must live until AfxWinTerm.
+BOOL AfxWinInit(int& argc, char** argv);
+void AfxWinTerm();

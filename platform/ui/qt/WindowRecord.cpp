@@ -1,0 +1,101 @@
+// The table of live windows and the registered window classes. Handles are numbers that are
+// never used twice, so a dead handle never reaches another window.
+#include "platform/ui/qt/WindowRecord.h"
+
+#include "platform/ui/Wnd.h"
+#include "platform/ui/qt/WindowSurface.h"
+#include "platform/ui/qt/WindowWidget.h"
+
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <unordered_map>
+
+namespace korvo::ui
+{
+namespace
+{
+std::mutex g_tableMutex;
+std::unordered_map<HWND, std::unique_ptr<WindowRecord>> g_windows;
+std::uintptr_t g_nextHandle = 0x20000;
+std::uint64_t g_nextSerial = 1;
+} // namespace
+
+WindowRecord::WindowRecord() = default;
+WindowRecord::~WindowRecord() = default;
+
+WindowRecord* FindWindowRecord(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    std::lock_guard lock(g_tableMutex);
+    auto it = g_windows.find(hwnd);
+    return it == g_windows.end() ? nullptr : it->second.get();
+}
+
+bool WindowHandleIsLive(HWND hwnd)
+{
+    return FindWindowRecord(hwnd) != nullptr;
+}
+
+WindowRecord& AddWindowRecord()
+{
+    auto record = std::make_unique<WindowRecord>();
+    std::lock_guard lock(g_tableMutex);
+    record->hwnd = reinterpret_cast<HWND>(g_nextHandle);
+    g_nextHandle += 2;
+    record->serial = g_nextSerial++;
+    WindowRecord& result = *record;
+    g_windows.emplace(result.hwnd, std::move(record));
+    return result;
+}
+
+void RemoveWindowRecord(HWND hwnd)
+{
+    std::unique_ptr<WindowRecord> record;
+    {
+        std::lock_guard lock(g_tableMutex);
+        auto it = g_windows.find(hwnd);
+        if (it == g_windows.end())
+            return;
+        record = std::move(it->second);
+        g_windows.erase(it);
+    }
+    // Destroyed outside the lock: the temporary window object and the surface may call back.
+    if (record->temporary)
+        record->temporary->m_hWnd = nullptr;
+}
+
+std::vector<HWND> LiveWindowsInCreationOrder()
+{
+    std::map<std::uint64_t, HWND> ordered;
+    {
+        std::lock_guard lock(g_tableMutex);
+        for (const auto& [hwnd, record] : g_windows)
+            ordered.emplace(record->serial, hwnd);
+    }
+    std::vector<HWND> result;
+    result.reserve(ordered.size());
+    for (const auto& [serial, hwnd] : ordered)
+        result.push_back(hwnd);
+    return result;
+}
+
+HWND DesktopWindowHandle()
+{
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010));
+}
+
+HWND WindowOfWidget(const QObject* object)
+{
+    for (; object; object = object->parent())
+    {
+        if (const auto* widget = dynamic_cast<const WindowWidget*>(object))
+        {
+            if (widget->Hwnd())
+                return widget->Hwnd();
+        }
+    }
+    return nullptr;
+}
+} // namespace korvo::ui

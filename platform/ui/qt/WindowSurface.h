@@ -1,0 +1,53 @@
+// Inside the window layer: the backing image of a window, which the window's device
+// contexts (CPaintDC, CClientDC, CWindowDC) draw into and the widget shows. It is made the
+// first time something draws, has the size of the client area, keeps its pixels when the
+// window is resized, and tells the widget what to show again when pixels change. Only the
+// user-interface layer includes this header.
+#pragma once
+
+#include "platform/ui/DC.h"
+#include "platform/ui/WinUser.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+
+namespace korvo::ui
+{
+struct WindowRecord;
+
+class WindowSurface final : public CDrawSurface
+{
+public:
+    explicit WindowSurface(HWND hwnd);
+    ~WindowSurface() override;
+    WindowSurface(const WindowSurface&) = delete;
+    WindowSurface& operator=(const WindowSurface&) = delete;
+
+    // Sized to the client area (null while it is empty).
+    CBitmap* GetSurfaceBitmap() override;
+    void InvalidateSurface(const RECT& rect) override;
+
+    // The image as it is (null before anything drew).
+    const QImage* Image() const;
+    // Follows a new client size: the pixels stay where they are, new ones take the colour.
+    void Resize(QSize size, QColor fill);
+
+private:
+    QImage* MutableImage() const;
+
+    HWND m_hwnd;
+    std::unique_ptr<CBitmap> m_bitmap;
+};
+
+// The colour of the window class's background brush (a solid brush or a system colour
+// index plus one); false when the class has no brush.
+bool WindowBackgroundColour(const WindowRecord& record, QColor& colour);
+// The class's background brush as a handle (a system colour index plus one becomes the
+// system colour's brush); null without one.
+HBRUSH WindowBackgroundBrush(const WindowRecord& record);
+// The window's surface, made on first use.
+WindowSurface& SurfaceOf(WindowRecord& record);
+} // namespace korvo::ui

@@ -1,0 +1,49 @@
+// Inside the window layer: the widget that shows a window. It turns the toolkit's input and
+// window events into the window's WM_* messages (mouse and wheel with client coordinates and
+// MK_* flags, keys with virtual-key codes and WM_CHAR, focus, activation, size and move,
+// closing) and shows the window's backing image. Only the user-interface layer includes
+// this header.
+#pragma once
+
+#include "platform/ui/WinUser.h"
+
+#include <QWidget>
+
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace korvo::ui
+{
+class WindowWidget final : public QWidget
+{
+public:
+    WindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags);
+    ~WindowWidget() override;
+
+    HWND Hwnd() const { return m_hwnd; }
+    // The window is gone: the widget sends nothing more.
+    void Detach() { m_hwnd = nullptr; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Mouse(QMouseEvent* event);
+    void Wheel(QWheelEvent* event);
+    void Key(QKeyEvent* event);
+
+    HWND m_hwnd;
+};
+
+// The virtual-key code of a key event (0 for keys without one) and whether the key is one
+// of the extended ones (lParam bit 24).
+UINT VirtualKeyOfEvent(const QKeyEvent& event, bool* extended);
+
+// What the widget tells the window layer (Window.cpp).
+void WidgetFocusIn(HWND hwnd);
+void WidgetFocusOut(HWND hwnd);
+void WidgetGeometryChanged(HWND hwnd);
+void WidgetActivated(HWND hwnd, bool active, bool byMouse);
+} // namespace korvo::ui

@@ -1,0 +1,273 @@
+// The nested modal loop: the owner hears WM_ENTERIDLE when the queue runs empty (again after
+// each message that counts, as a run cycle that posts itself a command needs), the
+// application's idle handler is not called meanwhile, WM_KICKIDLE, showing on idle, and a
+// quit that ends the modal loop and the loop outside it; and the plain PeekMessage loops that
+// long operations run, which see toolkit input, paint and timers too.
+#include "platform/ui/MessageLoop.h"
+
+#include "platform/base/Clock.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/Wnd.h"
+
+#include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/qt/WindowWidget.h"
+#include "tests/platform/ui/MessageLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <string>
+#include <vector>
+
+namespace message_loop_test
+{
+constexpr UINT kRunSlice = 2220;
+constexpr UINT kStartModal = WM_APP + 1;
+
+class CModalWnd;
+
+class COwnerWnd : public CWnd
+{
+public:
+    std::vector<std::string> log;
+    CModalWnd* modal = nullptr;
+    int enterIdle = 0;
+    int endAfter = 2;
+    bool postSlices = true;
+
+protected:
+    void OnEnterIdle(UINT why, CWnd* who);
+    void OnRunSlice() { log.push_back("slice"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+class CModalWnd : public CWnd
+{
+public:
+    int kicks = 0;
+    int kickLimit = 0;
+    std::vector<LPARAM> kickCounts;
+
+protected:
+    LRESULT OnKickIdle(WPARAM why, LPARAM count)
+    {
+        EXPECT_EQ(why, MSGF_DIALOGBOX);
+        kickCounts.push_back(count);
+        ++kicks;
+        return kicks < kickLimit ? TRUE : FALSE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COwnerWnd, CWnd)
+ON_WM_ENTERIDLE()
+ON_COMMAND(kRunSlice, OnRunSlice)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CModalWnd, CWnd)
+ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+void COwnerWnd::OnEnterIdle(UINT why, CWnd* who)
+{
+    ++enterIdle;
+    log.push_back("enter-idle " + std::to_string(why) + (who == modal ? " modal" : " other"));
+    // As the main frame does: when nothing waits, post one run-cycle slice.
+    MSG msg;
+    if (postSlices && !::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        PostMessage(WM_COMMAND, kRunSlice);
+    if (enterIdle == endAfter)
+        modal->EndModalLoop(5);
+}
+
+class CModalApp : public CWinApp
+{
+public:
+    CModalApp() : CWinApp("ModalApp") {}
+    COwnerWnd* owner = nullptr;
+    bool inModal = false;
+    int idleInModal = 0;
+    int idleCalls = 0;
+    int modalResult = 0;
+
+    BOOL OnIdle(LONG count) override
+    {
+        ++idleCalls;
+        if (inModal)
+            ++idleInModal;
+        if (idleCalls == 1)
+            owner->PostMessage(kStartModal);
+        return count < 1;
+    }
+};
+
+class CStarterWnd : public COwnerWnd
+{
+public:
+    CModalApp* app = nullptr;
+
+protected:
+    LRESULT OnStartModal(WPARAM, LPARAM)
+    {
+        app->inModal = true;
+        app->modalResult = modal->RunModalLoop();
+        app->inModal = false;
+        ::PostQuitMessage(1);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CStarterWnd, COwnerWnd)
+ON_MESSAGE(kStartModal, OnStartModal)
+END_MESSAGE_MAP()
+
+class MessageLoopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                   nullptr));
+        ASSERT_TRUE(modal.CreateEx(0, nullptr, "modal", WS_POPUP, 10, 10, 50, 50, owner.m_hWnd, nullptr));
+        owner.modal = &modal;
+        AfxPumpWaitingMessages();
+    }
+
+    CStarterWnd owner;
+    CModalWnd modal;
+};
+
+TEST_F(MessageLoopTest, ModalLoopTellsItsOwnerWhenIdleInsteadOfCallingOnIdle)
+{
+    CModalApp app;
+    app.owner = &owner;
+    owner.app = &app;
+    EXPECT_EQ(app.Run(), 1);
+    EXPECT_EQ(app.modalResult, 5);
+    EXPECT_EQ(app.idleInModal, 0);
+    // The first enter-idle posts a slice; the handled command restarts idle processing, so
+    // the owner hears it again. The slice posted the second time is handled by the loop
+    // outside, after the modal loop ended.
+    const std::vector<std::string> expected{"enter-idle 0 modal", "slice", "enter-idle 0 modal", "slice"};
+    EXPECT_EQ(owner.log, expected);
+}
+
+TEST_F(MessageLoopTest, KickIdleRunsWhileTheModalWindowAsksForMore)
+{
+    modal.kickLimit = 3;
+    owner.endAfter = 0;
+    owner.postSlices = false;
+    // Without a message that counts, the owner hears of idle once; the modal window is
+    // kicked with a rising count until it has had enough, then the loop waits.
+    int blocks = 0;
+    SetMessageLoopBlockHook([&] {
+        if (++blocks == 1)
+            modal.EndModalLoop(9);
+    });
+    EXPECT_EQ(modal.RunModalLoop(), 9);
+    SetMessageLoopBlockHook(nullptr);
+    EXPECT_EQ(modal.kickCounts, (std::vector<LPARAM>{0, 1, 2}));
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(owner.enterIdle, 1);
+}
+
+TEST_F(MessageLoopTest, ShowOnIdleAndNoIdleMessages)
+{
+    EXPECT_FALSE(modal.IsWindowVisible());
+    int blocks = 0;
+    SetMessageLoopBlockHook([&] {
+        ++blocks;
+        modal.EndModalLoop(2);
+    });
+    EXPECT_EQ(modal.RunModalLoop(MLF_SHOWONIDLE | MLF_NOIDLEMSG | MLF_NOKICKIDLE), 2);
+    SetMessageLoopBlockHook(nullptr);
+    EXPECT_TRUE(modal.IsWindowVisible());
+    EXPECT_EQ(owner.enterIdle, 0);
+    EXPECT_EQ(modal.kicks, 0);
+}
+
+TEST_F(MessageLoopTest, QuitEndsTheModalLoopAndIsPostedAgainForTheLoopOutside)
+{
+    modal.PostMessage(WM_NULL);
+    ::PostQuitMessage(4);
+    EXPECT_EQ(modal.RunModalLoop(MLF_NOIDLEMSG), -1);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 4u);
+}
+
+TEST_F(MessageLoopTest, DestroyingTheModalWindowEndsItsLoop)
+{
+    // Closed by a message it handles, without EndModalLoop.
+    const HWND hwnd = modal.m_hWnd;
+    modal.PostMessage(WM_CLOSE);
+    modal.RunModalLoop(MLF_NOIDLEMSG);
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST_F(MessageLoopTest, AMenuStyleLoopNamesItsOwnReason)
+{
+    // A menu's loop has no modal window of its own: the owner hears MSGF_MENU.
+    owner.endAfter = 0;
+    const BOOL ended = RunModalMessageLoop(nullptr, owner.m_hWnd, MSGF_MENU, MLF_NOKICKIDLE,
+                                           [&] { return owner.log.size() < 3 ? TRUE : FALSE; });
+    EXPECT_TRUE(ended);
+    const std::vector<std::string> expected{"enter-idle 2 other", "slice", "enter-idle 2 other"};
+    EXPECT_EQ(owner.log, expected);
+}
+TEST(PeekLoopTest, APeekMessageLoopDeliversToolkitInputPaintAndTimers)
+{
+    // What a long operation runs between its steps.
+    auto yield = [] {
+        MSG msg;
+        int taken = 0;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+            ++taken;
+        }
+        return taken;
+    };
+    ManualClock clock(0, 5000);
+    SetClock(&clock);
+    std::vector<korvo::test::LoggedMessage> log;
+    korvo::test::CLoggingWnd wnd(&log, "wnd");
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "busy", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    yield();
+    log.clear();
+
+    // A click that waits in the toolkit's queue (the Cancel button of a progress dialog).
+    QWidget* widget = korvo::ui::FindWindowRecord(wnd.m_hWnd)->widget;
+    QCoreApplication::postEvent(widget,
+                                new QMouseEvent(QEvent::MouseButtonPress, QPointF(7, 8), QPointF(7, 8),
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    wnd.SetTimer(1, 100, nullptr);
+    clock.Advance(100);
+    wnd.Invalidate();
+    wnd.PostMessage(WM_APP + 5);
+    EXPECT_EQ(yield(), 1); // the posted message was returned; the rest was delivered on the way
+    EXPECT_EQ(
+        korvo::test::CLoggingWnd::Messages(log, "wnd", {WM_LBUTTONDOWN, WM_APP + 5, WM_PAINT, WM_TIMER}),
+        (std::vector<UINT>{WM_LBUTTONDOWN, WM_APP + 5, WM_PAINT, WM_TIMER}));
+    // A look without taking delivers input but neither paints nor fires timers.
+    log.clear();
+    wnd.Invalidate();
+    clock.Advance(100);
+    MSG msg;
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(log.empty());
+    yield();
+    EXPECT_EQ(korvo::test::CLoggingWnd::Messages(log, "wnd", {WM_PAINT, WM_TIMER}),
+              (std::vector<UINT>{WM_PAINT, WM_TIMER}));
+    wnd.DestroyWindow();
+    SetClock(nullptr);
+}
+} // namespace message_loop_test

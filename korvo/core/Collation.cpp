@@ -133,8 +133,7 @@ int Sign(int value)
 
 bool IsCodePointLocale(const char* name)
 {
-    return !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
-           strncmp(name, "C.", 2) == 0;
+    return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 || strncmp(name, "C.", 2) == 0;
 }
 
 std::mutex g_processMutex;

@@ -1,6 +1,7 @@
 // The order in which the program sorts and searches names and comments: the collation of the
-// language chosen at start (a POSIX locale; "C" and "POSIX" and the C.UTF-8 locales mean
-// code-point order). Its case-sensitive comparison refines its case-insensitive one: texts
+// language chosen at start (a POSIX locale name as the language library gives it for
+// LC_COLLATE; "" is the user's locale; "C", "POSIX" and the C.UTF-8 locales mean code-point
+// order). Its case-sensitive comparison refines its case-insensitive one: texts
 // are ordered first without regard to case (every Unicode letter of the UTF-8 text lower-cased)
 // and only texts that are equal without case are ordered by case, so that an index sorted with
 // one and searched with the other always agree. The object is captured once and never

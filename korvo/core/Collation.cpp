@@ -115,6 +115,18 @@ int CompareFoldedCodePoints(const char* a, const char* b)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
+    // ASCII letters fold without a table; the general path takes over at the first other byte.
+    while (*p < 0x80 && *q < 0x80)
+    {
+        const unsigned x = (*p >= 'A' && *p <= 'Z') ? *p + 32u : *p;
+        const unsigned y = (*q >= 'A' && *q <= 'Z') ? *q + 32u : *q;
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x == 0)
+            return 0;
+        ++p;
+        ++q;
+    }
     for (;;)
     {
         const char32_t x = Fold(NextCodePoint(p));

@@ -3,7 +3,6 @@
 #include "korvo/core/ControlPos.h"
 
 #include "platform/ui/Wnd.h"
-#include "tests/korvo/core/UiForTests.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,6 @@ class ControlPosTest : public testing::Test
 protected:
     void SetUp() override
     {
-        korvo::test::EnsureUi();
         ASSERT_TRUE(m_dialog.CreateEx(0, nullptr, "dialog", WS_POPUP | WS_THICKFRAME, 0, 0, 400, 300, nullptr,
                                       nullptr));
         ResizeClient(400, 300);

@@ -218,6 +218,7 @@ void UpdateFrameTitle(HWND client)
 }
 
 void Restore(HWND client, HWND child);
+void Activate(HWND client, HWND child);
 
 void Maximize(HWND client, HWND child)
 {
@@ -280,6 +281,19 @@ void Minimize(HWND client, HWND child)
     SetStyleBits(child, WS_MINIMIZE, true);
     UpdateNonClient(child);
     ArrangeIcons(client);
+    // A minimised active child hands the activation to the next child that is not minimised.
+    if ((state = StateOf(client)) && state->active == child)
+    {
+        const std::vector<HWND> order = state->zorder;
+        for (HWND other : order)
+        {
+            if (other != child && ::IsWindow(other) && !::IsIconic(other))
+            {
+                Activate(client, other);
+                break;
+            }
+        }
+    }
 }
 
 void Activate(HWND client, HWND child)
@@ -607,9 +621,13 @@ LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MDINEXT:
         Next(hwnd, reinterpret_cast<HWND>(wParam), lParam != 0);
         return 0;
-    case WM_MDIMAXIMIZE:
-        Maximize(hwnd, reinterpret_cast<HWND>(wParam));
+    case WM_MDIMAXIMIZE: {
+        // A maximised child is the active one.
+        const auto child = reinterpret_cast<HWND>(wParam);
+        Activate(hwnd, child);
+        Maximize(hwnd, child);
         return 0;
+    }
     case WM_MDIRESTORE:
         Restore(hwnd, reinterpret_cast<HWND>(wParam));
         return 0;
@@ -635,9 +653,16 @@ LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         RefreshWindowMenu(hwnd);
         return reinterpret_cast<LRESULT>(::GetMenu(::GetParent(hwnd)));
     case WM_SIZE: {
-        ClientState* state = StateOf(hwnd);
-        if (state && state->active && ::IsZoomed(state->active))
-            Place(state->active, RECT{0, 0, LOWORD(lParam), HIWORD(lParam)});
+        // Every maximised child fills the client again.
+        if (ClientState* state = StateOf(hwnd))
+        {
+            const std::vector<HWND> children = state->children;
+            for (HWND child : children)
+            {
+                if (::IsWindow(child) && ::IsZoomed(child))
+                    Place(child, RECT{0, 0, LOWORD(lParam), HIWORD(lParam)});
+            }
+        }
         ArrangeIcons(hwnd);
         return 0;
     }

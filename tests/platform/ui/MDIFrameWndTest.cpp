@@ -264,6 +264,35 @@ TEST(MDIFrameWndTest, AMaximisedChildFillsTheClientAndTheNextOneStaysMaximised)
     EXPECT_EQ(title, "Notes1 - Frame Test");
 }
 
+TEST(MDIFrameWndTest, MaximisingAChildActivatesItAndMinimisingHandsTheActivationOn)
+{
+    TestApplication test;
+    CDrawingDoc* first = test.NewDrawing();
+    CNotesDoc* second = test.NewNotes();
+    EXPECT_EQ(test.frame->MDIGetActive(), FrameOf(second));
+    // Maximising a child that is not active makes it the active one.
+    test.frame->MDIMaximize(FrameOf(first));
+    test.Settle();
+    EXPECT_EQ(test.frame->MDIGetActive(), FrameOf(first));
+    EXPECT_TRUE(FrameOf(first)->IsZoomed());
+    // A larger frame: the maximised child fills the larger client.
+    test.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+    test.Settle();
+    CRect client;
+    ::GetClientRect(test.frame->m_hWndMDIClient, &client);
+    EXPECT_EQ(RectInParent(*FrameOf(first)), client);
+    test.frame->MDIRestore(FrameOf(first));
+    // The active child minimised, the next one that is not minimised becomes active.
+    FrameOf(first)->ShowWindow(SW_MINIMIZE);
+    test.Settle();
+    EXPECT_TRUE(FrameOf(first)->IsIconic());
+    EXPECT_EQ(test.frame->MDIGetActive(), FrameOf(second));
+    // With all minimised, the last one stays active.
+    FrameOf(second)->ShowWindow(SW_MINIMIZE);
+    test.Settle();
+    EXPECT_EQ(test.frame->MDIGetActive(), FrameOf(second));
+}
+
 TEST(MDIFrameWndTest, ClosingTheActiveChildActivatesTheNextAndAClickActivatesAChild)
 {
     TestApplication test;

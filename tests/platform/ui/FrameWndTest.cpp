@@ -10,6 +10,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <memory>
@@ -166,6 +169,75 @@ TEST_F(FrameWndTest, TheViewFillsWhatTheBarsLeave)
     view->GetWindowRect(&pane);
     m_frame->ScreenToClient(&pane);
     EXPECT_EQ(pane.bottom, status.top);
+}
+
+// A pop-up frame one menu bar high, without caption, that shows the main frame's menu and
+// passes its menu commands and command routing on to it (the menu frame of full-screen run mode, Part 2.103).
+class CMenuOnlyFrame : public CFrameWnd
+{
+public:
+    CFrameWnd* main = nullptr;
+
+    // Its command state is the main frame's.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override
+    {
+        return main->OnCmdMsg(id, code, extra, handlerInfo);
+    }
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (HIWORD(wParam) != 0)
+            return FALSE;
+        return static_cast<BOOL>(main->SendMessage(WM_COMMAND, wParam, lParam));
+    }
+};
+
+TEST_F(FrameWndTest, APopUpFrameAsHighAsAMenuBarShowsTheMainMenuAndPassesItsCommandsOn)
+{
+    auto* menuFrame = new CMenuOnlyFrame;
+    menuFrame->main = m_frame;
+    const int height = ::GetSystemMetrics(SM_CYMENU);
+    EXPECT_GT(height, 10);
+    ASSERT_TRUE(menuFrame->Create(nullptr, "", WS_POPUP, CRect(0, 0, 1024, height), m_frame));
+    EXPECT_EQ(menuFrame->GetOwner(), m_frame);
+    ::SetMenu(menuFrame->m_hWnd, ::GetMenu(m_frame->m_hWnd));
+    menuFrame->DrawMenuBar();
+    menuFrame->ShowWindow(SW_SHOWNA);
+    AfxPumpWaitingMessages();
+    // The menu is the main frame's; the bar takes the whole window.
+    EXPECT_EQ(::GetMenu(menuFrame->m_hWnd), ::GetMenu(m_frame->m_hWnd));
+    CRect window;
+    menuFrame->GetWindowRect(&window);
+    EXPECT_EQ(window.Width(), 1024);
+    EXPECT_EQ(window.Height(), height);
+    CRect client;
+    menuFrame->GetClientRect(&client);
+    EXPECT_EQ(client.Height(), 0);
+    QMenuBar* bar = WidgetOf(*menuFrame)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->actions().size(), 3);
+    // The main frame's own menu bar is still there.
+    EXPECT_NE(WidgetOf(*m_frame)->findChild<QMenuBar*>(), nullptr);
+
+    // A menu item chosen in the menu frame is the main frame's command.
+    QMenu* file = bar->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    QAction* newItem = nullptr;
+    for (QAction* action : file->actions())
+    {
+        if (action->text().startsWith("&New"))
+            newItem = action;
+    }
+    ASSERT_NE(newItem, nullptr);
+    newItem->trigger();
+    emit file->aboutToHide();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(m_frame->commands, std::vector<UINT>{ID_FILE_NEW});
+    menuFrame->ShowWindow(SW_HIDE);
+    menuFrame->DestroyWindow();
 }
 
 TEST_F(FrameWndTest, MenuItemsUnderTheMouseShowTheirPromptsInTheStatusBar)

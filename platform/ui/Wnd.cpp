@@ -4,6 +4,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
+#include "platform/ui/CommCtrl.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/MessageLoop.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 
@@ -229,6 +231,18 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), param);
 }
 
+void AfxHookWindowCreate(CWnd* wnd)
+{
+    g_creating = wnd;
+}
+
+BOOL AfxUnhookWindowCreate()
+{
+    const bool waiting = g_creating != nullptr;
+    g_creating = nullptr;
+    return waiting ? FALSE : TRUE;
+}
+
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU idOrMenu, LPVOID param)
 {
@@ -342,12 +356,36 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         code = CN_COMMAND;
     }
+    else
+    {
+        // A control's notification: not while UpdateData runs; the control's own object
+        // may take it first.
+        if (NotifyLockoutWindow() == m_hWnd)
+            return TRUE;
+        if (CWnd* child = FromHandlePermanent(control);
+            child && child != this && child->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+            return TRUE;
+        if (id == 0)
+            return FALSE;
+    }
     return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
-BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*)
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    return FALSE;
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header)
+        return FALSE;
+    if (NotifyLockoutWindow() == m_hWnd)
+        return TRUE;
+    if (CWnd* child = FromHandlePermanent(header->hwndFrom);
+        child && child != this && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
+        return TRUE;
+    const UINT id = header->hwndFrom ? static_cast<UINT>(::GetDlgCtrlID(header->hwndFrom))
+                                     : static_cast<UINT>(header->idFrom);
+    AFX_NOTIFY notify{result, header};
+    return OnCmdMsg(id, static_cast<int>(MAKELONG(static_cast<WORD>(header->code), WM_NOTIFY)), &notify,
+                    nullptr);
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*)

@@ -404,6 +404,7 @@ struct TVSORTCB
     LPARAM lParam;
 };
 using TV_SORTCB = TVSORTCB;
+using LPTVSORTCB = TVSORTCB*;
 
 constexpr UINT TVN_FIRST = static_cast<UINT>(-400);
 constexpr UINT TVN_SELCHANGING = TVN_FIRST - 1;

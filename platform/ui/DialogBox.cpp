@@ -31,8 +31,22 @@ void RegisterControlClasses();
 
 namespace
 {
+// The keyboard interface of a dialog that no window object of the program owns: the
+// messages for it pass its PreTranslateMessage as they pass a CDialog's.
+class CDialogKeyboard final : public CWnd
+{
+public:
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
+            return FALSE;
+        return ::IsDialogMessage(m_hWnd, msg);
+    }
+};
+
 struct DialogData
 {
+    CDialogKeyboard* keyboard = nullptr;
     DLGPROC proc = nullptr;
     LPARAM init = 0;
     INT_PTR result = 0;
@@ -436,6 +450,14 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& dialogT
     // A window of a class of its own that never passed through the default procedure.
     if (!FindDialog(hwnd))
         g_dialogs[hwnd] = data;
+    if (!CWnd::FromHandlePermanent(hwnd))
+    {
+        auto* keyboard = new CDialogKeyboard;
+        if (keyboard->Attach(hwnd))
+            FindDialog(hwnd)->keyboard = keyboard;
+        else
+            delete keyboard;
+    }
     const HFONT font = data.font;
     const SIZE base = data.base;
     SetClientSize(hwnd, width, height);
@@ -654,6 +676,11 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY: {
         if (data && data->ownsFont)
             ::DeleteObject(data->font);
+        if (data && data->keyboard)
+        {
+            data->keyboard->Detach();
+            delete data->keyboard;
+        }
         g_dialogs.erase(dialog);
         return ::DefWindowProc(dialog, message, wParam, lParam);
     }

@@ -139,10 +139,33 @@ public:
         }
     }
 
+    // The checked radio button of a group is the group's tab stop.
+    void MoveTabStopHere()
+    {
+        const HWND self = Hwnd();
+        const HWND parent = Parent();
+        ::SetWindowLong(self, GWL_STYLE, static_cast<LONG>(Style() | WS_TABSTOP));
+        if (!parent)
+            return;
+        for (HWND other = ::GetNextDlgGroupItem(parent, self, FALSE); other && other != self;
+             other = ::GetNextDlgGroupItem(parent, other, FALSE))
+        {
+            if (::SendMessage(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+            {
+                const LONG style = ::GetWindowLong(other, GWL_STYLE);
+                ::SetWindowLong(other, GWL_STYLE, style & ~static_cast<LONG>(WS_TABSTOP));
+            }
+        }
+    }
+
     void SetCheck(WPARAM check)
     {
         if (IsRadio())
+        {
             m_check = check == BST_UNCHECKED ? BST_UNCHECKED : BST_CHECKED;
+            if (m_check == BST_CHECKED)
+                MoveTabStopHere();
+        }
         else if (IsCheck() || (Style() & BS_PUSHLIKE))
             m_check = (check == BST_INDETERMINATE && (m_type == BS_3STATE || m_type == BS_AUTO3STATE))
                           ? BST_INDETERMINATE

@@ -429,6 +429,24 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
+void ForwardPendingInput(HWND hwnd)
+{
+    if (PendingInput* input = PendingFor(hwnd))
+        Forward(*input);
+}
+
+int PendingInputKind(HWND hwnd)
+{
+    for (auto it = g_pending.rbegin(); it != g_pending.rend(); ++it)
+    {
+        if ((*it)->hwnd != hwnd)
+            continue;
+        const QEvent::Type type = (*it)->event->type();
+        return type == QEvent::KeyPress || type == QEvent::KeyRelease ? 2 : 1;
+    }
+    return 0;
+}
+
 // ---- The state ----
 
 ControlState::ControlState(HWND hwnd, const CREATESTRUCT&) : m_hwnd(hwnd) {}

@@ -110,6 +110,12 @@ void RegisterProgressClass();
 void RegisterTrackbarClass();
 void RegisterScrollBarClass();
 
+// The input event whose message the control is handling goes on to its widget now (a control
+// that notifies after the widget acted on a click); nothing when there is none or it went.
+void ForwardPendingInput(HWND hwnd);
+// What the message the control is handling came from: 0 the program, 1 the mouse, 2 a key.
+int PendingInputKind(HWND hwnd);
+
 // The window whose control notifications UpdateData locks out (they would only echo the
 // exchange); CWnd::OnCommand and OnNotify ignore them.
 HWND& NotifyLockoutWindow();

@@ -4,12 +4,15 @@
 // the toolkit's test functions, and a recorder that answers message boxes.
 #pragma once
 
+#include "platform/ui/CommCtrl.h"
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/Wnd.h"
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowWidget.h"
@@ -193,6 +196,74 @@ public:
 
 private:
     int m_answer;
+};
+
+// A visible top-level window that keeps what its controls tell it: WM_COMMAND notifications
+// (id, code), WM_NOTIFY (id, code; `answer` gives the result), WM_HSCROLL/WM_VSCROLL (code,
+// position).
+class CNotifyLog : public CWnd
+{
+public:
+    struct Entry
+    {
+        UINT message;
+        UINT id;
+        UINT code;
+        int position = 0;
+    };
+    std::vector<Entry> entries;
+    std::function<LRESULT(NMHDR* header)> answer;
+    std::function<void(NMHDR* header)> seeNotify;
+
+    BOOL Make(int width = 400, int height = 300)
+    {
+        return CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr);
+    }
+
+    // The codes of one message kind, in order.
+    std::vector<UINT> Codes(UINT message, UINT id = 0) const
+    {
+        std::vector<UINT> codes;
+        for (const Entry& e : entries)
+        {
+            if (e.message == message && (id == 0 || e.id == id))
+                codes.push_back(e.code);
+        }
+        return codes;
+    }
+    int Count(UINT message, UINT code) const
+    {
+        int n = 0;
+        for (const Entry& e : entries)
+            n += e.message == message && e.code == code ? 1 : 0;
+        return n;
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message)
+        {
+        case WM_COMMAND:
+            if (lParam)
+                entries.push_back({WM_COMMAND, LOWORD(wParam), HIWORD(wParam)});
+            break;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            entries.push_back({WM_NOTIFY, static_cast<UINT>(header->idFrom), header->code});
+            if (seeNotify)
+                seeNotify(header);
+            return answer ? answer(header) : 0;
+        }
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            entries.push_back({message, static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(lParam))),
+                               LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam))});
+            return 0;
+        default:
+            break;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
 };
 
 inline CString WindowText(HWND hwnd)

@@ -6,6 +6,7 @@
 
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/ListCtrl.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowMessage.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QImage>
 
 #include <cstdlib>
@@ -245,5 +247,148 @@ TEST(DialogTest, OwnerIsDisabledAndHearsEnterIdleWhileTheModalDialogWaits)
     EXPECT_FALSE(ownerEnabled);
     EXPECT_TRUE(owner.IsWindowEnabled());
     owner.DestroyWindow();
+}
+} // namespace dialog_test
+
+namespace dialog_test
+{
+// The variable selection dialog of the English library, as a program fills it: a list of
+// variables and a search field.
+class CSelectVariableDlg : public CDialog
+{
+public:
+    CSelectVariableDlg() : CDialog(IDD_SELECT_VARIABLE) {}
+
+    CString m_search = "tank";
+    int m_chosen = -1;
+    CListCtrl m_list;
+    std::vector<int> m_changed;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, IDC_VARIABLE_SEARCH, m_search);
+        DDX_Control(dx, IDC_VARIABLE_LIST, m_list);
+    }
+
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_list.InsertColumn(0, "Variable", LVCFMT_LEFT, 180);
+        m_list.InsertColumn(1, "Value", LVCFMT_RIGHT, 80);
+        const char* names[] = {"tank.level", "tank.temperature", "pump.speed"};
+        const char* values[] = {"12.5", "63.0", "1450"};
+        for (int i = 0; i < 3; ++i)
+        {
+            m_list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, names[i], 0, 0, 0, 100 + i);
+            m_list.SetItemText(i, 1, values[i]);
+        }
+        return TRUE;
+    }
+
+    void OnOK() override
+    {
+        if (!UpdateData(TRUE))
+            return;
+        const int selected = m_list.GetNextItem(-1, LVNI_SELECTED);
+        m_chosen = selected >= 0 ? static_cast<int>(m_list.GetItemData(selected)) : -1;
+        EndDialog(IDOK);
+    }
+
+    void OnItemChanged(NMHDR* header, LRESULT*)
+    {
+        auto* info = reinterpret_cast<NMLISTVIEW*>(header);
+        if (info->uNewState & LVIS_SELECTED)
+            m_changed.push_back(info->iItem);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelectVariableDlg, CDialog)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_VARIABLE_LIST, OnItemChanged)
+END_MESSAGE_MAP()
+
+TEST(DialogTest, DialogOfTheEnglishLibraryIsFilledChosenInAndReadBack)
+{
+    EnglishResources english;
+    ASSERT_NE(english.Module(), nullptr);
+    CSelectVariableDlg dialog;
+    IdleSteps steps;
+    CString shownSearch;
+    RECT client{};
+    RECT list{};
+    std::string png = korvo::test::NewTestFolder() + "/select_variable.png";
+    steps.Add([&] {
+        const HWND hwnd = dialog.m_hWnd;
+        dialog.GetClientRect(&client);
+        list = WindowRectIn(::GetDlgItem(hwnd, IDC_VARIABLE_LIST), hwnd);
+        shownSearch = WindowText(::GetDlgItem(hwnd, IDC_VARIABLE_SEARCH));
+        EXPECT_EQ(WindowText(hwnd), "Select Process Variable");
+        SaveWindowToPng(hwnd, png.c_str());
+        if (const char* keep = std::getenv("KORVO_UI_SCREENSHOTS"))
+            SaveWindowToPng(hwnd, (std::string(keep) + "/select_variable.png").c_str());
+
+        RetypeEdit(hwnd, IDC_VARIABLE_SEARCH, "pump");
+        // A click on the third row selects it.
+        RECT row{};
+        dialog.m_list.GetItemRect(2, &row, LVIR_BOUNDS);
+        QWidget* view = InnerOf(dialog.m_list.m_hWnd);
+        auto* tree = qobject_cast<QAbstractScrollArea*>(view);
+        ASSERT_NE(tree, nullptr);
+        const QPoint inViewport =
+            tree->viewport()->mapFrom(view, QPoint(row.left + 20, (row.top + row.bottom) / 2));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, inViewport);
+        PressKey(Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(shownSearch, "tank");
+    // 260 x 180 dialog units in the dialog font's 7 x 13 base units.
+    EXPECT_EQ(client.right, 455);
+    EXPECT_EQ(client.bottom, 293);
+    EXPECT_EQ(list.left, 12);
+    EXPECT_EQ(list.top, 39);
+    EXPECT_EQ(list.right - list.left, 431);
+    EXPECT_EQ(dialog.m_search, "pump");
+    EXPECT_EQ(dialog.m_chosen, 102);
+    EXPECT_EQ(dialog.m_changed, std::vector<int>{2});
+    QImage image(QString::fromStdString(png));
+    EXPECT_EQ(image.size(), QSize(455, 293));
+}
+
+TEST(DialogTest, ModelessDialogRunsBesideItsParentAndEndsOnlyWhenDestroyed)
+{
+    EnglishResources english;
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400,
+                               nullptr, nullptr));
+    CDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_CANCEL, &owner));
+    // Not shown until the program shows it (the template has no WS_VISIBLE).
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    dialog.CenterWindow();
+    dialog.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dialog.GetParent(), &owner);
+    CString text;
+    dialog.GetDlgItemText(IDC_CANCEL_TEXT, text);
+    EXPECT_EQ(text, "Please wait...");
+    dialog.SetDlgItemText(IDC_CANCEL_TEXT, "Reading the archive");
+    dialog.GetDlgItemText(IDC_CANCEL_TEXT, text);
+    EXPECT_EQ(text, "Reading the archive");
+    // Cancel hides a modeless dialog; its window lives on.
+    ClickControl(::GetDlgItem(dialog.m_hWnd, IDCANCEL));
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    EXPECT_TRUE(::IsWindow(dialog.m_hWnd));
+    EXPECT_TRUE(dialog.DestroyWindow());
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST(DialogTest, MissingTemplateFailsCleanly)
+{
+    CDialog modal(31999);
+    EXPECT_EQ(modal.DoModal(), -1);
+    CDialog modeless;
+    EXPECT_FALSE(modeless.Create(31999));
+    EXPECT_EQ(modeless.m_hWnd, nullptr);
 }
 } // namespace dialog_test

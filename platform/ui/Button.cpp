@@ -5,6 +5,13 @@
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CButton.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_BUTTON, [] { return static_cast<CWnd*>(new CButton); }), true);
+} // namespace
+
 BOOL CButton::Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_BUTTON, caption, style, rect, parent, id);

@@ -7,6 +7,13 @@
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CComboBox.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_COMBOBOX, [] { return static_cast<CWnd*>(new CComboBox); }), true);
+} // namespace
+
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_COMBOBOX, nullptr, style, rect, parent, id);

@@ -10,6 +10,13 @@
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
+namespace
+{
+// A dialog window taken by handle is a CDialog.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_DIALOG, [] { return static_cast<CWnd*>(new CDialog); }), true);
+} // namespace
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)

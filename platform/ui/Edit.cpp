@@ -8,6 +8,13 @@
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CEdit.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_EDIT, [] { return static_cast<CWnd*>(new CEdit); }), true);
+} // namespace
+
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_EDIT, nullptr, style, rect, parent, id);

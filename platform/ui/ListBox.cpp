@@ -7,6 +7,13 @@
 
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CListBox.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_LISTBOX, [] { return static_cast<CWnd*>(new CListBox); }), true);
+} // namespace
+
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_LISTBOX, nullptr, style, rect, parent, id);

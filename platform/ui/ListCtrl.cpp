@@ -9,6 +9,13 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 namespace
 {
+// A window of the class taken by handle is a CListCtrl.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_LISTVIEW, [] { return static_cast<CWnd*>(new CListCtrl); }), true);
+} // namespace
+
+namespace
+{
 template <class T> LPARAM Ptr(T* p)
 {
     return reinterpret_cast<LPARAM>(p);

@@ -5,6 +5,13 @@
 
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CProgressCtrl.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(PROGRESS_CLASS, [] { return static_cast<CWnd*>(new CProgressCtrl); }), true);
+} // namespace
+
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(PROGRESS_CLASS, nullptr, style, rect, parent, id);

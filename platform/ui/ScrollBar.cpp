@@ -6,6 +6,13 @@
 
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CScrollBar.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_SCROLLBAR, [] { return static_cast<CWnd*>(new CScrollBar); }), true);
+} // namespace
+
 BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_SCROLLBAR, nullptr, style, rect, parent, id);

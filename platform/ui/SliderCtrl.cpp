@@ -5,6 +5,13 @@
 
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CSliderCtrl.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(TRACKBAR_CLASS, [] { return static_cast<CWnd*>(new CSliderCtrl); }), true);
+} // namespace
+
 BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(TRACKBAR_CLASS, nullptr, style, rect, parent, id);

@@ -5,6 +5,13 @@
 
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CSpinButtonCtrl.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(UPDOWN_CLASS, [] { return static_cast<CWnd*>(new CSpinButtonCtrl); }), true);
+} // namespace
+
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(UPDOWN_CLASS, nullptr, style, rect, parent, id);

@@ -5,6 +5,13 @@
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CStatic.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_STATIC, [] { return static_cast<CWnd*>(new CStatic); }), true);
+} // namespace
+
 BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_STATIC, text, style, rect, parent, id);

@@ -5,6 +5,13 @@
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
+namespace
+{
+// A window of the class taken by handle is a CTabCtrl.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_TABCONTROL, [] { return static_cast<CWnd*>(new CTabCtrl); }), true);
+} // namespace
+
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_TABCONTROL, nullptr, style, rect, parent, id);

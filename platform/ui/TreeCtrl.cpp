@@ -7,6 +7,13 @@ IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
 namespace
 {
+// A window of the class taken by handle is a CTreeCtrl.
+const bool g_temporaryClass =
+    (AfxRegisterTemporaryClass(WC_TREEVIEW, [] { return static_cast<CWnd*>(new CTreeCtrl); }), true);
+} // namespace
+
+namespace
+{
 template <class T> LPARAM Ptr(T* p)
 {
     return reinterpret_cast<LPARAM>(p);

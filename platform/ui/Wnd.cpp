@@ -19,6 +19,10 @@
 #include "platform/ui/qt/WindowRecord.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -67,6 +71,26 @@ public:
     void SetText(LPCSTR) override {}
     BOOL m_enabled = TRUE;
 };
+
+std::mutex& TemporaryClassMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, CWnd* (*)()>& TemporaryClasses()
+{
+    static std::map<std::string, CWnd* (*)()> classes;
+    return classes;
+}
+
+std::string LowerClassName(const char* name)
+{
+    std::string lower = name ? name : "";
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower;
+}
 
 CWnd& DesktopObject()
 {
@@ -154,7 +178,18 @@ CWnd* CWnd::FromHandle(HWND hwnd)
         return record->permanent;
     if (!record->temporary)
     {
-        record->temporary = std::make_unique<CWnd>();
+        // A control's temporary object is of its class, so that code that takes a dialog
+        // item for a CEdit or a CComboBox holds what it names.
+        using Factory = CWnd* (*)();
+        Factory factory = nullptr;
+        if (record->windowClass)
+        {
+            std::lock_guard lock(TemporaryClassMutex());
+            const auto it = TemporaryClasses().find(LowerClassName(record->windowClass->name.GetString()));
+            if (it != TemporaryClasses().end())
+                factory = it->second;
+        }
+        record->temporary.reset(factory ? factory() : new CWnd);
         record->temporary->m_hWnd = hwnd;
     }
     return record->temporary.get();
@@ -229,6 +264,12 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, AfxGetSafeHwnd(parent),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), param);
+}
+
+void AfxRegisterTemporaryClass(const char* className, CWnd* (*make)())
+{
+    std::lock_guard lock(TemporaryClassMutex());
+    TemporaryClasses()[LowerClassName(className)] = make;
 }
 
 void AfxHookWindowCreate(CWnd* wnd)

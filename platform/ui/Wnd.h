@@ -292,6 +292,10 @@ inline HWND AfxGetSafeHwnd(const CWnd* wnd)
 }
 // The window procedure of every window that a CWnd owns.
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The temporary objects that FromHandle makes for windows of a class are of the class `make`
+// makes (the control classes register theirs), so that a dialog item taken for its control
+// class is one.
+void AfxRegisterTemporaryClass(const char* className, CWnd* (*make)());
 // The next window made (by any creation function, a dialog's too) takes `wnd` as its own
 // object from its first message on; AfxUnhookWindowCreate forgets it when nothing took it
 // (FALSE then).

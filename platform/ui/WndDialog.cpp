@@ -26,21 +26,25 @@ using namespace korvo::ui;
 BOOL CWnd::UpdateData(BOOL saveAndValidate)
 {
     CDataExchange dx(this, saveAndValidate);
-    HWND& lockout = NotifyLockoutWindow();
-    const HWND previous = lockout;
-    lockout = m_hWnd;
-    BOOL ok = FALSE;
+    // Whatever leaves the exchange, the lockout ends with it.
+    struct Lockout
+    {
+        HWND previous;
+        explicit Lockout(HWND hwnd) : previous(NotifyLockoutWindow()) { NotifyLockoutWindow() = hwnd; }
+        ~Lockout() { NotifyLockoutWindow() = previous; }
+        Lockout(const Lockout&) = delete;
+        Lockout& operator=(const Lockout&) = delete;
+    } lockout(m_hWnd);
     try
     {
         DoDataExchange(&dx);
-        ok = TRUE;
+        return TRUE;
     }
     catch (const CUserException&)
     {
         // The user has been told already.
+        return FALSE;
     }
-    lockout = previous;
-    return ok;
 }
 
 void CWnd::DoDataExchange(CDataExchange*) {}

@@ -18,17 +18,20 @@ namespace korvo::ui
 {
 namespace
 {
-// The toolkit's buttons without their own idea of the next check state.
+// The toolkit's buttons without their own idea of the next check state; a click anywhere in
+// the window is a click on the button, as on the original platform.
 class HeldCheckBox final : public QCheckBox
 {
 protected:
     void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class HeldRadioButton final : public QRadioButton
 {
 protected:
     void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class HeldPushButton final : public QPushButton

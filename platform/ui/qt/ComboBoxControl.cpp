@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -100,15 +101,11 @@ public:
                 WatchInput(m_edit);
             m_combo->dropped = [self](bool down) {
                 if (auto* state = FindControlOf<ComboState>(self))
-                    state->Command(down ? CBN_DROPDOWN : CBN_CLOSEUP);
+                    state->Dropped(down);
             };
             QObject::connect(m_combo, &QComboBox::currentIndexChanged, m_combo, [self](int index) {
                 if (auto* state = FindControlOf<ComboState>(self))
                     state->UserSelected(index);
-            });
-            QObject::connect(m_combo, &QComboBox::activated, m_combo, [self] {
-                if (auto* state = FindControlOf<ComboState>(self))
-                    state->Command(CBN_SELENDOK);
             });
         }
         if (m_edit)
@@ -122,6 +119,27 @@ public:
                 }
             });
         }
+    }
+
+    // The list drops (CBN_DROPDOWN) and closes: a choice made meanwhile is ended with
+    // CBN_SELENDOK before CBN_CLOSEUP.
+    void Dropped(bool down)
+    {
+        if (down)
+        {
+            m_dropped = true;
+            m_choseWhileDropped = false;
+            Command(CBN_DROPDOWN);
+            return;
+        }
+        if (!m_dropped)
+            return;
+        m_dropped = false;
+        const HWND self = Hwnd();
+        if (m_choseWhileDropped)
+            Command(CBN_SELENDOK);
+        if (FindControl(self))
+            Command(CBN_CLOSEUP);
     }
 
     void Created() override
@@ -187,7 +205,10 @@ public:
             m_combo->setCurrentIndex(m_cur);
             // An edit field shows the chosen item; with none chosen it keeps its text.
             if (m_edit && m_cur < 0)
+            {
+                const QSignalBlocker blockEdit(m_edit);
                 m_edit->setText(edit);
+            }
         }
         else
         {
@@ -199,11 +220,18 @@ public:
 
     int Insert(int index, const CString& text)
     {
+        // The toolkit chooses the first item added; the edit field keeps what it had.
+        const QString edit = m_edit ? m_edit->text() : QString();
         m_items.insert(m_items.begin() + index, Item{text, 0});
         if (m_cur >= index)
             ++m_cur;
         ViewInsert(index, text);
         ViewShowSelection();
+        if (m_edit && m_cur < 0)
+        {
+            const QSignalBlocker block(m_edit);
+            m_edit->setText(edit);
+        }
         return index;
     }
 
@@ -212,6 +240,8 @@ public:
         if (index < -1 || index >= Count())
             return;
         m_cur = index;
+        if (m_dropped)
+            m_choseWhileDropped = true;
         if (m_list && index >= 0)
         {
             const QSignalBlocker block(m_edit);
@@ -372,8 +402,9 @@ public:
             return true;
         case CB_LIMITTEXT:
             if (m_edit)
-                m_edit->setMaxLength(wParam == 0 ? 0x7FFFFFFE
-                                                 : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)));
+                SetTypingRules(m_edit,
+                               wParam == 0 ? INT_MAX : static_cast<int>(std::min<WPARAM>(wParam, INT_MAX)),
+                               false);
             result = TRUE;
             return true;
         case CB_SHOWDROPDOWN:
@@ -534,6 +565,8 @@ private:
     DWORD m_kind = CBS_DROPDOWNLIST;
     bool m_sorted = false;
     bool m_extendedUi = false;
+    bool m_dropped = false;
+    bool m_choseWhileDropped = false;
     int m_droppedHeight = 0;
     int m_droppedWidth = 0;
     DropDownCombo* m_combo = nullptr;

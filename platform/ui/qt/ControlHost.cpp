@@ -20,9 +20,12 @@
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QValidator>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -606,6 +609,65 @@ ControlState* FindControl(HWND hwnd)
 }
 
 // ---- Helpers ----
+
+namespace
+{
+class TypingValidator final : public QValidator
+{
+public:
+    explicit TypingValidator(QObject* parent) : QValidator(parent) {}
+    int limit = INT_MAX;
+    bool digitsOnly = false;
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.size() > limit)
+            return Invalid;
+        if (digitsOnly)
+        {
+            for (QChar ch : input)
+            {
+                if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                    return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+};
+
+TypingValidator* RulesOf(const QLineEdit* edit)
+{
+    return edit ? dynamic_cast<TypingValidator*>(const_cast<QValidator*>(edit->validator())) : nullptr;
+}
+} // namespace
+
+void SetTypingRules(QLineEdit* edit, int limit, bool digitsOnly)
+{
+    if (!edit)
+        return;
+    TypingValidator* rules = RulesOf(edit);
+    if (!rules)
+    {
+        rules = new TypingValidator(edit);
+        // The toolkit's own limit would cut the program's text too.
+        edit->setMaxLength(INT_MAX);
+        edit->setValidator(rules);
+    }
+    rules->limit = limit;
+    rules->digitsOnly = digitsOnly;
+}
+
+int TypingLimit(const QLineEdit* edit)
+{
+    const TypingValidator* rules = RulesOf(edit);
+    return rules ? rules->limit : (edit ? edit->maxLength() : 0);
+}
+
+bool TypingDigitsOnly(const QLineEdit* edit)
+{
+    const TypingValidator* rules = RulesOf(edit);
+    return rules && rules->digitsOnly;
+}
 
 QFont FontOfHandle(HFONT font)
 {

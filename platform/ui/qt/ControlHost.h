@@ -21,6 +21,7 @@
 #include <memory>
 
 class QFont;
+class QLineEdit;
 class QPalette;
 struct NMHDR;
 
@@ -121,6 +122,13 @@ int PendingInputKind(HWND hwnd);
 HWND& NotifyLockoutWindow();
 
 // ---- Helpers the controls share ----
+
+// What a user may type into a line edit: at most `limit` characters, digits only if asked.
+// Text the program sets is not held to it (EM_LIMITTEXT, CB_LIMITTEXT and ES_NUMBER do not
+// cut or refuse WM_SETTEXT on the original platform).
+void SetTypingRules(QLineEdit* edit, int limit, bool digitsOnly);
+int TypingLimit(const QLineEdit* edit);
+bool TypingDigitsOnly(const QLineEdit* edit);
 
 // The toolkit font of a GDI font (screen pixels); the toolkit's default font for null.
 QFont FontOfHandle(HFONT font);

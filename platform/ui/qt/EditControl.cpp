@@ -9,7 +9,6 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <cstring>
@@ -67,12 +66,9 @@ public:
             m_line->setFrame(border);
             m_line->setAlignment(align | Qt::AlignVCenter);
             m_line->setReadOnly((style & ES_READONLY) != 0);
-            m_line->setMaxLength(kDefaultLimit);
+            SetTypingRules(m_line, kDefaultLimit, (style & ES_NUMBER) != 0);
             if (style & ES_PASSWORD)
                 m_line->setEchoMode(QLineEdit::Password);
-            if (style & ES_NUMBER)
-                m_line->setValidator(
-                    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_line));
             m_line->setText(ToQString(cs.lpszName));
             m_line->setModified(false);
             Adopt(m_line);
@@ -86,7 +82,7 @@ public:
             });
             QObject::connect(m_line, &QLineEdit::inputRejected, m_line, [self] {
                 if (auto* state = FindControlOf<EditState>(self);
-                    state && state->m_line->text().size() >= state->m_line->maxLength())
+                    state && state->m_line->text().size() >= TypingLimit(state->m_line))
                     state->Command(EN_MAXTEXT);
             });
         }
@@ -313,12 +309,12 @@ public:
             const int limit = wParam == 0 ? INT_MAX : static_cast<int>(std::min<WPARAM>(wParam, INT_MAX));
             m_limit = limit;
             if (m_line)
-                m_line->setMaxLength(limit);
+                SetTypingRules(m_line, limit, TypingDigitsOnly(m_line));
             result = 0;
             return true;
         }
         case EM_GETLIMITTEXT:
-            result = m_line ? m_line->maxLength() : m_limit;
+            result = m_line ? TypingLimit(m_line) : m_limit;
             return true;
         case EM_SETREADONLY: {
             if (m_line)

@@ -146,6 +146,13 @@ inline void ClickControl(HWND control)
         QTest::mouseClick(inner, Qt::LeftButton, Qt::NoModifier, inner->rect().center());
 }
 
+// A double click as the mouse makes it: a click, then the second press that is a double click.
+inline void DoubleClick(QWidget* widget, QPoint where)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, where);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, where);
+}
+
 // The widget that takes a control's keys: its focus proxy chain's end (an editable combo's
 // line edit), else the hosted widget.
 inline QWidget* KeyTargetOf(HWND control)
@@ -215,9 +222,13 @@ public:
     std::function<LRESULT(NMHDR* header)> answer;
     std::function<void(NMHDR* header)> seeNotify;
 
+    // Shown, and on the screen before the test's input arrives.
     BOOL Make(int width = 400, int height = 300)
     {
-        return CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr);
+        if (!CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr))
+            return FALSE;
+        AfxPumpWaitingMessages();
+        return TRUE;
     }
 
     // The codes of one message kind, in order.

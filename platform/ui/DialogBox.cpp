@@ -5,6 +5,7 @@
 #include "platform/base/LastError.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
@@ -31,22 +32,12 @@ void RegisterControlClasses();
 
 namespace
 {
-// The keyboard interface of a dialog that no window object of the program owns: the
-// messages for it pass its PreTranslateMessage as they pass a CDialog's.
-class CDialogKeyboard final : public CWnd
-{
-public:
-    BOOL PreTranslateMessage(MSG* msg) override
-    {
-        if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
-            return FALSE;
-        return ::IsDialogMessage(m_hWnd, msg);
-    }
-};
-
 struct DialogData
 {
-    CDialogKeyboard* keyboard = nullptr;
+    // A dialog that no window object of the program owns gets one (attached, not subclassed):
+    // the messages for it pass a CDialog's PreTranslateMessage, its keyboard interface, and
+    // it is a CDialog to code that takes it by handle.
+    CDialog* keyboard = nullptr;
     DLGPROC proc = nullptr;
     LPARAM init = 0;
     INT_PTR result = 0;
@@ -452,7 +443,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& dialogT
         g_dialogs[hwnd] = data;
     if (!CWnd::FromHandlePermanent(hwnd))
     {
-        auto* keyboard = new CDialogKeyboard;
+        auto* keyboard = new CDialog;
         if (keyboard->Attach(hwnd))
             FindDialog(hwnd)->keyboard = keyboard;
         else

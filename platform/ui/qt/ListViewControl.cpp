@@ -143,7 +143,7 @@ public:
     // state first, then those gaining one.
     void SyncStates()
     {
-        if (m_silent || m_syncing)
+        if (m_silent || m_syncing || m_batch)
             return;
         m_syncing = true;
         const HWND self = Hwnd();
@@ -179,11 +179,21 @@ public:
             m_syncing = false;
     }
 
+    // One change of the program's is told once, with every bit it changed.
     void SetState(int index, UINT state, UINT mask)
     {
         QTreeWidgetItem* item = Item(index);
         if (!item)
             return;
+        const bool outer = !m_batch;
+        m_batch = true;
+        SetStateBits(item, state, mask);
+        if (outer)
+            m_batch = false;
+    }
+
+    void SetStateBits(QTreeWidgetItem* item, UINT state, UINT mask)
+    {
         const UINT kept = mask & ~(LVIS_SELECTED | LVIS_FOCUSED);
         if (kept)
         {
@@ -422,6 +432,9 @@ public:
             column.text = lv.pszText;
         column.subItem = (lv.mask & LVCF_SUBITEM) ? lv.iSubItem : index;
         const bool hadColumns = ColumnCount() > 0;
+        std::vector<int> widths;
+        for (int c = 0; c < ColumnCount(); ++c)
+            widths.push_back(m_tree->header()->sectionSize(c));
         m_columns.insert(m_columns.begin() + index, column);
         // The texts of the columns after it move along.
         if (hadColumns)
@@ -440,8 +453,11 @@ public:
             for (int c = 1; c < ColumnCount(); ++c)
                 Item(i)->setTextAlignment(c, AlignmentOf(m_columns[static_cast<std::size_t>(c)].fmt));
         }
-        if (lv.mask & LVCF_WIDTH)
-            m_tree->header()->resizeSection(index, std::max(0, lv.cx));
+        // The widths move along with their columns.
+        widths.insert(widths.begin() + index,
+                      (lv.mask & LVCF_WIDTH) ? std::max(0, lv.cx) : m_tree->header()->defaultSectionSize());
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            m_tree->header()->resizeSection(static_cast<int>(c), widths[c]);
         return index;
     }
 
@@ -683,8 +699,10 @@ public:
             }
             if (index == -1)
             {
+                m_batch = true;
                 for (int i = 0; i < Count(); ++i)
                     SetState(i, lv->state, lv->stateMask);
+                m_batch = false;
             }
             else if (Valid(index))
                 SetState(index, lv->state, lv->stateMask);
@@ -926,18 +944,29 @@ public:
             result = 0;
             return true;
         case WM_KEYDOWN: {
+            const HWND self = Hwnd();
             NMLVKEYDOWN key{};
             key.wVKey = static_cast<WORD>(wParam);
             key.flags = 0;
             Notify(LVN_KEYDOWN, key.hdr);
-            return false;
+            if (FindControl(self))
+                ForwardTogether();
+            result = 0;
+            return true;
         }
+        case WM_CHAR:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MOUSEMOVE:
+            ForwardTogether();
+            result = 0;
+            return true;
         case WM_LBUTTONUP:
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONUP: {
             // The widget acts on the click first (selection), then the parent hears of it.
             const HWND self = Hwnd();
-            ForwardPendingInput(self);
+            ForwardTogether();
             if (!FindControl(self))
                 return true;
             LVHITTESTINFO hit{};
@@ -959,6 +988,19 @@ public:
         default:
             return false;
         }
+    }
+
+    // The input goes to the widget; the selection and focus it changed are told together
+    // after it, once per item.
+    void ForwardTogether()
+    {
+        const HWND self = Hwnd();
+        m_batch = true;
+        ForwardPendingInput(self);
+        if (!FindControl(self))
+            return;
+        m_batch = false;
+        SyncStates();
     }
 
     void ApplyColours()
@@ -984,6 +1026,7 @@ private:
     DWORD m_exStyle = 0;
     bool m_silent = false;
     bool m_syncing = false;
+    bool m_batch = false;
     LPARAM m_images = 0;
     LPARAM m_smallImages = 0;
     LPARAM m_stateImages = 0;

@@ -12,6 +12,7 @@
 #include "platform/ui/qt/ControlHost.h"
 
 #include <QBoxLayout>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -47,12 +48,12 @@ public:
         m_down->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
         for (QToolButton* button : {m_up, m_down})
         {
-            button->setAutoRepeat(true);
-            button->setAutoRepeatDelay(500);
-            button->setAutoRepeatInterval(50);
             button->setFocusPolicy(Qt::NoFocus);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         }
+        // A step as the button goes down, and again and again while it is held.
+        m_repeat = new QTimer(box);
+        m_repeat->setSingleShot(false);
         if (horizontal)
         {
             layout->addWidget(m_down);
@@ -68,21 +69,25 @@ public:
         WatchInput(m_up);
         WatchInput(m_down);
         const HWND self = hwnd;
-        QObject::connect(m_up, &QToolButton::clicked, m_up, [self] {
-            if (auto* state = FindControlOf<UpDownState>(self))
-                state->Step(true);
-        });
-        QObject::connect(m_down, &QToolButton::clicked, m_down, [self] {
-            if (auto* state = FindControlOf<UpDownState>(self))
-                state->Step(false);
-        });
         for (QToolButton* button : {m_up, m_down})
         {
+            const bool up = button == m_up;
+            QObject::connect(button, &QToolButton::pressed, button, [self, up] {
+                if (auto* state = FindControlOf<UpDownState>(self))
+                    state->Pressed(up);
+            });
             QObject::connect(button, &QToolButton::released, button, [self] {
                 if (auto* state = FindControlOf<UpDownState>(self))
-                    state->Scroll((state->Style() & UDS_HORZ) == 0, kScrollEnd, 0);
+                    state->Released();
             });
         }
+        QObject::connect(m_repeat, &QTimer::timeout, m_repeat, [self] {
+            if (auto* state = FindControlOf<UpDownState>(self))
+            {
+                state->m_repeat->setInterval(50);
+                state->Step(state->m_repeatUp);
+            }
+        });
     }
 
     ~UpDownState() override { ForgetBuddy(); }
@@ -213,6 +218,21 @@ public:
         Scroll((Style() & UDS_HORZ) == 0, kScrollPosition, m_pos);
     }
 
+    void Pressed(bool up)
+    {
+        const HWND self = Hwnd();
+        m_repeatUp = up;
+        Step(up);
+        if (FindControl(self))
+            m_repeat->start(500);
+    }
+
+    void Released()
+    {
+        m_repeat->stop();
+        Scroll((Style() & UDS_HORZ) == 0, kScrollEnd, 0);
+    }
+
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
     {
         switch (message)
@@ -314,6 +334,9 @@ public:
         Step(vk == VK_UP);
         return true;
     }
+
+    QTimer* m_repeat = nullptr;
+    bool m_repeatUp = true;
 
 private:
     QToolButton* m_up = nullptr;

@@ -263,7 +263,9 @@ public:
             entries.push_back({WM_NOTIFY, static_cast<UINT>(header->idFrom), header->code});
             if (seeNotify)
                 seeNotify(header);
-            return answer ? answer(header) : 0;
+            // The window's own maps and the reflection to the control run as for any window.
+            const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+            return answer ? answer(header) : result;
         }
         case WM_HSCROLL:
         case WM_VSCROLL:

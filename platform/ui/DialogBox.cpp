@@ -356,6 +356,15 @@ SIZE DialogBaseUnitsOfFont(HFONT font)
     return base;
 }
 
+SIZE DialogTemplatePixelSize(const DialogTemplate& dialogTemplate)
+{
+    const HFONT font = CreateDialogFont(dialogTemplate);
+    const SIZE base = DialogBaseUnitsOfFont(font);
+    if (font)
+        ::DeleteObject(font);
+    return SIZE{MulDivRound(dialogTemplate.cx, base.cx, 4), MulDivRound(dialogTemplate.cy, base.cy, 8)};
+}
+
 LONG GetDialogBaseUnits()
 {
     static const SIZE base = DialogBaseUnitsOfFont(nullptr);

@@ -73,6 +73,9 @@ LONG GetDialogBaseUnits();
 SIZE DialogBaseUnitsOfFont(HFONT font);
 // A font for a template's FONT statement (DS_SETFONT); null without one. The caller owns it.
 HFONT CreateDialogFont(const DialogTemplate& dialogTemplate);
+// The client size in pixels of a dialog made from the template (its size in the units of
+// its own font).
+SIZE DialogTemplatePixelSize(const DialogTemplate& dialogTemplate);
 
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);

@@ -421,17 +421,14 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& dialogT
     if (style & DS_MODALFRAME)
         exStyle |= WS_EX_DLGMODALFRAME;
     const bool child = (style & WS_CHILD) != 0;
-    RECT frame{dialogTemplate.x, dialogTemplate.y, dialogTemplate.x + dialogTemplate.cx,
-               dialogTemplate.y + dialogTemplate.cy};
-    frame.left = MulDivRound(frame.left, data.base.cx, 4);
-    frame.right = MulDivRound(frame.right, data.base.cx, 4);
-    frame.top = MulDivRound(frame.top, data.base.cy, 8);
-    frame.bottom = MulDivRound(frame.bottom, data.base.cy, 8);
-    POINT origin{frame.left, frame.top};
+    // Position and size convert separately (as the system's dialog manager does), so that a
+    // size in units is always the same size in pixels.
+    POINT origin{MulDivRound(dialogTemplate.x, data.base.cx, 4),
+                 MulDivRound(dialogTemplate.y, data.base.cy, 8)};
     if (!child && parent && !(style & DS_ABSALIGN))
         ::ClientToScreen(parent, &origin);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    const int width = MulDivRound(dialogTemplate.cx, data.base.cx, 4);
+    const int height = MulDivRound(dialogTemplate.cy, data.base.cy, 8);
     const char* className =
         dialogTemplate.className.IsEmpty() ? WC_DIALOG : dialogTemplate.className.GetString();
 
@@ -465,16 +462,14 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& dialogT
 
     for (const DialogItemTemplate& item : dialogTemplate.items)
     {
-        RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
-        r.left = MulDivRound(r.left, base.cx, 4);
-        r.right = MulDivRound(r.right, base.cx, 4);
-        r.top = MulDivRound(r.top, base.cy, 8);
-        r.bottom = MulDivRound(r.bottom, base.cy, 8);
+        const int x = MulDivRound(item.x, base.cx, 4);
+        const int y = MulDivRound(item.y, base.cy, 8);
+        const int cx = MulDivRound(item.cx, base.cx, 4);
+        const int cy = MulDivRound(item.cy, base.cy, 8);
         const CString text = ItemText(item);
         const HWND control =
             ::CreateWindowEx(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className, text,
-                             (item.style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP), r.left, r.top,
-                             r.right - r.left, r.bottom - r.top, hwnd,
+                             (item.style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP), x, y, cx, cy, hwnd,
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance, nullptr);
         if (!::IsWindow(hwnd))
             return nullptr;

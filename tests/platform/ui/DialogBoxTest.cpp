@@ -51,8 +51,9 @@ TEST(DialogBoxTest, TemplateItemsArePlacedInDialogUnitsOfTheFont)
         int id;
         RECT expected;
     };
+    // Position and size convert separately: 12 units high is 20 pixels wherever it starts.
     const Case cases[] = {
-        {1012, {56, 33, 175, 52}},
+        {1012, {56, 33, 175, 53}},
         {IDOK, {203, 11, 270, 34}},
     };
     for (const Case& c : cases)

@@ -130,6 +130,19 @@ CString LoadText(UINT id)
     return text;
 }
 
+// The eight one-byte fields of a font record, in their stored order.
+template <class Font> void SetFontBytes(Font& font, const BYTE* bytes)
+{
+    font.lfItalic = bytes[0];
+    font.lfUnderline = bytes[1];
+    font.lfStrikeOut = bytes[2];
+    font.lfCharSet = bytes[3];
+    font.lfOutPrecision = bytes[4];
+    font.lfClipPrecision = bytes[5];
+    font.lfQuality = bytes[6];
+    font.lfPitchAndFamily = bytes[7];
+}
+
 void DefaultGraphFont(LOGFONT& font)
 {
     SetDefaultLogFont(&font);
@@ -255,39 +268,39 @@ public:
             Put(reinterpret_cast<const BYTE*>(font.lfFaceName), LF_FACESIZE);
             return;
         }
-        const int width = older ? 2 : 4;
         const BYTE* p = Take(older ? kOldFontSize : kFontSize);
         if (!p)
             return;
-        LONG numbers[5];
-        for (int i = 0; i < 5; ++i)
-        {
-            const DWORD v = GetLe(p + i * width, width);
-            numbers[i] = older ? static_cast<LONG>(static_cast<SHORT>(v)) : static_cast<LONG>(v);
-        }
+        const int width = older ? 2 : 4;
         const BYTE* bytes = p + 5 * width;
-        const BYTE* face = bytes + 8;
-        CString faceName;
-        if (!FieldText(face, LF_FACESIZE, faceName))
+        LOGFONT read{};
+        bool whole = false;
+        if (older)
+        {
+            LOGFONT16 narrow{};
+            SHORT* numbers[5] = {&narrow.lfHeight, &narrow.lfWidth, &narrow.lfEscapement,
+                                 &narrow.lfOrientation, &narrow.lfWeight};
+            for (int i = 0; i < 5; ++i)
+                *numbers[i] = static_cast<SHORT>(GetLe(p + i * width, width));
+            SetFontBytes(narrow, bytes);
+            std::memcpy(narrow.lfFaceName, bytes + 8, LF_FACESIZE);
+            whole = LogFont16ToLogFont(&narrow, &read);
+        }
+        else
+        {
+            LONG* numbers[5] = {&read.lfHeight, &read.lfWidth, &read.lfEscapement, &read.lfOrientation,
+                                &read.lfWeight};
+            for (int i = 0; i < 5; ++i)
+                *numbers[i] = static_cast<LONG>(GetLe(p + i * width, width));
+            SetFontBytes(read, bytes);
+            std::memcpy(read.lfFaceName, bytes + 8, LF_FACESIZE);
+            whole = std::memchr(read.lfFaceName, 0, LF_FACESIZE) != nullptr;
+        }
+        if (!whole || !IsValidUtf8(read.lfFaceName))
         {
             LogDamaged("a font of the trend graph window");
             return;
         }
-        LOGFONT read{};
-        read.lfHeight = numbers[0];
-        read.lfWidth = numbers[1];
-        read.lfEscapement = numbers[2];
-        read.lfOrientation = numbers[3];
-        read.lfWeight = numbers[4];
-        read.lfItalic = bytes[0];
-        read.lfUnderline = bytes[1];
-        read.lfStrikeOut = bytes[2];
-        read.lfCharSet = bytes[3];
-        read.lfOutPrecision = bytes[4];
-        read.lfClipPrecision = bytes[5];
-        read.lfQuality = bytes[6];
-        read.lfPitchAndFamily = bytes[7];
-        std::memcpy(read.lfFaceName, faceName.GetString(), static_cast<std::size_t>(faceName.GetLength()));
         font = read;
     }
 
@@ -681,7 +694,8 @@ BOOL CCofSettings::LoadCofFile()
 
     std::vector<BYTE> data;
     CFile file;
-    bool opened = file.Open(GetCofFilePath(), CFile::modeRead | CFile::shareExclusive);
+    CFileException error;
+    bool opened = file.Open(GetCofFilePath(), CFile::modeRead | CFile::shareExclusive, &error);
     if (opened)
     {
         try
@@ -698,14 +712,17 @@ BOOL CCofSettings::LoadCofFile()
             data.resize(total);
             file.Close();
         }
-        catch (const CFileException&)
+        catch (const CFileException& e)
         {
             file.Abort();
+            error = e;
             opened = false;
         }
     }
     if (!opened)
     {
+        // The reason stays in the log; the user sees that the defaults apply.
+        Log(error.GetErrorText());
         Show(LoadText(kFileMissingId));
         ApplyMissingFileDefaults();
         return FALSE;

@@ -920,6 +920,8 @@ TEST_F(CofSettingsTest, AMissingFileGivesMessage10105AndTheDefaults)
     ExpectMissingFileDefaults();
     EXPECT_TRUE(m_settings.CheckLevelPassword(0, "initial-0"));
     EXPECT_FALSE(m_settings.CheckLevelPassword(1, ""));
+    EXPECT_EQ(log.Count(), 1);
+    EXPECT_NE(log.Text().find("korvo.cof"), std::string::npos) << log.Text();
 
     // Without the initial passwords every level is locked, and the log says so.
     korvo::test::StartFromFreshInstallation();

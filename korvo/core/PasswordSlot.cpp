@@ -134,6 +134,34 @@ BOOL SaltClearPasswordSlot(PasswordSlot& slot)
     return TRUE;
 }
 
+BOOL MakeInitialPasswordSlots(const std::vector<std::string>& passwords,
+                              PasswordSlot slots[kPasswordSlotCount], CString& error)
+{
+    for (int i = 0; i < kPasswordSlotCount; ++i)
+        slots[i] = PasswordSlot();
+    if (passwords.size() > static_cast<std::size_t>(kPasswordSlotCount))
+    {
+        error = FormatString("%d passwords given: there are levels 0 to %d only.",
+                             static_cast<int>(passwords.size()), kPasswordSlotCount - 1);
+        return FALSE;
+    }
+    for (std::size_t level = 0; level < passwords.size(); ++level)
+    {
+        const std::string& password = passwords[level];
+        if (password.find('\0') != std::string::npos || !IsValidUtf8(password))
+        {
+            error = FormatString("The password of level %d is not UTF-8 text.", static_cast<int>(level));
+            return FALSE;
+        }
+        if (!password.empty() && !MakePasswordSlot(password, slots[level]))
+        {
+            error = "The password hash could not be made (out of memory?).";
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 void LoadInitialPasswords(PasswordSlot slots[kPasswordSlotCount])
 {
     for (int i = 0; i < kPasswordSlotCount; ++i)

@@ -13,7 +13,9 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct PasswordSlot
 {
@@ -65,6 +67,12 @@ BOOL SaltClearPasswordSlot(PasswordSlot& slot);
 constexpr int kPasswordSlotCount = 19;
 constexpr const char* kInitialPasswordsValue = "InitialPasswords";
 
+// The slots of the set-up tool's passwords, level 0 first: a password is hashed with a new
+// salt, an empty one and every level after the last locks its level. FALSE with the reason in
+// `error` (never the password) for more than 19 passwords, one that is not UTF-8 text or a hash
+// that cannot be made.
+BOOL MakeInitialPasswordSlots(const std::vector<std::string>& passwords,
+                              PasswordSlot slots[kPasswordSlotCount], CString& error);
 // Reads the setting. A missing or damaged setting locks every slot, a slot in another form
 // is locked; both with a program log line. Never hashes.
 void LoadInitialPasswords(PasswordSlot slots[kPasswordSlotCount]);

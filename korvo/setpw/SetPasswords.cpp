@@ -67,41 +67,32 @@ int main(int argc, char** argv)
         return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
 
-    PasswordSlot slots[kPasswordSlotCount];
-    std::vector<int> set;
+    std::vector<std::string> passwords;
     {
         EchoOff echo;
         std::string line;
-        int level = 0;
         while (std::getline(std::cin, line))
         {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            if (level >= kPasswordSlotCount)
-            {
-                Wipe(line);
-                std::fputs("korvosetpw: more than 19 lines: there are levels 0 to 18 only.\n", stderr);
-                return 1;
-            }
-            if (line.find('\0') != std::string::npos || !IsValidUtf8(line))
-            {
-                Wipe(line);
-                std::fprintf(stderr, "korvosetpw: the password of level %d is not UTF-8 text.\n", level);
-                return 1;
-            }
-            if (!line.empty())
-            {
-                if (!MakePasswordSlot(line, slots[level]))
-                {
-                    Wipe(line);
-                    std::fputs("korvosetpw: the password hash could not be made (out of memory?).\n", stderr);
-                    return 1;
-                }
-                set.push_back(level);
-            }
+            passwords.push_back(line);
             Wipe(line);
-            ++level;
         }
+    }
+    PasswordSlot slots[kPasswordSlotCount];
+    CString error;
+    const BOOL made = MakeInitialPasswordSlots(passwords, slots, error);
+    std::vector<int> set;
+    for (std::size_t level = 0; level < passwords.size(); ++level)
+    {
+        if (!passwords[level].empty())
+            set.push_back(static_cast<int>(level));
+        Wipe(passwords[level]);
+    }
+    if (!made)
+    {
+        std::fprintf(stderr, "korvosetpw: %s\n", error.GetString());
+        return 1;
     }
 
     const LONG result = SaveInitialPasswords(slots);

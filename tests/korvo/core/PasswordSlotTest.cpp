@@ -214,3 +214,36 @@ TEST(PasswordSlot, AMissingOrDamagedSettingLocksWithALogLine)
         EXPECT_EQ(log.Text().find("developer"), std::string::npos);
     }
 }
+
+TEST(PasswordSlot, TheSetUpToolsPasswordsBecomeSlotsLevelZeroFirst)
+{
+    PasswordSlot slots[kPasswordSlotCount];
+    CString error;
+    ASSERT_TRUE(MakeInitialPasswordSlots({"developer", "", "shift \xC5\xBE"}, slots, error));
+    EXPECT_TRUE(slots[0].IsSalted());
+    EXPECT_TRUE(CheckPasswordSlot(slots[0], "developer"));
+    EXPECT_TRUE(slots[1].IsLocked()); // an empty line locks its level
+    EXPECT_TRUE(CheckPasswordSlot(slots[2], "shift \xC5\xBE"));
+    for (int level = 3; level < kPasswordSlotCount; ++level)
+        EXPECT_TRUE(slots[level] == PasswordSlot()) << level;
+    EXPECT_EQ(SaveInitialPasswords(slots), ERROR_SUCCESS);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> passwords;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"twenty levels", std::vector<std::string>(20, "x"), "levels 0 to 18 only"},
+        {"not UTF-8", {"ok", "\xC3"}, "level 1 is not UTF-8"},
+        {"a zero byte", {std::string("a\0b", 3)}, "level 0 is not UTF-8"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CString reason;
+        EXPECT_FALSE(MakeInitialPasswordSlots(c.passwords, slots, reason));
+        EXPECT_NE(reason.Find(c.reason), -1) << reason.Str();
+    }
+}

@@ -93,6 +93,12 @@ TEST(GdiObjectTest, FontsKeepTheirLogFontExactly)
     ASSERT_EQ(font.GetLogFont(&back), 60);
     EXPECT_EQ(std::memcmp(&back, &lf, sizeof(LOGFONT)), 0);
 
+    // A face name without its terminator is refused, not cut.
+    LOGFONT unterminated = lf;
+    std::memset(unterminated.lfFaceName, 'A', sizeof unterminated.lfFaceName);
+    CFont refused;
+    EXPECT_FALSE(refused.CreateFontIndirect(&unterminated));
+
     CFont named;
     EXPECT_FALSE(named.CreateFont(-13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                   "A face name that is far too long for the field"));

@@ -427,6 +427,12 @@ void SetBitmapResourceLoader(BitmapResourceLoader loader)
     ResourceLoader() = std::move(loader);
 }
 
+BitmapResourceLoader GetBitmapResourceLoader()
+{
+    std::lock_guard lock(g_loaderMutex);
+    return ResourceLoader();
+}
+
 static BOOL LoadBitmapResource(CBitmap& bitmap, LPCTSTR name, UINT id)
 {
     BitmapResourceLoader loader;

@@ -243,8 +243,8 @@ TEST(GdiObjectTest, BitmapFilesOfEveryBitCountAndRowOrder)
 
 TEST(GdiObjectTest, BitmapResourcesComeThroughTheResourceLoader)
 {
+    const BitmapResourceLoader previous = GetBitmapResourceLoader();
     CBitmap bitmap;
-    EXPECT_FALSE(bitmap.LoadBitmap(7)); // no resource layer yet
     const auto file =
         BmpFile(2, 2, 8, false, {kRed, kBlue}, [](int x, int) { return static_cast<unsigned long>(x); });
     SetBitmapResourceLoader([&](LPCTSTR name, UINT id, std::vector<BYTE>& packed) -> BOOL {
@@ -262,6 +262,8 @@ TEST(GdiObjectTest, BitmapResourcesComeThroughTheResourceLoader)
     EXPECT_EQ(dc.GetPixel(1, 0), kBlue);
     dc.SelectObject(old);
     SetBitmapResourceLoader(nullptr);
+    EXPECT_FALSE(bitmap.LoadBitmap(7));
+    SetBitmapResourceLoader(previous);
 }
 
 TEST(GdiObjectTest, RegionsCombineAndReportTheirShape)

@@ -5,7 +5,6 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Dib.h"
-#include "platform/ui/Resource.h"
 #include "tests/platform/ui/BmpBytes.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/TestSupport.h"
@@ -93,6 +92,12 @@ TEST(GdiObjectTest, FontsKeepTheirLogFontExactly)
     LOGFONT back{};
     ASSERT_EQ(font.GetLogFont(&back), 60);
     EXPECT_EQ(std::memcmp(&back, &lf, sizeof(LOGFONT)), 0);
+
+    // A face name without its terminator is refused, not cut.
+    LOGFONT unterminated = lf;
+    std::memset(unterminated.lfFaceName, 'A', sizeof unterminated.lfFaceName);
+    CFont refused;
+    EXPECT_FALSE(refused.CreateFontIndirect(&unterminated));
 
     CFont named;
     EXPECT_FALSE(named.CreateFont(-13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -238,8 +243,8 @@ TEST(GdiObjectTest, BitmapFilesOfEveryBitCountAndRowOrder)
 
 TEST(GdiObjectTest, BitmapResourcesComeThroughTheResourceLoader)
 {
+    const BitmapResourceLoader previous = GetBitmapResourceLoader();
     CBitmap bitmap;
-    EXPECT_FALSE(bitmap.LoadBitmap(7)); // no resource layer yet
     const auto file =
         BmpFile(2, 2, 8, false, {kRed, kBlue}, [](int x, int) { return static_cast<unsigned long>(x); });
     SetBitmapResourceLoader([&](LPCTSTR name, UINT id, std::vector<BYTE>& packed) -> BOOL {
@@ -256,8 +261,9 @@ TEST(GdiObjectTest, BitmapResourcesComeThroughTheResourceLoader)
     EXPECT_EQ(dc.GetPixel(0, 1), kRed);
     EXPECT_EQ(dc.GetPixel(1, 0), kBlue);
     dc.SelectObject(old);
-    // The resource layer's loader comes back for the tests that follow in this process.
-    SetBitmapResourceLoader(LoadBitmapResource);
+    SetBitmapResourceLoader(nullptr);
+    EXPECT_FALSE(bitmap.LoadBitmap(7));
+    SetBitmapResourceLoader(previous);
 }
 
 TEST(GdiObjectTest, RegionsCombineAndReportTheirShape)

@@ -3,8 +3,9 @@
 // without a path the browser's OK is disabled and its status text is empty; otherwise the
 // status text shows the path.
 //
-// The browser is the platform's folder browser, reached through SetFolderBrowser; until one is
-// installed DoModal shows nothing and returns FALSE.
+// The browser is the platform's folder chooser (CFolderDialog), whose tree holds file-system
+// folders only; with a root, folders outside it count as items without a path (the chooser's
+// tree itself starts at the top). SetFolderBrowser puts another browser in its place.
 #pragma once
 
 #include "platform/base/String.h"
@@ -56,10 +57,11 @@ public:
 
 namespace korvo::core
 {
-// The folder browser: shows itself for the owner with the title, starting at the root (empty:
+// A folder browser: shows itself for the owner with the title, starting at the root (empty:
 // the top), tells the dialog of its initialisation and of every selection, and gives the
 // chosen item; FALSE when cancelled.
 using FolderBrowser = std::function<BOOL(HWND owner, const CString& title, const CString& root,
                                          CDirDialog& dialog, FolderBrowserItem& chosen)>;
+// An empty function brings the platform's folder chooser back.
 void SetFolderBrowser(FolderBrowser browser);
 } // namespace korvo::core

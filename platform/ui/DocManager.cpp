@@ -178,7 +178,8 @@ int CDocManager::GetOpenDocumentCount() const
 BOOL CDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
                                    CDocTemplate* docTemplate)
 {
-    return PromptForFileName(fileName, titleId, flags, openFileDialog, docTemplate);
+    return korvo::ui::PromptForFileName(fileName, titleId, flags, openFileDialog, docTemplate,
+                                        m_templateList);
 }
 
 void CDocManager::OnFileNew()

@@ -7,6 +7,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
@@ -21,12 +22,6 @@ IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
 using namespace korvo::ui;
-
-namespace
-{
-// The message box's exclamation mark.
-constexpr UINT kIconExclamation = 0x0030;
-} // namespace
 
 CDocTemplate::CDocTemplate(UINT idResource, CRuntimeClass* docClass, CRuntimeClass* frameClass,
                            CRuntimeClass* viewClass)
@@ -238,7 +233,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible)
     {
         CString text;
         text.LoadString(AFX_IDP_FAILED_TO_CREATE_DOC);
-        ShowDocumentMessage(text, kIconExclamation);
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
         return nullptr;
     }
     // The frame must not take the document with it if it fails on the way.
@@ -250,7 +245,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible)
     {
         CString text;
         text.LoadString(AFX_IDP_FAILED_TO_CREATE_DOC);
-        ShowDocumentMessage(text, kIconExclamation);
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
         delete document;
         return nullptr;
     }

@@ -6,15 +6,15 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <mutex>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -28,50 +28,55 @@ namespace korvo::ui
 {
 namespace
 {
-std::mutex g_hooksMutex;
-DocumentMessageBox g_messageBox;
-FileNamePrompt g_fileNamePrompt;
-
-// Message box types the questions use (the message box's own numbers).
-constexpr UINT kYesNoCancel = 0x0003;
-constexpr UINT kIconExclamation = 0x0030;
-constexpr UINT kOk = 0x0000;
+// A template's filter ("Name", "*.ext") appended to the dialog's filter text; the first
+// extension met becomes the default one.
+void AppendFilter(CString& filter, CDocTemplate* docTemplate, CString* defaultExtension)
+{
+    CString name;
+    CString extension;
+    if (!docTemplate->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty() ||
+        !docTemplate->GetDocString(extension, CDocTemplate::filterExt) || extension.IsEmpty())
+        return;
+    if (defaultExtension && defaultExtension->IsEmpty())
+        *defaultExtension = extension[0] == '.' ? extension.Mid(1) : extension;
+    filter += name;
+    filter += '|';
+    filter += '*';
+    filter += extension;
+    filter += '|';
+}
 } // namespace
 
-void SetDocumentMessageBox(DocumentMessageBox messageBox)
-{
-    std::lock_guard lock(g_hooksMutex);
-    g_messageBox = std::move(messageBox);
-}
-
-int ShowDocumentMessage(LPCSTR text, UINT type, UINT helpId)
-{
-    DocumentMessageBox messageBox;
-    {
-        std::lock_guard lock(g_hooksMutex);
-        messageBox = g_messageBox;
-    }
-    if (messageBox)
-        return messageBox(text, type, helpId);
-    std::fprintf(stderr, "%s\n", text ? text : "");
-    return (type & 0x0F) == kOk ? IDOK : IDCANCEL;
-}
-
-void SetFileNamePrompt(FileNamePrompt prompt)
-{
-    std::lock_guard lock(g_hooksMutex);
-    g_fileNamePrompt = std::move(prompt);
-}
-
 BOOL PromptForFileName(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog,
-                       CDocTemplate* docTemplate)
+                       CDocTemplate* docTemplate, const std::vector<CDocTemplate*>& templates)
 {
-    FileNamePrompt prompt;
+    CString title;
+    if (!title.LoadString(titleId))
+        title = openFileDialog ? "Open" : "Save As";
+    CString filter;
+    CString defaultExtension;
+    if (docTemplate)
     {
-        std::lock_guard lock(g_hooksMutex);
-        prompt = g_fileNamePrompt;
+        AppendFilter(filter, docTemplate, &defaultExtension);
     }
-    return prompt ? prompt(path, titleId, flags, openFileDialog, docTemplate) : FALSE;
+    else
+    {
+        for (CDocTemplate* each : templates)
+            AppendFilter(filter, each, &defaultExtension);
+    }
+    CString allFiles;
+    if (!allFiles.LoadString(AFX_IDS_ALLFILTER))
+        allFiles = "All Files (*.*)";
+    filter += allFiles;
+    filter += "|*.*||";
+    CFileDialog dialog(openFileDialog, defaultExtension.IsEmpty() ? nullptr : defaultExtension.GetString(),
+                       path.IsEmpty() ? nullptr : path.GetString(),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, filter, AfxGetMainWnd());
+    dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    path = dialog.GetPathName();
+    return TRUE;
 }
 
 namespace
@@ -403,7 +408,7 @@ void CDocument::ReportSaveLoadException(LPCSTR path, const CException* exception
     }
     if (text.IsEmpty())
         AfxFormatString1(text, defaultId, path ? path : "");
-    ShowDocumentMessage(text, kOk | kIconExclamation, defaultId);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, defaultId);
 }
 
 void CDocument::OnCloseDocument()
@@ -465,7 +470,7 @@ BOOL CDocument::SaveModified()
     }
     CString prompt;
     AfxFormatString1(prompt, AFX_IDP_ASK_TO_SAVE, name);
-    switch (ShowDocumentMessage(prompt, kYesNoCancel | kIconExclamation, AFX_IDP_ASK_TO_SAVE))
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION, AFX_IDP_ASK_TO_SAVE))
     {
     case IDCANCEL:
         return FALSE;
@@ -511,7 +516,8 @@ BOOL CDocument::DoSave(LPCSTR path, BOOL replace)
         const BOOL chosen =
             app ? app->DoPromptFileName(newName, replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY, 0, FALSE,
                                         m_pDocTemplate)
-                : PromptForFileName(newName, AFX_IDS_SAVEFILE, 0, FALSE, m_pDocTemplate);
+                : PromptForFileName(newName, replace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY, 0, FALSE,
+                                    m_pDocTemplate);
         if (!chosen)
             return FALSE;
     }

@@ -102,17 +102,10 @@ protected:
 
 namespace korvo::ui
 {
-// The message box the document classes ask their questions and report their failures with
-// (AfxMessageBox's arguments and result). Until the program installs one, questions get
-// IDCANCEL and reports are written to standard error.
-using DocumentMessageBox = std::function<int(LPCSTR text, UINT type, UINT helpId)>;
-void SetDocumentMessageBox(DocumentMessageBox messageBox);
-int ShowDocumentMessage(LPCSTR text, UINT type, UINT helpId = 0);
-// The file name prompt of open and save-as (CFileDialog's part): fills `path` (system form)
-// and returns TRUE on OK. Until one is installed, the prompt is cancelled.
-using FileNamePrompt = std::function<BOOL(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog,
-                                          CDocTemplate* docTemplate)>;
-void SetFileNamePrompt(FileNamePrompt prompt);
+// The file name prompt of open and save-as: CFileDialog with the title of string `titleId`,
+// the filter of `docTemplate` (null: of every template in `templates`, the first one's
+// extension the default) and then "All Files (*.*)". `path` is the initial name and, on OK,
+// the chosen path (system form).
 BOOL PromptForFileName(CString& path, UINT titleId, DWORD flags, BOOL openFileDialog,
-                       CDocTemplate* docTemplate);
+                       CDocTemplate* docTemplate, const std::vector<CDocTemplate*>& templates = {});
 } // namespace korvo::ui

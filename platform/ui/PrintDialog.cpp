@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <mutex>
 
-IMPLEMENT_DYNAMIC(CPrintDialog, CObject)
+IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
 
 namespace korvo::ui
 {
@@ -292,7 +292,7 @@ BOOL PrintDlg(LPPRINTDLG pd)
 // ---- CPrintDialog ----
 
 CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
-    : m_pd(m_pdActual), m_pParentWnd(parent)
+    : CCommonDialog(parent), m_pd(m_pdActual)
 {
     m_pd.lStructSize = sizeof(PRINTDLG);
     m_pd.Flags = flags;
@@ -310,7 +310,7 @@ CPrintDialog::~CPrintDialog() = default;
 
 INT_PTR CPrintDialog::DoModal()
 {
-    m_pd.hwndOwner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : AfxGetSafeHwnd(AfxGetMainWnd());
+    m_pd.hwndOwner = OwnerWindow();
     return ::PrintDlg(&m_pd) ? IDOK : IDCANCEL;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/PrinterSettings.h"
 #include "platform/ui/WinUser.h"
 
@@ -109,7 +110,7 @@ void SetCommDlgExtendedError(DWORD error);
 } // namespace korvo::ui
 
 // The class library's print dialog over PRINTDLG; setup-only shows the set-up form.
-class CPrintDialog : public CObject
+class CPrintDialog : public CCommonDialog
 {
     DECLARE_DYNAMIC(CPrintDialog)
 public:
@@ -120,7 +121,7 @@ public:
     ~CPrintDialog() override;
 
     // IDOK or IDCANCEL (also on failure: CommDlgExtendedError tells).
-    virtual INT_PTR DoModal();
+    INT_PTR DoModal() override;
     // The default printer's blocks, without a dialog.
     BOOL GetDefaults();
     CString GetDeviceName() const;
@@ -142,5 +143,4 @@ public:
 
 protected:
     PRINTDLG m_pdActual{};
-    CWnd* m_pParentWnd = nullptr;
 };

@@ -1,13 +1,16 @@
 // The folder picker: a root that is no folder refuses at once, the browser opens at the
 // initial folder, an item without a path disables OK and clears the status text, and only a
-// file-system folder comes back as the choice.
+// file-system folder comes back as the choice; through the platform's folder chooser a folder
+// outside the root is refused the same way.
 #include "korvo/core/DirDialog.h"
 
 #include "platform/base/Path.h"
+#include "platform/ui/FolderDialog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,7 +51,7 @@ TEST_F(DirDialogTest, ARootThatIsNoFolderRefusesWithoutABrowser)
         EXPECT_FALSE(dialog.DoModal());
     }
     EXPECT_EQ(shown, 0);
-    // Without a browser nothing can be chosen.
+    // The platform's chooser, answered by nobody on the offscreen platform, is cancelled.
     korvo::core::SetFolderBrowser(nullptr);
     CDirDialog dialog("Choose", "", "", nullptr);
     EXPECT_FALSE(dialog.DoModal());
@@ -119,5 +122,45 @@ TEST_F(DirDialogTest, CancelAndAVirtualChoiceLeaveThePathAlone)
     EXPECT_FALSE(dialog.DoModal());
     EXPECT_EQ(dialog.m_strPath, "before");
     EXPECT_EQ(dialog.m_nImage, 4);
+}
+// Through the platform's folder chooser: the prompt above the tree is the title, the initial
+// folder is selected, a folder outside the root is refused as an item without a path would be.
+TEST_F(DirDialogTest, ThePlatformsChooserKeepsTheRulesAndTheRoot)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    std::filesystem::create_directories(folder + "/root/data");
+    std::filesystem::create_directories(folder + "/root/archive");
+    std::filesystem::create_directories(folder + "/elsewhere");
+    const CString root = SystemPath(folder + "/root");
+    const CString data = root + "\\data";
+    const CString archive = root + "\\archive";
+    std::vector<std::string> seen;
+    SetFolderDialogHook([&](FolderDialogSession& session) {
+        seen.push_back(session.Prompt().Str());
+        seen.push_back(session.Selection().Str());
+        EXPECT_TRUE(session.IsOKEnabled());
+        EXPECT_EQ(session.StatusText(), data);
+        EXPECT_TRUE(session.Select(SystemPath(folder + "/elsewhere")));
+        EXPECT_FALSE(session.IsOKEnabled());
+        EXPECT_EQ(session.StatusText(), "");
+        EXPECT_TRUE(session.Select(archive));
+        EXPECT_TRUE(session.IsOKEnabled());
+        EXPECT_EQ(session.StatusText(), archive);
+        return TRUE;
+    });
+    CDirDialog dialog("Archive folder", data, root, nullptr);
+    EXPECT_TRUE(dialog.DoModal());
+    EXPECT_EQ(dialog.m_strPath, archive);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Archive folder", data.Str()}));
+
+    // Without an initial folder nothing is selected and OK waits; OK pressed then is no choice.
+    SetFolderDialogHook([&](FolderDialogSession& session) {
+        EXPECT_EQ(session.Selection(), "");
+        EXPECT_FALSE(session.IsOKEnabled());
+        return TRUE;
+    });
+    CDirDialog empty("Choose", "", "", nullptr);
+    EXPECT_FALSE(empty.DoModal());
+    SetFolderDialogHook({});
 }
 } // namespace

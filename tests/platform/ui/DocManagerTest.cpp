@@ -3,6 +3,7 @@
 #include "platform/ui/DocManager.h"
 
 #include "platform/base/Path.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageLoop.h"
 #include "tests/platform/ui/FrameTestApp.h"
 #include "tests/support/TestSupport.h"
@@ -66,14 +67,19 @@ TEST(DocManagerTest, AFileOpensWithTheTemplateOfItsExtension)
     CNotesDoc* notes = test.NewNotes();
     ASSERT_TRUE(notes->DoSave(SystemPath(folder + "/log.tnt")));
     notes->OnCloseDocument();
-    korvo::ui::SetFileNamePrompt([&](CString& path, UINT titleId, DWORD, BOOL openDialog, CDocTemplate*) {
-        EXPECT_EQ(titleId, static_cast<UINT>(AFX_IDS_OPENFILE));
-        EXPECT_TRUE(openDialog);
-        path = SystemPath(folder + "/log.tnt");
+    FileDialogRequest asked;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        asked = request;
+        request.chosen = {folder + "/log.tnt"};
         return TRUE;
     });
     test.frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN, 0), 0);
-    korvo::ui::SetFileNamePrompt(nullptr);
+    SetFileDialogHook(nullptr);
+    // The open dialog lists every template's filter, then all files.
+    EXPECT_TRUE(asked.open);
+    EXPECT_EQ(asked.title, "Open");
+    ASSERT_EQ(asked.filters.size(), 3u);
+    EXPECT_EQ(asked.filters[2].second, "*.*");
     test.Settle();
     ASSERT_EQ(test.app->GetOpenDocumentCount(), 1);
     CDocument* opened = test.frame->MDIGetActive()->GetActiveDocument();

@@ -2,6 +2,7 @@
 // numbered by kind, and a frame that cannot be made taking no document with it.
 #include "platform/ui/DocTemplate.h"
 
+#include "platform/ui/MessageBox.h"
 #include "tests/platform/ui/FrameTestApp.h"
 
 #include <gtest/gtest.h>
@@ -87,9 +88,9 @@ TEST(DocTemplateTest, ATemplateWhoseFrameCannotBeMadeMakesNoDocument)
     auto* broken = new CMultiDocTemplate(4711, RUNTIME_CLASS(CDrawingDoc), RUNTIME_CLASS(CMDIFrameWnd),
                                          RUNTIME_CLASS(CDrawingView));
     test.app->AddDocTemplate(broken);
-    korvo::ui::SetDocumentMessageBox([](LPCSTR, UINT, UINT) { return IDOK; });
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     EXPECT_EQ(broken->OpenDocumentFile(nullptr), nullptr);
-    korvo::ui::SetDocumentMessageBox(nullptr);
+    SetMessageBoxHook(nullptr);
     EXPECT_EQ(broken->GetFirstDocPosition(), nullptr);
 }
 } // namespace

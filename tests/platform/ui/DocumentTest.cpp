@@ -3,6 +3,8 @@
 // three answers, the title from the path, the recent-file list, and the views' updates.
 #include "platform/ui/Document.h"
 
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/RecentFileList.h"
 
 #include "platform/base/File.h"
@@ -33,21 +35,23 @@ protected:
     void SetUp() override
     {
         m_folder = korvo::test::NewTestFolder();
-        korvo::ui::SetDocumentMessageBox([this](LPCSTR text, UINT type, UINT) {
-            m_asked.push_back(Asked{text, type});
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            m_asked.push_back(Asked{request.text.GetString(), request.type});
             return m_answer;
         });
-        korvo::ui::SetFileNamePrompt([this](CString& path, UINT, DWORD, BOOL, CDocTemplate*) {
+        SetFileDialogHook([this](FileDialogRequest& request) {
             if (m_promptPath.IsEmpty())
                 return FALSE;
-            path = m_promptPath;
+            m_fileTitles.push_back(request.title);
+            m_defaultExtensions.push_back(request.defaultExtension);
+            request.chosen = {HostPath(m_promptPath.GetString())};
             return TRUE;
         });
     }
     void TearDown() override
     {
-        korvo::ui::SetDocumentMessageBox(nullptr);
-        korvo::ui::SetFileNamePrompt(nullptr);
+        SetMessageBoxHook(nullptr);
+        SetFileDialogHook(nullptr);
     }
     CString PathOf(const char* name) { return SystemPath(m_folder + "/" + name); }
 
@@ -55,6 +59,8 @@ protected:
     std::vector<Asked> m_asked;
     int m_answer = IDYES;
     CString m_promptPath;
+    std::vector<CString> m_fileTitles;
+    std::vector<CString> m_defaultExtensions;
 };
 
 CView* ViewOf(CDocument* document)
@@ -168,6 +174,10 @@ TEST_F(DocumentTest, TheAskToSaveQuestionHasThreeAnswers)
     }
     EXPECT_FALSE(drawing->IsModified());
     EXPECT_EQ(drawing->GetTitle(), "asked.tdr");
+    // The name came from the save dialog with the template's extension.
+    ASSERT_EQ(m_fileTitles.size(), 1u);
+    EXPECT_EQ(m_fileTitles[0], "Save As");
+    EXPECT_EQ(m_defaultExtensions[0], "tdr");
     // Saving a new document without a name that the prompt refuses saves nothing.
     CDrawingDoc* other = test.NewDrawing();
     other->SetModifiedFlag();

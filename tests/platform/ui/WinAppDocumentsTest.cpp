@@ -6,6 +6,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/RecentFileList.h"
 #include "tests/platform/ui/FrameTestApp.h"
@@ -29,10 +30,10 @@ TEST(WinAppDocumentsTest, RecentFilesOpenByTheirCommandsAndMissingOnesLeaveTheLi
     test.app->AddToRecentFileList(SystemPath(folder + "/gone.tdr"));
     CRecentFileList& list = *test.app->m_pRecentFileList;
     ASSERT_EQ(list.GetSize(), 2);
-    korvo::ui::SetDocumentMessageBox([](LPCSTR, UINT, UINT) { return IDOK; });
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     // The first entry is the missing file: it goes, and nothing opens.
     test.frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);
-    korvo::ui::SetDocumentMessageBox(nullptr);
+    SetMessageBoxHook(nullptr);
     ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(test.app->GetOpenDocumentCount(), 0);
     test.frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_MRU_FILE1, 0), 0);

@@ -218,4 +218,21 @@ TEST_F(WindowScrollBarsTest, TheControlsFormsGoToTheControlAsMessages)
     SetScrollRange(control.m_hWnd, SB_CTL, 0, 10, FALSE);
     EXPECT_EQ(control.messages, (std::vector<UINT>{SBM_SETSCROLLINFO, SBM_GETPOS, SBM_SETRANGE}));
 }
+
+TEST_F(WindowScrollBarsTest, TheScrollBarControlAnswersTheControlsForms)
+{
+    CScrollBar control;
+    ASSERT_TRUE(control.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 16, 100), &m_wnd, 3));
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 30, 0};
+    SetScrollInfo(control.m_hWnd, SB_CTL, &info, TRUE);
+    EXPECT_EQ(control.GetScrollPos(), 30);
+    EXPECT_EQ(GetScrollPos(control.m_hWnd, SB_CTL), 30);
+    int minimum = -1;
+    int maximum = -1;
+    GetScrollRange(control.m_hWnd, SB_CTL, &minimum, &maximum);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, 100);
+    EXPECT_EQ(SetScrollPos(control.m_hWnd, SB_CTL, 50, TRUE), 30);
+    EXPECT_EQ(control.GetScrollPos(), 50);
+}
 } // namespace

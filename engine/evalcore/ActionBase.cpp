@@ -103,11 +103,6 @@ int CActionBase::Execute(CErrorBase*)
     return 0;
 }
 
-int CActionBase::ExecuteCPP(CCPPBase*)
-{
-    return 0;
-}
-
 int CActionBase::ExecuteAll(CErrorBase* errors)
 {
     if (!CExecutionBudget::Charge())
@@ -124,7 +119,7 @@ int CActionBase::ExecuteAll(CErrorBase* errors)
 
 int CActionBase::ExecuteAllCPP(CCPPBase* cpp)
 {
-    return ExecuteCPP(cpp);
+    return cpp ? ExecuteCPP(cpp) : 0;
 }
 
 void CActionBase::SetResult(CArgBase*) {}
@@ -180,7 +175,21 @@ void WalkRestOfChain(CActionBase* self, CActionBase* next, CActionBase*& current
 
 thread_local CActionBase* t_invalidWalk = nullptr;
 thread_local CActionBase* t_inactiveWalk = nullptr;
+thread_local CActionBase* t_cppWalk = nullptr;
 } // namespace
+
+int CActionBase::ExecuteCPP(CCPPBase* cpp)
+{
+    // An action without a C++ form writes nothing of its own, but the actions after it still
+    // write theirs: the text of a chain never stops short.
+    ExecuteNextCPP(cpp);
+    return 0;
+}
+
+void CActionBase::ExecuteNextCPP(CCPPBase* cpp)
+{
+    WalkRestOfChain(this, m_pNext, t_cppWalk, [cpp](CActionBase* a) { a->ExecuteCPP(cpp); });
+}
 
 void CActionBase::SetInvalid()
 {

@@ -1,17 +1,24 @@
 # Resource modules: a resource script compiled into the resource file of one module, in the
 # output folder beside the programs.
 
-# korvo_resources(<module file name> <script.rc> [DEPENDS files...] [INCLUDE_DIRS folders...])
-# Makes ${KORVO_BIN_DIR}/<module file name>.res and a target <module file name>_resources.
+# korvo_resources(<module file name> <script.rc> [DEPENDS files...] [INCLUDE_DIRS folders...]
+#                 [OUTPUT_DIR folder])
+# Makes ${KORVO_BIN_DIR}/<module file name>.res (or the file in OUTPUT_DIR: test modules that
+# no program may find beside it) and a target <module file name>_resources.
 # The module file name is the resource file's name without ".res": "KorvoENG" for the
 # language library "KorvoENG.DLL", "korvo" for the program, "libnumset" for libnumset.so.
 # The script's #include files and the files it names are tracked; DEPENDS lists files that
 # other build steps make (generated images). Scripts include headers from the source root
 # and find files beside themselves, in the current binary folder, and in INCLUDE_DIRS.
 function(korvo_resources module script)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;INCLUDE_DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "" "OUTPUT_DIR" "DEPENDS;INCLUDE_DIRS" ${ARGN})
     get_filename_component(script_path ${script} ABSOLUTE)
-    set(output ${KORVO_BIN_DIR}/${module}.res)
+    if(ARG_OUTPUT_DIR)
+        file(MAKE_DIRECTORY ${ARG_OUTPUT_DIR})
+        set(output ${ARG_OUTPUT_DIR}/${module}.res)
+    else()
+        set(output ${KORVO_BIN_DIR}/${module}.res)
+    endif()
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${module}.res.d)
     set(includes -I ${CMAKE_SOURCE_DIR} -I ${CMAKE_CURRENT_BINARY_DIR})
     foreach(dir IN LISTS ARG_INCLUDE_DIRS)

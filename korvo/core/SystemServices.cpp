@@ -5,6 +5,8 @@
 
 #include "korvo/core/ProgramLog.h"
 
+#include "platform/ui/VersionInfo.h"
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -106,9 +108,54 @@ constexpr ErrorText kResultTexts[] = {
     {0x80070057u, EINVAL, nullptr},
 };
 
+// The version resources of module files as the platform reads them.
+class PlatformVersionReader : public VersionResourceReader
+{
+public:
+    bool GetTranslations(const char* file, std::vector<DWORD>& translations) override
+    {
+        std::vector<BYTE> block;
+        void* value = nullptr;
+        UINT length = 0;
+        if (!Read(file, block) || !VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &value, &length))
+            return false;
+        translations.clear();
+        const auto* bytes = static_cast<const BYTE*>(value);
+        for (UINT i = 0; i + 4 <= length; i += 4)
+        {
+            translations.push_back(static_cast<DWORD>(bytes[i]) | static_cast<DWORD>(bytes[i + 1]) << 8 |
+                                   static_cast<DWORD>(bytes[i + 2]) << 16 |
+                                   static_cast<DWORD>(bytes[i + 3]) << 24);
+        }
+        return true;
+    }
+    bool QueryString(const char* file, const char* queryPath, CString& value) override
+    {
+        std::vector<BYTE> block;
+        void* text = nullptr;
+        UINT length = 0;
+        if (!Read(file, block) || !VerQueryValue(block.data(), queryPath, &text, &length))
+            return false;
+        // The length counts the terminating zero.
+        value = CString(static_cast<const char*>(text), length > 0 ? static_cast<int>(length) - 1 : 0);
+        return true;
+    }
+
+private:
+    static bool Read(const char* file, std::vector<BYTE>& block)
+    {
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSize(file, &handle);
+        if (size == 0)
+            return false;
+        block.assign(size, 0);
+        return GetFileVersionInfo(file, handle, size, block.data()) != FALSE;
+    }
+};
+
 std::mutex g_servicesMutex;
 MessageTableLookup g_messageTable;
-std::shared_ptr<VersionResourceReader> g_versionReader;
+std::shared_ptr<VersionResourceReader> g_versionReader = std::make_shared<PlatformVersionReader>();
 
 bool Lookup(const ErrorText* begin, const ErrorText* end, DWORD code, CString& out)
 {
@@ -189,7 +236,7 @@ void LogSystemError(const char* context, DWORD code, BOOL log)
 void SetVersionResourceReader(std::shared_ptr<VersionResourceReader> reader)
 {
     std::lock_guard<std::mutex> lock(g_servicesMutex);
-    g_versionReader = std::move(reader);
+    g_versionReader = reader ? std::move(reader) : std::make_shared<PlatformVersionReader>();
 }
 
 CString GetFileVersionText(const char* file)

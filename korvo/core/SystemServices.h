@@ -27,8 +27,9 @@ void SetProgramMessageTable(MessageTableLookup lookup);
 
 // What the version resource of a file holds: its translations (language in the low word,
 // code page in the high word, as "\VarFileInfo\Translation" gives them) and its string
-// values by query path ("\StringFileInfo\040904B0\FileVersion"). Installed by the layer that
-// reads resource modules; without a reader every file has no version resource.
+// values by query path ("\StringFileInfo\040904B0\FileVersion"). The platform's version
+// information (GetFileVersionInfo, VerQueryValue) unless another reader is installed; null
+// puts the platform's back.
 class VersionResourceReader
 {
 public:

@@ -38,6 +38,25 @@ struct LOGFONT
 using LOGFONTA = LOGFONT;
 using LPLOGFONT = LOGFONT*;
 
+// The wide form: the same fields, the face name in UTF-16.
+struct LOGFONTW
+{
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char16_t lfFaceName[LF_FACESIZE];
+};
+
 struct LOGPEN
 {
     UINT lopnStyle;

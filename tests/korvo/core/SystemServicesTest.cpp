@@ -145,7 +145,7 @@ TEST(SystemServices, SystemErrorsGoToTheProgramLogWhenAsked)
 
 TEST(SystemServices, FileVersionTextOfTheFirstTranslation)
 {
-    EXPECT_EQ(GetFileVersionText("\\opt\\korvo\\korvo"), ""); // no reader
+    EXPECT_EQ(GetFileVersionText("\\opt\\korvo\\korvo"), ""); // no such file
     auto reader = std::make_shared<FakeVersions>();
     SetVersionResourceReader(reader);
     reader->translations = {0x04B00409, 0x04E20405};
@@ -158,6 +158,19 @@ TEST(SystemServices, FileVersionTextOfTheFirstTranslation)
     reader->translations = {0x04B00409};
     EXPECT_EQ(GetFileVersionText("\\other"), "");
     SetVersionResourceReader(nullptr);
+}
+
+TEST(SystemServices, FileVersionTextFromThePlatformsVersionResources)
+{
+    // Without a reader of its own the service reads what the build put into the modules.
+    const CString english = JoinPath(GetExecutableFolder(), "KorvoENG.DLL");
+    EXPECT_EQ(GetFileVersionText(english), "1, 0, 0, 0");
+    EXPECT_EQ(GetFileVersionText(JoinPath(GetExecutableFolder(), "KorvoNONE.DLL")), "");
+    auto reader = std::make_shared<FakeVersions>();
+    SetVersionResourceReader(reader);
+    EXPECT_EQ(GetFileVersionText(english), "");
+    SetVersionResourceReader(nullptr);
+    EXPECT_EQ(GetFileVersionText(english), "1, 0, 0, 0");
 }
 
 TEST(SystemServices, RegistryTreesAndContents)

@@ -1,0 +1,65 @@
+// The user's and the system's locale as language identifiers, the way the system asks for
+// them, taken from the host's locale settings; and the first day of the week of a locale.
+//
+// Where the host keeps them:
+// - the user's default locale (regional formats): LC_ALL, else LC_TIME, else LANG;
+// - the user's user-interface language: the first entry of LANGUAGE, else LC_ALL, else
+//   LC_MESSAGES, else LANG;
+// - the system's default locale: LANG of /etc/default/locale, else of /etc/locale.conf.
+// The first variable that is set and not empty counts. A locale name "ll_CC.codeset@mod"
+// gives the language of "ll" with SUBLANG_DEFAULT; "C", "POSIX", "C.UTF-8", nothing at all
+// and a language without an identifier here read as English (United States).
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/ui/LanguageIds.h"
+
+using LANGID = WORD;
+using LCID = DWORD;
+using LCTYPE = DWORD;
+
+constexpr DWORD SORT_DEFAULT = 0;
+constexpr LCID MAKELCID(LANGID language, DWORD sort)
+{
+    return (static_cast<DWORD>(sort) << 16) | language;
+}
+constexpr LANGID LANGIDFROMLCID(LCID locale)
+{
+    return static_cast<LANGID>(locale & 0xFFFF);
+}
+
+constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+
+// The first day of the week as a digit, "0" Monday to "6" Sunday.
+constexpr LCTYPE LOCALE_IFIRSTDAYOFWEEK = 0x100C;
+
+LANGID GetUserDefaultLangID();
+LCID GetUserDefaultLCID();
+LANGID GetSystemDefaultLangID();
+LCID GetSystemDefaultLCID();
+LANGID GetUserDefaultUILanguage();
+
+// Locale information into a buffer of `size` characters (terminating zero included): the
+// length copied with its zero, or with a size of 0 the length needed. Answers
+// LOCALE_IFIRSTDAYOFWEEK of the user's and the system's default locale (LOCALE_USER_DEFAULT,
+// LOCALE_SYSTEM_DEFAULT or their identifiers); 0 with ERROR_INVALID_FLAGS for another kind,
+// ERROR_INVALID_PARAMETER for another locale, ERROR_FILE_NOT_FOUND when the host does not
+// have that locale, ERROR_INSUFFICIENT_BUFFER when it does not fit.
+int GetLocaleInfo(LCID locale, LCTYPE type, char* data, int size);
+
+// The language identifier of a host locale name (see above).
+LANGID LanguageIdOfLocaleName(const char* localeName);
+// The host locale names the identifiers above come from ("" when none is set).
+CString GetUserLocaleName();
+CString GetUserInterfaceLocaleName();
+CString GetSystemLocaleName();
+// The first day of the week of a host locale, 0 Monday to 6 Sunday; -1 when the host does
+// not have that locale.
+int FirstDayOfWeekOfLocale(const char* localeName);
+
+inline int GetLocaleInfoA(LCID locale, LCTYPE type, char* data, int size)
+{
+    return GetLocaleInfo(locale, type, data, size);
+}

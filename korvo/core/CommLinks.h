@@ -47,6 +47,16 @@ public:
     virtual BOOL HasServer() const = 0;
     // The OPC server state 1 to 5.
     virtual int GetServerState() const = 0;
+    // Makes the OPC worker re-read the requested update rates of its groups and apply the
+    // changed ones.
+    virtual void RequestGroupUpdate() {}
+};
+
+// The OPC group of a data block of an OPC server; the block only tells whether it has one.
+class OpcGroupLink
+{
+public:
+    virtual ~OpcGroupLink() = default;
 };
 
 // The DDE data-server client's item of a data block of a block data server.
@@ -67,6 +77,8 @@ class PMakerItemLink
 public:
     virtual ~PMakerItemLink() = default;
     virtual BOOL IsWritable() const = 0;
+    // The OPC server forbids writing the item.
+    virtual BOOL ServerForbidsWrite() const { return FALSE; }
     // Marks the item for writing the variable's value to its server.
     virtual void RequestWrite(CPMaker& variable) = 0;
 };

@@ -25,7 +25,7 @@ CDbs::CDbs(const CDbs& other, CStation* owner, BOOL copyVariables)
       BuffAttr2(other.BuffAttr2), BufferSize(other.BufferSize), Period(other.Period),
       Hysterezis(other.Hysterezis), ExpireTime(other.ExpireTime), BlockFlags(other.BlockFlags),
       m_pOwner(owner), m_spare1(other.m_spare1), m_allocatedSize(other.m_allocatedSize),
-      m_unnamed(other.m_unnamed), m_spare2(other.m_spare2)
+      m_requestedRate(other.m_requestedRate), m_spare2(other.m_spare2)
 {
     if (!other.m_current.empty() && BufferSize != 0)
         m_current = other.m_current;

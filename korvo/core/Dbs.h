@@ -14,6 +14,7 @@
 class CStation;
 class CPMakerConf;
 class DbsLink;
+class OpcGroupLink;
 
 class CDbs : public CComStaDbsPmk
 {
@@ -49,6 +50,12 @@ public:
     void SetOwner(CStation* owner) { m_pOwner = owner; }
     DbsLink* GetLink() const { return m_pLink; }
     void SetLink(DbsLink* link) { m_pLink = link; }
+    // The block's OPC group while its station is an OPC server and connected.
+    OpcGroupLink* GetOpcGroup() const { return m_pOpcGroup; }
+    void SetOpcGroup(OpcGroupLink* group) { m_pOpcGroup = group; }
+    // The update rate requested of the server for this block (run time; kept by copies).
+    LONG GetRequestedRate() const { return static_cast<LONG>(m_requestedRate); }
+    void SetRequestedRate(LONG rate) { m_requestedRate = static_cast<DWORD>(rate); }
 
     // The variables, owned by the block.
     int GetVariableCount() const { return m_variables.GetSize(); }
@@ -114,9 +121,10 @@ private:
 
     CStation* m_pOwner = nullptr;
     DbsLink* m_pLink = nullptr;
+    OpcGroupLink* m_pOpcGroup = nullptr;
     DWORD m_spare1 = 0;
     DWORD m_allocatedSize = 0; // up to 65536
-    DWORD m_unnamed = 0;
+    DWORD m_requestedRate = 0;
     std::vector<BYTE> m_current;
     std::vector<BYTE> m_incoming;
     std::vector<BYTE> m_holdMask1;

@@ -46,6 +46,14 @@ void CPMaker::CopyValue(const CPMaker& other)
     m_writtenQuality = other.m_writtenQuality;
 }
 
+void CPMaker::SetWrittenValue(double value, bool fromLong, const char* text)
+{
+    if (text && IsTextType())
+        SetValueText(text);
+    else
+        EncodeValue(value, fromLong);
+}
+
 int CPMaker::GetObjectKind() const
 {
     return kKindPMaker;
@@ -100,25 +108,6 @@ void CPMaker::SetValueText(const char* text)
     RawValueChanged();
 }
 
-WORD CPMaker::GetBaseQuality()
-{
-    WORD quality = 0;
-    CDbs* block = GetOwner();
-    if (IsRestorePhase())
-        quality = m_storedQuality;
-    else if (PMakerType < kTypeOpcItem && !(m_stateBits & kStateStale) && block &&
-             (block->GetRunFlags() & CDbs::kRunFailureSeen))
-        quality = kQualityBlockFailure;
-    else if ((PMakerType >= kTypeOpcItem || (m_stateBits & kStateStale)) && !IsGood(m_storedQuality))
-        quality = m_storedQuality;
-    else if (IsItemType(PMakerType))
-        quality = m_storedQuality;
-    else
-        quality = kQualityGood;
-    m_lastQuality = quality;
-    return quality;
-}
-
 void CPMaker::SendValue(WORD quality)
 {
     if (!(GetBaseQuality() & kQualityFailedSource))
@@ -154,7 +143,10 @@ void CPMaker::SendValue(WORD quality)
         if (m_pItemLink && m_pItemLink->IsWritable())
             m_pItemLink->RequestWrite(*this);
     }
-    // System variables act on the system when written; that belongs to their own code.
+    else if (PMakerType > kTypeInternal)
+    {
+        SendSystemValue();
+    }
     MarkForRefresh();
 }
 
@@ -166,6 +158,11 @@ const CString& CPMaker::GetTypeName() const
 CString CPMaker::FormatQuality(WORD quality)
 {
     return ::FormatQuality(quality);
+}
+
+CString CPMaker::GetQualityText()
+{
+    return ::FormatQuality(GetQuality());
 }
 
 void CPMaker::KeepValueAcrossTypeChange(int oldType, int newType)
@@ -191,4 +188,19 @@ void CPMaker::KeepValueAcrossTypeChange(int oldType, int newType)
 int CPMakerExtend::GetObjectKind() const
 {
     return kKindPMakerExtend;
+}
+
+int CPMakerExtend::GetValueState()
+{
+    return IsGood(m_storedQuality) ? kStateValid : kStateBad;
+}
+
+int CPMakerExtend::GetBaseValueState()
+{
+    return GetValueState();
+}
+
+int CPMakerExtend::GetValidityState()
+{
+    return GetValueState();
 }

@@ -186,6 +186,11 @@ public:
     // The record of the newest layout; loading reads every layout back to the oldest files by
     // the system description version (FileVersions.h).
     void Serialize(CArchive& ar) override;
+    // One variable's record in the per-computer data file: name, a 32-bit value, the value
+    // type and a text. With configuredValue the configured constant (Lconst, Sconst) is
+    // stored; otherwise a run-time variable's current value and any other object 0 and an
+    // empty text. Loading puts the value into Lconst and Sconst by the data file's version.
+    void SerializeCurrentValue(CArchive& ar, BOOL configuredValue);
 
     // The stored fields, by the names of their export keys.
     BYTE PMakerType = 0x81;

@@ -431,8 +431,10 @@ DWORD EncodeRaw(double value, DWORD raw, BYTE code, BYTE propBit, WORD offset, i
     case kTypeOpcItem:
     case kTypeDdeItem:
     case kTypeInternal:
-    case 254:
         return EncodeItemValue(value, raw, valueType);
+    case 254:
+        // Calendar seconds, decoded as a signed long whatever the value type.
+        return valueType == kValueText ? raw : static_cast<DWORD>(FloatToLong(value));
     case 214:
         return IsWritableStationForm(propBit, offset) ? EncodeItemValue(value, raw, valueType) : raw;
     default:

@@ -1,0 +1,38 @@
+// The main window's shared state, one per process until the main frame holds it.
+#include "korvo/core/MainFrameState.h"
+
+#include <memory>
+#include <utility>
+
+namespace
+{
+std::unique_ptr<CMainFrameState>& State()
+{
+    static std::unique_ptr<CMainFrameState> state = std::make_unique<CMainFrameState>();
+    return state;
+}
+} // namespace
+
+CMainFrameState::CMainFrameState() = default;
+
+const AccessLevelRecord* CMainFrameState::GetLevelRecord(int level) const
+{
+    if (level < 2 || level >= 2 + kLevelRecordCount)
+        return nullptr;
+    return &m_levelRecords[level - 2];
+}
+
+AccessLevelRecord* CMainFrameState::GetLevelRecord(int level)
+{
+    return const_cast<AccessLevelRecord*>(std::as_const(*this).GetLevelRecord(level));
+}
+
+CMainFrameState& GetMainFrameState()
+{
+    return *State();
+}
+
+void ResetMainFrameState()
+{
+    State() = std::make_unique<CMainFrameState>();
+}

@@ -1,0 +1,115 @@
+// The main window's state that the process model reads and writes: the access level with its
+// level records, the value mutex, the run-state flags that system variables mirror, the event
+// counters, the page to open and the pages of the project as the screens see them. The
+// application shell owns this state (its main frame holds it); until then it is one
+// process-wide object, which tests reset.
+#pragma once
+
+#include "korvo/core/TimeZoneConverter.h"
+
+#include "platform/base/String.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Types.h"
+
+// The rights and the name of one access level. Levels 2 to 19 have one each, kept in level
+// order (index = level - 2); levels 0 and 1 have none.
+struct AccessLevelRecord
+{
+    static constexpr int kRightCount = 40;
+    static constexpr int kNameSize = 32; // with the terminating zero
+
+    LONG rights[kRightCount] = {}; // non-zero: granted
+    char name[kNameSize] = {};
+};
+
+// Active and unacknowledged events by event class, as the event window keeps them: index 0
+// counts every class, 1 to 3 the classes 1 to 3.
+struct EventCounters
+{
+    WORD active[4] = {};
+    WORD unacknowledged[4] = {};
+};
+
+// The project's pages as the screens see them, for the system variables that show and open
+// pages. The screens implement it.
+class PageNavigator
+{
+public:
+    virtual ~PageNavigator() = default;
+    // The number of the page shown in the active page window; -1 when none.
+    virtual int GetActivePageNumber() const = 0;
+    // That page's name; empty when none.
+    virtual CString GetActivePageName() const = 0;
+    // The index of the first page with this number whose flag bit 0 is clear; -1 when none.
+    virtual int FindPageToOpen(int number) const = 0;
+    // Posts the main window its open-page command, which opens the page at CMainFrameState's
+    // page index.
+    virtual void PostOpenPageCommand() = 0;
+};
+
+class CMainFrameState
+{
+public:
+    static constexpr int kLevelRecordCount = 18;
+    static constexpr WORD kLevelAfterStart = 19;
+
+    CMainFrameState();
+    CMainFrameState(const CMainFrameState&) = delete;
+    CMainFrameState& operator=(const CMainFrameState&) = delete;
+
+    // The record of a level 2 to 19 (index level - 2); null for levels without one.
+    const AccessLevelRecord* GetLevelRecord(int level) const;
+    AccessLevelRecord* GetLevelRecord(int level);
+
+    // Access control.
+    WORD m_accessLevel = kLevelAfterStart;
+    AccessLevelRecord m_levelRecords[kLevelRecordCount];
+
+    // Guards the process-variable values shared with the OPC server's threads and the
+    // document's building and clearing of the project.
+    CMutex m_valueMutex;
+    // Converts the program's time values to universal time (main thread only).
+    CTimeZoneConverter m_timeZoneConverter;
+
+    // Run state.
+    LONG m_runFlag = 0;
+    BYTE m_operatorActions = 0;      // 1: operator actions on screen objects are allowed
+    BYTE m_runStartState = 0;        // set at run start
+    BYTE m_runToggleState = 0;       // set by the run toggle
+    BYTE m_cycleState = 0;           // cleared every cycle
+    BYTE m_mainWindowState = 0;      // reset at run start
+    WORD m_runCycleCounter = 0;      // counted by the run cycle
+    BYTE m_restoringArchive = 0;     // 1 while archived values are restored at run start
+    BYTE m_dearchiveState = 0;       // the archive retrieval at run start
+    DWORD m_unusedCounter = 0;       // nothing counts it
+    LONG m_dataFileLoads = 0;        // loads of the per-computer data file since run start
+    LONG m_chosenDataFileLoads = 0;  // loads of a data file chosen in the file dialog
+    BYTE m_archiveTrafficRaised = 0; // the archive traffic check raised a dead band
+    BYTE m_diskBelowFirstLimit = 0;
+    BYTE m_diskBelowSecondLimit = 0;
+
+    // The day archive file: its state word, whether it is in use and its three state flags.
+    BYTE m_dayArchiveState = 0;
+    BYTE m_dayArchiveInUse = 0;
+    BYTE m_dayArchiveFlags[3] = {};
+
+    // The archive writer: backup files found with their kind enabled, and the write errors
+    // of its database store.
+    BYTE m_archiveBackupFound[3] = {};
+    BYTE m_archiveWriteError[2] = {};
+
+    EventCounters m_eventCounters;
+
+    // Two texts of the main window that system variables show; empty in this system.
+    CString m_windowTexts[2];
+
+    // The page that the open-page command opens; -1 when none.
+    int m_pageIndex = -1;
+    // The project's pages (not owned); none until the screens install it.
+    PageNavigator* m_pPages = nullptr;
+};
+
+// The state of the running program's main window.
+CMainFrameState& GetMainFrameState();
+// A fresh state (tests; also what a new main window starts with).
+void ResetMainFrameState();

@@ -2,6 +2,7 @@
 // the stepping support of composed actions.
 #include "engine/evalcore/ActionBase.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ExecutionBudget.h"
 #include "engine/evalcore/MathTreeBase.h"
 #include "platform/base/Archive.h"
@@ -180,8 +181,12 @@ thread_local CActionBase* t_cppWalk = nullptr;
 
 int CActionBase::ExecuteCPP(CCPPBase* cpp)
 {
+    if (!cpp)
+        return 0;
     // An action without a C++ form writes nothing of its own, but the actions after it still
-    // write theirs: the text of a chain never stops short.
+    // write theirs: the text of a chain never stops short. The emitter counts what is
+    // missing, so that an incomplete text is never taken for a whole one.
+    ++cpp->m_nLeftOut;
     ExecuteNextCPP(cpp);
     return 0;
 }

@@ -70,6 +70,8 @@ public:
     // Kept for emitters of other sources; nothing in the engine writes it.
     CString m_strOther;
     CIndentData m_indent;
+    // How many actions had no C++ form and are missing from the text.
+    int m_nLeftOut = 0;
 };
 
 // The guard over an emitter's indentation.

@@ -51,7 +51,10 @@ int CMathRunBase::RunCPP(const char* path)
     CCPPBase cpp;
     cpp.AddLine("BOOL Run()");
     cpp.AddLine("{ BOOL bOK=TRUE;");
-    const int result = m_pFirst ? m_pFirst->ExecuteAllCPP(&cpp) : 1;
+    // A script with a statement that has no C++ form is written without it, and fails.
+    int result = m_pFirst ? m_pFirst->ExecuteAllCPP(&cpp) : 1;
+    if (cpp.m_nLeftOut > 0)
+        result = 0;
     cpp.AddLine("  return bOK;");
     cpp.AddLine("};");
 

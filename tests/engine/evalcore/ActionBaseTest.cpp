@@ -235,16 +235,19 @@ TEST(ActionBase, CppTextOfAChainComesFromEveryActionOnceInOrder)
         SCOPED_TRACE("an action without a C++ form writes nothing and answers 0; the rest is written");
         std::unique_ptr<CActionBase> chain(Chain({new CTestStep("a"), new CAssignAction(&y, &x, nullptr),
                                                   new CTestStep("b"), new CAssignAction(&x, &y, nullptr)}));
-        int answer = 1;
-        EXPECT_EQ(evaltest::EmitCPP(chain.get(), &answer), yx + xy);
-        EXPECT_EQ(answer, 0);
+        CCPPBase cpp;
+        EXPECT_EQ(chain->ExecuteAllCPP(&cpp), 0);
+        EXPECT_EQ(cpp.m_strCode.Str(), yx + xy);
+        // The emitter counts the actions that are missing from the text.
+        EXPECT_EQ(cpp.m_nLeftOut, 2);
     }
     {
         SCOPED_TRACE("the answer is the first action's");
         std::unique_ptr<CActionBase> chain(Chain({new CAssignAction(&y, &x, nullptr), new CTestStep("a")}));
-        int answer = 0;
-        EXPECT_EQ(evaltest::EmitCPP(chain.get(), &answer), yx);
-        EXPECT_EQ(answer, 1);
+        CCPPBase cpp;
+        EXPECT_EQ(chain->ExecuteAllCPP(&cpp), 1);
+        EXPECT_EQ(cpp.m_strCode.Str(), yx);
+        EXPECT_EQ(cpp.m_nLeftOut, 1);
     }
     CActionBase plain;
     EXPECT_EQ(plain.ExecuteAllCPP(nullptr), 0);

@@ -108,8 +108,11 @@ TEST(MathRunBase, RunExecutesTheWholeScriptWithAFreshErrorList)
     EXPECT_EQ(Trace(), "");
     EXPECT_EQ(bare.Debug(), 0);
     EXPECT_EQ(bare.StepOver(), 0);
-    // Writing the C++ text needs no error list.
-    EXPECT_EQ(bare.RunCPP(SystemPath(korvo::test::NewTestFolder() + "/x.cpp")), 1);
+    // Writing the C++ text needs no error list (the test steps have no C++ form, so the
+    // text is written without them and the writing fails).
+    const std::string written = korvo::test::NewTestFolder() + "/x.cpp";
+    EXPECT_EQ(bare.RunCPP(SystemPath(written)), 0);
+    EXPECT_NE(korvo::test::ReadText(written).find("BOOL Run()"), std::string::npos);
     EXPECT_TRUE(bare.CanRun());
     EXPECT_FALSE(bare.IsRunning());
 }
@@ -654,16 +657,23 @@ TEST(MathRunBase, RunCppAppendsTheScriptFunctionToTheFile)
     // Writing changes nothing of the script.
     EXPECT_EQ(static_cast<CTestArg*>(y)->m_value, 2);
 
-    // A script whose first action has no C++ form answers 0, but its file is still written.
+    // A script with a statement that has no C++ form fails, and is written without it.
     auto* others = new CTestArgSet;
     x = new CTestArg("x", 1);
     y = new CTestArg("y", 2);
     others->AddArg(x);
     others->AddArg(y);
-    runner.SetToRun(Chain({new CTestStep("a"), new CAssignAction(y, x, nullptr)}), others);
-    const std::string other = SystemPath(folder + "/other.cpp").Str();
-    EXPECT_EQ(runner.RunCPP(other.c_str()), 0);
-    EXPECT_EQ(korvo::test::ReadText(folder + "/other.cpp"), function);
+    for (bool first : {true, false})
+    {
+        SCOPED_TRACE(first ? "first statement" : "last statement");
+        CActionBase* assign = new CAssignAction(y, x, nullptr);
+        CActionBase* step = new CTestStep("a");
+        runner.SetToRun(first ? Chain({step, assign}) : Chain({assign, step}), nullptr);
+        const std::string other = folder + (first ? "/first.cpp" : "/last.cpp");
+        EXPECT_EQ(runner.RunCPP(SystemPath(other)), 0);
+        EXPECT_EQ(korvo::test::ReadText(other), function);
+    }
+    runner.SetToRun(nullptr, others);
 }
 
 TEST(MathRunBase, RunCppWithoutAScriptWritesTheEmptyFrame)

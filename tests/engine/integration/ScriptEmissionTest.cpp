@@ -229,26 +229,43 @@ TEST(ScriptEmission, ConditionalsAndLoopsAsTheCompilerBuildsThem)
                                   Deeper(condition) + "    };\n"));
 }
 
-TEST(ScriptEmission, StatementsWithoutACppFormAreLeftOutAndReported)
+TEST(ScriptEmission, StatementsWithoutACppFormAreLeftOutAndFailTheWriting)
 {
     Packages packages;
-    // The argument-state statements have no C++ form: the first statement's answer is 0, and
-    // everything after it is still written.
-    const Emitted emitted = Emit(packages, "invalidate(a); y = x # b;");
-    EXPECT_EQ(emitted.answer, 0);
-    EXPECT_EQ(emitted.text, Function("  //( $ASSIGN: y=x;\n"
-                                     "    if (Arg_x->IsValid())\n"
-                                     "      Arg_y->Assign(Arg_x);\n"
-                                     "     else\n"
-                                     "      {\n"
-                                     "        //( $ASSIGN: y=b;\n"
-                                     "          if (Arg_b->IsValid())\n"
-                                     "            Arg_y->Assign(Arg_b);\n"
-                                     "           else\n"
-                                     "            Arg_y->SetInvalid();\n"
-                                     "        //) $END_ASSIGN\n"
-                                     "      };\n"
-                                     "  //) $END_ASSIGN\n"));
+    const std::string elseAssignment = "  //( $ASSIGN: y=x;\n"
+                                       "    if (Arg_x->IsValid())\n"
+                                       "      Arg_y->Assign(Arg_x);\n"
+                                       "     else\n"
+                                       "      {\n"
+                                       "        //( $ASSIGN: y=b;\n"
+                                       "          if (Arg_b->IsValid())\n"
+                                       "            Arg_y->Assign(Arg_b);\n"
+                                       "           else\n"
+                                       "            Arg_y->SetInvalid();\n"
+                                       "        //) $END_ASSIGN\n"
+                                       "      };\n"
+                                       "  //) $END_ASSIGN\n";
+    // The argument-state statements have no C++ form: wherever one stands, what can be
+    // written is written and the writing fails.
+    for (const char* source : {"invalidate(a); y = x # b;", "y = x # b; clear(a);"})
+    {
+        SCOPED_TRACE(source);
+        const Emitted emitted = Emit(packages, source);
+        EXPECT_EQ(emitted.answer, 0);
+        EXPECT_EQ(emitted.text, Function(elseAssignment));
+    }
+    // Inside an expression such a statement leaves the source of its assignment invalid.
+    const Emitted nested = Emit(packages, "x = isvalid(a);");
+    EXPECT_EQ(nested.answer, 0);
+    EXPECT_EQ(nested.text, Function("  //( $ASSIGN: x=T1;\n"
+                                    "    // Actions:\n"
+                                    "    Arg_T1->SetInvalid();\n"
+                                    "    // Assignment:\n"
+                                    "    if (Arg_T1->IsValid())\n"
+                                    "      Arg_x->Assign(Arg_T1);\n"
+                                    "     else\n"
+                                    "      Arg_x->SetInvalid();\n"
+                                    "  //) $END_ASSIGN\n"));
 }
 
 TEST(ScriptEmission, WritingLeavesTheScriptAsItWasAndAppendsEachTime)

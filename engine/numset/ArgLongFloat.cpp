@@ -3,8 +3,12 @@
 
 #include "engine/evalcore/AssignAction.h"
 #include "engine/evalcore/ValueType.h"
+#include "engine/numset/EditArgDlg.h"
+#include "platform/ui/MessageBox.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 IMPLEMENT_SERIAL(CArgLongFloat, CArgBase, 0)
 
@@ -166,14 +170,134 @@ int CArgLongFloat::SerializeValue(CArchive& ar)
     return 1;
 }
 
+namespace
+{
+// The number at the start of a value text as the runtime's scanf reads "%ld": spaces, a sign
+// and at least one digit; what follows is not looked at. A number beyond the 32-bit range
+// is not read (the runtime would wrap it).
+bool ReadLongValue(const CString& text, LONG& out)
+{
+    const char* p = text.GetString();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (*p < '0' || *p > '9')
+        return false;
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        value = value * 10 + (*p - '0');
+        if (value > 2147483648LL)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        return false;
+    out = static_cast<LONG>(value);
+    return true;
+}
+
+// The number at the start of a value text as "%f" reads it: spaces, a sign, digits with
+// one optional point (one digit at least) and an exponent when digits follow the "e".
+bool ReadFloatValue(const CString& text, float& out)
+{
+    const char* start = text.GetString();
+    while (*start == ' ' || (*start >= '\t' && *start <= '\r'))
+        ++start;
+    const char* p = start;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (*exponent >= '0' && *exponent <= '9')
+            for (p = exponent; *p >= '0' && *p <= '9'; ++p)
+            {}
+    }
+    const std::string number(start, p);
+    out = DoubleToFloat(std::strtod(number.c_str(), nullptr));
+    return true;
+}
+} // namespace
+
 int CArgLongFloat::EditValue()
 {
+    CEditArgDlg& dialog = GetEditArgDlg();
+    const BOOL isLong = IsLong();
+    dialog.m_nType = isLong ? 0 : 1;
+    dialog.m_strName = GetName();
+    dialog.m_bValid = IsValid();
+    char text[64];
+    if (isLong)
+        std::snprintf(text, sizeof text, "%ld", static_cast<long>(GetLong()));
+    else
+        std::snprintf(text, sizeof text, "%4.3g", static_cast<double>(GetFloat()));
+    dialog.m_strValue = text;
+    dialog.m_strValue.Trim();
+    dialog.m_bNameFixed = 1;
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    if (!dialog.m_bValid)
+    {
+        SetInvalid();
+        return 1;
+    }
+    if (isLong)
+    {
+        LONG value = 0;
+        if (ReadLongValue(dialog.m_strValue, value))
+        {
+            SetLong(value);
+            return 1;
+        }
+    }
+    else
+    {
+        float value = 0.0F;
+        if (ReadFloatValue(dialog.m_strValue, value))
+        {
+            SetFloat(value);
+            return 1;
+        }
+    }
+    AfxMessageBox("Bad value");
     return 0;
 }
 
-int CArgLongFloat::AddArg(CString&, int&, float&, LONG&)
+int CArgLongFloat::AddArg(CString& name, int& isLong, float& f, LONG& l)
 {
-    return 0;
+    CEditArgDlg& dialog = GetEditArgDlg();
+    dialog.m_nType = 1;
+    dialog.m_strName.Empty();
+    dialog.m_strValue = "0";
+    dialog.m_bValid = 1;
+    dialog.m_bNameFixed = 0;
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    name = dialog.m_strName;
+    isLong = dialog.m_nType == 0 ? 1 : 0;
+    f = 0.0F;
+    l = 0;
+    const bool read = isLong ? ReadLongValue(dialog.m_strValue, l) : ReadFloatValue(dialog.m_strValue, f);
+    if (!read)
+    {
+        AfxMessageBox("Bad value");
+        return 0;
+    }
+    return 1;
 }
 
 BOOL CArgLongFloat::IsLong()

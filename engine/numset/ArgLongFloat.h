@@ -30,8 +30,9 @@ public:
     CRuntimeClass* CheckAssignType(CArgBase* source) override;
     int Assign(CArgBase* source) override;
     int SerializeValue(CArchive& ar) override;
-    // The value edit dialog belongs to the package's dialog module; until it exists the
-    // edit is cancelled.
+    // Edits the value in the package's dialog "Edit Argument" (type and name fixed): 0 when
+    // cancelled or when the text does not read as a number of the type ("Bad value" is
+    // shown, nothing changes); 1 when the value was set or the validity cleared.
     int EditValue() override;
 
     // The value operations; this class holds no value and answers 0 to all of them.
@@ -46,7 +47,9 @@ public:
     virtual LONG SetLongConv(LONG value);
     virtual float SetFloatConv(float value);
 
-    // Asks the user for a new argument in the value edit dialog; 0 when cancelled.
+    // Asks the user for a new argument in the dialog "Edit Argument" (a float "0" to start
+    // with): its name, whether it is a long, and its value in l or f (the other one 0). 0
+    // when cancelled or when the value does not read ("Bad value" is shown).
     static int AddArg(CString& name, int& isLong, float& f, LONG& l);
 };
 

@@ -4,6 +4,7 @@
 #include "engine/evalcore/DLL.h"
 #include "engine/evalcore/Evalcore.h"
 #include "engine/evalcore/MsgBase.h"
+#include "engine/numset/EditArgDlg.h"
 #include "engine/numset/FcnLibrary.h"
 #include "engine/numset/OperSetLF.h"
 #include "engine/numset/PackageObject.h"
@@ -17,6 +18,7 @@ namespace
 constinit CPackageObject<COperSetLF> g_operSet;
 constinit CPackageObject<CDLL> g_numset;
 constinit CPackageObject<CMsgErrRun> g_inadmissible;
+constinit CPackageObject<CEditArgDlg> g_editArgDlg;
 std::once_flag g_startOnce;
 bool g_started = false;
 
@@ -38,6 +40,9 @@ void Start()
     g_inadmissible.Build(WORD{1}, "Inadmissible value");
 
     BuildNumsetFcns(*g_operSet.Get());
+
+    // The value dialog, used by both dialog operations of the numeric arguments.
+    g_editArgDlg.Build();
     g_started = true;
 }
 
@@ -47,6 +52,7 @@ void Shutdown()
         return;
     g_started = false;
     // The reverse of the start-up.
+    g_editArgDlg.Destroy();
     DestroyNumsetFcns();
     g_inadmissible.Destroy();
     g_numset->DllMain(nullptr, CDLL::reasonDetach, nullptr);
@@ -85,6 +91,14 @@ CMsgErrRun& GetInadmissibleValueMsg()
 {
     NumsetStartup();
     return *g_inadmissible;
+}
+
+CEditArgDlg& GetEditArgDlg()
+{
+    NumsetStartup();
+    // The template is the package's own dialog 130, whatever resource module is current.
+    g_editArgDlg->SetTemplateModule(g_numset->GetRcModule());
+    return *g_editArgDlg;
 }
 
 MsvcRand& GetNumsetRandom()

@@ -57,3 +57,27 @@ CSystemFileVersionScope::~CSystemFileVersionScope()
 {
     SetSystemFileVersion(m_previous);
 }
+
+int ParseFileVersionDigits(const char digits[3])
+{
+    int i = 0;
+    while (i < 3 && (digits[i] == ' ' || (digits[i] >= '\t' && digits[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < 3 && (digits[i] == '+' || digits[i] == '-'))
+        negative = digits[i++] == '-';
+    int value = 0;
+    for (; i < 3 && digits[i] >= '0' && digits[i] <= '9'; ++i)
+        value = value * 10 + (digits[i] - '0');
+    return negative ? -value : value;
+}
+
+CProjectFileVersionScope::CProjectFileVersionScope(int version) : m_previous(GetProjectFileVersion())
+{
+    SetProjectFileVersion(version);
+}
+
+CProjectFileVersionScope::~CProjectFileVersionScope()
+{
+    SetProjectFileVersion(m_previous);
+}

@@ -23,6 +23,25 @@ void SetLayoutFileVersion(int version);
 // Back to the newest layouts (also the state at program start).
 void ResetFileVersions();
 
+// The version in a file header: the three characters after the magic read as a decimal
+// number the way the C library's atoi reads them (leading blanks, a sign, digits up to the
+// first other character; nothing readable gives 0).
+int ParseFileVersionDigits(const char digits[3]);
+
+// Sets the project file version for the life of the object and restores the previous one
+// after it (files whose records consult it while they are read).
+class CProjectFileVersionScope
+{
+public:
+    explicit CProjectFileVersionScope(int version);
+    ~CProjectFileVersionScope();
+    CProjectFileVersionScope(const CProjectFileVersionScope&) = delete;
+    CProjectFileVersionScope& operator=(const CProjectFileVersionScope&) = delete;
+
+private:
+    int m_previous;
+};
+
 // Sets the system description version for the life of the object and restores the previous
 // one after it (reading the clipboard form, reading in tests).
 class CSystemFileVersionScope

@@ -73,13 +73,13 @@ mode_t CreationMask()
     return line ? static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777) : 022;
 }
 
-// Gives the new file the target's mode and owner, or the mode a new file gets.
-int TakeTargetMode(int fd, const CString& target)
+// Gives the new file the target's mode and owner, or the mode a new target gets.
+int TakeTargetMode(int fd, const CString& target, unsigned newFileMode)
 {
     struct stat st;
     const std::string host = HostPath(target.View());
     if (::stat(host.c_str(), &st) != 0)
-        return ::fchmod(fd, 0666 & ~CreationMask()) == 0 ? 0 : errno;
+        return ::fchmod(fd, newFileMode & ~CreationMask()) == 0 ? 0 : errno;
     // Keeping another owner needs privileges; the group at least is kept where allowed.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0)
     {
@@ -129,7 +129,7 @@ BOOL CMyMirrorFile::Open(const char* path, UINT flags, CFileException* error)
         }
         return FALSE;
     }
-    if (const int e = TakeTargetMode(m_hFile, target))
+    if (const int e = TakeTargetMode(m_hFile, target, m_newFileMode))
     {
         CFile::Abort();
         DeleteFile(temp);

@@ -15,7 +15,7 @@ public:
 
     // An open that creates and truncates (modeCreate without modeNoTruncate) writes a new
     // temporary file in the target's folder, with the target's mode and owner (a new target:
-    // the mode files are created with), and names it in m_strMirrorName; the file path stays
+    // the new-file mode below), and names it in m_strMirrorName; the file path stays
     // the target's. Any other open writes the target itself and leaves the mirror name empty.
     BOOL Open(const char* path, UINT flags, CFileException* error = nullptr) override;
     // Flushes and closes the file; then the temporary file replaces the target (the folder
@@ -26,5 +26,12 @@ public:
     // Closes without throwing and removes the temporary file; the target is untouched.
     void Abort() override;
 
+    // The mode bits a new target gets (before the process's umask; 0666 unless set); an
+    // existing target keeps its own. Private settings files are created 0600.
+    void SetNewFileMode(unsigned mode) { m_newFileMode = mode & 07777; }
+
     CString m_strMirrorName;
+
+private:
+    unsigned m_newFileMode = 0666;
 };

@@ -2,6 +2,7 @@
 #include "platform/ui/GdiObject.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/LastError.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dib.h"
 #include "platform/ui/qt/DeviceContext.h"
@@ -337,9 +338,14 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* logFont)
 {
     if (!logFont)
         return FALSE;
+    // A face name that fills its field without a terminator is refused, never cut.
+    if (!std::memchr(logFont->lfFaceName, '\0', LF_FACESIZE))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     auto font = std::make_shared<FontData>();
     font->logFont = *logFont;
-    font->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
     return AttachNew(RegisterGdiObject(font));
 }
 
@@ -419,6 +425,12 @@ void SetBitmapResourceLoader(BitmapResourceLoader loader)
 {
     std::lock_guard lock(g_loaderMutex);
     ResourceLoader() = std::move(loader);
+}
+
+BitmapResourceLoader GetBitmapResourceLoader()
+{
+    std::lock_guard lock(g_loaderMutex);
+    return ResourceLoader();
 }
 
 static BOOL LoadBitmapResource(CBitmap& bitmap, LPCTSTR name, UINT id)

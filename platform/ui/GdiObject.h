@@ -159,6 +159,7 @@ public:
 // current resource module. Without it LoadBitmap fails.
 using BitmapResourceLoader = std::function<BOOL(LPCTSTR name, UINT id, std::vector<BYTE>& packedDib)>;
 void SetBitmapResourceLoader(BitmapResourceLoader loader);
+BitmapResourceLoader GetBitmapResourceLoader();
 
 class CRgn : public CGdiObject
 {

@@ -129,11 +129,19 @@ bool SendOnePaint()
 {
     for (HWND hwnd : LiveWindowsInCreationOrder())
     {
-        const WindowRecord* record = FindWindowRecord(hwnd);
+        WindowRecord* record = FindWindowRecord(hwnd);
         if (!record || record->update.isEmpty() || record->inPaint || record->destroying || !record->created)
             continue;
         if (!::IsWindowVisible(hwnd))
             continue;
+        // What a window that shrank no longer has needs no painting (and no painting could
+        // ever validate it).
+        record->update &= ClientArea(*record);
+        if (record->update.isEmpty())
+        {
+            record->erase = false;
+            continue;
+        }
         SendPaint(hwnd, true);
         return true;
     }

@@ -974,7 +974,21 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     else
         record->style |= WS_DISABLED;
     if (record->widget)
+    {
         record->widget->setEnabled(enable != FALSE);
+        // The toolkit disables the windows a widget owns with it; an owned window keeps its
+        // own state here (a modal dialog stays usable while its owner is disabled).
+        if (!enable)
+        {
+            for (HWND owned : LiveWindowsInCreationOrder())
+            {
+                const WindowRecord* other = FindWindowRecord(owned);
+                if (other && other->owner == hwnd && !IsChildStyle(*other) && other->widget &&
+                    !(other->style & WS_DISABLED))
+                    other->widget->setEnabled(true);
+            }
+        }
+    }
     if (!enable)
     {
         if (g_capture && IsDescendantOrSelf(hwnd, g_capture))

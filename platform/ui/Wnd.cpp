@@ -4,6 +4,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
+#include "platform/ui/CommCtrl.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/MessageLoop.h"
@@ -13,10 +14,15 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -65,6 +71,26 @@ public:
     void SetText(LPCSTR) override {}
     BOOL m_enabled = TRUE;
 };
+
+std::mutex& TemporaryClassMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, CWnd* (*)()>& TemporaryClasses()
+{
+    static std::map<std::string, CWnd* (*)()> classes;
+    return classes;
+}
+
+std::string LowerClassName(const char* name)
+{
+    std::string lower = name ? name : "";
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower;
+}
 
 CWnd& DesktopObject()
 {
@@ -152,7 +178,18 @@ CWnd* CWnd::FromHandle(HWND hwnd)
         return record->permanent;
     if (!record->temporary)
     {
-        record->temporary = std::make_unique<CWnd>();
+        // A control's temporary object is of its class, so that code that takes a dialog
+        // item for a CEdit or a CComboBox holds what it names.
+        using Factory = CWnd* (*)();
+        Factory factory = nullptr;
+        if (record->windowClass)
+        {
+            std::lock_guard lock(TemporaryClassMutex());
+            const auto it = TemporaryClasses().find(LowerClassName(record->windowClass->name.GetString()));
+            if (it != TemporaryClasses().end())
+                factory = it->second;
+        }
+        record->temporary.reset(factory ? factory() : new CWnd);
         record->temporary->m_hWnd = hwnd;
     }
     return record->temporary.get();
@@ -227,6 +264,24 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, AfxGetSafeHwnd(parent),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), param);
+}
+
+void AfxRegisterTemporaryClass(const char* className, CWnd* (*make)())
+{
+    std::lock_guard lock(TemporaryClassMutex());
+    TemporaryClasses()[LowerClassName(className)] = make;
+}
+
+void AfxHookWindowCreate(CWnd* wnd)
+{
+    g_creating = wnd;
+}
+
+BOOL AfxUnhookWindowCreate()
+{
+    const bool waiting = g_creating != nullptr;
+    g_creating = nullptr;
+    return waiting ? FALSE : TRUE;
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -342,12 +397,36 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         code = CN_COMMAND;
     }
+    else
+    {
+        // A control's notification: not while UpdateData runs; the control's own object
+        // may take it first.
+        if (NotifyLockoutWindow() == m_hWnd)
+            return TRUE;
+        if (CWnd* child = FromHandlePermanent(control);
+            child && child != this && child->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+            return TRUE;
+        if (id == 0)
+            return FALSE;
+    }
     return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
-BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*)
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    return FALSE;
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header)
+        return FALSE;
+    if (NotifyLockoutWindow() == m_hWnd)
+        return TRUE;
+    if (CWnd* child = FromHandlePermanent(header->hwndFrom);
+        child && child != this && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
+        return TRUE;
+    const UINT id = header->hwndFrom ? static_cast<UINT>(::GetDlgCtrlID(header->hwndFrom))
+                                     : static_cast<UINT>(header->idFrom);
+    AFX_NOTIFY notify{result, header};
+    return OnCmdMsg(id, static_cast<int>(MAKELONG(static_cast<WORD>(header->code), WM_NOTIFY)), &notify,
+                    nullptr);
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*)

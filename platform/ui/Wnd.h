@@ -15,6 +15,8 @@ class CDC;
 class CRgn;
 class CScrollBar;
 class CMenu;
+class CFont;
+class CDataExchange;
 
 // RunModalLoop flags.
 constexpr DWORD MLF_NOIDLEMSG = 0x0001;  // no WM_ENTERIDLE to the parent
@@ -197,6 +199,36 @@ public:
     // m_pOther set to the child).
     void UpdateDialogControls(CCmdTarget* target, BOOL disableIfNoHandler);
 
+    // ---- Dialog data and dialog items (WndDialog.cpp) ----
+    // Moves data between the controls and the members through DoDataExchange: to the members
+    // (and validated) with save, else to the controls. FALSE when a validation failed: its
+    // message has been shown and the focus is on the control at fault. The window's control
+    // notifications are ignored meanwhile (they would only echo the exchange).
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* dx);
+    // The keyboard interface of a dialog for a message (DialogBox.h).
+    BOOL IsDialogMessage(LPMSG msg);
+    void CheckDlgButton(int id, UINT check);
+    void CheckRadioButton(int firstId, int lastId, int checkId);
+    // The id of the checked button from firstId to lastId, 0 when none is.
+    int GetCheckedRadioButton(int firstId, int lastId);
+    UINT IsDlgButtonChecked(int id) const;
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
+    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
+    CWnd* GetNextDlgGroupItem(CWnd* control, BOOL previous = FALSE) const;
+    // WM_SETFONT and WM_GETFONT.
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    CFont* GetFont() const;
+    // A message box owned by this window; the caption is the application's name by default.
+    int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = 0);
+    // A control's own notification (WM_COMMAND, WM_NOTIFY) comes back to its window object
+    // before its parent's map sees it; TRUE takes it. The default looks for the reflected
+    // entries (ON_CONTROL_REFLECT, ON_NOTIFY_REFLECT) of this object's maps.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
     // ---- Message handlers: the default forms pass the message to DefWindowProc ----
     int OnCreate(LPCREATESTRUCT createStruct);
     void OnDestroy();
@@ -260,6 +292,15 @@ inline HWND AfxGetSafeHwnd(const CWnd* wnd)
 }
 // The window procedure of every window that a CWnd owns.
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The temporary objects that FromHandle makes for windows of a class are of the class `make`
+// makes (the control classes register theirs), so that a dialog item taken for its control
+// class is one.
+void AfxRegisterTemporaryClass(const char* className, CWnd* (*make)());
+// The next window made (by any creation function, a dialog's too) takes `wnd` as its own
+// object from its first message on; AfxUnhookWindowCreate forgets it when nothing took it
+// (FALSE then).
+void AfxHookWindowCreate(CWnd* wnd);
+BOOL AfxUnhookWindowCreate();
 // For the message-map entries, without the drawing headers.
 CDC* AfxDCFromHandle(HDC dc);
 

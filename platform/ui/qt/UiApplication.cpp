@@ -314,12 +314,14 @@ void HandleQueuedMessage(MSG& msg)
     NoteHandledMessage(msg);
 }
 
-void DeliverInputMessage(MSG& msg)
+bool DeliverInputMessage(MSG& msg)
 {
     SetCurrentMessage(msg);
-    if (!PreTranslate(msg))
+    const bool taken = PreTranslate(msg);
+    if (!taken)
         ::SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     NoteHandledMessage(msg);
+    return taken;
 }
 
 // ---- Passes ----

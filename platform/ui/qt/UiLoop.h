@@ -59,8 +59,9 @@ void SetBlockHook(std::function<void()> hook);
 // A message taken from the queue: the application and the windows may take it
 // (PreTranslateMessage), else it is translated and dispatched; then it is noted.
 void HandleQueuedMessage(MSG& msg);
-// A message made from the toolkit's input for msg.hwnd: the same, sent to the window.
-void DeliverInputMessage(MSG& msg);
+// A message made from the toolkit's input for msg.hwnd: the same, sent to the window. True
+// when PreTranslateMessage took it (it was not sent).
+bool DeliverInputMessage(MSG& msg);
 // Makes msg the message being handled (CWinApp::m_msgCur, GetMessagePos).
 void SetCurrentMessage(const MSG& msg);
 

@@ -98,6 +98,33 @@ TEST(MirrorFile, NewTargetsTakeTheModeFilesAreCreatedWith)
     }
 }
 
+TEST(MirrorFile, APrivateNewFileModeAppliesToNewTargetsOnly)
+{
+    for (mode_t mask : {022, 077})
+    {
+        SCOPED_TRACE(mask);
+        const mode_t old = ::umask(mask);
+        const Target fresh = MakeTarget(nullptr);
+        CMyMirrorFile file;
+        file.SetNewFileMode(0600);
+        ASSERT_TRUE(file.Open(fresh.path, kSaveFlags));
+        file.Write("x", 1);
+        file.Close();
+        ::umask(old);
+        EXPECT_EQ(ModeOf(fresh.host), 0600u);
+    }
+    // An existing target keeps its mode (a shared installation makes it group-readable).
+    const Target shared = MakeTarget("old");
+    ASSERT_EQ(::chmod(shared.host.c_str(), 0640), 0);
+    CMyMirrorFile file;
+    file.SetNewFileMode(0600);
+    ASSERT_TRUE(file.Open(shared.path, kSaveFlags));
+    file.Write("new", 3);
+    file.Close();
+    EXPECT_EQ(ModeOf(shared.host), 0640u);
+    EXPECT_EQ(korvo::test::ReadText(shared.host), "new");
+}
+
 TEST(MirrorFile, OpensThatDoNotRecreateWriteTheTargetDirectly)
 {
     const Target t = MakeTarget("abc");

@@ -93,6 +93,12 @@ TEST(GdiObjectTest, FontsKeepTheirLogFontExactly)
     ASSERT_EQ(font.GetLogFont(&back), 60);
     EXPECT_EQ(std::memcmp(&back, &lf, sizeof(LOGFONT)), 0);
 
+    // A face name without its terminator is refused, not cut.
+    LOGFONT unterminated = lf;
+    std::memset(unterminated.lfFaceName, 'A', sizeof unterminated.lfFaceName);
+    CFont refused;
+    EXPECT_FALSE(refused.CreateFontIndirect(&unterminated));
+
     CFont named;
     EXPECT_FALSE(named.CreateFont(-13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                   "A face name that is far too long for the field"));
@@ -237,8 +243,8 @@ TEST(GdiObjectTest, BitmapFilesOfEveryBitCountAndRowOrder)
 
 TEST(GdiObjectTest, BitmapResourcesComeThroughTheResourceLoader)
 {
+    const BitmapResourceLoader previous = GetBitmapResourceLoader();
     CBitmap bitmap;
-    EXPECT_FALSE(bitmap.LoadBitmap(7)); // no resource layer yet
     const auto file =
         BmpFile(2, 2, 8, false, {kRed, kBlue}, [](int x, int) { return static_cast<unsigned long>(x); });
     SetBitmapResourceLoader([&](LPCTSTR name, UINT id, std::vector<BYTE>& packed) -> BOOL {
@@ -256,6 +262,8 @@ TEST(GdiObjectTest, BitmapResourcesComeThroughTheResourceLoader)
     EXPECT_EQ(dc.GetPixel(1, 0), kBlue);
     dc.SelectObject(old);
     SetBitmapResourceLoader(nullptr);
+    EXPECT_FALSE(bitmap.LoadBitmap(7));
+    SetBitmapResourceLoader(previous);
 }
 
 TEST(GdiObjectTest, RegionsCombineAndReportTheirShape)

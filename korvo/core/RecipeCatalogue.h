@@ -1,0 +1,52 @@
+// CRecipeCatalogue: the main frame's recipe lists (the project list and the recipe list with
+// their variants), the current project and variant, and the load of "receipt.dat" from the
+// program folder at start. The main frame holds it (as a member or a base); the settings file
+// keeps the two indexes.
+#pragma once
+
+#include "korvo/core/RecipeRecords.h"
+
+#include "platform/base/Array.h"
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+#include <functional>
+
+class CRecipeCatalogue
+{
+public:
+    CRecipeCatalogue() = default;
+    ~CRecipeCatalogue();
+    CRecipeCatalogue(const CRecipeCatalogue&) = delete;
+    CRecipeCatalogue& operator=(const CRecipeCatalogue&) = delete;
+
+    // Reads "<programFolder>\receipt.dat" into the lists. A file that cannot be opened, one of
+    // a newer version than 313 and a damaged one leave both lists empty and the indexes at -1,
+    // with the reason in the program log. Older layouts are converted; where a recipe of a file
+    // older than 232 has more than one variant, every variant's data file is cleared and
+    // message 10178 is shown. TRUE when the file was read.
+    BOOL LoadReceiptFile(const char* programFolder);
+
+    // The running index of variant `variant` of recipe `recipe` over the variants of all
+    // recipes; -1 when either is -1 or the recipe does not exist (the variant is not checked).
+    int GetVariantIndex(int recipe, int variant) const;
+
+    int GetProjectCount() const { return m_projects.GetSize(); }
+    COneProject* GetProject(int index) const { return static_cast<COneProject*>(m_projects.GetAt(index)); }
+    int GetRecipeCount() const { return m_recipes.GetSize(); }
+    COneMainGr* GetRecipe(int index) const { return static_cast<COneMainGr*>(m_recipes.GetAt(index)); }
+    // Frees every entry of both lists.
+    void DeleteLists();
+
+    CObArray m_projects;       // COneProject, owned
+    CObArray m_recipes;        // COneMainGr, owned
+    SHORT m_projectIndex = -1; // current project entry, -1: none
+    SHORT m_variantIndex = -1; // running index of the current variant, -1: none
+
+    // Shows a message to the user (the user-interface layer's message box); none: not shown.
+    std::function<void(const CString& text)> m_showMessage;
+
+    static constexpr const char* kFileName = "receipt.dat";
+    static constexpr int kFileVersion = 313;
+    static constexpr UINT kRecipesNotConvertedId = 10178;
+};

@@ -1,0 +1,105 @@
+// Recipe catalogue records and their stored forms. Loading checks what it reads: texts must be
+// UTF-8, the variant array must be a new object array of variants; on an exception the record
+// being read still owns exactly what it read whole, and its destructor frees it.
+#include "korvo/core/RecipeRecords.h"
+
+#include "korvo/core/FileVersions.h"
+#include "korvo/core/StoredObjects.h"
+
+#include "platform/base/Archive.h"
+
+IMPLEMENT_SERIAL(COneProject, CObject, 0)
+IMPLEMENT_SERIAL(COneSecGr, CObject, 0)
+IMPLEMENT_SERIAL(COneMainGr, CObject, 0)
+
+namespace
+{
+// Versions whose recipes carry the path of their project file.
+constexpr int kFirstRecipeProjectVersion = 232;
+constexpr int kLastRecipeProjectVersion = 303;
+
+CObArray* g_projectScope = nullptr;
+
+void SerializeTwoTexts(CArchive& ar, CString& first, CString& second)
+{
+    if (ar.IsStoring())
+    {
+        ar << first << second;
+        return;
+    }
+    ar >> first;
+    RequireStoredText(ar, first);
+    ar >> second;
+    RequireStoredText(ar, second);
+}
+} // namespace
+
+void COneProject::Serialize(CArchive& ar)
+{
+    SerializeTwoTexts(ar, m_strName, m_strText);
+}
+
+void COneSecGr::Serialize(CArchive& ar)
+{
+    SerializeTwoTexts(ar, m_strName, m_strFile);
+}
+
+COneMainGr::COneMainGr() : m_pVariants(new CObArray) {}
+
+COneMainGr::~COneMainGr()
+{
+    DeleteVariants();
+    delete m_pVariants;
+}
+
+void COneMainGr::DeleteVariants()
+{
+    DeleteOwnedRecords(*m_pVariants);
+}
+
+void COneMainGr::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar << m_strName;
+        ar.WriteObject(m_pVariants);
+        return;
+    }
+
+    const int version = GetProjectFileVersion();
+    const bool withProject = version >= kFirstRecipeProjectVersion && version <= kLastRecipeProjectVersion;
+    DeleteVariants();
+    ar >> m_strName;
+    RequireStoredText(ar, m_strName);
+    CString projectFile;
+    if (withProject)
+    {
+        ar >> projectFile;
+        RequireStoredText(ar, projectFile);
+    }
+    LoadOwnedArray(ar, *m_pVariants, RUNTIME_CLASS(COneSecGr));
+    if (withProject && g_projectScope)
+        g_projectScope->Add(new COneProject(m_strName, projectFile));
+}
+
+void DeleteOwnedRecords(CObArray& array)
+{
+    for (int i = 0; i < array.GetSize(); ++i)
+        delete array.GetAt(i);
+    array.RemoveAll();
+}
+
+CRecipeProjectListScope::CRecipeProjectListScope(CObArray& projects) : m_previous(g_projectScope)
+{
+    g_projectScope = &projects;
+}
+
+CRecipeProjectListScope::~CRecipeProjectListScope()
+{
+    g_projectScope = m_previous;
+}
+
+CObArray* CRecipeProjectListScope::Current()
+{
+    return g_projectScope;
+}

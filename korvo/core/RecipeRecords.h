@@ -1,0 +1,85 @@
+// The records of the recipe catalogue ("receipt.dat"): a project entry (COneProject: a name
+// and a project file path), a recipe (COneMainGr: a name and its owned array of variants) and
+// a variant (COneSecGr: a name and a data file path). Their stored forms are read by the
+// version of the file being read (the process-wide project file version, which the catalogue's
+// reader sets).
+#pragma once
+
+#include "platform/base/Array.h"
+#include "platform/base/Object.h"
+#include "platform/base/String.h"
+
+class COneProject : public CObject
+{
+    DECLARE_SERIAL(COneProject)
+public:
+    COneProject() = default;
+    COneProject(const char* name, const char* text) : m_strName(name), m_strText(text) {}
+
+    // The two texts in field order.
+    void Serialize(CArchive& ar) override;
+
+    CString m_strName;
+    CString m_strText; // the project file path
+};
+
+class COneSecGr : public CObject
+{
+    DECLARE_SERIAL(COneSecGr)
+public:
+    COneSecGr() = default;
+    COneSecGr(const char* name, const char* file) : m_strName(name), m_strFile(file) {}
+
+    // The two texts in field order.
+    void Serialize(CArchive& ar) override;
+
+    CString m_strName;
+    CString m_strFile; // the variant's data file path
+};
+
+class COneMainGr : public CObject
+{
+    DECLARE_SERIAL(COneMainGr)
+public:
+    // A recipe always has its variant array (empty at first).
+    COneMainGr();
+    ~COneMainGr() override;
+    COneMainGr(const COneMainGr&) = delete;
+    COneMainGr& operator=(const COneMainGr&) = delete;
+
+    // The name, then the variant array as an archived object. Files of versions 232 to 303
+    // hold a project file path between them: read there, it becomes a project entry with the
+    // recipe's name, appended to the project list of the running CRecipeProjectListScope
+    // (dropped without one).
+    void Serialize(CArchive& ar) override;
+
+    int GetVariantCount() const { return m_pVariants->GetSize(); }
+    COneSecGr* GetVariant(int index) const { return static_cast<COneSecGr*>(m_pVariants->GetAt(index)); }
+    // Takes ownership.
+    void AddVariant(COneSecGr* variant) { m_pVariants->Add(variant); }
+
+    CString m_strName;
+    CObArray* m_pVariants; // owned, with its COneSecGr elements
+
+private:
+    void DeleteVariants();
+};
+
+// Deletes every element of an array of owned records and empties it.
+void DeleteOwnedRecords(CObArray& array);
+
+// While it lives, recipes read in the layout of versions 232 to 303 append their project
+// entries to this list (owned by its holder). Scopes nest; the innermost one receives.
+class CRecipeProjectListScope
+{
+public:
+    explicit CRecipeProjectListScope(CObArray& projects);
+    ~CRecipeProjectListScope();
+    CRecipeProjectListScope(const CRecipeProjectListScope&) = delete;
+    CRecipeProjectListScope& operator=(const CRecipeProjectListScope&) = delete;
+
+    static CObArray* Current();
+
+private:
+    CObArray* m_previous;
+};

@@ -1,0 +1,1048 @@
+// The "SysListView32" class in report view over the toolkit's tree widget (one row per item,
+// no tree): columns with widths and alignment, items with subitem texts, item data and states
+// (selection and focus are the widget's, the other bits are kept here), searching, sorting
+// with the program's comparison, hit tests and rectangles, in-place label editing, and the
+// LVN_*/NM_* notifications. The other views show the same rows without a header.
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/GdiData.h"
+#include "platform/ui/qt/LabelEdit.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace korvo::ui
+{
+namespace
+{
+constexpr int kParamRole = Qt::UserRole + 1;
+constexpr int kStateRole = Qt::UserRole + 2; // state bits other than selected and focused
+constexpr int kImageRole = Qt::UserRole + 3;
+constexpr int kIndentRole = Qt::UserRole + 4;
+constexpr int kCallbackRole = Qt::UserRole + 5; // the columns whose text the parent gives
+
+struct Column
+{
+    int fmt = LVCFMT_LEFT;
+    CString text;
+    int subItem = 0;
+    int image = 0;
+};
+
+Qt::Alignment AlignmentOf(int fmt)
+{
+    switch (fmt & LVCFMT_JUSTIFYMASK)
+    {
+    case LVCFMT_RIGHT:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case LVCFMT_CENTER:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+class ListViewState final : public ControlState
+{
+public:
+    ListViewState(HWND hwnd, const CREATESTRUCT& cs) : ControlState(hwnd, cs)
+    {
+        const DWORD style = static_cast<DWORD>(cs.style);
+        m_tree = new QTreeWidget;
+        m_tree->setRootIsDecorated(false);
+        m_tree->setItemsExpandable(false);
+        m_tree->setUniformRowHeights(true);
+        m_tree->setAllColumnsShowFocus(true);
+        m_tree->setFocusPolicy(Qt::StrongFocus);
+        m_tree->setColumnCount(1);
+        m_tree->setHeaderLabels({QString()});
+        m_tree->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                         : QAbstractItemView::ExtendedSelection);
+        m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_tree->setFrameShape((style & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel
+                                                                                       : QFrame::NoFrame);
+        m_tree->setEditTriggers((style & LVS_EDITLABELS)
+                                    ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
+        QHeaderView* header = m_tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionsMovable(false);
+        header->setSectionsClickable(!(style & LVS_NOSORTHEADER));
+        header->setHidden((style & LVS_NOCOLUMNHEADER) || (style & LVS_TYPEMASK) != LVS_REPORT);
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        Adopt(m_tree);
+        WatchInput(m_tree->viewport());
+        WatchInput(header);
+
+        const HWND self = hwnd;
+        auto* delegate = new LabelEditDelegate(m_tree);
+        delegate->begin = [self](const QModelIndex& index) {
+            auto* state = FindControlOf<ListViewState>(self);
+            return state && state->BeginEdit(index.row());
+        };
+        delegate->end = [self](const QModelIndex& index, const QString* text) {
+            auto* state = FindControlOf<ListViewState>(self);
+            return state && state->EndEdit(index.row(), text);
+        };
+        m_tree->setItemDelegate(delegate);
+        QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, m_tree, [self] {
+            if (auto* state = FindControlOf<ListViewState>(self))
+                state->SyncStates();
+        });
+        QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, m_tree, [self] {
+            if (auto* state = FindControlOf<ListViewState>(self))
+                state->SyncStates();
+        });
+        QObject::connect(header, &QHeaderView::sectionClicked, m_tree, [self](int column) {
+            if (auto* state = FindControlOf<ListViewState>(self))
+            {
+                NMLISTVIEW info{};
+                info.iItem = -1;
+                info.iSubItem = column;
+                state->Notify(LVN_COLUMNCLICK, info.hdr);
+            }
+        });
+    }
+
+    // ---- Items ----
+
+    int Count() const { return m_tree->topLevelItemCount(); }
+    bool Valid(int index) const { return index >= 0 && index < Count(); }
+    QTreeWidgetItem* Item(int index) const { return Valid(index) ? m_tree->topLevelItem(index) : nullptr; }
+    int ColumnCount() const { return static_cast<int>(m_columns.size()); }
+
+    UINT LiveState(int index) const
+    {
+        QTreeWidgetItem* item = Item(index);
+        if (!item)
+            return 0;
+        UINT state = static_cast<UINT>(item->data(0, kStateRole).toUInt());
+        if (item->isSelected())
+            state |= LVIS_SELECTED;
+        if (m_tree->currentItem() == item)
+            state |= LVIS_FOCUSED;
+        return state;
+    }
+
+    // Takes the selection and focus as they are now without telling anyone.
+    void ResetStateCache()
+    {
+        m_lastStates.assign(static_cast<std::size_t>(Count()), 0);
+        for (int i = 0; i < Count(); ++i)
+            m_lastStates[static_cast<std::size_t>(i)] = LiveState(i) & (LVIS_SELECTED | LVIS_FOCUSED);
+    }
+
+    // Tells LVN_ITEMCHANGED for every item whose selection or focus changed: items losing a
+    // state first, then those gaining one.
+    void SyncStates()
+    {
+        if (m_silent || m_syncing || m_batch)
+            return;
+        m_syncing = true;
+        const HWND self = Hwnd();
+        std::vector<std::pair<int, std::pair<UINT, UINT>>> changes;
+        m_lastStates.resize(static_cast<std::size_t>(Count()), 0);
+        for (int i = 0; i < Count(); ++i)
+        {
+            const UINT now = LiveState(i) & (LVIS_SELECTED | LVIS_FOCUSED);
+            const UINT before = m_lastStates[static_cast<std::size_t>(i)];
+            if (now != before)
+                changes.push_back({i, {before, now}});
+            m_lastStates[static_cast<std::size_t>(i)] = now;
+        }
+        std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
+            const bool aLoses = (a.second.first & ~a.second.second) != 0;
+            const bool bLoses = (b.second.first & ~b.second.second) != 0;
+            return aLoses && !bLoses;
+        });
+        for (const auto& [index, change] : changes)
+        {
+            if (!FindControl(self))
+                return;
+            NMLISTVIEW info{};
+            info.iItem = index;
+            info.uOldState = change.first | (LiveState(index) & ~(LVIS_SELECTED | LVIS_FOCUSED));
+            info.uNewState = change.second | (LiveState(index) & ~(LVIS_SELECTED | LVIS_FOCUSED));
+            info.uChanged = LVIF_STATE;
+            if (QTreeWidgetItem* item = Item(index))
+                info.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+            Notify(LVN_ITEMCHANGED, info.hdr);
+        }
+        if (FindControl(self))
+            m_syncing = false;
+    }
+
+    // One change of the program's is told once, with every bit it changed.
+    void SetState(int index, UINT state, UINT mask)
+    {
+        QTreeWidgetItem* item = Item(index);
+        if (!item)
+            return;
+        const bool outer = !m_batch;
+        m_batch = true;
+        SetStateBits(item, state, mask);
+        if (outer)
+            m_batch = false;
+    }
+
+    void SetStateBits(QTreeWidgetItem* item, UINT state, UINT mask)
+    {
+        const UINT kept = mask & ~(LVIS_SELECTED | LVIS_FOCUSED);
+        if (kept)
+        {
+            const UINT old = static_cast<UINT>(item->data(0, kStateRole).toUInt());
+            item->setData(0, kStateRole, (old & ~kept) | (state & kept));
+        }
+        if (mask & LVIS_SELECTED)
+            item->setSelected((state & LVIS_SELECTED) != 0);
+        if (mask & LVIS_FOCUSED)
+        {
+            if (state & LVIS_FOCUSED)
+                m_tree->selectionModel()->setCurrentIndex(m_tree->indexFromItem(item),
+                                                          QItemSelectionModel::NoUpdate);
+            else if (m_tree->currentItem() == item)
+                m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
+
+    CString TextOf(int index, int column) const
+    {
+        QTreeWidgetItem* item = Item(index);
+        if (!item || column < 0 || column >= std::max(1, ColumnCount()))
+            return CString();
+        return FromQString(item->text(column));
+    }
+
+    // A text the parent gives (LPSTR_TEXTCALLBACK) is asked for now and on LVM_UPDATE.
+    void AskForText(int index, int column)
+    {
+        QTreeWidgetItem* item = Item(index);
+        if (!item)
+            return;
+        char buffer[1024] = {};
+        NMLVDISPINFO info{};
+        info.item.mask = LVIF_TEXT;
+        info.item.iItem = index;
+        info.item.iSubItem = column;
+        info.item.pszText = buffer;
+        info.item.cchTextMax = sizeof buffer;
+        info.item.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+        Notify(LVN_GETDISPINFO, info.hdr);
+        if ((item = Item(index)) != nullptr)
+        {
+            buffer[sizeof buffer - 1] = '\0';
+            item->setText(column, ToQString(info.item.pszText ? info.item.pszText : ""));
+        }
+    }
+
+    void SetText(int index, int column, LPCSTR text)
+    {
+        QTreeWidgetItem* item = Item(index);
+        if (!item || column < 0 || column >= std::max(1, ColumnCount()))
+            return;
+        unsigned callbacks = item->data(0, kCallbackRole).toUInt();
+        if (text == LPSTR_TEXTCALLBACK)
+        {
+            item->setData(0, kCallbackRole, callbacks | (1u << std::min(column, 31)));
+            AskForText(index, column);
+            return;
+        }
+        item->setData(0, kCallbackRole, callbacks & ~(1u << std::min(column, 31)));
+        item->setText(column, ToQString(text));
+        if (column < ColumnCount())
+            item->setTextAlignment(
+                column,
+                AlignmentOf(column == 0 ? LVCFMT_LEFT : m_columns[static_cast<std::size_t>(column)].fmt));
+    }
+
+    void RefreshCallbacks(int first, int last)
+    {
+        for (int i = std::max(0, first); i <= last && i < Count(); ++i)
+        {
+            const unsigned callbacks = Item(i)->data(0, kCallbackRole).toUInt();
+            for (int c = 0; c < 32 && callbacks; ++c)
+            {
+                if (callbacks & (1u << c))
+                    AskForText(i, c);
+            }
+        }
+    }
+
+    int InsertPosition(int wanted, const CString& text) const
+    {
+        const DWORD style = Style();
+        if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING))
+        {
+            const bool descending = (style & LVS_SORTDESCENDING) != 0;
+            int position = 0;
+            for (; position < Count(); ++position)
+            {
+                const int order = TextOf(position, 0).CompareNoCase(text);
+                if (descending ? order < 0 : order > 0)
+                    break;
+            }
+            return position;
+        }
+        return std::clamp(wanted, 0, Count());
+    }
+
+    int InsertItem(const LVITEM& lv)
+    {
+        const bool callback = (lv.mask & LVIF_TEXT) && lv.pszText == LPSTR_TEXTCALLBACK;
+        const CString text =
+            (lv.mask & LVIF_TEXT) && lv.pszText && !callback ? CString(lv.pszText) : CString();
+        const int index = InsertPosition(lv.iItem, text);
+        auto* item = new QTreeWidgetItem;
+        item->setData(0, kParamRole, QVariant::fromValue<qlonglong>((lv.mask & LVIF_PARAM) ? lv.lParam : 0));
+        item->setData(0, kStateRole, 0u);
+        item->setData(0, kImageRole, (lv.mask & LVIF_IMAGE) ? lv.iImage : 0);
+        item->setData(0, kIndentRole, (lv.mask & LVIF_INDENT) ? lv.iIndent : 0);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                       ((Style() & LVS_EDITLABELS) ? Qt::ItemIsEditable : Qt::NoItemFlags));
+        {
+            m_silent = true;
+            m_tree->insertTopLevelItem(index, item);
+            m_lastStates.insert(m_lastStates.begin() + index, 0);
+            m_silent = false;
+        }
+        if (lv.mask & LVIF_TEXT)
+            SetText(index, 0, callback ? LPSTR_TEXTCALLBACK : text.GetString());
+        for (int c = 1; c < ColumnCount(); ++c)
+            item->setTextAlignment(c, AlignmentOf(m_columns[static_cast<std::size_t>(c)].fmt));
+        NMLISTVIEW info{};
+        info.iItem = index;
+        info.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+        Notify(LVN_INSERTITEM, info.hdr);
+        if ((lv.mask & LVIF_STATE) && lv.stateMask && Valid(index))
+        {
+            SetState(index, lv.state, lv.stateMask);
+            SyncStates();
+        }
+        return index;
+    }
+
+    void RemoveItem(int index)
+    {
+        m_silent = true;
+        delete m_tree->takeTopLevelItem(index);
+        if (index < static_cast<int>(m_lastStates.size()))
+            m_lastStates.erase(m_lastStates.begin() + index);
+        m_silent = false;
+        ResetStateCache();
+    }
+
+    bool DeleteItem(int index)
+    {
+        QTreeWidgetItem* item = Item(index);
+        if (!item)
+            return false;
+        NMLISTVIEW info{};
+        info.iItem = index;
+        info.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+        Notify(LVN_DELETEITEM, info.hdr);
+        if (Valid(index))
+            RemoveItem(index);
+        return true;
+    }
+
+    void DeleteAll()
+    {
+        NMLISTVIEW all{};
+        all.iItem = -1;
+        const bool quiet = Notify(LVN_DELETEALLITEMS, all.hdr) != 0;
+        if (!quiet)
+        {
+            for (int i = 0; i < Count(); ++i)
+            {
+                NMLISTVIEW info{};
+                info.iItem = i;
+                info.lParam = static_cast<LPARAM>(Item(i)->data(0, kParamRole).toLongLong());
+                Notify(LVN_DELETEITEM, info.hdr);
+            }
+        }
+        m_silent = true;
+        m_tree->clear();
+        m_silent = false;
+        m_lastStates.clear();
+    }
+
+    void SortItems(PFNLVCOMPARE compare, LPARAM sortParam)
+    {
+        if (!compare)
+            return;
+        m_silent = true;
+        QTreeWidgetItem* current = m_tree->currentItem();
+        std::vector<QTreeWidgetItem*> items;
+        std::vector<bool> selected;
+        while (m_tree->topLevelItemCount() > 0)
+        {
+            QTreeWidgetItem* item = m_tree->topLevelItem(0);
+            selected.push_back(item->isSelected());
+            items.push_back(m_tree->takeTopLevelItem(0));
+        }
+        std::vector<std::size_t> order(items.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const auto param = [&items](std::size_t i) {
+            return static_cast<LPARAM>(items[i]->data(0, kParamRole).toLongLong());
+        };
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return compare(param(a), param(b), sortParam) < 0;
+        });
+        for (std::size_t i : order)
+            m_tree->addTopLevelItem(items[i]);
+        for (std::size_t i : order)
+            items[i]->setSelected(selected[i]);
+        if (current)
+            m_tree->selectionModel()->setCurrentIndex(m_tree->indexFromItem(current),
+                                                      QItemSelectionModel::NoUpdate);
+        m_silent = false;
+        ResetStateCache();
+    }
+
+    // ---- Columns ----
+
+    void ShowColumns()
+    {
+        const int count = std::max(1, ColumnCount());
+        m_tree->setColumnCount(count);
+        QTreeWidgetItem* header = m_tree->headerItem();
+        for (int c = 0; c < count; ++c)
+        {
+            const Column* column = c < ColumnCount() ? &m_columns[static_cast<std::size_t>(c)] : nullptr;
+            header->setText(c, column ? ToQString(column->text) : QString());
+            header->setTextAlignment(c, AlignmentOf(column && c > 0 ? column->fmt : LVCFMT_LEFT));
+        }
+    }
+
+    int InsertColumn(int index, const LVCOLUMN& lv)
+    {
+        index = std::clamp(index, 0, ColumnCount());
+        Column column;
+        if (lv.mask & LVCF_FMT)
+            column.fmt = lv.fmt;
+        if ((lv.mask & LVCF_TEXT) && lv.pszText)
+            column.text = lv.pszText;
+        column.subItem = (lv.mask & LVCF_SUBITEM) ? lv.iSubItem : index;
+        const bool hadColumns = ColumnCount() > 0;
+        std::vector<int> widths;
+        for (int c = 0; c < ColumnCount(); ++c)
+            widths.push_back(m_tree->header()->sectionSize(c));
+        m_columns.insert(m_columns.begin() + index, column);
+        // The texts of the columns after it move along.
+        if (hadColumns)
+        {
+            for (int i = 0; i < Count(); ++i)
+            {
+                QTreeWidgetItem* item = Item(i);
+                for (int c = ColumnCount() - 1; c > index; --c)
+                    item->setText(c, item->text(c - 1));
+                item->setText(index, QString());
+            }
+        }
+        ShowColumns();
+        for (int i = 0; i < Count(); ++i)
+        {
+            for (int c = 1; c < ColumnCount(); ++c)
+                Item(i)->setTextAlignment(c, AlignmentOf(m_columns[static_cast<std::size_t>(c)].fmt));
+        }
+        // The widths move along with their columns.
+        widths.insert(widths.begin() + index,
+                      (lv.mask & LVCF_WIDTH) ? std::max(0, lv.cx) : m_tree->header()->defaultSectionSize());
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            m_tree->header()->resizeSection(static_cast<int>(c), widths[c]);
+        return index;
+    }
+
+    bool DeleteColumn(int index)
+    {
+        if (index < 0 || index >= ColumnCount())
+            return false;
+        for (int i = 0; i < Count(); ++i)
+        {
+            QTreeWidgetItem* item = Item(i);
+            for (int c = index; c + 1 < ColumnCount(); ++c)
+                item->setText(c, item->text(c + 1));
+        }
+        std::vector<int> widths;
+        for (int c = 0; c < ColumnCount(); ++c)
+        {
+            if (c != index)
+                widths.push_back(m_tree->header()->sectionSize(c));
+        }
+        m_columns.erase(m_columns.begin() + index);
+        ShowColumns();
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            m_tree->header()->resizeSection(static_cast<int>(c), widths[c]);
+        return true;
+    }
+
+    int ColumnWidth(int index) const
+    {
+        return index >= 0 && index < std::max(1, ColumnCount()) ? m_tree->header()->sectionSize(index) : 0;
+    }
+
+    void SetColumnWidth(int index, int width)
+    {
+        if (index < 0 || index >= std::max(1, ColumnCount()))
+            return;
+        if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
+        {
+            int wanted = 0;
+            const QFontMetrics metrics(m_tree->font());
+            for (int i = 0; i < Count(); ++i)
+                wanted = std::max(wanted, metrics.horizontalAdvance(Item(i)->text(index)) + 6);
+            if (width == LVSCW_AUTOSIZE_USEHEADER)
+            {
+                wanted = std::max(wanted, m_tree->header()->sectionSizeHint(index));
+                // The last column takes the rest of the width.
+                if (index == ColumnCount() - 1)
+                {
+                    int used = 0;
+                    for (int c = 0; c < index; ++c)
+                        used += m_tree->header()->sectionSize(c);
+                    wanted = std::max(wanted, m_tree->viewport()->width() - used);
+                }
+            }
+            width = std::max(wanted, 0) + 6;
+        }
+        m_tree->header()->resizeSection(index, std::max(0, width));
+    }
+
+    // ---- Geometry ----
+
+    QPoint ToClient(const QPoint& inViewport) const
+    {
+        return Host() ? m_tree->viewport()->mapTo(Host(), inViewport) : inViewport;
+    }
+
+    QPoint FromClient(const QPoint& inClient) const
+    {
+        return Host() ? m_tree->viewport()->mapFrom(Host(), inClient) : inClient;
+    }
+
+    bool ItemRect(int index, int subItem, int code, RECT& out) const
+    {
+        QTreeWidgetItem* item = Item(index);
+        if (!item)
+            return false;
+        QRect rect = m_tree->visualItemRect(item);
+        if (subItem > 0 || code == LVIR_LABEL || code == LVIR_ICON)
+        {
+            const int column = std::max(0, subItem);
+            const QRect cell = m_tree->visualRect(m_tree->indexFromItem(item, column));
+            rect = QRect(cell.left(), rect.top(), cell.width(), rect.height());
+            if (code == LVIR_ICON)
+                rect.setWidth(0);
+        }
+        const QPoint topLeft = ToClient(rect.topLeft());
+        out = RECT{topLeft.x(), topLeft.y(), topLeft.x() + rect.width(), topLeft.y() + rect.height()};
+        return true;
+    }
+
+    int HitTest(LVHITTESTINFO& info, bool subItems) const
+    {
+        const QPoint point = FromClient(QPoint(info.pt.x, info.pt.y));
+        QTreeWidgetItem* item = m_tree->itemAt(point);
+        info.iItem = -1;
+        info.iSubItem = 0;
+        if (!item)
+        {
+            info.flags = LVHT_NOWHERE;
+            if (point.y() < 0)
+                info.flags = LVHT_ABOVE;
+            else if (point.y() >= m_tree->viewport()->height())
+                info.flags = LVHT_BELOW;
+            return -1;
+        }
+        info.flags = LVHT_ONITEMLABEL;
+        info.iItem = m_tree->indexOfTopLevelItem(item);
+        if (subItems)
+            info.iSubItem = std::max(0, m_tree->columnAt(point.x()));
+        return info.iItem;
+    }
+
+    // ---- Label editing ----
+
+    bool BeginEdit(int index)
+    {
+        if (!(Style() & LVS_EDITLABELS) || !Valid(index))
+            return false;
+        const CString text = TextOf(index, 0);
+        NMLVDISPINFO info{};
+        info.item.mask = LVIF_TEXT | LVIF_PARAM;
+        info.item.iItem = index;
+        info.item.pszText = const_cast<LPSTR>(text.GetString());
+        info.item.lParam = static_cast<LPARAM>(Item(index)->data(0, kParamRole).toLongLong());
+        // TRUE from the parent refuses the edit.
+        return Notify(LVN_BEGINLABELEDIT, info.hdr) == 0;
+    }
+
+    bool EndEdit(int index, const QString* text)
+    {
+        const CString edited = text ? FromQString(*text) : CString();
+        NMLVDISPINFO info{};
+        info.item.mask = LVIF_TEXT | LVIF_PARAM;
+        info.item.iItem = index;
+        info.item.pszText = text ? const_cast<LPSTR>(edited.GetString()) : nullptr;
+        if (QTreeWidgetItem* item = Item(index))
+            info.item.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+        // TRUE from the parent takes the new text.
+        return Notify(LVN_ENDLABELEDIT, info.hdr) != 0 && text;
+    }
+
+    // ---- Messages ----
+
+    bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+        switch (message)
+        {
+        case LVM_GETITEMCOUNT:
+            result = Count();
+            return true;
+        case LVM_SETITEMCOUNT:
+            result = TRUE;
+            return true;
+        case LVM_INSERTITEM:
+            result = lParam ? InsertItem(*reinterpret_cast<const LVITEM*>(lParam)) : -1;
+            return true;
+        case LVM_DELETEITEM:
+            result = DeleteItem(index) ? TRUE : FALSE;
+            return true;
+        case LVM_DELETEALLITEMS:
+            DeleteAll();
+            result = TRUE;
+            return true;
+        case LVM_GETITEM: {
+            auto* lv = reinterpret_cast<LVITEM*>(lParam);
+            QTreeWidgetItem* item = lv ? Item(lv->iItem) : nullptr;
+            if (!item)
+            {
+                result = FALSE;
+                return true;
+            }
+            if ((lv->mask & LVIF_TEXT) && lv->pszText && lv->cchTextMax > 0)
+                CopyTextToBuffer(TextOf(lv->iItem, lv->iSubItem), lv->pszText, lv->cchTextMax);
+            if (lv->mask & LVIF_IMAGE)
+                lv->iImage = item->data(0, kImageRole).toInt();
+            if (lv->mask & LVIF_PARAM)
+                lv->lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+            if (lv->mask & LVIF_STATE)
+                lv->state = LiveState(lv->iItem) & lv->stateMask;
+            if (lv->mask & LVIF_INDENT)
+                lv->iIndent = item->data(0, kIndentRole).toInt();
+            result = TRUE;
+            return true;
+        }
+        case LVM_SETITEM: {
+            const auto* lv = reinterpret_cast<const LVITEM*>(lParam);
+            QTreeWidgetItem* item = lv ? Item(lv->iItem) : nullptr;
+            if (!item || lv->iSubItem < 0 || lv->iSubItem >= std::max(1, ColumnCount()))
+            {
+                result = FALSE;
+                return true;
+            }
+            if (lv->mask & LVIF_TEXT)
+                SetText(lv->iItem, lv->iSubItem, lv->pszText);
+            if (lv->mask & LVIF_IMAGE)
+                item->setData(0, kImageRole, lv->iImage);
+            if (lv->mask & LVIF_PARAM)
+                item->setData(0, kParamRole, QVariant::fromValue<qlonglong>(lv->lParam));
+            if (lv->mask & LVIF_INDENT)
+                item->setData(0, kIndentRole, lv->iIndent);
+            if (lv->mask & LVIF_STATE)
+            {
+                SetState(lv->iItem, lv->state, lv->stateMask);
+                SyncStates();
+            }
+            result = TRUE;
+            return true;
+        }
+        case LVM_GETITEMTEXT: {
+            auto* lv = reinterpret_cast<LVITEM*>(lParam);
+            if (!lv || !lv->pszText || lv->cchTextMax <= 0 || !Valid(index))
+            {
+                result = 0;
+                return true;
+            }
+            result = CopyTextToBuffer(TextOf(index, lv->iSubItem), lv->pszText, lv->cchTextMax);
+            return true;
+        }
+        case LVM_SETITEMTEXT: {
+            const auto* lv = reinterpret_cast<const LVITEM*>(lParam);
+            if (!lv || !Valid(index) || lv->iSubItem < 0 || lv->iSubItem >= std::max(1, ColumnCount()))
+            {
+                result = FALSE;
+                return true;
+            }
+            SetText(index, lv->iSubItem, lv->pszText);
+            result = TRUE;
+            return true;
+        }
+        case LVM_GETITEMSTATE:
+            result = static_cast<LRESULT>(LiveState(index) & static_cast<UINT>(lParam));
+            return true;
+        case LVM_SETITEMSTATE: {
+            const auto* lv = reinterpret_cast<const LVITEM*>(lParam);
+            if (!lv)
+            {
+                result = FALSE;
+                return true;
+            }
+            if (index == -1)
+            {
+                m_batch = true;
+                for (int i = 0; i < Count(); ++i)
+                    SetState(i, lv->state, lv->stateMask);
+                m_batch = false;
+            }
+            else if (Valid(index))
+                SetState(index, lv->state, lv->stateMask);
+            else
+            {
+                result = FALSE;
+                return true;
+            }
+            SyncStates();
+            result = TRUE;
+            return true;
+        }
+        case LVM_GETNEXTITEM: {
+            const UINT flags = static_cast<UINT>(lParam);
+            const UINT wanted = flags & (LVNI_SELECTED | LVNI_FOCUSED | LVNI_CUT | LVNI_DROPHILITED);
+            const bool up = (flags & LVNI_ABOVE) != 0;
+            int i = index;
+            result = -1;
+            for (;;)
+            {
+                i = up ? (i < 0 ? Count() - 1 : i - 1) : i + 1;
+                if (!Valid(i))
+                    break;
+                if ((LiveState(i) & wanted) == wanted)
+                {
+                    result = i;
+                    break;
+                }
+            }
+            return true;
+        }
+        case LVM_GETSELECTEDCOUNT:
+            result = static_cast<LRESULT>(m_tree->selectedItems().size());
+            return true;
+        case LVM_GETSELECTIONMARK:
+            result = m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1;
+            return true;
+        case LVM_SETSELECTIONMARK:
+            result = m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1;
+            return true;
+        case LVM_ENSUREVISIBLE:
+            if (QTreeWidgetItem* item = Item(index))
+                m_tree->scrollToItem(item);
+            result = Valid(index) ? TRUE : FALSE;
+            return true;
+        case LVM_SORTITEMS:
+            SortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
+            result = TRUE;
+            return true;
+        case LVM_FINDITEM: {
+            const auto* find = reinterpret_cast<const LVFINDINFO*>(lParam);
+            result = -1;
+            if (!find || Count() == 0)
+                return true;
+            const int first = index < 0 ? 0 : index + 1;
+            const int span = (find->flags & LVFI_WRAP) ? Count() : Count() - std::min(first, Count());
+            for (int n = 0; n < span; ++n)
+            {
+                const int i = (first + n) % Count();
+                bool match = false;
+                if (find->flags & LVFI_PARAM)
+                    match = static_cast<LPARAM>(Item(i)->data(0, kParamRole).toLongLong()) == find->lParam;
+                else if (find->flags & (LVFI_STRING | LVFI_PARTIAL))
+                {
+                    const CString text = find->psz ? find->psz : "";
+                    match = (find->flags & LVFI_PARTIAL) ? StartsWithNoCase(TextOf(i, 0), text)
+                                                         : EqualsNoCase(TextOf(i, 0), text);
+                }
+                if (match)
+                {
+                    result = i;
+                    break;
+                }
+            }
+            return true;
+        }
+        case LVM_INSERTCOLUMN:
+            result = lParam ? InsertColumn(index, *reinterpret_cast<const LVCOLUMN*>(lParam)) : -1;
+            return true;
+        case LVM_DELETECOLUMN:
+            result = DeleteColumn(index) ? TRUE : FALSE;
+            return true;
+        case LVM_GETCOLUMN: {
+            auto* lv = reinterpret_cast<LVCOLUMN*>(lParam);
+            if (!lv || index < 0 || index >= ColumnCount())
+            {
+                result = FALSE;
+                return true;
+            }
+            const Column& column = m_columns[static_cast<std::size_t>(index)];
+            if (lv->mask & LVCF_FMT)
+                lv->fmt = column.fmt;
+            if (lv->mask & LVCF_WIDTH)
+                lv->cx = ColumnWidth(index);
+            if ((lv->mask & LVCF_TEXT) && lv->pszText && lv->cchTextMax > 0)
+                CopyTextToBuffer(column.text, lv->pszText, lv->cchTextMax);
+            if (lv->mask & LVCF_SUBITEM)
+                lv->iSubItem = column.subItem;
+            if (lv->mask & LVCF_ORDER)
+                lv->iOrder = m_tree->header()->visualIndex(index);
+            result = TRUE;
+            return true;
+        }
+        case LVM_SETCOLUMN: {
+            const auto* lv = reinterpret_cast<const LVCOLUMN*>(lParam);
+            if (!lv || index < 0 || index >= ColumnCount())
+            {
+                result = FALSE;
+                return true;
+            }
+            Column& column = m_columns[static_cast<std::size_t>(index)];
+            if (lv->mask & LVCF_FMT)
+                column.fmt = lv->fmt;
+            if ((lv->mask & LVCF_TEXT) && lv->pszText)
+                column.text = lv->pszText;
+            if (lv->mask & LVCF_SUBITEM)
+                column.subItem = lv->iSubItem;
+            ShowColumns();
+            if (lv->mask & LVCF_FMT)
+            {
+                for (int i = 0; i < Count(); ++i)
+                    Item(i)->setTextAlignment(index, AlignmentOf(index == 0 ? LVCFMT_LEFT : column.fmt));
+            }
+            if (lv->mask & LVCF_WIDTH)
+                SetColumnWidth(index, lv->cx);
+            result = TRUE;
+            return true;
+        }
+        case LVM_GETCOLUMNWIDTH:
+            result = ColumnWidth(index);
+            return true;
+        case LVM_SETCOLUMNWIDTH:
+            SetColumnWidth(index, static_cast<int>(static_cast<short>(LOWORD(static_cast<DWORD>(lParam)))));
+            result = TRUE;
+            return true;
+        case LVM_GETTOPINDEX: {
+            QTreeWidgetItem* top = m_tree->itemAt(QPoint(2, 2));
+            result = top ? m_tree->indexOfTopLevelItem(top) : 0;
+            return true;
+        }
+        case LVM_GETCOUNTPERPAGE: {
+            const int row = Count() > 0 ? std::max(1, m_tree->visualItemRect(Item(0)).height())
+                                        : QFontMetrics(m_tree->font()).height() + 4;
+            result = std::max(0, m_tree->viewport()->height() / row);
+            return true;
+        }
+        case LVM_GETITEMRECT: {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            result = rect && ItemRect(index, 0, rect->left, *rect) ? TRUE : FALSE;
+            return true;
+        }
+        case LVM_GETSUBITEMRECT: {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            result = rect && ItemRect(index, rect->top, rect->left, *rect) ? TRUE : FALSE;
+            return true;
+        }
+        case LVM_HITTEST:
+        case LVM_SUBITEMHITTEST: {
+            auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+            result = info ? HitTest(*info, message == LVM_SUBITEMHITTEST) : -1;
+            return true;
+        }
+        case LVM_SCROLL:
+            m_tree->horizontalScrollBar()->setValue(m_tree->horizontalScrollBar()->value() + index);
+            if (Count() > 0)
+            {
+                const int row = std::max(1, m_tree->visualItemRect(Item(0)).height());
+                m_tree->verticalScrollBar()->setValue(m_tree->verticalScrollBar()->value() +
+                                                      static_cast<int>(lParam) / row);
+            }
+            result = TRUE;
+            return true;
+        case LVM_REDRAWITEMS:
+            RefreshCallbacks(index, static_cast<int>(lParam));
+            m_tree->viewport()->update();
+            result = TRUE;
+            return true;
+        case LVM_UPDATE:
+            RefreshCallbacks(index, index);
+            result = TRUE;
+            return true;
+        case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+            const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
+            result = static_cast<LRESULT>(m_exStyle);
+            m_exStyle = (m_exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+            m_tree->header()->setSectionsMovable((m_exStyle & LVS_EX_HEADERDRAGDROP) != 0);
+            return true;
+        }
+        case LVM_GETEXTENDEDLISTVIEWSTYLE:
+            result = static_cast<LRESULT>(m_exStyle);
+            return true;
+        case LVM_SETIMAGELIST: {
+            LPARAM& slot =
+                wParam == LVSIL_STATE ? m_stateImages : (wParam == LVSIL_SMALL ? m_smallImages : m_images);
+            result = slot;
+            slot = lParam;
+            return true;
+        }
+        case LVM_GETIMAGELIST:
+            result =
+                wParam == LVSIL_STATE ? m_stateImages : (wParam == LVSIL_SMALL ? m_smallImages : m_images);
+            return true;
+        case LVM_GETBKCOLOR:
+            result = m_background;
+            return true;
+        case LVM_SETBKCOLOR:
+        case LVM_SETTEXTCOLOR:
+        case LVM_SETTEXTBKCOLOR: {
+            COLORREF& slot = message == LVM_SETBKCOLOR     ? m_background
+                             : message == LVM_SETTEXTCOLOR ? m_text
+                                                           : m_textBackground;
+            slot = static_cast<COLORREF>(lParam);
+            ApplyColours();
+            result = TRUE;
+            return true;
+        }
+        case LVM_GETTEXTCOLOR:
+            result = m_text;
+            return true;
+        case LVM_GETTEXTBKCOLOR:
+            result = m_textBackground;
+            return true;
+        case LVM_GETSTRINGWIDTH: {
+            const QFontMetrics metrics(m_tree->font());
+            result = metrics.horizontalAdvance(ToQString(reinterpret_cast<LPCSTR>(lParam)));
+            return true;
+        }
+        case LVM_EDITLABEL:
+            if (QTreeWidgetItem* item = Item(index); item && (Style() & LVS_EDITLABELS))
+            {
+                m_tree->setFocus();
+                m_tree->scrollToItem(item);
+                m_tree->editItem(item, 0);
+            }
+            result = 0;
+            return true;
+        case LVM_GETEDITCONTROL:
+        case LVM_GETHEADER:
+            result = 0;
+            return true;
+        case WM_KEYDOWN: {
+            const HWND self = Hwnd();
+            NMLVKEYDOWN key{};
+            key.wVKey = static_cast<WORD>(wParam);
+            key.flags = 0;
+            Notify(LVN_KEYDOWN, key.hdr);
+            if (FindControl(self))
+                ForwardTogether();
+            result = 0;
+            return true;
+        }
+        case WM_CHAR:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MOUSEMOVE:
+            ForwardTogether();
+            result = 0;
+            return true;
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONUP: {
+            // The widget acts on the click first (selection), then the parent hears of it.
+            const HWND self = Hwnd();
+            ForwardTogether();
+            if (!FindControl(self))
+                return true;
+            LVHITTESTINFO hit{};
+            hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            HitTest(hit, true);
+            NMITEMACTIVATE info{};
+            info.iItem = hit.iItem;
+            info.iSubItem = hit.iSubItem;
+            info.ptAction = hit.pt;
+            if (QTreeWidgetItem* item = Item(hit.iItem))
+                info.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+            Notify(message == WM_LBUTTONUP   ? NM_CLICK
+                   : message == WM_RBUTTONUP ? NM_RCLICK
+                                             : NM_DBLCLK,
+                   info.hdr);
+            result = 0;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The input goes to the widget; the selection and focus it changed are told together
+    // after it, once per item.
+    void ForwardTogether()
+    {
+        const HWND self = Hwnd();
+        m_batch = true;
+        ForwardPendingInput(self);
+        if (!FindControl(self))
+            return;
+        m_batch = false;
+        SyncStates();
+    }
+
+    void ApplyColours()
+    {
+        QPalette palette = m_tree->palette();
+        if (m_background != CLR_NONE && m_background != CLR_DEFAULT)
+            palette.setColor(QPalette::Base, QColor::fromRgb(ToPixel(m_background)));
+        if (m_text != CLR_DEFAULT)
+            palette.setColor(QPalette::Text, QColor::fromRgb(ToPixel(m_text)));
+        m_tree->setPalette(palette);
+    }
+
+    LRESULT DialogCode(WPARAM) const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+    void FocusChanged(bool gained) override { Notify(gained ? NM_SETFOCUS : NM_KILLFOCUS); }
+
+    bool PassesKey(UINT vk) const override { return vk != VK_TAB && vk != VK_ESCAPE && vk != VK_RETURN; }
+
+private:
+    QTreeWidget* m_tree = nullptr;
+    std::vector<Column> m_columns;
+    std::vector<UINT> m_lastStates;
+    DWORD m_exStyle = 0;
+    bool m_silent = false;
+    bool m_syncing = false;
+    bool m_batch = false;
+    LPARAM m_images = 0;
+    LPARAM m_smallImages = 0;
+    LPARAM m_stateImages = 0;
+    COLORREF m_background = 0x00FFFFFF;
+    COLORREF m_text = 0;
+    COLORREF m_textBackground = 0x00FFFFFF;
+};
+
+std::unique_ptr<ControlState> MakeListView(HWND hwnd, const CREATESTRUCT& cs)
+{
+    return std::make_unique<ListViewState>(hwnd, cs);
+}
+} // namespace
+
+void RegisterListViewClass()
+{
+    RegisterControlClass(WC_LISTVIEW, MakeListView);
+}
+} // namespace korvo::ui

@@ -1,0 +1,826 @@
+// The "SysTreeView32" class over the toolkit's tree widget: items by handle (numbers that are
+// never reused), inserted first, last, sorted or after a sibling, with item data, images and
+// states; expanding (with TVN_ITEMEXPANDING, so children can be added when an item first
+// opens), selecting (TVN_SELCHANGING may refuse, TVN_SELCHANGED follows), sorting, walking the
+// tree (TVM_GETNEXTITEM), hit tests, in-place label editing, and the TVN_*/NM_*
+// notifications.
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/LabelEdit.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace korvo::ui
+{
+namespace
+{
+constexpr int kHandleRole = Qt::UserRole + 1;
+constexpr int kParamRole = Qt::UserRole + 2;
+constexpr int kImageRole = Qt::UserRole + 3;
+constexpr int kSelectedImageRole = Qt::UserRole + 4;
+constexpr int kStateRole = Qt::UserRole + 5; // bold, cut, overlay, state image, expanded once
+constexpr int kCallbackRole = Qt::UserRole + 6;
+
+// Handles count on from here for the whole process: a handle is never that of another item.
+std::uintptr_t g_nextHandle = 0x10000;
+
+class TreeViewState final : public ControlState
+{
+public:
+    TreeViewState(HWND hwnd, const CREATESTRUCT& cs) : ControlState(hwnd, cs)
+    {
+        const DWORD style = static_cast<DWORD>(cs.style);
+        m_tree = new QTreeWidget;
+        m_tree->setHeaderHidden(true);
+        m_tree->setColumnCount(1);
+        m_tree->setFocusPolicy(Qt::StrongFocus);
+        m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_tree->setRootIsDecorated((style & TVS_LINESATROOT) != 0);
+        m_tree->setUniformRowHeights(true);
+        m_tree->setExpandsOnDoubleClick(true);
+        m_tree->setFrameShape((style & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel
+                                                                                       : QFrame::NoFrame);
+        m_tree->setEditTriggers((style & TVS_EDITLABELS)
+                                    ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
+        Adopt(m_tree);
+        WatchInput(m_tree->viewport());
+        const HWND self = hwnd;
+        auto* delegate = new LabelEditDelegate(m_tree);
+        delegate->begin = [self](const QModelIndex& index) {
+            auto* state = FindControlOf<TreeViewState>(self);
+            return state && state->BeginEdit(state->m_tree->itemFromIndex(index));
+        };
+        delegate->end = [self](const QModelIndex& index, const QString* text) {
+            auto* state = FindControlOf<TreeViewState>(self);
+            return state && state->EndEdit(state->m_tree->itemFromIndex(index), text);
+        };
+        m_tree->setItemDelegate(delegate);
+        QObject::connect(m_tree, &QTreeWidget::currentItemChanged, m_tree,
+                         [self](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+                             if (auto* state = FindControlOf<TreeViewState>(self))
+                                 state->CaretMoved(now, before);
+                         });
+        QObject::connect(m_tree, &QTreeWidget::itemExpanded, m_tree, [self](QTreeWidgetItem* item) {
+            if (auto* state = FindControlOf<TreeViewState>(self))
+                state->UserExpanded(item, true);
+        });
+        QObject::connect(m_tree, &QTreeWidget::itemCollapsed, m_tree, [self](QTreeWidgetItem* item) {
+            if (auto* state = FindControlOf<TreeViewState>(self))
+                state->UserExpanded(item, false);
+        });
+    }
+
+    // ---- Handles ----
+
+    static HTREEITEM HandleOf(const QTreeWidgetItem* item)
+    {
+        return item ? reinterpret_cast<HTREEITEM>(
+                          static_cast<std::uintptr_t>(item->data(0, kHandleRole).toULongLong()))
+                    : nullptr;
+    }
+
+    QTreeWidgetItem* ItemOf(HTREEITEM handle) const
+    {
+        const auto it = m_items.find(handle);
+        return it == m_items.end() ? nullptr : it->second;
+    }
+
+    LPARAM ParamOf(const QTreeWidgetItem* item) const
+    {
+        return item ? static_cast<LPARAM>(item->data(0, kParamRole).toLongLong()) : 0;
+    }
+
+    UINT StateOf(const QTreeWidgetItem* item) const
+    {
+        if (!item)
+            return 0;
+        UINT state = static_cast<UINT>(item->data(0, kStateRole).toUInt());
+        if (item->isSelected() || m_tree->currentItem() == item)
+            state |= TVIS_SELECTED;
+        if (item->isExpanded())
+            state |= TVIS_EXPANDED;
+        if (m_dropHilite == item)
+            state |= TVIS_DROPHILITED;
+        return state;
+    }
+
+    void FillItem(TVITEM& out, QTreeWidgetItem* item) const
+    {
+        out.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+        out.hItem = HandleOf(item);
+        out.lParam = ParamOf(item);
+        out.state = StateOf(item);
+        out.stateMask = 0xFFFF;
+    }
+
+    QTreeWidgetItem* ParentItem(HTREEITEM parent) const
+    {
+        if (!parent || parent == TVI_ROOT)
+            return nullptr;
+        return ItemOf(parent);
+    }
+
+    int ChildCount(QTreeWidgetItem* parent) const
+    {
+        return parent ? parent->childCount() : m_tree->topLevelItemCount();
+    }
+
+    QTreeWidgetItem* ChildAt(QTreeWidgetItem* parent, int index) const
+    {
+        return parent ? parent->child(index) : m_tree->topLevelItem(index);
+    }
+
+    int IndexIn(QTreeWidgetItem* parent, QTreeWidgetItem* item) const
+    {
+        return parent ? parent->indexOfChild(item) : m_tree->indexOfTopLevelItem(item);
+    }
+
+    void AskForText(QTreeWidgetItem* item)
+    {
+        char buffer[1024] = {};
+        NMTVDISPINFO info{};
+        info.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
+        info.item.hItem = HandleOf(item);
+        info.item.lParam = ParamOf(item);
+        info.item.pszText = buffer;
+        info.item.cchTextMax = sizeof buffer;
+        const HTREEITEM handle = info.item.hItem;
+        Notify(TVN_GETDISPINFO, info.hdr);
+        if (QTreeWidgetItem* still = ItemOf(handle))
+        {
+            buffer[sizeof buffer - 1] = '\0';
+            still->setText(0, ToQString(info.item.pszText ? info.item.pszText : ""));
+        }
+    }
+
+    void SetItemText(QTreeWidgetItem* item, LPCSTR text)
+    {
+        if (text == LPSTR_TEXTCALLBACK)
+        {
+            item->setData(0, kCallbackRole, true);
+            AskForText(item);
+            return;
+        }
+        item->setData(0, kCallbackRole, false);
+        item->setText(0, ToQString(text));
+    }
+
+    void SetChildren(QTreeWidgetItem* item, int children)
+    {
+        item->setChildIndicatorPolicy(children != 0 ? QTreeWidgetItem::ShowIndicator
+                                                    : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+
+    void SetStateBits(QTreeWidgetItem* item, UINT state, UINT mask)
+    {
+        const UINT kept =
+            mask & (TVIS_BOLD | TVIS_CUT | TVIS_OVERLAYMASK | TVIS_STATEIMAGEMASK | TVIS_EXPANDEDONCE);
+        if (kept)
+        {
+            const UINT old = static_cast<UINT>(item->data(0, kStateRole).toUInt());
+            const UINT now = (old & ~kept) | (state & kept);
+            item->setData(0, kStateRole, now);
+            QFont font = item->font(0);
+            font.setBold((now & TVIS_BOLD) != 0);
+            item->setFont(0, font);
+        }
+        if (mask & TVIS_SELECTED)
+        {
+            // Several items may show as selected; the caret stays where it is.
+            const bool was = m_silent;
+            m_silent = true;
+            item->setSelected((state & TVIS_SELECTED) != 0);
+            m_silent = was;
+        }
+        if (mask & TVIS_EXPANDED)
+        {
+            const bool was = m_silent;
+            m_silent = true;
+            item->setExpanded((state & TVIS_EXPANDED) != 0);
+            m_silent = was;
+        }
+        if (mask & TVIS_DROPHILITED)
+        {
+            if (state & TVIS_DROPHILITED)
+                m_dropHilite = item;
+            else if (m_dropHilite == item)
+                m_dropHilite = nullptr;
+        }
+    }
+
+    HTREEITEM Insert(const TVINSERTSTRUCT& insert)
+    {
+        QTreeWidgetItem* parent = ParentItem(insert.hParent);
+        if (insert.hParent && insert.hParent != TVI_ROOT && !parent)
+            return nullptr;
+        const TVITEM& tv = insert.item;
+        int position = ChildCount(parent);
+        if (insert.hInsertAfter == TVI_FIRST)
+            position = 0;
+        else if (insert.hInsertAfter == TVI_SORT)
+        {
+            const CString text = (tv.mask & TVIF_TEXT) && tv.pszText && tv.pszText != LPSTR_TEXTCALLBACK
+                                     ? CString(tv.pszText)
+                                     : CString();
+            position = 0;
+            while (position < ChildCount(parent) &&
+                   FromQString(ChildAt(parent, position)->text(0)).CompareNoCase(text) <= 0)
+                ++position;
+        }
+        else if (insert.hInsertAfter && insert.hInsertAfter != TVI_LAST)
+        {
+            QTreeWidgetItem* after = ItemOf(insert.hInsertAfter);
+            const int at = after ? IndexIn(parent, after) : -1;
+            if (at >= 0)
+                position = at + 1;
+        }
+        auto* item = new QTreeWidgetItem;
+        const auto handle = reinterpret_cast<HTREEITEM>(g_nextHandle++);
+        item->setData(0, kHandleRole,
+                      QVariant::fromValue<qulonglong>(reinterpret_cast<std::uintptr_t>(handle)));
+        item->setData(0, kParamRole, QVariant::fromValue<qlonglong>((tv.mask & TVIF_PARAM) ? tv.lParam : 0));
+        item->setData(0, kImageRole, (tv.mask & TVIF_IMAGE) ? tv.iImage : 0);
+        item->setData(0, kSelectedImageRole, (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : 0);
+        item->setData(0, kStateRole, 0u);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                       ((Style() & TVS_EDITLABELS) ? Qt::ItemIsEditable : Qt::NoItemFlags));
+        m_items[handle] = item;
+        m_silent = true;
+        if (parent)
+            parent->insertChild(position, item);
+        else
+            m_tree->insertTopLevelItem(position, item);
+        m_silent = false;
+        if (tv.mask & TVIF_CHILDREN)
+            SetChildren(item, tv.cChildren);
+        if (tv.mask & TVIF_STATE)
+            SetStateBits(item, tv.state, tv.stateMask);
+        if (tv.mask & TVIF_TEXT)
+            SetItemText(item, tv.pszText);
+        return handle;
+    }
+
+    // Children first, each told TVN_DELETEITEM, then the item itself.
+    void Delete(QTreeWidgetItem* item)
+    {
+        while (item->childCount() > 0)
+            Delete(item->child(item->childCount() - 1));
+        NMTREEVIEW info{};
+        FillItem(info.itemOld, item);
+        Notify(TVN_DELETEITEM, info.hdr);
+        const HTREEITEM handle = HandleOf(item);
+        if (!ItemOf(handle))
+            return;
+        m_items.erase(handle);
+        if (m_dropHilite == item)
+            m_dropHilite = nullptr;
+        m_silent = true;
+        delete item;
+        m_silent = false;
+    }
+
+    void DeleteWithCaret(QTreeWidgetItem* item)
+    {
+        QTreeWidgetItem* before = m_tree->currentItem();
+        const HTREEITEM beforeHandle = HandleOf(before);
+        if (item)
+            Delete(item);
+        else
+        {
+            while (m_tree->topLevelItemCount() > 0)
+                Delete(m_tree->topLevelItem(m_tree->topLevelItemCount() - 1));
+        }
+        // The selection moved when the selected item went.
+        QTreeWidgetItem* now = m_tree->currentItem();
+        if (!ItemOf(beforeHandle) && beforeHandle)
+        {
+            NMTREEVIEW info{};
+            info.action = TVC_UNKNOWN;
+            info.itemOld.hItem = beforeHandle;
+            if (now)
+                FillItem(info.itemNew, now);
+            Notify(TVN_SELCHANGED, info.hdr);
+        }
+    }
+
+    // ---- Selection and expansion ----
+
+    void CaretMoved(QTreeWidgetItem* now, QTreeWidgetItem* before)
+    {
+        if (m_silent || now == before)
+            return;
+        const HWND self = Hwnd();
+        const int kind = PendingInputKind(self);
+        const UINT action = kind == 1 ? TVC_BYMOUSE : kind == 2 ? TVC_BYKEYBOARD : TVC_UNKNOWN;
+        NMTREEVIEW info{};
+        info.action = action;
+        FillItem(info.itemOld, before);
+        FillItem(info.itemNew, now);
+        if (Notify(TVN_SELCHANGING, info.hdr) != 0)
+        {
+            if (!FindControl(self))
+                return;
+            // Refused: the caret goes back.
+            m_silent = true;
+            m_tree->setCurrentItem(before);
+            m_silent = false;
+            return;
+        }
+        if (!FindControl(self))
+            return;
+        FillItem(info.itemNew, m_tree->currentItem());
+        Notify(TVN_SELCHANGED, info.hdr);
+    }
+
+    bool SelectCaret(QTreeWidgetItem* item)
+    {
+        if (m_tree->currentItem() == item)
+            return true;
+        for (QTreeWidgetItem* up = item ? item->parent() : nullptr; up; up = up->parent())
+            up->setExpanded(true);
+        m_tree->setCurrentItem(item);
+        if (item)
+            m_tree->scrollToItem(item);
+        return m_tree->currentItem() == item;
+    }
+
+    // Asks the parent (TVN_ITEMEXPANDING: TRUE refuses) and tells it after.
+    bool Expand(QTreeWidgetItem* item, bool expand, bool notify)
+    {
+        const HWND self = Hwnd();
+        NMTREEVIEW info{};
+        info.action = expand ? TVE_EXPAND : TVE_COLLAPSE;
+        if (notify)
+        {
+            FillItem(info.itemNew, item);
+            if (Notify(TVN_ITEMEXPANDING, info.hdr) != 0 || !FindControl(self))
+                return false;
+        }
+        const HTREEITEM handle = HandleOf(item);
+        if (!ItemOf(handle))
+            return false;
+        m_silent = true;
+        item->setExpanded(expand);
+        m_silent = false;
+        if (expand)
+            item->setData(0, kStateRole, item->data(0, kStateRole).toUInt() | TVIS_EXPANDEDONCE);
+        if (notify)
+        {
+            FillItem(info.itemNew, item);
+            Notify(TVN_ITEMEXPANDED, info.hdr);
+        }
+        return true;
+    }
+
+    void UserExpanded(QTreeWidgetItem* item, bool expanded)
+    {
+        if (m_silent)
+            return;
+        // The widget opened it already; the parent may still refuse.
+        m_silent = true;
+        item->setExpanded(!expanded);
+        m_silent = false;
+        Expand(item, expanded, true);
+    }
+
+    bool ExpandMessage(UINT code, QTreeWidgetItem* item)
+    {
+        if (!item)
+            return false;
+        const bool expandedOnce = (item->data(0, kStateRole).toUInt() & TVIS_EXPANDEDONCE) != 0;
+        switch (code & 0x3)
+        {
+        case TVE_EXPAND:
+            if (item->isExpanded())
+                return true;
+            return Expand(item, true, !expandedOnce);
+        case TVE_COLLAPSE:
+            if (code & TVE_COLLAPSERESET)
+            {
+                m_silent = true;
+                item->setExpanded(false);
+                m_silent = false;
+                while (item->childCount() > 0)
+                    Delete(item->child(item->childCount() - 1));
+                item->setData(0, kStateRole, item->data(0, kStateRole).toUInt() & ~TVIS_EXPANDEDONCE);
+                return true;
+            }
+            return Expand(item, false, !expandedOnce);
+        case TVE_TOGGLE:
+            return Expand(item, !item->isExpanded(), !expandedOnce);
+        default:
+            return false;
+        }
+    }
+
+    // ---- Walking ----
+
+    QTreeWidgetItem* NextItem(UINT code, QTreeWidgetItem* item) const
+    {
+        switch (code)
+        {
+        case TVGN_ROOT:
+            return m_tree->topLevelItem(0);
+        case TVGN_NEXT:
+        case TVGN_PREVIOUS: {
+            if (!item)
+                return nullptr;
+            QTreeWidgetItem* parent = item->parent();
+            const int at = IndexIn(parent, item) + (code == TVGN_NEXT ? 1 : -1);
+            return at >= 0 && at < ChildCount(parent) ? ChildAt(parent, at) : nullptr;
+        }
+        case TVGN_PARENT:
+            return item ? item->parent() : nullptr;
+        case TVGN_CHILD:
+            return item ? item->child(0) : m_tree->topLevelItem(0);
+        case TVGN_FIRSTVISIBLE:
+            return m_tree->itemAt(QPoint(2, 2));
+        case TVGN_NEXTVISIBLE:
+            return item ? m_tree->itemBelow(item) : nullptr;
+        case TVGN_PREVIOUSVISIBLE:
+            return item ? m_tree->itemAbove(item) : nullptr;
+        case TVGN_DROPHILITE:
+            return m_dropHilite;
+        case TVGN_CARET:
+            return m_tree->currentItem();
+        case TVGN_LASTVISIBLE: {
+            QTreeWidgetItem* last = m_tree->topLevelItem(m_tree->topLevelItemCount() - 1);
+            while (last && last->isExpanded() && last->childCount() > 0)
+                last = last->child(last->childCount() - 1);
+            return last;
+        }
+        default:
+            return nullptr;
+        }
+    }
+
+    void SortChildren(QTreeWidgetItem* parent, bool recurse,
+                      const std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)>& less)
+    {
+        m_silent = true;
+        QTreeWidgetItem* current = m_tree->currentItem();
+        std::vector<QTreeWidgetItem*> children;
+        while (ChildCount(parent) > 0)
+            children.push_back(parent ? parent->takeChild(0) : m_tree->takeTopLevelItem(0));
+        std::stable_sort(children.begin(), children.end(), less);
+        for (QTreeWidgetItem* child : children)
+        {
+            if (parent)
+                parent->addChild(child);
+            else
+                m_tree->addTopLevelItem(child);
+        }
+        if (current)
+            m_tree->setCurrentItem(current);
+        m_silent = false;
+        if (recurse)
+        {
+            for (QTreeWidgetItem* child : children)
+                SortChildren(child, true, less);
+        }
+    }
+
+    // ---- Label editing ----
+
+    bool BeginEdit(QTreeWidgetItem* item)
+    {
+        if (!item || !(Style() & TVS_EDITLABELS))
+            return false;
+        const CString text = FromQString(item->text(0));
+        NMTVDISPINFO info{};
+        FillItem(info.item, item);
+        info.item.mask |= TVIF_TEXT;
+        info.item.pszText = const_cast<LPSTR>(text.GetString());
+        return Notify(TVN_BEGINLABELEDIT, info.hdr) == 0;
+    }
+
+    bool EndEdit(QTreeWidgetItem* item, const QString* text)
+    {
+        const CString edited = text ? FromQString(*text) : CString();
+        NMTVDISPINFO info{};
+        FillItem(info.item, item);
+        info.item.mask |= TVIF_TEXT;
+        info.item.pszText = text ? const_cast<LPSTR>(edited.GetString()) : nullptr;
+        return Notify(TVN_ENDLABELEDIT, info.hdr) != 0 && text;
+    }
+
+    int CountAll(QTreeWidgetItem* parent) const
+    {
+        int count = 0;
+        for (int i = 0; i < ChildCount(parent); ++i)
+            count += 1 + CountAll(ChildAt(parent, i));
+        return count;
+    }
+
+    QPoint ToClient(const QPoint& inViewport) const
+    {
+        return Host() ? m_tree->viewport()->mapTo(Host(), inViewport) : inViewport;
+    }
+
+    // ---- Messages ----
+
+    bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        switch (message)
+        {
+        case TVM_INSERTITEM:
+            result = lParam
+                         ? reinterpret_cast<LRESULT>(Insert(*reinterpret_cast<const TVINSERTSTRUCT*>(lParam)))
+                         : 0;
+            return true;
+        case TVM_DELETEITEM: {
+            const auto handle = reinterpret_cast<HTREEITEM>(lParam);
+            if (!handle || handle == TVI_ROOT)
+            {
+                DeleteWithCaret(nullptr);
+                result = TRUE;
+                return true;
+            }
+            QTreeWidgetItem* item = ItemOf(handle);
+            if (item)
+                DeleteWithCaret(item);
+            result = item ? TRUE : FALSE;
+            return true;
+        }
+        case TVM_EXPAND:
+            result = ExpandMessage(static_cast<UINT>(wParam), ItemOf(reinterpret_cast<HTREEITEM>(lParam)))
+                         ? TRUE
+                         : FALSE;
+            return true;
+        case TVM_GETNEXTITEM:
+            result = reinterpret_cast<LRESULT>(
+                HandleOf(NextItem(static_cast<UINT>(wParam), ItemOf(reinterpret_cast<HTREEITEM>(lParam)))));
+            return true;
+        case TVM_SELECTITEM: {
+            const auto handle = reinterpret_cast<HTREEITEM>(lParam);
+            QTreeWidgetItem* item = ItemOf(handle);
+            if (handle && !item)
+            {
+                result = FALSE;
+                return true;
+            }
+            switch (wParam)
+            {
+            case TVGN_CARET:
+                result = SelectCaret(item) ? TRUE : FALSE;
+                return true;
+            case TVGN_DROPHILITE:
+                m_dropHilite = item;
+                m_tree->viewport()->update();
+                result = TRUE;
+                return true;
+            case TVGN_FIRSTVISIBLE:
+                if (item)
+                    m_tree->scrollToItem(item, QAbstractItemView::PositionAtTop);
+                result = TRUE;
+                return true;
+            default:
+                result = FALSE;
+                return true;
+            }
+        }
+        case TVM_GETITEM: {
+            auto* tv = reinterpret_cast<TVITEM*>(lParam);
+            QTreeWidgetItem* item = tv ? ItemOf(tv->hItem) : nullptr;
+            if (!item)
+            {
+                result = FALSE;
+                return true;
+            }
+            if ((tv->mask & TVIF_TEXT) && tv->pszText && tv->cchTextMax > 0)
+                CopyTextToBuffer(FromQString(item->text(0)), tv->pszText, tv->cchTextMax);
+            if (tv->mask & TVIF_IMAGE)
+                tv->iImage = item->data(0, kImageRole).toInt();
+            if (tv->mask & TVIF_SELECTEDIMAGE)
+                tv->iSelectedImage = item->data(0, kSelectedImageRole).toInt();
+            if (tv->mask & TVIF_PARAM)
+                tv->lParam = ParamOf(item);
+            if (tv->mask & TVIF_STATE)
+                tv->state = StateOf(item) & tv->stateMask;
+            if (tv->mask & TVIF_CHILDREN)
+                tv->cChildren = item->childCount() > 0                                           ? 1
+                                : item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator ? 1
+                                                                                                 : 0;
+            result = TRUE;
+            return true;
+        }
+        case TVM_SETITEM: {
+            const auto* tv = reinterpret_cast<const TVITEM*>(lParam);
+            QTreeWidgetItem* item = tv ? ItemOf(tv->hItem) : nullptr;
+            if (!item)
+            {
+                result = FALSE;
+                return true;
+            }
+            if (tv->mask & TVIF_TEXT)
+                SetItemText(item, tv->pszText);
+            if (tv->mask & TVIF_IMAGE)
+                item->setData(0, kImageRole, tv->iImage);
+            if (tv->mask & TVIF_SELECTEDIMAGE)
+                item->setData(0, kSelectedImageRole, tv->iSelectedImage);
+            if (tv->mask & TVIF_PARAM)
+                item->setData(0, kParamRole, QVariant::fromValue<qlonglong>(tv->lParam));
+            if (tv->mask & TVIF_STATE)
+                SetStateBits(item, tv->state, tv->stateMask);
+            if (tv->mask & TVIF_CHILDREN)
+                SetChildren(item, tv->cChildren);
+            result = TRUE;
+            return true;
+        }
+        case TVM_GETITEMSTATE:
+            result = static_cast<LRESULT>(StateOf(ItemOf(reinterpret_cast<HTREEITEM>(wParam))) &
+                                          static_cast<UINT>(lParam));
+            return true;
+        case TVM_GETCOUNT:
+            result = CountAll(nullptr);
+            return true;
+        case TVM_GETVISIBLECOUNT: {
+            const int row = std::max(1, QFontMetrics(m_tree->font()).height() + 4);
+            result = m_tree->viewport()->height() / row;
+            return true;
+        }
+        case TVM_ENSUREVISIBLE: {
+            QTreeWidgetItem* item = ItemOf(reinterpret_cast<HTREEITEM>(lParam));
+            if (item)
+            {
+                for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+                {
+                    if (!up->isExpanded())
+                        Expand(up, true, !(up->data(0, kStateRole).toUInt() & TVIS_EXPANDEDONCE));
+                }
+                if (ItemOf(reinterpret_cast<HTREEITEM>(lParam)))
+                    m_tree->scrollToItem(item);
+            }
+            result = item ? TRUE : FALSE;
+            return true;
+        }
+        case TVM_SORTCHILDREN: {
+            const auto handle = reinterpret_cast<HTREEITEM>(lParam);
+            QTreeWidgetItem* parent = ParentItem(handle);
+            if (handle && handle != TVI_ROOT && !parent)
+            {
+                result = FALSE;
+                return true;
+            }
+            SortChildren(parent, wParam != 0, [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+                return FromQString(a->text(0)).CompareNoCase(FromQString(b->text(0))) < 0;
+            });
+            result = TRUE;
+            return true;
+        }
+        case TVM_SORTCHILDRENCB: {
+            const auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
+            QTreeWidgetItem* parent = sort ? ParentItem(sort->hParent) : nullptr;
+            if (!sort || !sort->lpfnCompare || (sort->hParent && sort->hParent != TVI_ROOT && !parent))
+            {
+                result = FALSE;
+                return true;
+            }
+            SortChildren(parent, wParam != 0, [this, sort](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+                return sort->lpfnCompare(ParamOf(a), ParamOf(b), sort->lParam) < 0;
+            });
+            result = TRUE;
+            return true;
+        }
+        case TVM_GETITEMRECT: {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            QTreeWidgetItem* item = rect ? ItemOf(*reinterpret_cast<HTREEITEM*>(rect)) : nullptr;
+            if (!item)
+            {
+                result = FALSE;
+                return true;
+            }
+            QRect r = m_tree->visualItemRect(item);
+            if (!r.isValid() || r.bottom() < 0 || r.top() > m_tree->viewport()->height())
+            {
+                result = FALSE;
+                return true;
+            }
+            if (wParam)
+                r.setWidth(QFontMetrics(m_tree->font()).horizontalAdvance(item->text(0)) + 6);
+            else
+                r = QRect(0, r.top(), m_tree->viewport()->width(), r.height());
+            const QPoint topLeft = ToClient(r.topLeft());
+            *rect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + r.width(), topLeft.y() + r.height()};
+            result = TRUE;
+            return true;
+        }
+        case TVM_HITTEST: {
+            auto* hit = reinterpret_cast<TVHITTESTINFO*>(lParam);
+            if (!hit)
+            {
+                result = 0;
+                return true;
+            }
+            const QPoint point = Host() ? m_tree->viewport()->mapFrom(Host(), QPoint(hit->pt.x, hit->pt.y))
+                                        : QPoint(hit->pt.x, hit->pt.y);
+            QTreeWidgetItem* item = m_tree->itemAt(point);
+            hit->hItem = HandleOf(item);
+            if (!item)
+                hit->flags = point.y() < 0                               ? TVHT_ABOVE
+                             : point.y() >= m_tree->viewport()->height() ? TVHT_BELOW
+                                                                         : TVHT_NOWHERE;
+            else
+            {
+                const QRect r = m_tree->visualItemRect(item);
+                hit->flags = point.x() < r.left() ? TVHT_ONITEMBUTTON : TVHT_ONITEMLABEL;
+            }
+            result = reinterpret_cast<LRESULT>(hit->hItem);
+            return true;
+        }
+        case TVM_GETINDENT:
+            result = m_tree->indentation();
+            return true;
+        case TVM_SETINDENT:
+            m_tree->setIndentation(static_cast<int>(wParam));
+            result = 0;
+            return true;
+        case TVM_SETIMAGELIST: {
+            LPARAM& slot = wParam == TVSIL_STATE ? m_stateImages : m_images;
+            result = slot;
+            slot = lParam;
+            return true;
+        }
+        case TVM_GETIMAGELIST:
+            result = wParam == TVSIL_STATE ? m_stateImages : m_images;
+            return true;
+        case TVM_GETITEMHEIGHT:
+            result = m_tree->topLevelItemCount() > 0
+                         ? m_tree->visualItemRect(m_tree->topLevelItem(0)).height()
+                         : QFontMetrics(m_tree->font()).height() + 4;
+            return true;
+        case TVM_SETITEMHEIGHT:
+            result = QFontMetrics(m_tree->font()).height() + 4;
+            return true;
+        case TVM_EDITLABEL: {
+            QTreeWidgetItem* item = ItemOf(reinterpret_cast<HTREEITEM>(lParam));
+            if (item && (Style() & TVS_EDITLABELS))
+            {
+                m_tree->setFocus();
+                m_tree->scrollToItem(item);
+                m_tree->editItem(item, 0);
+            }
+            result = 0;
+            return true;
+        }
+        case TVM_ENDEDITLABELNOW:
+        case TVM_GETEDITCONTROL:
+            result = 0;
+            return true;
+        case WM_KEYDOWN: {
+            NMTVKEYDOWN key{};
+            key.wVKey = static_cast<WORD>(wParam);
+            Notify(TVN_KEYDOWN, key.hdr);
+            return false;
+        }
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONUP: {
+            const HWND self = Hwnd();
+            ForwardPendingInput(self);
+            if (!FindControl(self))
+                return true;
+            Notify(message == WM_LBUTTONUP ? NM_CLICK : message == WM_RBUTTONUP ? NM_RCLICK : NM_DBLCLK);
+            result = 0;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    LRESULT DialogCode(WPARAM) const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+    void FocusChanged(bool gained) override { Notify(gained ? NM_SETFOCUS : NM_KILLFOCUS); }
+
+    bool PassesKey(UINT vk) const override { return vk != VK_TAB && vk != VK_ESCAPE && vk != VK_RETURN; }
+
+private:
+    QTreeWidget* m_tree = nullptr;
+    std::unordered_map<HTREEITEM, QTreeWidgetItem*> m_items;
+    QTreeWidgetItem* m_dropHilite = nullptr;
+    bool m_silent = false;
+    LPARAM m_images = 0;
+    LPARAM m_stateImages = 0;
+};
+
+std::unique_ptr<ControlState> MakeTreeView(HWND hwnd, const CREATESTRUCT& cs)
+{
+    return std::make_unique<TreeViewState>(hwnd, cs);
+}
+} // namespace
+
+void RegisterTreeViewClass()
+{
+    RegisterControlClass(WC_TREEVIEW, MakeTreeView);
+}
+} // namespace korvo::ui

@@ -1,0 +1,299 @@
+// The recipe catalogue's load of "receipt.dat": the current layout (golden bytes), every older
+// layout it converts, files it refuses, damaged files (nothing half loaded), and the running
+// variant index.
+#include "korvo/core/RecipeCatalogue.h"
+
+#include "korvo/core/FileVersions.h"
+
+#include "platform/base/Path.h"
+
+#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/korvo/core/LogCapture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using korvo::test::ArchiveBytes;
+using korvo::test::Bytes;
+
+namespace
+{
+BOOL Texts(UINT id, CString& out)
+{
+    switch (id)
+    {
+    case 10178:
+        out = "recipes not converted";
+        return TRUE;
+    case 10289:
+        out = "%1 is of a newer version";
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+class RecipeCatalogueTest : public testing::Test
+{
+protected:
+    RecipeCatalogueTest() : m_previousLoader(GetStringLoader())
+    {
+        SetStringLoader(Texts);
+        m_folder = korvo::test::NewTestFolder();
+        m_catalogue.m_showMessage = [this](const CString& text) { m_shown.push_back(text.Str()); };
+    }
+    ~RecipeCatalogueTest() override
+    {
+        SetStringLoader(m_previousLoader);
+        ResetFileVersions();
+    }
+
+    void WriteFile(const Bytes& bytes) { korvo::test::WriteBytes(m_folder + "/receipt.dat", bytes); }
+    BOOL Load() { return m_catalogue.LoadReceiptFile(SystemPath(m_folder)); }
+
+    // "name=path" of every project entry, and "recipe: variant=file, ..." of every recipe.
+    std::vector<std::string> Projects() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < m_catalogue.GetProjectCount(); ++i)
+            out.push_back(m_catalogue.GetProject(i)->m_strName.Str() + "=" +
+                          m_catalogue.GetProject(i)->m_strText.Str());
+        return out;
+    }
+    std::vector<std::string> Recipes() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < m_catalogue.GetRecipeCount(); ++i)
+        {
+            const COneMainGr* recipe = m_catalogue.GetRecipe(i);
+            std::string line = recipe->m_strName.Str() + ":";
+            for (int v = 0; v < recipe->GetVariantCount(); ++v)
+                line += " " + recipe->GetVariant(v)->m_strName.Str() + "=" +
+                        recipe->GetVariant(v)->m_strFile.Str();
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    // A catalogue that holds something before a load that must discard it.
+    void FillCatalogue()
+    {
+        m_catalogue.m_projects.Add(new COneProject("Old", "\\old.KPR"));
+        auto* recipe = new COneMainGr;
+        recipe->m_strName = "Old";
+        m_catalogue.m_recipes.Add(recipe);
+        m_catalogue.m_projectIndex = 0;
+        m_catalogue.m_variantIndex = 0;
+    }
+
+    StringLoader m_previousLoader;
+    std::string m_folder;
+    CRecipeCatalogue m_catalogue;
+    std::vector<std::string> m_shown;
+};
+
+ArchiveBytes Header(const char* version)
+{
+    ArchiveBytes bytes;
+    bytes.U8('K').U8('V').U8('R');
+    for (const char* c = version; *c; ++c)
+        bytes.U8(static_cast<unsigned char>(*c));
+    return std::move(bytes.U8(0));
+}
+
+// Two recipes: "A" with two variants and "B" with three.
+void AddRecipesAB(ArchiveBytes& bytes, bool withProjectFiles = false)
+{
+    bytes.Object("CObArray").Count(2);
+    bytes.Object("COneMainGr").Str("A");
+    if (withProjectFiles)
+        bytes.Str("\\plant\\a.KPR");
+    bytes.Object("CObArray").Count(2);
+    bytes.Object("COneSecGr").Str("a1").Str("\\d\\a1.KDF");
+    bytes.Object("COneSecGr").Str("a2").Str("\\d\\a2.KDF");
+    bytes.Object("COneMainGr").Str("B");
+    if (withProjectFiles)
+        bytes.Str("\\plant\\b.KPR");
+    bytes.Object("CObArray").Count(3);
+    bytes.Object("COneSecGr").Str("b1").Str("\\d\\b1.KDF");
+    bytes.Object("COneSecGr").Str("b2").Str("\\d\\b2.KDF");
+    bytes.Object("COneSecGr").Str("b3").Str("\\d\\b3.KDF");
+}
+} // namespace
+
+TEST_F(RecipeCatalogueTest, Version313HoldsTheProjectListThenTheRecipeList)
+{
+    ArchiveBytes bytes = Header("313");
+    bytes.Object("CObArray").Count(2);
+    bytes.Object("COneProject").Str("Boiler").Str("\\plant\\boiler.KPR");
+    bytes.Object("COneProject").Str("Turbine").Str("\\plant\\turbine.KPR");
+    AddRecipesAB(bytes);
+    // The file as the program writes it, byte for byte: magic, three digits, a zero, then the
+    // object archive with its class records at first use.
+    const Bytes& golden = bytes.Get();
+    ASSERT_EQ(std::string(golden.begin(), golden.begin() + 7), std::string("KVR313\0", 7));
+    ASSERT_EQ(golden[7], 0xFF);
+    ASSERT_EQ(golden[8], 0xFF);
+    WriteFile(golden);
+
+    korvo::test::LogCapture log;
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(Projects(),
+              (std::vector<std::string>{"Boiler=\\plant\\boiler.KPR", "Turbine=\\plant\\turbine.KPR"}));
+    EXPECT_EQ(Recipes(), (std::vector<std::string>{"A: a1=\\d\\a1.KDF a2=\\d\\a2.KDF",
+                                                   "B: b1=\\d\\b1.KDF b2=\\d\\b2.KDF b3=\\d\\b3.KDF"}));
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_TRUE(m_shown.empty());
+    // The project file version is the caller's again.
+    EXPECT_EQ(GetProjectFileVersion(), kProjectFileVersion);
+}
+
+TEST_F(RecipeCatalogueTest, OlderLayoutsAreConverted)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        std::vector<std::string> projects;
+        std::vector<std::string> recipes;
+        bool message;
+    };
+    auto withHeader = [](const char* version, auto fill) {
+        ArchiveBytes bytes = version ? Header(version) : ArchiveBytes();
+        fill(bytes);
+        return bytes.Get();
+    };
+    // Recipes of one variant each (and one without), as files before 232 kept them.
+    auto oneVariantEach = [](ArchiveBytes& b) {
+        b.Object("CObArray").Count(4);
+        b.Object("COneMainGr").Str("Boiler").Object("CObArray").Count(1);
+        b.Object("COneSecGr").Str("v").Str("\\plant\\boiler.KPR");
+        b.Object("COneMainGr").Str("Short").Object("CObArray").Count(1);
+        b.Object("COneSecGr").Str("v").Str("KPR");
+        b.Object("COneMainGr").Str("None").Object("CObArray").Count(0);
+        b.Object("COneMainGr").Str("Wide").Object("CObArray").Count(1);
+        b.Object("COneSecGr").Str("v").Str("\\k\xC5\xAF\xC5\xAF");
+    };
+    const std::vector<std::string> convertedProjects = {"Boiler=\\plant\\boiler.KPR",
+                                                        "Short=", "None=", "Wide=\\k\xC5\xAF\xC5\xAF"};
+    const std::vector<std::string> convertedRecipes = {"Boiler: v=\\plant\\boiler.KDF",
+                                                       "Short: v=", "None:", "Wide: v=\\KDF"};
+    const Case cases[] = {
+        {"no header: version 0", withHeader(nullptr, oneVariantEach), convertedProjects, convertedRecipes,
+         false},
+        {"version 100", withHeader("100", oneVariantEach), convertedProjects, convertedRecipes, false},
+        {"digits below 100 count as 100", withHeader("099", oneVariantEach), convertedProjects,
+         convertedRecipes, false},
+        {"no digits count as 100", withHeader("abc", oneVariantEach), convertedProjects, convertedRecipes,
+         false},
+        {"version 231 with several variants: files cleared",
+         withHeader("231", [](ArchiveBytes& b) { AddRecipesAB(b); }),
+         {},
+         {"A: a1= a2=", "B: b1= b2= b3="},
+         true},
+        {"version 250: a project entry per recipe",
+         withHeader("250", [](ArchiveBytes& b) { AddRecipesAB(b, true); }),
+         {"A=\\plant\\a.KPR", "B=\\plant\\b.KPR"},
+         {"A: a1=\\d\\a1.KDF a2=\\d\\a2.KDF", "B: b1=\\d\\b1.KDF b2=\\d\\b2.KDF b3=\\d\\b3.KDF"},
+         false},
+        {"version 303: the same",
+         withHeader("303", [](ArchiveBytes& b) { AddRecipesAB(b, true); }),
+         {"A=\\plant\\a.KPR", "B=\\plant\\b.KPR"},
+         {"A: a1=\\d\\a1.KDF a2=\\d\\a2.KDF", "B: b1=\\d\\b1.KDF b2=\\d\\b2.KDF b3=\\d\\b3.KDF"},
+         false},
+        {"version 304: the project list first",
+         withHeader("304",
+                    [](ArchiveBytes& b) {
+                        b.Object("CObArray").Count(0);
+                        AddRecipesAB(b);
+                    }),
+         {},
+         {"A: a1=\\d\\a1.KDF a2=\\d\\a2.KDF", "B: b1=\\d\\b1.KDF b2=\\d\\b2.KDF b3=\\d\\b3.KDF"},
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_shown.clear();
+        WriteFile(c.file);
+        korvo::test::LogCapture log;
+        EXPECT_TRUE(Load());
+        EXPECT_EQ(Projects(), c.projects);
+        EXPECT_EQ(Recipes(), c.recipes);
+        EXPECT_EQ(m_shown,
+                  c.message ? std::vector<std::string>{"recipes not converted"} : std::vector<std::string>{});
+        EXPECT_EQ(log.Count(), 0) << log.Text();
+    }
+}
+
+TEST_F(RecipeCatalogueTest, AFileThatCannotBeReadLeavesEmptyListsAndALogLine)
+{
+    ArchiveBytes truncated = Header("313");
+    truncated.Object("CObArray").Count(1).Object("COneProject").Str("P").Str("\\p.KPR");
+    AddRecipesAB(truncated);
+    Bytes cut = truncated.Get();
+    cut.resize(cut.size() - 5);
+
+    ArchiveBytes wrongClass = Header("313");
+    wrongClass.Object("CObArray").Count(1).Object("COneSecGr").Str("P").Str("\\p.KPR");
+    wrongClass.Object("CObArray").Count(0);
+
+    struct Case
+    {
+        const char* name;
+        bool present;
+        Bytes file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"missing", false, {}, "receipt.dat"},
+        {"version 314", true, Header("314").Get(), "receipt.dat is of a newer version"},
+        {"version 999", true, Header("999").Get(), "is of a newer version"},
+        {"cut short", true, cut, "receipt.dat"},
+        {"a variant where a project belongs", true, wrongClass.Get(), "receipt.dat"},
+        {"header only", true, Header("313").Get(), "receipt.dat"},
+        {"empty", true, Bytes{}, "receipt.dat"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::remove((m_folder + "/receipt.dat").c_str());
+        if (c.present)
+            WriteFile(c.file);
+        FillCatalogue();
+        korvo::test::LogCapture log;
+        EXPECT_FALSE(Load());
+        EXPECT_EQ(m_catalogue.GetProjectCount(), 0);
+        EXPECT_EQ(m_catalogue.GetRecipeCount(), 0);
+        EXPECT_EQ(m_catalogue.m_projectIndex, -1);
+        EXPECT_EQ(m_catalogue.m_variantIndex, -1);
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+        EXPECT_EQ(GetProjectFileVersion(), kProjectFileVersion);
+    }
+}
+
+TEST_F(RecipeCatalogueTest, TheRunningVariantIndexCountsTheVariantsOfTheRecipesBefore)
+{
+    ArchiveBytes bytes = Header("313");
+    bytes.Object("CObArray").Count(0);
+    AddRecipesAB(bytes);
+    WriteFile(bytes.Get());
+    ASSERT_TRUE(Load());
+    struct Case
+    {
+        int recipe;
+        int variant;
+        int index;
+    };
+    const Case cases[] = {{0, 0, 0},  {0, 1, 1},   {1, 0, 2},   {1, 2, 4},  {1, 7, 9},
+                          {2, 0, -1}, {-1, 0, -1}, {0, -1, -1}, {-2, 0, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.recipe << "," << c.variant);
+        EXPECT_EQ(m_catalogue.GetVariantIndex(c.recipe, c.variant), c.index);
+    }
+}

@@ -1,0 +1,162 @@
+// The recipe catalogue's records: their stored forms (golden bytes) in the current layout and
+// in the recipe layout of versions 232 to 303, and damaged records.
+#include "korvo/core/RecipeRecords.h"
+
+#include "korvo/core/FileVersions.h"
+
+#include "tests/korvo/core/ArchiveBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using korvo::test::ArchiveBytes;
+using korvo::test::LoadBytes;
+using korvo::test::LoadObjectBytes;
+using korvo::test::StoredBytes;
+using korvo::test::StoredObjectBytes;
+
+namespace
+{
+class RecipeRecordsTest : public testing::Test
+{
+protected:
+    ~RecipeRecordsTest() override { ResetFileVersions(); }
+};
+
+ArchiveBytes RecipeWithTwoVariants()
+{
+    return std::move(ArchiveBytes()
+                         .Object("COneMainGr")
+                         .Str("Summer")
+                         .Object("CObArray")
+                         .Count(2)
+                         .Object("COneSecGr")
+                         .Str("Low")
+                         .Str("\\data\\00000.KDF")
+                         .Object("COneSecGr")
+                         .Str("High")
+                         .Str("\\data\\00001.KDF"));
+}
+} // namespace
+
+TEST_F(RecipeRecordsTest, AProjectEntryAndAVariantAreTheirTwoTexts)
+{
+    COneProject project("Boiler house", "\\plant\\boiler.KPR");
+    EXPECT_EQ(StoredObjectBytes(&project),
+              ArchiveBytes().Object("COneProject").Str("Boiler house").Str("\\plant\\boiler.KPR").Get());
+    COneSecGr variant("Low", "\\data\\00000.KDF");
+    EXPECT_EQ(StoredBytes(variant), ArchiveBytes().Str("Low").Str("\\data\\00000.KDF").Get());
+
+    COneProject back;
+    LoadBytes(back, ArchiveBytes().Str("K\xC3\xB6tel").Str("").Get());
+    EXPECT_EQ(back.m_strName, "K\xC3\xB6tel");
+    EXPECT_TRUE(back.m_strText.IsEmpty());
+}
+
+TEST_F(RecipeRecordsTest, ARecipeIsItsNameAndItsVariantArray)
+{
+    COneMainGr recipe;
+    recipe.m_strName = "Summer";
+    recipe.AddVariant(new COneSecGr("Low", "\\data\\00000.KDF"));
+    recipe.AddVariant(new COneSecGr("High", "\\data\\00001.KDF"));
+    EXPECT_EQ(StoredObjectBytes(&recipe), RecipeWithTwoVariants().Get());
+
+    COneMainGr empty;
+    EXPECT_EQ(StoredBytes(empty), ArchiveBytes().Str("").Object("CObArray").Count(0).Get());
+
+    std::unique_ptr<CObject> object(LoadObjectBytes(RecipeWithTwoVariants().Get()));
+    auto* read = dynamic_cast<COneMainGr*>(object.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_strName, "Summer");
+    ASSERT_EQ(read->GetVariantCount(), 2);
+    EXPECT_EQ(read->GetVariant(1)->m_strName, "High");
+    EXPECT_EQ(read->GetVariant(1)->m_strFile, "\\data\\00001.KDF");
+}
+
+TEST_F(RecipeRecordsTest, RecipesOfVersions232To303CarryTheirProjectFile)
+{
+    struct Case
+    {
+        int version;
+        bool withProject;
+    };
+    for (const Case c :
+         {Case{231, false}, Case{232, true}, Case{303, true}, Case{304, false}, Case{313, false}})
+    {
+        SCOPED_TRACE(c.version);
+        SetProjectFileVersion(c.version);
+        ArchiveBytes bytes;
+        bytes.Str("Winter");
+        if (c.withProject)
+            bytes.Str("\\plant\\winter.KPR");
+        bytes.Object("CObArray").Count(1).Object("COneSecGr").Str("Only").Str("\\data\\w.KDF");
+
+        CObArray projects;
+        {
+            CRecipeProjectListScope scope(projects);
+            COneMainGr recipe;
+            LoadBytes(recipe, bytes.Get());
+            EXPECT_EQ(recipe.m_strName, "Winter");
+            ASSERT_EQ(recipe.GetVariantCount(), 1);
+            EXPECT_EQ(recipe.GetVariant(0)->m_strFile, "\\data\\w.KDF");
+        }
+        ASSERT_EQ(projects.GetSize(), c.withProject ? 1 : 0);
+        if (c.withProject)
+        {
+            auto* project = static_cast<COneProject*>(projects.GetAt(0));
+            EXPECT_EQ(project->m_strName, "Winter");
+            EXPECT_EQ(project->m_strText, "\\plant\\winter.KPR");
+        }
+        DeleteOwnedRecords(projects);
+    }
+    // Without a list to receive it the entry is dropped.
+    SetProjectFileVersion(250);
+    COneMainGr recipe;
+    LoadBytes(recipe, ArchiveBytes().Str("A").Str("\\a.KPR").Object("CObArray").Count(0).Get());
+    EXPECT_EQ(CRecipeProjectListScope::Current(), nullptr);
+}
+
+TEST_F(RecipeRecordsTest, DamagedRecordsAreArchiveErrors)
+{
+    struct Case
+    {
+        const char* name;
+        korvo::test::Bytes bytes;
+        int cause;
+    };
+    ArchiveBytes backReference;
+    backReference.Str("R").Object("CObArray").Count(2).Object("COneSecGr").Str("a").Str("b");
+    backReference.BackReference(backReference.LastObjectIndex());
+    const Case cases[] = {
+        {"a project where a variant belongs",
+         ArchiveBytes().Str("R").Object("CObArray").Count(1).Object("COneProject").Str("a").Str("b").Get(),
+         CArchiveException::badClass},
+        {"a variant read twice", backReference.Get(), CArchiveException::badIndex},
+        {"no variant array", ArchiveBytes().Str("R").Null().Get(), CArchiveException::badIndex},
+        {"a name that is not UTF-8", ArchiveBytes().Str("\xC3").Object("CObArray").Count(0).Get(),
+         CArchiveException::generic},
+        {"a file that is not UTF-8",
+         ArchiveBytes().Str("R").Object("CObArray").Count(1).Object("COneSecGr").Str("a").Str("\xFF").Get(),
+         CArchiveException::generic},
+        {"cut short",
+         ArchiveBytes().Str("R").Object("CObArray").Count(3).Object("COneSecGr").Str("a").Str("b").Get(),
+         CArchiveException::endOfFile},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        COneMainGr recipe;
+        try
+        {
+            LoadBytes(recipe, c.bytes);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_EQ(e.m_cause, c.cause);
+        }
+        // What was read whole stays with the recipe, which frees it.
+        EXPECT_LE(recipe.GetVariantCount(), 1);
+    }
+}

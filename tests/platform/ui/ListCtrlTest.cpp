@@ -1,0 +1,247 @@
+// The list control in report view: columns, items and subitems, states with LVN_ITEMCHANGED
+// for the program's and the user's changes, walking, finding and sorting, notifications of
+// clicks, keys, column clicks and deletions, and label editing that the parent may refuse.
+#include "platform/ui/ListCtrl.h"
+
+#include "tests/platform/ui/DialogFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+using namespace korvo::test;
+
+namespace list_ctrl_test
+{
+struct ListFixture
+{
+    CNotifyLog parent;
+    CListCtrl list;
+    std::vector<NMLISTVIEW> changes;
+
+    explicit ListFixture(DWORD style = 0)
+    {
+        EXPECT_TRUE(parent.Make());
+        EXPECT_TRUE(list.Create(style | LVS_REPORT | WS_VISIBLE | WS_BORDER | WS_TABSTOP,
+                                CRect(5, 5, 395, 295), &parent, 80));
+        parent.seeNotify = [this](NMHDR* header) {
+            if (header->code == LVN_ITEMCHANGED)
+                changes.push_back(*reinterpret_cast<NMLISTVIEW*>(header));
+        };
+        list.InsertColumn(0, "Name", LVCFMT_LEFT, 150);
+        list.InsertColumn(1, "Value", LVCFMT_RIGHT, 80);
+        const char* names[] = {"pump", "valve", "tank", "motor"};
+        for (int i = 0; i < 4; ++i)
+        {
+            list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, names[i], 0, 0, 0, 10 * (i + 1));
+            list.SetItemText(i, 1, std::to_string(i * 3).c_str());
+        }
+        parent.entries.clear();
+    }
+
+    QTreeWidget* Widget() const { return static_cast<QTreeWidget*>(InnerOf(list.m_hWnd)); }
+
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTreeWidget* tree = Widget();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers,
+                          tree->visualItemRect(tree->topLevelItem(row)).center());
+    }
+};
+
+TEST(ListCtrlTest, ColumnsItemsAndSubitems)
+{
+    ListFixture f;
+    EXPECT_EQ(f.list.GetItemCount(), 4);
+    EXPECT_EQ(f.list.GetColumnWidth(0), 150);
+    EXPECT_EQ(f.list.GetColumnWidth(1), 80);
+    EXPECT_EQ(f.list.GetItemText(1, 0), "valve");
+    EXPECT_EQ(f.list.GetItemText(2, 1), "6");
+    EXPECT_EQ(f.list.GetItemData(3), 40u);
+    EXPECT_EQ(f.Widget()->topLevelItem(0)->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(f.Widget()->headerItem()->text(1), "Value");
+    LVCOLUMN column{};
+    char heading[16] = {};
+    column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+    column.pszText = heading;
+    column.cchTextMax = sizeof heading;
+    ASSERT_TRUE(f.list.GetColumn(1, &column));
+    EXPECT_STREQ(heading, "Value");
+    EXPECT_EQ(column.fmt, LVCFMT_RIGHT);
+    EXPECT_EQ(column.cx, 80);
+    // A column in between moves the texts after it along.
+    EXPECT_EQ(f.list.InsertColumn(1, "Unit", LVCFMT_CENTER, 40), 1);
+    EXPECT_EQ(f.list.GetItemText(2, 2), "6");
+    EXPECT_EQ(f.list.GetItemText(2, 1), "");
+    EXPECT_TRUE(f.list.DeleteColumn(1));
+    EXPECT_EQ(f.list.GetItemText(2, 1), "6");
+    EXPECT_EQ(f.list.GetColumnWidth(1), 80);
+    // Beyond the end an item is appended; a subitem beyond the columns is refused.
+    EXPECT_EQ(f.list.InsertItem(99, "heater"), 4);
+    EXPECT_FALSE(f.list.SetItemText(4, 5, "x"));
+    f.list.SetColumnWidth(0, LVSCW_AUTOSIZE);
+    EXPECT_LT(f.list.GetColumnWidth(0), 150);
+    EXPECT_GT(f.list.GetColumnWidth(0), 20);
+    RECT row{};
+    ASSERT_TRUE(f.list.GetItemRect(1, &row, LVIR_BOUNDS));
+    EXPECT_EQ(f.list.HitTest(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2)), 1);
+    EXPECT_EQ(f.list.HitTest(CPoint(5, 280)), -1);
+}
+
+TEST(ListCtrlTest, StatesChangeByProgramAndUserAndAreToldOnce)
+{
+    ListFixture f(LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+    f.list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_EQ(f.changes.size(), 1u);
+    EXPECT_EQ(f.changes[0].iItem, 1);
+    EXPECT_EQ(f.changes[0].uOldState, 0u);
+    EXPECT_EQ(f.changes[0].uNewState, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(f.changes[0].uChanged, LVIF_STATE);
+    EXPECT_EQ(f.changes[0].lParam, 20);
+    EXPECT_EQ(f.list.GetItemState(1, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_FOCUSED), 1);
+    EXPECT_EQ(f.list.GetSelectedCount(), 1u);
+    f.changes.clear();
+    // The user clicks another row: the old one loses its states before the new one gains them.
+    f.ClickRow(3);
+    ASSERT_EQ(f.changes.size(), 2u);
+    EXPECT_EQ(f.changes[0].iItem, 1);
+    EXPECT_EQ(f.changes[0].uNewState, 0u);
+    EXPECT_EQ(f.changes[1].iItem, 3);
+    EXPECT_EQ(f.changes[1].uNewState, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(f.parent.Count(WM_NOTIFY, NM_CLICK), 1);
+    // Arrow keys move it; LVN_KEYDOWN comes first.
+    f.changes.clear();
+    PressKey(Qt::Key_Up);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(f.parent.Count(WM_NOTIFY, LVN_KEYDOWN), 1);
+    // Other state bits are kept beside the selection.
+    f.list.SetItemState(0, LVIS_CUT, LVIS_CUT);
+    EXPECT_EQ(f.list.GetItemState(0, LVIS_CUT | LVIS_SELECTED), LVIS_CUT);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_CUT), 0);
+    // All items at once, with index -1.
+    f.list.SetItemState(-1, 0, LVIS_SELECTED);
+    EXPECT_EQ(f.list.GetSelectedCount(), 0u);
+}
+
+int CALLBACK_ByDataDescending(LPARAM a, LPARAM b, LPARAM sort)
+{
+    EXPECT_EQ(sort, 7);
+    return a < b ? 1 : a > b ? -1 : 0;
+}
+
+TEST(ListCtrlTest, SortingFindingAndDeleting)
+{
+    ListFixture f;
+    f.list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    f.changes.clear();
+    ASSERT_TRUE(f.list.SortItems(CALLBACK_ByDataDescending, 7));
+    std::vector<std::string> order;
+    for (int i = 0; i < f.list.GetItemCount(); ++i)
+        order.push_back(f.list.GetItemText(i, 0).Str());
+    EXPECT_EQ(order, (std::vector<std::string>{"motor", "tank", "valve", "pump"}));
+    // The selection went along with its item, and sorting told nothing.
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_TRUE(f.changes.empty());
+
+    LVFINDINFO find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = 10;
+    EXPECT_EQ(f.list.FindItem(&find), 3);
+    find.flags = LVFI_STRING;
+    find.psz = "TANK";
+    EXPECT_EQ(f.list.FindItem(&find), 1);
+    find.flags = LVFI_STRING | LVFI_PARTIAL;
+    find.psz = "m";
+    EXPECT_EQ(f.list.FindItem(&find), 0);
+    EXPECT_EQ(f.list.FindItem(&find, 0), -1);
+    find.flags |= LVFI_WRAP;
+    EXPECT_EQ(f.list.FindItem(&find, 0), 0);
+
+    f.parent.entries.clear();
+    EXPECT_TRUE(f.list.DeleteItem(0));
+    EXPECT_FALSE(f.list.DeleteItem(9));
+    EXPECT_EQ(f.parent.Codes(WM_NOTIFY, 80), std::vector<UINT>{LVN_DELETEITEM});
+    f.parent.entries.clear();
+    // The parent that answers TRUE to LVN_DELETEALLITEMS is told of no single item.
+    f.parent.answer = [](NMHDR* header) { return header->code == LVN_DELETEALLITEMS ? 1 : 0; };
+    EXPECT_TRUE(f.list.DeleteAllItems());
+    EXPECT_EQ(f.list.GetItemCount(), 0);
+    EXPECT_EQ(f.parent.Codes(WM_NOTIFY, 80), std::vector<UINT>{LVN_DELETEALLITEMS});
+}
+
+TEST(ListCtrlTest, ColumnClicksAndDoubleClicksAreTold)
+{
+    ListFixture f;
+    std::vector<int> columns;
+    std::vector<int> activated;
+    f.parent.seeNotify = [&](NMHDR* header) {
+        if (header->code == LVN_COLUMNCLICK)
+            columns.push_back(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+        if (header->code == NM_DBLCLK)
+            activated.push_back(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
+    };
+    QHeaderView* header = f.Widget()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    EXPECT_EQ(columns, std::vector<int>{1});
+    QTreeWidget* tree = f.Widget();
+    DoubleClick(tree->viewport(), tree->visualItemRect(tree->topLevelItem(2)).center());
+    EXPECT_EQ(activated, std::vector<int>{2});
+}
+
+TEST(ListCtrlTest, LabelEditingAsksTheParentBeforeAndAfter)
+{
+    ListFixture f(LVS_EDITLABELS);
+    struct Case
+    {
+        bool refuseBegin;
+        bool acceptEnd;
+        const char* typed;
+        const char* result;
+    };
+    const Case cases[] = {
+        {true, true, "x", "pump"},
+        {false, false, "pumps", "pump"},
+        {false, true, "pumps", "pumps"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        CString ended;
+        bool endSeen = false;
+        f.parent.answer = [&](NMHDR* header) -> LRESULT {
+            auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+            if (header->code == LVN_BEGINLABELEDIT)
+                return c.refuseBegin ? 1 : 0;
+            if (header->code == LVN_ENDLABELEDIT)
+            {
+                endSeen = true;
+                ended = info->item.pszText ? info->item.pszText : "(cancelled)";
+                return c.acceptEnd ? 1 : 0;
+            }
+            return 0;
+        };
+        f.list.EditLabel(0);
+        auto* editor = f.Widget()->findChild<QLineEdit*>();
+        if (c.refuseBegin)
+        {
+            EXPECT_EQ(editor, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, c.typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            AfxPumpWaitingMessages();
+            EXPECT_TRUE(endSeen);
+            EXPECT_EQ(ended, c.typed);
+        }
+        EXPECT_EQ(f.list.GetItemText(0, 0), c.result);
+    }
+}
+} // namespace list_ctrl_test

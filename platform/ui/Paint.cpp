@@ -10,6 +10,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/GdiData.h"
+#include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -40,7 +41,7 @@ WindowRecord* PaintRecord(HWND hwnd)
 
 QRect ClientArea(const WindowRecord& record)
 {
-    return record.widget ? record.widget->rect() : QRect();
+    return record.widget ? QRect(QPoint(0, 0), ClientSize(record)) : QRect();
 }
 
 QRect ToQRect(const RECT& rect)
@@ -73,7 +74,9 @@ void Invalidate(HWND hwnd, const QRegion& area, bool erase)
 
 void Validate(WindowRecord& record, const QRegion& area, bool all)
 {
+    // What lies outside the client area (left there when the window shrank) is nobody's to paint.
     record.update -= area;
+    record.update &= ClientArea(record);
     if (all || record.update.isEmpty())
         record.erase = false;
     ++record.validations;
@@ -250,7 +253,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
             const WindowRecord* c = FindWindowRecord(child);
             if (!c || !c->widget)
                 continue;
-            const QRegion childArea = area.translated(-c->widget->pos()) & c->widget->rect();
+            const QRegion childArea =
+                area.translated(-ClientOriginInParent(*c)) & QRect(QPoint(0, 0), ClientSize(*c));
             if (childArea.isEmpty())
                 continue;
             const QRect box = childArea.boundingRect();

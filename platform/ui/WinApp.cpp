@@ -16,6 +16,8 @@
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
 END_MESSAGE_MAP()
 
 namespace
@@ -54,6 +56,7 @@ CWinApp::CWinApp(LPCSTR appName) : m_appName(appName ? CString(appName) : Progra
 
 CWinApp::~CWinApp()
 {
+    ReleaseDocumentParts();
     if (g_app == this)
         g_app = m_previousApp;
 }
@@ -147,6 +150,9 @@ BOOL CWinApp::IsIdleMessage(MSG* msg)
 
 int CWinApp::ExitInstance()
 {
+    // The recent-file list goes back to the profile it came from.
+    if (m_pRecentFileList)
+        SaveStdProfileSettings();
     return static_cast<int>(static_cast<INT_PTR>(m_msgCur.wParam));
 }
 

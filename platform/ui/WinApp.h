@@ -10,6 +10,13 @@
 
 class CWnd;
 class CException;
+class CDocManager;
+class CDocTemplate;
+class CDocument;
+class CPrintDialog;
+class CRecentFileList;
+struct tagPD;
+using PRINTDLG = tagPD;
 
 // A thread of the platform (the user-interface thread) that is also a command target, so
 // that commands routed to the application reach its message map.
@@ -51,6 +58,58 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo) override;
     virtual CWnd* GetMainWnd();
 
+    // ---- Documents (WinAppDocuments.cpp) ----
+    // The application owns its templates from now on.
+    void AddDocTemplate(CDocTemplate* docTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& position) const;
+    // Opens the file with the template that suits it best (or activates it when it is open).
+    virtual CDocument* OpenDocumentFile(LPCSTR fileName);
+    virtual void AddToRecentFileList(LPCSTR path);
+    virtual BOOL SaveAllModified();
+    virtual void CloseAllDocuments(BOOL endSession);
+    int GetOpenDocumentCount() const;
+    // The file name prompt of the open and save-as commands; FALSE when cancelled.
+    virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+                                  CDocTemplate* docTemplate);
+    // New document: with several templates the user chooses one.
+    void OnFileNew();
+    void OnFileOpen();
+    // ID_FILE_MRU_FILE1..16: opens that entry; one that cannot be opened leaves the list.
+    virtual BOOL OnOpenRecentFile(UINT id);
+    void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
+    // The recent-file list of nMaxMRU entries (0: none) from the profile: section
+    // "Recent File List", entries "File1".."File<n>"; written back by SaveStdProfileSettings.
+    void LoadStdProfileSettings(UINT maxMRU = 4);
+    void SaveStdProfileSettings();
+
+    // ---- Printer set-up (WinAppDocuments.cpp) ----
+    void OnFilePrintSetup();
+    // Runs the dialog with the application's DEVMODE and DEVNAMES; on OK keeps the dialog's.
+    virtual int DoPrintDialog(CPrintDialog* dialog);
+    // The default printer's settings when the application has none (or always with force).
+    void UpdatePrinterSelection(BOOL forceDefaults);
+    BOOL GetPrinterDeviceDefaults(PRINTDLG* printDialog);
+    // The application takes the blocks (and frees its old ones with freeOld).
+    void SelectPrinter(HGLOBAL devNames, HGLOBAL devMode, BOOL freeOld = TRUE);
+    HGLOBAL m_hDevMode = nullptr;
+    HGLOBAL m_hDevNames = nullptr;
+
+    // ---- Profile (WinAppProfile.cpp) ----
+    // With a registry key the profile is HKEY_CURRENT_USER\Software\<key>\<profile name>,
+    // else the INI file m_pszProfileName (the program's name + ".ini" when null).
+    void SetRegistryKey(LPCSTR registryKey);
+    HKEY GetAppRegistryKey();
+    HKEY GetSectionKey(LPCSTR section);
+    UINT GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue);
+    BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
+    CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue = nullptr);
+    // A null value deletes the entry; a null entry deletes the section.
+    BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
+
+    CDocManager* m_pDocManager = nullptr;
+    CRecentFileList* m_pRecentFileList = nullptr;
+
     CWnd* m_pMainWnd = nullptr;
     int m_nCmdShow = 1; // SW_SHOWNORMAL
     LPCSTR m_pszAppName = nullptr;
@@ -65,7 +124,12 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The templates, the recent-file list and the printer blocks go (WinAppDocuments.cpp).
+    void ReleaseDocumentParts();
+
     CString m_appName;
+    CString m_registryKey;
+    CString m_defaultProfileName;
     POINT m_lastMousePoint{-1, -1};
     UINT m_lastMouseMessage = 0;
     CWinApp* m_previousApp = nullptr;

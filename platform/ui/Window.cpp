@@ -11,6 +11,9 @@
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/MdiClient.h"
+#include "platform/ui/qt/MenuBar.h"
+#include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -74,7 +77,7 @@ QRect WindowRectInParent(const WindowRecord& record)
     if (!widget)
         return QRect();
     if (IsChildStyle(record))
-        return widget->geometry();
+        return widget->geometry().translated(-ParentClientOffset(record));
     return widget->frameGeometry();
 }
 
@@ -86,7 +89,7 @@ void SetWindowRectInParent(WindowRecord& record, const QRect& rect)
     const QSize size(std::max(0, rect.width()), std::max(0, rect.height()));
     if (IsChildStyle(record))
     {
-        widget->setGeometry(QRect(rect.topLeft(), size));
+        widget->setGeometry(QRect(rect.topLeft() + ParentClientOffset(record), size));
         return;
     }
     const QMargins m = FrameMargins(*widget);
@@ -99,15 +102,18 @@ void SetWindowRectInParent(WindowRecord& record, const QRect& rect)
 // window): what WM_MOVE tells.
 QPoint ClientOrigin(const WindowRecord& record)
 {
-    if (!record.widget)
-        return QPoint();
-    return IsChildStyle(record) ? record.widget->pos() : record.widget->geometry().topLeft();
+    return ClientOriginInParent(record);
 }
 
 UINT SizeTypeOf(const WindowRecord& record)
 {
     if (!record.widget)
         return SIZE_RESTORED;
+    // A child is minimised or maximised by its parent (an MDI client), as its style says.
+    if (IsChildStyle(record))
+        return (record.style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+               : (record.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                              : SIZE_RESTORED;
     if (record.widget->isMinimized())
         return SIZE_MINIMIZED;
     if (record.widget->isMaximized())
@@ -258,7 +264,7 @@ void ReportGeometry(HWND hwnd, UINT extraFlags)
     if (!record || !record->widget || record->destroying)
         return;
     const QRect rect = WindowRectInParent(*record);
-    const QSize clientNow = record->widget->size();
+    const QSize clientNow = ClientSize(*record);
     const UINT sizeType = SizeTypeOf(*record);
     const QSize oldClient =
         record->surface && record->surface->Image() ? record->surface->Image()->size() : QSize();
@@ -285,7 +291,7 @@ void ReportGeometry(HWND hwnd, UINT extraFlags)
 
     if (!(flags & SWP_NOSIZE))
     {
-        const QSize client = record->widget->size();
+        const QSize client = ClientSize(*record);
         QColor fill(Qt::white);
         WindowBackgroundColour(*record, fill);
         if (record->surface)
@@ -342,6 +348,11 @@ void FinishWindow(HWND hwnd)
     if (g_capture == hwnd)
         g_capture = nullptr;
     std::erase(g_zOrder, hwnd);
+    // A window's menu goes with it.
+    DetachWindowMenu(hwnd, true);
+    record = FindWindowRecord(hwnd);
+    if (!record)
+        return;
     ReleaseWindowObject(*record);
     record->surface.reset();
     if (record->widget)
@@ -514,6 +525,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         widget->winId();
     }
     SetWindowRectInParent(record, QRect(x, y, width, height));
+    // A top-level window's menu is there before it hears of its creation, as its client area
+    // lies below it.
+    if (!child && menu)
+        AttachWindowMenu(hwnd, menu);
+    else if (child && (exStyle & WS_EX_MDICHILD))
+        AttachMdiChildDecoration(hwnd);
 
     CREATESTRUCT cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                     windowName, className, exStyle};
@@ -543,7 +560,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     created->created = true;
     created->reported = true;
     created->reportedRect = WindowRectInParent(*created);
-    created->reportedClient = created->widget ? created->widget->size() : QSize();
+    created->reportedClient = ClientSize(*created);
     created->reportedOrigin = ClientOrigin(*created);
     created->reportedSizeType = SIZE_RESTORED;
     if (!child && created->widget)
@@ -705,6 +722,9 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
         widget->activateWindow();
         RaiseInZOrder(hwnd);
     }
+    // An MDI child is minimised, maximised and restored by its client.
+    if (!topLevel && ::IsWindow(hwnd) && (record->exStyle & WS_EX_MDICHILD))
+        MdiShowChild(hwnd, showCommand);
     if (::IsWindow(hwnd))
         WidgetGeometryChanged(hwnd);
     return wasVisible ? TRUE : FALSE;
@@ -724,12 +744,16 @@ BOOL IsWindowVisible(HWND hwnd)
 BOOL IsIconic(HWND hwnd)
 {
     const WindowRecord* record = FindWindowRecord(hwnd);
+    if (record && IsChildStyle(*record))
+        return (record->style & WS_MINIMIZE) ? TRUE : FALSE;
     return record && record->widget && record->widget->isMinimized() ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd)
 {
     const WindowRecord* record = FindWindowRecord(hwnd);
+    if (record && IsChildStyle(*record))
+        return (record->style & WS_MAXIMIZE) ? TRUE : FALSE;
     return record && record->widget && record->widget->isMaximized() ? TRUE : FALSE;
 }
 
@@ -838,15 +862,18 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     placement->flags = 0;
     if (!(record->style & WS_VISIBLE))
         placement->showCmd = SW_HIDE;
-    else if (widget->isMinimized())
+    else if (::IsIconic(hwnd))
         placement->showCmd = SW_SHOWMINIMIZED;
-    else if (widget->isMaximized())
+    else if (::IsZoomed(hwnd))
         placement->showCmd = SW_SHOWMAXIMIZED;
     else
         placement->showCmd = SW_SHOWNORMAL;
     placement->ptMinPosition = POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
-    QRect normal = IsChildStyle(*record) ? widget->geometry() : widget->normalGeometry();
+    QRect normal = IsChildStyle(*record) ? WindowRectInParent(*record) : widget->normalGeometry();
+    // A minimised or maximised child keeps the place it goes back to.
+    if (IsChildStyle(*record) && (::IsIconic(hwnd) || ::IsZoomed(hwnd)) && record->restoreRect.isValid())
+        normal = record->restoreRect;
     if (!normal.isValid())
         normal = WindowRectInParent(*record);
     else if (!IsChildStyle(*record))
@@ -908,7 +935,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
     WindowRecord* record = UiRecord(hwnd);
     if (!record || !record->widget)
         return FALSE;
-    *rect = RECT{0, 0, record->widget->width(), record->widget->height()};
+    const QSize client = ClientSize(*record);
+    *rect = RECT{0, 0, client.width(), client.height()};
     return TRUE;
 }
 
@@ -921,7 +949,7 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point)
     WindowRecord* record = UiRecord(hwnd);
     if (!record || !record->widget)
         return FALSE;
-    const QPoint p = record->widget->mapToGlobal(QPoint(point->x, point->y));
+    const QPoint p = record->widget->mapToGlobal(QPoint(point->x, point->y) + ClientOffset(*record));
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
@@ -935,7 +963,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point)
     WindowRecord* record = UiRecord(hwnd);
     if (!record || !record->widget)
         return FALSE;
-    const QPoint p = record->widget->mapFromGlobal(QPoint(point->x, point->y));
+    const QPoint p = record->widget->mapFromGlobal(QPoint(point->x, point->y)) - ClientOffset(*record);
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
@@ -1060,7 +1088,8 @@ HWND SetParent(HWND hwnd, HWND newParent)
     }
     const HWND old = IsChildStyle(*record) ? record->parent : nullptr;
     const bool visible = (record->style & WS_VISIBLE) != 0;
-    const QPoint pos = record->widget->pos();
+    // The position in the old parent's client coordinates stays the position in the new one's.
+    const QPoint pos = record->widget->pos() - ParentClientOffset(*record);
     if (parentRecord)
     {
         record->widget->setParent(parentRecord->widget, Qt::Widget);
@@ -1074,7 +1103,7 @@ HWND SetParent(HWND hwnd, HWND newParent)
         if (std::find(g_zOrder.begin(), g_zOrder.end(), hwnd) == g_zOrder.end())
             g_zOrder.insert(g_zOrder.begin(), hwnd);
     }
-    record->widget->move(pos);
+    record->widget->move(pos + ParentClientOffset(*record));
     // The toolkit hides a widget that changes parents.
     if (visible)
         record->widget->show();
@@ -1250,10 +1279,10 @@ HWND ChildWindowFromPoint(HWND parent, POINT point)
     for (HWND child : ChildrenOf(parent))
     {
         const WindowRecord* c = FindWindowRecord(child);
-        if (c && c->widget && c->widget->geometry().contains(QPoint(point.x, point.y)))
+        if (c && c->widget && WindowRectInParent(*c).contains(QPoint(point.x, point.y)))
             return child;
     }
-    return record->widget->rect().contains(QPoint(point.x, point.y)) ? parent : nullptr;
+    return QRect(QPoint(0, 0), ClientSize(*record)).contains(QPoint(point.x, point.y)) ? parent : nullptr;
 }
 
 HWND GetDesktopWindow()

@@ -10,6 +10,7 @@
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -310,9 +311,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!position || !record->widget)
             return 0;
-        const QSize client = record->widget->size();
-        const QPoint origin =
-            IsChildWindow(*record) ? record->widget->pos() : record->widget->geometry().topLeft();
+        const QSize client = ClientSize(*record);
+        const QPoint origin = ClientOriginInParent(*record);
         const UINT sizeType = record->reportedSizeType;
         if (!(position->flags & SWP_NOSIZE))
             ::SendMessage(hwnd, WM_SIZE, sizeType, MAKELPARAM(client.width(), client.height()));

@@ -15,6 +15,8 @@ class CDC;
 class CRgn;
 class CScrollBar;
 class CMenu;
+class CFrameWnd;
+struct SCROLLINFO;
 class CFont;
 class CDataExchange;
 
@@ -193,6 +195,31 @@ public:
     int RunModalLoop(DWORD flags = 0);
     virtual BOOL ContinueModal();
     virtual void EndModalLoop(int result);
+
+    // ---- Frames, menus, scroll bars and the clipboard (FrameWnd.cpp, Menu.cpp,
+    // WindowScrollBars.cpp, Clipboard.cpp) ----
+    // The frame window above this one (an MDI child before its MDI frame), or null.
+    CFrameWnd* GetParentFrame() const;
+    // The top-level frame above or of this window, or null.
+    CFrameWnd* GetTopLevelFrame() const;
+    // The window's menu bar (a temporary object), or null.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* menu);
+    void DrawMenuBar();
+    int SetScrollPos(int bar, int position, BOOL redraw = TRUE);
+    int GetScrollPos(int bar) const;
+    void SetScrollRange(int bar, int minimum, int maximum, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, LPINT minimum, LPINT maximum) const;
+    BOOL SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = 0x17);
+    // The largest position of the bar (the range's end less the page).
+    int GetScrollLimit(int bar);
+    void ShowScrollBar(UINT bar, BOOL show = TRUE);
+    void EnableScrollBarCtrl(int bar, BOOL enable = TRUE);
+    void ScrollWindow(int dx, int dy, LPCRECT scroll = nullptr, LPCRECT clip = nullptr);
+    // A scroll bar control that stands in for the window's own bar: none here.
+    virtual CScrollBar* GetScrollBarCtrl(int bar) const;
+    BOOL OpenClipboard();
 
     // ---- Command state of child controls ----
     // Runs the update handlers of target for every child that has an id (CCmdUI with

@@ -3,6 +3,7 @@
 #include "platform/ui/qt/WindowRecord.h"
 
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/WindowSurface.h"
 #include "platform/ui/qt/WindowWidget.h"
 

@@ -22,6 +22,7 @@ namespace korvo::ui
 {
 class WindowWidget;
 class WindowSurface;
+class NonClientPart;
 
 struct WindowClassRecord
 {
@@ -65,6 +66,14 @@ struct WindowRecord
     // nothing has its region taken as painted, or it would be asked forever.
     std::uint64_t validations = 0;
     std::unique_ptr<WindowSurface> surface;
+
+    // Where a minimised or maximised child (an MDI child) goes back to, in its parent's client
+    // coordinates; empty while it is neither.
+    QRect restoreRect;
+
+    // The bands of the widget outside the client area (NonClient.h) and what fills them.
+    QMargins nonClient;
+    std::vector<std::unique_ptr<NonClientPart>> nonClientParts;
 
     // WM_CREATE has succeeded: the window hears about size changes from then on.
     bool created = false;

@@ -3,6 +3,7 @@
 
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/qt/GdiData.h"
+#include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowWidget.h"
 
@@ -35,7 +36,7 @@ CBitmap* WindowSurface::GetSurfaceBitmap()
     WindowRecord* record = FindWindowRecord(m_hwnd);
     if (!record || !record->widget)
         return nullptr;
-    const QSize size = record->widget->size();
+    const QSize size = ClientSize(*record);
     if (size.isEmpty())
         return nullptr;
     const QImage* image = Image();
@@ -52,7 +53,8 @@ void WindowSurface::InvalidateSurface(const RECT& rect)
 {
     WindowRecord* record = FindWindowRecord(m_hwnd);
     if (record && record->widget)
-        record->widget->update(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
+        record->widget->update(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
+                                   .translated(ClientOffset(*record)));
 }
 
 void WindowSurface::Resize(QSize size, QColor fill)

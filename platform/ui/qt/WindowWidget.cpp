@@ -5,6 +5,7 @@
 #include "platform/ui/KeyState.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -112,6 +113,11 @@ bool WindowWidget::event(QEvent* event)
     case QEvent::Resize:
     case QEvent::WindowStateChange: {
         const bool result = QWidget::event(event);
+        if (event->type() != QEvent::Move && m_hwnd)
+        {
+            if (WindowRecord* record = FindWindowRecord(m_hwnd); record && !record->nonClientParts.empty())
+                LayoutNonClient(*record);
+        }
         if (m_hwnd)
             WidgetGeometryChanged(m_hwnd);
         return result;
@@ -180,7 +186,24 @@ void WindowWidget::Mouse(QMouseEvent* event)
     event->accept();
     if (!message)
         return;
-    const QPointF local = event->position();
+    if (WindowRecord* r = FindWindowRecord(m_hwnd); r && !r->nonClient.isNull() && ::GetCapture() != m_hwnd)
+    {
+        // Outside the client area the non-client parts answer (an MDI child's border); a drag
+        // that started there stays theirs until the button is released.
+        const bool outside = !QRect(ClientOffset(*r), ClientSize(*r)).contains(event->position().toPoint());
+        if (m_nonClientDrag || outside)
+        {
+            const bool handled = NonClientMouse(*r, event);
+            if (event->type() == QEvent::MouseButtonPress && handled)
+                m_nonClientDrag = true;
+            else if (event->type() == QEvent::MouseButtonRelease)
+                m_nonClientDrag = false;
+            if (m_nonClientDrag || outside)
+                return;
+        }
+    }
+    const QPoint offset = record ? ClientOffset(*record) : QPoint();
+    const QPointF local = event->position() - QPointF(offset);
     const POINT screen = ScreenPoint(event->globalPosition());
     const int x = static_cast<int>(std::floor(local.x()));
     const int y = static_cast<int>(std::floor(local.y()));
@@ -295,14 +318,20 @@ void WindowWidget::Key(QKeyEvent* event)
 void WindowWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const WindowRecord* record = m_hwnd ? FindWindowRecord(m_hwnd) : nullptr;
+    WindowRecord* record = m_hwnd ? FindWindowRecord(m_hwnd) : nullptr;
     const QImage* image = record && record->surface ? record->surface->Image() : nullptr;
     QRegion rest = event->region();
+    if (record && !record->nonClient.isNull())
+    {
+        PaintNonClient(*record, painter);
+        rest &= QRect(ClientOffset(*record), ClientSize(*record));
+    }
+    const QPoint offset = record ? ClientOffset(*record) : QPoint();
     if (image && !image->isNull())
     {
-        const QRegion covered = event->region() & QRect(QPoint(0, 0), image->size());
+        const QRegion covered = rest & QRect(offset, image->size());
         for (const QRect& rect : covered)
-            painter.drawImage(rect.topLeft(), *image, rect);
+            painter.drawImage(rect.topLeft(), *image, rect.translated(-offset));
         rest -= covered;
     }
     QColor background;

@@ -35,6 +35,8 @@ private:
     void Key(QKeyEvent* event);
 
     HWND m_hwnd;
+    // A mouse drag that began in the non-client bands (sizing an MDI child by its border).
+    bool m_nonClientDrag = false;
 };
 
 // The virtual-key code of a key event (0 for keys without one) and whether the key is one

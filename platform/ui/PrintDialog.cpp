@@ -1,0 +1,393 @@
+// The print set-up dialog over the system's printers and the PDF printer, and the blocks it
+// reads and writes.
+#include "platform/ui/PrintDialog.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/qt/WindowWidget.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <mutex>
+
+IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
+
+namespace korvo::ui
+{
+namespace
+{
+thread_local DWORD t_extendedError = 0;
+std::mutex g_hookMutex;
+PrintSetupDialogHook g_hook;
+
+struct PaperName
+{
+    short id;
+    const char* name;
+};
+const PaperName kPaperNames[] = {{DMPAPER_A4, "A4"},          {DMPAPER_LETTER, "Letter"},
+                                 {DMPAPER_LEGAL, "Legal"},    {DMPAPER_A3, "A3"},
+                                 {DMPAPER_A5, "A5"},          {DMPAPER_B4, "B4"},
+                                 {DMPAPER_B5, "B5"},          {DMPAPER_EXECUTIVE, "Executive"},
+                                 {DMPAPER_TABLOID, "Tabloid"}};
+
+// The settings a printer starts with: its own default paper and orientation where the system
+// knows them, A4 portrait otherwise.
+PrinterSetup DefaultsFor(const CString& printer)
+{
+    PrinterSetup setup;
+    setup.printer = printer;
+    setup.isDefault = printer == DefaultPrinterName();
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromUtf8(printer.GetString()));
+    if (!info.isNull())
+    {
+        const QPageSize size = info.defaultPageSize();
+        const struct
+        {
+            QPageSize::PageSizeId qt;
+            short dm;
+        } map[] = {{QPageSize::A4, DMPAPER_A4},          {QPageSize::Letter, DMPAPER_LETTER},
+                   {QPageSize::Legal, DMPAPER_LEGAL},    {QPageSize::A3, DMPAPER_A3},
+                   {QPageSize::A5, DMPAPER_A5},          {QPageSize::B4, DMPAPER_B4},
+                   {QPageSize::B5, DMPAPER_B5},          {QPageSize::Executive, DMPAPER_EXECUTIVE},
+                   {QPageSize::Tabloid, DMPAPER_TABLOID}};
+        for (const auto& entry : map)
+        {
+            if (size.id() == entry.qt)
+                setup.paperSize = entry.dm;
+        }
+        if (info.defaultColorMode() == QPrinter::GrayScale)
+            setup.color = DMCOLOR_MONOCHROME;
+    }
+    PaperDimensions(setup.paperSize, setup.paperWidth, setup.paperLength);
+    return setup;
+}
+
+bool PrinterExists(const CString& printer)
+{
+    const std::vector<CString> printers = AvailablePrinterNames();
+    return std::find(printers.begin(), printers.end(), printer) != printers.end();
+}
+
+// The dialog itself: printer, paper size, orientation.
+int RunSetupDialog(PrintSetupChoice& choice, HWND owner)
+{
+    QWidget* parent = nullptr;
+    if (WindowRecord* record = FindWindowRecord(owner))
+        parent = record->widget.data();
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* printerBox = new QGroupBox(QStringLiteral("Printer"), &dialog);
+    auto* printerForm = new QFormLayout(printerBox);
+    auto* printers = new QComboBox(printerBox);
+    printers->setObjectName(QStringLiteral("printer"));
+    for (const CString& name : choice.printers)
+        printers->addItem(QString::fromUtf8(name.GetString(), name.GetLength()));
+    printers->setCurrentText(QString::fromUtf8(choice.setup.printer.GetString()));
+    printerForm->addRow(QStringLiteral("&Name:"), printers);
+    layout->addWidget(printerBox);
+
+    auto* row = new QHBoxLayout;
+    auto* paperBox = new QGroupBox(QStringLiteral("Paper"), &dialog);
+    auto* paperForm = new QFormLayout(paperBox);
+    auto* paper = new QComboBox(paperBox);
+    paper->setObjectName(QStringLiteral("paper"));
+    for (const PaperName& entry : kPaperNames)
+    {
+        paper->addItem(QString::fromLatin1(entry.name), static_cast<int>(entry.id));
+        if (entry.id == choice.setup.paperSize)
+            paper->setCurrentIndex(paper->count() - 1);
+    }
+    paperForm->addRow(QStringLiteral("Si&ze:"), paper);
+    row->addWidget(paperBox);
+    auto* orientationBox = new QGroupBox(QStringLiteral("Orientation"), &dialog);
+    auto* orientationLayout = new QVBoxLayout(orientationBox);
+    auto* portrait = new QRadioButton(QStringLiteral("P&ortrait"), orientationBox);
+    auto* landscape = new QRadioButton(QStringLiteral("L&andscape"), orientationBox);
+    portrait->setObjectName(QStringLiteral("portrait"));
+    landscape->setObjectName(QStringLiteral("landscape"));
+    orientationLayout->addWidget(portrait);
+    orientationLayout->addWidget(landscape);
+    (choice.setup.orientation == DMORIENT_LANDSCAPE ? landscape : portrait)->setChecked(true);
+    row->addWidget(orientationBox);
+    layout->addLayout(row);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QPointer<QDialog> watched(&dialog);
+    ::RunModalMessageLoop(nullptr, owner, MSGF_DIALOGBOX, 0x0002,
+                          [&watched] { return watched && watched->isVisible() ? TRUE : FALSE; });
+    if (!watched || dialog.result() != QDialog::Accepted)
+        return IDCANCEL;
+    const CString printer(printers->currentText().toUtf8().constData());
+    if (printer != choice.setup.printer)
+    {
+        // Another printer starts from its own settings; the orientation and paper stay chosen.
+        const PrinterSetup fresh = DefaultsFor(printer);
+        choice.setup.printer = fresh.printer;
+        choice.setup.isDefault = fresh.isDefault;
+        choice.setup.color = fresh.color;
+    }
+    choice.setup.paperSize = static_cast<short>(paper->currentData().toInt());
+    PaperDimensions(choice.setup.paperSize, choice.setup.paperWidth, choice.setup.paperLength);
+    choice.setup.orientation = landscape->isChecked() ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    return IDOK;
+}
+
+bool StoreBlocks(PRINTDLG& pd, const PrinterSetup& setup)
+{
+    if (pd.hDevMode ? !WriteDevModeBlock(pd.hDevMode, setup) : !(pd.hDevMode = CreateDevModeBlock(setup)))
+        return false;
+    if (pd.hDevNames ? !WriteDevNamesBlock(pd.hDevNames, setup)
+                     : !(pd.hDevNames = CreateDevNamesBlock(setup)))
+        return false;
+    return true;
+}
+} // namespace
+
+void SetPrintSetupDialogHook(PrintSetupDialogHook hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+void SetCommDlgExtendedError(DWORD error)
+{
+    t_extendedError = error;
+}
+} // namespace korvo::ui
+
+using namespace korvo::ui;
+
+std::vector<CString> AvailablePrinterNames()
+{
+    std::vector<CString> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+    {
+        const QByteArray utf8 = name.toUtf8();
+        // A name our blocks cannot hold is not offered.
+        if (utf8.size() < CCHDEVICENAME && name != QLatin1String(kPdfPrinterName))
+            names.emplace_back(utf8.constData(), static_cast<int>(utf8.size()));
+    }
+    names.emplace_back(kPdfPrinterName);
+    return names;
+}
+
+CString DefaultPrinterName()
+{
+    const QString name = QPrinterInfo::defaultPrinterName();
+    const QByteArray utf8 = name.toUtf8();
+    if (name.isEmpty() || utf8.size() >= CCHDEVICENAME)
+        return CString(kPdfPrinterName);
+    return CString(utf8.constData(), static_cast<int>(utf8.size()));
+}
+
+DWORD CommDlgExtendedError()
+{
+    return t_extendedError;
+}
+
+BOOL PrintDlg(LPPRINTDLG pd)
+{
+    SetCommDlgExtendedError(0);
+    if (!pd || pd->lStructSize != sizeof(PRINTDLG))
+    {
+        SetCommDlgExtendedError(CDERR_INITIALIZATION);
+        return FALSE;
+    }
+    if (pd->Flags & PD_RETURNDEFAULT)
+    {
+        // The default printer's blocks; handles given in would be lost.
+        if (pd->hDevMode || pd->hDevNames)
+        {
+            SetCommDlgExtendedError(PDERR_RETDEFFAILURE);
+            return FALSE;
+        }
+        if (!StoreBlocks(*pd, DefaultsFor(DefaultPrinterName())))
+        {
+            SetCommDlgExtendedError(CDERR_MEMALLOCFAILURE);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    PrintSetupChoice choice;
+    choice.printers = AvailablePrinterNames();
+    choice.flags = pd->Flags;
+    if (pd->hDevNames)
+    {
+        PrinterSetup named;
+        if (!ReadDevNamesBlock(pd->hDevNames, named) || !PrinterExists(named.printer))
+        {
+            SetCommDlgExtendedError(PDERR_PRINTERNOTFOUND);
+            return FALSE;
+        }
+        choice.setup = DefaultsFor(named.printer);
+        choice.setup.output = named.output;
+        if (pd->hDevMode)
+        {
+            PrinterSetup mode = choice.setup;
+            if (!ReadDevModeBlock(pd->hDevMode, mode) || mode.printer != named.printer)
+            {
+                SetCommDlgExtendedError(PDERR_DNDMMISMATCH);
+                return FALSE;
+            }
+            choice.setup = mode;
+        }
+    }
+    else
+    {
+        choice.setup = DefaultsFor(DefaultPrinterName());
+        // A DEVMODE alone says which printer when it is ours.
+        if (pd->hDevMode)
+        {
+            PrinterSetup mode = choice.setup;
+            if (ReadDevModeBlock(pd->hDevMode, mode) && PrinterExists(mode.printer))
+                choice.setup = mode;
+        }
+    }
+    if (pd->Flags & PD_USEDEVMODECOPIES)
+        pd->nCopies = static_cast<WORD>(std::max<short>(choice.setup.copies, 1));
+    PrintSetupDialogHook hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook;
+    }
+    const int result = hook ? hook(choice) : RunSetupDialog(choice, pd->hwndOwner);
+    if (result != IDOK)
+        return FALSE;
+    if (!PrinterExists(choice.setup.printer))
+    {
+        SetCommDlgExtendedError(PDERR_PRINTERNOTFOUND);
+        return FALSE;
+    }
+    if (!StoreBlocks(*pd, choice.setup))
+    {
+        SetCommDlgExtendedError(CDERR_MEMALLOCFAILURE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- CPrintDialog ----
+
+CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
+    : CCommonDialog(parent), m_pd(m_pdActual)
+{
+    m_pd.lStructSize = sizeof(PRINTDLG);
+    m_pd.Flags = flags;
+    if (printSetupOnly)
+        m_pd.Flags |= PD_PRINTSETUP;
+    else
+        m_pd.Flags |= PD_RETURNDC;
+    m_pd.nFromPage = m_pd.nToPage = 0xFFFF;
+    m_pd.nMinPage = 1;
+    m_pd.nMaxPage = 0xFFFF;
+    m_pd.nCopies = 1;
+}
+
+CPrintDialog::~CPrintDialog() = default;
+
+INT_PTR CPrintDialog::DoModal()
+{
+    m_pd.hwndOwner = OwnerWindow();
+    return ::PrintDlg(&m_pd) ? IDOK : IDCANCEL;
+}
+
+BOOL CPrintDialog::GetDefaults()
+{
+    const DWORD flags = m_pd.Flags;
+    m_pd.Flags |= PD_RETURNDEFAULT;
+    const BOOL result = ::PrintDlg(&m_pd);
+    m_pd.Flags = flags;
+    return result;
+}
+
+CString CPrintDialog::GetDeviceName() const
+{
+    PrinterSetup setup;
+    return m_pd.hDevNames && ReadDevNamesBlock(m_pd.hDevNames, setup) ? setup.printer : CString();
+}
+
+CString CPrintDialog::GetDriverName() const
+{
+    PrinterSetup setup;
+    return m_pd.hDevNames && ReadDevNamesBlock(m_pd.hDevNames, setup) ? CString(kDevNamesDriver) : CString();
+}
+
+CString CPrintDialog::GetPortName() const
+{
+    PrinterSetup setup;
+    return m_pd.hDevNames && ReadDevNamesBlock(m_pd.hDevNames, setup) ? setup.output : CString();
+}
+
+LPDEVMODE CPrintDialog::GetDevMode() const
+{
+    return m_pd.hDevMode ? static_cast<LPDEVMODE>(::GlobalLock(m_pd.hDevMode)) : nullptr;
+}
+
+int CPrintDialog::GetCopies() const
+{
+    if (m_pd.Flags & PD_USEDEVMODECOPIES)
+    {
+        PrinterSetup setup;
+        if (m_pd.hDevMode && ReadDevModeBlock(m_pd.hDevMode, setup))
+            return setup.copies;
+    }
+    return m_pd.nCopies;
+}
+
+BOOL CPrintDialog::PrintCollate() const
+{
+    return (m_pd.Flags & PD_COLLATE) ? TRUE : FALSE;
+}
+
+BOOL CPrintDialog::PrintSelection() const
+{
+    return (m_pd.Flags & PD_SELECTION) ? TRUE : FALSE;
+}
+
+BOOL CPrintDialog::PrintAll() const
+{
+    return !PrintRange() && !PrintSelection();
+}
+
+BOOL CPrintDialog::PrintRange() const
+{
+    return (m_pd.Flags & PD_PAGENUMS) ? TRUE : FALSE;
+}
+
+int CPrintDialog::GetFromPage() const
+{
+    return PrintRange() ? m_pd.nFromPage : -1;
+}
+
+int CPrintDialog::GetToPage() const
+{
+    return PrintRange() ? m_pd.nToPage : -1;
+}
+
+HDC CPrintDialog::CreatePrinterDC()
+{
+    return nullptr;
+}

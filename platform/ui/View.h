@@ -1,0 +1,52 @@
+// CView: a child window of a frame that shows a document: it draws it (OnDraw, with the
+// context prepared by OnPrepareDC), hears of changes (OnUpdate, from the document's
+// UpdateAllViews) and of its first showing (OnInitialUpdate), is told when it becomes the
+// frame's active view, and routes commands to its document after its own map.
+#pragma once
+
+#include "platform/ui/FrameWnd.h"
+
+class CBrush;
+class CDC;
+class CDocument;
+struct CPrintInfo;
+
+class CView : public CWnd
+{
+    DECLARE_DYNAMIC(CView)
+public:
+    CView();
+    // A view leaves its document when it goes.
+    ~CView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+
+    // ---- Overridables ----
+    virtual void OnDraw(CDC* dc) = 0;
+    virtual void OnInitialUpdate();
+    // Invalidates the whole view.
+    virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
+    virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);
+    // The frame's active view changes; the view that becomes active takes the focus.
+    virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
+    virtual void OnActivateFrame(UINT state, CFrameWnd* frame);
+    virtual BOOL IsSelected(const CObject* object) const;
+
+    // ---- Overrides ----
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    // Views delete themselves when their window is gone.
+    void PostNcDestroy() override;
+
+    // ---- Message handlers ----
+    int OnCreate(LPCREATESTRUCT createStruct);
+    void OnDestroy();
+    void OnPaint();
+    LRESULT OnInitialUpdateMessage(WPARAM wParam, LPARAM lParam);
+
+protected:
+    friend class CDocument;
+    CDocument* m_pDocument = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};

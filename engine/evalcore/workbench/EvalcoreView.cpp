@@ -172,7 +172,7 @@ bool CEvalcoreView::GetPlaces(CRect& client, CRect& frameRect)
 void CEvalcoreView::MoveVert(int align)
 {
     CRect client, place;
-    if (align == alignNone || !GetPlaces(client, place))
+    if ((align != alignStart && align != alignEnd) || !GetPlaces(client, place))
         return;
     TRACE("MainClient=%d,%d,%d,%d, FrameWindow=%d,%d,%d,%d", client.left, client.top, client.right,
           client.bottom, place.left, place.top, place.right, place.bottom);
@@ -183,7 +183,7 @@ void CEvalcoreView::MoveVert(int align)
 void CEvalcoreView::MoveHorz(int align)
 {
     CRect client, place;
-    if (align == alignNone || !GetPlaces(client, place))
+    if ((align != alignStart && align != alignEnd) || !GetPlaces(client, place))
         return;
     const int left = align == alignStart ? client.left : client.right - place.Width();
     GetFrame()->MoveWindow(left, place.top, place.Width(), place.Height());

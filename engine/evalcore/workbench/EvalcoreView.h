@@ -51,7 +51,8 @@ public:
     int GetHeight();
     CSize GetWidthHeight();
     void SetSize(int width, int height);
-    // Aligns the frame along one axis of the main frame's client area (Align).
+    // Aligns the frame along one axis of the main frame's client area (Align); any other
+    // value leaves the frame where it is.
     void MoveVert(int align);
     void MoveHorz(int align);
     void AlignInMainFrm(int horz, int vert);

@@ -275,9 +275,12 @@ TEST(EvalcoreDoc, StepsPrepareFirstThenGoOneStatementAtATime)
     EXPECT_EQ(EventsOf([&] { EXPECT_EQ(document->Stop(), 1); }), Status({"Stopped !!!"}));
     EXPECT_FALSE(document->IsRunning());
     EXPECT_EQ(EventsOf([&] { document->TraceIntoLine(); }), Status({"Prepared to step over/trace into"}));
+    // Clearing the runner stops it without a word.
+    EXPECT_EQ(EventsOf([&] { document->Clear(); }), Events{});
+    EXPECT_EQ(document->GetFirstAction(), nullptr);
+    EXPECT_FALSE(document->IsRunning());
 
     // A step that leaves a message shows the error view.
-    document->Stop();
     document->m_strSource = "note;";
     ASSERT_EQ(document->Compile(), 1);
     document->StepOver();

@@ -159,6 +159,8 @@ TEST(EvalcoreView, TheFramesPlaceAndSize)
         {V::alignEnd, V::alignEnd,
          CRect(client.right - 250, client.bottom - 150, client.right, client.bottom)},
         {V::alignStart, V::alignEnd, CRect(0, client.bottom - 150, 250, client.bottom)},
+        // Values that name no alignment leave the frame where it is.
+        {3, -1, CRect(40, 30, 290, 180)},
     };
     for (const auto& c : cases)
     {

@@ -42,61 +42,77 @@ CEvalcoreDoc& CEvalcoreDoc::operator=(const CEvalcoreDoc& other)
     return *this;
 }
 
-CEvalcoreDoc::~CEvalcoreDoc() = default;
+CEvalcoreDoc::~CEvalcoreDoc()
+{
+    *m_pAlive = false;
+}
 
 // ---- The script ----
 
 int CEvalcoreDoc::Compile()
 {
+    const std::shared_ptr<bool> alive = m_pAlive;
     CDocument* document = GetDocument();
     if (document && document->IsModified() && document->GetPathName().IsEmpty())
     {
         const int answer = AfxMessageBox("The document must be saved before compilation.\nSave it now?",
                                          MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer != IDYES)
+        if (!*alive || answer != IDYES)
             return 0;
-        if (!document->DoFileSave())
+        const BOOL saved = document->DoFileSave();
+        if (!*alive)
+            return 0;
+        if (!saved)
         {
             AfxMessageBox("Unable to save the document!", MB_OK | MB_ICONEXCLAMATION);
             return 0;
         }
     }
     SetStatusBarText("Compiling...");
+    if (!*alive)
+        return 0;
     UpdateView();
-    int compiled = 0;
-    if (m_pCompiler)
+    if (m_pCompiler && m_pCompiler->Translate(this) && m_pErrors && m_pErrors->GetErrCount() == 0 &&
+        m_pErrors->GetWarCount() == 0)
     {
-        compiled = m_pCompiler->Translate(this);
-        if (compiled && m_pErrors && m_pErrors->GetErrCount() == 0 && m_pErrors->GetWarCount() == 0)
-        {
-            m_pCompiler->SetMathRun(this);
-            SetStatusBarText("Compilation OK");
-            return 1;
-        }
+        m_pCompiler->SetMathRun(this);
+        SetStatusBarText("Compilation OK");
+        return 1;
     }
     ActivateView(CMathViews::kErrorView);
     SetStatusBarText("Compiled with errors !!!");
     return 0;
 }
 
-int CEvalcoreDoc::Run()
+int CEvalcoreDoc::Finish(int result, const char* ok, const char* withErrors)
 {
-    SetStatusBarText("Running...");
-    const int result = CMathRunBase::Run();
     if (EndedWithErrors(result))
     {
         ActivateView(CMathViews::kErrorView);
-        SetStatusBarText("Running with errors !!!");
+        SetStatusBarText(withErrors);
     }
     else
     {
-        SetStatusBarText("Running OK");
+        SetStatusBarText(ok);
     }
     return result;
 }
 
+int CEvalcoreDoc::Run()
+{
+    const std::shared_ptr<bool> alive = m_pAlive;
+    SetStatusBarText("Running...");
+    if (!*alive)
+        return 0;
+    const int result = CMathRunBase::Run();
+    if (!*alive)
+        return result;
+    return Finish(result, "Running OK", "Running with errors !!!");
+}
+
 int CEvalcoreDoc::RunCPP()
 {
+    const std::shared_ptr<bool> alive = m_pAlive;
     // A document that has no folder yet has no place for its C++ file.
     const CString folder = GetDocPath(1);
     if (folder.IsEmpty())
@@ -105,6 +121,8 @@ int CEvalcoreDoc::RunCPP()
         return 0;
     }
     SetStatusBarText("Making CPP...");
+    if (!*alive)
+        return 0;
     const int result = CMathRunBase::RunCPP(folder + "CPP.CPP");
     SetStatusBarText(result ? "CPP OK" : "Making CPP with errors !!!");
     return result;
@@ -112,40 +130,35 @@ int CEvalcoreDoc::RunCPP()
 
 int CEvalcoreDoc::Debug()
 {
+    const std::shared_ptr<bool> alive = m_pAlive;
     SetStatusBarText("Debugging...");
+    if (!*alive)
+        return 0;
+    // The debugger pumps messages between the steps; it ends by itself when the document
+    // goes meanwhile.
     const int result = CMathRunBase::Debug();
-    if (EndedWithErrors(result))
-    {
-        ActivateView(CMathViews::kErrorView);
-        SetStatusBarText("Debugging with errors !!!");
-    }
-    else
-    {
-        SetStatusBarText("Debugging OK");
-    }
-    return result;
+    if (!*alive)
+        return result;
+    return Finish(result, "Debugging OK", "Debugging with errors !!!");
 }
 
 int CEvalcoreDoc::StepOverTraceInto(int stepOver)
 {
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (!GetActiveAction())
     {
         const int result = CMathRunBase::StepOverTraceInto(stepOver);
-        SetStatusBarText("Prepared to step over/trace into");
+        if (*alive)
+            SetStatusBarText("Prepared to step over/trace into");
         return result;
     }
     SetStatusBarText(stepOver ? "Step over..." : "Trace into...");
+    if (!*alive)
+        return 0;
     const int result = CMathRunBase::StepOverTraceInto(stepOver);
-    if (EndedWithErrors(result))
-    {
-        ActivateView(CMathViews::kErrorView);
-        SetStatusBarText("Step over with errors !!!");
-    }
-    else
-    {
-        SetStatusBarText(stepOver ? "Step over OK" : "Trace into OK");
-    }
-    return result;
+    if (!*alive)
+        return result;
+    return Finish(result, stepOver ? "Step over OK" : "Trace into OK", "Step over with errors !!!");
 }
 
 int CEvalcoreDoc::StepOverTraceIntoLine(int stepOver)

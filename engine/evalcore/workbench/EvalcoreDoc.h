@@ -10,6 +10,8 @@
 #include "engine/evalcore/MathSet.h"
 #include "platform/base/String.h"
 
+#include <memory>
+
 class CDocument;
 class CEvalcoreView;
 class CFrameWnd;
@@ -77,5 +79,12 @@ public:
 private:
     // Whether the last operation left messages in the error list (or failed).
     bool EndedWithErrors(int result);
+    // The status text that ends an operation, with the error view where it left messages.
+    // Returns `result`.
+    int Finish(int result, const char* ok, const char* withErrors);
     bool m_bClearing = false;
+    // True while the document exists. The message pump runs under every status text, box and
+    // debug run, and a handler it runs may close the document: an operation then ends
+    // without touching it again.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -291,6 +291,57 @@ TEST(EvalcoreDoc, StepsPrepareFirstThenGoOneStatementAtATime)
     EXPECT_NE(document->GetMathView(kErrors), nullptr);
 }
 
+// The message pump runs under every status text, box and debug run; a handler it runs may
+// close the document, and the operation then ends without touching it again.
+TEST(EvalcoreDoc, ADocumentClosedWhileAnOperationPumpsEndsIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* script;
+        int (*operation)(CWbDoc*);
+        // A close request waits before the call; otherwise the script itself asks for one.
+        bool closeFirst;
+    } cases[] = {
+        {"compile", "y = x;", [](CWbDoc* d) { return d->Compile(); }, true},
+        {"run", "y = x;", [](CWbDoc* d) { return d->Run(); }, true},
+        {"debug", "y = x;", [](CWbDoc* d) { return d->Debug(); }, true},
+        {"debug of a script that closes", "y = x; close; z = y;", [](CWbDoc* d) { return d->Debug(); },
+         false},
+        {"step", "y = x;", [](CWbDoc* d) { return d->StepOverTraceInto(1); }, true},
+        {"C++", "y = x;", [](CWbDoc* d) { return d->RunCPP(); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Workbench workbench;
+        CWbDoc* document = workbench.NewScript(c.script);
+        SaveIn(document, "closing.wbs");
+        ASSERT_EQ(document->Compile(), 1);
+        if (std::string(c.name) == "step")
+            document->StepOver();
+        CDocTemplate* docTemplate = document->GetDocTemplate();
+        if (c.closeFirst)
+            FrameOf(document, kSource)->PostMessage(WM_CLOSE);
+        EXPECT_EQ(c.operation(document), 0);
+        EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
+    }
+
+    // Closed while the user is asked to save it.
+    Workbench workbench;
+    CWbDoc* document = workbench.NewScript();
+    document->SetModifiedFlag();
+    CDocTemplate* docTemplate = document->GetDocTemplate();
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        document->SetModifiedFlag(FALSE);
+        document->OnCloseDocument();
+        return IDYES;
+    });
+    EXPECT_EQ(document->Compile(), 0);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
+}
+
 TEST(EvalcoreDoc, CppSourceGoesBesideTheDocument)
 {
     const std::string function = "\n"

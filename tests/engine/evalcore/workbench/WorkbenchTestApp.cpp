@@ -28,6 +28,14 @@ void LoggingPump()
     AfxPumpWaitingMessages();
 }
 
+// Asks the active child frame to close, as a click on its close box does.
+void PostCloseOfActiveChild()
+{
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr)
+        child->PostMessage(WM_CLOSE);
+}
+
 std::string Trimmed(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -107,6 +115,8 @@ int CWbCompiler::Translate()
             action = new CTestStep("fail", 0);
         else if (statement == "note")
             action = new CWbNoteAction;
+        else if (statement == "close")
+            action = new CTestCallAction(PostCloseOfActiveChild);
         if (action)
         {
             Append(action, last);

@@ -47,7 +47,8 @@ public:
 };
 
 // Compiles statements "target = source;" over the variables of the context into
-// assignments; "fail;" into an action that fails when it runs, "note;" into a CWbNoteAction.
+// assignments; "fail;" into an action that fails when it runs, "note;" into a CWbNoteAction,
+// "close;" into an action that asks the active child frame to close.
 // A statement "warn;" gives a warning; an unknown name or a statement of another form is an
 // error.
 class CWbCompiler : public CCompilerBase

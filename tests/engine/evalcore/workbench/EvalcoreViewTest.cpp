@@ -177,6 +177,39 @@ TEST(EvalcoreView, TheFramesPlaceAndSize)
     EXPECT_EQ(PlaceOf(frame), CRect(client.right - 250, client.bottom - 150, client.right, client.bottom));
 }
 
+// A view whose frame is a window of its own aligns it in the main frame's client area on
+// the screen.
+TEST(EvalcoreView, AFrameOfItsOwnAlignsOnTheScreen)
+{
+    Workbench workbench;
+    CWbDoc* document = workbench.NewScript();
+    // A frame of its own takes its menu from the resources.
+    CMultiDocTemplate own(IDR_WB_SOURCE, RUNTIME_CLASS(CWbDoc), RUNTIME_CLASS(CWbTopFrame),
+                          RUNTIME_CLASS(CWbValuesView));
+    CFrameWnd* frame = own.CreateNewFrame(document, nullptr);
+    ASSERT_NE(frame, nullptr);
+    own.InitialUpdateFrame(frame, document);
+    workbench.Settle();
+    ASSERT_EQ(frame->GetParent(), nullptr);
+    CEvalcoreView* view = CEvalcoreDoc::ToMathView(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetFrame(), frame);
+
+    CRect client;
+    workbench.frame->GetClientRect(&client);
+    workbench.frame->ClientToScreen(&client);
+    view->MoveView(CRect(client.left + 30, client.top + 40, client.left + 230, client.top + 140));
+    view->AlignInMainFrm(CEvalcoreView::alignEnd, CEvalcoreView::alignEnd);
+    CRect place;
+    frame->GetWindowRect(&place);
+    EXPECT_EQ(place, CRect(client.right - 200, client.bottom - 100, client.right, client.bottom));
+    view->AlignInMainFrm(CEvalcoreView::alignStart, CEvalcoreView::alignStart);
+    frame->GetWindowRect(&place);
+    EXPECT_EQ(place, CRect(client.left, client.top, client.left + 200, client.top + 100));
+    frame->DestroyWindow();
+    workbench.Settle();
+}
+
 // The workbench while a script is being stepped: the script with the statement it stands
 // at, the values so far and the messages, each view's frame placed by the view.
 // KORVO_SCREENSHOT_DIR keeps a copy to look at.

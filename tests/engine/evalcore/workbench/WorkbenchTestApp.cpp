@@ -376,6 +376,8 @@ LRESULT CWbChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CMDIChildWnd::WindowProc(message, wParam, lParam);
 }
 
+IMPLEMENT_DYNCREATE(CWbTopFrame, CFrameWnd)
+
 IMPLEMENT_DYNCREATE(CWbMainFrame, CMDIFrameWnd)
 
 // ---- Application ----

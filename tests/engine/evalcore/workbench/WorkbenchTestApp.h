@@ -147,6 +147,12 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// A frame of its own beside the main frame, for views that are not MDI children.
+class CWbTopFrame : public CFrameWnd
+{
+    DECLARE_DYNCREATE(CWbTopFrame)
+};
+
 class CWbMainFrame : public CMDIFrameWnd
 {
     DECLARE_DYNCREATE(CWbMainFrame)

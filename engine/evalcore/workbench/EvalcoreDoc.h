@@ -3,7 +3,8 @@
 // compiler) and the runner of its compiled form. The workbench derives its document from
 // the platform's CDocument and from this class; the operations compile, run, debug, step
 // and write the script as C++ source, and show what they do as status texts in the title of
-// the document's first frame. A run, debug or step that leaves messages shows the error view.
+// the frame of the document's first view. A compile, run, debug or step that fails or leaves
+// messages in the error list shows the error view.
 #pragma once
 
 #include "engine/evalcore/MathRunBase.h"
@@ -28,11 +29,13 @@ public:
 
     // ---- The script ----
     // Compiles the source text; a new document with changes is saved first (the user is
-    // asked). The compiled script goes to the runner only when the compiler reported neither
-    // errors nor warnings.
+    // asked, and anything but yes stops). The compiled script goes to the runner only when
+    // the compiler reported neither errors nor warnings; otherwise the runner keeps the
+    // script it had.
     virtual int Compile();
     int Run() override;
-    // Writes the script as C++ source into "CPP.CPP" in the document's folder (appended).
+    // Writes the script as C++ source into "CPP.CPP" in the document's folder (appended);
+    // fails for a document that has no file yet.
     virtual int RunCPP();
     using CMathRunBase::RunCPP;
     int Debug() override;

@@ -11,8 +11,8 @@ IMPLEMENT_SERIAL(CKisRect, CObject, 0)
 namespace
 {
 // Versions whose layouts changed.
-constexpr int kFirstWideRectVersion = 250;    // 32-bit rectangles
-constexpr int kFirstNoVarNameVersion = 251;   // no main variable name in the base fields
+constexpr int kFirstWideRectVersion = 250;     // 32-bit rectangles
+constexpr int kFirstNoVarNameVersion = 251;    // no main variable name in the base fields
 constexpr int kFirstDesignRect16Version = 306; // the design rectangle in its own order again
 
 constexpr int kTypeId = 2000;
@@ -34,8 +34,8 @@ LONG Read32(CArchive& ar)
 
 DESIGNRECT MakeDesignRect(const RECT& rect)
 {
-    return DESIGNRECT{static_cast<SHORT>(rect.top), static_cast<SHORT>(rect.left), static_cast<SHORT>(rect.bottom),
-                      static_cast<SHORT>(rect.right)};
+    return DESIGNRECT{static_cast<SHORT>(rect.top), static_cast<SHORT>(rect.left),
+                      static_cast<SHORT>(rect.bottom), static_cast<SHORT>(rect.right)};
 }
 
 void ReadDesignRect(CArchive& ar, int version, DESIGNRECT& design)

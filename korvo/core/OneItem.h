@@ -57,7 +57,7 @@ public:
     DESIGNRECT m_rcDesign = {0, 0, 20, 20};
     RECT m_rect = {0, 0, 20, 20};
     BYTE m_nItemFlags = 0;
-    BYTE m_nRunFlags = 0;          // run time only
+    BYTE m_nRunFlags = 0;           // run time only
     CObArray* m_pObjects = nullptr; // owned, with its CKisRect objects
 
 protected:

@@ -114,10 +114,12 @@ TEST_F(KisRectTest, OlderLayoutsByFileVersion)
         {250,
          ArchiveBytes().I32(2).I32(1).I32(4).I32(3).Str("VALVE").I32(10).I32(20).I32(30).I32(40).U8(3).Get(),
          "VALVE"},
-        {251, ArchiveBytes().I32(2).I32(1).I32(4).I32(3).I32(10).I32(20).I32(30).I32(40).U8(3).Get(), "(none)"},
+        {251, ArchiveBytes().I32(2).I32(1).I32(4).I32(3).I32(10).I32(20).I32(30).I32(40).U8(3).Get(),
+         "(none)"},
         {305, ArchiveBytes().I32(0x10002).I32(1).I32(4).I32(3).I32(10).I32(20).I32(30).I32(40).U8(3).Get(),
          "(none)"}, // cut to 16 bits
-        {306, ArchiveBytes().U16(1).U16(2).U16(3).U16(4).I32(10).I32(20).I32(30).I32(40).U8(3).Get(), "(none)"},
+        {306, ArchiveBytes().U16(1).U16(2).U16(3).U16(4).I32(10).I32(20).I32(30).I32(40).U8(3).Get(),
+         "(none)"},
     };
     for (const Case& c : cases)
     {

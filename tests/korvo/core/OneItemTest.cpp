@@ -316,10 +316,8 @@ TEST_F(OneItemTest, EndPointsChooseTheDirectionAndTheRectangle)
         int direction;
     };
     const Case cases[] = {
-        {CPoint(10, 10), CPoint(50, 30), 0},
-        {CPoint(10, 30), CPoint(50, 10), 1},
-        {CPoint(50, 30), CPoint(10, 10), 2},
-        {CPoint(50, 10), CPoint(10, 30), 3},
+        {CPoint(10, 10), CPoint(50, 30), 0}, {CPoint(10, 30), CPoint(50, 10), 1},
+        {CPoint(50, 30), CPoint(10, 10), 2}, {CPoint(50, 10), CPoint(10, 30), 3},
         {CPoint(10, 10), CPoint(10, 30), 0}, // vertical
     };
     for (const Case& c : cases)

@@ -4,7 +4,6 @@
 #include "platform/base/Archive.h"
 
 #include <unordered_set>
-#include <vector>
 
 IMPLEMENT_SERIAL(CConfGroup, CTypeObject, 0)
 
@@ -22,38 +21,40 @@ void SerializeTypeObjectReferences(CArchive& ar, CTypedPtrArray<CObArray, CTypeO
 
 namespace
 {
-// Whether the group can be reached from its own members. Every cycle is found when the last
-// of its groups has been read, so checking each group as it is read finds them all.
-bool ContainsItself(const CConfGroup* group)
+// The groups whose records this thread is reading. A group can only come to contain itself
+// through a member that refers back to a group still being read (every other member was read
+// whole before it), so refusing such members refuses every cycle, at the cost of one lookup
+// per member.
+thread_local std::unordered_set<const CObject*> t_groupsBeingRead;
+
+class ReadingGroup
 {
-    std::vector<const CConfGroup*> pending{group};
-    std::unordered_set<const CConfGroup*> seen;
-    while (!pending.empty())
-    {
-        const CConfGroup* current = pending.back();
-        pending.pop_back();
-        for (int i = 0; i < current->m_members.GetSize(); ++i)
-        {
-            const CTypeObject* member = current->m_members.GetAt(i);
-            if (!member || !member->IsKindOf(RUNTIME_CLASS(CConfGroup)))
-                continue;
-            if (member == group)
-                return true;
-            const auto* inner = static_cast<const CConfGroup*>(member);
-            if (seen.insert(inner).second)
-                pending.push_back(inner);
-        }
-    }
-    return false;
-}
+public:
+    explicit ReadingGroup(const CObject* group) : m_group(group) { t_groupsBeingRead.insert(group); }
+    ~ReadingGroup() { t_groupsBeingRead.erase(m_group); }
+    ReadingGroup(const ReadingGroup&) = delete;
+    ReadingGroup& operator=(const ReadingGroup&) = delete;
+
+private:
+    const CObject* m_group;
+};
 } // namespace
 
 void CConfGroup::Serialize(CArchive& ar)
 {
     CTypeObject::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        SerializeTypeObjectReferences(ar, m_members);
+        return;
+    }
+    const ReadingGroup reading(this);
     SerializeTypeObjectReferences(ar, m_members);
-    if (ar.IsLoading() && ContainsItself(this))
-        AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    for (int i = 0; i < m_members.GetSize(); ++i)
+    {
+        if (t_groupsBeingRead.count(static_cast<const CObject*>(m_members.GetAt(i))))
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
 }
 
 CTypeObject* CConfGroup::Clone() const

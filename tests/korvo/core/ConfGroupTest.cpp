@@ -160,7 +160,7 @@ TEST(ConfGroup, DamagedMemberListsAreArchiveErrors)
 TEST(ConfGroup, GroupsInsideEachOtherAreRefused)
 {
     // The outer group is the caller's, entered into the archive before its record: the inner
-    // group read as its member refers back to it.
+    // group read as its member refers back to it while it is still being read.
     CConfGroup outer;
     const Bytes bytes = ArchiveBytes()
                             .Str("A")
@@ -188,10 +188,7 @@ TEST(ConfGroup, GroupsInsideEachOtherAreRefused)
     {
         EXPECT_EQ(e.m_cause, CArchiveException::generic);
     }
-    // The inner group was read whole and stays with the caller.
-    ASSERT_EQ(outer.m_members.GetSize(), 1);
-    auto* inner = dynamic_cast<CConfGroup*>(outer.m_members.GetAt(0));
-    ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->m_members.GetAt(0), &outer);
-    delete inner;
+    // The inner group, refused, went with the archive.
+    for (int i = 0; i < outer.m_members.GetSize(); ++i)
+        EXPECT_EQ(outer.m_members.GetAt(i), nullptr);
 }

@@ -145,6 +145,10 @@
 #define IDS_BAR_RUN 10247
 #define IDS_BAR_ARRANGE 10248
 
+// The built-in data sources of reports and trend history.
+#define IDS_SOURCE_OWN_ARCHIVE 10295
+#define IDS_SOURCE_DATABASE 10296
+
 #define IDP_SETTINGS_FILE_MISSING 10105
 #define IDP_SETTINGS_FILE_TOO_NEW 10283
 #define IDS_LEVEL_CONVERTED 10224

@@ -3,6 +3,8 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/MainFrameState.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
 #include "korvo/core/ProgramLog.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/ProjectPath.h"
@@ -51,9 +53,11 @@ void CKorvolibDoc::Serialize(CArchive& ar)
 void CKorvolibDoc::SetDefaults()
 {
     auto fresh = std::make_unique<CProjectContent>();
-    if (CObject* page = GetProjectScreens().NewPage("PAGE"))
-        fresh->m_pages.Add(page);
-    fresh->m_pDefaultLines = GetProjectScreens().NewDefaultLines();
+    auto* page = new COnePage;
+    page->m_strName = "PAGE";
+    page->m_nNumber = 1;
+    fresh->m_pages.Add(page);
+    fresh->m_pDefaultLines = new CCaraGl;
     {
         CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
         m_current = this;

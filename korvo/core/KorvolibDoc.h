@@ -12,9 +12,12 @@
 #include "platform/ui/Document.h"
 
 #include <memory>
+#include <set>
 
+class CConfGroup;
 class CFile;
 class CPMaker;
+class CTypeObject;
 
 class CKorvolibDoc : public CDocument, public CProjectDocumentState::StationList
 {
@@ -81,7 +84,14 @@ public:
     void PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, bool deleteAll);
 
     // ---- Named-object registries ----
+    // Brings the registries S, E and T in line with the pages, event definitions and process
+    // variables, and drops the references of assignments and groups that no registry holds.
+    void SyncTypeObjects();
+    // Drops the group's members that no registry holds, in nested groups too.
+    void PruneGroupTypeObjects(CConfGroup& group);
     void ClearTypeObjects();
+    // The registry of a type letter; null for another letter.
+    CMapStringToOb* GetRegistry(BYTE type);
 
     // ---- Companion files (through ProjectDocumentLinks) ----
     BOOL SaveWorkLayout(BOOL force);
@@ -133,9 +143,6 @@ protected:
     void BuildOldLayoutPositions(CProjectContent& content);
     CString ReadOldScriptFile() const;
     static CString GetFolderOfPathText(const char* path);
-    // The classes the registries' entries and the two assignment arrays' elements must be of.
-    static const CRuntimeClass* GetTypeObjectClass();
-    static const CRuntimeClass* GetAssignmentClass(bool applications);
 
     std::unique_ptr<CProjectContent> m_content;
     int m_loadedVersion = 0;
@@ -145,6 +152,12 @@ protected:
     BOOL m_savedValuesMissing = FALSE;
     CStringArray m_loadedEventGroupNames;
     static CKorvolibDoc* m_current;
+
+private:
+    bool IsRegistered(const CTypeObject* reference);
+    void PruneGroup(CConfGroup& group, std::set<const CConfGroup*>& visited);
+    // Entries the running sync deleted (their references are dropped, never followed).
+    std::set<const CObject*> m_deletedEntries;
 
     DECLARE_MESSAGE_MAP()
 };

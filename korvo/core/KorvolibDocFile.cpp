@@ -4,6 +4,9 @@
 // content, which replaces the open project only when the whole file has been read.
 #include "korvo/core/KorvolibDoc.h"
 
+#include "korvo/core/ConfGroup.h"
+#include "korvo/core/DbsAppConfProp.h"
+#include "korvo/core/DbsConfObject.h"
 #include "korvo/core/DrawPrimitives.h"
 #include "korvo/core/ErrorMessage.h"
 #include "korvo/core/FileVersions.h"
@@ -11,6 +14,8 @@
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/MirrorFile.h"
 #include "korvo/core/MyDocException.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/PigStringArray.h"
 #include "korvo/core/ProgramLog.h"
@@ -18,6 +23,7 @@
 #include "korvo/core/Station.h"
 #include "korvo/core/Dbs.h"
 #include "korvo/core/StoredObjects.h"
+#include "korvo/core/TypeObject.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
@@ -29,6 +35,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -148,23 +155,98 @@ void LoadTexts(CArchive& ar, CStringArray& texts)
     RequireStoredTexts(ar, texts);
 }
 
-// A string map of owned entries, in the collection form: count, then name and object.
-void LoadRegistry(CArchive& ar, CMapStringToOb& map, const CRuntimeClass* entryClass)
+// A registry in the collection form: count, then name and entry. Entries of one registry may
+// be members of groups read before it, so an entry may be a reference to an object read
+// earlier; who owns what is settled once all registries are read (SettleRegistries).
+void LoadRegistry(CArchive& ar, CMapStringToOb& map, std::vector<CObject*>& strays)
 {
     DWORD count = ar.ReadCount();
     ar.RequireAvailable(static_cast<ULONGLONG>(count) * 3);
     for (DWORD i = 0; i < count; ++i)
     {
         CString name = LoadText(ar);
-        CObject* entry = ReadOwnedObject(ar, entryClass, FALSE);
+        CObject* entry = ar.ReadObject(RUNTIME_CLASS(CTypeObject));
+        if (!entry)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
         CObject* old = nullptr;
         if (map.Lookup(name, old))
         {
-            delete entry;
+            // A name twice: damaged. The second entry joins the objects no registry holds.
+            strays.push_back(entry);
             AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
         }
         map.SetAt(name, entry);
     }
+}
+
+// Makes the registries the owners of their entries: an object held by two registries, or
+// twice by one, makes the file damaged; members of groups and assignment references that are
+// no registry's entry are dropped (and deleted once). Runs also after a failed read, so that
+// the content can be deleted safely.
+bool SettleRegistries(CProjectContent& content, const std::vector<CObject*>& strays)
+{
+    CMapStringToOb* maps[] = {&content.m_registryE, &content.m_registryT, &content.m_registryM,
+                              &content.m_registryG, &content.m_registryS};
+    std::set<CObject*> owned;
+    bool sound = true;
+    for (CMapStringToOb* map : maps)
+    {
+        std::vector<CString> shared;
+        POSITION position = map->GetStartPosition();
+        while (position)
+        {
+            CString key;
+            CObject* value = nullptr;
+            map->GetNextAssoc(position, key, value);
+            if (!owned.insert(value).second)
+                shared.push_back(key);
+        }
+        for (const CString& key : shared)
+        {
+            map->RemoveKey(key);
+            sound = false;
+        }
+    }
+    std::set<CObject*> orphans;
+    std::vector<CConfGroup*> pending;
+    auto dropOrphans = [&](CTypedPtrArray<CObArray, CTypeObject*>& references) {
+        for (int i = references.GetSize() - 1; i >= 0; --i)
+        {
+            CTypeObject* member = references.GetAt(i);
+            if (owned.count(member))
+                continue;
+            references.RemoveAt(i);
+            if (member && orphans.insert(member).second)
+            {
+                if (auto* group = dynamic_cast<CConfGroup*>(member))
+                    pending.push_back(group);
+            }
+        }
+    };
+    for (CObject* entry : owned)
+    {
+        if (auto* group = dynamic_cast<CConfGroup*>(entry))
+            pending.push_back(group);
+    }
+    for (CObject* stray : strays)
+    {
+        if (!owned.count(stray) && orphans.insert(stray).second)
+        {
+            if (auto* group = dynamic_cast<CConfGroup*>(stray))
+                pending.push_back(group);
+        }
+    }
+    for (int i = 0; i < content.m_objectAssignments.GetSize(); ++i)
+        dropOrphans(static_cast<CDbsConfObject*>(content.m_objectAssignments[i])->m_objects);
+    while (!pending.empty())
+    {
+        CConfGroup* group = pending.back();
+        pending.pop_back();
+        dropOrphans(group->m_members);
+    }
+    for (CObject* orphan : orphans)
+        delete orphan;
+    return sound;
 }
 
 void StoreRegistry(CArchive& ar, CMapStringToOb& map, BOOL empty)
@@ -748,15 +830,28 @@ void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
 
     if (v >= 324)
     {
-        const CRuntimeClass* entryClass = GetTypeObjectClass();
-        LoadRegistry(ar, c.m_registryE, entryClass);
-        LoadRegistry(ar, c.m_registryT, entryClass);
-        LoadRegistry(ar, c.m_registryM, entryClass);
-        LoadRegistry(ar, c.m_registryG, entryClass);
-        LoadRegistry(ar, c.m_registryS, entryClass);
+        struct Settle
+        {
+            CProjectContent& content;
+            std::vector<CObject*> strays;
+            bool done = false;
+            ~Settle()
+            {
+                if (!done)
+                    SettleRegistries(content, strays);
+            }
+        } settle{c, {}};
+        LoadRegistry(ar, c.m_registryE, settle.strays);
+        LoadRegistry(ar, c.m_registryT, settle.strays);
+        LoadRegistry(ar, c.m_registryM, settle.strays);
+        LoadRegistry(ar, c.m_registryG, settle.strays);
+        LoadRegistry(ar, c.m_registryS, settle.strays);
         LoadTexts(ar, c.m_textList);
-        LoadOwnedCollection(ar, c.m_appAssignments, GetAssignmentClass(true));
-        LoadOwnedCollection(ar, c.m_objectAssignments, GetAssignmentClass(false));
+        LoadOwnedCollection(ar, c.m_appAssignments, RUNTIME_CLASS(CDbsAppConfProp));
+        LoadOwnedCollection(ar, c.m_objectAssignments, RUNTIME_CLASS(CDbsConfObject));
+        settle.done = true;
+        if (!SettleRegistries(c, settle.strays))
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
     }
     m_loadedEventGroupNames.RemoveAll();
     if (v >= 320)
@@ -885,8 +980,7 @@ void CKorvolibDoc::SerializeProjectTail(CArchive& ar)
     }
     delete c.m_pDefaultLines;
     c.m_pDefaultLines = nullptr;
-    const CRuntimeClass* linesClass = GetProjectScreens().GetDefaultLinesClass();
-    c.m_pDefaultLines = ReadOwnedObject(ar, linesClass ? linesClass : RUNTIME_CLASS(CObject), FALSE);
+    c.m_pDefaultLines = static_cast<CCaraGl*>(ReadOwnedObject(ar, RUNTIME_CLASS(CCaraGl), FALSE));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -914,7 +1008,6 @@ void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectConten
         SerializeProject(*ar, path);
         ar.Close();
     }
-    const CRuntimeClass* pageClass = GetProjectScreens().GetPageClass();
     for (int i = 0; i < content.m_pageCount; ++i)
     {
         ArchiveScope ar(&file, CArchive::load, path);
@@ -930,9 +1023,7 @@ void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectConten
         }
         std::unique_ptr<CObject> spare(ReadOwnedObject(*ar, RUNTIME_CLASS(CObArray), FALSE));
         CProjectContent::DeleteObjects(*static_cast<CObArray*>(spare.get()));
-        if (!pageClass)
-            AfxThrowArchiveException(CArchiveException::badClass, path);
-        std::unique_ptr<CObject> page(pageClass->CreateObject());
+        auto page = std::make_unique<COnePage>();
         page->Serialize(*ar);
         content.m_pages.Add(page.release());
         ar.Close();

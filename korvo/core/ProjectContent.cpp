@@ -2,10 +2,14 @@
 #include "korvo/core/ProjectContent.h"
 
 #include "korvo/core/Dbs.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/Station.h"
 
 #include "platform/base/GlobalMemory.h"
+
+#include <set>
 
 ArchiveSettings::ArchiveSettings()
 {
@@ -55,13 +59,7 @@ void CProjectContent::DeleteAll()
     DeleteObjects(m_dbObjects2);
     DeleteObjects(m_appAssignments);
     DeleteObjects(m_objectAssignments);
-    m_namedList1.RemoveAll();
-    m_namedList2.RemoveAll();
-    DeleteObjects(m_registryG);
-    DeleteObjects(m_registryT);
-    DeleteObjects(m_registryE);
-    DeleteObjects(m_registryM);
-    DeleteObjects(m_registryS);
+    DeleteRegistries();
     DeleteObjects(m_pagePositions);
     m_layoutList1.RemoveAll();
     m_layoutList2.RemoveAll();
@@ -76,6 +74,32 @@ void CProjectContent::DeleteAll()
         GlobalFree(m_hDevNames);
     m_hDevMode = m_hDevNames = nullptr;
     ClearLoadedFontsAndBitmaps();
+}
+
+COnePage* CProjectContent::GetPage(int index) const
+{
+    return static_cast<COnePage*>(m_pages[index]);
+}
+
+void CProjectContent::DeleteRegistries()
+{
+    std::set<CObject*> entries;
+    for (CMapStringToOb* map : {&m_registryG, &m_registryT, &m_registryE, &m_registryM, &m_registryS})
+    {
+        POSITION position = map->GetStartPosition();
+        while (position)
+        {
+            CString key;
+            CObject* value = nullptr;
+            map->GetNextAssoc(position, key, value);
+            entries.insert(value);
+        }
+        map->RemoveAll();
+    }
+    for (CObject* entry : entries)
+        delete entry;
+    m_namedList1.RemoveAll();
+    m_namedList2.RemoveAll();
 }
 
 void CProjectContent::ClearLoadedFontsAndBitmaps()

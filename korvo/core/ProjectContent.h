@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class CCaraGl;
+class COnePage;
 class CStation;
 
 // The archive database settings that the archive settings sheet edits and the archive writer
@@ -57,7 +59,8 @@ public:
     static constexpr int kScriptOptionCount = 6;
     static constexpr WORD kAbsentNumber = 0xFFFF;
 
-    // The content of a new project: one page "PAGE", one page placement, empty lists.
+    // Empty lists, one page placement, 37 empty alarm texts, default settings; no page and no
+    // line definitions (the document's defaults step adds them).
     CProjectContent();
     // Deletes everything it owns.
     ~CProjectContent();
@@ -69,6 +72,10 @@ public:
     // Owned object arrays: deletes the elements, empties the array.
     static void DeleteObjects(CObArray& array);
     static void DeleteObjects(CMapStringToOb& map);
+    // Deletes the entries of the five registries (an entry in two of them once) and empties
+    // them and the two object lists.
+    void DeleteRegistries();
+    COnePage* GetPage(int index) const;
 
     // Every process variable in station, data block, variable order.
     void RebuildVariableList();
@@ -90,7 +97,7 @@ public:
     LONG m_oldLayoutValue = 1;
 
     // ---- The project ----
-    CObArray m_pages;                // the pages, owned
+    CObArray m_pages;                // COnePage, owned
     CObArray m_stations;             // CStation, owned
     CObArray m_serverDescriptions;   // SysDescription, owned
     CObArray m_events;               // CErrorMessage, owned
@@ -108,7 +115,7 @@ public:
     CObArray m_namedList1;           // not owning
     CObArray m_namedList2;           // not owning
     CStringArray m_alarmTexts;       // 37 texts
-    CObject* m_pDefaultLines = nullptr; // CCaraGl, owned
+    CCaraGl* m_pDefaultLines = nullptr; // owned
     CPSortObArray m_allVariables;
     CString m_scriptText;
 

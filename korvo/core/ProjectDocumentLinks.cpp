@@ -2,7 +2,6 @@
 // bitmap tables, with their do-nothing defaults.
 #include "korvo/core/ProjectDocumentLinks.h"
 
-#include "platform/base/Object.h"
 #include "platform/ui/MessageBox.h"
 
 namespace
@@ -59,30 +58,3 @@ ProjectCompanionFiles& GetProjectCompanionFiles()
     return g_links.files ? *g_links.files : none;
 }
 
-ProjectScreens& GetProjectScreens()
-{
-    static ProjectScreens byName;
-    return g_links.screens ? *g_links.screens : byName;
-}
-
-CObject* ProjectScreens::NewPage(const char* /*name*/)
-{
-    const CRuntimeClass* pageClass = GetPageClass();
-    return pageClass ? pageClass->CreateObject() : nullptr;
-}
-
-const CRuntimeClass* ProjectScreens::GetPageClass() const
-{
-    return CRuntimeClass::FromName("COnePage");
-}
-
-CObject* ProjectScreens::NewDefaultLines()
-{
-    const CRuntimeClass* linesClass = GetDefaultLinesClass();
-    return linesClass ? linesClass->CreateObject() : nullptr;
-}
-
-const CRuntimeClass* ProjectScreens::GetDefaultLinesClass() const
-{
-    return CRuntimeClass::FromName("CCaraGl");
-}

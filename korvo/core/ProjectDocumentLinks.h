@@ -10,9 +10,10 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <vector>
+
 class CFontBitmapTables;
-class CObject;
-struct CRuntimeClass;
+class COneLib;
 class CKorvolibDoc;
 class CProjectContent;
 
@@ -33,6 +34,8 @@ public:
     virtual void PostCommand(UINT /*id*/) {}
     // The configuration check without messages that follows a project read.
     virtual void CheckConfiguration(CKorvolibDoc& /*document*/) {}
+    // The groups of the graphic libraries the main window holds open.
+    virtual void GetOpenLibraryGroups(std::vector<COneLib*>& /*groups*/) {}
     // The autostart flag of the settings file.
     virtual BOOL IsAutostart() const { return FALSE; }
     // The program's message dialog; returns the button pressed.
@@ -63,25 +66,8 @@ public:
     virtual BOOL LoadScheduleFile(CKorvolibDoc& /*document*/) { return TRUE; }
 };
 
-// The screens' classes that the project holds: its pages and its default line definitions.
-// Until the screens install theirs, pages and line definitions are objects of the classes
-// registered under the names below, when there are any.
-class ProjectScreens
-{
-public:
-    virtual ~ProjectScreens() = default;
-    // A new page with this name; null when there is no page class.
-    virtual CObject* NewPage(const char* name);
-    // The class every stored page must be of.
-    virtual const CRuntimeClass* GetPageClass() const;
-    // New default line definitions; null when there is no class for them.
-    virtual CObject* NewDefaultLines();
-    virtual const CRuntimeClass* GetDefaultLinesClass() const;
-};
-
 struct ProjectDocumentLinks
 {
-    ProjectScreens* screens = nullptr;       // none: the classes registered by name
     ProjectFrameLink* frame = nullptr;       // none: the default link
     ProjectCompanionFiles* files = nullptr;  // none: no companion files
     CFontBitmapTables* tables = nullptr;     // none: fonts and bitmaps are not numbered
@@ -93,4 +79,3 @@ void ResetProjectDocumentLinks();
 // The installed frame link, or the default one.
 ProjectFrameLink& GetProjectFrameLink();
 ProjectCompanionFiles& GetProjectCompanionFiles();
-ProjectScreens& GetProjectScreens();

@@ -4,7 +4,13 @@
 // project stays as it was.
 #include "korvo/core/KorvolibDoc.h"
 
+#include "korvo/core/ConfGroup.h"
+#include "korvo/core/DbsAppConfProp.h"
+#include "korvo/core/DbsConfObject.h"
 #include "korvo/core/ErrorMessage.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
+#include "korvo/core/TypeObject.h"
 #include "korvo/core/FileVersions.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/MyDocException.h"
@@ -25,65 +31,6 @@
 
 namespace docfile_test
 {
-class CTestPage : public CObject
-{
-    DECLARE_SERIAL(CTestPage)
-public:
-    CString m_name;
-    void Serialize(CArchive& ar) override
-    {
-        if (ar.IsStoring())
-            ar << m_name;
-        else
-            ar >> m_name;
-    }
-};
-IMPLEMENT_SERIAL(CTestPage, CObject, 0)
-
-class CTestLines : public CObject
-{
-    DECLARE_SERIAL(CTestLines)
-public:
-    WORD m_value = 7;
-    void Serialize(CArchive& ar) override
-    {
-        if (ar.IsStoring())
-            ar << m_value;
-        else
-            ar >> m_value;
-    }
-};
-IMPLEMENT_SERIAL(CTestLines, CObject, 0)
-
-class CTestEntry : public CObject
-{
-    DECLARE_SERIAL(CTestEntry)
-public:
-    DWORD m_id = 0;
-    void Serialize(CArchive& ar) override
-    {
-        if (ar.IsStoring())
-            ar << m_id;
-        else
-            ar >> m_id;
-    }
-};
-IMPLEMENT_SERIAL(CTestEntry, CObject, 0)
-
-class TestScreens : public ProjectScreens
-{
-public:
-    CObject* NewPage(const char* name) override
-    {
-        auto* page = new CTestPage;
-        page->m_name = name;
-        return page;
-    }
-    const CRuntimeClass* GetPageClass() const override { return RUNTIME_CLASS(CTestPage); }
-    CObject* NewDefaultLines() override { return new CTestLines; }
-    const CRuntimeClass* GetDefaultLinesClass() const override { return RUNTIME_CLASS(CTestLines); }
-};
-
 class TestFrame : public ProjectFrameLink
 {
 public:
@@ -111,13 +58,12 @@ using korvo::test::Bytes;
 
 const CString& PageName(const CKorvolibDoc& doc, int i)
 {
-    return static_cast<CTestPage*>(doc.Content().m_pages[i])->m_name;
+    return doc.Content().GetPage(i)->m_strName;
 }
 
 struct DocFileFixture : ::testing::Test
 {
     std::string folder = korvo::test::NewTestFolder();
-    TestScreens screens;
     TestFrame frame;
     ManualClock clock{0, 1000}; // every seed is 1000
 
@@ -127,7 +73,6 @@ struct DocFileFixture : ::testing::Test
         ResetMainFrameState();
         ResetProjectDocumentState();
         ResetProjectDocumentLinks();
-        GetProjectDocumentLinks().screens = &screens;
         GetProjectDocumentLinks().frame = &frame;
         SetClock(&clock);
     }
@@ -203,11 +148,18 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     DefaultArchiveSettings(main);
     main.U32(0).U32(0);                                   // no print setup
     ArchiveBytes page;
-    page.U32(1024).Object("CObArray").Count(0).Str("PAGE");
+    page.U32(1024).Object("CObArray").Count(0);           // completion word, spare array
+    page.Str("PAGE").I32(0).I32(0).I32(620).I32(360);     // name, page rectangle
+    page.Object("CObArray").Count(0);                     // items
+    page.U8(0).U32(0).U32(0).U32(1).U32(0xC0C0C0).U32(0); // flags, parameters, template, number, colour, id
+    page.Count(0);                                        // parameter names
     ArchiveBytes tail;
     tail.U32(0).U16(1000);                                // empty script text
     tail.Object("CObArray").Count(0).Object("CObArray").Count(0);
-    tail.Object("CTestLines").U16(7);
+    tail.Object("CCaraGl").Str("Line");                   // default lines: a line item
+    tail.U16(0).U16(0).U16(20).U16(20);                   // design rectangle
+    tail.I32(0).I32(0).I32(20).I32(20).U8(0).Null();      // screen rectangle, flags, no objects
+    tail.U32(0x81000000).U32(0x00FFFFFF);                 // line colour and width, gap colour and style
 
     Bytes expected = main.Get();
     Bytes pageBytes = page.Get();
@@ -221,9 +173,10 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
 void FillProject(CKorvolibDoc& doc)
 {
     CProjectContent& c = doc.Content();
-    static_cast<CTestPage*>(c.m_pages[0])->m_name = "Overview";
-    auto* second = new CTestPage;
-    second->m_name = "Boiler";
+    c.GetPage(0)->m_strName = "Overview";
+    auto* second = new COnePage;
+    second->m_strName = "Boiler";
+    second->m_nDbId = 12;
     c.m_pages.Add(second);
     c.m_reportPath = "\\data\\shift.KRP";
     c.m_systemPath = "\\data\\plant.KSF";
@@ -231,14 +184,25 @@ void FillProject(CKorvolibDoc& doc)
     event->SetText(CErrorMessage::kTextKey, "E1");
     event->m_variableId = 77;
     c.m_events.Add(event);
-    auto* entry = new CTestEntry;
-    entry->m_id = 5;
-    c.m_registryS.SetAt("Overview", entry);
-    auto* tag = new CTestEntry;
-    tag->m_id = 9;
+    // A group of a page and a tag; the page's entry is stored inside the group first, as the
+    // groups' registry comes before the pages'.
+    auto* screen = new CTypeObject("Overview", CTypeObject::kScreen, 5);
+    auto* tag = new CTypeObject("T1", CTypeObject::kTag, 9);
+    auto* group = new CConfGroup;
+    group->m_strName = "grp";
+    group->m_members.Add(screen);
+    group->m_members.Add(tag);
+    c.m_registryS.SetAt("Overview", screen);
     c.m_registryT.SetAt("T1", tag);
+    c.m_registryG.SetAt("grp", group);
     c.m_textList.Add("text one");
-    c.m_appAssignments.Add(new CTestEntry);
+    auto* application = new CDbsAppConfProp;
+    application->m_strName = "HMI";
+    c.m_appAssignments.Add(application);
+    auto* assignment = new CDbsConfObject;
+    assignment->m_strComputer = "PC1";
+    assignment->m_objects.Add(group);
+    c.m_objectAssignments.Add(assignment);
     c.m_alarmTexts[0] = "Alarm";
     c.m_alarmTexts[36] = "Last";
     c.m_archive.dataSource = "ARCHDB";
@@ -254,8 +218,8 @@ void FillProject(CKorvolibDoc& doc)
     c.m_archive.eventColumns[6] = "RISE";
     c.m_scriptOptions[5] = 4;
     c.m_scriptText = "a = b + 1;\r\nc = 2;";
-    c.m_dbObjects2.Add(new CTestEntry);
-    static_cast<CTestLines*>(c.m_pDefaultLines)->m_value = 99;
+    c.m_dbObjects2.Add(new CTypeObject("db", 'M', 3));
+    c.m_pDefaultLines->m_crLine = 99;
     PrinterSetup setup;
     setup.printer = "PDF";
     HGLOBAL mode = korvo::ui::CreateDevModeBlock(setup);
@@ -289,10 +253,22 @@ TEST_F(DocFileFixture, FilledProjectReadsBackAndStoresTheSameBytes)
     EXPECT_EQ(c.m_systemPath, "\\data\\plant.KSF");
     ASSERT_EQ(c.m_events.GetSize(), 1);
     EXPECT_STREQ(static_cast<CErrorMessage*>(c.m_events[0])->GetText(0), "E1");
-    CObject* entry = nullptr;
-    ASSERT_TRUE(c.m_registryS.Lookup("Overview", entry));
-    EXPECT_EQ(static_cast<CTestEntry*>(entry)->m_id, 5u);
-    EXPECT_EQ(c.m_registryT.GetCount(), 1);
+    CObject* screen = nullptr;
+    CObject* tag = nullptr;
+    CObject* group = nullptr;
+    ASSERT_TRUE(c.m_registryS.Lookup("Overview", screen));
+    ASSERT_TRUE(c.m_registryT.Lookup("T1", tag));
+    ASSERT_TRUE(c.m_registryG.Lookup("grp", group));
+    EXPECT_EQ(static_cast<CTypeObject*>(screen)->m_nId, 5u);
+    EXPECT_EQ(static_cast<CTypeObject*>(screen)->m_nType, CTypeObject::kScreen);
+    // The group's members are the registries' own entries again.
+    auto* members = &static_cast<CConfGroup*>(group)->m_members;
+    ASSERT_EQ(members->GetSize(), 2);
+    EXPECT_EQ(members->GetAt(0), screen);
+    EXPECT_EQ(members->GetAt(1), tag);
+    ASSERT_EQ(c.m_objectAssignments.GetSize(), 1);
+    EXPECT_EQ(static_cast<CDbsConfObject*>(c.m_objectAssignments[0])->m_objects.GetAt(0), group);
+    EXPECT_EQ(static_cast<CDbsAppConfProp*>(c.m_appAssignments[0])->m_strName, "HMI");
     EXPECT_EQ(c.m_alarmTexts.GetSize(), 37);
     EXPECT_EQ(c.m_alarmTexts[36], "Last");
     EXPECT_EQ(c.m_archive.dataSource, "ARCHDB");
@@ -305,7 +281,8 @@ TEST_F(DocFileFixture, FilledProjectReadsBackAndStoresTheSameBytes)
     EXPECT_EQ(c.m_scriptOptions[5], 4u);
     EXPECT_EQ(c.m_scriptText, "a = b + 1;\r\nc = 2;");
     EXPECT_EQ(c.m_dbObjects2.GetSize(), 1);
-    EXPECT_EQ(static_cast<CTestLines*>(c.m_pDefaultLines)->m_value, 99);
+    EXPECT_EQ(c.m_pDefaultLines->m_crLine, 99u);
+    EXPECT_EQ(c.GetPage(1)->m_nDbId, 12);
     PrinterSetup setup;
     EXPECT_TRUE(korvo::ui::ReadDevNamesBlock(c.m_hDevNames, setup));
     EXPECT_EQ(setup.printer, "PDF");
@@ -516,7 +493,8 @@ TEST_F(DocFileFixture, StoredPasswordMovesToTheCredentialsFileAndIsNeverWritten)
     restBytes.erase(restBytes.begin(), restBytes.begin() + 5); // its seed and three empty strings
     b.Raw(restBytes).U32(0).U32(0);
     ArchiveBytes tail;
-    tail.U32(0).U16(0).Object("CObArray").Count(0).Object("CObArray").Count(0).Object("CTestLines").U16(1);
+    tail.U32(0).U16(0).Object("CObArray").Count(0).Object("CObArray").Count(0).Object("CCaraGl").Str("L");
+    tail.U16(0).U16(0).U16(0).U16(0).I32(0).I32(0).I32(0).I32(0).U8(0).Null().U32(0).U32(0);
     Bytes file = b.Get();
     file.insert(file.end(), tail.Get().begin(), tail.Get().end());
     WriteFile("PW.KPR", file);

@@ -16,6 +16,7 @@
 
 class CConfGroup;
 class CFile;
+class COneItem;
 class CPMaker;
 class CTypeObject;
 
@@ -79,7 +80,14 @@ public:
     int AddLoadedFont(const LOGFONT& font);
     int AddLoadedBitmap(const char* name);
     void ClearLoadedFontsAndBitmaps() { m_content->ClearLoadedFontsAndBitmaps(); }
-    // Sets the in-use marks of the application's tables: slot 0 and what the project uses.
+    // The same renumbering for pasted or restored groups, and for the groups of the open
+    // graphic libraries (after a library file has been read); both clear the lists.
+    void RemapPageFontsAndBitmaps(const CObArray& groups);
+    void RemapLibraryFontsAndBitmaps();
+    // Marks the slots the group's objects use.
+    void MarkPageFontsAndBitmaps(COneItem& group);
+    // Sets the in-use marks of the application's tables: slot 0 and what the project's pages
+    // and the open graphic libraries use.
     void MarkUsedFontsAndBitmaps(bool bitmaps, bool fonts);
     void PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, bool deleteAll);
 

@@ -5,11 +5,15 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/ConfGroup.h"
+#include "korvo/core/Dbs.h"
 #include "korvo/core/DbsAppConfProp.h"
 #include "korvo/core/DbsConfObject.h"
 #include "korvo/core/ErrorMessage.h"
 #include "korvo/core/OneItem.h"
 #include "korvo/core/OnePage.h"
+#include "korvo/core/PMaker.h"
+#include "korvo/core/ProjectFiles.h"
+#include "korvo/core/Station.h"
 #include "korvo/core/TypeObject.h"
 #include "korvo/core/FileVersions.h"
 #include "korvo/core/MainFrameState.h"
@@ -513,5 +517,64 @@ TEST_F(DocFileFixture, StoredPasswordMovesToTheCredentialsFileAndIsNeverWritten)
     ASSERT_TRUE(again.OnOpenDocument(PathOf("PW2.KPR")));
     EXPECT_EQ(again.Content().m_archive.dataSource, "DSN");
     EXPECT_TRUE(again.Content().m_legacyArchivePassword.IsEmpty());
+}
+// Variables flagged for saved values keep their conversion factors in the project file as
+// well; the records are matched by name when the project is read.
+void AddFlaggedVariables(CKorvolibDoc& doc, std::initializer_list<const char*> names)
+{
+    auto* station = new CStation;
+    station->StationName = "ST";
+    auto* block = new CDbs;
+    station->AddDbs(block);
+    float k = 2.0f;
+    for (const char* name : names)
+    {
+        auto* variable = new CPMaker;
+        variable->SetText(kPMakerName, name);
+        variable->Flags.Byte3Low = 1;
+        variable->Compk = k;
+        variable->Compq = -k;
+        k += 1.0f;
+        block->AddVariable(variable);
+    }
+    doc.Content().m_stations.Add(station);
+    doc.RebuildPMakerList();
+}
+
+TEST_F(DocFileFixture, SavedValuesFollowTheirVariablesAndMissingOnesAreToldOnce)
+{
+    GetProjectDocumentLinks().files = &GetProjectFiles();
+    {
+        CKorvolibDoc first;
+        AddFlaggedVariables(first, {"A", "B"});
+        ASSERT_TRUE(first.OnSaveDocument(PathOf("P1.KPR")));
+    }
+    // The stored records: count 2, the completion word, then name, factor and offset.
+    const Bytes bytes = ReadFile("P1.KPR");
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t at = text.find(std::string("\x01" "A", 2));
+    ASSERT_NE(at, std::string::npos);
+    ArchiveBytes records;
+    records.U32(2).U32(1024).Str("A").F32(2.0f).F32(-2.0f).Str("B").F32(3.0f).F32(-3.0f);
+    EXPECT_EQ(Bytes(bytes.begin() + static_cast<long>(at) - 8, bytes.begin() + static_cast<long>(at) + 20),
+              records.Get());
+
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("P1.KPR"))) << (frame.messages.empty() ? "" : frame.messages[0]);
+    EXPECT_TRUE(frame.messages.empty());
+    ASSERT_EQ(doc.GetStationCount(), 1);
+    EXPECT_EQ(doc.Content().m_allVariables.GetSize(), 2);
+
+    // The system description now names other variables: none finds its record, one message.
+    {
+        CKorvolibDoc other;
+        AddFlaggedVariables(other, {"C", "D", "E"});
+        ASSERT_TRUE(other.OnSaveDocument(PathOf("P2.KPR")));
+    }
+    WriteFile("P1.KSF", ReadFile("P2.KSF"));
+    frame.messages.clear();
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("P1.KPR")));
+    EXPECT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(doc.Content().m_allVariables.GetSize(), 3);
 }
 } // namespace docfile_test

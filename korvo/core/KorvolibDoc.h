@@ -17,6 +17,8 @@
 class CConfGroup;
 class CFile;
 class COneItem;
+class COnePage;
+class CView;
 class CPMaker;
 class CTypeObject;
 
@@ -36,6 +38,12 @@ public:
     BOOL OnOpenDocument(LPCSTR path) override;
     BOOL OnSaveDocument(LPCSTR path) override;
     void DeleteContents() override {}
+    // Unmodified: the workstation layout is written. Modified: asks whether to save (Yes, No,
+    // and Cancel unless the main window says the question may not be cancelled).
+    BOOL SaveModified() override;
+    // The class library's save, with a file name proposed from the title cut at 8 characters
+    // and at the first of " #%;/\"; the save-as switch is set while a name is asked for.
+    BOOL DoSave(LPCSTR path, BOOL replace = TRUE) override;
 
     // The main section of the project file (both directions); `path` is the project file's.
     virtual void SerializeProject(CArchive& ar, const char* path);
@@ -62,8 +70,24 @@ public:
     void SetProjectPaths(const char* path);
     void ClearProjectPaths();
 
+    // ---- Commands ----
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileSaveAsAbsolute();
+    void OnFileSaveAsRelative();
+    static constexpr UINT kCmdSaveAsAbsolute = 1246;
+    static constexpr UINT kCmdSaveAsRelative = 1247;
+
+    // ---- Pages ----
+    void AttachPageView(COnePage* page, CView* view);
+    void DetachPageView(CView* view, COnePage* page);
+    // Detaches the page's view, takes the page out of the project and deletes it.
+    void RemovePage(COnePage* page);
+
     // ---- Variables ----
     void RebuildPMakerList() { m_content->RebuildVariableList(); }
+    // Refills and sorts the name and comment indexes when the variable list changed.
+    void UpdatePMakerIndexes();
     CPMaker* FindPMakerByName(const char* name);
 
     // ---- Print setup ----
@@ -128,6 +152,9 @@ public:
     // While set, the eight registry collections are written empty (a project file written for
     // one computer).
     BOOL m_writeRegistriesEmpty = FALSE;
+    // Set while a save asks for its file name (the system description and data files ask
+    // for theirs too).
+    BOOL m_saveAs = FALSE;
 
     // The current document (null while there is none).
     static CKorvolibDoc* GetCurrent();

@@ -19,9 +19,6 @@
 
 IMPLEMENT_DYNCREATE(CKorvolibDoc, CDocument)
 
-BEGIN_MESSAGE_MAP(CKorvolibDoc, CDocument)
-END_MESSAGE_MAP()
-
 CKorvolibDoc* CKorvolibDoc::m_current = nullptr;
 
 CKorvolibDoc::CKorvolibDoc() : m_content(std::make_unique<CProjectContent>())
@@ -70,6 +67,7 @@ void CKorvolibDoc::SetDefaults()
     }
     fresh.reset();
     PurgeFontsAndBitmaps(true, true, true, false);
+    GetProjectCompanionFiles().SetWorkstationDefaults();
 }
 
 void CKorvolibDoc::ClearProject(bool /*afterFailure*/)
@@ -146,11 +144,6 @@ void CKorvolibDoc::ClearProjectPaths()
 }
 
 // ---- Variables ----
-
-CPMaker* CKorvolibDoc::FindPMakerByName(const char* name)
-{
-    return m_content->m_allVariables.FindByName(name);
-}
 
 CStation* CKorvolibDoc::GetStation(int index) const
 {

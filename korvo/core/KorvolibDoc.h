@@ -16,6 +16,9 @@
 
 class CConfGroup;
 class CFile;
+class COneItem;
+class COnePage;
+class CView;
 class CPMaker;
 class CTypeObject;
 
@@ -35,6 +38,12 @@ public:
     BOOL OnOpenDocument(LPCSTR path) override;
     BOOL OnSaveDocument(LPCSTR path) override;
     void DeleteContents() override {}
+    // Unmodified: the workstation layout is written. Modified: asks whether to save (Yes, No,
+    // and Cancel unless the main window says the question may not be cancelled).
+    BOOL SaveModified() override;
+    // The class library's save, with a file name proposed from the title cut at 8 characters
+    // and at the first of " #%;/\"; the save-as switch is set while a name is asked for.
+    BOOL DoSave(LPCSTR path, BOOL replace = TRUE) override;
 
     // The main section of the project file (both directions); `path` is the project file's.
     virtual void SerializeProject(CArchive& ar, const char* path);
@@ -61,8 +70,24 @@ public:
     void SetProjectPaths(const char* path);
     void ClearProjectPaths();
 
+    // ---- Commands ----
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileSaveAsAbsolute();
+    void OnFileSaveAsRelative();
+    static constexpr UINT kCmdSaveAsAbsolute = 1246;
+    static constexpr UINT kCmdSaveAsRelative = 1247;
+
+    // ---- Pages ----
+    void AttachPageView(COnePage* page, CView* view);
+    void DetachPageView(CView* view, COnePage* page);
+    // Detaches the page's view, takes the page out of the project and deletes it.
+    void RemovePage(COnePage* page);
+
     // ---- Variables ----
     void RebuildPMakerList() { m_content->RebuildVariableList(); }
+    // Refills and sorts the name and comment indexes when the variable list changed.
+    void UpdatePMakerIndexes();
     CPMaker* FindPMakerByName(const char* name);
 
     // ---- Print setup ----
@@ -79,7 +104,14 @@ public:
     int AddLoadedFont(const LOGFONT& font);
     int AddLoadedBitmap(const char* name);
     void ClearLoadedFontsAndBitmaps() { m_content->ClearLoadedFontsAndBitmaps(); }
-    // Sets the in-use marks of the application's tables: slot 0 and what the project uses.
+    // The same renumbering for pasted or restored groups, and for the groups of the open
+    // graphic libraries (after a library file has been read); both clear the lists.
+    void RemapPageFontsAndBitmaps(const CObArray& groups);
+    void RemapLibraryFontsAndBitmaps();
+    // Marks the slots the group's objects use.
+    void MarkPageFontsAndBitmaps(COneItem& group);
+    // Sets the in-use marks of the application's tables: slot 0 and what the project's pages
+    // and the open graphic libraries use.
     void MarkUsedFontsAndBitmaps(bool bitmaps, bool fonts);
     void PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, bool deleteAll);
 
@@ -120,6 +152,9 @@ public:
     // While set, the eight registry collections are written empty (a project file written for
     // one computer).
     BOOL m_writeRegistriesEmpty = FALSE;
+    // Set while a save asks for its file name (the system description and data files ask
+    // for theirs too).
+    BOOL m_saveAs = FALSE;
 
     // The current document (null while there is none).
     static CKorvolibDoc* GetCurrent();

@@ -1150,7 +1150,8 @@ void CKorvolibDoc::FinishProjectRead(int version)
     ProjectFrameLink& frame = GetProjectFrameLink();
     frame.PostCommand(kCmdProjectRead);
     m_bAutoDelete = FALSE;
-    c.m_allVariables.Sort();
+    frame.VariableListChanged() = TRUE;
+    UpdatePMakerIndexes();
     frame.CheckConfiguration(*this);
     if (version != kProjectFileVersion && !frame.IsAutostart())
         frame.PostCommand(kCmdOlderProjectRead);

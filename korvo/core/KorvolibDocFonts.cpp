@@ -1,14 +1,80 @@
-// The project's side of the application's font and bitmap tables: the load-time numbering of a
-// file being read, the marks of the slots the project uses, and dropping the slots not used.
+// The project's side of the application's font and bitmap tables: graphic objects hold
+// numbers into those tables; while a file is read they hold the file's own numbers, which the
+// remap operations turn into table slots. The marks of the slots in use decide which slots a
+// purge drops.
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/FontBitmapTables.h"
+#include "korvo/core/KisRect.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
+using ObjectAction = std::function<void(CKisRect&)>;
+
+void ForEachObject(COneItem& item, const ObjectAction& action)
+{
+    for (int i = 0; i < item.GetObjectCount(); ++i)
+    {
+        if (CKisRect* object = item.GetObject(i))
+            action(*object);
+    }
+}
+
+void ForEachPageObject(const CObArray& pages, const ObjectAction& action)
+{
+    for (int p = 0; p < pages.GetSize(); ++p)
+    {
+        auto* page = static_cast<COnePage*>(pages[p]);
+        for (int i = 0; i < page->GetItemCount(); ++i)
+            ForEachObject(*page->GetItem(i), action);
+    }
+}
+
+void ForEachLibraryObject(const ObjectAction& action)
+{
+    std::vector<COneLib*> groups;
+    GetProjectFrameLink().GetOpenLibraryGroups(groups);
+    for (COneLib* group : groups)
+    {
+        for (int i = 0; group && i < group->GetItemCount(); ++i)
+            ForEachObject(*group->GetItem(i), action);
+    }
+}
+
+// The table slot of a load-time number; a number the file did not provide is absent.
+WORD MapNumber(const CWordArray& map, WORD number)
+{
+    return number < map.GetSize() ? map[number] : CProjectContent::kAbsentNumber;
+}
+
+void RemapObject(CKisRect& object, const CProjectContent& content)
+{
+    for (int i = 0; i < object.GetFontCount(); ++i)
+        object.SetFont(i, MapNumber(content.m_fontIndexMap, object.GetFont(i)));
+    for (int i = 0; i < object.GetBitmapCount(); ++i)
+        object.SetBitmap(i, MapNumber(content.m_bitmapIndexMap, object.GetBitmap(i)));
+}
+
+void MarkObject(CKisRect& object, CFontBitmapTables& tables, bool bitmaps, bool fonts)
+{
+    if (fonts)
+    {
+        for (int i = 0; i < object.GetFontCount(); ++i)
+            tables.SetFontUsed(object.GetFont(i), TRUE);
+    }
+    if (bitmaps)
+    {
+        for (int i = 0; i < object.GetBitmapCount(); ++i)
+            tables.SetBitmapUsed(object.GetBitmap(i), TRUE);
+    }
+}
+
 // Fonts are equal when their numeric fields and face names are.
 bool SameFont(const LOGFONT& a, const LOGFONT& b)
 {
@@ -45,10 +111,36 @@ int CKorvolibDoc::AddLoadedBitmap(const char* name)
     return c.m_loadedBitmapNames.GetSize() - 1;
 }
 
+void CKorvolibDoc::RemapFontsAndBitmaps(CProjectContent& content)
+{
+    ForEachPageObject(content.m_pages, [&](CKisRect& object) { RemapObject(object, content); });
+    content.ClearLoadedFontsAndBitmaps();
+}
+
+void CKorvolibDoc::RemapPageFontsAndBitmaps(const CObArray& groups)
+{
+    for (int i = 0; i < groups.GetSize(); ++i)
+        ForEachObject(*static_cast<COneItem*>(groups[i]), [&](CKisRect& object) { RemapObject(object, *m_content); });
+    m_content->ClearLoadedFontsAndBitmaps();
+}
+
+void CKorvolibDoc::RemapLibraryFontsAndBitmaps()
+{
+    ForEachLibraryObject([&](CKisRect& object) { RemapObject(object, *m_content); });
+    m_content->ClearLoadedFontsAndBitmaps();
+}
+
+void CKorvolibDoc::MarkPageFontsAndBitmaps(COneItem& group)
+{
+    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    if (tables)
+        ForEachObject(group, [&](CKisRect& object) { MarkObject(object, *tables, true, true); });
+}
+
 void CKorvolibDoc::MarkUsedFontsAndBitmaps(bool bitmaps, bool fonts)
 {
     CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
-    if (!tables)
+    if (!tables || (!bitmaps && !fonts))
         return;
     if (fonts)
     {
@@ -60,6 +152,9 @@ void CKorvolibDoc::MarkUsedFontsAndBitmaps(bool bitmaps, bool fonts)
         for (int i = 0; i < tables->GetBitmapCount(); ++i)
             tables->SetBitmapUsed(i, i == 0);
     }
+    // The table keeps one in-use mark per slot: a page's use and a library's use both keep it.
+    ForEachPageObject(m_content->m_pages, [&](CKisRect& object) { MarkObject(object, *tables, bitmaps, fonts); });
+    ForEachLibraryObject([&](CKisRect& object) { MarkObject(object, *tables, bitmaps, fonts); });
 }
 
 void CKorvolibDoc::PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, bool deleteAll)
@@ -67,27 +162,46 @@ void CKorvolibDoc::PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, b
     if (!bitmaps && !fonts && !rebind)
         return;
     CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
-    if (!tables)
-        return;
-    if (deleteAll && fonts)
-        tables->m_addedFonts = 0;
-    if (bitmaps || fonts)
+    if (tables && (bitmaps || fonts))
     {
         MarkUsedFontsAndBitmaps(bitmaps, fonts);
-        if (fonts)
-        {
-            for (int i = 0; i < tables->GetFontCount(); ++i)
-                tables->RefreshFont(i);
-        }
-        if (bitmaps)
-        {
-            for (int i = 0; i < tables->GetBitmapCount(); ++i)
-                tables->RefreshBitmap(i);
-        }
+        for (int i = 0; fonts && i < tables->GetFontCount(); ++i)
+            tables->RefreshFont(i);
+        for (int i = 0; bitmaps && i < tables->GetBitmapCount(); ++i)
+            tables->RefreshBitmap(i);
     }
-}
-
-void CKorvolibDoc::RemapFontsAndBitmaps(CProjectContent& content)
-{
-    content.ClearLoadedFontsAndBitmaps();
+    if (tables && deleteAll && fonts)
+    {
+        // Every font in use is made again from its LOGFONT; the count of added fonts starts
+        // afresh. Bitmaps are made from their files, which a purge does not change: they stay.
+        tables->m_addedFonts = 0;
+        tables->RecreateFonts();
+    }
+    if (rebind)
+    {
+        const CObArray& pages = m_content->m_pages;
+        for (int p = 0; p < pages.GetSize(); ++p)
+        {
+            auto* page = static_cast<COnePage*>(pages[p]);
+            for (int i = 0; i < page->GetItemCount(); ++i)
+            {
+                COneItem* group = page->GetItem(i);
+                group->RecalcMetrics();
+                // A group of one object takes that object's size at its own position.
+                if (group->GetObjectCount() == 1)
+                {
+                    const DESIGNRECT* own = group->GetObject(0)->GetDesignRect();
+                    const int width = own->right - own->left;
+                    const int height = own->bottom - own->top;
+                    DESIGNRECT* design = group->GetDesignRect();
+                    design->right = static_cast<SHORT>(design->left + width);
+                    design->bottom = static_cast<SHORT>(design->top + height);
+                    RECT* rect = group->GetRect();
+                    rect->right = rect->left + width;
+                    rect->bottom = rect->top + height;
+                }
+            }
+        }
+        ForEachLibraryObject([](CKisRect& object) { object.RecalcMetrics(); });
+    }
 }

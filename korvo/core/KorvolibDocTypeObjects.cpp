@@ -137,13 +137,14 @@ void CKorvolibDoc::SyncTypeObjects()
         std::set<const CConfGroup*> visited;
         for (int r = 0; r < references.GetSize();)
         {
-            CTypeObject* reference = references.GetAt(r);
-            if (m_deletedEntries.count(reference) || !IsRegistered(reference))
+            // A deleted entry is only compared, never looked at.
+            const CObject* raw = references.CObArray::GetAt(r);
+            if (m_deletedEntries.count(raw) || !IsRegistered(references.GetAt(r)))
             {
                 references.RemoveAt(r);
                 continue;
             }
-            if (auto* group = dynamic_cast<CConfGroup*>(reference))
+            if (auto* group = dynamic_cast<CConfGroup*>(references.GetAt(r)))
                 PruneGroup(*group, visited);
             ++r;
         }
@@ -175,13 +176,13 @@ void CKorvolibDoc::PruneGroup(CConfGroup& group, std::set<const CConfGroup*>& vi
         return;
     for (int i = 0; i < group.m_members.GetSize();)
     {
-        CTypeObject* member = group.m_members.GetAt(i);
-        if (m_deletedEntries.count(member) || !IsRegistered(member))
+        const CObject* raw = group.m_members.CObArray::GetAt(i);
+        if (m_deletedEntries.count(raw) || !IsRegistered(group.m_members.GetAt(i)))
         {
             group.m_members.RemoveAt(i);
             continue;
         }
-        if (auto* inner = dynamic_cast<CConfGroup*>(member))
+        if (auto* inner = dynamic_cast<CConfGroup*>(group.m_members.GetAt(i)))
             PruneGroup(*inner, visited);
         ++i;
     }

@@ -49,8 +49,10 @@ void CProjectContent::DeleteObjects(CMapStringToOb& map)
 
 void CProjectContent::DeleteAll()
 {
-    // The index refers to variables the stations own: it goes first.
+    // The indexes refer to variables the stations own: they go first.
     m_allVariables.RemoveAll();
+    m_variablesByName.RemoveAll();
+    m_variablesByComment.RemoveAll();
     DeleteObjects(m_pages);
     DeleteObjects(m_events);
     DeleteObjects(m_stations);

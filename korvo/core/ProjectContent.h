@@ -116,7 +116,9 @@ public:
     CObArray m_namedList2;           // not owning
     CStringArray m_alarmTexts;       // 37 texts
     CCaraGl* m_pDefaultLines = nullptr; // owned
-    CPSortObArray m_allVariables;
+    CPSortObArray m_allVariables;   // station, data block, variable order
+    CPSortObArray m_variablesByName;
+    CPSortObArray m_variablesByComment;
     CString m_scriptText;
 
     // ---- Paths stored in the project file ----

@@ -14,6 +14,7 @@
 
 class CFontBitmapTables;
 class COneLib;
+class CView;
 class CKorvolibDoc;
 class CProjectContent;
 
@@ -25,7 +26,7 @@ public:
     // Closes the tool windows that hang on the project; empties the schedule set when asked.
     virtual void CloseProjectWindows(BOOL /*emptySchedules*/) {}
     // Sets the five change flags (a project was created, opened or loaded).
-    virtual void SetChangeFlags() {}
+    virtual void SetChangeFlags() { VariableListChanged() = TRUE; }
     // The 16 event group names, stored in the project file.
     virtual CStringArray& GetEventGroupNames() { return m_eventGroupNames; }
     // Copies the current window layout into the document before the layout file is written.
@@ -36,6 +37,22 @@ public:
     virtual void CheckConfiguration(CKorvolibDoc& /*document*/) {}
     // The groups of the graphic libraries the main window holds open.
     virtual void GetOpenLibraryGroups(std::vector<COneLib*>& /*groups*/) {}
+    // The main window's project options: the project-source switch (plain file dialogs
+    // instead of the project and recipe lists), the no-cancel switch of the save question.
+    virtual BOOL IsFileMode() const { return TRUE; }
+    virtual BOOL IsSaveWithoutCancel() const { return FALSE; }
+    // Save As through the project list (when the file mode is off): lets the user choose a
+    // group and a project and saves under it; FALSE when nothing was saved.
+    virtual BOOL SaveAsFromProjectList(CKorvolibDoc& /*document*/) { return FALSE; }
+    // The current group and project of the project list become none (65535).
+    virtual void ResetProjectSelection() {}
+    // A page view goes away.
+    virtual void OnPageViewClosing(CView* /*view*/) {}
+    // The current page index, pulled back when the page it pointed past is removed.
+    virtual int& CurrentPageIndex() { return m_currentPage; }
+    // The fifth change flag: the variable list changed. Set with the change flags; the
+    // document clears it when it has refreshed its indexes.
+    virtual BOOL& VariableListChanged() { return m_variableListChanged; }
     // The autostart flag of the settings file.
     virtual BOOL IsAutostart() const { return FALSE; }
     // The program's message dialog; returns the button pressed.
@@ -45,6 +62,8 @@ public:
 
 protected:
     CStringArray m_eventGroupNames;
+    int m_currentPage = 0;
+    BOOL m_variableListChanged = TRUE;
 };
 
 // The companion files of a project. Readers work on the content being read, which becomes the
@@ -64,6 +83,9 @@ public:
     virtual void LoadWorkLayout(CKorvolibDoc& /*document*/, BOOL /*projectOlderThan309*/) {}
     virtual BOOL SaveScheduleFile(CKorvolibDoc& /*document*/) { return TRUE; }
     virtual BOOL LoadScheduleFile(CKorvolibDoc& /*document*/) { return TRUE; }
+    // The defaults of the workstation's own settings (system settings, report print sheet,
+    // trend graph window), set with a new project.
+    virtual void SetWorkstationDefaults() {}
 };
 
 struct ProjectDocumentLinks

@@ -23,7 +23,7 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
 {
     // A copy, so that opening it can change nothing of the build's files.
     const std::string folder = korvo::test::NewTestFolder();
-    for (const char* name : {"Demo.KPR", "Demo.KSF", "Demo.KDF", "Demo.KWL"})
+    for (const char* name : {"Demo.KPR", "Demo.KSF", "Demo.KDF", "Demo.KWL", "Demo.KTD"})
     {
         SCOPED_TRACE(name);
         ASSERT_TRUE(std::filesystem::exists(std::string(KORVO_DEMO_DIR) + "/" + name));

@@ -7,6 +7,7 @@
 #include "korvo/core/FileVersions.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/MainFrameState.h"
+#include "korvo/core/PMCalendarItemSetArray.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentState.h"
@@ -42,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        GetPMCalendars().DeleteAll();
         SetMessageBoxHook(nullptr);
         ResetProjectDocumentLinks();
         ResetFileVersions();
@@ -72,6 +74,20 @@ protected:
     std::string m_folder;
     std::vector<std::string> m_boxes;
 };
+
+// A schedule of the variable, once at a second of the day.
+void AddSchedule(const char* variable, LONG second)
+{
+    CPMCalendarItemSetArray& schedules = GetPMCalendars();
+    auto* item = new CPMCalendarItem;
+    item->m_pName = schedules.m_names.AddName(variable);
+    item->m_nType = CPMCalendarItem::kOnce;
+    item->m_nHardness = 4;
+    item->SetBeginFlagsFromType();
+    item->m_nSecond = second;
+    item->Normalize();
+    schedules.AddItem(item);
+}
 
 CPMaker* FirstVariable(CKorvolibDoc& doc)
 {
@@ -121,4 +137,52 @@ TEST_F(ProjectFilesTest, MissingSystemDescriptionOpensWithoutStations)
     ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
     EXPECT_EQ(doc.Content().m_stations.GetSize(), 0);
     EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+TEST_F(ProjectFilesTest, SchedulesAreSavedBesideTheProjectAndReadOnOpen)
+{
+    AddSchedule("SETPOINT", 10);
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+    }
+    EXPECT_TRUE(Exists("Plant.KTD"));
+    GetPMCalendars().DeleteAll();
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+    }
+    ASSERT_EQ(GetPMCalendars().GetNodeCount(), 1);
+    EXPECT_EQ(GetPMCalendars().m_names.GetSize(), 1);
+}
+
+TEST_F(ProjectFilesTest, UnreadableScheduleFileKeepsTheSchedules)
+{
+    AddSchedule("SETPOINT", 10);
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+    }
+    const std::string host = m_folder + "/Plant.KTD";
+    const std::vector<unsigned char> written = korvo::test::ReadBytes(host);
+    // A newer header, a stream cut short after the header, and one cut inside its item (its
+    // name table already read).
+    std::vector<unsigned char> newer = written;
+    newer[5] = '1';
+    const std::vector<std::vector<unsigned char>> files = {
+        newer, std::vector<unsigned char>(written.begin(), written.begin() + 9),
+        std::vector<unsigned char>(written.begin(), written.end() - 1)};
+    for (const auto& bytes : files)
+    {
+        GetPMCalendars().DeleteAll();
+        AddSchedule("KEPT", 20);
+        korvo::test::WriteBytes(host, bytes);
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+        ASSERT_EQ(GetPMCalendars().GetNodeCount(), 1);
+        ASSERT_EQ(GetPMCalendars().m_names.GetSize(), 1);
+        EXPECT_STREQ(GetPMCalendars().m_names.GetAt(0)->m_strName, "KEPT");
+    }
 }

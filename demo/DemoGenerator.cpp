@@ -1,7 +1,8 @@
 // korvodemo: builds the demo project with the program's own classes and saves it into the
 // folder given on the command line: Demo.KPR with its system description, data, workstation
-// layout and schedule files. Two stations of process memory (a tank farm and the utilities), their data
-// blocks, internal variables with limits and limit messages, a script and one empty page.
+// layout and schedule files. Two stations of process memory (a tank farm and the utilities),
+// their data blocks, internal variables with limits and limit messages, a script and one
+// empty page.
 #include "korvo/core/Dbs.h"
 #include "korvo/core/ErrorMessage.h"
 #include "korvo/core/KorvolibDoc.h"

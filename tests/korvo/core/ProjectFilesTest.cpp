@@ -17,6 +17,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
 
+#include "tests/korvo/core/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +186,34 @@ TEST_F(ProjectFilesTest, UnreadableScheduleFileKeepsTheSchedules)
         ASSERT_EQ(GetPMCalendars().m_names.GetSize(), 1);
         EXPECT_STREQ(GetPMCalendars().m_names.GetAt(0)->m_strName, "KEPT");
     }
+}
+
+TEST_F(ProjectFilesTest, NewProjectsCompanionFilesHaveTheirDefaultForms)
+{
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("New.KPR")));
+    }
+    using korvo::test::ArchiveBytes;
+    using Bytes = std::vector<unsigned char>;
+    auto header = [](const char* text) { return Bytes(text, text + 7); };
+    const Bytes system = ArchiveBytes()
+                             .Raw(header("KSF337"))
+                             .Object("CWordArray")
+                             .Count(0)
+                             .U16(1024)
+                             .Object("CObArray")
+                             .Count(0)
+                             .Object("CObArray")
+                             .Count(0)
+                             .Get();
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KSF"), system);
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KDF"),
+              ArchiveBytes().Raw(header("KDF314")).U32(0).Get());
+    // Stream version 1, an empty name table, no items.
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KTD"),
+              ArchiveBytes().Raw(header("KTD100")).I32(1).I32(0).I32(0).Get());
+    const Bytes layout = korvo::test::ReadBytes(m_folder + "/New.KWL");
+    ASSERT_GE(layout.size(), 7u);
+    EXPECT_EQ(Bytes(layout.begin(), layout.begin() + 7), header("KWL317"));
 }

@@ -1,10 +1,8 @@
-// CKisRect: the base of every graphic object, as far as the containers that store objects
-// (library items, pages, graphic libraries) and the document's renumbering of fonts and
-// bitmaps need it now: the stored base fields with their older layouts, creation by class
-// name, the layout rule, and the font, bitmap and metrics slots with neutral answers. Drawing,
-// variable
-// slots, operator actions and the object classes themselves come with the screens and their
-// object classes, which derive from this class and override these slots.
+// CKisRect: the base of every graphic object, only as far as the containers that store objects
+// and the document's font and bitmap renumbering need it now: stored base fields, creation by
+// class name, the layout rule, and font, bitmap and metrics slots with neutral answers.
+// Drawing, variable slots and operator actions come with the screens and the object classes,
+// which derive from this class and override these slots.
 #pragma once
 
 #include "platform/base/Object.h"

@@ -1,8 +1,7 @@
-// The base of every schedule node and date rule (CPMCalendarBase), the date rules from which
-// an item's begin, its window's begin offset, end and repetition are made (CPMCalDate and its
-// kinds), and the window (CPMCalOffsetRepeat). Here are their fields, flags, normalisation,
-// comparison and stored form; parsing, formatting and the due-time arithmetic come with the
-// scheduling calendar.
+// The base of schedule nodes and date rules (CPMCalendarBase), the date rules (CPMCalDate and
+// its kinds) and the window of begin offset, end and repetition (CPMCalOffsetRepeat): fields,
+// flags, normalisation, comparison and stored form. Parsing, formatting and the due-time
+// arithmetic come with the scheduling calendar.
 #pragma once
 
 #include "platform/base/Types.h"

@@ -1,10 +1,7 @@
-// The schedules of process variables: the name table of scheduled variables (CPMName,
-// CPMNameArray), the schedule item (CPMCalendarItem) with its value list and window, the set
-// of items that share a window (CPMCalendarItemSet), the list of one variable's sets and items
-// (CPMCalendarItemPMaker) and the root (CPMCalendarItemSetArray) that files every item by
-// variable and window. Also the schedule stream of the project's schedule file
-// (SerializePMCalendars) and the file's header. Evaluation, text forms and the editing of
-// the tree come with the scheduling calendar.
+// The schedules of process variables: the table of scheduled variables, the schedule item, the
+// set of items sharing a window, the list of one variable's nodes and the root that files every
+// item by variable and window; the schedule stream (SerializePMCalendars) and the schedule
+// file's header. Evaluation, text forms and editing come with the scheduling calendar.
 #pragma once
 
 #include "korvo/core/PMCalDate.h"

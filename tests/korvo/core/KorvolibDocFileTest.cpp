@@ -175,6 +175,43 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     EXPECT_EQ(ReadFile("NEW.KPR"), expected);
 }
 
+TEST_F(DocFileFixture, RegistryEntriesAreOwnedOnceWhateverTheFileSays)
+{
+    // A group member that no registry holds is dropped when the project is read.
+    {
+        CKorvolibDoc doc;
+        auto* group = new CConfGroup;
+        group->m_strName = "g";
+        auto* stray = new CTypeObject("stray", CTypeObject::kTag, 1);
+        group->m_members.Add(stray);
+        doc.Content().m_registryG.SetAt("g", group);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("STRAY.KPR")));
+        group->m_members.RemoveAll();
+        delete stray;
+    }
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(PathOf("STRAY.KPR")));
+        CObject* group = nullptr;
+        ASSERT_TRUE(doc.Content().m_registryG.Lookup("g", group));
+        EXPECT_EQ(static_cast<CConfGroup*>(group)->m_members.GetSize(), 0);
+    }
+    // One object in two registries: the file is refused, and nothing is deleted twice.
+    {
+        CKorvolibDoc doc;
+        auto* shared = new CTypeObject("s", CTypeObject::kTag, 1);
+        doc.Content().m_registryE.SetAt("s", shared);
+        doc.Content().m_registryT.SetAt("s", shared);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("SHARED.KPR")));
+    }
+    {
+        CKorvolibDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(PathOf("SHARED.KPR")));
+        EXPECT_EQ(frame.messages.size(), 1u);
+        EXPECT_EQ(doc.Content().m_registryT.GetCount(), 0);
+    }
+}
+
 // A project with something in every part the file holds.
 void FillProject(CKorvolibDoc& doc)
 {
@@ -629,6 +666,7 @@ struct OldProject
     unsigned storeWord1 = 5;
     std::string script = "x = 1;";
     bool wideFonts = false;
+    bool wideScript = false;
 };
 
 void OldPlacement(ArchiveBytes& b, int v, unsigned flags, unsigned show, int left, int top, int right, int bottom)
@@ -891,9 +929,16 @@ Bytes Build(const OldProject& p)
     ArchiveBytes tail;
     if (v >= 260)
     {
-        tail.U32(static_cast<unsigned>(p.script.size())).U16(99);
+        std::string stored = p.script;
+        if (p.wideScript)
+        {
+            // 16-bit characters: the text given is already UTF-16LE bytes.
+            tail.U32(static_cast<unsigned>(stored.size()) | 0x80000000u).U16(99);
+        }
+        else
+            tail.U32(static_cast<unsigned>(stored.size())).U16(99);
         Scrambler s(99);
-        for (char c : s.Apply(p.script))
+        for (char c : s.Apply(stored))
             tail.U8(static_cast<unsigned char>(c));
     }
     if (v >= 321)
@@ -1043,6 +1088,17 @@ TEST_F(OldFilesFixture, FontsOfEveryFormReachTheTable)
             EXPECT_EQ(c.m_fontIndexMap[0], CProjectContent::kAbsentNumber);
         EXPECT_EQ(tables.GetBitmapName(c.m_bitmapIndexMap[c.m_bitmapIndexMap.GetSize() - 1]), "\\img\\old.bmp");
     }
+}
+
+TEST_F(OldFilesFixture, ScriptTextIn16BitCharactersBecomesUtf8)
+{
+    OldProject project{338};
+    project.wideScript = true;
+    // "x=Ž;" then a terminating zero and a rest that is not read.
+    project.script = std::string("x\0=\0\x7D\x01;\0\0\0y\0", 12);
+    CKorvolibDoc doc;
+    ASSERT_TRUE(Open(doc, project)) << (frame.messages.empty() ? "" : frame.messages[0]);
+    EXPECT_EQ(doc.Content().m_scriptText, "x=\xC5\xBD;");
 }
 
 TEST_F(OldFilesFixture, OldRulesOfTheArchiveSettings)

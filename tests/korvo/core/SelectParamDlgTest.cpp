@@ -199,7 +199,7 @@ TEST_F(SelectParamDlgTest, TypingSelectsAndOkTakesTheVariable)
 
         const std::string png = korvo::test::NewTestFolder() + "/select_variable.png";
         EXPECT_TRUE(SaveWindowToPng(dialog.m_hWnd, SystemPath(png)));
-        if (const char* keep = std::getenv("KORVO_UI_SCREENSHOTS"))
+        if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
             SaveWindowToPng(dialog.m_hWnd, SystemPath(std::string(keep) + "/select_variable.png"));
         EXPECT_TRUE(std::filesystem::exists(png));
         Command(dialog, IDOK, BN_CLICKED);

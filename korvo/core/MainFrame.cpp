@@ -9,6 +9,7 @@
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Profile.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Clipboard.h"
@@ -62,6 +63,17 @@ static_assert(std::size(kArrangeButtons) == 21);
 const char* const kArchiveBackupNames[5] = {"\\archback.asb", "\\archback.arb", "\\archback.aab",
                                             "\\archback.agb", "\\archback.acb"};
 } // namespace
+
+// A new installation's program folder does not exist yet: without it nothing the program
+// keeps there (settings file, log) could be written.
+static void CreateFolderPath(const CString& folder)
+{
+    if (folder.IsEmpty() || ::GetFileAttributes(folder) != INVALID_FILE_ATTRIBUTES)
+        return;
+    for (int at = folder.Find('\\', 1); at >= 0; at = folder.Find('\\', at + 1))
+        ::CreateDirectory(folder.Left(at));
+    ::CreateDirectory(folder);
+}
 
 CMainFrame* GetMainFrame()
 {
@@ -167,6 +179,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this)
     // folder they name.
     if (!LoadRegistrySettings())
         SaveRegistrySettings(FALSE);
+    CreateFolderPath(m_exeFile);
     m_programLog.SetLogFile(m_exeFile, m_maxLogFile, m_normLogFile);
 
     char name[256] = {};

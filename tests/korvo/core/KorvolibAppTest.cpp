@@ -30,6 +30,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -515,6 +516,43 @@ TEST_F(KorvolibAppTest, TheSettingsFileIsWrittenOwnerOnlyWhenTheProgramCloses)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // The main frame and its state are gone with the window.
     EXPECT_EQ(GetMainFrame(), nullptr);
+}
+
+TEST_F(KorvolibAppTest, AProgramClosedInRunModeReopensItsProjectAndStartsRunModeAgain)
+{
+    const std::string project = ProgramFolder() + "/Plant.KPR";
+    korvo::test::WriteText(project, "");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + project.c_str()));
+    app->GetMainFrame()->m_runFlag = 1;
+    Close();
+
+    services.calls.clear();
+    ASSERT_TRUE(Start());
+    AfxPumpWaitingMessages();
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
+    app->GetMainFrame()->m_runFlag = 1;
+    Close();
+
+    // Without the project no run start is posted, and a new project is shown.
+    std::filesystem::remove(project);
+    services.calls.clear();
+    ASSERT_TRUE(Start());
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 0);
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_TRUE(app->GetProjectDocument()->GetPathName().IsEmpty());
+}
+
+TEST_F(KorvolibAppTest, ANewInstallationsProgramFolderIsMadeSoItsSettingsCanBeKept)
+{
+    std::filesystem::remove_all(std::filesystem::path(ProgramFolder()).parent_path());
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(std::filesystem::is_directory(ProgramFolder()));
+    Close();
+    EXPECT_TRUE(std::filesystem::exists(ProgramFolder() + "/korvo.cof"));
 }
 
 TEST_F(KorvolibAppTest, TheMenuFrameShowsAtTheTopEdgeInFullScreenRunMode)

@@ -45,8 +45,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Where the channels' socket files lie: $XDG_RUNTIME_DIR, else the system's temporary
-// folder; a host path without a trailing slash.
+// Where the channels' socket files lie: $XDG_RUNTIME_DIR (the user's private run-time
+// folder), else a folder "korvo-<uid>" of the temporary folder ($TMPDIR, else /tmp) made for
+// the user alone; empty when that folder is not the user's own and private (no channel then).
+// A host path without a trailing slash.
 CString GetInstanceChannelFolder();
 // A channel name for a program and an installation folder (host path): the prefix, "-" and
 // 16 hex digits of a hash of the folder's canonical form (the folder as it stands when it

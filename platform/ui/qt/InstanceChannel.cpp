@@ -10,7 +10,11 @@
 #include <QObject>
 
 #include <cstdlib>
+#include <string>
+
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,7 +26,7 @@ QString ChannelPath(const char* name)
 // A name is one path element of modest length.
 bool IsGoodName(const char* name)
 {
-    if (!name || !*name)
+    if (!name || !*name || GetInstanceChannelFolder().IsEmpty())
         return false;
     const std::string_view text(name);
     return text.size() <= 64 && text.find('/') == std::string_view::npos && text != "." && text != "..";
@@ -160,18 +164,27 @@ BOOL CInstanceChannel::Send(const char* name, const CString& message, int timeou
 
 CString GetInstanceChannelFolder()
 {
-    for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"})
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
     {
-        const char* value = std::getenv(variable);
-        if (value && *value == '/')
-        {
-            QString folder = QString::fromUtf8(value);
-            while (folder.size() > 1 && folder.endsWith('/'))
-                folder.chop(1);
-            return CString(folder.toUtf8().constData());
-        }
+        QString folder = QString::fromUtf8(runtime);
+        while (folder.size() > 1 && folder.endsWith('/'))
+            folder.chop(1);
+        return CString(folder.toUtf8().constData());
     }
-    return CString("/tmp");
+    // A shared temporary folder: a folder of the user's own in it, which nobody else may have
+    // made or entered (otherwise no channel, and the program runs without one).
+    const char* temporary = std::getenv("TMPDIR");
+    std::string folder = temporary && *temporary == '/' ? temporary : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    folder += "/korvo-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    struct stat info
+    {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & 0077) != 0)
+        return CString();
+    return CString(folder.c_str());
 }
 
 CString MakeInstanceChannelName(const char* prefix, const char* folder)

@@ -86,6 +86,29 @@ TEST(InstanceChannelTest, BadNamesAreRefused)
     }
 }
 
+TEST(InstanceChannelTest, WithoutARunTimeFolderTheChannelLivesInAPrivateFolderOfTheUser)
+{
+    // A short folder: a socket path has room for about 100 bytes.
+    const std::string temporary = korvo::test::ProcessFolder() + "/t";
+    ASSERT_EQ(::mkdir(temporary.c_str(), 0755), 0);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const std::string expected = temporary + "/korvo-" + std::to_string(::getuid());
+    EXPECT_EQ(std::string(GetInstanceChannelFolder().GetString()), expected);
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(expected.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    CInstanceChannel channel;
+    EXPECT_TRUE(channel.Listen("korvo-tmp", 64, [](const CString&) {}));
+    channel.Close();
+
+    // A folder of that name that others may enter is not used.
+    ASSERT_EQ(::chmod(expected.c_str(), 0755), 0);
+    EXPECT_TRUE(GetInstanceChannelFolder().IsEmpty());
+    EXPECT_FALSE(channel.Listen("korvo-tmp", 64, [](const CString&) {}));
+}
+
 TEST(InstanceChannelTest, NamesSeparateInstallationsButNotSpellingsOfOne)
 {
     const std::string folder = korvo::test::NewTestFolder();

@@ -14,6 +14,7 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -73,6 +74,8 @@ public:
         finds.push_back(std::to_string(kind) + " " + std::to_string(mode) + " " + name.GetString());
     }
     void SaveWorkLayout(CMainFrame&) override { ++layoutSaves; }
+    BOOL GetSettingsChanged(CDocument&) override { return settingsChanged; }
+    void SetSettingsChanged(CDocument&, BOOL changed) override { settingsChanged = changed; }
 
     std::vector<std::string> calls;
     std::vector<std::string> finds;
@@ -80,6 +83,7 @@ public:
     int slices = 0;
     int layoutSaves = 0;
     bool postDuringSlice = false;
+    BOOL settingsChanged = FALSE;
 };
 
 std::string HostOf(const CString& systemPath)
@@ -104,7 +108,7 @@ protected:
         SetShellServices(&services);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.GetString());
-            return IDOK;
+            return boxAnswer;
         });
     }
 
@@ -140,6 +144,7 @@ protected:
 
     RecordingServices services;
     std::vector<std::string> boxes;
+    int boxAnswer = IDOK;
     std::unique_ptr<CKorvolibApp> app;
 };
 
@@ -467,6 +472,59 @@ TEST_F(KorvolibAppTest, RecentFilesFollowTheProjectSourceAndLoseEntriesThatDoNot
     EXPECT_EQ(app->m_pRecentFileList->GetSize(), 0);
     ASSERT_NE(app->GetProjectDocument(), nullptr);
     EXPECT_FALSE(app->GetProjectDocument()->IsModified());
+}
+
+TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProjectWhenCancelled)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    korvo::test::WriteText(plant, "");
+    ASSERT_TRUE(Start());
+    int dialogs = 0;
+    BOOL chooseFile = TRUE;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        ++dialogs;
+        request.chosen = {plant};
+        return chooseFile;
+    });
+    const struct
+    {
+        BOOL settingsChanged;
+        int answer; // to the save question
+        BOOL chooseFile;
+        int dialogs;
+        bool opened;
+    } cases[] = {
+        {TRUE, IDCANCEL, TRUE, 0, false}, // the save question cancelled: nothing more happens
+        {TRUE, IDNO, FALSE, 1, false},    // the file dialog cancelled: the project stays
+        {FALSE, IDOK, FALSE, 1, false},   {TRUE, IDNO, TRUE, 1, true}, {FALSE, IDOK, TRUE, 1, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "settings changed " << c.settingsChanged << " answer " << c.answer
+                                        << " choose " << c.chooseFile);
+        app->OnFileNew();
+        CDocument* before = app->GetProjectDocument();
+        ASSERT_NE(before, nullptr);
+        services.settingsChanged = c.settingsChanged;
+        boxAnswer = c.answer;
+        chooseFile = c.chooseFile;
+        dialogs = 0;
+        boxes.clear();
+        app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+        EXPECT_EQ(boxes.size(), c.settingsChanged ? 1u : 0u);
+        EXPECT_EQ(dialogs, c.dialogs);
+        CDocument* after = app->GetProjectDocument();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->GetPathName() == SystemPath(plant), c.opened);
+        if (!c.opened)
+            EXPECT_EQ(after, before);
+        // The project that is open afterwards is unmodified and kept while its pages close.
+        EXPECT_FALSE(after->IsModified());
+        EXPECT_FALSE(after->m_bAutoDelete);
+        services.settingsChanged = FALSE;
+        boxAnswer = IDOK;
+    }
+    SetFileDialogHook({});
 }
 
 TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)

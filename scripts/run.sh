@@ -105,8 +105,14 @@ until xwininfo -root -tree 2>/dev/null | grep -q '"[^"]*Korvo[^"]*"'; do
     fi
     sleep 0.1
 done
-# The first paint of the window and its bars settles before the picture is taken.
+# The first paint of the window and its bars settles before the picture is taken. A new
+# installation's first start says that it has no settings file yet; the picture shows the
+# window after that message has been acknowledged.
 sleep 2
+if command -v xdotool >/dev/null 2>&1; then
+    xdotool key --clearmodifiers Return
+    sleep 1
+fi
 shot="$scratch/korvo.png"
 import -window root "$shot"
 echo "run.sh: a picture of the main window is in $shot"

@@ -421,6 +421,47 @@ TEST_F(KorvolibAppTest, TheIdleDriverRunsOneSliceWhileRunModeIsOnAndTheQueueEmpt
     frame->m_runFlag = 0;
 }
 
+TEST_F(KorvolibAppTest, WhileAMenuOrDialogRunsItsLoopTheRunCycleKeepsTurning)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    AfxPumpWaitingMessages();
+    // Out of run mode the enter-idle message asks for nothing.
+    frame->SendMessage(WM_ENTERIDLE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.slices, 0);
+    frame->m_runFlag = 1;
+    frame->SendMessage(WM_ENTERIDLE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.slices, 1);
+    // The menu frame's menu is the main frame's: its commands and its idle slices go there,
+    // the latter only in full-screen mode.
+    CMenuFrameWnd* menu = frame->m_pMenuFrame;
+    ASSERT_NE(menu, nullptr);
+    menu->SendMessage(WM_ENTERIDLE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.slices, 1);
+    frame->m_fullScreen = 1;
+    menu->SendMessage(WM_ENTERIDLE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.slices, 2);
+    // A control's notification (code 1) is not a menu command.
+    menu->SendMessage(WM_COMMAND, MAKEWPARAM(ID_RUN_CYCLE, 1), 0);
+    EXPECT_EQ(services.slices, 2);
+    frame->m_fullScreen = 0;
+    frame->m_runFlag = 0;
+}
+
+TEST_F(KorvolibAppTest, AProjectNamedOnTheCommandLineIsOpenedAfterStart)
+{
+    const std::string project = ProgramFolder() + "/Line.KPR";
+    korvo::test::WriteText(project, "");
+    ASSERT_TRUE(Start({project.c_str()}));
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
+    EXPECT_EQ(app->m_lastProjectName, SystemPath(project));
+}
+
 TEST_F(KorvolibAppTest, OnlyMessagesThatCountRestartIdleProcessing)
 {
     ASSERT_TRUE(Start());

@@ -345,7 +345,13 @@ TEST_F(KorvolibAppTest, TheRunningProgramCarriesOutWellFormedRequestsAndLogsTheO
     const CString last = frame->m_programLog.m_logError.GetAt(frame->m_programLog.m_logError.GetSize() - 1);
     EXPECT_NE(last.Find("refused"), -1);
     EXPECT_EQ(services.finds.size(), 1u);
+    // Another plain start brings the running program's window back.
+    frame->ShowWindow(SW_MINIMIZE);
+    AfxPumpWaitingMessages();
+    ASSERT_TRUE(frame->IsIconic());
     EXPECT_TRUE(app->HandleInstanceMessage("activate"));
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(frame->IsIconic());
 }
 
 TEST_F(KorvolibAppTest, AnOpenRequestOpensTheProjectAndAMissingOneKeepsTheCurrent)

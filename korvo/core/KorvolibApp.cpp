@@ -42,6 +42,8 @@
 
 #include <cstring>
 #include <locale.h>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -278,15 +280,18 @@ BOOL CKorvolibApp::InitInstance()
     LookUpSound();
 
     // What this start was asked for beyond starting (a project or a find command).
-    const InstanceRequest request = [this] {
-        std::vector<const char*> arguments;
-        for (const CString& argument : m_arguments)
-            arguments.push_back(argument.GetString());
-        return RequestFromCommandLine(static_cast<int>(arguments.size()), arguments.data());
-    }();
+    const InstanceRequest request = CommandLineRequest();
     if (request.verb != InstanceRequest::Verb::activate)
         HandleInstanceMessage(FormatInstanceRequest(request));
     return TRUE;
+}
+
+InstanceRequest CKorvolibApp::CommandLineRequest() const
+{
+    std::vector<const char*> arguments;
+    for (const CString& argument : m_arguments)
+        arguments.push_back(argument.GetString());
+    return RequestFromCommandLine(static_cast<int>(arguments.size()), arguments.data());
 }
 
 BOOL CKorvolibApp::HandleRegistrationArgument()

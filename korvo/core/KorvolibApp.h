@@ -163,4 +163,5 @@ private:
     void RegisterClipboardFormats();
     void LookUpSound();
     BOOL CarryOut(const InstanceRequest& request);
+    InstanceRequest CommandLineRequest() const;
 };

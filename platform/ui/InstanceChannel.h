@@ -27,6 +27,8 @@ public:
     // Starts listening under the name (a socket file of GetInstanceChannelFolder, owner
     // only). FALSE when an instance listens there already, or when the socket cannot be made.
     // A socket file that nobody answers on (left by an instance that crashed) is replaced.
+    // Starts at the same moment take turns on a lock file beside the socket ("<name>.lock"),
+    // so that only one of them listens.
     BOOL Listen(const char* name, DWORD maxMessage, MessageHandler handler);
     BOOL IsListening() const;
     // Stops listening and removes the socket file.

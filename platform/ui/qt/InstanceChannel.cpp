@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,9 +94,23 @@ CInstanceChannel::~CInstanceChannel()
 BOOL CInstanceChannel::Listen(const char* name, DWORD maxMessage, MessageHandler handler)
 {
     Close();
-    if (!IsGoodName(name) || IsAnswering(name))
+    if (!IsGoodName(name))
         return FALSE;
+    // Two starts at the same moment: the look whether one answers, the removal of a socket
+    // left behind and the listening happen under a lock, so only one of them listens.
     const QString path = ChannelPath(name);
+    const QByteArray lockPath = (path + ".lock").toUtf8();
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0)
+        return FALSE;
+    ::flock(lock, LOCK_EX);
+    struct LockRelease
+    {
+        int fd;
+        ~LockRelease() { ::close(fd); }
+    } release{lock};
+    if (IsAnswering(name))
+        return FALSE;
     // Nobody answers: a socket file left behind by an instance that ended without closing.
     QLocalServer::removeServer(path);
     auto server = std::make_unique<QLocalServer>();

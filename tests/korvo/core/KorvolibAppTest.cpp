@@ -7,6 +7,7 @@
 
 #include "korvo/core/KorvoDocTemplate.h"
 #include "korvo/core/MainFrame.h"
+#include "korvo/core/RecipeRecords.h"
 #include "korvo/core/ShellSeams.h"
 #include "lang/Resource.h"
 
@@ -74,6 +75,14 @@ public:
         finds.push_back(std::to_string(kind) + " " + std::to_string(mode) + " " + name.GetString());
     }
     void SaveWorkLayout(CMainFrame&) override { ++layoutSaves; }
+    BOOL ChooseRecipeProject(CMainFrame&, int& projectIndex, int& variantIndex) override
+    {
+        if (chosenProject < 0)
+            return FALSE;
+        projectIndex = chosenProject;
+        variantIndex = chosenVariant;
+        return TRUE;
+    }
     BOOL GetSettingsChanged(CDocument&) override { return settingsChanged; }
     void SetSettingsChanged(CDocument&, BOOL changed) override { settingsChanged = changed; }
 
@@ -84,6 +93,8 @@ public:
     int layoutSaves = 0;
     bool postDuringSlice = false;
     BOOL settingsChanged = FALSE;
+    int chosenProject = -1; // -1: the recipe project list is cancelled
+    int chosenVariant = -1;
 };
 
 std::string HostOf(const CString& systemPath)
@@ -572,6 +583,51 @@ TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProje
         boxAnswer = IDOK;
     }
     SetFileDialogHook({});
+}
+
+TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRecorded)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    korvo::test::WriteText(plant, "");
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_projectSource = 0;
+    frame->m_projects.Add(new COneProject("Plant", SystemPath(plant)));
+    auto* first = new COneMainGr;
+    first->AddVariant(new COneSecGr("Summer", "\\data\\summer.KDF"));
+    auto* second = new COneMainGr;
+    second->AddVariant(new COneSecGr("Light", "\\data\\light.KDF"));
+    second->AddVariant(new COneSecGr("Heavy", "\\data\\heavy.KDF"));
+    frame->m_recipes.Add(first);
+    frame->m_recipes.Add(second);
+    const std::string cof = ProgramFolder() + "/korvo.cof";
+
+    // Cancelled: the project stays and nothing is recorded.
+    CDocument* before = app->GetProjectDocument();
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(app->GetProjectDocument(), before);
+    EXPECT_FALSE(std::filesystem::exists(cof));
+
+    // The third variant over all recipes is the second recipe's "Heavy".
+    services.chosenProject = 0;
+    services.chosenVariant = 2;
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(plant));
+    EXPECT_EQ(app->m_variantChosen, 1);
+    EXPECT_EQ(app->m_variantDataFile, CString("\\data\\heavy.KDF"));
+    EXPECT_EQ(frame->m_projectIndex, 0);
+    EXPECT_EQ(frame->m_variantIndex, 2);
+    EXPECT_TRUE(std::filesystem::exists(cof));
+
+    // No variant chosen: the flag is cleared and the index recorded as none.
+    services.chosenVariant = -1;
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(app->m_variantChosen, 0);
+    EXPECT_EQ(frame->m_variantIndex, -1);
+    EXPECT_EQ(frame->GetVariantFile(0), CString("\\data\\summer.KDF"));
+    EXPECT_TRUE(frame->GetVariantFile(3).IsEmpty());
+    EXPECT_TRUE(frame->GetVariantFile(-1).IsEmpty());
 }
 
 TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)

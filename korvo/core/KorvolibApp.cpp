@@ -520,6 +520,7 @@ void CKorvolibApp::LookUpSound()
 
 int CKorvolibApp::ExitInstance()
 {
+    DeleteAll();
     m_patternBitmap.DeleteObject();
     if (m_soundLibrary)
         ::FreeLibrary(m_soundLibrary);

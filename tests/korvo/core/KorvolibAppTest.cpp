@@ -148,6 +148,9 @@ protected:
         AfxPumpWaitingMessages();
         DrainQuit();
         app->ExitInstance();
+        // The fonts and bitmaps go at the end, while the drawing layer still exists.
+        EXPECT_EQ(app->GetFontCount(), 0);
+        EXPECT_EQ(app->GetBitmapCount(), 0);
         app.reset();
     }
 

@@ -116,3 +116,19 @@ fi
 shot="$scratch/korvo.png"
 import -window root "$shot"
 echo "run.sh: a picture of the main window is in $shot"
+
+# The program ends as the user ends it (Alt+F4, so it writes its settings file); the exit
+# trap ends it otherwise.
+if command -v xdotool >/dev/null 2>&1; then
+    xdotool key --clearmodifiers alt+F4
+    tries=0
+    while kill -0 "$korvo" 2>/dev/null && [ "$tries" -lt 50 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    if ! kill -0 "$korvo" 2>/dev/null; then
+        wait "$korvo" 2>/dev/null || true
+        korvo=""
+        echo "run.sh: the program has ended; its settings and log are in $program"
+    fi
+fi

@@ -240,6 +240,25 @@ TEST_F(KorvolibAppTest, TheMainWindowHasItsMenusBarsAndStatusBar)
     frame->ShowBars();
     AfxPumpWaitingMessages();
 
+    // The bars lie between the menu and the client area, one below the other, and the
+    // status bar closes the window at the bottom.
+    CRect client;
+    ::GetWindowRect(frame->m_hWndMDIClient, &client);
+    CRect standard;
+    CRect arrange;
+    CRect status;
+    frame->m_wndToolBar.GetWindowRect(&standard);
+    frame->m_wndArrangeBar.GetWindowRect(&arrange);
+    frame->m_wndStatusBar.GetWindowRect(&status);
+    EXPECT_LE(standard.bottom, arrange.top);
+    EXPECT_LE(arrange.bottom, client.top);
+    EXPECT_GE(status.top, client.bottom);
+    CRect frameClient;
+    frame->GetClientRect(&frameClient);
+    frame->ClientToScreen(&frameClient);
+    EXPECT_EQ(standard.top, frameClient.top);
+    EXPECT_EQ(status.bottom, frameClient.bottom);
+
     // The main window as a new user sees it.
     const std::string path = korvo::test::NewTestFolder() + "/korvo.png";
     ASSERT_TRUE(SaveWindowToPng(frame->m_hWnd, SystemPath(path)));

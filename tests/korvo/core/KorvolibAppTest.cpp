@@ -668,7 +668,7 @@ TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)
     }
 }
 
-TEST_F(KorvolibAppTest, TimerOneSavesTheLayoutEveryFiveMinutesOnTheProcessClock)
+TEST_F(KorvolibAppTest, TimerOneSavesTheLayoutEveryFiveMinutesAndFlushesTheLogEveryTwoSeconds)
 {
     ManualClock clock(1'700'000'000'000LL, 5000);
     SetClock(&clock);
@@ -683,6 +683,19 @@ TEST_F(KorvolibAppTest, TimerOneSavesTheLayoutEveryFiveMinutesOnTheProcessClock)
     clock.Advance(150'000);
     AfxPumpWaitingMessages();
     EXPECT_EQ(services.layoutSaves, 1);
+
+    // Every 20th tick of 100 ms flushes the program log.
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_programLog.m_logTimerTicks = 0;
+    for (int tick = 1; tick < 20; ++tick)
+    {
+        clock.Advance(100);
+        AfxPumpWaitingMessages();
+    }
+    EXPECT_EQ(frame->m_programLog.m_logTimerTicks, 19u);
+    clock.Advance(100);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(frame->m_programLog.m_logTimerTicks, 0u);
 }
 
 TEST_F(KorvolibAppTest, TheSettingsFileIsWrittenOwnerOnlyWhenTheProgramCloses)

@@ -652,6 +652,33 @@ TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRec
     EXPECT_TRUE(frame->GetVariantFile(-1).IsEmpty());
 }
 
+TEST_F(KorvolibAppTest, TheAboutBoxShowsTheVersionsAndTheLanguage)
+{
+    ASSERT_TRUE(Start());
+    std::vector<std::string> shown;
+    bool answered = false;
+    SetMessageLoopBlockHook([&] {
+        if (answered)
+            return;
+        answered = true;
+        HWND about = ::GetActiveWindow();
+        for (int id : {IDC_ABOUT_PROGRAM_VERSION, IDC_ABOUT_LIBRARY_VERSION, IDC_ABOUT_LANGUAGE})
+        {
+            char text[128] = {};
+            ::GetWindowText(::GetDlgItem(about, id), text, sizeof(text));
+            shown.push_back(text);
+        }
+        ::PostMessage(about, WM_COMMAND, IDOK, 0);
+    });
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+    SetMessageLoopBlockHook({});
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{app->m_languageLibrary.GetProgramVersion().GetString(),
+                                        app->m_languageLibrary.GetLibraryVersion().GetString(), "English"}));
+    EXPECT_FALSE(shown[1].empty());
+}
+
 TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)
 {
     ASSERT_TRUE(Start());

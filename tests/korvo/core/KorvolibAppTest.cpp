@@ -12,6 +12,7 @@
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Document.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,6 +86,28 @@ public:
         variantIndex = chosenVariant;
         return TRUE;
     }
+    void GetProjectPrinter(CDocument&, HGLOBAL& devMode, HGLOBAL& devNames) override
+    {
+        devMode = CopyBlock(projectDevMode);
+        devNames = CopyBlock(projectDevNames);
+    }
+    void SetProjectPrinter(CDocument&, HGLOBAL devMode, HGLOBAL devNames) override
+    {
+        ++printerTakes;
+        takenDevMode = devMode;
+        takenDevNames = devNames;
+    }
+    static HGLOBAL CopyBlock(HGLOBAL block)
+    {
+        if (!block)
+            return nullptr;
+        const std::size_t size = ::GlobalSize(block);
+        HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+        std::memcpy(::GlobalLock(copy), ::GlobalLock(block), size);
+        ::GlobalUnlock(copy);
+        ::GlobalUnlock(block);
+        return copy;
+    }
     BOOL GetSettingsChanged(CDocument&) override { return settingsChanged; }
     void SetSettingsChanged(CDocument&, BOOL changed) override { settingsChanged = changed; }
 
@@ -93,6 +118,11 @@ public:
     int layoutSaves = 0;
     bool postDuringSlice = false;
     BOOL settingsChanged = FALSE;
+    HGLOBAL projectDevMode = nullptr; // the project's printer (copied when asked)
+    HGLOBAL projectDevNames = nullptr;
+    int printerTakes = 0;
+    HGLOBAL takenDevMode = nullptr;
+    HGLOBAL takenDevNames = nullptr;
     int chosenProject = -1; // -1: the recipe project list is cancelled
     int chosenVariant = -1;
 };
@@ -677,6 +707,46 @@ TEST_F(KorvolibAppTest, TheAboutBoxShowsTheVersionsAndTheLanguage)
               (std::vector<std::string>{app->m_languageLibrary.GetProgramVersion().GetString(),
                                         app->m_languageLibrary.GetLibraryVersion().GetString(), "English"}));
     EXPECT_FALSE(shown[1].empty());
+}
+
+TEST_F(KorvolibAppTest, PrinterSetUpStartsFromTheProjectsPrinterAndGivesItTheChoice)
+{
+    ASSERT_TRUE(Start());
+    // The project's printer: a copy of the default printer's settings.
+    app->UpdatePrinterSelection(FALSE);
+    ASSERT_NE(app->m_hDevMode, nullptr);
+    services.projectDevMode = RecordingServices::CopyBlock(app->m_hDevMode);
+    services.projectDevNames = RecordingServices::CopyBlock(app->m_hDevNames);
+    const HGLOBAL appMode = app->m_hDevMode;
+    const HGLOBAL appNames = app->m_hDevNames;
+
+    int answer = IDCANCEL;
+    int dialogs = 0;
+    korvo::ui::SetPrintSetupDialogHook([&](korvo::ui::PrintSetupChoice&) {
+        ++dialogs;
+        return answer;
+    });
+    // Cancelled: the application keeps its own printer, the project is not touched.
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(services.printerTakes, 0);
+    EXPECT_EQ(app->m_hDevMode, appMode);
+    EXPECT_EQ(app->m_hDevNames, appNames);
+    EXPECT_FALSE(services.settingsChanged);
+
+    // OK: the project takes the choice, its settings count as changed, and the choice stays
+    // the application's printer.
+    answer = IDOK;
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(services.printerTakes, 1);
+    EXPECT_EQ(services.takenDevMode, app->m_hDevMode);
+    EXPECT_EQ(services.takenDevNames, app->m_hDevNames);
+    EXPECT_NE(app->m_hDevMode, appMode);
+    EXPECT_TRUE(services.settingsChanged);
+    korvo::ui::SetPrintSetupDialogHook({});
+    ::GlobalFree(services.projectDevMode);
+    ::GlobalFree(services.projectDevNames);
 }
 
 TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)

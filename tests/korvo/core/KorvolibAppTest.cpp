@@ -749,6 +749,31 @@ TEST_F(KorvolibAppTest, PrinterSetUpStartsFromTheProjectsPrinterAndGivesItTheCho
     ::GlobalFree(services.projectDevNames);
 }
 
+TEST_F(KorvolibAppTest, ReopenReadsTheProjectAgainWithoutTheSaveQuestion)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    korvo::test::WriteText(plant, "");
+    ASSERT_TRUE(Start());
+    // An untitled project has nothing to read again.
+    CDocument* untitled = app->GetProjectDocument();
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_REOPEN, 0);
+    EXPECT_EQ(app->GetProjectDocument(), untitled);
+
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+    CDocument* before = app->GetProjectDocument();
+    before->SetModifiedFlag(TRUE);
+    services.settingsChanged = TRUE;
+    boxes.clear();
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_REOPEN, 0);
+    EXPECT_TRUE(boxes.empty());
+    CDocument* after = app->GetProjectDocument();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetPathName(), SystemPath(plant));
+    EXPECT_FALSE(after->IsModified());
+    EXPECT_FALSE(after->m_bAutoDelete);
+    services.settingsChanged = FALSE;
+}
+
 TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)
 {
     ASSERT_TRUE(Start());

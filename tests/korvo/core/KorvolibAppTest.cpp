@@ -4,6 +4,7 @@
 // find commands, the main window with its bars, timers on the process clock, and the
 // settings file written when the program closes.
 #include "korvo/core/KorvolibApp.h"
+#include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/KorvoDocTemplate.h"
 #include "korvo/core/MainFrame.h"
@@ -44,6 +45,14 @@
 
 namespace
 {
+// A project file as the program writes it for a new project.
+void WriteNewProject(const std::string& path)
+{
+    CKorvolibDoc document;
+    ASSERT_TRUE(document.OnNewDocument());
+    ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+}
+
 class RecordingServices : public ShellServices
 {
 public:
@@ -524,7 +533,7 @@ TEST_F(KorvolibAppTest, WhileAMenuOrDialogRunsItsLoopTheRunCycleKeepsTurning)
 TEST_F(KorvolibAppTest, AProjectNamedOnTheCommandLineIsOpenedAfterStart)
 {
     const std::string project = ProgramFolder() + "/Line.KPR";
-    korvo::test::WriteText(project, "");
+    WriteNewProject(project);
     ASSERT_TRUE(Start({project.c_str()}));
     ASSERT_NE(app->GetProjectDocument(), nullptr);
     EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
@@ -587,7 +596,7 @@ TEST_F(KorvolibAppTest, RecentFilesFollowTheProjectSourceAndLoseEntriesThatDoNot
 TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProjectWhenCancelled)
 {
     const std::string plant = ProgramFolder() + "/Plant.KPR";
-    korvo::test::WriteText(plant, "");
+    WriteNewProject(plant);
     ASSERT_TRUE(Start());
     int dialogs = 0;
     BOOL chooseFile = TRUE;
@@ -640,7 +649,7 @@ TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProje
 TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRecorded)
 {
     const std::string plant = ProgramFolder() + "/Plant.KPR";
-    korvo::test::WriteText(plant, "");
+    WriteNewProject(plant);
     ASSERT_TRUE(Start());
     CMainFrame* frame = app->GetMainFrame();
     frame->m_projectSource = 0;
@@ -752,7 +761,7 @@ TEST_F(KorvolibAppTest, PrinterSetUpStartsFromTheProjectsPrinterAndGivesItTheCho
 TEST_F(KorvolibAppTest, ReopenReadsTheProjectAgainWithoutTheSaveQuestion)
 {
     const std::string plant = ProgramFolder() + "/Plant.KPR";
-    korvo::test::WriteText(plant, "");
+    WriteNewProject(plant);
     ASSERT_TRUE(Start());
     // An untitled project has nothing to read again.
     CDocument* untitled = app->GetProjectDocument();
@@ -839,7 +848,7 @@ TEST_F(KorvolibAppTest, TheSettingsFileIsWrittenOwnerOnlyWhenTheProgramCloses)
 TEST_F(KorvolibAppTest, AProgramClosedInRunModeReopensItsProjectAndStartsRunModeAgain)
 {
     const std::string project = ProgramFolder() + "/Plant.KPR";
-    korvo::test::WriteText(project, "");
+    WriteNewProject(project);
     ASSERT_TRUE(Start());
     ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + project.c_str()));
     app->GetMainFrame()->m_runFlag = 1;

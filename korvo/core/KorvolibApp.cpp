@@ -6,6 +6,7 @@
 #include "korvo/core/Collation.h"
 #include "korvo/core/KorvoDocTemplate.h"
 #include "korvo/core/KorvolibDoc.h"
+#include "korvo/core/MainFrameProjectLink.h"
 #include "korvo/core/KorvolibView.h"
 #include "korvo/core/MainFrame.h"
 #include "korvo/core/ShellSeams.h"
@@ -272,6 +273,7 @@ BOOL CKorvolibApp::InitInstance()
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
     m_addedFonts = 0;
+    InstallProjectDocumentLinks(*frame, *this);
 
     AddDefaultFontAndBitmap();
     OpenLastProject();
@@ -520,6 +522,7 @@ void CKorvolibApp::LookUpSound()
 
 int CKorvolibApp::ExitInstance()
 {
+    RemoveProjectDocumentLinks();
     DeleteAll();
     m_patternBitmap.DeleteObject();
     if (m_soundLibrary)

@@ -5,6 +5,8 @@
 // settings file written when the program closes.
 #include "korvo/core/KorvolibApp.h"
 #include "korvo/core/KorvolibDoc.h"
+#include "korvo/core/ProjectFiles.h"
+#include "korvo/core/Station.h"
 
 #include "korvo/core/KorvoDocTemplate.h"
 #include "korvo/core/MainFrame.h"
@@ -538,6 +540,40 @@ TEST_F(KorvolibAppTest, AProjectNamedOnTheCommandLineIsOpenedAfterStart)
     ASSERT_NE(app->GetProjectDocument(), nullptr);
     EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
     EXPECT_EQ(app->m_lastProjectName, SystemPath(project));
+}
+
+// The running program's document reads and writes the project's companion files: a station
+// saved into the system description file beside the project comes back when the program opens
+// the project, and the document asks the main frame for its project options.
+TEST_F(KorvolibAppTest, TheProgramsDocumentReadsTheCompanionFilesOfAProject)
+{
+    const std::string project = ProgramFolder() + "/Plant.KPR";
+    {
+        GetProjectDocumentLinks().files = &GetProjectFiles();
+        CKorvolibDoc document;
+        ASSERT_TRUE(document.OnNewDocument());
+        auto* station = new CStation;
+        station->StationName = "TANKFARM";
+        document.Content().m_stations.Add(station);
+        ASSERT_TRUE(document.OnSaveDocument(SystemPath(project)));
+        ResetProjectDocumentLinks();
+    }
+    ASSERT_TRUE(Start({project.c_str()}));
+    EXPECT_EQ(GetProjectDocumentLinks().files, &GetProjectFiles());
+    auto* document = dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument());
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->Content().m_stations.GetSize(), 1);
+    auto* station = dynamic_cast<CStation*>(document->Content().m_stations[0]);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->StationName, "TANKFARM");
+
+    CMainFrame* frame = app->GetMainFrame();
+    ProjectFrameLink& link = *GetProjectDocumentLinks().frame;
+    for (const LONG source : {0, 1})
+    {
+        frame->m_projectSource = source;
+        EXPECT_EQ(link.IsFileMode(), source != 0);
+    }
 }
 
 TEST_F(KorvolibAppTest, OnlyMessagesThatCountRestartIdleProcessing)

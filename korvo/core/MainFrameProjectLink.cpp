@@ -1,0 +1,46 @@
+// The main frame as the project document's link to the main window.
+#include "korvo/core/MainFrameProjectLink.h"
+
+#include "korvo/core/MainFrame.h"
+#include "korvo/core/ProjectFiles.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <memory>
+
+namespace
+{
+std::unique_ptr<CMainFrameProjectLink> g_frameLink;
+} // namespace
+
+void CMainFrameProjectLink::PostCommand(UINT id)
+{
+    if (::IsWindow(m_frame.m_hWnd))
+        m_frame.PostMessage(WM_COMMAND, id, 0);
+}
+
+BOOL CMainFrameProjectLink::IsFileMode() const
+{
+    // Source 0 means the project and recipe lists; anything else the plain file dialogs.
+    return m_frame.m_projectSource != 0;
+}
+
+BOOL CMainFrameProjectLink::IsAutostart() const
+{
+    return m_frame.m_autoStart != 0;
+}
+
+void InstallProjectDocumentLinks(CMainFrame& frame, CFontBitmapTables& tables)
+{
+    g_frameLink = std::make_unique<CMainFrameProjectLink>(frame);
+    ProjectDocumentLinks& links = GetProjectDocumentLinks();
+    links.frame = g_frameLink.get();
+    links.files = &GetProjectFiles();
+    links.tables = &tables;
+}
+
+void RemoveProjectDocumentLinks()
+{
+    ResetProjectDocumentLinks();
+    g_frameLink.reset();
+}

@@ -1,0 +1,28 @@
+// The main window's side of what the project document asks (its project options, the
+// commands posted after a project has been read), and the installation of the document's
+// links to the main window, the companion files and the application's font and bitmap tables
+// while the program runs.
+#pragma once
+
+#include "korvo/core/ProjectDocumentLinks.h"
+
+class CMainFrame;
+class CFontBitmapTables;
+
+class CMainFrameProjectLink : public ProjectFrameLink
+{
+public:
+    explicit CMainFrameProjectLink(CMainFrame& frame) : m_frame(frame) {}
+
+    void PostCommand(UINT id) override;
+    BOOL IsFileMode() const override;
+    BOOL IsAutostart() const override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// Points the document's links at this main frame, the project's companion files and the
+// tables; RemoveProjectDocumentLinks puts the defaults back before the frame goes away.
+void InstallProjectDocumentLinks(CMainFrame& frame, CFontBitmapTables& tables);
+void RemoveProjectDocumentLinks();

@@ -12,6 +12,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/GdiData.h"
 #include "platform/ui/qt/NonClient.h"
+#include "platform/ui/qt/ScrollCodes.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -153,32 +154,8 @@ private:
         QPointer<QScrollBar> widget = m_widgets[bar];
         const HWND hwnd = m_hwnd;
         UINT code = SB_ENDSCROLL;
-        switch (action)
-        {
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = SB_LINEDOWN;
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            code = SB_LINEUP;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = SB_PAGEDOWN;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = SB_PAGEUP;
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            code = SB_TOP;
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            code = SB_BOTTOM;
-            break;
-        case QAbstractSlider::SliderMove:
-            code = SB_THUMBTRACK;
-            break;
-        default:
+        if (!ScrollCodeForSliderAction(action, code))
             return;
-        }
         const int track = widget ? widget->sliderPosition() : 0;
         if (code == SB_THUMBTRACK)
         {

@@ -5,6 +5,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/ScrollCodes.h"
 
 #include <QScrollBar>
 
@@ -55,32 +56,8 @@ public:
     void Action(int action)
     {
         UINT code = SB_ENDSCROLL;
-        switch (action)
-        {
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = SB_LINEDOWN;
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            code = SB_LINEUP;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = SB_PAGEDOWN;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = SB_PAGEUP;
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            code = SB_TOP;
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            code = SB_BOTTOM;
-            break;
-        case QAbstractSlider::SliderMove:
-            code = SB_THUMBTRACK;
-            break;
-        default:
+        if (!ScrollCodeForSliderAction(action, code))
             return;
-        }
         const HWND self = Hwnd();
         const int track = m_bar->sliderPosition();
         if (code == SB_THUMBTRACK)

@@ -105,16 +105,7 @@ bool IsKeyName(const CString& name)
 // Piece `index` of a text whose pieces are separated by `separator`.
 CString Piece(const CString& text, int index, char separator)
 {
-    int start = 0;
-    for (int i = 0; i < index; ++i)
-    {
-        const int next = text.Find(separator, start);
-        if (next < 0)
-            return CString();
-        start = next + 1;
-    }
-    const int end = text.Find(separator, start);
-    return end < 0 ? text.Mid(start) : text.Mid(start, end - start);
+    return ExtractPiece(text, index, separator);
 }
 
 int KindFromTypeLetter(const CString& type)

@@ -774,6 +774,20 @@ std::u16string Utf8ToUtf16(std::string_view text)
     return out;
 }
 
+CString ExtractPiece(const CString& text, int index, char separator)
+{
+    int start = 0;
+    for (int i = 0; i < index; ++i)
+    {
+        const int next = text.Find(separator, start);
+        if (next < 0)
+            return CString();
+        start = next + 1;
+    }
+    const int end = text.Find(separator, start);
+    return end < 0 ? text.Mid(start) : text.Mid(start, end - start);
+}
+
 CString Utf16ToUtf8(std::u16string_view text)
 {
     std::string out;

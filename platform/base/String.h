@@ -142,6 +142,10 @@ void AfxFormatStrings(CString& out, const char* format, const char* const* args,
 // Formats like CString::Format and returns the text.
 CString FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Piece `index` (from 0) of a text whose pieces are separated by `separator`; empty when the
+// text has fewer pieces.
+CString ExtractPiece(const CString& text, int index, char separator);
+
 // UTF-8 and UTF-16 text.
 bool IsValidUtf8(std::string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);

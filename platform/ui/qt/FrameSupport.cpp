@@ -24,16 +24,7 @@ namespace korvo::ui
 {
 CString SubString(const CString& text, int index, char separator)
 {
-    int start = 0;
-    for (int i = 0; i < index; ++i)
-    {
-        const int next = text.Find(separator, start);
-        if (next < 0)
-            return CString();
-        start = next + 1;
-    }
-    const int end = text.Find(separator, start);
-    return end < 0 ? text.Mid(start) : text.Mid(start, end - start);
+    return ExtractPiece(text, index, separator);
 }
 
 LPCSTR FrameWindowClass()

@@ -179,6 +179,43 @@ void LoadRegistry(CArchive& ar, CMapStringToOb& map, std::vector<CObject*>& stra
     }
 }
 
+// After a failed read: every registry object read since `firstObject` that no registry holds is
+// deleted (references to it are left behind in objects that are thrown away with the content).
+void DeleteUnownedRegistryObjects(CArchive& ar, CProjectContent& content, std::size_t firstObject)
+{
+    std::set<CObject*> owned;
+    for (CMapStringToOb* map : {&content.m_registryE, &content.m_registryT, &content.m_registryM,
+                                &content.m_registryG, &content.m_registryS})
+    {
+        POSITION position = map->GetStartPosition();
+        while (position)
+        {
+            CString key;
+            CObject* value = nullptr;
+            map->GetNextAssoc(position, key, value);
+            owned.insert(value);
+        }
+    }
+    const std::vector<CObject*> loaded = ar.GetLoadedObjects();
+    for (std::size_t i = firstObject; i < loaded.size(); ++i)
+    {
+        if (loaded[i]->IsKindOf(RUNTIME_CLASS(CTypeObject)) && !owned.count(loaded[i]))
+            delete loaded[i];
+    }
+    // Assignments read whole are owned by their arrays; their references are not followed.
+    for (int i = 0; i < content.m_objectAssignments.GetSize(); ++i)
+        static_cast<CDbsConfObject*>(content.m_objectAssignments[i])->m_objects.RemoveAll();
+    POSITION position = content.m_registryG.GetStartPosition();
+    while (position)
+    {
+        CString key;
+        CObject* value = nullptr;
+        content.m_registryG.GetNextAssoc(position, key, value);
+        if (auto* group = dynamic_cast<CConfGroup*>(value))
+            group->m_members.RemoveAll();
+    }
+}
+
 // Makes the registries the owners of their entries: an object held by two registries, or
 // twice by one, makes the file damaged; members of groups and assignment references that are
 // no registry's entry are dropped (and deleted once). Runs also after a failed read, so that
@@ -257,13 +294,25 @@ void StoreRegistry(CArchive& ar, CMapStringToOb& map, BOOL empty)
         map.Serialize(ar);
 }
 
-// An array of owned objects in the collection form (count, then objects).
+// An array of owned objects in the collection form (count, then objects). The archive itself
+// reads each one, so that one cut short is destroyed and forgotten by the archive; an object
+// the array already holds (a reference back to it) makes the file damaged.
 void LoadOwnedCollection(CArchive& ar, CObArray& array, const CRuntimeClass* elementClass)
 {
     DWORD count = ar.ReadCount();
     ar.RequireAvailable(count);
     for (DWORD i = 0; i < count; ++i)
-        array.Add(ReadOwnedObject(ar, elementClass, FALSE));
+    {
+        CObject* element = ar.ReadObject(elementClass);
+        for (int k = 0; k < array.GetSize(); ++k)
+        {
+            if (array[k] == element)
+                element = nullptr;
+        }
+        if (!element)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        array.Add(element);
+    }
 }
 
 void StoreCollection(CArchive& ar, CObArray& array, BOOL empty)
@@ -830,17 +879,21 @@ void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
 
     if (v >= 324)
     {
+        // A read that fails here may leave registry objects that nothing owns yet (members of a
+        // group cut short, entries a registry never got): the archive knows them all.
         struct Settle
         {
+            CArchive& ar;
             CProjectContent& content;
+            std::size_t firstObject;
             std::vector<CObject*> strays;
             bool done = false;
             ~Settle()
             {
                 if (!done)
-                    SettleRegistries(content, strays);
+                    DeleteUnownedRegistryObjects(ar, content, firstObject);
             }
-        } settle{c, {}};
+        } settle{ar, c, ar.GetLoadedObjects().size(), {}};
         LoadRegistry(ar, c.m_registryE, settle.strays);
         LoadRegistry(ar, c.m_registryT, settle.strays);
         LoadRegistry(ar, c.m_registryM, settle.strays);

@@ -465,6 +465,22 @@ TEST_F(DocFileFixture, CutFilesAreRefusedAndTheOpenProjectStays)
     EXPECT_TRUE(doc.OnOpenDocument(good));
 }
 
+TEST_F(DocFileFixture, EveryCutOfTheFirstHalfIsRefusedWithNothingLeftBehind)
+{
+    CKorvolibDoc doc;
+    FillProject(doc);
+    ASSERT_TRUE(doc.OnSaveDocument(PathOf("GOOD.KPR")));
+    const Bytes bytes = ReadFile("GOOD.KPR");
+    // Every cut through the registries, groups and assignments, and the settings after them.
+    for (std::size_t cut = 40; cut < bytes.size() / 2; ++cut)
+    {
+        SCOPED_TRACE(cut);
+        WriteFile("CUT.KPR", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        ASSERT_FALSE(doc.OnOpenDocument(PathOf("CUT.KPR")));
+    }
+    EXPECT_EQ(doc.Content().GetPage(1)->m_strName, "Boiler");
+}
+
 TEST_F(DocFileFixture, HostileCountsAreRefusedBeforeAnythingIsAllocated)
 {
     CKorvolibDoc doc;

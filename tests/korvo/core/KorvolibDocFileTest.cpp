@@ -465,14 +465,15 @@ TEST_F(DocFileFixture, CutFilesAreRefusedAndTheOpenProjectStays)
     EXPECT_TRUE(doc.OnOpenDocument(good));
 }
 
-TEST_F(DocFileFixture, EveryCutOfTheFirstHalfIsRefusedWithNothingLeftBehind)
+TEST_F(DocFileFixture, EveryCutIsRefusedWithNothingLeftBehind)
 {
     CKorvolibDoc doc;
     FillProject(doc);
     ASSERT_TRUE(doc.OnSaveDocument(PathOf("GOOD.KPR")));
     const Bytes bytes = ReadFile("GOOD.KPR");
-    // Every cut through the registries, groups and assignments, and the settings after them.
-    for (std::size_t cut = 40; cut < bytes.size() / 2; ++cut)
+    // Every cut: through the registries, groups and assignments, the settings, the pages and
+    // the tail.
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
     {
         SCOPED_TRACE(cut);
         WriteFile("CUT.KPR", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)));

@@ -14,8 +14,9 @@ public:
     CConfGroup() { m_nType = kGroup; }
 
     // The registry object's fields, then the members (count, then each member as an object
-    // reference). A member that is missing (a null reference) or not a registry object makes
-    // the read fail; members read before the failure stay in the array for the caller.
+    // reference). A member that is missing (a null reference) or not a registry object, and a
+    // group that would contain itself (directly or through other groups), make the read fail;
+    // members read before the failure stay in the array for the caller.
     void Serialize(CArchive& ar) override;
     // Name, type letter and id only: the copy has no members; whoever copies a registry
     // rebuilds them among its own copies.

@@ -19,7 +19,7 @@ public:
     void Serialize(CArchive& ar) override;
 
     CTypedPtrArray<CObArray, CTypeObject*> m_objects; // not owned
-    CString m_strComputer;                             // kept in upper case
+    CString m_strComputer;                            // kept in upper case
     WORD m_nComputerId = 0;
     CString m_strApplication;
     WORD m_nApplicationId = 0;

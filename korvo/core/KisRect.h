@@ -1,9 +1,8 @@
-// CKisRect: the base of every graphic object, as far as the containers that store objects
-// (library items, pages, graphic libraries) and the document's renumbering of fonts and
-// bitmaps need it now: the stored base fields with their older layouts, creation by class
-// name, and the font, bitmap and metrics slots with neutral answers. Drawing, layout, variable
-// slots, operator actions and the object classes themselves come with the screens and their
-// object classes, which derive from this class and override these slots.
+// CKisRect: the base of every graphic object, only as far as the containers that store objects
+// and the document's font and bitmap renumbering need it now: stored base fields, creation by
+// class name, the layout rule, and font, bitmap and metrics slots with neutral answers.
+// Drawing, variable slots and operator actions come with the screens and the object classes,
+// which derive from this class and override these slots.
 #pragma once
 
 #include "platform/base/Object.h"
@@ -28,6 +27,8 @@ void WriteDesignRect(CArchive& ar, const DESIGNRECT& design);
 void WriteScreenRect(CArchive& ar, const RECT& rect);
 // The rectangle's top, left, bottom and right, each cut to 16 bits.
 DESIGNRECT MakeDesignRect(const RECT& rect);
+// v + 0.5 truncated toward zero, within the 32-bit range.
+LONG NearestLong(double value);
 
 class CKisRect : public CObject
 {
@@ -68,6 +69,17 @@ public:
     // Called after the containing item was read.
     virtual void AfterLoad();
 
+    // Lays the object out in its container: the screen rectangle from the design rectangle by
+    // the container's design and screen rectangles and the layout flags, each edge clamped to
+    // the container. Classes may add to it; LayoutRect is the plain rule. A container without
+    // design width (or height) is not scaled along that axis.
+    virtual void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect);
+    void LayoutRect(const DESIGNRECT& containerDesign, const RECT& containerRect);
+
+    // The screen rectangle, and the design rectangle from its edges cut to 16 bits.
+    virtual void SetRect(const RECT& rect);
+    // The design rectangle from the rectangle's edges cut to 16 bits.
+    virtual void SetDesignRect(const RECT& rect);
     RECT* GetRect() { return &m_rect; }
     DESIGNRECT* GetDesignRect() { return &m_rcDesign; }
 

@@ -7,6 +7,7 @@
 #include "platform/base/Archive.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 IMPLEMENT_SERIAL(COneItem, CObject, 0)
@@ -159,6 +160,42 @@ void COneItem::AfterLoad()
 {
     for (int i = 0; i < GetObjectCount(); ++i)
         GetObject(i)->AfterLoad();
+}
+
+void COneItem::SetRect(const RECT& rect)
+{
+    m_rect = rect;
+    for (int i = 0; i < GetObjectCount(); ++i)
+        GetObject(i)->Layout(m_rcDesign, m_rect);
+}
+
+void COneItem::SetRectPlain(const RECT& rect)
+{
+    m_rect = rect;
+    for (int i = 0; i < GetObjectCount(); ++i)
+        GetObject(i)->LayoutRect(m_rcDesign, m_rect);
+}
+
+void COneItem::SetDesignRect(const RECT& rect)
+{
+    // A design rectangle without width or height gives the scale 1 along that axis.
+    const LONGLONG designWidth = m_rcDesign.right - m_rcDesign.left;
+    const LONGLONG designHeight = m_rcDesign.bottom - m_rcDesign.top;
+    const double sx = designWidth != 0
+                          ? static_cast<double>(static_cast<LONGLONG>(m_rect.right) - m_rect.left) /
+                                static_cast<double>(designWidth)
+                          : 1.0;
+    const double sy = designHeight != 0
+                          ? static_cast<double>(static_cast<LONGLONG>(m_rect.bottom) - m_rect.top) /
+                                static_cast<double>(designHeight)
+                          : 1.0;
+    m_rcDesign = MakeDesignRect(rect);
+    const LONGLONG right =
+        m_rect.left + static_cast<LONGLONG>(NearestLong((m_rcDesign.right - m_rcDesign.left) * sx));
+    const LONGLONG bottom =
+        m_rect.top + static_cast<LONGLONG>(NearestLong((m_rcDesign.bottom - m_rcDesign.top) * sy));
+    m_rect.right = static_cast<LONG>(std::clamp<LONGLONG>(right, INT_MIN, INT_MAX));
+    m_rect.bottom = static_cast<LONG>(std::clamp<LONGLONG>(bottom, INT_MIN, INT_MAX));
 }
 
 CCaraGl::CCaraGl()

@@ -1,8 +1,8 @@
 // COneItem: a library item, a named composite of graphic objects with its own design and
 // screen rectangles; CCaraGl: the line item, an item without objects that is drawn as a line
-// with a pen. Here are their stored forms, copies, the line's geometry and what the document
-// needs of the objects they hold; drawing, hit tests and the property dialogs come with the
-// screens.
+// with a pen. Here are their stored forms, copies, rectangles, the line's geometry and what the
+// document needs of the objects they hold; drawing, hit tests and the property dialogs come
+// with the screens.
 #pragma once
 
 #include "korvo/core/KisRect.h"
@@ -48,6 +48,13 @@ public:
     virtual void RecalcMetrics();
     void AfterLoad();
 
+    // The screen rectangle, then every object laid out in it (Layout, or with the plain rule
+    // LayoutRect).
+    void SetRect(const RECT& rect);
+    void SetRectPlain(const RECT& rect);
+    // The design rectangle from the rectangle (cut to 16 bits); the screen rectangle keeps its
+    // left and top and its scale to the design. The objects are not laid out.
+    void SetDesignRect(const RECT& rect);
     RECT* GetRect() { return &m_rect; }
     DESIGNRECT* GetDesignRect() { return &m_rcDesign; }
     BOOL IsFixed() const { return (m_nItemFlags & kFixed) != 0; }
@@ -57,7 +64,7 @@ public:
     DESIGNRECT m_rcDesign = {0, 0, 20, 20};
     RECT m_rect = {0, 0, 20, 20};
     BYTE m_nItemFlags = 0;
-    BYTE m_nRunFlags = 0;          // run time only
+    BYTE m_nRunFlags = 0;           // run time only
     CObArray* m_pObjects = nullptr; // owned, with its CKisRect objects
 
 protected:

@@ -57,7 +57,8 @@ void CProtokolSheetSettings::Serialize(CArchive& ar)
     RequireStoredText(ar, m_strSource);
     ar >> m_strReport;
     RequireStoredText(ar, m_strReport);
-    ar >> m_nType >> m_nTriggerNumber >> m_nCatchCount >> m_nOffsetMinutes >> m_timeFrom >> m_timeTo >> m_nShift;
+    ar >> m_nType >> m_nTriggerNumber >> m_nCatchCount >> m_nOffsetMinutes >> m_timeFrom >> m_timeTo >>
+        m_nShift;
     m_arrSources.Serialize(ar);
     RequireStoredTexts(ar, m_arrSources);
     ApplyLanguageTexts();

@@ -52,10 +52,10 @@ CString LoadText(UINT id)
 } // namespace
 
 TrendGraphSettings::TrendGraphSettings()
-    : m_reserved{}, m_curveVars{}, m_curveColours{0x0000FF, 0x00FF00, 0xFF0000, 0xFF00FF}, m_crBackground(0xFFFFFF),
-      m_crTimeAxis(0xC0C0C0), m_crGrid(0x808000), m_crPlot(0x808080), m_fonts{}, m_nHistory(0), m_nSheetOption(1),
-      m_nShiftStep(60), m_nStart(0), m_nSpan(300), m_nInterval(3), m_nCurves(0), m_nCommonAxis(1), m_nSumCurve(0),
-      m_fAxisLow(0.0f), m_fAxisHigh(0.0f), m_nArchiveDelay(1)
+    : m_reserved{}, m_curveVars{}, m_curveColours{0x0000FF, 0x00FF00, 0xFF0000, 0xFF00FF},
+      m_crBackground(0xFFFFFF), m_crTimeAxis(0xC0C0C0), m_crGrid(0x808000), m_crPlot(0x808080), m_fonts{},
+      m_nHistory(0), m_nSheetOption(1), m_nShiftStep(60), m_nStart(0), m_nSpan(300), m_nInterval(3),
+      m_nCurves(0), m_nCommonAxis(1), m_nSumCurve(0), m_fAxisLow(0.0f), m_fAxisHigh(0.0f), m_nArchiveDelay(1)
 {
     for (LOGFONT& font : m_fonts)
         DefaultFont(font);
@@ -68,8 +68,8 @@ void TrendGraphSettings::Write(CArchive& ar) const
         ar << var;
     for (COLORREF colour : m_curveColours)
         ar << static_cast<DWORD>(colour);
-    ar << static_cast<DWORD>(m_crBackground) << static_cast<DWORD>(m_crTimeAxis) << static_cast<DWORD>(m_crGrid)
-       << static_cast<DWORD>(m_crPlot);
+    ar << static_cast<DWORD>(m_crBackground) << static_cast<DWORD>(m_crTimeAxis)
+       << static_cast<DWORD>(m_crGrid) << static_cast<DWORD>(m_crPlot);
     for (const LOGFONT& font : m_fonts)
         WriteFont(ar, font);
     ar << m_nHistory << m_nSheetOption << m_nShiftStep << m_nStart << m_nSpan << m_nInterval << m_nCurves

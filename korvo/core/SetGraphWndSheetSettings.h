@@ -21,8 +21,8 @@ struct TrendGraphSettings
     void Write(CArchive& ar) const;
     void Read(CArchive& ar);
 
-    BYTE m_reserved[4][7];     // four empty text slots, never read
-    DWORD m_curveVars[4];      // curve variables in memory only; values read back are not used
+    BYTE m_reserved[4][7]; // four empty text slots, never read
+    DWORD m_curveVars[4];  // curve variables in memory only; values read back are not used
     COLORREF m_curveColours[4];
     COLORREF m_crBackground;
     COLORREF m_crTimeAxis;
@@ -53,10 +53,10 @@ struct TrendLimitSettings
     void Read(CArchive& ar);
 
     DWORD m_reserved;
-    COLORREF m_crInner;  // limit lines 2 and 3
-    COLORREF m_crOuter;  // limit lines 1 and 4
-    COLORREF m_crThird;  // edited, not drawn
-    BYTE m_show[4];      // bit 0 of byte k: show limit line k + 1
+    COLORREF m_crInner; // limit lines 2 and 3
+    COLORREF m_crOuter; // limit lines 1 and 4
+    COLORREF m_crThird; // edited, not drawn
+    BYTE m_show[4];     // bit 0 of byte k: show limit line k + 1
     BYTE m_reserved2[2];
 };
 

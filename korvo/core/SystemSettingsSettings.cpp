@@ -11,9 +11,9 @@ IMPLEMENT_DYNAMIC(CSystemSettingsSettings, CObject)
 
 namespace
 {
-constexpr int kFirstVersion = 314;            // the first work-list file that holds the record
-constexpr int kFirstSwitchesVersion = 315;    // with the switch byte
-constexpr int kWideRectVersion = 250;         // any version that reads 32-bit rectangles
+constexpr int kFirstVersion = 314;         // the first work-list file that holds the record
+constexpr int kFirstSwitchesVersion = 315; // with the switch byte
+constexpr int kWideRectVersion = 250;      // any version that reads 32-bit rectangles
 } // namespace
 
 void CSystemSettingsSettings::SetDefaults()

@@ -131,7 +131,12 @@ TEST(ConfGroup, DamagedMemberListsAreArchiveErrors)
     ArchiveBytes unknownIndex;
     unknownIndex.Object("CDbsAppConfProp").Str("APP").Str("").U16(1);
     unknownIndex.Object("CConfGroup").Str("G").U8('G').U32(0).Count(1).BackReference(40);
+    // A group that contains itself.
+    ArchiveBytes self;
+    self.Object("CDbsAppConfProp").Str("APP").Str("").U16(1);
+    self.Object("CConfGroup").Str("G").U8('G').U32(0).Count(1).BackReference(self.LastObjectIndex());
     const Case cases[] = {
+        {"a group inside itself", self.Get(), CArchiveException::generic},
         {"a member that is no registry object", foreign.Get(), CArchiveException::badClass},
         {"a huge count", huge.Get(), CArchiveException::endOfFile},
         {"a null member", null.Get(), CArchiveException::badIndex},
@@ -150,4 +155,40 @@ TEST(ConfGroup, DamagedMemberListsAreArchiveErrors)
             EXPECT_EQ(e.m_cause, c.cause);
         }
     }
+}
+
+TEST(ConfGroup, GroupsInsideEachOtherAreRefused)
+{
+    // The outer group is the caller's, entered into the archive before its record: the inner
+    // group read as its member refers back to it while it is still being read.
+    CConfGroup outer;
+    const Bytes bytes = ArchiveBytes()
+                            .Str("A")
+                            .U8('G')
+                            .U32(0)
+                            .Count(1)
+                            .Object("CConfGroup")
+                            .Str("B")
+                            .U8('G')
+                            .U32(0)
+                            .Count(1)
+                            .BackReference(1)
+                            .Get();
+    CMemFile file;
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    ar.MapObject(&outer);
+    try
+    {
+        outer.Serialize(ar);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::generic);
+    }
+    // The inner group, refused, went with the archive.
+    for (int i = 0; i < outer.m_members.GetSize(); ++i)
+        EXPECT_EQ(outer.m_members.GetAt(i), nullptr);
 }

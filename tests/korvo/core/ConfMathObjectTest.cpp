@@ -28,8 +28,13 @@ TEST(ConfMathObject, StoredFormIsTheRegistryFieldsThenTheText)
     math.m_nId = 9;
     math.m_strText = "a = b + 1;\r\nc = 2;";
     math.SetDataMissing(TRUE);
-    const Bytes expected =
-        ArchiveBytes().Object("CConfMathObject").Str("MIXER").U8('M').U32(9).Str("a = b + 1;\r\nc = 2;").Get();
+    const Bytes expected = ArchiveBytes()
+                               .Object("CConfMathObject")
+                               .Str("MIXER")
+                               .U8('M')
+                               .U32(9)
+                               .Str("a = b + 1;\r\nc = 2;")
+                               .Get();
     EXPECT_EQ(StoredObjectBytes(&math), expected);
 
     std::unique_ptr<CObject> read(LoadObjectBytes(expected));

@@ -23,8 +23,12 @@ TEST(DbsAppConfProp, StoredFormIsNameCommentAndId)
     app.m_strName = "OPERATOR";
     app.m_strComment = "Control room, K\xC3\xB6tel";
     app.m_nId = 0xFFFF;
-    const Bytes expected =
-        ArchiveBytes().Object("CDbsAppConfProp").Str("OPERATOR").Str("Control room, K\xC3\xB6tel").U16(0xFFFF).Get();
+    const Bytes expected = ArchiveBytes()
+                               .Object("CDbsAppConfProp")
+                               .Str("OPERATOR")
+                               .Str("Control room, K\xC3\xB6tel")
+                               .U16(0xFFFF)
+                               .Get();
     EXPECT_EQ(StoredObjectBytes(&app), expected);
     std::unique_ptr<CObject> read(LoadObjectBytes(expected));
     auto* back = dynamic_cast<CDbsAppConfProp*>(read.get());
@@ -43,7 +47,8 @@ TEST(DbsAppConfProp, DamagedRecordsAreArchiveErrors)
         int cause;
     };
     const Case cases[] = {
-        {"a name that is not UTF-8", ArchiveBytes().Str("\xE2\x82").Str("").U16(1).Get(), CArchiveException::generic},
+        {"a name that is not UTF-8", ArchiveBytes().Str("\xE2\x82").Str("").U16(1).Get(),
+         CArchiveException::generic},
         {"a comment that is not UTF-8", ArchiveBytes().Str("A").Str("\xC0\xAF").U16(1).Get(),
          CArchiveException::generic},
         {"half an id", ArchiveBytes().Str("A").Str("").U8(1).Get(), CArchiveException::endOfFile},

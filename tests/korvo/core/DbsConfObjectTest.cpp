@@ -84,8 +84,8 @@ TEST(DbsConfObject, DamagedEntriesAreArchiveErrors)
     const Case cases[] = {
         {"a null object", ArchiveBytes().Str("PC").U16(1).Str("A").U16(1).Count(1).Null().Get(),
          CArchiveException::badIndex},
-        {"a computer name that is not UTF-8", ArchiveBytes().Str("\xFE").U16(1).Str("A").U16(1).Count(0).Get(),
-         CArchiveException::generic},
+        {"a computer name that is not UTF-8",
+         ArchiveBytes().Str("\xFE").U16(1).Str("A").U16(1).Count(0).Get(), CArchiveException::generic},
         {"an application name that is not UTF-8",
          ArchiveBytes().Str("PC").U16(1).Str("\x80").U16(1).Count(0).Get(), CArchiveException::generic},
         {"a count beyond the data", ArchiveBytes().Str("PC").U16(1).Str("A").U16(1).Count(5000).Get(),

@@ -114,10 +114,12 @@ TEST_F(KisRectTest, OlderLayoutsByFileVersion)
         {250,
          ArchiveBytes().I32(2).I32(1).I32(4).I32(3).Str("VALVE").I32(10).I32(20).I32(30).I32(40).U8(3).Get(),
          "VALVE"},
-        {251, ArchiveBytes().I32(2).I32(1).I32(4).I32(3).I32(10).I32(20).I32(30).I32(40).U8(3).Get(), "(none)"},
+        {251, ArchiveBytes().I32(2).I32(1).I32(4).I32(3).I32(10).I32(20).I32(30).I32(40).U8(3).Get(),
+         "(none)"},
         {305, ArchiveBytes().I32(0x10002).I32(1).I32(4).I32(3).I32(10).I32(20).I32(30).I32(40).U8(3).Get(),
          "(none)"}, // cut to 16 bits
-        {306, ArchiveBytes().U16(1).U16(2).U16(3).U16(4).I32(10).I32(20).I32(30).I32(40).U8(3).Get(), "(none)"},
+        {306, ArchiveBytes().U16(1).U16(2).U16(3).U16(4).I32(10).I32(20).I32(30).I32(40).U8(3).Get(),
+         "(none)"},
     };
     for (const Case& c : cases)
     {
@@ -152,4 +154,58 @@ TEST_F(KisRectTest, CutShortOrNotUtf8IsAnArchiveError)
         CKisRect object;
         EXPECT_THROW(LoadBytes(object, bytes), CArchiveException);
     }
+}
+
+TEST_F(KisRectTest, LayoutFollowsTheFlags)
+{
+    // The container doubles: design 100 by 100, screen 200 by 200.
+    const DESIGNRECT container = {0, 0, 100, 100};
+    const RECT doubled = {0, 0, 200, 200};
+    struct Case
+    {
+        const char* name;
+        BYTE flags;
+        DESIGNRECT design;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"scaled edges", 0x03, {10, 20, 30, 40}, {40, 20, 80, 60}},
+        {"size kept, centre scaled", 0x02, {10, 20, 30, 40}, {50, 30, 70, 50}},
+        {"scaled, right edge kept from the right", 0x11, {10, 20, 30, 40}, {40, 20, 140, 60}},
+        {"scaled, left and top kept", 0x29, {10, 20, 30, 40}, {20, 10, 80, 60}},
+        {"not scaled, bottom kept from the bottom", 0x40, {10, 20, 30, 40}, {20, 110, 40, 130}},
+        {"not scaled", 0x00, {10, 20, 30, 40}, {20, 10, 40, 30}},
+        {"clamped to the container", 0x03, {-10, -5, 150, 120}, {0, 0, 200, 200}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CKisRect object;
+        object.m_nLayout = c.flags;
+        object.m_rcDesign = c.design;
+        object.Layout(container, doubled);
+        ExpectRects(object, c.design, c.expected);
+    }
+}
+
+TEST_F(KisRectTest, LayoutOfDegenerateContainersStaysWithinThem)
+{
+    CKisRect object;
+    object.m_rcDesign = {10, 20, 30, 40};
+    object.LayoutRect({0, 0, 0, 0}, {0, 0, 50, 50}); // no design extent: not scaled
+    ExpectRects(object, {10, 20, 30, 40}, {20, 10, 40, 30});
+    object.LayoutRect({0, 0, 100, 100}, {0x7FFFFFFF, 0, -0x7FFFFFFF - 1, 10}); // negative width
+    EXPECT_EQ(object.m_rect.left, 0);
+    EXPECT_EQ(object.m_rect.right, 0);
+    object.LayoutRect({0, 0, 1, 1}, {-0x7FFFFFFF - 1, 0, 0x7FFFFFFF, 0x7FFFFFFF});
+    EXPECT_EQ(object.m_rect.right, 0x7FFFFFFF);
+}
+
+TEST_F(KisRectTest, SettingRectanglesCutsTheDesignTo16Bits)
+{
+    CKisRect object;
+    object.SetRect({1, 2, 0x10003, 4});
+    ExpectRects(object, {2, 1, 4, 3}, {1, 2, 0x10003, 4});
+    object.SetDesignRect({5, 6, 7, 8});
+    ExpectRects(object, {6, 5, 8, 7}, {1, 2, 0x10003, 4});
 }

@@ -44,8 +44,14 @@ public:
     WORD GetFont(int) const override { return m_font; }
     void SetFont(int, WORD number) override { m_font = number; }
     void AfterLoad() override { ++m_afterLoad; }
+    void Layout(const DESIGNRECT& design, const RECT& rect) override
+    {
+        CKisRect::Layout(design, rect);
+        ++m_layouts;
+    }
 
     WORD m_font = 0;
+    int m_layouts = 0;
     bool m_refuseClone = false;
     int m_afterLoad = 0;
 };
@@ -316,10 +322,8 @@ TEST_F(OneItemTest, EndPointsChooseTheDirectionAndTheRectangle)
         int direction;
     };
     const Case cases[] = {
-        {CPoint(10, 10), CPoint(50, 30), 0},
-        {CPoint(10, 30), CPoint(50, 10), 1},
-        {CPoint(50, 30), CPoint(10, 10), 2},
-        {CPoint(50, 10), CPoint(10, 30), 3},
+        {CPoint(10, 10), CPoint(50, 30), 0}, {CPoint(10, 30), CPoint(50, 10), 1},
+        {CPoint(50, 30), CPoint(10, 10), 2}, {CPoint(50, 10), CPoint(10, 30), 3},
         {CPoint(10, 10), CPoint(10, 30), 0}, // vertical
     };
     for (const Case& c : cases)
@@ -393,5 +397,51 @@ TEST_F(OneItemTest, LinesOfVersion221GetTheirDirectionFromTheRectangle)
         EXPECT_EQ(line.m_rect.bottom, c.normal.bottom);
         EXPECT_EQ(line.m_rcDesign.left, c.normal.left);
         EXPECT_EQ(line.m_rcDesign.bottom, c.normal.bottom);
+    }
+}
+
+TEST_F(OneItemTest, SettingTheRectangleLaysTheObjectsOut)
+{
+    COneItem item;
+    item.m_rcDesign = {0, 0, 100, 100};
+    auto* object = new COneItemTestObject;
+    object->m_rcDesign = {10, 20, 30, 40};
+    item.AddObject(object);
+    item.SetRect({0, 0, 200, 200});
+    EXPECT_EQ(object->m_rect.left, 40);
+    EXPECT_EQ(object->m_rect.bottom, 60);
+    EXPECT_EQ(object->m_layouts, 1);
+    item.SetRectPlain({0, 0, 100, 100});
+    EXPECT_EQ(object->m_rect.left, 20);
+    EXPECT_EQ(object->m_layouts, 1); // the plain rule, without the class's own additions
+    EXPECT_EQ(item.m_rect.right, 100);
+}
+
+TEST_F(OneItemTest, SettingTheDesignRectangleKeepsTheScale)
+{
+    struct Case
+    {
+        DESIGNRECT design;
+        RECT rect;
+        RECT newDesign;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 20, 20}, {5, 7, 45, 47}, {0, 0, 30, 10}, {5, 7, 65, 27}},   // scale 2
+        {{0, 0, 30, 30}, {0, 0, 10, 10}, {0, 0, 20, 20}, {0, 0, 7, 7}},     // 6.67 rounds to 7
+        {{0, 0, 20, 0}, {-5, -5, 10, 35}, {0, 0, 10, 10}, {-5, -5, 5, 15}}, // no design width: scale 1
+    };
+    for (const Case& c : cases)
+    {
+        COneItem item;
+        item.m_rcDesign = c.design;
+        item.m_rect = c.rect;
+        item.SetDesignRect(c.newDesign);
+        EXPECT_EQ(item.m_rcDesign.right, c.newDesign.right);
+        EXPECT_EQ(item.m_rcDesign.bottom, c.newDesign.bottom);
+        EXPECT_EQ(item.m_rect.left, c.expected.left);
+        EXPECT_EQ(item.m_rect.top, c.expected.top);
+        EXPECT_EQ(item.m_rect.right, c.expected.right);
+        EXPECT_EQ(item.m_rect.bottom, c.expected.bottom);
     }
 }

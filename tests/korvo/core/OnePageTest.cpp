@@ -107,8 +107,30 @@ TEST_F(OnePageTest, AFilledPageStoresAndReadsBackItsStoredFields)
 
     ArchiveBytes expected;
     expected.Object("COnePage").Str("BOILER").I32(0).I32(0).I32(800).I32(600).Object("CObArray").Count(2);
-    expected.Object("COneItem").Str("Pump").U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(0).Null();
-    expected.Object("CCaraGl").Str("Line").U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(0).Null();
+    expected.Object("COneItem")
+        .Str("Pump")
+        .U16(0)
+        .U16(0)
+        .U16(20)
+        .U16(20)
+        .I32(0)
+        .I32(0)
+        .I32(20)
+        .I32(20)
+        .U8(0)
+        .Null();
+    expected.Object("CCaraGl")
+        .Str("Line")
+        .U16(0)
+        .U16(0)
+        .U16(20)
+        .U16(20)
+        .I32(0)
+        .I32(0)
+        .I32(20)
+        .I32(20)
+        .U8(0)
+        .Null();
     expected.U32(0x81000000).U32(0x00FFFFFF);
     expected.U8(0x19).I32(2).I32(-4).I32(12).U32(0x00FF8000).I32(77).Count(2).Str("PUMP").Str("V\xC3\xA9NT");
     EXPECT_EQ(StoredObjectBytes(&page), expected.Get());
@@ -146,8 +168,8 @@ TEST_F(OnePageTest, OlderTemplatePagesGetNumberedParameterNamesAndAGreyBackgroun
         LONG paramCount;
         int names;
     };
-    for (const Case c : {Case{311, 1, 3, 3}, Case{311, 0, 3, 0}, Case{311, 1, -2, 0}, Case{307, 1, 1000, 1000},
-                         Case{306, 1, 3, 0}})
+    for (const Case c : {Case{311, 1, 3, 3}, Case{311, 0, 3, 0}, Case{311, 1, -2, 0},
+                         Case{307, 1, 1000, 1000}, Case{306, 1, 3, 0}})
     {
         SCOPED_TRACE(c.version * 10 + c.flags);
         SetProjectFileVersion(c.version);
@@ -266,11 +288,21 @@ TEST_F(OnePageTest, DamagedPagesAreArchiveErrors)
         {"no item array", 338, ArchiveBytes().Str("P").I32(0).I32(0).I32(1).I32(1).Null().Get(),
          CArchiveException::badIndex},
         {"a recipe where an item belongs", 338,
-         ArchiveBytes().Str("P").I32(0).I32(0).I32(1).I32(1).Object("CObArray").Count(1).Object("COneSecGr").Get(),
+         ArchiveBytes()
+             .Str("P")
+             .I32(0)
+             .I32(0)
+             .I32(1)
+             .I32(1)
+             .Object("CObArray")
+             .Count(1)
+             .Object("COneSecGr")
+             .Get(),
          CArchiveException::badClass},
         {"more parameters than the sheet allows", 311, OldPage(311, 1, 1001), CArchiveException::generic},
         {"a huge parameter count", 311, OldPage(311, 1, 0x7FFFFFFF), CArchiveException::generic},
-        {"parameter names cut short", 338, ArchiveBytes().Raw(OldPage(338, 1, 2)).U32(0).I32(0).Count(2).Str("A").Get(),
+        {"parameter names cut short", 338,
+         ArchiveBytes().Raw(OldPage(338, 1, 2)).U32(0).I32(0).Count(2).Str("A").Get(),
          CArchiveException::endOfFile},
         {"a name that is not UTF-8", 338, ArchiveBytes().Str("\xF8").Get(), CArchiveException::generic},
     };

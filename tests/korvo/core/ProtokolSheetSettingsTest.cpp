@@ -155,7 +155,8 @@ TEST_F(ProtokolSheetSettingsTest, BuiltInSourcesFollowTheLanguageInUse)
         SCOPED_TRACE(c.stored);
         g_german = true;
         CProtokolSheetSettings settings;
-        LoadBytes(settings, Record(c.stored, {"Archive database", "Dearchive folder", "\\\\server\\archive"}).Get());
+        LoadBytes(settings,
+                  Record(c.stored, {"Archive database", "Dearchive folder", "\\\\server\\archive"}).Get());
         EXPECT_EQ(settings.m_strSource, c.source);
         EXPECT_EQ(settings.m_bDatabase, c.database);
         ASSERT_EQ(settings.m_arrSources.GetSize(), 3);

@@ -30,7 +30,8 @@ ArchiveBytes Rects()
 TEST_F(SystemSettingsSettingsTest, DefaultsAndFilledStoredForms)
 {
     CSystemSettingsSettings settings;
-    EXPECT_EQ(StoredBytes(settings), ArchiveBytes().I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).Str("").U8(0).Get());
+    EXPECT_EQ(StoredBytes(settings),
+              ArchiveBytes().I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).Str("").U8(0).Get());
 
     settings.m_rcSheet = {10, 20, 610, 420};
     settings.m_rcBrowse = {-5, 0, 200, 350};
@@ -82,7 +83,8 @@ TEST_F(SystemSettingsSettingsTest, OlderWorkListFiles)
 
 TEST_F(SystemSettingsSettingsTest, DamagedRecordsAreArchiveErrors)
 {
-    for (const Bytes& bytes : {Rects().Str("\xC3").U8(0).Get(), Rects().Str("S").Get(), ArchiveBytes().I32(1).Get()})
+    for (const Bytes& bytes :
+         {Rects().Str("\xC3").U8(0).Get(), Rects().Str("S").Get(), ArchiveBytes().I32(1).Get()})
     {
         CSystemSettingsSettings settings;
         EXPECT_THROW(LoadBytes(settings, bytes), CArchiveException);

@@ -35,7 +35,8 @@ TEST(TypeObject, StoredFormIsNameTypeAndIdAndReadsBackByClassName)
         BYTE type;
         DWORD id;
     };
-    for (const Case& c : {Case{"PUMP_1", 'T', 17}, Case{"K\xC3\xB6tel", 'S', 0xFFFFFFFFu}, Case{longName, 'G', 0}})
+    for (const Case& c :
+         {Case{"PUMP_1", 'T', 17}, Case{"K\xC3\xB6tel", 'S', 0xFFFFFFFFu}, Case{longName, 'G', 0}})
     {
         SCOPED_TRACE(c.name.substr(0, 10));
         CTypeObject object(c.name.c_str(), c.type, c.id);
@@ -84,7 +85,8 @@ TEST(TypeObject, DamagedRecordsAreArchiveErrors)
         int cause;
     };
     const Case cases[] = {
-        {"a name that is not UTF-8", ArchiveBytes().Str("\xC3").U8('T').U32(1).Get(), CArchiveException::generic},
+        {"a name that is not UTF-8", ArchiveBytes().Str("\xC3").U8('T').U32(1).Get(),
+         CArchiveException::generic},
         {"no id", ArchiveBytes().Str("A").U8('T').U16(1).Get(), CArchiveException::endOfFile},
         {"a name longer than the data", ArchiveBytes().U8(200).U8('A').Get(), CArchiveException::endOfFile},
         {"nothing", Bytes{}, CArchiveException::endOfFile},

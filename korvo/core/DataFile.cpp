@@ -10,8 +10,11 @@
 #include "korvo/core/ProgramLog.h"
 #include "korvo/core/Station.h"
 #include "korvo/core/StoredFileHeader.h"
+#include "korvo/core/SystemDescriptionFile.h"
 
 #include "platform/base/Archive.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 
 #include <map>
 #include <memory>
@@ -238,4 +241,40 @@ BOOL CDataFile::Save(DataFileDocument& document, const char* path, BOOL keepUnkn
     document.SetDataFilePath(path);
     document.OnDataFileSaved();
     return TRUE;
+}
+
+BOOL CDataFile::LoadWithDialog(DataFileDocument& document, BOOL applyToBlocks)
+{
+    CString title;
+    CString filter;
+    title.LoadString(kOpenTitleId);
+    filter.LoadString(kFilterId);
+    CFileDialog dialog(TRUE, kExtension, document.GetDataFilePath(),
+                       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, filter);
+    if (!title.IsEmpty())
+        dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    if (Load(document, dialog.GetPathName(), applyToBlocks))
+        return TRUE;
+    AfxMessageBox(kLoadFailedId, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+BOOL CDataFile::SaveWithDialog(DataFileDocument& document, const char* projectSavePath, BOOL keepUnknown)
+{
+    CString path = document.GetDataFilePath();
+    if (path.IsEmpty())
+        path = CSystemDescriptionFile::ReplaceExtension(projectSavePath, kExtension);
+    CString title;
+    CString filter;
+    title.LoadString(kSaveTitleId);
+    filter.LoadString(kFilterId);
+    CFileDialog dialog(FALSE, kExtension, path, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
+                       filter);
+    if (!title.IsEmpty())
+        dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    return Save(document, dialog.GetPathName(), keepUnknown);
 }

@@ -44,4 +44,12 @@ public:
     // variables the project no longer has are written again after them. The path becomes the
     // data file in use. Failures are logged; TRUE when the file was written.
     static BOOL Save(DataFileDocument& document, const char* path, BOOL keepUnknown);
+
+    // The main window's command in file mode: a file dialog starting at the data file in use,
+    // then Load; a file that could not be read is reported in a message box. TRUE when read.
+    static BOOL LoadWithDialog(DataFileDocument& document, BOOL applyToBlocks);
+    // Saving in file mode under a name the user chooses: the dialog starts at the data file in
+    // use, or beside the project being saved under its name with the extension KDF. Cancel
+    // writes nothing. TRUE when the file was written.
+    static BOOL SaveWithDialog(DataFileDocument& document, const char* projectSavePath, BOOL keepUnknown);
 };

@@ -2,10 +2,15 @@
 // the forms the file classes ask for.
 #include "korvo/core/ProjectFiles.h"
 
+#include "korvo/core/CalendarDataFile.h"
 #include "korvo/core/DataFile.h"
 #include "korvo/core/KorvolibDoc.h"
+#include "korvo/core/PMCalendarItemSetArray.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/SystemDescriptionFile.h"
+
+#include "platform/base/Archive.h"
+#include "platform/base/MemFile.h"
 
 namespace
 {
@@ -111,6 +116,40 @@ private:
     CProjectFiles& m_files;
     CWorkLayout m_layout;
 };
+// The program's schedules. A load adds to the set (the project open emptied it); what the set
+// held is kept in its stored form first and put back when the file cannot be read whole.
+class ProgramSchedules : public ScheduleStore
+{
+public:
+    void Store(CArchive& ar) override { SerializePMCalendars(ar, CCalendarDataFile::kStoreAll); }
+    void Load(CArchive& ar) override
+    {
+        CPMCalendarItemSetArray& schedules = GetPMCalendars();
+        m_lastEvaluation = schedules.m_tLastEvaluation;
+        {
+            CArchive keep(&m_kept, CArchive::store);
+            schedules.SerializeItems(keep, CPMCalendarItemSetArray::kAllHardness);
+            keep.Close();
+        }
+        SerializePMCalendars(ar, CCalendarDataFile::kLoadAll);
+    }
+    void Adopt() override {}
+    void Discard() override
+    {
+        if (m_kept.GetLength() == 0)
+            return;
+        CPMCalendarItemSetArray& schedules = GetPMCalendars();
+        schedules.DeleteAll();
+        m_kept.SeekToBegin();
+        CArchive kept(&m_kept, CArchive::load);
+        schedules.SerializeItems(kept, CPMCalendarItemSetArray::kAllHardness);
+        schedules.m_tLastEvaluation = m_lastEvaluation;
+    }
+
+private:
+    CMemFile m_kept;
+    LONG m_lastEvaluation = 0;
+};
 } // namespace
 
 void CProjectFiles::LoadSystemFile(CKorvolibDoc&, CProjectContent& content, const char* path)
@@ -152,6 +191,18 @@ void CProjectFiles::LoadWorkLayout(CKorvolibDoc& document, BOOL projectOlderThan
     LayoutView view(document, *this);
     CWorkLayoutFile::Load(view, m_records, projectOlderThan309);
     view.CopyOut();
+}
+
+BOOL CProjectFiles::SaveScheduleFile(CKorvolibDoc& document)
+{
+    ProgramSchedules schedules;
+    return CCalendarDataFile::Save(document.m_schedulePath, schedules);
+}
+
+BOOL CProjectFiles::LoadScheduleFile(CKorvolibDoc& document)
+{
+    ProgramSchedules schedules;
+    return CCalendarDataFile::Load(document.m_schedulePath, schedules);
 }
 
 CProjectFiles& GetProjectFiles()

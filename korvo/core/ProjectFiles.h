@@ -1,7 +1,7 @@
 // CProjectFiles: the project document's companion files as this program writes and reads
-// them: the system description file, the data file in use and the workstation layout file,
-// over the document's content. The program installs one instance as the document's companion
-// files (ProjectDocumentLinks::files).
+// them: the system description file, the data file in use, the workstation layout file and
+// the scheduling-calendar data file, over the document's content and the program's schedules. The program
+// installs one instance as the document's companion files (ProjectDocumentLinks::files).
 #pragma once
 
 #include "korvo/core/ProjectDocumentLinks.h"
@@ -17,6 +17,8 @@ public:
     BOOL LoadDataFileAfterOpen(CKorvolibDoc& document) override;
     BOOL SaveWorkLayout(CKorvolibDoc& document, BOOL force) override;
     void LoadWorkLayout(CKorvolibDoc& document, BOOL projectOlderThan309) override;
+    BOOL SaveScheduleFile(CKorvolibDoc& document) override;
+    BOOL LoadScheduleFile(CKorvolibDoc& document) override;
 
     // The main window's options on these files (all on until it sets them).
     BOOL m_keepWorkLayout = TRUE;

@@ -6,6 +6,8 @@
 #include "korvo/core/FileVersions.h"
 
 #include "platform/base/Path.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 
 #include "tests/korvo/core/ArchiveBytes.h"
 #include "tests/korvo/core/LogCapture.h"
@@ -239,4 +241,48 @@ TEST_F(DataFileTest, BlocksApplyTheirConstantsWhenAsked)
         ASSERT_TRUE(CDataFile::Load(m_project, Path("values.KDF"), apply));
         EXPECT_EQ(constant->GetLong(), apply ? 31 : 0);
     }
+}
+
+TEST_F(DataFileTest, FileModeCommandsAskForTheFile)
+{
+    std::vector<FileDialogRequest> asked;
+    std::string answer;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        asked.push_back(request);
+        if (answer.empty())
+            return FALSE;
+        request.chosen = {answer};
+        return TRUE;
+    });
+    int boxes = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        ++boxes;
+        return IDOK;
+    });
+
+    // Saving: the dialog starts beside the project; Cancel writes nothing.
+    EXPECT_FALSE(CDataFile::SaveWithDialog(m_project, Path("Plant.KPR"), FALSE));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].open);
+    EXPECT_EQ(asked[0].initialName, "Plant.KDF");
+    EXPECT_EQ(m_project.dataSaves, 0);
+    answer = Host("night.KDF");
+    EXPECT_TRUE(CDataFile::SaveWithDialog(m_project, Path("Plant.KPR"), FALSE));
+    EXPECT_EQ(m_project.dataPath, Path("night.KDF"));
+
+    // Loading: the chosen file's values, or a message when it cannot be read.
+    m_long->SetLong(3);
+    EXPECT_TRUE(CDataFile::LoadWithDialog(m_project, FALSE));
+    EXPECT_TRUE(asked.back().open);
+    EXPECT_EQ(asked.back().initialName, "night.KDF");
+    EXPECT_EQ(m_long->GetLong(), -5);
+    EXPECT_EQ(boxes, 0);
+    korvo::test::WriteBytes(Host("bad.KDF"), Bytes{'K', 'P', 'R'});
+    answer = Host("bad.KDF");
+    EXPECT_FALSE(CDataFile::LoadWithDialog(m_project, FALSE));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(m_project.dataPath, Path("night.KDF"));
+
+    SetFileDialogHook(nullptr);
+    SetMessageBoxHook(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "korvo/core/FileVersions.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/MainFrameState.h"
+#include "korvo/core/PMCalendarItemSetArray.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentState.h"
@@ -16,6 +17,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
 
+#include "tests/korvo/core/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        GetPMCalendars().DeleteAll();
         SetMessageBoxHook(nullptr);
         ResetProjectDocumentLinks();
         ResetFileVersions();
@@ -72,6 +75,20 @@ protected:
     std::string m_folder;
     std::vector<std::string> m_boxes;
 };
+
+// A schedule of the variable, once at a second of the day.
+void AddSchedule(const char* variable, LONG second)
+{
+    CPMCalendarItemSetArray& schedules = GetPMCalendars();
+    auto* item = new CPMCalendarItem;
+    item->m_pName = schedules.m_names.AddName(variable);
+    item->m_nType = CPMCalendarItem::kOnce;
+    item->m_nHardness = 4;
+    item->SetBeginFlagsFromType();
+    item->m_nSecond = second;
+    item->Normalize();
+    schedules.AddItem(item);
+}
 
 CPMaker* FirstVariable(CKorvolibDoc& doc)
 {
@@ -121,4 +138,82 @@ TEST_F(ProjectFilesTest, MissingSystemDescriptionOpensWithoutStations)
     ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
     EXPECT_EQ(doc.Content().m_stations.GetSize(), 0);
     EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+TEST_F(ProjectFilesTest, SchedulesAreSavedBesideTheProjectAndReadOnOpen)
+{
+    AddSchedule("SETPOINT", 10);
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+    }
+    EXPECT_TRUE(Exists("Plant.KTD"));
+    GetPMCalendars().DeleteAll();
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+    }
+    ASSERT_EQ(GetPMCalendars().GetNodeCount(), 1);
+    EXPECT_EQ(GetPMCalendars().m_names.GetSize(), 1);
+}
+
+TEST_F(ProjectFilesTest, UnreadableScheduleFileKeepsTheSchedules)
+{
+    AddSchedule("SETPOINT", 10);
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+    }
+    const std::string host = m_folder + "/Plant.KTD";
+    const std::vector<unsigned char> written = korvo::test::ReadBytes(host);
+    // A newer header, a stream cut short after the header, and one cut inside its item (its
+    // name table already read).
+    std::vector<unsigned char> newer = written;
+    newer[5] = '1';
+    const std::vector<std::vector<unsigned char>> files = {
+        newer, std::vector<unsigned char>(written.begin(), written.begin() + 9),
+        std::vector<unsigned char>(written.begin(), written.end() - 1)};
+    for (const auto& bytes : files)
+    {
+        GetPMCalendars().DeleteAll();
+        AddSchedule("KEPT", 20);
+        korvo::test::WriteBytes(host, bytes);
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+        ASSERT_EQ(GetPMCalendars().GetNodeCount(), 1);
+        ASSERT_EQ(GetPMCalendars().m_names.GetSize(), 1);
+        EXPECT_STREQ(GetPMCalendars().m_names.GetAt(0)->m_strName, "KEPT");
+    }
+}
+
+TEST_F(ProjectFilesTest, NewProjectsCompanionFilesHaveTheirDefaultForms)
+{
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("New.KPR")));
+    }
+    using korvo::test::ArchiveBytes;
+    using Bytes = std::vector<unsigned char>;
+    auto header = [](const char* text) { return Bytes(text, text + 7); };
+    const Bytes system = ArchiveBytes()
+                             .Raw(header("KSF337"))
+                             .Object("CWordArray")
+                             .Count(0)
+                             .U16(1024)
+                             .Object("CObArray")
+                             .Count(0)
+                             .Object("CObArray")
+                             .Count(0)
+                             .Get();
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KSF"), system);
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KDF"),
+              ArchiveBytes().Raw(header("KDF314")).U32(0).Get());
+    // Stream version 1, an empty name table, no items.
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KTD"),
+              ArchiveBytes().Raw(header("KTD100")).I32(1).I32(0).I32(0).Get());
+    const Bytes layout = korvo::test::ReadBytes(m_folder + "/New.KWL");
+    ASSERT_GE(layout.size(), 7u);
+    EXPECT_EQ(Bytes(layout.begin(), layout.begin() + 7), header("KWL317"));
 }

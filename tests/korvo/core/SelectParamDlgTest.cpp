@@ -395,3 +395,38 @@ TEST_F(SelectParamDlgTest, LargeListPagesThroughTheIndex)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.GetChosen(), cycle[5007 % 1009]);
 }
+
+TEST_F(SelectParamDlgTest, LargeListSearchMovesTheWindowToTheFoundVariable)
+{
+    // 100001 entries in name order: each of 1001 variables a hundred times over.
+    FakeSource source;
+    std::vector<CPMaker*> names;
+    for (int i = 0; i <= 1000; ++i)
+        names.push_back(source.Add(FormatString("V%04d", i), ""));
+    source.index.RemoveAll();
+    for (int i = 0; i <= CSelectParamDlg::kLargeListThreshold; ++i)
+        source.index.Add(names[static_cast<size_t>(i / 100)]);
+
+    CSelectParamDlg dialog(nullptr, source);
+    ASSERT_TRUE(dialog.IsLargeList());
+    Steps steps;
+    steps.dialog = &dialog;
+    steps.Add([&] {
+        for (const char* text : {"v0500", "V0003", "V1000"})
+        {
+            SCOPED_TRACE(text);
+            Type(dialog, text);
+            CString wanted(text);
+            wanted.MakeUpper();
+            EXPECT_EQ(SelectedName(dialog), wanted);
+            EXPECT_EQ(dialog.GetScrollPos(SB_VERT), dialog.GetFirstShown() / 10);
+            EXPECT_EQ(List(dialog)->GetItemCount(), CSelectParamDlg::kWindowCount);
+        }
+        // The last window ends with the last variable.
+        EXPECT_EQ(dialog.GetFirstShown(),
+                  CSelectParamDlg::kLargeListThreshold + 1 - CSelectParamDlg::kWindowCount);
+        Command(dialog, IDOK, BN_CLICKED);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetChosen(), names[1000]);
+}

@@ -341,3 +341,32 @@ TEST_F(SystemDescriptionFileTest, SaveAsAndAnUncreatableFileAskForThePath)
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(project.systemPath, Path("other.KSF"));
 }
+
+TEST_F(SystemDescriptionFileTest, LoadCommandAsksForAnExistingFile)
+{
+    ProjectFake source;
+    Fill(source);
+    CSystemDescriptionFile::Write(Path("other.KSF"), source.stations, source.servers, FALSE);
+
+    std::string answer;
+    FileDialogRequest asked;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        asked = request;
+        if (answer.empty())
+            return FALSE;
+        request.chosen = {answer};
+        return TRUE;
+    });
+    ProjectFake project;
+    project.AddStation("KEEP", "B");
+    EXPECT_FALSE(CSystemDescriptionFile::LoadWithDialog(project));
+    EXPECT_TRUE(asked.open);
+    EXPECT_TRUE(asked.flags & OFN_FILEMUSTEXIST);
+    EXPECT_EQ(project.Station(0)->StationName, "KEEP");
+
+    answer = Host("other.KSF");
+    EXPECT_TRUE(CSystemDescriptionFile::LoadWithDialog(project));
+    ASSERT_EQ(project.stations.GetSize(), 2);
+    EXPECT_EQ(project.Station(0)->StationName, "PLANT");
+    EXPECT_EQ(project.systemPath, Path("other.KSF"));
+}

@@ -130,3 +130,31 @@ TEST_F(WorkstationRecordsTest, DamagedFileChangesNoRecord)
         EXPECT_EQ(GetOpcItemDialogLastRect().left, 9);
     }
 }
+
+TEST_F(WorkstationRecordsTest, OlderFilesCarryNoToolSettings)
+{
+    // Before 314 the file holds none of the three records: the layout items follow the header.
+    GetSystemSettingsSettings().m_strPath = "BEFORE";
+    g_protokolSettings.m_strReport = "before.KRP";
+    ArchiveBytes b;
+    const char* header = "KWL300";
+    b.Raw(Bytes(header, header + 7));
+    b.Object("CComplexWindowPos").I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).F32(1.0f).I32(3).U8(0);
+    b.Object("CObArray").Count(1);
+    b.Object("CComplexWindowPos").I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).F32(2.0f).I32(1).U8(1);
+    b.Object("CDWordArray").Count(0).Object("CDWordArray").Count(0);
+    b.I32(1).I32(1).I32(0).I32(1).I32(1);
+    for (int i = 0; i < 8; ++i)
+        b.I32(0);
+    b.U32(CDockState::kMagic).U16(1).U16(0).I32(0).I32(0).Str("night.KDF");
+    korvo::test::WriteBytes(m_host, b.Get());
+
+    CWorkLayoutFile::Load(m_document, m_records, FALSE);
+    EXPECT_EQ(GetSystemSettingsSettings().m_strPath, "");
+    EXPECT_EQ(g_protokolSettings.m_strReport, "");
+    ASSERT_EQ(m_document.layout.m_pagePlacements.GetSize(), 1);
+    EXPECT_EQ(m_document.layout.m_pagePlacements.GetAt(0)->m_zoom, 2.0f);
+    EXPECT_EQ(m_document.layout.m_layoutSwitches[1], 0);
+    EXPECT_EQ(m_document.layout.m_openWindowCount, 1);
+    EXPECT_EQ(m_document.layout.m_dataFilePath, "night.KDF");
+}

@@ -71,7 +71,11 @@ public:
     void ClearProjectPaths();
 
     // ---- Commands ----
+    // Saves to the project file when it can be written; otherwise, in the main window's file
+    // mode, asks for a name; otherwise does nothing (Save As names the project).
     void OnFileSave();
+    // The main window's save: File Save with the save-in-progress flag set.
+    void SaveProjectFile();
     void OnFileSaveAs();
     void OnFileSaveAsAbsolute();
     void OnFileSaveAsRelative();

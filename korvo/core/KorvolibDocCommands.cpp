@@ -108,6 +108,13 @@ void CKorvolibDoc::OnFileSave()
         DoSave(nullptr);
 }
 
+void CKorvolibDoc::SaveProjectFile()
+{
+    m_saveInProgress = TRUE;
+    OnFileSave();
+    m_saveInProgress = FALSE;
+}
+
 void CKorvolibDoc::OnFileSaveAs()
 {
     ProjectFrameLink& frame = GetProjectFrameLink();

@@ -155,6 +155,18 @@ void CKorvolibDoc::MarkUsedFontsAndBitmaps(bool bitmaps, bool fonts)
     // The table keeps one in-use mark per slot: a page's use and a library's use both keep it.
     ForEachPageObject(m_content->m_pages, [&](CKisRect& object) { MarkObject(object, *tables, bitmaps, fonts); });
     ForEachLibraryObject([&](CKisRect& object) { MarkObject(object, *tables, bitmaps, fonts); });
+    // So do the slots of what is being read (objects that still hold load-time numbers): a
+    // purge in the middle of a paste must not hand their slots to other fonts.
+    const CProjectContent* contents[] = {m_content.get(), m_pLoading};
+    for (const CProjectContent* content : contents)
+    {
+        if (!content)
+            continue;
+        for (int i = 0; fonts && i < content->m_fontIndexMap.GetSize(); ++i)
+            tables->SetFontUsed(content->m_fontIndexMap[i], TRUE);
+        for (int i = 0; bitmaps && i < content->m_bitmapIndexMap.GetSize(); ++i)
+            tables->SetBitmapUsed(content->m_bitmapIndexMap[i], TRUE);
+    }
 }
 
 void CKorvolibDoc::PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, bool deleteAll)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 namespace docfonts_test
 {
@@ -130,6 +131,26 @@ TEST_F(DocFontsFixture, PastedObjectsWithEqualFontsShareOneSlot)
     EXPECT_TRUE(doc.Content().m_loadedFonts.empty()); // the lists are cleared
     EXPECT_EQ(doc.Content().m_fontIndexMap.GetSize(), 0);
     delete group;
+}
+
+TEST_F(DocFontsFixture, APurgeInTheMiddleOfAPasteKeepsTheFontsAlreadyNumbered)
+{
+    CKorvolibDoc doc;
+    // More fonts than the table adds before it purges: each must keep a slot of its own.
+    std::vector<int> numbers;
+    for (int i = 0; i < 2 * CFontBitmapTables::kFontsBeforePurge + 3; ++i)
+        numbers.push_back(doc.AddLoadedFont(Font("Face", -10 - i)));
+    const CProjectContent& c = doc.Content();
+    std::set<WORD> slots;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const WORD slot = c.m_fontIndexMap[numbers[i]];
+        ASSERT_NE(tables.GetFontLog(slot), nullptr);
+        EXPECT_EQ(tables.GetFontLog(slot)->lfHeight, -10 - static_cast<LONG>(i));
+        slots.insert(slot);
+    }
+    EXPECT_EQ(slots.size(), numbers.size());
 }
 
 TEST_F(DocFontsFixture, PurgeKeepsWhatPagesAndLibrariesUseAndDropsTheRest)

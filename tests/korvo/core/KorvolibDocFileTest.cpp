@@ -506,6 +506,52 @@ TEST_F(DocFileFixture, HostileCountsAreRefusedBeforeAnythingIsAllocated)
         EXPECT_FALSE(doc.OnOpenDocument(PathOf("HOSTILE.KPR")));
         EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
     }
+
+    // Counts in the page-count block, scrambled and summed as a writer would.
+    struct BlockCase
+    {
+        const char* name;
+        unsigned bitmaps;
+        unsigned fonts;
+        unsigned pages;
+    } blockCases[] = {
+        {"fonts", 0, 0x7FFFFFFF, 1},
+        {"bitmaps", 0xFFFFFFFF, 0, 1},
+        {"pages", 0, 0, 0xFFFF},
+    };
+    for (const BlockCase& c : blockCases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned char plain[20] = {};
+        for (int i = 0; i < 4; ++i)
+        {
+            plain[8 + i] = static_cast<unsigned char>(c.bitmaps >> (8 * i));
+            plain[12 + i] = static_cast<unsigned char>(c.fonts >> (8 * i));
+            plain[16 + i] = static_cast<unsigned char>(c.pages >> (8 * i));
+        }
+        unsigned sum = 0;
+        for (unsigned char b : plain)
+            sum += b;
+        Bytes copy = bytes;
+        unsigned x = 1000;
+        for (int i = 0; i < 20; ++i)
+        {
+            x = x * 214013u + 2531011u;
+            copy[9 + i] = static_cast<BYTE>(plain[i] ^ (((x >> 16) & 0x7FFF) / 128));
+        }
+        for (int i = 0; i < 4; ++i)
+            copy[29 + i] = static_cast<BYTE>(sum >> (8 * i));
+        WriteFile("HOSTILE.KPR", copy);
+        frame.messages.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(PathOf("HOSTILE.KPR")));
+        ASSERT_EQ(frame.messages.size(), 1u);
+        // Counts of table entries are measured against the file before anything is read; the
+        // pages run into the tail's bytes and fail there.
+        if (c.pages == 1)
+            EXPECT_EQ(frame.messages[0],
+                      std::string(CArchiveException(CArchiveException::endOfFile, PathOf("HOSTILE.KPR")).GetErrorText()));
+        EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
+    }
 }
 
 TEST_F(DocFileFixture, UnopenableFileKeepsTheProjectAndSaveFailureKeepsTheOldFile)

@@ -1202,6 +1202,7 @@ void CKorvolibDoc::FinishProjectRead(int version)
     m_settingsChanged = m_settingsChanged || valuesChanged;
 
     ProjectFrameLink& frame = GetProjectFrameLink();
+    frame.CheckRecipeSelection(c.m_dataFilePath);
     frame.PostCommand(kCmdProjectRead);
     m_bAutoDelete = FALSE;
     frame.VariableListChanged() = TRUE;
@@ -1246,6 +1247,7 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     }
     m_settingsChanged = FALSE;
     m_saveInProgress = FALSE;
+    m_savedState = FALSE;
     SetProjectPaths(path);
     GetProjectFrameLink().CollectWorkLayout(*this);
     SaveWorkLayout(TRUE);

@@ -53,6 +53,9 @@ public:
     // The fifth change flag: the variable list changed. Set with the change flags; the
     // document clears it when it has refreshed its indexes.
     virtual BOOL& VariableListChanged() { return m_variableListChanged; }
+    // After a project read: a current recipe whose data file is not the project's data file
+    // (compared without regard to case) stops being current.
+    virtual void CheckRecipeSelection(const CString& /*dataFilePath*/) {}
     // The autostart flag of the settings file.
     virtual BOOL IsAutostart() const { return FALSE; }
     // The program's message dialog; returns the button pressed.

@@ -143,10 +143,10 @@ public:
     int GetLoadedFileVersion() const { return m_loadedVersion; }
 
     // ---- Document state ----
-    CString m_folder;         // folder of the project file, with its trailing "\"
+    CString m_folder; // folder of the project file, with its trailing "\"
     CString m_projectPath;
-    CString m_layoutPath;     // .KWL
-    CString m_schedulePath;   // .KTD
+    CString m_layoutPath;   // .KWL
+    CString m_schedulePath; // .KTD
     BOOL m_settingsChanged = FALSE;
     BOOL m_saveInProgress = FALSE;
     BOOL m_loadedFromDatabase = FALSE;

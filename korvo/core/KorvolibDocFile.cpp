@@ -5,6 +5,7 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/ConfGroup.h"
+#include "korvo/core/Dbs.h"
 #include "korvo/core/DbsAppConfProp.h"
 #include "korvo/core/DbsConfObject.h"
 #include "korvo/core/DrawPrimitives.h"
@@ -21,7 +22,6 @@
 #include "korvo/core/ProgramLog.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/Station.h"
-#include "korvo/core/Dbs.h"
 #include "korvo/core/StoredObjects.h"
 #include "korvo/core/TypeObject.h"
 
@@ -134,8 +134,8 @@ LOGFONT LoadLogFont(CArchive& ar, int version, bool wide)
     else
     {
         ar >> font.lfHeight >> font.lfWidth >> font.lfEscapement >> font.lfOrientation >> font.lfWeight;
-        ar >> font.lfItalic >> font.lfUnderline >> font.lfStrikeOut >> font.lfCharSet >> font.lfOutPrecision >>
-            font.lfClipPrecision >> font.lfQuality >> font.lfPitchAndFamily;
+        ar >> font.lfItalic >> font.lfUnderline >> font.lfStrikeOut >> font.lfCharSet >>
+            font.lfOutPrecision >> font.lfClipPrecision >> font.lfQuality >> font.lfPitchAndFamily;
         ar.ReadExact(font.lfFaceName, LF_FACESIZE);
     }
     CheckFaceName(ar, font.lfFaceName);
@@ -422,7 +422,8 @@ void StorePrintSetup(CArchive& ar, const CProjectContent& content)
         ar << DWORD{0} << DWORD{0};
         return;
     }
-    ar << static_cast<DWORD>(GlobalSize(content.m_hDevMode)) << static_cast<DWORD>(GlobalSize(content.m_hDevNames));
+    ar << static_cast<DWORD>(GlobalSize(content.m_hDevMode))
+       << static_cast<DWORD>(GlobalSize(content.m_hDevNames));
     StoreGlobal(ar, content.m_hDevMode);
     StoreGlobal(ar, content.m_hDevNames);
 }
@@ -438,7 +439,8 @@ void StoreArchiveSettings(CArchive& ar, const CProjectContent& content)
     for (CString& field : fields)
         scrambler.Apply(field);
     ar << seed << fields[0] << fields[1] << fields[2];
-    ar << a.settingsWord[1] << a.settingsWord[2] << a.settingsWord[4] << a.settingsWord[3] << a.settingsWord[5];
+    ar << a.settingsWord[1] << a.settingsWord[2] << a.settingsWord[4] << a.settingsWord[3]
+       << a.settingsWord[5];
     ar << a.settingsHalf[0];
     const_cast<CStringArray&>(a.tableNames).Serialize(ar);
     ar << a.secondTable << a.settingsWord[6] << a.settingsHalf[1] << a.asyncTable << a.settingsWord[0]
@@ -1184,7 +1186,8 @@ void CKorvolibDoc::FinishProjectRead(int version)
     if (!c.m_legacyArchivePassword.IsEmpty())
     {
         if (!SetArchivePassword(c.m_legacyArchivePassword))
-            LogLine("The archive database password of the project could not be moved to the credentials file");
+            LogLine(
+                "The archive database password of the project could not be moved to the credentials file");
         c.m_legacyArchivePassword.Empty();
         m_settingsChanged = TRUE;
     }

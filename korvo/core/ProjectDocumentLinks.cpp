@@ -57,4 +57,3 @@ ProjectCompanionFiles& GetProjectCompanionFiles()
     static ProjectCompanionFiles none;
     return g_links.files ? *g_links.files : none;
 }
-

@@ -76,7 +76,9 @@ class ProjectCompanionFiles
 public:
     virtual ~ProjectCompanionFiles() = default;
     // Reads the system description file into the content (stations, server descriptions).
-    virtual void LoadSystemFile(CKorvolibDoc& /*document*/, CProjectContent& /*content*/, const char* /*path*/) {}
+    virtual void LoadSystemFile(CKorvolibDoc& /*document*/, CProjectContent& /*content*/,
+                                const char* /*path*/)
+    {}
     // Writes the system description file and the data file in use while the project file is
     // saved under `path`.
     virtual void SaveSystemAndDataFiles(CKorvolibDoc& /*document*/, const char* /*path*/) {}
@@ -93,9 +95,9 @@ public:
 
 struct ProjectDocumentLinks
 {
-    ProjectFrameLink* frame = nullptr;       // none: the default link
-    ProjectCompanionFiles* files = nullptr;  // none: no companion files
-    CFontBitmapTables* tables = nullptr;     // none: fonts and bitmaps are not numbered
+    ProjectFrameLink* frame = nullptr;      // none: the default link
+    ProjectCompanionFiles* files = nullptr; // none: no companion files
+    CFontBitmapTables* tables = nullptr;    // none: fonts and bitmaps are not numbered
 };
 
 // The links of the running program (tests install their own and reset them).

@@ -106,7 +106,7 @@ TEST_F(CommandsFixture, TheSaveQuestionAndItsAnswers)
         int answer;
         std::string chosen; // the save dialog's answer; empty: cancelled
         BOOL result;
-        UINT buttons;       // 0: no question
+        UINT buttons; // 0: no question
         int layoutWrites;
     } cases[] = {
         {"unmodified writes the layout", FALSE, FALSE, IDYES, "", TRUE, 0, 1},

@@ -9,18 +9,18 @@
 #include "korvo/core/DbsAppConfProp.h"
 #include "korvo/core/DbsConfObject.h"
 #include "korvo/core/ErrorMessage.h"
-#include "korvo/core/OneItem.h"
-#include "korvo/core/OnePage.h"
-#include "korvo/core/PMaker.h"
-#include "korvo/core/ProjectFiles.h"
-#include "korvo/core/Station.h"
-#include "korvo/core/TypeObject.h"
 #include "korvo/core/FileVersions.h"
 #include "korvo/core/FontBitmapTables.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/MyDocException.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
+#include "korvo/core/PMaker.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/ProjectDocumentState.h"
+#include "korvo/core/ProjectFiles.h"
+#include "korvo/core/Station.h"
+#include "korvo/core/TypeObject.h"
 #include "tests/korvo/core/ArchiveBytes.h"
 
 #include "platform/base/Clock.h"
@@ -115,23 +115,24 @@ ArchiveBytes Header338(const char* magic, unsigned pages)
 
 void DefaultArchiveSettings(ArchiveBytes& b)
 {
-    b.U16(1000).Str("").Str("").Str("");                  // seed, data source, user, password
-    b.U32(0).U32(1).U32(0).U32(0).U32(0);                 // settings words 1, 2, 4, 3, 5
-    b.U16(60);                                            // half-word 1
-    b.Count(1).Str("ARCHIVE");                            // table names
+    b.U16(1000).Str("").Str("").Str("");  // seed, data source, user, password
+    b.U32(0).U32(1).U32(0).U32(0).U32(0); // settings words 1, 2, 4, 3, 5
+    b.U16(60);                            // half-word 1
+    b.Count(1).Str("ARCHIVE");            // table names
     b.Str("ARCHIV_S").U32(0).U16(60).Str("ARCHASYN").U32(0).U16(60);
-    b.U32(1).U32(1);                                      // script options 1, 2
-    b.U32(0).U32(0).U32(0);                               // store words 2, 1, 3
-    b.U32(0).U32(1).U32(1);                               // store words 4, 5, 6
-    b.Str("ARCHSYN").U32(0);                              // synchronous table, store word 7
+    b.U32(1).U32(1);         // script options 1, 2
+    b.U32(0).U32(0).U32(0);  // store words 2, 1, 3
+    b.U32(0).U32(1).U32(1);  // store words 4, 5, 6
+    b.Str("ARCHSYN").U32(0); // synchronous table, store word 7
     for (const char* column : {"TIME", "ID_PARAM", "VALUE", "VALIDITY", "ID_STATION"})
         b.Str(column);
-    b.U32(0).U32(0);                                      // store words 8, 9
-    b.Str("").U32(1);                                     // event source
-    for (const char* column : {"TIME", "ID_TAG_ID_EVENT", "TEXT", "TYPE", "STATUS", "ID_COMPUTER", "TIME_RISE"})
+    b.U32(0).U32(0);  // store words 8, 9
+    b.Str("").U32(1); // event source
+    for (const char* column :
+         {"TIME", "ID_TAG_ID_EVENT", "TEXT", "TYPE", "STATUS", "ID_COMPUTER", "TIME_RISE"})
         b.Str(column);
     b.U32(0);
-    b.U32(3600).U32(10).U32(2).U32(0);                    // script options 3 to 6
+    b.U32(3600).U32(10).U32(2).U32(0); // script options 3 to 6
 }
 
 TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
@@ -140,11 +141,11 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     ASSERT_TRUE(doc.OnSaveDocument(PathOf("NEW.KPR")));
 
     ArchiveBytes main = Header338("KPR", 1);
-    main.Str("").Str("");                                 // report and system description paths
-    main.U32(0).U32(1024);                                // saved values, completion word
-    main.Object("CObArray").Count(0);                     // event definitions
+    main.Str("").Str("");             // report and system description paths
+    main.U32(0).U32(1024);            // saved values, completion word
+    main.Object("CObArray").Count(0); // event definitions
     for (int i = 0; i < 8; ++i)
-        main.Count(0);                                    // five registries, text list, two assignment arrays
+        main.Count(0); // five registries, text list, two assignment arrays
     main.Count(16);
     for (int i = 1; i <= 16; ++i)
         main.Str(std::to_string(i));
@@ -152,7 +153,7 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     for (int i = 0; i < 37; ++i)
         main.Str("");
     DefaultArchiveSettings(main);
-    main.U32(0).U32(0);                                   // no print setup
+    main.U32(0).U32(0); // no print setup
     ArchiveBytes page;
     page.U32(1024).Object("CObArray").Count(0);           // completion word, spare array
     page.Str("PAGE").I32(0).I32(0).I32(620).I32(360);     // name, page rectangle
@@ -160,12 +161,12 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     page.U8(0).U32(0).U32(0).U32(1).U32(0xC0C0C0).U32(0); // flags, parameters, template, number, colour, id
     page.Count(0);                                        // parameter names
     ArchiveBytes tail;
-    tail.U32(0).U16(1000);                                // empty script text
+    tail.U32(0).U16(1000); // empty script text
     tail.Object("CObArray").Count(0).Object("CObArray").Count(0);
-    tail.Object("CCaraGl").Str("Line");                   // default lines: a line item
-    tail.U16(0).U16(0).U16(20).U16(20);                   // design rectangle
-    tail.I32(0).I32(0).I32(20).I32(20).U8(0).Null();      // screen rectangle, flags, no objects
-    tail.U32(0x81000000).U32(0x00FFFFFF);                 // line colour and width, gap colour and style
+    tail.Object("CCaraGl").Str("Line");              // default lines: a line item
+    tail.U16(0).U16(0).U16(20).U16(20);              // design rectangle
+    tail.I32(0).I32(0).I32(20).I32(20).U8(0).Null(); // screen rectangle, flags, no objects
+    tail.U32(0x81000000).U32(0x00FFFFFF);            // line colour and width, gap colour and style
 
     Bytes expected = main.Get();
     Bytes pageBytes = page.Get();
@@ -422,11 +423,18 @@ TEST_F(DocFileFixture, NewerOrDamagedFilesAreRefusedWithTheirTexts)
     const CString newer = PathOf("NEWER.KPR");
     const CString damaged = PathOf("DAMAGED.KPR");
     std::vector<Case> cases = {
-        {"NEWER.KPR", [](Bytes& b) { b[5] = '9'; }, CMyDocException(CMyDocException::newerVersion, newer).GetErrorText()},
+        {"NEWER.KPR", [](Bytes& b) { b[5] = '9'; },
+         CMyDocException(CMyDocException::newerVersion, newer).GetErrorText()},
         {"DAMAGED.KPR", [](Bytes& b) { b[7 + 2 + 16] ^= 0x01; },
          CMyDocException(CMyDocException::damagedPageCounts, damaged).GetErrorText()},
-        {"MAGIC.KPR", [](Bytes& b) { b[0] = 'X'; }, CArchiveException(CArchiveException::badIndex, PathOf("MAGIC.KPR")).GetErrorText()},
-        {"OLD.KPR", [](Bytes& b) { b[3] = '2'; b[4] = '3'; b[5] = '2'; },
+        {"MAGIC.KPR", [](Bytes& b) { b[0] = 'X'; },
+         CArchiveException(CArchiveException::badIndex, PathOf("MAGIC.KPR")).GetErrorText()},
+        {"OLD.KPR",
+         [](Bytes& b) {
+             b[3] = '2';
+             b[4] = '3';
+             b[5] = '2';
+         },
          CArchiveException(CArchiveException::none, PathOf("OLD.KPR")).GetErrorText()},
     };
     for (const Case& c : cases)
@@ -548,8 +556,10 @@ TEST_F(DocFileFixture, HostileCountsAreRefusedBeforeAnythingIsAllocated)
         // Counts of table entries are measured against the file before anything is read; the
         // pages run into the tail's bytes and fail there.
         if (c.pages == 1)
-            EXPECT_EQ(frame.messages[0],
-                      std::string(CArchiveException(CArchiveException::endOfFile, PathOf("HOSTILE.KPR")).GetErrorText()));
+            EXPECT_EQ(
+                frame.messages[0],
+                std::string(
+                    CArchiveException(CArchiveException::endOfFile, PathOf("HOSTILE.KPR")).GetErrorText()));
         EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
     }
 }
@@ -654,7 +664,9 @@ TEST_F(DocFileFixture, SavedValuesFollowTheirVariablesAndMissingOnesAreToldOnce)
     // The stored records: count 2, the completion word, then name, factor and offset.
     const Bytes bytes = ReadFile("P1.KPR");
     const std::string text(bytes.begin(), bytes.end());
-    const std::size_t at = text.find(std::string("\x01" "A", 2));
+    const std::size_t at = text.find(std::string("\x01"
+                                                 "A",
+                                                 2));
     ASSERT_NE(at, std::string::npos);
     ArchiveBytes records;
     records.U32(2).U32(1024).Str("A").F32(2.0f).F32(-2.0f).Str("B").F32(3.0f).F32(-3.0f);
@@ -732,9 +744,11 @@ struct OldProject
     bool wideScript = false;
 };
 
-void OldPlacement(ArchiveBytes& b, int v, unsigned flags, unsigned show, int left, int top, int right, int bottom)
+void OldPlacement(ArchiveBytes& b, int v, unsigned flags, unsigned show, int left, int top, int right,
+                  int bottom)
 {
-    const int values[11] = {44, static_cast<int>(flags), static_cast<int>(show), 0, 0, 0, 0, left, top, right, bottom};
+    const int values[11] = {
+        44, static_cast<int>(flags), static_cast<int>(show), 0, 0, 0, 0, left, top, right, bottom};
     for (int value : values)
     {
         if (v < 250)
@@ -847,13 +861,13 @@ Bytes Build(const OldProject& p)
             else
                 main.I32(value);
         };
-        word(1);                                          // old layout value
-        OldPlacement(main, v, 1, 1, 10, 20, 310, 220);    // main window
-        word(1);                                          // one open window
+        word(1);                                       // old layout value
+        OldPlacement(main, v, 1, 1, 10, 20, 310, 220); // main window
+        word(1);                                       // one open window
         for (int i = 0; i < 8; ++i)
             OldPlacement(main, v, i == 0 ? 1 : 0, i == 0 ? 1 : 0, 5, 6, 105, 106);
         for (int i = 0; i < 8; ++i)
-            word(i == 0 ? 1 : 0);                         // the open window shows page 1
+            word(i == 0 ? 1 : 0); // the open window shows page 1
         for (int i = 0; i < 8; ++i)
         {
             word(i == 0 ? -3 : 0);
@@ -931,7 +945,7 @@ Bytes Build(const OldProject& p)
         }
         for (const std::string& f : fields)
             main.Str(f);
-        main.U32(11).U32(12).U32(14);                     // settings words 1, 2, 4
+        main.U32(11).U32(12).U32(14); // settings words 1, 2, 4
         if (v <= 260)
             main.U16(0xAAAA).U16(0xBBBB);
         if (v >= 318)
@@ -946,8 +960,8 @@ Bytes Build(const OldProject& p)
         if (v >= 264)
             main.U32(16).U16(62).Str("ASYNC").U32(10);
         main.U16(63);
-        main.U32(0).U32(1);                               // script options 1, 2
-        main.U32(22).U32(p.storeWord1);                   // store words 2, 1
+        main.U32(0).U32(1);             // script options 1, 2
+        main.U32(22).U32(p.storeWord1); // store words 2, 1
         if (v >= 318)
             main.U32(33);
         if (v >= 326)
@@ -1041,8 +1055,8 @@ struct OldFilesFixture : ::testing::Test
 
 TEST_F(OldFilesFixture, EveryListedVersionReadsWithItsFields)
 {
-    for (int v : {233, 234, 235, 247, 248, 249, 250, 255, 256, 258, 260, 261, 263, 264, 265, 300, 308, 309, 314,
-                  318, 319, 320, 321, 324, 325, 326, 331, 332, 335, 336, 337, 338})
+    for (int v : {233, 234, 235, 247, 248, 249, 250, 255, 256, 258, 260, 261, 263, 264, 265, 300,
+                  308, 309, 314, 318, 319, 320, 321, 324, 325, 326, 331, 332, 335, 336, 337, 338})
     {
         SCOPED_TRACE(v);
         CKorvolibDoc doc;
@@ -1111,9 +1125,9 @@ TEST_F(OldFilesFixture, EveryListedVersionReadsWithItsFields)
             EXPECT_EQ(c.m_dataFilePath, "\\data\\old.KDF");
             EXPECT_EQ(c.m_layoutSwitches[1], 1);
         }
-        const std::vector<UINT> posted = v == 338 ? std::vector<UINT>{CKorvolibDoc::kCmdProjectRead}
-                                                  : std::vector<UINT>{CKorvolibDoc::kCmdProjectRead,
-                                                                      CKorvolibDoc::kCmdOlderProjectRead};
+        const std::vector<UINT> posted =
+            v == 338 ? std::vector<UINT>{CKorvolibDoc::kCmdProjectRead}
+                     : std::vector<UINT>{CKorvolibDoc::kCmdProjectRead, CKorvolibDoc::kCmdOlderProjectRead};
         EXPECT_EQ(frame.posted, posted);
     }
 }
@@ -1149,7 +1163,8 @@ TEST_F(OldFilesFixture, FontsOfEveryFormReachTheTable)
         EXPECT_EQ(tables.GetFontLog(slot)->lfHeight, -17);
         if (k.version >= 248)
             EXPECT_EQ(c.m_fontIndexMap[0], CProjectContent::kAbsentNumber);
-        EXPECT_EQ(tables.GetBitmapName(c.m_bitmapIndexMap[c.m_bitmapIndexMap.GetSize() - 1]), "\\img\\old.bmp");
+        EXPECT_EQ(tables.GetBitmapName(c.m_bitmapIndexMap[c.m_bitmapIndexMap.GetSize() - 1]),
+                  "\\img\\old.bmp");
     }
 }
 

@@ -118,7 +118,8 @@ TEST_F(DocFontsFixture, PastedObjectsWithEqualFontsShareOneSlot)
     CObArray groups;
     auto* group = new COneItem;
     groups.Add(group);
-    CTestShape* a = AddShape(*group, static_cast<WORD>(first), static_cast<WORD>(other), static_cast<WORD>(bitmap));
+    CTestShape* a =
+        AddShape(*group, static_cast<WORD>(first), static_cast<WORD>(other), static_cast<WORD>(bitmap));
     CTestShape* b = AddShape(*group, static_cast<WORD>(again), 7, 9); // 7 and 9: numbers no list gave
     doc.RemapPageFontsAndBitmaps(groups);
 
@@ -250,11 +251,11 @@ TEST_F(DocFontsFixture, SlotsNotInUseAreStoredAbsentAndStillCounted)
     // the empty event array (16 bytes), eight empty collections and the event group names
     // (none in this test's main window).
     const std::size_t fonts = 7 + 26 + 2 + 8 + 16 + 16 + 2;
-    EXPECT_EQ(bytes[fonts], 1);                           // slot 0, always in use
+    EXPECT_EQ(bytes[fonts], 1); // slot 0, always in use
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[fonts + 1 + 28])), "System");
     EXPECT_EQ(bytes[fonts + 61], 0);
     EXPECT_EQ(bytes[fonts + 62], 0);
-    EXPECT_EQ(bytes[fonts + 63], 1);                      // bitmap slot 0: the empty name
+    EXPECT_EQ(bytes[fonts + 63], 1); // bitmap slot 0: the empty name
     EXPECT_EQ(bytes[fonts + 64], 0);
 }
 } // namespace docfonts_test

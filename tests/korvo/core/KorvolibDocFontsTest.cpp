@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <set>
 
 namespace docfonts_test
@@ -227,6 +228,30 @@ TEST_F(DocFontsFixture, FontsAndBitmapsTravelThroughTheProjectFile)
     }
     GetProjectDocumentLinks().tables = &tables;
 }
+TEST_F(DocFontsFixture, BitmapNamesFollowTheProjectFolderUnderTheLowerCaseHeader)
+{
+    ASSERT_EQ(::mkdir((folder + "/p").c_str(), 0700), 0);
+    {
+        CKorvolibDoc doc;
+        doc.Content().m_relativePaths = TRUE;
+        const int bitmap = tables.AddBitmap(PathOf("p/img/pic.bmp"));
+        auto* item = new COneItem;
+        AddShape(*item, 0, 0, static_cast<WORD>(bitmap));
+        doc.Content().GetPage(0)->AddItem(item);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("p/R.KPR")));
+    }
+    const std::vector<unsigned char> bytes = korvo::test::ReadBytes(folder + "/p/R.KPR");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find(std::string("\x0B") + "img\\pic.bmp"), std::string::npos); // stored relative
+    EXPECT_EQ(text.find(folder), std::string::npos);
+
+    ASSERT_EQ(::rename((folder + "/p").c_str(), (folder + "/q").c_str()), 0);
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("q/R.KPR")));
+    auto* shape = static_cast<CTestShape*>(doc.Content().GetPage(0)->GetItem(0)->GetObject(0));
+    EXPECT_EQ(tables.GetBitmapName(shape->m_bitmap), PathOf("q/img/pic.bmp"));
+}
+
 TEST_F(DocFontsFixture, SlotsNotInUseAreStoredAbsentAndStillCounted)
 {
     tables.AddFont(Font("A", -9));

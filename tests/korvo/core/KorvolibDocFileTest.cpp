@@ -1168,6 +1168,28 @@ TEST_F(OldFilesFixture, FontsOfEveryFormReachTheTable)
     }
 }
 
+TEST_F(OldFilesFixture, PrinterSettingsOfAnotherLayoutAreKeptAsTheyAre)
+{
+    CKorvolibDoc doc;
+    ASSERT_TRUE(Open(doc, OldProject{338}));
+    ASSERT_TRUE(doc.OnSaveDocument(SystemPath(folder + "/AGAIN.KPR")));
+    CKorvolibDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(SystemPath(folder + "/AGAIN.KPR")));
+    const CProjectContent& c = again.Content();
+    ASSERT_EQ(GlobalSize(c.m_hDevMode), 6u);
+    ASSERT_EQ(GlobalSize(c.m_hDevNames), 4u);
+    const Bytes mode(static_cast<const BYTE*>(GlobalLock(c.m_hDevMode)),
+                     static_cast<const BYTE*>(GlobalLock(c.m_hDevMode)) + 6);
+    const Bytes names(static_cast<const BYTE*>(GlobalLock(c.m_hDevNames)),
+                      static_cast<const BYTE*>(GlobalLock(c.m_hDevNames)) + 4);
+    GlobalUnlock(c.m_hDevMode);
+    GlobalUnlock(c.m_hDevMode);
+    GlobalUnlock(c.m_hDevNames);
+    GlobalUnlock(c.m_hDevNames);
+    EXPECT_EQ(mode, (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(names, (Bytes{9, 8, 7, 6}));
+}
+
 TEST_F(OldFilesFixture, ScriptTextIn16BitCharactersBecomesUtf8)
 {
     OldProject project{338};

@@ -34,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace docfile_test
 {
@@ -577,6 +579,24 @@ TEST_F(DocFileFixture, UnopenableFileKeepsTheProjectAndSaveFailureKeepsTheOldFil
     EXPECT_FALSE(doc.OnSaveDocument(PathOf("no/such/folder/X.KPR")));
     EXPECT_EQ(frame.messages.size(), 2u);
     EXPECT_EQ(doc.m_projectPath, path);
+
+    // A project file that may not be written keeps its old contents, and no temporary file
+    // stays beside it.
+    const Bytes before = ReadFile("KEEP.KPR");
+    ASSERT_EQ(::chmod((folder + "/KEEP.KPR").c_str(), 0444), 0);
+    doc.Content().m_scriptText = "changed";
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    EXPECT_EQ(frame.messages.size(), 3u);
+    EXPECT_EQ(ReadFile("KEEP.KPR"), before);
+    EXPECT_EQ(doc.m_folder, PathOf(""));
+    int others = 0;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (dirent* entry = ::readdir(dir))
+            others += std::string(entry->d_name).find(".TMP") != std::string::npos;
+        ::closedir(dir);
+    }
+    EXPECT_EQ(others, 0);
 }
 
 TEST_F(DocFileFixture, StoredPasswordMovesToTheCredentialsFileAndIsNeverWritten)

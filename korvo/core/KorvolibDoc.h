@@ -2,9 +2,11 @@
 // It holds the project's content (ProjectContent.h), reads it from and writes it to the
 // project file and its companion files, and publishes itself as the current document. The
 // project file itself is in KorvolibDocFile.cpp, the numbering of fonts and bitmaps in
-// KorvolibDocFonts.cpp, the named-object registries in KorvolibDocTypeObjects.cpp.
+// KorvolibDocFonts.cpp, the named-object registries in KorvolibDocTypeObjects.cpp, the save
+// commands and the page and variable operations in KorvolibDocCommands.cpp.
 #pragma once
 
+#include "korvo/core/FileVersions.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentState.h"
 
@@ -184,7 +186,7 @@ protected:
     static CString GetFolderOfPathText(const char* path);
 
     std::unique_ptr<CProjectContent> m_content;
-    int m_loadedVersion = 0;
+    int m_loadedVersion = kProjectFileVersion;
     // The content a load works on while SerializeProject/SerializeProjectTail read.
     CProjectContent* m_pLoading = nullptr;
     // What a load found on the way, applied once the project has been taken over.

@@ -2,6 +2,7 @@
 // print setup, the archive password's place and the companion files' entry points.
 #include "korvo/core/KorvolibDoc.h"
 
+#include "korvo/core/ConfigurationGateway.h"
 #include "korvo/core/FontBitmapTables.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/OneItem.h"

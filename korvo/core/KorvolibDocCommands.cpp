@@ -2,6 +2,7 @@
 // variable indexes that views and dialogs call.
 #include "korvo/core/KorvolibDoc.h"
 
+#include "korvo/core/ConfigurationGateway.h"
 #include "korvo/core/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 
@@ -17,6 +18,10 @@ ON_COMMAND(ID_FILE_SAVE, OnFileSave)
 ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 ON_COMMAND(CKorvolibDoc::kCmdSaveAsAbsolute, OnFileSaveAsAbsolute)
 ON_COMMAND(CKorvolibDoc::kCmdSaveAsRelative, OnFileSaveAsRelative)
+ON_COMMAND(CKorvolibDoc::kCmdConnectDatabase, OnCommandConnectDatabase)
+ON_COMMAND(CKorvolibDoc::kCmdSaveToDatabase, OnCommandSaveToDatabase)
+ON_COMMAND(CKorvolibDoc::kCmdNewDatabaseVersion, OnCommandNewDatabaseVersion)
+ON_COMMAND(CKorvolibDoc::kCmdNewDatabaseProject, OnCommandNewDatabaseProject)
 END_MESSAGE_MAP()
 
 BOOL CKorvolibDoc::DoSave(LPCSTR path, BOOL replace)

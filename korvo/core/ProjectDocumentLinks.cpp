@@ -2,6 +2,8 @@
 // bitmap tables, with their do-nothing defaults.
 #include "korvo/core/ProjectDocumentLinks.h"
 
+#include "korvo/core/ConfigurationGateway.h"
+
 #include "platform/ui/MessageBox.h"
 
 namespace

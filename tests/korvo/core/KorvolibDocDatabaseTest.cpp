@@ -191,8 +191,7 @@ TEST_F(DatabaseFixture, AConnectionPromptsOnlyWhenTheCachedAndStoredStringsFail)
         EXPECT_EQ(calls, c.expected);
         EXPECT_EQ(frame.messages.size(), c.ok ? 0u : 1u);
         EXPECT_EQ(doc.m_loadedFromDatabase, !c.ok);
-        if (!c.ok)
-            EXPECT_TRUE(Told(CKorvolibDoc::kDbConnectFailedId));
+        EXPECT_EQ(Told(CKorvolibDoc::kDbConnectFailedId), !c.ok);
     }
 }
 

@@ -84,6 +84,7 @@ void CKorvolibDoc::ClearProject(bool /*afterFailure*/)
         m_content->DeleteAll();
         m_content->m_relativePaths = FALSE;
     }
+    m_pGateway.reset();
     GetProjectFrameLink().CloseProjectWindows(FALSE);
 }
 

@@ -73,13 +73,10 @@ BOOL CKorvolibDoc::SaveModified()
         SaveWorkLayout(TRUE);
         return TRUE;
     }
-    CString name = m_strPathName;
-    if (name.IsEmpty())
-    {
-        name = m_strTitle;
-        if (name.IsEmpty())
-            name.LoadString(AFX_IDS_UNTITLED);
-    }
+    // The question names the project by its title, or as untitled while it has no file.
+    CString name = m_strTitle;
+    if (m_strPathName.IsEmpty() || name.IsEmpty())
+        name.LoadString(AFX_IDS_UNTITLED);
     CString prompt;
     AfxFormatString1(prompt, AFX_IDP_ASK_TO_SAVE, name);
     if (prompt.IsEmpty())

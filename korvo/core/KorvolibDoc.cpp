@@ -2,6 +2,8 @@
 // print setup, the archive password's place and the companion files' entry points.
 #include "korvo/core/KorvolibDoc.h"
 
+#include "korvo/core/ConfigurationGateway.h"
+#include "korvo/core/FontBitmapTables.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/OneItem.h"
 #include "korvo/core/OnePage.h"
@@ -25,10 +27,15 @@ CKorvolibDoc::CKorvolibDoc() : m_content(std::make_unique<CProjectContent>())
 {
     SetDefaults();
     m_layoutFileBlocked = FALSE;
+    // Every tenth font added drops the fonts nothing uses any more.
+    if (CFontBitmapTables* tables = GetProjectDocumentLinks().tables)
+        tables->m_purgeUnusedFonts = [this] { PurgeFontsAndBitmaps(false, true, false, false); };
 }
 
 CKorvolibDoc::~CKorvolibDoc()
 {
+    if (CFontBitmapTables* tables = GetProjectDocumentLinks().tables)
+        tables->m_purgeUnusedFonts = nullptr;
     CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
     if (GetProjectDocumentState().m_pStations == this)
         GetProjectDocumentState().m_pStations = nullptr;
@@ -77,6 +84,7 @@ void CKorvolibDoc::ClearProject(bool /*afterFailure*/)
         m_content->DeleteAll();
         m_content->m_relativePaths = FALSE;
     }
+    m_pGateway.reset();
     GetProjectFrameLink().CloseProjectWindows(FALSE);
 }
 

@@ -2,9 +2,11 @@
 // It holds the project's content (ProjectContent.h), reads it from and writes it to the
 // project file and its companion files, and publishes itself as the current document. The
 // project file itself is in KorvolibDocFile.cpp, the numbering of fonts and bitmaps in
-// KorvolibDocFonts.cpp, the named-object registries in KorvolibDocTypeObjects.cpp.
+// KorvolibDocFonts.cpp, the named-object registries in KorvolibDocTypeObjects.cpp, the save
+// commands and the page and variable operations in KorvolibDocCommands.cpp.
 #pragma once
 
+#include "korvo/core/FileVersions.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentState.h"
 
@@ -15,6 +17,7 @@
 #include <set>
 
 class CConfGroup;
+class ConfigurationGateway;
 class CFile;
 class COneItem;
 class COnePage;
@@ -71,12 +74,68 @@ public:
     void ClearProjectPaths();
 
     // ---- Commands ----
+    // Saves to the project file when it can be written; otherwise, in the main window's file
+    // mode, asks for a name; otherwise does nothing (Save As names the project).
     void OnFileSave();
+    // The main window's save: File Save with the save-in-progress flag set.
+    void SaveProjectFile();
     void OnFileSaveAs();
     void OnFileSaveAsAbsolute();
     void OnFileSaveAsRelative();
     static constexpr UINT kCmdSaveAsAbsolute = 1246;
     static constexpr UINT kCmdSaveAsRelative = 1247;
+
+    // ---- The configuration database ----
+    // Connects and lets the gateway choose the project and version.
+    BOOL OnConnectDatabase();
+    // Loads the chosen version into the document; a failed step leaves the open project.
+    BOOL LoadFromDatabase();
+    // Saves the document into the database as a version.
+    BOOL SaveToDatabase();
+    BOOL OnNewDatabaseVersion();
+    BOOL OnNewDatabaseProject();
+    ConfigurationGateway* GetGateway() const { return m_pGateway.get(); }
+    static constexpr UINT kCmdSaveToDatabase = 1238;
+    static constexpr UINT kCmdNewDatabaseVersion = 1239;
+    static constexpr UINT kCmdNewDatabaseProject = 1240;
+    static constexpr UINT kCmdConnectDatabase = 1242;
+    // Texts of the steps and their failures (language library).
+    static constexpr UINT kDbConnectFailedId = 30553;
+    static constexpr UINT kDbLoadBitmapsFailedId = 30554;
+    static constexpr UINT kDbLoadSoundFailedId = 30555;
+    static constexpr UINT kDbLoadFontsFailedId = 30556;
+    static constexpr UINT kDbLoadStationsFailedId = 30557;
+    static constexpr UINT kDbLoadVersionFailedId = 30558;
+    static constexpr UINT kDbSysTableFailedId = 30559;
+    static constexpr UINT kDbLoadObjectsFailedId = 30560;
+    static constexpr UINT kDbLoadApplicationsFailedId = 30561;
+    static constexpr UINT kDbSaveFontsFailedId = 30562;
+    static constexpr UINT kDbSaveBitmapsFailedId = 30563;
+    static constexpr UINT kDbSaveSoundFailedId = 30564;
+    static constexpr UINT kDbSaveApplicationsFailedId = 30565;
+    static constexpr UINT kDbSaveObjectsFailedId = 30566;
+    static constexpr UINT kDbSaveStationsFailedId = 30567;
+    static constexpr UINT kDbSaveVersionFailedId = 30568;
+    static constexpr UINT kDbVersionChoiceFailedId = 30569;
+    static constexpr UINT kDbSaveObjectListFailedId = 30570;
+    static constexpr UINT kDbCommitFailedId = 30571;
+    static constexpr UINT kDbOtherUserId = 30572;
+    static constexpr UINT kDbLoadBitmapsTextId = 30574;
+    static constexpr UINT kDbLoadFontsTextId = 30575;
+    static constexpr UINT kDbLoadSoundTextId = 30576;
+    static constexpr UINT kDbLoadApplicationsTextId = 30577;
+    static constexpr UINT kDbLoadStationsTextId = 30578;
+    static constexpr UINT kDbSaveStationsTextId = 30582;
+    static constexpr UINT kDbSaveApplicationsTextId = 30583;
+    static constexpr UINT kDbSaveBitmapsTextId = 30584;
+    static constexpr UINT kDbSaveSoundTextId = 30585;
+    static constexpr UINT kDbSaveFontsTextId = 30586;
+    static constexpr UINT kDbCommitTextId = 30597;
+    static constexpr UINT kDbSaveSettingsTextId = 30601;
+    static constexpr UINT kDbSaveSettingsFailedId = 30602;
+    static constexpr UINT kDbLoadSettingsTextId = 30603;
+    static constexpr UINT kDbLoadSettingsFailedId = 30604;
+    static constexpr UINT kDbConfirmOpenVersionId = 30605;
 
     // ---- Pages ----
     void AttachPageView(COnePage* page, CView* view);
@@ -139,10 +198,10 @@ public:
     int GetLoadedFileVersion() const { return m_loadedVersion; }
 
     // ---- Document state ----
-    CString m_folder;         // folder of the project file, with its trailing "\"
+    CString m_folder; // folder of the project file, with its trailing "\"
     CString m_projectPath;
-    CString m_layoutPath;     // .KWL
-    CString m_schedulePath;   // .KTD
+    CString m_layoutPath;   // .KWL
+    CString m_schedulePath; // .KTD
     BOOL m_settingsChanged = FALSE;
     BOOL m_saveInProgress = FALSE;
     BOOL m_loadedFromDatabase = FALSE;
@@ -177,10 +236,20 @@ protected:
     // Page placements from the window layout of project files older than version 309.
     void BuildOldLayoutPositions(CProjectContent& content);
     CString ReadOldScriptFile() const;
+    BOOL EnsureGateway();
+    BOOL ConnectGateway();
+    void ReportDatabaseFailure(UINT stringId);
+    static CString LanguageText(UINT stringId);
+    void OnCommandConnectDatabase() { OnConnectDatabase(); }
+    void OnCommandSaveToDatabase() { SaveToDatabase(); }
+    void OnCommandNewDatabaseVersion() { OnNewDatabaseVersion(); }
+    void OnCommandNewDatabaseProject() { OnNewDatabaseProject(); }
     static CString GetFolderOfPathText(const char* path);
 
     std::unique_ptr<CProjectContent> m_content;
-    int m_loadedVersion = 0;
+    // The configuration database's gateway, made on first use.
+    std::unique_ptr<ConfigurationGateway> m_pGateway;
+    int m_loadedVersion = kProjectFileVersion;
     // The content a load works on while SerializeProject/SerializeProjectTail read.
     CProjectContent* m_pLoading = nullptr;
     // What a load found on the way, applied once the project has been taken over.

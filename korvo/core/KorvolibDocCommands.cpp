@@ -2,6 +2,7 @@
 // variable indexes that views and dialogs call.
 #include "korvo/core/KorvolibDoc.h"
 
+#include "korvo/core/ConfigurationGateway.h"
 #include "korvo/core/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 
@@ -17,6 +18,10 @@ ON_COMMAND(ID_FILE_SAVE, OnFileSave)
 ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 ON_COMMAND(CKorvolibDoc::kCmdSaveAsAbsolute, OnFileSaveAsAbsolute)
 ON_COMMAND(CKorvolibDoc::kCmdSaveAsRelative, OnFileSaveAsRelative)
+ON_COMMAND(CKorvolibDoc::kCmdConnectDatabase, OnCommandConnectDatabase)
+ON_COMMAND(CKorvolibDoc::kCmdSaveToDatabase, OnCommandSaveToDatabase)
+ON_COMMAND(CKorvolibDoc::kCmdNewDatabaseVersion, OnCommandNewDatabaseVersion)
+ON_COMMAND(CKorvolibDoc::kCmdNewDatabaseProject, OnCommandNewDatabaseProject)
 END_MESSAGE_MAP()
 
 BOOL CKorvolibDoc::DoSave(LPCSTR path, BOOL replace)
@@ -68,13 +73,10 @@ BOOL CKorvolibDoc::SaveModified()
         SaveWorkLayout(TRUE);
         return TRUE;
     }
-    CString name = m_strPathName;
-    if (name.IsEmpty())
-    {
-        name = m_strTitle;
-        if (name.IsEmpty())
-            name.LoadString(AFX_IDS_UNTITLED);
-    }
+    // The question names the project by its title, or as untitled while it has no file.
+    CString name = m_strTitle;
+    if (m_strPathName.IsEmpty() || name.IsEmpty())
+        name.LoadString(AFX_IDS_UNTITLED);
     CString prompt;
     AfxFormatString1(prompt, AFX_IDP_ASK_TO_SAVE, name);
     if (prompt.IsEmpty())
@@ -106,6 +108,13 @@ void CKorvolibDoc::OnFileSave()
     }
     if (GetProjectFrameLink().IsFileMode())
         DoSave(nullptr);
+}
+
+void CKorvolibDoc::SaveProjectFile()
+{
+    m_saveInProgress = TRUE;
+    OnFileSave();
+    m_saveInProgress = FALSE;
 }
 
 void CKorvolibDoc::OnFileSaveAs()

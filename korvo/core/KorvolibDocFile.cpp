@@ -5,6 +5,7 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/ConfGroup.h"
+#include "korvo/core/Dbs.h"
 #include "korvo/core/DbsAppConfProp.h"
 #include "korvo/core/DbsConfObject.h"
 #include "korvo/core/DrawPrimitives.h"
@@ -21,7 +22,6 @@
 #include "korvo/core/ProgramLog.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/Station.h"
-#include "korvo/core/Dbs.h"
 #include "korvo/core/StoredObjects.h"
 #include "korvo/core/TypeObject.h"
 
@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -133,8 +134,8 @@ LOGFONT LoadLogFont(CArchive& ar, int version, bool wide)
     else
     {
         ar >> font.lfHeight >> font.lfWidth >> font.lfEscapement >> font.lfOrientation >> font.lfWeight;
-        ar >> font.lfItalic >> font.lfUnderline >> font.lfStrikeOut >> font.lfCharSet >> font.lfOutPrecision >>
-            font.lfClipPrecision >> font.lfQuality >> font.lfPitchAndFamily;
+        ar >> font.lfItalic >> font.lfUnderline >> font.lfStrikeOut >> font.lfCharSet >>
+            font.lfOutPrecision >> font.lfClipPrecision >> font.lfQuality >> font.lfPitchAndFamily;
         ar.ReadExact(font.lfFaceName, LF_FACESIZE);
     }
     CheckFaceName(ar, font.lfFaceName);
@@ -176,6 +177,43 @@ void LoadRegistry(CArchive& ar, CMapStringToOb& map, std::vector<CObject*>& stra
             AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
         }
         map.SetAt(name, entry);
+    }
+}
+
+// After a failed read: every registry object read since `firstObject` that no registry holds is
+// deleted (references to it are left behind in objects that are thrown away with the content).
+void DeleteUnownedRegistryObjects(CArchive& ar, CProjectContent& content, std::size_t firstObject)
+{
+    std::set<CObject*> owned;
+    for (CMapStringToOb* map : {&content.m_registryE, &content.m_registryT, &content.m_registryM,
+                                &content.m_registryG, &content.m_registryS})
+    {
+        POSITION position = map->GetStartPosition();
+        while (position)
+        {
+            CString key;
+            CObject* value = nullptr;
+            map->GetNextAssoc(position, key, value);
+            owned.insert(value);
+        }
+    }
+    const std::vector<CObject*> loaded = ar.GetLoadedObjects();
+    for (std::size_t i = firstObject; i < loaded.size(); ++i)
+    {
+        if (loaded[i]->IsKindOf(RUNTIME_CLASS(CTypeObject)) && !owned.count(loaded[i]))
+            delete loaded[i];
+    }
+    // Assignments read whole are owned by their arrays; their references are not followed.
+    for (int i = 0; i < content.m_objectAssignments.GetSize(); ++i)
+        static_cast<CDbsConfObject*>(content.m_objectAssignments[i])->m_objects.RemoveAll();
+    POSITION position = content.m_registryG.GetStartPosition();
+    while (position)
+    {
+        CString key;
+        CObject* value = nullptr;
+        content.m_registryG.GetNextAssoc(position, key, value);
+        if (auto* group = dynamic_cast<CConfGroup*>(value))
+            group->m_members.RemoveAll();
     }
 }
 
@@ -257,13 +295,25 @@ void StoreRegistry(CArchive& ar, CMapStringToOb& map, BOOL empty)
         map.Serialize(ar);
 }
 
-// An array of owned objects in the collection form (count, then objects).
+// An array of owned objects in the collection form (count, then objects). The archive itself
+// reads each one, so that one cut short is destroyed and forgotten by the archive; an object
+// the array already holds (a reference back to it) makes the file damaged.
 void LoadOwnedCollection(CArchive& ar, CObArray& array, const CRuntimeClass* elementClass)
 {
     DWORD count = ar.ReadCount();
     ar.RequireAvailable(count);
     for (DWORD i = 0; i < count; ++i)
-        array.Add(ReadOwnedObject(ar, elementClass, FALSE));
+    {
+        CObject* element = ar.ReadObject(elementClass);
+        for (int k = 0; k < array.GetSize(); ++k)
+        {
+            if (array[k] == element)
+                element = nullptr;
+        }
+        if (!element)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        array.Add(element);
+    }
 }
 
 void StoreCollection(CArchive& ar, CObArray& array, BOOL empty)
@@ -372,7 +422,8 @@ void StorePrintSetup(CArchive& ar, const CProjectContent& content)
         ar << DWORD{0} << DWORD{0};
         return;
     }
-    ar << static_cast<DWORD>(GlobalSize(content.m_hDevMode)) << static_cast<DWORD>(GlobalSize(content.m_hDevNames));
+    ar << static_cast<DWORD>(GlobalSize(content.m_hDevMode))
+       << static_cast<DWORD>(GlobalSize(content.m_hDevNames));
     StoreGlobal(ar, content.m_hDevMode);
     StoreGlobal(ar, content.m_hDevNames);
 }
@@ -388,7 +439,8 @@ void StoreArchiveSettings(CArchive& ar, const CProjectContent& content)
     for (CString& field : fields)
         scrambler.Apply(field);
     ar << seed << fields[0] << fields[1] << fields[2];
-    ar << a.settingsWord[1] << a.settingsWord[2] << a.settingsWord[4] << a.settingsWord[3] << a.settingsWord[5];
+    ar << a.settingsWord[1] << a.settingsWord[2] << a.settingsWord[4] << a.settingsWord[3]
+       << a.settingsWord[5];
     ar << a.settingsHalf[0];
     const_cast<CStringArray&>(a.tableNames).Serialize(ar);
     ar << a.secondTable << a.settingsWord[6] << a.settingsHalf[1] << a.asyncTable << a.settingsWord[0]
@@ -830,17 +882,21 @@ void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
 
     if (v >= 324)
     {
+        // A read that fails here may leave registry objects that nothing owns yet (members of a
+        // group cut short, entries a registry never got): the archive knows them all.
         struct Settle
         {
+            CArchive& ar;
             CProjectContent& content;
+            std::size_t firstObject;
             std::vector<CObject*> strays;
             bool done = false;
             ~Settle()
             {
                 if (!done)
-                    SettleRegistries(content, strays);
+                    DeleteUnownedRegistryObjects(ar, content, firstObject);
             }
-        } settle{c, {}};
+        } settle{ar, c, ar.GetLoadedObjects().size(), {}};
         LoadRegistry(ar, c.m_registryE, settle.strays);
         LoadRegistry(ar, c.m_registryT, settle.strays);
         LoadRegistry(ar, c.m_registryM, settle.strays);
@@ -1130,7 +1186,8 @@ void CKorvolibDoc::FinishProjectRead(int version)
     if (!c.m_legacyArchivePassword.IsEmpty())
     {
         if (!SetArchivePassword(c.m_legacyArchivePassword))
-            LogLine("The archive database password of the project could not be moved to the credentials file");
+            LogLine(
+                "The archive database password of the project could not be moved to the credentials file");
         c.m_legacyArchivePassword.Empty();
         m_settingsChanged = TRUE;
     }
@@ -1148,6 +1205,7 @@ void CKorvolibDoc::FinishProjectRead(int version)
     m_settingsChanged = m_settingsChanged || valuesChanged;
 
     ProjectFrameLink& frame = GetProjectFrameLink();
+    frame.CheckRecipeSelection(c.m_dataFilePath);
     frame.PostCommand(kCmdProjectRead);
     m_bAutoDelete = FALSE;
     frame.VariableListChanged() = TRUE;
@@ -1192,6 +1250,7 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     }
     m_settingsChanged = FALSE;
     m_saveInProgress = FALSE;
+    m_savedState = FALSE;
     SetProjectPaths(path);
     GetProjectFrameLink().CollectWorkLayout(*this);
     SaveWorkLayout(TRUE);

@@ -93,7 +93,8 @@ int CKorvolibDoc::AddLoadedFont(const LOGFONT& font)
     }
     CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
     c.m_loadedFonts.push_back(std::make_unique<LOGFONT>(font));
-    c.m_fontIndexMap.Add(tables ? static_cast<WORD>(tables->PurgeAndAddFont(font)) : CProjectContent::kAbsentNumber);
+    c.m_fontIndexMap.Add(tables ? static_cast<WORD>(tables->PurgeAndAddFont(font))
+                                : CProjectContent::kAbsentNumber);
     return static_cast<int>(c.m_loadedFonts.size()) - 1;
 }
 
@@ -107,7 +108,8 @@ int CKorvolibDoc::AddLoadedBitmap(const char* name)
     }
     CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
     c.m_loadedBitmapNames.Add(name);
-    c.m_bitmapIndexMap.Add(tables ? static_cast<WORD>(tables->AddBitmap(name)) : CProjectContent::kAbsentNumber);
+    c.m_bitmapIndexMap.Add(tables ? static_cast<WORD>(tables->AddBitmap(name))
+                                  : CProjectContent::kAbsentNumber);
     return c.m_loadedBitmapNames.GetSize() - 1;
 }
 
@@ -120,7 +122,8 @@ void CKorvolibDoc::RemapFontsAndBitmaps(CProjectContent& content)
 void CKorvolibDoc::RemapPageFontsAndBitmaps(const CObArray& groups)
 {
     for (int i = 0; i < groups.GetSize(); ++i)
-        ForEachObject(*static_cast<COneItem*>(groups[i]), [&](CKisRect& object) { RemapObject(object, *m_content); });
+        ForEachObject(*static_cast<COneItem*>(groups[i]),
+                      [&](CKisRect& object) { RemapObject(object, *m_content); });
     m_content->ClearLoadedFontsAndBitmaps();
 }
 
@@ -153,8 +156,21 @@ void CKorvolibDoc::MarkUsedFontsAndBitmaps(bool bitmaps, bool fonts)
             tables->SetBitmapUsed(i, i == 0);
     }
     // The table keeps one in-use mark per slot: a page's use and a library's use both keep it.
-    ForEachPageObject(m_content->m_pages, [&](CKisRect& object) { MarkObject(object, *tables, bitmaps, fonts); });
+    ForEachPageObject(m_content->m_pages,
+                      [&](CKisRect& object) { MarkObject(object, *tables, bitmaps, fonts); });
     ForEachLibraryObject([&](CKisRect& object) { MarkObject(object, *tables, bitmaps, fonts); });
+    // So do the slots of what is being read (objects that still hold load-time numbers): a
+    // purge in the middle of a paste must not hand their slots to other fonts.
+    const CProjectContent* contents[] = {m_content.get(), m_pLoading};
+    for (const CProjectContent* content : contents)
+    {
+        if (!content)
+            continue;
+        for (int i = 0; fonts && i < content->m_fontIndexMap.GetSize(); ++i)
+            tables->SetFontUsed(content->m_fontIndexMap[i], TRUE);
+        for (int i = 0; bitmaps && i < content->m_bitmapIndexMap.GetSize(); ++i)
+            tables->SetBitmapUsed(content->m_bitmapIndexMap[i], TRUE);
+    }
 }
 
 void CKorvolibDoc::PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, bool deleteAll)

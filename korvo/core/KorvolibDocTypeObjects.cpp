@@ -57,12 +57,18 @@ CMapStringToOb* CKorvolibDoc::GetRegistry(BYTE type)
     CProjectContent& c = *m_content;
     switch (type)
     {
-    case CTypeObject::kEvent: return &c.m_registryE;
-    case CTypeObject::kGroup: return &c.m_registryG;
-    case CTypeObject::kMath: return &c.m_registryM;
-    case CTypeObject::kScreen: return &c.m_registryS;
-    case CTypeObject::kTag: return &c.m_registryT;
-    default: return nullptr;
+    case CTypeObject::kEvent:
+        return &c.m_registryE;
+    case CTypeObject::kGroup:
+        return &c.m_registryG;
+    case CTypeObject::kMath:
+        return &c.m_registryM;
+    case CTypeObject::kScreen:
+        return &c.m_registryS;
+    case CTypeObject::kTag:
+        return &c.m_registryT;
+    default:
+        return nullptr;
     }
 }
 

@@ -25,17 +25,18 @@ struct ArchiveSettings
 {
     CString dataSource;
     CString user;
-    DWORD settingsWord[7] = {0, 0, 1, 0, 0, 0, 0}; // settings words 0 to 6
-    WORD settingsHalf[3] = {60, 60, 60};           // settings half-words 1 to 3
+    DWORD settingsWord[7] = {0, 0, 1, 0, 0, 0, 0};    // settings words 0 to 6
+    WORD settingsHalf[3] = {60, 60, 60};              // settings half-words 1 to 3
     DWORD storeWord[9] = {0, 0, 0, 0, 1, 1, 0, 0, 0}; // store words 1 to 9
-    CStringArray tableNames;                       // first: "ARCHIVE"
+    CStringArray tableNames;                          // first: "ARCHIVE"
     CString secondTable = "ARCHIV_S";
     CString asyncTable = "ARCHASYN";
     CString syncTable = "ARCHSYN";
     CString valueColumns[5] = {"TIME", "ID_PARAM", "VALUE", "VALIDITY", "ID_STATION"};
     CString eventSource;
     DWORD eventSourceSwitch = 1;
-    CString eventColumns[7] = {"TIME", "ID_TAG_ID_EVENT", "TEXT", "TYPE", "STATUS", "ID_COMPUTER", "TIME_RISE"};
+    CString eventColumns[7] = {"TIME",   "ID_TAG_ID_EVENT", "TEXT",     "TYPE",
+                               "STATUS", "ID_COMPUTER",     "TIME_RISE"};
     DWORD eventColumnSwitch = 0;
 
     ArchiveSettings();
@@ -97,26 +98,26 @@ public:
     LONG m_oldLayoutValue = 1;
 
     // ---- The project ----
-    CObArray m_pages;                // COnePage, owned
-    CObArray m_stations;             // CStation, owned
-    CObArray m_serverDescriptions;   // SysDescription, owned
-    CObArray m_events;               // CErrorMessage, owned
-    CObArray m_dbObjects1;           // owned
-    CObArray m_dbObjects2;           // owned
+    CObArray m_pages;              // COnePage, owned
+    CObArray m_stations;           // CStation, owned
+    CObArray m_serverDescriptions; // SysDescription, owned
+    CObArray m_events;             // CErrorMessage, owned
+    CObArray m_dbObjects1;         // owned
+    CObArray m_dbObjects2;         // owned
     CStringArray m_textList;
     CMapStringToPtr m_nameMap;
-    CObArray m_appAssignments;       // CDbsAppConfProp, owned
-    CObArray m_objectAssignments;    // CDbsConfObject, owned
-    CMapStringToOb m_registryG;      // owning their entries
+    CObArray m_appAssignments;    // CDbsAppConfProp, owned
+    CObArray m_objectAssignments; // CDbsConfObject, owned
+    CMapStringToOb m_registryG;   // owning their entries
     CMapStringToOb m_registryT;
     CMapStringToOb m_registryE;
     CMapStringToOb m_registryM;
     CMapStringToOb m_registryS;
-    CObArray m_namedList1;           // not owning
-    CObArray m_namedList2;           // not owning
-    CStringArray m_alarmTexts;       // 37 texts
+    CObArray m_namedList1;              // not owning
+    CObArray m_namedList2;              // not owning
+    CStringArray m_alarmTexts;          // 37 texts
     CCaraGl* m_pDefaultLines = nullptr; // owned
-    CPSortObArray m_allVariables;   // station, data block, variable order
+    CPSortObArray m_allVariables;       // station, data block, variable order
     CPSortObArray m_variablesByName;
     CPSortObArray m_variablesByComment;
     CString m_scriptText;
@@ -136,7 +137,7 @@ public:
     BOOL m_configurationForm = FALSE; // the system description is written as "KCF"
 
     // ---- Numbering of fonts and bitmaps while a file is read ----
-    CWordArray m_fontIndexMap;   // load-time number -> application slot; kAbsentNumber
+    CWordArray m_fontIndexMap; // load-time number -> application slot; kAbsentNumber
     CWordArray m_bitmapIndexMap;
     std::vector<std::unique_ptr<LOGFONT>> m_loadedFonts;
     CStringArray m_loadedBitmapNames;

@@ -2,6 +2,8 @@
 // bitmap tables, with their do-nothing defaults.
 #include "korvo/core/ProjectDocumentLinks.h"
 
+#include "korvo/core/ConfigurationGateway.h"
+
 #include "platform/ui/MessageBox.h"
 
 namespace
@@ -57,4 +59,3 @@ ProjectCompanionFiles& GetProjectCompanionFiles()
     static ProjectCompanionFiles none;
     return g_links.files ? *g_links.files : none;
 }
-

@@ -10,10 +10,13 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class CFontBitmapTables;
 class COneLib;
+class ConfigurationGateway;
 class CView;
 class CKorvolibDoc;
 class CProjectContent;
@@ -53,6 +56,12 @@ public:
     // The fifth change flag: the variable list changed. Set with the change flags; the
     // document clears it when it has refreshed its indexes.
     virtual BOOL& VariableListChanged() { return m_variableListChanged; }
+    // The main window's title follows the project (after database connections, loads and
+    // saves).
+    virtual void UpdateFrameTitle() {}
+    // After a project read: a current recipe whose data file is not the project's data file
+    // (compared without regard to case) stops being current.
+    virtual void CheckRecipeSelection(const CString& /*dataFilePath*/) {}
     // The autostart flag of the settings file.
     virtual BOOL IsAutostart() const { return FALSE; }
     // The program's message dialog; returns the button pressed.
@@ -73,7 +82,9 @@ class ProjectCompanionFiles
 public:
     virtual ~ProjectCompanionFiles() = default;
     // Reads the system description file into the content (stations, server descriptions).
-    virtual void LoadSystemFile(CKorvolibDoc& /*document*/, CProjectContent& /*content*/, const char* /*path*/) {}
+    virtual void LoadSystemFile(CKorvolibDoc& /*document*/, CProjectContent& /*content*/,
+                                const char* /*path*/)
+    {}
     // Writes the system description file and the data file in use while the project file is
     // saved under `path`.
     virtual void SaveSystemAndDataFiles(CKorvolibDoc& /*document*/, const char* /*path*/) {}
@@ -90,9 +101,11 @@ public:
 
 struct ProjectDocumentLinks
 {
-    ProjectFrameLink* frame = nullptr;       // none: the default link
-    ProjectCompanionFiles* files = nullptr;  // none: no companion files
-    CFontBitmapTables* tables = nullptr;     // none: fonts and bitmaps are not numbered
+    // Makes the configuration database's gateway (none: the database cannot be reached).
+    std::function<std::unique_ptr<ConfigurationGateway>()> newGateway;
+    ProjectFrameLink* frame = nullptr;      // none: the default link
+    ProjectCompanionFiles* files = nullptr; // none: no companion files
+    CFontBitmapTables* tables = nullptr;    // none: fonts and bitmaps are not numbered
 };
 
 // The links of the running program (tests install their own and reset them).

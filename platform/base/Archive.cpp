@@ -283,6 +283,17 @@ void CArchive::CheckCount()
         throw CArchiveException(CArchiveException::badIndex, m_strFileName);
 }
 
+std::vector<CObject*> CArchive::GetLoadedObjects() const
+{
+    std::vector<CObject*> objects;
+    for (const LoadEntry& entry : m_loadArray)
+    {
+        if (!entry.isClass && entry.pointer)
+            objects.push_back(static_cast<CObject*>(entry.pointer));
+    }
+    return objects;
+}
+
 void CArchive::MapObject(const CObject* object)
 {
     if (IsStoring())

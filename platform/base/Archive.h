@@ -68,6 +68,10 @@ public:
     // references to it are written (and read) as back-references.
     void MapObject(const CObject* object);
 
+    // The objects this archive has read so far, in the order read; a half-read object that was
+    // destroyed is left out. For readers that must settle who owns what after a failed read.
+    std::vector<CObject*> GetLoadedObjects() const;
+
     // Tuning of the index maps; kept for code that sets them, they change no bytes.
     void SetStoreParams(UINT hashSize = 2053, UINT blockSize = 128);
     void SetLoadParams(UINT growBy = 1024);

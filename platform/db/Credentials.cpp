@@ -26,11 +26,21 @@ std::string Escape(std::string_view text)
     {
         switch (c)
         {
-        case '%': out += "%25"; break;
-        case '\t': out += "%09"; break;
-        case '\n': out += "%0A"; break;
-        case '\r': out += "%0D"; break;
-        default: out += c; break;
+        case '%':
+            out += "%25";
+            break;
+        case '\t':
+            out += "%09";
+            break;
+        case '\n':
+            out += "%0A";
+            break;
+        case '\r':
+            out += "%0D";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -234,12 +244,17 @@ CString CCredentialsFile::DescribeStatus(CredentialsStatus status) const
 {
     switch (status)
     {
-    case CredentialsStatus::ok: return "";
-    case CredentialsStatus::notFound: return "No stored password for this data source and user";
+    case CredentialsStatus::ok:
+        return "";
+    case CredentialsStatus::notFound:
+        return "No stored password for this data source and user";
     case CredentialsStatus::unsafeFile:
-        return "The credentials file " + m_path + " is refused: others may read or write it (it must be a file of mode 0600)";
-    case CredentialsStatus::damaged: return "The credentials file " + m_path + " is damaged";
-    case CredentialsStatus::ioError: return "The credentials file " + m_path + " cannot be read or written";
+        return "The credentials file " + m_path +
+               " is refused: others may read or write it (it must be a file of mode 0600)";
+    case CredentialsStatus::damaged:
+        return "The credentials file " + m_path + " is damaged";
+    case CredentialsStatus::ioError:
+        return "The credentials file " + m_path + " cannot be read or written";
     }
     return "";
 }

@@ -13,6 +13,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StandardIds.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST_F(CommandsFixture, TheSaveQuestionAndItsAnswers)
         int answer;
         std::string chosen; // the save dialog's answer; empty: cancelled
         BOOL result;
-        UINT buttons;       // 0: no question
+        UINT buttons; // 0: no question
         int layoutWrites;
     } cases[] = {
         {"unmodified writes the layout", FALSE, FALSE, IDYES, "", TRUE, 0, 1},
@@ -190,14 +191,20 @@ TEST_F(CommandsFixture, FileSaveAndSaveAsFollowTheProjectSource)
     ASSERT_TRUE(reread.OnOpenDocument(PathOf("S.KPR")));
     EXPECT_EQ(reread.Content().m_scriptText, "changed");
 
-    // Save As with relative paths writes the lower-case header and resets the selection.
+    // Save As with relative paths writes the lower-case header and resets the selection; the
+    // commands arrive through the document's command map.
     chosen = folder + "/R.KPR";
-    doc.OnFileSaveAsRelative();
+    EXPECT_TRUE(doc.OnCmdMsg(CKorvolibDoc::kCmdSaveAsRelative, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(frame.selectionResets, 1);
     EXPECT_EQ(korvo::test::ReadBytes(folder + "/R.KPR")[0], 'k');
     chosen = folder + "/A.KPR";
-    doc.OnFileSaveAsAbsolute();
+    EXPECT_TRUE(doc.OnCmdMsg(CKorvolibDoc::kCmdSaveAsAbsolute, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(korvo::test::ReadBytes(folder + "/A.KPR")[0], 'K');
+    chosen = folder + "/B.KPR";
+    dialogs.clear();
+    EXPECT_TRUE(doc.OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(frame.selectionResets, 3);
 
     // Outside the file mode Save As goes through the project list.
     frame.fileMode = FALSE;

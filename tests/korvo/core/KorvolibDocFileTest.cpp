@@ -9,18 +9,18 @@
 #include "korvo/core/DbsAppConfProp.h"
 #include "korvo/core/DbsConfObject.h"
 #include "korvo/core/ErrorMessage.h"
-#include "korvo/core/OneItem.h"
-#include "korvo/core/OnePage.h"
-#include "korvo/core/PMaker.h"
-#include "korvo/core/ProjectFiles.h"
-#include "korvo/core/Station.h"
-#include "korvo/core/TypeObject.h"
 #include "korvo/core/FileVersions.h"
 #include "korvo/core/FontBitmapTables.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/MyDocException.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
+#include "korvo/core/PMaker.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/ProjectDocumentState.h"
+#include "korvo/core/ProjectFiles.h"
+#include "korvo/core/Station.h"
+#include "korvo/core/TypeObject.h"
 #include "tests/korvo/core/ArchiveBytes.h"
 
 #include "platform/base/Clock.h"
@@ -34,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace docfile_test
 {
@@ -115,23 +117,24 @@ ArchiveBytes Header338(const char* magic, unsigned pages)
 
 void DefaultArchiveSettings(ArchiveBytes& b)
 {
-    b.U16(1000).Str("").Str("").Str("");                  // seed, data source, user, password
-    b.U32(0).U32(1).U32(0).U32(0).U32(0);                 // settings words 1, 2, 4, 3, 5
-    b.U16(60);                                            // half-word 1
-    b.Count(1).Str("ARCHIVE");                            // table names
+    b.U16(1000).Str("").Str("").Str("");  // seed, data source, user, password
+    b.U32(0).U32(1).U32(0).U32(0).U32(0); // settings words 1, 2, 4, 3, 5
+    b.U16(60);                            // half-word 1
+    b.Count(1).Str("ARCHIVE");            // table names
     b.Str("ARCHIV_S").U32(0).U16(60).Str("ARCHASYN").U32(0).U16(60);
-    b.U32(1).U32(1);                                      // script options 1, 2
-    b.U32(0).U32(0).U32(0);                               // store words 2, 1, 3
-    b.U32(0).U32(1).U32(1);                               // store words 4, 5, 6
-    b.Str("ARCHSYN").U32(0);                              // synchronous table, store word 7
+    b.U32(1).U32(1);         // script options 1, 2
+    b.U32(0).U32(0).U32(0);  // store words 2, 1, 3
+    b.U32(0).U32(1).U32(1);  // store words 4, 5, 6
+    b.Str("ARCHSYN").U32(0); // synchronous table, store word 7
     for (const char* column : {"TIME", "ID_PARAM", "VALUE", "VALIDITY", "ID_STATION"})
         b.Str(column);
-    b.U32(0).U32(0);                                      // store words 8, 9
-    b.Str("").U32(1);                                     // event source
-    for (const char* column : {"TIME", "ID_TAG_ID_EVENT", "TEXT", "TYPE", "STATUS", "ID_COMPUTER", "TIME_RISE"})
+    b.U32(0).U32(0);  // store words 8, 9
+    b.Str("").U32(1); // event source
+    for (const char* column :
+         {"TIME", "ID_TAG_ID_EVENT", "TEXT", "TYPE", "STATUS", "ID_COMPUTER", "TIME_RISE"})
         b.Str(column);
     b.U32(0);
-    b.U32(3600).U32(10).U32(2).U32(0);                    // script options 3 to 6
+    b.U32(3600).U32(10).U32(2).U32(0); // script options 3 to 6
 }
 
 TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
@@ -140,11 +143,11 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     ASSERT_TRUE(doc.OnSaveDocument(PathOf("NEW.KPR")));
 
     ArchiveBytes main = Header338("KPR", 1);
-    main.Str("").Str("");                                 // report and system description paths
-    main.U32(0).U32(1024);                                // saved values, completion word
-    main.Object("CObArray").Count(0);                     // event definitions
+    main.Str("").Str("");             // report and system description paths
+    main.U32(0).U32(1024);            // saved values, completion word
+    main.Object("CObArray").Count(0); // event definitions
     for (int i = 0; i < 8; ++i)
-        main.Count(0);                                    // five registries, text list, two assignment arrays
+        main.Count(0); // five registries, text list, two assignment arrays
     main.Count(16);
     for (int i = 1; i <= 16; ++i)
         main.Str(std::to_string(i));
@@ -152,7 +155,7 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     for (int i = 0; i < 37; ++i)
         main.Str("");
     DefaultArchiveSettings(main);
-    main.U32(0).U32(0);                                   // no print setup
+    main.U32(0).U32(0); // no print setup
     ArchiveBytes page;
     page.U32(1024).Object("CObArray").Count(0);           // completion word, spare array
     page.Str("PAGE").I32(0).I32(0).I32(620).I32(360);     // name, page rectangle
@@ -160,12 +163,12 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     page.U8(0).U32(0).U32(0).U32(1).U32(0xC0C0C0).U32(0); // flags, parameters, template, number, colour, id
     page.Count(0);                                        // parameter names
     ArchiveBytes tail;
-    tail.U32(0).U16(1000);                                // empty script text
+    tail.U32(0).U16(1000); // empty script text
     tail.Object("CObArray").Count(0).Object("CObArray").Count(0);
-    tail.Object("CCaraGl").Str("Line");                   // default lines: a line item
-    tail.U16(0).U16(0).U16(20).U16(20);                   // design rectangle
-    tail.I32(0).I32(0).I32(20).I32(20).U8(0).Null();      // screen rectangle, flags, no objects
-    tail.U32(0x81000000).U32(0x00FFFFFF);                 // line colour and width, gap colour and style
+    tail.Object("CCaraGl").Str("Line");              // default lines: a line item
+    tail.U16(0).U16(0).U16(20).U16(20);              // design rectangle
+    tail.I32(0).I32(0).I32(20).I32(20).U8(0).Null(); // screen rectangle, flags, no objects
+    tail.U32(0x81000000).U32(0x00FFFFFF);            // line colour and width, gap colour and style
 
     Bytes expected = main.Get();
     Bytes pageBytes = page.Get();
@@ -422,11 +425,18 @@ TEST_F(DocFileFixture, NewerOrDamagedFilesAreRefusedWithTheirTexts)
     const CString newer = PathOf("NEWER.KPR");
     const CString damaged = PathOf("DAMAGED.KPR");
     std::vector<Case> cases = {
-        {"NEWER.KPR", [](Bytes& b) { b[5] = '9'; }, CMyDocException(CMyDocException::newerVersion, newer).GetErrorText()},
+        {"NEWER.KPR", [](Bytes& b) { b[5] = '9'; },
+         CMyDocException(CMyDocException::newerVersion, newer).GetErrorText()},
         {"DAMAGED.KPR", [](Bytes& b) { b[7 + 2 + 16] ^= 0x01; },
          CMyDocException(CMyDocException::damagedPageCounts, damaged).GetErrorText()},
-        {"MAGIC.KPR", [](Bytes& b) { b[0] = 'X'; }, CArchiveException(CArchiveException::badIndex, PathOf("MAGIC.KPR")).GetErrorText()},
-        {"OLD.KPR", [](Bytes& b) { b[3] = '2'; b[4] = '3'; b[5] = '2'; },
+        {"MAGIC.KPR", [](Bytes& b) { b[0] = 'X'; },
+         CArchiveException(CArchiveException::badIndex, PathOf("MAGIC.KPR")).GetErrorText()},
+        {"OLD.KPR",
+         [](Bytes& b) {
+             b[3] = '2';
+             b[4] = '3';
+             b[5] = '2';
+         },
          CArchiveException(CArchiveException::none, PathOf("OLD.KPR")).GetErrorText()},
     };
     for (const Case& c : cases)
@@ -465,6 +475,23 @@ TEST_F(DocFileFixture, CutFilesAreRefusedAndTheOpenProjectStays)
     EXPECT_TRUE(doc.OnOpenDocument(good));
 }
 
+TEST_F(DocFileFixture, EveryCutIsRefusedWithNothingLeftBehind)
+{
+    CKorvolibDoc doc;
+    FillProject(doc);
+    ASSERT_TRUE(doc.OnSaveDocument(PathOf("GOOD.KPR")));
+    const Bytes bytes = ReadFile("GOOD.KPR");
+    // Every cut: through the registries, groups and assignments, the settings, the pages and
+    // the tail.
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        WriteFile("CUT.KPR", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        ASSERT_FALSE(doc.OnOpenDocument(PathOf("CUT.KPR")));
+    }
+    EXPECT_EQ(doc.Content().GetPage(1)->m_strName, "Boiler");
+}
+
 TEST_F(DocFileFixture, HostileCountsAreRefusedBeforeAnythingIsAllocated)
 {
     CKorvolibDoc doc;
@@ -489,6 +516,54 @@ TEST_F(DocFileFixture, HostileCountsAreRefusedBeforeAnythingIsAllocated)
         EXPECT_FALSE(doc.OnOpenDocument(PathOf("HOSTILE.KPR")));
         EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
     }
+
+    // Counts in the page-count block, scrambled and summed as a writer would.
+    struct BlockCase
+    {
+        const char* name;
+        unsigned bitmaps;
+        unsigned fonts;
+        unsigned pages;
+    } blockCases[] = {
+        {"fonts", 0, 0x7FFFFFFF, 1},
+        {"bitmaps", 0xFFFFFFFF, 0, 1},
+        {"pages", 0, 0, 0xFFFF},
+    };
+    for (const BlockCase& c : blockCases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned char plain[20] = {};
+        for (int i = 0; i < 4; ++i)
+        {
+            plain[8 + i] = static_cast<unsigned char>(c.bitmaps >> (8 * i));
+            plain[12 + i] = static_cast<unsigned char>(c.fonts >> (8 * i));
+            plain[16 + i] = static_cast<unsigned char>(c.pages >> (8 * i));
+        }
+        unsigned sum = 0;
+        for (unsigned char b : plain)
+            sum += b;
+        Bytes copy = bytes;
+        unsigned x = 1000;
+        for (int i = 0; i < 20; ++i)
+        {
+            x = x * 214013u + 2531011u;
+            copy[9 + i] = static_cast<BYTE>(plain[i] ^ (((x >> 16) & 0x7FFF) / 128));
+        }
+        for (int i = 0; i < 4; ++i)
+            copy[29 + i] = static_cast<BYTE>(sum >> (8 * i));
+        WriteFile("HOSTILE.KPR", copy);
+        frame.messages.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(PathOf("HOSTILE.KPR")));
+        ASSERT_EQ(frame.messages.size(), 1u);
+        // Counts of table entries are measured against the file before anything is read; the
+        // pages run into the tail's bytes and fail there.
+        if (c.pages == 1)
+            EXPECT_EQ(
+                frame.messages[0],
+                std::string(
+                    CArchiveException(CArchiveException::endOfFile, PathOf("HOSTILE.KPR")).GetErrorText()));
+        EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
+    }
 }
 
 TEST_F(DocFileFixture, UnopenableFileKeepsTheProjectAndSaveFailureKeepsTheOldFile)
@@ -504,6 +579,24 @@ TEST_F(DocFileFixture, UnopenableFileKeepsTheProjectAndSaveFailureKeepsTheOldFil
     EXPECT_FALSE(doc.OnSaveDocument(PathOf("no/such/folder/X.KPR")));
     EXPECT_EQ(frame.messages.size(), 2u);
     EXPECT_EQ(doc.m_projectPath, path);
+
+    // A project file that may not be written keeps its old contents, and no temporary file
+    // stays beside it.
+    const Bytes before = ReadFile("KEEP.KPR");
+    ASSERT_EQ(::chmod((folder + "/KEEP.KPR").c_str(), 0444), 0);
+    doc.Content().m_scriptText = "changed";
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    EXPECT_EQ(frame.messages.size(), 3u);
+    EXPECT_EQ(ReadFile("KEEP.KPR"), before);
+    EXPECT_EQ(doc.m_folder, PathOf(""));
+    int others = 0;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (dirent* entry = ::readdir(dir))
+            others += std::string(entry->d_name).find(".TMP") != std::string::npos;
+        ::closedir(dir);
+    }
+    EXPECT_EQ(others, 0);
 }
 
 TEST_F(DocFileFixture, StoredPasswordMovesToTheCredentialsFileAndIsNeverWritten)
@@ -591,7 +684,9 @@ TEST_F(DocFileFixture, SavedValuesFollowTheirVariablesAndMissingOnesAreToldOnce)
     // The stored records: count 2, the completion word, then name, factor and offset.
     const Bytes bytes = ReadFile("P1.KPR");
     const std::string text(bytes.begin(), bytes.end());
-    const std::size_t at = text.find(std::string("\x01" "A", 2));
+    const std::size_t at = text.find(std::string("\x01"
+                                                 "A",
+                                                 2));
     ASSERT_NE(at, std::string::npos);
     ArchiveBytes records;
     records.U32(2).U32(1024).Str("A").F32(2.0f).F32(-2.0f).Str("B").F32(3.0f).F32(-3.0f);
@@ -669,9 +764,11 @@ struct OldProject
     bool wideScript = false;
 };
 
-void OldPlacement(ArchiveBytes& b, int v, unsigned flags, unsigned show, int left, int top, int right, int bottom)
+void OldPlacement(ArchiveBytes& b, int v, unsigned flags, unsigned show, int left, int top, int right,
+                  int bottom)
 {
-    const int values[11] = {44, static_cast<int>(flags), static_cast<int>(show), 0, 0, 0, 0, left, top, right, bottom};
+    const int values[11] = {
+        44, static_cast<int>(flags), static_cast<int>(show), 0, 0, 0, 0, left, top, right, bottom};
     for (int value : values)
     {
         if (v < 250)
@@ -784,13 +881,13 @@ Bytes Build(const OldProject& p)
             else
                 main.I32(value);
         };
-        word(1);                                          // old layout value
-        OldPlacement(main, v, 1, 1, 10, 20, 310, 220);    // main window
-        word(1);                                          // one open window
+        word(1);                                       // old layout value
+        OldPlacement(main, v, 1, 1, 10, 20, 310, 220); // main window
+        word(1);                                       // one open window
         for (int i = 0; i < 8; ++i)
             OldPlacement(main, v, i == 0 ? 1 : 0, i == 0 ? 1 : 0, 5, 6, 105, 106);
         for (int i = 0; i < 8; ++i)
-            word(i == 0 ? 1 : 0);                         // the open window shows page 1
+            word(i == 0 ? 1 : 0); // the open window shows page 1
         for (int i = 0; i < 8; ++i)
         {
             word(i == 0 ? -3 : 0);
@@ -868,7 +965,7 @@ Bytes Build(const OldProject& p)
         }
         for (const std::string& f : fields)
             main.Str(f);
-        main.U32(11).U32(12).U32(14);                     // settings words 1, 2, 4
+        main.U32(11).U32(12).U32(14); // settings words 1, 2, 4
         if (v <= 260)
             main.U16(0xAAAA).U16(0xBBBB);
         if (v >= 318)
@@ -883,8 +980,8 @@ Bytes Build(const OldProject& p)
         if (v >= 264)
             main.U32(16).U16(62).Str("ASYNC").U32(10);
         main.U16(63);
-        main.U32(0).U32(1);                               // script options 1, 2
-        main.U32(22).U32(p.storeWord1);                   // store words 2, 1
+        main.U32(0).U32(1);             // script options 1, 2
+        main.U32(22).U32(p.storeWord1); // store words 2, 1
         if (v >= 318)
             main.U32(33);
         if (v >= 326)
@@ -978,8 +1075,8 @@ struct OldFilesFixture : ::testing::Test
 
 TEST_F(OldFilesFixture, EveryListedVersionReadsWithItsFields)
 {
-    for (int v : {233, 234, 235, 247, 248, 249, 250, 255, 256, 258, 260, 261, 263, 264, 265, 300, 308, 309, 314,
-                  318, 319, 320, 321, 324, 325, 326, 331, 332, 335, 336, 337, 338})
+    for (int v : {233, 234, 235, 247, 248, 249, 250, 255, 256, 258, 260, 261, 263, 264, 265, 300,
+                  308, 309, 314, 318, 319, 320, 321, 324, 325, 326, 331, 332, 335, 336, 337, 338})
     {
         SCOPED_TRACE(v);
         CKorvolibDoc doc;
@@ -1048,9 +1145,9 @@ TEST_F(OldFilesFixture, EveryListedVersionReadsWithItsFields)
             EXPECT_EQ(c.m_dataFilePath, "\\data\\old.KDF");
             EXPECT_EQ(c.m_layoutSwitches[1], 1);
         }
-        const std::vector<UINT> posted = v == 338 ? std::vector<UINT>{CKorvolibDoc::kCmdProjectRead}
-                                                  : std::vector<UINT>{CKorvolibDoc::kCmdProjectRead,
-                                                                      CKorvolibDoc::kCmdOlderProjectRead};
+        const std::vector<UINT> posted =
+            v == 338 ? std::vector<UINT>{CKorvolibDoc::kCmdProjectRead}
+                     : std::vector<UINT>{CKorvolibDoc::kCmdProjectRead, CKorvolibDoc::kCmdOlderProjectRead};
         EXPECT_EQ(frame.posted, posted);
     }
 }
@@ -1086,8 +1183,31 @@ TEST_F(OldFilesFixture, FontsOfEveryFormReachTheTable)
         EXPECT_EQ(tables.GetFontLog(slot)->lfHeight, -17);
         if (k.version >= 248)
             EXPECT_EQ(c.m_fontIndexMap[0], CProjectContent::kAbsentNumber);
-        EXPECT_EQ(tables.GetBitmapName(c.m_bitmapIndexMap[c.m_bitmapIndexMap.GetSize() - 1]), "\\img\\old.bmp");
+        EXPECT_EQ(tables.GetBitmapName(c.m_bitmapIndexMap[c.m_bitmapIndexMap.GetSize() - 1]),
+                  "\\img\\old.bmp");
     }
+}
+
+TEST_F(OldFilesFixture, PrinterSettingsOfAnotherLayoutAreKeptAsTheyAre)
+{
+    CKorvolibDoc doc;
+    ASSERT_TRUE(Open(doc, OldProject{338}));
+    ASSERT_TRUE(doc.OnSaveDocument(SystemPath(folder + "/AGAIN.KPR")));
+    CKorvolibDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(SystemPath(folder + "/AGAIN.KPR")));
+    const CProjectContent& c = again.Content();
+    ASSERT_EQ(GlobalSize(c.m_hDevMode), 6u);
+    ASSERT_EQ(GlobalSize(c.m_hDevNames), 4u);
+    const Bytes mode(static_cast<const BYTE*>(GlobalLock(c.m_hDevMode)),
+                     static_cast<const BYTE*>(GlobalLock(c.m_hDevMode)) + 6);
+    const Bytes names(static_cast<const BYTE*>(GlobalLock(c.m_hDevNames)),
+                      static_cast<const BYTE*>(GlobalLock(c.m_hDevNames)) + 4);
+    GlobalUnlock(c.m_hDevMode);
+    GlobalUnlock(c.m_hDevMode);
+    GlobalUnlock(c.m_hDevNames);
+    GlobalUnlock(c.m_hDevNames);
+    EXPECT_EQ(mode, (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(names, (Bytes{9, 8, 7, 6}));
 }
 
 TEST_F(OldFilesFixture, ScriptTextIn16BitCharactersBecomesUtf8)

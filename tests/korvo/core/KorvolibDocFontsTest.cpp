@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <set>
 
 namespace docfonts_test
 {
@@ -117,7 +119,8 @@ TEST_F(DocFontsFixture, PastedObjectsWithEqualFontsShareOneSlot)
     CObArray groups;
     auto* group = new COneItem;
     groups.Add(group);
-    CTestShape* a = AddShape(*group, static_cast<WORD>(first), static_cast<WORD>(other), static_cast<WORD>(bitmap));
+    CTestShape* a =
+        AddShape(*group, static_cast<WORD>(first), static_cast<WORD>(other), static_cast<WORD>(bitmap));
     CTestShape* b = AddShape(*group, static_cast<WORD>(again), 7, 9); // 7 and 9: numbers no list gave
     doc.RemapPageFontsAndBitmaps(groups);
 
@@ -130,6 +133,26 @@ TEST_F(DocFontsFixture, PastedObjectsWithEqualFontsShareOneSlot)
     EXPECT_TRUE(doc.Content().m_loadedFonts.empty()); // the lists are cleared
     EXPECT_EQ(doc.Content().m_fontIndexMap.GetSize(), 0);
     delete group;
+}
+
+TEST_F(DocFontsFixture, APurgeInTheMiddleOfAPasteKeepsTheFontsAlreadyNumbered)
+{
+    CKorvolibDoc doc;
+    // More fonts than the table adds before it purges: each must keep a slot of its own.
+    std::vector<int> numbers;
+    for (int i = 0; i < 2 * CFontBitmapTables::kFontsBeforePurge + 3; ++i)
+        numbers.push_back(doc.AddLoadedFont(Font("Face", -10 - i)));
+    const CProjectContent& c = doc.Content();
+    std::set<WORD> slots;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const WORD slot = c.m_fontIndexMap[numbers[i]];
+        ASSERT_NE(tables.GetFontLog(slot), nullptr);
+        EXPECT_EQ(tables.GetFontLog(slot)->lfHeight, -10 - static_cast<LONG>(i));
+        slots.insert(slot);
+    }
+    EXPECT_EQ(slots.size(), numbers.size());
 }
 
 TEST_F(DocFontsFixture, PurgeKeepsWhatPagesAndLibrariesUseAndDropsTheRest)
@@ -205,6 +228,30 @@ TEST_F(DocFontsFixture, FontsAndBitmapsTravelThroughTheProjectFile)
     }
     GetProjectDocumentLinks().tables = &tables;
 }
+TEST_F(DocFontsFixture, BitmapNamesFollowTheProjectFolderUnderTheLowerCaseHeader)
+{
+    ASSERT_EQ(::mkdir((folder + "/p").c_str(), 0700), 0);
+    {
+        CKorvolibDoc doc;
+        doc.Content().m_relativePaths = TRUE;
+        const int bitmap = tables.AddBitmap(PathOf("p/img/pic.bmp"));
+        auto* item = new COneItem;
+        AddShape(*item, 0, 0, static_cast<WORD>(bitmap));
+        doc.Content().GetPage(0)->AddItem(item);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("p/R.KPR")));
+    }
+    const std::vector<unsigned char> bytes = korvo::test::ReadBytes(folder + "/p/R.KPR");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find(std::string("\x0B") + "img\\pic.bmp"), std::string::npos); // stored relative
+    EXPECT_EQ(text.find(folder), std::string::npos);
+
+    ASSERT_EQ(::rename((folder + "/p").c_str(), (folder + "/q").c_str()), 0);
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("q/R.KPR")));
+    auto* shape = static_cast<CTestShape*>(doc.Content().GetPage(0)->GetItem(0)->GetObject(0));
+    EXPECT_EQ(tables.GetBitmapName(shape->m_bitmap), PathOf("q/img/pic.bmp"));
+}
+
 TEST_F(DocFontsFixture, SlotsNotInUseAreStoredAbsentAndStillCounted)
 {
     tables.AddFont(Font("A", -9));
@@ -229,11 +276,11 @@ TEST_F(DocFontsFixture, SlotsNotInUseAreStoredAbsentAndStillCounted)
     // the empty event array (16 bytes), eight empty collections and the event group names
     // (none in this test's main window).
     const std::size_t fonts = 7 + 26 + 2 + 8 + 16 + 16 + 2;
-    EXPECT_EQ(bytes[fonts], 1);                           // slot 0, always in use
+    EXPECT_EQ(bytes[fonts], 1); // slot 0, always in use
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[fonts + 1 + 28])), "System");
     EXPECT_EQ(bytes[fonts + 61], 0);
     EXPECT_EQ(bytes[fonts + 62], 0);
-    EXPECT_EQ(bytes[fonts + 63], 1);                      // bitmap slot 0: the empty name
+    EXPECT_EQ(bytes[fonts + 63], 1); // bitmap slot 0: the empty name
     EXPECT_EQ(bytes[fonts + 64], 0);
 }
 } // namespace docfonts_test

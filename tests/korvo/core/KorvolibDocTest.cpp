@@ -7,6 +7,7 @@
 #include "korvo/core/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/ProjectDocumentState.h"
+#include "korvo/core/TypeObject.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MemFile.h"
@@ -61,6 +62,34 @@ TEST_F(DocFixture, NewProjectHasItsDefaultsAndIsTheCurrentDocument)
     EXPECT_FALSE(doc.m_settingsChanged);
     EXPECT_EQ(doc.GetStationCount(), 0);
     EXPECT_EQ(doc.GetStation(0), nullptr);
+}
+
+TEST_F(DocFixture, NewCommandClosesTheProjectWindowsAndStartsAfresh)
+{
+    class Frame : public ProjectFrameLink
+    {
+    public:
+        void CloseProjectWindows(BOOL emptySchedules) override { closed.push_back(emptySchedules); }
+        std::vector<BOOL> closed;
+    } frame;
+    GetProjectDocumentLinks().frame = &frame;
+    CKorvolibDoc doc;
+    doc.SetProjectPaths("\\p\\X.KPR");
+    doc.Content().m_scriptText = "old";
+    doc.Content().m_relativePaths = TRUE;
+    doc.Content().m_registryT.SetAt("t", new CTypeObject("t", CTypeObject::kTag, 1));
+    doc.Content().m_pages.Add(new COnePage);
+    doc.m_settingsChanged = TRUE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(frame.closed, std::vector<BOOL>{TRUE});
+    EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
+    EXPECT_EQ(doc.Content().m_scriptText, "");
+    EXPECT_FALSE(doc.Content().m_relativePaths);
+    EXPECT_EQ(doc.Content().m_registryT.GetCount(), 0);
+    EXPECT_EQ(doc.m_projectPath, "");
+    EXPECT_EQ(doc.m_layoutPath, "");
+    EXPECT_FALSE(doc.m_settingsChanged);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(DocFixture, PathsOfTheProjectFiles)

@@ -70,8 +70,8 @@ TEST_F(TypeObjectsFixture, RegistriesFollowPagesEventsAndVariables)
     CProjectContent& c = doc.Content();
     c.GetPage(0)->m_strName = "Main";
     c.GetPage(0)->m_nDbId = 4;
-    Register(CTypeObject::kScreen, "Main", 1);   // takes the page's id
-    Register(CTypeObject::kScreen, "Gone", 2);   // no such page any more
+    Register(CTypeObject::kScreen, "Main", 1); // takes the page's id
+    Register(CTypeObject::kScreen, "Gone", 2); // no such page any more
     auto* event = new CErrorMessage;
     event->SetText(CErrorMessage::kTextKey, "Ev");
     event->m_variableId = 30;
@@ -79,7 +79,7 @@ TEST_F(TypeObjectsFixture, RegistriesFollowPagesEventsAndVariables)
     c.m_events.Add(new CErrorMessage); // no texts: the empty name
     AddVariable("Temp", 70);
     Register(CTypeObject::kTag, "Old", 71);
-    Register(CTypeObject::kMath, "Script", 5);   // scripts are not followed
+    Register(CTypeObject::kMath, "Script", 5); // scripts are not followed
 
     // The page is renamed before the save: its old entry goes, a new one comes.
     c.GetPage(0)->m_strName = "Overview";

@@ -32,8 +32,8 @@ TEST_F(CredentialsFixture, StoredFormIsOneEscapedLinePerEntryInAPrivateFile)
     EXPECT_EQ(file.Set("odd\tdsn%", "us\ner", "p\r\n%41\t"), CredentialsStatus::ok);
     EXPECT_EQ(file.Set("ARCH", "op", "changed"), CredentialsStatus::ok); // replaced in place
     EXPECT_EQ(korvo::test::ReadText(hostPath), "KorvoCredentials 1\n"
-                                                "ARCH\top\tchanged\n"
-                                                "odd%09dsn%25\tus%0Aer\tp%0D%0A%2541%09\n");
+                                               "ARCH\top\tchanged\n"
+                                               "odd%09dsn%25\tus%0Aer\tp%0D%0A%2541%09\n");
     EXPECT_EQ(Mode(), 0600u);
 
     CString password;
@@ -57,10 +57,8 @@ TEST_F(CredentialsFixture, LookupIsExactPerDataSourceAndUser)
         CredentialsStatus status;
         const char* password;
     } cases[] = {
-        {"ARCH", "op", CredentialsStatus::ok, "one"},
-        {"ARCH", "", CredentialsStatus::ok, "two"},
-        {"arch", "op", CredentialsStatus::notFound, ""},
-        {"ARCH", "OP", CredentialsStatus::notFound, ""},
+        {"ARCH", "op", CredentialsStatus::ok, "one"},     {"ARCH", "", CredentialsStatus::ok, "two"},
+        {"arch", "op", CredentialsStatus::notFound, ""},  {"ARCH", "OP", CredentialsStatus::notFound, ""},
         {"OTHER", "op", CredentialsStatus::notFound, ""},
     };
     for (const Case& c : cases)
@@ -107,15 +105,15 @@ TEST_F(CredentialsFixture, LinkInPlaceOfTheFileIsRefused)
 TEST_F(CredentialsFixture, DamagedFileIsRefusedAndNeverRewritten)
 {
     const char* texts[] = {
-        "",                                          // no header
-        "KorvoCredentials 2\n",                      // another format
-        "KorvoCredentials 1\nARCH\top\n",            // two fields
-        "KorvoCredentials 1\nARCH\top\tx\ty\n",      // four fields
-        "KorvoCredentials 1\nARCH\top\tx",           // last line cut
-        "KorvoCredentials 1\nARCH\top\t%4\n",        // cut escape
-        "KorvoCredentials 1\nARCH\top\t%41\n",       // an escape the writer never makes
-        "KorvoCredentials 1\n\top\tx\n",             // no data source
-        "KorvoCredentials 1\nA\tu\tx\nA\tu\ty\n",    // the same entry twice
+        "",                                       // no header
+        "KorvoCredentials 2\n",                   // another format
+        "KorvoCredentials 1\nARCH\top\n",         // two fields
+        "KorvoCredentials 1\nARCH\top\tx\ty\n",   // four fields
+        "KorvoCredentials 1\nARCH\top\tx",        // last line cut
+        "KorvoCredentials 1\nARCH\top\t%4\n",     // cut escape
+        "KorvoCredentials 1\nARCH\top\t%41\n",    // an escape the writer never makes
+        "KorvoCredentials 1\n\top\tx\n",          // no data source
+        "KorvoCredentials 1\nA\tu\tx\nA\tu\ty\n", // the same entry twice
     };
     for (const char* text : texts)
     {

@@ -1,0 +1,405 @@
+// The project in the configuration database, through a gateway that records what it is asked:
+// the order of the steps, one message per failed step, the single prompt of a connection, the
+// parts a save writes by the rights, and a failed load that leaves the open project.
+#include "korvo/core/KorvolibDoc.h"
+
+#include "korvo/core/ConfigurationGateway.h"
+#include "korvo/core/MainFrameState.h"
+#include "korvo/core/OnePage.h"
+#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/core/ProjectDocumentState.h"
+#include "korvo/core/Station.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+class FakeGateway : public ConfigurationGateway
+{
+public:
+    std::vector<std::string>& calls;
+    std::set<std::string> failing;
+    std::vector<BOOL> connectResults; // the answers to the next connections; then TRUE
+    BOOL openVersion = FALSE;
+    CString connectUser;
+    int dialogAnswer = IDOK;
+
+    explicit FakeGateway(std::vector<std::string>& log) : calls(log) {}
+
+    BOOL Step(const std::string& name)
+    {
+        calls.push_back(name);
+        return failing.count(name) ? FALSE : TRUE;
+    }
+    BOOL Connect(BOOL prompt) override
+    {
+        calls.push_back(prompt ? "Prompt" : "Connect");
+        if (connectResults.empty())
+            return TRUE;
+        const BOOL result = connectResults.front();
+        connectResults.erase(connectResults.begin());
+        return result;
+    }
+    BOOL ReadConnectString(int) override { return Step("ReadConnectString"); }
+    void WriteConnectString(int) override { calls.push_back("WriteConnectString"); }
+    void CloseConnection() override { calls.push_back("Close"); }
+    void Reset() override { calls.push_back("Reset"); }
+    CString GetConnectUser() const override { return connectUser; }
+    BOOL ProjectAndVersionStep() override { return Step(m_committing ? "Commit" : "ProjectAndVersion"); }
+    void ReleaseVersion() override { calls.push_back("Release"); }
+    BOOL RenameStep() override { return Step("Rename"); }
+    BOOL ReadSysTable() override { return Step("SysTable"); }
+    BOOL LoadKSF(CObArray& stations, CObArray&) override
+    {
+        auto* station = new CStation;
+        station->StationName = "DBST";
+        stations.Add(station);
+        return Step("LoadKSF");
+    }
+    BOOL LoadBitmaps(CStringArray& names, CWordArray& map) override
+    {
+        names.Add("\\b.bmp");
+        map.Add(0xFFFF);
+        return Step("LoadBitmaps");
+    }
+    BOOL LoadSettings() override { return Step("LoadSettings"); }
+    BOOL LoadFonts(std::vector<std::unique_ptr<LOGFONT>>&, CWordArray&) override { return Step("LoadFonts"); }
+    BOOL LoadSound() override { return Step("LoadSound"); }
+    BOOL LoadObjects(CObArray&, CObArray& pages, CObArray&, CObArray&, CMapStringToOb&, CObArray&) override
+    {
+        auto* page = new COnePage;
+        page->m_strName = "DB";
+        pages.Add(page);
+        return Step("LoadObjects");
+    }
+    BOOL LoadApplications() override { return Step("LoadApplications"); }
+    BOOL SaveKSF(const CObArray&, const CObArray&) override { return Step("SaveKSF"); }
+    BOOL SaveObjects(const CObArray&, const CObArray& pages, const CObArray&, const CObArray&,
+                     const CMapStringToOb&, const CObArray&) override
+    {
+        savedPages = pages.GetSize();
+        return Step("SaveObjects");
+    }
+    BOOL SaveApplications() override { return Step("SaveApplications"); }
+    BOOL SaveBitmaps() override { return Step("SaveBitmaps"); }
+    BOOL SaveSettings() override { return Step("SaveSettings"); }
+    BOOL SaveFonts() override { return Step("SaveFonts"); }
+    BOOL SaveSound() override { return Step("SaveSound"); }
+    BOOL SaveObjectList() override { return Step("SaveObjectList"); }
+    int AskNewVersion() override { return dialogAnswer; }
+    int AskNewProject() override { return dialogAnswer; }
+    BOOL HasOpenVersionToConfirm() const override { return openVersion; }
+    void RestorePreviousSelection() override { calls.push_back("RestorePrevious"); }
+    void ProgressStart(int, int, int) override {}
+    void ProgressText(UINT) override {}
+    void ProgressStep() override {}
+    void ProgressHide() override {}
+
+    int savedPages = -1;
+};
+
+class Frame : public ProjectFrameLink
+{
+public:
+    int ShowMessage(const char* text, UINT type) override
+    {
+        messages.emplace_back(text, type);
+        return answer;
+    }
+    void UpdateFrameTitle() override { ++titleUpdates; }
+    std::vector<std::pair<std::string, UINT>> messages;
+    int answer = IDYES;
+    int titleUpdates = 0;
+};
+
+struct DatabaseFixture : ::testing::Test
+{
+    std::vector<std::string> calls;
+    FakeGateway* gateway = nullptr;
+    Frame frame;
+    std::function<void(FakeGateway&)> setUp;
+
+    DatabaseFixture()
+    {
+        ResetMainFrameState();
+        ResetProjectDocumentState();
+        ResetProjectDocumentLinks();
+        GetProjectDocumentLinks().frame = &frame;
+        GetProjectDocumentLinks().newGateway = [this] {
+            auto made = std::make_unique<FakeGateway>(calls);
+            made->m_projectName = "PLANT";
+            gateway = made.get();
+            if (setUp)
+                setUp(*made);
+            return made;
+        };
+    }
+    ~DatabaseFixture() override { ResetProjectDocumentLinks(); }
+
+    // The text a failed step shows names its string.
+    bool Told(UINT id) const
+    {
+        for (const auto& message : frame.messages)
+        {
+            if (message.first.find(std::to_string(id)) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+};
+
+using Steps = std::vector<std::string>;
+} // namespace
+
+TEST_F(DatabaseFixture, AConnectionPromptsOnlyWhenTheCachedAndStoredStringsFail)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<BOOL> results;
+        BOOL ok;
+        Steps expected;
+    } cases[] = {
+        {"cached", {TRUE}, TRUE, {"Connect", "WriteConnectString", "ProjectAndVersion", "Close"}},
+        {"stored",
+         {FALSE, TRUE},
+         TRUE,
+         {"Connect", "ReadConnectString", "Connect", "WriteConnectString", "ProjectAndVersion", "Close"}},
+        {"prompted",
+         {FALSE, FALSE, TRUE},
+         TRUE,
+         {"Connect", "ReadConnectString", "Connect", "Prompt", "WriteConnectString", "ProjectAndVersion",
+          "Close"}},
+        {"refused", {FALSE, FALSE, FALSE}, FALSE, {"Connect", "ReadConnectString", "Connect", "Prompt"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        frame.messages.clear();
+        setUp = [&](FakeGateway& g) { g.connectResults = c.results; };
+        CKorvolibDoc doc;
+        doc.m_loadedFromDatabase = TRUE;
+        EXPECT_EQ(doc.OnConnectDatabase(), c.ok);
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_EQ(frame.messages.size(), c.ok ? 0u : 1u);
+        EXPECT_EQ(doc.m_loadedFromDatabase, !c.ok);
+        EXPECT_EQ(Told(CKorvolibDoc::kDbConnectFailedId), !c.ok);
+    }
+}
+
+TEST_F(DatabaseFixture, AConnectionOnlyGatewayGoesAfterConnecting)
+{
+    setUp = [](FakeGateway& g) { g.m_connectionOnly = TRUE; };
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnConnectDatabase());
+    EXPECT_EQ(doc.GetGateway(), nullptr);
+    setUp = [](FakeGateway& g) { g.failing = {"ProjectAndVersion"}; };
+    EXPECT_FALSE(doc.OnConnectDatabase());
+    EXPECT_TRUE(Told(CKorvolibDoc::kDbVersionChoiceFailedId));
+    EXPECT_EQ(calls.back(), "Close");
+}
+
+TEST_F(DatabaseFixture, ALoadRunsItsStepsAndNextFileSaveWritesTheFiles)
+{
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.LoadFromDatabase());
+    const Steps expected = {"ProjectAndVersion", "SysTable",  "LoadKSF",   "LoadBitmaps",
+                            "LoadSettings",      "LoadFonts", "LoadSound", "LoadObjects",
+                            "LoadApplications",  "Close"};
+    EXPECT_EQ(calls, expected);
+    const CProjectContent& c = doc.Content();
+    ASSERT_EQ(c.m_pages.GetSize(), 1);
+    EXPECT_EQ(c.GetPage(0)->m_strName, "DB");
+    EXPECT_EQ(c.m_pagePositions.GetSize(), 1);
+    EXPECT_EQ(doc.GetStationCount(), 1);
+    EXPECT_TRUE(doc.m_settingsChanged);
+    EXPECT_TRUE(doc.m_loadedFromDatabase);
+    EXPECT_TRUE(c.m_configurationForm);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.m_projectPath, "PLANT.KPR");
+    EXPECT_EQ(doc.m_layoutPath, "PLANT.KWL");
+    EXPECT_EQ(doc.m_schedulePath, "PLANT.KTD");
+    EXPECT_EQ(c.m_systemPath, "PLANT.KSF");
+    EXPECT_EQ(c.m_dataFilePath, "PLANT.KDF");
+    EXPECT_EQ(c.m_reportPath, "PLANT");
+    EXPECT_EQ(doc.GetTitle(), "PLANT.KPR");
+    EXPECT_EQ(c.m_loadedBitmapNames.GetSize(), 0); // the load-time lists are cleared
+    EXPECT_EQ(frame.titleUpdates, 1);
+}
+
+TEST_F(DatabaseFixture, EveryFailedLoadStepIsToldOnceAndTheOpenProjectStays)
+{
+    struct Case
+    {
+        const char* step;
+        UINT id;
+    } cases[] = {
+        {"ProjectAndVersion", CKorvolibDoc::kDbLoadVersionFailedId},
+        {"SysTable", CKorvolibDoc::kDbSysTableFailedId},
+        {"LoadKSF", CKorvolibDoc::kDbLoadStationsFailedId},
+        {"LoadBitmaps", CKorvolibDoc::kDbLoadBitmapsFailedId},
+        {"LoadSettings", CKorvolibDoc::kDbLoadSettingsFailedId},
+        {"LoadFonts", CKorvolibDoc::kDbLoadFontsFailedId},
+        {"LoadSound", CKorvolibDoc::kDbLoadSoundFailedId},
+        {"LoadObjects", CKorvolibDoc::kDbLoadObjectsFailedId},
+        {"LoadApplications", CKorvolibDoc::kDbLoadApplicationsFailedId},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        calls.clear();
+        frame.messages.clear();
+        setUp = [&](FakeGateway& g) {
+            g.failing = {c.step};
+            g.m_newProject = TRUE;
+            g.m_rights = 0x11;
+        };
+        CKorvolibDoc doc;
+        EXPECT_FALSE(doc.LoadFromDatabase());
+        ASSERT_EQ(frame.messages.size(), 1u);
+        EXPECT_TRUE(Told(c.id));
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ(calls[calls.size() - 4], c.step);
+        EXPECT_EQ(Steps(calls.end() - 3, calls.end()), (Steps{"Release", "Close", "Reset"}));
+        EXPECT_EQ(gateway->m_rights, 0); // a project being created loses its rights
+        EXPECT_EQ(doc.Content().GetPage(0)->m_strName, "PAGE");
+        EXPECT_EQ(doc.GetStationCount(), 0);
+        EXPECT_FALSE(doc.m_loadedFromDatabase);
+    }
+}
+
+TEST_F(DatabaseFixture, AnOpenVersionIsConfirmedFirst)
+{
+    setUp = [](FakeGateway& g) { g.openVersion = TRUE; };
+    frame.answer = IDNO;
+    CKorvolibDoc doc;
+    EXPECT_FALSE(doc.LoadFromDatabase());
+    EXPECT_EQ(calls, (Steps{"RestorePrevious", "Close"}));
+    calls.clear();
+    frame.answer = IDYES;
+    gateway->openVersion = TRUE;
+    gateway->m_connectionOnly = TRUE; // cleared, so that the gateway stays for the load
+    ASSERT_TRUE(doc.LoadFromDatabase());
+    EXPECT_EQ(calls.front(), "Connect");
+    EXPECT_NE(doc.GetGateway(), nullptr);
+}
+
+TEST_F(DatabaseFixture, TheRightsChooseWhatASaveWrites)
+{
+    const Steps head = {"Connect", "WriteConnectString", "SysTable", "ProjectAndVersion"};
+    struct Case
+    {
+        BYTE rights;
+        Steps parts;
+    } cases[] = {
+        {0x00, {"SaveObjects", "SaveObjectList", "Commit", "Close"}},
+        {0x01, {"SaveKSF", "SaveObjects", "SaveObjectList", "Commit", "Close"}},
+        {0x10,
+         {"SaveKSF", "SaveObjects", "SaveApplications", "SaveBitmaps", "SaveSettings", "SaveFonts",
+          "SaveSound", "SaveObjectList", "Commit", "Close"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.rights));
+        calls.clear();
+        setUp = [&](FakeGateway& g) { g.m_rights = c.rights; };
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.SaveToDatabase());
+        Steps expected = head;
+        expected.insert(expected.end(), c.parts.begin(), c.parts.end());
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(gateway->savedPages, 1);
+        EXPECT_FALSE(gateway->m_committing);
+        // The registries follow the project before the object list is written.
+        CObject* entry = nullptr;
+        EXPECT_TRUE(doc.Content().m_registryS.Lookup("PAGE", entry));
+    }
+}
+
+TEST_F(DatabaseFixture, EveryFailedSaveStepIsToldOnce)
+{
+    struct Case
+    {
+        const char* step;
+        UINT id;
+    } cases[] = {
+        {"SysTable", CKorvolibDoc::kDbSysTableFailedId},
+        {"ProjectAndVersion", CKorvolibDoc::kDbSaveVersionFailedId},
+        {"SaveKSF", CKorvolibDoc::kDbSaveStationsFailedId},
+        {"SaveObjects", CKorvolibDoc::kDbSaveObjectsFailedId},
+        {"SaveApplications", CKorvolibDoc::kDbSaveApplicationsFailedId},
+        {"SaveBitmaps", CKorvolibDoc::kDbSaveBitmapsFailedId},
+        {"SaveSettings", CKorvolibDoc::kDbSaveSettingsFailedId},
+        {"SaveFonts", CKorvolibDoc::kDbSaveFontsFailedId},
+        {"SaveSound", CKorvolibDoc::kDbSaveSoundFailedId},
+        {"SaveObjectList", CKorvolibDoc::kDbSaveObjectListFailedId},
+        {"Commit", CKorvolibDoc::kDbCommitFailedId},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        calls.clear();
+        frame.messages.clear();
+        setUp = [&](FakeGateway& g) {
+            g.failing = {c.step};
+            g.m_rights = 0x10;
+        };
+        CKorvolibDoc doc;
+        EXPECT_FALSE(doc.SaveToDatabase());
+        ASSERT_EQ(frame.messages.size(), 1u);
+        EXPECT_TRUE(Told(c.id));
+        EXPECT_EQ(calls[calls.size() - 2], c.step);
+        EXPECT_EQ(calls.back(), "Close");
+        EXPECT_EQ(gateway->m_rights, 0x10); // not a new project: the rights stay
+    }
+}
+
+TEST_F(DatabaseFixture, AnotherUsersProjectMaySaveAsANewProject)
+{
+    setUp = [](FakeGateway& g) {
+        g.m_userName = "Admin";
+        g.connectUser = "bob";
+    };
+    frame.answer = IDYES;
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.SaveToDatabase());
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0].second & 0x0F, static_cast<UINT>(MB_YESNO));
+    // A new project has no version to choose first.
+    EXPECT_EQ(calls, (Steps{"Connect", "WriteConnectString", "SysTable", "SaveObjects", "SaveObjectList",
+                            "Commit", "Close"}));
+    EXPECT_FALSE(gateway->m_newProject);
+
+    // The same user in another case is the same user.
+    calls.clear();
+    frame.messages.clear();
+    gateway->connectUser = "ADMIN";
+    ASSERT_TRUE(doc.SaveToDatabase());
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+TEST_F(DatabaseFixture, NewVersionAndNewProjectAskFirst)
+{
+    CKorvolibDoc doc;
+    setUp = [](FakeGateway& g) { g.dialogAnswer = IDCANCEL; };
+    EXPECT_FALSE(doc.OnNewDatabaseVersion());
+    EXPECT_TRUE(calls.empty());
+    gateway->dialogAnswer = IDOK;
+    ASSERT_TRUE(doc.OnNewDatabaseVersion());
+    EXPECT_TRUE(gateway->m_newVersion);
+    calls.clear();
+    ASSERT_TRUE(doc.OnNewDatabaseProject());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ProjectAndVersion"), 0);
+    // The commands arrive through the document's command map.
+    calls.clear();
+    EXPECT_TRUE(doc.OnCmdMsg(CKorvolibDoc::kCmdConnectDatabase, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(calls.front(), "Connect");
+}

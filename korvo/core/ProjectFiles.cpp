@@ -7,7 +7,10 @@
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/PMCalendarItemSetArray.h"
 #include "korvo/core/ProjectContent.h"
+#include "korvo/core/ProtokolSheetSettings.h"
+#include "korvo/core/SetGraphWndSheetSettings.h"
 #include "korvo/core/SystemDescriptionFile.h"
+#include "korvo/core/SystemSettingsSettings.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/MemFile.h"
@@ -164,7 +167,7 @@ void CProjectFiles::SaveSystemAndDataFiles(CKorvolibDoc& document, const char* p
 {
     CProjectContent& content = document.Content();
     SystemFileView view(content);
-    CSystemDescriptionFile::Save(view, path, FALSE);
+    CSystemDescriptionFile::Save(view, path, document.m_saveAs);
     CString dataPath = content.m_dataFilePath;
     if (dataPath.IsEmpty())
         dataPath = CSystemDescriptionFile::ReplaceExtension(path, CDataFile::kExtension);
@@ -203,6 +206,13 @@ BOOL CProjectFiles::LoadScheduleFile(CKorvolibDoc& document)
 {
     ProgramSchedules schedules;
     return CCalendarDataFile::Load(document.m_schedulePath, schedules);
+}
+
+void CProjectFiles::SetWorkstationDefaults()
+{
+    GetSystemSettingsSettings().SetDefaults();
+    g_protokolSettings.SetDefaults();
+    GetSetGraphWndSheetSettings().SetDefaults();
 }
 
 CProjectFiles& GetProjectFiles()

@@ -19,6 +19,7 @@ public:
     void LoadWorkLayout(CKorvolibDoc& document, BOOL projectOlderThan309) override;
     BOOL SaveScheduleFile(CKorvolibDoc& document) override;
     BOOL LoadScheduleFile(CKorvolibDoc& document) override;
+    void SetWorkstationDefaults() override;
 
     // The main window's options on these files (all on until it sets them).
     BOOL m_keepWorkLayout = TRUE;

@@ -2,6 +2,7 @@
 // description, data and workstation layout files beside it, and an opened one gets its
 // stations, values and window layout back; a missing system description leaves no stations.
 #include "korvo/core/ProjectFiles.h"
+#include "korvo/core/SystemSettingsSettings.h"
 
 #include "korvo/core/Dbs.h"
 #include "korvo/core/FileVersions.h"
@@ -216,4 +217,16 @@ TEST_F(ProjectFilesTest, NewProjectsCompanionFilesHaveTheirDefaultForms)
     const Bytes layout = korvo::test::ReadBytes(m_folder + "/New.KWL");
     ASSERT_GE(layout.size(), 7u);
     EXPECT_EQ(Bytes(layout.begin(), layout.begin() + 7), header("KWL317"));
+}
+
+// A new project starts the workstation's tool settings from their defaults, so that a path
+// chosen in the station sheet for the last project does not carry over into the new one.
+TEST_F(ProjectFilesTest, NewProjectResetsTheWorkstationsToolSettings)
+{
+    GetSystemSettingsSettings().m_strPath = "TANKFARM\\TANKS";
+    GetSystemSettingsSettings().m_nSwitches = CSystemSettingsSettings::kSortStationsByKind;
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(GetSystemSettingsSettings().m_strPath.IsEmpty());
+    EXPECT_EQ(GetSystemSettingsSettings().m_nSwitches, 0);
 }

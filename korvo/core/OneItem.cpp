@@ -51,10 +51,18 @@ CObArray* LoadOwnedArrayOrNull(CArchive& ar, const CRuntimeClass* elementClass, 
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     std::unique_ptr<CObArray, OwnedArrayDeleter> array(new CObArray);
     ar.MapObject(array.get());
-    const DWORD count = ar.ReadCount();
-    ar.RequireAvailable(static_cast<ULONGLONG>(count) * kMinObjectBytes);
-    for (DWORD i = 0; i < count; ++i)
-        array->Add(ReadOwnedObject(ar, elementClass, FALSE));
+    try
+    {
+        const DWORD count = ar.ReadCount();
+        ar.RequireAvailable(static_cast<ULONGLONG>(count) * kMinObjectBytes);
+        for (DWORD i = 0; i < count; ++i)
+            array->Add(ReadOwnedObject(ar, elementClass, FALSE));
+    }
+    catch (...)
+    {
+        ar.ForgetObject(array.get());
+        throw;
+    }
     return array.release();
 }
 

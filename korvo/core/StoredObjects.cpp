@@ -28,7 +28,16 @@ CObject* ReadOwnedObject(CArchive& ar, const CRuntimeClass* base, BOOL allowNull
         AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     ar.MapObject(object.get());
     ar.SetObjectSchema(schema);
-    object->Serialize(ar);
+    try
+    {
+        object->Serialize(ar);
+    }
+    catch (...)
+    {
+        // The half-read object goes; a later reference to its index must not reach it.
+        ar.ForgetObject(object.get());
+        throw;
+    }
     return object.release();
 }
 

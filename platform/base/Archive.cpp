@@ -283,6 +283,17 @@ void CArchive::CheckCount()
         throw CArchiveException(CArchiveException::badIndex, m_strFileName);
 }
 
+void CArchive::ForgetObject(const CObject* object)
+{
+    if (!object)
+        return;
+    for (LoadEntry& entry : m_loadArray)
+    {
+        if (!entry.isClass && entry.pointer == object)
+            entry.pointer = nullptr;
+    }
+}
+
 std::vector<CObject*> CArchive::GetLoadedObjects() const
 {
     std::vector<CObject*> objects;

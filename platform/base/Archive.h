@@ -67,6 +67,9 @@ public:
     // Enters an object into the archive's index without writing it, so that later
     // references to it are written (and read) as back-references.
     void MapObject(const CObject* object);
+    // Takes an object that was mapped while loading out of the index again (its reader
+    // destroyed it half-read): later references to it fail instead of leading to freed memory.
+    void ForgetObject(const CObject* object);
 
     // The objects this archive has read so far, in the order read; a half-read object that was
     // destroyed is left out. For readers that must settle who owns what after a failed read.

@@ -120,3 +120,32 @@ TEST(StoredObjects, TextsMustBeUtf8)
     EXPECT_THROW(RequireStoredTexts(ar, texts), CArchiveException);
     ar.Abort();
 }
+
+// An object that fails half-way is destroyed; the archive must not keep leading to it, or a
+// reader that settles ownership after a failed read (through the loaded objects) would touch
+// freed memory.
+TEST(StoredObjects, AnObjectThatFailsHalfReadLeavesTheArchiveIndex)
+{
+    OwnedArray owned;
+    std::vector<CObject*> loaded{reinterpret_cast<CObject*>(1)};
+    const Bytes cut =
+        ArchiveBytes().Object("CObArray").Count(2).Object("CPMSmooth").U32(7).Object("CPMSmooth").U16(0).Get();
+    EXPECT_EQ(ReadCause(cut,
+                        [&](CArchive& ar) {
+                            try
+                            {
+                                LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CPMSmooth));
+                            }
+                            catch (...)
+                            {
+                                loaded = ar.GetLoadedObjects();
+                                throw;
+                            }
+                        }),
+              CArchiveException::endOfFile);
+    // The array and the first element, read whole; the second, destroyed, is gone.
+    ASSERT_EQ(owned.array.GetSize(), 1);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0], &owned.array);
+    EXPECT_EQ(loaded[1], owned.array.GetAt(0));
+}

@@ -594,45 +594,10 @@ CString LoadScriptText(CArchive& ar)
         text = CString(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(length));
     else
     {
-        std::string out;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        {
-            char32_t c = bytes[i] | (bytes[i + 1] << 8);
-            if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size())
-            {
-                const char32_t low = bytes[i + 2] | (bytes[i + 3] << 8);
-                if (low >= 0xDC00 && low <= 0xDFFF)
-                {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    i += 2;
-                }
-            }
-            if (c == 0)
-                break;
-            if (c >= 0xD800 && c <= 0xDFFF)
-                c = 0xFFFD;
-            if (c < 0x80)
-                out += static_cast<char>(c);
-            else if (c < 0x800)
-            {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
-            else if (c < 0x10000)
-            {
-                out += static_cast<char>(0xE0 | (c >> 12));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
-            else
-            {
-                out += static_cast<char>(0xF0 | (c >> 18));
-                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        text = out.c_str();
+        std::u16string wideText(length / 2, u'\0');
+        for (std::size_t i = 0; i < wideText.size(); ++i)
+            wideText[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        text = Utf16ToUtf8(wideText);
     }
     // A text stops at its first zero, as the stored text was terminated there.
     const int zero = text.Find('\0');

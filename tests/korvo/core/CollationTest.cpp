@@ -33,7 +33,9 @@ void ExpectConsistent(const CCollation& collation)
             const int noCase = collation.CompareNoCase(a.c_str(), b.c_str());
             const int withCase = collation.Compare(a.c_str(), b.c_str());
             if (noCase != 0)
+            {
                 EXPECT_EQ(Sign(withCase), Sign(noCase));
+            }
             EXPECT_EQ(withCase == 0, a == b);
             EXPECT_EQ(Sign(collation.Compare(b.c_str(), a.c_str())), -Sign(withCase));
             EXPECT_EQ(Sign(collation.CompareNoCase(b.c_str(), a.c_str())), -Sign(noCase));

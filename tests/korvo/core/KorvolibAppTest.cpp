@@ -672,7 +672,9 @@ TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProje
         ASSERT_NE(after, nullptr);
         EXPECT_EQ(after->GetPathName() == SystemPath(plant), c.opened);
         if (!c.opened)
+        {
             EXPECT_EQ(after, before);
+        }
         // The project that is open afterwards is unmodified and kept while its pages close.
         EXPECT_FALSE(after->IsModified());
         EXPECT_FALSE(after->m_bAutoDelete);

@@ -558,10 +558,12 @@ TEST_F(DocFileFixture, HostileCountsAreRefusedBeforeAnythingIsAllocated)
         // Counts of table entries are measured against the file before anything is read; the
         // pages run into the tail's bytes and fail there.
         if (c.pages == 1)
+        {
             EXPECT_EQ(
                 frame.messages[0],
                 std::string(
                     CArchiveException(CArchiveException::endOfFile, PathOf("HOSTILE.KPR")).GetErrorText()));
+        }
         EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
     }
 }
@@ -1182,7 +1184,9 @@ TEST_F(OldFilesFixture, FontsOfEveryFormReachTheTable)
         EXPECT_STREQ(tables.GetFontLog(slot)->lfFaceName, "Old");
         EXPECT_EQ(tables.GetFontLog(slot)->lfHeight, -17);
         if (k.version >= 248)
+        {
             EXPECT_EQ(c.m_fontIndexMap[0], CProjectContent::kAbsentNumber);
+        }
         EXPECT_EQ(tables.GetBitmapName(c.m_bitmapIndexMap[c.m_bitmapIndexMap.GetSize() - 1]),
                   "\\img\\old.bmp");
     }

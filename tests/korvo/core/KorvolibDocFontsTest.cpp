@@ -224,7 +224,9 @@ TEST_F(DocFontsFixture, FontsAndBitmapsTravelThroughTheProjectFile)
     for (int i = 0; i < fresh.GetFontCount(); ++i)
     {
         if (const LOGFONT* log = fresh.GetFontLog(i))
+        {
             EXPECT_STRNE(log->lfFaceName, "Other");
+        }
     }
     GetProjectDocumentLinks().tables = &tables;
 }

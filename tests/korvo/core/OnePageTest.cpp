@@ -186,7 +186,9 @@ TEST_F(OnePageTest, OlderTemplatePagesGetNumberedParameterNamesAndAGreyBackgroun
             EXPECT_EQ(page.m_params.GetAt(2), "002");
         }
         if (c.names == 1000)
+        {
             EXPECT_EQ(page.m_params.GetAt(999), "999");
+        }
     }
 }
 

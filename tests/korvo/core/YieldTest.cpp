@@ -29,7 +29,9 @@ void LoadEnglish()
     static CLanguageLibrary library;
     int index = 0;
     if (!library.GetLibrary())
+    {
         ASSERT_EQ(library.LoadLanguageLibrary("ENGLISH", &index), 1);
+    }
 }
 
 class YieldTest : public ::testing::Test

@@ -45,7 +45,9 @@ TEST(DataExchangeTest, NumbersReadAsTheClassLibraryReadsThem)
         long long value = 0;
         EXPECT_EQ(AfxParseSignedText(c.text, INT_MIN, INT_MAX, value) != FALSE, c.ok);
         if (c.ok)
+        {
             EXPECT_EQ(value, c.value);
+        }
     }
     const Case unsignedCases[] = {
         {"0", true, 0},   {"4294967295", true, 4294967295LL}, {"4294967296", false, 0}, {"-1", false, 0},
@@ -57,7 +59,9 @@ TEST(DataExchangeTest, NumbersReadAsTheClassLibraryReadsThem)
         unsigned long long value = 0;
         EXPECT_EQ(AfxParseUnsignedText(c.text, UINT_MAX, value) != FALSE, c.ok);
         if (c.ok)
+        {
             EXPECT_EQ(value, static_cast<unsigned long long>(c.value));
+        }
     }
     struct Real
     {
@@ -77,7 +81,9 @@ TEST(DataExchangeTest, NumbersReadAsTheClassLibraryReadsThem)
         double value = 0;
         EXPECT_EQ(AfxParseRealText(c.text, value) != FALSE, c.ok);
         if (c.ok)
+        {
             EXPECT_DOUBLE_EQ(value, c.value);
+        }
     }
 }
 

@@ -173,7 +173,9 @@ TEST(EvalcoreDoc, ANewChangedDocumentIsSavedBeforeItCompiles)
         EXPECT_EQ(boxes[0], "The document must be saved before compilation.\nSave it now?");
         EXPECT_EQ(boxes.size(), c.unableBox ? 2u : 1u);
         if (c.unableBox && boxes.size() == 2)
+        {
             EXPECT_EQ(boxes[1], c.unableBox);
+        }
         EXPECT_EQ(answer, c.compiled ? 1 : 0);
         EXPECT_EQ(document->m_compiler.m_nTranslations, c.compiled ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(folder + "/first.wbs"), c.compiled);

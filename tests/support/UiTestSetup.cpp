@@ -1,6 +1,7 @@
-// The workbench tests run under the program's own application entry (offscreen, as the
-// shared test main sets it): the toolkit's application is made before the tests and torn
-// down after them.
+// Test programs that need windows run under the program's own application entry (offscreen,
+// as the shared test main sets it): the toolkit's application is made as every program makes
+// it (QT_NO_GLIB, the numeric locale back to "C", the main thread's queue in the loop),
+// before the tests, and torn down after them. Linked into each such test program.
 #include "platform/ui/WinApp.h"
 #include "tests/support/TestSupport.h"
 

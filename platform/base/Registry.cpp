@@ -442,6 +442,16 @@ bool ParseHive(std::string_view text, const char* rootName, RegKey& root, ParseE
                 error = {lineNumber, "key outside " + std::string(rootName)};
                 return false;
             }
+            // A name no call could create could not be reached by any call either (a zero
+            // byte would even cut the path short).
+            bool storable = path.find('\0') == std::string::npos;
+            for (std::size_t p = 1; p < parts.size(); ++p)
+                storable = storable && IsStorableKeyName(parts[p]);
+            if (!storable)
+            {
+                error = {lineNumber, "bad key name"};
+                return false;
+            }
             current = &root;
             for (std::size_t p = 1; p < parts.size(); ++p)
                 current = &current->AddChild(parts[p]);
@@ -460,7 +470,7 @@ bool ParseHive(std::string_view text, const char* rootName, RegKey& root, ParseE
         std::string name;
         if (line.front() == '@')
             line.remove_prefix(1);
-        else if (!ParseQuoted(line, name))
+        else if (!ParseQuoted(line, name) || !IsStorableName(name, kMaxValueNameChars))
         {
             error = {lineNumber, "bad value name"};
             return false;

@@ -643,6 +643,28 @@ TEST_F(Registry, DamagedHiveIsNeverOverwritten)
     RegCloseKey(key);
 }
 
+TEST_F(Registry, NamesNoCallCouldMakeDamageTheHive)
+{
+    // Names with a zero byte or another control character, and a key name over 255
+    // characters: no call could reach such a key or value, so the file is damaged.
+    const std::string path = HivePath("HKEY_LOCAL_MACHINE");
+    const std::string head = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n";
+    const std::string damaged[] = {
+        head + "\"Bina" + std::string(1, '\0') + "ry\"=dword:00000001\n",
+        head + "\"Tab\tName\"=dword:00000001\n",
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFT" + std::string(1, '\0') + "WARE]\n",
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n",
+    };
+    for (const std::string& text : damaged)
+    {
+        SCOPED_TRACE(testing::PrintToString(text));
+        WriteText(path, text);
+        HKEY key;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
+        EXPECT_EQ(ReadText(path), text);
+    }
+}
+
 TEST_F(Registry, ThreadsOfOneProcessLoseNothing)
 {
     constexpr int kThreads = 4;

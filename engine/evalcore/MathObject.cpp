@@ -384,6 +384,11 @@ std::size_t CMathObjectTracker::GetCount() const
     return m_pImpl->objects.size();
 }
 
+std::vector<CMathObject*> CMathObjectTracker::GetObjects() const
+{
+    return std::vector<CMathObject*>(m_pImpl->objects.begin(), m_pImpl->objects.end());
+}
+
 void CMathObjectTracker::DestroyAll()
 {
     // Every destructor below takes its object out of the set, so objects that one object

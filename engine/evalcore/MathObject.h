@@ -7,6 +7,7 @@
 #include "platform/base/String.h"
 
 #include <cstdio>
+#include <vector>
 
 class CArchive;
 class CActionBase;
@@ -125,6 +126,8 @@ public:
     // (NullPointers) so that none destroys another, then argument sets, then the rest.
     void DestroyAll();
     std::size_t GetCount() const;
+    // The objects collected and still alive, in no particular order.
+    std::vector<CMathObject*> GetObjects() const;
 
 private:
     friend class CMathObject;

@@ -537,6 +537,53 @@ TEST(MathRunBase, AStoredScriptRunsAsTheOriginalDoes)
     EXPECT_EQ(Store(loaded), Store(original));
 }
 
+// A temporary: it belongs to the set that made it.
+class CTestTempArg : public CTestArg
+{
+    DECLARE_SERIAL(CTestTempArg)
+public:
+    using CTestArg::CTestArg;
+    CTestTempArg() = default;
+    BOOL IsTemp() override { return TRUE; }
+};
+IMPLEMENT_SERIAL(CTestTempArg, CTestArg, 0)
+
+TEST(MathRunBase, ATemporaryThatTheStoredSetDoesNotHoldIsDamagedData)
+{
+    // x = x + x through a temporary; stored with the temporary in the set, as a compile makes
+    // it, and without (read, it would belong to nothing).
+    for (bool listed : {true, false})
+    {
+        SCOPED_TRACE(listed);
+        CTestRunner original;
+        auto* set = new CTestArgSet;
+        auto* x = new CTestArg("x", 3);
+        auto* temp = new CTestTempArg("[1]", 0);
+        set->AddArg(x);
+        if (listed)
+            set->AddArg(temp);
+        original.SetToRun(Chain({new CTestAddAction(temp, x, x), new CAssignAction(x, temp, nullptr)}), set);
+        const std::vector<BYTE> bytes = Store(original);
+        original.Clear();
+        if (!listed)
+            delete temp;
+
+        CTestRunner loaded;
+        if (listed)
+        {
+            Load(loaded, bytes);
+            ASSERT_EQ(loaded.Run(), 1);
+            EXPECT_EQ(static_cast<CTestArg*>(loaded.GetArgSet()->GetArg("x"))->m_value, 6);
+        }
+        else
+        {
+            EXPECT_THROW(Load(loaded, bytes), CArchiveException);
+            EXPECT_EQ(loaded.GetFirstAction(), nullptr);
+            EXPECT_EQ(loaded.GetArgSet(), nullptr);
+        }
+    }
+}
+
 TEST(MathRunBase, DamagedArchivesEndInAnArchiveErrorAndLeaveTheRunnerEmpty)
 {
     CTestRunner original;

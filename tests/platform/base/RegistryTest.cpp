@@ -645,14 +645,16 @@ TEST_F(Registry, DamagedHiveIsNeverOverwritten)
 
 TEST_F(Registry, NamesNoCallCouldMakeDamageTheHive)
 {
-    // Names with a zero byte or another control character, and a key name over 255
-    // characters: no call could reach such a key or value, so the file is damaged.
+    // Names with a zero byte (also before the root's name) or another control character, and
+    // a key name over 255 characters: no call could reach such a key or value, so the file
+    // is damaged.
     const std::string path = HivePath("HKEY_LOCAL_MACHINE");
     const std::string head = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n";
     const std::string damaged[] = {
         head + "\"Bina" + std::string(1, '\0') + "ry\"=dword:00000001\n",
         head + "\"Tab\tName\"=dword:00000001\n",
         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFT" + std::string(1, '\0') + "WARE]\n",
+        "REGEDIT4\n\n[" + std::string(1, '\0') + "HKEY_LOCAL_MACHINE\\SOFTWARE]\n",
         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n",
     };
     for (const std::string& text : damaged)

@@ -4,6 +4,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ScriptSupport.h"
 
+#include "korvo/core/ArchiveRecord.h"
 #include "korvo/core/CofSettings.h"
 #include "korvo/core/ComplexWindowPos.h"
 #include "korvo/core/Dbs.h"
@@ -290,6 +291,40 @@ void ProcessModelSeeds()
     }
 }
 
+void ArchiveRecordSeeds()
+{
+    // Version, form, description length, the description, then the records.
+    auto seed = [](const char* name, BYTE form, BYTE type, BYTE valueType, const Bytes& records) {
+        CPMaker variable;
+        variable.PMakerType = type;
+        variable.Flags.ConstType = valueType;
+        variable.Compk = 2.0f;
+        variable.Compq = 1.0f;
+        const Bytes description = Store([&](CArchive& ar) { variable.SerializeForArchive(ar, 107); });
+        Bytes bytes{7, form, static_cast<BYTE>(description.size()), static_cast<BYTE>(description.size() >> 8)};
+        bytes.insert(bytes.end(), description.begin(), description.end());
+        bytes.insert(bytes.end(), records.begin(), records.end());
+        Seed("fuzz_archive_record", name, bytes);
+    };
+    CArchiveRecordWriter plain(16);
+    for (WORD item : {1, 2})
+    {
+        plain.SetItemNumber(item);
+        plain.WriteItemNumber();
+        plain.WriteBytes(0x12345678u * item, 4);
+    }
+    seed("plain_long", 2 * 15, 0x81, 0, plain.GetBuffer());
+    CArchiveRecordWriter packed(3);
+    packed.SetItemNumber(5);
+    packed.WritePackedItemNumber();
+    packed.WriteBits(0xABCD, 16);
+    packed.SetItemNumber(0);
+    packed.WritePackedItemNumber();
+    packed.WriteBits(1, 1);
+    seed("packed_word", 1 | 2 * 2, 2, 0, packed.GetBuffer());
+    seed("float_value", 2 * 15, 0x81, 1, plain.GetBuffer());
+}
+
 void RegistrySeeds()
 {
     HKEY key = nullptr;
@@ -426,6 +461,7 @@ int main(int argc, char** argv)
     ScriptSeeds();
     WindowPosSeeds();
     ProcessModelSeeds();
+    ArchiveRecordSeeds();
     RegistrySeeds();
     ProfileSeeds();
     ResourceSeeds();

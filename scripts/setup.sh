@@ -16,7 +16,7 @@ PACKAGES="
     libsodium-dev locales
     clang libclang-rt-14-dev
     libmuparser-dev liblua5.4-dev
-    imagemagick
+    imagemagick x11-utils xdotool
 "
 
 missing=""

@@ -2,6 +2,7 @@
 // the stepping support of composed actions.
 #include "engine/evalcore/ActionBase.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ExecutionBudget.h"
 #include "engine/evalcore/MathTreeBase.h"
 #include "platform/base/Archive.h"
@@ -103,11 +104,6 @@ int CActionBase::Execute(CErrorBase*)
     return 0;
 }
 
-int CActionBase::ExecuteCPP(CCPPBase*)
-{
-    return 0;
-}
-
 int CActionBase::ExecuteAll(CErrorBase* errors)
 {
     if (!CExecutionBudget::Charge())
@@ -124,7 +120,7 @@ int CActionBase::ExecuteAll(CErrorBase* errors)
 
 int CActionBase::ExecuteAllCPP(CCPPBase* cpp)
 {
-    return ExecuteCPP(cpp);
+    return cpp ? ExecuteCPP(cpp) : 0;
 }
 
 void CActionBase::SetResult(CArgBase*) {}
@@ -180,7 +176,25 @@ void WalkRestOfChain(CActionBase* self, CActionBase* next, CActionBase*& current
 
 thread_local CActionBase* t_invalidWalk = nullptr;
 thread_local CActionBase* t_inactiveWalk = nullptr;
+thread_local CActionBase* t_cppWalk = nullptr;
 } // namespace
+
+int CActionBase::ExecuteCPP(CCPPBase* cpp)
+{
+    if (!cpp)
+        return 0;
+    // An action without a C++ form writes nothing of its own, but the actions after it still
+    // write theirs: the text of a chain never stops short. The emitter counts what is
+    // missing, so that an incomplete text is never taken for a whole one.
+    ++cpp->m_nLeftOut;
+    ExecuteNextCPP(cpp);
+    return 0;
+}
+
+void CActionBase::ExecuteNextCPP(CCPPBase* cpp)
+{
+    WalkRestOfChain(this, m_pNext, t_cppWalk, [cpp](CActionBase* a) { a->ExecuteCPP(cpp); });
+}
 
 void CActionBase::SetInvalid()
 {

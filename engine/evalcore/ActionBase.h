@@ -33,9 +33,14 @@ public:
     MathTreeItem AddToTree(CMathTreeBase* host, MathTreeItem item) override;
 
     virtual int Execute(CErrorBase* errors);
+    // Appends the action's C++ lines to the emitter, then lets the rest of the chain append
+    // theirs; 1 for an action with a C++ form. Every action writes its lines one level deeper
+    // than the indentation it is called with.
     virtual int ExecuteCPP(CCPPBase* cpp);
     // Runs the chain from this action; stops at the first action that returns 0.
     virtual int ExecuteAll(CErrorBase* errors);
+    // Emits the chain from this action, each action once and in order; the first action's
+    // answer.
     virtual int ExecuteAllCPP(CCPPBase* cpp);
     virtual void SetResult(CArgBase* result);
     virtual CArgBase* GetResult();
@@ -83,6 +88,11 @@ protected:
     static void SerializeOwned(CArchive& ar, CActionBase*& action, const CRuntimeClass* expected);
     // Runs a part chain; an absent chain counts as success.
     static int Run(CActionBase* chain, CErrorBase* errors) { return chain ? chain->ExecuteAll(errors) : 1; }
+    // Emits a part chain; an absent chain appends nothing and counts as success.
+    static int EmitCPP(CActionBase* chain, CCPPBase* cpp) { return chain ? chain->ExecuteAllCPP(cpp) : 1; }
+    // The C++ lines of the actions after this one, one action after the other (not by
+    // recursion along the chain, so that a script of any length is written out).
+    void ExecuteNextCPP(CCPPBase* cpp);
     static void ClearActive(CActionBase* chain)
     {
         if (chain)

@@ -1,6 +1,7 @@
 // CArgBase: defaults of the argument interface and the value records.
 #include "engine/evalcore/ArgBase.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ValueType.h"
 #include "platform/base/Archive.h"
 
@@ -173,9 +174,16 @@ LONG CArgBase::GetIndexValue()
     return -1;
 }
 
-int CArgBase::MakeCPP(CCPPBase*)
+int CArgBase::MakeCPP(CCPPBase* cpp)
 {
-    // The construction line of the emitted source is written with the emitter.
+    if (!cpp)
+        return 0;
+    cpp->Indent();
+    GetNameCPP(cpp->m_strCode);
+    cpp->m_strCode += " = new ";
+    cpp->m_strCode += GetRuntimeClass()->m_lpszClassName;
+    ConstrParamsCPP(cpp);
+    cpp->m_strCode += ";\n";
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/evalcore/ArgSetBase.h"
 
 #include "engine/evalcore/ArgBase.h"
+#include "engine/evalcore/CPPBase.h"
 #include "platform/base/Archive.h"
 
 IMPLEMENT_DYNCREATE(CArgSetBase, CMathObject)
@@ -137,9 +138,28 @@ int CArgSetBase::ReadKorvoSyd(const char*)
     return 0;
 }
 
-int CArgSetBase::MakeCPP(CCPPBase*)
+int CArgSetBase::MakeCPP(CCPPBase* cpp)
 {
-    // The declarations of the emitted source are written with the emitter.
+    if (!cpp)
+        return 0;
+    cpp->AddLine("BOOL CreateArgSet()");
+    cpp->AddLine("{");
+    {
+        // The set's members are declared apart from the code, one per line, unindented.
+        CIndentCPP members(cpp);
+        const LONG count = GetCount();
+        for (LONG i = 0; i < count; ++i)
+        {
+            CArgBase* arg = GetArg(i);
+            if (!arg)
+                continue;
+            cpp->m_strDeclarations += arg->GetRuntimeClass()->m_lpszClassName;
+            cpp->m_strDeclarations += " *";
+            arg->GetNameCPP(cpp->m_strDeclarations);
+            cpp->m_strDeclarations += ";\n";
+        }
+    }
+    cpp->AddLine("};");
     return 1;
 }
 

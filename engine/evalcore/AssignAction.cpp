@@ -1,6 +1,7 @@
 // Assignments: execution, invalidation, stepping and the stored record.
 #include "engine/evalcore/AssignAction.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/MathTreeBase.h"
 #include "platform/base/Archive.h"
 #include "platform/base/MemFile.h"
@@ -76,6 +77,60 @@ int CAssignAction::Execute(CErrorBase* errors)
         return m_pElse->Execute(errors);
     m_pTarget->SetInvalid();
     return 1;
+}
+
+int CAssignAction::ExecuteCPP(CCPPBase* cpp)
+{
+    if (!cpp)
+        return 0;
+    ExecuteOwnCPP(cpp);
+    ExecuteNextCPP(cpp);
+    return 1;
+}
+
+void CAssignAction::ExecuteOwnCPP(CCPPBase* cpp)
+{
+    CIndentCPP action(cpp);
+    const CString source = CCPPBase::NameCPP(m_pSource);
+    const CString target = CCPPBase::NameCPP(m_pTarget);
+    // The heading holds the plain names. A temporary's name lives in a buffer shared by all
+    // temporaries, so each is copied before the next is asked for.
+    CString heading = "//( $ASSIGN: ";
+    heading += m_pTarget->GetName();
+    heading += "=";
+    heading += m_pSource->GetName();
+    heading += ";";
+    cpp->AddLine(heading);
+    if (m_pChain)
+    {
+        CIndentCPP part(cpp);
+        cpp->AddLine("// Actions:");
+        if (!EmitCPP(m_pChain, cpp))
+            cpp->AddLine(source + "->SetInvalid();");
+    }
+    {
+        CIndentCPP assignment(cpp);
+        if (m_pChain)
+            cpp->AddLine("// Assignment:");
+        cpp->AddLine("if (" + source + "->IsValid())");
+        {
+            CIndentCPP branch(cpp);
+            cpp->AddLine(target + "->Assign(" + source + ");");
+        }
+        cpp->AddLine(" else");
+        CIndentCPP branch(cpp);
+        if (m_pElse)
+        {
+            cpp->AddLine("{");
+            m_pElse->ExecuteOwnCPP(cpp);
+            cpp->AddLine("};");
+        }
+        else
+        {
+            cpp->AddLine(target + "->SetInvalid();");
+        }
+    }
+    cpp->AddLine("//) $END_ASSIGN");
 }
 
 CArgBase* CAssignAction::GetResult()

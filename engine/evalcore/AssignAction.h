@@ -24,6 +24,8 @@ public:
     const char* GetDescription() override;
     MathTreeItem AddToTree(CMathTreeBase* host, MathTreeItem item) override;
     int Execute(CErrorBase* errors) override;
+    // The assignment between "//( $ASSIGN:" and "//) $END_ASSIGN" comment lines.
+    int ExecuteCPP(CCPPBase* cpp) override;
     CArgBase* GetResult() override;
     void NullPointers() override;
     void SetInvalid() override;
@@ -44,6 +46,9 @@ public:
 
 protected:
     int AssignmentStep(CErrorBase* errors, int& done);
+    // The lines of this assignment alone: an else-assignment is written without what
+    // follows it, as it runs without it.
+    void ExecuteOwnCPP(CCPPBase* cpp);
 
     CArgBase* m_pTarget = nullptr;
     CArgBase* m_pSource = nullptr;

@@ -2,6 +2,7 @@
 // stored records.
 #include "engine/evalcore/ForAction.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ExecutionBudget.h"
 #include "engine/evalcore/MathTreeBase.h"
 #include "platform/base/Archive.h"
@@ -107,6 +108,49 @@ int CForAction::Execute(CErrorBase* errors)
         if (!ConditionOK())
             return 1;
     }
+}
+
+int CForAction::ExecuteCPP(CCPPBase* cpp)
+{
+    if (!cpp)
+        return 0;
+    {
+        CIndentCPP action(cpp);
+        const CString condition = CCPPBase::NameCPP(m_pConditionArg);
+        cpp->AddLine("//( $FOR:");
+        if (m_pInit)
+        {
+            CIndentCPP part(cpp);
+            cpp->AddLine("// initialization:");
+            EmitCPP(m_pInit, cpp);
+        }
+        if (m_pCondition)
+        {
+            CIndentCPP part(cpp);
+            cpp->AddLine("// condition evaluating:");
+            EmitCPP(m_pCondition, cpp);
+        }
+        // Unlike the interpreter, the written loop also tests the condition's validity.
+        cpp->AddLine("while (" + condition + "->IsValid() && " + condition + "->ConditionOK())");
+        CIndentCPP loop(cpp);
+        cpp->AddLine("{ // body:");
+        EmitCPP(m_pBody, cpp);
+        if (m_pIncrement)
+        {
+            CIndentCPP part(cpp);
+            cpp->AddLine("// incrementing:");
+            EmitCPP(m_pIncrement, cpp);
+        }
+        if (m_pCondition)
+        {
+            CIndentCPP part(cpp);
+            cpp->AddLine("// condition evaluating:");
+            EmitCPP(m_pCondition, cpp);
+        }
+        cpp->AddLine("};");
+    }
+    ExecuteNextCPP(cpp);
+    return 1;
 }
 
 CArgBase* CForAction::GetResult()

@@ -23,6 +23,9 @@ public:
     void Serialize(CArchive& ar) override;
     MathTreeItem AddToTree(CMathTreeBase* host, MathTreeItem item) override;
     int Execute(CErrorBase* errors) override;
+    // A while loop on the condition argument's validity and truth, with the initialisation
+    // and condition chains before it and the body, increment and condition inside.
+    int ExecuteCPP(CCPPBase* cpp) override;
     CArgBase* GetResult() override;
     void NullPointers() override;
     void SetInvalid() override;

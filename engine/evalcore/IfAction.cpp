@@ -1,6 +1,7 @@
 // Conditionals: execution, invalidation, stepping and the stored record.
 #include "engine/evalcore/IfAction.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/MathTreeBase.h"
 #include "platform/base/Archive.h"
 
@@ -82,6 +83,60 @@ int CIfAction::ExecuteIf(CErrorBase* errors, bool invalidateBranches)
 int CIfAction::Execute(CErrorBase* errors)
 {
     return ExecuteIf(errors, false);
+}
+
+int CIfAction::ExecuteCPP(CCPPBase* cpp)
+{
+    if (!cpp)
+        return 0;
+    {
+        CIndentCPP action(cpp);
+        const CString condition = CCPPBase::NameCPP(m_pConditionArg);
+        cpp->AddLine("//( $IF:");
+        if (m_pCondition)
+        {
+            CIndentCPP part(cpp);
+            cpp->AddLine("// $IF_COND:");
+            EmitCPP(m_pCondition, cpp);
+            cpp->AddLine("// $END_IF_COND:");
+        }
+        cpp->AddLine("if (" + condition + "->IsValid())");
+        {
+            CIndentCPP test(cpp);
+            cpp->AddLine("{ if (" + condition + "->ConditionOK()) // yes:");
+            {
+                CIndentCPP branch(cpp);
+                if (m_pThen)
+                {
+                    cpp->AddLine("{");
+                    EmitCPP(m_pThen, cpp);
+                    cpp->Indent();
+                    cpp->m_strCode += "}";
+                }
+                else
+                {
+                    cpp->Indent();
+                    cpp->m_strCode += "{ }";
+                }
+                cpp->m_strCode += m_pElse ? "\n" : ";\n";
+            }
+            if (m_pElse)
+            {
+                cpp->AddLine(" else // no:");
+                CIndentCPP branch(cpp);
+                cpp->AddLine("{");
+                EmitCPP(m_pElse, cpp);
+                cpp->AddLine("};");
+            }
+            // The closing brace ends without a line break: the closing comment follows it
+            // on the same line.
+            cpp->Indent();
+            cpp->m_strCode += "};";
+        }
+        cpp->AddLine("//) $END_IF:");
+    }
+    ExecuteNextCPP(cpp);
+    return 1;
 }
 
 CArgBase* CIfAction::GetResult()

@@ -21,6 +21,9 @@ public:
     void Serialize(CArchive& ar) override;
     MathTreeItem AddToTree(CMathTreeBase* host, MathTreeItem item) override;
     int Execute(CErrorBase* errors) override;
+    // The same text for all three kinds: the condition chain, then the branches under a test
+    // of the condition argument's validity and truth.
+    int ExecuteCPP(CCPPBase* cpp) override;
     CArgBase* GetResult() override;
     void NullPointers() override;
     void SetInvalid() override;

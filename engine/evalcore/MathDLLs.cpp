@@ -8,6 +8,7 @@
 #include "engine/evalcore/DrawBase.h"
 #include "engine/evalcore/ErrorBase.h"
 #include "engine/evalcore/FcnBase.h"
+#include "engine/evalcore/MathViews.h"
 #include "engine/evalcore/OperBase.h"
 #include "engine/evalcore/OperSetBase.h"
 #include "platform/base/FileSystem.h"
@@ -286,7 +287,8 @@ int CMathDLLs::Add(CMathObject* object)
     const std::pair<const CRuntimeClass*, CMathObjectArray*> registries[] = {
         {RUNTIME_CLASS(CCompilerBase), &m_aCompilers},
         {RUNTIME_CLASS(CArgSetBase), &m_aArgSets},
-        {RUNTIME_CLASS(COperSetBase), &m_aOperSets}};
+        {RUNTIME_CLASS(COperSetBase), &m_aOperSets},
+        {RUNTIME_CLASS(CMathViews), &m_aMathViews}};
     for (const auto& [kind, registry] : registries)
     {
         if (object->IsKindOf(kind))

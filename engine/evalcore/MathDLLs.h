@@ -59,7 +59,7 @@ public:
     // Files a class into the registry of its first base among compilers, functions,
     // operators, arguments, operator sets, argument sets, error lists and drawing surfaces.
     int Add(CRuntimeClass* runtimeClass);
-    // Files an object among compilers, argument sets and operator sets.
+    // Files an object among compilers, argument sets, operator sets and workbench views.
     int Add(CMathObject* object);
     // A new argument set of the filed class of exactly this name, or none.
     CArgSetBase* CreateArgSet(const char* className);
@@ -95,8 +95,7 @@ public:
     CRuntimeClassArray m_aArgSetClasses;
     CRuntimeClassArray m_aErrorClasses;
     CRuntimeClassArray m_aDrawClasses;
-    // Objects by kind. The views of a script workbench have no class in this system yet, so
-    // nothing is filed under them.
+    // Objects by kind.
     CMathObjectArray m_aMathViews;
     CMathObjectArray m_aCompilers;
     CMathObjectArray m_aArgSets;

@@ -4,8 +4,12 @@
 #include "engine/evalcore/ActionBase.h"
 #include "engine/evalcore/ArgBase.h"
 #include "engine/evalcore/ArgSetBase.h"
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ErrorBase.h"
 #include "platform/base/Archive.h"
+#include "platform/base/StdioFile.h"
+
+#include <cstdio>
 
 CMathRunBase::CMathRunBase() : m_pWatch(std::make_shared<Watch>()) {}
 
@@ -43,10 +47,30 @@ int CMathRunBase::Run()
     return m_pFirst->ExecuteAll(errors);
 }
 
-int CMathRunBase::RunCPP(const char*)
+int CMathRunBase::RunCPP(const char* path)
 {
-    // The C++ form of a script is written by the emitter; without it nothing is written.
-    return 0;
+    CCPPBase cpp;
+    cpp.AddLine("BOOL Run()");
+    cpp.AddLine("{ BOOL bOK=TRUE;");
+    // A script with a statement that has no C++ form is written without it, and fails.
+    int result = m_pFirst ? m_pFirst->ExecuteAllCPP(&cpp) : 1;
+    if (cpp.m_nLeftOut > 0)
+        result = 0;
+    cpp.AddLine("  return bOK;");
+    cpp.AddLine("};");
+
+    // The file collects the functions of every call: it is appended to, never truncated. A
+    // file that cannot be written fails the call, so that nobody takes a missing text for
+    // a written one.
+    FILE* file = path ? PathFopen(path, "a") : nullptr;
+    if (!file)
+        return 0;
+    bool written =
+        std::fputs("\n", file) >= 0 && std::fputs(cpp.m_strCode, file) >= 0 && std::fputs("\n", file) >= 0;
+    written = std::fflush(nullptr) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    std::fflush(nullptr);
+    return written ? result : 0;
 }
 
 int CMathRunBase::Debug()

@@ -27,6 +27,9 @@ public:
     // 1 when every action succeeded (also for no script), 0 when one failed or when there
     // is no error list to run with.
     virtual int Run();
+    // Writes the script as the C++ function "BOOL Run()" and appends it, after an empty line,
+    // to the file at `path`. The answer of the chain's emission (1 for no script); 0 when
+    // a statement has no C++ form (it is left out) or the file cannot be written.
     virtual int RunCPP(const char* path);
     // Runs under the debugger until a breakpoint (1) or the end (1), or until an action
     // fails (0, the position stays on it). Ends with 0 when a handler run by the message

@@ -1,6 +1,7 @@
 // The numeric function actions.
 #include "engine/numset/ActionLF.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/numset/FcnLongFloat.h"
 #include "platform/base/Archive.h"
 
@@ -15,6 +16,29 @@ void CActionLF::NullPointers()
 {
     CActionBase::NullPointers();
     m_storedFcn.Forget();
+}
+
+void CActionLF::EmitTestedCall(CCPPBase* cpp, CFcnBase* fcn, const CString& args, CArgBase* result)
+{
+    CIndentCPP action(cpp);
+    const CString f = CCPPBase::NameCPP(fcn);
+    const CString r = CCPPBase::NameCPP(result);
+    cpp->AddLine("if (!CActionBase::TestValid(" + args + "))");
+    {
+        CIndentCPP branch(cpp);
+        cpp->AddLine(r + "->SetInvalid();");
+    }
+    cpp->AddLine(" else");
+    // Each " else" stands at the level of its "if".
+    CIndentCPP branch(cpp);
+    cpp->AddLine("if (!" + f + "->TestValues(pErr," + args + "))");
+    {
+        CIndentCPP refused(cpp);
+        cpp->AddLine(r + "->SetInvalid();");
+    }
+    cpp->AddLine(" else");
+    CIndentCPP call(cpp);
+    cpp->AddLine(f + "->Execute(" + args + "," + r + ");");
 }
 
 CArgLongFloat* CActionLF::GetLF(CArgBase* arg)
@@ -81,6 +105,19 @@ CArgBase* CActionLF0::GetResult()
 int CActionLF0::Execute(CErrorBase*)
 {
     m_pFcn->Execute0(m_pResult);
+    return 1;
+}
+
+int CActionLF0::ExecuteCPP(CCPPBase* cpp)
+{
+    if (!cpp)
+        return 0;
+    {
+        CIndentCPP action(cpp);
+        cpp->AddLine(CCPPBase::NameCPP(m_pFcn) + "->Execute(" + CCPPBase::NameCPP(m_pResult) +
+                     "); // 0-ary:");
+    }
+    ExecuteNextCPP(cpp);
     return 1;
 }
 
@@ -166,6 +203,15 @@ int CActionLF1::Execute(CErrorBase* errors)
     return 0;
 }
 
+int CActionLF1::ExecuteCPP(CCPPBase* cpp)
+{
+    if (!cpp)
+        return 0;
+    EmitTestedCall(cpp, m_pFcn, CCPPBase::NameCPP(m_pX), m_pResult);
+    ExecuteNextCPP(cpp);
+    return 1;
+}
+
 const char* CActionLF1::GetDescription()
 {
     const CString x = m_pX ? m_pX->GetName() : "";
@@ -247,6 +293,15 @@ int CActionLF2::Execute(CErrorBase* errors)
     }
     m_pResult->SetInvalid();
     return 0;
+}
+
+int CActionLF2::ExecuteCPP(CCPPBase* cpp)
+{
+    if (!cpp)
+        return 0;
+    EmitTestedCall(cpp, m_pFcn, CCPPBase::NameCPP(m_pX) + "," + CCPPBase::NameCPP(m_pY), m_pResult);
+    ExecuteNextCPP(cpp);
+    return 1;
 }
 
 const char* CActionLF2::GetDescription()

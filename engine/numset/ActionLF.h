@@ -41,6 +41,9 @@ protected:
     {
         fcn = static_cast<T*>(m_storedFcn.Resolve(ar));
     }
+    // The C++ text of a function of one or two arguments: `args` are their C++ names, joined
+    // by ",".
+    static void EmitTestedCall(CCPPBase* cpp, CFcnBase* fcn, const CString& args, CArgBase* result);
     // Description text and next action, the fields every numeric action stores last.
     void SerializeTail(CArchive& ar);
     [[noreturn]] static void ThrowMissingPart(CArchive& ar);
@@ -59,6 +62,8 @@ public:
     void SetResult(CArgBase* result) override;
     CArgBase* GetResult() override;
     int Execute(CErrorBase* errors) override;
+    // "F->Execute(R); // 0-ary:".
+    int ExecuteCPP(CCPPBase* cpp) override;
     // "text (LF nulary)".
     const char* GetDescription() override;
     MathTreeItem AddToTree(CMathTreeBase* host, MathTreeItem item) override;
@@ -86,6 +91,8 @@ public:
     void SetResult(CArgBase* result) override;
     CArgBase* GetResult() override;
     int Execute(CErrorBase* errors) override;
+    // What Execute does, as C++ text: an invalid x or a refused value makes R invalid.
+    int ExecuteCPP(CCPPBase* cpp) override;
     // "text(x) (LF)".
     const char* GetDescription() override;
     MathTreeItem AddToTree(CMathTreeBase* host, MathTreeItem item) override;
@@ -115,6 +122,8 @@ public:
     void SetResult(CArgBase* result) override;
     CArgBase* GetResult() override;
     int Execute(CErrorBase* errors) override;
+    // As CActionLF1's, with x and y.
+    int ExecuteCPP(CCPPBase* cpp) override;
     // "text x y".
     const char* GetDescription() override;
     MathTreeItem AddToTree(CMathTreeBase* host, MathTreeItem item) override;

@@ -320,7 +320,7 @@ private:
 
 CCofSettings::CCofSettings(const CRegistrySettings& folders, CMainFrameState& state,
                            CRecipeCatalogue& recipes)
-    : m_folders(folders), m_state(state), m_recipes(recipes)
+    : m_folders(folders), m_state(state), m_recipeCatalogue(recipes)
 {
     SetCofDefaults();
 }
@@ -346,8 +346,8 @@ void CCofSettings::SetCofDefaults()
     m_dayArchiveYear = m_dayArchiveMonth = m_dayArchiveDay = m_dayArchiveSequence = 0;
     const WORD mainOptions[5] = {0, 1, 0, 0, 0};
     std::copy(std::begin(mainOptions), std::end(mainOptions), m_mainOptions);
-    m_recipes.m_projectIndex = -1;
-    m_recipes.m_variantIndex = -1;
+    m_recipeCatalogue.m_projectIndex = -1;
+    m_recipeCatalogue.m_variantIndex = -1;
     m_projectSource = 1;
     const WORD warningWindow[4] = {5, 1, 8, 0};
     std::copy(std::begin(warningWindow), std::end(warningWindow), m_warningWindowOptions);
@@ -505,8 +505,8 @@ void CCofSettings::TransferCurrentLayout(Stream& s, int version, bool& passwords
     s.Word(m_dayArchiveDay);
     s.Word(m_dayArchiveSequence);
     s.Words(m_mainOptions);
-    s.Word(m_recipes.m_projectIndex);
-    s.Word(m_recipes.m_variantIndex);
+    s.Word(m_recipeCatalogue.m_projectIndex);
+    s.Word(m_recipeCatalogue.m_variantIndex);
     s.Word(m_projectSource);
     s.Words(m_warningWindowOptions);
     s.Longs(m_graphColours);
@@ -593,8 +593,8 @@ void CCofSettings::ReadOldLayout(Stream& s, int version)
     }
     if (version <= kLastSkippedBlockVersion)
         s.Skip(256);
-    s.Word(m_recipes.m_projectIndex);
-    s.Word(m_recipes.m_variantIndex);
+    s.Word(m_recipeCatalogue.m_projectIndex);
+    s.Word(m_recipeCatalogue.m_variantIndex);
     s.Word(m_projectSource);
     s.Word(m_warningWindowOptions[0]);
     s.Word(m_warningWindowOptions[1]);
@@ -662,15 +662,16 @@ void CCofSettings::AfterRead(int version)
                          static_cast<unsigned>(CMainFrameState::kLevelAfterStart)));
         m_state.m_accessLevel = CMainFrameState::kLevelAfterStart;
     }
-    if (m_recipes.GetRecipeCount() == 0)
+    if (m_recipeCatalogue.GetRecipeCount() == 0)
     {
-        m_recipes.m_projectIndex = -1;
-        m_recipes.m_variantIndex = -1;
+        m_recipeCatalogue.m_projectIndex = -1;
+        m_recipeCatalogue.m_variantIndex = -1;
     }
     else if (version < kRecipeIndexVersion)
     {
-        const int running = m_recipes.GetVariantIndex(m_recipes.m_projectIndex, m_recipes.m_variantIndex);
-        m_recipes.m_variantIndex = static_cast<SHORT>(running <= 0x7FFF ? running : -1);
+        const int running = m_recipeCatalogue.GetVariantIndex(m_recipeCatalogue.m_projectIndex,
+                                                              m_recipeCatalogue.m_variantIndex);
+        m_recipeCatalogue.m_variantIndex = static_cast<SHORT>(running <= 0x7FFF ? running : -1);
     }
     // The run cycle starts a new day archive file; until then the path names year 0.
     m_dayArchiveYear = 0;

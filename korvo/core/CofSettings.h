@@ -140,5 +140,5 @@ private:
 
     const CRegistrySettings& m_folders;
     CMainFrameState& m_state;
-    CRecipeCatalogue& m_recipes;
+    CRecipeCatalogue& m_recipeCatalogue;
 };

@@ -36,6 +36,16 @@ CFontBitmapTables::CFontBitmapTables() = default;
 
 CFontBitmapTables::~CFontBitmapTables() = default;
 
+void CFontBitmapTables::DeleteAll()
+{
+    m_fonts.clear();
+    m_fontLogs.clear();
+    m_fontUsed.clear();
+    m_bitmaps.clear();
+    m_bitmapNames.clear();
+    m_bitmapUsed.clear();
+}
+
 void CFontBitmapTables::AddDefaultFontAndBitmap()
 {
     LOGFONT logFont;

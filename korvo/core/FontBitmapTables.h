@@ -23,6 +23,10 @@ public:
     CFontBitmapTables(const CFontBitmapTables&) = delete;
     CFontBitmapTables& operator=(const CFontBitmapTables&) = delete;
 
+    // Deletes every font, bitmap and LOGFONT copy (the program's end, while the drawing layer
+    // still exists); the tables are empty afterwards.
+    void DeleteAll();
+
     // Slot 0 of each table, made at start: the default font (SetDefaultLogFont) and the empty
     // bitmap name.
     void AddDefaultFontAndBitmap();

@@ -1,4 +1,4 @@
-// The main window's shared state, one per process until the main frame holds it.
+// The main window's shared state: the main frame's block, or the standby block without one.
 #include "korvo/core/MainFrameState.h"
 
 #include <memory>
@@ -11,6 +11,8 @@ std::unique_ptr<CMainFrameState>& State()
     static std::unique_ptr<CMainFrameState> state = std::make_unique<CMainFrameState>();
     return state;
 }
+
+CMainFrameState* g_published = nullptr;
 } // namespace
 
 CMainFrameState::CMainFrameState() = default;
@@ -29,7 +31,12 @@ AccessLevelRecord* CMainFrameState::GetLevelRecord(int level)
 
 CMainFrameState& GetMainFrameState()
 {
-    return *State();
+    return g_published ? *g_published : *State();
+}
+
+void PublishMainFrameState(CMainFrameState* state)
+{
+    g_published = state;
 }
 
 void ResetMainFrameState()

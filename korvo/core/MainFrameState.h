@@ -1,8 +1,9 @@
 // The main window's state that the process model reads and writes: the access level with its
 // level records, the value mutex, the run-state flags that system variables mirror, the event
-// counters, the page to open and the pages of the project as the screens see them. The
-// application shell owns this state (its main frame holds it); until then it is one
-// process-wide object, which tests reset.
+// counters, the page to open and the pages of the project as the screens see them. The main
+// frame holds this block as a base and publishes it while it lives; without a main frame
+// (before it is made, after it is gone, and in tests of the process model) a process-wide
+// standby block answers, which tests reset.
 #pragma once
 
 #include "korvo/core/TimeZoneConverter.h"
@@ -109,7 +110,9 @@ public:
     PageNavigator* m_pPages = nullptr;
 };
 
-// The state of the running program's main window.
+// The state of the running program's main window: the published block, else the standby one.
 CMainFrameState& GetMainFrameState();
-// A fresh state (tests; also what a new main window starts with).
+// A fresh standby block (tests).
 void ResetMainFrameState();
+// The main frame publishes its block (null when it goes).
+void PublishMainFrameState(CMainFrameState* state);

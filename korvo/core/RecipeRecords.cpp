@@ -4,6 +4,7 @@
 #include "korvo/core/RecipeRecords.h"
 
 #include "korvo/core/FileVersions.h"
+#include "korvo/core/OnePage.h"
 #include "korvo/core/StoredObjects.h"
 
 #include "platform/base/Archive.h"
@@ -33,6 +34,16 @@ void SerializeTwoTexts(CArchive& ar, CString& first, CString& second)
     RequireStoredText(ar, second);
 }
 } // namespace
+
+COneProject::COneProject()
+{
+    SetPageNumberCounter(0);
+}
+
+COneProject::COneProject(const char* name, const char* text) : m_strName(name), m_strText(text)
+{
+    SetPageNumberCounter(0);
+}
 
 void COneProject::Serialize(CArchive& ar)
 {

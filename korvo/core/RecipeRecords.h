@@ -13,8 +13,9 @@ class COneProject : public CObject
 {
     DECLARE_SERIAL(COneProject)
 public:
-    COneProject() = default;
-    COneProject(const char* name, const char* text) : m_strName(name), m_strText(text) {}
+    // Every construction resets the page-number counter (OnePage.h).
+    COneProject();
+    COneProject(const char* name, const char* text);
 
     // The two texts in field order.
     void Serialize(CArchive& ar) override;

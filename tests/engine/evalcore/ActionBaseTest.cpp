@@ -3,6 +3,8 @@
 // that a loaded action field owns a new action.
 #include "engine/evalcore/ActionBase.h"
 
+#include "engine/evalcore/AssignAction.h"
+#include "engine/evalcore/CPPBase.h"
 #include "platform/base/Archive.h"
 #include "tests/engine/evalcore/TestTypes.h"
 
@@ -223,4 +225,54 @@ TEST(ActionBase, LoadedActionFieldsOwnNewActionsOnly)
     CActionBase* looped = nullptr;
     EXPECT_THROW(CMathObject::SerializePtr(inCycle, looped), CArchiveException);
     EXPECT_EQ(looped, nullptr);
+}
+
+TEST(ActionBase, CppTextOfAChainComesFromEveryActionOnceInOrder)
+{
+    CTestArg x("x", 1), y("y", 2);
+    const std::string yx = evaltest::AssignCPP(1, "y", "x"), xy = evaltest::AssignCPP(1, "x", "y");
+    {
+        SCOPED_TRACE("an action without a C++ form writes nothing and answers 0; the rest is written");
+        std::unique_ptr<CActionBase> chain(Chain({new CTestStep("a"), new CAssignAction(&y, &x, nullptr),
+                                                  new CTestStep("b"), new CAssignAction(&x, &y, nullptr)}));
+        CCPPBase cpp;
+        EXPECT_EQ(chain->ExecuteAllCPP(&cpp), 0);
+        EXPECT_EQ(cpp.m_strCode.Str(), yx + xy);
+        // The emitter counts the actions that are missing from the text.
+        EXPECT_EQ(cpp.m_nLeftOut, 2);
+    }
+    {
+        SCOPED_TRACE("the answer is the first action's");
+        std::unique_ptr<CActionBase> chain(Chain({new CAssignAction(&y, &x, nullptr), new CTestStep("a")}));
+        CCPPBase cpp;
+        EXPECT_EQ(chain->ExecuteAllCPP(&cpp), 1);
+        EXPECT_EQ(cpp.m_strCode.Str(), yx);
+        EXPECT_EQ(cpp.m_nLeftOut, 1);
+    }
+    CActionBase plain;
+    EXPECT_EQ(plain.ExecuteAllCPP(nullptr), 0);
+    CCPPBase cpp;
+    EXPECT_EQ(plain.ExecuteAllCPP(&cpp), 0);
+    EXPECT_STREQ(cpp.m_strCode, "");
+}
+
+TEST(ActionBase, LongChainsAreWrittenWithoutRecursion)
+{
+    CTestArg x("x", 1), y("y", 2);
+    constexpr int kCount = 100000;
+    CActionBase* first = new CAssignAction(&y, &x, nullptr);
+    CActionBase* last = first;
+    for (int i = 1; i < kCount; ++i)
+    {
+        CActionBase* next =
+            i % 2 ? static_cast<CActionBase*>(new CTestStep("s")) : new CAssignAction(&y, &x, nullptr);
+        last->SetNext(next);
+        last = next;
+    }
+    std::unique_ptr<CActionBase> chain(first);
+    const std::string text = evaltest::EmitCPP(chain.get());
+    const std::string block = evaltest::AssignCPP(1, "y", "x");
+    ASSERT_EQ(text.size(), block.size() * (kCount / 2));
+    EXPECT_EQ(text.substr(0, block.size()), block);
+    EXPECT_EQ(text.substr(text.size() - block.size()), block);
 }

@@ -2,6 +2,7 @@
 // that every argument type writes.
 #include "engine/evalcore/ArgBase.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ValueType.h"
 #include "platform/base/Archive.h"
 #include "tests/engine/evalcore/TestTypes.h"
@@ -239,4 +240,35 @@ TEST(ArgBase, FloatToLongFollowsTheEngineRule)
         SCOPED_TRACE(c.value);
         EXPECT_EQ(FloatToLong(c.value), c.expected);
     }
+}
+
+namespace
+{
+// An argument whose construction takes parameters in the C++ text.
+class CTestParamArg : public CTestArg
+{
+public:
+    using CTestArg::CTestArg;
+    int ConstrParamsCPP(CCPPBase* cpp) override
+    {
+        cpp->m_strCode += "(7)";
+        return 1;
+    }
+};
+} // namespace
+
+TEST(ArgBase, CppConstructionLine)
+{
+    CCPPBase cpp;
+    CTestArg x("x", 1);
+    CTestParamArg p("p", 7);
+    EXPECT_EQ(x.MakeCPP(&cpp), 1);
+    {
+        CIndentCPP deeper(&cpp);
+        EXPECT_EQ(p.MakeCPP(&cpp), 1);
+    }
+    // The class of the parameter argument is the class it inherits its run-time record from.
+    EXPECT_STREQ(cpp.m_strCode, "Arg_x = new CTestArg;\n  Arg_p = new CTestArg(7);\n");
+    EXPECT_EQ(x.ConstrParamsCPP(&cpp), 1);
+    EXPECT_EQ(x.MakeCPP(nullptr), 0);
 }

@@ -290,3 +290,89 @@ TEST(AssignAction, TreeShowsPartsArgumentsAndElse)
     EXPECT_EQ(tree.m_lines,
               (std::vector<std::string>{"0>???", "1>p", "1>x", "1>y", "1>#", "5>???", "6>x", "6>z", "0>n"}));
 }
+
+TEST(AssignAction, CppTextOfAssignments)
+{
+    const std::string yx = "  //( $ASSIGN: y=x;\n"
+                           "    if (Arg_x->IsValid())\n"
+                           "      Arg_y->Assign(Arg_x);\n"
+                           "     else\n"
+                           "      Arg_y->SetInvalid();\n"
+                           "  //) $END_ASSIGN\n";
+    CTestArg x("x", 1), y("y", 2), z("z", 3), w("w", 4), t("t", 5), a("a", 6);
+    {
+        SCOPED_TRACE("plain and through the archive");
+        CAssignAction plain(&y, &x, nullptr);
+        CAssignActionArchive archive(&y, &x, nullptr);
+        int answer = 0;
+        EXPECT_EQ(evaltest::EmitCPP(&plain, &answer), yx);
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(evaltest::EmitCPP(&archive), yx);
+    }
+    {
+        SCOPED_TRACE("a chain of three assignments emits three blocks in order, each once");
+        std::unique_ptr<CActionBase> chain(
+            Chain({new CAssignAction(&y, &x, nullptr), new CAssignAction(&z, &w, nullptr),
+                   new CAssignAction(&y, &x, nullptr)}));
+        const std::string zw = "  //( $ASSIGN: z=w;\n"
+                               "    if (Arg_w->IsValid())\n"
+                               "      Arg_z->Assign(Arg_w);\n"
+                               "     else\n"
+                               "      Arg_z->SetInvalid();\n"
+                               "  //) $END_ASSIGN\n";
+        EXPECT_EQ(evaltest::EmitCPP(chain.get()), yx + zw + yx);
+    }
+    {
+        SCOPED_TRACE("a part chain is written one level deeper before the assignment");
+        CAssignAction assign(&x, &y, new CAssignAction(&t, &a, nullptr));
+        EXPECT_EQ(evaltest::EmitCPP(&assign), "  //( $ASSIGN: x=y;\n"
+                                              "    // Actions:\n"
+                                              "      //( $ASSIGN: t=a;\n"
+                                              "        if (Arg_a->IsValid())\n"
+                                              "          Arg_t->Assign(Arg_a);\n"
+                                              "         else\n"
+                                              "          Arg_t->SetInvalid();\n"
+                                              "      //) $END_ASSIGN\n"
+                                              "    // Assignment:\n"
+                                              "    if (Arg_y->IsValid())\n"
+                                              "      Arg_x->Assign(Arg_y);\n"
+                                              "     else\n"
+                                              "      Arg_x->SetInvalid();\n"
+                                              "  //) $END_ASSIGN\n");
+    }
+    {
+        SCOPED_TRACE("a part chain without a C++ form invalidates the source");
+        CAssignAction assign(&x, &y, new CTestStep("p"));
+        EXPECT_EQ(evaltest::EmitCPP(&assign), "  //( $ASSIGN: x=y;\n"
+                                              "    // Actions:\n"
+                                              "    Arg_y->SetInvalid();\n"
+                                              "    // Assignment:\n"
+                                              "    if (Arg_y->IsValid())\n"
+                                              "      Arg_x->Assign(Arg_y);\n"
+                                              "     else\n"
+                                              "      Arg_x->SetInvalid();\n"
+                                              "  //) $END_ASSIGN\n");
+    }
+    {
+        SCOPED_TRACE("the else-assignment is written in braces, without what follows it");
+        CAssignAction assign(&x, &y, nullptr);
+        auto* elseAssign = new CAssignAction(&z, &w, nullptr);
+        elseAssign->SetNext(new CAssignAction(&t, &a, nullptr));
+        assign.SetElseAssign(elseAssign);
+        EXPECT_EQ(evaltest::EmitCPP(&assign), "  //( $ASSIGN: x=y;\n"
+                                              "    if (Arg_y->IsValid())\n"
+                                              "      Arg_x->Assign(Arg_y);\n"
+                                              "     else\n"
+                                              "      {\n"
+                                              "        //( $ASSIGN: z=w;\n"
+                                              "          if (Arg_w->IsValid())\n"
+                                              "            Arg_z->Assign(Arg_w);\n"
+                                              "           else\n"
+                                              "            Arg_z->SetInvalid();\n"
+                                              "        //) $END_ASSIGN\n"
+                                              "      };\n"
+                                              "  //) $END_ASSIGN\n");
+    }
+    CAssignAction assign(&y, &x, nullptr);
+    EXPECT_EQ(assign.ExecuteCPP(nullptr), 0);
+}

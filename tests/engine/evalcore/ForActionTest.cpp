@@ -248,3 +248,46 @@ TEST(ForAction, RecordsOfTheLoopAndItsBreak)
     EXPECT_EQ(copy->Execute(nullptr), 1);
     EXPECT_EQ(Trace(), "icnc");
 }
+
+TEST(ForAction, CppTextOfLoops)
+{
+    using evaltest::AssignCPP;
+    {
+        SCOPED_TRACE("every part");
+        CTestArg i("i", 0), c("c", 1), zero("zero", 0), s("s", 0);
+        CForAction loop(new CAssignAction(&i, &zero, nullptr), new CAssignAction(&c, &i, nullptr),
+                        new CAssignAction(&i, &s, nullptr), new CAssignAction(&s, &i, nullptr), &c);
+        int answer = 0;
+        EXPECT_EQ(evaltest::EmitCPP(&loop, &answer),
+                  "  //( $FOR:\n"
+                  "    // initialization:\n" +
+                      AssignCPP(3, "i", "zero") + "    // condition evaluating:\n" + AssignCPP(3, "c", "i") +
+                      "  while (Arg_c->IsValid() && Arg_c->ConditionOK())\n"
+                      "    { // body:\n" +
+                      AssignCPP(3, "s", "i") + "      // incrementing:\n" + AssignCPP(4, "i", "s") +
+                      "      // condition evaluating:\n" + AssignCPP(4, "c", "i") + "    };\n");
+        EXPECT_EQ(answer, 1);
+    }
+    {
+        SCOPED_TRACE("without initialisation and condition the while line comes first");
+        CTestArg c("c", 1), s("s", 0);
+        CForAction loop(nullptr, nullptr, nullptr, new CAssignAction(&s, &c, nullptr), &c);
+        EXPECT_EQ(evaltest::EmitCPP(&loop), "  //( $FOR:\n"
+                                            "  while (Arg_c->IsValid() && Arg_c->ConditionOK())\n"
+                                            "    { // body:\n" +
+                                                AssignCPP(3, "s", "c") + "    };\n");
+    }
+    {
+        SCOPED_TRACE("an empty loop; break and continue have no C++ form of their own");
+        CTestArg c("c", 1), s("s", 0);
+        auto* loop = new CForAction(nullptr, nullptr, nullptr, nullptr, &c);
+        std::unique_ptr<CActionBase> chain(
+            Chain({loop, new CBreakForAction(loop), new CContinueForAction(loop),
+                   new CAssignAction(&s, &c, nullptr)}));
+        EXPECT_EQ(evaltest::EmitCPP(chain.get()), "  //( $FOR:\n"
+                                                  "  while (Arg_c->IsValid() && Arg_c->ConditionOK())\n"
+                                                  "    { // body:\n"
+                                                  "    };\n" +
+                                                      AssignCPP(1, "s", "c"));
+    }
+}

@@ -209,3 +209,75 @@ TEST(IfAction, RecordIsConditionThenElseArgumentNext)
     CObject* none = nullptr;
     EXPECT_THROW(badAr >> none, CArchiveException);
 }
+
+TEST(IfAction, CppTextOfTheThreeKinds)
+{
+    using evaltest::AssignCPP;
+    const struct
+    {
+        const char* name;
+        bool condition, thenChain, elseChain;
+        std::string text;
+    } cases[] = {
+        {"all parts", true, true, true,
+         "  //( $IF:\n"
+         "    // $IF_COND:\n" +
+             AssignCPP(3, "c", "one") +
+             "    // $END_IF_COND:\n"
+             "  if (Arg_c->IsValid())\n"
+             "    { if (Arg_c->ConditionOK()) // yes:\n"
+             "      {\n" +
+             AssignCPP(4, "y", "one") +
+             "      }\n"
+             "     else // no:\n"
+             "      {\n" +
+             AssignCPP(4, "z", "one") +
+             "      };\n"
+             "    };  //) $END_IF:\n"},
+        {"without else the then block closes with a semicolon", false, true, false,
+         "  //( $IF:\n"
+         "  if (Arg_c->IsValid())\n"
+         "    { if (Arg_c->ConditionOK()) // yes:\n"
+         "      {\n" +
+             AssignCPP(4, "y", "one") +
+             "      };\n"
+             "    };  //) $END_IF:\n"},
+        {"with neither branch", false, false, false,
+         "  //( $IF:\n"
+         "  if (Arg_c->IsValid())\n"
+         "    { if (Arg_c->ConditionOK()) // yes:\n"
+         "      { };\n"
+         "    };  //) $END_IF:\n"},
+        {"only an else branch", false, false, true,
+         "  //( $IF:\n"
+         "  if (Arg_c->IsValid())\n"
+         "    { if (Arg_c->ConditionOK()) // yes:\n"
+         "      { }\n"
+         "     else // no:\n"
+         "      {\n" +
+             AssignCPP(4, "z", "one") +
+             "      };\n"
+             "    };  //) $END_IF:\n"},
+    };
+    for (const auto& c : cases)
+    {
+        for (Kind kind : {kIf, kIfValid, kIfSetInv})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind));
+            CTestArg cond("c", 1), y("y", 0), z("z", 0), one("one", 1);
+            CActionBase* condition = c.condition ? new CAssignAction(&cond, &one, nullptr) : nullptr;
+            CActionBase* thenChain = c.thenChain ? new CAssignAction(&y, &one, nullptr) : nullptr;
+            CActionBase* elseChain = c.elseChain ? new CAssignAction(&z, &one, nullptr) : nullptr;
+            std::unique_ptr<CIfAction> action;
+            if (kind == kIf)
+                action = std::make_unique<CIfAction>(condition, thenChain, elseChain, &cond);
+            else if (kind == kIfValid)
+                action = std::make_unique<CIfValidAction>(condition, thenChain, elseChain, &cond);
+            else
+                action = std::make_unique<CIfSetInvAction>(condition, thenChain, elseChain, &cond);
+            int answer = 0;
+            EXPECT_EQ(evaltest::EmitCPP(action.get(), &answer), c.text);
+            EXPECT_EQ(answer, 1);
+        }
+    }
+}

@@ -8,7 +8,9 @@
 #include "engine/evalcore/ForAction.h"
 #include "engine/evalcore/IfAction.h"
 #include "platform/base/Archive.h"
+#include "platform/base/Path.h"
 #include "tests/engine/evalcore/TestTypes.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +108,11 @@ TEST(MathRunBase, RunExecutesTheWholeScriptWithAFreshErrorList)
     EXPECT_EQ(Trace(), "");
     EXPECT_EQ(bare.Debug(), 0);
     EXPECT_EQ(bare.StepOver(), 0);
-    EXPECT_EQ(bare.RunCPP("\\tmp\\x.cpp"), 0);
+    // Writing the C++ text needs no error list (the test steps have no C++ form, so the
+    // text is written without them and the writing fails).
+    const std::string written = korvo::test::NewTestFolder() + "/x.cpp";
+    EXPECT_EQ(bare.RunCPP(SystemPath(written)), 0);
+    EXPECT_NE(korvo::test::ReadText(written).find("BOOL Run()"), std::string::npos);
     EXPECT_TRUE(bare.CanRun());
     EXPECT_FALSE(bare.IsRunning());
 }
@@ -663,4 +669,76 @@ TEST(MathRunBase, ChainsDeeperThanTheArchiveNestingAreAnArchiveError)
     CTestRunner tooLong;
     build(tooLong, 200000);
     EXPECT_THROW(Store(tooLong), CArchiveException);
+}
+
+TEST(MathRunBase, RunCppAppendsTheScriptFunctionToTheFile)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    const std::string host = folder + "/CPP.CPP";
+    const CString path = SystemPath(host);
+    // y = x, as the file receives it: an empty line, then the function.
+    const std::string function = "\n"
+                                 "BOOL Run()\n"
+                                 "{ BOOL bOK=TRUE;\n"
+                                 "  //( $ASSIGN: y=x;\n"
+                                 "    if (Arg_x->IsValid())\n"
+                                 "      Arg_y->Assign(Arg_x);\n"
+                                 "     else\n"
+                                 "      Arg_y->SetInvalid();\n"
+                                 "  //) $END_ASSIGN\n"
+                                 "  return bOK;\n"
+                                 "};\n"
+                                 "\n";
+    auto* args = new CTestArgSet;
+    CArgBase* x = new CTestArg("x", 1);
+    CArgBase* y = new CTestArg("y", 2);
+    args->AddArg(x);
+    args->AddArg(y);
+    CTestRunner runner;
+    runner.SetToRun(new CAssignAction(y, x, nullptr), args);
+    EXPECT_EQ(runner.RunCPP(path), 1);
+    EXPECT_EQ(korvo::test::ReadText(host), function);
+    // A second call appends a second function; the file is never truncated.
+    EXPECT_EQ(runner.RunCPP(path), 1);
+    EXPECT_EQ(korvo::test::ReadText(host), function + function);
+    // Writing changes nothing of the script.
+    EXPECT_EQ(static_cast<CTestArg*>(y)->m_value, 2);
+
+    // A script with a statement that has no C++ form fails, and is written without it.
+    auto* others = new CTestArgSet;
+    x = new CTestArg("x", 1);
+    y = new CTestArg("y", 2);
+    others->AddArg(x);
+    others->AddArg(y);
+    for (bool first : {true, false})
+    {
+        SCOPED_TRACE(first ? "first statement" : "last statement");
+        CActionBase* assign = new CAssignAction(y, x, nullptr);
+        CActionBase* step = new CTestStep("a");
+        runner.SetToRun(first ? Chain({step, assign}) : Chain({assign, step}), nullptr);
+        const std::string other = folder + (first ? "/first.cpp" : "/last.cpp");
+        EXPECT_EQ(runner.RunCPP(SystemPath(other)), 0);
+        EXPECT_EQ(korvo::test::ReadText(other), function);
+    }
+    runner.SetToRun(nullptr, others);
+}
+
+TEST(MathRunBase, RunCppWithoutAScriptWritesTheEmptyFrame)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    korvo::test::WriteText(folder + "/CPP.CPP", "// kept\n");
+    CTestRunner runner;
+    EXPECT_EQ(runner.RunCPP(SystemPath(folder + "/CPP.CPP")), 1);
+    EXPECT_EQ(korvo::test::ReadText(folder + "/CPP.CPP"),
+              "// kept\n\nBOOL Run()\n{ BOOL bOK=TRUE;\n  return bOK;\n};\n\n");
+}
+
+TEST(MathRunBase, RunCppFailsWhenTheFileCannotBeWritten)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    CTestRunner runner;
+    EXPECT_EQ(runner.RunCPP(SystemPath(folder + "/missing/CPP.CPP")), 0);
+    EXPECT_EQ(runner.RunCPP(nullptr), 0);
+    // A folder in place of the file.
+    EXPECT_EQ(runner.RunCPP(SystemPath(folder)), 0);
 }

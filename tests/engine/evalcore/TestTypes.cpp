@@ -2,6 +2,7 @@
 #include "tests/engine/evalcore/TestTypes.h"
 
 #include "engine/evalcore/AssignAction.h"
+#include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ValueType.h"
 #include "platform/base/Archive.h"
 
@@ -198,4 +199,22 @@ CActionBase* evaltest::Chain(std::initializer_list<CActionBase*> actions)
         last = action;
     }
     return first;
+}
+
+std::string evaltest::EmitCPP(CActionBase* chain, int* answer)
+{
+    CCPPBase cpp;
+    const int result = chain->ExecuteAllCPP(&cpp);
+    if (answer)
+        *answer = result;
+    return cpp.m_strCode.Str();
+}
+
+std::string evaltest::AssignCPP(int level, const char* target, const char* source)
+{
+    const std::string at(static_cast<std::size_t>(2 * level), ' ');
+    const std::string t = std::string("Arg_") + target, s = std::string("Arg_") + source;
+    return at + "//( $ASSIGN: " + target + "=" + source + ";\n" + at + "  if (" + s + "->IsValid())\n" + at +
+           "    " + t + "->Assign(" + s + ");\n" + at + "   else\n" + at + "    " + t + "->SetInvalid();\n" +
+           at + "//) $END_ASSIGN\n";
 }

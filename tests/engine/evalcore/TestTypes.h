@@ -210,4 +210,9 @@ std::vector<BYTE> Bytes(CMemFile& file);
 std::unique_ptr<CMemFile> FileOf(const std::vector<BYTE>& bytes);
 // A chain of actions, linked in order; returns the first.
 CActionBase* Chain(std::initializer_list<CActionBase*> actions);
+// The C++ text a chain emits at level 0 (ExecuteAllCPP), and the chain's answer.
+std::string EmitCPP(CActionBase* chain, int* answer = nullptr);
+// The C++ text of the assignment "target = source" without parts, its heading `level`
+// levels deep.
+std::string AssignCPP(int level, const char* target, const char* source);
 } // namespace evaltest

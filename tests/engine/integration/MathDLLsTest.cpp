@@ -2,6 +2,7 @@
 // classes and objects filed by base, libraries that are no packages or fail, the files the
 // loader refuses to consider, and the scan of the program folder.
 #include "engine/evalcore/MathDLLs.h"
+#include "engine/evalcore/MathViews.h"
 
 #include "engine/evalcore/ArgList.h"
 #include "engine/evalcore/ArgSet.h"
@@ -230,13 +231,16 @@ TEST_F(MathDLLs, ClassesAndObjectsFileUnderTheirFirstBase)
     COperSet opers;
     CArgSet args;
     CMathErr errors;
+    CMathViews views;
     EXPECT_EQ(loader.Add(&compiler), 1);
     EXPECT_EQ(loader.Add(&opers), 1);
     EXPECT_EQ(loader.Add(&args), 1);
     EXPECT_EQ(loader.Add(&errors), 0);
+    EXPECT_EQ(loader.Add(&views), 1);
     EXPECT_EQ(loader.m_aCompilers.GetAt(0), &compiler);
     EXPECT_EQ(loader.m_aOperSets.GetAt(0), &opers);
     EXPECT_EQ(loader.m_aArgSets.GetAt(0), &args);
+    EXPECT_EQ(loader.m_aMathViews.GetAt(0), &views);
     std::unique_ptr<CArgSetBase> made(loader.CreateArgSet("CArgSet"));
     EXPECT_NE(made, nullptr);
 }

@@ -2,6 +2,7 @@
 // they are filled and described, their tree, and their stored form in a whole script.
 #include "engine/numset/ActionLF.h"
 
+#include "engine/evalcore/CPPBase.h"
 #include "engine/numset/ArgSetLF.h"
 #include "engine/numset/FcnLibrary.h"
 #include "engine/numset/LongTemp.h"
@@ -303,4 +304,48 @@ TEST(ActionLF, ActionsWithoutTheirPartsAreDamagedData)
         EXPECT_EQ(e.m_cause, CArchiveException::badClass);
     }
     EXPECT_EQ(leftovers.GetCount(), 0u);
+}
+
+TEST(ActionLF, CppTextOfTheFunctionActions)
+{
+    CLongConst a(7);
+    CFloatConst f(-2.5f);
+    CLongTemp r1, r2;
+    CFloatTemp r3;
+    const std::string R1 = std::string("Arg_") + r1.GetName();
+    const std::string R2 = std::string("Arg_") + r2.GetName();
+    const std::string R3 = std::string("Arg_") + r3.GetName();
+    // ticks; r2 = -a; (a statement without a C++ form); r3 = a + f
+    std::unique_ptr<CActionBase> chain(
+        Chain({Nullary(GetTickCountL, &r1, "gettickcount"), Unary(fcnMinusLL, &a, &r2, "-"), new CActionBase,
+               Binary(fcnPlusFFF, &a, &f, &r3, "+")}));
+    CCPPBase cpp;
+    EXPECT_EQ(chain->ExecuteAllCPP(&cpp), 1);
+    EXPECT_EQ(cpp.m_strCode.Str(), "  Fcn_GetTickCountL->Execute(" + R1 + "); // 0-ary:\n" +
+                                       "  if (!CActionBase::TestValid(Arg_7))\n"
+                                       "    " +
+                                       R2 +
+                                       "->SetInvalid();\n"
+                                       "   else\n"
+                                       "    if (!Fcn_fcnMinusLL->TestValues(pErr,Arg_7))\n"
+                                       "      " +
+                                       R2 +
+                                       "->SetInvalid();\n"
+                                       "     else\n"
+                                       "      Fcn_fcnMinusLL->Execute(Arg_7," +
+                                       R2 + ");\n" +
+                                       "  if (!CActionBase::TestValid(Arg_7,Arg__2_5))\n"
+                                       "    " +
+                                       R3 +
+                                       "->SetInvalid();\n"
+                                       "   else\n"
+                                       "    if (!Fcn_fcnPlusFFF->TestValues(pErr,Arg_7,Arg__2_5))\n"
+                                       "      " +
+                                       R3 +
+                                       "->SetInvalid();\n"
+                                       "     else\n"
+                                       "      Fcn_fcnPlusFFF->Execute(Arg_7,Arg__2_5," +
+                                       R3 + ");\n");
+    CActionLF2 empty;
+    EXPECT_EQ(empty.ExecuteCPP(nullptr), 0);
 }

@@ -53,7 +53,7 @@ void SavePicture(const char* fileName)
 {
     const std::string png = NewTestFolder() + "/" + fileName;
     EXPECT_TRUE(SaveWindowToPng(DialogWindow(), png.c_str()));
-    if (const char* keep = std::getenv("KORVO_UI_SCREENSHOTS"))
+    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
         SaveWindowToPng(DialogWindow(), (std::string(keep) + "/" + fileName).c_str());
     QImage image(QString::fromStdString(png));
     RECT client{};

@@ -325,7 +325,7 @@ TEST(DialogTest, DialogOfTheEnglishLibraryIsFilledChosenInAndReadBack)
         shownSearch = WindowText(::GetDlgItem(hwnd, IDC_VARIABLE_SEARCH));
         EXPECT_EQ(WindowText(hwnd), "Select Process Variable");
         SaveWindowToPng(hwnd, png.c_str());
-        if (const char* keep = std::getenv("KORVO_UI_SCREENSHOTS"))
+        if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
             SaveWindowToPng(hwnd, (std::string(keep) + "/select_variable.png").c_str());
 
         RetypeEdit(hwnd, IDC_VARIABLE_SEARCH, "pump");

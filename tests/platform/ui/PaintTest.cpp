@@ -289,7 +289,7 @@ TEST(PaintPngTest, AWindowWithShapesTextAndAChildIsWrittenToPng)
     const std::string path = korvo::test::NewTestFolder() + "/scene.png";
     ASSERT_TRUE(SaveWindowToPng(scene.m_hWnd, path.c_str()));
     // Kept for a person to look at when asked.
-    if (const char* keep = std::getenv("KORVO_UI_SCREENSHOTS"))
+    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
         SaveWindowToPng(scene.m_hWnd, (std::string(keep) + "/scene.png").c_str());
 
     QImage image(QString::fromStdString(path));

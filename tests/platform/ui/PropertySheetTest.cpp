@@ -126,7 +126,7 @@ TEST(PropertySheetTest, PagesAreCheckedWhenLeftAndAppliedByApplyAndOk)
         ok = WindowRectIn(s.Item(IDOK), s.sheet.m_hWnd);
         page = WindowRectIn(s.general.m_hWnd, s.sheet.m_hWnd);
         SaveWindowToPng(s.sheet.m_hWnd, png.c_str());
-        if (const char* keep = std::getenv("KORVO_UI_SCREENSHOTS"))
+        if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
             SaveWindowToPng(s.sheet.m_hWnd, (std::string(keep) + "/property_sheet.png").c_str());
         EXPECT_EQ(WindowText(::GetDlgItem(s.general.m_hWnd, kEdit)), "5");
         Retype(s.general, "7");

@@ -1,0 +1,23 @@
+// The main program: the application object, the process-wide sinks it installs before
+// anything runs, and the program entry.
+#include "korvo/core/KorvolibApp.h"
+#include "korvo/core/ProgramLog.h"
+
+#include "platform/db/Diagnostics.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    CKorvolibApp app;
+    for (int i = 1; i < argc; ++i)
+        app.m_arguments.push_back(argv[i]);
+    // ODBC diagnostics go to the program log once there is one.
+    SetOdbcLogSink([](const CString& line) {
+        if (CLogErrorArray* log = GetProgramLog())
+            log->AddError(line);
+        else
+            std::fprintf(stderr, "%s\n", line.GetString());
+    });
+    return AfxWinMain(argc, argv);
+}

@@ -1,0 +1,876 @@
+// The application object: start-up, shut-down, the idle-time driver and the application's
+// commands.
+#include "korvo/core/KorvolibApp.h"
+
+#include "korvo/KorvoResource.h"
+#include "korvo/core/Collation.h"
+#include "korvo/core/KorvoDocTemplate.h"
+#include "korvo/core/KorvolibDoc.h"
+#include "korvo/core/KorvolibView.h"
+#include "korvo/core/MainFrame.h"
+#include "korvo/core/ShellSeams.h"
+#include "korvo/core/TimeZoneConverter.h"
+#include "korvo/core/Utilities.h"
+#include "lang/Resource.h"
+
+#include "engine/evalcore/DLL.h"
+#include "engine/evalcore/MathDLLs.h"
+#include "engine/evalcore/MathObject.h"
+#include "platform/base/DynamicLibrary.h"
+#include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Path.h"
+#include "platform/base/Registry.h"
+#include "platform/base/TimeZone.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/RecentFileList.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowClass.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <cstring>
+#include <locale.h>
+#include <optional>
+#include <string>
+
+namespace
+{
+// The about box: the program's and the language library's versions and the language.
+class CAboutDlg : public CDialog
+{
+public:
+    CAboutDlg(const CLanguageLibrary& library, CWnd* parent)
+        : CDialog(IDD_ABOUTBOX, parent), m_library(library)
+    {}
+
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetDlgItemText(IDC_ABOUT_PROGRAM_VERSION, m_library.GetProgramVersion());
+        SetDlgItemText(IDC_ABOUT_LIBRARY_VERSION, m_library.GetLibraryVersion());
+        SetDlgItemText(IDC_ABOUT_LANGUAGE, m_library.GetLanguageName());
+        return TRUE;
+    }
+
+private:
+    const CLanguageLibrary& m_library;
+};
+
+struct FindPrefix
+{
+    const char* text;
+    int kind;
+};
+// "[FindVarObject(" is no prefix of "[FindVarObjectAll(" because of the quote that follows.
+const FindPrefix kFindPrefixes[] = {{"[FindVarObject(\"", 1},
+                                    {"[FindVarPrimitive(\"", 2},
+                                    {"[FindVarObjectAll(\"", 3},
+                                    {"[FindVarPrimitiveAll(\"", 4},
+                                    {"[FindObject(\"", 5}};
+
+DWORD ReadMachineDword(const char* name)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, CRegistrySettings::kKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const LONG result = ::RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+    ::RegCloseKey(key);
+    return result == ERROR_SUCCESS && type == REG_DWORD ? value : 0;
+}
+
+void PumpForScripts()
+{
+    AfxPumpWaitingMessages();
+}
+
+void ShowLoadFailure(const char* text)
+{
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+void LogLine(const CString& text)
+{
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError(text);
+}
+
+// The recent-file list lives in the per-user registry section "Software\Halm\Korvo"; the
+// application's other profile calls keep going to its initialisation file.
+class RecentFileProfileScope
+{
+public:
+    explicit RecentFileProfileScope(CWinApp& app)
+        : m_app(app), m_key(app.m_pszRegistryKey), m_profile(app.m_pszProfileName)
+    {
+        app.m_pszRegistryKey = "Halm";
+        app.m_pszProfileName = "Korvo";
+    }
+    ~RecentFileProfileScope()
+    {
+        m_app.m_pszRegistryKey = m_key;
+        m_app.m_pszProfileName = m_profile;
+    }
+    RecentFileProfileScope(const RecentFileProfileScope&) = delete;
+    RecentFileProfileScope& operator=(const RecentFileProfileScope&) = delete;
+
+private:
+    CWinApp& m_app;
+    LPCSTR m_key;
+    LPCSTR m_profile;
+};
+} // namespace
+
+bool ParseFindCommand(const char* text, int& kind, int& mode, CString& name)
+{
+    if (!text)
+        return false;
+    for (const FindPrefix& prefix : kFindPrefixes)
+    {
+        const size_t length = std::strlen(prefix.text);
+        if (std::strncmp(text, prefix.text, length) != 0)
+            continue;
+        const char* rest = text + length;
+        const char* quote = std::strchr(rest, '"');
+        if (!quote)
+            return false;
+        kind = prefix.kind;
+        name = CString(rest, static_cast<int>(quote - rest));
+        mode = 0;
+        if (std::strpbrk(quote, "Ww"))
+            mode |= 2;
+        if (std::strpbrk(quote, "Cc"))
+            mode |= 1;
+        return true;
+    }
+    return false;
+}
+
+BEGIN_MESSAGE_MAP(CKorvolibApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND(ID_FILE_REOPEN, OnFileReopen)
+ON_COMMAND(ID_FILE_PRINTER_SETUP, OnFilePrintSetup)
+ON_COMMAND(ID_HELP_INDEX, OnHelp)
+ON_COMMAND(ID_DEFAULT_HELP, OnHelp)
+ON_COMMAND(ID_HELP_USING, OnHelp)
+ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_CONTEXT_HELP, OnHelp)
+ON_COMMAND(ID_HELP_TUTORIAL, OnHelpTutorial)
+ON_UPDATE_COMMAND_UI(ID_HELP_TUTORIAL, OnUpdateHelpTutorial)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnRecentFileCommand)
+END_MESSAGE_MAP()
+
+CKorvolibApp::CKorvolibApp() : CWinApp("Korvo")
+{
+    // Local time is universal time unless the installation asks for the zone and its daylight
+    // saving.
+    const TimeZone system =
+        ConfigureZoneFromSystem(ReadMachineDword("UseTimeZone") != 0, ReadMachineDword("UseDayLight") != 0);
+    SaveSystemZone(system.parameters.offset, system.parameters.daylight, system.parameters.daylightBias);
+}
+
+CKorvolibApp::~CKorvolibApp()
+{
+    FreeThreadTimeCache();
+}
+
+CKorvolibApp* CKorvolibApp::GetApp()
+{
+    return dynamic_cast<CKorvolibApp*>(AfxGetApp());
+}
+
+CMathDLLs& CKorvolibApp::GetMathDLLs()
+{
+    static CMathDLLs loader;
+    return loader;
+}
+
+CMainFrame* CKorvolibApp::GetMainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+CDocument* CKorvolibApp::GetProjectDocument() const
+{
+    if (!m_pProjectTemplate)
+        return nullptr;
+    POSITION position = m_pProjectTemplate->GetFirstDocPosition();
+    return position ? m_pProjectTemplate->GetNextDoc(position) : nullptr;
+}
+
+CString CKorvolibApp::GetInstanceChannelName()
+{
+    const CString folder = GetInstallationFolder();
+    const std::optional<std::string> host = WinToPosix(folder.GetString());
+    return MakeInstanceChannelName("korvo", host ? host->c_str() : folder.GetString());
+}
+
+// ---- start-up ----
+
+BOOL CKorvolibApp::InitInstance()
+{
+    int language = 0;
+    m_languageLibrary.LoadLanguageLibrary(nullptr, &language);
+    if (m_languageLibrary.GetLastResult() == LanguageLoadResult::missing)
+    {
+        AfxMessageBox(kLanguageLibraryMissingText, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    m_programPath = m_languageLibrary.GetProgramFile();
+    SetProcessCollation(m_languageLibrary.GetLocaleCategoryName(LC_COLLATE));
+    CDLL::SetResourceModuleSwitch(ExchangeResourceHandle);
+    CMathObject::SetMessagePump(PumpForScripts);
+    CMathDLLs::SetLoadFailureReport(ShowLoadFailure);
+
+    UtilitiesStart();
+
+    if (!m_languageLibrary.HasProgramTitle())
+    {
+        AfxMessageBox(kMultilingualNotSupportedText, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+
+    if (HandleRegistrationArgument())
+        return FALSE;
+
+    GetShellServices().InitializeCom();
+
+    if (!TakeSingleInstance())
+        return FALSE;
+
+    if (!RegisterWindowClasses())
+        return FALSE;
+    LoadCursors();
+    CreatePatternAndPalette();
+    LoadRecentFiles();
+    AddTemplates();
+
+    GetShellServices().StartScriptEngine();
+
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
+        return FALSE;
+    m_pMainWnd = frame;
+    m_hMainWnd = frame->m_hWnd;
+    frame->ShowWindow(m_nCmdShow);
+    frame->UpdateWindow();
+    m_addedFonts = 0;
+
+    AddDefaultFontAndBitmap();
+    OpenLastProject();
+    GetShellServices().LoadGraphicLibrary(*frame, FALSE);
+    RegisterClipboardFormats();
+    LookUpSound();
+
+    // What this start was asked for beyond starting (a project or a find command).
+    const InstanceRequest request = CommandLineRequest();
+    if (request.verb != InstanceRequest::Verb::activate)
+        HandleInstanceMessage(FormatInstanceRequest(request));
+    return TRUE;
+}
+
+InstanceRequest CKorvolibApp::CommandLineRequest() const
+{
+    std::vector<const char*> arguments;
+    for (const CString& argument : m_arguments)
+        arguments.push_back(argument.GetString());
+    return RequestFromCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+BOOL CKorvolibApp::HandleRegistrationArgument()
+{
+    if (m_arguments.empty())
+        return FALSE;
+    CString word = m_arguments.front();
+    const int minus = word.Find('-');
+    if (minus >= 0)
+        word = word.Mid(minus + 1);
+    const int slash = word.Find('/');
+    if (slash >= 0)
+        word = word.Mid(slash + 1);
+    if (word.CompareNoCase("regserver") == 0)
+    {
+        if (SUCCEEDED(GetShellServices().RegisterOpcServer("Korvo.Exe")))
+            AfxMessageBox(IDP_OPC_SERVER_REGISTERED, MB_OK | MB_ICONINFORMATION);
+        return TRUE;
+    }
+    if (word.CompareNoCase("unregserver") == 0)
+    {
+        if (SUCCEEDED(GetShellServices().UnregisterOpcServer()))
+            AfxMessageBox(IDP_OPC_SERVER_UNREGISTERED, MB_OK | MB_ICONINFORMATION);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CKorvolibApp::TakeSingleInstance()
+{
+    // A main window of this process (a second application object in one process).
+    if (HWND running = ::FindWindow(CMainFrame::kWindowClass, nullptr))
+    {
+        if (::IsIconic(running))
+            ::ShowWindow(running, SW_RESTORE);
+        ::SetForegroundWindow(running);
+        ::SetFocus(running);
+        return FALSE;
+    }
+    const CString name = GetInstanceChannelName();
+    const BOOL listening = m_instanceChannel.Listen(
+        name, kMaxInstanceMessage, [this](const CString& message) { HandleInstanceMessage(message); });
+    if (listening)
+        return TRUE;
+    // Another instance of this installation runs: it gets this start's request, and this one
+    // ends without a message.
+    std::vector<const char*> arguments;
+    for (const CString& argument : m_arguments)
+        arguments.push_back(argument.GetString());
+    const InstanceRequest request =
+        RequestFromCommandLine(static_cast<int>(arguments.size()), arguments.data());
+    if (CInstanceChannel::Send(name, FormatInstanceRequest(request)))
+        return FALSE;
+    // Nobody answers and the channel cannot be made: this instance runs without one.
+    return TRUE;
+}
+
+BOOL CKorvolibApp::RegisterWindowClasses()
+{
+    HINSTANCE instance = AfxGetInstanceHandle();
+    WNDCLASS windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = ::DefWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH));
+    windowClass.lpszClassName = "MyView";
+    if (!::RegisterClass(&windowClass))
+        return FALSE;
+    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = CMainFrame::kWindowClass;
+    if (!::RegisterClass(&windowClass))
+        return FALSE;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.hbrBackground = nullptr;
+    windowClass.hInstance = m_languageLibrary.GetLibrary();
+    windowClass.lpszClassName = "Instance";
+    return ::RegisterClass(&windowClass) ? TRUE : FALSE;
+}
+
+void CKorvolibApp::LoadCursors()
+{
+    HINSTANCE library = m_languageLibrary.GetLibrary();
+    const char* const named[] = {CUR_CROSS_HAIR, CUR_EMPTY_FRAME, CUR_FULL_FRAME, CUR_DISABLED,
+                                 CUR_FIND_N,     CUR_FIND_NE,     CUR_FIND_E,     CUR_FIND_SE,
+                                 CUR_FIND_S,     CUR_FIND_SW,     CUR_FIND_W,     CUR_FIND_NW};
+    for (int i = 0; i < static_cast<int>(std::size(named)); ++i)
+        m_cursors[cursorCrossHair + i] = ::LoadCursor(library, named[i]);
+    LoadAnimatedCursor();
+    const LPCSTR system[] = {IDC_CROSS,    IDC_ARROW,  IDC_WAIT,  IDC_SIZENWSE,
+                             IDC_SIZENESW, IDC_SIZENS, IDC_SIZEWE};
+    for (int i = 0; i < static_cast<int>(std::size(system)); ++i)
+        m_cursors[cursorSystemCross + i] = ::LoadCursor(nullptr, system[i]);
+    m_objectCursors = {::LoadCursor(library, CUR_HAND),          ::LoadCursor(library, CUR_LR_MOVE),
+                       ::LoadCursor(library, CUR_TB_MOVE),       ::LoadCursor(nullptr, IDC_IBEAM),
+                       ::LoadCursor(library, CUR_BOOK),          ::LoadCursor(library, CUR_ALL_MOVE),
+                       ::LoadCursor(library, CUR_Y_AXIS_SWITCH), ::LoadCursor(library, CUR_ZOOM_IN),
+                       ::LoadCursor(library, CUR_ZOOM_OUT)};
+}
+
+void CKorvolibApp::LoadAnimatedCursor()
+{
+    // The animated cursor is kept whole in the program's own resources; the cursor loader
+    // reads files, so it passes through a private temporary file (created exclusively).
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    if (::FindResourceData(AfxGetInstanceHandle(), ANICURSOR_FOUND, ANICURSOR_TYPE, data, size) && size > 0)
+    {
+        char folder[MAX_PATH] = {};
+        char file[MAX_PATH] = {};
+        if (::GetTempPath(MAX_PATH, folder) && ::GetTempFileName(folder, "cur", 0, file))
+        {
+            try
+            {
+                CFile out(file, CFile::modeWrite | CFile::modeCreate);
+                out.Write(data, size);
+                out.Close();
+                m_cursors[cursorFound] = ::LoadCursorFromFile(file);
+            }
+            catch (const CException&)
+            {
+                m_cursors[cursorFound] = nullptr;
+            }
+            ::DeleteFile(file);
+        }
+    }
+    if (!m_cursors[cursorFound])
+        m_cursors[cursorFound] = ::LoadCursor(m_languageLibrary.GetLibrary(), CUR_FOUND);
+}
+
+void CKorvolibApp::CreatePatternAndPalette()
+{
+    if (m_patternBitmap.LoadBitmap(IDB_PATTERN))
+        m_patternBrush.CreatePatternBrush(&m_patternBitmap);
+    constexpr int kColours = 216;
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + (kColours - 1) * sizeof(PALETTEENTRY));
+    auto* logPalette = reinterpret_cast<LOGPALETTE*>(block.data());
+    logPalette->palVersion = 0x300;
+    logPalette->palNumEntries = kColours;
+    int n = 0;
+    for (int r = 0; r < 6; ++r)
+    {
+        for (int g = 0; g < 6; ++g)
+        {
+            for (int b = 0; b < 6; ++b)
+            {
+                PALETTEENTRY& entry = logPalette->palPalEntry[n++];
+                entry.peRed = static_cast<BYTE>((r + 1) * 37);
+                entry.peGreen = static_cast<BYTE>((g + 1) * 37);
+                entry.peBlue = static_cast<BYTE>((b + 1) * 37);
+                entry.peFlags = 0;
+            }
+        }
+    }
+    m_palette.CreatePalette(logPalette);
+}
+
+void CKorvolibApp::LoadRecentFiles()
+{
+    RecentFileProfileScope scope(*this);
+    LoadStdProfileSettings(kRecentFiles);
+}
+
+void CKorvolibApp::SaveRecentFiles()
+{
+    RecentFileProfileScope scope(*this);
+    SaveStdProfileSettings();
+}
+
+void CKorvolibApp::AddTemplates()
+{
+    m_pProjectTemplate =
+        new CKorvoDocTemplate(IDR_PROJECTTYPE, RUNTIME_CLASS(CKorvolibDoc), RUNTIME_CLASS(CKorvoMDIChildWnd),
+                              RUNTIME_CLASS(CKorvolibView), m_languageLibrary.GetLanguageIndex());
+    m_pProjectTemplate->LoadRunModeMenu(IDR_RUNMODE);
+    AddDocTemplate(m_pProjectTemplate);
+    m_pEditorTemplate = GetShellServices().CreateEditorTemplate();
+    if (m_pEditorTemplate)
+        AddDocTemplate(m_pEditorTemplate);
+}
+
+void CKorvolibApp::OpenLastProject()
+{
+    CMainFrame* frame = GetMainFrame();
+    BOOL opened = FALSE;
+    if (frame && frame->LoadCofFile() && !frame->m_projectName.IsEmpty())
+    {
+        m_lastProjectName = frame->m_projectName;
+        m_variantChosen = 0;
+        opened = OpenDocumentFile(m_lastProjectName) != nullptr;
+        if (opened && frame->m_autoStart)
+            frame->PostMessage(WM_COMMAND, ID_RUN_START_AT_LAUNCH, 0);
+    }
+    if (!opened)
+        OnFileNew();
+    AfterProjectCommand();
+}
+
+void CKorvolibApp::RegisterClipboardFormats()
+{
+    m_cfFullPage = ::RegisterClipboardFormat("KORVO - Full Page");
+    m_cfPartPage = ::RegisterClipboardFormat("KORVO - Part Page");
+    m_cfFullStation = ::RegisterClipboardFormat("KORVO - Full Station");
+    m_cfBuildingBlock = ::RegisterClipboardFormat("KORVO - Baustein");
+    ::RegisterClipboardFormat("KORVO - Parameter");
+    m_cfOpcParameterFull = ::RegisterClipboardFormat("KORVO - OpcParameterFull");
+    m_cfParameter = ::RegisterClipboardFormat("KORVO - OpcParameter");
+    m_cfStation = ::RegisterClipboardFormat("KORVO - Station");
+    m_cfBuffer = ::RegisterClipboardFormat("KORVO - Buffer");
+    m_cfProcessVariable = ::RegisterClipboardFormat("KORVO - PMaker");
+    m_offeredFormats = {CF_TEXT, m_cfOpcParameterFull};
+    m_opcStreamFormats[0] = ::RegisterClipboardFormat("OPCSTMFORMATDATA");
+    m_opcStreamFormats[1] = ::RegisterClipboardFormat("OPCSTMFORMATDATATIME");
+    m_opcStreamFormats[2] = ::RegisterClipboardFormat("OPCSTMFORMATWRITECOMPLETE");
+}
+
+void CKorvolibApp::LookUpSound()
+{
+    m_soundLibrary = ::LoadLibrary("WINMM.DLL");
+    m_pSndPlaySound = m_soundLibrary
+                          ? reinterpret_cast<SoundProc>(::GetProcAddress(m_soundLibrary, "sndPlaySoundA"))
+                          : nullptr;
+}
+
+// ---- shut-down ----
+
+int CKorvolibApp::ExitInstance()
+{
+    DeleteAll();
+    m_patternBitmap.DeleteObject();
+    if (m_soundLibrary)
+        ::FreeLibrary(m_soundLibrary);
+    m_soundLibrary = nullptr;
+    m_pSndPlaySound = nullptr;
+    GetShellServices().UninitializeCom();
+    GetShellServices().StopScriptEngine();
+    UtilitiesStop();
+    SaveRecentFiles();
+    m_instanceChannel.Close();
+    for (const char* name : {"MyView", CMainFrame::kWindowClass, "Instance"})
+        ::UnregisterClass(name, nullptr);
+    return 0;
+}
+
+// ---- idle-time driver ----
+
+BOOL CKorvolibApp::OnIdle(LONG count)
+{
+    const BOOL more = CWinApp::OnIdle(count);
+    if (HIWORD(::GetQueueStatus(QS_POSTMESSAGE)) != 0)
+        return TRUE;
+    CMainFrame* frame = GetMainFrame();
+    if (frame && ::IsWindow(frame->m_hWnd) && frame->m_runFlag)
+    {
+        frame->OnRunCycle();
+        return TRUE;
+    }
+    return more;
+}
+
+BOOL CKorvolibApp::IsIdleMessage(MSG* msg)
+{
+    if (!msg)
+        return FALSE;
+    const UINT message = msg->message;
+    constexpr UINT kSystemTimer = 0x118;
+    constexpr UINT kDdeFirst = 0x3E0;
+    constexpr UINT kDdeLast = 0x3E8;
+    if (message == WM_PAINT || message == kSystemTimer || message == WM_MOUSEMOVE ||
+        message == WM_NCMOUSEMOVE || (message >= kDdeFirst && message <= kDdeLast) || message > WM_USER)
+        return FALSE;
+    if (message == WM_TIMER)
+    {
+        CMainFrame* frame = GetMainFrame();
+        return !frame || msg->hwnd == frame->m_hWnd;
+    }
+    return TRUE;
+}
+
+// ---- shell commands and later starts ----
+
+BOOL CKorvolibApp::OnDDECommand(LPCSTR command)
+{
+    int kind = 0;
+    int mode = 0;
+    CString name;
+    if (!ParseFindCommand(command, kind, mode, name))
+        return FALSE;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->FindObjects(kind, mode, name);
+    BringMainWindowToFront();
+    return TRUE;
+}
+
+void CKorvolibApp::BringMainWindowToFront()
+{
+    CWnd* main = m_pMainWnd;
+    if (!main || !::IsWindow(main->m_hWnd))
+        return;
+    if (main->IsIconic())
+        main->ShowWindow(SW_RESTORE);
+    ::SetForegroundWindow(main->m_hWnd);
+    main->SetFocus();
+}
+
+BOOL CKorvolibApp::HandleInstanceMessage(const CString& message)
+{
+    InstanceRequest request;
+    CString reason;
+    if (!ParseInstanceRequest(message, request, reason))
+    {
+        LogLine("A request of another start of the program was refused: " + reason);
+        return FALSE;
+    }
+    return CarryOut(request);
+}
+
+BOOL CKorvolibApp::CarryOut(const InstanceRequest& request)
+{
+    switch (request.verb)
+    {
+    case InstanceRequest::Verb::activate:
+        BringMainWindowToFront();
+        return TRUE;
+    case InstanceRequest::Verb::execute:
+        if (!OnDDECommand(request.argument))
+        {
+            LogLine("A request of another start of the program was refused: unknown command " +
+                    request.argument);
+            return FALSE;
+        }
+        return TRUE;
+    case InstanceRequest::Verb::open: {
+        BringMainWindowToFront();
+        const std::optional<CString> path = PosixToWin(request.argument.GetString());
+        if (!path)
+        {
+            LogLine("A request of another start of the program was refused: a path the program cannot hold");
+            return FALSE;
+        }
+        if (AskToSave() == SaveAnswer::cancelled)
+            return FALSE;
+        CloseProject();
+        const BOOL opened = OpenDocumentFile(*path) != nullptr;
+        if (opened)
+            m_lastProjectName = *path;
+        else if (!GetProjectDocument())
+            m_pProjectTemplate->OpenDocumentFile(nullptr);
+        AfterProjectCommand();
+        return opened;
+    }
+    }
+    return FALSE;
+}
+
+// ---- the application's commands ----
+
+CKorvolibApp::SaveAnswer CKorvolibApp::AskToSave()
+{
+    CDocument* document = GetProjectDocument();
+    if (!document)
+        return SaveAnswer::noDocument;
+    ShellServices& services = GetShellServices();
+    document->m_bAutoDelete = FALSE;
+    document->SetModifiedFlag(services.GetSettingsChanged(*document));
+    if (!document->SaveModified())
+    {
+        document->SetModifiedFlag(FALSE);
+        return SaveAnswer::cancelled;
+    }
+    services.SetSettingsChanged(*document, document->IsModified());
+    return SaveAnswer::goOn;
+}
+
+void CKorvolibApp::CloseProject()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->m_editorOpen && frame->m_pEditorFrame && ::IsWindow(frame->m_pEditorFrame->m_hWnd))
+        frame->m_pEditorFrame->SendMessage(WM_CLOSE, 0, 0);
+    if (CDocument* document = GetProjectDocument())
+    {
+        document->m_bAutoDelete = TRUE;
+        document->OnCloseDocument();
+    }
+}
+
+void CKorvolibApp::AfterProjectCommand()
+{
+    if (CDocument* document = GetProjectDocument())
+    {
+        document->SetModifiedFlag(FALSE);
+        document->m_bAutoDelete = FALSE;
+    }
+}
+
+void CKorvolibApp::OnFileNew()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->m_editorOpen && frame->m_pEditorFrame && ::IsWindow(frame->m_pEditorFrame->m_hWnd))
+        frame->m_pEditorFrame->SendMessage(WM_CLOSE, 0, 0);
+    if (AskToSave() == SaveAnswer::cancelled)
+        return;
+    CloseProject();
+    // A new project, never another kind of document.
+    if (!GetProjectDocument() && m_pProjectTemplate)
+        m_pProjectTemplate->OpenDocumentFile(nullptr);
+    AfterProjectCommand();
+}
+
+void CKorvolibApp::OnFileOpen()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || AskToSave() == SaveAnswer::cancelled)
+        return;
+    m_variantChosen = 0;
+    CString chosen;
+    int projectIndex = -1;
+    int variantIndex = -1;
+    if (frame->m_projectSource == 0)
+    {
+        projectIndex = frame->m_projectIndex < 0 ? 0 : frame->m_projectIndex;
+        if (GetShellServices().ChooseRecipeProject(*frame, projectIndex, variantIndex) && projectIndex >= 0 &&
+            projectIndex < frame->GetProjectCount())
+        {
+            chosen = frame->GetProject(projectIndex)->m_strText;
+            if (variantIndex >= 0)
+            {
+                m_variantDataFile = frame->GetVariantFile(variantIndex);
+                m_variantChosen = 1;
+            }
+        }
+    }
+    else
+    {
+        chosen = m_lastProjectName;
+        if (!DoPromptFileName(chosen, AFX_IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
+            chosen.Empty();
+    }
+    if (chosen.IsEmpty())
+    {
+        AfterProjectCommand();
+        return;
+    }
+    CloseProject();
+    m_lastProjectName = chosen;
+    if (!OpenDocumentFile(chosen) && !GetProjectDocument())
+        m_pProjectTemplate->OpenDocumentFile(nullptr);
+    if (frame->m_projectSource == 0)
+    {
+        frame->m_projectIndex = static_cast<SHORT>(projectIndex);
+        frame->m_variantIndex = static_cast<SHORT>(m_variantChosen ? variantIndex : -1);
+        frame->SaveCofFile(FALSE);
+    }
+    AfterProjectCommand();
+}
+
+BOOL CKorvolibApp::OnOpenRecentFile(UINT id)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || frame->m_projectSource == 0 || !m_pRecentFileList)
+        return FALSE;
+    const int index = static_cast<int>(id) - ID_FILE_MRU_FILE1;
+    if (index < 0 || index >= m_pRecentFileList->GetSize())
+        return FALSE;
+    if (AskToSave() == SaveAnswer::cancelled)
+        return FALSE;
+    CloseProject();
+    const CString path = (*m_pRecentFileList)[index];
+    if (OpenDocumentFile(path))
+        m_lastProjectName = path;
+    else
+    {
+        m_pRecentFileList->Remove(index);
+        if (!GetProjectDocument())
+            m_pProjectTemplate->OpenDocumentFile(nullptr);
+    }
+    AfterProjectCommand();
+    return TRUE;
+}
+
+BOOL CKorvolibApp::OnRecentFileCommand(UINT id)
+{
+    // A recent-file command ends here even when it is not carried out, so that no other
+    // handler opens a project past the project-source switch or a cancelled save question.
+    OnOpenRecentFile(id);
+    return TRUE;
+}
+
+void CKorvolibApp::OnFileReopen()
+{
+    CDocument* document = GetProjectDocument();
+    if (!document || document->GetPathName().IsEmpty())
+        return;
+    const CString path = document->GetPathName();
+    document->m_bAutoDelete = TRUE;
+    document->OnCloseDocument();
+    if (!OpenDocumentFile(path) && !GetProjectDocument())
+        m_pProjectTemplate->OpenDocumentFile(nullptr);
+    AfterProjectCommand();
+}
+
+void CKorvolibApp::OnFilePrintSetup()
+{
+    ShellServices& services = GetShellServices();
+    CDocument* document = GetProjectDocument();
+    HGLOBAL projectMode = nullptr;
+    HGLOBAL projectNames = nullptr;
+    if (document)
+        services.GetProjectPrinter(*document, projectMode, projectNames);
+    const HGLOBAL appMode = m_hDevMode;
+    const HGLOBAL appNames = m_hDevNames;
+    const bool exchanged = projectMode && projectNames;
+    if (exchanged)
+    {
+        // The dialog starts from the project's printer.
+        m_hDevMode = projectMode;
+        m_hDevNames = projectNames;
+    }
+    else
+    {
+        if (projectMode)
+            ::GlobalFree(projectMode);
+        if (projectNames)
+            ::GlobalFree(projectNames);
+    }
+    CPrintDialog dialog(TRUE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE |
+                                  PD_NOSELECTION);
+    const int result = DoPrintDialog(&dialog);
+    if (result == IDOK)
+    {
+        if (document && m_hDevMode && m_hDevNames)
+        {
+            services.SetProjectPrinter(*document, m_hDevMode, m_hDevNames);
+            services.SetSettingsChanged(*document, TRUE);
+        }
+        if (exchanged)
+        {
+            // The chosen printer is the application's from now on.
+            if (appMode && appMode != m_hDevMode)
+                ::GlobalFree(appMode);
+            if (appNames && appNames != m_hDevNames)
+                ::GlobalFree(appNames);
+        }
+    }
+    else if (exchanged)
+    {
+        if (m_hDevMode && m_hDevMode != appMode)
+            ::GlobalFree(m_hDevMode);
+        if (m_hDevNames && m_hDevNames != appNames)
+            ::GlobalFree(m_hDevNames);
+        m_hDevMode = appMode;
+        m_hDevNames = appNames;
+    }
+}
+
+void CKorvolibApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_languageLibrary, m_pMainWnd);
+    dialog.DoModal();
+}
+
+void CKorvolibApp::OnAppExit()
+{
+    if (m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd))
+        m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CKorvolibApp::OnHelp()
+{
+    AfxMessageBox(IDP_NO_HELP_VIEWER, MB_OK | MB_ICONINFORMATION);
+}
+
+void CKorvolibApp::OnHelpTutorial()
+{
+    // The tutorial would be "Tutorial.hlp" beside the program; there is no viewer for it here.
+    AfxMessageBox(IDP_NO_HELP_VIEWER, MB_OK | MB_ICONINFORMATION);
+}
+
+void CKorvolibApp::OnUpdateHelpTutorial(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(TRUE);
+}

@@ -1,0 +1,1201 @@
+// The project file (.KPR): a 7-byte header, the main section, one section per page and the
+// tail, each section with an object archive of its own on the same file. Written in the
+// newest layout; read in every layout since version 233. A project is read into a fresh
+// content, which replaces the open project only when the whole file has been read.
+#include "korvo/core/KorvolibDoc.h"
+
+#include "korvo/core/ConfGroup.h"
+#include "korvo/core/DbsAppConfProp.h"
+#include "korvo/core/DbsConfObject.h"
+#include "korvo/core/DrawPrimitives.h"
+#include "korvo/core/ErrorMessage.h"
+#include "korvo/core/FileVersions.h"
+#include "korvo/core/FontBitmapTables.h"
+#include "korvo/core/MainFrameState.h"
+#include "korvo/core/MirrorFile.h"
+#include "korvo/core/MyDocException.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
+#include "korvo/core/PMaker.h"
+#include "korvo/core/PigStringArray.h"
+#include "korvo/core/ProgramLog.h"
+#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/core/Station.h"
+#include "korvo/core/Dbs.h"
+#include "korvo/core/StoredObjects.h"
+#include "korvo/core/TypeObject.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/File.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/MsvcRand.h"
+#include "platform/db/Credentials.h"
+#include "platform/ui/MessageBox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+
+namespace
+{
+constexpr int kOldestVersion = 233;
+constexpr DWORD kCompleteWord = 1024;
+constexpr unsigned kSeedModulus = 65521;
+constexpr int kPageCountBlockPlain = 20;
+constexpr int kLogFontBytes = 60;
+constexpr int kLogFont16Bytes = 50;
+constexpr int kLogFontWBytes = 92;
+constexpr int kOldDataPathBytes = 256;
+constexpr std::size_t kOldDevModeMinimum = 156;
+
+WORD NewSeed()
+{
+    return static_cast<WORD>(GetTickCount() % kSeedModulus);
+}
+
+// The scrambling of several fields as one running sequence of the generator.
+class RunningScrambler
+{
+public:
+    explicit RunningScrambler(WORD seed) : m_generator(seed) {}
+    void Apply(CString& text)
+    {
+        if (text.IsEmpty())
+            return;
+        char* bytes = text.GetBuffer(text.GetLength());
+        for (int i = 0; i < text.GetLength(); ++i)
+            bytes[i] = static_cast<char>(bytes[i] ^ static_cast<char>(m_generator.Next() / 128));
+        text.ReleaseBuffer(text.GetLength());
+    }
+
+private:
+    MsvcRand m_generator;
+};
+
+void PutLong(BYTE* bytes, DWORD value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+DWORD GetLong(const BYTE* bytes)
+{
+    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+}
+
+void StoreLogFont(CArchive& ar, const LOGFONT& font)
+{
+    ar << font.lfHeight << font.lfWidth << font.lfEscapement << font.lfOrientation << font.lfWeight;
+    ar << font.lfItalic << font.lfUnderline << font.lfStrikeOut << font.lfCharSet << font.lfOutPrecision
+       << font.lfClipPrecision << font.lfQuality << font.lfPitchAndFamily;
+    ar.Write(font.lfFaceName, LF_FACESIZE);
+}
+
+// A face name must end within its field and be UTF-8; anything else is damaged data.
+void CheckFaceName(CArchive& ar, const char* face)
+{
+    if (!std::memchr(face, 0, LF_FACESIZE))
+        AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    RequireStoredText(ar, CString(face));
+}
+
+LOGFONT LoadLogFont(CArchive& ar, int version, bool wide)
+{
+    LOGFONT font{};
+    if (version < 250)
+    {
+        LOGFONT16 old{};
+        ar >> old.lfHeight >> old.lfWidth >> old.lfEscapement >> old.lfOrientation >> old.lfWeight;
+        ar >> old.lfItalic >> old.lfUnderline >> old.lfStrikeOut >> old.lfCharSet >> old.lfOutPrecision >>
+            old.lfClipPrecision >> old.lfQuality >> old.lfPitchAndFamily;
+        ar.ReadExact(old.lfFaceName, sizeof old.lfFaceName);
+        if (!LogFont16ToLogFont(&old, &font))
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
+    else if (wide)
+    {
+        LOGFONTW w{};
+        ar >> w.lfHeight >> w.lfWidth >> w.lfEscapement >> w.lfOrientation >> w.lfWeight;
+        ar >> w.lfItalic >> w.lfUnderline >> w.lfStrikeOut >> w.lfCharSet >> w.lfOutPrecision >>
+            w.lfClipPrecision >> w.lfQuality >> w.lfPitchAndFamily;
+        for (auto& c : w.lfFaceName)
+        {
+            WORD unit = 0;
+            ar >> unit;
+            c = static_cast<std::remove_reference_t<decltype(c)>>(unit);
+        }
+        if (!LogFontWToLogFont(&w, &font))
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
+    else
+    {
+        ar >> font.lfHeight >> font.lfWidth >> font.lfEscapement >> font.lfOrientation >> font.lfWeight;
+        ar >> font.lfItalic >> font.lfUnderline >> font.lfStrikeOut >> font.lfCharSet >> font.lfOutPrecision >>
+            font.lfClipPrecision >> font.lfQuality >> font.lfPitchAndFamily;
+        ar.ReadExact(font.lfFaceName, LF_FACESIZE);
+    }
+    CheckFaceName(ar, font.lfFaceName);
+    return font;
+}
+
+CString LoadText(CArchive& ar)
+{
+    CString text;
+    ar >> text;
+    RequireStoredText(ar, text);
+    return text;
+}
+
+void LoadTexts(CArchive& ar, CStringArray& texts)
+{
+    texts.Serialize(ar);
+    RequireStoredTexts(ar, texts);
+}
+
+// A registry in the collection form: count, then name and entry. Entries of one registry may
+// be members of groups read before it, so an entry may be a reference to an object read
+// earlier; who owns what is settled once all registries are read (SettleRegistries).
+void LoadRegistry(CArchive& ar, CMapStringToOb& map, std::vector<CObject*>& strays)
+{
+    DWORD count = ar.ReadCount();
+    ar.RequireAvailable(static_cast<ULONGLONG>(count) * 3);
+    for (DWORD i = 0; i < count; ++i)
+    {
+        CString name = LoadText(ar);
+        CObject* entry = ar.ReadObject(RUNTIME_CLASS(CTypeObject));
+        if (!entry)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        CObject* old = nullptr;
+        if (map.Lookup(name, old))
+        {
+            // A name twice: damaged. The second entry joins the objects no registry holds.
+            strays.push_back(entry);
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+        }
+        map.SetAt(name, entry);
+    }
+}
+
+// Makes the registries the owners of their entries: an object held by two registries, or
+// twice by one, makes the file damaged; members of groups and assignment references that are
+// no registry's entry are dropped (and deleted once). Runs also after a failed read, so that
+// the content can be deleted safely.
+bool SettleRegistries(CProjectContent& content, const std::vector<CObject*>& strays)
+{
+    CMapStringToOb* maps[] = {&content.m_registryE, &content.m_registryT, &content.m_registryM,
+                              &content.m_registryG, &content.m_registryS};
+    std::set<CObject*> owned;
+    bool sound = true;
+    for (CMapStringToOb* map : maps)
+    {
+        std::vector<CString> shared;
+        POSITION position = map->GetStartPosition();
+        while (position)
+        {
+            CString key;
+            CObject* value = nullptr;
+            map->GetNextAssoc(position, key, value);
+            if (!owned.insert(value).second)
+                shared.push_back(key);
+        }
+        for (const CString& key : shared)
+        {
+            map->RemoveKey(key);
+            sound = false;
+        }
+    }
+    std::set<CObject*> orphans;
+    std::vector<CConfGroup*> pending;
+    auto dropOrphans = [&](CTypedPtrArray<CObArray, CTypeObject*>& references) {
+        for (int i = references.GetSize() - 1; i >= 0; --i)
+        {
+            CTypeObject* member = references.GetAt(i);
+            if (owned.count(member))
+                continue;
+            references.RemoveAt(i);
+            if (member && orphans.insert(member).second)
+            {
+                if (auto* group = dynamic_cast<CConfGroup*>(member))
+                    pending.push_back(group);
+            }
+        }
+    };
+    for (CObject* entry : owned)
+    {
+        if (auto* group = dynamic_cast<CConfGroup*>(entry))
+            pending.push_back(group);
+    }
+    for (CObject* stray : strays)
+    {
+        if (!owned.count(stray) && orphans.insert(stray).second)
+        {
+            if (auto* group = dynamic_cast<CConfGroup*>(stray))
+                pending.push_back(group);
+        }
+    }
+    for (int i = 0; i < content.m_objectAssignments.GetSize(); ++i)
+        dropOrphans(static_cast<CDbsConfObject*>(content.m_objectAssignments[i])->m_objects);
+    while (!pending.empty())
+    {
+        CConfGroup* group = pending.back();
+        pending.pop_back();
+        dropOrphans(group->m_members);
+    }
+    for (CObject* orphan : orphans)
+        delete orphan;
+    return sound;
+}
+
+void StoreRegistry(CArchive& ar, CMapStringToOb& map, BOOL empty)
+{
+    if (empty)
+        ar.WriteCount(0);
+    else
+        map.Serialize(ar);
+}
+
+// An array of owned objects in the collection form (count, then objects).
+void LoadOwnedCollection(CArchive& ar, CObArray& array, const CRuntimeClass* elementClass)
+{
+    DWORD count = ar.ReadCount();
+    ar.RequireAvailable(count);
+    for (DWORD i = 0; i < count; ++i)
+        array.Add(ReadOwnedObject(ar, elementClass, FALSE));
+}
+
+void StoreCollection(CArchive& ar, CObArray& array, BOOL empty)
+{
+    if (empty)
+        ar.WriteCount(0);
+    else
+        array.Serialize(ar);
+}
+
+// The old window layout in front of the main section (versions up to 308).
+void LoadOldLayout(CArchive& ar, int version, CProjectContent& content)
+{
+    auto readPlacement = [&](OldWindowPlacement& placement) {
+        if (version < 250)
+        {
+            WORD words[kRecord16Values];
+            for (WORD& w : words)
+                ar >> w;
+            WidenRecord16(words, placement.values);
+        }
+        else
+        {
+            for (LONG& v : placement.values)
+                ar >> v;
+        }
+    };
+    auto readLong = [&](LONG& value, bool isSigned) {
+        if (version < 250)
+        {
+            WORD w = 0;
+            ar >> w;
+            value = isSigned ? static_cast<SHORT>(w) : static_cast<LONG>(w);
+        }
+        else
+            ar >> value;
+    };
+    readLong(content.m_oldLayoutValue, false);
+    readPlacement(content.m_mainPlacement);
+    readLong(content.m_openWindowCount, false);
+    for (auto& placement : content.m_pagePlacements)
+        readPlacement(placement);
+    for (LONG& page : content.m_openWindowPages)
+        readLong(page, false);
+    for (POINT& scroll : content.m_windowScroll)
+    {
+        readLong(scroll.x, true);
+        readLong(scroll.y, true);
+    }
+    for (LONG& layoutSwitch : content.m_layoutSwitches)
+        readLong(layoutSwitch, false);
+    char path[kOldDataPathBytes];
+    ar.ReadExact(path, sizeof path);
+    path[kOldDataPathBytes - 1] = 0;
+    content.m_dataFilePath = path;
+    RequireStoredText(ar, content.m_dataFilePath);
+    if (content.m_openWindowCount < 0 || content.m_openWindowCount > CProjectContent::kOpenWindowSlots)
+        AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+}
+
+HGLOBAL CopyToGlobal(const std::vector<BYTE>& bytes)
+{
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!handle)
+        AfxThrowArchiveException(CArchiveException::generic);
+    std::memcpy(GlobalLock(handle), bytes.data(), bytes.size());
+    GlobalUnlock(handle);
+    return handle;
+}
+
+void StoreGlobal(CArchive& ar, HGLOBAL handle)
+{
+    const std::size_t size = GlobalSize(handle);
+    ar.Write(GlobalLock(handle), static_cast<UINT>(size));
+    GlobalUnlock(handle);
+}
+
+// The printer settings blocks: both sizes, then the bytes when both are there.
+void LoadPrintSetup(CArchive& ar, int version, CProjectContent& content)
+{
+    DWORD devModeSize = 0;
+    DWORD devNamesSize = 0;
+    ar >> devModeSize >> devNamesSize;
+    if (devModeSize == 0 || devNamesSize == 0)
+        return;
+    const std::size_t modeBytes = devModeSize & 0xFFFF;
+    const std::size_t namesBytes = devNamesSize & 0xFFFF;
+    ar.RequireAvailable(modeBytes + namesBytes);
+    std::vector<BYTE> mode(std::max(modeBytes, version < 250 ? kOldDevModeMinimum : std::size_t{0}), 0);
+    if (modeBytes)
+        ar.ReadExact(mode.data(), static_cast<UINT>(modeBytes));
+    std::vector<BYTE> names(namesBytes, 0);
+    if (namesBytes)
+        ar.ReadExact(names.data(), static_cast<UINT>(namesBytes));
+    if (mode.empty() || names.empty())
+        return;
+    content.m_hDevMode = CopyToGlobal(mode);
+    content.m_hDevNames = CopyToGlobal(names);
+}
+
+void StorePrintSetup(CArchive& ar, const CProjectContent& content)
+{
+    if (!content.m_hDevMode || !content.m_hDevNames || GlobalSize(content.m_hDevMode) > 0xFFFF ||
+        GlobalSize(content.m_hDevNames) > 0xFFFF)
+    {
+        ar << DWORD{0} << DWORD{0};
+        return;
+    }
+    ar << static_cast<DWORD>(GlobalSize(content.m_hDevMode)) << static_cast<DWORD>(GlobalSize(content.m_hDevNames));
+    StoreGlobal(ar, content.m_hDevMode);
+    StoreGlobal(ar, content.m_hDevNames);
+}
+
+// The archive database settings (items 21 to 42).
+void StoreArchiveSettings(CArchive& ar, const CProjectContent& content)
+{
+    const ArchiveSettings& a = content.m_archive;
+    // The password's place stays, always empty: passwords live in the credentials file.
+    CString fields[3] = {a.dataSource, a.user, CString()};
+    const WORD seed = NewSeed();
+    RunningScrambler scrambler(seed);
+    for (CString& field : fields)
+        scrambler.Apply(field);
+    ar << seed << fields[0] << fields[1] << fields[2];
+    ar << a.settingsWord[1] << a.settingsWord[2] << a.settingsWord[4] << a.settingsWord[3] << a.settingsWord[5];
+    ar << a.settingsHalf[0];
+    const_cast<CStringArray&>(a.tableNames).Serialize(ar);
+    ar << a.secondTable << a.settingsWord[6] << a.settingsHalf[1] << a.asyncTable << a.settingsWord[0]
+       << a.settingsHalf[2];
+    ar << content.m_scriptOptions[0] << content.m_scriptOptions[1];
+    ar << a.storeWord[1] << a.storeWord[0] << a.storeWord[2];
+    ar << a.storeWord[3] << a.storeWord[4] << a.storeWord[5];
+    ar << a.syncTable << a.storeWord[6];
+    for (const CString& column : a.valueColumns)
+        ar << column;
+    ar << a.storeWord[7] << a.storeWord[8];
+    ar << a.eventSource << a.eventSourceSwitch;
+    for (const CString& column : a.eventColumns)
+        ar << column;
+    ar << a.eventColumnSwitch;
+    ar << content.m_scriptOptions[2] << content.m_scriptOptions[3] << content.m_scriptOptions[4];
+    ar << content.m_scriptOptions[5];
+}
+
+void LoadArchiveSettings(CArchive& ar, int v, CProjectContent& content)
+{
+    ArchiveSettings& a = content.m_archive;
+    WORD seed = 0;
+    if (v >= 260)
+        ar >> seed;
+    CString fields[3];
+    for (CString& field : fields)
+        ar >> field;
+    if (v >= 260)
+    {
+        RunningScrambler scrambler(seed);
+        for (CString& field : fields)
+            scrambler.Apply(field);
+    }
+    for (const CString& field : fields)
+        RequireStoredText(ar, field);
+    a.dataSource = fields[0];
+    a.user = fields[1];
+    content.m_legacyArchivePassword = fields[2];
+
+    ar >> a.settingsWord[1] >> a.settingsWord[2] >> a.settingsWord[4];
+    if (v <= 260)
+    {
+        WORD skipped = 0;
+        ar >> skipped >> skipped;
+    }
+    if (v >= 318)
+        ar >> a.settingsWord[3];
+    ar >> a.settingsWord[5];
+    ar >> a.settingsHalf[0];
+    if (v >= 319)
+    {
+        a.tableNames.RemoveAll();
+        LoadTexts(ar, a.tableNames);
+    }
+    else
+    {
+        a.tableNames.RemoveAll();
+        a.tableNames.Add(LoadText(ar));
+    }
+    a.secondTable = LoadText(ar);
+    if (v >= 264)
+    {
+        ar >> a.settingsWord[6] >> a.settingsHalf[1];
+        a.asyncTable = LoadText(ar);
+        ar >> a.settingsWord[0];
+    }
+    ar >> a.settingsHalf[2];
+    ar >> content.m_scriptOptions[0] >> content.m_scriptOptions[1];
+    ar >> a.storeWord[1] >> a.storeWord[0];
+    if (v >= 318)
+        ar >> a.storeWord[2];
+    else if (static_cast<LONG>(a.storeWord[0]) == -1)
+    {
+        a.storeWord[2] = 0;
+        a.storeWord[0] = 0;
+    }
+    else
+        a.storeWord[2] = 1;
+    if (v >= 326)
+        ar >> a.storeWord[3];
+    ar >> a.storeWord[4] >> a.storeWord[5];
+    a.syncTable = LoadText(ar);
+    ar >> a.storeWord[6];
+    if (v >= 261)
+    {
+        for (CString& column : a.valueColumns)
+            column = LoadText(ar);
+    }
+    if (v >= 263)
+        ar >> a.storeWord[7];
+    if (v >= 332)
+        ar >> a.storeWord[8];
+    if (v >= 314)
+    {
+        a.eventSource = LoadText(ar);
+        ar >> a.eventSourceSwitch;
+    }
+    else if (!a.dataSource.IsEmpty() && a.dataSource[0] == '3')
+    {
+        a.eventSource = a.dataSource.Mid(1);
+        a.eventSourceSwitch = 0;
+        a.dataSource.Empty();
+    }
+    if (v >= 331)
+    {
+        for (CString& column : a.eventColumns)
+            column = LoadText(ar);
+        ar >> a.eventColumnSwitch;
+    }
+    if (v >= 258)
+        ar >> content.m_scriptOptions[2] >> content.m_scriptOptions[3] >> content.m_scriptOptions[4];
+    if (v >= 265)
+        ar >> content.m_scriptOptions[5];
+}
+
+void ForEachVariable(const CObArray& stations, const std::function<void(CPMakerConf&)>& action)
+{
+    for (int s = 0; s < stations.GetSize(); ++s)
+    {
+        auto* station = static_cast<CStation*>(stations[s]);
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            CDbs* block = station->GetDbs(b);
+            for (int v = 0; v < block->GetVariableCount(); ++v)
+                action(*block->GetVariable(v));
+        }
+    }
+}
+
+bool HasSavedValues(const CPMakerConf& variable)
+{
+    return (variable.Flags.GetByte(3) & 0x01) != 0;
+}
+
+// The script text: length (bit 31: 16-bit characters), seed, scrambled bytes.
+CString LoadScriptText(CArchive& ar)
+{
+    DWORD length = 0;
+    WORD seed = 0;
+    ar >> length >> seed;
+    const bool wide = (length & 0x80000000u) != 0;
+    length &= 0x7FFFFFFFu;
+    ar.RequireAvailable(length);
+    std::vector<unsigned char> bytes(length);
+    if (length)
+        ar.ReadExact(bytes.data(), length);
+    ScrambleBytes(bytes.data(), length, seed);
+    CString text;
+    if (!wide)
+        text = CString(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(length));
+    else
+    {
+        std::string out;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        {
+            char32_t c = bytes[i] | (bytes[i + 1] << 8);
+            if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size())
+            {
+                const char32_t low = bytes[i + 2] | (bytes[i + 3] << 8);
+                if (low >= 0xDC00 && low <= 0xDFFF)
+                {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            if (c == 0)
+                break;
+            if (c >= 0xD800 && c <= 0xDFFF)
+                c = 0xFFFD;
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else if (c < 0x800)
+            {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            else if (c < 0x10000)
+            {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            else
+            {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        text = out.c_str();
+    }
+    // A text stops at its first zero, as the stored text was terminated there.
+    const int zero = text.Find('\0');
+    if (zero >= 0)
+        text = text.Left(zero);
+    RequireStoredText(ar, text);
+    return text;
+}
+
+void StoreScriptText(CArchive& ar, const CString& text)
+{
+    const WORD seed = NewSeed();
+    std::vector<unsigned char> bytes(text.GetString(), text.GetString() + text.GetLength());
+    ScrambleBytes(bytes.data(), static_cast<unsigned>(bytes.size()), seed);
+    ar << static_cast<DWORD>(bytes.size()) << seed;
+    if (!bytes.empty())
+        ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+int ReadHeader(CFile& file, const char* path, BOOL& relative)
+{
+    char header[7] = {};
+    if (file.Read(header, sizeof header) != sizeof header)
+        AfxThrowArchiveException(CArchiveException::endOfFile, path);
+    if (std::memcmp(header, "KPR", 3) == 0)
+        relative = FALSE;
+    else if (std::memcmp(header, "kpr", 3) == 0)
+        relative = TRUE;
+    else
+        AfxThrowArchiveException(CArchiveException::badIndex, path);
+    int version = ParseFileVersionDigits(header + 3);
+    return std::clamp(version, 100, 999);
+}
+
+class ArchiveScope
+{
+public:
+    ArchiveScope(CFile* file, UINT mode, const char* path) : m_archive(file, mode)
+    {
+        m_archive.m_strFileName = path;
+    }
+    ~ArchiveScope()
+    {
+        if (!m_closed)
+            m_archive.Abort();
+    }
+    CArchive& operator*() { return m_archive; }
+    void Close()
+    {
+        m_archive.Close();
+        m_closed = true;
+    }
+
+private:
+    CArchive m_archive;
+    bool m_closed = false;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Main section
+
+void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
+{
+    CFile* file = ar.GetFile();
+    if (ar.IsStoring())
+    {
+        CProjectContent& c = *m_content;
+        CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+        char header[8];
+        std::snprintf(header, sizeof header, c.m_relativePaths ? "kpr%03d" : "KPR%03d", kProjectFileVersion);
+        ar.Write(header, 7);
+
+        MarkUsedFontsAndBitmaps(true, true);
+        const DWORD fontCount = tables ? tables->GetFontCount() : 0;
+        const DWORD bitmapCount = tables ? tables->GetBitmapCount() : 0;
+        c.m_pageCount = static_cast<WORD>(c.m_pages.GetSize());
+
+        BYTE plain[kPageCountBlockPlain] = {};
+        PutLong(plain + 8, bitmapCount);
+        PutLong(plain + 12, fontCount);
+        PutLong(plain + 16, static_cast<DWORD>(c.m_pages.GetSize()));
+        DWORD sum = 0;
+        for (BYTE b : plain)
+            sum += b;
+        const WORD seed = NewSeed();
+        ScrambleBytes(plain, sizeof plain, seed);
+        ar << seed;
+        ar.Write(plain, sizeof plain);
+        ar << sum;
+
+        c.m_oldLayoutValue = 0;
+        GetProjectCompanionFiles().SaveSystemAndDataFiles(*this, path);
+
+        ar << (c.m_relativePaths ? MakeRelativePath(c.m_reportPath) : c.m_reportPath);
+        ar << (c.m_relativePaths ? MakeRelativePath(c.m_systemPath) : c.m_systemPath);
+
+        // The saved values of flagged variables: count, completion word, records.
+        DWORD savedCount = 0;
+        ForEachVariable(c.m_stations, [&](CPMakerConf& variable) {
+            if (HasSavedValues(variable))
+                ++savedCount;
+        });
+        ar << savedCount;
+        ar.Flush();
+        const ULONGLONG completionAt = file->GetPosition();
+        ar << DWORD{0};
+        ForEachVariable(c.m_stations, [&](CPMakerConf& variable) {
+            if (HasSavedValues(variable))
+                ar << CString(variable.GetNameText()) << variable.Compk << variable.Compq;
+        });
+
+        ar << &c.m_events;
+        const BOOL empty = m_writeRegistriesEmpty;
+        StoreRegistry(ar, c.m_registryE, empty);
+        StoreRegistry(ar, c.m_registryT, empty);
+        StoreRegistry(ar, c.m_registryM, empty);
+        StoreRegistry(ar, c.m_registryG, empty);
+        StoreRegistry(ar, c.m_registryS, empty);
+        if (empty)
+            ar.WriteCount(0);
+        else
+            c.m_textList.Serialize(ar);
+        StoreCollection(ar, c.m_appAssignments, empty);
+        StoreCollection(ar, c.m_objectAssignments, empty);
+        GetProjectFrameLink().GetEventGroupNames().Serialize(ar);
+
+        for (DWORD i = 0; i < fontCount; ++i)
+        {
+            if (tables->IsFontUsed(static_cast<int>(i)) && tables->GetFontLog(static_cast<int>(i)))
+            {
+                ar << BYTE{1};
+                StoreLogFont(ar, *tables->GetFontLog(static_cast<int>(i)));
+            }
+            else
+                ar << BYTE{0};
+        }
+        for (DWORD i = 0; i < bitmapCount; ++i)
+        {
+            if (tables->IsBitmapUsed(static_cast<int>(i)))
+            {
+                const CString name = tables->GetBitmapName(static_cast<int>(i));
+                ar << BYTE{1} << (c.m_relativePaths ? MakeRelativePath(name) : name);
+            }
+            else
+                ar << BYTE{0};
+        }
+        ar << &c.m_alarmTexts;
+        StoreArchiveSettings(ar, c);
+        StorePrintSetup(ar, c);
+
+        ar.Flush();
+        const ULONGLONG end = file->GetPosition();
+        file->Seek(static_cast<LONGLONG>(completionAt), CFile::begin);
+        BYTE complete[4];
+        PutLong(complete, kCompleteWord);
+        file->Write(complete, 4);
+        file->Seek(static_cast<LONGLONG>(end), CFile::begin);
+        return;
+    }
+
+    // Loading: into the content being read (the header has been read by the caller).
+    CProjectContent& c = m_pLoading ? *m_pLoading : *m_content;
+    const int v = GetProjectFileVersion();
+    ar.SetLoadParams(1024);
+    DWORD fontCount = 0;
+    DWORD bitmapCount = 0;
+    DWORD pageCount = 0;
+    if (v >= 336)
+    {
+        WORD seed = 0;
+        BYTE plain[kPageCountBlockPlain];
+        DWORD sum = 0;
+        ar >> seed;
+        ar.ReadExact(plain, sizeof plain);
+        ar >> sum;
+        ScrambleBytes(plain, sizeof plain, seed);
+        DWORD check = 0;
+        for (BYTE b : plain)
+            check += b;
+        if (check != sum)
+            throw CMyDocException(CMyDocException::damagedPageCounts, path);
+        bitmapCount = GetLong(plain + 8);
+        fontCount = GetLong(plain + 12);
+        pageCount = GetLong(plain + 16) & 0xFFFF;
+    }
+    if (v <= 308)
+        LoadOldLayout(ar, v, c);
+
+    c.m_reportPath = LoadText(ar);
+    c.m_systemPath = LoadText(ar);
+    if (c.m_relativePaths)
+    {
+        c.m_reportPath = MakeAbsolutePath(c.m_reportPath);
+        c.m_systemPath = MakeAbsolutePath(c.m_systemPath);
+    }
+    GetProjectCompanionFiles().LoadSystemFile(*this, c, c.m_systemPath);
+    c.RebuildVariableList();
+
+    if (v < 250)
+    {
+        WORD skipped = 0;
+        ar >> skipped;
+    }
+    if (v <= 308)
+        delete ReadOwnedObject(ar, RUNTIME_CLASS(CWordArray), FALSE);
+
+    DWORD savedCount = 0;
+    if (v >= 250)
+    {
+        DWORD completion = 0;
+        ar >> savedCount >> completion;
+    }
+    else
+    {
+        WORD count = 0;
+        WORD completion = 0;
+        ar >> count >> completion;
+        savedCount = count;
+    }
+    // Each record holds at least a length byte and two floats.
+    ar.RequireAvailable(static_cast<ULONGLONG>(savedCount) * 9);
+    std::map<std::string, std::pair<float, float>> saved;
+    for (DWORD i = 0; i < savedCount; ++i)
+    {
+        CString name = LoadText(ar);
+        float k = 0;
+        float q = 0;
+        ar >> k >> q;
+        saved.emplace(std::string(name.GetString()), std::make_pair(k, q)); // the first record wins
+    }
+    ForEachVariable(c.m_stations, [&](CPMakerConf& variable) {
+        if (!HasSavedValues(variable))
+            return;
+        auto it = saved.find(variable.GetNameText());
+        if (it == saved.end())
+        {
+            m_savedValuesMissing = TRUE;
+            return;
+        }
+        variable.Compk = it->second.first;
+        variable.Compq = it->second.second;
+    });
+
+    GetProjectDocumentState().m_messageCounter = 0;
+    LoadOwnedArray(ar, c.m_events, RUNTIME_CLASS(CErrorMessage));
+
+    if (v >= 324)
+    {
+        struct Settle
+        {
+            CProjectContent& content;
+            std::vector<CObject*> strays;
+            bool done = false;
+            ~Settle()
+            {
+                if (!done)
+                    SettleRegistries(content, strays);
+            }
+        } settle{c, {}};
+        LoadRegistry(ar, c.m_registryE, settle.strays);
+        LoadRegistry(ar, c.m_registryT, settle.strays);
+        LoadRegistry(ar, c.m_registryM, settle.strays);
+        LoadRegistry(ar, c.m_registryG, settle.strays);
+        LoadRegistry(ar, c.m_registryS, settle.strays);
+        LoadTexts(ar, c.m_textList);
+        LoadOwnedCollection(ar, c.m_appAssignments, RUNTIME_CLASS(CDbsAppConfProp));
+        LoadOwnedCollection(ar, c.m_objectAssignments, RUNTIME_CLASS(CDbsConfObject));
+        settle.done = true;
+        if (!SettleRegistries(c, settle.strays))
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
+    m_loadedEventGroupNames.RemoveAll();
+    if (v >= 320)
+        LoadTexts(ar, m_loadedEventGroupNames);
+    else
+    {
+        for (int i = 1; i <= ProjectFrameLink::kEventGroupCount; ++i)
+        {
+            CString name;
+            name.Format("%d", i);
+            m_loadedEventGroupNames.Add(name);
+        }
+    }
+
+    // Fonts: count in front for older files (bit 31: wide LOGFONTs).
+    bool wideFonts = false;
+    auto readCount = [&]() -> DWORD {
+        if (v < 250)
+        {
+            WORD count = 0;
+            ar >> count;
+            return count;
+        }
+        DWORD count = 0;
+        ar >> count;
+        return count;
+    };
+    if (v < 336)
+    {
+        fontCount = readCount();
+        wideFonts = (fontCount & 0x80000000u) != 0;
+        fontCount &= 0x7FFFFFFFu;
+    }
+    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    ar.RequireAvailable(fontCount);
+    c.m_fontIndexMap.RemoveAll();
+    c.m_loadedFonts.clear();
+    for (DWORD i = 0; i < fontCount; ++i)
+    {
+        BYTE present = 1;
+        if (v >= 248)
+            ar >> present;
+        WORD slot = CProjectContent::kAbsentNumber;
+        if (present)
+        {
+            const LOGFONT font = LoadLogFont(ar, v, wideFonts);
+            if (tables)
+                slot = static_cast<WORD>(tables->AddFont(font));
+            c.m_loadedFonts.push_back(std::make_unique<LOGFONT>(font));
+        }
+        else
+            c.m_loadedFonts.push_back(nullptr);
+        c.m_fontIndexMap.Add(slot);
+    }
+    if (v < 336)
+        bitmapCount = readCount();
+    ar.RequireAvailable(bitmapCount);
+    c.m_bitmapIndexMap.RemoveAll();
+    c.m_loadedBitmapNames.RemoveAll();
+    for (DWORD i = 0; i < bitmapCount; ++i)
+    {
+        BYTE present = 1;
+        if (v >= 248)
+            ar >> present;
+        WORD slot = CProjectContent::kAbsentNumber;
+        CString name;
+        if (present)
+        {
+            name = LoadText(ar);
+            if (c.m_relativePaths)
+                name = MakeAbsolutePath(name);
+            if (tables)
+                slot = static_cast<WORD>(tables->AddBitmap(name));
+        }
+        c.m_loadedBitmapNames.Add(name);
+        c.m_bitmapIndexMap.Add(slot);
+    }
+    if (v < 336)
+    {
+        WORD count = 0;
+        ar >> count;
+        pageCount = count;
+    }
+    c.m_pageCount = static_cast<WORD>(pageCount);
+
+    c.m_alarmTexts.RemoveAll();
+    if (v <= 234)
+    {
+        c.m_alarmTexts.SetSize(CProjectContent::kAlarmTextCount);
+        return;
+    }
+    {
+        std::unique_ptr<CObject> texts(ReadOwnedObject(ar, RUNTIME_CLASS(CStringArray), FALSE));
+        auto* array = static_cast<CStringArray*>(texts.get());
+        RequireStoredTexts(ar, *array);
+        c.m_alarmTexts.Copy(*array);
+        if (c.m_alarmTexts.GetSize() < CProjectContent::kAlarmTextCount)
+            c.m_alarmTexts.SetSize(CProjectContent::kAlarmTextCount);
+    }
+    if (v >= 256)
+        LoadArchiveSettings(ar, v, c);
+    LoadPrintSetup(ar, v, c);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tail section
+
+void CKorvolibDoc::SerializeProjectTail(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        CProjectContent& c = *m_content;
+        StoreScriptText(ar, c.m_scriptText);
+        ar << &c.m_dbObjects1 << &c.m_dbObjects2;
+        ar << c.m_pDefaultLines;
+        return;
+    }
+    CProjectContent& c = m_pLoading ? *m_pLoading : *m_content;
+    const int v = GetProjectFileVersion();
+    if (v >= 260)
+        c.m_scriptText = LoadScriptText(ar);
+    if (v >= 321)
+    {
+        LoadOwnedArray(ar, c.m_dbObjects1, RUNTIME_CLASS(CObject));
+        LoadOwnedArray(ar, c.m_dbObjects2, RUNTIME_CLASS(CObject));
+    }
+    delete c.m_pDefaultLines;
+    c.m_pDefaultLines = nullptr;
+    c.m_pDefaultLines = static_cast<CCaraGl*>(ReadOwnedObject(ar, RUNTIME_CLASS(CCaraGl), FALSE));
+}
+
+// ---------------------------------------------------------------------------------------
+// The whole file
+
+void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectContent& content)
+{
+    BOOL relative = FALSE;
+    const int version = ReadHeader(file, path, relative);
+    if (version > kProjectFileVersion)
+        throw CMyDocException(CMyDocException::newerVersion, path);
+    if (version < kOldestVersion)
+        AfxThrowArchiveException(CArchiveException::none, path);
+    content.m_relativePaths = relative;
+    CProjectFileVersionScope versionScope(version);
+    m_pLoading = &content;
+    struct Reset
+    {
+        CProjectContent*& pointer;
+        ~Reset() { pointer = nullptr; }
+    } reset{m_pLoading};
+
+    {
+        ArchiveScope ar(&file, CArchive::load, path);
+        SerializeProject(*ar, path);
+        ar.Close();
+    }
+    for (int i = 0; i < content.m_pageCount; ++i)
+    {
+        ArchiveScope ar(&file, CArchive::load, path);
+        if (version < 250)
+        {
+            WORD completion = 0;
+            *ar >> completion;
+        }
+        else
+        {
+            DWORD completion = 0;
+            *ar >> completion;
+        }
+        std::unique_ptr<CObject> spare(ReadOwnedObject(*ar, RUNTIME_CLASS(CObArray), FALSE));
+        CProjectContent::DeleteObjects(*static_cast<CObArray*>(spare.get()));
+        auto page = std::make_unique<COnePage>();
+        page->Serialize(*ar);
+        content.m_pages.Add(page.release());
+        ar.Close();
+    }
+    {
+        ArchiveScope ar(&file, CArchive::load, path);
+        SerializeProjectTail(*ar);
+        ar.Close();
+    }
+    m_loadedVersion = version;
+}
+
+void CKorvolibDoc::WriteProjectFile(CFile& file, const char* path)
+{
+    {
+        ArchiveScope ar(&file, CArchive::store, path);
+        (*ar).SetStoreParams(2053, 128);
+        SerializeProject(*ar, path);
+        ar.Close();
+    }
+    for (int i = 0; i < m_content->m_pages.GetSize(); ++i)
+    {
+        ArchiveScope ar(&file, CArchive::store, path);
+        (*ar).Flush();
+        const ULONGLONG at = file.GetPosition();
+        *ar << DWORD{0};
+        CObArray spare;
+        *ar << &spare;
+        m_content->m_pages[i]->Serialize(*ar);
+        (*ar).Flush();
+        const ULONGLONG end = file.GetPosition();
+        file.Seek(static_cast<LONGLONG>(at), CFile::begin);
+        BYTE complete[4];
+        PutLong(complete, kCompleteWord);
+        file.Write(complete, 4);
+        file.Seek(static_cast<LONGLONG>(end), CFile::begin);
+        ar.Close();
+    }
+    {
+        ArchiveScope ar(&file, CArchive::store, path);
+        (*ar).SetStoreParams(2053, 128);
+        SerializeProjectTail(*ar);
+        ar.Close();
+    }
+}
+
+BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
+{
+    CFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &error))
+    {
+        // The open project stays, with its paths.
+        ReportError(error);
+        return FALSE;
+    }
+    auto fresh = std::make_unique<CProjectContent>();
+    fresh->DeleteObjects(fresh->m_pagePositions);
+    const CString oldFolder = m_folder;
+    m_folder = GetFolderOfPathText(path);
+    m_savedValuesMissing = FALSE;
+    try
+    {
+        ReadProjectFile(file, path, *fresh);
+        file.Close();
+        RemapFontsAndBitmaps(*fresh);
+        BuildOldLayoutPositions(*fresh);
+    }
+    catch (const CException& e)
+    {
+        file.Abort();
+        m_folder = oldFolder;
+        ReportError(e);
+        return FALSE;
+    }
+
+    // The project read takes the place of the open one.
+    {
+        CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
+        GetProjectFrameLink().CloseProjectWindows(TRUE);
+        GetProjectFrameLink().SetChangeFlags();
+        m_content.swap(fresh);
+        GetProjectDocumentState().m_pStations = this;
+        m_current = this;
+    }
+    fresh.reset();
+    GetProjectFrameLink().GetEventGroupNames().Copy(m_loadedEventGroupNames);
+    SetProjectPaths(path);
+    FinishProjectRead(m_loadedVersion);
+    return TRUE;
+}
+
+void CKorvolibDoc::FinishProjectRead(int version)
+{
+    CProjectContent& c = *m_content;
+    PurgeFontsAndBitmaps(true, true, true, true);
+    c.m_layoutWord = 0;
+
+    // Scripts of versions 253 to 259 lie beside the project file.
+    if (version >= 253 && version <= 259)
+        c.m_scriptText = ReadOldScriptFile();
+
+    // A password of an older file moves to the credentials file.
+    if (!c.m_legacyArchivePassword.IsEmpty())
+    {
+        if (!SetArchivePassword(c.m_legacyArchivePassword))
+            LogLine("The archive database password of the project could not be moved to the credentials file");
+        c.m_legacyArchivePassword.Empty();
+        m_settingsChanged = TRUE;
+    }
+
+    LoadWorkLayout(version < 309);
+    if (c.m_pagePositions.GetSize() != c.m_pages.GetSize())
+    {
+        CProjectContent::DeleteObjects(c.m_pagePositions);
+        for (int i = 0; i < c.m_pages.GetSize(); ++i)
+            c.m_pagePositions.Add(new CComplexWindowPos);
+        c.m_openWindowCount = 0;
+        c.m_layoutList1.RemoveAll();
+    }
+    const BOOL valuesChanged = GetProjectCompanionFiles().LoadDataFileAfterOpen(*this);
+    m_settingsChanged = m_settingsChanged || valuesChanged;
+
+    ProjectFrameLink& frame = GetProjectFrameLink();
+    frame.PostCommand(kCmdProjectRead);
+    m_bAutoDelete = FALSE;
+    frame.VariableListChanged() = TRUE;
+    UpdatePMakerIndexes();
+    frame.CheckConfiguration(*this);
+    if (version != kProjectFileVersion && !frame.IsAutostart())
+        frame.PostCommand(kCmdOlderProjectRead);
+    if (m_savedValuesMissing)
+    {
+        CString text;
+        AfxFormatString1(text, kSavedValuesMissingTextId, "");
+        if (text.IsEmpty())
+            text = "Some variables found no saved conversion factors in the project file";
+        frame.ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    LoadScheduleFile();
+    SetModifiedFlag(FALSE);
+}
+
+BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
+{
+    CMyMirrorFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &error))
+    {
+        ReportError(error);
+        return FALSE;
+    }
+    const CString oldFolder = m_folder;
+    m_folder = GetFolderOfPathText(path);
+    try
+    {
+        WriteProjectFile(file, path);
+        file.Close();
+    }
+    catch (const CException& e)
+    {
+        file.Abort();
+        m_folder = oldFolder;
+        ReportError(e);
+        return FALSE;
+    }
+    m_settingsChanged = FALSE;
+    m_saveInProgress = FALSE;
+    SetProjectPaths(path);
+    GetProjectFrameLink().CollectWorkLayout(*this);
+    SaveWorkLayout(TRUE);
+    SaveScheduleFile();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}

@@ -1,0 +1,14 @@
+// The page view and page frame of the project template.
+#include "korvo/core/KorvolibView.h"
+
+#include "platform/ui/DC.h"
+
+IMPLEMENT_DYNCREATE(CKorvolibView, CView)
+IMPLEMENT_DYNCREATE(CKorvoMDIChildWnd, CMDIChildWnd)
+
+void CKorvolibView::OnDraw(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(client, RGB(255, 255, 255));
+}

@@ -1,0 +1,458 @@
+// The main window: construction with the registry settings, creation of the bars, drawing
+// surfaces, timers and the menu frame, the palette handlers, and destruction.
+#include "korvo/core/MainFrame.h"
+
+#include "korvo/core/KorvolibApp.h"
+#include "korvo/core/ShellSeams.h"
+#include "korvo/core/SysDescription.h"
+#include "korvo/core/ValueTexts.h"
+#include "lang/Resource.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Profile.h"
+#include "platform/base/SystemInfo.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+CMainFrame* g_mainFrame = nullptr;
+
+const UINT kStandardButtons[] = {ID_FILE_OPEN,        ID_FILE_SAVE,           ID_SEPARATOR,
+                                 ID_APP_EXIT,         ID_SEPARATOR,           ID_REPORT_PRINT,
+                                 ID_REPORT_PREVIEW,   ID_SEPARATOR,           ID_RUN_START_STOP,
+                                 ID_SEPARATOR,        ID_CONFIG_STATIONS,     ID_CONFIG_EVENTS,
+                                 ID_CONFIG_SCRIPTS,   ID_SEPARATOR,           ID_EDIT_CUT,
+                                 ID_EDIT_COPY,        ID_EDIT_PASTE,          ID_SEPARATOR,
+                                 ID_LIBRARY_LOAD,     ID_LIBRARY_INSERT_ITEM, ID_SEPARATOR,
+                                 ID_TOOL_SELECT,      ID_TOOL_STACKING_ORDER, ID_TOOL_LINE,
+                                 ID_TOOL_ELBOW_LINE,  ID_SEPARATOR,           ID_WINDOW_NEW,
+                                 ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT,    ID_WINDOW_CASCADE,
+                                 ID_SEPARATOR,        ID_CONTEXT_HELP};
+const UINT kRunButtons[] = {ID_DATA_FILE_LOAD, ID_DATA_FILE_SAVE,   ID_SEPARATOR,          ID_APP_EXIT,
+                            ID_SEPARATOR,      ID_REPORT_PRINT,     ID_REPORT_PREVIEW,     ID_SEPARATOR,
+                            ID_RUN_START_STOP, ID_SEPARATOR,        ID_TREND_GRAPH,        ID_ALARM_WINDOW,
+                            ID_SEPARATOR,      ID_ZOOM_TOOL,        ID_ZOOM_FIT,           ID_FULL_SCREEN,
+                            ID_SEPARATOR,      ID_OPERATOR_TEXT,    ID_STOP_BLINKING,      ID_SEPARATOR,
+                            ID_LOG_IN,         ID_SEPARATOR,        ID_RECONNECT_STATIONS, ID_SEPARATOR,
+                            ID_WINDOW_NEW,     ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT,   ID_WINDOW_CASCADE};
+const UINT kArrangeButtons[] = {ID_EDIT_UNDO,    ID_SEPARATOR,         ID_ITEMS_FIX,         ID_ITEMS_UNFIX,
+                                ID_SEPARATOR,    ID_ALIGN_LEFT,        ID_ALIGN_RIGHT,       ID_ALIGN_TOP,
+                                ID_ALIGN_BOTTOM, ID_ALIGN_HORZ_CENTRE, ID_ALIGN_VERT_CENTRE, ID_SEPARATOR,
+                                ID_CENTRE_HORZ,  ID_CENTRE_VERT,       ID_SEPARATOR,         ID_SPACE_ACROSS,
+                                ID_SPACE_DOWN,   ID_SEPARATOR,         ID_SAME_SIZE,         ID_SAME_HEIGHT,
+                                ID_SAME_WIDTH};
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_POSITION, ID_INDICATOR_SIZE};
+
+static_assert(std::size(kStandardButtons) == 32);
+static_assert(std::size(kRunButtons) == 28);
+static_assert(std::size(kArrangeButtons) == 21);
+
+const char* const kArchiveBackupNames[5] = {"\\archback.asb", "\\archback.arb", "\\archback.aab",
+                                            "\\archback.agb", "\\archback.acb"};
+} // namespace
+
+// A new installation's program folder does not exist yet: without it nothing the program
+// keeps there (settings file, log) could be written.
+static void CreateFolderPath(const CString& folder)
+{
+    if (folder.IsEmpty() || ::GetFileAttributes(folder) != INVALID_FILE_ATTRIBUTES)
+        return;
+    for (int at = folder.Find('\\', 1); at >= 0; at = folder.Find('\\', at + 1))
+        ::CreateDirectory(folder.Left(at));
+    ::CreateDirectory(folder);
+}
+
+CMainFrame* GetMainFrame()
+{
+    return g_mainFrame;
+}
+
+// ---- menu frame ----
+
+BEGIN_MESSAGE_MAP(CMenuFrameWnd, CFrameWnd)
+ON_WM_TIMER()
+ON_WM_ENTERIDLE()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BOOL CMenuFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    return m_pMainFrame ? m_pMainFrame->OnCmdMsg(nID, nCode, pExtra, handlerInfo) : FALSE;
+}
+
+BOOL CMenuFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // Only menu commands (notification code 0) are the main frame's.
+    if (HIWORD(wParam) != 0 || !m_pMainFrame)
+        return FALSE;
+    return static_cast<BOOL>(m_pMainFrame->SendMessage(WM_COMMAND, wParam, lParam));
+}
+
+void CMenuFrameWnd::PostNcDestroy()
+{
+    if (m_pMainFrame && m_pMainFrame->m_pMenuFrame == this)
+        m_pMainFrame->m_pMenuFrame = nullptr;
+    CFrameWnd::PostNcDestroy();
+}
+
+void CMenuFrameWnd::TrackCursor(POINT cursor)
+{
+    if (!m_pMainFrame || !m_pMainFrame->m_fullScreen)
+        return;
+    const int menuHeight = ::GetSystemMetrics(SM_CYMENU);
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const bool atTop =
+        cursor.y <= 0 || (cursor.y <= menuHeight && (cursor.x <= 0 || cursor.x >= screenWidth));
+    if (atTop && !m_shown)
+    {
+        ::SetMenu(m_hWnd, ::GetMenu(m_pMainFrame->m_hWnd));
+        DrawMenuBar();
+        ShowWindow(SW_SHOWNA);
+        m_shown = TRUE;
+    }
+    else if (cursor.y > menuHeight && m_shown)
+    {
+        HWND under = ::WindowFromPoint(cursor);
+        if (under && ::GetParent(under) == m_hWnd)
+            return;
+        ShowWindow(SW_HIDE);
+        m_shown = FALSE;
+    }
+}
+
+void CMenuFrameWnd::OnTimer(UINT_PTR id)
+{
+    if (id != kTimerId)
+        return;
+    POINT cursor{};
+    if (::GetCursorPos(&cursor))
+        TrackCursor(cursor);
+}
+
+void CMenuFrameWnd::OnEnterIdle(UINT reason, CWnd* who)
+{
+    CFrameWnd::OnEnterIdle(reason, who);
+    // The run cycle keeps turning while this frame's menu is open.
+    if (m_pMainFrame && m_pMainFrame->m_runFlag && m_pMainFrame->m_fullScreen)
+        PostMessage(WM_COMMAND, ID_RUN_CYCLE, 0);
+}
+
+void CMenuFrameWnd::OnDestroy()
+{
+    KillTimer(kTimerId);
+    CFrameWnd::OnDestroy();
+}
+
+// ---- main frame ----
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_TIMER()
+ON_WM_QUERYNEWPALETTE()
+ON_WM_PALETTECHANGED()
+ON_WM_ENTERIDLE()
+ON_COMMAND(ID_RUN_CYCLE, OnRunCycle)
+ON_COMMAND(ID_RUN_START_STOP, OnRunStartStop)
+ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnRunStartStop)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this)
+{
+    // The registry settings come first: the log and the settings file live in the program
+    // folder they name.
+    if (!LoadRegistrySettings())
+        SaveRegistrySettings(FALSE);
+    CreateFolderPath(m_exeFile);
+    m_programLog.SetLogFile(m_exeFile, m_maxLogFile, m_normLogFile);
+
+    char name[256] = {};
+    DWORD size = 21; // the computer name is kept to 20 characters
+    if (::GetComputerName(name, &size))
+        m_computerName = name;
+    size = sizeof(name);
+    if (::GetUserName(name, &size))
+        m_userName = name;
+
+    g_mainFrame = this;
+    PublishMainFrameState(this);
+    SetProgramLog(&m_programLog.m_logError);
+    m_programLog.m_logWritable = TRUE;
+    LoadTypeNames();
+
+    m_pServerList = &m_serverList;
+    CCofSettings::m_showMessage = [](const CString& text) {
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    };
+    CRecipeCatalogue::m_showMessage = CCofSettings::m_showMessage;
+    m_showError = [](const char* text) { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); };
+    m_currentProjectPath = [] {
+        CKorvolibApp* app = CKorvolibApp::GetApp();
+        CDocument* document = app ? app->GetProjectDocument() : nullptr;
+        return document ? document->GetPathName() : CString();
+    };
+
+    GetShellServices().BindScriptRunner(*this);
+    m_runCycleState = 0;
+    m_runFlag = 0;
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_serverList.DeleteAll();
+    FlushLog();
+    GetShellServices().ReleaseRunObjects(*this, TRUE);
+    GetShellServices().ReleaseScriptRunner(*this);
+    if (g_mainFrame == this)
+        g_mainFrame = nullptr;
+    PublishMainFrameState(nullptr);
+    if (GetProgramLog() == &m_programLog.m_logError)
+        SetProgramLog(nullptr);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CMDIFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.lpszClass = kWindowClass;
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateBars()
+{
+    const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS;
+    if (!m_wndToolBar.Create(this, style, AFX_IDW_TOOLBAR) || !m_wndToolBar.LoadBitmap(IDB_STANDARD_BAR) ||
+        !m_wndToolBar.SetButtons(kStandardButtons, static_cast<int>(std::size(kStandardButtons))))
+        return FALSE;
+    if (!m_wndRunBar.Create(this, style, IDW_RUN_BAR) || !m_wndRunBar.LoadBitmap(IDB_RUN_BAR) ||
+        !m_wndRunBar.SetButtons(kRunButtons, static_cast<int>(std::size(kRunButtons))))
+        return FALSE;
+    if (!m_wndArrangeBar.Create(this, style, ID_VIEW_ARRANGE_BAR) ||
+        !m_wndArrangeBar.LoadBitmap(IDB_ARRANGE_BAR) ||
+        !m_wndArrangeBar.SetButtons(kArrangeButtons, static_cast<int>(std::size(kArrangeButtons))))
+        return FALSE;
+    if (!m_wndStatusBar.Create(this) ||
+        !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
+        return FALSE;
+    m_wndStatusBar.SetPaneInfo(1, ID_INDICATOR_POSITION, 0, 70);
+    m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_SIZE, 0, 150);
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (CMDIFrameWnd::OnCreate(createStruct) == -1)
+        return -1;
+    if (!CreateBars())
+        return -1;
+
+    for (CToolBar* bar : {&m_wndToolBar, &m_wndArrangeBar, &m_wndRunBar})
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
+    DockControlBar(&m_wndArrangeBar);
+    DockControlBar(&m_wndRunBar);
+    for (CToolBar* bar : {&m_wndToolBar, &m_wndArrangeBar})
+        bar->SetBarStyle(bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+    CString caption;
+    caption.LoadString(IDS_BAR_STANDARD);
+    m_wndToolBar.SetWindowText(caption);
+    caption.LoadString(IDS_BAR_ARRANGE);
+    m_wndArrangeBar.SetWindowText(caption);
+    caption.LoadString(IDS_BAR_RUN);
+    m_wndRunBar.SetWindowText(caption);
+
+    // The off-screen surfaces of the page redraw.
+    {
+        CClientDC screen(nullptr);
+        m_memoryDC.CreateCompatibleDC(&screen);
+        m_offscreenDC.CreateCompatibleDC(&screen);
+        m_offscreenBitmap.CreateCompatibleBitmap(&screen, ::GetSystemMetrics(SM_CXSCREEN),
+                                                 ::GetSystemMetrics(SM_CYSCREEN));
+        m_offscreenDC.SelectObject(&m_offscreenBitmap);
+    }
+    for (CRgn& region : m_regions)
+        region.CreateRectRgn(0, 0, 1, 1);
+
+    // Auto-repeat of operator controls as the user's keyboard settings give it.
+    const int delay = std::clamp(static_cast<int>(::GetProfileInt("Windows", "KeyboardDelay", 0)), 0, 3);
+    const int speed = std::clamp(static_cast<int>(::GetProfileInt("Windows", "KeyboardSpeed", 31)), 0, 31);
+    m_keyRepeatDelay = 250 * (delay + 1);
+    m_keyRepeatInterval = std::max(100, 500 / (speed + 1));
+
+    std::fill(std::begin(m_barVisible), std::end(m_barVisible), 1);
+    ShowBars();
+
+    SetTimer(kTimerId, kTimerPeriod, nullptr);
+    m_startTick = ::GetTickCount();
+    m_lastLayoutSave = m_startTick;
+    m_runStarting = 0;
+
+    SetCofDefaults();
+    LoadReceiptFile(m_exeFile);
+
+    for (int i = 0; i < 5; ++i)
+        m_archiveBackupPaths[i] = m_archiveFile + kArchiveBackupNames[i];
+
+    m_ddeInitFormat = ::RegisterClipboardFormat("NKorvo_DDE_init");
+    m_ddeWriteFormat = ::RegisterClipboardFormat("NKorvo_DDE_wr");
+
+    m_pMenuFrame = new CMenuFrameWnd(this);
+    if (m_pMenuFrame->Create(nullptr, "", WS_POPUP,
+                             CRect(0, 0, CMenuFrameWnd::kWidth, ::GetSystemMetrics(SM_CYMENU)), this))
+        m_pMenuFrame->SetTimer(CMenuFrameWnd::kTimerId, CMenuFrameWnd::kTimerPeriod, nullptr);
+    else
+        m_pMenuFrame = nullptr; // a failed creation deleted it
+
+    GetShellServices().StartOpcServer(*this);
+    return 0;
+}
+
+void CMainFrame::OnClose()
+{
+    SaveCofFile(FALSE);
+    // The project document is kept while its pages close; closing the program ends it.
+    if (CKorvolibApp* app = CKorvolibApp::GetApp())
+    {
+        if (CDocument* project = app->GetProjectDocument())
+            project->m_bAutoDelete = TRUE;
+    }
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy()
+{
+    KillTimer(kTimerId);
+    GetShellServices().StopOpcServer(*this);
+    if (m_pMenuFrame && ::IsWindow(m_pMenuFrame->m_hWnd))
+        m_pMenuFrame->DestroyWindow();
+    CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id != kTimerId)
+    {
+        CMDIFrameWnd::OnTimer(id);
+        return;
+    }
+    const DWORD now = ::GetTickCount();
+    if (now - m_lastLayoutSave >= kLayoutSavePeriod)
+    {
+        m_lastLayoutSave = now;
+        GetShellServices().SaveWorkLayout(*this);
+    }
+    if (++m_programLog.m_logTimerTicks >= kLogFlushTicks)
+    {
+        m_programLog.m_logTimerTicks = 0;
+        FlushLog();
+    }
+}
+
+void CMainFrame::RealizeAppPalette(BOOL background)
+{
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    if (!app || !app->m_palette.GetSafeHandle())
+        return;
+    CClientDC dc(this);
+    CPalette* previous = dc.SelectPalette(&app->m_palette, background);
+    dc.RealizePalette();
+    if (previous)
+        dc.SelectPalette(previous, background);
+}
+
+BOOL CMainFrame::OnQueryNewPalette()
+{
+    RealizeAppPalette(FALSE);
+    return TRUE;
+}
+
+void CMainFrame::OnPaletteChanged(CWnd* focusWindow)
+{
+    if (focusWindow != this)
+        RealizeAppPalette(TRUE);
+}
+
+void CMainFrame::OnEnterIdle(UINT reason, CWnd* who)
+{
+    CMDIFrameWnd::OnEnterIdle(reason, who);
+    // The run cycle keeps turning while a menu or modal dialog runs its own loop.
+    if (m_runFlag)
+        PostMessage(WM_COMMAND, ID_RUN_CYCLE, 0);
+}
+
+void CMainFrame::OnRunCycle()
+{
+    GetShellServices().RunCycleSlice(*this);
+}
+
+void CMainFrame::OnRunStartStop()
+{
+    GetShellServices().RunStartStop(*this);
+}
+
+void CMainFrame::ShowBars()
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    ShowControlBar(&m_wndToolBar, m_barVisible[0] && !m_runFlag, FALSE);
+    ShowControlBar(&m_wndArrangeBar, m_barVisible[1] != 0, FALSE);
+    ShowControlBar(&m_wndRunBar, m_barVisible[2] && m_runFlag, FALSE);
+}
+
+void CMainFrame::FindObjects(int kind, int mode, const CString& name)
+{
+    GetShellServices().FindObjects(*this, kind, mode, name);
+}
+
+CString CMainFrame::GetVariantFile(int variantIndex) const
+{
+    if (variantIndex < 0)
+        return CString();
+    int remaining = variantIndex;
+    for (int i = 0; i < GetRecipeCount(); ++i)
+    {
+        const COneMainGr* recipe = GetRecipe(i);
+        if (!recipe)
+            continue;
+        if (remaining < recipe->GetVariantCount())
+        {
+            const COneSecGr* variant = recipe->GetVariant(remaining);
+            return variant ? variant->m_strFile : CString();
+        }
+        remaining -= recipe->GetVariantCount();
+    }
+    return CString();
+}
+
+BOOL CMainFrame::CanCloseProgram() const
+{
+    if (m_accessLevel <= 1)
+        return TRUE;
+    const AccessLevelRecord* record = GetLevelRecord(m_accessLevel);
+    return record && record->rights[kRightCloseProgram] != 0;
+}
+
+BOOL CMainFrame::CanArrangeMainWindow() const
+{
+    if (m_accessLevel <= 1)
+        return TRUE;
+    const AccessLevelRecord* record = GetLevelRecord(m_accessLevel);
+    return record && record->rights[kRightArrangeMainWindow] != 0;
+}

@@ -1,0 +1,157 @@
+// CMainFrame: the main window (an MDI frame of class "KorvoWndClass") and the program's
+// central state object: the registry settings (folders, timing, log sizes), the settings
+// file's values (options, access control, recipe selection), the shared run and access state,
+// the program log, the recipe lists, the tool bars and the status bar, the off-screen drawing
+// surfaces, timer 1 and the menu frame of full-screen run mode. One process-wide pointer
+// reaches it while it lives.
+#pragma once
+
+#include "korvo/core/CofSettings.h"
+#include "korvo/core/MainFrameState.h"
+#include "korvo/core/ProgramLog.h"
+#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/core/RegistrySettings.h"
+#include "korvo/core/ServerList.h"
+
+#include "platform/ui/DC.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/MDIFrameWnd.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+
+class CMainFrame;
+
+// The pop-up frame one menu bar high that shows the main frame's menu at the top of the
+// screen in full-screen run mode, and passes its menu commands on to the main frame.
+class CMenuFrameWnd : public CFrameWnd
+{
+public:
+    explicit CMenuFrameWnd(CMainFrame* mainFrame) : m_pMainFrame(mainFrame) {}
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    // Shows or hides the bar by the cursor position (timer 1 of the menu frame).
+    void TrackCursor(POINT cursor);
+
+    CMainFrame* m_pMainFrame;
+    BOOL m_shown = FALSE;
+
+    static constexpr UINT_PTR kTimerId = 1;
+    static constexpr UINT kTimerPeriod = 200;
+    static constexpr int kWidth = 1024;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+    void OnTimer(UINT_PTR id);
+    void OnEnterIdle(UINT reason, CWnd* who);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CMainFrame : public CMDIFrameWnd,
+                   public CMainFrameState,
+                   public CRegistrySettings,
+                   public CRecipeCatalogue,
+                   public CCofSettings
+{
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    // Reads the registry settings (writing them back when they came from an older
+    // installation's profile or the defaults), takes the computer and user names, publishes
+    // itself and its state, and binds the script runner.
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // Writes the pending log lines and the line (when given) to the log file.
+    void FlushLog(const char* line = nullptr) { m_programLog.FlushLog(line); }
+    // Adds a line to the program log.
+    void AddLogLine(const char* text) { m_programLog.m_logError.AddError(text); }
+
+    // The running variant index's data file; empty when out of range.
+    CString GetVariantFile(int variantIndex) const;
+    // The standard tool bar while run mode is off, the run bar while it is on, the arrange bar
+    // by its own switch.
+    void ShowBars();
+    // The object search of the shell's find commands.
+    void FindObjects(int kind, int mode, const CString& name);
+    // One time slice of the run cycle (command 2220 and the idle driver).
+    void OnRunCycle();
+
+    // Whether the current user may close the program, and arrange the main window: levels
+    // 0 and 1 always; others by their rights record.
+    BOOL CanCloseProgram() const;
+    BOOL CanArrangeMainWindow() const;
+
+    // ---- members the other parts read
+
+    CProgramLog m_programLog;
+    CToolBar m_wndToolBar;    // 0xE800, the standard bar
+    CToolBar m_wndArrangeBar; // 1130, the second bar
+    CToolBar m_wndRunBar;     // 1149, the third bar
+    CStatusBar m_wndStatusBar;
+    LONG m_barVisible[3] = {1, 1, 1}; // standard, second, third
+
+    LONG m_runCycleState = 0;
+    LONG m_fullScreen = 0;
+    LONG m_runStarting = 0; // while the run start is in progress
+    DWORD m_startTick = 0;  // at window creation
+    LONG m_runSeconds = 0;
+    DWORD m_lastLayoutSave = 0; // tick count of the last periodic layout save
+
+    // Keyboard auto-repeat of operator controls, ms.
+    DWORD m_keyRepeatDelay = 500;
+    DWORD m_keyRepeatInterval = 100;
+
+    // Off-screen drawing of the pages: a screen-compatible context and one that holds a
+    // screen-sized bitmap, and two 1x1 regions.
+    CDC m_memoryDC;
+    CDC m_offscreenDC;
+    CBitmap m_offscreenBitmap;
+    CRgn m_regions[2];
+
+    // The script editor's frame and its open flag (set by the editor).
+    CFrameWnd* m_pEditorFrame = nullptr;
+    LONG m_editorOpen = 0;
+
+    CString m_archiveBackupPaths[5];
+    CString m_computerName;
+    CString m_userName;
+
+    CMenuFrameWnd* m_pMenuFrame = nullptr;
+    // The communication servers known to the program, rebuilt when the settings file is read.
+    CServerList m_serverList;
+    // Clipboard formats for the DDE code.
+    UINT m_ddeInitFormat = 0;
+    UINT m_ddeWriteFormat = 0;
+
+    static constexpr UINT_PTR kTimerId = 1;
+    static constexpr UINT kTimerPeriod = 100;
+    static constexpr DWORD kLayoutSavePeriod = 300000;
+    static constexpr DWORD kLogFlushTicks = 20;
+    static constexpr const char* kWindowClass = "KorvoWndClass";
+    // Rights of a level record that the closing and arranging checks read.
+    static constexpr int kRightCloseProgram = 11;
+    static constexpr int kRightArrangeMainWindow = 25;
+
+protected:
+    int OnCreate(LPCREATESTRUCT createStruct);
+    // The settings file records the state the program closes in (project, run mode).
+    void OnClose();
+    void OnDestroy();
+    void OnTimer(UINT_PTR id);
+    BOOL OnQueryNewPalette();
+    void OnPaletteChanged(CWnd* focusWindow);
+    void OnRunStartStop();
+    void OnEnterIdle(UINT reason, CWnd* who);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL CreateBars();
+    void RealizeAppPalette(BOOL background);
+};
+
+// The main frame while it lives, else null.
+CMainFrame* GetMainFrame();

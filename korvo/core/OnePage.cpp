@@ -1,0 +1,165 @@
+// Pages and library groups: stored forms with their older layouts, copies, and the page-number
+// counter.
+#include "korvo/core/OnePage.h"
+
+#include "korvo/core/FileVersions.h"
+#include "korvo/core/StoredObjects.h"
+
+#include "platform/base/Archive.h"
+
+#include <memory>
+
+IMPLEMENT_SERIAL(COnePage, CObject, 0)
+IMPLEMENT_SERIAL(COneLib, CObject, 0)
+
+namespace
+{
+// Versions whose page layouts changed.
+constexpr int kFirstFlagsVersion = 307;
+constexpr int kFirstTemplateValueVersion = 308;
+constexpr int kFirstBackgroundVersion = 312;
+constexpr int kFirstDbIdVersion = 321;
+constexpr int kFirstNumberVersion = 337;
+
+constexpr COLORREF kDefaultBackground = 0xC0C0C0;
+
+LONG g_pageNumberCounter = 0;
+} // namespace
+
+LONG GetPageNumberCounter()
+{
+    return g_pageNumberCounter;
+}
+
+void SetPageNumberCounter(LONG value)
+{
+    g_pageNumberCounter = value;
+}
+
+COnePage::COnePage() : m_pItems(new CObArray) {}
+
+COnePage::~COnePage()
+{
+    DeleteItems();
+    delete m_pItems;
+}
+
+void COnePage::DeleteItems()
+{
+    for (int i = 0; i < m_pItems->GetSize(); ++i)
+        delete m_pItems->GetAt(i);
+    m_pItems->RemoveAll();
+}
+
+void COnePage::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar << m_strName;
+        WriteScreenRect(ar, m_rcPage);
+        ar.WriteObject(m_pItems);
+        ar << m_nFlags << m_nParamCount << m_nTemplateValue << m_nNumber << static_cast<DWORD>(m_crBack)
+           << m_nDbId;
+        m_params.Serialize(ar);
+        return;
+    }
+
+    const int version = GetProjectFileVersion();
+    DeleteItems();
+    ar >> m_strName;
+    RequireStoredText(ar, m_strName);
+    ReadScreenRect(ar, version, m_rcPage);
+    CObArray* items = LoadOwnedArrayOrNull(ar, RUNTIME_CLASS(COneItem), FALSE);
+    delete m_pItems;
+    m_pItems = items;
+    if (version >= kFirstFlagsVersion)
+        ar >> m_nFlags >> m_nParamCount;
+    if (version >= kFirstTemplateValueVersion)
+        ar >> m_nTemplateValue;
+    if (version < kFirstNumberVersion)
+    {
+        g_pageNumberCounter = static_cast<LONG>(static_cast<DWORD>(g_pageNumberCounter) + 1);
+        m_nNumber = g_pageNumberCounter;
+    }
+    else
+    {
+        ar >> m_nNumber;
+        if (g_pageNumberCounter < m_nNumber)
+            g_pageNumberCounter = m_nNumber;
+    }
+    if (version < kFirstBackgroundVersion)
+    {
+        m_crBack = kDefaultBackground;
+        m_params.RemoveAll();
+        if (IsTemplate() && m_nParamCount > 0)
+        {
+            // More than the sheet ever offers is damage, not a page to fill with names.
+            if (m_nParamCount > kMaxParams)
+                AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+            for (LONG i = 0; i < m_nParamCount; ++i)
+            {
+                CString name;
+                name.Format("%03d", static_cast<int>(i));
+                m_params.Add(name);
+            }
+        }
+        return;
+    }
+    DWORD background;
+    ar >> background;
+    m_crBack = background;
+    if (version >= kFirstDbIdVersion)
+        ar >> m_nDbId;
+    m_params.Serialize(ar);
+    RequireStoredTexts(ar, m_params);
+}
+
+COnePage* COnePage::Clone() const
+{
+    std::unique_ptr<COnePage> copy(new COnePage);
+    for (int i = 0; i < GetItemCount(); ++i)
+    {
+        COneItem* item = GetItem(i)->Clone();
+        if (!item)
+            return nullptr;
+        copy->AddItem(item);
+    }
+    copy->m_strName = m_strName;
+    copy->m_nNumber = m_nNumber;
+    copy->m_rcPage = m_rcPage;
+    copy->m_nFlags = m_nFlags;
+    copy->m_nMode = m_nMode;
+    copy->m_nParamCount = m_nParamCount;
+    copy->m_nTemplateValue = m_nTemplateValue;
+    copy->m_params.Copy(m_params);
+    copy->m_crBack = m_crBack;
+    copy->m_nDbId = m_nDbId;
+    return copy.release();
+}
+
+COneLib::~COneLib()
+{
+    DeleteOwnedArray(m_pItems);
+}
+
+void COneLib::AddItem(COneItem* item)
+{
+    if (!m_pItems)
+        m_pItems = new CObArray;
+    m_pItems->Add(item);
+}
+
+void COneLib::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar << m_strName;
+        ar.WriteObject(m_pItems);
+        return;
+    }
+    DeleteOwnedArray(m_pItems);
+    m_pItems = nullptr;
+    ar >> m_strName;
+    RequireStoredText(ar, m_strName);
+    m_pItems = LoadOwnedArrayOrNull(ar, RUNTIME_CLASS(COneItem), TRUE);
+}

@@ -1,0 +1,35 @@
+// CProjectFiles: the project document's companion files as this program writes and reads
+// them: the system description file, the data file in use, the workstation layout file and
+// the scheduling-calendar data file, over the document's content and the program's schedules. The program
+// installs one instance as the document's companion files (ProjectDocumentLinks::files).
+#pragma once
+
+#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/core/WorkstationRecords.h"
+
+#include "platform/ui/DockState.h"
+
+class CProjectFiles : public ProjectCompanionFiles
+{
+public:
+    void LoadSystemFile(CKorvolibDoc& document, CProjectContent& content, const char* path) override;
+    void SaveSystemAndDataFiles(CKorvolibDoc& document, const char* path) override;
+    BOOL LoadDataFileAfterOpen(CKorvolibDoc& document) override;
+    BOOL SaveWorkLayout(CKorvolibDoc& document, BOOL force) override;
+    void LoadWorkLayout(CKorvolibDoc& document, BOOL projectOlderThan309) override;
+    BOOL SaveScheduleFile(CKorvolibDoc& document) override;
+    BOOL LoadScheduleFile(CKorvolibDoc& document) override;
+
+    // The main window's options on these files (all on until it sets them).
+    BOOL m_keepWorkLayout = TRUE;
+    BOOL m_applyDataFileToBlocks = FALSE;
+    BOOL m_keepUnknownValues = FALSE;
+    // The tool bars' docking state of this workstation, kept in the layout file.
+    CDockState m_dockState;
+
+private:
+    CWorkstationRecords m_records;
+};
+
+// The instance of the running program.
+CProjectFiles& GetProjectFiles();

@@ -1,0 +1,123 @@
+// The shell's defaults for the subsystems built elsewhere.
+#include "korvo/core/ShellSeams.h"
+
+#include "korvo/core/KorvolibApp.h"
+#include "korvo/core/Ole32Entries.h"
+
+#include "engine/evalcore/MathDLLs.h"
+#include "korvo/core/ProgramLog.h"
+
+#include "platform/ui/Document.h"
+
+namespace
+{
+ShellServices g_defaults;
+ShellServices* g_installed = nullptr;
+
+void LogFailure(const char* what, HRESULT result)
+{
+    if (CLogErrorArray* log = GetProgramLog())
+    {
+        CString line;
+        line.Format("%s failed (0x%08lX)", what, static_cast<LONG>(result));
+        log->AddError(line);
+    }
+}
+} // namespace
+
+HRESULT ShellServices::RegisterOpcServer(const char*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT ShellServices::UnregisterOpcServer()
+{
+    return E_NOTIMPL;
+}
+
+void ShellServices::StartOpcServer(CMainFrame&) {}
+
+void ShellServices::StopOpcServer(CMainFrame&) {}
+
+void ShellServices::InitializeCom()
+{
+    LoadOle32Entries();
+    constexpr DWORD kApartmentThreaded = 0x2;
+    const HRESULT init = CallCoInitializeEx(nullptr, kApartmentThreaded);
+    if (FAILED(init))
+        LogFailure("CoInitializeEx", init);
+    // Every caller authenticates at connect level and passes the access check of the
+    // program's application identifier (the machine's defaults where it has none).
+    constexpr DWORD kAuthnLevelConnect = 2;
+    constexpr DWORD kImpLevelImpersonate = 3;
+    const HRESULT security = CallCoInitializeSecurity(nullptr, -1, nullptr, nullptr, kAuthnLevelConnect,
+                                                      kImpLevelImpersonate, nullptr, 0, nullptr);
+    if (FAILED(security))
+        LogFailure("CoInitializeSecurity", security);
+}
+
+void ShellServices::UninitializeCom()
+{
+    FreeOle32Entries();
+}
+
+void ShellServices::StartScriptEngine()
+{
+    CKorvolibApp::GetMathDLLs().InitMathInstance();
+}
+
+void ShellServices::StopScriptEngine()
+{
+    CKorvolibApp::GetMathDLLs().ExitMathInstance();
+}
+
+void ShellServices::BindScriptRunner(CMainFrame&) {}
+
+void ShellServices::ReleaseScriptRunner(CMainFrame&) {}
+
+void ShellServices::LoadGraphicLibrary(CMainFrame&, BOOL) {}
+
+void ShellServices::RunCycleSlice(CMainFrame&) {}
+
+void ShellServices::RunStartStop(CMainFrame&) {}
+
+void ShellServices::ReleaseRunObjects(CMainFrame&, BOOL) {}
+
+void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
+
+void ShellServices::SaveWorkLayout(CMainFrame&) {}
+
+BOOL ShellServices::ChooseRecipeProject(CMainFrame&, int&, int&)
+{
+    return FALSE;
+}
+
+CMultiDocTemplate* ShellServices::CreateEditorTemplate()
+{
+    return nullptr;
+}
+
+BOOL ShellServices::GetSettingsChanged(CDocument& document)
+{
+    return document.IsModified();
+}
+
+void ShellServices::SetSettingsChanged(CDocument&, BOOL) {}
+
+void ShellServices::GetProjectPrinter(CDocument&, HGLOBAL& devMode, HGLOBAL& devNames)
+{
+    devMode = nullptr;
+    devNames = nullptr;
+}
+
+void ShellServices::SetProjectPrinter(CDocument&, HGLOBAL, HGLOBAL) {}
+
+ShellServices& GetShellServices()
+{
+    return g_installed ? *g_installed : g_defaults;
+}
+
+void SetShellServices(ShellServices* services)
+{
+    g_installed = services;
+}

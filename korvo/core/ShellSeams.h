@@ -1,0 +1,76 @@
+// What the application and its main frame call of subsystems that are built elsewhere: the
+// OPC server's registration and handler, the component object library's start-up, the
+// script runner's binding, the graphic object library, run mode (the run cycle and the run
+// start and stop), the object search of the shell's find commands and the workstation
+// layout. Each default does nothing (or answers "not available") until its subsystem
+// installs its own ShellServices; tests install fakes.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/com/ComTypes.h"
+
+class CDocument;
+class CMainFrame;
+class CMultiDocTemplate;
+
+class ShellServices
+{
+public:
+    virtual ~ShellServices() = default;
+
+    // The OPC server's registration entries for this program ("regserver"/"unregserver").
+    virtual HRESULT RegisterOpcServer(const char* programName);
+    virtual HRESULT UnregisterOpcServer();
+    // The OPC server's handler, created and started with the main window, released with it.
+    virtual void StartOpcServer(CMainFrame& frame);
+    virtual void StopOpcServer(CMainFrame& frame);
+
+    // The component object library for the user-interface thread, with the process-wide
+    // security; failures go to the program log.
+    virtual void InitializeCom();
+    virtual void UninitializeCom();
+
+    // The script engine's type packages beside the program, loaded at start and released at
+    // the end (by default through the application's package loader).
+    virtual void StartScriptEngine();
+    virtual void StopScriptEngine();
+
+    // The process-wide script runner bound to the main frame, with the numeric operator set.
+    virtual void BindScriptRunner(CMainFrame& frame);
+    virtual void ReleaseScriptRunner(CMainFrame& frame);
+
+    // The graphic object library for the object chooser; with ask a file dialog chooses it.
+    virtual void LoadGraphicLibrary(CMainFrame& frame, BOOL ask);
+
+    // One time slice of the run cycle.
+    virtual void RunCycleSlice(CMainFrame& frame);
+    // Switches run mode on when it is off, off when it is on.
+    virtual void RunStartStop(CMainFrame& frame);
+    // Stops and deletes the run-time communication objects.
+    virtual void ReleaseRunObjects(CMainFrame& frame, BOOL all);
+    // Searches the pages for objects (kind 1 to 5, mode bit 0 case-sensitive, bit 1 whole text).
+    virtual void FindObjects(CMainFrame& frame, int kind, int mode, const CString& name);
+    // Writes the workstation layout through the project document (without force).
+    virtual void SaveWorkLayout(CMainFrame& frame);
+
+    // The recipe project list in its choose mode: TRUE on OK with the chosen project entry
+    // and, when a variant was chosen, its running index (else -1). By default it is cancelled.
+    virtual BOOL ChooseRecipeProject(CMainFrame& frame, int& projectIndex, int& variantIndex);
+    // The script editor's document template (none by default).
+    virtual CMultiDocTemplate* CreateEditorTemplate();
+
+    // The project document's settings-changed flag, which the save question of the
+    // application's commands consults (by default the document's modified flag stands in).
+    virtual BOOL GetSettingsChanged(CDocument& document);
+    virtual void SetSettingsChanged(CDocument& document, BOOL changed);
+    // The project's own printer settings: handed to the print set-up (the blocks are copies
+    // the caller frees), and taken from it on OK. By default the project has none.
+    virtual void GetProjectPrinter(CDocument& document, HGLOBAL& devMode, HGLOBAL& devNames);
+    virtual void SetProjectPrinter(CDocument& document, HGLOBAL devMode, HGLOBAL devNames);
+};
+
+// The installed services (the defaults until something is installed).
+ShellServices& GetShellServices();
+// Installs services (not owned); null puts the defaults back.
+void SetShellServices(ShellServices* services);

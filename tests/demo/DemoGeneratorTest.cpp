@@ -1,0 +1,74 @@
+// The demo project that the build writes: a copy of it opens in the project document with its
+// two stations, their variables with limits and limit messages, the script and one empty page.
+#include "korvo/core/Dbs.h"
+#include "korvo/core/FileVersions.h"
+#include "korvo/core/KorvolibDoc.h"
+#include "korvo/core/OnePage.h"
+#include "korvo/core/PMaker.h"
+#include "korvo/core/ProjectContent.h"
+#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/core/ProjectFiles.h"
+#include "korvo/core/Station.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/MessageBox.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+TEST(DemoGeneratorTest, DemoProjectOpensWhole)
+{
+    // A copy, so that opening it can change nothing of the build's files.
+    const std::string folder = korvo::test::NewTestFolder();
+    for (const char* name : {"Demo.KPR", "Demo.KSF", "Demo.KDF", "Demo.KWL", "Demo.KTD"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(std::string(KORVO_DEMO_DIR) + "/" + name));
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    }
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.push_back(std::string(request.text));
+        return IDOK;
+    });
+    CProjectFiles files;
+    GetProjectDocumentLinks().files = &files;
+
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(SystemPath(folder + "/Demo.KPR")));
+        const CProjectContent& content = doc.Content();
+        // Its paths are relative: the copy reads its own files.
+        EXPECT_TRUE(content.m_relativePaths);
+        EXPECT_EQ(content.m_systemPath, SystemPath(folder + "/Demo.KSF"));
+        EXPECT_EQ(content.m_dataFilePath, SystemPath(folder + "/Demo.KDF"));
+        ASSERT_EQ(content.m_stations.GetSize(), 2);
+        auto* tanks = static_cast<CStation*>(content.m_stations.GetAt(0));
+        auto* utilities = static_cast<CStation*>(content.m_stations.GetAt(1));
+        EXPECT_EQ(tanks->StationName, "TANKFARM");
+        EXPECT_EQ(utilities->StationName, "UTILITIES");
+        EXPECT_EQ(utilities->GetDbsCount(), 2);
+        EXPECT_GE(content.m_allVariables.GetSize(), 24);
+        EXPECT_LE(content.m_allVariables.GetSize(), 60);
+
+        CPMaker* level = static_cast<CPMaker*>(tanks->GetDbs(0)->GetVariable(0));
+        EXPECT_STREQ(level->GetNameText(), "TANK1_LEVEL");
+        EXPECT_EQ(level->Hi.Float(), 8.0f);
+        EXPECT_EQ(level->Flags.CritMessHi, 1);
+        EXPECT_GT(content.m_events.GetSize(), 10);
+
+        CPMaker* setpoint = static_cast<CPMaker*>(utilities->GetDbs(1)->GetVariable(0));
+        EXPECT_STREQ(setpoint->GetNameText(), "SP_LEVEL");
+        EXPECT_EQ(setpoint->GetFloat(), 5.0f);
+
+        EXPECT_NE(content.m_scriptText.Find("SP_FLOW"), -1);
+        ASSERT_EQ(content.m_pages.GetSize(), 1);
+    }
+    EXPECT_TRUE(boxes.empty());
+    SetMessageBoxHook(nullptr);
+    ResetProjectDocumentLinks();
+    ResetFileVersions();
+}

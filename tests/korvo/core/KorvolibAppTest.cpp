@@ -1,0 +1,931 @@
+// The application as it starts and ends: the order of its steps (with the subsystems built
+// elsewhere as fakes), the command-line registration words, a missing language library, a
+// second start handing its request to the running one, the idle-time driver, the shell's
+// find commands, the main window with its bars, timers on the process clock, and the
+// settings file written when the program closes.
+#include "korvo/core/KorvolibApp.h"
+#include "korvo/core/KorvolibDoc.h"
+
+#include "korvo/core/KorvoDocTemplate.h"
+#include "korvo/core/MainFrame.h"
+#include "korvo/core/RecipeRecords.h"
+#include "korvo/core/ShellSeams.h"
+#include "lang/Resource.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Path.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/RecentFileList.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowClass.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/korvo/core/FreshInstallation.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A project file as the program writes it for a new project.
+void WriteNewProject(const std::string& path)
+{
+    CKorvolibDoc document;
+    ASSERT_TRUE(document.OnNewDocument());
+    ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+}
+
+class RecordingServices : public ShellServices
+{
+public:
+    HRESULT RegisterOpcServer(const char* programName) override
+    {
+        calls.push_back(std::string("register OPC server ") + programName);
+        return registrationResult;
+    }
+    HRESULT UnregisterOpcServer() override
+    {
+        calls.push_back("unregister OPC server");
+        return registrationResult;
+    }
+    void StartOpcServer(CMainFrame&) override { calls.push_back("start OPC server"); }
+    void InitializeCom() override { calls.push_back("initialise COM"); }
+    void StartScriptEngine() override { calls.push_back("start script engine"); }
+    void StopScriptEngine() override {}
+    void BindScriptRunner(CMainFrame&) override { calls.push_back("bind script runner"); }
+    void LoadGraphicLibrary(CMainFrame&, BOOL ask) override
+    {
+        calls.push_back(ask ? "choose graphic library" : "load graphic library");
+    }
+    void RunCycleSlice(CMainFrame& frame) override
+    {
+        ++slices;
+        if (postDuringSlice)
+            frame.PostMessage(WM_NULL, 0, 0);
+    }
+    void RunStartStop(CMainFrame&) override { calls.push_back("run start"); }
+    void FindObjects(CMainFrame&, int kind, int mode, const CString& name) override
+    {
+        finds.push_back(std::to_string(kind) + " " + std::to_string(mode) + " " + name.GetString());
+    }
+    void SaveWorkLayout(CMainFrame&) override { ++layoutSaves; }
+    BOOL ChooseRecipeProject(CMainFrame&, int& projectIndex, int& variantIndex) override
+    {
+        if (chosenProject < 0)
+            return FALSE;
+        projectIndex = chosenProject;
+        variantIndex = chosenVariant;
+        return TRUE;
+    }
+    void GetProjectPrinter(CDocument&, HGLOBAL& devMode, HGLOBAL& devNames) override
+    {
+        devMode = CopyBlock(projectDevMode);
+        devNames = CopyBlock(projectDevNames);
+    }
+    void SetProjectPrinter(CDocument&, HGLOBAL devMode, HGLOBAL devNames) override
+    {
+        ++printerTakes;
+        takenDevMode = devMode;
+        takenDevNames = devNames;
+    }
+    static HGLOBAL CopyBlock(HGLOBAL block)
+    {
+        if (!block)
+            return nullptr;
+        const std::size_t size = ::GlobalSize(block);
+        HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+        std::memcpy(::GlobalLock(copy), ::GlobalLock(block), size);
+        ::GlobalUnlock(copy);
+        ::GlobalUnlock(block);
+        return copy;
+    }
+    BOOL GetSettingsChanged(CDocument&) override { return settingsChanged; }
+    void SetSettingsChanged(CDocument&, BOOL changed) override { settingsChanged = changed; }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> finds;
+    HRESULT registrationResult = S_OK;
+    int slices = 0;
+    int layoutSaves = 0;
+    bool postDuringSlice = false;
+    BOOL settingsChanged = FALSE;
+    HGLOBAL projectDevMode = nullptr; // the project's printer (copied when asked)
+    HGLOBAL projectDevNames = nullptr;
+    int printerTakes = 0;
+    HGLOBAL takenDevMode = nullptr;
+    HGLOBAL takenDevNames = nullptr;
+    int chosenProject = -1; // -1: the recipe project list is cancelled
+    int chosenVariant = -1;
+};
+
+std::string HostOf(const CString& systemPath)
+{
+    return HostPath(systemPath.GetString());
+}
+
+void DrainQuit()
+{
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+    {}
+}
+
+class KorvolibAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korvo::test::StartFromFreshInstallation();
+        std::filesystem::create_directories(HostOf(GetDefaultProgramFolder()));
+        SetShellServices(&services);
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text.GetString());
+            return boxAnswer;
+        });
+    }
+
+    void TearDown() override
+    {
+        Close();
+        SetShellServices(nullptr);
+        SetMessageBoxHook({});
+        SetClock(nullptr);
+    }
+
+    BOOL Start(std::vector<CString> arguments = {})
+    {
+        app = std::make_unique<CKorvolibApp>();
+        app->m_arguments = std::move(arguments);
+        return app->InitInstance();
+    }
+
+    // Closes the main window as the user does, then ends the application.
+    void Close()
+    {
+        if (!app)
+            return;
+        if (CMainFrame* frame = app->GetMainFrame(); frame && ::IsWindow(frame->m_hWnd))
+            frame->SendMessage(WM_CLOSE, 0, 0);
+        AfxPumpWaitingMessages();
+        DrainQuit();
+        app->ExitInstance();
+        // The fonts and bitmaps go at the end, while the drawing layer still exists.
+        EXPECT_EQ(app->GetFontCount(), 0);
+        EXPECT_EQ(app->GetBitmapCount(), 0);
+        app.reset();
+    }
+
+    std::string ProgramFolder() const { return HostOf(GetDefaultProgramFolder()); }
+
+    RecordingServices services;
+    std::vector<std::string> boxes;
+    int boxAnswer = IDOK;
+    std::unique_ptr<CKorvolibApp> app;
+};
+
+TEST_F(KorvolibAppTest, StartUpRunsInOrderAndOpensANewProjectInTheMainWindow)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(services.calls,
+              (std::vector<std::string>{"initialise COM", "start script engine", "bind script runner",
+                                        "start OPC server", "load graphic library"}));
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(GetMainFrame(), frame);
+    EXPECT_EQ(&GetMainFrameState(), static_cast<CMainFrameState*>(frame));
+    EXPECT_TRUE(frame->IsWindowVisible());
+    char className[64] = {};
+    ::GetClassName(frame->m_hWnd, className, sizeof(className));
+    EXPECT_STREQ(className, "KorvoWndClass");
+    // Without a settings file there is no last project: a new, unmodified one is open.
+    CDocument* project = app->GetProjectDocument();
+    ASSERT_NE(project, nullptr);
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_FALSE(project->m_bAutoDelete);
+    EXPECT_EQ(frame->m_accessLevel, 19);
+    // Slot 0 of the font and bitmap tables, the palette, and the formats registered.
+    EXPECT_EQ(app->GetFontCount(), 1);
+    EXPECT_EQ(app->GetBitmapCount(), 1);
+    EXPECT_NE(app->m_palette.GetSafeHandle(), nullptr);
+    EXPECT_NE(app->m_cfOpcParameterFull, 0u);
+    EXPECT_EQ(app->m_offeredFormats, (std::vector<UINT>{1, app->m_cfOpcParameterFull}));
+    EXPECT_NE(app->m_cursors[CKorvolibApp::cursorCrossHair], nullptr);
+    EXPECT_NE(app->m_cursors[CKorvolibApp::cursorFound], nullptr);
+    EXPECT_EQ(app->m_objectCursors.size(), 9u);
+    // No sound library here: alarms stay silent.
+    EXPECT_EQ(app->m_pSndPlaySound, nullptr);
+    // Without receipt.dat the lists are empty and the log says why.
+    EXPECT_EQ(frame->GetProjectCount(), 0);
+    EXPECT_EQ(frame->GetRecipeCount(), 0);
+    EXPECT_GE(frame->m_programLog.m_logError.GetSize(), 1);
+    EXPECT_TRUE(boxes.empty() || boxes.front().find("korvo.cof") != std::string::npos);
+}
+
+TEST_F(KorvolibAppTest, TheMainWindowHasItsMenusBarsAndStatusBar)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    frame->SetWindowPos(nullptr, 0, 0, 1100, 720, SWP_NOZORDER);
+    AfxPumpWaitingMessages();
+    app->OnIdle(0);
+    AfxPumpWaitingMessages();
+
+    EXPECT_EQ(frame->m_wndToolBar.GetDlgCtrlID(), AFX_IDW_TOOLBAR);
+    EXPECT_EQ(frame->m_wndArrangeBar.GetDlgCtrlID(), ID_VIEW_ARRANGE_BAR);
+    EXPECT_EQ(frame->m_wndRunBar.GetDlgCtrlID(), IDW_RUN_BAR);
+    // Each bar's last button.
+    EXPECT_EQ(frame->m_wndToolBar.GetItemID(31), static_cast<UINT>(ID_CONTEXT_HELP));
+    EXPECT_EQ(frame->m_wndArrangeBar.GetItemID(20), static_cast<UINT>(ID_SAME_WIDTH));
+    EXPECT_EQ(frame->m_wndRunBar.GetItemID(27), static_cast<UINT>(ID_WINDOW_CASCADE));
+    // Out of run mode: the standard and the arrange bar, not the run bar.
+    EXPECT_TRUE(frame->m_wndToolBar.IsWindowVisible());
+    EXPECT_TRUE(frame->m_wndArrangeBar.IsWindowVisible());
+    EXPECT_FALSE(frame->m_wndRunBar.IsWindowVisible());
+    CString caption;
+    frame->m_wndArrangeBar.GetWindowText(caption);
+    CString expected;
+    expected.LoadString(IDS_BAR_ARRANGE);
+    EXPECT_EQ(caption, expected);
+    EXPECT_TRUE(frame->m_wndStatusBar.IsWindowVisible());
+    EXPECT_EQ(frame->m_wndStatusBar.GetItemID(1), static_cast<UINT>(ID_INDICATOR_POSITION));
+    EXPECT_EQ(frame->m_wndStatusBar.GetItemID(2), static_cast<UINT>(ID_INDICATOR_SIZE));
+    EXPECT_NE(::GetMenu(frame->m_hWnd), nullptr);
+
+    // In run mode the run bar takes the standard bar's place.
+    frame->m_runFlag = 1;
+    frame->ShowBars();
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(frame->m_wndToolBar.IsWindowVisible());
+    EXPECT_TRUE(frame->m_wndRunBar.IsWindowVisible());
+    frame->m_runFlag = 0;
+    frame->ShowBars();
+    AfxPumpWaitingMessages();
+
+    // The bars lie between the menu and the client area, one below the other, and the
+    // status bar closes the window at the bottom.
+    CRect client;
+    ::GetWindowRect(frame->m_hWndMDIClient, &client);
+    CRect standard;
+    CRect arrange;
+    CRect status;
+    frame->m_wndToolBar.GetWindowRect(&standard);
+    frame->m_wndArrangeBar.GetWindowRect(&arrange);
+    frame->m_wndStatusBar.GetWindowRect(&status);
+    EXPECT_LE(standard.bottom, arrange.top);
+    EXPECT_LE(arrange.bottom, client.top);
+    EXPECT_GE(status.top, client.bottom);
+    CRect frameClient;
+    frame->GetClientRect(&frameClient);
+    frame->ClientToScreen(&frameClient);
+    EXPECT_EQ(standard.top, frameClient.top);
+    EXPECT_EQ(status.bottom, frameClient.bottom);
+
+    // The main window as a new user sees it.
+    const std::string path = korvo::test::NewTestFolder() + "/korvo.png";
+    ASSERT_TRUE(SaveWindowToPng(frame->m_hWnd, SystemPath(path)));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    if (const char* folder = std::getenv("KORVO_SCREENSHOT_DIR"))
+        SaveWindowToPng(frame->m_hWnd, SystemPath(std::string(folder) + "/korvo.png"));
+}
+
+TEST_F(KorvolibAppTest, TheProjectTemplateSwitchesBetweenItsStandardAndRunModeMenus)
+{
+    ASSERT_TRUE(Start());
+    CKorvoDocTemplate* projects = app->m_pProjectTemplate;
+    ASSERT_NE(projects, nullptr);
+    HMENU standard = projects->GetStandardMenu();
+    HMENU runMode = projects->GetRunModeMenu();
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(runMode, nullptr);
+    EXPECT_NE(standard, runMode);
+    EXPECT_EQ(projects->SelectMenu(TRUE), runMode);
+    EXPECT_EQ(projects->m_hMenuShared, runMode);
+    EXPECT_EQ(projects->SelectMenu(FALSE), standard);
+    // Leaving the run-mode menu shared at the end still destroys each menu once.
+    projects->SelectMenu(TRUE);
+}
+
+TEST_F(KorvolibAppTest, RegistrationWordsRegisterOrUnregisterAndEndTheProgram)
+{
+    const struct
+    {
+        const char* argument;
+        const char* call;
+    } cases[] = {
+        {"regserver", "register OPC server Korvo.Exe"},
+        {"/RegServer", "register OPC server Korvo.Exe"},
+        {"-UNREGSERVER", "unregister OPC server"},
+        {"x-y/unregserver", "unregister OPC server"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.argument);
+        services.calls.clear();
+        boxes.clear();
+        EXPECT_FALSE(Start({c.argument}));
+        EXPECT_EQ(services.calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(app->GetMainFrame(), nullptr);
+        EXPECT_EQ(boxes.size(), 1u);
+        app->ExitInstance();
+        app.reset();
+    }
+    // A failed registration says nothing; another word starts the program as usual.
+    services.calls.clear();
+    boxes.clear();
+    services.registrationResult = E_NOTIMPL;
+    EXPECT_FALSE(Start({"regserver"}));
+    EXPECT_TRUE(boxes.empty());
+    app->ExitInstance();
+    app.reset();
+    services.calls.clear();
+    EXPECT_TRUE(Start({"/regserverx"}));
+    EXPECT_EQ(services.calls.front(), "initialise COM");
+}
+
+TEST_F(KorvolibAppTest, WithoutALanguageLibraryTheProgramSaysSoAndEnds)
+{
+    app = std::make_unique<CKorvolibApp>();
+    app->m_languageLibrary.SetProgramFile(SystemPath(korvo::test::NewTestFolder() + "/korvo"));
+    EXPECT_FALSE(app->InitInstance());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Language DLL missing"});
+    EXPECT_TRUE(services.calls.empty());
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    app->ExitInstance();
+    app.reset();
+}
+
+TEST_F(KorvolibAppTest, ALaterStartHandsItsRequestToTheRunningOneAndEnds)
+{
+    // The running program of this installation listens on its channel.
+    std::vector<std::string> received;
+    CInstanceChannel running;
+    ASSERT_TRUE(running.Listen(CKorvolibApp::GetInstanceChannelName(), kMaxInstanceMessage,
+                               [&](const CString& message) { received.push_back(message.GetString()); }));
+    const std::vector<CString> arguments[] = {{}, {"[FindObject(\"Valve\")]"}};
+    for (const auto& args : arguments)
+    {
+        services.calls.clear();
+        EXPECT_FALSE(Start(args));
+        EXPECT_EQ(services.calls, std::vector<std::string>{"initialise COM"});
+        EXPECT_EQ(app->GetMainFrame(), nullptr);
+        app->ExitInstance();
+        app.reset();
+    }
+    for (int round = 0; round < 1000 && received.size() < 2; ++round)
+        AfxPumpWaitingMessages();
+    EXPECT_EQ(received, (std::vector<std::string>{"activate", "execute\t[FindObject(\"Valve\")]"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(KorvolibAppTest, TheRunningProgramCarriesOutWellFormedRequestsAndLogsTheOthers)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    const int linesBefore = frame->m_programLog.m_logError.GetSize();
+    // What another start sends arrives through the channel.
+    ASSERT_TRUE(CInstanceChannel::Send(CKorvolibApp::GetInstanceChannelName(),
+                                       "execute\t[FindVarObject(\"Pump1\",W)]"));
+    for (int round = 0; round < 1000 && services.finds.empty(); ++round)
+        AfxPumpWaitingMessages();
+    EXPECT_EQ(services.finds, std::vector<std::string>{"1 2 Pump1"});
+
+    for (const char* message :
+         {"open\trelative.KPR", "execute\t[Unknown(\"x\")]", "format c:", "activate\tx"})
+    {
+        SCOPED_TRACE(message);
+        EXPECT_FALSE(app->HandleInstanceMessage(message));
+    }
+    EXPECT_EQ(frame->m_programLog.m_logError.GetSize(), linesBefore + 4);
+    const CString last = frame->m_programLog.m_logError.GetAt(frame->m_programLog.m_logError.GetSize() - 1);
+    EXPECT_NE(last.Find("refused"), -1);
+    EXPECT_EQ(services.finds.size(), 1u);
+    // Another plain start brings the running program's window back.
+    frame->ShowWindow(SW_MINIMIZE);
+    AfxPumpWaitingMessages();
+    ASSERT_TRUE(frame->IsIconic());
+    EXPECT_TRUE(app->HandleInstanceMessage("activate"));
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(frame->IsIconic());
+}
+
+TEST_F(KorvolibAppTest, AnOpenRequestOpensTheProjectAndAMissingOneKeepsTheCurrent)
+{
+    ASSERT_TRUE(Start());
+    CDocument* before = app->GetProjectDocument();
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(app->HandleInstanceMessage(CString("open\t") + (ProgramFolder() + "/None.KPR").c_str()));
+    EXPECT_EQ(app->GetProjectDocument(), before);
+}
+
+TEST_F(KorvolibAppTest, FindCommandsAreReadStrictly)
+{
+    const struct
+    {
+        const char* text;
+        bool accepted;
+        int kind;
+        int mode;
+        const char* name;
+    } cases[] = {
+        {"[FindVarObject(\"Pump1\",W)]", true, 1, 2, "Pump1"},
+        {"[FindVarPrimitive(\"T1\",c)]", true, 2, 1, "T1"},
+        {"[FindVarObjectAll(\"x\",Cw)]", true, 3, 3, "x"},
+        {"[FindVarPrimitiveAll(\"Level\")]", true, 4, 0, "Level"},
+        {"[FindObject(\"Valve 3\")]", true, 5, 0, "Valve 3"},
+        {"[FindObject(\"\")]", true, 5, 0, ""},
+        {"[FindVarPrimitiveAll(\"Level", false, 0, 0, ""},
+        {"[findobject(\"Valve\")]", false, 0, 0, ""},
+        {"[FindObject(Valve)]", false, 0, 0, ""},
+        {" [FindObject(\"Valve\")]", false, 0, 0, ""},
+        {"[open(\"/srv/x.KPR\")]", false, 0, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        int kind = 0;
+        int mode = 0;
+        CString name;
+        ASSERT_EQ(ParseFindCommand(c.text, kind, mode, name), c.accepted);
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_STREQ(name.GetString(), c.name);
+    }
+}
+
+TEST_F(KorvolibAppTest, TheIdleDriverRunsOneSliceWhileRunModeIsOnAndTheQueueEmpty)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    AfxPumpWaitingMessages();
+    // Run mode off: only the class library's idle work.
+    EXPECT_TRUE(app->OnIdle(0));
+    EXPECT_FALSE(app->OnIdle(1));
+    EXPECT_EQ(services.slices, 0);
+
+    frame->m_runFlag = 1;
+    EXPECT_TRUE(app->OnIdle(1));
+    EXPECT_TRUE(app->OnIdle(2));
+    EXPECT_EQ(services.slices, 2);
+    // A message the slice posts makes the next idle call ask for the loop without a slice.
+    services.postDuringSlice = true;
+    EXPECT_TRUE(app->OnIdle(3));
+    EXPECT_EQ(services.slices, 3);
+    EXPECT_TRUE(app->OnIdle(4));
+    EXPECT_EQ(services.slices, 3);
+    AfxPumpWaitingMessages();
+    services.postDuringSlice = false;
+    EXPECT_TRUE(app->OnIdle(5));
+    EXPECT_EQ(services.slices, 4);
+    frame->m_runFlag = 0;
+}
+
+TEST_F(KorvolibAppTest, WhileAMenuOrDialogRunsItsLoopTheRunCycleKeepsTurning)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    AfxPumpWaitingMessages();
+    // Out of run mode the enter-idle message asks for nothing.
+    frame->SendMessage(WM_ENTERIDLE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.slices, 0);
+    frame->m_runFlag = 1;
+    frame->SendMessage(WM_ENTERIDLE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.slices, 1);
+    // The menu frame's menu is the main frame's: its commands and its idle slices go there,
+    // the latter only in full-screen mode.
+    CMenuFrameWnd* menu = frame->m_pMenuFrame;
+    ASSERT_NE(menu, nullptr);
+    menu->SendMessage(WM_ENTERIDLE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.slices, 1);
+    frame->m_fullScreen = 1;
+    menu->SendMessage(WM_ENTERIDLE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.slices, 2);
+    // A control's notification (code 1) is not a menu command.
+    menu->SendMessage(WM_COMMAND, MAKEWPARAM(ID_RUN_CYCLE, 1), 0);
+    EXPECT_EQ(services.slices, 2);
+    frame->m_fullScreen = 0;
+    frame->m_runFlag = 0;
+}
+
+TEST_F(KorvolibAppTest, AProjectNamedOnTheCommandLineIsOpenedAfterStart)
+{
+    const std::string project = ProgramFolder() + "/Line.KPR";
+    WriteNewProject(project);
+    ASSERT_TRUE(Start({project.c_str()}));
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
+    EXPECT_EQ(app->m_lastProjectName, SystemPath(project));
+}
+
+TEST_F(KorvolibAppTest, OnlyMessagesThatCountRestartIdleProcessing)
+{
+    ASSERT_TRUE(Start());
+    HWND frame = app->GetMainFrame()->m_hWnd;
+    HWND other = app->GetMainFrame()->m_wndStatusBar.m_hWnd;
+    const struct
+    {
+        UINT message;
+        HWND hwnd;
+        BOOL counts;
+    } cases[] = {
+        {WM_PAINT, frame, FALSE},       {0x118, frame, FALSE},         {WM_MOUSEMOVE, frame, FALSE},
+        {WM_NCMOUSEMOVE, frame, FALSE}, {0x3E0, frame, FALSE},         {0x3E8, frame, FALSE},
+        {WM_USER + 1, frame, FALSE},    {WM_USER, frame, TRUE},        {0x3E9, frame, TRUE},
+        {WM_TIMER, frame, TRUE},        {WM_TIMER, other, FALSE},      {WM_KEYDOWN, other, TRUE},
+        {WM_COMMAND, frame, TRUE},      {WM_LBUTTONDOWN, other, TRUE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        MSG msg{};
+        msg.message = c.message;
+        msg.hwnd = c.hwnd;
+        EXPECT_EQ(app->IsIdleMessage(&msg), c.counts);
+    }
+}
+
+TEST_F(KorvolibAppTest, RecentFilesFollowTheProjectSourceAndLoseEntriesThatDoNotOpen)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(app->m_pRecentFileList, nullptr);
+    const CString missing = SystemPath(ProgramFolder() + "/Gone.KPR");
+    app->m_pRecentFileList->Add(missing);
+    ASSERT_EQ(app->m_pRecentFileList->GetSize(), 1);
+    CDocument* before = app->GetProjectDocument();
+
+    // Projects chosen from the recipe list: the recent-file command is not handled.
+    frame->m_projectSource = 0;
+    EXPECT_FALSE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1, 0);
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 1);
+    EXPECT_EQ(app->GetProjectDocument(), before);
+
+    // Through the file dialog: the entry does not open and leaves the list; a new project
+    // takes the old one's place.
+    frame->m_projectSource = 1;
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 0);
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_FALSE(app->GetProjectDocument()->IsModified());
+}
+
+TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProjectWhenCancelled)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(plant);
+    ASSERT_TRUE(Start());
+    int dialogs = 0;
+    BOOL chooseFile = TRUE;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        ++dialogs;
+        request.chosen = {plant};
+        return chooseFile;
+    });
+    const struct
+    {
+        BOOL settingsChanged;
+        int answer; // to the save question
+        BOOL chooseFile;
+        int dialogs;
+        bool opened;
+    } cases[] = {
+        {TRUE, IDCANCEL, TRUE, 0, false}, // the save question cancelled: nothing more happens
+        {TRUE, IDNO, FALSE, 1, false},    // the file dialog cancelled: the project stays
+        {FALSE, IDOK, FALSE, 1, false},   {TRUE, IDNO, TRUE, 1, true}, {FALSE, IDOK, TRUE, 1, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "settings changed " << c.settingsChanged << " answer " << c.answer
+                                        << " choose " << c.chooseFile);
+        app->OnFileNew();
+        CDocument* before = app->GetProjectDocument();
+        ASSERT_NE(before, nullptr);
+        services.settingsChanged = c.settingsChanged;
+        boxAnswer = c.answer;
+        chooseFile = c.chooseFile;
+        dialogs = 0;
+        boxes.clear();
+        app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+        EXPECT_EQ(boxes.size(), c.settingsChanged ? 1u : 0u);
+        EXPECT_EQ(dialogs, c.dialogs);
+        CDocument* after = app->GetProjectDocument();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->GetPathName() == SystemPath(plant), c.opened);
+        if (!c.opened)
+            EXPECT_EQ(after, before);
+        // The project that is open afterwards is unmodified and kept while its pages close.
+        EXPECT_FALSE(after->IsModified());
+        EXPECT_FALSE(after->m_bAutoDelete);
+        services.settingsChanged = FALSE;
+        boxAnswer = IDOK;
+    }
+    SetFileDialogHook({});
+}
+
+TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRecorded)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(plant);
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_projectSource = 0;
+    frame->m_projects.Add(new COneProject("Plant", SystemPath(plant)));
+    auto* first = new COneMainGr;
+    first->AddVariant(new COneSecGr("Summer", "\\data\\summer.KDF"));
+    auto* second = new COneMainGr;
+    second->AddVariant(new COneSecGr("Light", "\\data\\light.KDF"));
+    second->AddVariant(new COneSecGr("Heavy", "\\data\\heavy.KDF"));
+    frame->m_recipes.Add(first);
+    frame->m_recipes.Add(second);
+    const std::string cof = ProgramFolder() + "/korvo.cof";
+
+    // Cancelled: the project stays and nothing is recorded.
+    CDocument* before = app->GetProjectDocument();
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(app->GetProjectDocument(), before);
+    EXPECT_FALSE(std::filesystem::exists(cof));
+
+    // The third variant over all recipes is the second recipe's "Heavy".
+    services.chosenProject = 0;
+    services.chosenVariant = 2;
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(plant));
+    EXPECT_EQ(app->m_variantChosen, 1);
+    EXPECT_EQ(app->m_variantDataFile, CString("\\data\\heavy.KDF"));
+    EXPECT_EQ(frame->m_projectIndex, 0);
+    EXPECT_EQ(frame->m_variantIndex, 2);
+    EXPECT_TRUE(std::filesystem::exists(cof));
+
+    // No variant chosen: the flag is cleared and the index recorded as none.
+    services.chosenVariant = -1;
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(app->m_variantChosen, 0);
+    EXPECT_EQ(frame->m_variantIndex, -1);
+    EXPECT_EQ(frame->GetVariantFile(0), CString("\\data\\summer.KDF"));
+    EXPECT_TRUE(frame->GetVariantFile(3).IsEmpty());
+    EXPECT_TRUE(frame->GetVariantFile(-1).IsEmpty());
+}
+
+TEST_F(KorvolibAppTest, TheAboutBoxShowsTheVersionsAndTheLanguage)
+{
+    ASSERT_TRUE(Start());
+    std::vector<std::string> shown;
+    bool answered = false;
+    SetMessageLoopBlockHook([&] {
+        if (answered)
+            return;
+        answered = true;
+        HWND about = ::GetActiveWindow();
+        for (int id : {IDC_ABOUT_PROGRAM_VERSION, IDC_ABOUT_LIBRARY_VERSION, IDC_ABOUT_LANGUAGE})
+        {
+            char text[128] = {};
+            ::GetWindowText(::GetDlgItem(about, id), text, sizeof(text));
+            shown.push_back(text);
+        }
+        ::PostMessage(about, WM_COMMAND, IDOK, 0);
+    });
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+    SetMessageLoopBlockHook({});
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{app->m_languageLibrary.GetProgramVersion().GetString(),
+                                        app->m_languageLibrary.GetLibraryVersion().GetString(), "English"}));
+    EXPECT_FALSE(shown[1].empty());
+}
+
+TEST_F(KorvolibAppTest, PrinterSetUpStartsFromTheProjectsPrinterAndGivesItTheChoice)
+{
+    ASSERT_TRUE(Start());
+    // The project's printer: a copy of the default printer's settings.
+    app->UpdatePrinterSelection(FALSE);
+    ASSERT_NE(app->m_hDevMode, nullptr);
+    services.projectDevMode = RecordingServices::CopyBlock(app->m_hDevMode);
+    services.projectDevNames = RecordingServices::CopyBlock(app->m_hDevNames);
+    const HGLOBAL appMode = app->m_hDevMode;
+    const HGLOBAL appNames = app->m_hDevNames;
+
+    int answer = IDCANCEL;
+    int dialogs = 0;
+    korvo::ui::SetPrintSetupDialogHook([&](korvo::ui::PrintSetupChoice&) {
+        ++dialogs;
+        return answer;
+    });
+    // Cancelled: the application keeps its own printer, the project is not touched.
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(services.printerTakes, 0);
+    EXPECT_EQ(app->m_hDevMode, appMode);
+    EXPECT_EQ(app->m_hDevNames, appNames);
+    EXPECT_FALSE(services.settingsChanged);
+
+    // OK: the project takes the choice, its settings count as changed, and the choice stays
+    // the application's printer.
+    answer = IDOK;
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(services.printerTakes, 1);
+    EXPECT_EQ(services.takenDevMode, app->m_hDevMode);
+    EXPECT_EQ(services.takenDevNames, app->m_hDevNames);
+    EXPECT_NE(app->m_hDevMode, appMode);
+    EXPECT_TRUE(services.settingsChanged);
+    korvo::ui::SetPrintSetupDialogHook({});
+    ::GlobalFree(services.projectDevMode);
+    ::GlobalFree(services.projectDevNames);
+}
+
+TEST_F(KorvolibAppTest, ReopenReadsTheProjectAgainWithoutTheSaveQuestion)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(plant);
+    ASSERT_TRUE(Start());
+    // An untitled project has nothing to read again.
+    CDocument* untitled = app->GetProjectDocument();
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_REOPEN, 0);
+    EXPECT_EQ(app->GetProjectDocument(), untitled);
+
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+    CDocument* before = app->GetProjectDocument();
+    before->SetModifiedFlag(TRUE);
+    services.settingsChanged = TRUE;
+    boxes.clear();
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_REOPEN, 0);
+    EXPECT_TRUE(boxes.empty());
+    CDocument* after = app->GetProjectDocument();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetPathName(), SystemPath(plant));
+    EXPECT_FALSE(after->IsModified());
+    EXPECT_FALSE(after->m_bAutoDelete);
+    services.settingsChanged = FALSE;
+}
+
+TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)
+{
+    ASSERT_TRUE(Start());
+    CString expected;
+    expected.LoadString(IDP_NO_HELP_VIEWER);
+    ASSERT_FALSE(expected.IsEmpty());
+    for (UINT command : {static_cast<UINT>(ID_HELP_INDEX), static_cast<UINT>(ID_HELP_TUTORIAL),
+                         static_cast<UINT>(ID_CONTEXT_HELP)})
+    {
+        SCOPED_TRACE(command);
+        boxes.clear();
+        app->GetMainFrame()->SendMessage(WM_COMMAND, command, 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{expected.GetString()});
+    }
+}
+
+TEST_F(KorvolibAppTest, TimerOneSavesTheLayoutEveryFiveMinutesAndFlushesTheLogEveryTwoSeconds)
+{
+    ManualClock clock(1'700'000'000'000LL, 5000);
+    SetClock(&clock);
+    ASSERT_TRUE(Start());
+    AfxPumpWaitingMessages();
+    clock.Advance(299'000);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.layoutSaves, 0);
+    clock.Advance(1'000);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.layoutSaves, 1);
+    clock.Advance(150'000);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(services.layoutSaves, 1);
+
+    // Every 20th tick of 100 ms flushes the program log.
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_programLog.m_logTimerTicks = 0;
+    for (int tick = 1; tick < 20; ++tick)
+    {
+        clock.Advance(100);
+        AfxPumpWaitingMessages();
+    }
+    EXPECT_EQ(frame->m_programLog.m_logTimerTicks, 19u);
+    clock.Advance(100);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(frame->m_programLog.m_logTimerTicks, 0u);
+}
+
+TEST_F(KorvolibAppTest, TheSettingsFileIsWrittenOwnerOnlyWhenTheProgramCloses)
+{
+    ASSERT_TRUE(Start());
+    const std::string cof = ProgramFolder() + "/korvo.cof";
+    EXPECT_FALSE(std::filesystem::exists(cof));
+    Close();
+    ASSERT_TRUE(std::filesystem::exists(cof));
+    EXPECT_EQ(std::filesystem::file_size(cof), 5161u);
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(cof.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The main frame and its state are gone with the window.
+    EXPECT_EQ(GetMainFrame(), nullptr);
+}
+
+TEST_F(KorvolibAppTest, AProgramClosedInRunModeReopensItsProjectAndStartsRunModeAgain)
+{
+    const std::string project = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(project);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + project.c_str()));
+    app->GetMainFrame()->m_runFlag = 1;
+    Close();
+
+    services.calls.clear();
+    ASSERT_TRUE(Start());
+    AfxPumpWaitingMessages();
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
+    app->GetMainFrame()->m_runFlag = 1;
+    Close();
+
+    // Without the project no run start is posted, and a new project is shown.
+    std::filesystem::remove(project);
+    services.calls.clear();
+    ASSERT_TRUE(Start());
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 0);
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_TRUE(app->GetProjectDocument()->GetPathName().IsEmpty());
+}
+
+TEST_F(KorvolibAppTest, ANewInstallationsProgramFolderIsMadeSoItsSettingsCanBeKept)
+{
+    std::filesystem::remove_all(std::filesystem::path(ProgramFolder()).parent_path());
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(std::filesystem::is_directory(ProgramFolder()));
+    Close();
+    EXPECT_TRUE(std::filesystem::exists(ProgramFolder() + "/korvo.cof"));
+}
+
+TEST_F(KorvolibAppTest, TheMenuFrameShowsAtTheTopEdgeInFullScreenRunMode)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    CMenuFrameWnd* menu = frame->m_pMenuFrame;
+    ASSERT_NE(menu, nullptr);
+    // Out of full-screen mode nothing happens.
+    menu->TrackCursor({5, 0});
+    EXPECT_FALSE(menu->m_shown);
+    frame->m_fullScreen = 1;
+    menu->TrackCursor({5, 40});
+    EXPECT_FALSE(menu->m_shown);
+    menu->TrackCursor({5, 0});
+    EXPECT_TRUE(menu->m_shown);
+    EXPECT_EQ(::GetMenu(menu->m_hWnd), ::GetMenu(frame->m_hWnd));
+    menu->TrackCursor({300, 500});
+    EXPECT_FALSE(menu->m_shown);
+    frame->m_fullScreen = 0;
+}
+
+TEST_F(KorvolibAppTest, ClosingAndArrangingFollowTheCurrentLevelsRights)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    AccessLevelRecord* record = frame->GetLevelRecord(5);
+    ASSERT_NE(record, nullptr);
+    std::fill(std::begin(record->rights), std::end(record->rights), 0);
+    record->rights[11] = 1;
+    const struct
+    {
+        WORD level;
+        BOOL close;
+        BOOL arrange;
+    } cases[] = {{0, TRUE, TRUE}, {1, TRUE, TRUE}, {5, TRUE, FALSE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        frame->m_accessLevel = c.level;
+        EXPECT_EQ(frame->CanCloseProgram(), c.close);
+        EXPECT_EQ(frame->CanArrangeMainWindow(), c.arrange);
+    }
+    record->rights[11] = 0;
+    record->rights[25] = 1;
+    EXPECT_FALSE(frame->CanCloseProgram());
+    EXPECT_TRUE(frame->CanArrangeMainWindow());
+}
+} // namespace

@@ -1,0 +1,239 @@
+// The numbering of fonts and bitmaps: equal fonts share a number and a slot, numbers a file
+// does not provide become absent, the slots a graphic library uses survive a purge, and a
+// project's font and bitmap tables travel through its file.
+#include "korvo/core/KorvolibDoc.h"
+
+#include "korvo/core/DrawPrimitives.h"
+#include "korvo/core/FileVersions.h"
+#include "korvo/core/FontBitmapTables.h"
+#include "korvo/core/KisRect.h"
+#include "korvo/core/MainFrameState.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
+#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/core/ProjectDocumentState.h"
+
+#include "platform/base/Path.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace docfonts_test
+{
+// A graphic object with two font numbers and one bitmap number.
+class CTestShape : public CKisRect
+{
+    DECLARE_SERIAL(CTestShape)
+public:
+    WORD m_fonts[2] = {};
+    WORD m_bitmap = 0;
+    int GetFontCount() const override { return 2; }
+    int GetBitmapCount() const override { return 1; }
+    WORD GetFont(int i) const override { return m_fonts[i]; }
+    void SetFont(int i, WORD n) override { m_fonts[i] = n; }
+    WORD GetBitmap(int) const override { return m_bitmap; }
+    void SetBitmap(int, WORD n) override { m_bitmap = n; }
+    void Serialize(CArchive& ar) override
+    {
+        CKisRect::Serialize(ar);
+        if (ar.IsStoring())
+            ar << m_fonts[0] << m_fonts[1] << m_bitmap;
+        else
+            ar >> m_fonts[0] >> m_fonts[1] >> m_bitmap;
+    }
+};
+IMPLEMENT_SERIAL(CTestShape, CKisRect, 0)
+
+class LibraryFrame : public ProjectFrameLink
+{
+public:
+    void GetOpenLibraryGroups(std::vector<COneLib*>& groups) override
+    {
+        for (auto& group : libraries)
+            groups.push_back(group.get());
+    }
+    int ShowMessage(const char* text, UINT) override
+    {
+        messages.push_back(text);
+        return IDOK;
+    }
+    std::vector<std::unique_ptr<COneLib>> libraries;
+    std::vector<std::string> messages;
+};
+
+LOGFONT Font(const char* face, LONG height)
+{
+    LOGFONT font;
+    SetDefaultLogFont(&font);
+    std::strcpy(font.lfFaceName, face);
+    font.lfHeight = height;
+    return font;
+}
+
+CTestShape* AddShape(COneItem& item, WORD font0, WORD font1, WORD bitmap)
+{
+    auto* shape = new CTestShape;
+    shape->m_fonts[0] = font0;
+    shape->m_fonts[1] = font1;
+    shape->m_bitmap = bitmap;
+    item.AddObject(shape);
+    return shape;
+}
+
+struct DocFontsFixture : ::testing::Test
+{
+    std::string folder = korvo::test::NewTestFolder();
+    CFontBitmapTables tables;
+    LibraryFrame frame;
+
+    DocFontsFixture()
+    {
+        ResetFileVersions();
+        ResetMainFrameState();
+        ResetProjectDocumentState();
+        ResetProjectDocumentLinks();
+        tables.AddDefaultFontAndBitmap();
+        GetProjectDocumentLinks().tables = &tables;
+        GetProjectDocumentLinks().frame = &frame;
+    }
+    ~DocFontsFixture() override { ResetProjectDocumentLinks(); }
+    CString PathOf(const std::string& name) const { return SystemPath(folder + "/" + name); }
+};
+
+TEST_F(DocFontsFixture, PastedObjectsWithEqualFontsShareOneSlot)
+{
+    CKorvolibDoc doc;
+    const int first = doc.AddLoadedFont(Font("Arial", -13));
+    const int again = doc.AddLoadedFont(Font("Arial", -13));
+    const int other = doc.AddLoadedFont(Font("Arial", -20));
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+    const int bitmap = doc.AddLoadedBitmap("\\img\\a.bmp");
+    EXPECT_EQ(doc.AddLoadedBitmap("\\img\\a.bmp"), bitmap);
+    EXPECT_NE(doc.AddLoadedBitmap("\\img\\A.bmp"), bitmap); // names compare exactly
+
+    CObArray groups;
+    auto* group = new COneItem;
+    groups.Add(group);
+    CTestShape* a = AddShape(*group, static_cast<WORD>(first), static_cast<WORD>(other), static_cast<WORD>(bitmap));
+    CTestShape* b = AddShape(*group, static_cast<WORD>(again), 7, 9); // 7 and 9: numbers no list gave
+    doc.RemapPageFontsAndBitmaps(groups);
+
+    EXPECT_EQ(a->m_fonts[0], b->m_fonts[0]);
+    EXPECT_NE(a->m_fonts[0], a->m_fonts[1]);
+    EXPECT_STREQ(tables.GetFontLog(a->m_fonts[0])->lfFaceName, "Arial");
+    EXPECT_EQ(tables.GetBitmapName(a->m_bitmap), "\\img\\a.bmp");
+    EXPECT_EQ(b->m_fonts[1], CProjectContent::kAbsentNumber);
+    EXPECT_EQ(b->m_bitmap, CProjectContent::kAbsentNumber);
+    EXPECT_TRUE(doc.Content().m_loadedFonts.empty()); // the lists are cleared
+    EXPECT_EQ(doc.Content().m_fontIndexMap.GetSize(), 0);
+    delete group;
+}
+
+TEST_F(DocFontsFixture, PurgeKeepsWhatPagesAndLibrariesUseAndDropsTheRest)
+{
+    CKorvolibDoc doc;
+    const int pageFont = tables.AddFont(Font("Courier", -11));
+    const int unusedFont = tables.AddFont(Font("Times", -11));
+    const int pageBitmap = tables.AddBitmap("\\img\\page.bmp");
+    const int libraryBitmap = tables.AddBitmap("\\img\\lib.bmp");
+    const int unusedBitmap = tables.AddBitmap("\\img\\none.bmp");
+
+    auto* item = new COneItem;
+    AddShape(*item, static_cast<WORD>(pageFont), 0, static_cast<WORD>(pageBitmap));
+    doc.Content().GetPage(0)->AddItem(item);
+    auto library = std::make_unique<COneLib>();
+    auto* libraryItem = new COneItem;
+    AddShape(*libraryItem, 0, 0, static_cast<WORD>(libraryBitmap));
+    library->AddItem(libraryItem);
+    frame.libraries.push_back(std::move(library));
+
+    doc.PurgeFontsAndBitmaps(true, true, false, false);
+    EXPECT_TRUE(tables.IsFontUsed(0));
+    EXPECT_TRUE(tables.IsFontUsed(pageFont));
+    EXPECT_FALSE(tables.IsFontUsed(unusedFont));
+    EXPECT_EQ(tables.GetFontLog(unusedFont), nullptr);
+    EXPECT_TRUE(tables.IsBitmapUsed(0));
+    EXPECT_EQ(tables.GetBitmapName(pageBitmap), "\\img\\page.bmp");
+    EXPECT_EQ(tables.GetBitmapName(libraryBitmap), "\\img\\lib.bmp"); // only a library uses it
+    EXPECT_FALSE(tables.IsBitmapUsed(unusedBitmap));
+    EXPECT_EQ(tables.GetBitmapName(unusedBitmap), "");
+
+    // With none of the three switches nothing changes.
+    tables.SetFontUsed(pageFont, FALSE);
+    doc.PurgeFontsAndBitmaps(false, false, false, true);
+    EXPECT_FALSE(tables.IsFontUsed(pageFont));
+}
+
+TEST_F(DocFontsFixture, FontsAndBitmapsTravelThroughTheProjectFile)
+{
+    const CString path = PathOf("F.KPR");
+    {
+        // A new project drops the slots no page uses: the fonts come after it.
+        CKorvolibDoc doc;
+        const int courier = tables.AddFont(Font("Courier", -11));
+        tables.AddFont(Font("Unused", -9));
+        const int bitmap = tables.AddBitmap("\\img\\page.bmp");
+        auto* item = new COneItem;
+        AddShape(*item, static_cast<WORD>(courier), 0, static_cast<WORD>(bitmap));
+        doc.Content().GetPage(0)->AddItem(item);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    // Three font slots (default, Courier, unused) and two bitmap slots: the unused font slot
+    // is stored absent.
+    ASSERT_EQ(tables.GetFontCount(), 3);
+
+    // A fresh table, as in another run of the program, where the numbers differ.
+    CFontBitmapTables fresh;
+    fresh.AddDefaultFontAndBitmap();
+    fresh.AddFont(Font("Other", -30));
+    GetProjectDocumentLinks().tables = &fresh;
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << (frame.messages.empty() ? "" : frame.messages[0]);
+    auto* shape = static_cast<CTestShape*>(doc.Content().GetPage(0)->GetItem(0)->GetObject(0));
+    ASSERT_NE(fresh.GetFontLog(shape->m_fonts[0]), nullptr);
+    EXPECT_STREQ(fresh.GetFontLog(shape->m_fonts[0])->lfFaceName, "Courier");
+    EXPECT_EQ(shape->m_fonts[1], 0); // slot 0 stays slot 0
+    EXPECT_EQ(fresh.GetBitmapName(shape->m_bitmap), "\\img\\page.bmp");
+    // "Other" was used by nothing: the purge after the read dropped it.
+    for (int i = 0; i < fresh.GetFontCount(); ++i)
+    {
+        if (const LOGFONT* log = fresh.GetFontLog(i))
+            EXPECT_STRNE(log->lfFaceName, "Other");
+    }
+    GetProjectDocumentLinks().tables = &tables;
+}
+TEST_F(DocFontsFixture, SlotsNotInUseAreStoredAbsentAndStillCounted)
+{
+    tables.AddFont(Font("A", -9));
+    tables.AddFont(Font("B", -9));
+    CKorvolibDoc doc; // drops both: no page uses them
+    ASSERT_EQ(tables.GetFontCount(), 3);
+    ASSERT_TRUE(doc.OnSaveDocument(PathOf("N.KPR")));
+    std::vector<unsigned char> bytes = korvo::test::ReadBytes(folder + "/N.KPR");
+    // The page-count block: seed, 20 scrambled bytes, their sum.
+    const unsigned short seed = static_cast<unsigned short>(bytes[7] | (bytes[8] << 8));
+    std::vector<unsigned char> plain(bytes.begin() + 9, bytes.begin() + 29);
+    unsigned x = seed;
+    for (unsigned char& b : plain)
+    {
+        x = x * 214013u + 2531011u;
+        b = static_cast<unsigned char>(b ^ (((x >> 16) & 0x7FFF) / 128));
+    }
+    EXPECT_EQ(plain[8], 1);  // bitmap slots
+    EXPECT_EQ(plain[12], 3); // font slots
+    EXPECT_EQ(plain[16], 1); // pages
+    // The font table follows the header, the block, two empty paths, the saved-value words,
+    // the empty event array (16 bytes), eight empty collections and the event group names
+    // (none in this test's main window).
+    const std::size_t fonts = 7 + 26 + 2 + 8 + 16 + 16 + 2;
+    EXPECT_EQ(bytes[fonts], 1);                           // slot 0, always in use
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[fonts + 1 + 28])), "System");
+    EXPECT_EQ(bytes[fonts + 61], 0);
+    EXPECT_EQ(bytes[fonts + 62], 0);
+    EXPECT_EQ(bytes[fonts + 63], 1);                      // bitmap slot 0: the empty name
+    EXPECT_EQ(bytes[fonts + 64], 0);
+}
+} // namespace docfonts_test

@@ -1,0 +1,151 @@
+// The project document's own state: a new project's defaults, the paths of its files, the
+// print setup copies, and the archive password that lives in the credentials file.
+#include "korvo/core/KorvolibDoc.h"
+
+#include "korvo/core/MainFrameState.h"
+#include "korvo/core/OneItem.h"
+#include "korvo/core/OnePage.h"
+#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/core/ProjectDocumentState.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/MemFile.h"
+#include "platform/base/Path.h"
+#include "platform/db/Credentials.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+struct DocFixture : ::testing::Test
+{
+    DocFixture()
+    {
+        ResetMainFrameState();
+        ResetProjectDocumentState();
+        ResetProjectDocumentLinks();
+    }
+    ~DocFixture() override { ResetProjectDocumentLinks(); }
+};
+} // namespace
+
+TEST_F(DocFixture, NewProjectHasItsDefaultsAndIsTheCurrentDocument)
+{
+    CKorvolibDoc doc;
+    EXPECT_EQ(CKorvolibDoc::GetCurrent(), &doc);
+    EXPECT_EQ(GetProjectDocumentState().m_pStations, &doc);
+    const CProjectContent& c = doc.Content();
+    ASSERT_EQ(c.m_pages.GetSize(), 1);
+    EXPECT_EQ(c.GetPage(0)->m_strName, "PAGE");
+    EXPECT_EQ(c.GetPage(0)->m_nNumber, 1);
+    ASSERT_EQ(c.m_pagePositions.GetSize(), 1);
+    const auto* position = static_cast<const CComplexWindowPos*>(c.m_pagePositions[0]);
+    EXPECT_EQ(position->m_zoom, 1.0f);
+    EXPECT_EQ(position->m_showState, CComplexWindowPos::showMaximized);
+    EXPECT_EQ(position->m_flags, 0);
+    EXPECT_EQ(c.m_alarmTexts.GetSize(), 37);
+    ASSERT_NE(c.m_pDefaultLines, nullptr);
+    EXPECT_FALSE(c.m_relativePaths);
+    const DWORD options[] = {1, 1, 3600, 10, 2, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(c.m_scriptOptions[i], options[i]) << i;
+    EXPECT_EQ(c.m_archive.tableNames[0], "ARCHIVE");
+    EXPECT_EQ(c.m_archive.settingsWord[2], 1u);
+    EXPECT_EQ(c.m_archive.storeWord[4], 1u);
+    EXPECT_EQ(c.m_layoutSwitches[2], 1);
+    EXPECT_EQ(c.m_oldLayoutValue, 1);
+    EXPECT_FALSE(doc.m_layoutFileBlocked);
+    EXPECT_FALSE(doc.m_settingsChanged);
+    EXPECT_EQ(doc.GetStationCount(), 0);
+    EXPECT_EQ(doc.GetStation(0), nullptr);
+}
+
+TEST_F(DocFixture, PathsOfTheProjectFiles)
+{
+    CKorvolibDoc doc;
+    doc.SetProjectPaths("\\proj\\Plant.KPR");
+    EXPECT_EQ(doc.m_folder, "\\proj\\");
+    EXPECT_EQ(doc.m_layoutPath, "\\proj\\Plant.KWL");
+    EXPECT_EQ(doc.m_schedulePath, "\\proj\\Plant.KTD");
+    EXPECT_EQ(doc.GetPathFolder(TRUE), "\\proj\\");
+    EXPECT_EQ(doc.GetPathFolder(FALSE), "\\proj");
+
+    struct Case
+    {
+        const char* text;
+        const char* absolute;
+        const char* relative;
+        BOOL inFolder;
+    } cases[] = {
+        {"a.bmp", "\\proj\\a.bmp", "a.bmp", FALSE},
+        {"\\proj\\a.bmp", "\\proj\\a.bmp", "a.bmp", TRUE},
+        {"\\proj\\sub\\a.bmp", "\\proj\\sub\\a.bmp", "sub\\a.bmp", TRUE},
+        {"\\other\\a.bmp", "\\other\\a.bmp", "\\other\\a.bmp", FALSE},
+        {"\\projX\\a.bmp", "\\projX\\a.bmp", "\\projX\\a.bmp", FALSE}, // a whole folder only
+        {"c:\\x.bmp", "c:\\x.bmp", "c:\\x.bmp", FALSE},
+        {"", "", "", FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(doc.MakeAbsolutePath(c.text), c.absolute);
+        EXPECT_EQ(doc.MakeRelativePath(c.text), c.relative);
+        EXPECT_EQ(doc.IsInProjectFolder(c.text), c.inFolder);
+    }
+
+    // A name without an extension still gets its companions beside it.
+    doc.SetProjectPaths("\\proj.d\\Plant");
+    EXPECT_EQ(doc.m_schedulePath, "\\proj.d\\Plant.KTD");
+}
+
+TEST_F(DocFixture, PrintSetupIsAnOwnCopyOfTheBlocks)
+{
+    CKorvolibDoc doc;
+    BYTE mode[10] = {1, 2, 3};
+    doc.SetDevMode(mode, sizeof mode);
+    mode[0] = 99;
+    ASSERT_NE(doc.Content().m_hDevMode, nullptr);
+    EXPECT_EQ(GlobalSize(doc.Content().m_hDevMode), 10u);
+    EXPECT_EQ(static_cast<const BYTE*>(GlobalLock(doc.Content().m_hDevMode))[0], 1);
+    GlobalUnlock(doc.Content().m_hDevMode);
+    doc.SetDevMode(nullptr, 0);
+    EXPECT_EQ(doc.Content().m_hDevMode, nullptr);
+}
+
+TEST_F(DocFixture, ArchivePasswordLivesInTheCredentialsFile)
+{
+    CKorvolibDoc doc;
+    EXPECT_FALSE(doc.SetArchivePassword("x")); // no data source yet
+    doc.Content().m_archive.dataSource = "ARCH";
+    doc.Content().m_archive.user = "w";
+    EXPECT_EQ(doc.GetArchivePassword(), "");
+    ASSERT_TRUE(doc.SetArchivePassword("secret"));
+    EXPECT_EQ(doc.GetArchivePassword(), "secret");
+    CCredentialsFile file;
+    struct stat st;
+    ASSERT_EQ(::stat(HostPath(static_cast<const char*>(file.GetPath())).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Another user of the same data source has an entry of its own.
+    doc.Content().m_archive.user = "r";
+    EXPECT_EQ(doc.GetArchivePassword(), "");
+}
+
+TEST_F(DocFixture, ThePlatformsArchivePathIsRefused)
+{
+    CKorvolibDoc doc;
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    try
+    {
+        doc.Serialize(ar);
+        FAIL() << "the document's own archive path must be refused";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::none);
+    }
+    ar.Abort();
+}

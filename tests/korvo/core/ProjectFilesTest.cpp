@@ -1,0 +1,219 @@
+// The project's companion files through the project document: a saved project has its system
+// description, data and workstation layout files beside it, and an opened one gets its
+// stations, values and window layout back; a missing system description leaves no stations.
+#include "korvo/core/ProjectFiles.h"
+
+#include "korvo/core/Dbs.h"
+#include "korvo/core/FileVersions.h"
+#include "korvo/core/KorvolibDoc.h"
+#include "korvo/core/MainFrameState.h"
+#include "korvo/core/PMCalendarItemSetArray.h"
+#include "korvo/core/PMaker.h"
+#include "korvo/core/ProjectContent.h"
+#include "korvo/core/ProjectDocumentState.h"
+#include "korvo/core/RawDataType.h"
+#include "korvo/core/Station.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/MessageBox.h"
+
+#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+class ProjectFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetFileVersions();
+        ResetMainFrameState();
+        ResetProjectDocumentState();
+        ResetProjectDocumentLinks();
+        GetProjectDocumentLinks().files = &m_files;
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            m_boxes.push_back(std::string(request.text));
+            return IDOK;
+        });
+        m_folder = korvo::test::NewTestFolder();
+    }
+    void TearDown() override
+    {
+        GetPMCalendars().DeleteAll();
+        SetMessageBoxHook(nullptr);
+        ResetProjectDocumentLinks();
+        ResetFileVersions();
+    }
+
+    CString PathOf(const char* name) const { return SystemPath(m_folder + "/" + name); }
+    bool Exists(const char* name) const { return std::filesystem::exists(m_folder + "/" + name); }
+
+    // One station, one block, a variable sent to the control system with a value.
+    static void Fill(CKorvolibDoc& doc)
+    {
+        auto* station = new CStation;
+        station->StationName = "PLANT";
+        auto* block = new CDbs;
+        block->BufferName = "B1";
+        station->AddDbs(block);
+        auto* variable = new CPMaker;
+        variable->PMakerType = kTypeInternal;
+        variable->Flags.SendToSys = 1;
+        variable->SetText(kPMakerName, "SETPOINT");
+        block->AddVariable(variable);
+        variable->SetLong(250);
+        doc.Content().m_stations.Add(station);
+        doc.RebuildPMakerList();
+    }
+
+    CProjectFiles m_files;
+    std::string m_folder;
+    std::vector<std::string> m_boxes;
+};
+
+// A schedule of the variable, once at a second of the day.
+void AddSchedule(const char* variable, LONG second)
+{
+    CPMCalendarItemSetArray& schedules = GetPMCalendars();
+    auto* item = new CPMCalendarItem;
+    item->m_pName = schedules.m_names.AddName(variable);
+    item->m_nType = CPMCalendarItem::kOnce;
+    item->m_nHardness = 4;
+    item->SetBeginFlagsFromType();
+    item->m_nSecond = second;
+    item->Normalize();
+    schedules.AddItem(item);
+}
+
+CPMaker* FirstVariable(CKorvolibDoc& doc)
+{
+    if (doc.Content().m_stations.GetSize() == 0)
+        return nullptr;
+    auto* station = static_cast<CStation*>(doc.Content().m_stations.GetAt(0));
+    return static_cast<CPMaker*>(station->GetDbs(0)->GetVariable(0));
+}
+} // namespace
+
+TEST_F(ProjectFilesTest, SavedProjectHasItsFilesAndOpensWithThem)
+{
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        auto* placement = static_cast<CComplexWindowPos*>(doc.Content().m_pagePositions.GetAt(0));
+        placement->m_zoom = 1.5f;
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+        EXPECT_EQ(doc.Content().m_systemPath, PathOf("Plant.KSF"));
+        EXPECT_EQ(doc.Content().m_dataFilePath, PathOf("Plant.KDF"));
+    }
+    for (const char* name : {"Plant.KPR", "Plant.KSF", "Plant.KDF", "Plant.KWL"})
+        EXPECT_TRUE(Exists(name)) << name;
+
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+    EXPECT_TRUE(m_boxes.empty());
+    ASSERT_EQ(doc.Content().m_stations.GetSize(), 1);
+    CPMaker* variable = FirstVariable(doc);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_STREQ(variable->GetNameText(), "SETPOINT");
+    EXPECT_EQ(variable->GetLong(), 250);
+    EXPECT_EQ(doc.Content().m_dataFilePath, PathOf("Plant.KDF"));
+    ASSERT_EQ(doc.Content().m_pagePositions.GetSize(), 1);
+    EXPECT_EQ(static_cast<CComplexWindowPos*>(doc.Content().m_pagePositions.GetAt(0))->m_zoom, 1.5f);
+}
+
+TEST_F(ProjectFilesTest, MissingSystemDescriptionOpensWithoutStations)
+{
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+    }
+    std::filesystem::remove(m_folder + "/Plant.KSF");
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+    EXPECT_EQ(doc.Content().m_stations.GetSize(), 0);
+    EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+TEST_F(ProjectFilesTest, SchedulesAreSavedBesideTheProjectAndReadOnOpen)
+{
+    AddSchedule("SETPOINT", 10);
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+    }
+    EXPECT_TRUE(Exists("Plant.KTD"));
+    GetPMCalendars().DeleteAll();
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+    }
+    ASSERT_EQ(GetPMCalendars().GetNodeCount(), 1);
+    EXPECT_EQ(GetPMCalendars().m_names.GetSize(), 1);
+}
+
+TEST_F(ProjectFilesTest, UnreadableScheduleFileKeepsTheSchedules)
+{
+    AddSchedule("SETPOINT", 10);
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+    }
+    const std::string host = m_folder + "/Plant.KTD";
+    const std::vector<unsigned char> written = korvo::test::ReadBytes(host);
+    // A newer header, a stream cut short after the header, and one cut inside its item (its
+    // name table already read).
+    std::vector<unsigned char> newer = written;
+    newer[5] = '1';
+    const std::vector<std::vector<unsigned char>> files = {
+        newer, std::vector<unsigned char>(written.begin(), written.begin() + 9),
+        std::vector<unsigned char>(written.begin(), written.end() - 1)};
+    for (const auto& bytes : files)
+    {
+        GetPMCalendars().DeleteAll();
+        AddSchedule("KEPT", 20);
+        korvo::test::WriteBytes(host, bytes);
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+        ASSERT_EQ(GetPMCalendars().GetNodeCount(), 1);
+        ASSERT_EQ(GetPMCalendars().m_names.GetSize(), 1);
+        EXPECT_STREQ(GetPMCalendars().m_names.GetAt(0)->m_strName, "KEPT");
+    }
+}
+
+TEST_F(ProjectFilesTest, NewProjectsCompanionFilesHaveTheirDefaultForms)
+{
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("New.KPR")));
+    }
+    using korvo::test::ArchiveBytes;
+    using Bytes = std::vector<unsigned char>;
+    auto header = [](const char* text) { return Bytes(text, text + 7); };
+    const Bytes system = ArchiveBytes()
+                             .Raw(header("KSF337"))
+                             .Object("CWordArray")
+                             .Count(0)
+                             .U16(1024)
+                             .Object("CObArray")
+                             .Count(0)
+                             .Object("CObArray")
+                             .Count(0)
+                             .Get();
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KSF"), system);
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KDF"),
+              ArchiveBytes().Raw(header("KDF314")).U32(0).Get());
+    // Stream version 1, an empty name table, no items.
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/New.KTD"),
+              ArchiveBytes().Raw(header("KTD100")).I32(1).I32(0).I32(0).Get());
+    const Bytes layout = korvo::test::ReadBytes(m_folder + "/New.KWL");
+    ASSERT_GE(layout.size(), 7u);
+    EXPECT_EQ(Bytes(layout.begin(), layout.begin() + 7), header("KWL317"));
+}

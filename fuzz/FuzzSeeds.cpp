@@ -5,6 +5,13 @@
 #include "fuzz/ScriptSupport.h"
 
 #include "korvo/core/ArchiveRecord.h"
+#include "korvo/core/CalendarDataFile.h"
+#include "korvo/core/KorvolibDoc.h"
+#include "korvo/core/PMCalendarItemSetArray.h"
+#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/core/WorkLayoutFile.h"
+#include "korvo/core/WorkstationRecords.h"
+#include "tests/korvo/core/ProjectFake.h"
 #include "korvo/core/CofSettings.h"
 #include "korvo/core/ComplexWindowPos.h"
 #include "korvo/core/Dbs.h"
@@ -35,6 +42,7 @@
 #include "platform/ui/PrinterSettings.h"
 #include "platform/ui/ResourceFormat.h"
 #include "platform/ui/VersionInfo.h"
+#include "platform/ui/WinApp.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -325,6 +333,50 @@ void ArchiveRecordSeeds()
     seed("float_value", 2 * 15, 0x81, 1, plain.GetBuffer());
 }
 
+void ProjectFileSeeds()
+{
+    const std::string folder = korvo::fuzz::Subfolder("project");
+    {
+        CKorvolibDoc doc;
+        if (!doc.OnSaveDocument(SystemPath(folder + "/NEW.KPR")))
+            korvo::fuzz::Broken("the project file could not be written");
+    }
+    Seed("fuzz_project_file", "new_project", FileBytes(folder + "/NEW.KPR"));
+
+    korvo::test::ProjectFake project;
+    CDbs* block = project.AddStation("PLANT", "B1");
+    korvo::test::ProjectFake::AddVariable(*block, "L", kValueLong, TRUE)->SetLong(-5);
+    korvo::test::ProjectFake::AddVariable(*block, "F", kValueFloat, TRUE)->SetFloat(1.5f);
+    CDbs* second = project.AddStation("LAB", "B2");
+    korvo::test::ProjectFake::AddVariable(*second, "T", kValueText, TRUE)->SetValueText("open");
+    korvo::test::ProjectFake::AddVariable(*second, "P", kValueLong, FALSE);
+    project.servers.Add(new SysDescription);
+    CSystemDescriptionFile::Write(SystemPath(folder + "/PLANT.KSF"), project.stations, project.servers, FALSE);
+    Seed("fuzz_system_file", "two_stations", FileBytes(folder + "/PLANT.KSF"));
+    if (!CDataFile::Save(project, SystemPath(folder + "/VALUES.KDF"), FALSE))
+        korvo::fuzz::Broken("the data file could not be written");
+    Seed("fuzz_data_file", "three_values", FileBytes(folder + "/VALUES.KDF"));
+
+    CWorkLayout layout;
+    layout.SetDefaults(2);
+    layout.m_dataFilePath = "\\project\\VALUES.KDF";
+    CWorkstationRecords records;
+    Seed("fuzz_layout_file", "default_layout",
+         Store([&](CArchive& ar) { CWorkLayoutFile::Write(ar, layout, records, layout.m_dataFilePath); }));
+
+    class Schedules : public ScheduleStore
+    {
+    public:
+        void Store(CArchive& ar) override { SerializePMCalendars(ar, CCalendarDataFile::kStoreAll); }
+        void Load(CArchive& ar) override { SerializePMCalendars(ar, CCalendarDataFile::kLoadAll); }
+        void Adopt() override {}
+        void Discard() override {}
+    } schedules;
+    if (!CCalendarDataFile::Save(SystemPath(folder + "/PLANT.KTD"), schedules))
+        korvo::fuzz::Broken("the schedule file could not be written");
+    Seed("fuzz_calendar_file", "empty_set", FileBytes(folder + "/PLANT.KTD"));
+}
+
 void RegistrySeeds()
 {
     HKEY key = nullptr;
@@ -454,6 +506,8 @@ int main(int argc, char** argv)
     }
     g_corpus = argv[1];
     korvo::fuzz::PrepareProcess();
+    if (!AfxWinInit(argc, argv))
+        korvo::fuzz::Broken("the application could not be set up");
     ArchiveSeeds();
     PigStringSeeds();
     CofSeeds();
@@ -462,6 +516,7 @@ int main(int argc, char** argv)
     WindowPosSeeds();
     ProcessModelSeeds();
     ArchiveRecordSeeds();
+    ProjectFileSeeds();
     RegistrySeeds();
     ProfileSeeds();
     ResourceSeeds();

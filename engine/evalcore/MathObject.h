@@ -128,6 +128,10 @@ public:
     std::size_t GetCount() const;
     // The objects collected and still alive, in no particular order.
     std::vector<CMathObject*> GetObjects() const;
+    // Records that an object being read has an owner other than the set it would otherwise
+    // belong to (a constant that a function took over), in every tracker of the thread.
+    static void MarkOwned(CMathObject* object);
+    BOOL IsMarkedOwned(CMathObject* object) const;
 
 private:
     friend class CMathObject;

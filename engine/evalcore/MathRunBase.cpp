@@ -284,15 +284,17 @@ void CMathRunBase::Serialize(CArchive& ar)
     {
         CMathObject::SerializePtr(ar, first);
         args = static_cast<CArgSetBase*>(ar.ReadObject(RUNTIME_CLASS(CArgSetBase)));
-        // Temporaries belong to the set that made them (AddTempArg), so a stored script lists
-        // each in its set. One the set does not own would belong to nothing: the data is
-        // damaged.
+        // Temporaries and constants belong to the set that made them (AddTempArg,
+        // AddConstArg), so a stored script lists each in its set, unless a function read
+        // with the script took the constant over. One that nothing owns would belong to
+        // nothing: the data is damaged.
         for (CMathObject* object : tracker.GetObjects())
         {
             if (!object->IsKindOf(RUNTIME_CLASS(CArgBase)))
                 continue;
             auto* arg = static_cast<CArgBase*>(object);
-            if (arg->IsTemp() && (!args || !args->DeleteMembers() || args->GetIdx(arg) < 0))
+            if ((arg->IsTemp() || arg->IsConst()) && !tracker.IsMarkedOwned(arg) &&
+                (!args || !args->DeleteMembers() || args->GetIdx(arg) < 0))
                 AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
         }
     }

@@ -173,6 +173,7 @@ int AdoptStoredConstant(CFcnBase* copy, CArgBase* constant)
         return 0;
     state.adopted[constant] = function;
     g_adoptedCount.fetch_add(1);
+    CMathObjectTracker::MarkOwned(constant);
     return 1;
 }
 

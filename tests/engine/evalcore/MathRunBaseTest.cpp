@@ -543,7 +543,7 @@ TEST(MathRunBase, AStoredScriptRunsAsTheOriginalDoes)
     EXPECT_EQ(Store(loaded), Store(original));
 }
 
-// A temporary: it belongs to the set that made it.
+// A temporary and a constant: each belongs to the set that made it.
 class CTestTempArg : public CTestArg
 {
     DECLARE_SERIAL(CTestTempArg)
@@ -554,38 +554,54 @@ public:
 };
 IMPLEMENT_SERIAL(CTestTempArg, CTestArg, 0)
 
-TEST(MathRunBase, ATemporaryThatTheStoredSetDoesNotHoldIsDamagedData)
+class CTestConstArg : public CTestArg
 {
-    // x = x + x through a temporary; stored with the temporary in the set, as a compile makes
-    // it, and without (read, it would belong to nothing).
-    for (bool listed : {true, false})
-    {
-        SCOPED_TRACE(listed);
-        CTestRunner original;
-        auto* set = new CTestArgSet;
-        auto* x = new CTestArg("x", 3);
-        auto* temp = new CTestTempArg("[1]", 0);
-        set->AddArg(x);
-        if (listed)
-            set->AddArg(temp);
-        original.SetToRun(Chain({new CTestAddAction(temp, x, x), new CAssignAction(x, temp, nullptr)}), set);
-        const std::vector<BYTE> bytes = Store(original);
-        original.Clear();
-        if (!listed)
-            delete temp;
+    DECLARE_SERIAL(CTestConstArg)
+public:
+    using CTestArg::CTestArg;
+    CTestConstArg() = default;
+    BOOL IsConst() override { return TRUE; }
+};
+IMPLEMENT_SERIAL(CTestConstArg, CTestArg, 0)
 
-        CTestRunner loaded;
-        if (listed)
+TEST(MathRunBase, ATemporaryOrConstantThatTheStoredSetDoesNotHoldIsDamagedData)
+{
+    // x = x + t through a temporary or a constant t; stored with t in the set, as a compile
+    // makes it, and without (read, it would belong to nothing).
+    for (bool constant : {false, true})
+    {
+        for (bool listed : {true, false})
         {
-            Load(loaded, bytes);
-            ASSERT_EQ(loaded.Run(), 1);
-            EXPECT_EQ(static_cast<CTestArg*>(loaded.GetArgSet()->GetArg("x"))->m_value, 6);
-        }
-        else
-        {
-            EXPECT_THROW(Load(loaded, bytes), CArchiveException);
-            EXPECT_EQ(loaded.GetFirstAction(), nullptr);
-            EXPECT_EQ(loaded.GetArgSet(), nullptr);
+            SCOPED_TRACE(std::string(constant ? "constant" : "temporary") + (listed ? " listed" : " not listed"));
+            CTestRunner original;
+            auto* set = new CTestArgSet;
+            auto* x = new CTestArg("x", 3);
+            CTestArg* t = constant ? static_cast<CTestArg*>(new CTestConstArg("[1]", 2))
+                                   : static_cast<CTestArg*>(new CTestTempArg("[1]", 0));
+            set->AddArg(x);
+            if (listed)
+                set->AddArg(t);
+            original.SetToRun(constant ? static_cast<CActionBase*>(new CTestAddAction(x, x, t))
+                                       : Chain({new CTestAddAction(t, x, x), new CAssignAction(x, t, nullptr)}),
+                              set);
+            const std::vector<BYTE> bytes = Store(original);
+            original.Clear();
+            if (!listed)
+                delete t;
+
+            CTestRunner loaded;
+            if (listed)
+            {
+                Load(loaded, bytes);
+                ASSERT_EQ(loaded.Run(), 1);
+                EXPECT_EQ(static_cast<CTestArg*>(loaded.GetArgSet()->GetArg("x"))->m_value, constant ? 5 : 6);
+            }
+            else
+            {
+                EXPECT_THROW(Load(loaded, bytes), CArchiveException);
+                EXPECT_EQ(loaded.GetFirstAction(), nullptr);
+                EXPECT_EQ(loaded.GetArgSet(), nullptr);
+            }
         }
     }
 }

@@ -7,6 +7,8 @@
 
 #include "platform/base/DynamicLibrary.h"
 
+#include <dlfcn.h>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -73,6 +75,17 @@ namespace korvo::fuzz
 bool LoadScriptPackages()
 {
     static bool loaded = [] {
+        // The package scan loads every library of the program folder and lets go of those
+        // that are no packages; the fuzzer keeps counting coverage in every instrumented
+        // library it has seen, so none of them may be unmapped again.
+        std::error_code error;
+        const auto folder = std::filesystem::canonical("/proc/self/exe", error).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so")
+                (void)::dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+        }
         // The user-interface layer registers providers with the base layer when it is loaded
         // and cannot be unloaded again; the programs link it, so it stays loaded here too.
         static HMODULE ui = LoadLibrary("KORVOUI.DLL");

@@ -35,7 +35,7 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-summary="$build/fuzz-summary.txt"
+summary="$build/fuzz-summary.$$.txt"
 printf '%-24s %8s %12s %8s  %s\n' target seconds runs coverage result >"$summary"
 found=0
 for target in $targets; do
@@ -63,4 +63,5 @@ for target in $targets; do
     printf '%-24s %8s %12s %8s  %s\n' "$target" "$took" "${runs:-?}" "${coverage:-?}" "$result" >>"$summary"
 done
 cat "$summary"
+rm -f "$summary"
 exit "$found"

@@ -19,7 +19,7 @@ void LogFailure(const char* what, HRESULT result)
     if (CLogErrorArray* log = GetProgramLog())
     {
         CString line;
-        line.Format("%s failed (0x%08lX)", what, static_cast<LONG>(result));
+        line.Format("%s failed (0x%08X)", what, static_cast<unsigned>(result));
         log->AddError(line);
     }
 }

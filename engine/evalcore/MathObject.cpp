@@ -26,6 +26,7 @@ thread_local CMathObjectTracker* t_tracker = nullptr;
 struct CMathObjectTracker::Impl
 {
     std::unordered_set<CMathObject*> objects;
+    std::unordered_set<CMathObject*> owned;
 };
 
 CMathObject::CMathObject()
@@ -44,7 +45,10 @@ CMathObject::~CMathObject()
 {
     // An object may have been made under an outer tracker and die under an inner one.
     for (CMathObjectTracker* tracker = t_tracker; tracker; tracker = tracker->m_pOuter)
+    {
         tracker->m_pImpl->objects.erase(this);
+        tracker->m_pImpl->owned.erase(this);
+    }
 }
 
 void CMathObject::Serialize(CArchive&) {}
@@ -375,13 +379,32 @@ CMathObjectTracker::~CMathObjectTracker()
     // inner tracker collected and left alive stays in the outer one's care.
     t_tracker = m_pOuter;
     if (m_pOuter)
+    {
         m_pOuter->m_pImpl->objects.insert(m_pImpl->objects.begin(), m_pImpl->objects.end());
+        m_pOuter->m_pImpl->owned.insert(m_pImpl->owned.begin(), m_pImpl->owned.end());
+    }
     delete m_pImpl;
 }
 
 std::size_t CMathObjectTracker::GetCount() const
 {
     return m_pImpl->objects.size();
+}
+
+void CMathObjectTracker::MarkOwned(CMathObject* object)
+{
+    for (CMathObjectTracker* tracker = t_tracker; tracker; tracker = tracker->m_pOuter)
+        tracker->m_pImpl->owned.insert(object);
+}
+
+BOOL CMathObjectTracker::IsMarkedOwned(CMathObject* object) const
+{
+    return m_pImpl->owned.count(object) ? TRUE : FALSE;
+}
+
+std::vector<CMathObject*> CMathObjectTracker::GetObjects() const
+{
+    return std::vector<CMathObject*>(m_pImpl->objects.begin(), m_pImpl->objects.end());
 }
 
 void CMathObjectTracker::DestroyAll()

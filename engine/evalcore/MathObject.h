@@ -7,6 +7,7 @@
 #include "platform/base/String.h"
 
 #include <cstdio>
+#include <vector>
 
 class CArchive;
 class CActionBase;
@@ -125,6 +126,12 @@ public:
     // (NullPointers) so that none destroys another, then argument sets, then the rest.
     void DestroyAll();
     std::size_t GetCount() const;
+    // The objects collected and still alive, in no particular order.
+    std::vector<CMathObject*> GetObjects() const;
+    // Records that an object being read has an owner other than the set it would otherwise
+    // belong to (a constant that a function took over), in every tracker of the thread.
+    static void MarkOwned(CMathObject* object);
+    BOOL IsMarkedOwned(CMathObject* object) const;
 
 private:
     friend class CMathObject;

@@ -2,6 +2,7 @@
 #include "engine/evalcore/MathRunBase.h"
 
 #include "engine/evalcore/ActionBase.h"
+#include "engine/evalcore/ArgBase.h"
 #include "engine/evalcore/ArgSetBase.h"
 #include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ErrorBase.h"
@@ -283,6 +284,19 @@ void CMathRunBase::Serialize(CArchive& ar)
     {
         CMathObject::SerializePtr(ar, first);
         args = static_cast<CArgSetBase*>(ar.ReadObject(RUNTIME_CLASS(CArgSetBase)));
+        // Temporaries and constants belong to the set that made them (AddTempArg,
+        // AddConstArg), so a stored script lists each in its set, unless a function read
+        // with the script took the constant over. One that nothing owns would belong to
+        // nothing: the data is damaged.
+        for (CMathObject* object : tracker.GetObjects())
+        {
+            if (!object->IsKindOf(RUNTIME_CLASS(CArgBase)))
+                continue;
+            auto* arg = static_cast<CArgBase*>(object);
+            if ((arg->IsTemp() || arg->IsConst()) && !tracker.IsMarkedOwned(arg) &&
+                (!args || !args->DeleteMembers() || args->GetIdx(arg) < 0))
+                AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+        }
     }
     catch (...)
     {

@@ -1025,3 +1025,12 @@ CFcnBase* FindNumsetFcn(const char* name, const CRuntimeClass* runtimeClass)
         return nullptr;
     return it->second;
 }
+
+std::vector<CFcnBase*> GetNumsetFcns()
+{
+    std::vector<CFcnBase*> all;
+    all.reserve(Index().size());
+    for (const auto& entry : Index())
+        all.push_back(entry.second);
+    return all;
+}

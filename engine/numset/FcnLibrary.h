@@ -9,6 +9,8 @@
 #include "engine/numset/FcnNoReturn.h"
 #include "engine/numset/PackageObject.h"
 
+#include <vector>
+
 class CDLL;
 class COperSetLF;
 
@@ -127,3 +129,5 @@ void DestroyNumsetFcns();
 // The package's own function object of this name whose run-time class is exactly this one,
 // or none.
 CFcnBase* FindNumsetFcn(const char* name, const CRuntimeClass* runtimeClass);
+// Every function object of the package's index, in no particular order.
+std::vector<CFcnBase*> GetNumsetFcns();

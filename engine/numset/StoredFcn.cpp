@@ -46,12 +46,29 @@ bool ComputationOf(CFcnBase* fcn, void*& computation)
     return true;
 }
 
+// Whether the computation is one the package runs only through function objects of another
+// class: the arguments and the result would then be passed in forms it does not take.
+bool IsComputationOfAnotherClass(void* computation, const CRuntimeClass* runtimeClass)
+{
+    bool known = false;
+    for (CFcnBase* fcn : GetNumsetFcns())
+    {
+        void* own = nullptr;
+        if (!ComputationOf(fcn, own) || own != computation)
+            continue;
+        if (fcn->GetRuntimeClass() == runtimeClass)
+            return false;
+        known = true;
+    }
+    return known;
+}
+
 // Whether a copy without a package object of its name can do its work on its own.
 bool RunsOnItsOwn(CFcnBase* copy)
 {
     void* computation = nullptr;
     if (ComputationOf(copy, computation))
-        return computation != nullptr;
+        return computation != nullptr && !IsComputationOfAnotherClass(computation, copy->GetRuntimeClass());
     const CRuntimeClass* runtimeClass = copy->GetRuntimeClass();
     if (runtimeClass == RUNTIME_CLASS(CFcn0_L) || runtimeClass == RUNTIME_CLASS(CFcn0_F))
         return static_cast<CFcn0_LongFloat*>(copy)->GetConstant() != nullptr;
@@ -156,6 +173,7 @@ int AdoptStoredConstant(CFcnBase* copy, CArgBase* constant)
         return 0;
     state.adopted[constant] = function;
     g_adoptedCount.fetch_add(1);
+    CMathObjectTracker::MarkOwned(constant);
     return 1;
 }
 

@@ -1042,8 +1042,14 @@ void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectConten
             DWORD completion = 0;
             *ar >> completion;
         }
-        std::unique_ptr<CObject> spare(ReadOwnedObject(*ar, RUNTIME_CLASS(CObArray), FALSE));
-        CProjectContent::DeleteObjects(*static_cast<CObArray*>(spare.get()));
+        // The spare array is read and dropped. Its elements are read as objects it owns, so
+        // that each is freed once, also when the array is cut short.
+        struct Spare
+        {
+            CObArray array;
+            ~Spare() { CProjectContent::DeleteObjects(array); }
+        } spare;
+        LoadOwnedArray(*ar, spare.array, RUNTIME_CLASS(CObject));
         auto page = std::make_unique<COnePage>();
         page->Serialize(*ar);
         content.m_pages.Add(page.release());

@@ -151,7 +151,9 @@ void SplitLines(std::string_view text, IniText& out)
     {
         const std::size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r')
+        // Every carriage return at a line's end belongs to its line break: keeping one would
+        // let a rewrite (which ends the line with one break of its own) change what it says.
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         out.lines.emplace_back(line);
         if (nl == std::string_view::npos)

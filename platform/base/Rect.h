@@ -77,6 +77,10 @@ public:
     }
     bool operator==(const SIZE& s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(const SIZE& s) const { return !(*this == s); }
+    // Exact forms, so that comparing two of this class is not ambiguous with the reversed
+    // comparison C++20 also considers.
+    bool operator==(const CSize& s) const { return *this == static_cast<const SIZE&>(s); }
+    bool operator!=(const CSize& s) const { return !(*this == s); }
     CSize& operator+=(const SIZE& s)
     {
         cx += s.cx;
@@ -185,6 +189,10 @@ public:
 
     bool operator==(const RECT& r) const { return EqualRect(&r) != FALSE; }
     bool operator!=(const RECT& r) const { return !(*this == r); }
+    // Exact forms, so that comparing two of this class is not ambiguous with the reversed
+    // comparison C++20 also considers.
+    bool operator==(const CRect& r) const { return *this == static_cast<const RECT&>(r); }
+    bool operator!=(const CRect& r) const { return !(*this == r); }
     CRect& operator+=(const POINT& p)
     {
         OffsetRect(p);

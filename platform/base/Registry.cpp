@@ -436,11 +436,26 @@ bool ParseHive(std::string_view text, const char* rootName, RegKey& root, ParseE
             }
             std::vector<std::string> parts;
             const std::string path(line.substr(1, line.size() - 2));
-            if (SplitSubKey(path.c_str(), parts) != ERROR_SUCCESS || path.back() == '\\' ||
+            // A zero byte would cut the path short where it is split.
+            if (path.find('\0') != std::string::npos)
+            {
+                error = {lineNumber, "bad key name"};
+                return false;
+            }
+            if (SplitSubKey(path.c_str(), parts) != ERROR_SUCCESS || parts.empty() || path.back() == '\\' ||
                 Fold(parts[0]) != rootFold)
             {
                 error = {lineNumber, "key outside " + std::string(rootName)};
                 return false;
+            }
+            // A name no call could create could not be reached by any call either.
+            for (std::size_t p = 1; p < parts.size(); ++p)
+            {
+                if (!IsStorableKeyName(parts[p]))
+                {
+                    error = {lineNumber, "bad key name"};
+                    return false;
+                }
             }
             current = &root;
             for (std::size_t p = 1; p < parts.size(); ++p)
@@ -460,7 +475,7 @@ bool ParseHive(std::string_view text, const char* rootName, RegKey& root, ParseE
         std::string name;
         if (line.front() == '@')
             line.remove_prefix(1);
-        else if (!ParseQuoted(line, name))
+        else if (!ParseQuoted(line, name) || !IsStorableName(name, kMaxValueNameChars))
         {
             error = {lineNumber, "bad value name"};
             return false;

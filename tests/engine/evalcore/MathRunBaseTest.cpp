@@ -543,6 +543,69 @@ TEST(MathRunBase, AStoredScriptRunsAsTheOriginalDoes)
     EXPECT_EQ(Store(loaded), Store(original));
 }
 
+// A temporary and a constant: each belongs to the set that made it.
+class CTestTempArg : public CTestArg
+{
+    DECLARE_SERIAL(CTestTempArg)
+public:
+    using CTestArg::CTestArg;
+    CTestTempArg() = default;
+    BOOL IsTemp() override { return TRUE; }
+};
+IMPLEMENT_SERIAL(CTestTempArg, CTestArg, 0)
+
+class CTestConstArg : public CTestArg
+{
+    DECLARE_SERIAL(CTestConstArg)
+public:
+    using CTestArg::CTestArg;
+    CTestConstArg() = default;
+    BOOL IsConst() override { return TRUE; }
+};
+IMPLEMENT_SERIAL(CTestConstArg, CTestArg, 0)
+
+TEST(MathRunBase, ATemporaryOrConstantThatTheStoredSetDoesNotHoldIsDamagedData)
+{
+    // x = x + t through a temporary or a constant t; stored with t in the set, as a compile
+    // makes it, and without (read, it would belong to nothing).
+    for (bool constant : {false, true})
+    {
+        for (bool listed : {true, false})
+        {
+            SCOPED_TRACE(std::string(constant ? "constant" : "temporary") + (listed ? " listed" : " not listed"));
+            CTestRunner original;
+            auto* set = new CTestArgSet;
+            auto* x = new CTestArg("x", 3);
+            CTestArg* t = constant ? static_cast<CTestArg*>(new CTestConstArg("[1]", 2))
+                                   : static_cast<CTestArg*>(new CTestTempArg("[1]", 0));
+            set->AddArg(x);
+            if (listed)
+                set->AddArg(t);
+            original.SetToRun(constant ? static_cast<CActionBase*>(new CTestAddAction(x, x, t))
+                                       : Chain({new CTestAddAction(t, x, x), new CAssignAction(x, t, nullptr)}),
+                              set);
+            const std::vector<BYTE> bytes = Store(original);
+            original.Clear();
+            if (!listed)
+                delete t;
+
+            CTestRunner loaded;
+            if (listed)
+            {
+                Load(loaded, bytes);
+                ASSERT_EQ(loaded.Run(), 1);
+                EXPECT_EQ(static_cast<CTestArg*>(loaded.GetArgSet()->GetArg("x"))->m_value, constant ? 5 : 6);
+            }
+            else
+            {
+                EXPECT_THROW(Load(loaded, bytes), CArchiveException);
+                EXPECT_EQ(loaded.GetFirstAction(), nullptr);
+                EXPECT_EQ(loaded.GetArgSet(), nullptr);
+            }
+        }
+    }
+}
+
 TEST(MathRunBase, DamagedArchivesEndInAnArchiveErrorAndLeaveTheRunnerEmpty)
 {
     CTestRunner original;

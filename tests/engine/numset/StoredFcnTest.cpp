@@ -150,6 +150,10 @@ TEST(StoredFcn, ACopyWithoutAPackageObjectRunsOnItsOwnOrIsRefused)
         // A package name with another computation.
         {FunctionRecord("CFcn2_LLL", "fcnPlusLLL", 0, "NUMSET.DLL\\MinusLLL"), RUNTIME_CLASS(CFcn2_LongFloat),
          Case::Refused},
+        // An identifier whose computation the package runs only in another class: called
+        // through this class, it would be passed arguments of the wrong kinds.
+        {FunctionRecord("CFcn2_FLL", "fcnOther", 0, "NUMSET.DLL\\IsLessLLL"), RUNTIME_CLASS(CFcn2_LongFloat),
+         Case::Refused},
         // A package name of another class is no package object.
         {FunctionRecord("CFcn2_LLL", "fcnPlusFFF", 0, "NUMSET.DLL\\PlusLLL"), RUNTIME_CLASS(CFcn2_LongFloat),
          Case::Copy},

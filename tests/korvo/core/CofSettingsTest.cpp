@@ -22,8 +22,11 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -1080,4 +1083,74 @@ TEST_F(CofSettingsTest, AfterReadingTheIndexesFollowTheRecipeListAndTheServersAr
     // Rebuilt, not added to.
     m_settings.LoadCofFile();
     EXPECT_EQ(servers.GetSize(), 2);
+}
+
+TEST_F(CofSettingsTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewFile)
+{
+    // The two versions a writer alternates between; the first save has put every password
+    // slot in its salted form, so later saves write the same bytes for the same settings.
+    Apply(SampleFields());
+    auto save = [this](const char* project) {
+        m_settings.m_projectName = project;
+        return m_settings.SaveCofFile(FALSE);
+    };
+    ASSERT_TRUE(save("\\plant\\b.KPR"));
+    const Bytes bytesB = ReadFile();
+    ASSERT_TRUE(save("\\plant\\a.KPR"));
+    const Bytes bytesA = ReadFile();
+    ASSERT_TRUE(save("\\plant\\a.KPR"));
+    ASSERT_EQ(ReadFile(), bytesA);
+    ASSERT_NE(bytesA, bytesB);
+
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE(round);
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::close(progress[0]);
+            for (;;)
+            {
+                for (const char* project : {"\\plant\\b.KPR", "\\plant\\a.KPR"})
+                {
+                    if (!save(project))
+                        ::_exit(2);
+                    if (::write(progress[1], "s", 1) != 1)
+                        ::_exit(3);
+                }
+            }
+        }
+        ASSERT_GT(pid, 0);
+        ::close(progress[1]);
+        // The kill comes after a random number of finished saves and a random pause, so the
+        // writer may be anywhere in a save or between two; what is checked holds wherever.
+        const int wanted = std::uniform_int_distribution<int>(0, 3)(random);
+        int seen = 0;
+        char c;
+        while (seen < wanted && ::read(progress[0], &c, 1) == 1)
+            ++seen;
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ::close(progress[0]);
+        ASSERT_EQ(seen, wanted);
+
+        const Bytes bytes = ReadFile();
+        ASSERT_TRUE(bytes == bytesA || bytes == bytesB) << bytes.size() << " bytes";
+        CMainFrameState state;
+        CRecipeCatalogue recipes;
+        CCofSettings reader(m_folders, state, recipes);
+        EXPECT_TRUE(reader.LoadCofFile());
+        EXPECT_EQ(reader.m_projectName, bytes == bytesA ? "\\plant\\a.KPR" : "\\plant\\b.KPR");
+    }
+    // What the killed writers left in the folder does not hinder the next save.
+    EXPECT_TRUE(save("\\plant\\c.KPR"));
 }

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -176,6 +177,38 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     expected.insert(expected.end(), pageBytes.begin(), pageBytes.end());
     expected.insert(expected.end(), tailBytes.begin(), tailBytes.end());
     EXPECT_EQ(ReadFile("NEW.KPR"), expected);
+}
+
+TEST_F(DocFileFixture, APagesSpareArrayOwnsTheObjectsReadIntoIt)
+{
+    // The array before each page is read and dropped: an element that refers back to another
+    // is damage (dropping both freed one object twice), and an array cut short leaves
+    // nothing behind.
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("NEW.KPR")));
+    }
+    const Bytes whole = ReadFile("NEW.KPR");
+    ArchiveBytes pageStart;
+    pageStart.U32(1024).Object("CObArray").Count(0).Str("PAGE");
+    const Bytes marker = pageStart.Get();
+    const auto at = std::search(whole.begin(), whole.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, whole.end());
+    const Bytes before(whole.begin(), at);
+
+    ArchiveBytes backReference;
+    backReference.U32(1024).Object("CObArray").Count(2).Object("CStringArray").Count(0).BackReference(4);
+    ArchiveBytes cutShort;
+    cutShort.U32(1024).Object("CObArray").Count(2).Object("CStringArray").Count(1).Str("x");
+    for (const ArchiveBytes* page : {&backReference, &cutShort})
+    {
+        Bytes damaged = before;
+        const Bytes tail = page->Get();
+        damaged.insert(damaged.end(), tail.begin(), tail.end());
+        WriteFile("DAMAGED.KPR", damaged);
+        CKorvolibDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(PathOf("DAMAGED.KPR")));
+    }
 }
 
 TEST_F(DocFileFixture, RegistryEntriesAreOwnedOnceWhateverTheFileSays)

@@ -198,6 +198,22 @@ TEST_F(Profile, EditsChangeOnlyTheLinesConcerned)
     EXPECT_EQ(ReadText(PathOf("new.ini")), "[LogFile]\nMaxLogFile=5000\n");
 }
 
+TEST_F(Profile, ARewriteChangesNoOtherSetting)
+{
+    // Lines ending in more than one carriage return, in a file with Unix and one with Windows
+    // line ends: what they say is the same before and after another setting is written.
+    for (const char* text : {"; notes\n[Plant\r\r\nPath=\\a\r\r\n", "[Plant]\r\nPath=\\a\r\r\r\n"})
+    {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        WriteText(PathOf("cr.ini"), text);
+        EXPECT_EQ(GetList(nullptr, "cr.ini"), std::string("Plant\0\0", 7));
+        EXPECT_EQ(Get("Plant", "Path", "", "cr.ini"), "\\a");
+        EXPECT_TRUE(WritePrivateProfileString("Other", "k", "1", "cr.ini"));
+        EXPECT_EQ(GetList(nullptr, "cr.ini"), std::string("Plant\0Other\0\0", 13));
+        EXPECT_EQ(Get("Plant", "Path", "", "cr.ini"), "\\a");
+    }
+}
+
 TEST_F(Profile, RefusedWritesLeaveTheFileAlone)
 {
     WriteText(PathOf("korvo.ini"), kSample);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -643,6 +644,30 @@ TEST_F(Registry, DamagedHiveIsNeverOverwritten)
     RegCloseKey(key);
 }
 
+TEST_F(Registry, NamesNoCallCouldMakeDamageTheHive)
+{
+    // Names with a zero byte (also before the root's name) or another control character, and
+    // a key name over 255 characters: no call could reach such a key or value, so the file
+    // is damaged.
+    const std::string path = HivePath("HKEY_LOCAL_MACHINE");
+    const std::string head = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n";
+    const std::string damaged[] = {
+        head + "\"Bina" + std::string(1, '\0') + "ry\"=dword:00000001\n",
+        head + "\"Tab\tName\"=dword:00000001\n",
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFT" + std::string(1, '\0') + "WARE]\n",
+        "REGEDIT4\n\n[" + std::string(1, '\0') + "HKEY_LOCAL_MACHINE\\SOFTWARE]\n",
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n",
+    };
+    for (const std::string& text : damaged)
+    {
+        SCOPED_TRACE(testing::PrintToString(text));
+        WriteText(path, text);
+        HKEY key;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
+        EXPECT_EQ(ReadText(path), text);
+    }
+}
+
 TEST_F(Registry, ThreadsOfOneProcessLoseNothing)
 {
     constexpr int kThreads = 4;
@@ -859,4 +884,69 @@ TEST_F(Registry, ProcessKilledAtAnyMomentOfItsSavesLeavesAReadableHive)
         }
         RegCloseKey(key);
     }
+}
+
+TEST_F(Registry, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewHiveFile)
+{
+    // Two versions of the hive, each with a value large enough that a save takes a while, so
+    // that kills land in every part of it: writing, flushing, renaming, or between saves.
+    const std::string path = HivePath("HKEY_CURRENT_USER");
+    auto save = [](char fill) {
+        const std::vector<BYTE> data(48 * 1024, static_cast<BYTE>(fill));
+        return RegSetValueEx(HKEY_CURRENT_USER, "Data", 0, REG_BINARY, data.data(),
+                             static_cast<DWORD>(data.size()));
+    };
+    ASSERT_EQ(save('B'), ERROR_SUCCESS);
+    const std::string textB = ReadText(path);
+    ASSERT_EQ(save('A'), ERROR_SUCCESS);
+    const std::string textA = ReadText(path);
+    ASSERT_NE(textA, textB);
+
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE(round);
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        const pid_t pid = Spawn([&] {
+            ::close(progress[0]);
+            for (;;)
+            {
+                for (char fill : {'B', 'A'})
+                {
+                    if (save(fill) != ERROR_SUCCESS)
+                        return 2;
+                    if (::write(progress[1], "s", 1) != 1)
+                        return 3;
+                }
+            }
+        });
+        ::close(progress[1]);
+        // The kill comes after a random number of finished saves and a random pause, so the
+        // writer may be anywhere; what is checked holds wherever it was.
+        const int wanted = std::uniform_int_distribution<int>(0, 3)(random);
+        int seen = 0;
+        char c;
+        while (seen < wanted && ::read(progress[0], &c, 1) == 1)
+            ++seen;
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+        ::kill(pid, SIGKILL);
+        EXPECT_EQ(WaitFor(pid), 128 + SIGKILL);
+        ::close(progress[0]);
+        ASSERT_EQ(seen, wanted);
+
+        const std::string text = ReadText(path);
+        ASSERT_TRUE(text == textA || text == textB) << text.substr(0, 200);
+        std::vector<BYTE> data(64 * 1024);
+        DWORD size = static_cast<DWORD>(data.size());
+        ASSERT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "Data", nullptr, nullptr, data.data(), &size), ERROR_SUCCESS);
+        data.resize(size);
+        EXPECT_EQ(data, std::vector<BYTE>(48 * 1024, text == textA ? 'A' : 'B'));
+    }
+    // What the killed writers left in the folder does not hinder the next save.
+    EXPECT_EQ(save('C'), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }

@@ -1,0 +1,526 @@
+// Writes the small seed corpora of the fuzz targets into <folder>/<target>/, each seed made
+// by the writer the program itself uses for that data where there is one, so that fuzzing
+// starts from well-formed input. Usage: fuzz_seeds <corpus folder>
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/ScriptSupport.h"
+
+#include "korvo/core/ArchiveRecord.h"
+#include "korvo/core/CalendarDataFile.h"
+#include "korvo/core/KorvolibDoc.h"
+#include "korvo/core/PMCalendarItemSetArray.h"
+#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/core/WorkLayoutFile.h"
+#include "korvo/core/WorkstationRecords.h"
+#include "tests/korvo/core/ProjectFake.h"
+#include "korvo/core/CofSettings.h"
+#include "korvo/core/ComplexWindowPos.h"
+#include "korvo/core/Dbs.h"
+#include "korvo/core/MainFrameState.h"
+#include "korvo/core/PMArchSimple.h"
+#include "korvo/core/PMSmooth.h"
+#include "korvo/core/PMaker.h"
+#include "korvo/core/PigStringArray.h"
+#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/core/RecipeRecords.h"
+#include "korvo/core/RegistrySettings.h"
+#include "korvo/core/Station.h"
+#include "korvo/core/SysDescription.h"
+
+#include "platform/base/Array.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/List.h"
+#include "platform/base/Map.h"
+#include "platform/base/Path.h"
+#include "platform/base/Profile.h"
+#include "platform/base/Registry.h"
+#include "platform/base/Time.h"
+#include "platform/ui/AcceleratorTable.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/DockState.h"
+#include "platform/ui/MenuFlags.h"
+#include "platform/ui/MenuTemplate.h"
+#include "platform/ui/PrinterSettings.h"
+#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/VersionInfo.h"
+#include "platform/ui/WinApp.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using Bytes = std::vector<BYTE>;
+
+// The stored form of the archive target's node class: name, child count, then per child a
+// class selector and the object.
+class CFuzzNode : public CObject
+{
+    DECLARE_SERIAL(CFuzzNode)
+public:
+    void Serialize(CArchive& ar) override
+    {
+        ar << m_name << static_cast<BYTE>(m_children.size());
+        for (const auto& [selector, child] : m_children)
+            ar << selector << child;
+    }
+    CString m_name;
+    std::vector<std::pair<BYTE, CObject*>> m_children;
+};
+IMPLEMENT_SERIAL(CFuzzNode, CObject, VERSIONABLE_SCHEMA | 2)
+
+namespace
+{
+std::string g_corpus;
+
+void Seed(const char* target, const char* name, const Bytes& bytes)
+{
+    const std::string folder = g_corpus + "/" + target;
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Prefixed(BYTE first, const Bytes& rest)
+{
+    Bytes bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+template <typename Fn> Bytes Store(Fn&& fn)
+{
+    return korvo::fuzz::StoreBytes(std::forward<Fn>(fn));
+}
+
+void ArchiveSeeds()
+{
+    Seed("fuzz_archive", "scalars", Store([](CArchive& ar) {
+             ar << BYTE(0) << CString("hello") << BYTE(1) << WORD(3) << BYTE(2) << CTime(1000000000)
+                << CTimeSpan(3600) << BYTE(6) << WORD(1) << LONG(-2) << DWORD(3) << LONGLONG(4) << 5.5f << 6.25;
+             ar << BYTE(4);
+             ar.WriteString("a line\r\n");
+         }));
+    Seed("fuzz_archive", "collections", Store([](CArchive& ar) {
+             CStringArray strings;
+             strings.Add("a");
+             strings.Add("bc");
+             ar << BYTE(3) << BYTE(1);
+             ar.WriteObject(&strings);
+             ar << BYTE(7);
+             strings.Serialize(ar);
+             CStringList list;
+             list.AddTail("x");
+             ar << BYTE(9);
+             list.Serialize(ar);
+             CMapStringToString map;
+             map.SetAt("k", "v");
+             ar << BYTE(10);
+             map.Serialize(ar);
+             CDWordArray words;
+             words.Add(7);
+             ar << BYTE(8);
+             words.Serialize(ar);
+         }));
+    Seed("fuzz_archive", "nested", Store([](CArchive& ar) {
+             CFuzzNode root;
+             root.m_name = "root";
+             CFuzzNode leaf;
+             leaf.m_name = "leaf";
+             CStringArray strings;
+             strings.Add("s");
+             root.m_children = {{0, &leaf}, {1, &strings}, {0, &root}};
+             ar << BYTE(3) << BYTE(0);
+             ar.WriteObject(&root);
+             ar << BYTE(3) << BYTE(0);
+             ar.WriteObject(&leaf);
+         }));
+}
+
+void PigStringSeeds()
+{
+    CPigStringArray plain;
+    plain.SetAtGrow(0, "first");
+    plain.SetAtGrow(1, "");
+    plain.SetAtGrow(2, "third text");
+    CEncriptPigStringArray scrambled;
+    scrambled.SetAtGrow(0, "secret");
+    scrambled.SetAtGrow(1, "more");
+    Seed("fuzz_pig_strings", "object", Prefixed(0, Store([&](CArchive& ar) { ar.WriteObject(&plain); })));
+    Seed("fuzz_pig_strings", "scrambled_object",
+         Prefixed(0, Store([&](CArchive& ar) { ar.WriteObject(&scrambled); })));
+    Seed("fuzz_pig_strings", "member", Prefixed(1, Store([&](CArchive& ar) { plain.Serialize(ar); })));
+    Seed("fuzz_pig_strings", "scrambled_member", Prefixed(2, Store([&](CArchive& ar) { scrambled.Serialize(ar); })));
+}
+
+void CofSeeds()
+{
+    const std::string folder = korvo::fuzz::Subfolder("cof");
+    CRegistrySettings folders;
+    folders.m_exeFile = SystemPath(folder);
+    folders.m_archiveFile = SystemPath(folder) + "\\archive";
+    CMainFrameState state;
+    CRecipeCatalogue recipes;
+    CCofSettings settings(folders, state, recipes);
+    settings.SetCofDefaults();
+    settings.m_currentProjectPath = [] { return CString("\\plant\\boiler.KPR"); };
+    if (!settings.SaveCofFile(FALSE))
+        korvo::fuzz::Broken("the settings file could not be written");
+    const Bytes current = FileBytes(folder + "/korvo.cof");
+    Seed("fuzz_cof_settings", "current", current);
+    // The same bytes labelled as older layouts, and a file cut short.
+    for (const char* version : {"250", "233", "200"})
+    {
+        Bytes older = current;
+        std::copy(version, version + 3, older.begin() + 3);
+        older.resize(std::min<std::size_t>(older.size(), 700));
+        Seed("fuzz_cof_settings", (std::string("labelled_") + version).c_str(), older);
+    }
+}
+
+void ReceiptSeeds()
+{
+    auto header = [](const char* version) {
+        Bytes bytes{'K', 'V', 'R'};
+        bytes.insert(bytes.end(), version, version + 3);
+        bytes.push_back(0);
+        return bytes;
+    };
+    auto recipes = [](bool withProjects) {
+        return Store([&](CArchive& ar) {
+            CObArray projects;
+            COneProject boiler("Boiler", "\\plant\\boiler.KPR");
+            projects.Add(&boiler);
+            if (withProjects)
+                ar.WriteObject(&projects);
+            CObArray list;
+            COneMainGr a;
+            a.m_strName = "A";
+            a.AddVariant(new COneSecGr("a1", "\\d\\a1.KDF"));
+            a.AddVariant(new COneSecGr("a2", "\\d\\a2.KDF"));
+            list.Add(&a);
+            ar.WriteObject(&list);
+        });
+    };
+    Bytes current = header("313");
+    const Bytes body = recipes(true);
+    current.insert(current.end(), body.begin(), body.end());
+    Seed("fuzz_receipt", "current", current);
+    Bytes older = header("231");
+    const Bytes oldBody = recipes(false);
+    older.insert(older.end(), oldBody.begin(), oldBody.end());
+    Seed("fuzz_receipt", "older", older);
+    Seed("fuzz_receipt", "no_header", oldBody);
+}
+
+void ScriptSeeds()
+{
+    if (!korvo::fuzz::LoadScriptPackages())
+        korvo::fuzz::Broken("the script packages could not be loaded");
+    std::unique_ptr<CErrorBase> errors = korvo::fuzz::NewErrorList();
+    const char* scripts[][2] = {
+        {"assign", "a = b + 2 * c; u = v / 2.5;"},
+        {"loop", "d = 0; for (e = 0; e < 5; e = e + 1) d = d + e;"},
+        {"branch", "if (a > 5) w = sqrt 16.0 + pi(); else w = 0.0; invalidate(x); y = isvalid x;"},
+        {"functions", "z = ((u - 4.0) * 6.25 max 0.0) min 100.0; f = a # 3; g = -h;"},
+    };
+    for (const auto& [name, text] : scripts)
+    {
+        CArgSetLF variables;
+        CScriptRunner runner(errors.get());
+        if (!korvo::fuzz::CompileScript(text, variables, runner, *errors))
+            korvo::fuzz::Broken(text);
+        Seed("fuzz_script", name, Store([&](CArchive& ar) { runner.Serialize(ar); }));
+        runner.Clear();
+        variables.DeleteAll();
+    }
+    korvo::fuzz::FreeScriptVariables();
+}
+
+void WindowPosSeeds()
+{
+    CComplexWindowPos pos;
+    Seed("fuzz_window_pos", "default", Store([&](CArchive& ar) { ar.WriteObject(&pos); }));
+    pos.m_rect = {10, 20, 640, 480};
+    pos.m_scroll = {5, 7};
+    pos.m_zoom = 1.5f;
+    pos.m_showState = CComplexWindowPos::showNormal;
+    pos.m_flags = CComplexWindowPos::kRectValid;
+    Seed("fuzz_window_pos", "placed", Store([&](CArchive& ar) { ar.WriteObject(&pos); }));
+}
+
+void ProcessModelSeeds()
+{
+    auto seed = [](const char* name, BYTE selector, CObArray& array) {
+        Bytes bytes{'3', '3', '7', selector};
+        const Bytes body = Store([&](CArchive& ar) { ar.WriteObject(&array); });
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        Seed("fuzz_process_model", name, bytes);
+    };
+    {
+        CStation station;
+        station.StationName = "Boiler";
+        station.CompHome.Add("HOST1");
+        auto* dbs = new CDbs(&station);
+        dbs->BufferName = "Block1";
+        dbs->BufferSize = 16;
+        auto* conf = new CPMakerConf(dbs);
+        conf->Offset = 2;
+        conf->Sconst = "text";
+        dbs->AddVariable(conf);
+        auto* maker = new CPMaker(dbs);
+        maker->SetArchive(new CPMArchComplex);
+        maker->SetSmooth(new CPMSmooth);
+        dbs->AddVariable(maker);
+        station.AddDbs(dbs);
+        CObArray array;
+        array.Add(&station);
+        seed("station", 0, array);
+    }
+    {
+        SysDescription description;
+        CObArray array;
+        array.Add(&description);
+        seed("server", 3, array);
+    }
+    {
+        CPMArchSimple simple;
+        CPMArchComplex complex;
+        CObArray array;
+        array.Add(&simple);
+        array.Add(&complex);
+        seed("archiving", 4, array);
+    }
+}
+
+void ArchiveRecordSeeds()
+{
+    // Version, form, description length, the description, then the records.
+    auto seed = [](const char* name, BYTE form, BYTE type, BYTE valueType, const Bytes& records) {
+        CPMaker variable;
+        variable.PMakerType = type;
+        variable.Flags.ConstType = valueType;
+        variable.Compk = 2.0f;
+        variable.Compq = 1.0f;
+        const Bytes description = Store([&](CArchive& ar) { variable.SerializeForArchive(ar, 107); });
+        Bytes bytes{7, form, static_cast<BYTE>(description.size()), static_cast<BYTE>(description.size() >> 8)};
+        bytes.insert(bytes.end(), description.begin(), description.end());
+        bytes.insert(bytes.end(), records.begin(), records.end());
+        Seed("fuzz_archive_record", name, bytes);
+    };
+    CArchiveRecordWriter plain(16);
+    for (WORD item : {1, 2})
+    {
+        plain.SetItemNumber(item);
+        plain.WriteItemNumber();
+        plain.WriteBytes(0x12345678u * item, 4);
+    }
+    seed("plain_long", 2 * 15, 0x81, 0, plain.GetBuffer());
+    CArchiveRecordWriter packed(3);
+    packed.SetItemNumber(5);
+    packed.WritePackedItemNumber();
+    packed.WriteBits(0xABCD, 16);
+    packed.SetItemNumber(0);
+    packed.WritePackedItemNumber();
+    packed.WriteBits(1, 1);
+    seed("packed_word", 1 | 2 * 2, 2, 0, packed.GetBuffer());
+    seed("float_value", 2 * 15, 0x81, 1, plain.GetBuffer());
+}
+
+void ProjectFileSeeds()
+{
+    const std::string folder = korvo::fuzz::Subfolder("project");
+    {
+        CKorvolibDoc doc;
+        if (!doc.OnSaveDocument(SystemPath(folder + "/NEW.KPR")))
+            korvo::fuzz::Broken("the project file could not be written");
+    }
+    Seed("fuzz_project_file", "new_project", FileBytes(folder + "/NEW.KPR"));
+
+    korvo::test::ProjectFake project;
+    CDbs* block = project.AddStation("PLANT", "B1");
+    korvo::test::ProjectFake::AddVariable(*block, "L", kValueLong, TRUE)->SetLong(-5);
+    korvo::test::ProjectFake::AddVariable(*block, "F", kValueFloat, TRUE)->SetFloat(1.5f);
+    CDbs* second = project.AddStation("LAB", "B2");
+    korvo::test::ProjectFake::AddVariable(*second, "T", kValueText, TRUE)->SetValueText("open");
+    korvo::test::ProjectFake::AddVariable(*second, "P", kValueLong, FALSE);
+    project.servers.Add(new SysDescription);
+    CSystemDescriptionFile::Write(SystemPath(folder + "/PLANT.KSF"), project.stations, project.servers, FALSE);
+    Seed("fuzz_system_file", "two_stations", FileBytes(folder + "/PLANT.KSF"));
+    if (!CDataFile::Save(project, SystemPath(folder + "/VALUES.KDF"), FALSE))
+        korvo::fuzz::Broken("the data file could not be written");
+    Seed("fuzz_data_file", "three_values", FileBytes(folder + "/VALUES.KDF"));
+
+    CWorkLayout layout;
+    layout.SetDefaults(2);
+    layout.m_dataFilePath = "\\project\\VALUES.KDF";
+    CWorkstationRecords records;
+    Seed("fuzz_layout_file", "default_layout",
+         Store([&](CArchive& ar) { CWorkLayoutFile::Write(ar, layout, records, layout.m_dataFilePath); }));
+
+    class Schedules : public ScheduleStore
+    {
+    public:
+        void Store(CArchive& ar) override { SerializePMCalendars(ar, CCalendarDataFile::kStoreAll); }
+        void Load(CArchive& ar) override { SerializePMCalendars(ar, CCalendarDataFile::kLoadAll); }
+        void Adopt() override {}
+        void Discard() override {}
+    } schedules;
+    if (!CCalendarDataFile::Save(SystemPath(folder + "/PLANT.KTD"), schedules))
+        korvo::fuzz::Broken("the schedule file could not be written");
+    Seed("fuzz_calendar_file", "empty_set", FileBytes(folder + "/PLANT.KTD"));
+}
+
+void RegistrySeeds()
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Fuzz\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
+        korvo::fuzz::Broken("no registry key");
+    const char text[] = "a \"quoted\" text\\";
+    const DWORD number = 0x1234;
+    const BYTE binary[] = {0, 1, 0xFE, 0xFF};
+    const char multi[] = "one\0two\0";
+    RegSetValueEx(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    RegSetValueEx(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>("default"), 8);
+    RegSetValueEx(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegSetValueEx(key, "Binary", 0, REG_BINARY, binary, sizeof binary);
+    RegSetValueEx(key, "Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi);
+    RegSetValueEx(key, "Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>("%HOME%"), 7);
+    RegCloseKey(key);
+    Seed("fuzz_registry", "hive", FileBytes(korvo::fuzz::PrivateFolder() + "/registry/HKEY_CURRENT_USER.reg"));
+}
+
+void ProfileSeeds()
+{
+    WritePrivateProfileString("Settings", "Name", "Korvo", "seed.ini");
+    WritePrivateProfileString("Settings", "Count", "-5", "seed.ini");
+    WritePrivateProfileString("Other Section", "Path", "\\plant\\a.KPR", "seed.ini");
+    Bytes bytes = FileBytes(korvo::fuzz::PrivateFolder() + "/registry/seed.ini");
+    Seed("fuzz_profile", "written", bytes);
+    const std::string handMade = "; comment\n[A]\nk = \"quoted value\" \nk=second\n[a]\nx='y'\n\n[B\nbroken\n";
+    Seed("fuzz_profile", "hand_made", Bytes(handMade.begin(), handMade.end()));
+}
+
+void ResourceSeeds()
+{
+    std::vector<ResourceEntry> entries;
+    entries.push_back({ResourceKey::FromId(RESOURCE_STRING), ResourceKey::FromId(1), 0x409,
+                       EncodeStringBlock({"", "One", "Two"})});
+    DialogTemplate dialog;
+    dialog.style = 0x80C80040; // pop-up, caption, system menu, set font
+    dialog.cx = 120;
+    dialog.cy = 60;
+    dialog.caption = "Dialog";
+    dialog.pointSize = 8;
+    dialog.faceName = "MS Sans Serif";
+    DialogItemTemplate ok;
+    ok.id = 1;
+    ok.className = "Button";
+    ok.text = ResourceKey::FromName("OK");
+    ok.cx = 40;
+    ok.cy = 14;
+    dialog.items.push_back(ok);
+    entries.push_back({ResourceKey::FromId(RESOURCE_DIALOG), ResourceKey::FromName("DLG"), 0x409,
+                       EncodeDialogTemplate(dialog)});
+    MenuTemplate menu;
+    MenuItemTemplate popup;
+    popup.flags = MF_POPUP;
+    popup.text = "&File";
+    MenuItemTemplate open;
+    open.id = 100;
+    open.text = "&Open\tCtrl+O";
+    popup.items.push_back(open);
+    menu.items.push_back(popup);
+    entries.push_back({ResourceKey::FromId(RESOURCE_MENU), ResourceKey::FromId(2), 0x409, EncodeMenuTemplate(menu)});
+    entries.push_back({ResourceKey::FromId(RESOURCE_ACCELERATOR), ResourceKey::FromId(2), 0x409,
+                       EncodeAcceleratorTable({{FVIRTKEY | FCONTROL, 'O', 100}})});
+    VersionNode root;
+    root.key = "VS_VERSION_INFO";
+    root.value = EncodeFixedFileInfo(VS_FIXEDFILEINFO{VS_FFI_SIGNATURE});
+    VersionNode text;
+    text.key = "Name";
+    text.isText = true;
+    text.value = {'a', 'b'};
+    root.children.push_back(text);
+    Bytes version;
+    EncodeVersionInfo(root, version);
+    entries.push_back({ResourceKey::FromId(RESOURCE_VERSION), ResourceKey::FromId(1), 0x409, version});
+    // A 2 x 2 bitmap of 24 bits, rows padded to 4 bytes.
+    Bytes dib = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    dib.resize(40, 0);
+    for (int i = 0; i < 2; ++i)
+        dib.insert(dib.end(), {0, 0, 255, 0, 255, 0, 0, 0});
+    entries.push_back({ResourceKey::FromId(RESOURCE_BITMAP), ResourceKey::FromId(3), 0x409, dib});
+    Seed("fuzz_resource_file", "module", WriteResourceFile(entries));
+    Seed("fuzz_resource_file", "strings_only", WriteResourceFile({entries[0]}));
+}
+
+void DockStateSeeds()
+{
+    CDockState state;
+    state.m_sizeScreen = CSize(1024, 768);
+    CControlBarInfo bar;
+    bar.m_nBarID = 0xE800;
+    bar.m_uDockBarID = 0xE81B;
+    state.m_arrBarInfo.push_back(bar);
+    bar.m_nBarID = 0xE801;
+    bar.m_bFloating = TRUE;
+    bar.m_pointPos = CPoint(100, 200);
+    state.m_arrBarInfo.push_back(bar);
+    Seed("fuzz_dock_state", "member", Prefixed(0, Store([&](CArchive& ar) { state.Serialize(ar); })));
+    Seed("fuzz_dock_state", "object", Prefixed(1, Store([&](CArchive& ar) { ar.WriteObject(&state); })));
+}
+
+void PrinterSeeds()
+{
+    using namespace korvo::ui;
+    PrinterSetup setup;
+    setup.printer = "Office printer";
+    setup.formName = "A4";
+    setup.output = "\\out\\page.pdf";
+    auto blockBytes = [](HGLOBAL block) {
+        const BYTE* p = static_cast<const BYTE*>(GlobalLock(block));
+        Bytes bytes(p, p + GlobalSize(block));
+        GlobalUnlock(block);
+        GlobalFree(block);
+        return bytes;
+    };
+    Seed("fuzz_printer_settings", "devmode", Prefixed(0, blockBytes(CreateDevModeBlock(setup))));
+    Seed("fuzz_printer_settings", "devnames", Prefixed(1, blockBytes(CreateDevNamesBlock(setup))));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fputs("usage: fuzz_seeds <corpus folder>\n", stderr);
+        return 2;
+    }
+    g_corpus = argv[1];
+    korvo::fuzz::PrepareProcess();
+    if (!AfxWinInit(argc, argv))
+        korvo::fuzz::Broken("the application could not be set up");
+    ArchiveSeeds();
+    PigStringSeeds();
+    CofSeeds();
+    ReceiptSeeds();
+    ScriptSeeds();
+    WindowPosSeeds();
+    ProcessModelSeeds();
+    ArchiveRecordSeeds();
+    ProjectFileSeeds();
+    RegistrySeeds();
+    ProfileSeeds();
+    ResourceSeeds();
+    DockStateSeeds();
+    PrinterSeeds();
+    return 0;
+}

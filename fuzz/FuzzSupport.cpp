@@ -1,0 +1,87 @@
+// The fuzz targets' shared set-up: the private folder and its environment, file replacement,
+// and the archive over the input.
+#include "fuzz/FuzzSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvo::fuzz
+{
+namespace
+{
+std::string g_folder;
+
+void RemoveFolder()
+{
+    if (g_folder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
+}
+} // namespace
+
+void PrepareProcess()
+{
+    if (!g_folder.empty())
+        return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvo-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        Broken("cannot create the private folder");
+    g_folder = pattern;
+    std::atexit(RemoveFolder);
+    const std::string registry = Subfolder("registry");
+    const std::string runtime = Subfolder("runtime");
+    ::chmod(runtime.c_str(), 0700);
+    ::setenv("KORVO_REGISTRY", registry.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", Subfolder("config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", Subfolder("data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+const std::string& PrivateFolder()
+{
+    return g_folder;
+}
+
+std::string Subfolder(const char* name)
+{
+    const std::string path = g_folder + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+void ReplaceFile(const std::string& hostPath, const std::uint8_t* data, std::size_t size)
+{
+    const std::string temporary = hostPath + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        Broken("cannot create the input file");
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0)
+            Broken("cannot write the input file");
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (::rename(temporary.c_str(), hostPath.c_str()) != 0)
+        Broken("cannot put the input file in place");
+}
+
+ArchiveInput::ArchiveInput(const std::uint8_t* data, std::size_t size)
+    : m_bytes(data, data + size), m_file(m_bytes.data(), static_cast<UINT>(m_bytes.size())),
+      m_archive(&m_file, CArchive::load)
+{}
+
+void Broken(const char* what)
+{
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+} // namespace korvo::fuzz

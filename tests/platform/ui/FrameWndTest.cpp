@@ -172,7 +172,7 @@ TEST_F(FrameWndTest, TheViewFillsWhatTheBarsLeave)
 }
 
 // A pop-up frame one menu bar high, without caption, that shows the main frame's menu and
-// passes its menu commands and command routing on to it (the menu frame of full-screen run mode, Part 2.103).
+// passes its menu commands and command routing on to it (the menu frame of full-screen run mode).
 class CMenuOnlyFrame : public CFrameWnd
 {
 public:

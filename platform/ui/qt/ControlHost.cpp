@@ -118,54 +118,25 @@ void DeliverKey(HWND hwnd, QObject* target, QKeyEvent* event)
 {
     PendingInput input{hwnd, target, event};
     PendingScope scope(input);
-    const bool down = event->type() == QEvent::KeyPress;
-    bool extended = false;
-    const UINT vk = VirtualKeyOfEvent(*event, &extended);
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool alt = (modifiers & Qt::AltModifier) != 0;
-    const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
-    const bool system = (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU && !ctrl);
-    const quint32 native = event->nativeScanCode();
-    const LPARAM scan = native >= 8 ? static_cast<LPARAM>((native - 8) & 0xFF) : 0;
-    LPARAM lParam = 1 | (scan << 16);
-    if (extended)
-        lParam |= KF_EXTENDED_BIT;
-    if (alt)
-        lParam |= KF_ALTDOWN_BIT;
-    if (!down)
-        lParam |= KF_REPEAT_BIT | KF_UP_BIT;
-    else if (event->isAutoRepeat())
-        lParam |= KF_REPEAT_BIT;
-    lParam = static_cast<LPARAM>(static_cast<DWORD>(lParam));
+    const KeyMessage key = KeyMessageOfEvent(*event);
     const POINT screen{QCursor::pos().x(), QCursor::pos().y()};
 
     bool taken = false;
-    if (vk)
+    if (key.message)
     {
-        const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-        UpdateKeyStateFromInput(message, vk, ModifierBits(modifiers),
+        UpdateKeyStateFromInput(key.message, key.vk, ModifierBits(event->modifiers()),
                                 ButtonBits(QGuiApplication::mouseButtons()));
-        MSG msg{hwnd, message, vk, lParam, ::GetTickCount(), screen};
+        MSG msg{hwnd, key.message, key.vk, key.lParam, ::GetTickCount(), screen};
         taken = DeliverInputMessage(msg);
     }
     // A key that a dialog took makes no characters, as it is never translated.
-    if (!down || taken || !::IsWindow(hwnd))
+    if (!key.down || taken || !::IsWindow(hwnd))
         return;
-    std::u32string characters;
-    if (ctrl && !alt && vk >= 'A' && vk <= 'Z')
-        characters.push_back(static_cast<char32_t>(vk - 'A' + 1));
-    else
+    for (char32_t ch : CharactersOfKey(*event, key))
     {
-        for (char32_t ch : event->text().toStdU32String())
-            characters.push_back(ch);
-        if (characters.empty() && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE))
-            characters.push_back(static_cast<char32_t>(vk));
-    }
-    for (char32_t ch : characters)
-    {
-        if (ch == 0x7F || !::IsWindow(hwnd))
-            continue;
-        MSG msg{hwnd,  system ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), lParam, ::GetTickCount(),
+        if (!::IsWindow(hwnd))
+            break;
+        MSG msg{hwnd,  key.system ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), key.lParam, ::GetTickCount(),
                 screen};
         if (DeliverInputMessage(msg))
             break;

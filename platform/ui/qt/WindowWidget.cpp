@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -246,73 +247,73 @@ void WindowWidget::Wheel(QWheelEvent* event)
 void WindowWidget::Key(QKeyEvent* event)
 {
     event->accept();
-    const bool down = event->type() == QEvent::KeyPress;
-    bool extended = false;
-    const UINT vk = VirtualKeyOfEvent(*event, &extended);
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool alt = (modifiers & Qt::AltModifier) != 0;
-    const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
-    // Alt without Ctrl (and F10, and Alt itself) make system keys, which menus take.
-    const bool system = (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU && !ctrl);
+    const KeyMessage key = KeyMessageOfEvent(*event);
+    const HWND hwnd = m_hwnd;
+    const POINT screen = ScreenPoint(QCursor::pos());
+    if (key.message)
+    {
+        UpdateKeyStateFromInput(key.message, key.vk, ModifierBits(event->modifiers()),
+                                ButtonBits(QGuiApplication::mouseButtons()));
+        MSG msg = MakeMessage(hwnd, key.message, key.vk, key.lParam, screen);
+        DeliverInputMessage(msg);
+    }
+    if (!key.down || !::IsWindow(hwnd))
+        return;
+    for (char32_t ch : CharactersOfKey(*event, key))
+    {
+        if (!::IsWindow(hwnd))
+            break;
+        MSG msg =
+            MakeMessage(hwnd, key.system ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), key.lParam, screen);
+        DeliverInputMessage(msg);
+    }
+}
 
-    const quint32 native = event->nativeScanCode();
+KeyMessage KeyMessageOfEvent(const QKeyEvent& event)
+{
+    KeyMessage key;
+    key.down = event.type() == QEvent::KeyPress;
+    bool extended = false;
+    key.vk = VirtualKeyOfEvent(event, &extended);
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    key.alt = (modifiers & Qt::AltModifier) != 0;
+    key.ctrl = (modifiers & Qt::ControlModifier) != 0;
+    key.system = (key.alt && !key.ctrl) || key.vk == VK_F10 || (key.vk == VK_MENU && !key.ctrl);
+    if (key.vk)
+        key.message = key.down ? (key.system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (key.system ? WM_SYSKEYUP : WM_KEYUP);
+
+    const quint32 native = event.nativeScanCode();
     const LPARAM scan = native >= 8 ? static_cast<LPARAM>((native - 8) & 0xFF) : 0;
     // The toolkit delivers every repetition as an event of its own: a repeat count of 1.
     LPARAM lParam = 1 | (scan << 16);
     if (extended)
         lParam |= KF_EXTENDED_BIT;
-    if (alt)
+    if (key.alt)
         lParam |= KF_ALTDOWN_BIT;
-    if (!down)
+    if (!key.down)
         lParam |= KF_REPEAT_BIT | KF_UP_BIT;
-    else if (event->isAutoRepeat())
+    else if (event.isAutoRepeat())
         lParam |= KF_REPEAT_BIT;
-    lParam = static_cast<LPARAM>(static_cast<DWORD>(lParam));
+    key.lParam = static_cast<LPARAM>(static_cast<DWORD>(lParam));
+    return key;
+}
 
-    const HWND hwnd = m_hwnd;
-    const POINT screen = ScreenPoint(QCursor::pos());
-    if (vk)
-    {
-        const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-        UpdateKeyStateFromInput(message, vk, ModifierBits(modifiers),
-                                ButtonBits(QGuiApplication::mouseButtons()));
-        MSG msg = MakeMessage(hwnd, message, vk, lParam, screen);
-        DeliverInputMessage(msg);
-    }
-    if (!down || !::IsWindow(hwnd))
-        return;
-
-    // Characters, as the keyboard gives them: Ctrl with a letter gives its control code.
+std::u32string CharactersOfKey(const QKeyEvent& event, const KeyMessage& key)
+{
     std::u32string characters;
-    if (ctrl && !alt && vk >= 'A' && vk <= 'Z')
-        characters.push_back(static_cast<char32_t>(vk - 'A' + 1));
+    if (key.ctrl && !key.alt && key.vk >= 'A' && key.vk <= 'Z')
+        characters.push_back(static_cast<char32_t>(key.vk - 'A' + 1));
     else
     {
-        for (char32_t ch : event->text().toStdU32String())
+        for (char32_t ch : event.text().toStdU32String())
             characters.push_back(ch);
-        if (characters.empty())
-        {
-            switch (vk)
-            {
-            case VK_BACK:
-            case VK_TAB:
-            case VK_RETURN:
-            case VK_ESCAPE:
-                characters.push_back(static_cast<char32_t>(vk));
-                break;
-            default:
-                break;
-            }
-        }
+        if (characters.empty() &&
+            (key.vk == VK_BACK || key.vk == VK_TAB || key.vk == VK_RETURN || key.vk == VK_ESCAPE))
+            characters.push_back(static_cast<char32_t>(key.vk));
     }
-    for (char32_t ch : characters)
-    {
-        // Delete has no character, as on the original platform.
-        if (ch == 0x7F || !::IsWindow(hwnd))
-            continue;
-        MSG msg = MakeMessage(hwnd, system ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), lParam, screen);
-        DeliverInputMessage(msg);
-    }
+    // Delete has no character, as on the original platform.
+    characters.erase(std::remove(characters.begin(), characters.end(), U'\x7F'), characters.end());
+    return characters;
 }
 
 void WindowWidget::paintEvent(QPaintEvent* event)

@@ -5,6 +5,8 @@
 // this header.
 #pragma once
 
+#include <string>
+
 #include "platform/ui/WinUser.h"
 
 #include <QWidget>
@@ -42,6 +44,23 @@ private:
 // The virtual-key code of a key event (0 for keys without one) and whether the key is one
 // of the extended ones (lParam bit 24).
 UINT VirtualKeyOfEvent(const QKeyEvent& event, bool* extended);
+
+// A key event as the window layer sees it: the key message (0 when the key has no virtual-key
+// code), its wParam and lParam, and whether Alt or Ctrl were held.
+struct KeyMessage
+{
+    bool down = false;
+    bool system = false; // Alt without Ctrl (and F10, and Alt itself): menus take these
+    bool alt = false;
+    bool ctrl = false;
+    UINT message = 0;
+    UINT vk = 0;
+    LPARAM lParam = 0;
+};
+KeyMessage KeyMessageOfEvent(const QKeyEvent& event);
+// The characters a key down makes, as the keyboard gives them: Ctrl with a letter gives its
+// control code; Backspace, Tab, Enter and Escape give theirs when the toolkit gives no text.
+std::u32string CharactersOfKey(const QKeyEvent& event, const KeyMessage& key);
 
 // What the widget tells the window layer (Window.cpp).
 void WidgetFocusIn(HWND hwnd);

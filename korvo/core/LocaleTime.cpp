@@ -25,34 +25,6 @@ std::atomic<ThreadTimeCacheSource> g_cacheSource{&OwnThreadTimeCache};
 // The output of a time format holds at most this many characters and its terminating zero.
 constexpr std::size_t kFormatBuffer = 1024;
 
-// Up to `count` numbers of the text after every non-digit became a blank, as "%u" reads
-// them (a number too large for 32 bits reads as the largest one).
-int ReadNumbers(const char* text, int count, long long* out)
-{
-    std::string digits(text ? text : "");
-    for (char& c : digits)
-    {
-        if (c < '0' || c > '9')
-            c = ' ';
-    }
-    int found = 0;
-    std::size_t i = 0;
-    while (found < count)
-    {
-        while (i < digits.size() && digits[i] == ' ')
-            ++i;
-        if (i == digits.size())
-            break;
-        long long value = 0;
-        while (i < digits.size() && digits[i] != ' ')
-        {
-            value = std::min<long long>(value * 10 + (digits[i] - '0'), UINT_MAX);
-            ++i;
-        }
-        out[found++] = value;
-    }
-    return found;
-}
 
 // Moves the first `used` of `places` numbers to the end, clearing the places in front.
 void AlignRight(long long* numbers, int places, int used)
@@ -256,6 +228,33 @@ BOOL CLocaleTime::ParseDateTime(const char* text, BOOL date, BOOL minutes, BOOL 
         t = 0;
     *this = CLocaleTime(t);
     return TRUE;
+}
+
+int ReadNumbers(const char* text, int count, long long* out)
+{
+    std::string digits(text ? text : "");
+    for (char& c : digits)
+    {
+        if (c < '0' || c > '9')
+            c = ' ';
+    }
+    int found = 0;
+    std::size_t i = 0;
+    while (found < count)
+    {
+        while (i < digits.size() && digits[i] == ' ')
+            ++i;
+        if (i == digits.size())
+            break;
+        long long value = 0;
+        while (i < digits.size() && digits[i] != ' ')
+        {
+            value = std::min<long long>(value * 10 + (digits[i] - '0'), UINT_MAX);
+            ++i;
+        }
+        out[found++] = value;
+    }
+    return found;
 }
 
 int DaysInMonth(int year, int month)

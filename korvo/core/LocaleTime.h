@@ -70,3 +70,7 @@ public:
 
 // Days of a month (0 to 11) in the Gregorian calendar.
 int DaysInMonth(int year, int month);
+
+// Up to `count` numbers of the text after every non-digit became a blank, as "%u" reads them
+// (a number too large for 32 bits reads as the largest one); returns how many were found.
+int ReadNumbers(const char* text, int count, long long* out);

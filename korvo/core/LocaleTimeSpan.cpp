@@ -2,6 +2,7 @@
 #include "korvo/core/LocaleTimeSpan.h"
 
 #include "korvo/core/LocaleFormats.h"
+#include "korvo/core/LocaleTime.h"
 
 #include "platform/base/Strftime.h"
 
@@ -13,33 +14,6 @@
 namespace
 {
 constexpr std::size_t kFormatBuffer = 1024;
-
-int ReadNumbers(const char* text, int count, long long* out)
-{
-    std::string digits(text ? text : "");
-    for (char& c : digits)
-    {
-        if (c < '0' || c > '9')
-            c = ' ';
-    }
-    int found = 0;
-    std::size_t i = 0;
-    while (found < count)
-    {
-        while (i < digits.size() && digits[i] == ' ')
-            ++i;
-        if (i == digits.size())
-            break;
-        long long value = 0;
-        while (i < digits.size() && digits[i] != ' ')
-        {
-            value = std::min<long long>(value * 10 + (digits[i] - '0'), UINT_MAX);
-            ++i;
-        }
-        out[found++] = value;
-    }
-    return found;
-}
 } // namespace
 
 CString CLocaleTimeSpan::Format(const char* format, BOOL allHours) const

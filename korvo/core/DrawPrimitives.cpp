@@ -97,24 +97,34 @@ void Rect16ToRect(const RECT16* source, RECT* destination)
     destination->bottom = source->bottom;
 }
 
+namespace
+{
+// The fields of a font description other than its face name, widened to LOGFONT's.
+template <class Source> LOGFONT FontMetricsOf(const Source& source)
+{
+    LOGFONT font{};
+    font.lfHeight = source.lfHeight;
+    font.lfWidth = source.lfWidth;
+    font.lfEscapement = source.lfEscapement;
+    font.lfOrientation = source.lfOrientation;
+    font.lfWeight = source.lfWeight;
+    font.lfItalic = source.lfItalic;
+    font.lfUnderline = source.lfUnderline;
+    font.lfStrikeOut = source.lfStrikeOut;
+    font.lfCharSet = source.lfCharSet;
+    font.lfOutPrecision = source.lfOutPrecision;
+    font.lfClipPrecision = source.lfClipPrecision;
+    font.lfQuality = source.lfQuality;
+    font.lfPitchAndFamily = source.lfPitchAndFamily;
+    return font;
+}
+} // namespace
+
 BOOL LogFont16ToLogFont(const LOGFONT16* source, LOGFONT* destination)
 {
     if (!std::memchr(source->lfFaceName, '\0', sizeof source->lfFaceName))
         return FALSE;
-    LOGFONT font{};
-    font.lfHeight = source->lfHeight;
-    font.lfWidth = source->lfWidth;
-    font.lfEscapement = source->lfEscapement;
-    font.lfOrientation = source->lfOrientation;
-    font.lfWeight = source->lfWeight;
-    font.lfItalic = source->lfItalic;
-    font.lfUnderline = source->lfUnderline;
-    font.lfStrikeOut = source->lfStrikeOut;
-    font.lfCharSet = source->lfCharSet;
-    font.lfOutPrecision = source->lfOutPrecision;
-    font.lfClipPrecision = source->lfClipPrecision;
-    font.lfQuality = source->lfQuality;
-    font.lfPitchAndFamily = source->lfPitchAndFamily;
+    LOGFONT font = FontMetricsOf(*source);
     std::memcpy(font.lfFaceName, source->lfFaceName, sizeof font.lfFaceName);
     *destination = font;
     return TRUE;
@@ -132,20 +142,7 @@ BOOL LogFontWToLogFont(const LOGFONTW* source, LOGFONT* destination)
     // A lone surrogate does not come back the same: such a name is no name.
     if (face.GetLength() >= LF_FACESIZE || Utf8ToUtf16(face.View()) != wide)
         return FALSE;
-    LOGFONT font{};
-    font.lfHeight = source->lfHeight;
-    font.lfWidth = source->lfWidth;
-    font.lfEscapement = source->lfEscapement;
-    font.lfOrientation = source->lfOrientation;
-    font.lfWeight = source->lfWeight;
-    font.lfItalic = source->lfItalic;
-    font.lfUnderline = source->lfUnderline;
-    font.lfStrikeOut = source->lfStrikeOut;
-    font.lfCharSet = source->lfCharSet;
-    font.lfOutPrecision = source->lfOutPrecision;
-    font.lfClipPrecision = source->lfClipPrecision;
-    font.lfQuality = source->lfQuality;
-    font.lfPitchAndFamily = source->lfPitchAndFamily;
+    LOGFONT font = FontMetricsOf(*source);
     std::memcpy(font.lfFaceName, face.GetString(), static_cast<std::size_t>(face.GetLength()));
     *destination = font;
     return TRUE;

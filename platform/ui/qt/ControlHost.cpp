@@ -104,16 +104,6 @@ bool IsPrintable(const QString& text)
     return !text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F;
 }
 
-unsigned ModifierBits(Qt::KeyboardModifiers modifiers)
-{
-    return static_cast<unsigned>(modifiers.toInt());
-}
-
-unsigned ButtonBits(Qt::MouseButtons buttons)
-{
-    return static_cast<unsigned>(buttons.toInt());
-}
-
 void DeliverKey(HWND hwnd, QObject* target, QKeyEvent* event)
 {
     PendingInput input{hwnd, target, event};

@@ -57,6 +57,7 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT scr
 {
     return MSG{hwnd, message, wParam, lParam, ::GetTickCount(), screen};
 }
+} // namespace
 
 unsigned ModifierBits(Qt::KeyboardModifiers modifiers)
 {
@@ -67,7 +68,6 @@ unsigned ButtonBits(Qt::MouseButtons buttons)
 {
     return static_cast<unsigned>(buttons.toInt());
 }
-} // namespace
 
 WindowWidget::WindowWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_hwnd(hwnd)

@@ -58,6 +58,9 @@ struct KeyMessage
     LPARAM lParam = 0;
 };
 KeyMessage KeyMessageOfEvent(const QKeyEvent& event);
+// The toolkit's modifier and button states as the key-state table keeps them.
+unsigned ModifierBits(Qt::KeyboardModifiers modifiers);
+unsigned ButtonBits(Qt::MouseButtons buttons);
 // The characters a key down makes, as the keyboard gives them: Ctrl with a letter gives its
 // control code; Backspace, Tab, Enter and Escape give theirs when the toolkit gives no text.
 std::u32string CharactersOfKey(const QKeyEvent& event, const KeyMessage& key);

@@ -192,6 +192,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this)
 
     g_mainFrame = this;
     PublishMainFrameState(this);
+    InstallYieldWindowRules(this);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
     LoadTypeNames();
@@ -222,6 +223,8 @@ CMainFrame::~CMainFrame()
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
     PublishMainFrameState(nullptr);
+    if (const YieldWindowRules* installed = InstallYieldWindowRules(nullptr); installed != this)
+        InstallYieldWindowRules(installed);
     if (GetProgramLog() == &m_programLog.m_logError)
         SetProgramLog(nullptr);
 }

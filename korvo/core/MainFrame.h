@@ -12,6 +12,7 @@
 #include "korvo/core/RecipeCatalogue.h"
 #include "korvo/core/RegistrySettings.h"
 #include "korvo/core/ServerList.h"
+#include "korvo/core/Yield.h"
 
 #include "platform/ui/DC.h"
 #include "platform/ui/FrameWnd.h"
@@ -53,7 +54,8 @@ class CMainFrame : public CMDIFrameWnd,
                    public CMainFrameState,
                    public CRegistrySettings,
                    public CRecipeCatalogue,
-                   public CCofSettings
+                   public CCofSettings,
+                   public YieldWindowRules
 {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -84,6 +86,10 @@ public:
     // 0 and 1 always; others by their rights record.
     BOOL CanCloseProgram() const;
     BOOL CanArrangeMainWindow() const;
+    // The cancel dialog's system commands follow the same rights; closing also waits for a run
+    // start in progress.
+    BOOL MayCloseProgram() const override { return CanCloseProgram() && !m_runStarting; }
+    BOOL MayArrangeMainWindow() const override { return CanArrangeMainWindow(); }
 
     // ---- members the other parts read
 

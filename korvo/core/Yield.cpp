@@ -1,11 +1,21 @@
 // The cancel dialog and the message yield of long operations.
 #include "korvo/core/Yield.h"
 
-#include "korvo/core/MainFrame.h"
-
 #include "platform/base/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<const YieldWindowRules*> g_windowRules{nullptr};
+} // namespace
+
+const YieldWindowRules* InstallYieldWindowRules(const YieldWindowRules* rules)
+{
+    return g_windowRules.exchange(rules);
+}
 
 BEGIN_MESSAGE_MAP(CCancelDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -41,13 +51,13 @@ BOOL CCancelDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 void CCancelDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
     const UINT command = id & 0xFFF0;
-    const CMainFrame* frame = GetMainFrame();
+    const YieldWindowRules* rules = g_windowRules.load();
     if (command == SC_CLOSE)
     {
-        if (frame && (!frame->CanCloseProgram() || frame->m_runStarting))
+        if (rules && !rules->MayCloseProgram())
             return;
     }
-    else if (frame && !frame->CanArrangeMainWindow() && command != SC_VSCROLL && command != SC_HSCROLL &&
+    else if (rules && !rules->MayArrangeMainWindow() && command != SC_VSCROLL && command != SC_HSCROLL &&
              command != SC_MOUSEMENU && command != SC_KEYMENU)
     {
         return;

@@ -9,6 +9,34 @@
 
 class CYield;
 
+// What the cancel dialog asks of the main window before it carries out a system command: the
+// current user's rights to close the program (refused while a run start is in progress) and to
+// arrange the main window. The main window installs its answers while it lives; with none
+// installed every system command is carried out.
+class YieldWindowRules
+{
+public:
+    virtual ~YieldWindowRules() = default;
+    virtual BOOL MayCloseProgram() const = 0;
+    virtual BOOL MayArrangeMainWindow() const = 0;
+};
+
+// Installs the rules (null: none) and returns the ones installed before.
+const YieldWindowRules* InstallYieldWindowRules(const YieldWindowRules* rules);
+
+// Installs rules for a scope and restores the previous ones at its end.
+class CScopedYieldWindowRules
+{
+public:
+    explicit CScopedYieldWindowRules(const YieldWindowRules* rules) : m_previous(InstallYieldWindowRules(rules)) {}
+    ~CScopedYieldWindowRules() { InstallYieldWindowRules(m_previous); }
+    CScopedYieldWindowRules(const CScopedYieldWindowRules&) = delete;
+    CScopedYieldWindowRules& operator=(const CScopedYieldWindowRules&) = delete;
+
+private:
+    const YieldWindowRules* m_previous;
+};
+
 class CCancelDlg : public CDialog
 {
 public:

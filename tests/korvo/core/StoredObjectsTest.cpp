@@ -2,8 +2,7 @@
 // plain object array form, and UTF-8 texts.
 #include "korvo/core/StoredObjects.h"
 
-#include "korvo/core/PMArchSimple.h"
-#include "korvo/core/PMSmooth.h"
+#include "platform/base/Archive.h"
 
 #include "tests/korvo/core/ArchiveBytes.h"
 
@@ -13,6 +12,39 @@
 
 using korvo::test::ArchiveBytes;
 using korvo::test::Bytes;
+
+// Small stored records of the tests' own: a setting of one 32-bit word and a richer form
+// derived from it.
+class CStoredSetting : public CObject
+{
+    DECLARE_SERIAL(CStoredSetting)
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_word;
+        else
+            ar >> m_word;
+    }
+    DWORD m_word = 0;
+};
+IMPLEMENT_SERIAL(CStoredSetting, CObject, 0)
+
+class CStoredRichSetting : public CStoredSetting
+{
+    DECLARE_SERIAL(CStoredRichSetting)
+public:
+    void Serialize(CArchive& ar) override
+    {
+        CStoredSetting::Serialize(ar);
+        if (ar.IsStoring())
+            ar << m_extra;
+        else
+            ar >> m_extra;
+    }
+    DWORD m_extra = 0;
+};
+IMPLEMENT_SERIAL(CStoredRichSetting, CStoredSetting, 0)
 
 namespace
 {
@@ -50,21 +82,21 @@ TEST(StoredObjects, OwnedObjectsAreNewObjectsOfTheirClass)
     std::unique_ptr<CObject> object;
     auto read = [&object](BOOL allowNull) {
         return [&object, allowNull](CArchive& ar) {
-            object.reset(ReadOwnedObject(ar, RUNTIME_CLASS(CPMArchSimple), allowNull));
+            object.reset(ReadOwnedObject(ar, RUNTIME_CLASS(CStoredSetting), allowNull));
         };
     };
     // A derived class is welcome.
-    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CPMArchComplex").Raw(Bytes(38, 0)).Get(), read(FALSE)), -1);
+    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CStoredRichSetting").U32(1).U32(2).Get(), read(FALSE)), -1);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->GetRuntimeClass(), RUNTIME_CLASS(CPMArchComplex));
+    EXPECT_EQ(object->GetRuntimeClass(), RUNTIME_CLASS(CStoredRichSetting));
 
     EXPECT_EQ(ReadCause(ArchiveBytes().Null().Get(), read(TRUE)), -1);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(ReadCause(ArchiveBytes().Null().Get(), read(FALSE)), CArchiveException::badIndex);
-    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CPMSmooth").U32(0).Get(), read(TRUE)),
+    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CObArray").Count(0).Get(), read(TRUE)),
               CArchiveException::badClass);
     EXPECT_EQ(ReadCause(ArchiveBytes().BackReference(0x7FFE).Get(), read(TRUE)), CArchiveException::badIndex);
-    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CPMArchSimple").Get(), read(TRUE)),
+    EXPECT_EQ(ReadCause(ArchiveBytes().Object("CStoredSetting").Get(), read(TRUE)),
               CArchiveException::endOfFile);
 }
 
@@ -74,20 +106,20 @@ TEST(StoredObjects, OwnedArraysHoldWhatWasReadWhole)
     {
         OwnedArray owned;
         ArchiveBytes b;
-        b.Object("CObArray").Count(2).Object("CPMSmooth").U32(7).Object("CPMSmooth").U32(8);
+        b.Object("CObArray").Count(2).Object("CStoredSetting").U32(7).Object("CStoredSetting").U32(8);
         EXPECT_EQ(ReadCause(b.Get(),
-                            [&](CArchive& ar) { LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CPMSmooth)); }),
+                            [&](CArchive& ar) { LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CStoredSetting)); }),
                   -1);
         ASSERT_EQ(owned.array.GetSize(), 2);
-        EXPECT_EQ(static_cast<CPMSmooth*>(owned.array.GetAt(1))->GetAverragePer(), 8);
+        EXPECT_EQ(static_cast<CStoredSetting*>(owned.array.GetAt(1))->m_word, 8);
     }
     {
         // The second element is cut off: the first stays in the caller's array for it to free.
         OwnedArray owned;
         ArchiveBytes b;
-        b.Object("CObArray").Count(2).Object("CPMSmooth").U32(7).Object("CPMSmooth").U16(0);
+        b.Object("CObArray").Count(2).Object("CStoredSetting").U32(7).Object("CStoredSetting").U16(0);
         EXPECT_EQ(ReadCause(b.Get(),
-                            [&](CArchive& ar) { LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CPMSmooth)); }),
+                            [&](CArchive& ar) { LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CStoredSetting)); }),
                   CArchiveException::endOfFile);
         EXPECT_EQ(owned.array.GetSize(), 1);
     }
@@ -129,12 +161,12 @@ TEST(StoredObjects, AnObjectThatFailsHalfReadLeavesTheArchiveIndex)
     OwnedArray owned;
     std::vector<CObject*> loaded{reinterpret_cast<CObject*>(1)};
     const Bytes cut =
-        ArchiveBytes().Object("CObArray").Count(2).Object("CPMSmooth").U32(7).Object("CPMSmooth").U16(0).Get();
+        ArchiveBytes().Object("CObArray").Count(2).Object("CStoredSetting").U32(7).Object("CStoredSetting").U16(0).Get();
     EXPECT_EQ(ReadCause(cut,
                         [&](CArchive& ar) {
                             try
                             {
-                                LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CPMSmooth));
+                                LoadOwnedArray(ar, owned.array, RUNTIME_CLASS(CStoredSetting));
                             }
                             catch (...)
                             {

@@ -1,25 +1,16 @@
 // The cancel dialog of long operations: the parent is disabled while it is open, Cancel and
 // the owner's end enable it again, the Cancel button follows its switch, and system commands
-// follow the current user's rights.
+// follow the rules the main window installs.
 #include "korvo/core/Yield.h"
 
 #include "korvo/core/LanguageLibrary.h"
-#include "korvo/core/MainFrame.h"
-#include "korvo/core/ShellSeams.h"
 
-#include "platform/base/Path.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
-#include "tests/korvo/core/FreshInstallation.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 
 namespace
 {
@@ -104,54 +95,62 @@ TEST_F(YieldTest, TheCancelButtonFollowsItsSwitch)
     EXPECT_FALSE(cancel->IsWindowEnabled());
 }
 
-// System commands of the dialog go by the rights of the user logged in to the main window.
-TEST(YieldRightsTest, SystemCommandsFollowTheRightsToCloseAndArrange)
+// System commands of the dialog go by the rules the main window installs: closing by the
+// right to close, everything else but scrolling and the menu keys by the right to arrange.
+class FakeWindowRules : public YieldWindowRules
 {
-    korvo::test::StartFromFreshInstallation();
-    std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
-    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
-    LoadEnglish();
-    CWinApp app("YieldTest");
-    WNDCLASS windowClass{};
-    windowClass.lpfnWndProc = ::DefWindowProc;
-    windowClass.lpszClassName = CMainFrame::kWindowClass;
-    ASSERT_NE(::RegisterClass(&windowClass), 0);
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->Create(nullptr, "Korvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
-    AccessLevelRecord* record = frame->GetLevelRecord(7);
-    ASSERT_NE(record, nullptr);
-    std::fill(std::begin(record->rights), std::end(record->rights), 0);
-    frame->m_accessLevel = 7;
+public:
+    BOOL MayCloseProgram() const override { return mayClose; }
+    BOOL MayArrangeMainWindow() const override { return mayArrange; }
+    BOOL mayClose = TRUE;
+    BOOL mayArrange = TRUE;
+};
 
+TEST_F(YieldTest, SystemCommandsFollowTheInstalledRules)
+{
+    FakeWindowRules rules;
+    CScopedYieldWindowRules installed(&rules);
     const struct
     {
         BOOL mayClose;
         BOOL mayArrange;
-        LONG runStarting;
         UINT command;
         bool carriedOut;
     } cases[] = {
-        {FALSE, FALSE, 0, SC_CLOSE, false}, {TRUE, FALSE, 0, SC_CLOSE, true},
-        {TRUE, TRUE, 1, SC_CLOSE, false},   {TRUE, FALSE, 0, SC_MINIMIZE, false},
-        {TRUE, TRUE, 0, SC_MINIMIZE, true},
+        {FALSE, TRUE, SC_CLOSE, false},    {TRUE, FALSE, SC_CLOSE, true},      {TRUE, FALSE, SC_MINIMIZE, false},
+        {FALSE, TRUE, SC_MINIMIZE, true},  {FALSE, FALSE, SC_KEYMENU, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.command << " close " << c.mayClose << " arrange " << c.mayArrange
-                                        << " starting " << c.runStarting);
-        record->rights[CMainFrame::kRightCloseProgram] = c.mayClose;
-        record->rights[CMainFrame::kRightArrangeMainWindow] = c.mayArrange;
-        frame->m_runStarting = c.runStarting;
-        CYield yield(frame, TRUE, TRUE);
+        SCOPED_TRACE(testing::Message() << c.command << " close " << c.mayClose << " arrange " << c.mayArrange);
+        rules.mayClose = c.mayClose;
+        rules.mayArrange = c.mayArrange;
+        CYield yield(&parent, TRUE, TRUE);
+        if (c.command == SC_KEYMENU)
+        {
+            // The menu keys always reach the dialog: it stays open and usable.
+            yield.m_pDialog->SendMessage(WM_SYSCOMMAND, c.command, 0);
+            AfxPumpWaitingMessages();
+            EXPECT_TRUE(yield.m_open);
+            continue;
+        }
         yield.m_pDialog->SendMessage(WM_SYSCOMMAND, c.command, 0);
         AfxPumpWaitingMessages();
         const bool closed = !::IsWindow(yield.m_pDialog->m_hWnd) || !yield.m_open;
         const bool minimised = ::IsWindow(yield.m_pDialog->m_hWnd) && yield.m_pDialog->IsIconic();
         EXPECT_EQ(c.command == SC_CLOSE ? closed : minimised, c.carriedOut);
     }
-    frame->m_runStarting = 0;
-    frame->DestroyWindow();
-    AfxPumpWaitingMessages();
-    SetMessageBoxHook({});
+}
+
+TEST(YieldWindowRulesTest, AScopedInstallRestoresWhatWasThere)
+{
+    FakeWindowRules outer;
+    FakeWindowRules inner;
+    const YieldWindowRules* before = InstallYieldWindowRules(&outer);
+    {
+        CScopedYieldWindowRules scoped(&inner);
+        EXPECT_EQ(InstallYieldWindowRules(&inner), &inner);
+    }
+    EXPECT_EQ(InstallYieldWindowRules(before), &outer);
 }
 } // namespace

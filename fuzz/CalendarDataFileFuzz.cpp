@@ -5,7 +5,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "korvo/core/CalendarDataFile.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMCalendarItemSetArray.h"
 
 #include "platform/base/Path.h"

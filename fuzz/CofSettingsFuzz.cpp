@@ -6,7 +6,7 @@
 #include "korvo/core/CofSettings.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/RecipeCatalogue.h"
-#include "korvo/core/RegistrySettings.h"
+#include "korvo/util/RegistrySettings.h"
 
 #include "platform/base/Path.h"
 

@@ -6,7 +6,7 @@
 
 #include "tests/korvo/core/ProjectFake.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "platform/base/Path.h"
 
 #include <fstream>

@@ -3,7 +3,7 @@
 // read back to the same block.
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/PigStringArray.h"
+#include "korvo/util/PigStringArray.h"
 
 #include <cstring>
 #include <memory>

@@ -5,13 +5,13 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "korvo/core/Dbs.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMArchSimple.h"
 #include "korvo/core/PMSmooth.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/RecipeRecords.h"
 #include "korvo/core/Station.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 #include "korvo/core/SysDescription.h"
 
 namespace

@@ -2,7 +2,7 @@
 // A record that was read stores to the bytes it was read from.
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/ComplexWindowPos.h"
+#include "korvo/util/ComplexWindowPos.h"
 
 #include <cstring>
 #include <memory>

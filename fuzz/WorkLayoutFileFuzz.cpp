@@ -3,7 +3,7 @@
 // after a layout that does not fit.
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/WorkLayoutFile.h"
 #include "korvo/core/WorkstationRecords.h"
 

@@ -1,7 +1,7 @@
 // The main program: the application object, the process-wide sinks it installs before
 // anything runs, and the program entry.
 #include "korvo/core/KorvolibApp.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 
 #include "platform/db/Diagnostics.h"
 

@@ -1,7 +1,7 @@
 // The program log's append rate: every line opens korvo.log, appends and closes it again
 // under the log's lock, from one thread and from four at once.
-#include "korvo/core/LocaleFormats.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/LocaleFormats.h"
+#include "korvo/util/ProgramLog.h"
 
 #include "platform/base/Path.h"
 

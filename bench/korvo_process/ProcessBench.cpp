@@ -2,7 +2,7 @@
 // variables in 1,000 data blocks (10 stations of 100 blocks) through the object archive, and
 // decoding and encoding raw values of every data type.
 #include "korvo/core/Dbs.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMArchSimple.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/RawDataType.h"

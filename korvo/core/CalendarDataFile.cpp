@@ -1,10 +1,10 @@
 // Writing and reading the scheduling-calendar data file.
 #include "korvo/core/CalendarDataFile.h"
 
-#include "korvo/core/MirrorFile.h"
-#include "korvo/core/MyDocException.h"
-#include "korvo/core/ProgramLog.h"
-#include "korvo/core/StoredFileHeader.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
+#include "korvo/util/ProgramLog.h"
+#include "korvo/util/StoredFileHeader.h"
 
 #include "platform/base/Archive.h"
 

@@ -11,12 +11,12 @@
 // those bytes carries the right. Rights 20 to 39 are plain.
 #include "korvo/core/CofSettings.h"
 
-#include "korvo/core/DrawPrimitives.h"
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/MirrorFile.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/core/RecipeCatalogue.h"
-#include "korvo/core/RegistrySettings.h"
+#include "korvo/util/RegistrySettings.h"
 #include "korvo/core/ServerList.h"
 
 #include "platform/base/File.h"

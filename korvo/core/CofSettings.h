@@ -13,7 +13,7 @@
 #pragma once
 
 #include "korvo/core/MainFrameState.h"
-#include "korvo/core/PasswordSlot.h"
+#include "korvo/util/PasswordSlot.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

@@ -1,7 +1,7 @@
 // The script module's stored form and copy.
 #include "korvo/core/ConfMathObject.h"
 
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

@@ -3,13 +3,13 @@
 #include "korvo/core/DataFile.h"
 
 #include "korvo/core/Dbs.h"
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/MirrorFile.h"
-#include "korvo/core/MyDocException.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
 #include "korvo/core/PMaker.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/core/Station.h"
-#include "korvo/core/StoredFileHeader.h"
+#include "korvo/util/StoredFileHeader.h"
 #include "korvo/core/SystemDescriptionFile.h"
 
 #include "platform/base/Archive.h"

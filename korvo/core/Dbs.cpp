@@ -2,10 +2,10 @@
 #include "korvo/core/Dbs.h"
 
 #include "korvo/core/CommLinks.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/Station.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 #include "korvo/core/SysDescription.h"
 
 #include "platform/base/Archive.h"

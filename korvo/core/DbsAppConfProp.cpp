@@ -1,7 +1,7 @@
 // The application record's stored form.
 #include "korvo/core/DbsAppConfProp.h"
 
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

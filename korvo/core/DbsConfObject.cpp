@@ -2,7 +2,7 @@
 #include "korvo/core/DbsConfObject.h"
 
 #include "korvo/core/ConfGroup.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

@@ -3,10 +3,10 @@
 #include "korvo/core/ErrorMessage.h"
 
 #include "korvo/core/EventWindowLink.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/ProjectDocumentState.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

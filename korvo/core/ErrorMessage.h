@@ -7,7 +7,7 @@
 #pragma once
 
 #include "korvo/core/LongOrFloat.h"
-#include "korvo/core/PigStringArray.h"
+#include "korvo/util/PigStringArray.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Object.h"

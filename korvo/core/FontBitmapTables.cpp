@@ -3,7 +3,7 @@
 // again gives up whatever it still held.
 #include "korvo/core/FontBitmapTables.h"
 
-#include "korvo/core/DrawPrimitives.h"
+#include "korvo/util/DrawPrimitives.h"
 
 #include "platform/ui/Paint.h"
 

@@ -1,8 +1,8 @@
 // The graphic object base's stored form and its neutral slots.
 #include "korvo/core/KisRect.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

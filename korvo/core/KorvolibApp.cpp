@@ -3,15 +3,15 @@
 #include "korvo/core/KorvolibApp.h"
 
 #include "korvo/KorvoResource.h"
-#include "korvo/core/Collation.h"
+#include "korvo/util/Collation.h"
 #include "korvo/core/KorvoDocTemplate.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/MainFrameProjectLink.h"
 #include "korvo/core/KorvolibView.h"
 #include "korvo/core/MainFrame.h"
 #include "korvo/core/ShellSeams.h"
-#include "korvo/core/TimeZoneConverter.h"
-#include "korvo/core/Utilities.h"
+#include "korvo/util/TimeZoneConverter.h"
+#include "korvo/util/Utilities.h"
 #include "lang/Resource.h"
 
 #include "engine/evalcore/DLL.h"

@@ -8,7 +8,7 @@
 
 #include "korvo/core/FontBitmapTables.h"
 #include "korvo/core/InstanceRequest.h"
-#include "korvo/core/LanguageLibrary.h"
+#include "korvo/util/LanguageLibrary.h"
 
 #include "platform/base/String.h"
 #include "platform/ui/GdiObject.h"

@@ -7,9 +7,9 @@
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/OneItem.h"
 #include "korvo/core/OnePage.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectPath.h"
+#include "korvo/util/ProjectPath.h"
 #include "korvo/core/Station.h"
 
 #include "platform/base/File.h"

@@ -6,7 +6,7 @@
 // commands and the page and variable operations in KorvolibDocCommands.cpp.
 #pragma once
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentState.h"
 

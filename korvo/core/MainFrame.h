@@ -8,11 +8,11 @@
 
 #include "korvo/core/CofSettings.h"
 #include "korvo/core/MainFrameState.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/core/RecipeCatalogue.h"
-#include "korvo/core/RegistrySettings.h"
+#include "korvo/util/RegistrySettings.h"
 #include "korvo/core/ServerList.h"
-#include "korvo/core/Yield.h"
+#include "korvo/util/Yield.h"
 
 #include "platform/ui/DC.h"
 #include "platform/ui/FrameWnd.h"

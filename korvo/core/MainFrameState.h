@@ -6,7 +6,7 @@
 // standby block answers, which tests reset.
 #pragma once
 
-#include "korvo/core/TimeZoneConverter.h"
+#include "korvo/util/TimeZoneConverter.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"

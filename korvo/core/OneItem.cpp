@@ -1,8 +1,8 @@
 // Library items and line items: stored forms, copies and the line's geometry.
 #include "korvo/core/OneItem.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

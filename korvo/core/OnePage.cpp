@@ -2,8 +2,8 @@
 // counter.
 #include "korvo/core/OnePage.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

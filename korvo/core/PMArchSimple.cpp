@@ -1,7 +1,7 @@
 // Archiving settings and their stored records.
 #include "korvo/core/PMArchSimple.h"
 
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

@@ -2,9 +2,9 @@
 // and the schedule stream.
 #include "korvo/core/PMCalendarItemSetArray.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/MyDocException.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MyDocException.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

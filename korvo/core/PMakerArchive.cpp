@@ -6,12 +6,12 @@
 #include "korvo/core/PMaker.h"
 
 #include "korvo/core/ArchiveRecord.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/PMArchSimple.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/core/RawDataType.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

@@ -2,10 +2,10 @@
 // layout the system description files have had.
 #include "korvo/core/PMakerConf.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMArchSimple.h"
 #include "korvo/core/PMSmooth.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

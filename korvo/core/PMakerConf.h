@@ -8,7 +8,7 @@
 
 #include "korvo/core/ComStaDbsPmk.h"
 #include "korvo/core/LongOrFloat.h"
-#include "korvo/core/PigStringArray.h"
+#include "korvo/util/PigStringArray.h"
 
 class CDbs;
 class CPMArchSimple;

@@ -9,7 +9,7 @@
 // searches hold the index's mutex; SortWith does not (it serves private copies).
 #pragma once
 
-#include "korvo/core/Collation.h"
+#include "korvo/util/Collation.h"
 #include "korvo/core/PMaker.h"
 
 #include "platform/base/Array.h"

@@ -3,7 +3,7 @@
 // once it has been read whole: a damaged file leaves the open project as it was.
 #pragma once
 
-#include "korvo/core/ComplexWindowPos.h"
+#include "korvo/util/ComplexWindowPos.h"
 #include "korvo/core/PSortObArray.h"
 
 #include "platform/base/Array.h"

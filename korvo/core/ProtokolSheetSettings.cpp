@@ -1,8 +1,8 @@
 // The report print sheet's settings record and its stored form.
 #include "korvo/core/ProtokolSheetSettings.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

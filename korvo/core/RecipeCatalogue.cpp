@@ -3,10 +3,10 @@
 // loaded.
 #include "korvo/core/RecipeCatalogue.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/MyDocException.h"
-#include "korvo/core/ProgramLog.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MyDocException.h"
+#include "korvo/util/ProgramLog.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"

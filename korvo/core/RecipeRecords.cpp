@@ -3,9 +3,9 @@
 // being read still owns exactly what it read whole, and its destructor frees it.
 #include "korvo/core/RecipeRecords.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/OnePage.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

@@ -3,7 +3,7 @@
 // descriptions; the two internal ones ("_System", "_Memory") come first.
 #pragma once
 
-#include "korvo/core/RegistrySettings.h"
+#include "korvo/util/RegistrySettings.h"
 
 #include "platform/base/Array.h"
 

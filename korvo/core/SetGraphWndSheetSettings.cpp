@@ -1,9 +1,9 @@
 // The trend graph settings blocks and record: defaults and stored forms.
 #include "korvo/core/SetGraphWndSheetSettings.h"
 
-#include "korvo/core/DrawPrimitives.h"
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

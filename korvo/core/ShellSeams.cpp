@@ -2,10 +2,10 @@
 #include "korvo/core/ShellSeams.h"
 
 #include "korvo/core/KorvolibApp.h"
-#include "korvo/core/Ole32Entries.h"
+#include "korvo/util/Ole32Entries.h"
 
 #include "engine/evalcore/MathDLLs.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 
 #include "platform/ui/Document.h"
 

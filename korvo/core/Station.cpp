@@ -2,8 +2,8 @@
 #include "korvo/core/Station.h"
 
 #include "korvo/core/Dbs.h"
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/StoredObjects.h"
 #include "korvo/core/SysDescription.h"
 
 #include "platform/base/Archive.h"

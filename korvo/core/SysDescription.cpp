@@ -3,10 +3,10 @@
 #include "korvo/core/SysDescription.h"
 
 #include "korvo/core/CommLinks.h"
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/RegistrySettings.h"
-#include "korvo/core/StoredObjects.h"
-#include "korvo/core/SystemServices.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/RegistrySettings.h"
+#include "korvo/util/StoredObjects.h"
+#include "korvo/util/SystemServices.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/Clock.h"

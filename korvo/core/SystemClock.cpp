@@ -1,7 +1,7 @@
 // Setting the computer's clock through the installed setter, with a log line either way.
 #include "korvo/core/SystemClock.h"
 
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 
 #include "platform/base/String.h"
 #include "platform/base/TimeZone.h"

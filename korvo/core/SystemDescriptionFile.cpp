@@ -2,13 +2,13 @@
 // them: where the file goes, the dialogs, and how failures reach the user and the log.
 #include "korvo/core/SystemDescriptionFile.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/MirrorFile.h"
-#include "korvo/core/MyDocException.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/core/Station.h"
-#include "korvo/core/StoredFileHeader.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredFileHeader.h"
+#include "korvo/util/StoredObjects.h"
 #include "korvo/core/SysDescription.h"
 
 #include "platform/base/Archive.h"

@@ -1,9 +1,9 @@
 // The station sheet's settings record and its stored form.
 #include "korvo/core/SystemSettingsSettings.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/KisRect.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

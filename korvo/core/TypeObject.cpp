@@ -1,7 +1,7 @@
 // The registry object's stored form and its copy.
 #include "korvo/core/TypeObject.h"
 
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

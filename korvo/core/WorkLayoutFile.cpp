@@ -2,13 +2,13 @@
 // rules on when the file is written and what a damaged file falls back to.
 #include "korvo/core/WorkLayoutFile.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/MirrorFile.h"
-#include "korvo/core/MyDocException.h"
-#include "korvo/core/ProgramLog.h"
-#include "korvo/core/ProjectPath.h"
-#include "korvo/core/StoredFileHeader.h"
-#include "korvo/core/StoredObjects.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
+#include "korvo/util/ProgramLog.h"
+#include "korvo/util/ProjectPath.h"
+#include "korvo/util/StoredFileHeader.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 

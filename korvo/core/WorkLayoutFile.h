@@ -5,7 +5,7 @@
 // extension replaced by "WL".
 #pragma once
 
-#include "korvo/core/ComplexWindowPos.h"
+#include "korvo/util/ComplexWindowPos.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Rect.h"

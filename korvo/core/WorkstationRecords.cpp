@@ -3,7 +3,7 @@
 // process-wide one, so that every field, also one added later, goes across.
 #include "korvo/core/WorkstationRecords.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/MemFile.h"

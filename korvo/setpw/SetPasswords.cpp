@@ -2,7 +2,7 @@
 // registry in slot form (salted and hashed here, so that the program never hashes at start).
 // The passwords come on standard input, one line per access level, level 0 first; they are
 // never echoed, logged or given on the command line.
-#include "korvo/core/PasswordSlot.h"
+#include "korvo/util/PasswordSlot.h"
 
 #include "platform/base/String.h"
 #include "platform/base/WinError.h"

@@ -1,7 +1,7 @@
 // The demo project that the build writes: a copy of it opens in the project document with its
 // two stations, their variables with limits and limit messages, the script and one empty page.
 #include "korvo/core/Dbs.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/OnePage.h"
 #include "korvo/core/PMaker.h"

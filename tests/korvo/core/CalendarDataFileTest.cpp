@@ -5,8 +5,8 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Path.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
-#include "tests/korvo/core/LogCapture.h"
+#include "tests/support/ArchiveBytes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

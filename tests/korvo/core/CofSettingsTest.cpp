@@ -4,16 +4,16 @@
 // missing, newer and short files, write failures and the file's mode.
 #include "korvo/core/CofSettings.h"
 
-#include "korvo/core/DrawPrimitives.h"
+#include "korvo/util/DrawPrimitives.h"
 #include "korvo/core/RecipeCatalogue.h"
-#include "korvo/core/RegistrySettings.h"
+#include "korvo/util/RegistrySettings.h"
 #include "korvo/core/ServerList.h"
 #include "korvo/core/SysDescription.h"
 
 #include "platform/base/Path.h"
 
-#include "tests/korvo/core/FreshInstallation.h"
-#include "tests/korvo/core/LogCapture.h"
+#include "tests/support/FreshInstallation.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

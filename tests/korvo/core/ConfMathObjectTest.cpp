@@ -1,7 +1,7 @@
 // The script module of the registry: stored form (golden bytes) and its clone.
 #include "korvo/core/ConfMathObject.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // must change no value.
 #include "korvo/core/DataFile.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
-#include "tests/korvo/core/LogCapture.h"
+#include "tests/support/ArchiveBytes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/korvo/core/ProjectFake.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The application record: stored form (golden bytes) and damaged records.
 #include "korvo/core/DbsAppConfProp.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "platform/base/MemFile.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "korvo/core/Dbs.h"
 
 #include "korvo/core/CommLinks.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/RunCycleState.h"
 #include "korvo/core/Station.h"
 #include "korvo/core/SysDescription.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "korvo/core/ErrorMessage.h"
 
 #include "korvo/core/EventWindowLink.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMaker.h"
 #include "korvo/core/ProjectDocumentState.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

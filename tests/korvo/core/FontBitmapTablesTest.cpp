@@ -3,7 +3,7 @@
 // files that cannot be read.
 #include "korvo/core/FontBitmapTables.h"
 
-#include "korvo/core/DrawPrimitives.h"
+#include "korvo/util/DrawPrimitives.h"
 
 #include "platform/base/Path.h"
 

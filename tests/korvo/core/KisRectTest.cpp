@@ -2,9 +2,9 @@
 // version, the run-time bytes after a read and the neutral font and bitmap slots.
 #include "korvo/core/KisRect.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

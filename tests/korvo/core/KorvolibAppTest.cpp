@@ -30,7 +30,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
-#include "tests/korvo/core/FreshInstallation.h"
+#include "tests/support/FreshInstallation.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // project's font and bitmap tables travel through its file.
 #include "korvo/core/KorvolibDoc.h"
 
-#include "korvo/core/DrawPrimitives.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/FontBitmapTables.h"
 #include "korvo/core/KisRect.h"
 #include "korvo/core/MainFrameState.h"

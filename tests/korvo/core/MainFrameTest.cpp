@@ -1,8 +1,8 @@
 // The main window's own rules as other windows see them.
 #include "korvo/core/MainFrame.h"
 
-#include "korvo/core/LanguageLibrary.h"
-#include "korvo/core/Yield.h"
+#include "korvo/util/LanguageLibrary.h"
+#include "korvo/util/Yield.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
@@ -11,7 +11,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
-#include "tests/korvo/core/FreshInstallation.h"
+#include "tests/support/FreshInstallation.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // objects they own, damaged object arrays, clones, and the line's geometry.
 #include "korvo/core/OneItem.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // page-number counter and the generated parameter names, copies, and damaged pages.
 #include "korvo/core/OnePage.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/RecipeRecords.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // later copies win), and what copies take of the run-time state.
 #include "korvo/core/PMArchSimple.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

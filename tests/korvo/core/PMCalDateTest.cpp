@@ -2,7 +2,7 @@
 // stored form (golden bytes).
 #include "korvo/core/PMCalDate.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

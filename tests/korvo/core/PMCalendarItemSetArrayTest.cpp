@@ -3,11 +3,11 @@
 // streams.
 #include "korvo/core/PMCalendarItemSetArray.h"
 
-#include "korvo/core/MyDocException.h"
+#include "korvo/util/MyDocException.h"
 
 #include "platform/base/MemFile.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

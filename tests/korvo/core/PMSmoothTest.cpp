@@ -1,7 +1,7 @@
 // Smoothing settings: the one stored value, and copies that keep the filter's state.
 #include "korvo/core/PMSmooth.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 
 #include "korvo/core/ArchiveRecord.h"
 #include "korvo/core/Dbs.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/PMArchSimple.h"
 #include "korvo/core/PMSmooth.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/core/RunCycleState.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

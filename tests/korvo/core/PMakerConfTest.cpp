@@ -3,12 +3,12 @@
 // end in an archive error.
 #include "korvo/core/PMakerConf.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMArchSimple.h"
 #include "korvo/core/PMSmooth.h"
 #include "korvo/core/PMaker.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

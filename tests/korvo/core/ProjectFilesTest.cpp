@@ -5,7 +5,7 @@
 #include "korvo/core/SystemSettingsSettings.h"
 
 #include "korvo/core/Dbs.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/MainFrameState.h"
 #include "korvo/core/PMCalendarItemSetArray.h"
@@ -18,7 +18,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

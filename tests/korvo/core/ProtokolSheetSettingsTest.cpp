@@ -2,11 +2,11 @@
 // without the record, the built-in sources following the language, and damaged records.
 #include "korvo/core/ProtokolSheetSettings.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Clock.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // variant index.
 #include "korvo/core/RecipeCatalogue.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Path.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
-#include "tests/korvo/core/LogCapture.h"
+#include "tests/support/ArchiveBytes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

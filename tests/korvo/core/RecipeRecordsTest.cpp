@@ -2,9 +2,9 @@
 // in the recipe layout of versions 232 to 303, and damaged records.
 #include "korvo/core/RecipeRecords.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
 
-#include "tests/korvo/core/FreshInstallation.h"
+#include "tests/support/FreshInstallation.h"
 
 #include <gtest/gtest.h>
 

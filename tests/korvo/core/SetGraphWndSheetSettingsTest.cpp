@@ -3,11 +3,11 @@
 // language, and damaged blocks.
 #include "korvo/core/SetGraphWndSheetSettings.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 #include "korvo/core/Station.h"
 
 #include "korvo/core/Dbs.h"
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/core/PMaker.h"
-#include "korvo/core/RegistrySettings.h"
+#include "korvo/util/RegistrySettings.h"
 #include "korvo/core/SysDescription.h"
 
 #include "platform/base/Profile.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
-#include "tests/korvo/core/FreshInstallation.h"
+#include "tests/support/ArchiveBytes.h"
+#include "tests/support/FreshInstallation.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include "korvo/core/SysDescription.h"
 
 #include "korvo/core/CommLinks.h"
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/RegistrySettings.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/RegistrySettings.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
-#include "tests/korvo/core/FreshInstallation.h"
+#include "tests/support/ArchiveBytes.h"
+#include "tests/support/FreshInstallation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // host setter is only called on a thread that has verifiably given the privilege up.
 #include "korvo/core/SystemClock.h"
 
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 
 #include <gtest/gtest.h>
 

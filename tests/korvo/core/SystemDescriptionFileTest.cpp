@@ -3,15 +3,15 @@
 // the loaded project as it was.
 #include "korvo/core/SystemDescriptionFile.h"
 
-#include "korvo/core/FileVersions.h"
-#include "korvo/core/MyDocException.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MyDocException.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
-#include "tests/korvo/core/LogCapture.h"
+#include "tests/support/ArchiveBytes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/korvo/core/ProjectFake.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 // work-list files and damaged records.
 #include "korvo/core/SystemSettingsSettings.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

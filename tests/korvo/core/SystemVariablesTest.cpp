@@ -7,7 +7,7 @@
 #include "korvo/core/CommLinks.h"
 #include "korvo/core/Dbs.h"
 #include "korvo/core/MainFrameState.h"
-#include "korvo/core/ProgramLog.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/core/ProjectDocumentState.h"
 #include "korvo/core/RunCycleState.h"
 #include "korvo/core/Station.h"

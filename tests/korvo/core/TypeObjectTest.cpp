@@ -2,7 +2,7 @@
 // data-missing mark that never travels, its clone, and damaged records.
 #include "korvo/core/TypeObject.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // unusable (missing, foreign, newer, inconsistent, cut short) giving the default layout.
 #include "korvo/core/WorkLayoutFile.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/Path.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
-#include "tests/korvo/core/LogCapture.h"
+#include "tests/support/ArchiveBytes.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

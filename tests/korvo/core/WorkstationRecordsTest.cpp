@@ -3,11 +3,11 @@
 // damaged file changes none of them (nor the trend graph window's current settings).
 #include "korvo/core/WorkstationRecords.h"
 
-#include "korvo/core/FileVersions.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Path.h"
 
-#include "tests/korvo/core/ArchiveBytes.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,441 @@
+// Display masks. A mask is cut into tokens (quoted text and ordinary characters as literals,
+// mask characters as places) and the text is built from the right end of the mask toward its
+// left, because the digits of a number are placed from the right.
+#include "korvo/util/DisplayMask.h"
+
+#include "korvo/util/LocaleFormats.h"
+#include "korvo/util/LocaleTime.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Token
+{
+    bool literal;
+    char ch;          // the mask character of a place
+    std::string text; // the text of a literal
+};
+
+std::vector<Token> Tokenise(const char* mask, const char* specials)
+{
+    std::vector<Token> tokens;
+    const char* p = mask;
+    while (*p)
+    {
+        if (*p == '"')
+        {
+            std::string text;
+            ++p;
+            if (*p == '"') // a doubled quote right after the opening one: one quote
+            {
+                tokens.push_back({true, 0, "\""});
+                ++p;
+                continue;
+            }
+            while (*p)
+            {
+                if (*p == '"')
+                {
+                    if (p[1] == '"')
+                    {
+                        text += '"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                text += *p++;
+            }
+            tokens.push_back({true, 0, text});
+            continue;
+        }
+        if (std::strchr(specials, *p))
+            tokens.push_back({false, *p, std::string()});
+        else
+            tokens.push_back({true, 0, std::string(1, *p)});
+        ++p;
+    }
+    return tokens;
+}
+
+bool IsPlace(const Token& t, const char* places)
+{
+    return !t.literal && std::strchr(places, t.ch);
+}
+
+// Text built from the right: every piece goes in front of what is there.
+class RightToLeft
+{
+public:
+    void Put(const std::string& piece) { m_reversed.append(piece.rbegin(), piece.rend()); }
+    void Put(char c) { m_reversed += c; }
+    std::string Text() const { return std::string(m_reversed.rbegin(), m_reversed.rend()); }
+
+private:
+    std::string m_reversed;
+};
+
+// The digit places of an integer part (the long mask, the float mask's integer part):
+// digits from the right, leftovers and the minus sign at the leftmost place.
+struct IntegerPlaces
+{
+    const std::string& digits;
+    std::size_t left; // digits not yet placed
+    int firstPlace;   // token index of the leftmost digit place
+    int firstZero;    // token index of the first '0' place, -1 when none
+    bool negative;
+    bool signPlaced;
+    bool noSign; // hexadecimal: never a sign
+
+    void Digit(RightToLeft& out, int index, char place)
+    {
+        if (place == '*')
+        {
+            if (left > 0)
+                --left;
+        }
+        else if (left > 0)
+        {
+            out.Put(digits[--left]);
+        }
+        else if (place == '0')
+        {
+            out.Put('0');
+        }
+        if (index == firstPlace)
+        {
+            out.Put(digits.substr(0, left));
+            left = 0;
+            if (negative && !signPlaced && !noSign)
+                out.Put('-');
+        }
+    }
+
+    void Sign(RightToLeft& out, char place) const
+    {
+        if (place == '+')
+            out.Put(negative ? '-' : '+');
+        else
+            out.Put(negative ? '-' : signPlaced ? ' ' : '-');
+    }
+
+    // A blank stays while digits are left, left of the first place, or right of a leading
+    // '0' place that is not the mask's first character.
+    void Blank(RightToLeft& out, int index) const
+    {
+        if (left > 0 || index < firstPlace || (firstZero > 0 && index > firstZero))
+            out.Put(' ');
+    }
+};
+
+const char* EngineeringPrefix(int exponent)
+{
+    switch (exponent)
+    {
+    case -24:
+        return "y";
+    case -21:
+        return "z";
+    case -18:
+        return "a";
+    case -15:
+        return "f";
+    case -12:
+        return "p";
+    case -9:
+        return "n";
+    case -6:
+        return "u";
+    case -3:
+        return "m";
+    case -2:
+        return "c";
+    case -1:
+        return "d";
+    case 0:
+        return "";
+    case 1:
+        return "da";
+    case 2:
+        return "h";
+    case 3:
+        return "k";
+    case 6:
+        return "M";
+    case 9:
+        return "G";
+    case 12:
+        return "T";
+    case 15:
+        return "P";
+    case 18:
+        return "E";
+    case 21:
+        return "Z";
+    case 24:
+        return "Y";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+void FormatLongByMask(CString& out, const char* mask, LONG value, BOOL asTime, BOOL prepareOnly)
+{
+    out.Empty();
+    if (!mask || !*mask)
+        return;
+    if (asTime && !prepareOnly)
+    {
+        out = CLocaleTime(static_cast<LONGLONG>(value)).Format(mask);
+        return;
+    }
+    const std::vector<Token> tokens = Tokenise(mask, "#0*xX+- ");
+    const int count = static_cast<int>(tokens.size());
+    int firstPlace = -1;
+    int firstZero = -1;
+    char hex = 0;
+    bool signs = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const Token& t = tokens[i];
+        if (IsPlace(t, "#0*xX") && firstPlace < 0)
+            firstPlace = i;
+        if (IsPlace(t, "0") && firstZero < 0)
+            firstZero = i;
+        if (IsPlace(t, "xX"))
+            hex = t.ch;
+        if (IsPlace(t, "+-"))
+            signs = true;
+    }
+    if (prepareOnly)
+    {
+        if (firstPlace < 0)
+            out = ConvertDatePicture(mask, '"');
+        return;
+    }
+    if (firstPlace < 0)
+    {
+        out = mask;
+        return;
+    }
+
+    const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, hex == 'x' ? "%llx" : hex == 'X' ? "%llX" : "%lld", magnitude);
+    const std::string digits(buffer);
+    IntegerPlaces places{digits, digits.size(), firstPlace, firstZero, value < 0, signs && !hex, hex != 0};
+    RightToLeft text;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Token& t = tokens[i];
+        if (t.literal)
+            text.Put(t.text);
+        else if (t.ch == '+' || t.ch == '-')
+            places.Sign(text, t.ch);
+        else if (t.ch == ' ')
+            places.Blank(text, i);
+        else
+            places.Digit(text, i, t.ch);
+    }
+    out = text.Text();
+}
+
+void FormatFloatByMask(CString& out, const char* mask, double value)
+{
+    out.Empty();
+    if (!mask || !*mask)
+        return;
+    const std::vector<Token> tokens = Tokenise(mask, "#0+- .,EeKk_");
+    const int count = static_cast<int>(tokens.size());
+    auto isDigit = [&](int i) { return IsPlace(tokens[i], "#0"); };
+
+    int exponentAt = -1;
+    int firstDigit = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        if (isDigit(i) && firstDigit < 0)
+            firstDigit = i;
+        if (exponentAt < 0 && IsPlace(tokens[i], "EeKk"))
+            exponentAt = i;
+    }
+    if (firstDigit < 0)
+    {
+        out = mask;
+        return;
+    }
+    // The exponent form needs a digit place behind the letter; otherwise the letter is text.
+    int firstExponentPlace = -1;
+    for (int i = exponentAt + 1; exponentAt >= 0 && i < count; ++i)
+    {
+        if (isDigit(i))
+        {
+            firstExponentPlace = i;
+            break;
+        }
+    }
+    const bool exponentForm = firstExponentPlace >= 0;
+    const int mantissaEnd = exponentForm ? exponentAt : count;
+
+    int separatorAt = -1;
+    int integerPlaces = 0;
+    int fractionPlaces = 0;
+    int firstInteger = -1;
+    int firstZero = -1;
+    int lastFraction = -1;
+    bool mantissaSign = false;
+    bool exponentSign = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const Token& t = tokens[i];
+        if (i < mantissaEnd)
+        {
+            if (separatorAt < 0 && IsPlace(t, ".,"))
+                separatorAt = i;
+            else if (isDigit(i) && separatorAt < 0)
+            {
+                ++integerPlaces;
+                if (firstInteger < 0)
+                    firstInteger = i;
+            }
+            else if (isDigit(i))
+            {
+                ++fractionPlaces;
+                lastFraction = i;
+            }
+            if (IsPlace(t, "0") && firstZero < 0)
+                firstZero = i;
+            if (IsPlace(t, "+-"))
+                mantissaSign = true;
+        }
+        else if (i > exponentAt && IsPlace(t, "+-"))
+        {
+            exponentSign = true;
+        }
+    }
+
+    const bool negative = value < 0;
+    double v = std::fabs(value);
+    int exponent = 0;
+    if (exponentForm)
+    {
+        if (v != 0 && std::isfinite(v))
+            exponent = static_cast<int>(std::floor(std::log10(v)));
+        const int n = integerPlaces;
+        if (n == 0)
+            exponent += 1;
+        else if (exponent % n != 0)
+            exponent = exponent > 0 ? exponent - exponent % n : exponent - (exponent % n + n);
+        if (std::isfinite(v))
+            v /= std::pow(10.0, exponent);
+    }
+    const char letter = exponentForm ? tokens[exponentAt].ch : 0;
+    const char* prefix = (letter == 'K' || letter == 'k') ? EngineeringPrefix(exponent) : nullptr;
+    const bool engineering = prefix != nullptr;
+
+    std::string mantissa(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", fractionPlaces, v)),
+                         '\0');
+    std::snprintf(mantissa.data(), mantissa.size() + 1, "%.*f", fractionPlaces, v);
+    // The point of the printed number, whichever the numeric locale prints.
+    const std::size_t point = mantissa.find_first_of(".,");
+    const std::string integerDigits = mantissa.substr(0, point);
+    const std::string decimals = point == std::string::npos ? std::string() : mantissa.substr(point + 1);
+    const std::string exponentDigits = std::to_string(exponent < 0 ? -exponent : exponent);
+
+    RightToLeft text;
+    int i = count - 1;
+    if (exponentForm)
+    {
+        IntegerPlaces places{
+            exponentDigits, exponentDigits.size(), firstExponentPlace, -1, exponent < 0, exponentSign, false};
+        for (; i > exponentAt; --i)
+        {
+            const Token& t = tokens[i];
+            if (t.literal)
+                text.Put(t.text);
+            else if (isDigit(i))
+            {
+                if (!engineering)
+                    places.Digit(text, i, t.ch);
+            }
+            else if (t.ch == '+' || t.ch == '-')
+                places.Sign(text, t.ch);
+            else if (t.ch == '_')
+            {
+                if (!engineering)
+                    text.Put(' ');
+            }
+            else
+                text.Put(t.ch);
+        }
+        if (letter == 'E' || letter == 'e')
+            text.Put(letter);
+        else if (engineering)
+            text.Put(std::string(prefix));
+        else
+            text.Put(letter == 'K' ? 'E' : 'e');
+        --i;
+    }
+    if (fractionPlaces > 0)
+    {
+        std::size_t left = decimals.size();
+        bool trimming = true; // trailing zeros at '#' places are dropped
+        for (; i > separatorAt; --i)
+        {
+            const Token& t = tokens[i];
+            if (t.literal)
+                text.Put(t.text);
+            else if (t.ch == '#')
+            {
+                if (left == 0)
+                    continue;
+                const char d = decimals[--left];
+                if (trimming && d == '0')
+                    continue;
+                text.Put(d);
+                trimming = false;
+            }
+            else if (t.ch == '0')
+            {
+                text.Put(left > 0 ? decimals[--left] : '0');
+                trimming = false;
+            }
+            else if (t.ch == ' ')
+            {
+                if (!(trimming && i < lastFraction))
+                    text.Put(' ');
+            }
+            else if (t.ch == '+' || t.ch == '-')
+                text.Put(t.ch == '+' ? (negative ? '-' : '+') : (negative ? '-' : mantissaSign ? ' ' : '-'));
+            else
+                text.Put(t.ch);
+        }
+        text.Put(tokens[separatorAt].ch);
+        if (integerPlaces == 0 && negative && !mantissaSign)
+            text.Put('-');
+        --i;
+    }
+    IntegerPlaces places{integerDigits, integerDigits.size(), firstInteger, firstZero,
+                         negative,      mantissaSign,         false};
+    for (; i >= 0; --i)
+    {
+        const Token& t = tokens[i];
+        if (t.literal)
+            text.Put(t.text);
+        else if (isDigit(i))
+            places.Digit(text, i, t.ch);
+        else if (t.ch == '+' || t.ch == '-')
+            places.Sign(text, t.ch);
+        else if (t.ch == ' ')
+            places.Blank(text, i);
+        else
+            text.Put(t.ch);
+    }
+    out = text.Text();
+}

@@ -1,0 +1,98 @@
+// The collation of names: case-insensitive order first, case only between texts equal without
+// case, every Unicode letter folded; a locale's own order (Czech "ch" after "h") where the
+// system has the locale; the common start of two texts counted in characters.
+#include "korvo/util/Collation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::vector<std::string> kNames = {"alpha",  "Alpha", "ALPHA", "beta",  "Äpfel",  "äpfel",
+                                         "Ärger",  "zebra", "émile", "Émile", "Zürich", "zurich",
+                                         "ZÜRICH", "b",     "B",     "",      "čaj",    "Čaj",
+                                         "chleba", "Hora",  "ida",   "_x",    "10",     "9"};
+
+int Sign(int value)
+{
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+// The two orders of a collation agree: texts that differ without case are ordered the same by
+// both, both are antisymmetric, and only identical texts compare equal with case.
+void ExpectConsistent(const CCollation& collation)
+{
+    for (const std::string& a : kNames)
+    {
+        for (const std::string& b : kNames)
+        {
+            SCOPED_TRACE(a + " / " + b);
+            const int noCase = collation.CompareNoCase(a.c_str(), b.c_str());
+            const int withCase = collation.Compare(a.c_str(), b.c_str());
+            if (noCase != 0)
+            {
+                EXPECT_EQ(Sign(withCase), Sign(noCase));
+            }
+            EXPECT_EQ(withCase == 0, a == b);
+            EXPECT_EQ(Sign(collation.Compare(b.c_str(), a.c_str())), -Sign(withCase));
+            EXPECT_EQ(Sign(collation.CompareNoCase(b.c_str(), a.c_str())), -Sign(noCase));
+        }
+    }
+}
+} // namespace
+
+TEST(CollationTest, CodePointOrderFoldsEveryLetter)
+{
+    const CCollation collation("C");
+    EXPECT_FALSE(collation.IsLocaleCollation());
+    ExpectConsistent(collation);
+    EXPECT_EQ(collation.CompareNoCase("ÄPFEL", "äpfel"), 0);
+    EXPECT_EQ(collation.CompareNoCase("Zürich", "ZÜRICH"), 0);
+    EXPECT_LT(collation.Compare("alpha", "BETA"), 0); // not byte order, where "B" < "a"
+    EXPECT_LT(collation.CompareNoCase("zebra", "äpfel"), 0);
+    EXPECT_EQ(collation.Compare(nullptr, ""), 0);
+    EXPECT_LT(collation.Compare(nullptr, "a"), 0);
+    // An unknown locale gives code-point order.
+    const CCollation unknown("xx_YY.UTF-8");
+    EXPECT_FALSE(unknown.IsLocaleCollation());
+    EXPECT_EQ(unknown.GetLocaleName(), "xx_YY.UTF-8");
+    EXPECT_LT(unknown.Compare("Alpha", "beta"), 0);
+}
+
+TEST(CollationTest, LocaleOrderOfTheChosenLanguage)
+{
+    const CCollation czech("cs_CZ.UTF-8");
+    if (!czech.IsLocaleCollation())
+        GTEST_SKIP() << "the system has no cs_CZ.UTF-8 locale";
+    ExpectConsistent(czech);
+    std::vector<std::string> words = {"ida", "Chleba", "hora", "čaj", "cukr", "Čaj"};
+    std::sort(words.begin(), words.end(), [&czech](const std::string& a, const std::string& b) {
+        return czech.Compare(a.c_str(), b.c_str()) < 0;
+    });
+    // C before Č, H before CH before I; case (here lower first) only between equal words.
+    EXPECT_EQ(words, (std::vector<std::string>{"cukr", "čaj", "Čaj", "hora", "Chleba", "ida"}));
+}
+
+TEST(CollationTest, CommonStartInCharacters)
+{
+    EXPECT_EQ(CCollation::CommonPrefixNoCase("bet", "BETA"), 3);
+    EXPECT_EQ(CCollation::CommonPrefixNoCase("žlu", "ŽLUTÝ"), 3);
+    EXPECT_EQ(CCollation::CommonPrefixNoCase("žlutá", "ŽLUTÝ"), 4);
+    EXPECT_EQ(CCollation::CommonPrefixNoCase("", "x"), 0);
+    EXPECT_EQ(CCollation::CommonPrefixNoCase("x", nullptr), 0);
+    EXPECT_EQ(CCollation::CommonPrefixNoCase("Tank", "Tank"), 4);
+}
+
+TEST(CollationTest, ProcessCollationIsCapturedOnce)
+{
+    const auto before = GetProcessCollation();
+    EXPECT_EQ(before->GetLocaleName(), "C");
+    SetProcessCollation("cs_CZ.UTF-8");
+    const auto after = GetProcessCollation();
+    EXPECT_EQ(after->GetLocaleName(), "cs_CZ.UTF-8");
+    EXPECT_EQ(before->GetLocaleName(), "C"); // whoever holds the old one keeps it
+    SetProcessCollation("C");
+}

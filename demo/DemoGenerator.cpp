@@ -3,15 +3,15 @@
 // layout and schedule files. Two stations of process memory (a tank farm and the utilities),
 // their data blocks, internal variables with limits and limit messages, a script and one
 // empty page.
-#include "korvo/core/Dbs.h"
-#include "korvo/core/ErrorMessage.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
 #include "korvo/core/KorvolibDoc.h"
-#include "korvo/core/PMaker.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/ProjectFiles.h"
-#include "korvo/core/RawDataType.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/Station.h"
 
 #include "platform/base/Path.h"
 

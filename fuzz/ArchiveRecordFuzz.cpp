@@ -6,8 +6,8 @@
 //   width (1 to 16 bits); bytes 2-3: the description's length; the description; records.
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/ArchiveRecord.h"
-#include "korvo/core/PMaker.h"
+#include "korvo/model/ArchiveRecord.h"
+#include "korvo/model/PMaker.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -6,7 +6,7 @@
 
 #include "korvo/core/CalendarDataFile.h"
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/PMCalendarItemSetArray.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
 
 #include "platform/base/Path.h"
 

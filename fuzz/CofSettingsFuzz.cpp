@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "korvo/core/CofSettings.h"
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/core/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
 

@@ -4,15 +4,15 @@
 // stored in the newest layout; that reads back and stores to the same bytes.
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/Dbs.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/PMArchSimple.h"
-#include "korvo/core/PMSmooth.h"
-#include "korvo/core/PMaker.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMSmooth.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/core/RecipeRecords.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/Station.h"
 #include "korvo/util/StoredObjects.h"
-#include "korvo/core/SysDescription.h"
+#include "korvo/model/SysDescription.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectDocumentState.h"
+#include "korvo/model/ProjectDocumentState.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/WinApp.h"

@@ -6,16 +6,16 @@
 //
 // Counters: ns_per_variable and M_updates_per_s (millions of variables brought through the
 // cycle per second, one core).
-#include "korvo/core/ArchiveRecord.h"
-#include "korvo/core/Dbs.h"
-#include "korvo/core/ErrorMessage.h"
-#include "korvo/core/EventWindowLink.h"
-#include "korvo/core/PMArchSimple.h"
-#include "korvo/core/PMSmooth.h"
-#include "korvo/core/PMaker.h"
-#include "korvo/core/PSortObArray.h"
-#include "korvo/core/RunCycleState.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/ArchiveRecord.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/EventWindowLink.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMSmooth.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/PSortObArray.h"
+#include "korvo/model/RunCycleState.h"
+#include "korvo/model/Station.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Benchmarks of the process model's stored form and raw values: storing and loading 100,000
 // variables in 1,000 data blocks (10 stations of 100 blocks) through the object archive, and
 // decoding and encoding raw values of every data type.
-#include "korvo/core/Dbs.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/PMArchSimple.h"
-#include "korvo/core/PMaker.h"
-#include "korvo/core/RawDataType.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/Station.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/MemFile.h"

@@ -1,15 +1,15 @@
 // Opening and saving a large project: 100,000 process variables in 1,000 data blocks of ten
 // stations, with 100 pages, through the project document and its companion files, as the
 // program does. Reports the bytes written, MB/s and the peak resident memory of the process.
-#include "korvo/core/Dbs.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/OnePage.h"
-#include "korvo/core/PMaker.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/ProjectFiles.h"
-#include "korvo/core/RawDataType.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/Station.h"
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
 

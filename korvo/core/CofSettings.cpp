@@ -17,7 +17,7 @@
 #include "korvo/util/ProgramLog.h"
 #include "korvo/core/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
-#include "korvo/core/ServerList.h"
+#include "korvo/model/ServerList.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"

@@ -12,7 +12,7 @@
 // The file's layout is shared with the report generator and the graphic library manager.
 #pragma once
 
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/util/PasswordSlot.h"
 
 #include "platform/base/String.h"

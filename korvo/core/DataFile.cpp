@@ -2,13 +2,13 @@
 // records are read into scratch variables first, so that a damaged file changes no value.
 #include "korvo/core/DataFile.h"
 
-#include "korvo/core/Dbs.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MirrorFile.h"
 #include "korvo/util/MyDocException.h"
-#include "korvo/core/PMaker.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/Station.h"
 #include "korvo/util/StoredFileHeader.h"
 #include "korvo/core/SystemDescriptionFile.h"
 

@@ -4,13 +4,13 @@
 
 #include "korvo/core/ConfigurationGateway.h"
 #include "korvo/core/FontBitmapTables.h"
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/core/OneItem.h"
 #include "korvo/core/OnePage.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/util/ProjectPath.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/Station.h"
 
 #include "platform/base/File.h"
 #include "platform/base/GlobalMemory.h"

@@ -8,7 +8,7 @@
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/core/ProjectContent.h"
-#include "korvo/core/ProjectDocumentState.h"
+#include "korvo/model/ProjectDocumentState.h"
 
 #include "platform/base/Archive.h"
 #include "platform/ui/Document.h"

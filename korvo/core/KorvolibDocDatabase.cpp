@@ -5,7 +5,7 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/ConfigurationGateway.h"
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 
 #include "platform/ui/MessageBox.h"

@@ -3,12 +3,12 @@
 // they are brought in line with the project before a database save.
 #include "korvo/core/KorvolibDoc.h"
 
-#include "korvo/core/ConfGroup.h"
-#include "korvo/core/DbsConfObject.h"
-#include "korvo/core/ErrorMessage.h"
+#include "korvo/model/ConfGroup.h"
+#include "korvo/model/DbsConfObject.h"
+#include "korvo/model/ErrorMessage.h"
 #include "korvo/core/OnePage.h"
-#include "korvo/core/PMaker.h"
-#include "korvo/core/TypeObject.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/TypeObject.h"
 
 #include <map>
 #include <set>

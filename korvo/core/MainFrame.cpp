@@ -4,8 +4,8 @@
 
 #include "korvo/core/KorvolibApp.h"
 #include "korvo/core/ShellSeams.h"
-#include "korvo/core/SysDescription.h"
-#include "korvo/core/ValueTexts.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/model/ValueTexts.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"

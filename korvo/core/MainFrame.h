@@ -7,11 +7,11 @@
 #pragma once
 
 #include "korvo/core/CofSettings.h"
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/core/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
-#include "korvo/core/ServerList.h"
+#include "korvo/model/ServerList.h"
 #include "korvo/util/Yield.h"
 
 #include "platform/ui/DC.h"

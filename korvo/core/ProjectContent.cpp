@@ -1,11 +1,11 @@
 // The content of a project file set: a new project's defaults and the deletion of what it owns.
 #include "korvo/core/ProjectContent.h"
 
-#include "korvo/core/Dbs.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/core/OneItem.h"
 #include "korvo/core/OnePage.h"
-#include "korvo/core/PMaker.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
 
 #include "platform/base/GlobalMemory.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "korvo/util/ComplexWindowPos.h"
-#include "korvo/core/PSortObArray.h"
+#include "korvo/model/PSortObArray.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Map.h"

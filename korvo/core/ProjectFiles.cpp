@@ -5,7 +5,7 @@
 #include "korvo/core/CalendarDataFile.h"
 #include "korvo/core/DataFile.h"
 #include "korvo/core/KorvolibDoc.h"
-#include "korvo/core/PMCalendarItemSetArray.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProtokolSheetSettings.h"
 #include "korvo/core/SetGraphWndSheetSettings.h"

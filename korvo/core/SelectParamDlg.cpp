@@ -2,7 +2,7 @@
 // place, size and column widths it keeps for the program's run.
 #include "korvo/core/SelectParamDlg.h"
 
-#include "korvo/core/PSortObArray.h"
+#include "korvo/model/PSortObArray.h"
 
 #include "lang/Resource.h"
 

@@ -6,10 +6,10 @@
 #include "korvo/util/MirrorFile.h"
 #include "korvo/util/MyDocException.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/Station.h"
 #include "korvo/util/StoredFileHeader.h"
 #include "korvo/util/StoredObjects.h"
-#include "korvo/core/SysDescription.h"
+#include "korvo/model/SysDescription.h"
 
 #include "platform/base/Archive.h"
 #include "platform/ui/FileDialog.h"

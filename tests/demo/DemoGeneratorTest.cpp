@@ -1,14 +1,14 @@
 // The demo project that the build writes: a copy of it opens in the project document with its
 // two stations, their variables with limits and limit messages, the script and one empty page.
-#include "korvo/core/Dbs.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/OnePage.h"
-#include "korvo/core/PMaker.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/core/ProjectFiles.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/Station.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"

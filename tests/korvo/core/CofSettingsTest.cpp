@@ -7,8 +7,8 @@
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/core/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
-#include "korvo/core/ServerList.h"
-#include "korvo/core/SysDescription.h"
+#include "korvo/model/ServerList.h"
+#include "korvo/model/SysDescription.h"
 
 #include "platform/base/Path.h"
 

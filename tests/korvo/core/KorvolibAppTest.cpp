@@ -6,7 +6,7 @@
 #include "korvo/core/KorvolibApp.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/ProjectFiles.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/Station.h"
 
 #include "korvo/core/KorvoDocTemplate.h"
 #include "korvo/core/MainFrame.h"

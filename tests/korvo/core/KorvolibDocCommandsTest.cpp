@@ -2,13 +2,13 @@
 // the views and dialogs use them.
 #include "korvo/core/KorvolibDoc.h"
 
-#include "korvo/core/Dbs.h"
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/core/OnePage.h"
-#include "korvo/core/PMaker.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectDocumentState.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/ProjectDocumentState.h"
+#include "korvo/model/Station.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/FileDialog.h"

@@ -4,11 +4,11 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/ConfigurationGateway.h"
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/core/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectDocumentState.h"
-#include "korvo/core/Station.h"
+#include "korvo/model/ProjectDocumentState.h"
+#include "korvo/model/Station.h"
 
 #include "platform/ui/MessageBox.h"
 

@@ -7,11 +7,11 @@
 #include "korvo/util/FileVersions.h"
 #include "korvo/core/FontBitmapTables.h"
 #include "korvo/core/KisRect.h"
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/core/OneItem.h"
 #include "korvo/core/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectDocumentState.h"
+#include "korvo/model/ProjectDocumentState.h"
 
 #include "platform/base/Path.h"
 #include "tests/support/TestSupport.h"

@@ -2,12 +2,12 @@
 // print setup copies, and the archive password that lives in the credentials file.
 #include "korvo/core/KorvolibDoc.h"
 
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/core/OneItem.h"
 #include "korvo/core/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectDocumentState.h"
-#include "korvo/core/TypeObject.h"
+#include "korvo/model/ProjectDocumentState.h"
+#include "korvo/model/TypeObject.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MemFile.h"

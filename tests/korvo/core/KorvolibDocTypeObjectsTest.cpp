@@ -3,17 +3,17 @@
 // and cleared without touching what the object lists refer to.
 #include "korvo/core/KorvolibDoc.h"
 
-#include "korvo/core/ConfGroup.h"
-#include "korvo/core/Dbs.h"
-#include "korvo/core/DbsConfObject.h"
-#include "korvo/core/ErrorMessage.h"
-#include "korvo/core/MainFrameState.h"
+#include "korvo/model/ConfGroup.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/DbsConfObject.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/core/OnePage.h"
-#include "korvo/core/PMaker.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectDocumentState.h"
-#include "korvo/core/Station.h"
-#include "korvo/core/TypeObject.h"
+#include "korvo/model/ProjectDocumentState.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/TypeObject.h"
 
 #include <gtest/gtest.h>
 

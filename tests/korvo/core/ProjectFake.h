@@ -4,11 +4,11 @@
 #pragma once
 
 #include "korvo/core/DataFile.h"
-#include "korvo/core/Dbs.h"
-#include "korvo/core/PMaker.h"
-#include "korvo/core/RawDataType.h"
-#include "korvo/core/Station.h"
-#include "korvo/core/SysDescription.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/core/SystemDescriptionFile.h"
 
 namespace korvo::test

@@ -3,7 +3,7 @@
 // limits, and the large-list mode with its paging.
 #include "korvo/core/SelectParamDlg.h"
 
-#include "korvo/core/PSortObArray.h"
+#include "korvo/model/PSortObArray.h"
 
 #include "lang/Resource.h"
 

@@ -21,7 +21,7 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/core/RecipeCatalogue.h"
-#include "korvo/core/RecipeRecords.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"

@@ -9,7 +9,7 @@
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMSmooth.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/core/RecipeRecords.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "korvo/model/Station.h"
 #include "korvo/util/StoredObjects.h"
 #include "korvo/model/SysDescription.h"

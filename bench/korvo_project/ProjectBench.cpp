@@ -3,7 +3,7 @@
 // program does. Reports the bytes written, MB/s and the peak resident memory of the process.
 #include "korvo/model/Dbs.h"
 #include "korvo/core/KorvolibDoc.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/core/ProjectContent.h"
 #include "korvo/core/ProjectDocumentLinks.h"

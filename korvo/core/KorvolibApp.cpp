@@ -7,7 +7,7 @@
 #include "korvo/core/KorvoDocTemplate.h"
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/core/MainFrameProjectLink.h"
-#include "korvo/core/KorvolibView.h"
+#include "korvo/screens/KorvolibView.h"
 #include "korvo/core/MainFrame.h"
 #include "korvo/core/ShellSeams.h"
 #include "korvo/util/TimeZoneConverter.h"

@@ -6,7 +6,7 @@
 // point), its shut-down, the idle-time driver of run mode, and the application's commands.
 #pragma once
 
-#include "korvo/core/FontBitmapTables.h"
+#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/core/InstanceRequest.h"
 #include "korvo/util/LanguageLibrary.h"
 

@@ -3,10 +3,10 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/ConfigurationGateway.h"
-#include "korvo/core/FontBitmapTables.h"
+#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/core/OneItem.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/util/ProjectPath.h"

@@ -3,7 +3,7 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/core/ConfigurationGateway.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 
 #include "platform/base/File.h"

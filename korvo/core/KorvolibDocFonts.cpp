@@ -4,10 +4,10 @@
 // purge drops.
 #include "korvo/core/KorvolibDoc.h"
 
-#include "korvo/core/FontBitmapTables.h"
-#include "korvo/core/KisRect.h"
-#include "korvo/core/OneItem.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/KisRect.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 
 #include <cstring>

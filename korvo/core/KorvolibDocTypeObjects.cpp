@@ -6,7 +6,7 @@
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/DbsConfObject.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/TypeObject.h"
 

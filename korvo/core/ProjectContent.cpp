@@ -2,8 +2,8 @@
 #include "korvo/core/ProjectContent.h"
 
 #include "korvo/model/Dbs.h"
-#include "korvo/core/OneItem.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
 

@@ -4,7 +4,7 @@
 // keeps the two indexes.
 #pragma once
 
-#include "korvo/core/RecipeRecords.h"
+#include "korvo/screens/RecipeRecords.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"

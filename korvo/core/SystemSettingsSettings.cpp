@@ -2,7 +2,7 @@
 #include "korvo/core/SystemSettingsSettings.h"
 
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/KisRect.h"
+#include "korvo/objects/KisRect.h"
 #include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"

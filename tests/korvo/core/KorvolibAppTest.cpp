@@ -10,7 +10,7 @@
 
 #include "korvo/core/KorvoDocTemplate.h"
 #include "korvo/core/MainFrame.h"
-#include "korvo/core/RecipeRecords.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "korvo/core/ShellSeams.h"
 #include "lang/Resource.h"
 

@@ -4,7 +4,7 @@
 
 #include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"

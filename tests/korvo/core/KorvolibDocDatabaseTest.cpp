@@ -5,7 +5,7 @@
 
 #include "korvo/core/ConfigurationGateway.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/Station.h"

@@ -5,11 +5,11 @@
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/FontBitmapTables.h"
-#include "korvo/core/KisRect.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/KisRect.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/core/OneItem.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 

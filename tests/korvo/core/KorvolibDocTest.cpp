@@ -3,8 +3,8 @@
 #include "korvo/core/KorvolibDoc.h"
 
 #include "korvo/model/MainFrameState.h"
-#include "korvo/core/OneItem.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/TypeObject.h"

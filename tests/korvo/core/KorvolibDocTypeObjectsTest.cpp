@@ -8,7 +8,7 @@
 #include "korvo/model/DbsConfObject.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/core/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"

@@ -1,5 +1,5 @@
 // The page view and page frame of the project template.
-#include "korvo/core/KorvolibView.h"
+#include "korvo/screens/KorvolibView.h"
 
 #include "platform/ui/DC.h"
 

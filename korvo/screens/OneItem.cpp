@@ -1,5 +1,5 @@
 // Library items and line items: stored forms, copies and the line's geometry.
-#include "korvo/core/OneItem.h"
+#include "korvo/screens/OneItem.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"

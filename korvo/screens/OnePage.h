@@ -4,7 +4,7 @@
 // fields, stored forms and copies; the run-time handling of pages comes with the screens.
 #pragma once
 
-#include "korvo/core/OneItem.h"
+#include "korvo/screens/OneItem.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Object.h"

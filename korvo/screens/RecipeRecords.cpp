@@ -1,10 +1,10 @@
 // Recipe catalogue records and their stored forms. Loading checks what it reads: texts must be
 // UTF-8, the variant array must be a new object array of variants; on an exception the record
 // being read still owns exactly what it read whole, and its destructor frees it.
-#include "korvo/core/RecipeRecords.h"
+#include "korvo/screens/RecipeRecords.h"
 
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"

@@ -5,7 +5,7 @@
 // with the screens.
 #pragma once
 
-#include "korvo/core/KisRect.h"
+#include "korvo/objects/KisRect.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Rect.h"

@@ -1,6 +1,6 @@
 // Library items and line items: stored forms (golden bytes) with their older layouts, the
 // objects they own, damaged object arrays, clones, and the line's geometry.
-#include "korvo/core/OneItem.h"
+#include "korvo/screens/OneItem.h"
 
 #include "korvo/util/FileVersions.h"
 

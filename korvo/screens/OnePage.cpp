@@ -1,6 +1,6 @@
 // Pages and library groups: stored forms with their older layouts, copies, and the page-number
 // counter.
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"

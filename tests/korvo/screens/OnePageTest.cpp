@@ -1,9 +1,9 @@
 // Pages and library groups: stored forms (golden bytes), the older page layouts with the
 // page-number counter and the generated parameter names, copies, and damaged pages.
-#include "korvo/core/OnePage.h"
+#include "korvo/screens/OnePage.h"
 
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/RecipeRecords.h"
+#include "korvo/screens/RecipeRecords.h"
 
 #include "tests/support/ArchiveBytes.h"
 

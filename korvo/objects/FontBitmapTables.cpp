@@ -1,7 +1,7 @@
 // The font and bitmap tables. The three arrays of each table always have the same length; a
 // free slot may still hold its LOGFONT copy or font until it is refreshed, and a slot taken
 // again gives up whatever it still held.
-#include "korvo/core/FontBitmapTables.h"
+#include "korvo/objects/FontBitmapTables.h"
 
 #include "korvo/util/DrawPrimitives.h"
 

@@ -1,7 +1,7 @@
 // The font and bitmap tables: slot 0 made at start, sharing of equal fonts and bitmap files,
 // reuse of free slots, the purge after ten added fonts, refresh and re-creation, and bitmap
 // files that cannot be read.
-#include "korvo/core/FontBitmapTables.h"
+#include "korvo/objects/FontBitmapTables.h"
 
 #include "korvo/util/DrawPrimitives.h"
 

@@ -1,6 +1,6 @@
 // The graphic object base: its stored base fields (golden bytes), the older layouts by file
 // version, the run-time bytes after a read and the neutral font and bitmap slots.
-#include "korvo/core/KisRect.h"
+#include "korvo/objects/KisRect.h"
 
 #include "korvo/util/FileVersions.h"
 

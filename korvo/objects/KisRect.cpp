@@ -1,5 +1,5 @@
 // The graphic object base's stored form and its neutral slots.
-#include "korvo/core/KisRect.h"
+#include "korvo/objects/KisRect.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"

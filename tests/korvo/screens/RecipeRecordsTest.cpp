@@ -1,6 +1,6 @@
 // The recipe catalogue's records: their stored forms (golden bytes) in the current layout and
 // in the recipe layout of versions 232 to 303, and damaged records.
-#include "korvo/core/RecipeRecords.h"
+#include "korvo/screens/RecipeRecords.h"
 
 #include "korvo/util/FileVersions.h"
 

@@ -7,10 +7,10 @@
 #include "korvo/core/KorvolibDoc.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/core/ProjectContent.h"
-#include "korvo/core/ProtokolSheetSettings.h"
-#include "korvo/core/SetGraphWndSheetSettings.h"
+#include "korvo/tools/ProtokolSheetSettings.h"
+#include "korvo/tools/SetGraphWndSheetSettings.h"
 #include "korvo/core/SystemDescriptionFile.h"
-#include "korvo/core/SystemSettingsSettings.h"
+#include "korvo/engineering/SystemSettingsSettings.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/MemFile.h"

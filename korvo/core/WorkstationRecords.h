@@ -6,9 +6,9 @@
 
 #include "korvo/core/WorkLayoutFile.h"
 
-#include "korvo/core/ProtokolSheetSettings.h"
-#include "korvo/core/SetGraphWndSheetSettings.h"
-#include "korvo/core/SystemSettingsSettings.h"
+#include "korvo/tools/ProtokolSheetSettings.h"
+#include "korvo/tools/SetGraphWndSheetSettings.h"
+#include "korvo/engineering/SystemSettingsSettings.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // description, data and workstation layout files beside it, and an opened one gets its
 // stations, values and window layout back; a missing system description leaves no stations.
 #include "korvo/core/ProjectFiles.h"
-#include "korvo/core/SystemSettingsSettings.h"
+#include "korvo/engineering/SystemSettingsSettings.h"
 
 #include "korvo/model/Dbs.h"
 #include "korvo/util/FileVersions.h"

@@ -1,6 +1,6 @@
 // The report print sheet's settings: defaults and stored form (golden bytes), work-list files
 // without the record, the built-in sources following the language, and damaged records.
-#include "korvo/core/ProtokolSheetSettings.h"
+#include "korvo/tools/ProtokolSheetSettings.h"
 
 #include "korvo/util/FileVersions.h"
 

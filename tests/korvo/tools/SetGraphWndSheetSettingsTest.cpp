@@ -1,7 +1,7 @@
 // The trend graph settings: both blocks' default stored forms (golden bytes, their sizes), the
 // record with its folders, older work-list files, the own archive folder's text following the
 // language, and damaged blocks.
-#include "korvo/core/SetGraphWndSheetSettings.h"
+#include "korvo/tools/SetGraphWndSheetSettings.h"
 
 #include "korvo/util/FileVersions.h"
 

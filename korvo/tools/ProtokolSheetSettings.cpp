@@ -1,5 +1,5 @@
 // The report print sheet's settings record and its stored form.
-#include "korvo/core/ProtokolSheetSettings.h"
+#include "korvo/tools/ProtokolSheetSettings.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"

@@ -1,6 +1,6 @@
 // The station sheet's settings record: stored form (golden bytes), the layouts of older
 // work-list files and damaged records.
-#include "korvo/core/SystemSettingsSettings.h"
+#include "korvo/engineering/SystemSettingsSettings.h"
 
 #include "korvo/util/FileVersions.h"
 

@@ -1,6 +1,6 @@
 // The variable selection dialog: the list and its search field, large-list paging, and the
 // place, size and column widths it keeps for the program's run.
-#include "korvo/core/SelectParamDlg.h"
+#include "korvo/tools/SelectParamDlg.h"
 
 #include "korvo/model/PSortObArray.h"
 

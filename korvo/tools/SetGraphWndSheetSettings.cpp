@@ -1,5 +1,5 @@
 // The trend graph settings blocks and record: defaults and stored forms.
-#include "korvo/core/SetGraphWndSheetSettings.h"
+#include "korvo/tools/SetGraphWndSheetSettings.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"

@@ -1,7 +1,7 @@
 // The variable selection dialog, run offscreen from the English language library: searching,
 // OK only with a choice, the information button, what it keeps for the next opening, its size
 // limits, and the large-list mode with its paging.
-#include "korvo/core/SelectParamDlg.h"
+#include "korvo/tools/SelectParamDlg.h"
 
 #include "korvo/model/PSortObArray.h"
 

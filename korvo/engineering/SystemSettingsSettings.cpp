@@ -1,5 +1,5 @@
 // The station sheet's settings record and its stored form.
-#include "korvo/core/SystemSettingsSettings.h"
+#include "korvo/engineering/SystemSettingsSettings.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/objects/KisRect.h"

@@ -5,11 +5,11 @@
 // empty page.
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/core/ProjectContent.h"
-#include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectFiles.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/Station.h"
 

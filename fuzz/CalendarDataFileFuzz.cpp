@@ -4,7 +4,7 @@
 // range change on every normalisation.)
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/CalendarDataFile.h"
+#include "korvo/project/CalendarDataFile.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 

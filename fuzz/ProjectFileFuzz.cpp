@@ -3,8 +3,8 @@
 // companion files are not read here: each has a target of its own.
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/KorvolibDoc.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 
 #include "platform/base/Path.h"

@@ -3,7 +3,7 @@
 // read back to the same file.
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/SystemDescriptionFile.h"
+#include "korvo/project/SystemDescriptionFile.h"
 
 #include "platform/base/Path.h"
 

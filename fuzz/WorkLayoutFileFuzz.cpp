@@ -4,8 +4,8 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/WorkLayoutFile.h"
-#include "korvo/core/WorkstationRecords.h"
+#include "korvo/project/WorkLayoutFile.h"
+#include "korvo/project/WorkstationRecords.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

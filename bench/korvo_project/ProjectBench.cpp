@@ -2,12 +2,12 @@
 // stations, with 100 pages, through the project document and its companion files, as the
 // program does. Reports the bytes written, MB/s and the peak resident memory of the process.
 #include "korvo/model/Dbs.h"
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/core/ProjectContent.h"
-#include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectFiles.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/Station.h"
 #include "platform/base/Path.h"

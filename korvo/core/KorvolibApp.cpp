@@ -5,7 +5,7 @@
 #include "korvo/KorvoResource.h"
 #include "korvo/util/Collation.h"
 #include "korvo/core/KorvoDocTemplate.h"
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/core/MainFrameProjectLink.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/core/MainFrame.h"

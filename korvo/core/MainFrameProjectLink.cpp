@@ -2,7 +2,7 @@
 #include "korvo/core/MainFrameProjectLink.h"
 
 #include "korvo/core/MainFrame.h"
-#include "korvo/core/ProjectFiles.h"
+#include "korvo/project/ProjectFiles.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 

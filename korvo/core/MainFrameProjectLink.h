@@ -4,7 +4,7 @@
 // while the program runs.
 #pragma once
 
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 
 class CMainFrame;
 class CFontBitmapTables;

@@ -2,12 +2,12 @@
 // two stations, their variables with limits and limit messages, the script and one empty page.
 #include "korvo/model/Dbs.h"
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/core/ProjectContent.h"
-#include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/ProjectFiles.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/model/Station.h"
 
 #include "platform/base/Path.h"

@@ -4,8 +4,8 @@
 // find commands, the main window with its bars, timers on the process clock, and the
 // settings file written when the program closes.
 #include "korvo/core/KorvolibApp.h"
-#include "korvo/core/KorvolibDoc.h"
-#include "korvo/core/ProjectFiles.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/model/Station.h"
 
 #include "korvo/core/KorvoDocTemplate.h"

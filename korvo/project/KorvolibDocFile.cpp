@@ -2,7 +2,7 @@
 // tail, each section with an object archive of its own on the same file. Written in the
 // newest layout; read in every layout since version 233. A project is read into a fresh
 // content, which replaces the open project only when the whole file has been read.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
@@ -20,7 +20,7 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/Station.h"
 #include "korvo/util/StoredObjects.h"
 #include "korvo/model/TypeObject.h"

@@ -1,7 +1,7 @@
 // The workstation layout file with the program's own records of the three operator tools and
 // the OPC item dialog's rectangle: where they sit in the file, that they come back, and that a
 // damaged file changes none of them (nor the trend graph window's current settings).
-#include "korvo/core/WorkstationRecords.h"
+#include "korvo/project/WorkstationRecords.h"
 
 #include "korvo/util/FileVersions.h"
 

@@ -1,11 +1,11 @@
 // The project document's own state: a new project's defaults, the paths of its files, the
 // print setup copies, and the archive password that lives in the credentials file.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/MainFrameState.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/TypeObject.h"
 

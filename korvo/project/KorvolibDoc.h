@@ -7,7 +7,7 @@
 #pragma once
 
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/ProjectContent.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/model/ProjectDocumentState.h"
 
 #include "platform/base/Archive.h"

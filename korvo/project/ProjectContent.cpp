@@ -1,5 +1,5 @@
 // The content of a project file set: a new project's defaults and the deletion of what it owns.
-#include "korvo/core/ProjectContent.h"
+#include "korvo/project/ProjectContent.h"
 
 #include "korvo/model/Dbs.h"
 #include "korvo/screens/OneItem.h"

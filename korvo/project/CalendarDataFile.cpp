@@ -1,5 +1,5 @@
 // Writing and reading the scheduling-calendar data file.
-#include "korvo/core/CalendarDataFile.h"
+#include "korvo/project/CalendarDataFile.h"
 
 #include "korvo/util/MirrorFile.h"
 #include "korvo/util/MyDocException.h"

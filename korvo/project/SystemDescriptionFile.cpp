@@ -1,6 +1,6 @@
 // Writing and reading the system description file, and the document's entry points around
 // them: where the file goes, the dialogs, and how failures reach the user and the log.
-#include "korvo/core/SystemDescriptionFile.h"
+#include "korvo/project/SystemDescriptionFile.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MirrorFile.h"

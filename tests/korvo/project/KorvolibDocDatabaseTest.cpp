@@ -1,12 +1,12 @@
 // The project in the configuration database, through a gateway that records what it is asked:
 // the order of the steps, one message per failed step, the single prompt of a connection, the
 // parts a save writes by the rights, and a failed load that leaves the open project.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/core/ConfigurationGateway.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/Station.h"
 

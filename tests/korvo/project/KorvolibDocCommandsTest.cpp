@@ -1,12 +1,12 @@
 // The project document's save question and commands, and its page and variable operations as
 // the views and dialogs use them.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/Station.h"
 

@@ -1,6 +1,6 @@
 // Writing and reading the workstation layout file, and the document's entry points with their
 // rules on when the file is written and what a damaged file falls back to.
-#include "korvo/core/WorkLayoutFile.h"
+#include "korvo/project/WorkLayoutFile.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MirrorFile.h"

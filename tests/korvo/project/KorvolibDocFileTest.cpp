@@ -2,7 +2,7 @@
 // writes the same bytes again, the lower-case header with relative paths, older versions
 // built by hand from their layouts, and files that are refused (newer, damaged, cut,
 // hostile) while the open project stays as it was.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
@@ -16,9 +16,9 @@
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
-#include "korvo/core/ProjectFiles.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/TypeObject.h"
 #include "tests/support/ArchiveBytes.h"

@@ -1,6 +1,6 @@
 // The scheduling-calendar data file: header and the set's own form behind it, no file without
 // a path, and files that leave the schedules as they were (missing, foreign, newer, cut short).
-#include "korvo/core/CalendarDataFile.h"
+#include "korvo/project/CalendarDataFile.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/Path.h"

@@ -1,6 +1,6 @@
 // Reading and writing data files. The records are a variable's own current-value record;
 // records are read into scratch variables first, so that a damaged file changes no value.
-#include "korvo/core/DataFile.h"
+#include "korvo/project/DataFile.h"
 
 #include "korvo/model/Dbs.h"
 #include "korvo/util/FileVersions.h"
@@ -10,7 +10,7 @@
 #include "korvo/util/ProgramLog.h"
 #include "korvo/model/Station.h"
 #include "korvo/util/StoredFileHeader.h"
-#include "korvo/core/SystemDescriptionFile.h"
+#include "korvo/project/SystemDescriptionFile.h"
 
 #include "platform/base/Archive.h"
 #include "platform/ui/FileDialog.h"

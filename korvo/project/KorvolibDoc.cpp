@@ -1,14 +1,14 @@
 // The project document: construction, the defaults and clear steps, paths, variables, the
 // print setup, the archive password's place and the companion files' entry points.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/core/ConfigurationGateway.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/util/ProjectPath.h"
 #include "korvo/model/Station.h"
 

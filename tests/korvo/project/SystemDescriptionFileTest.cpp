@@ -1,7 +1,7 @@
 // The system description file: its stored form (both magics), round trips, the layouts of
 // older files, where the document's writer puts the file, and damaged files that must leave
 // the loaded project as it was.
-#include "korvo/core/SystemDescriptionFile.h"
+#include "korvo/project/SystemDescriptionFile.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MyDocException.h"
@@ -12,7 +12,7 @@
 
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/LogCapture.h"
-#include "tests/korvo/core/ProjectFake.h"
+#include "tests/korvo/project/ProjectFake.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

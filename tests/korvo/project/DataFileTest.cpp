@@ -1,7 +1,7 @@
 // Data files: the stored form, values given to the variables sent to the control system,
 // the records of variables the project no longer has, older layouts, and damaged files that
 // must change no value.
-#include "korvo/core/DataFile.h"
+#include "korvo/project/DataFile.h"
 
 #include "korvo/util/FileVersions.h"
 
@@ -11,7 +11,7 @@
 
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/LogCapture.h"
-#include "tests/korvo/core/ProjectFake.h"
+#include "tests/korvo/project/ProjectFake.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

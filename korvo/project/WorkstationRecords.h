@@ -4,7 +4,7 @@
 // the OPC item browsing dialog (kept here until that dialog holds it).
 #pragma once
 
-#include "korvo/core/WorkLayoutFile.h"
+#include "korvo/project/WorkLayoutFile.h"
 
 #include "korvo/tools/ProtokolSheetSettings.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"

@@ -1,8 +1,8 @@
 // The project document's links to the main window, the companion files and the font and
 // bitmap tables, with their do-nothing defaults.
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 
-#include "korvo/core/ConfigurationGateway.h"
+#include "korvo/project/ConfigurationGateway.h"
 
 #include "platform/ui/MessageBox.h"
 

@@ -1,7 +1,7 @@
 // The named-object registries: brought in line with pages, event definitions and variables,
 // references to objects that left the project dropped from assignments and (nested) groups,
 // and cleared without touching what the object lists refer to.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
@@ -10,7 +10,7 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/TypeObject.h"

@@ -1,15 +1,15 @@
 // The companion files over the project document: small views of the document's content in
 // the forms the file classes ask for.
-#include "korvo/core/ProjectFiles.h"
+#include "korvo/project/ProjectFiles.h"
 
-#include "korvo/core/CalendarDataFile.h"
-#include "korvo/core/DataFile.h"
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/CalendarDataFile.h"
+#include "korvo/project/DataFile.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
-#include "korvo/core/ProjectContent.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/tools/ProtokolSheetSettings.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
-#include "korvo/core/SystemDescriptionFile.h"
+#include "korvo/project/SystemDescriptionFile.h"
 #include "korvo/engineering/SystemSettingsSettings.h"
 
 #include "platform/base/Archive.h"

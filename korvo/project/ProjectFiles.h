@@ -4,8 +4,8 @@
 // installs one instance as the document's companion files (ProjectDocumentLinks::files).
 #pragma once
 
-#include "korvo/core/ProjectDocumentLinks.h"
-#include "korvo/core/WorkstationRecords.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/WorkstationRecords.h"
 
 #include "platform/ui/DockState.h"
 

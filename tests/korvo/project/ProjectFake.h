@@ -3,13 +3,13 @@
 // counts the calls back. Also small builders of a process model.
 #pragma once
 
-#include "korvo/core/DataFile.h"
+#include "korvo/project/DataFile.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
-#include "korvo/core/SystemDescriptionFile.h"
+#include "korvo/project/SystemDescriptionFile.h"
 
 namespace korvo::test
 {

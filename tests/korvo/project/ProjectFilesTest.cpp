@@ -1,16 +1,16 @@
 // The project's companion files through the project document: a saved project has its system
 // description, data and workstation layout files beside it, and an opened one gets its
 // stations, values and window layout back; a missing system description leaves no stations.
-#include "korvo/core/ProjectFiles.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/engineering/SystemSettingsSettings.h"
 
 #include "korvo/model/Dbs.h"
 #include "korvo/util/FileVersions.h"
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/core/ProjectContent.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/Station.h"

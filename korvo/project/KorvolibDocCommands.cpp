@@ -1,10 +1,10 @@
 // The project document's save commands and questions, and the operations on its pages and
 // variable indexes that views and dialogs call.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/core/ConfigurationGateway.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 
 #include "platform/base/File.h"
 #include "platform/ui/DocTemplate.h"

@@ -1,7 +1,7 @@
 // The layout file's records of other parts, read into fresh objects and handed over whole.
 // A record is handed over by storing the fresh one and reading the stored bytes into the
 // process-wide one, so that every field, also one added later, goes across.
-#include "korvo/core/WorkstationRecords.h"
+#include "korvo/project/WorkstationRecords.h"
 
 #include "korvo/util/FileVersions.h"
 

@@ -2,13 +2,13 @@
 // numbers into those tables; while a file is read they hold the file's own numbers, which the
 // remap operations turn into table slots. The marks of the slots in use decide which slots a
 // purge drops.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 
 #include <cstring>
 #include <functional>

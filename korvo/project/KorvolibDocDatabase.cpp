@@ -2,11 +2,11 @@
 // and saving the document as a version, step by step through the gateway, each failed step
 // with its own message. A load is read into a fresh content that replaces the open project
 // only when every step has succeeded.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/core/ConfigurationGateway.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 
 #include "platform/ui/MessageBox.h"
 

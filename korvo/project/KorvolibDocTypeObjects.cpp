@@ -1,7 +1,7 @@
 // The project's named-object registries: pages (S), event definitions (E), process variables
 // (T), scripts (M) and groups (G) by name, as the configuration database knows them, and how
 // they are brought in line with the project before a database save.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/DbsConfObject.h"

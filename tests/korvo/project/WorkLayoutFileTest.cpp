@@ -1,7 +1,7 @@
 // The workstation layout file: its stored form, round trips with relative data file paths,
 // when it is written, the version without the dialog rectangle, and every way a file can be
 // unusable (missing, foreign, newer, inconsistent, cut short) giving the default layout.
-#include "korvo/core/WorkLayoutFile.h"
+#include "korvo/project/WorkLayoutFile.h"
 
 #include "korvo/util/FileVersions.h"
 

@@ -1,7 +1,7 @@
 // The numbering of fonts and bitmaps: equal fonts share a number and a slot, numbers a file
 // does not provide become absent, the slots a graphic library uses survive a purge, and a
 // project's font and bitmap tables travel through its file.
-#include "korvo/core/KorvolibDoc.h"
+#include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
@@ -10,7 +10,7 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/core/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 
 #include "platform/base/Path.h"

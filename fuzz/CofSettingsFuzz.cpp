@@ -3,9 +3,9 @@
 // records, the fonts and texts).
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/CofSettings.h"
+#include "korvo/app/CofSettings.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/app/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
 
 #include "platform/base/Path.h"

@@ -4,7 +4,7 @@
 // the same file.
 #include "fuzz/FuzzSupport.h"
 
-#include "tests/korvo/core/ProjectFake.h"
+#include "tests/korvo/project/ProjectFake.h"
 
 #include "korvo/util/FileVersions.h"
 #include "platform/base/Path.h"

@@ -3,7 +3,7 @@
 // layouts converted). A file that was read must give a consistent catalogue.
 #include "fuzz/FuzzSupport.h"
 
-#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/app/RecipeCatalogue.h"
 
 #include "platform/base/Path.h"
 

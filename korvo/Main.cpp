@@ -1,6 +1,6 @@
 // The main program: the application object, the process-wide sinks it installs before
 // anything runs, and the program entry.
-#include "korvo/core/KorvolibApp.h"
+#include "korvo/app/KorvolibApp.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/db/Diagnostics.h"

@@ -30,7 +30,7 @@ void UtilitiesStart();
 // pen or brush may be asked for afterwards.
 void UtilitiesStop();
 
-// The calling thread's time cache (ThreadTimeCache of korvo/core/LocaleTime.h) in one
+// The calling thread's time cache (ThreadTimeCache of korvo/util/LocaleTime.h) in one
 // thread-local storage slot of the process, made on the thread's first use. Every worker
 // thread that formats times frees its block just before it ends; the application frees the
 // main thread's when it is destroyed.

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "korvo/objects/FontBitmapTables.h"
-#include "korvo/core/InstanceRequest.h"
+#include "korvo/app/InstanceRequest.h"
 #include "korvo/util/LanguageLibrary.h"
 
 #include "platform/base/String.h"

@@ -2,10 +2,10 @@
 // builder written here from the layout table), every older layout the reader converts (one
 // hand-built fixture per step), the stored forms of the password block and the level records,
 // missing, newer and short files, write failures and the file's mode.
-#include "korvo/core/CofSettings.h"
+#include "korvo/app/CofSettings.h"
 
 #include "korvo/util/DrawPrimitives.h"
-#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/app/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/model/SysDescription.h"

@@ -1,5 +1,5 @@
 // Messages between instances of the program.
-#include "korvo/core/InstanceRequest.h"
+#include "korvo/app/InstanceRequest.h"
 
 #include <filesystem>
 #include <string_view>

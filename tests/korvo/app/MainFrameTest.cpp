@@ -1,5 +1,5 @@
 // The main window's own rules as other windows see them.
-#include "korvo/core/MainFrame.h"
+#include "korvo/app/MainFrame.h"
 
 #include "korvo/util/LanguageLibrary.h"
 #include "korvo/util/Yield.h"

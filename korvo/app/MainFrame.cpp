@@ -1,9 +1,9 @@
 // The main window: construction with the registry settings, creation of the bars, drawing
 // surfaces, timers and the menu frame, the palette handlers, and destruction.
-#include "korvo/core/MainFrame.h"
+#include "korvo/app/MainFrame.h"
 
-#include "korvo/core/KorvolibApp.h"
-#include "korvo/core/ShellSeams.h"
+#include "korvo/app/KorvolibApp.h"
+#include "korvo/app/ShellSeams.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
 #include "lang/Resource.h"

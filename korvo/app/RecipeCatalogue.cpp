@@ -1,7 +1,7 @@
 // The recipe catalogue's load at start. The file is read into lists of its own, which replace
 // the catalogue's only when the whole file has been read: a damaged file leaves nothing half
 // loaded.
-#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/app/RecipeCatalogue.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MyDocException.h"

@@ -1,7 +1,7 @@
 // The shell's defaults for the subsystems built elsewhere.
-#include "korvo/core/ShellSeams.h"
+#include "korvo/app/ShellSeams.h"
 
-#include "korvo/core/KorvolibApp.h"
+#include "korvo/app/KorvolibApp.h"
 #include "korvo/util/Ole32Entries.h"
 
 #include "engine/evalcore/MathDLLs.h"

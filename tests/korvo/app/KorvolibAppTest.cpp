@@ -3,15 +3,15 @@
 // second start handing its request to the running one, the idle-time driver, the shell's
 // find commands, the main window with its bars, timers on the process clock, and the
 // settings file written when the program closes.
-#include "korvo/core/KorvolibApp.h"
+#include "korvo/app/KorvolibApp.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/model/Station.h"
 
-#include "korvo/core/KorvoDocTemplate.h"
-#include "korvo/core/MainFrame.h"
+#include "korvo/app/KorvoDocTemplate.h"
+#include "korvo/app/MainFrame.h"
 #include "korvo/screens/RecipeRecords.h"
-#include "korvo/core/ShellSeams.h"
+#include "korvo/app/ShellSeams.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"

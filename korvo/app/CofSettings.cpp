@@ -9,13 +9,13 @@
 // record are written as 0 or 1 and their bytes combined by OR with an even noise byte from
 // a stream that starts at 0 and steps by kNoiseStep across all records, so that only bit 0 of
 // those bytes carries the right. Rights 20 to 39 are plain.
-#include "korvo/core/CofSettings.h"
+#include "korvo/app/CofSettings.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MirrorFile.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/app/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/model/ServerList.h"
 

@@ -1,15 +1,15 @@
 // The application object: start-up, shut-down, the idle-time driver and the application's
 // commands.
-#include "korvo/core/KorvolibApp.h"
+#include "korvo/app/KorvolibApp.h"
 
 #include "korvo/KorvoResource.h"
 #include "korvo/util/Collation.h"
-#include "korvo/core/KorvoDocTemplate.h"
+#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/project/KorvolibDoc.h"
-#include "korvo/core/MainFrameProjectLink.h"
+#include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/screens/KorvolibView.h"
-#include "korvo/core/MainFrame.h"
-#include "korvo/core/ShellSeams.h"
+#include "korvo/app/MainFrame.h"
+#include "korvo/app/ShellSeams.h"
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Utilities.h"
 #include "lang/Resource.h"

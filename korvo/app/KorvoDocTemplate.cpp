@@ -1,5 +1,5 @@
 // The project template with its standard and run-mode menus.
-#include "korvo/core/KorvoDocTemplate.h"
+#include "korvo/app/KorvoDocTemplate.h"
 
 #include "platform/ui/Menu.h"
 

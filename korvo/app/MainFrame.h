@@ -6,10 +6,10 @@
 // reaches it while it lives.
 #pragma once
 
-#include "korvo/core/CofSettings.h"
+#include "korvo/app/CofSettings.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/app/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/util/Yield.h"

@@ -1,7 +1,7 @@
 // The main frame as the project document's link to the main window.
-#include "korvo/core/MainFrameProjectLink.h"
+#include "korvo/app/MainFrameProjectLink.h"
 
-#include "korvo/core/MainFrame.h"
+#include "korvo/app/MainFrame.h"
 #include "korvo/project/ProjectFiles.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"

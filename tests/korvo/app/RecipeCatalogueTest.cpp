@@ -1,7 +1,7 @@
 // The recipe catalogue's load of "receipt.dat": the current layout (golden bytes), every older
 // layout it converts, files it refuses, damaged files (nothing half loaded), and the running
 // variant index.
-#include "korvo/core/RecipeCatalogue.h"
+#include "korvo/app/RecipeCatalogue.h"
 
 #include "korvo/util/FileVersions.h"
 

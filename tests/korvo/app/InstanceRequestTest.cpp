@@ -1,6 +1,6 @@
 // Messages between starts of the program: only the known forms pass, every malformed one is
 // refused with a reason, and the command line turns into the request a later start sends.
-#include "korvo/core/InstanceRequest.h"
+#include "korvo/app/InstanceRequest.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -108,9 +108,26 @@ struct ProjectDocumentLinks
     CFontBitmapTables* tables = nullptr;    // none: fonts and bitmaps are not numbered
 };
 
-// The links of the running program (tests install their own and reset them).
+// The links of the running program (the program installs them at start; the program's state
+// reset gives the defaults back).
 ProjectDocumentLinks& GetProjectDocumentLinks();
 void ResetProjectDocumentLinks();
+
+// Installs companion files for a scope and puts back the ones that were there.
+class CScopedCompanionFiles
+{
+public:
+    explicit CScopedCompanionFiles(ProjectCompanionFiles* files) : m_previous(GetProjectDocumentLinks().files)
+    {
+        GetProjectDocumentLinks().files = files;
+    }
+    ~CScopedCompanionFiles() { GetProjectDocumentLinks().files = m_previous; }
+    CScopedCompanionFiles(const CScopedCompanionFiles&) = delete;
+    CScopedCompanionFiles& operator=(const CScopedCompanionFiles&) = delete;
+
+private:
+    ProjectCompanionFiles* m_previous;
+};
 // The installed frame link, or the default one.
 ProjectFrameLink& GetProjectFrameLink();
 ProjectCompanionFiles& GetProjectCompanionFiles();

@@ -60,6 +60,12 @@ CSelectParamDlg::CSelectParamDlg(CWnd* parent, SortedVariableSource& source)
     EndWaitCursor();
 }
 
+void CSelectParamDlg::ResetKeptState()
+{
+    Kept() = KeptPlacement();
+    InfoHandlerSlot() = nullptr;
+}
+
 void CSelectParamDlg::SetInfoHandler(InfoHandler handler)
 {
     InfoHandlerSlot() = std::move(handler);

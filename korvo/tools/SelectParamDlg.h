@@ -46,6 +46,8 @@ public:
     // What opens the information dialog of a variable (the main window installs it).
     using InfoHandler = std::function<void(CWnd* parent, CPMaker* variable)>;
     static void SetInfoHandler(InfoHandler handler);
+    // Forgets the placement kept between openings and the info handler (a fresh start).
+    static void ResetKeptState();
     // The kept place, size and column widths back to "never stored" (the state at program start).
     static void ForgetKeptPlacement();
 

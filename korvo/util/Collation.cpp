@@ -228,6 +228,12 @@ std::shared_ptr<const CCollation> GetProcessCollation()
     return g_process;
 }
 
+void ResetProcessCollation()
+{
+    std::lock_guard<std::mutex> lock(g_processMutex);
+    g_process.reset();
+}
+
 void SetProcessCollation(const char* localeName)
 {
     auto collation = std::make_shared<const CCollation>(localeName);

@@ -46,3 +46,5 @@ private:
 // order until then. Indexes made later use the new one.
 std::shared_ptr<const CCollation> GetProcessCollation();
 void SetProcessCollation(const char* localeName);
+// Back to the code-point order of a fresh start.
+void ResetProcessCollation();

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-namespace korvo::core
+namespace korvo::util
 {
 namespace
 {
@@ -69,7 +69,7 @@ void SetFolderBrowser(FolderBrowser browser)
     std::lock_guard lock(g_mutex);
     g_browser = std::move(browser);
 }
-} // namespace korvo::core
+} // namespace korvo::util
 
 CDirDialog::CDirDialog(CString title, CString initialFolder, CString root, CWnd* parent)
     : m_pParent(parent), m_strTitle(title), m_strRoot(root), m_strInitialFolder(initialFolder)
@@ -84,13 +84,13 @@ BOOL CDirDialog::DoModal()
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return FALSE;
     }
-    korvo::core::FolderBrowser browser;
+    korvo::util::FolderBrowser browser;
     {
-        std::lock_guard lock(korvo::core::g_mutex);
-        browser = korvo::core::g_browser;
+        std::lock_guard lock(korvo::util::g_mutex);
+        browser = korvo::util::g_browser;
     }
     if (!browser)
-        browser = korvo::core::BrowseWithFolderDialog;
+        browser = korvo::util::BrowseWithFolderDialog;
     FolderBrowserItem chosen;
     if (!browser(AfxGetSafeHwnd(m_pParent), m_strTitle, m_strRoot, *this, chosen))
         return FALSE;

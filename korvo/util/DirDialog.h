@@ -55,7 +55,7 @@ public:
     int m_nImage = 0;
 };
 
-namespace korvo::core
+namespace korvo::util
 {
 // A folder browser: shows itself for the owner with the title, starting at the root (empty:
 // the top), tells the dialog of its initialisation and of every selection, and gives the
@@ -64,4 +64,4 @@ using FolderBrowser = std::function<BOOL(HWND owner, const CString& title, const
                                          CDirDialog& dialog, FolderBrowserItem& chosen)>;
 // An empty function brings the platform's folder chooser back.
 void SetFolderBrowser(FolderBrowser browser);
-} // namespace korvo::core
+} // namespace korvo::util

@@ -117,6 +117,11 @@ void ComposeLanguageLibraryPath(CString& path, CString& languageName, const char
         *languageIndex = language.index;
 }
 
+void ResetFirstDayOfWeek()
+{
+    g_firstDayMonday.store(FALSE);
+}
+
 BOOL IsFirstDayOfWeekMonday()
 {
     return g_firstDayMonday.load();

@@ -43,6 +43,8 @@ constexpr const char* kMultilingualNotSupportedText = "Multilingual applications
 // The process-wide first-day flag: TRUE when the user's week starts on Monday (FALSE when the
 // locale's first day cannot be read). Set by every load; the shift calendar reads it.
 BOOL IsFirstDayOfWeekMonday();
+// What a fresh start knows before a language library is loaded: the week starts on Sunday.
+void ResetFirstDayOfWeek();
 
 enum class LanguageLoadResult
 {

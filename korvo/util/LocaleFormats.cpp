@@ -306,6 +306,14 @@ CString GetDateTimePicture(BOOL minutes, BOOL seconds)
     return g_formats.datePicture + " " + GetTimePicture(minutes, seconds);
 }
 
+void ResetLocaleFormats()
+{
+    g_formats = LocaleFormats();
+    std::lock_guard lock(g_separatorMutex);
+    g_decimalSeparator = ".";
+    g_useLocaleNumbers = FALSE;
+}
+
 void ReadDecimalSeparator(BOOL useLocaleNumbers)
 {
     CString value;

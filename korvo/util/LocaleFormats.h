@@ -66,6 +66,8 @@ CString GetDateTimePicture(BOOL minutes, BOOL seconds);
 // (the registry value UseLocaleNumeric) says whether numbers shown to the user use it; the
 // process's numeric locale is never changed.
 void ReadDecimalSeparator(BOOL useLocaleNumbers);
+// The formats and the separator of a fresh start, before anything was read.
+void ResetLocaleFormats();
 CString GetDecimalSeparator();
 BOOL GetUseLocaleNumbers();
 // Replaces the first "." or "," by the decimal separator when the switch is on, by "."

@@ -47,7 +47,7 @@ SavedSystemZone GetSavedSystemZone()
     return g_systemZone;
 }
 
-void ResetSystemZoneForTest()
+void ResetSavedSystemZone()
 {
     std::lock_guard<std::mutex> lock(g_systemZoneMutex);
     g_systemZone = SavedSystemZone{};

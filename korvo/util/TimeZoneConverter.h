@@ -24,7 +24,7 @@ struct SavedSystemZone
 void SaveSystemZone(int zoneOffset, int daylight, int daylightBias);
 SavedSystemZone GetSavedSystemZone();
 // Tests: forgets the saved zone, so the next SaveSystemZone counts again.
-void ResetSystemZoneForTest();
+void ResetSavedSystemZone();
 
 // One converter serves one thread at a time: every call reads and updates its caches.
 // Time values are 64-bit, but the conversions keep the runtime's 32-bit range: a value

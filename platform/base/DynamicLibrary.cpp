@@ -220,9 +220,13 @@ HMODULE LoadLibraryEx(const char* fileName, HANDLE file, DWORD flags)
         std::string key;
         if (auto provider = FindProvider(fileName, key))
         {
+            // A name with a folder loads that very file, as the original loader does: another
+            // module of the same name from elsewhere is not it.
+            const bool byPath = HasFolder(fileName);
             for (auto& [handle, record] : g_modules)
             {
-                if (record.kind == ModuleRecord::Kind::provided && record.providerKey == key)
+                if (record.kind == ModuleRecord::Kind::provided && record.providerKey == key &&
+                    (!byPath || record.fileName == CString(fileName)))
                 {
                     ++record.references;
                     return handle;

@@ -134,6 +134,19 @@ using StringLoader = BOOL (*)(UINT id, CString& out);
 void SetStringLoader(StringLoader loader);
 StringLoader GetStringLoader();
 
+// Installs a loader for a scope and puts back the one that was there.
+class CScopedStringLoader
+{
+public:
+    explicit CScopedStringLoader(StringLoader loader) : m_previous(GetStringLoader()) { SetStringLoader(loader); }
+    ~CScopedStringLoader() { SetStringLoader(m_previous); }
+    CScopedStringLoader(const CScopedStringLoader&) = delete;
+    CScopedStringLoader& operator=(const CScopedStringLoader&) = delete;
+
+private:
+    StringLoader m_previous;
+};
+
 // One-argument and two-argument substitution of "%1"/"%2" in a resource string.
 void AfxFormatString1(CString& out, UINT formatId, const char* arg1);
 void AfxFormatString2(CString& out, UINT formatId, const char* arg1, const char* arg2);

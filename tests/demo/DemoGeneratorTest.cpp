@@ -69,6 +69,4 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
     }
     EXPECT_TRUE(boxes.empty());
     SetMessageBoxHook(nullptr);
-    ResetProjectDocumentLinks();
-    ResetFileVersions();
 }

@@ -1,6 +1,8 @@
 // The shared main of every test program. Before anything of the system starts, it gives
 // the process a private temporary folder and points the registry, configuration, data and
 // runtime folders below it, so that tests never touch a user's files and run in parallel.
+// Each test then gets a fresh set of those folders, so that tests run whole in one process
+// in any order see an installation as new as the one a test run alone sees.
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,12 @@ std::vector<std::function<void(int&, char**)>>& BeforeList()
 }
 
 std::vector<std::function<void()>>& AfterList()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+std::vector<std::function<void()>>& AfterEachList()
 {
     static std::vector<std::function<void()>> list;
     return list;
@@ -93,6 +101,40 @@ void AddAfterTests(std::function<void()> teardown)
 {
     AfterList().push_back(std::move(teardown));
 }
+
+void AddAfterEachTest(std::function<void()> step)
+{
+    AfterEachList().push_back(std::move(step));
+}
+
+namespace
+{
+// Points the installation's folders at `root` (made when missing).
+void UseInstallationFolders(const std::string& root)
+{
+    ::setenv("XDG_RUNTIME_DIR", MakeFolder(root + "/runtime", 0700).c_str(), 1);
+    ::setenv("KORVO_REGISTRY", MakeFolder(root + "/registry", 0700).c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", MakeFolder(root + "/config", 0700).c_str(), 1);
+    ::setenv("XDG_DATA_HOME", MakeFolder(root + "/data", 0700).c_str(), 1);
+}
+
+class PerTestInstallation : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        UseInstallationFolders(g_processFolder + "/installation/" + std::to_string(++m_count));
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (auto& step : AfterEachList())
+            step();
+    }
+
+private:
+    int m_count = 0;
+};
+} // namespace
 } // namespace korvo::test
 
 int main(int argc, char** argv)
@@ -105,16 +147,13 @@ int main(int argc, char** argv)
         return 2;
     }
     g_processFolder = folderTemplate;
-    const std::string runtime = MakeFolder(g_processFolder + "/runtime", 0700);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ::setenv("KORVO_REGISTRY", MakeFolder(g_processFolder + "/registry", 0700).c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", MakeFolder(g_processFolder + "/config", 0700).c_str(), 1);
-    ::setenv("XDG_DATA_HOME", MakeFolder(g_processFolder + "/data", 0700).c_str(), 1);
+    UseInstallationFolders(g_processFolder);
     // Test discovery runs the program at build time without the test environment.
     ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
     ::setenv("QT_NO_GLIB", "1", 1);
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PerTestInstallation);
     for (auto& setup : BeforeList())
         setup(argc, argv);
     const int result = RUN_ALL_TESTS();

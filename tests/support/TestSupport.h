@@ -1,6 +1,7 @@
-// What every test program shares: a private temporary folder per test process (the
-// registry, configuration and data folders point below it), fresh subfolders per test,
-// and small helpers for files.
+// What every test program shares: a private temporary folder per test process, an
+// installation of its own for every test (the registry, configuration, data and runtime
+// folders point into a fresh folder set before each test starts), fresh work folders per
+// test, and small helpers for files.
 #pragma once
 
 #include <functional>
@@ -23,4 +24,6 @@ void WriteText(const std::string& hostPath, const std::string& text);
 // its application object) register it here from a static initialiser.
 void AddBeforeTests(std::function<void(int& argc, char** argv)> setup);
 void AddAfterTests(std::function<void()> teardown);
+// Runs after every test, once its fixture is gone (the program's state reset registers here).
+void AddAfterEachTest(std::function<void()> step);
 } // namespace korvo::test

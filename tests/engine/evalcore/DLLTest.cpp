@@ -70,7 +70,7 @@ TEST(DLL, StringsComeFromTheLibrarysOwnResources)
     EXPECT_EQ(text, "");
 
     CDLL::SetResourceModuleSwitch(SwitchModule);
-    SetStringLoader(LoadFromCurrent);
+    CScopedStringLoader strings(LoadFromCurrent);
     g_current = reinterpret_cast<HINSTANCE>(&g_otherModule);
     dll.LoadStringA(text, 64);
     EXPECT_EQ(text, "if#condition");
@@ -80,5 +80,4 @@ TEST(DLL, StringsComeFromTheLibrarysOwnResources)
     dll.LoadStringA(text, 65);
     EXPECT_EQ(text, "");
     CDLL::SetResourceModuleSwitch(nullptr);
-    SetStringLoader(nullptr);
 }

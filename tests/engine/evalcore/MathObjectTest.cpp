@@ -181,6 +181,7 @@ void CountingPump()
 
 TEST(MathObject, MessagePumpRunsOnlyWhenInstalled)
 {
+    g_pumps = 0;
     EXPECT_EQ(CMathObject::GetMessagePump(), nullptr);
     CMathObject::YYield(); // nothing installed: nothing happens
 

@@ -549,14 +549,13 @@ TEST_F(KorvolibAppTest, TheProgramsDocumentReadsTheCompanionFilesOfAProject)
 {
     const std::string project = ProgramFolder() + "/Plant.KPR";
     {
-        GetProjectDocumentLinks().files = &GetProjectFiles();
+        const CScopedCompanionFiles files(&GetProjectFiles());
         CKorvolibDoc document;
         ASSERT_TRUE(document.OnNewDocument());
         auto* station = new CStation;
         station->StationName = "TANKFARM";
         document.Content().m_stations.Add(station);
         ASSERT_TRUE(document.OnSaveDocument(SystemPath(project)));
-        ResetProjectDocumentLinks();
     }
     ASSERT_TRUE(Start({project.c_str()}));
     EXPECT_EQ(GetProjectDocumentLinks().files, &GetProjectFiles());

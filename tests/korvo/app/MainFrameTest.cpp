@@ -80,6 +80,7 @@ TEST(MainFrameTest, TheCancelDialogsSystemCommandsFollowTheRightsToCloseAndArran
     frame->m_runStarting = 0;
     frame->DestroyWindow();
     AfxPumpWaitingMessages();
+    ::UnregisterClass(CMainFrame::kWindowClass, nullptr);
     SetMessageBoxHook({});
 }
 } // namespace

@@ -48,7 +48,6 @@ protected:
     ~RecipeCatalogueTest() override
     {
         SetStringLoader(m_previousLoader);
-        ResetFileVersions();
     }
 
     void WriteFile(const Bytes& bytes) { korvo::test::WriteBytes(m_folder + "/receipt.dat", bytes); }

@@ -17,8 +17,6 @@ namespace
 {
 class SystemSettingsSettingsTest : public testing::Test
 {
-protected:
-    ~SystemSettingsSettingsTest() override { ResetFileVersions(); }
 };
 
 ArchiveBytes Rects()

@@ -37,11 +37,6 @@ public:
 class DbsTest : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        ResetFileVersions();
-        ResetRunCycleState();
-    }
 
     // A block of 8 bytes with two device variables: a word at offset 0, a byte at 4.
     static CPMaker* AddVariable(CDbs& block, BYTE type, WORD offset, const char* name)

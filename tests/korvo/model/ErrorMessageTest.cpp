@@ -60,8 +60,6 @@ protected:
     {
         SetEventWindowLink(nullptr);
         SetStringLoader(m_previousLoader);
-        ResetFileVersions();
-        ResetProjectDocumentState();
     }
 
     void Value(LONG value)
@@ -537,7 +535,7 @@ TEST_F(ErrorMessageTest, DamagedRecordsAreArchiveErrors)
         // Every cut leaves the record short: an archive error, and no running number taken.
         for (std::size_t length = 0; length < g.bytes.size(); ++length)
         {
-            ResetProjectDocumentState();
+            GetProjectDocumentState().m_messageCounter = 0;
             const Bytes cut(g.bytes.begin(), g.bytes.begin() + static_cast<std::ptrdiff_t>(length));
             EXPECT_THROW(Load(g.version, cut), CArchiveException) << "length " << length;
             EXPECT_EQ(GetProjectDocumentState().m_messageCounter, 0);

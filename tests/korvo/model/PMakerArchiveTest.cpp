@@ -48,9 +48,6 @@ protected:
     {
         SetStringLoader(m_previousLoader);
         SetProgramLog(nullptr);
-        ResetRunCycleState();
-        ResetMainFrameState();
-        ResetFileVersions();
     }
 
     // An internal long variable with archiving settings, prepared for the run at `now`.

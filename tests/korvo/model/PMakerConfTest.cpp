@@ -24,7 +24,6 @@ namespace
 class PMakerConfTest : public testing::Test
 {
 protected:
-    void TearDown() override { ResetFileVersions(); }
 
     // Loads a record of the given version into a fresh configuration.
     static void Load(CPMakerConf& conf, const Bytes& bytes, int version)

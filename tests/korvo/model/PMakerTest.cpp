@@ -25,8 +25,6 @@ public:
 
 class PMakerTest : public testing::Test
 {
-protected:
-    void TearDown() override { ResetRunCycleState(); }
 };
 } // namespace
 

@@ -43,8 +43,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetRunCycleState();
-        ResetMainFrameState();
         SetClock(nullptr);
     }
 

@@ -26,7 +26,6 @@ class StationTest : public testing::Test
 {
 protected:
     void SetUp() override { korvo::test::StartFromFreshInstallation(); }
-    void TearDown() override { ResetFileVersions(); }
 
     static void Load(CStation& station, const Bytes& bytes, int version)
     {

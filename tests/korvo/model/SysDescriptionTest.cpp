@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <map>
 
 using korvo::test::ArchiveBytes;
@@ -97,14 +99,14 @@ protected:
         Strings() = {{20302, "unknown|running|failed|no configuration|suspended"},
                      {20303, "strange"},
                      {30653, "Cannot save the server: "}};
-        SetStringLoader(&LoadTestString);
+        m_strings.emplace(&LoadTestString);
     }
     void TearDown() override
     {
-        SetStringLoader(nullptr);
+        m_strings.reset();
         SysDescription::SetErrorDisplay(nullptr);
-        ResetFileVersions();
     }
+    std::optional<CScopedStringLoader> m_strings;
 
     static HKEY ServerKey(const char* name)
     {

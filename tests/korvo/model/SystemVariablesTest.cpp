@@ -105,9 +105,6 @@ protected:
         SetStringLoader(m_previousLoader);
         SetProgramLog(nullptr);
         SetSystemClockSetter(nullptr);
-        ResetRunCycleState();
-        ResetMainFrameState();
-        ResetProjectDocumentState();
     }
 
     static void Prepare(CPMaker& variable, BYTE code, int valueType = kValueLong)

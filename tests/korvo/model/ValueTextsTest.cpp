@@ -20,9 +20,10 @@ BOOL LoadTypeNameStrings(UINT id, CString& out)
 TEST(ValueTexts, TypeNamesComeFromTheLanguageLibrary)
 {
     EXPECT_EQ(GetTypeNameText(4), "");
-    SetStringLoader(&LoadTypeNameStrings);
-    LoadTypeNames();
-    SetStringLoader(nullptr);
+    {
+        CScopedStringLoader strings(&LoadTypeNameStrings);
+        LoadTypeNames();
+    }
     EXPECT_EQ(GetTypeNameText(4), "Long (Intel)");
     EXPECT_EQ(GetTypeNameText(252), "Second");
     EXPECT_EQ(GetTypeNameText(5), ""); // no string: an empty name

@@ -21,8 +21,6 @@ namespace
 {
 class KisRectTest : public testing::Test
 {
-protected:
-    ~KisRectTest() override { ResetFileVersions(); }
 };
 
 // Records the main variable's name that older files hand over.

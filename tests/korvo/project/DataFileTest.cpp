@@ -41,7 +41,6 @@ protected:
         m_text->SetValueText("open");
         m_plain->SetLong(42);
     }
-    void TearDown() override { ResetFileVersions(); }
 
     std::string Host(const char* name) const { return m_folder + "/" + name; }
     CString Path(const char* name) const { return SystemPath(Host(name)); }

@@ -70,9 +70,6 @@ struct CommandsFixture : ::testing::Test
 
     CommandsFixture()
     {
-        ResetMainFrameState();
-        ResetProjectDocumentState();
-        ResetProjectDocumentLinks();
         GetProjectDocumentLinks().frame = &frame;
         GetProjectDocumentLinks().files = &files;
         SetFileDialogHook([this](FileDialogRequest& request) {
@@ -86,7 +83,6 @@ struct CommandsFixture : ::testing::Test
     ~CommandsFixture() override
     {
         SetFileDialogHook({});
-        ResetProjectDocumentLinks();
     }
     CString PathOf(const std::string& name) const { return SystemPath(folder + "/" + name); }
     bool Exists(const std::string& name) const

@@ -128,9 +128,6 @@ struct DatabaseFixture : ::testing::Test
 
     DatabaseFixture()
     {
-        ResetMainFrameState();
-        ResetProjectDocumentState();
-        ResetProjectDocumentLinks();
         GetProjectDocumentLinks().frame = &frame;
         GetProjectDocumentLinks().newGateway = [this] {
             auto made = std::make_unique<FakeGateway>(calls);
@@ -141,7 +138,6 @@ struct DatabaseFixture : ::testing::Test
             return made;
         };
     }
-    ~DatabaseFixture() override { ResetProjectDocumentLinks(); }
 
     // The text a failed step shows names its string.
     bool Told(UINT id) const

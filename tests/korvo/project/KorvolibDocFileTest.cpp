@@ -78,17 +78,12 @@ struct DocFileFixture : ::testing::Test
 
     DocFileFixture()
     {
-        ResetFileVersions();
-        ResetMainFrameState();
-        ResetProjectDocumentState();
-        ResetProjectDocumentLinks();
         GetProjectDocumentLinks().frame = &frame;
         SetClock(&clock);
     }
     ~DocFileFixture() override
     {
         SetClock(nullptr);
-        ResetProjectDocumentLinks();
     }
 
     CString PathOf(const std::string& name) const { return SystemPath(folder + "/" + name); }
@@ -1088,15 +1083,10 @@ struct OldFilesFixture : ::testing::Test
 
     OldFilesFixture()
     {
-        ResetFileVersions();
-        ResetMainFrameState();
-        ResetProjectDocumentState();
-        ResetProjectDocumentLinks();
         tables.AddDefaultFontAndBitmap();
         GetProjectDocumentLinks().tables = &tables;
         GetProjectDocumentLinks().frame = &frame;
     }
-    ~OldFilesFixture() override { ResetProjectDocumentLinks(); }
 
     bool Open(CKorvolibDoc& doc, const OldProject& project)
     {

@@ -92,15 +92,10 @@ struct DocFontsFixture : ::testing::Test
 
     DocFontsFixture()
     {
-        ResetFileVersions();
-        ResetMainFrameState();
-        ResetProjectDocumentState();
-        ResetProjectDocumentLinks();
         tables.AddDefaultFontAndBitmap();
         GetProjectDocumentLinks().tables = &tables;
         GetProjectDocumentLinks().frame = &frame;
     }
-    ~DocFontsFixture() override { ResetProjectDocumentLinks(); }
     CString PathOf(const std::string& name) const { return SystemPath(folder + "/" + name); }
 };
 

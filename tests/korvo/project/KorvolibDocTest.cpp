@@ -23,13 +23,6 @@ namespace
 {
 struct DocFixture : ::testing::Test
 {
-    DocFixture()
-    {
-        ResetMainFrameState();
-        ResetProjectDocumentState();
-        ResetProjectDocumentLinks();
-    }
-    ~DocFixture() override { ResetProjectDocumentLinks(); }
 };
 } // namespace
 

@@ -21,12 +21,6 @@ namespace
 {
 struct TypeObjectsFixture : ::testing::Test
 {
-    TypeObjectsFixture()
-    {
-        ResetMainFrameState();
-        ResetProjectDocumentState();
-        ResetProjectDocumentLinks();
-    }
 
     CKorvolibDoc doc;
 

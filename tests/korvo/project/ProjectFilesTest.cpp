@@ -39,10 +39,6 @@ class ProjectFilesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetFileVersions();
-        ResetMainFrameState();
-        ResetProjectDocumentState();
-        ResetProjectDocumentLinks();
         GetProjectDocumentLinks().files = &m_files;
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             m_boxes.push_back(std::string(request.text));
@@ -54,8 +50,6 @@ protected:
     {
         GetPMCalendars().DeleteAll();
         SetMessageBoxHook(nullptr);
-        ResetProjectDocumentLinks();
-        ResetFileVersions();
     }
 
     CString PathOf(const char* name) const { return SystemPath(m_folder + "/" + name); }

@@ -41,7 +41,6 @@ protected:
     {
         SetMessageBoxHook(nullptr);
         SetFileDialogHook(nullptr);
-        ResetFileVersions();
     }
 
     std::string Host(const char* name) const { return m_folder + "/" + name; }

@@ -82,7 +82,6 @@ protected:
         m_document.path = SystemPath(Host());
         m_document.folder = SystemPath(m_folder) + "\\";
     }
-    void TearDown() override { ResetFileVersions(); }
 
     std::string Host() const { return m_folder + "/plant.KWL"; }
 

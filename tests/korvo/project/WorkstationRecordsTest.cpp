@@ -48,7 +48,6 @@ protected:
     void TearDown() override
     {
         ResetRecords();
-        ResetFileVersions();
     }
     static void ResetRecords()
     {

@@ -61,8 +61,6 @@ namespace
 {
 class OneItemTest : public testing::Test
 {
-protected:
-    ~OneItemTest() override { ResetFileVersions(); }
 };
 
 // The base fields of a default object.

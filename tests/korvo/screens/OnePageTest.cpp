@@ -26,7 +26,6 @@ protected:
     OnePageTest() { SetPageNumberCounter(0); }
     ~OnePageTest() override
     {
-        ResetFileVersions();
         SetPageNumberCounter(0);
     }
 };

@@ -20,8 +20,6 @@ namespace
 {
 class RecipeRecordsTest : public testing::Test
 {
-protected:
-    ~RecipeRecordsTest() override { ResetFileVersions(); }
 };
 
 ArchiveBytes RecipeWithTwoVariants()

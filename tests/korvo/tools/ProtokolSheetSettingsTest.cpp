@@ -45,7 +45,6 @@ protected:
     {
         SetClock(nullptr);
         SetStringLoader(m_previous);
-        ResetFileVersions();
     }
 
     StringLoader m_previous;

@@ -42,7 +42,6 @@ protected:
     ~SetGraphWndSheetSettingsTest() override
     {
         SetStringLoader(m_previous);
-        ResetFileVersions();
         GetCurrentTrendGraphSettings() = TrendGraphSettings();
         GetCurrentTrendLimitSettings() = TrendLimitSettings();
     }

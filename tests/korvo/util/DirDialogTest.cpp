@@ -32,13 +32,13 @@ public:
 class DirDialogTest : public testing::Test
 {
 protected:
-    void TearDown() override { korvo::core::SetFolderBrowser(nullptr); }
+    void TearDown() override { korvo::util::SetFolderBrowser(nullptr); }
 };
 
 TEST_F(DirDialogTest, ARootThatIsNoFolderRefusesWithoutABrowser)
 {
     int shown = 0;
-    korvo::core::SetFolderBrowser([&](HWND, const CString&, const CString&, CDirDialog&, FolderBrowserItem&) {
+    korvo::util::SetFolderBrowser([&](HWND, const CString&, const CString&, CDirDialog&, FolderBrowserItem&) {
         ++shown;
         return TRUE;
     });
@@ -52,7 +52,7 @@ TEST_F(DirDialogTest, ARootThatIsNoFolderRefusesWithoutABrowser)
     }
     EXPECT_EQ(shown, 0);
     // The platform's chooser, answered by nobody on the offscreen platform, is cancelled.
-    korvo::core::SetFolderBrowser(nullptr);
+    korvo::util::SetFolderBrowser(nullptr);
     CDirDialog dialog("Choose", "", "", nullptr);
     EXPECT_FALSE(dialog.DoModal());
 }
@@ -89,7 +89,7 @@ TEST_F(DirDialogTest, TheBrowserOpensAtTheInitialFolderAndGivesTheChoice)
     CString shownTitle;
     CString shownRoot;
     FakeSite site;
-    korvo::core::SetFolderBrowser([&](HWND, const CString& title, const CString& rootFolder,
+    korvo::util::SetFolderBrowser([&](HWND, const CString& title, const CString& rootFolder,
                                       CDirDialog& dialog, FolderBrowserItem& chosen) {
         shownTitle = title;
         shownRoot = rootFolder;
@@ -110,7 +110,7 @@ TEST_F(DirDialogTest, TheBrowserOpensAtTheInitialFolderAndGivesTheChoice)
 TEST_F(DirDialogTest, CancelAndAVirtualChoiceLeaveThePathAlone)
 {
     bool cancel = true;
-    korvo::core::SetFolderBrowser(
+    korvo::util::SetFolderBrowser(
         [&](HWND, const CString&, const CString&, CDirDialog&, FolderBrowserItem& chosen) {
             chosen = FolderBrowserItem{"", 4};
             return cancel ? FALSE : TRUE;

@@ -35,16 +35,19 @@ BOOL LoadTestString(UINT id, CString& out)
 class ScopedStrings
 {
 public:
-    explicit ScopedStrings(std::map<UINT, std::string> strings)
+    explicit ScopedStrings(std::map<UINT, std::string> strings) : m_previous(GetStringLoader())
     {
         Strings() = std::move(strings);
         SetStringLoader(&LoadTestString);
     }
     ~ScopedStrings()
     {
-        SetStringLoader(nullptr);
+        SetStringLoader(m_previous);
         Strings().clear();
     }
+
+private:
+    StringLoader m_previous;
 };
 
 void SetIntl(const char* key, const char* value)

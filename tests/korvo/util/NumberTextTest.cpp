@@ -77,6 +77,7 @@ TEST(NumberText, MulDivUnsignedUsesAWideProduct)
 
 TEST(NumberText, LoadStringFieldTakesTheLastFieldWhenThereAreFewer)
 {
+    const StringLoader previous = GetStringLoader();
     SetStringLoader(&LoadFields);
     EXPECT_EQ(LoadStringField(1, 0, '|'), "a");
     EXPECT_EQ(LoadStringField(1, 2, '|'), "c");
@@ -86,6 +87,7 @@ TEST(NumberText, LoadStringFieldTakesTheLastFieldWhenThereAreFewer)
     EXPECT_EQ(LoadStringField(3, 0, '|'), "");
     SetStringLoader(nullptr);
     EXPECT_EQ(LoadStringField(1, 0, '|'), "");
+    SetStringLoader(previous);
 }
 
 TEST(NumberText, DialogItemsBothWays)

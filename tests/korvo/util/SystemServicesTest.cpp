@@ -82,7 +82,7 @@ HKEY Create(const char* path)
 
 TEST(SystemServices, ErrorTextsByKindOfCode)
 {
-    SetStringLoader(&NoTextString);
+    CScopedStringLoader strings(&NoTextString);
     SetProgramMessageTable([](DWORD code, CString& text) {
         if (code != 0xC0040004u)
             return false;
@@ -120,6 +120,7 @@ TEST(SystemServices, ErrorTextsByKindOfCode)
 
     SetProgramMessageTable(nullptr);
     EXPECT_EQ(TextOf(0xC0040004u), "(no text)");
+    // Without the language library's strings.
     SetStringLoader(nullptr);
     EXPECT_EQ(TextOf(12345), "No text is known for this error.");
 }

@@ -35,7 +35,7 @@ public:
         else
             ::unsetenv("TZ");
         SetConfiguredZone(TimeZone{});
-        ResetSystemZoneForTest();
+        ResetSavedSystemZone();
     }
 
 private:
@@ -46,7 +46,7 @@ private:
 // the system zone saved for the converters.
 TimeZone StartUp(bool useTimeZone, bool useDayLight)
 {
-    ResetSystemZoneForTest();
+    ResetSavedSystemZone();
     const TimeZone system = ConfigureZoneFromSystem(useTimeZone, useDayLight);
     SaveSystemZone(system.parameters.offset, system.parameters.daylight, system.parameters.daylightBias);
     return system;
@@ -157,7 +157,7 @@ TEST(TimeZoneConverter, WithoutZoneOffsetOneHourEastReadsTheWallClockAsUniversal
 TEST(TimeZoneConverter, WithoutZoneInformationDaylightRunsFromAprilToOctober)
 {
     ScopedTz tz("UTC0"); // a zone without daylight dates: the information is not valid
-    ResetSystemZoneForTest();
+    ResetSavedSystemZone();
     SaveSystemZone(0, 1, -3600);
     ASSERT_FALSE(GetSavedSystemZone().infoValid);
     CTimeZoneConverter converter;

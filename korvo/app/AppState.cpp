@@ -1,0 +1,16 @@
+// The application's process-wide state, reset as one part of the program state: the services
+// of the subsystems the shell calls, and the main frame's link to the project document.
+#include "korvo/app/MainFrameProjectLink.h"
+#include "korvo/app/ShellSeams.h"
+#include "korvo/util/ProgramState.h"
+
+namespace
+{
+void ResetAppState()
+{
+    RemoveProjectDocumentLinks();
+    SetShellServices(nullptr);
+}
+
+const CProgramStatePart g_appState("app", &ResetAppState);
+} // namespace

@@ -1,0 +1,31 @@
+// The plant model's process-wide state, reset as one part of the program state: the main
+// frame's standby block, the run cycle's values, what the model reads of the project document,
+// the schedule set, the type names, and the links other layers install (the event window,
+// the computer's clock setter, the schedule dialog, the server descriptions' error display).
+#include "korvo/model/EventWindowLink.h"
+#include "korvo/model/MainFrameState.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
+#include "korvo/model/ProjectDocumentState.h"
+#include "korvo/model/RunCycleState.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/model/SystemClock.h"
+#include "korvo/model/ValueTexts.h"
+#include "korvo/util/ProgramState.h"
+
+namespace
+{
+void ResetModelState()
+{
+    SetEventWindowLink(nullptr);
+    SetSystemClockSetter(nullptr);
+    SetPMCalendarsDialogHook(nullptr);
+    SysDescription::SetErrorDisplay({});
+    GetPMCalendars().DeleteAll();
+    ClearTypeNames();
+    ResetProjectDocumentState();
+    ResetRunCycleState();
+    ResetMainFrameState();
+}
+
+const CProgramStatePart g_modelState("model", &ResetModelState);
+} // namespace

@@ -1,0 +1,14 @@
+// The screens' process-wide state, reset as one part of the program state: the running page
+// number that new pages take.
+#include "korvo/screens/OnePage.h"
+#include "korvo/util/ProgramState.h"
+
+namespace
+{
+void ResetScreensState()
+{
+    SetPageNumberCounter(0);
+}
+
+const CProgramStatePart g_screensState("screens", &ResetScreensState);
+} // namespace

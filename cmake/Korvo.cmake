@@ -1,5 +1,5 @@
 # Helpers that keep every folder's build the same: one library per source folder, named
-# after the folder, and one test program per test folder.
+# after the folder, and one test program per test folder, run as a few shards.
 
 # korvo_library(<target> <SHARED|STATIC|MODULE> <folder> [DEPS ...] [QT])
 function(korvo_library target kind folder)
@@ -15,10 +15,26 @@ function(korvo_library target kind folder)
     endif()
 endfunction()
 
-# korvo_test(<target> <folder under tests/> DEPS ...)
-# Each test case runs as its own process, so tests stay isolated and run in parallel.
+# korvo_test_shards(<name> <program> <shards> [ENV ...] [ARGS ...])
+# Runs a test program as a few processes, each a shard of its tests in a shuffled order (the
+# seed is printed at the top of a shard's output; --gtest_random_seed replays it). Every test
+# program must pass run whole, in any order.
+function(korvo_test_shards name program shards)
+    cmake_parse_arguments(ARG "" "" "ENV;ARGS" ${ARGN})
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+        set(test_name ${name}-shard-${index}-of-${shards})
+        add_test(NAME ${test_name} COMMAND ${program} --gtest_shuffle ${ARG_ARGS})
+        set_tests_properties(${test_name} PROPERTIES
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+            TIMEOUT 900)
+    endforeach()
+endfunction()
+
+# korvo_test(<target> <folder under tests/> [SHARDS n] DEPS ...)
+# One test program per test folder, run as SHARDS processes (2 unless told).
 function(korvo_test target folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "DEPS;ENV" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE korvo_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
@@ -26,7 +42,8 @@ function(korvo_test target folder)
     target_compile_definitions(${target} PRIVATE
         KORVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVO_BIN_DIR="${KORVO_BIN_DIR}"
         KORVO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}")
-    gtest_discover_tests(${target}
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 300)
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 2)
+    endif()
+    korvo_test_shards(${target} ${target} ${ARG_SHARDS} ENV ${ARG_ENV})
 endfunction()

@@ -17,8 +17,11 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=5G
 
 build="$root/build/test"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVO_SANITIZE=ON -DKORVO_TESTS=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVO_SANITIZE=ON -DKORVO_WERROR=ON -DKORVO_TESTS=ON >/dev/null
 cmake --build "$build"
+
+# The layers of the main program and the platform's seams hold.
+scripts/check-layers.sh
 
 pgroot=$(mktemp -d /tmp/korvo-pg-XXXXXX)
 trap '"$root/scripts/pg.sh" stop "$pgroot"' EXIT INT TERM
@@ -26,7 +29,8 @@ scripts/pg.sh start "$pgroot"
 . "$pgroot/env"
 export KORVO_REQUIRE_PG=1
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 ctest -j"$(nproc)" --output-on-failure --timeout 600

@@ -116,7 +116,12 @@ bool IsTrustedLibraryFile(const CString& path)
 
 CMathDLLs::CMathDLLs() = default;
 
-CMathDLLs::~CMathDLLs() = default;
+// A loader that goes releases what it still holds, so its packages' registrations never
+// outlive it.
+CMathDLLs::~CMathDLLs()
+{
+    FreeAllMathDLLs();
+}
 
 int CMathDLLs::InitMathInstance()
 {
@@ -200,13 +205,20 @@ int CMathDLLs::ReadMathDLL(const char* path)
     {
         m_aDLLs.Add(dll);
         m_modules.push_back(module);
+        m_packages.emplace_back();
         return 1;
     }
-    // From here on the package has registered classes with the engine, whose registries
-    // cannot forget them: a package that fails stays loaded (but unlisted), so that no
-    // registry ever points into an unloaded library.
-    if (!ProbeRegisterClasses(module))
+    // What the package registers with the engine's class lists is noted, so that a package
+    // that fails, and every package at its release, takes it back before its code goes.
+    const CMathClassList::Marks marks = CMathClassList::MarkAll();
+    const bool registeredClasses = ProbeRegisterClasses(module);
+    CMathClassList::Registrations registered = CMathClassList::RegisteredSince(marks);
+    if (!registeredClasses)
+    {
+        TakeBack({}, registered);
+        FreeLibrary(module);
         return 0;
+    }
 
     m_filed.clear();
     bool ok = true;
@@ -238,25 +250,46 @@ int CMathDLLs::ReadMathDLL(const char* path)
     }
     if (!ok)
     {
-        for (auto it = m_filed.rbegin(); it != m_filed.rend(); ++it)
-        {
-            CPtrArray* registry = it->second;
-            for (int i = registry->GetSize() - 1; i >= 0; --i)
-            {
-                if (registry->GetAt(i) == it->first)
-                {
-                    registry->RemoveAt(i);
-                    break;
-                }
-            }
-        }
+        TakeBack(m_filed, registered);
         m_filed.clear();
+        FreeLibrary(module);
         return 0;
     }
-    m_filed.clear();
     m_aDLLs.Add(dll);
     m_modules.push_back(module);
+    m_packages.push_back(PackageRecord{std::move(m_filed), std::move(registered)});
+    m_filed.clear();
     return 1;
+}
+
+void CMathDLLs::TakeBack(const std::vector<std::pair<void*, CPtrArray*>>& filed,
+                         const CMathClassList::Registrations& registered)
+{
+    for (auto it = filed.rbegin(); it != filed.rend(); ++it)
+    {
+        CPtrArray* registry = it->second;
+        for (int i = registry->GetSize() - 1; i >= 0; --i)
+        {
+            if (registry->GetAt(i) == it->first)
+            {
+                registry->RemoveAt(i);
+                break;
+            }
+        }
+    }
+    for (auto it = registered.rbegin(); it != registered.rend(); ++it)
+        it->first->Unregister(it->second);
+}
+
+void CMathDLLs::Release(std::size_t index)
+{
+    const PackageRecord record = std::move(m_packages[index]);
+    const HMODULE module = m_modules[index];
+    m_packages.erase(m_packages.begin() + static_cast<std::ptrdiff_t>(index));
+    m_modules.erase(m_modules.begin() + static_cast<std::ptrdiff_t>(index));
+    m_aDLLs.RemoveAt(static_cast<int>(index));
+    TakeBack(record.filed, record.registered);
+    FreeLibrary(module);
 }
 
 int CMathDLLs::Add(CRuntimeClass* runtimeClass)
@@ -322,10 +355,8 @@ CArgSetBase* CMathDLLs::CreateArgSet(const char* className)
 
 int CMathDLLs::FreeAllMathDLLs()
 {
-    for (HMODULE module : m_modules)
-        FreeLibrary(module);
-    m_modules.clear();
-    m_aDLLs.RemoveAll();
+    while (!m_modules.empty())
+        Release(m_modules.size() - 1);
     return 1;
 }
 
@@ -340,9 +371,7 @@ void CMathDLLs::FreeLibrary(CDLL* dll)
     {
         if (m_aDLLs.GetAt(i) == dll)
         {
-            FreeLibrary(m_modules[static_cast<std::size_t>(i)]);
-            m_modules.erase(m_modules.begin() + i);
-            m_aDLLs.RemoveAt(i);
+            Release(static_cast<std::size_t>(i));
             return;
         }
     }

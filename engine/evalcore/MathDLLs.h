@@ -9,6 +9,7 @@
 // then); everything else the loader meets is skipped without a message.
 #pragma once
 
+#include "engine/evalcore/MathClassList.h"
 #include "engine/evalcore/MathObject.h"
 #include "platform/base/Array.h"
 #include "platform/base/DynamicLibrary.h"
@@ -54,7 +55,8 @@ public:
     int ReadAllMathDLLs(const char* folder);
     // Loads one library and files what it offers. 1 for a package filed and for a library
     // that is no package; 0 for a library that cannot be loaded (reported) and for a package
-    // whose registration or filing fails (nothing of it stays in the registries).
+    // whose registration or filing fails (nothing of it stays in the registries, and the
+    // library is released).
     int ReadMathDLL(const char* path);
     // Files a class into the registry of its first base among compilers, functions,
     // operators, arguments, operator sets, argument sets, error lists and drawing surfaces.
@@ -63,7 +65,9 @@ public:
     int Add(CMathObject* object);
     // A new argument set of the filed class of exactly this name, or none.
     CArgSetBase* CreateArgSet(const char* className);
-    // Releases every loaded library and empties the list; the registries stay as they are.
+    // Releases every loaded library, newest first, and empties the list. What a package
+    // filed here and registered with the engine's class lists leaves them first, so nothing
+    // points into a library that is gone.
     int FreeAllMathDLLs();
     HMODULE LoadLibraryA(const char* path);
     void FreeLibrary(CDLL* dll);
@@ -105,6 +109,19 @@ private:
     // The handle each listed library was loaded with (a library's instance handle is its
     // load address, not a handle the loader can release).
     std::vector<HMODULE> m_modules;
+    // What each listed library filed here and registered with the engine's class lists
+    // (parallel to m_modules), taken back before the library is released.
+    struct PackageRecord
+    {
+        std::vector<std::pair<void*, CPtrArray*>> filed;
+        CMathClassList::Registrations registered;
+    };
+    std::vector<PackageRecord> m_packages;
     // What the library being read has filed so far, for taking it back.
     std::vector<std::pair<void*, CPtrArray*>> m_filed;
+
+    // Takes a package's filings and registrations back and releases its library.
+    void Release(std::size_t index);
+    static void TakeBack(const std::vector<std::pair<void*, CPtrArray*>>& filed,
+                         const CMathClassList::Registrations& registered);
 };

@@ -126,9 +126,24 @@ TEST_F(MathDLLs, APackageFilesItsClassesAndObjectsByBase)
     EXPECT_EQ(loader.CreateArgSet("CArgSet"), nullptr);
     EXPECT_TRUE(Reports().empty());
 
+    // Released, the package leaves nothing behind that points into its code: neither the
+    // loader's registries nor the engine's class lists know its classes.
     EXPECT_EQ(loader.ExitMathInstance(), 0);
     EXPECT_EQ(loader.GetDLLCount(), 0);
+    EXPECT_EQ(RegistrySize(loader), 0);
+    EXPECT_EQ(CArgSetBase::GetRegistered("CPkgArgSetGood"), nullptr);
+
+    // Read again (the library is loaded anew), it registers and files afresh and works.
+    ASSERT_EQ(loader.ReadAllMathDLLs(Win(folder)), 1);
     EXPECT_EQ(RegistrySize(loader), 6);
+    CRuntimeClass* registered = CArgSetBase::GetRegistered("CPkgArgSetGood");
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered, loader.m_aArgSetClasses.GetAt(0));
+    set = loader.CreateArgSet("CPkgArgSetGood");
+    ASSERT_NE(set, nullptr);
+    delete set;
+    loader.FreeAllMathDLLs();
+    EXPECT_EQ(CArgSetBase::GetRegistered("CPkgArgSetGood"), nullptr);
 }
 
 TEST_F(MathDLLs, LibrariesThatAreNoPackagesOrFailLeaveNothingFiled)
@@ -155,6 +170,8 @@ TEST_F(MathDLLs, LibrariesThatAreNoPackagesOrFailLeaveNothingFiled)
         EXPECT_EQ(loader.ReadMathDLL(Win(folder + "/libpkg" + lower + ".so")), c.result);
         EXPECT_EQ(loader.GetDLLCount(), c.listed ? 1 : 0);
         EXPECT_EQ(RegistrySize(loader), 0);
+        // A package that failed after registering took its registrations back.
+        EXPECT_EQ(CArgSetBase::GetRegistered(("CPkgArgSet" + std::string(c.variant)).c_str()), nullptr);
     }
     EXPECT_TRUE(Reports().empty());
 }

@@ -12,9 +12,9 @@
 #include "platform/ui/Paint.h"
 #include "platform/ui/WinApp.h"
 #include "tests/platform/ui/DialogFixtures.h"
+#include "tests/support/Canvas.h"
 #include "tests/support/TestSupport.h"
 
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -55,10 +55,11 @@ void SavePicture(const char* fileName)
     EXPECT_TRUE(SaveWindowToPng(DialogWindow(), png.c_str()));
     if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
         SaveWindowToPng(DialogWindow(), (std::string(keep) + "/" + fileName).c_str());
-    QImage image(QString::fromStdString(png));
+    const korvo::test::Canvas image(png);
     RECT client{};
     ::GetClientRect(DialogWindow(), &client);
-    EXPECT_EQ(image.size(), QSize(client.right, client.bottom));
+    EXPECT_EQ(image.Width(), client.right);
+    EXPECT_EQ(image.Height(), client.bottom);
 }
 
 // The selection of an edit as (start, end).

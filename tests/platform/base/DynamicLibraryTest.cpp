@@ -276,6 +276,49 @@ TEST(DynamicLibraryTest, DataFileLoadOfALanguageLibraryIsRoutedToItsProvider)
     UnregisterModuleProvider("KorvoENG.DLL");
 }
 
+// A module loaded by a path is that very file: a module of the same name loaded from another
+// folder does not answer for it, while a bare name finds the module loaded first.
+TEST(DynamicLibraryTest, APathLoadsThatFileEvenWhenAModuleOfTheSameNameIsLoaded)
+{
+    class FileProvider : public ModuleProvider
+    {
+    public:
+        HMODULE Load(const char* moduleName, DWORD) override
+        {
+            names.push_back(moduleName);
+            return reinterpret_cast<HMODULE>(&slots[names.size() - 1]);
+        }
+        FARPROC GetProcAddress(HMODULE, const char*) override { return nullptr; }
+        void Release(HMODULE) override { ++releases; }
+        CString GetFileName(HMODULE module) override
+        {
+            return names[static_cast<std::size_t>(reinterpret_cast<int*>(module) - slots)];
+        }
+        std::vector<CString> names;
+        int slots[4] = {};
+        int releases = 0;
+    };
+    auto provider = std::make_shared<FileProvider>();
+    RegisterModuleProvider("KorvoXYZ.DLL", provider);
+    const CString first = "\\opt\\a\\KorvoXYZ.DLL";
+    const CString second = "\\opt\\b\\KorvoXYZ.DLL";
+    HMODULE a = LoadLibrary(first);
+    HMODULE b = LoadLibrary(second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(ModuleFileName(a), first);
+    EXPECT_EQ(ModuleFileName(b), second);
+    // The same path again is the module already loaded; so is the bare name.
+    EXPECT_EQ(LoadLibrary(first), a);
+    EXPECT_EQ(LoadLibrary("KORVOXYZ.DLL"), a);
+    EXPECT_EQ(provider->names.size(), 2u);
+    for (HMODULE module : {a, a, a, b})
+        EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(provider->releases, 2);
+    UnregisterModuleProvider("KorvoXYZ.DLL");
+}
+
 TEST(DynamicLibraryTest, RunningProgramIsTheNullModule)
 {
     char link[PATH_MAX];

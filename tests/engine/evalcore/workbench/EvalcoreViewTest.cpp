@@ -7,11 +7,11 @@
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "tests/engine/evalcore/workbench/WorkbenchTestApp.h"
+#include "tests/support/Canvas.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 
 #include <cstdlib>
 
@@ -248,15 +248,15 @@ TEST(EvalcoreView, TheWorkbenchOnAPicture)
     ASSERT_TRUE(SaveWindowToPng(workbench.frame->m_hWnd, SystemPath(path)));
     if (const char* folder = std::getenv("KORVO_SCREENSHOT_DIR"))
         SaveWindowToPng(workbench.frame->m_hWnd, SystemPath(std::string(folder) + "/workbench.png"));
-    const QImage image(QString::fromStdString(path));
-    ASSERT_FALSE(image.isNull());
+    const korvo::test::Canvas image(path);
+    ASSERT_FALSE(image.IsEmpty());
 
     // The background each view draws, where no text lies.
     const struct
     {
         const char* name;
         CEvalcoreView* view;
-        QRgb colour;
+        std::uint32_t colour;
     } backgrounds[] = {
         {"source", source, 0xFFFFFF},
         {"values", values, 0xF0FAF0},
@@ -271,12 +271,12 @@ TEST(EvalcoreView, TheWorkbenchOnAPicture)
         b.view->GetView()->GetClientRect(&area);
         CPoint corner(area.right - 6, area.bottom - 6);
         b.view->GetView()->ClientToScreen(&corner);
-        EXPECT_EQ(image.pixel(corner.x - mainWindow.left, corner.y - mainWindow.top) & 0xFFFFFF, b.colour);
+        EXPECT_EQ(image.Pixel(corner.x - mainWindow.left, corner.y - mainWindow.top), b.colour);
     }
     // The band of the statement the runner stands at: the third.
     CPoint band(200, 6 + 2 * 20 + 8);
     source->GetView()->ClientToScreen(&band);
-    EXPECT_EQ(image.pixel(band.x - mainWindow.left, band.y - mainWindow.top) & 0xFFFFFF, 0xFFEC8Cu);
+    EXPECT_EQ(image.Pixel(band.x - mainWindow.left, band.y - mainWindow.top), 0xFFEC8Cu);
     // The note the second statement left opened the messages.
     EXPECT_EQ(TitleOf(source->GetFrame()), "Step over with errors !!!");
 }

@@ -1,0 +1,164 @@
+#!/bin/sh
+# Checks the layering of the sources: every "#include" between the libraries of the tree must
+# go from a library to one it may use (the platform below the engine below the program, the
+# program's layers lowest first), the libraries must not include each other in a circle, and
+# Qt stays inside the user-interface layer (platform/ui and its tests).
+#   scripts/check-layers.sh [tree]     (the tree defaults to this checkout)
+# Prints every offending include and exits 1 when there is one.
+set -eu
+
+tree=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$tree"
+
+# Every source and header with its include lines, as "file<TAB>line number<TAB>included".
+list_includes() {
+    find platform engine korvo lang tests demo fuzz bench -type f \
+        \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) 2>/dev/null | sort |
+        while IFS= read -r file; do
+            awk -v file="$file" '
+                /^[ \t]*#[ \t]*include[ \t]*[<"]/ {
+                    line = $0
+                    sub(/^[ \t]*#[ \t]*include[ \t]*/, "", line)
+                    close_char = substr(line, 1, 1) == "<" ? ">" : "\""
+                    target = substr(line, 2)
+                    end = index(target, close_char)
+                    if (end > 0)
+                        target = substr(target, 1, end - 1)
+                    mark = substr(line, 1, 1) == "<" ? "<" : ""
+                    print file "\t" FNR "\t" mark target
+                }' "$file"
+        done
+}
+
+list_includes | awk -F '\t' '
+function rank_of(layer) {
+    if (layer == "util") return 0
+    if (layer == "model") return 1
+    if (layer == "objects") return 2
+    if (layer == "screens") return 3
+    if (layer == "comm" || layer == "archive" || layer == "events" || layer == "tools" || layer == "repository")
+        return 4
+    if (layer == "engineering") return 5
+    if (layer == "project") return 6
+    if (layer == "app") return 7
+    return -1
+}
+# The library a path belongs to ("" for files of no library: tests, tools and programs are
+# checked as the library they test or their own unit).
+function unit_of(path,    parts, n) {
+    n = split(path, parts, "/")
+    if (parts[1] == "tests" && n >= 3) {
+        # A test folder stands for the library it tests.
+        path = substr(path, 7)
+        n = split(path, parts, "/")
+    }
+    if (parts[1] == "platform") {
+        if (parts[2] == "ui" && n >= 3 && parts[3] == "rc") return "platform/ui/rc"
+        if (parts[2] == "ui" && n >= 3 && parts[3] == "qt") return "platform/ui"
+        return n >= 2 ? "platform/" parts[2] : ""
+    }
+    if (parts[1] == "engine") {
+        if (parts[2] == "evalcore" && n >= 3 && parts[3] == "workbench") return "engine/evalcore/workbench"
+        if (parts[2] == "evalcore" || parts[2] == "numset" || parts[2] == "transp") return "engine/" parts[2]
+        return ""
+    }
+    if (parts[1] == "korvo") {
+        if (n == 2) return parts[2] == "KorvoResource.h" ? "korvo/resources" : "korvo/program"
+        return "korvo/" parts[2]
+    }
+    if (parts[1] == "lang") return "lang"
+    return ""
+}
+# Whether library a may include library b.
+function allowed(a, b,    la, lb, ra, rb) {
+    if (a == b || b == "") return 1
+    if (a == "") return 1
+    if (b == "lang") return 1                       # resource id headers, #define only
+    if (b == "korvo/resources") return a ~ /^korvo\// || a == "lang"
+    if (b == "platform/base") return 1
+    if (a ~ /^platform\//) {
+        if (a == "platform/ui/rc") return b == "platform/ui"
+        if (a == "platform/dde") return b == "platform/com"
+        return 0
+    }
+    if (a ~ /^engine\//) {
+        if (b ~ /^korvo\// || b ~ /^engine\/(numset|transp)$/ || b == "engine/evalcore/workbench") return 0
+        if (b == "platform/ui") return a == "engine/evalcore/workbench" || a == "engine/numset"
+        return 1
+    }
+    if (a ~ /^korvo\//) {
+        if (b ~ /^platform\// || b ~ /^engine\//) return 1
+        if (b !~ /^korvo\//) return 0
+        la = substr(a, 7); lb = substr(b, 7)
+        if (a == "korvo/program" || a == "korvo/setpw") return 1
+        ra = rank_of(la); rb = rank_of(lb)
+        if (ra < 0 || rb < 0) return 0
+        if (rb < ra) return 1
+        # Layers of one rank may use each other where one calls across; the cycle check keeps
+        # that from going round.
+        return rb == ra && ra == 4
+    }
+    if (a == "lang") return b == "platform/ui"
+    return 1
+}
+# The user-interface layer, its tests and the window support of the tests (the application entry of
+# test programs and the canvas of pixel checks).
+function qt_allowed(file) {
+    return file ~ /^platform\/ui\// || file ~ /^tests\/platform\/ui\// ||
+           file == "tests/support/UiTestSetup.cpp" || file == "tests/support/Canvas.cpp"
+}
+{
+    file = $1; line = $2; target = $3
+    if (substr(target, 1, 1) == "<") {
+        header = substr(target, 2)
+        if (header ~ /^Q[A-Za-z]/ || header ~ /^Qt[A-Za-z]*\//) {
+            if (!qt_allowed(file)) {
+                printf "%s:%s: Qt header <%s> outside the user-interface layer\n", file, line, header
+                bad = 1
+            }
+        }
+        next
+    }
+    if (target ~ /^platform\/ui\/qt\// && !qt_allowed(file)) {
+        printf "%s:%s: \"%s\" is the user-interface layer'"'"'s own Qt side\n", file, line, target
+        bad = 1
+    }
+    from = unit_of(file); to = unit_of(target)
+    # The tests of the user-interface layer build resource files with the resource compiler.
+    if (file ~ /^tests\/platform\/ui\// && to == "platform/ui/rc")
+        next
+    if (!allowed(from, to)) {
+        printf "%s:%s: %s may not include %s (\"%s\")\n", file, line, from, to, target
+        bad = 1
+    }
+    # Library-level edges of the sources themselves (tests do not make cycles).
+    if (file !~ /^tests\// && from != "" && to != "" && from != to && to != "lang" && to != "korvo/resources")
+        edges[from SUBSEP to] = file ":" line
+}
+END {
+    # Depth-first search for a circle among the libraries.
+    for (e in edges) {
+        split(e, pair, SUBSEP)
+        next_of[pair[1]] = next_of[pair[1]] " " pair[2]
+        nodes[pair[1]] = 1; nodes[pair[2]] = 1
+    }
+    for (n in nodes) state[n] = 0
+    for (n in nodes) if (state[n] == 0) visit(n, n)
+    exit bad ? 1 : 0
+}
+function visit(n, path,    list, count, i, m) {
+    state[n] = 1
+    count = split(next_of[n], list, " ")
+    for (i = 1; i <= count; i++) {
+        m = list[i]
+        if (m == "") continue
+        if (state[m] == 1) {
+            printf "libraries include each other in a circle: %s -> %s (%s)\n", path, m, edges[n SUBSEP m]
+            bad = 1
+        } else if (state[m] == 0) {
+            visit(m, path " -> " m)
+        }
+    }
+    state[n] = 2
+}
+'

@@ -1,0 +1,76 @@
+#!/bin/sh
+# The layer check passes the tree as it is and fails, naming the include, on each kind of fault
+# planted into a small tree of its own: an include from a lower layer into a higher one, the
+# platform reaching into the engine, a Qt header and the Qt side of the user-interface layer
+# outside that layer, and two layers of one rank that include each other.
+set -eu
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+check="$root/scripts/check-layers.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# The tree as it is.
+"$check" "$root" >"$work/out" 2>&1 || { cat "$work/out"; fail "the tree itself does not pass"; }
+
+# A small tree that passes: each layer includes one below it.
+make_tree() {
+    rm -rf "$work/tree"
+    mkdir -p "$work/tree/platform/base" "$work/tree/platform/ui/qt" "$work/tree/engine/evalcore" \
+        "$work/tree/korvo/util" "$work/tree/korvo/model" "$work/tree/korvo/app" "$work/tree/korvo/comm" \
+        "$work/tree/korvo/archive" "$work/tree/tests/korvo/model"
+    echo '#pragma once' >"$work/tree/platform/base/String.h"
+    echo '#include "platform/base/String.h"' >"$work/tree/platform/ui/Window.h"
+    echo '#include <QWidget>' >"$work/tree/platform/ui/qt/WindowWidget.h"
+    echo '#include "platform/base/String.h"' >"$work/tree/engine/evalcore/ArgBase.h"
+    echo '#include "platform/ui/Window.h"' >"$work/tree/korvo/util/Yield.h"
+    printf '#include "korvo/util/Yield.h"\n#include "engine/evalcore/ArgBase.h"\n' >"$work/tree/korvo/model/PMaker.h"
+    echo '#include "korvo/model/PMaker.h"' >"$work/tree/korvo/comm/Link.h"
+    echo '#include "korvo/comm/Link.h"' >"$work/tree/korvo/archive/Writer.h"
+    printf '#include "korvo/archive/Writer.h"\n#include "korvo/model/PMaker.h"\n' >"$work/tree/korvo/app/MainFrame.h"
+    echo '#include "korvo/model/PMaker.h"' >"$work/tree/tests/korvo/model/PMakerTest.cpp"
+}
+
+# expect_fault <what> <file> <line> <text the report must hold>
+expect_fault() {
+    what=$1 file=$2 line=$3 text=$4
+    mkdir -p "$(dirname "$work/tree/$file")"
+    echo "$line" >>"$work/tree/$file"
+    if "$check" "$work/tree" >"$work/out" 2>&1; then
+        fail "$what: the check passed"
+    elif ! grep -qF "$text" "$work/out"; then
+        cat "$work/out"
+        fail "$what: the report does not say \"$text\""
+    fi
+    make_tree
+}
+
+make_tree
+"$check" "$work/tree" >"$work/out" 2>&1 || { cat "$work/out"; fail "the small tree does not pass"; }
+
+expect_fault "upward include" korvo/util/Planted.cpp '#include "korvo/app/MainFrame.h"' \
+    'korvo/util/Planted.cpp:1: korvo/util may not include korvo/app'
+expect_fault "upward include in a test" tests/korvo/model/PMakerTest.cpp '#include "korvo/app/MainFrame.h"' \
+    'korvo/model may not include korvo/app'
+expect_fault "platform into the engine" platform/base/Planted.cpp '#include "engine/evalcore/ArgBase.h"' \
+    'platform/base may not include engine/evalcore'
+expect_fault "engine into the program" engine/evalcore/Planted.cpp '#include "korvo/util/Yield.h"' \
+    'engine/evalcore may not include korvo/util'
+expect_fault "Qt header" korvo/model/Planted.cpp '#include <QString>' \
+    'korvo/model/Planted.cpp:1: Qt header <QString> outside the user-interface layer'
+expect_fault "Qt side of the platform" korvo/util/Planted.cpp '#include "platform/ui/qt/WindowWidget.h"' \
+    "the user-interface layer's own Qt side"
+expect_fault "circle between layers of one rank" korvo/comm/Planted.cpp '#include "korvo/archive/Writer.h"' \
+    'libraries include each other in a circle'
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "the layer check holds"

@@ -1,7 +1,7 @@
 // The utilities' process-wide state, reset as one part of the program state: the file
 // versions, the program log in use, the collation, the regional formats, the saved time zone,
 // the hooks the program installs (folder browser, message table, version reader, the cancel
-// dialog's window rules) and the time cache source.
+// dialog's window rules), the time cache source and the current resource module.
 #include "korvo/util/Collation.h"
 #include "korvo/util/DirDialog.h"
 #include "korvo/util/FileVersions.h"
@@ -14,10 +14,15 @@
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Yield.h"
 
+#include "platform/ui/Resource.h"
+
 namespace
 {
 void ResetUtilState()
 {
+    // The language library a test loaded stays loaded (libraries live as long as the
+    // program); the program's own resources become current again.
+    AfxSetResourceHandle(nullptr);
     InstallYieldWindowRules(nullptr);
     korvo::util::SetFolderBrowser({});
     SetVersionResourceReader(nullptr);

@@ -14,7 +14,7 @@ using evaltest::Chain;
 using evaltest::Slot;
 using evaltest::Trace;
 
-TEST(ActionBase, VirtualOperationsFollowThoseOfTheBase)
+TEST(ActionBaseTest, VirtualOperationsFollowThoseOfTheBase)
 {
     using A = CActionBase;
     const std::ptrdiff_t slots[] = {
@@ -60,7 +60,7 @@ TEST(ActionBase, VirtualOperationsFollowThoseOfTheBase)
     EXPECT_EQ(Slot(&CComposedAction::ConditionOK), first + 27);
 }
 
-TEST(ActionBase, ChainRunsUntilAnActionFails)
+TEST(ActionBaseTest, ChainRunsUntilAnActionFails)
 {
     const struct
     {
@@ -96,7 +96,7 @@ TEST(ActionBase, ChainRunsUntilAnActionFails)
     EXPECT_EQ(plain.ExecuteCPP(nullptr), 0);
 }
 
-TEST(ActionBase, DescriptionsMarksAndActivation)
+TEST(ActionBaseTest, DescriptionsMarksAndActivation)
 {
     CTestArg a("a", 1), b("b", 2);
     CActionBase action;
@@ -144,7 +144,7 @@ TEST(ActionBase, DescriptionsMarksAndActivation)
     EXPECT_EQ(chain->GetActiveSubAction(), chain.get());
 }
 
-TEST(ActionBase, TreeShowsTheChainWithItsArguments)
+TEST(ActionBaseTest, TreeShowsTheChainWithItsArguments)
 {
     CTestArg a("a", 1), b("b", 2), r("r", 0);
     std::unique_ptr<CActionBase> chain(Chain({new CTestStep("x"), new CTestStep("y")}));
@@ -161,7 +161,7 @@ TEST(ActionBase, TreeShowsTheChainWithItsArguments)
     EXPECT_EQ(chain->AddToTree(nullptr, nullptr), nullptr);
 }
 
-TEST(ActionBase, LongChainsAreDestroyedWithoutRecursion)
+TEST(ActionBaseTest, LongChainsAreDestroyedWithoutRecursion)
 {
     CActionBase* first = new CTestStep("s");
     CActionBase* last = first;
@@ -175,7 +175,7 @@ TEST(ActionBase, LongChainsAreDestroyedWithoutRecursion)
     EXPECT_EQ(first, nullptr);
 }
 
-TEST(ActionBase, LoadedActionFieldsOwnNewActionsOnly)
+TEST(ActionBaseTest, LoadedActionFieldsOwnNewActionsOnly)
 {
     // Two chains that share their second action, and a chain that runs into itself: both
     // can be written, and neither may be read back as it stands.
@@ -227,7 +227,7 @@ TEST(ActionBase, LoadedActionFieldsOwnNewActionsOnly)
     EXPECT_EQ(looped, nullptr);
 }
 
-TEST(ActionBase, CppTextOfAChainComesFromEveryActionOnceInOrder)
+TEST(ActionBaseTest, CppTextOfAChainComesFromEveryActionOnceInOrder)
 {
     CTestArg x("x", 1), y("y", 2);
     const std::string yx = evaltest::AssignCPP(1, "y", "x"), xy = evaltest::AssignCPP(1, "x", "y");
@@ -256,7 +256,7 @@ TEST(ActionBase, CppTextOfAChainComesFromEveryActionOnceInOrder)
     EXPECT_STREQ(cpp.m_strCode, "");
 }
 
-TEST(ActionBase, LongChainsAreWrittenWithoutRecursion)
+TEST(ActionBaseTest, LongChainsAreWrittenWithoutRecursion)
 {
     CTestArg x("x", 1), y("y", 2);
     constexpr int kCount = 100000;

@@ -16,7 +16,7 @@ using evaltest::Bytes;
 using evaltest::FileOf;
 using evaltest::Slot;
 
-TEST(ArgBase, VirtualOperationsFollowThoseOfTheBase)
+TEST(ArgBaseTest, VirtualOperationsFollowThoseOfTheBase)
 {
     using A = CArgBase;
     const std::ptrdiff_t slots[] = {
@@ -70,7 +70,7 @@ TEST(ArgBase, VirtualOperationsFollowThoseOfTheBase)
     }
 }
 
-TEST(ArgBase, DefaultsOfThePlainArgument)
+TEST(ArgBaseTest, DefaultsOfThePlainArgument)
 {
     CArgBase arg;
     EXPECT_EQ(arg.GetType(), 0);
@@ -97,7 +97,7 @@ TEST(ArgBase, DefaultsOfThePlainArgument)
     EXPECT_EQ(name, "&Arg_x");
 }
 
-TEST(ArgBase, ValueRecordsHaveTheirExactBytes)
+TEST(ArgBaseTest, ValueRecordsHaveTheirExactBytes)
 {
     CTestArg arg("x", 0);
     CMemFile file;
@@ -127,7 +127,7 @@ TEST(ArgBase, ValueRecordsHaveTheirExactBytes)
     EXPECT_EQ(Bytes(file), expected);
 }
 
-TEST(ArgBase, RecordOfAnotherTypeFailsWithoutReadingTheValue)
+TEST(ArgBaseTest, RecordOfAnotherTypeFailsWithoutReadingTheValue)
 {
     CTestArg arg("x", 0);
     // A string-type record followed by a marker word.
@@ -143,7 +143,7 @@ TEST(ArgBase, RecordOfAnotherTypeFailsWithoutReadingTheValue)
     EXPECT_EQ(next, 0x02); // right after the type word
 }
 
-TEST(ArgBase, LongAndFloatRecordsAcceptEachOther)
+TEST(ArgBaseTest, LongAndFloatRecordsAcceptEachOther)
 {
     auto floatRecord = [](float value, LONG valid) {
         CMemFile file;
@@ -207,7 +207,7 @@ TEST(ArgBase, LongAndFloatRecordsAcceptEachOther)
     EXPECT_EQ(value, 99);
 }
 
-TEST(ArgBase, SerializeTypeComparesWithTheOwnType)
+TEST(ArgBaseTest, SerializeTypeComparesWithTheOwnType)
 {
     CTestArg arg("x", 0);
     auto longType = FileOf({0x02, 0x00});
@@ -218,7 +218,7 @@ TEST(ArgBase, SerializeTypeComparesWithTheOwnType)
     EXPECT_EQ(arg.SerializeType(ar2), 0);
 }
 
-TEST(ArgBase, FloatToLongFollowsTheEngineRule)
+TEST(ArgBaseTest, FloatToLongFollowsTheEngineRule)
 {
     const struct
     {
@@ -257,7 +257,7 @@ public:
 };
 } // namespace
 
-TEST(ArgBase, CppConstructionLine)
+TEST(ArgBaseTest, CppConstructionLine)
 {
     CCPPBase cpp;
     CTestArg x("x", 1);

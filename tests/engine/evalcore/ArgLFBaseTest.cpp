@@ -29,7 +29,7 @@ public:
 };
 } // namespace
 
-TEST(ArgLFBase, OperationsFollowThoseOfCObject)
+TEST(ArgLFBaseTest, OperationsFollowThoseOfCObject)
 {
     using L = CArgLFBase;
     const std::ptrdiff_t slots[] = {
@@ -45,7 +45,7 @@ TEST(ArgLFBase, OperationsFollowThoseOfCObject)
     }
 }
 
-TEST(ArgLFBase, AClassThatOnlyNamesItselfReportsNoValue)
+TEST(ArgLFBaseTest, AClassThatOnlyNamesItselfReportsNoValue)
 {
     CNamedOnly only;
     EXPECT_EQ(only.GetName(), "only");
@@ -62,7 +62,7 @@ TEST(ArgLFBase, AClassThatOnlyNamesItselfReportsNoValue)
     EXPECT_TRUE(only.IsKindOf(RUNTIME_CLASS(CArgLFBase)));
 }
 
-TEST(ArgLFBase, ClearAndTrueFalseStoreThroughSetLong)
+TEST(ArgLFBaseTest, ClearAndTrueFalseStoreThroughSetLong)
 {
     CRecordingLF value;
     value.SetTrueFalse(5);

@@ -55,7 +55,7 @@ Expect Float(double value)
 using Named = CLongFloat (CArgLFWithOper::*)(CArgLFBase*);
 } // namespace
 
-TEST(ArgLFWithOper, BinaryOperationsByTheTypesOfTheirOperands)
+TEST(ArgLFWithOperTest, BinaryOperationsByTheTypesOfTheirOperands)
 {
     const struct
     {
@@ -113,7 +113,7 @@ TEST(ArgLFWithOper, BinaryOperationsByTheTypesOfTheirOperands)
     }
 }
 
-TEST(ArgLFWithOper, AnInvalidOperandMakesEveryResultInvalid)
+TEST(ArgLFWithOperTest, AnInvalidOperandMakesEveryResultInvalid)
 {
     const Named binary[] = {&CArgLFWithOper::Add,
                             &CArgLFWithOper::Subtract,
@@ -154,7 +154,7 @@ TEST(ArgLFWithOper, AnInvalidOperandMakesEveryResultInvalid)
     EXPECT_EQ(copy.GetLong(), 0);
 }
 
-TEST(ArgLFWithOper, UnaryOperationsAndIncrements)
+TEST(ArgLFWithOperTest, UnaryOperationsAndIncrements)
 {
     Check(L(0).LogNot(), Long(1));
     Check(F(0.5f).LogNot(), Long(1));
@@ -181,7 +181,7 @@ TEST(ArgLFWithOper, UnaryOperationsAndIncrements)
     EXPECT_EQ(gone.GetLong(), 7);
 }
 
-TEST(ArgLFWithOper, OperatorFormsTakeAValueOrANumberOnEitherSide)
+TEST(ArgLFWithOperTest, OperatorFormsTakeAValueOrANumberOnEitherSide)
 {
     const CLongFloat seven(LONG{7}, 1), half(0.5f, 1), invalid(LONG{1}, 0);
     Check(seven / 2, Long(3));

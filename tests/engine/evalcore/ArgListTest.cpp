@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ArgList, NameIsBuiltOnceAndValuesAtEveryCall)
+TEST(ArgListTest, NameIsBuiltOnceAndValuesAtEveryCall)
 {
     CTestArg a("a", 1), b("b", 2), c("c", 3);
     CArgList list;
@@ -32,7 +32,7 @@ TEST(ArgList, NameIsBuiltOnceAndValuesAtEveryCall)
     EXPECT_STREQ(list.GetDescription(), "ArgList");
 }
 
-TEST(ArgList, OperationsReachEveryElement)
+TEST(ArgListTest, OperationsReachEveryElement)
 {
     CTestArg a("a", 0), b("b", 7);
     CArgList list;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ArgSetBase, CppDeclarationsOfTheSet)
+TEST(ArgSetBaseTest, CppDeclarationsOfTheSet)
 {
     CTestArgSet set;
     set.AddArg(new CTestArg("speed", 1));

@@ -13,7 +13,7 @@ using evaltest::Bytes;
 using evaltest::FileOf;
 using evaltest::Slot;
 
-TEST(ArgSet, VirtualOperationsFollowThoseOfTheBase)
+TEST(ArgSetTest, VirtualOperationsFollowThoseOfTheBase)
 {
     using S = CArgSetBase;
     const std::ptrdiff_t slots[] = {
@@ -48,7 +48,7 @@ TEST(ArgSet, VirtualOperationsFollowThoseOfTheBase)
     }
 }
 
-TEST(ArgSet, NamesFindTheLowestIndexExactly)
+TEST(ArgSetTest, NamesFindTheLowestIndexExactly)
 {
     CTestArgSet set;
     auto* first = new CTestArg("x", 1);
@@ -77,7 +77,7 @@ TEST(ArgSet, NamesFindTheLowestIndexExactly)
     EXPECT_EQ(set.GetIdx(late), 2);
 }
 
-TEST(ArgSet, LargeSetsAnswerLikeTheLinearRule)
+TEST(ArgSetTest, LargeSetsAnswerLikeTheLinearRule)
 {
     CTestArgSet set;
     constexpr int kCount = 20000;
@@ -100,7 +100,7 @@ TEST(ArgSet, LargeSetsAnswerLikeTheLinearRule)
     EXPECT_EQ(set.GetArg("renamed"), renamed);
 }
 
-TEST(ArgSet, AnArgumentHeldTwiceIsDestroyedOnce)
+TEST(ArgSetTest, AnArgumentHeldTwiceIsDestroyedOnce)
 {
     CTestArgSet set;
     auto* twice = new CTestArg("t", 1);
@@ -113,7 +113,7 @@ TEST(ArgSet, AnArgumentHeldTwiceIsDestroyedOnce)
     // The set's destructor destroys the rest, each once.
 }
 
-TEST(ArgSet, DeletionAndOwnership)
+TEST(ArgSetTest, DeletionAndOwnership)
 {
     CTestArg outside("outside", 0);
     CArgSet shared;
@@ -142,7 +142,7 @@ TEST(ArgSet, DeletionAndOwnership)
     EXPECT_EQ(shared.ReadKorvoSyd(static_cast<FILE*>(nullptr)), 0);
 }
 
-TEST(ArgSet, StoredFormIsTheCountAndTheArguments)
+TEST(ArgSetTest, StoredFormIsTheCountAndTheArguments)
 {
     CTestArgSet set;
     auto* a = new CTestArg("a", 1);
@@ -186,7 +186,7 @@ TEST(ArgSet, StoredFormIsTheCountAndTheArguments)
     EXPECT_EQ(none.GetCount(), 0);
 }
 
-TEST(ArgSet, DamagedCountsAreArchiveErrors)
+TEST(ArgSetTest, DamagedCountsAreArchiveErrors)
 {
     const std::vector<BYTE> records[] = {
         {0xFF, 0xFF, 0xFF, 0xFF},             // negative count

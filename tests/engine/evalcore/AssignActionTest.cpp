@@ -21,7 +21,7 @@ struct Args
 };
 } // namespace
 
-TEST(AssignAction, ValidSourcesAreAssignedAndInvalidOnesPropagate)
+TEST(AssignActionTest, ValidSourcesAreAssignedAndInvalidOnesPropagate)
 {
     // x = y, with the else-assignment z = w where there is one.
     const struct
@@ -62,7 +62,7 @@ TEST(AssignAction, ValidSourcesAreAssignedAndInvalidOnesPropagate)
     }
 }
 
-TEST(AssignAction, ChainAndDescription)
+TEST(AssignActionTest, ChainAndDescription)
 {
     Args a;
     Trace().clear();
@@ -77,7 +77,7 @@ TEST(AssignAction, ChainAndDescription)
     EXPECT_EQ(assign.GetType(), 1);
 }
 
-TEST(AssignAction, InvalidationReachesTargetsOfTheChainButNotPartsOrElse)
+TEST(AssignActionTest, InvalidationReachesTargetsOfTheChainButNotPartsOrElse)
 {
     Args a;
     auto* elseAssign = new CAssignAction(&a.w, &a.y, nullptr);
@@ -92,7 +92,7 @@ TEST(AssignAction, InvalidationReachesTargetsOfTheChainButNotPartsOrElse)
     EXPECT_TRUE(a.w.IsValid());
 }
 
-TEST(AssignAction, NullPointersLeavesNothingToDestroy)
+TEST(AssignActionTest, NullPointersLeavesNothingToDestroy)
 {
     Args a;
     auto* part = new CTestStep("p");
@@ -113,7 +113,7 @@ TEST(AssignAction, NullPointersLeavesNothingToDestroy)
     delete next;
 }
 
-TEST(AssignAction, SteppingVisitsThePartChainThenAssigns)
+TEST(AssignActionTest, SteppingVisitsThePartChainThenAssigns)
 {
     Args a;
     Trace().clear();
@@ -145,7 +145,7 @@ TEST(AssignAction, SteppingVisitsThePartChainThenAssigns)
     EXPECT_EQ(a.x.m_value, 6);
 }
 
-TEST(AssignAction, SteppingIntoTheElseAssignment)
+TEST(AssignActionTest, SteppingIntoTheElseAssignment)
 {
     Args a;
     a.y.SetInvalid();
@@ -184,7 +184,7 @@ public:
 };
 } // namespace
 
-TEST(AssignAction, ArchiveAssignmentCopiesThroughTheValueRecords)
+TEST(AssignActionTest, ArchiveAssignmentCopiesThroughTheValueRecords)
 {
     CTestOtherArg source("s", 42, TRUE);
     CTestArg target("t", 0, FALSE);
@@ -221,7 +221,7 @@ void AppendTestArg(std::vector<BYTE>& out, char name, int value)
 }
 } // namespace
 
-TEST(AssignAction, RecordIsPartChainTargetSourceElseNext)
+TEST(AssignActionTest, RecordIsPartChainTargetSourceElseNext)
 {
     Args a;
     auto* assign = new CAssignAction(&a.x, &a.y, new CTestStep("p"));
@@ -267,7 +267,7 @@ TEST(AssignAction, RecordIsPartChainTargetSourceElseNext)
     EXPECT_STREQ(copy->GetDescription(), "x = y");
 }
 
-TEST(AssignAction, RecordWithoutItsArgumentsIsDamaged)
+TEST(AssignActionTest, RecordWithoutItsArgumentsIsDamaged)
 {
     std::vector<BYTE> record;
     AppendClass(record, "CAssignAction");
@@ -279,7 +279,7 @@ TEST(AssignAction, RecordWithoutItsArgumentsIsDamaged)
     EXPECT_EQ(object, nullptr);
 }
 
-TEST(AssignAction, TreeShowsPartsArgumentsAndElse)
+TEST(AssignActionTest, TreeShowsPartsArgumentsAndElse)
 {
     Args a;
     CAssignAction assign(&a.x, &a.y, new CTestStep("p"));
@@ -291,7 +291,7 @@ TEST(AssignAction, TreeShowsPartsArgumentsAndElse)
               (std::vector<std::string>{"0>???", "1>p", "1>x", "1>y", "1>#", "5>???", "6>x", "6>z", "0>n"}));
 }
 
-TEST(AssignAction, CppTextOfAssignments)
+TEST(AssignActionTest, CppTextOfAssignments)
 {
     const std::string yx = "  //( $ASSIGN: y=x;\n"
                            "    if (Arg_x->IsValid())\n"

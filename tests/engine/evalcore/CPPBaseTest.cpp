@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CPPBase, IndentationFollowsTheLevel)
+TEST(CPPBaseTest, IndentationFollowsTheLevel)
 {
     CIndentData indent;
     EXPECT_EQ(indent.GetLevel(), 0);
@@ -33,7 +33,7 @@ TEST(CPPBase, IndentationFollowsTheLevel)
     EXPECT_STREQ(shallow.GetIndent(), "");
 }
 
-TEST(CPPBase, OneLevelTextChangesOnlyWhatIsIndentedAfterwards)
+TEST(CPPBaseTest, OneLevelTextChangesOnlyWhatIsIndentedAfterwards)
 {
     CIndentData indent;
     indent.SetOneLevel("\t");
@@ -54,7 +54,7 @@ TEST(CPPBase, OneLevelTextChangesOnlyWhatIsIndentedAfterwards)
     EXPECT_STREQ(mixed.GetIndent(), "  ..");
 }
 
-TEST(CPPBase, GuardsDeepenTheEmittersLinesForTheirScope)
+TEST(CPPBaseTest, GuardsDeepenTheEmittersLinesForTheirScope)
 {
     CCPPBase cpp;
     EXPECT_STREQ(cpp.GetRuntimeClass()->m_lpszClassName, "CCPPBase");
@@ -82,7 +82,7 @@ TEST(CPPBase, GuardsDeepenTheEmittersLinesForTheirScope)
     EXPECT_EQ(data.GetLevel(), 0);
 }
 
-TEST(CPPBase, NamesOfArgumentsAndFunctions)
+TEST(CPPBaseTest, NamesOfArgumentsAndFunctions)
 {
     CTestArg arg("speed", 1);
     CFcnBase fcn("fcnPlusLLL");

@@ -33,7 +33,7 @@ BOOL LoadFromCurrent(UINT id, CString& out)
 }
 } // namespace
 
-TEST(DLL, AttachDetachAndTheListOfAttachedLibraries)
+TEST(DLLTest, AttachDetachAndTheListOfAttachedLibraries)
 {
     CDLL dll("NUMSET.DLL", 2, 0x03000003, RegisterTwo);
     EXPECT_EQ(dll.GetRegFcn().GetPackageName(), "NUMSET.DLL");
@@ -59,7 +59,7 @@ TEST(DLL, AttachDetachAndTheListOfAttachedLibraries)
         EXPECT_NE(attached, &dll);
 }
 
-TEST(DLL, StringsComeFromTheLibrarysOwnResources)
+TEST(DLLTest, StringsComeFromTheLibrarysOwnResources)
 {
     CDLL dll("NUMSET.DLL", 2, 0x03000003);
     dll.DllMain(reinterpret_cast<HINSTANCE>(&g_module), CDLL::reasonAttach, nullptr);

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-TEST(DrawBase, ConversionsAndTheDoNothingHosts)
+TEST(DrawBaseTest, ConversionsAndTheDoNothingHosts)
 {
     CDrawBase surface;
     EXPECT_EQ(surface.Xto(LONG{-17}), -17);

@@ -7,7 +7,7 @@
 
 using evaltest::Slot;
 
-TEST(ErrorBase, DefaultListKeepsNothing)
+TEST(ErrorBaseTest, DefaultListKeepsNothing)
 {
     CErrorBase list;
     CMsgErrRun msg(1, "m");
@@ -24,7 +24,7 @@ TEST(ErrorBase, DefaultListKeepsNothing)
     EXPECT_EQ(list.SetActMsg(2), -1);
 }
 
-TEST(ErrorBase, ReferenceFormReachesThePointerFormAndTheTestsCount)
+TEST(ErrorBaseTest, ReferenceFormReachesThePointerFormAndTheTestsCount)
 {
     CTestErrors list;
     CMsgWarRun warning(2, "careful");

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Evalcore, IdentityAndEntryPoints)
+TEST(EvalcoreTest, IdentityAndEntryPoints)
 {
     CDLL& dll = GetEvalcoreDLL();
     EXPECT_EQ(GetMathDLL(), &dll);
@@ -28,7 +28,7 @@ TEST(Evalcore, IdentityAndEntryPoints)
     EXPECT_EQ(dll.GetRegFcn().GetPackageName(), "EVALCORE.DLL");
 }
 
-TEST(Evalcore, ClassesOfTheStoredScriptsWithTheirSchemas)
+TEST(EvalcoreTest, ClassesOfTheStoredScriptsWithTheirSchemas)
 {
     // The class names and schemas are part of every stored script.
     const struct

@@ -45,7 +45,7 @@ public:
 };
 } // namespace
 
-TEST(ExeArg, AnUnboundArgumentIsAnInvalidLongZeroAndIgnoresWrites)
+TEST(ExeArgTest, AnUnboundArgumentIsAnInvalidLongZeroAndIgnoresWrites)
 {
     CExeArg arg;
     EXPECT_EQ(arg.GetArg(), nullptr);
@@ -69,7 +69,7 @@ TEST(ExeArg, AnUnboundArgumentIsAnInvalidLongZeroAndIgnoresWrites)
     EXPECT_EQ(static_cast<float>(arg), 0.0f);
 }
 
-TEST(ExeArg, ABoundArgumentForwardsToItsValue)
+TEST(ExeArgTest, ABoundArgumentForwardsToItsValue)
 {
     CSystemValue level("level", false, 2.5f);
     CExeArg arg;
@@ -105,7 +105,7 @@ TEST(ExeArg, ABoundArgumentForwardsToItsValue)
     EXPECT_EQ(arg.IsValid(), 1);
 }
 
-TEST(ExeArg, FindBindsByNameFromTheMap)
+TEST(ExeArgTest, FindBindsByNameFromTheMap)
 {
     CSystemValue a("a", true, 1), b("b", true, 2);
     CMapStringToPtr map;
@@ -122,7 +122,7 @@ TEST(ExeArg, FindBindsByNameFromTheMap)
     EXPECT_EQ(arg.GetLong(), 1);
 }
 
-TEST(ExeArg, AssignmentsStoreIntoTheBoundValue)
+TEST(ExeArgTest, AssignmentsStoreIntoTheBoundValue)
 {
     CSystemValue count("count", true, 0), level("level", false, 0);
     CExeArg c, l;
@@ -164,7 +164,7 @@ TEST(ExeArg, AssignmentsStoreIntoTheBoundValue)
     EXPECT_EQ(count.m_writes, writes);
 }
 
-TEST(ExeArg, OperatorsReadTheBoundValues)
+TEST(ExeArgTest, OperatorsReadTheBoundValues)
 {
     CSystemValue a("a", true, 7), b("b", false, 2.0f);
     CExeArg x, y;

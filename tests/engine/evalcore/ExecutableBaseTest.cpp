@@ -62,7 +62,7 @@ std::vector<std::string> Errors(CExecutableBase& executable)
 }
 } // namespace
 
-TEST(ExecutableBase, OperationsFollowThoseOfCObject)
+TEST(ExecutableBaseTest, OperationsFollowThoseOfCObject)
 {
     using E = CExecutableBase;
     const std::ptrdiff_t slots[] = {Slot(&E::CreateArgSet), Slot(&E::Execute),       Slot(&E::Run),
@@ -75,7 +75,7 @@ TEST(ExecutableBase, OperationsFollowThoseOfCObject)
     }
 }
 
-TEST(ExecutableBase, AnObjectNeverInitialisedDoesNotRun)
+TEST(ExecutableBaseTest, AnObjectNeverInitialisedDoesNotRun)
 {
     CTestExecutable executable;
     EXPECT_FALSE(executable.IsInitialized());
@@ -92,7 +92,7 @@ TEST(ExecutableBase, AnObjectNeverInitialisedDoesNotRun)
     EXPECT_EQ(executable.Execute(), FALSE);
 }
 
-TEST(ExecutableBase, TheFirstRunPreparesOnce)
+TEST(ExecutableBaseTest, TheFirstRunPreparesOnce)
 {
     CTestExecutable executable;
     ASSERT_TRUE(executable.CreateArgSet());
@@ -125,7 +125,7 @@ TEST(ExecutableBase, TheFirstRunPreparesOnce)
     EXPECT_EQ(plain.CExecutableBase::DoExecuteInit(), TRUE);
 }
 
-TEST(ExecutableBase, ClassesAreFiledByNameAndCreated)
+TEST(ExecutableBaseTest, ClassesAreFiledByNameAndCreated)
 {
     const int filed = CExecutableBase::m_rtaRegClasses.GetSize();
     EXPECT_TRUE(CExecutableBase::Register(RUNTIME_CLASS(CTestExecutable), "Pump control"));

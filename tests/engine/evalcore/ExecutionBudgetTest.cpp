@@ -36,14 +36,14 @@ void TickOneMillisecond()
     Trace() += "t";
 }
 
-class BudgetFixture : public ::testing::Test
+class ExecutionBudgetTest : public ::testing::Test
 {
 protected:
     void TearDown() override { CExecutionBudget::Stop(); }
 };
 } // namespace
 
-TEST_F(BudgetFixture, OffByDefault)
+TEST_F(ExecutionBudgetTest, OffByDefault)
 {
     EXPECT_FALSE(CExecutionBudget::IsArmed());
     EXPECT_TRUE(CExecutionBudget::Charge());
@@ -56,7 +56,7 @@ TEST_F(BudgetFixture, OffByDefault)
     EXPECT_FALSE(CExecutionBudget::IsArmed());
 }
 
-TEST_F(BudgetFixture, AStepLimitEndsTheChainWithZero)
+TEST_F(ExecutionBudgetTest, AStepLimitEndsTheChainWithZero)
 {
     std::unique_ptr<CActionBase> chain(Steps(10));
     CExecutionBudget::Start(5, 0);
@@ -74,7 +74,7 @@ TEST_F(BudgetFixture, AStepLimitEndsTheChainWithZero)
     EXPECT_FALSE(CExecutionBudget::IsExhausted());
 }
 
-TEST_F(BudgetFixture, AnEndlessLoopEndsWithZeroAndSoDoesTheRun)
+TEST_F(ExecutionBudgetTest, AnEndlessLoopEndsWithZeroAndSoDoesTheRun)
 {
     CTestRunner runner;
     auto* always = new CTestArg("always", 1);
@@ -89,7 +89,7 @@ TEST_F(BudgetFixture, AnEndlessLoopEndsWithZeroAndSoDoesTheRun)
     EXPECT_EQ(Trace(), "");
 }
 
-TEST_F(BudgetFixture, ADeadlineIsLookedAtEvery64Steps)
+TEST_F(ExecutionBudgetTest, ADeadlineIsLookedAtEvery64Steps)
 {
     ManualClock clock(0, 0xFFFFFFF0u); // across the wrap of the tick count
     g_clock = &clock;

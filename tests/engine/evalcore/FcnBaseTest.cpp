@@ -36,7 +36,7 @@ public:
 IMPLEMENT_DYNCREATE(CArityFcn, CFcnBase)
 } // namespace
 
-TEST(FcnBase, ArityAnswersAndNames)
+TEST(FcnBaseTest, ArityAnswersAndNames)
 {
     const struct
     {
@@ -68,7 +68,7 @@ TEST(FcnBase, ArityAnswersAndNames)
     EXPECT_EQ(Slot(&CFcnBase::GetFromFcnID), Slot(&CMathObject::SetBrkLine) + 20);
 }
 
-TEST(FcnBase, StoredFormCarriesTheRegisteredIdentifier)
+TEST(FcnBaseTest, StoredFormCarriesTheRegisteredIdentifier)
 {
     CRegisterFcn registry;
     registry.SetPackageName("TESTFCN.DLL");

@@ -33,7 +33,7 @@ struct SumLoop
 };
 } // namespace
 
-TEST(ForAction, RunsBodyIncrementAndConditionWhileTheConditionHolds)
+TEST(ForActionTest, RunsBodyIncrementAndConditionWhileTheConditionHolds)
 {
     SumLoop sum(10);
     Trace().clear();
@@ -53,7 +53,7 @@ TEST(ForAction, RunsBodyIncrementAndConditionWhileTheConditionHolds)
     EXPECT_EQ(sum.loop->GetDescriptionText(), "for");
 }
 
-TEST(ForAction, AFailingPartEndsTheLoopWithFailure)
+TEST(ForActionTest, AFailingPartEndsTheLoopWithFailure)
 {
     CTestArg c("c", 1);
     const struct
@@ -78,7 +78,7 @@ TEST(ForAction, AFailingPartEndsTheLoopWithFailure)
     }
 }
 
-TEST(ForAction, BreakEndsTheLoopAtTheNextConditionTestAndContinueChangesNothing)
+TEST(ForActionTest, BreakEndsTheLoopAtTheNextConditionTestAndContinueChangesNothing)
 {
     CTestArg always("always", 1);
     // The body sets the break mark; the rest of the round still runs.
@@ -106,7 +106,7 @@ TEST(ForAction, BreakEndsTheLoopAtTheNextConditionTestAndContinueChangesNothing)
     EXPECT_EQ(breakAction->GetDescriptionText(), "break");
 }
 
-TEST(ForAction, InvalidationVisitsInitialisationBodyAndIncrementOnly)
+TEST(ForActionTest, InvalidationVisitsInitialisationBodyAndIncrementOnly)
 {
     SumLoop sum(3);
     CTestArg w("w", 1), one("one", 1);
@@ -118,7 +118,7 @@ TEST(ForAction, InvalidationVisitsInitialisationBodyAndIncrementOnly)
     EXPECT_FALSE(w.IsValid());     // the next action
 }
 
-TEST(ForAction, TracingIntoRunsWhatExecutionRuns)
+TEST(ForActionTest, TracingIntoRunsWhatExecutionRuns)
 {
     SumLoop executed(3);
     Trace().clear();
@@ -161,7 +161,7 @@ void CountPumpsAndStopAtThree()
 }
 } // namespace
 
-TEST(ForAction, SteppingWithEmptyPartsTestsTheConditionAtEveryStepAndPumps)
+TEST(ForActionTest, SteppingWithEmptyPartsTestsTheConditionAtEveryStepAndPumps)
 {
     CTestArg c("c", 1);
     g_condition = &c;
@@ -193,7 +193,7 @@ TEST(ForAction, SteppingWithEmptyPartsTestsTheConditionAtEveryStepAndPumps)
     EXPECT_EQ(Trace(), "I");
 }
 
-TEST(ForAction, RecordsOfTheLoopAndItsBreak)
+TEST(ForActionTest, RecordsOfTheLoopAndItsBreak)
 {
     CTestArg c("c", 1);
     auto* breakAction = new CBreakForAction;
@@ -249,7 +249,7 @@ TEST(ForAction, RecordsOfTheLoopAndItsBreak)
     EXPECT_EQ(Trace(), "icnc");
 }
 
-TEST(ForAction, CppTextOfLoops)
+TEST(ForActionTest, CppTextOfLoops)
 {
     using evaltest::AssignCPP;
     {

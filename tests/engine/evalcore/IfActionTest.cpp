@@ -51,7 +51,7 @@ struct Conditional
 };
 } // namespace
 
-TEST(IfAction, BranchesByConditionValueAndValidity)
+TEST(IfActionTest, BranchesByConditionValueAndValidity)
 {
     const struct
     {
@@ -82,7 +82,7 @@ TEST(IfAction, BranchesByConditionValueAndValidity)
     }
 }
 
-TEST(IfAction, FailingConditionChainFailsAndMissingBranchesSucceed)
+TEST(IfActionTest, FailingConditionChainFailsAndMissingBranchesSucceed)
 {
     CTestArg c("c", 1);
     Trace().clear();
@@ -104,7 +104,7 @@ TEST(IfAction, FailingConditionChainFailsAndMissingBranchesSucceed)
     EXPECT_EQ(CIfSetInvAction().GetDescriptionText(), "ifsetinv");
 }
 
-TEST(IfAction, InvalidationVisitsBothBranchesButNotTheCondition)
+TEST(IfActionTest, InvalidationVisitsBothBranchesButNotTheCondition)
 {
     CTestArg c("c", 1), y("y", 1), z("z", 1), w("w", 1), one("one", 1);
     auto* action = new CIfAction(new CAssignAction(&w, &one, nullptr), new CAssignAction(&y, &one, nullptr),
@@ -120,7 +120,7 @@ TEST(IfAction, InvalidationVisitsBothBranchesButNotTheCondition)
     EXPECT_TRUE(c.IsValid());
 }
 
-TEST(IfAction, SteppingRunsConditionThenBranchOneActionAtATime)
+TEST(IfActionTest, SteppingRunsConditionThenBranchOneActionAtATime)
 {
     Conditional cond(kIf, 1, true);
     Trace().clear();
@@ -156,7 +156,7 @@ TEST(IfAction, SteppingRunsConditionThenBranchOneActionAtATime)
     EXPECT_EQ(Trace(), "CE");
 }
 
-TEST(IfAction, TreeShowsTheLabelledParts)
+TEST(IfActionTest, TreeShowsTheLabelledParts)
 {
     Conditional cond(kIf, 1, true);
     CTestTree tree;
@@ -166,7 +166,7 @@ TEST(IfAction, TreeShowsTheLabelledParts)
                                         "1>No", "9>E", "9>???", "11>z", "11>one", "1>CondArg", "14>c"}));
 }
 
-TEST(IfAction, RecordIsConditionThenElseArgumentNext)
+TEST(IfActionTest, RecordIsConditionThenElseArgumentNext)
 {
     CTestArg c("c", 1);
     CIfValidAction action(nullptr, new CTestStep("T"), nullptr, &c);
@@ -210,7 +210,7 @@ TEST(IfAction, RecordIsConditionThenElseArgumentNext)
     EXPECT_THROW(badAr >> none, CArchiveException);
 }
 
-TEST(IfAction, CppTextOfTheThreeKinds)
+TEST(IfActionTest, CppTextOfTheThreeKinds)
 {
     using evaltest::AssignCPP;
     const struct

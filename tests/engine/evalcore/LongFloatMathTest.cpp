@@ -7,7 +7,7 @@
 #include <climits>
 #include <cmath>
 
-TEST(LongFloatMath, InPlaceTangentsAndCotangents)
+TEST(LongFloatMathTest, InPlaceTangentsAndCotangents)
 {
     const struct
     {
@@ -42,7 +42,7 @@ TEST(LongFloatMath, InPlaceTangentsAndCotangents)
     }
 }
 
-TEST(LongFloatMath, ModuloFunctions)
+TEST(LongFloatMathTest, ModuloFunctions)
 {
     EXPECT_EQ(Modulo(LONG{17}, LONG{5}), 2);
     EXPECT_EQ(Modulo(LONG{-17}, LONG{5}), -2);
@@ -53,7 +53,7 @@ TEST(LongFloatMath, ModuloFunctions)
     EXPECT_EQ(Modulo(7.5f, 0.0f), 0.0f);
 }
 
-TEST(LongFloatMath, ValueFormsAreValidFloatsWhereDefined)
+TEST(LongFloatMathTest, ValueFormsAreValidFloatsWhereDefined)
 {
     const CLongFloat zero(LONG{0}, 1), half(0.5f, 1), straight(LONG{180}, 1), invalid(0.5f, 0);
     CLongFloat s = sinrad(half);

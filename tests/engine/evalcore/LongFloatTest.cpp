@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(LongFloat, ConstructionAndTheValueInterface)
+TEST(LongFloatTest, ConstructionAndTheValueInterface)
 {
     CLongFloat l(LONG{-7}, 1);
     EXPECT_EQ(l.IsLng(), 1);
@@ -41,7 +41,7 @@ TEST(LongFloat, ConstructionAndTheValueInterface)
     EXPECT_TRUE(copy.IsKindOf(RUNTIME_CLASS(CArgLFWithOper)));
 }
 
-TEST(LongFloat, WritesKeepTheOwnTypeAndMakeTheValueValid)
+TEST(LongFloatTest, WritesKeepTheOwnTypeAndMakeTheValueValid)
 {
     CLongFloat l(LONG{0}, 0);
     l.SetFloat(2.9f);
@@ -66,7 +66,7 @@ TEST(LongFloat, WritesKeepTheOwnTypeAndMakeTheValueValid)
     f.TraceValue();
 }
 
-TEST(LongFloat, SetKeepsTheTypeAndSetWithTypeTakesIt)
+TEST(LongFloatTest, SetKeepsTheTypeAndSetWithTypeTakesIt)
 {
     CLongFloat source(2.5f, 1), invalid(7.5f, 0);
     CLongFloat l(LONG{9}, 1);
@@ -96,7 +96,7 @@ TEST(LongFloat, SetKeepsTheTypeAndSetWithTypeTakesIt)
     EXPECT_EQ(taken.GetLong(), -4);
 }
 
-TEST(LongFloat, AssignmentsStoreIntoTheOwnTypeAndGiveACopy)
+TEST(LongFloatTest, AssignmentsStoreIntoTheOwnTypeAndGiveACopy)
 {
     CLongFloat l(LONG{1}, 0);
     CLongFloat result = (l = CLongFloat(7.9f, 1));

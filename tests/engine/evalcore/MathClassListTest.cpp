@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(MathClassList, FirstRegistrationOfANameWinsAndNamesMatchExactly)
+TEST(MathClassListTest, FirstRegistrationOfANameWinsAndNamesMatchExactly)
 {
     CArgBase::Register(RUNTIME_CLASS(CTestArg));
     CArgBase::Register(RUNTIME_CLASS(CTestArg));
@@ -26,7 +26,7 @@ TEST(MathClassList, FirstRegistrationOfANameWinsAndNamesMatchExactly)
     EXPECT_EQ(CArgBase::GetRegistered("CTestArg"), RUNTIME_CLASS(CTestArg));
 }
 
-TEST(MathClassList, EachBaseClassKeepsItsOwnList)
+TEST(MathClassListTest, EachBaseClassKeepsItsOwnList)
 {
     CArgSetBase::Register(RUNTIME_CLASS(CTestArgSet));
     CErrorBase::Register(RUNTIME_CLASS(CTestErrors));

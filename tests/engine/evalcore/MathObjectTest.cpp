@@ -12,7 +12,7 @@
 
 using evaltest::Slot;
 
-TEST(MathObject, VirtualOperationsKeepTheirTableOrder)
+TEST(MathObjectTest, VirtualOperationsKeepTheirTableOrder)
 {
     using M = CMathObject;
     const std::ptrdiff_t slots[] = {
@@ -85,7 +85,7 @@ public:
 };
 } // namespace
 
-TEST(MathObject, DefaultsOfAnObjectThatOverridesNothing)
+TEST(MathObjectTest, DefaultsOfAnObjectThatOverridesNothing)
 {
     CMathObject object;
     EXPECT_STREQ(object.GetName(), "???");
@@ -108,7 +108,7 @@ TEST(MathObject, DefaultsOfAnObjectThatOverridesNothing)
     EXPECT_TRUE(arg.IsArgOr0ary());
 }
 
-TEST(MathObject, TraceTextOfObjectsAndArguments)
+TEST(MathObjectTest, TraceTextOfObjectsAndArguments)
 {
     CMathObject object;
     CString text = "> ";
@@ -148,7 +148,7 @@ public:
 };
 } // namespace
 
-TEST(MathObject, PlainFilesAreOpenedBySystemPath)
+TEST(MathObjectTest, PlainFilesAreOpenedBySystemPath)
 {
     const std::string folder = korvo::test::NewTestFolder();
     const CString path = SystemPath(folder + "/out.txt");
@@ -179,7 +179,7 @@ void CountingPump()
 }
 } // namespace
 
-TEST(MathObject, MessagePumpRunsOnlyWhenInstalled)
+TEST(MathObjectTest, MessagePumpRunsOnlyWhenInstalled)
 {
     g_pumps = 0;
     EXPECT_EQ(CMathObject::GetMessagePump(), nullptr);
@@ -203,7 +203,7 @@ void PumpThatTakesTenMilliseconds()
 }
 } // namespace
 
-TEST(MathObject, WaitPumpsUntilTheTimeHasPassed)
+TEST(MathObjectTest, WaitPumpsUntilTheTimeHasPassed)
 {
     ManualClock clock(0, 0xFFFFFFF8u); // the wait runs across the wrap of the tick count
     g_waitClock = &clock;
@@ -216,7 +216,7 @@ TEST(MathObject, WaitPumpsUntilTheTimeHasPassed)
     SetClock(nullptr);
 }
 
-TEST(MathObject, ObjectFieldsTakeOnlyTheirClass)
+TEST(MathObjectTest, ObjectFieldsTakeOnlyTheirClass)
 {
     CMemFile file;
     {
@@ -254,7 +254,7 @@ TEST(MathObject, ObjectFieldsTakeOnlyTheirClass)
     EXPECT_EQ(action, nullptr);
 }
 
-TEST(MathObject, TrackerDestroysWhatWasMadeWhileItLived)
+TEST(MathObjectTest, TrackerDestroysWhatWasMadeWhileItLived)
 {
     auto* before = new CTestArg("before", 1);
     int alive = 0;

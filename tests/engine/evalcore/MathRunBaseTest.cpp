@@ -20,7 +20,7 @@ using evaltest::FileOf;
 using evaltest::Slot;
 using evaltest::Trace;
 
-TEST(MathRunBase, VirtualOperationsKeepTheirTableOrder)
+TEST(MathRunBaseTest, VirtualOperationsKeepTheirTableOrder)
 {
     using R = CMathRunBase;
     const std::ptrdiff_t slots[] = {
@@ -77,7 +77,7 @@ struct Script
 };
 } // namespace
 
-TEST(MathRunBase, RunExecutesTheWholeScriptWithAFreshErrorList)
+TEST(MathRunBaseTest, RunExecutesTheWholeScriptWithAFreshErrorList)
 {
     CTestRunner empty;
     EXPECT_EQ(empty.Run(), 1);
@@ -117,7 +117,7 @@ TEST(MathRunBase, RunExecutesTheWholeScriptWithAFreshErrorList)
     EXPECT_FALSE(bare.IsRunning());
 }
 
-TEST(MathRunBase, StepOverExecutesOneTopLevelActionPerStep)
+TEST(MathRunBaseTest, StepOverExecutesOneTopLevelActionPerStep)
 {
     CTestRunner runner;
     Script script;
@@ -157,7 +157,7 @@ TEST(MathRunBase, StepOverExecutesOneTopLevelActionPerStep)
     EXPECT_EQ(empty.StepOverTraceIntoLine(1), 0);
 }
 
-TEST(MathRunBase, TraceIntoVisitsThePartChainThenAssigns)
+TEST(MathRunBaseTest, TraceIntoVisitsThePartChainThenAssigns)
 {
     CTestRunner runner;
     Script script;
@@ -178,7 +178,7 @@ TEST(MathRunBase, TraceIntoVisitsThePartChainThenAssigns)
     EXPECT_EQ(Trace(), "p+s");
 }
 
-TEST(MathRunBase, DebugStopsAtBreakpointsAndGoesOnPastThem)
+TEST(MathRunBaseTest, DebugStopsAtBreakpointsAndGoesOnPastThem)
 {
     CTestRunner runner;
     Script script;
@@ -212,7 +212,7 @@ TEST(MathRunBase, DebugStopsAtBreakpointsAndGoesOnPastThem)
     EXPECT_EQ(runner.GetActiveAction(), script.assign);
 }
 
-TEST(MathRunBase, DebugEndsWithZeroAtAFailingAction)
+TEST(MathRunBaseTest, DebugEndsWithZeroAtAFailingAction)
 {
     CTestRunner runner;
     Script script;
@@ -229,7 +229,7 @@ TEST(MathRunBase, DebugEndsWithZeroAtAFailingAction)
     EXPECT_EQ(empty.Debug(), 1);
 }
 
-TEST(MathRunBase, StopForgetsThePositionAndEveryStepState)
+TEST(MathRunBaseTest, StopForgetsThePositionAndEveryStepState)
 {
     CTestRunner runner;
     Script script;
@@ -274,7 +274,7 @@ public:
 };
 } // namespace
 
-TEST(MathRunBase, SetToRunReplacesAndDestroysTheOldScript)
+TEST(MathRunBaseTest, SetToRunReplacesAndDestroysTheOldScript)
 {
     {
         CTestRunner runner;
@@ -337,7 +337,7 @@ void HandlerPump()
     }
 }
 
-class PumpFixture : public ::testing::Test
+class MathRunBasePumpTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -354,7 +354,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PumpFixture, DebugNoticesAScriptClearedWhileItPumps)
+TEST_F(MathRunBasePumpTest, DebugNoticesAScriptClearedWhileItPumps)
 {
     // At each pump: between the steps of the assignment, between top-level actions.
     for (int at = 1; at <= 5; ++at)
@@ -375,7 +375,7 @@ TEST_F(PumpFixture, DebugNoticesAScriptClearedWhileItPumps)
     }
 }
 
-TEST_F(PumpFixture, DebugNoticesAScriptClearedWhileALoopPumps)
+TEST_F(MathRunBasePumpTest, DebugNoticesAScriptClearedWhileALoopPumps)
 {
     g_pumpAt = 2;
     g_pumpDoes = PumpDoes::clear;
@@ -390,7 +390,7 @@ TEST_F(PumpFixture, DebugNoticesAScriptClearedWhileALoopPumps)
     EXPECT_EQ(runner->GetFirstAction(), nullptr);
 }
 
-TEST_F(PumpFixture, DebugEndsWhenAHandlerStopsOrDestroysTheRunner)
+TEST_F(MathRunBasePumpTest, DebugEndsWhenAHandlerStopsOrDestroysTheRunner)
 {
     g_pumpAt = 2;
     g_pumpDoes = PumpDoes::stop;
@@ -411,7 +411,7 @@ TEST_F(PumpFixture, DebugEndsWhenAHandlerStopsOrDestroysTheRunner)
     EXPECT_EQ(g_runner, nullptr);
 }
 
-TEST_F(PumpFixture, AStepDoesNotMoveAPositionAHandlerChanged)
+TEST_F(MathRunBasePumpTest, AStepDoesNotMoveAPositionAHandlerChanged)
 {
     g_pumpAt = 1;
     g_pumpDoes = PumpDoes::stop;
@@ -483,7 +483,7 @@ void BuildRichScript(CMathRunBase& runner)
 }
 } // namespace
 
-TEST(MathRunBase, AnArgumentAssignedToItselfIsStoredOnceAndLoadedAsOneObject)
+TEST(MathRunBaseTest, AnArgumentAssignedToItselfIsStoredOnceAndLoadedAsOneObject)
 {
     CTestRunner runner;
     auto* set = new CTestArgSet;
@@ -512,7 +512,7 @@ TEST(MathRunBase, AnArgumentAssignedToItselfIsStoredOnceAndLoadedAsOneObject)
     EXPECT_EQ(loaded.Run(), 1);
 }
 
-TEST(MathRunBase, AStoredScriptRunsAsTheOriginalDoes)
+TEST(MathRunBaseTest, AStoredScriptRunsAsTheOriginalDoes)
 {
     CTestRunner original;
     BuildRichScript(original);
@@ -564,7 +564,7 @@ public:
 };
 IMPLEMENT_SERIAL(CTestConstArg, CTestArg, 0)
 
-TEST(MathRunBase, ATemporaryOrConstantThatTheStoredSetDoesNotHoldIsDamagedData)
+TEST(MathRunBaseTest, ATemporaryOrConstantThatTheStoredSetDoesNotHoldIsDamagedData)
 {
     // x = x + t through a temporary or a constant t; stored with t in the set, as a compile
     // makes it, and without (read, it would belong to nothing).
@@ -606,7 +606,7 @@ TEST(MathRunBase, ATemporaryOrConstantThatTheStoredSetDoesNotHoldIsDamagedData)
     }
 }
 
-TEST(MathRunBase, DamagedArchivesEndInAnArchiveErrorAndLeaveTheRunnerEmpty)
+TEST(MathRunBaseTest, DamagedArchivesEndInAnArchiveErrorAndLeaveTheRunnerEmpty)
 {
     CTestRunner original;
     BuildRichScript(original);
@@ -659,7 +659,7 @@ TEST(MathRunBase, DamagedArchivesEndInAnArchiveErrorAndLeaveTheRunnerEmpty)
     EXPECT_GT(loadedCount, 0);
 }
 
-TEST(MathRunBase, ChainsDeeperThanTheArchiveNestingAreAnArchiveError)
+TEST(MathRunBaseTest, ChainsDeeperThanTheArchiveNestingAreAnArchiveError)
 {
     auto build = [](CMathRunBase& runner, int length) {
         CActionBase* first = new CTestStep("s");
@@ -687,7 +687,7 @@ TEST(MathRunBase, ChainsDeeperThanTheArchiveNestingAreAnArchiveError)
     EXPECT_THROW(Store(tooLong), CArchiveException);
 }
 
-TEST(MathRunBase, RunCppAppendsTheScriptFunctionToTheFile)
+TEST(MathRunBaseTest, RunCppAppendsTheScriptFunctionToTheFile)
 {
     const std::string folder = korvo::test::NewTestFolder();
     const std::string host = folder + "/CPP.CPP";
@@ -739,7 +739,7 @@ TEST(MathRunBase, RunCppAppendsTheScriptFunctionToTheFile)
     runner.SetToRun(nullptr, others);
 }
 
-TEST(MathRunBase, RunCppWithoutAScriptWritesTheEmptyFrame)
+TEST(MathRunBaseTest, RunCppWithoutAScriptWritesTheEmptyFrame)
 {
     const std::string folder = korvo::test::NewTestFolder();
     korvo::test::WriteText(folder + "/CPP.CPP", "// kept\n");
@@ -749,7 +749,7 @@ TEST(MathRunBase, RunCppWithoutAScriptWritesTheEmptyFrame)
               "// kept\n\nBOOL Run()\n{ BOOL bOK=TRUE;\n  return bOK;\n};\n\n");
 }
 
-TEST(MathRunBase, RunCppFailsWhenTheFileCannotBeWritten)
+TEST(MathRunBaseTest, RunCppFailsWhenTheFileCannotBeWritten)
 {
     const std::string folder = korvo::test::NewTestFolder();
     CTestRunner runner;

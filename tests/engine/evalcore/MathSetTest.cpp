@@ -25,7 +25,7 @@ template <typename T> T* Fake(int n)
 }
 } // namespace
 
-TEST(MathSet, FivePartSetKeepsTheCompilerAndClearsTheLastField)
+TEST(MathSetTest, FivePartSetKeepsTheCompilerAndClearsTheLastField)
 {
     CMathSet context;
     EXPECT_EQ(context.GetMathSet(), &context);
@@ -55,7 +55,7 @@ TEST(MathSet, FivePartSetKeepsTheCompilerAndClearsTheLastField)
     EXPECT_EQ(copy.m_pArgs, nullptr);
 }
 
-TEST(MathSet, CompilerTranslatesInTheContextItWasGiven)
+TEST(MathSetTest, CompilerTranslatesInTheContextItWasGiven)
 {
     CRecordingCompiler compiler;
     CString text = "x = 1;";

@@ -13,7 +13,7 @@ class CTestViews : public CMathViews
 IMPLEMENT_DYNCREATE(CTestViews, CMathViews)
 } // namespace
 
-TEST(MathViews, TheBaseOffersNoKindAndNamesItself)
+TEST(MathViewsTest, TheBaseOffersNoKindAndNamesItself)
 {
     CMathViews views;
     EXPECT_STREQ(views.GetName(), "MathViews");
@@ -26,7 +26,7 @@ TEST(MathViews, TheBaseOffersNoKindAndNamesItself)
     }
 }
 
-TEST(MathViews, ClassesAreRegisteredByName)
+TEST(MathViewsTest, ClassesAreRegisteredByName)
 {
     EXPECT_EQ(CMathViews::GetRegistered("CTestViews"), nullptr);
     CMathViews::Register(RUNTIME_CLASS(CTestViews));

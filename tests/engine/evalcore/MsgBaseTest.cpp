@@ -5,7 +5,7 @@
 
 #include <memory>
 
-TEST(MsgBase, LinesOfEveryKind)
+TEST(MsgBaseTest, LinesOfEveryKind)
 {
     const struct
     {
@@ -58,7 +58,7 @@ public:
 };
 } // namespace
 
-TEST(MsgBase, TextsFromStringResources)
+TEST(MsgBaseTest, TextsFromStringResources)
 {
     CMsgErrComp missing(7, UINT{21});
     CMsgErrComp present(7, UINT{20});

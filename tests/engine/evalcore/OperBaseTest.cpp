@@ -65,7 +65,7 @@ public:
 };
 } // namespace
 
-TEST(OperBase, VirtualOperationsFollowThoseOfTheBase)
+TEST(OperBaseTest, VirtualOperationsFollowThoseOfTheBase)
 {
     using O = COperBase;
     const std::ptrdiff_t first = Slot(&CMathObject::SetBrkLine) + 1;
@@ -81,7 +81,7 @@ TEST(OperBase, VirtualOperationsFollowThoseOfTheBase)
     EXPECT_EQ(Slot(&O::IsFor), first + 27);
 }
 
-TEST(OperBase, TranslationMakesTheActionOfTheFittingFunction)
+TEST(OperBaseTest, TranslationMakesTheActionOfTheFittingFunction)
 {
     CTestArg a("a", 1), b("b", 2), result("r", 0), temp("[0]", 0);
     CTestOper oper({new CTestFcn(1), new CTestFcn(2)});
@@ -105,7 +105,7 @@ TEST(OperBase, TranslationMakesTheActionOfTheFittingFunction)
     EXPECT_EQ(oper.GetErrorIdx(), -1);
 }
 
-TEST(OperBase, TranslationFailuresGiveTheirCodeAndPlace)
+TEST(OperBaseTest, TranslationFailuresGiveTheirCodeAndPlace)
 {
     CTestArg a("a", 1), result("r", 0);
     CArgBase notATestArg;
@@ -166,7 +166,7 @@ TEST(OperBase, TranslationFailuresGiveTheirCodeAndPlace)
     EXPECT_EQ(untouched, reinterpret_cast<CActionBase*>(&a));
 }
 
-TEST(OperBase, FirstErrorStaysAndTheMessagesOfEveryCode)
+TEST(OperBaseTest, FirstErrorStaysAndTheMessagesOfEveryCode)
 {
     CTestOper oper({});
     oper.SetOperError(3);
@@ -203,7 +203,7 @@ TEST(OperBase, FirstErrorStaysAndTheMessagesOfEveryCode)
     EXPECT_EQ(&COperBase::GetErrorMsgOf(0), &CMsgErrComp::errUnknown);
 }
 
-TEST(OperBase, NaryTranslationTakesAListOrASingleArgument)
+TEST(OperBaseTest, NaryTranslationTakesAListOrASingleArgument)
 {
     CTestArg a("a", 1), b("b", 2), result("r", 0);
     CTestOper oper({new CTestFcn(2), new CTestFcn(1)});
@@ -217,7 +217,7 @@ TEST(OperBase, NaryTranslationTakesAListOrASingleArgument)
     delete action;
 }
 
-TEST(OperBase, HelpFieldsAndTheHelpText)
+TEST(OperBaseTest, HelpFieldsAndTheHelpText)
 {
     CTestOper oper({});
     oper.m_help = "a#b";
@@ -244,7 +244,7 @@ TEST(OperBase, HelpFieldsAndTheHelpText)
     EXPECT_EQ(plain.GetPreferLevel(), 30000);
 }
 
-TEST(OperBase, ControlStatementOperatorsMakeTheirActions)
+TEST(OperBaseTest, ControlStatementOperatorsMakeTheirActions)
 {
     CTestArg cond("c", 1);
     const struct

@@ -37,7 +37,7 @@ public:
 };
 } // namespace
 
-TEST(OperSet, LookupsByNameIndexAndIdentity)
+TEST(OperSetTest, LookupsByNameIndexAndIdentity)
 {
     CNamedOper plus("+"), minus("-"), plus2("+");
     COperSet set;
@@ -67,7 +67,7 @@ TEST(OperSet, LookupsByNameIndexAndIdentity)
     EXPECT_EQ(Slot(&COperSetBase::DeleteAll), Slot(&CMathObject::SetBrkLine) + 12);
 }
 
-TEST(OperSet, GroupsCollectWhatIsAddedAfterThem)
+TEST(OperSetTest, GroupsCollectWhatIsAddedAfterThem)
 {
     CNamedOper early("early"), a("a"), b("b"), c("c");
     COperSet set;
@@ -93,7 +93,7 @@ TEST(OperSet, GroupsCollectWhatIsAddedAfterThem)
     EXPECT_STREQ(merged.GetGroupName(1), "second");
 }
 
-TEST(OperSet, AnOwningSetDestroysItsOperatorsOnce)
+TEST(OperSetTest, AnOwningSetDestroysItsOperatorsOnce)
 {
     int alive = 0;
     {
@@ -109,7 +109,7 @@ TEST(OperSet, AnOwningSetDestroysItsOperatorsOnce)
     EXPECT_EQ(alive, 0);
 }
 
-TEST(OperSet, AllHelpsInOneTextAndOneFile)
+TEST(OperSetTest, AllHelpsInOneTextAndOneFile)
 {
     CNamedOper a("a"), b("b");
     COperSet set;

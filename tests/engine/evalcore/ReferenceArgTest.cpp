@@ -46,7 +46,7 @@ public:
 };
 } // namespace
 
-TEST(ReferenceArg, MemberArgumentWorksThroughItsMember)
+TEST(ReferenceArgTest, MemberArgumentWorksThroughItsMember)
 {
     CTestArg parent("tank", 5, TRUE);
     CValueMember member;
@@ -69,7 +69,7 @@ TEST(ReferenceArg, MemberArgumentWorksThroughItsMember)
     EXPECT_EQ(member.value, 12);
 }
 
-TEST(ReferenceArg, IndexArgumentsComputeOneIndexPerDimension)
+TEST(ReferenceArgTest, IndexArgumentsComputeOneIndexPerDimension)
 {
     CTestArg parent("m", 0);
     CTestArg i("i", 1), j("j", 2), k("k", 3), bad("bad", -4);
@@ -109,7 +109,7 @@ TEST(ReferenceArg, IndexArgumentsComputeOneIndexPerDimension)
     EXPECT_FALSE(broken.IsValid());
 }
 
-TEST(ReferenceArg, RecordsAreEmpty)
+TEST(ReferenceArgTest, RecordsAreEmpty)
 {
     CTestArg parent("p", 0);
     CValueMember member;

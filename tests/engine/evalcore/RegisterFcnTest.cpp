@@ -13,7 +13,7 @@ void* P(int& f)
 }
 } // namespace
 
-TEST(RegisterFcn, BothDirectionsAndTheCount)
+TEST(RegisterFcnTest, BothDirectionsAndTheCount)
 {
     CRegisterFcn registry;
     registry.SetPackageName("PKG.DLL");
@@ -36,7 +36,7 @@ TEST(RegisterFcn, BothDirectionsAndTheCount)
     EXPECT_EQ(text, nullptr);
 }
 
-TEST(RegisterFcn, LookupsGoThroughTheRegistriesInTheOrderTheyWereMade)
+TEST(RegisterFcnTest, LookupsGoThroughTheRegistriesInTheOrderTheyWereMade)
 {
     CRegisterFcn first;
     first.SetPackageName("FIRST.DLL");
@@ -61,7 +61,7 @@ TEST(RegisterFcn, LookupsGoThroughTheRegistriesInTheOrderTheyWereMade)
     EXPECT_EQ(CRegisterFcn::GetRegFcn(nullptr), nullptr);
 }
 
-TEST(RegisterFcn, ARegistryLeavesTheListWithItsPackage)
+TEST(RegisterFcnTest, ARegistryLeavesTheListWithItsPackage)
 {
     const std::size_t before = CRegisterFcn::RegFcnArray().size();
     {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Stopky, ElapsedTextWithAndWithoutDays)
+TEST(StopkyTest, ElapsedTextWithAndWithoutDays)
 {
     CStopky watch("w", 0);
     const struct
@@ -24,7 +24,7 @@ TEST(Stopky, ElapsedTextWithAndWithoutDays)
     }
 }
 
-TEST(Stopky, TimesOnTheProcessClock)
+TEST(StopkyTest, TimesOnTheProcessClock)
 {
     ManualClock clock(0, 0xFFFFFF00u);
     SetClock(&clock);

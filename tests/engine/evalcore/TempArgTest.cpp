@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-TEST(TempArg, ConsecutiveNumbersAndTheLiveCount)
+TEST(TempArgTest, ConsecutiveNumbersAndTheLiveCount)
 {
     const LONG start = CTempArg::TempArgCnt;
     auto first = std::make_unique<CTempArg>();

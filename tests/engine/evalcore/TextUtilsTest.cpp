@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-TEST(TextUtils, RemoveZerosKeepsWhatTheNumberNeeds)
+TEST(TextUtilsTest, RemoveZerosKeepsWhatTheNumberNeeds)
 {
     const struct
     {
@@ -31,7 +31,7 @@ TEST(TextUtils, RemoveZerosKeepsWhatTheNumberNeeds)
     }
 }
 
-TEST(TextUtils, NumbersToTextAndBack)
+TEST(TextUtilsTest, NumbersToTextAndBack)
 {
     const struct
     {
@@ -67,7 +67,7 @@ TEST(TextUtils, NumbersToTextAndBack)
     EXPECT_EQ(f, 2.5f);
 }
 
-TEST(TextUtils, CharacterTestDuplicatorAndRunOnce)
+TEST(TextUtilsTest, CharacterTestDuplicatorAndRunOnce)
 {
     EXPECT_EQ(IsAlphaNum('_'), 0);
     EXPECT_EQ(IsAlphaNum('a'), 1);

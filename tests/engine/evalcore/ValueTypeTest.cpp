@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ValueType, EngineTypesHaveTheirStoredNumbersAndOrder)
+TEST(ValueTypeTest, EngineTypesHaveTheirStoredNumbersAndOrder)
 {
     const struct
     {
@@ -38,7 +38,7 @@ TEST(ValueType, EngineTypesHaveTheirStoredNumbersAndOrder)
     EXPECT_EQ(names[3], "ArgList");
 }
 
-TEST(ValueType, ANameIsRegisteredOnceAndNewNamesTakeTheNextNumber)
+TEST(ValueTypeTest, ANameIsRegisteredOnceAndNewNamesTakeTheNextNumber)
 {
     const int before = CValueType::GetTypeNames().GetSize();
     CValueType longAgain("long");
@@ -53,7 +53,7 @@ TEST(ValueType, ANameIsRegisteredOnceAndNewNamesTakeTheNextNumber)
     EXPECT_EQ(CValueType::GetTypeNames()[before], "complex");
 }
 
-TEST(ValueType, UnknownNamesAndNumbersAndTheTypeTests)
+TEST(ValueTypeTest, UnknownNamesAndNumbersAndTheTypeTests)
 {
     EXPECT_STREQ(CValueType::GetName(WORD{999}), "???");
     EXPECT_EQ(CValueType::GetID("Long"), 0);

@@ -86,7 +86,7 @@ int RegistrySize(const CMathDLLs& loader)
            loader.m_aOperSets.GetSize();
 }
 
-class MathDLLs : public ::testing::Test
+class MathDLLsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -98,7 +98,7 @@ protected:
 };
 } // namespace
 
-TEST_F(MathDLLs, APackageFilesItsClassesAndObjectsByBase)
+TEST_F(MathDLLsTest, APackageFilesItsClassesAndObjectsByBase)
 {
     const std::string folder = FolderWith({"Good"});
     CMathDLLs loader;
@@ -146,7 +146,7 @@ TEST_F(MathDLLs, APackageFilesItsClassesAndObjectsByBase)
     EXPECT_EQ(CArgSetBase::GetRegistered("CPkgArgSetGood"), nullptr);
 }
 
-TEST_F(MathDLLs, LibrariesThatAreNoPackagesOrFailLeaveNothingFiled)
+TEST_F(MathDLLsTest, LibrariesThatAreNoPackagesOrFailLeaveNothingFiled)
 {
     struct Case
     {
@@ -176,7 +176,7 @@ TEST_F(MathDLLs, LibrariesThatAreNoPackagesOrFailLeaveNothingFiled)
     EXPECT_TRUE(Reports().empty());
 }
 
-TEST_F(MathDLLs, AFolderIsReadInItsListingOrderAndEachLibraryOnce)
+TEST_F(MathDLLsTest, AFolderIsReadInItsListingOrderAndEachLibraryOnce)
 {
     const std::string folder = FolderWith({"Plain", "NotPackage", "Good"});
     CMathDLLs loader;
@@ -192,7 +192,7 @@ TEST_F(MathDLLs, AFolderIsReadInItsListingOrderAndEachLibraryOnce)
     EXPECT_STREQ(loader.GetDLL(0)->GetShortName(), "Good.DLL");
 }
 
-TEST_F(MathDLLs, OnlyLibrariesThatNoOtherUserMayWriteAreConsidered)
+TEST_F(MathDLLsTest, OnlyLibrariesThatNoOtherUserMayWriteAreConsidered)
 {
     const std::string folder = korvo::test::NewTestFolder();
     WriteJunk(folder + "/libjunk.so", 0644);
@@ -212,7 +212,7 @@ TEST_F(MathDLLs, OnlyLibrariesThatNoOtherUserMayWriteAreConsidered)
                   "\n\nLoadLibrary returned NULL\n\nError 000000C1: The file is not a valid library.");
 }
 
-TEST_F(MathDLLs, AFolderThatCannotBeReadFailsAndAnEmptyOneSucceeds)
+TEST_F(MathDLLsTest, AFolderThatCannotBeReadFailsAndAnEmptyOneSucceeds)
 {
     CMathDLLs loader;
     const std::string folder = korvo::test::NewTestFolder();
@@ -224,7 +224,7 @@ TEST_F(MathDLLs, AFolderThatCannotBeReadFailsAndAnEmptyOneSucceeds)
               std::string::npos);
 }
 
-TEST_F(MathDLLs, ClassesAndObjectsFileUnderTheirFirstBase)
+TEST_F(MathDLLsTest, ClassesAndObjectsFileUnderTheirFirstBase)
 {
     CMathDLLs loader;
     EXPECT_EQ(loader.Add(RUNTIME_CLASS(CTranspiler)), 1);
@@ -262,7 +262,7 @@ TEST_F(MathDLLs, ClassesAndObjectsFileUnderTheirFirstBase)
     EXPECT_NE(made, nullptr);
 }
 
-TEST_F(MathDLLs, TheProgramFolderIsScannedAndTheCurrentDirectoryLeftAlone)
+TEST_F(MathDLLsTest, TheProgramFolderIsScannedAndTheCurrentDirectoryLeftAlone)
 {
     // A library in the current directory is never looked at.
     const std::string here = korvo::test::NewTestFolder();

@@ -77,7 +77,7 @@ std::string Function(const std::string& body)
 }
 } // namespace
 
-TEST(ScriptEmission, TheSimplestAssignmentIsTheTenLinesOfTheFormat)
+TEST(ScriptEmissionTest, TheSimplestAssignmentIsTheTenLinesOfTheFormat)
 {
     Packages packages;
     ASSERT_TRUE(packages.Loaded());
@@ -97,7 +97,7 @@ TEST(ScriptEmission, TheSimplestAssignmentIsTheTenLinesOfTheFormat)
                             "\n");
 }
 
-TEST(ScriptEmission, ExpressionsAreWrittenAsTheirFunctionActions)
+TEST(ScriptEmissionTest, ExpressionsAreWrittenAsTheirFunctionActions)
 {
     Packages packages;
     const Emitted emitted = Emit(packages, "x = a + b * 2; u = pi();");
@@ -135,7 +135,7 @@ TEST(ScriptEmission, ExpressionsAreWrittenAsTheirFunctionActions)
                                      "  //) $END_ASSIGN\n"));
 }
 
-TEST(ScriptEmission, ConditionalsAndLoopsAsTheCompilerBuildsThem)
+TEST(ScriptEmissionTest, ConditionalsAndLoopsAsTheCompilerBuildsThem)
 {
     Packages packages;
     const std::string assignY1 = "        //( $ASSIGN: y=1;\n"
@@ -229,7 +229,7 @@ TEST(ScriptEmission, ConditionalsAndLoopsAsTheCompilerBuildsThem)
                                   Deeper(condition) + "    };\n"));
 }
 
-TEST(ScriptEmission, StatementsWithoutACppFormAreLeftOutAndFailTheWriting)
+TEST(ScriptEmissionTest, StatementsWithoutACppFormAreLeftOutAndFailTheWriting)
 {
     Packages packages;
     const std::string elseAssignment = "  //( $ASSIGN: y=x;\n"
@@ -268,7 +268,7 @@ TEST(ScriptEmission, StatementsWithoutACppFormAreLeftOutAndFailTheWriting)
                                     "  //) $END_ASSIGN\n"));
 }
 
-TEST(ScriptEmission, WritingLeavesTheScriptAsItWasAndAppendsEachTime)
+TEST(ScriptEmissionTest, WritingLeavesTheScriptAsItWasAndAppendsEachTime)
 {
     Packages packages;
     Script script(packages);

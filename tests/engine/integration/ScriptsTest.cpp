@@ -93,7 +93,7 @@ bool Holds(const std::vector<BYTE>& bytes, const std::string& text)
 }
 } // namespace
 
-TEST(Scripts, ThePackagesOfTheProgramFolderAreLoaded)
+TEST(ScriptsTest, ThePackagesOfTheProgramFolderAreLoaded)
 {
     Packages packages;
     ASSERT_TRUE(packages.Loaded());
@@ -137,7 +137,7 @@ TEST(Scripts, ThePackagesOfTheProgramFolderAreLoaded)
     EXPECT_EQ(loader.GetDLLCount(), 0);
 }
 
-TEST(Scripts, ScriptTextComputesItsValues)
+TEST(ScriptsTest, ScriptTextComputesItsValues)
 {
     struct Case
     {
@@ -183,7 +183,7 @@ TEST(Scripts, ScriptTextComputesItsValues)
     }
 }
 
-TEST(Scripts, ADivisionByZeroIsARunMessage)
+TEST(ScriptsTest, ADivisionByZeroIsARunMessage)
 {
     Packages packages;
     Script script(packages);
@@ -196,7 +196,7 @@ TEST(Scripts, ADivisionByZeroIsARunMessage)
     ExpectValues(script, {{"x", std::nullopt}, {"y", 1}});
 }
 
-TEST(Scripts, CompileMessagesComeWithTheirPositions)
+TEST(ScriptsTest, CompileMessagesComeWithTheirPositions)
 {
     struct Case
     {
@@ -235,7 +235,7 @@ TEST(Scripts, CompileMessagesComeWithTheirPositions)
     }
 }
 
-TEST(Scripts, ALongScriptOfAPlant)
+TEST(ScriptsTest, ALongScriptOfAPlant)
 {
     Packages packages;
     Script script(packages);
@@ -296,7 +296,7 @@ TEST(Scripts, ALongScriptOfAPlant)
                           {"bits", 32 + 128}});
 }
 
-TEST(Scripts, ACompiledScriptRoundTripsThroughAnArchive)
+TEST(ScriptsTest, ACompiledScriptRoundTripsThroughAnArchive)
 {
     Packages packages;
     Script script(packages);

@@ -52,7 +52,7 @@ CActionLF0* Nullary(CFcn0_LongFloat* fcn, CArgBase* result, const char* text)
 }
 } // namespace
 
-TEST(ActionLF, ValidOperandsGiveAValidResult)
+TEST(ActionLFTest, ValidOperandsGiveAValidResult)
 {
     CLongConst a(7), b(-2);
     CLongTemp r;
@@ -69,7 +69,7 @@ TEST(ActionLF, ValidOperandsGiveAValidResult)
     EXPECT_EQ(f.GetFloat(), -7.0f);
 }
 
-TEST(ActionLF, AnInvalidOperandMakesTheResultInvalidWithoutAMessage)
+TEST(ActionLFTest, AnInvalidOperandMakesTheResultInvalidWithoutAMessage)
 {
     CLongTemp a(1, 0), b(2, 1), r(9, 1);
     CNumErrors errors;
@@ -91,7 +91,7 @@ TEST(ActionLF, AnInvalidOperandMakesTheResultInvalidWithoutAMessage)
     EXPECT_EQ(errors.GetMsgCount(), 0);
 }
 
-TEST(ActionLF, AZeroDivisorFailsTheStepWithOneMessage)
+TEST(ActionLFTest, AZeroDivisorFailsTheStepWithOneMessage)
 {
     CLongConst five(5);
     CLongTemp zero(0, 1), r(1, 1), after(0, 0);
@@ -119,7 +119,7 @@ TEST(ActionLF, AZeroDivisorFailsTheStepWithOneMessage)
     EXPECT_EQ(m.GetLong(), 0);
 }
 
-TEST(ActionLF, NullaryActionsRunTheirFunction)
+TEST(ActionLFTest, NullaryActionsRunTheirFunction)
 {
     CNumErrors errors;
     std::unique_ptr<CActionLF0> pi(Nullary(ConstPi_F, ConstPi_F->GetTempResult(), "pi"));
@@ -131,7 +131,7 @@ TEST(ActionLF, NullaryActionsRunTheirFunction)
     EXPECT_TRUE(ticks.IsValid());
 }
 
-TEST(ActionLF, SetTakesOnlyWhatFitsTheAction)
+TEST(ActionLFTest, SetTakesOnlyWhatFitsTheAction)
 {
     CLongConst a(1), b(2);
     CLongTemp r;
@@ -174,7 +174,7 @@ TEST(ActionLF, SetTakesOnlyWhatFitsTheAction)
     EXPECT_EQ(CActionLF::GetFcn2(fcnMinusLLL), fcnMinusLLL.Get());
 }
 
-TEST(ActionLF, DescriptionsAndTree)
+TEST(ActionLFTest, DescriptionsAndTree)
 {
     CLongConst a(1), b(2);
     a.SetName("a");
@@ -198,7 +198,7 @@ TEST(ActionLF, DescriptionsAndTree)
     EXPECT_EQ(tree.m_lines, expected);
 }
 
-TEST(ActionLF, AStoredScriptReadsBackAndRunsAsBefore)
+TEST(ActionLFTest, AStoredScriptReadsBackAndRunsAsBefore)
 {
     // r = 2 + 3; q = r / 0
     auto* set = new CArgSetLF;
@@ -266,7 +266,7 @@ TEST(ActionLF, AStoredScriptReadsBackAndRunsAsBefore)
     EXPECT_EQ(second->GetFcn(), fcnDivideLLL.Get());
 }
 
-TEST(ActionLF, ActionsWithoutTheirPartsAreDamagedData)
+TEST(ActionLFTest, ActionsWithoutTheirPartsAreDamagedData)
 {
     // An LF2 action whose function is null.
     std::vector<BYTE> bytes;
@@ -306,7 +306,7 @@ TEST(ActionLF, ActionsWithoutTheirPartsAreDamagedData)
     EXPECT_EQ(leftovers.GetCount(), 0u);
 }
 
-TEST(ActionLF, CppTextOfTheFunctionActions)
+TEST(ActionLFTest, CppTextOfTheFunctionActions)
 {
     CLongConst a(7);
     CFloatConst f(-2.5f);

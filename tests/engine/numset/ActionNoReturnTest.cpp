@@ -46,7 +46,7 @@ A* Make(CFcnBase* fcn, std::initializer_list<CArgBase*> args, const char* text, 
 }
 } // namespace
 
-TEST(ActionNoReturn, InvalidateAndClearActOnTheirArgument)
+TEST(ActionNoReturnTest, InvalidateAndClearActOnTheirArgument)
 {
     CFloatTemp x(2.5f, 1);
     CTextArg text;
@@ -65,7 +65,7 @@ TEST(ActionNoReturn, InvalidateAndClearActOnTheirArgument)
     EXPECT_EQ(empty.GetFcn(), nullptr);
 }
 
-TEST(ActionNoReturn, IsValidOfAnInvalidArgumentIsAValidZero)
+TEST(ActionNoReturnTest, IsValidOfAnInvalidArgumentIsAValidZero)
 {
     CLongTemp x(4, 0);
     CLongTemp result;
@@ -81,7 +81,7 @@ TEST(ActionNoReturn, IsValidOfAnInvalidArgumentIsAValidZero)
     EXPECT_EQ(errors.GetMsgCount(), 0);
 }
 
-TEST(ActionNoReturn, ListActionsRunOverEveryArgument)
+TEST(ActionNoReturnTest, ListActionsRunOverEveryArgument)
 {
     CLongTemp a(1, 1);
     CFloatTemp b(2.0f, 1);
@@ -111,7 +111,7 @@ TEST(ActionNoReturn, ListActionsRunOverEveryArgument)
     EXPECT_EQ(invalidaten->GetArgs().GetAt(0), &text);
 }
 
-TEST(ActionNoReturn, SetnCopiesAValidSourceAndInvalidatesOnAnInvalidOne)
+TEST(ActionNoReturnTest, SetnCopiesAValidSourceAndInvalidatesOnAnInvalidOne)
 {
     CFloatTemp x(-2.5f, 1);
     CLongTemp a(7, 1);
@@ -144,7 +144,7 @@ TEST(ActionNoReturn, SetnCopiesAValidSourceAndInvalidatesOnAnInvalidOne)
     EXPECT_EQ(single->Execute(&errors), 0);
 }
 
-TEST(ActionNoReturn, Trees)
+TEST(ActionNoReturnTest, Trees)
 {
     CLongConst a(1), b(2);
     CLongTemp r;
@@ -158,7 +158,7 @@ TEST(ActionNoReturn, Trees)
     EXPECT_EQ(tree.m_lines, expected);
 }
 
-TEST(ActionNoReturn, StoredFormsReadBackAndRun)
+TEST(ActionNoReturnTest, StoredFormsReadBackAndRun)
 {
     // isvalid(x) into r; clear(y); setn(x, y, z); invalidaten(x, z)
     auto* set = new CArgSetLF;
@@ -237,7 +237,7 @@ TEST(ActionNoReturn, StoredFormsReadBackAndRun)
     EXPECT_EQ(last->GetFcn(), SetInvalidN.Get());
 }
 
-TEST(ActionNoReturn, DamagedListsAreArchiveErrors)
+TEST(ActionNoReturnTest, DamagedListsAreArchiveErrors)
 {
     auto withCount = [](LONG count) {
         std::vector<BYTE> bytes;

@@ -51,7 +51,7 @@ int LoadValue(CArgLongFloat& arg, const std::vector<BYTE>& bytes)
 }
 } // namespace
 
-TEST(ArgLongFloat, ValueOperationsFollowThoseOfTheArgumentBase)
+TEST(ArgLongFloatTest, ValueOperationsFollowThoseOfTheArgumentBase)
 {
     using A = CArgLongFloat;
     const std::ptrdiff_t first = Slot(&CArgBase::GetDouble) + 1;
@@ -67,7 +67,7 @@ TEST(ArgLongFloat, ValueOperationsFollowThoseOfTheArgumentBase)
     }
 }
 
-TEST(ArgLongFloat, TheBaseHoldsNoValue)
+TEST(ArgLongFloatTest, TheBaseHoldsNoValue)
 {
     CArgLongFloat arg;
     EXPECT_FALSE(arg.IsLong());
@@ -85,7 +85,7 @@ TEST(ArgLongFloat, TheBaseHoldsNoValue)
     EXPECT_EQ(text, " *** ");
 }
 
-TEST(ArgLongFloat, FloatToLongTruncatesAndKeepsTheLow32Bits)
+TEST(ArgLongFloatTest, FloatToLongTruncatesAndKeepsTheLow32Bits)
 {
     struct Case
     {
@@ -120,7 +120,7 @@ TEST(ArgLongFloat, FloatToLongTruncatesAndKeepsTheLow32Bits)
     }
 }
 
-TEST(ArgLongFloat, TheConvertingWritesStoreInTheArgumentsOwnType)
+TEST(ArgLongFloatTest, TheConvertingWritesStoreInTheArgumentsOwnType)
 {
     CLongTemp longArg(0, 0);
     EXPECT_EQ(longArg.SetFloatConv(2.9f), 2.9f);
@@ -140,7 +140,7 @@ TEST(ArgLongFloat, TheConvertingWritesStoreInTheArgumentsOwnType)
     EXPECT_EQ(constant.GetFloatConv(), 7.0f);
 }
 
-TEST(ArgLongFloat, ValueTexts)
+TEST(ArgLongFloatTest, ValueTexts)
 {
     struct Case
     {
@@ -171,7 +171,7 @@ TEST(ArgLongFloat, ValueTexts)
     }
 }
 
-TEST(ArgLongFloat, DescriptionShowsNameValueAndType)
+TEST(ArgLongFloatTest, DescriptionShowsNameValueAndType)
 {
     CLongConst constant(5);
     constant.SetName("x");
@@ -184,7 +184,7 @@ TEST(ArgLongFloat, DescriptionShowsNameValueAndType)
     EXPECT_EQ(CString(temp.GetDescription()), expected);
 }
 
-TEST(ArgLongFloat, ConditionsAndTruthValues)
+TEST(ArgLongFloatTest, ConditionsAndTruthValues)
 {
     struct Case
     {
@@ -214,7 +214,7 @@ TEST(ArgLongFloat, ConditionsAndTruthValues)
     EXPECT_TRUE(l.IsValid());
 }
 
-TEST(ArgLongFloat, DoublesConvertByTheArgumentsType)
+TEST(ArgLongFloatTest, DoublesConvertByTheArgumentsType)
 {
     CLongTemp l(0, 0);
     l.SetDouble(-2.9);
@@ -231,7 +231,7 @@ TEST(ArgLongFloat, DoublesConvertByTheArgumentsType)
     EXPECT_EQ(CLongConst(2147483647).GetDouble(), 2147483647.0);
 }
 
-TEST(ArgLongFloat, AssignmentConvertsToTheTargetsType)
+TEST(ArgLongFloatTest, AssignmentConvertsToTheTargetsType)
 {
     CLongTemp l(0, 0);
     CFloatConst source(-7.9f);
@@ -251,7 +251,7 @@ TEST(ArgLongFloat, AssignmentConvertsToTheTargetsType)
     EXPECT_EQ(f.GetFloat(), 3.0f);
 }
 
-TEST(ArgLongFloat, AssignmentClassDependsOnTheSource)
+TEST(ArgLongFloatTest, AssignmentClassDependsOnTheSource)
 {
     CLongTemp target(0, 0);
     CFloatConst numeric(1.0f);
@@ -263,7 +263,7 @@ TEST(ArgLongFloat, AssignmentClassDependsOnTheSource)
     EXPECT_EQ(target.CheckAssignType(nullptr), nullptr);
 }
 
-TEST(ArgLongFloat, ValueRecordsAreTypeValueAndValidity)
+TEST(ArgLongFloatTest, ValueRecordsAreTypeValueAndValidity)
 {
     CLongTemp l(-2, 1);
     EXPECT_EQ(StoreValue(l), (std::vector<BYTE>{0x02, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00}));
@@ -288,13 +288,13 @@ TEST(ArgLongFloat, ValueRecordsAreTypeValueAndValidity)
     EXPECT_FALSE(untouched.IsValid());
 }
 
-TEST(ArgLongFloat, ValueTypeFollowsTheNumericType)
+TEST(ArgLongFloatTest, ValueTypeFollowsTheNumericType)
 {
     EXPECT_EQ(CLongConst(1).GetValueTypeID(), CValueType::LongID());
     EXPECT_EQ(CFloatConst(1.0f).GetValueTypeID(), CValueType::FloatID());
 }
 
-TEST(ArgLongFloat, FloatValueTextShortensOnlyTheFractionDigits)
+TEST(ArgLongFloatTest, FloatValueTextShortensOnlyTheFractionDigits)
 {
     EXPECT_EQ(FloatValueText(10.0f), "10.0");
     EXPECT_EQ(FloatValueText(-100.5f), "-100.5");

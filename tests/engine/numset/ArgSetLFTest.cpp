@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ArgSetLF, ConstantsAreMadeNamedAndOwned)
+TEST(ArgSetLFTest, ConstantsAreMadeNamedAndOwned)
 {
     CArgSetLF set;
     EXPECT_EQ(set.DeleteMembers(), 1);
@@ -23,7 +23,7 @@ TEST(ArgSetLF, ConstantsAreMadeNamedAndOwned)
     EXPECT_EQ(set.GetCount(), 0);
 }
 
-TEST(ArgSetLF, TheSetClassIsCreatableByName)
+TEST(ArgSetLFTest, TheSetClassIsCreatableByName)
 {
     CRuntimeClass* runtimeClass = CRuntimeClass::FromName("CArgSetLF");
     ASSERT_NE(runtimeClass, nullptr);

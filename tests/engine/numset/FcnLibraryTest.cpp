@@ -128,7 +128,7 @@ void SetZoneOffset(LONG seconds)
 }
 } // namespace
 
-TEST(FcnLibrary, ConversionsAndSigns)
+TEST(FcnLibraryTest, ConversionsAndSigns)
 {
     RunLL({
         {"LongLL", -5, -5},
@@ -157,7 +157,7 @@ TEST(FcnLibrary, ConversionsAndSigns)
     EXPECT_EQ(Computation<LF>("FloatLF")(kMin), -2147483648.0f);
 }
 
-TEST(FcnLibrary, LongArithmeticWrapsAndDividesTowardZero)
+TEST(FcnLibraryTest, LongArithmeticWrapsAndDividesTowardZero)
 {
     RunLLL({
         {"PlusLLL", kMax, 1, kMin},
@@ -185,7 +185,7 @@ TEST(FcnLibrary, LongArithmeticWrapsAndDividesTowardZero)
     });
 }
 
-TEST(FcnLibrary, FloatArithmetic)
+TEST(FcnLibraryTest, FloatArithmetic)
 {
     RunFFF({
         {"PlusFFF", 0.1f, 0.2f, 0.3f, 1e-7f},
@@ -200,7 +200,7 @@ TEST(FcnLibrary, FloatArithmetic)
     });
 }
 
-TEST(FcnLibrary, RandomNumbersFollowTheRuntimesSequenceFromSeedOne)
+TEST(FcnLibraryTest, RandomNumbersFollowTheRuntimesSequenceFromSeedOne)
 {
     GetNumsetRandom().Seed(1);
     const float k = std::bit_cast<float>(0x38000100u);
@@ -217,7 +217,7 @@ TEST(FcnLibrary, RandomNumbersFollowTheRuntimesSequenceFromSeedOne)
     EXPECT_EQ(GetNumsetRandom().Next(), 18467);
 }
 
-TEST(FcnLibrary, LogicAndBits)
+TEST(FcnLibraryTest, LogicAndBits)
 {
     RunLL({
         {"LogNegationLL", 0, 1},
@@ -288,7 +288,7 @@ TEST(FcnLibrary, LogicAndBits)
     EXPECT_EQ(Computation<FL>("LogNegationFL")(kNaN), 0);
 }
 
-TEST(FcnLibrary, ComparisonsMinimaAndMaxima)
+TEST(FcnLibraryTest, ComparisonsMinimaAndMaxima)
 {
     RunLLL({
         {"IsEqualLLL", 3, 3, 1},
@@ -332,7 +332,7 @@ TEST(FcnLibrary, ComparisonsMinimaAndMaxima)
     });
 }
 
-TEST(FcnLibrary, Trigonometry)
+TEST(FcnLibraryTest, Trigonometry)
 {
     const float pi = std::bit_cast<float>(0x40490FDBu);
     RunFF({
@@ -360,7 +360,7 @@ TEST(FcnLibrary, Trigonometry)
     });
 }
 
-TEST(FcnLibrary, ExponentialsLogarithmsAndPowers)
+TEST(FcnLibraryTest, ExponentialsLogarithmsAndPowers)
 {
     RunFF({
         {"ExpE_FF", 0.0f, 1.0f, 0.0f},        {"ExpE_FF", -0.0f, 1.0f, 0.0f},
@@ -389,7 +389,7 @@ TEST(FcnLibrary, ExponentialsLogarithmsAndPowers)
     });
 }
 
-TEST(FcnLibrary, TimePartsOfUniversalAndLocalTime)
+TEST(FcnLibraryTest, TimePartsOfUniversalAndLocalTime)
 {
     SetConfiguredZone(TimeZone{});
     RunLL({
@@ -434,7 +434,7 @@ TEST(FcnLibrary, TimePartsOfUniversalAndLocalTime)
     SetConfiguredZone(TimeZone{});
 }
 
-TEST(FcnLibrary, RegistrationHasEightArraysOf91Entries)
+TEST(FcnLibraryTest, RegistrationHasEightArraysOf91Entries)
 {
     CRegisterFcn& registry = GetNumsetDLL().GetRegFcn();
     EXPECT_EQ(registry.GetPackageName(), "NUMSET.DLL");
@@ -554,7 +554,7 @@ TEST(FcnLibrary, RegistrationHasEightArraysOf91Entries)
     EXPECT_EQ(registry.GetFcn("FloatFF"), registry.GetFcn("PlusFF"));
 }
 
-TEST(FcnLibrary, PackageObjectsCarryTheirNamesClassesAttributesAndIdentifiers)
+TEST(FcnLibraryTest, PackageObjectsCarryTheirNamesClassesAttributesAndIdentifiers)
 {
     using namespace numset;
     struct Case

@@ -49,7 +49,7 @@ bool Check(CFcnLongFloat* fcn, int position, CArgBase* arg)
 }
 } // namespace
 
-TEST(FcnLongFloat, OperationsFollowThoseOfTheFunctionBase)
+TEST(FcnLongFloatTest, OperationsFollowThoseOfTheFunctionBase)
 {
     using F = CFcnLongFloat;
     const std::ptrdiff_t first = Slot(&CFcnBase::GetFromFcnID) + 1;
@@ -65,7 +65,7 @@ TEST(FcnLongFloat, OperationsFollowThoseOfTheFunctionBase)
     }
 }
 
-TEST(FcnLongFloat, LettersNameTheArgumentAndResultTypes)
+TEST(FcnLongFloatTest, LettersNameTheArgumentAndResultTypes)
 {
     struct Case
     {
@@ -104,7 +104,7 @@ TEST(FcnLongFloat, LettersNameTheArgumentAndResultTypes)
     }
 }
 
-TEST(FcnLongFloat, ConvertingFunctionsAcceptBothTypes)
+TEST(FcnLongFloatTest, ConvertingFunctionsAcceptBothTypes)
 {
     using namespace numset;
     CLongConst l(1);
@@ -124,7 +124,7 @@ TEST(FcnLongFloat, ConvertingFunctionsAcceptBothTypes)
     EXPECT_EQ(temp->GetRuntimeClass(), RUNTIME_CLASS(CLongTemp));
 }
 
-TEST(FcnLongFloat, ArityOfTheFunctionFamilies)
+TEST(FcnLongFloatTest, ArityOfTheFunctionFamilies)
 {
     using namespace numset;
     struct Case
@@ -149,7 +149,7 @@ TEST(FcnLongFloat, ArityOfTheFunctionFamilies)
     }
 }
 
-TEST(FcnLongFloat, ExecutionReadsAndWritesByTheConvertingAttribute)
+TEST(FcnLongFloatTest, ExecutionReadsAndWritesByTheConvertingAttribute)
 {
     using namespace numset;
     CLongConst two(2);
@@ -184,7 +184,7 @@ TEST(FcnLongFloat, ExecutionReadsAndWritesByTheConvertingAttribute)
     EXPECT_EQ(untouched.GetLong(), 7);
 }
 
-TEST(FcnLongFloat, AForbiddenDivisorIsReportedOnce)
+TEST(FcnLongFloatTest, AForbiddenDivisorIsReportedOnce)
 {
     using namespace numset;
     CLongConst a(5);
@@ -228,7 +228,7 @@ TEST(FcnLongFloat, AForbiddenDivisorIsReportedOnce)
     EXPECT_EQ(fcnDivideFFF->GetRuntimeClass(), RUNTIME_CLASS(CFcn2_FFF));
 }
 
-TEST(FcnLongFloat, ConstantFunctionsResultInTheirOwnConstant)
+TEST(FcnLongFloatTest, ConstantFunctionsResultInTheirOwnConstant)
 {
     using namespace numset;
     CArgBase* pi = ConstPi_F->GetTempResult();
@@ -250,7 +250,7 @@ TEST(FcnLongFloat, ConstantFunctionsResultInTheirOwnConstant)
     EXPECT_EQ(constant.GetFcnID(), "");
 }
 
-TEST(FcnLongFloat, TimeAndTickCountComeFromTheClock)
+TEST(FcnLongFloatTest, TimeAndTickCountComeFromTheClock)
 {
     using namespace numset;
     ManualClock clock(1700000000123LL, 5000);
@@ -280,7 +280,7 @@ TEST(FcnLongFloat, TimeAndTickCountComeFromTheClock)
     SetClock(nullptr);
 }
 
-TEST(FcnLongFloat, AFunctionIsStoredByNameAttributeAndIdentifier)
+TEST(FcnLongFloatTest, AFunctionIsStoredByNameAttributeAndIdentifier)
 {
     using namespace numset;
     std::vector<BYTE> expected;

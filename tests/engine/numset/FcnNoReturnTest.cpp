@@ -35,7 +35,7 @@ CArgArray* ArrayOf(CArgArray& array, std::initializer_list<CArgBase*> args)
 }
 } // namespace
 
-TEST(FcnNoReturn, OperationsFollowThoseOfTheFunctionBase)
+TEST(FcnNoReturnTest, OperationsFollowThoseOfTheFunctionBase)
 {
     const std::ptrdiff_t first = Slot(&CFcnBase::GetFromFcnID) + 1;
     EXPECT_EQ(Slot(&CFcn1_NoReturn::ExecuteOne), first);
@@ -44,7 +44,7 @@ TEST(FcnNoReturn, OperationsFollowThoseOfTheFunctionBase)
     EXPECT_EQ(Slot(&CFcnN_NoReturn::TestAllArgs), first + 2);
 }
 
-TEST(FcnNoReturn, OneArgumentFunctionsActOnAnyArgument)
+TEST(FcnNoReturnTest, OneArgumentFunctionsActOnAnyArgument)
 {
     using namespace numset;
     CTextArg text;
@@ -70,7 +70,7 @@ TEST(FcnNoReturn, OneArgumentFunctionsActOnAnyArgument)
     EXPECT_TRUE(numericOnly.CheckY(&number));
 }
 
-TEST(FcnNoReturn, IsValidGivesAValidLongOneOrZero)
+TEST(FcnNoReturnTest, IsValidGivesAValidLongOneOrZero)
 {
     using namespace numset;
     EXPECT_TRUE(IsValid->Returns());
@@ -94,7 +94,7 @@ TEST(FcnNoReturn, IsValidGivesAValidLongOneOrZero)
     EXPECT_TRUE(numericResult.CheckZ(flag));
 }
 
-TEST(FcnNoReturn, ListFunctionsRunTheirElementOnEveryArgument)
+TEST(FcnNoReturnTest, ListFunctionsRunTheirElementOnEveryArgument)
 {
     using namespace numset;
     EXPECT_TRUE(SetInvalidN->Is1ary());
@@ -128,7 +128,7 @@ TEST(FcnNoReturn, ListFunctionsRunTheirElementOnEveryArgument)
     EXPECT_EQ(empty.CheckAllArgs(&args), 0);
 }
 
-TEST(FcnNoReturn, SetnNeedsASourceAndPlainlyAssignableTargets)
+TEST(FcnNoReturnTest, SetnNeedsASourceAndPlainlyAssignableTargets)
 {
     using namespace numset;
     CLongTemp x(3, 1), a(0, 0);
@@ -149,7 +149,7 @@ TEST(FcnNoReturn, SetnNeedsASourceAndPlainlyAssignableTargets)
     EXPECT_FALSE(a.IsValid());
 }
 
-TEST(FcnNoReturn, StoredForms)
+TEST(FcnNoReturnTest, StoredForms)
 {
     using namespace numset;
     std::vector<BYTE> expected;

@@ -16,7 +16,7 @@ using numtest::AppendClass;
 using numtest::AppendFloat;
 using numtest::AppendLong;
 
-TEST(LongConst, ConstantsAnswerTheirOwnTypeOnly)
+TEST(LongConstTest, ConstantsAnswerTheirOwnTypeOnly)
 {
     CLongConst l(42);
     EXPECT_TRUE(l.IsLong());
@@ -38,7 +38,7 @@ TEST(LongConst, ConstantsAnswerTheirOwnTypeOnly)
     EXPECT_EQ(f.GetFloat(), 1.25f);
 }
 
-TEST(LongConst, NamesAreTheValueTextUntilOneIsGiven)
+TEST(LongConstTest, NamesAreTheValueTextUntilOneIsGiven)
 {
     CLongConst l(-7);
     EXPECT_STREQ(l.GetName(), "-7");
@@ -71,7 +71,7 @@ TEST(LongConst, NamesAreTheValueTextUntilOneIsGiven)
     EXPECT_EQ(cpp, "Arg_minus");
 }
 
-TEST(LongConst, ValuesGoToFilesInTheirFormats)
+TEST(LongConstTest, ValuesGoToFilesInTheirFormats)
 {
     const std::string path = korvo::test::NewTestFolder() + "/values.txt";
     FILE* file = PathFopen(SystemPath(path), "w");
@@ -85,7 +85,7 @@ TEST(LongConst, ValuesGoToFilesInTheirFormats)
     EXPECT_EQ(korvo::test::ReadText(path), "-12 3.142 -0.500");
 }
 
-TEST(LongConst, StoredFormIsTheValueAlone)
+TEST(LongConstTest, StoredFormIsTheValueAlone)
 {
     CLongConst l(-2);
     l.SetName("named");
@@ -111,7 +111,7 @@ TEST(LongConst, StoredFormIsTheValueAlone)
     EXPECT_STREQ(static_cast<CFloatConst*>(loadedFloat.get())->GetName(), "0.1");
 }
 
-TEST(LongConst, ATruncatedRecordIsAnArchiveError)
+TEST(LongConstTest, ATruncatedRecordIsAnArchiveError)
 {
     std::vector<BYTE> bytes;
     AppendClass(bytes, "CLongConst");

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-TEST(LongTemp, WritesOfTheOwnTypeMakeATemporaryValid)
+TEST(LongTempTest, WritesOfTheOwnTypeMakeATemporaryValid)
 {
     CLongTemp l;
     EXPECT_EQ(l.GetLong(), 0);
@@ -37,7 +37,7 @@ TEST(LongTemp, WritesOfTheOwnTypeMakeATemporaryValid)
     EXPECT_TRUE(f.IsValid());
 }
 
-TEST(LongTemp, NamesAndCountsComeFromTheTemporaryPart)
+TEST(LongTempTest, NamesAndCountsComeFromTheTemporaryPart)
 {
     const LONG before = CTempArg::TempArgCnt;
     {
@@ -55,7 +55,7 @@ TEST(LongTemp, NamesAndCountsComeFromTheTemporaryPart)
     EXPECT_EQ(CTempArg::TempArgCnt, before);
 }
 
-TEST(LongTemp, OnlyTheValueIsStoredAndAReadTemporaryIsInvalid)
+TEST(LongTempTest, OnlyTheValueIsStoredAndAReadTemporaryIsInvalid)
 {
     CFloatTemp f(-4.5f, 1);
     std::vector<BYTE> expected;

@@ -14,7 +14,7 @@
 
 #include <dlfcn.h>
 
-TEST(Numset, TheIdentityFollowsTheEnginesOwn)
+TEST(NumsetTest, TheIdentityFollowsTheEnginesOwn)
 {
     CDLL& numset = GetNumsetDLL();
     EXPECT_EQ(numset.GetShortName(), "NUMSET.DLL");
@@ -36,7 +36,7 @@ TEST(Numset, TheIdentityFollowsTheEnginesOwn)
     EXPECT_EQ(registries[1], &numset.GetRegFcn());
 }
 
-TEST(Numset, TheRunErrorOfTheDivisorGuard)
+TEST(NumsetTest, TheRunErrorOfTheDivisorGuard)
 {
     CMsgErrRun& msg = GetInadmissibleValueMsg();
     EXPECT_EQ(msg.GetCode(), 1);
@@ -47,7 +47,7 @@ TEST(Numset, TheRunErrorOfTheDivisorGuard)
     EXPECT_EQ(text, "Inadmissible value");
 }
 
-TEST(Numset, StartingAgainChangesNothing)
+TEST(NumsetTest, StartingAgainChangesNothing)
 {
     CDLL* numset = &GetNumsetDLL();
     COperSetLF* set = &GetNumsetOperSet();

@@ -29,7 +29,7 @@ COperBase* Oper(const char* name)
 }
 } // namespace
 
-TEST(OperLF, FunctionsAreNumberedUnaryFirst)
+TEST(OperLFTest, FunctionsAreNumberedUnaryFirst)
 {
     auto* plus = static_cast<COperLF*>(Oper("+"));
     EXPECT_EQ(plus->GetFcnCount(), 4);
@@ -52,7 +52,7 @@ TEST(OperLF, FunctionsAreNumberedUnaryFirst)
     EXPECT_FALSE(Oper("sin")->Is2ary());
 }
 
-TEST(OperLF, TheFirstFittingFunctionIsChosen)
+TEST(OperLFTest, TheFirstFittingFunctionIsChosen)
 {
     CLongConst l(5);
     CFloatConst f(2.0f);
@@ -87,7 +87,7 @@ TEST(OperLF, TheFirstFittingFunctionIsChosen)
     }
 }
 
-TEST(OperLF, TranslationMakesTheNumericActions)
+TEST(OperLFTest, TranslationMakesTheNumericActions)
 {
     CLongConst five(5), two(2);
     CFloatConst twoF(2.0f);
@@ -140,7 +140,7 @@ TEST(OperLF, TranslationMakesTheNumericActions)
     EXPECT_EQ(errors.GetMsgCount(), 0);
 }
 
-TEST(OperLF, ConstantOperatorsResultInTheirOwnConstant)
+TEST(OperLFTest, ConstantOperatorsResultInTheirOwnConstant)
 {
     struct Case
     {
@@ -197,7 +197,7 @@ TEST(OperLF, ConstantOperatorsResultInTheirOwnConstant)
     }
 }
 
-TEST(OperLF, HelpTextsComeFromThePackagesOwnStrings)
+TEST(OperLFTest, HelpTextsComeFromThePackagesOwnStrings)
 {
     // Until the user interface installs the switch to a module's resources, help texts
     // read empty.
@@ -230,7 +230,7 @@ TEST(OperLF, HelpTextsComeFromThePackagesOwnStrings)
     CDLL::SetResourceModuleSwitch(nullptr);
 }
 
-TEST(OperLF, OperatorsAreCreatableByName)
+TEST(OperLFTest, OperatorsAreCreatableByName)
 {
     for (const char* name : {"COperLF", "COperLF_0", "COperLF_ConstLong", "COperLF_ConstFloat"})
     {

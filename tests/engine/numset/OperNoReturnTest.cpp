@@ -31,7 +31,7 @@ public:
 };
 } // namespace
 
-TEST(OperNoReturn, ClearAcceptsAnyArgumentAndReturnsNothing)
+TEST(OperNoReturnTest, ClearAcceptsAnyArgumentAndReturnsNothing)
 {
     CTextArg text;
     CLongTemp number(3, 1);
@@ -60,7 +60,7 @@ TEST(OperNoReturn, ClearAcceptsAnyArgumentAndReturnsNothing)
     EXPECT_EQ(clear->GetErrorIdx(), -2);
 }
 
-TEST(OperNoReturn, IsValidTranslatesIntoALongTemporary)
+TEST(OperNoReturnTest, IsValidTranslatesIntoALongTemporary)
 {
     CTextArg text;
     COperBase* isvalid = Oper("isvalid");
@@ -75,7 +75,7 @@ TEST(OperNoReturn, IsValidTranslatesIntoALongTemporary)
     EXPECT_EQ(static_cast<CLongTemp*>(result.get())->GetLong(), 1);
 }
 
-TEST(OperNoReturn, ListOperatorsTakeArgumentLists)
+TEST(OperNoReturnTest, ListOperatorsTakeArgumentLists)
 {
     CLongTemp a(1, 1), b(2, 1);
     CTextArg text;
@@ -105,7 +105,7 @@ TEST(OperNoReturn, ListOperatorsTakeArgumentLists)
     EXPECT_EQ(static_cast<CActionN_NoReturn*>(single)->GetArgs().GetSize(), 1);
 }
 
-TEST(OperNoReturn, SetnNeedsTwoArgumentsOrMore)
+TEST(OperNoReturnTest, SetnNeedsTwoArgumentsOrMore)
 {
     CFloatTemp x(1.5f, 1);
     CLongTemp a(0, 0), b(0, 0);
@@ -129,7 +129,7 @@ TEST(OperNoReturn, SetnNeedsTwoArgumentsOrMore)
     EXPECT_EQ(b.GetLong(), 1);
 }
 
-TEST(OperNoReturn, NaryOperatorsWithAResult)
+TEST(OperNoReturnTest, NaryOperatorsWithAResult)
 {
     CLongTemp a(1, 1);
     CArgArray list;
@@ -146,7 +146,7 @@ TEST(OperNoReturn, NaryOperatorsWithAResult)
     EXPECT_EQ(none.GetAction(0), nullptr);
 }
 
-TEST(OperNoReturn, OperatorsAreCreatableByName)
+TEST(OperNoReturnTest, OperatorsAreCreatableByName)
 {
     for (const char* name : {"COper1_NoReturn", "COper1_Return", "COperN_NoReturn", "COperN_Return"})
     {

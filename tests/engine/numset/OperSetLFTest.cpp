@@ -71,7 +71,7 @@ const Row kTable[] = {
 // clang-format on
 } // namespace
 
-TEST(OperSetLF, NinetyOperatorsInElevenGroupsInTheirOrder)
+TEST(OperSetLFTest, NinetyOperatorsInElevenGroupsInTheirOrder)
 {
     COperSetLF& set = GetNumsetOperSet();
     EXPECT_STREQ(set.GetName(), "OperSetLF");
@@ -111,7 +111,7 @@ TEST(OperSetLF, NinetyOperatorsInElevenGroupsInTheirOrder)
     EXPECT_EQ(set.GetGroup(group)->GetSize(), inGroup);
 }
 
-TEST(OperSetLF, OperatorsBindTheLibrarysFunctions)
+TEST(OperSetLFTest, OperatorsBindTheLibrarysFunctions)
 {
     using namespace numset;
     COperSetLF& set = GetNumsetOperSet();
@@ -174,7 +174,7 @@ TEST(OperSetLF, OperatorsBindTheLibrarysFunctions)
     EXPECT_EQ(set.GetOper("for")->GetType(), 3);
 }
 
-TEST(OperSetLF, EveryHelpNumberHasItsText)
+TEST(OperSetLFTest, EveryHelpNumberHasItsText)
 {
     COperSetLF& set = GetNumsetOperSet();
     CDLL::SetResourceModuleSwitch(ExchangeResourceHandle);
@@ -201,7 +201,7 @@ TEST(OperSetLF, EveryHelpNumberHasItsText)
     CDLL::SetResourceModuleSwitch(nullptr);
 }
 
-TEST(OperSetLF, AnotherSetHasItsOwnOperatorsAndDestroysThem)
+TEST(OperSetLFTest, AnotherSetHasItsOwnOperatorsAndDestroysThem)
 {
     auto* set = static_cast<COperSetLF*>(CRuntimeClass::CreateObject("COperSetLF"));
     ASSERT_NE(set, nullptr);

@@ -100,7 +100,7 @@ CActionLF2* Binary(CFcn2_LongFloat* fcn, CArgBase* x, CArgBase* y, CArgBase* res
 }
 } // namespace
 
-TEST(StoredFcn, CopiesBelongToTheFieldsThatReadThem)
+TEST(StoredFcnTest, CopiesBelongToTheFieldsThatReadThem)
 {
     TwoFields stored(fcnDivideLLL);
     auto file = FileOf(stored.bytes);
@@ -125,7 +125,7 @@ TEST(StoredFcn, CopiesBelongToTheFieldsThatReadThem)
     EXPECT_EQ(GetStoredFcnHolders(fcnDivideLLL), 0);
 }
 
-TEST(StoredFcn, ACopyWithoutAPackageObjectRunsOnItsOwnOrIsRefused)
+TEST(StoredFcnTest, ACopyWithoutAPackageObjectRunsOnItsOwnOrIsRefused)
 {
     struct Case
     {
@@ -189,7 +189,7 @@ TEST(StoredFcn, ACopyWithoutAPackageObjectRunsOnItsOwnOrIsRefused)
     }
 }
 
-TEST(StoredFcn, ConstantFunctionsTakeOverTheirStoredConstant)
+TEST(StoredFcnTest, ConstantFunctionsTakeOverTheirStoredConstant)
 {
     // x = pi + pi; y = LONG_MAX
     auto* set = new CArgSetLF;
@@ -251,7 +251,7 @@ TEST(StoredFcn, ConstantFunctionsTakeOverTheirStoredConstant)
     EXPECT_FALSE(IsAdoptedConstant(pi));
 }
 
-TEST(StoredFcn, ASetThatListsAnAdoptedConstantIsRefused)
+TEST(StoredFcnTest, ASetThatListsAnAdoptedConstantIsRefused)
 {
     // pi into its constant, then a set that lists that constant (object 6).
     std::vector<BYTE> bytes;
@@ -305,7 +305,7 @@ TEST(StoredFcn, ASetThatListsAnAdoptedConstantIsRefused)
     EXPECT_EQ(leftovers.GetCount(), 0u);
 }
 
-TEST(StoredFcn, DamagedScriptsFailCleanlyOrRun)
+TEST(StoredFcnTest, DamagedScriptsFailCleanlyOrRun)
 {
     // A script with every kind of numeric action.
     auto* set = new CArgSetLF;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CompObject, TheKeywordTableHoldsTheTwelveKeywordsInOrder)
+TEST(CompObjectTest, TheKeywordTableHoldsTheTwelveKeywordsInOrder)
 {
     CTranspiler compiler;
     const char* names[] = {"(", ")", "{", "}", "[", "]", ";", ",", ".", "#", "else", "="};
@@ -26,7 +26,7 @@ TEST(CompObject, TheKeywordTableHoldsTheTwelveKeywordsInOrder)
     EXPECT_EQ(other.GetKeyWordPtr("=="), nullptr);
 }
 
-TEST(CompObject, KindTestsFollowTheType)
+TEST(CompObjectTest, KindTestsFollowTheType)
 {
     struct Case
     {
@@ -49,7 +49,7 @@ TEST(CompObject, KindTestsFollowTheType)
     }
 }
 
-TEST(CompObject, ParserObjectsStandForWhatWasCompiled)
+TEST(CompObjectTest, ParserObjectsStandForWhatWasCompiled)
 {
     CCompAction block(nullptr);
     EXPECT_EQ(block.GetType(), tokSemicol);

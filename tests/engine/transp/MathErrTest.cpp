@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(MathErr, AnEmptyListHasNothingToShow)
+TEST(MathErrTest, AnEmptyListHasNothingToShow)
 {
     CMathErr list;
     EXPECT_EQ(list.GetNextMsg(), -1);
@@ -26,7 +26,7 @@ TEST(MathErr, AnEmptyListHasNothingToShow)
     EXPECT_STREQ(text, "");
 }
 
-TEST(MathErr, MessagesAreKeptWithPositionAndNameAndCountedByLevel)
+TEST(MathErrTest, MessagesAreKeptWithPositionAndNameAndCountedByLevel)
 {
     CMsgWarComp warning(7, "look");
     CMsgErrRun runError(3, "failed");
@@ -70,7 +70,7 @@ TEST(MathErr, MessagesAreKeptWithPositionAndNameAndCountedByLevel)
     EXPECT_EQ(list.GetNextMsg(), -1);
 }
 
-TEST(MathErr, WalkingGoesRoundTheList)
+TEST(MathErrTest, WalkingGoesRoundTheList)
 {
     CMathErr list;
     for (int i = 0; i < 3; ++i)
@@ -95,7 +95,7 @@ TEST(MathErr, WalkingGoesRoundTheList)
     EXPECT_EQ(list.GetPrevMsg(), 1);
 }
 
-TEST(MathErr, TheContextIsKeptAsGiven)
+TEST(MathErrTest, TheContextIsKeptAsGiven)
 {
     CMathErr list;
     CMathSet context;

@@ -24,7 +24,7 @@ CToken Token(LONG start)
 }
 } // namespace
 
-TEST(TokenTable, EditsMatchAPlainArray)
+TEST(TokenTableTest, EditsMatchAPlainArray)
 {
     std::mt19937 random(7);
     CTokenTable table;

@@ -19,7 +19,7 @@ template <class Proc> Proc Entry(HMODULE module, const char* name)
 }
 } // namespace
 
-TEST(Transp, TheIdentityIsAttachedWithItsNamesAndVersion)
+TEST(TranspTest, TheIdentityIsAttachedWithItsNamesAndVersion)
 {
     CDLL& dll = GetTranspDLL();
     EXPECT_STREQ(dll.GetShortName(), "TRANSP.DLL");
@@ -33,7 +33,7 @@ TEST(Transp, TheIdentityIsAttachedWithItsNamesAndVersion)
     EXPECT_TRUE(attached);
 }
 
-TEST(Transp, TheEntryPointsAnswerOnTheLibrarysOwnHandle)
+TEST(TranspTest, TheEntryPointsAnswerOnTheLibrarysOwnHandle)
 {
     HMODULE module = LoadLibrary("TRANSP.DLL");
     ASSERT_NE(module, nullptr);
@@ -64,7 +64,7 @@ TEST(Transp, TheEntryPointsAnswerOnTheLibrarysOwnHandle)
     FreeLibrary(module);
 }
 
-TEST(Transp, TheRegisteredCompilerAndListAreMadeByName)
+TEST(TranspTest, TheRegisteredCompilerAndListAreMadeByName)
 {
     RegisterClasses();
     CObject* compiler = CCompilerBase::GetRegistered("CTranspiler")->CreateObject();

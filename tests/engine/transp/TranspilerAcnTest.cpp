@@ -54,7 +54,7 @@ std::string Names(CTranspilerSepar& compiler)
 }
 } // namespace
 
-TEST(TranspilerAcn, TheUnexpectedTokenIsReportedByItsKind)
+TEST(TranspilerAcnTest, TheUnexpectedTokenIsReportedByItsKind)
 {
     CEditor editor;
     editor.Load("a + ) } ; , = else ( #");
@@ -87,7 +87,7 @@ TEST(TranspilerAcn, TheUnexpectedTokenIsReportedByItsKind)
     }
 }
 
-TEST(TranspilerAcn, TokensAreDeletedInsertedAndReplacedInPlace)
+TEST(TranspilerAcnTest, TokensAreDeletedInsertedAndReplacedInPlace)
 {
     CEditor editor;
     editor.Load("a + a ; ( a )");
@@ -105,7 +105,7 @@ TEST(TranspilerAcn, TokensAreDeletedInsertedAndReplacedInPlace)
     EXPECT_NE(editor.TraceObjs(0, 2, "tokens").Find("1: #"), -1);
 }
 
-TEST(TranspilerAcn, AddedActionsAndBlocksLinkIntoTheChain)
+TEST(TranspilerAcnTest, AddedActionsAndBlocksLinkIntoTheChain)
 {
     CEditor editor;
     editor.Load("a");
@@ -135,7 +135,7 @@ TEST(TranspilerAcn, AddedActionsAndBlocksLinkIntoTheChain)
     delete block2;
 }
 
-TEST(TranspilerAcn, AnAssignmentNeedsItsOperatorRightBehindTheTarget)
+TEST(TranspilerAcnTest, AnAssignmentNeedsItsOperatorRightBehindTheTarget)
 {
     // Statement lists always call the assignment at the token before "="; called on its own
     // it checks that token.

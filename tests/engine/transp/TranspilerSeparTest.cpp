@@ -77,7 +77,7 @@ std::string Joined(const std::vector<std::string>& tokens)
 }
 } // namespace
 
-TEST(TranspilerSepar, CommentsAndStringContentsAreBlankedInTheWorkingCopyOnly)
+TEST(TranspilerSeparTest, CommentsAndStringContentsAreBlankedInTheWorkingCopyOnly)
 {
     struct Case
     {
@@ -103,7 +103,7 @@ TEST(TranspilerSepar, CommentsAndStringContentsAreBlankedInTheWorkingCopyOnly)
     }
 }
 
-TEST(TranspilerSepar, TextIsCutIntoTokens)
+TEST(TranspilerSeparTest, TextIsCutIntoTokens)
 {
     struct Case
     {
@@ -136,7 +136,7 @@ TEST(TranspilerSepar, TextIsCutIntoTokens)
     }
 }
 
-TEST(TranspilerSepar, BlanksAndCommentsOnlyLeaveTheTextEmpty)
+TEST(TranspilerSeparTest, BlanksAndCommentsOnlyLeaveTheTextEmpty)
 {
     CTokenizer tokenizer;
     for (const char* text : {"", "   \t\r\n", "// only a comment", "/* a */ /* b */\n// c"})
@@ -148,7 +148,7 @@ TEST(TranspilerSepar, BlanksAndCommentsOnlyLeaveTheTextEmpty)
     EXPECT_FALSE((tokenizer.Tokens("x"), tokenizer.IsEmpty()));
 }
 
-TEST(TranspilerSepar, ConstantsAreBoundWithTheirSourceTextAsName)
+TEST(TranspilerSeparTest, ConstantsAreBoundWithTheirSourceTextAsName)
 {
     struct Case
     {
@@ -175,7 +175,7 @@ TEST(TranspilerSepar, ConstantsAreBoundWithTheirSourceTextAsName)
     }
 }
 
-TEST(TranspilerSepar, NamesBindToKeywordsArgumentsOperatorsAndStrings)
+TEST(TranspilerSeparTest, NamesBindToKeywordsArgumentsOperatorsAndStrings)
 {
     CTokenizer tokenizer;
     tokenizer.m_vars.AddArg(new CTValue("x", 1));
@@ -195,7 +195,7 @@ TEST(TranspilerSepar, NamesBindToKeywordsArgumentsOperatorsAndStrings)
     EXPECT_TRUE(tokenizer.GetObj(10)->IsElse());
 }
 
-TEST(TranspilerSepar, AnArgumentBeforeAnOperatorOfTheSameName)
+TEST(TranspilerSeparTest, AnArgumentBeforeAnOperatorOfTheSameName)
 {
     CTokenizer tokenizer;
     tokenizer.m_vars.AddArg(new CTValue("neg", 5));
@@ -203,7 +203,7 @@ TEST(TranspilerSepar, AnArgumentBeforeAnOperatorOfTheSameName)
     EXPECT_EQ(tokenizer.GetObj(0), tokenizer.m_vars.GetArg("neg"));
 }
 
-TEST(TranspilerSepar, AMemberTakesItsParentsTokenAndStart)
+TEST(TranspilerSeparTest, AMemberTakesItsParentsTokenAndStart)
 {
     CTokenizer tokenizer;
     tokenizer.m_vars.AddArg(new CTValue("x", 0));
@@ -217,7 +217,7 @@ TEST(TranspilerSepar, AMemberTakesItsParentsTokenAndStart)
     EXPECT_EQ(tokenizer.m_errors.GetMsgCount(), 0);
 }
 
-TEST(TranspilerSepar, BadNamesAreAllReportedLastFirst)
+TEST(TranspilerSeparTest, BadNamesAreAllReportedLastFirst)
 {
     struct Case
     {
@@ -257,7 +257,7 @@ TEST(TranspilerSepar, BadNamesAreAllReportedLastFirst)
     }
 }
 
-TEST(TranspilerSepar, TokenTableQueries)
+TEST(TranspilerSeparTest, TokenTableQueries)
 {
     CTokenizer tokenizer;
     tokenizer.m_vars.AddArg(new CTValue("a", 1));

@@ -66,7 +66,7 @@ CTArray* Array(CTScript& script)
 }
 } // namespace
 
-TEST(Transpiler, ScriptsComputeTheirValues)
+TEST(TranspilerTest, ScriptsComputeTheirValues)
 {
     struct Case
     {
@@ -143,7 +143,7 @@ TEST(Transpiler, ScriptsComputeTheirValues)
     }
 }
 
-TEST(Transpiler, MembersAndIndexesReachTheirParts)
+TEST(TranspilerTest, MembersAndIndexesReachTheirParts)
 {
     CTScript script;
     AddVariables(script);
@@ -160,7 +160,7 @@ TEST(Transpiler, MembersAndIndexesReachTheirParts)
     EXPECT_EQ(script.Var("y")->m_value, 987);
 }
 
-TEST(Transpiler, AnIndexedElementIsNoAssignmentTarget)
+TEST(TranspilerTest, AnIndexedElementIsNoAssignmentTarget)
 {
     // The target of an assignment is the one token before "="; an index is two.
     CTScript script;
@@ -170,7 +170,7 @@ TEST(Transpiler, AnIndexedElementIsNoAssignmentTarget)
     EXPECT_EQ(script.FirstPosition(), 5);
 }
 
-TEST(Transpiler, ChainsHaveTheShapeOfTheStatements)
+TEST(TranspilerTest, ChainsHaveTheShapeOfTheStatements)
 {
     CTScript script;
     AddVariables(script);
@@ -213,7 +213,7 @@ TEST(Transpiler, ChainsHaveTheShapeOfTheStatements)
     EXPECT_EQ(temps->GetIdx(script.Var("x")), -1);
 }
 
-TEST(Transpiler, AlternativesChainAsElseAssignments)
+TEST(TranspilerTest, AlternativesChainAsElseAssignments)
 {
     CTScript script;
     AddVariables(script);
@@ -229,7 +229,7 @@ TEST(Transpiler, AlternativesChainAsElseAssignments)
     EXPECT_EQ(assign->GetNext(), nullptr);
 }
 
-TEST(Transpiler, StatementsRunInTheirOrder)
+TEST(TranspilerTest, StatementsRunInTheirOrder)
 {
     CTScript script;
     AddVariables(script);
@@ -238,7 +238,7 @@ TEST(Transpiler, StatementsRunInTheirOrder)
     EXPECT_EQ(transptest::Trace(), "neg sqr - pi invalidate ");
 }
 
-TEST(Transpiler, EmptyScriptsCompileToNothing)
+TEST(TranspilerTest, EmptyScriptsCompileToNothing)
 {
     for (const char* text : {"", "  \n\t", "// nothing\n/* at all */", "{ }", "{ { } };"})
     {
@@ -251,7 +251,7 @@ TEST(Transpiler, EmptyScriptsCompileToNothing)
     }
 }
 
-TEST(Transpiler, CompileMessagesNameTheTokenAndItsPosition)
+TEST(TranspilerTest, CompileMessagesNameTheTokenAndItsPosition)
 {
     struct Case
     {
@@ -341,7 +341,7 @@ TEST(Transpiler, CompileMessagesNameTheTokenAndItsPosition)
     }
 }
 
-TEST(Transpiler, ATemporarySetThatCannotBeMadeIsReportedForNoToken)
+TEST(TranspilerTest, ATemporarySetThatCannotBeMadeIsReportedForNoToken)
 {
     for (CRuntimeClass* tempClass : {static_cast<CRuntimeClass*>(nullptr), RUNTIME_CLASS(CTValue)})
     {
@@ -354,7 +354,7 @@ TEST(Transpiler, ATemporarySetThatCannotBeMadeIsReportedForNoToken)
     }
 }
 
-TEST(Transpiler, TheDisplayLineShowsTheCodeInHexadecimal)
+TEST(TranspilerTest, TheDisplayLineShowsTheCodeInHexadecimal)
 {
     CTScript script;
     AddVariables(script);
@@ -370,7 +370,7 @@ TEST(Transpiler, TheDisplayLineShowsTheCodeInHexadecimal)
     EXPECT_STREQ(line, "Error: C007E incompatible assignment types 's'");
 }
 
-TEST(Transpiler, ACompilerIsReusedAndNeverHandsOnAFailedScript)
+TEST(TranspilerTest, ACompilerIsReusedAndNeverHandsOnAFailedScript)
 {
     CTScript script;
     AddVariables(script);
@@ -395,7 +395,7 @@ TEST(Transpiler, ACompilerIsReusedAndNeverHandsOnAFailedScript)
               0);
 }
 
-TEST(Transpiler, ALongScriptMixingEverything)
+TEST(TranspilerTest, ALongScriptMixingEverything)
 {
     CTScript script;
     AddVariables(script);
@@ -440,7 +440,7 @@ TEST(Transpiler, ALongScriptMixingEverything)
     EXPECT_EQ(script.Var("z")->m_value, 10 + 7 - 53);
 }
 
-TEST(Transpiler, LongAndDeeplyNestedScriptsCompile)
+TEST(TranspilerTest, LongAndDeeplyNestedScriptsCompile)
 {
     struct Case
     {
@@ -472,7 +472,7 @@ TEST(Transpiler, LongAndDeeplyNestedScriptsCompile)
     }
 }
 
-TEST(Transpiler, ScrambledScriptsEndInOneMessageOrARunnableChain)
+TEST(TranspilerTest, ScrambledScriptsEndInOneMessageOrARunnableChain)
 {
     // Token soup from the whole vocabulary: every compilation either succeeds and runs or
     // fails with its messages, and nothing is left half-built (the address checker watches).
@@ -510,7 +510,7 @@ TEST(Transpiler, ScrambledScriptsEndInOneMessageOrARunnableChain)
     EXPECT_GT(compiled, 100);
 }
 
-TEST(Transpiler, EachCompilationSeesTheOperatorSetAsItIsThen)
+TEST(TranspilerTest, EachCompilationSeesTheOperatorSetAsItIsThen)
 {
     CTScript script;
     AddVariables(script);

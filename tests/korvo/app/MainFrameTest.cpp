@@ -1,7 +1,6 @@
 // The main window's own rules as other windows see them.
 #include "korvo/app/MainFrame.h"
 
-#include "korvo/util/LanguageLibrary.h"
 #include "korvo/util/Yield.h"
 
 #include "platform/base/Path.h"
@@ -13,6 +12,8 @@
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/FreshInstallation.h"
 
+#include "tests/support/EnglishLanguage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,16 +21,6 @@
 
 namespace
 {
-void LoadEnglish()
-{
-    static CLanguageLibrary library;
-    int index = 0;
-    if (!library.GetLibrary())
-    {
-        ASSERT_EQ(library.LoadLanguageLibrary("ENGLISH", &index), 1);
-    }
-}
-
 // The cancel dialog of long operations asks the main window before it carries out a system
 // command: closing needs the right to close and no run start in progress, the rest the right
 // to arrange the main window.
@@ -38,7 +29,7 @@ TEST(MainFrameTest, TheCancelDialogsSystemCommandsFollowTheRightsToCloseAndArran
     korvo::test::StartFromFreshInstallation();
     std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
-    LoadEnglish();
+    korvo::test::LoadEnglishLanguageLibrary();
     CWinApp app("YieldTest");
     WNDCLASS windowClass{};
     windowClass.lpfnWndProc = ::DefWindowProc;

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-TEST(ComStaDbsPmk, KindsNamesAndAddresses)
+TEST(ComStaDbsPmkTest, KindsNamesAndAddresses)
 {
     CStation station;
     station.StationName = "ST";
@@ -50,7 +50,7 @@ TEST(ComStaDbsPmk, KindsNamesAndAddresses)
     EXPECT_EQ(station.Exists(), 0); // stations and blocks keep the base's value operations
 }
 
-TEST(ComStaDbsPmk, VariableNamesShareOneBufferPerThread)
+TEST(ComStaDbsPmkTest, VariableNamesShareOneBufferPerThread)
 {
     CPMakerConf first, second;
     first.SetText(kPMakerName, "FIRST");
@@ -66,7 +66,7 @@ TEST(ComStaDbsPmk, VariableNamesShareOneBufferPerThread)
     EXPECT_EQ(a, "SECOND");
 }
 
-TEST(ComStaDbsPmk, SiblingsOrderByOffsetBitAndName)
+TEST(ComStaDbsPmkTest, SiblingsOrderByOffsetBitAndName)
 {
     auto make = [](WORD offset, BYTE bit, const char* name) {
         auto conf = std::make_unique<CPMakerConf>();

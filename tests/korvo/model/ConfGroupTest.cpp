@@ -46,14 +46,14 @@ Bytes WriteObjects(const std::vector<const CObject*>& objects)
 }
 } // namespace
 
-TEST(ConfGroup, ANewGroupHasNoMembersAndStoresSo)
+TEST(ConfGroupTest, ANewGroupHasNoMembersAndStoresSo)
 {
     CConfGroup group;
     EXPECT_EQ(group.m_nType, 'G');
     EXPECT_EQ(StoredBytes(group), ArchiveBytes().Str("").U8('G').U32(0).Count(0).Get());
 }
 
-TEST(ConfGroup, NestedGroupAndSharedTagComeBackAsOneObject)
+TEST(ConfGroupTest, NestedGroupAndSharedTagComeBackAsOneObject)
 {
     // As the document writes its registry: the tag first (its map), then the groups.
     CTypeObject tag("T1", 'T', 3);
@@ -90,7 +90,7 @@ TEST(ConfGroup, NestedGroupAndSharedTagComeBackAsOneObject)
     EXPECT_EQ(readInner->m_nId, 8u);
 }
 
-TEST(ConfGroup, CloneHasIdentityButNoMembers)
+TEST(ConfGroupTest, CloneHasIdentityButNoMembers)
 {
     CTypeObject tag("T1", 'T', 3);
     CConfGroup group;
@@ -108,7 +108,7 @@ TEST(ConfGroup, CloneHasIdentityButNoMembers)
     EXPECT_FALSE(groupCopy->IsDataMissing());
 }
 
-TEST(ConfGroup, DamagedMemberListsAreArchiveErrors)
+TEST(ConfGroupTest, DamagedMemberListsAreArchiveErrors)
 {
     struct Case
     {
@@ -157,7 +157,7 @@ TEST(ConfGroup, DamagedMemberListsAreArchiveErrors)
     }
 }
 
-TEST(ConfGroup, GroupsInsideEachOtherAreRefused)
+TEST(ConfGroupTest, GroupsInsideEachOtherAreRefused)
 {
     // The outer group is the caller's, entered into the archive before its record: the inner
     // group read as its member refers back to it while it is still being read.

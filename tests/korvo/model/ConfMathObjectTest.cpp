@@ -14,14 +14,14 @@ using korvo::test::LoadObjectBytes;
 using korvo::test::StoredBytes;
 using korvo::test::StoredObjectBytes;
 
-TEST(ConfMathObject, ANewModuleIsAnEmptyMathAndStoresSo)
+TEST(ConfMathObjectTest, ANewModuleIsAnEmptyMathAndStoresSo)
 {
     CConfMathObject math;
     EXPECT_EQ(math.m_nType, 'M');
     EXPECT_EQ(StoredBytes(math), ArchiveBytes().Str("").U8('M').U32(0).Str("").Get());
 }
 
-TEST(ConfMathObject, StoredFormIsTheRegistryFieldsThenTheText)
+TEST(ConfMathObjectTest, StoredFormIsTheRegistryFieldsThenTheText)
 {
     CConfMathObject math;
     math.m_strName = "MIXER";
@@ -46,7 +46,7 @@ TEST(ConfMathObject, StoredFormIsTheRegistryFieldsThenTheText)
     EXPECT_FALSE(back->IsDataMissing());
 }
 
-TEST(ConfMathObject, CloneKeepsTheText)
+TEST(ConfMathObjectTest, CloneKeepsTheText)
 {
     CConfMathObject math;
     math.m_strName = "M1";
@@ -63,7 +63,7 @@ TEST(ConfMathObject, CloneKeepsTheText)
     EXPECT_FALSE(mathCopy->IsDataMissing());
 }
 
-TEST(ConfMathObject, DamagedTextIsAnArchiveError)
+TEST(ConfMathObjectTest, DamagedTextIsAnArchiveError)
 {
     for (const Bytes& bytes : {ArchiveBytes().Str("M").U8('M').U32(1).Str("\xFF").Get(),
                                ArchiveBytes().Str("M").U8('M').U32(1).Get()})

@@ -14,7 +14,7 @@ using korvo::test::LoadObjectBytes;
 using korvo::test::StoredBytes;
 using korvo::test::StoredObjectBytes;
 
-TEST(DbsAppConfProp, StoredFormIsNameCommentAndId)
+TEST(DbsAppConfPropTest, StoredFormIsNameCommentAndId)
 {
     CDbsAppConfProp empty;
     EXPECT_EQ(StoredBytes(empty), ArchiveBytes().Str("").Str("").U16(0).Get());
@@ -38,7 +38,7 @@ TEST(DbsAppConfProp, StoredFormIsNameCommentAndId)
     EXPECT_EQ(back->m_nId, 0xFFFF);
 }
 
-TEST(DbsAppConfProp, DamagedRecordsAreArchiveErrors)
+TEST(DbsAppConfPropTest, DamagedRecordsAreArchiveErrors)
 {
     struct Case
     {

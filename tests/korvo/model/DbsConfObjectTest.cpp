@@ -18,13 +18,13 @@ using korvo::test::Bytes;
 using korvo::test::LoadBytes;
 using korvo::test::StoredBytes;
 
-TEST(DbsConfObject, ANewEntryStoresEmpty)
+TEST(DbsConfObjectTest, ANewEntryStoresEmpty)
 {
     CDbsConfObject entry;
     EXPECT_EQ(StoredBytes(entry), ArchiveBytes().Str("").U16(0).Str("").U16(0).Count(0).Get());
 }
 
-TEST(DbsConfObject, StoredFormAndObjectsAsReferencesToTheRegistry)
+TEST(DbsConfObjectTest, StoredFormAndObjectsAsReferencesToTheRegistry)
 {
     CTypeObject screen("MAIN", 'S', 2);
     CConfMathObject math;
@@ -73,7 +73,7 @@ TEST(DbsConfObject, StoredFormAndObjectsAsReferencesToTheRegistry)
     EXPECT_EQ(back->m_objects.GetAt(1), readScreen.get());
 }
 
-TEST(DbsConfObject, DamagedEntriesAreArchiveErrors)
+TEST(DbsConfObjectTest, DamagedEntriesAreArchiveErrors)
 {
     struct Case
     {

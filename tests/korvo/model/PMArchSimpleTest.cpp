@@ -11,7 +11,7 @@ using korvo::test::Bytes;
 using korvo::test::LoadBytes;
 using korvo::test::StoredBytes;
 
-TEST(PMArchSimple, SimpleRecord)
+TEST(PMArchSimpleTest, SimpleRecord)
 {
     CPMArchSimple simple;
     simple.Interval = -1;
@@ -21,7 +21,7 @@ TEST(PMArchSimple, SimpleRecord)
     EXPECT_TRUE(simple.IsSimple());
 }
 
-TEST(PMArchSimple, ComplexRecordRepeatsIntervalAndTableAndTheLaterCopiesWin)
+TEST(PMArchSimpleTest, ComplexRecordRepeatsIntervalAndTableAndTheLaterCopiesWin)
 {
     CPMArchComplex complex;
     complex.Interval = 600;
@@ -74,7 +74,7 @@ TEST(PMArchSimple, ComplexRecordRepeatsIntervalAndTableAndTheLaterCopiesWin)
     EXPECT_EQ(later.ArchTableNum, 2);
 }
 
-TEST(PMArchSimple, CopiesTakeTheSettingsAndOnlyTheTrafficIncrement)
+TEST(PMArchSimpleTest, CopiesTakeTheSettingsAndOnlyTheTrafficIncrement)
 {
     CPMArchComplex complex;
     complex.Interval = 5;

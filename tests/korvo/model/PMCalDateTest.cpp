@@ -23,7 +23,7 @@ void SetFields(CPMCalDate& rule, LONG year, LONG month, LONG day, LONG hour, LON
 }
 } // namespace
 
-TEST(PMCalDate, FlagValuesSetTheirOptions)
+TEST(PMCalDateTest, FlagValuesSetTheirOptions)
 {
     struct Case
     {
@@ -51,7 +51,7 @@ TEST(PMCalDate, FlagValuesSetTheirOptions)
     }
 }
 
-TEST(PMCalDate, ClearedRulesByKind)
+TEST(PMCalDateTest, ClearedRulesByKind)
 {
     CPMCalDateOffset offset; // may be unset
     EXPECT_TRUE(offset.m_bUnset);
@@ -71,7 +71,7 @@ TEST(PMCalDate, ClearedRulesByKind)
     EXPECT_EQ(period.m_nMinute, -1);
 }
 
-TEST(PMCalDate, NormalizeCountsTheLengthAndCarries)
+TEST(PMCalDateTest, NormalizeCountsTheLengthAndCarries)
 {
     CPMCalDatePeriod period;
     SetFields(period, -1, -1, -1, -1, -1, 90);
@@ -105,7 +105,7 @@ TEST(PMCalDate, NormalizeCountsTheLengthAndCarries)
     period.Normalize();
 }
 
-TEST(PMCalDate, RulesCompareByYearMonthLengthAndWeekday)
+TEST(PMCalDateTest, RulesCompareByYearMonthLengthAndWeekday)
 {
     CPMCalDateOffset a;
     CPMCalDateOffset b;
@@ -134,7 +134,7 @@ TEST(PMCalDate, RulesCompareByYearMonthLengthAndWeekday)
     EXPECT_EQ(first.m_repeat.m_nLength, 86400u);
 }
 
-TEST(PMCalDate, StoredFormIsEightNumbersAndAReadRuleIsNormalised)
+TEST(PMCalDateTest, StoredFormIsEightNumbersAndAReadRuleIsNormalised)
 {
     CPMCalDateOffset rule;
     SetFields(rule, 2016, 11, 21, 6, 30, 0);

@@ -85,7 +85,7 @@ CPMCalendarItem* NewItem(CPMCalendarItemSetArray& root, const char* variable, LO
 }
 } // namespace
 
-TEST(PMCalendarItemSetArray, ANewItemAndItsRecord)
+TEST(PMCalendarItemSetArrayTest, ANewItemAndItsRecord)
 {
     CPMCalendarItem item;
     EXPECT_EQ(item.m_bEnable, 0);
@@ -111,7 +111,7 @@ TEST(PMCalendarItemSetArray, ANewItemAndItsRecord)
     EXPECT_EQ(Bytes(file.GetData(), file.GetData() + file.GetLength()), DefaultItemRecord(expected).Get());
 }
 
-TEST(PMCalendarItemSetArray, EmptySchedulesStoreTheVersionAndTwoZeroCounts)
+TEST(PMCalendarItemSetArrayTest, EmptySchedulesStoreTheVersionAndTwoZeroCounts)
 {
     CPMCalendarItemSetArray root;
     const Bytes empty = ArchiveBytes().I32(1).I32(0).I32(0).Get();
@@ -122,7 +122,7 @@ TEST(PMCalendarItemSetArray, EmptySchedulesStoreTheVersionAndTwoZeroCounts)
     EXPECT_EQ(back.m_names.GetSize(), 0);
 }
 
-TEST(PMCalendarItemSetArray, AStreamWithTwoVariables)
+TEST(PMCalendarItemSetArrayTest, AStreamWithTwoVariables)
 {
     CPMCalendarItemSetArray root;
     CPMName* unused = root.m_names.AddName("UNUSED");
@@ -186,7 +186,7 @@ TEST(PMCalendarItemSetArray, AStreamWithTwoVariables)
     EXPECT_EQ(hard.GetNode(0)->m_pName->m_strName, "PUMP");
 }
 
-TEST(PMCalendarItemSetArray, ItemsAreFiledBySharedWindows)
+TEST(PMCalendarItemSetArrayTest, ItemsAreFiledBySharedWindows)
 {
     CPMCalendarItemSetArray root;
     CPMCalendarItem* first = root.AddItem(NewItem(root, "T", CPMCalendarItem::kPeriodic, 60));
@@ -231,7 +231,7 @@ TEST(PMCalendarItemSetArray, ItemsAreFiledBySharedWindows)
     EXPECT_EQ(Store(back), Store(root));
 }
 
-TEST(PMCalendarItemSetArray, OnceItemsOfOneBeginKeepTheLaterInTheMap)
+TEST(PMCalendarItemSetArrayTest, OnceItemsOfOneBeginKeepTheLaterInTheMap)
 {
     CPMCalendarItemSetArray root;
     root.AddItem(NewItem(root, "T", CPMCalendarItem::kOnce, 60, 5));
@@ -251,7 +251,7 @@ TEST(PMCalendarItemSetArray, OnceItemsOfOneBeginKeepTheLaterInTheMap)
     EXPECT_NE(set->m_once[5], second);
 }
 
-TEST(PMCalendarItemSetArray, StreamVersionZeroHasNoStartFlagAndNamesJoinTheTable)
+TEST(PMCalendarItemSetArrayTest, StreamVersionZeroHasNoStartFlagAndNamesJoinTheTable)
 {
     // Version 0, a table with a name twice, an item of a variable the table lacks.
     ArchiveBytes bytes;
@@ -274,7 +274,7 @@ TEST(PMCalendarItemSetArray, StreamVersionZeroHasNoStartFlagAndNamesJoinTheTable
     EXPECT_EQ(item->m_nHour, 1);
 }
 
-TEST(PMCalendarItemSetArray, DamagedStreamsAreArchiveErrors)
+TEST(PMCalendarItemSetArrayTest, DamagedStreamsAreArchiveErrors)
 {
     ArchiveBytes mismatch;
     mismatch.I32(1).I32(0).I32(1).Str("A").I32(1).I32(0).I32(4).U32(1).I32(1);
@@ -320,7 +320,7 @@ TEST(PMCalendarItemSetArray, DamagedStreamsAreArchiveErrors)
     }
 }
 
-TEST(PMCalendarItemSetArray, DeleteAllEmptiesTreeAndTable)
+TEST(PMCalendarItemSetArrayTest, DeleteAllEmptiesTreeAndTable)
 {
     CPMCalendarItemSetArray root;
     root.AddItem(NewItem(root, "T", CPMCalendarItem::kPeriodic, 0));
@@ -340,7 +340,7 @@ void RecordHook(BOOL afterLoad)
 }
 } // namespace
 
-TEST(PMCalendarItemSetArray, TheProgramsSchedulesWithTheDialogTold)
+TEST(PMCalendarItemSetArrayTest, TheProgramsSchedulesWithTheDialogTold)
 {
     g_hookCalls.clear();
     SetPMCalendarsDialogHook(&RecordHook);
@@ -368,7 +368,7 @@ TEST(PMCalendarItemSetArray, TheProgramsSchedulesWithTheDialogTold)
     calendars.DeleteAll();
 }
 
-TEST(PMCalendarItemSetArray, ScheduleFileHeaders)
+TEST(PMCalendarItemSetArrayTest, ScheduleFileHeaders)
 {
     struct Case
     {

@@ -9,7 +9,7 @@ using korvo::test::ArchiveBytes;
 using korvo::test::LoadBytes;
 using korvo::test::StoredBytes;
 
-TEST(PMSmooth, StoresItsSettingOnlyAndCopiesTheFilterState)
+TEST(PMSmoothTest, StoresItsSettingOnlyAndCopiesTheFilterState)
 {
     CPMSmooth smooth;
     smooth.SetTimeFiltr(250.0f);

@@ -26,7 +26,7 @@ struct RuleCase
 };
 } // namespace
 
-TEST(PMakerConsistency, MakeConsistentRules)
+TEST(PMakerConsistencyTest, MakeConsistentRules)
 {
     const RuleCase cases[] = {
         {"1 text variables have no numbers, units or messages",
@@ -402,7 +402,7 @@ TEST(PMakerConsistency, MakeConsistentRules)
     }
 }
 
-TEST(PMakerConsistency, ArchivingSettingsFollowTheirSwitches)
+TEST(PMakerConsistencyTest, ArchivingSettingsFollowTheirSwitches)
 {
     CPMakerConf conf;
     conf.Flags.StoreOdbc = 1;
@@ -419,7 +419,7 @@ TEST(PMakerConsistency, ArchivingSettingsFollowTheirSwitches)
     EXPECT_EQ(conf.GetArchive()->Interval, 120);
 }
 
-TEST(PMakerConsistency, ChangingTheValueTypeConvertsTheNumbers)
+TEST(PMakerConsistencyTest, ChangingTheValueTypeConvertsTheNumbers)
 {
     CPMakerConf conf;
     conf.Flags.ConstType = kValueFloat;
@@ -474,7 +474,7 @@ TEST(PMakerConsistency, ChangingTheValueTypeConvertsTheNumbers)
     EXPECT_EQ(same.Flags.Autosave, 1);
 }
 
-TEST(PMakerConsistency, ARunTimeVariableKeepsItsValueAcrossATypeChange)
+TEST(PMakerConsistencyTest, ARunTimeVariableKeepsItsValueAcrossATypeChange)
 {
     CPMaker item;
     item.PMakerType = 0x81;

@@ -14,7 +14,7 @@ void SetLongRange(CPMakerConf& conf, LONG min, LONG max)
 }
 } // namespace
 
-TEST(PMakerScaling, RawValuesOfTheRangeGiveGainAndOffset)
+TEST(PMakerScalingTest, RawValuesOfTheRangeGiveGainAndOffset)
 {
     CPMakerConf conf;
     conf.MinEngineer.SetLong(0);
@@ -43,7 +43,7 @@ TEST(PMakerScaling, RawValuesOfTheRangeGiveGainAndOffset)
     EXPECT_EQ(raw.Float(), 4.0f);
 }
 
-TEST(PMakerScaling, EqualRawValuesSwitchTheConversionOff)
+TEST(PMakerScalingTest, EqualRawValuesSwitchTheConversionOff)
 {
     CPMakerConf conf;
     SetLongRange(conf, 0, 100);
@@ -59,7 +59,7 @@ TEST(PMakerScaling, EqualRawValuesSwitchTheConversionOff)
     EXPECT_EQ(raw.Long(), 100); // without the conversion the raw value is the physical one
 }
 
-TEST(PMakerScaling, TheExtraFactorMultipliesOrDividesTheGainAndComesOutAgain)
+TEST(PMakerScalingTest, TheExtraFactorMultipliesOrDividesTheGainAndComesOutAgain)
 {
     for (BOOL multiply : {TRUE, FALSE})
     {
@@ -88,7 +88,7 @@ TEST(PMakerScaling, TheExtraFactorMultipliesOrDividesTheGainAndComesOutAgain)
     EXPECT_FLOAT_EQ(conf.Compk, 10.0f);
 }
 
-TEST(PMakerScaling, LongRawValuesRoundByTheRule)
+TEST(PMakerScalingTest, LongRawValuesRoundByTheRule)
 {
     CPMakerConf conf;
     SetLongRange(conf, 0, 7);
@@ -106,7 +106,7 @@ TEST(PMakerScaling, LongRawValuesRoundByTheRule)
     EXPECT_EQ(raw.Long(), 4);
 }
 
-TEST(PMakerScaling, PercentConversions)
+TEST(PMakerScalingTest, PercentConversions)
 {
     CPMakerConf conf;
     SetLongRange(conf, 0, 7);
@@ -137,7 +137,7 @@ TEST(PMakerScaling, PercentConversions)
     EXPECT_NEAR(out.Float(), 5.0f, 1e-5);
 }
 
-TEST(PMakerScaling, AnEmptyRangeGivesZeroAndLeavesOutputsAlone)
+TEST(PMakerScalingTest, AnEmptyRangeGivesZeroAndLeavesOutputsAlone)
 {
     CPMakerConf conf;
     SetLongRange(conf, 5, 5);
@@ -151,7 +151,7 @@ TEST(PMakerScaling, AnEmptyRangeGivesZeroAndLeavesOutputsAlone)
     EXPECT_EQ(out.Long(), 1234);
 }
 
-TEST(PMakerScaling, RangesWiderThanThirtyTwoBitsStillConvert)
+TEST(PMakerScalingTest, RangesWiderThanThirtyTwoBitsStillConvert)
 {
     // Differences of long values are taken without wrapping.
     CPMakerConf conf;
@@ -164,7 +164,7 @@ TEST(PMakerScaling, RangesWiderThanThirtyTwoBitsStillConvert)
     EXPECT_EQ(out.Long(), 2147483647);
 }
 
-TEST(PMakerScaling, BitSizeFollowsTheDataType)
+TEST(PMakerScalingTest, BitSizeFollowsTheDataType)
 {
     CPMakerConf conf;
     EXPECT_EQ(conf.GetBitSize(), 32); // 0x81

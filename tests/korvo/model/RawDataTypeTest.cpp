@@ -37,7 +37,7 @@ DWORD Swap(DWORD v)
 }
 } // namespace
 
-TEST(RawDataType, WidthsAndBitSizesFollowTheCodeTables)
+TEST(RawDataTypeTest, WidthsAndBitSizesFollowTheCodeTables)
 {
     const std::set<int> oneByte = {1,   215, 216, 218, 221, 222, 223, 224, 226, 227, 228, 238, 239,
                                    240, 241, 242, 243, 244, 245, 248, 249, 250, 251, 252, 253};
@@ -66,7 +66,7 @@ TEST(RawDataType, WidthsAndBitSizesFollowTheCodeTables)
     }
 }
 
-TEST(RawDataType, FloatToLongAddsPointFortyNineTowardTheSignAndClamps)
+TEST(RawDataTypeTest, FloatToLongAddsPointFortyNineTowardTheSignAndClamps)
 {
     const struct
     {
@@ -104,7 +104,7 @@ TEST(RawDataType, FloatToLongAddsPointFortyNineTowardTheSignAndClamps)
     EXPECT_TRUE(std::isinf(SaturateToFloat(std::numeric_limits<double>::infinity())));
 }
 
-TEST(RawDataType, DecodesEveryCode)
+TEST(RawDataTypeTest, DecodesEveryCode)
 {
     const double twoTo127 = std::ldexp(1.0, 127);
     const struct
@@ -165,7 +165,7 @@ TEST(RawDataType, DecodesEveryCode)
     }
 }
 
-TEST(RawDataType, EncodesEveryCode)
+TEST(RawDataTypeTest, EncodesEveryCode)
 {
     const DWORD kept = 0xA5A5A5A5u;
     const struct
@@ -243,7 +243,7 @@ TEST(RawDataType, EncodesEveryCode)
     }
 }
 
-TEST(RawDataType, DeviceFormsRoundTrip)
+TEST(RawDataTypeTest, DeviceFormsRoundTrip)
 {
     const struct
     {
@@ -284,7 +284,7 @@ TEST(RawDataType, DeviceFormsRoundTrip)
     }
 }
 
-TEST(RawDataType, MasksCoverTheBitsOfTheFormInTheBlock)
+TEST(RawDataTypeTest, MasksCoverTheBitsOfTheFormInTheBlock)
 {
     EXPECT_EQ(GetRawMask(0, 5), 0x20u);
     EXPECT_EQ(GetRawMask(7, 2), 0x0Cu);

@@ -17,7 +17,7 @@
 
 namespace
 {
-class ServerList : public testing::Test
+class ServerListTest : public testing::Test
 {
 protected:
     void SetUp() override { korvo::test::StartFromFreshInstallation(); }
@@ -32,7 +32,7 @@ std::vector<std::string> Names(const CServerList& list)
 }
 } // namespace
 
-TEST_F(ServerList, RebuildsFromTheRegistry)
+TEST_F(ServerListTest, RebuildsFromTheRegistry)
 {
     SysDescription plc;
     plc.SetName("PLC1");
@@ -58,7 +58,7 @@ TEST_F(ServerList, RebuildsFromTheRegistry)
     EXPECT_TRUE(list.GetAt(0)->IsInternal());
 }
 
-TEST_F(ServerList, TheLegacyProfileMovesIntoTheRegistryOnce)
+TEST_F(ServerListTest, TheLegacyProfileMovesIntoTheRegistryOnce)
 {
     const char* ini = CRegistrySettings::kProgramProfile;
     WritePrivateProfileString("Korvo", "SysName0", "PLC1", ini);

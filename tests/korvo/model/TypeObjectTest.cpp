@@ -16,7 +16,7 @@ using korvo::test::LoadObjectBytes;
 using korvo::test::StoredBytes;
 using korvo::test::StoredObjectBytes;
 
-TEST(TypeObject, ANewObjectHasNoTypeAndNoIdAndStoresSo)
+TEST(TypeObjectTest, ANewObjectHasNoTypeAndNoIdAndStoresSo)
 {
     CTypeObject object;
     EXPECT_TRUE(object.m_strName.IsEmpty());
@@ -26,7 +26,7 @@ TEST(TypeObject, ANewObjectHasNoTypeAndNoIdAndStoresSo)
     EXPECT_EQ(StoredBytes(object), ArchiveBytes().Str("").U8(0xFF).U32(0).Get());
 }
 
-TEST(TypeObject, StoredFormIsNameTypeAndIdAndReadsBackByClassName)
+TEST(TypeObjectTest, StoredFormIsNameTypeAndIdAndReadsBackByClassName)
 {
     const std::string longName(300, 'p'); // the longer length prefix
     struct Case
@@ -54,7 +54,7 @@ TEST(TypeObject, StoredFormIsNameTypeAndIdAndReadsBackByClassName)
     }
 }
 
-TEST(TypeObject, ReadingIntoAMarkedObjectClearsTheMarkOnly)
+TEST(TypeObjectTest, ReadingIntoAMarkedObjectClearsTheMarkOnly)
 {
     CTypeObject object;
     object.m_nFlags = 0x03;
@@ -63,7 +63,7 @@ TEST(TypeObject, ReadingIntoAMarkedObjectClearsTheMarkOnly)
     EXPECT_EQ(object.m_strName, "E1");
 }
 
-TEST(TypeObject, CloneCopiesIdentityWithoutTheMark)
+TEST(TypeObjectTest, CloneCopiesIdentityWithoutTheMark)
 {
     CTypeObject object("SCREEN", 'S', 42);
     object.SetDataMissing(TRUE);
@@ -76,7 +76,7 @@ TEST(TypeObject, CloneCopiesIdentityWithoutTheMark)
     EXPECT_TRUE(object.IsDataMissing());
 }
 
-TEST(TypeObject, DamagedRecordsAreArchiveErrors)
+TEST(TypeObjectTest, DamagedRecordsAreArchiveErrors)
 {
     struct Case
     {

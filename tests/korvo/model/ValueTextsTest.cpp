@@ -17,7 +17,7 @@ BOOL LoadTypeNameStrings(UINT id, CString& out)
 }
 } // namespace
 
-TEST(ValueTexts, TypeNamesComeFromTheLanguageLibrary)
+TEST(ValueTextsTest, TypeNamesComeFromTheLanguageLibrary)
 {
     EXPECT_EQ(GetTypeNameText(4), "");
     {
@@ -31,7 +31,7 @@ TEST(ValueTexts, TypeNamesComeFromTheLanguageLibrary)
     EXPECT_EQ(GetTypeNameText(4), "");
 }
 
-TEST(ValueTexts, QualityPhrases)
+TEST(ValueTextsTest, QualityPhrases)
 {
     const struct
     {

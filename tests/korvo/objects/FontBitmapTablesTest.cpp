@@ -65,7 +65,7 @@ std::vector<unsigned char> BitmapFile(int width, int height)
 }
 } // namespace
 
-TEST(FontBitmapTables, SlotZeroHoldsTheDefaultFontAndTheEmptyBitmapName)
+TEST(FontBitmapTablesTest, SlotZeroHoldsTheDefaultFontAndTheEmptyBitmapName)
 {
     CFontBitmapTables tables;
     tables.AddDefaultFontAndBitmap();
@@ -87,7 +87,7 @@ TEST(FontBitmapTables, SlotZeroHoldsTheDefaultFontAndTheEmptyBitmapName)
     EXPECT_EQ(tables.m_addedFonts, 1);
 }
 
-TEST(FontBitmapTables, EqualFontsShareASlotAndEveryFieldMakesADifference)
+TEST(FontBitmapTablesTest, EqualFontsShareASlotAndEveryFieldMakesADifference)
 {
     CFontBitmapTables tables;
     const LOGFONT arial = Font("Arial");
@@ -130,7 +130,7 @@ TEST(FontBitmapTables, EqualFontsShareASlotAndEveryFieldMakesADifference)
     EXPECT_EQ(tables.m_addedFonts, 1 + static_cast<LONG>(std::size(cases)));
 }
 
-TEST(FontBitmapTables, RefreshFreesUnusedSlotsAndRemakesMissingFonts)
+TEST(FontBitmapTablesTest, RefreshFreesUnusedSlotsAndRemakesMissingFonts)
 {
     CFontBitmapTables tables;
     tables.AddFont(Font("Arial"));
@@ -158,7 +158,7 @@ TEST(FontBitmapTables, RefreshFreesUnusedSlotsAndRemakesMissingFonts)
     EXPECT_EQ(tables.GetFontCount(), 3);
 }
 
-TEST(FontBitmapTables, RecreateFontsMakesEveryFontAgainFromItsLogFont)
+TEST(FontBitmapTablesTest, RecreateFontsMakesEveryFontAgainFromItsLogFont)
 {
     CFontBitmapTables tables;
     tables.AddFont(Font("Arial", -10));
@@ -181,7 +181,7 @@ TEST(FontBitmapTables, RecreateFontsMakesEveryFontAgainFromItsLogFont)
     EXPECT_EQ(tables.GetFont(1)->GetSafeHandle(), unused);
 }
 
-TEST(FontBitmapTables, PurgeAndAddFontLetsTheDocumentFreeFontsAfterTenAdditions)
+TEST(FontBitmapTablesTest, PurgeAndAddFontLetsTheDocumentFreeFontsAfterTenAdditions)
 {
     CFontBitmapTables tables;
     int purges = 0;
@@ -213,7 +213,7 @@ TEST(FontBitmapTables, PurgeAndAddFontLetsTheDocumentFreeFontsAfterTenAdditions)
     EXPECT_EQ(purges, 2);
 }
 
-TEST(FontBitmapTables, BitmapsAreReadFromTheirFilesAndSharedByName)
+TEST(FontBitmapTablesTest, BitmapsAreReadFromTheirFilesAndSharedByName)
 {
     const std::string folder = korvo::test::NewTestFolder();
     korvo::test::WriteBytes(folder + "/tank.bmp", BitmapFile(5, 3));

@@ -60,7 +60,7 @@ public:
     std::vector<BOOL> forced;
 };
 
-struct CommandsFixture : ::testing::Test
+struct KorvolibDocCommandsTest : ::testing::Test
 {
     std::string folder = korvo::test::NewTestFolder();
     CommandFrame frame;
@@ -68,7 +68,7 @@ struct CommandsFixture : ::testing::Test
     std::vector<FileDialogRequest> dialogs;
     std::string chosen;
 
-    CommandsFixture()
+    KorvolibDocCommandsTest()
     {
         GetProjectDocumentLinks().frame = &frame;
         GetProjectDocumentLinks().files = &files;
@@ -80,7 +80,7 @@ struct CommandsFixture : ::testing::Test
             return TRUE;
         });
     }
-    ~CommandsFixture() override
+    ~KorvolibDocCommandsTest() override
     {
         SetFileDialogHook({});
     }
@@ -93,7 +93,7 @@ struct CommandsFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F(CommandsFixture, TheSaveQuestionAndItsAnswers)
+TEST_F(KorvolibDocCommandsTest, TheSaveQuestionAndItsAnswers)
 {
     struct Case
     {
@@ -138,7 +138,7 @@ TEST_F(CommandsFixture, TheSaveQuestionAndItsAnswers)
     EXPECT_TRUE(Exists("Q.KPR"));
 }
 
-TEST_F(CommandsFixture, SaveAsProposesTheTitleCutAtEightAndAtTheFirstOddCharacter)
+TEST_F(KorvolibDocCommandsTest, SaveAsProposesTheTitleCutAtEightAndAtTheFirstOddCharacter)
 {
     struct Case
     {
@@ -165,7 +165,7 @@ TEST_F(CommandsFixture, SaveAsProposesTheTitleCutAtEightAndAtTheFirstOddCharacte
     }
 }
 
-TEST_F(CommandsFixture, FileSaveAndSaveAsFollowTheProjectSource)
+TEST_F(KorvolibDocCommandsTest, FileSaveAndSaveAsFollowTheProjectSource)
 {
     CKorvolibDoc doc;
     // No file yet: in file mode File Save asks for a name; otherwise it does nothing.
@@ -208,7 +208,7 @@ TEST_F(CommandsFixture, FileSaveAndSaveAsFollowTheProjectSource)
     EXPECT_EQ(frame.projectListSaves, 1);
 }
 
-TEST_F(CommandsFixture, RemovingAPageMovesTheCurrentIndexBackWhenItPointedPastTheList)
+TEST_F(KorvolibDocCommandsTest, RemovingAPageMovesTheCurrentIndexBackWhenItPointedPastTheList)
 {
     CKorvolibDoc doc;
     for (const char* name : {"B", "C"})
@@ -230,7 +230,7 @@ TEST_F(CommandsFixture, RemovingAPageMovesTheCurrentIndexBackWhenItPointedPastTh
     EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
 }
 
-TEST_F(CommandsFixture, VariablesAreFoundByNameOnceTheIndexesFollowTheList)
+TEST_F(KorvolibDocCommandsTest, VariablesAreFoundByNameOnceTheIndexesFollowTheList)
 {
     CKorvolibDoc doc;
     auto* station = new CStation;

@@ -119,14 +119,14 @@ public:
     int titleUpdates = 0;
 };
 
-struct DatabaseFixture : ::testing::Test
+struct KorvolibDocDatabaseTest : ::testing::Test
 {
     std::vector<std::string> calls;
     FakeGateway* gateway = nullptr;
     Frame frame;
     std::function<void(FakeGateway&)> setUp;
 
-    DatabaseFixture()
+    KorvolibDocDatabaseTest()
     {
         GetProjectDocumentLinks().frame = &frame;
         GetProjectDocumentLinks().newGateway = [this] {
@@ -154,7 +154,7 @@ struct DatabaseFixture : ::testing::Test
 using Steps = std::vector<std::string>;
 } // namespace
 
-TEST_F(DatabaseFixture, AConnectionPromptsOnlyWhenTheCachedAndStoredStringsFail)
+TEST_F(KorvolibDocDatabaseTest, AConnectionPromptsOnlyWhenTheCachedAndStoredStringsFail)
 {
     struct Case
     {
@@ -191,7 +191,7 @@ TEST_F(DatabaseFixture, AConnectionPromptsOnlyWhenTheCachedAndStoredStringsFail)
     }
 }
 
-TEST_F(DatabaseFixture, AConnectionOnlyGatewayGoesAfterConnecting)
+TEST_F(KorvolibDocDatabaseTest, AConnectionOnlyGatewayGoesAfterConnecting)
 {
     setUp = [](FakeGateway& g) { g.m_connectionOnly = TRUE; };
     CKorvolibDoc doc;
@@ -203,7 +203,7 @@ TEST_F(DatabaseFixture, AConnectionOnlyGatewayGoesAfterConnecting)
     EXPECT_EQ(calls.back(), "Close");
 }
 
-TEST_F(DatabaseFixture, ALoadRunsItsStepsAndNextFileSaveWritesTheFiles)
+TEST_F(KorvolibDocDatabaseTest, ALoadRunsItsStepsAndNextFileSaveWritesTheFiles)
 {
     CKorvolibDoc doc;
     ASSERT_TRUE(doc.LoadFromDatabase());
@@ -231,7 +231,7 @@ TEST_F(DatabaseFixture, ALoadRunsItsStepsAndNextFileSaveWritesTheFiles)
     EXPECT_EQ(frame.titleUpdates, 1);
 }
 
-TEST_F(DatabaseFixture, EveryFailedLoadStepIsToldOnceAndTheOpenProjectStays)
+TEST_F(KorvolibDocDatabaseTest, EveryFailedLoadStepIsToldOnceAndTheOpenProjectStays)
 {
     struct Case
     {
@@ -272,7 +272,7 @@ TEST_F(DatabaseFixture, EveryFailedLoadStepIsToldOnceAndTheOpenProjectStays)
     }
 }
 
-TEST_F(DatabaseFixture, AnOpenVersionIsConfirmedFirst)
+TEST_F(KorvolibDocDatabaseTest, AnOpenVersionIsConfirmedFirst)
 {
     setUp = [](FakeGateway& g) { g.openVersion = TRUE; };
     frame.answer = IDNO;
@@ -288,7 +288,7 @@ TEST_F(DatabaseFixture, AnOpenVersionIsConfirmedFirst)
     EXPECT_NE(doc.GetGateway(), nullptr);
 }
 
-TEST_F(DatabaseFixture, TheRightsChooseWhatASaveWrites)
+TEST_F(KorvolibDocDatabaseTest, TheRightsChooseWhatASaveWrites)
 {
     const Steps head = {"Connect", "WriteConnectString", "SysTable", "ProjectAndVersion"};
     struct Case
@@ -320,7 +320,7 @@ TEST_F(DatabaseFixture, TheRightsChooseWhatASaveWrites)
     }
 }
 
-TEST_F(DatabaseFixture, EveryFailedSaveStepIsToldOnce)
+TEST_F(KorvolibDocDatabaseTest, EveryFailedSaveStepIsToldOnce)
 {
     struct Case
     {
@@ -358,7 +358,7 @@ TEST_F(DatabaseFixture, EveryFailedSaveStepIsToldOnce)
     }
 }
 
-TEST_F(DatabaseFixture, AnotherUsersProjectMaySaveAsANewProject)
+TEST_F(KorvolibDocDatabaseTest, AnotherUsersProjectMaySaveAsANewProject)
 {
     setUp = [](FakeGateway& g) {
         g.m_userName = "Admin";
@@ -382,7 +382,7 @@ TEST_F(DatabaseFixture, AnotherUsersProjectMaySaveAsANewProject)
     EXPECT_TRUE(frame.messages.empty());
 }
 
-TEST_F(DatabaseFixture, NewVersionAndNewProjectAskFirst)
+TEST_F(KorvolibDocDatabaseTest, NewVersionAndNewProjectAskFirst)
 {
     CKorvolibDoc doc;
     setUp = [](FakeGateway& g) { g.dialogAnswer = IDCANCEL; };

@@ -70,18 +70,18 @@ const CString& PageName(const CKorvolibDoc& doc, int i)
     return doc.Content().GetPage(i)->m_strName;
 }
 
-struct DocFileFixture : ::testing::Test
+struct KorvolibDocFileTest : ::testing::Test
 {
     std::string folder = korvo::test::NewTestFolder();
     TestFrame frame;
     ManualClock clock{0, 1000}; // every seed is 1000
 
-    DocFileFixture()
+    KorvolibDocFileTest()
     {
         GetProjectDocumentLinks().frame = &frame;
         SetClock(&clock);
     }
-    ~DocFileFixture() override
+    ~KorvolibDocFileTest() override
     {
         SetClock(nullptr);
     }
@@ -133,7 +133,7 @@ void DefaultArchiveSettings(ArchiveBytes& b)
     b.U32(3600).U32(10).U32(2).U32(0); // script options 3 to 6
 }
 
-TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
+TEST_F(KorvolibDocFileTest, NewProjectIsStoredByteForByte)
 {
     CKorvolibDoc doc;
     ASSERT_TRUE(doc.OnSaveDocument(PathOf("NEW.KPR")));
@@ -174,7 +174,7 @@ TEST_F(DocFileFixture, NewProjectIsStoredByteForByte)
     EXPECT_EQ(ReadFile("NEW.KPR"), expected);
 }
 
-TEST_F(DocFileFixture, APagesSpareArrayOwnsTheObjectsReadIntoIt)
+TEST_F(KorvolibDocFileTest, APagesSpareArrayOwnsTheObjectsReadIntoIt)
 {
     // The array before each page is read and dropped: an element that refers back to another
     // is damage (dropping both freed one object twice), and an array cut short leaves
@@ -206,7 +206,7 @@ TEST_F(DocFileFixture, APagesSpareArrayOwnsTheObjectsReadIntoIt)
     }
 }
 
-TEST_F(DocFileFixture, RegistryEntriesAreOwnedOnceWhateverTheFileSays)
+TEST_F(KorvolibDocFileTest, RegistryEntriesAreOwnedOnceWhateverTheFileSays)
 {
     // A group member that no registry holds is dropped when the project is read.
     {
@@ -306,7 +306,7 @@ void FillProject(CKorvolibDoc& doc)
     GlobalFree(names);
 }
 
-TEST_F(DocFileFixture, FilledProjectReadsBackAndStoresTheSameBytes)
+TEST_F(KorvolibDocFileTest, FilledProjectReadsBackAndStoresTheSameBytes)
 {
     const CString path = PathOf("FULL.KPR");
     {
@@ -370,7 +370,7 @@ TEST_F(DocFileFixture, FilledProjectReadsBackAndStoresTheSameBytes)
     EXPECT_EQ(ReadFile("AGAIN.KPR"), first);
 }
 
-TEST_F(DocFileFixture, CompletionWordsReadCompleteInAWholeFile)
+TEST_F(KorvolibDocFileTest, CompletionWordsReadCompleteInAWholeFile)
 {
     CKorvolibDoc doc;
     FillProject(doc);
@@ -382,7 +382,7 @@ TEST_F(DocFileFixture, CompletionWordsReadCompleteInAWholeFile)
     EXPECT_EQ(bytes[at + 1], 0x04);
 }
 
-TEST_F(DocFileFixture, ZeroPagesSaveAndReopenWithZeroPages)
+TEST_F(KorvolibDocFileTest, ZeroPagesSaveAndReopenWithZeroPages)
 {
     const CString path = PathOf("EMPTY.KPR");
     {
@@ -396,7 +396,7 @@ TEST_F(DocFileFixture, ZeroPagesSaveAndReopenWithZeroPages)
     EXPECT_EQ(doc.Content().m_pagePositions.GetSize(), 0);
 }
 
-TEST_F(DocFileFixture, LowerCaseHeaderKeepsPathsRelativeToTheProjectFolder)
+TEST_F(KorvolibDocFileTest, LowerCaseHeaderKeepsPathsRelativeToTheProjectFolder)
 {
     const std::string sub = "moved";
     ASSERT_EQ(::mkdir((folder + "/a").c_str(), 0700), 0);
@@ -436,7 +436,7 @@ void ExpectOpenProjectKept(const CKorvolibDoc& doc, const CString& path)
     EXPECT_EQ(doc.m_projectPath, path);
 }
 
-TEST_F(DocFileFixture, NewerOrDamagedFilesAreRefusedWithTheirTexts)
+TEST_F(KorvolibDocFileTest, NewerOrDamagedFilesAreRefusedWithTheirTexts)
 {
     const CString good = PathOf("GOOD.KPR");
     CKorvolibDoc doc;
@@ -481,7 +481,7 @@ TEST_F(DocFileFixture, NewerOrDamagedFilesAreRefusedWithTheirTexts)
     }
 }
 
-TEST_F(DocFileFixture, CutFilesAreRefusedAndTheOpenProjectStays)
+TEST_F(KorvolibDocFileTest, CutFilesAreRefusedAndTheOpenProjectStays)
 {
     const CString good = PathOf("GOOD.KPR");
     CKorvolibDoc doc;
@@ -503,7 +503,7 @@ TEST_F(DocFileFixture, CutFilesAreRefusedAndTheOpenProjectStays)
     EXPECT_TRUE(doc.OnOpenDocument(good));
 }
 
-TEST_F(DocFileFixture, EveryCutIsRefusedWithNothingLeftBehind)
+TEST_F(KorvolibDocFileTest, EveryCutIsRefusedWithNothingLeftBehind)
 {
     CKorvolibDoc doc;
     FillProject(doc);
@@ -520,7 +520,7 @@ TEST_F(DocFileFixture, EveryCutIsRefusedWithNothingLeftBehind)
     EXPECT_EQ(doc.Content().GetPage(1)->m_strName, "Boiler");
 }
 
-TEST_F(DocFileFixture, HostileCountsAreRefusedBeforeAnythingIsAllocated)
+TEST_F(KorvolibDocFileTest, HostileCountsAreRefusedBeforeAnythingIsAllocated)
 {
     CKorvolibDoc doc;
     ASSERT_TRUE(doc.OnSaveDocument(PathOf("BASE.KPR")));
@@ -596,7 +596,7 @@ TEST_F(DocFileFixture, HostileCountsAreRefusedBeforeAnythingIsAllocated)
     }
 }
 
-TEST_F(DocFileFixture, UnopenableFileKeepsTheProjectAndSaveFailureKeepsTheOldFile)
+TEST_F(KorvolibDocFileTest, UnopenableFileKeepsTheProjectAndSaveFailureKeepsTheOldFile)
 {
     CKorvolibDoc doc;
     FillProject(doc);
@@ -629,7 +629,7 @@ TEST_F(DocFileFixture, UnopenableFileKeepsTheProjectAndSaveFailureKeepsTheOldFil
     EXPECT_EQ(others, 0);
 }
 
-TEST_F(DocFileFixture, StoredPasswordMovesToTheCredentialsFileAndIsNeverWritten)
+TEST_F(KorvolibDocFileTest, StoredPasswordMovesToTheCredentialsFileAndIsNeverWritten)
 {
     // A version 338 file whose password field holds "pw", as older programs wrote it.
     ArchiveBytes b = Header338("KPR", 0);
@@ -703,7 +703,7 @@ void AddFlaggedVariables(CKorvolibDoc& doc, std::initializer_list<const char*> n
     doc.RebuildPMakerList();
 }
 
-TEST_F(DocFileFixture, SavedValuesFollowTheirVariablesAndMissingOnesAreToldOnce)
+TEST_F(KorvolibDocFileTest, SavedValuesFollowTheirVariablesAndMissingOnesAreToldOnce)
 {
     GetProjectDocumentLinks().files = &GetProjectFiles();
     {
@@ -1075,13 +1075,13 @@ Bytes Build(const OldProject& p)
     return file;
 }
 
-struct OldFilesFixture : ::testing::Test
+struct KorvolibDocFileOldFilesTest : ::testing::Test
 {
     std::string folder = korvo::test::NewTestFolder();
     CFontBitmapTables tables;
     OldFrame frame;
 
-    OldFilesFixture()
+    KorvolibDocFileOldFilesTest()
     {
         tables.AddDefaultFontAndBitmap();
         GetProjectDocumentLinks().tables = &tables;
@@ -1098,7 +1098,7 @@ struct OldFilesFixture : ::testing::Test
     }
 };
 
-TEST_F(OldFilesFixture, EveryListedVersionReadsWithItsFields)
+TEST_F(KorvolibDocFileOldFilesTest, EveryListedVersionReadsWithItsFields)
 {
     for (int v : {233, 234, 235, 247, 248, 249, 250, 255, 256, 258, 260, 261, 263, 264, 265, 300,
                   308, 309, 314, 318, 319, 320, 321, 324, 325, 326, 331, 332, 335, 336, 337, 338})
@@ -1177,7 +1177,7 @@ TEST_F(OldFilesFixture, EveryListedVersionReadsWithItsFields)
     }
 }
 
-TEST_F(OldFilesFixture, FontsOfEveryFormReachTheTable)
+TEST_F(KorvolibDocFileOldFilesTest, FontsOfEveryFormReachTheTable)
 {
     struct Case
     {
@@ -1215,7 +1215,7 @@ TEST_F(OldFilesFixture, FontsOfEveryFormReachTheTable)
     }
 }
 
-TEST_F(OldFilesFixture, PrinterSettingsOfAnotherLayoutAreKeptAsTheyAre)
+TEST_F(KorvolibDocFileOldFilesTest, PrinterSettingsOfAnotherLayoutAreKeptAsTheyAre)
 {
     CKorvolibDoc doc;
     ASSERT_TRUE(Open(doc, OldProject{338}));
@@ -1237,7 +1237,7 @@ TEST_F(OldFilesFixture, PrinterSettingsOfAnotherLayoutAreKeptAsTheyAre)
     EXPECT_EQ(names, (Bytes{9, 8, 7, 6}));
 }
 
-TEST_F(OldFilesFixture, ScriptTextIn16BitCharactersBecomesUtf8)
+TEST_F(KorvolibDocFileOldFilesTest, ScriptTextIn16BitCharactersBecomesUtf8)
 {
     OldProject project{338};
     project.wideScript = true;
@@ -1248,7 +1248,7 @@ TEST_F(OldFilesFixture, ScriptTextIn16BitCharactersBecomesUtf8)
     EXPECT_EQ(doc.Content().m_scriptText, "x=\xC5\xBD;");
 }
 
-TEST_F(OldFilesFixture, OldRulesOfTheArchiveSettings)
+TEST_F(KorvolibDocFileOldFilesTest, OldRulesOfTheArchiveSettings)
 {
     struct Case
     {

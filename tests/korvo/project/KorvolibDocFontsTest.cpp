@@ -84,13 +84,13 @@ CTestShape* AddShape(COneItem& item, WORD font0, WORD font1, WORD bitmap)
     return shape;
 }
 
-struct DocFontsFixture : ::testing::Test
+struct KorvolibDocFontsTest : ::testing::Test
 {
     std::string folder = korvo::test::NewTestFolder();
     CFontBitmapTables tables;
     LibraryFrame frame;
 
-    DocFontsFixture()
+    KorvolibDocFontsTest()
     {
         tables.AddDefaultFontAndBitmap();
         GetProjectDocumentLinks().tables = &tables;
@@ -99,7 +99,7 @@ struct DocFontsFixture : ::testing::Test
     CString PathOf(const std::string& name) const { return SystemPath(folder + "/" + name); }
 };
 
-TEST_F(DocFontsFixture, PastedObjectsWithEqualFontsShareOneSlot)
+TEST_F(KorvolibDocFontsTest, PastedObjectsWithEqualFontsShareOneSlot)
 {
     CKorvolibDoc doc;
     const int first = doc.AddLoadedFont(Font("Arial", -13));
@@ -130,7 +130,7 @@ TEST_F(DocFontsFixture, PastedObjectsWithEqualFontsShareOneSlot)
     delete group;
 }
 
-TEST_F(DocFontsFixture, APurgeInTheMiddleOfAPasteKeepsTheFontsAlreadyNumbered)
+TEST_F(KorvolibDocFontsTest, APurgeInTheMiddleOfAPasteKeepsTheFontsAlreadyNumbered)
 {
     CKorvolibDoc doc;
     // More fonts than the table adds before it purges: each must keep a slot of its own.
@@ -150,7 +150,7 @@ TEST_F(DocFontsFixture, APurgeInTheMiddleOfAPasteKeepsTheFontsAlreadyNumbered)
     EXPECT_EQ(slots.size(), numbers.size());
 }
 
-TEST_F(DocFontsFixture, PurgeKeepsWhatPagesAndLibrariesUseAndDropsTheRest)
+TEST_F(KorvolibDocFontsTest, PurgeKeepsWhatPagesAndLibrariesUseAndDropsTheRest)
 {
     CKorvolibDoc doc;
     const int pageFont = tables.AddFont(Font("Courier", -11));
@@ -185,7 +185,7 @@ TEST_F(DocFontsFixture, PurgeKeepsWhatPagesAndLibrariesUseAndDropsTheRest)
     EXPECT_FALSE(tables.IsFontUsed(pageFont));
 }
 
-TEST_F(DocFontsFixture, FontsAndBitmapsTravelThroughTheProjectFile)
+TEST_F(KorvolibDocFontsTest, FontsAndBitmapsTravelThroughTheProjectFile)
 {
     const CString path = PathOf("F.KPR");
     {
@@ -225,7 +225,7 @@ TEST_F(DocFontsFixture, FontsAndBitmapsTravelThroughTheProjectFile)
     }
     GetProjectDocumentLinks().tables = &tables;
 }
-TEST_F(DocFontsFixture, BitmapNamesFollowTheProjectFolderUnderTheLowerCaseHeader)
+TEST_F(KorvolibDocFontsTest, BitmapNamesFollowTheProjectFolderUnderTheLowerCaseHeader)
 {
     ASSERT_EQ(::mkdir((folder + "/p").c_str(), 0700), 0);
     {
@@ -249,7 +249,7 @@ TEST_F(DocFontsFixture, BitmapNamesFollowTheProjectFolderUnderTheLowerCaseHeader
     EXPECT_EQ(tables.GetBitmapName(shape->m_bitmap), PathOf("q/img/pic.bmp"));
 }
 
-TEST_F(DocFontsFixture, SlotsNotInUseAreStoredAbsentAndStillCounted)
+TEST_F(KorvolibDocFontsTest, SlotsNotInUseAreStoredAbsentAndStillCounted)
 {
     tables.AddFont(Font("A", -9));
     tables.AddFont(Font("B", -9));

@@ -21,12 +21,12 @@
 
 namespace
 {
-struct DocFixture : ::testing::Test
+struct KorvolibDocTest : ::testing::Test
 {
 };
 } // namespace
 
-TEST_F(DocFixture, NewProjectHasItsDefaultsAndIsTheCurrentDocument)
+TEST_F(KorvolibDocTest, NewProjectHasItsDefaultsAndIsTheCurrentDocument)
 {
     CKorvolibDoc doc;
     EXPECT_EQ(CKorvolibDoc::GetCurrent(), &doc);
@@ -57,7 +57,7 @@ TEST_F(DocFixture, NewProjectHasItsDefaultsAndIsTheCurrentDocument)
     EXPECT_EQ(doc.GetStation(0), nullptr);
 }
 
-TEST_F(DocFixture, NewCommandClosesTheProjectWindowsAndStartsAfresh)
+TEST_F(KorvolibDocTest, NewCommandClosesTheProjectWindowsAndStartsAfresh)
 {
     class Frame : public ProjectFrameLink
     {
@@ -85,7 +85,7 @@ TEST_F(DocFixture, NewCommandClosesTheProjectWindowsAndStartsAfresh)
     EXPECT_FALSE(doc.IsModified());
 }
 
-TEST_F(DocFixture, PathsOfTheProjectFiles)
+TEST_F(KorvolibDocTest, PathsOfTheProjectFiles)
 {
     CKorvolibDoc doc;
     doc.SetProjectPaths("\\proj\\Plant.KPR");
@@ -123,7 +123,7 @@ TEST_F(DocFixture, PathsOfTheProjectFiles)
     EXPECT_EQ(doc.m_schedulePath, "\\proj.d\\Plant.KTD");
 }
 
-TEST_F(DocFixture, PrintSetupIsAnOwnCopyOfTheBlocks)
+TEST_F(KorvolibDocTest, PrintSetupIsAnOwnCopyOfTheBlocks)
 {
     CKorvolibDoc doc;
     BYTE mode[10] = {1, 2, 3};
@@ -137,7 +137,7 @@ TEST_F(DocFixture, PrintSetupIsAnOwnCopyOfTheBlocks)
     EXPECT_EQ(doc.Content().m_hDevMode, nullptr);
 }
 
-TEST_F(DocFixture, ArchivePasswordLivesInTheCredentialsFile)
+TEST_F(KorvolibDocTest, ArchivePasswordLivesInTheCredentialsFile)
 {
     CKorvolibDoc doc;
     EXPECT_FALSE(doc.SetArchivePassword("x")); // no data source yet
@@ -155,7 +155,7 @@ TEST_F(DocFixture, ArchivePasswordLivesInTheCredentialsFile)
     EXPECT_EQ(doc.GetArchivePassword(), "");
 }
 
-TEST_F(DocFixture, ThePlatformsArchivePathIsRefused)
+TEST_F(KorvolibDocTest, ThePlatformsArchivePathIsRefused)
 {
     CKorvolibDoc doc;
     CMemFile file;

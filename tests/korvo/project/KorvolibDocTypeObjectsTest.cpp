@@ -19,7 +19,7 @@
 
 namespace
 {
-struct TypeObjectsFixture : ::testing::Test
+struct KorvolibDocTypeObjectsTest : ::testing::Test
 {
 
     CKorvolibDoc doc;
@@ -59,7 +59,7 @@ struct TypeObjectsFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F(TypeObjectsFixture, RegistriesFollowPagesEventsAndVariables)
+TEST_F(KorvolibDocTypeObjectsTest, RegistriesFollowPagesEventsAndVariables)
 {
     CProjectContent& c = doc.Content();
     c.GetPage(0)->m_strName = "Main";
@@ -105,7 +105,7 @@ TEST_F(TypeObjectsFixture, RegistriesFollowPagesEventsAndVariables)
     }
 }
 
-TEST_F(TypeObjectsFixture, ReferencesToObjectsThatLeftTheProjectAreDroppedAtEveryDepth)
+TEST_F(KorvolibDocTypeObjectsTest, ReferencesToObjectsThatLeftTheProjectAreDroppedAtEveryDepth)
 {
     doc.Content().GetPage(0)->m_strName = "P";
     AddVariable("Kept", 1);
@@ -141,7 +141,7 @@ TEST_F(TypeObjectsFixture, ReferencesToObjectsThatLeftTheProjectAreDroppedAtEver
     EXPECT_EQ(loose->m_members.GetSize(), 0);
 }
 
-TEST_F(TypeObjectsFixture, PruningLooksMembersUpByTheirOwnType)
+TEST_F(KorvolibDocTypeObjectsTest, PruningLooksMembersUpByTheirOwnType)
 {
     CConfGroup* group = RegisterGroup("g");
     CTypeObject* script = Register(CTypeObject::kMath, "m", 1);
@@ -155,7 +155,7 @@ TEST_F(TypeObjectsFixture, PruningLooksMembersUpByTheirOwnType)
     EXPECT_EQ(group->m_members.GetAt(0), script);
 }
 
-TEST_F(TypeObjectsFixture, ClearDeletesEntriesButNotWhatTheListsReferTo)
+TEST_F(KorvolibDocTypeObjectsTest, ClearDeletesEntriesButNotWhatTheListsReferTo)
 {
     CTypeObject* shared = Register(CTypeObject::kTag, "t", 1);
     doc.GetRegistry(CTypeObject::kEvent)->SetAt("same object twice", shared);

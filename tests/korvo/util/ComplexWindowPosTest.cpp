@@ -14,7 +14,7 @@ using korvo::test::LoadObjectBytes;
 using korvo::test::StoredBytes;
 using korvo::test::StoredObjectBytes;
 
-TEST(ComplexWindowPos, ANewRecordIsMaximisedAtFullZoomWithoutAValidRectangle)
+TEST(ComplexWindowPosTest, ANewRecordIsMaximisedAtFullZoomWithoutAValidRectangle)
 {
     CComplexWindowPos record;
     EXPECT_EQ(StoredBytes(record),
@@ -34,7 +34,7 @@ TEST(ComplexWindowPos, ANewRecordIsMaximisedAtFullZoomWithoutAValidRectangle)
                                               .Get());
 }
 
-TEST(ComplexWindowPos, StoresRectangleScrollZoomShowStateAndFlags)
+TEST(ComplexWindowPosTest, StoresRectangleScrollZoomShowStateAndFlags)
 {
     CComplexWindowPos record;
     record.m_rect = RECT{-4, 10, 640, 480};
@@ -61,7 +61,7 @@ TEST(ComplexWindowPos, StoresRectangleScrollZoomShowStateAndFlags)
     EXPECT_EQ(static_cast<CComplexWindowPos*>(object.get())->m_zoom, 1.5f);
 }
 
-TEST(ComplexWindowPos, AShortRecordIsAnArchiveError)
+TEST(ComplexWindowPosTest, AShortRecordIsAnArchiveError)
 {
     auto bytes = ArchiveBytes().I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).F32(1.0f).I32(3).Get();
     CComplexWindowPos record;

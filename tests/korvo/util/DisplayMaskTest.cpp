@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-TEST(DisplayMask, LongValues)
+TEST(DisplayMaskTest, LongValues)
 {
     const struct
     {
@@ -57,7 +57,7 @@ TEST(DisplayMask, LongValues)
     }
 }
 
-TEST(DisplayMask, TimeMasksArePreparedOnceAndUsedWithTheValue)
+TEST(DisplayMaskTest, TimeMasksArePreparedOnceAndUsedWithTheValue)
 {
     CString prepared;
     FormatLongByMask(prepared, "DD.MM.YYYY hh:mm", 0, FALSE, TRUE);
@@ -76,7 +76,7 @@ TEST(DisplayMask, TimeMasksArePreparedOnceAndUsedWithTheValue)
     EXPECT_EQ(out, "at 14:07 100%");
 }
 
-TEST(DisplayMask, FloatValues)
+TEST(DisplayMaskTest, FloatValues)
 {
     const struct
     {
@@ -126,7 +126,7 @@ TEST(DisplayMask, FloatValues)
     }
 }
 
-TEST(DisplayMask, FloatsThatAreNotFiniteDoNotBreakTheMask)
+TEST(DisplayMaskTest, FloatsThatAreNotFiniteDoNotBreakTheMask)
 {
     CString out;
     FormatFloatByMask(out, "0.00E+00", INFINITY);

@@ -415,7 +415,7 @@ TEST_F(DrawPrimitivesTest, WrappedTextAlignedInTheRectangle)
 // ---------------------------------------------------------------------------------------
 // Records
 
-TEST(DrawPrimitivesRecords, SixteenBitGeometryWidensWithItsSign)
+TEST(DrawPrimitivesRecordsTest, SixteenBitGeometryWidensWithItsSign)
 {
     const POINT16 p16{-3, 32767};
     POINT p{};
@@ -438,7 +438,7 @@ TEST(DrawPrimitivesRecords, SixteenBitGeometryWidensWithItsSign)
         EXPECT_EQ(wide[i], expected[i]) << i;
 }
 
-TEST(DrawPrimitivesRecords, SixteenBitFontsWiden)
+TEST(DrawPrimitivesRecordsTest, SixteenBitFontsWiden)
 {
     LOGFONT16 f16{};
     f16.lfHeight = -13;
@@ -479,7 +479,7 @@ TEST(DrawPrimitivesRecords, SixteenBitFontsWiden)
     EXPECT_EQ(untouched.lfHeight, 99);
 }
 
-TEST(DrawPrimitivesRecords, WideFontsTakeTheirFaceNameAsUtf8)
+TEST(DrawPrimitivesRecordsTest, WideFontsTakeTheirFaceNameAsUtf8)
 {
     LOGFONTW wide{};
     wide.lfHeight = -20;
@@ -523,7 +523,7 @@ TEST(DrawPrimitivesRecords, WideFontsTakeTheirFaceNameAsUtf8)
     EXPECT_EQ(std::strlen(font.lfFaceName), 31u);
 }
 
-TEST(DrawPrimitivesRecords, DefaultFont)
+TEST(DrawPrimitivesRecordsTest, DefaultFont)
 {
     LOGFONT font;
     std::memset(&font, 0x5A, sizeof font);

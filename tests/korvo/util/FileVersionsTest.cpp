@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(FileVersions, StartAtTheNewestLayoutsAndResetToThem)
+TEST(FileVersionsTest, StartAtTheNewestLayoutsAndResetToThem)
 {
     EXPECT_EQ(GetProjectFileVersion(), kProjectFileVersion);
     EXPECT_EQ(GetSystemFileVersion(), kSystemFileVersion);
@@ -21,7 +21,7 @@ TEST(FileVersions, StartAtTheNewestLayoutsAndResetToThem)
     EXPECT_EQ(GetLayoutFileVersion(), 317);
 }
 
-TEST(FileVersions, ScopeRestoresThePreviousSystemVersion)
+TEST(FileVersionsTest, ScopeRestoresThePreviousSystemVersion)
 {
     SetSystemFileVersion(300);
     {
@@ -38,7 +38,7 @@ TEST(FileVersions, ScopeRestoresThePreviousSystemVersion)
     ResetFileVersions();
 }
 
-TEST(FileVersions, ProjectScopeRestoresThePreviousProjectVersion)
+TEST(FileVersionsTest, ProjectScopeRestoresThePreviousProjectVersion)
 {
     SetProjectFileVersion(300);
     {
@@ -55,7 +55,7 @@ TEST(FileVersions, ProjectScopeRestoresThePreviousProjectVersion)
     ResetFileVersions();
 }
 
-TEST(FileVersions, HeaderDigitsReadAsTheCLibraryReadsANumber)
+TEST(FileVersionsTest, HeaderDigitsReadAsTheCLibraryReadsANumber)
 {
     struct Case
     {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-TEST(LanguageKeywords, TableAndLookup)
+TEST(LanguageKeywordsTest, TableAndLookup)
 {
     EXPECT_STREQ(GetLanguageKeyword(0), "DEFAULT");
     EXPECT_STREQ(GetLanguageKeyword(4), "CZECH");

@@ -71,7 +71,7 @@ std::string Order()
 }
 } // namespace
 
-TEST(LocaleFormats, ShortDatePicturesGiveDateFormatsAndFieldOrders)
+TEST(LocaleFormatsTest, ShortDatePicturesGiveDateFormatsAndFieldOrders)
 {
     const struct
     {
@@ -109,7 +109,7 @@ TEST(LocaleFormats, ShortDatePicturesGiveDateFormatsAndFieldOrders)
     }
 }
 
-TEST(LocaleFormats, WindowsPicturesBecomeStrftimeFormats)
+TEST(LocaleFormatsTest, WindowsPicturesBecomeStrftimeFormats)
 {
     const struct
     {
@@ -145,7 +145,7 @@ TEST(LocaleFormats, WindowsPicturesBecomeStrftimeFormats)
     }
 }
 
-TEST(LocaleFormats, PicturesUseTheLanguagesFieldLetters)
+TEST(LocaleFormatsTest, PicturesUseTheLanguagesFieldLetters)
 {
     SetIntl("sTime", ".");
     SetRegional("d.M.yyyy", ".");
@@ -166,7 +166,7 @@ TEST(LocaleFormats, PicturesUseTheLanguagesFieldLetters)
     EXPECT_EQ(GetFieldPicture(0), "");
 }
 
-TEST(LocaleFormats, EmptyFieldLettersFallBackToTheLetter)
+TEST(LocaleFormatsTest, EmptyFieldLettersFallBackToTheLetter)
 {
     ScopedStrings strings({{30656, "R||D"}});
     EXPECT_EQ(GetFieldPicture('y'), "R");
@@ -175,7 +175,7 @@ TEST(LocaleFormats, EmptyFieldLettersFallBackToTheLetter)
     EXPECT_EQ(GetFieldPicture('s'), "D"); // fewer fields: the last one
 }
 
-TEST(LocaleFormats, MissingOrEmptyValuesTakeTheDefaults)
+TEST(LocaleFormatsTest, MissingOrEmptyValuesTakeTheDefaults)
 {
     SetIntl("sTime", "");
     SetIntl("sDate", "");
@@ -193,7 +193,7 @@ TEST(LocaleFormats, MissingOrEmptyValuesTakeTheDefaults)
     EXPECT_EQ(f.formats12[1], "%I:%M %p");
 }
 
-TEST(LocaleFormats, SeparatorsAreWholeCharacters)
+TEST(LocaleFormatsTest, SeparatorsAreWholeCharacters)
 {
     SetIntl("sTime", "\xE2\x88\xB6"); // U+2236, three bytes
     SetIntl("sDate", "\xC2\xB7x");    // U+00B7 and more: the first character only
@@ -204,7 +204,7 @@ TEST(LocaleFormats, SeparatorsAreWholeCharacters)
     EXPECT_EQ(f.formats24[1], "%H\xE2\x88\xB6%M");
 }
 
-TEST(LocaleFormats, DecimalSeparatorOfShownNumbers)
+TEST(LocaleFormatsTest, DecimalSeparatorOfShownNumbers)
 {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Control Panel\\International", 0, nullptr, 0, KEY_ALL_ACCESS,

@@ -206,7 +206,7 @@ TEST_F(LocaleTimeTest, CurrentTimeAndMillisecondsFromOneReadingOfTheClock)
     EXPECT_EQ(milliseconds, 500);
 }
 
-TEST(LocaleTime, DaysInMonth)
+TEST(LocaleTimeCalendarTest, DaysInMonth)
 {
     const struct
     {

@@ -57,7 +57,7 @@ std::string FolderOf(const std::string& host)
 }
 } // namespace
 
-TEST(MirrorFile, TheTargetChangesOnlyWhenCloseCompletes)
+TEST(MirrorFileTest, TheTargetChangesOnlyWhenCloseCompletes)
 {
     const Target t = MakeTarget("old contents");
     ::chmod(t.host.c_str(), 0640);
@@ -81,7 +81,7 @@ TEST(MirrorFile, TheTargetChangesOnlyWhenCloseCompletes)
     EXPECT_EQ(FilesIn(FolderOf(t.host)), 1);
 }
 
-TEST(MirrorFile, NewTargetsTakeTheModeFilesAreCreatedWith)
+TEST(MirrorFileTest, NewTargetsTakeTheModeFilesAreCreatedWith)
 {
     for (mode_t mask : {022, 077, 007})
     {
@@ -98,7 +98,7 @@ TEST(MirrorFile, NewTargetsTakeTheModeFilesAreCreatedWith)
     }
 }
 
-TEST(MirrorFile, APrivateNewFileModeAppliesToNewTargetsOnly)
+TEST(MirrorFileTest, APrivateNewFileModeAppliesToNewTargetsOnly)
 {
     for (mode_t mask : {022, 077})
     {
@@ -125,7 +125,7 @@ TEST(MirrorFile, APrivateNewFileModeAppliesToNewTargetsOnly)
     EXPECT_EQ(korvo::test::ReadText(shared.host), "new");
 }
 
-TEST(MirrorFile, OpensThatDoNotRecreateWriteTheTargetDirectly)
+TEST(MirrorFileTest, OpensThatDoNotRecreateWriteTheTargetDirectly)
 {
     const Target t = MakeTarget("abc");
     for (UINT flags :
@@ -142,7 +142,7 @@ TEST(MirrorFile, OpensThatDoNotRecreateWriteTheTargetDirectly)
     EXPECT_EQ(FilesIn(FolderOf(t.host)), 1);
 }
 
-TEST(MirrorFile, AbortLeavesTheTargetAndRemovesTheTemporaryFile)
+TEST(MirrorFileTest, AbortLeavesTheTargetAndRemovesTheTemporaryFile)
 {
     const Target t = MakeTarget("old");
     CMyMirrorFile file;
@@ -167,7 +167,7 @@ TEST(MirrorFile, AbortLeavesTheTargetAndRemovesTheTemporaryFile)
     EXPECT_EQ(FilesIn(FolderOf(t.host)), 1);
 }
 
-TEST(MirrorFile, ACrashBeforeCloseLeavesTheOldTarget)
+TEST(MirrorFileTest, ACrashBeforeCloseLeavesTheOldTarget)
 {
     const Target t = MakeTarget("old");
     EXPECT_EXIT(
@@ -184,7 +184,7 @@ TEST(MirrorFile, ACrashBeforeCloseLeavesTheOldTarget)
     EXPECT_EQ(korvo::test::ReadText(t.host), "old");
 }
 
-TEST(MirrorFile, ReadOnlyTargetFailsWithItsPathAndKeepsTheNewContents)
+TEST(MirrorFileTest, ReadOnlyTargetFailsWithItsPathAndKeepsTheNewContents)
 {
     const Target t = MakeTarget("old");
     ::chmod(t.host.c_str(), 0444);
@@ -209,7 +209,7 @@ TEST(MirrorFile, ReadOnlyTargetFailsWithItsPathAndKeepsTheNewContents)
     EXPECT_EQ(korvo::test::ReadText(t.host), "old");
 }
 
-TEST(MirrorFile, FailedReplacementNamesBothPaths)
+TEST(MirrorFileTest, FailedReplacementNamesBothPaths)
 {
     const std::string folder = korvo::test::NewTestFolder();
     const std::string host = folder + "/target";
@@ -232,7 +232,7 @@ TEST(MirrorFile, FailedReplacementNamesBothPaths)
     EXPECT_FALSE(PathFileExists(temp));
 }
 
-TEST(MirrorFile, OpenFailuresReportTheTarget)
+TEST(MirrorFileTest, OpenFailuresReportTheTarget)
 {
     CMyMirrorFile file;
     CFileException error;

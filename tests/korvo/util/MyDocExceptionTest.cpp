@@ -17,7 +17,7 @@ BOOL Texts(UINT id, CString& out)
 }
 } // namespace
 
-TEST(MyDocException, EachKindHasItsTextWithTheFileName)
+TEST(MyDocExceptionTest, EachKindHasItsTextWithTheFileName)
 {
     const StringLoader previous = GetStringLoader();
     SetStringLoader(Texts);

@@ -46,7 +46,7 @@ BOOL LoadFields(UINT id, CString& out)
 }
 } // namespace
 
-TEST(NumberText, ConvertValueTypeClampsToTheTargetRange)
+TEST(NumberTextTest, ConvertValueTypeClampsToTheTargetRange)
 {
     EXPECT_EQ((Convert<float, SHORT>(valueFloat, valueShort, 40000.5f)), 32767);
     EXPECT_EQ((Convert<float, SHORT>(valueFloat, valueShort, -40000.5f)), -32768);
@@ -67,7 +67,7 @@ TEST(NumberText, ConvertValueTypeClampsToTheTargetRange)
     EXPECT_EQ((Convert<LONG, LONG>(valueLong, valueLong, 7)), 7);
 }
 
-TEST(NumberText, MulDivUnsignedUsesAWideProduct)
+TEST(NumberTextTest, MulDivUnsignedUsesAWideProduct)
 {
     EXPECT_EQ(MulDivUnsigned(4000000000u, 4, 8), 2000000000u);
     EXPECT_EQ(MulDivUnsigned(1000, 3000, 7), 428571u);
@@ -75,7 +75,7 @@ TEST(NumberText, MulDivUnsignedUsesAWideProduct)
     EXPECT_EQ(MulDivUnsigned(5, 5, 0), 0xFFFFFFFFu);
 }
 
-TEST(NumberText, LoadStringFieldTakesTheLastFieldWhenThereAreFewer)
+TEST(NumberTextTest, LoadStringFieldTakesTheLastFieldWhenThereAreFewer)
 {
     const StringLoader previous = GetStringLoader();
     SetStringLoader(&LoadFields);
@@ -90,7 +90,7 @@ TEST(NumberText, LoadStringFieldTakesTheLastFieldWhenThereAreFewer)
     SetStringLoader(previous);
 }
 
-TEST(NumberText, DialogItemsBothWays)
+TEST(NumberTextTest, DialogItemsBothWays)
 {
     ReadDecimalSeparator(FALSE);
     FakeDialog dialog;
@@ -166,7 +166,7 @@ TEST(NumberText, DialogItemsBothWays)
     EXPECT_EQ(dialog.items[3], "27.5");
 }
 
-TEST(NumberText, FloatsShowAndReadTheUsersDecimalSeparator)
+TEST(NumberTextTest, FloatsShowAndReadTheUsersDecimalSeparator)
 {
     WriteProfileString("intl", "sDecimal", ",");
     ReadDecimalSeparator(TRUE);

@@ -39,7 +39,7 @@ private:
 };
 } // namespace
 
-TEST(Ole32Entries, WithoutTheLibraryEveryCallIsNotImplemented)
+TEST(Ole32EntriesTest, WithoutTheLibraryEveryCallIsNotImplemented)
 {
     FreeOle32Entries();
     LoadOle32Entries();
@@ -53,7 +53,7 @@ TEST(Ole32Entries, WithoutTheLibraryEveryCallIsNotImplemented)
     FreeOle32Entries();
 }
 
-TEST(Ole32Entries, EntriesOfTheModuleAreCalledAndMissingOnesAreNotImplemented)
+TEST(Ole32EntriesTest, EntriesOfTheModuleAreCalledAndMissingOnesAreNotImplemented)
 {
     auto fake = std::make_shared<FakeOle32>();
     RegisterModuleProvider("OLE32.DLL", fake);

@@ -41,7 +41,7 @@ void SetRawInitialPasswords(DWORD type, const std::vector<BYTE>& data)
 }
 } // namespace
 
-TEST(PasswordSlot, TheSaltedFormIsMarkerSaltAndTheArgon2idDigestAtTheFixedCosts)
+TEST(PasswordSlotTest, TheSaltedFormIsMarkerSaltAndTheArgon2idDigestAtTheFixedCosts)
 {
     PasswordSlot slot;
     ASSERT_TRUE(MakePasswordSlot("Heslo-7 \xC5\xBE", kSalt, slot));
@@ -65,7 +65,7 @@ TEST(PasswordSlot, TheSaltedFormIsMarkerSaltAndTheArgon2idDigestAtTheFixedCosts)
     EXPECT_TRUE(CheckPasswordSlot(b, "same"));
 }
 
-TEST(PasswordSlot, TheCheckRuleForEachForm)
+TEST(PasswordSlotTest, TheCheckRuleForEachForm)
 {
     PasswordSlot salted;
     ASSERT_TRUE(MakePasswordSlot("Heslo-7 \xC5\xBE", kSalt, salted));
@@ -108,7 +108,7 @@ TEST(PasswordSlot, TheCheckRuleForEachForm)
     EXPECT_TRUE(unterminated.IsLocked());
 }
 
-TEST(PasswordSlot, AClearSlotIsRewrittenSaltedAndStillAdmitsItsPassword)
+TEST(PasswordSlotTest, AClearSlotIsRewrittenSaltedAndStillAdmitsItsPassword)
 {
     PasswordSlot slot = Clear("shift-B");
     ASSERT_TRUE(slot.IsClear());
@@ -127,7 +127,7 @@ TEST(PasswordSlot, AClearSlotIsRewrittenSaltedAndStillAdmitsItsPassword)
     EXPECT_TRUE(locked == PasswordSlot());
 }
 
-TEST(PasswordSlot, TheClearFormHoldsAtMost31BytesWithoutZeros)
+TEST(PasswordSlotTest, TheClearFormHoldsAtMost31BytesWithoutZeros)
 {
     PasswordSlot slot;
     EXPECT_FALSE(MakeClearPasswordSlot("01234567890123456789012345678901", slot));
@@ -135,7 +135,7 @@ TEST(PasswordSlot, TheClearFormHoldsAtMost31BytesWithoutZeros)
     EXPECT_TRUE(slot == PasswordSlot());
 }
 
-TEST(PasswordSlot, InitialPasswordsAreASettingInSlotForm)
+TEST(PasswordSlotTest, InitialPasswordsAreASettingInSlotForm)
 {
     korvo::test::StartFromFreshInstallation();
     PasswordSlot slots[kPasswordSlotCount];
@@ -167,7 +167,7 @@ TEST(PasswordSlot, InitialPasswordsAreASettingInSlotForm)
     EXPECT_EQ(SaveInitialPasswords(slots), ERROR_INVALID_DATA);
 }
 
-TEST(PasswordSlot, AMissingOrDamagedSettingLocksWithALogLine)
+TEST(PasswordSlotTest, AMissingOrDamagedSettingLocksWithALogLine)
 {
     PasswordSlot good;
     ASSERT_TRUE(MakePasswordSlot("developer", kSalt, good));
@@ -215,7 +215,7 @@ TEST(PasswordSlot, AMissingOrDamagedSettingLocksWithALogLine)
     }
 }
 
-TEST(PasswordSlot, TheSetUpToolsPasswordsBecomeSlotsLevelZeroFirst)
+TEST(PasswordSlotTest, TheSetUpToolsPasswordsBecomeSlotsLevelZeroFirst)
 {
     PasswordSlot slots[kPasswordSlotCount];
     CString error;

@@ -71,7 +71,7 @@ void ExpectPacked(const CPigStringArray& list)
 }
 } // namespace
 
-TEST(PigStringArray, SettingStringThreeOfAnEmptyListGivesTheTwentySevenByteBlock)
+TEST(PigStringArrayTest, SettingStringThreeOfAnEmptyListGivesTheTwentySevenByteBlock)
 {
     CPigStringArray list;
     list.SetAtGrow(3, "abc");
@@ -89,7 +89,7 @@ TEST(PigStringArray, SettingStringThreeOfAnEmptyListGivesTheTwentySevenByteBlock
     EXPECT_EQ(loaded.GetBlock(), block);
 }
 
-TEST(PigStringArray, ChangesKeepThePackedLayout)
+TEST(PigStringArrayTest, ChangesKeepThePackedLayout)
 {
     struct Case
     {
@@ -121,7 +121,7 @@ TEST(PigStringArray, ChangesKeepThePackedLayout)
     }
 }
 
-TEST(PigStringArray, LongerMiddleStringMovesTheNextOffsetAndTheSizeByTwo)
+TEST(PigStringArrayTest, LongerMiddleStringMovesTheNextOffsetAndTheSizeByTwo)
 {
     CPigStringArray list = ListOf({"aaa", "bb", "c"});
     const Bytes before = list.GetBlock();
@@ -132,7 +132,7 @@ TEST(PigStringArray, LongerMiddleStringMovesTheNextOffsetAndTheSizeByTwo)
     EXPECT_EQ(after[4], before[4]);       // offset of string 0
 }
 
-TEST(PigStringArray, SetSizeAddsAndDropsStrings)
+TEST(PigStringArrayTest, SetSizeAddsAndDropsStrings)
 {
     CPigStringArray list = ListOf({"one", "two", "three"});
     list.SetSize(5, 2);
@@ -146,7 +146,7 @@ TEST(PigStringArray, SetSizeAddsAndDropsStrings)
     EXPECT_TRUE(list.GetBlock().empty());
 }
 
-TEST(PigStringArray, OutOfRangeReadsGiveEmptyTextAndBadWritesAreRefused)
+TEST(PigStringArrayTest, OutOfRangeReadsGiveEmptyTextAndBadWritesAreRefused)
 {
     CPigStringArray list = ListOf({"a"});
     EXPECT_STREQ(list.GetAt(-1), "");
@@ -166,7 +166,7 @@ TEST(PigStringArray, OutOfRangeReadsGiveEmptyTextAndBadWritesAreRefused)
     EXPECT_EQ(list.GetBlock().size(), 65535u);
 }
 
-TEST(PigStringArray, EmptyListsStoreAsOneWord)
+TEST(PigStringArrayTest, EmptyListsStoreAsOneWord)
 {
     ManualClock clock(0, 65522); // seed 65522 % 65521 = 1
     SetClock(&clock);
@@ -183,7 +183,7 @@ TEST(PigStringArray, EmptyListsStoreAsOneWord)
     EXPECT_EQ(loaded.GetSize(), 0);
 }
 
-TEST(PigStringArray, LengthWordEscapesToThirtyTwoBitsAtTheThreshold)
+TEST(PigStringArrayTest, LengthWordEscapesToThirtyTwoBitsAtTheThreshold)
 {
     for (unsigned size : {32751u, 32752u})
     {
@@ -209,7 +209,7 @@ TEST(PigStringArray, LengthWordEscapesToThirtyTwoBitsAtTheThreshold)
     }
 }
 
-TEST(PigStringArray, ScrambledFormUsesTheRuntimeSequenceOfTheStoredSeed)
+TEST(PigStringArrayTest, ScrambledFormUsesTheRuntimeSequenceOfTheStoredSeed)
 {
     // Seed 1 draws 41, 18467, 6334, 26500, 19169, ...: the bytes are combined with 0, 144,
     // 49, 207, 149, ...
@@ -243,7 +243,7 @@ TEST(PigStringArray, ScrambledFormUsesTheRuntimeSequenceOfTheStoredSeed)
     }
 }
 
-TEST(PigStringArray, WideBlocksAreConvertedWithMeasuredLengths)
+TEST(PigStringArrayTest, WideBlocksAreConvertedWithMeasuredLengths)
 {
     // Word 0x8003: three 16-bit units, a block with no strings.
     CPigStringArray list = ListOf({"old"});
@@ -268,7 +268,7 @@ TEST(PigStringArray, WideBlocksAreConvertedWithMeasuredLengths)
     EXPECT_EQ(again.GetBlock(), list.GetBlock());
 }
 
-TEST(PigStringArray, DamagedBlocksEndInAnArchiveErrorAndAnEmptyList)
+TEST(PigStringArrayTest, DamagedBlocksEndInAnArchiveErrorAndAnEmptyList)
 {
     struct Case
     {
@@ -316,7 +316,7 @@ TEST(PigStringArray, DamagedBlocksEndInAnArchiveErrorAndAnEmptyList)
     }
 }
 
-TEST(PigStringArray, ObjectsRoundTripThroughTheArchiveByClassName)
+TEST(PigStringArrayTest, ObjectsRoundTripThroughTheArchiveByClassName)
 {
     CPigStringArray plain = ListOf({"name", "", "unit"});
     CEncriptPigStringArray secret;

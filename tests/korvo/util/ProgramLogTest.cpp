@@ -252,7 +252,7 @@ TEST_F(ProgramLogTest, LinesFromManyThreadsStayWhole)
     EXPECT_EQ(m_log.m_logError.GetSize(), kThreads * kLines);
 }
 
-TEST(ProgramLog, TheProgramsLogIsPublishedByItsOwner)
+TEST(ProgramLogPublishingTest, TheProgramsLogIsPublishedByItsOwner)
 {
     EXPECT_EQ(GetProgramLog(), nullptr);
     CProgramLog log;

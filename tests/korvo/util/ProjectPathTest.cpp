@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ProjectPath, RelativeAndAbsolutePaths)
+TEST(ProjectPathTest, RelativeAndAbsolutePaths)
 {
     const struct
     {
@@ -51,7 +51,7 @@ TEST(ProjectPath, RelativeAndAbsolutePaths)
     }
 }
 
-TEST(ProjectPath, FoldersAndPrefixes)
+TEST(ProjectPathTest, FoldersAndPrefixes)
 {
     EXPECT_EQ(GetFolderOfPath("a.bmp"), "");
     EXPECT_EQ(GetFolderOfPath("\\a\\b.kpr"), "\\a\\");
@@ -67,7 +67,7 @@ TEST(ProjectPath, FoldersAndPrefixes)
     EXPECT_FALSE(StartsWithNoCase("abd", "abcd"));
 }
 
-TEST(ProjectPath, FreeSpaceIsMeasuredOnThePathItself)
+TEST(ProjectPathTest, FreeSpaceIsMeasuredOnThePathItself)
 {
     const CString folder = SystemPath(korvo::test::NewTestFolder());
     EXPECT_GT(GetFreeDiskSpaceMB(folder), 0);

@@ -19,7 +19,7 @@ CString Folder()
 }
 } // namespace
 
-TEST(QuickFile, MissingFileWithoutCreateReportsTheNameAsPassed)
+TEST(QuickFileTest, MissingFileWithoutCreateReportsTheNameAsPassed)
 {
     const CString folder = Folder();
     const CString name = folder + "\\missing.dat";
@@ -39,7 +39,7 @@ TEST(QuickFile, MissingFileWithoutCreateReportsTheNameAsPassed)
     EXPECT_EQ(error.m_strFileName, "nothing.dat");
 }
 
-TEST(QuickFile, OpenKeepsTheFullPathAndTheCreationRules)
+TEST(QuickFileTest, OpenKeepsTheFullPathAndTheCreationRules)
 {
     const CString folder = Folder();
     ASSERT_TRUE(SetCurrentDirectory(folder));
@@ -61,7 +61,7 @@ TEST(QuickFile, OpenKeepsTheFullPathAndTheCreationRules)
     }
 }
 
-TEST(QuickFile, SharingIsEnforced)
+TEST(QuickFileTest, SharingIsEnforced)
 {
     const CString name = Folder() + "\\store.dat";
     CQuickFile first;
@@ -75,7 +75,7 @@ TEST(QuickFile, SharingIsEnforced)
     EXPECT_TRUE(second.Open(name, CFile::modeRead | CFile::shareDenyNone));
 }
 
-TEST(QuickFile, RefusedCloseThrowsWithTheFullPath)
+TEST(QuickFileTest, RefusedCloseThrowsWithTheFullPath)
 {
     const CString name = Folder() + "\\archive.dat";
     CQuickFile file;

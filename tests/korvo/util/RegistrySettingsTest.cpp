@@ -126,7 +126,7 @@ private:
 };
 // Every test starts from an installation without settings, also when several run in one
 // process.
-class RegistrySettings : public ::testing::Test
+class RegistrySettingsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -139,7 +139,7 @@ protected:
 };
 } // namespace
 
-TEST_F(RegistrySettings, KeyWithTheProgramFolderOnly)
+TEST_F(RegistrySettingsTest, KeyWithTheProgramFolderOnly)
 {
     SetText("ExeFile", "/srv/korvo");
     SetText("ArchiveFile", "/srv/korvo/arch");
@@ -158,7 +158,7 @@ TEST_F(RegistrySettings, KeyWithTheProgramFolderOnly)
     EXPECT_EQ(s.m_opcTraceServer, 0u);
 }
 
-TEST_F(RegistrySettings, ValuesAreBroughtIntoRange)
+TEST_F(RegistrySettingsTest, ValuesAreBroughtIntoRange)
 {
     const struct
     {
@@ -188,7 +188,7 @@ TEST_F(RegistrySettings, ValuesAreBroughtIntoRange)
     }
 }
 
-TEST_F(RegistrySettings, ValuesOfTheWrongTypeCountAsMissing)
+TEST_F(RegistrySettingsTest, ValuesOfTheWrongTypeCountAsMissing)
 {
     SetText("ExeFile", "/srv/korvo");
     SetText("Sleep", "30");
@@ -211,7 +211,7 @@ TEST_F(RegistrySettings, ValuesOfTheWrongTypeCountAsMissing)
     EXPECT_FALSE(s.LoadRegistrySettings());
 }
 
-TEST_F(RegistrySettings, TraceSwitchesAndLanguage)
+TEST_F(RegistrySettingsTest, TraceSwitchesAndLanguage)
 {
     SetText("ExeFile", "/srv/korvo");
     const char* opc = "SOFTWARE\\HALM\\Korvo\\Trace\\OPC";
@@ -243,7 +243,7 @@ TEST_F(RegistrySettings, TraceSwitchesAndLanguage)
     }
 }
 
-TEST_F(RegistrySettings, AFreshInstallationGetsTheInstallationDefaults)
+TEST_F(RegistrySettingsTest, AFreshInstallationGetsTheInstallationDefaults)
 {
     CRegistrySettings s;
     EXPECT_FALSE(s.LoadRegistrySettings());
@@ -262,7 +262,7 @@ TEST_F(RegistrySettings, AFreshInstallationGetsTheInstallationDefaults)
     EXPECT_EQ(again.m_exeFile, s.m_exeFile);
 }
 
-TEST_F(RegistrySettings, FoldersWithoutAFormOfThisSystemAreRefusedAndLogged)
+TEST_F(RegistrySettingsTest, FoldersWithoutAFormOfThisSystemAreRefusedAndLogged)
 {
     LogCapture log;
     SetText("ExeFile", "c:\\korvo32");
@@ -279,7 +279,7 @@ TEST_F(RegistrySettings, FoldersWithoutAFormOfThisSystemAreRefusedAndLogged)
     EXPECT_NE(lines[1].find("DataFile"), std::string::npos);
 }
 
-TEST_F(RegistrySettings, LegacyProfilesMoveIntoTheRegistry)
+TEST_F(RegistrySettingsTest, LegacyProfilesMoveIntoTheRegistry)
 {
     const char* ini = CRegistrySettings::kProgramProfile;
     const char* trace = CRegistrySettings::kTraceProfile;
@@ -334,7 +334,7 @@ TEST_F(RegistrySettings, LegacyProfilesMoveIntoTheRegistry)
     EXPECT_EQ(again.m_opcNoofSinkErrTrace, 1u);
 }
 
-TEST_F(RegistrySettings, LegacyDefaultsAreTheInstallationDefaults)
+TEST_F(RegistrySettingsTest, LegacyDefaultsAreTheInstallationDefaults)
 {
     LogCapture log;
     WritePrivateProfileString("Korvo", "Exefile", "c:\\korvo32", CRegistrySettings::kProgramProfile);
@@ -349,7 +349,7 @@ TEST_F(RegistrySettings, LegacyDefaultsAreTheInstallationDefaults)
     EXPECT_EQ(log.Texts().size(), 1u);
 }
 
-TEST_F(RegistrySettings, AWriteFailureIsLoggedAndShownWithItsText)
+TEST_F(RegistrySettingsTest, AWriteFailureIsLoggedAndShownWithItsText)
 {
     LogCapture log;
     CRegistrySettings s;
@@ -376,7 +376,7 @@ TEST_F(RegistrySettings, AWriteFailureIsLoggedAndShownWithItsText)
     EXPECT_EQ(log.Texts().back(), "SOFTWARE\\HALM\\Korvo: The registry file is damaged.");
 }
 
-TEST_F(RegistrySettings, ServerListFromTheRegistryInEnumerationOrder)
+TEST_F(RegistrySettingsTest, ServerListFromTheRegistryInEnumerationOrder)
 {
     for (const char* name : {"Plc2", "opc1", "Plc1"})
         RegCloseKey(Key((std::string("SOFTWARE\\HALM\\Korvo\\Servers\\") + name).c_str()));
@@ -389,7 +389,7 @@ TEST_F(RegistrySettings, ServerListFromTheRegistryInEnumerationOrder)
     EXPECT_EQ(servers.loaded, (std::vector<std::string>{"opc1", "Plc1"}));
 }
 
-TEST_F(RegistrySettings, ServerListFromTheLegacyProfileMovesIntoTheRegistry)
+TEST_F(RegistrySettingsTest, ServerListFromTheLegacyProfileMovesIntoTheRegistry)
 {
     const char* ini = CRegistrySettings::kProgramProfile;
     WritePrivateProfileString("Korvo", "SysName0", "PLC1", ini);

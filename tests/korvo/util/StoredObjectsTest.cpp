@@ -77,7 +77,7 @@ struct OwnedArray
 };
 } // namespace
 
-TEST(StoredObjects, OwnedObjectsAreNewObjectsOfTheirClass)
+TEST(StoredObjectsTest, OwnedObjectsAreNewObjectsOfTheirClass)
 {
     std::unique_ptr<CObject> object;
     auto read = [&object](BOOL allowNull) {
@@ -100,7 +100,7 @@ TEST(StoredObjects, OwnedObjectsAreNewObjectsOfTheirClass)
               CArchiveException::endOfFile);
 }
 
-TEST(StoredObjects, OwnedArraysHoldWhatWasReadWhole)
+TEST(StoredObjectsTest, OwnedArraysHoldWhatWasReadWhole)
 {
     const Bytes smooth = ArchiveBytes().U32(7).Get();
     {
@@ -140,7 +140,7 @@ TEST(StoredObjects, OwnedArraysHoldWhatWasReadWhole)
     }
 }
 
-TEST(StoredObjects, TextsMustBeUtf8)
+TEST(StoredObjectsTest, TextsMustBeUtf8)
 {
     CMemFile file;
     CArchive ar(&file, CArchive::store);
@@ -156,7 +156,7 @@ TEST(StoredObjects, TextsMustBeUtf8)
 // An object that fails half-way is destroyed; the archive must not keep leading to it, or a
 // reader that settles ownership after a failed read (through the loaded objects) would touch
 // freed memory.
-TEST(StoredObjects, AnObjectThatFailsHalfReadLeavesTheArchiveIndex)
+TEST(StoredObjectsTest, AnObjectThatFailsHalfReadLeavesTheArchiveIndex)
 {
     OwnedArray owned;
     std::vector<CObject*> loaded{reinterpret_cast<CObject*>(1)};

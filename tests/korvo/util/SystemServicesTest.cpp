@@ -80,7 +80,7 @@ HKEY Create(const char* path)
 }
 } // namespace
 
-TEST(SystemServices, ErrorTextsByKindOfCode)
+TEST(SystemServicesTest, ErrorTextsByKindOfCode)
 {
     CScopedStringLoader strings(&NoTextString);
     SetProgramMessageTable([](DWORD code, CString& text) {
@@ -125,7 +125,7 @@ TEST(SystemServices, ErrorTextsByKindOfCode)
     EXPECT_EQ(TextOf(12345), "No text is known for this error.");
 }
 
-TEST(SystemServices, SystemErrorsGoToTheProgramLogWhenAsked)
+TEST(SystemServicesTest, SystemErrorsGoToTheProgramLogWhenAsked)
 {
     LogSystemError("nobody listens", 5, TRUE); // no program log yet: nothing happens
     CProgramLog log;
@@ -144,7 +144,7 @@ TEST(SystemServices, SystemErrorsGoToTheProgramLogWhenAsked)
     EXPECT_EQ(second.substr(second.find('\t') + 1), "OPC: 0x80004005: Unspecified error.");
 }
 
-TEST(SystemServices, FileVersionTextOfTheFirstTranslation)
+TEST(SystemServicesTest, FileVersionTextOfTheFirstTranslation)
 {
     EXPECT_EQ(GetFileVersionText("\\opt\\korvo\\korvo"), ""); // no such file
     auto reader = std::make_shared<FakeVersions>();
@@ -161,7 +161,7 @@ TEST(SystemServices, FileVersionTextOfTheFirstTranslation)
     SetVersionResourceReader(nullptr);
 }
 
-TEST(SystemServices, FileVersionTextFromThePlatformsVersionResources)
+TEST(SystemServicesTest, FileVersionTextFromThePlatformsVersionResources)
 {
     // Without a reader of its own the service reads what the build put into the modules.
     const CString english = JoinPath(GetExecutableFolder(), "KorvoENG.DLL");
@@ -174,7 +174,7 @@ TEST(SystemServices, FileVersionTextFromThePlatformsVersionResources)
     EXPECT_EQ(GetFileVersionText(english), "1, 0, 0, 0");
 }
 
-TEST(SystemServices, RegistryTreesAndContents)
+TEST(SystemServicesTest, RegistryTreesAndContents)
 {
     HKEY root = Create("SOFTWARE\\HALM\\Korvo\\Servers");
     for (const char* path : {"SOFTWARE\\HALM\\Korvo\\Servers\\A\\B\\C",

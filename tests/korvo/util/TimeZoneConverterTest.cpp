@@ -82,7 +82,7 @@ std::vector<int> WallClock(const tm& t)
 }
 } // namespace
 
-TEST(TimeZoneConverter, EqualZonesConvertOnlyTheEpochAndCacheTheirResults)
+TEST(TimeZoneConverterTest, EqualZonesConvertOnlyTheEpochAndCacheTheirResults)
 {
     ScopedTz tz("Europe/Prague");
     StartUp(true, true);
@@ -93,7 +93,7 @@ TEST(TimeZoneConverter, EqualZonesConvertOnlyTheEpochAndCacheTheirResults)
     EXPECT_EQ(converter.FileTimeToTime(Ft(kFileTime1970 + ULONGLONG(INT_MAX) * kUnits)), INT_MAX);
 }
 
-TEST(TimeZoneConverter, NegativeTimesAndOutOfRangeFileTimes)
+TEST(TimeZoneConverterTest, NegativeTimesAndOutOfRangeFileTimes)
 {
     ScopedTz tz("Europe/Prague");
     StartUp(false, false);
@@ -128,7 +128,7 @@ TEST(TimeZoneConverter, NegativeTimesAndOutOfRangeFileTimes)
     }
 }
 
-TEST(TimeZoneConverter, SubSecondPartsAreIgnoredAndTheSecondCallIsACacheHit)
+TEST(TimeZoneConverterTest, SubSecondPartsAreIgnoredAndTheSecondCallIsACacheHit)
 {
     ScopedTz tz("CET-1");
     StartUp(false, false); // one hour east, rendered without the offset
@@ -143,7 +143,7 @@ TEST(TimeZoneConverter, SubSecondPartsAreIgnoredAndTheSecondCallIsACacheHit)
     EXPECT_EQ(fresh.FileTimeToTime(Ft(kFileTime1970 + 86400 * kUnits + 9999999)), 86400 - 3600);
 }
 
-TEST(TimeZoneConverter, WithoutZoneOffsetOneHourEastReadsTheWallClockAsUniversal)
+TEST(TimeZoneConverterTest, WithoutZoneOffsetOneHourEastReadsTheWallClockAsUniversal)
 {
     ScopedTz tz("CET-1");
     StartUp(false, true);
@@ -154,7 +154,7 @@ TEST(TimeZoneConverter, WithoutZoneOffsetOneHourEastReadsTheWallClockAsUniversal
     EXPECT_EQ(converter.ToSystemTime(90000), 86400);
 }
 
-TEST(TimeZoneConverter, WithoutZoneInformationDaylightRunsFromAprilToOctober)
+TEST(TimeZoneConverterTest, WithoutZoneInformationDaylightRunsFromAprilToOctober)
 {
     ScopedTz tz("UTC0"); // a zone without daylight dates: the information is not valid
     ResetSavedSystemZone();
@@ -185,7 +185,7 @@ TEST(TimeZoneConverter, WithoutZoneInformationDaylightRunsFromAprilToOctober)
     }
 }
 
-TEST(TimeZoneConverter, AgreesWithTheConfiguredZoneUnderEverySwitch)
+TEST(TimeZoneConverterTest, AgreesWithTheConfiguredZoneUnderEverySwitch)
 {
     // Instants away from daylight transitions, including the ranges where the runtime
     // subtracts the offset by hand (the first and last three days of the 32-bit range).

@@ -3,34 +3,24 @@
 // follow the rules the main window installs.
 #include "korvo/util/Yield.h"
 
-#include "korvo/util/LanguageLibrary.h"
 
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+
+#include "tests/support/EnglishLanguage.h"
 
 #include <gtest/gtest.h>
 
 
 namespace
 {
-// The dialog comes from the language library, as in the program.
-void LoadEnglish()
-{
-    static CLanguageLibrary library;
-    int index = 0;
-    if (!library.GetLibrary())
-    {
-        ASSERT_EQ(library.LoadLanguageLibrary("ENGLISH", &index), 1);
-    }
-}
-
 class YieldTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        LoadEnglish();
+        korvo::test::LoadEnglishLanguageLibrary();
         ASSERT_TRUE(parent.CreateEx(0, nullptr, "Operation", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                     CRect(10, 10, 400, 300), nullptr, 0));
     }

@@ -130,7 +130,7 @@ std::unique_ptr<CMemFile> FileOf(const std::vector<BYTE>& bytes)
 
 using namespace archive_test;
 
-TEST(Archive, SmallObjectGraphHasTheExactBytes)
+TEST(ArchiveTest, SmallObjectGraphHasTheExactBytes)
 {
     CTestA a1, a2;
     a1.m_value = 7;
@@ -180,7 +180,7 @@ TEST(Archive, SmallObjectGraphHasTheExactBytes)
     EXPECT_EQ(node->m_big.GetLength(), 70000);
 }
 
-TEST(Archive, StringPrefixSizesAtTheirBoundaries)
+TEST(ArchiveTest, StringPrefixSizesAtTheirBoundaries)
 {
     const struct
     {
@@ -210,7 +210,7 @@ TEST(Archive, StringPrefixSizesAtTheirBoundaries)
     }
 }
 
-TEST(Archive, LargeIndexesUseTheEscapes)
+TEST(ArchiveTest, LargeIndexesUseTheEscapes)
 {
     // 40000 objects push the shared index beyond 0x7FFF; the class of the last object is
     // then new at a large index, and its second object refers to it with the big tag.
@@ -257,7 +257,7 @@ TEST(Archive, LargeIndexesUseTheEscapes)
     EXPECT_TRUE(loaded[40001]->IsKindOf(RUNTIME_CLASS(CTestB)));
 }
 
-TEST(Archive, DamagedInputThrowsTheRightException)
+TEST(ArchiveTest, DamagedInputThrowsTheRightException)
 {
     std::vector<BYTE> good;
     {
@@ -317,7 +317,7 @@ TEST(Archive, DamagedInputThrowsTheRightException)
     }
 }
 
-TEST(Archive, AReferenceToAClassEntryIsNotAnObject)
+TEST(ArchiveTest, AReferenceToAClassEntryIsNotAnObject)
 {
     // Index 1 is the class record of the first object; as an object reference it is damage.
     CTestB b;
@@ -331,7 +331,7 @@ TEST(Archive, AReferenceToAClassEntryIsNotAnObject)
     EXPECT_THROW(ar.ReadObject(nullptr), CArchiveException);
 }
 
-TEST(Archive, RequestedClassIsChecked)
+TEST(ArchiveTest, RequestedClassIsChecked)
 {
     CTestB b;
     CMemFile file;
@@ -349,7 +349,7 @@ TEST(Archive, RequestedClassIsChecked)
     }
 }
 
-TEST(Archive, AnObjectThatFailsToLoadIsDestroyed)
+TEST(ArchiveTest, AnObjectThatFailsToLoadIsDestroyed)
 {
     CMemFile file;
     Store(file,
@@ -364,7 +364,7 @@ TEST(Archive, AnObjectThatFailsToLoadIsDestroyed)
     EXPECT_EQ(CThrowing::alive, 0);
 }
 
-TEST(Archive, DeepNestingIsRefused)
+TEST(ArchiveTest, DeepNestingIsRefused)
 {
     // A chain of nodes deeper than any real file: refused, not a stack overflow.
     std::vector<BYTE> bytes;
@@ -377,7 +377,7 @@ TEST(Archive, DeepNestingIsRefused)
     EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
 }
 
-TEST(Archive, SeveralArchivesFollowEachOtherOnOneFile)
+TEST(ArchiveTest, SeveralArchivesFollowEachOtherOnOneFile)
 {
     CMemFile file;
     for (LONG section = 1; section <= 3; ++section)
@@ -404,7 +404,7 @@ TEST(Archive, SeveralArchivesFollowEachOtherOnOneFile)
     EXPECT_EQ(file.GetPosition(), file.GetLength());
 }
 
-TEST(Archive, ScalarsAreLittleEndian)
+TEST(ArchiveTest, ScalarsAreLittleEndian)
 {
     CMemFile file;
     Store(file,
@@ -419,7 +419,7 @@ TEST(Archive, ScalarsAreLittleEndian)
     EXPECT_EQ(Bytes(file), expected);
 }
 
-TEST(Archive, CountsUseTheWordOrTheEscape)
+TEST(ArchiveTest, CountsUseTheWordOrTheEscape)
 {
     CMemFile file;
     Store(file,

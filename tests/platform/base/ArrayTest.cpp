@@ -132,7 +132,7 @@ template <class A> void ExpectForm(A& original, const std::vector<BYTE>& expecte
 }
 } // namespace
 
-TEST(Array, FixedTypeArraysHaveTheClassLibraryForms)
+TEST(ArrayTest, FixedTypeArraysHaveTheClassLibraryForms)
 {
     {
         SCOPED_TRACE("bytes: count, then the raw bytes");
@@ -178,7 +178,7 @@ TEST(Array, FixedTypeArraysHaveTheClassLibraryForms)
     }
 }
 
-TEST(Array, ObjectArrayStoredAsAnObject)
+TEST(ArrayTest, ObjectArrayStoredAsAnObject)
 {
     // An object array written as an archived object: its class record, then its own form
     // with each element as an object, a null and a back-reference among them.
@@ -215,7 +215,7 @@ TEST(Array, ObjectArrayStoredAsAnObject)
     EXPECT_EQ(back->GetAt(3), back->GetAt(0));
 }
 
-TEST(Array, LargeCountsUseTheEscape)
+TEST(ArrayTest, LargeCountsUseTheEscape)
 {
     const struct
     {
@@ -242,7 +242,7 @@ TEST(Array, LargeCountsUseTheEscape)
     }
 }
 
-TEST(Array, DamagedCountsEndInEndOfFileWithoutAHugeAllocation)
+TEST(ArrayTest, DamagedCountsEndInEndOfFileWithoutAHugeAllocation)
 {
     // Each array starts with one element, which a refused count leaves in place.
     // Zero bytes after the count read as valid elements of every kind (null, empty, 0).
@@ -358,7 +358,7 @@ TEST(Array, DamagedCountsEndInEndOfFileWithoutAHugeAllocation)
     }
 }
 
-TEST(Array, LoadingReplacesTheContents)
+TEST(ArrayTest, LoadingReplacesTheContents)
 {
     CStringArray strings;
     strings.Add("old 1");
@@ -378,7 +378,7 @@ TEST(Array, LoadingReplacesTheContents)
     EXPECT_EQ(kept.m_id, 1);
 }
 
-TEST(Array, SetSizeGrowsByTheStepOrTheHeuristic)
+TEST(ArrayTest, SetSizeGrowsByTheStepOrTheHeuristic)
 {
     CWordArray a;
     const struct
@@ -419,7 +419,7 @@ TEST(Array, SetSizeGrowsByTheStepOrTheHeuristic)
     EXPECT_EQ(a[9], 0);
 }
 
-TEST(Array, IndexesOutsideTheArrayAreACheckedError)
+TEST(ArrayTest, IndexesOutsideTheArrayAreACheckedError)
 {
     CStringArray a;
     a.Add("a");
@@ -455,7 +455,7 @@ TEST(Array, IndexesOutsideTheArrayAreACheckedError)
     }
 }
 
-TEST(Array, InsertRemoveAppendAndCopy)
+TEST(ArrayTest, InsertRemoveAppendAndCopy)
 {
     CDWordArray a, b;
     a.Add(1);
@@ -492,7 +492,7 @@ TEST(Array, InsertRemoveAppendAndCopy)
     EXPECT_EQ(a.GetData(), nullptr);
 }
 
-TEST(Array, AnElementOfTheArrayCanBeAddedWhileTheArrayMoves)
+TEST(ArrayTest, AnElementOfTheArrayCanBeAddedWhileTheArrayMoves)
 {
     // The argument refers into the array's own block, which growing replaces.
     const CString text = "an element long enough to live outside the string object";
@@ -507,7 +507,7 @@ TEST(Array, AnElementOfTheArrayCanBeAddedWhileTheArrayMoves)
         EXPECT_EQ(a[i], i >= 104 && i < a.GetUpperBound() ? CString() : text) << i;
 }
 
-TEST(Array, RunTimeClassesAndWhatIsArchived)
+TEST(ArrayTest, RunTimeClassesAndWhatIsArchived)
 {
     const struct
     {
@@ -551,7 +551,7 @@ TEST(Array, RunTimeClassesAndWhatIsArchived)
     EXPECT_THROW(Stored([&](CArchive& ar) { points.Serialize(ar); }), CNotSupportedException);
 }
 
-TEST(Array, TypedPointerArrays)
+TEST(ArrayTest, TypedPointerArrays)
 {
     CArrayItem one(1), two(2), three(3);
     CTypedPtrArray<CObArray, CArrayItem*> items;
@@ -590,7 +590,7 @@ TEST(Array, TypedPointerArrays)
     EXPECT_EQ(back[1]->m_id, 2);
 }
 
-TEST(Array, ATypedArrayRefusesObjectsOfAnotherClass)
+TEST(ArrayTest, ATypedArrayRefusesObjectsOfAnotherClass)
 {
     // A damaged file may name any registered class where the typed array expects its own.
     std::vector<BYTE> bytes;

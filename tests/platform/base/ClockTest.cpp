@@ -153,7 +153,7 @@ TEST_F(ClockTest, DestroyedManualClockPutsTheRealClockBack)
     EXPECT_EQ(dynamic_cast<ManualClock*>(&GetClock()), nullptr);
 }
 
-TEST(Clock, RealClockFollowsTheSystem)
+TEST(ClockRealTest, RealClockFollowsTheSystem)
 {
     SetClock(nullptr);
     const std::time_t before = std::time(nullptr);

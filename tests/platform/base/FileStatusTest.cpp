@@ -25,7 +25,7 @@ void SetTimes(const std::string& hostPath, LONGLONG access, LONGLONG modificatio
 }
 } // namespace
 
-TEST(FileStatus, FileByPath)
+TEST(FileStatusTest, FileByPath)
 {
     const std::string folder = korvo::test::NewTestFolder();
     const std::string path = folder + "/data.bin";
@@ -43,7 +43,7 @@ TEST(FileStatus, FileByPath)
     EXPECT_EQ(status.m_szFullName, SystemName(path));
 }
 
-TEST(FileStatus, AttributesOfReadOnlyFilesAndFolders)
+TEST(FileStatusTest, AttributesOfReadOnlyFilesAndFolders)
 {
     const std::string folder = korvo::test::NewTestFolder();
     const std::string path = folder + "/locked.txt";
@@ -76,7 +76,7 @@ TEST(FileStatus, AttributesOfReadOnlyFilesAndFolders)
     ::chmod(sub.c_str(), 0755);
 }
 
-TEST(FileStatus, OpenFile)
+TEST(FileStatusTest, OpenFile)
 {
     const std::string folder = korvo::test::NewTestFolder();
     const CString name = SystemName(folder + "/open.bin");
@@ -93,7 +93,7 @@ TEST(FileStatus, OpenFile)
     EXPECT_EQ(status.m_size, 99u);
 }
 
-TEST(FileStatus, FailuresLeaveTheStatusAlone)
+TEST(FileStatusTest, FailuresLeaveTheStatusAlone)
 {
     const std::string folder = korvo::test::NewTestFolder();
     const char* names[] = {"", "c:\\windows\\win.ini", "\\\\server\\share\\x"};

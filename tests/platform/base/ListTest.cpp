@@ -128,7 +128,7 @@ void Delete(CObList& list)
 using Texts = std::vector<CString>;
 } // namespace
 
-TEST(List, ListsHaveTheClassLibraryForms)
+TEST(ListTest, ListsHaveTheClassLibraryForms)
 {
     CStringList strings;
     strings.AddTail("a");
@@ -177,7 +177,7 @@ TEST(List, ListsHaveTheClassLibraryForms)
     Delete(*back);
 }
 
-TEST(List, LoadingAppendsToTheList)
+TEST(ListTest, LoadingAppendsToTheList)
 {
     CStringList strings;
     strings.AddTail("x");
@@ -193,7 +193,7 @@ TEST(List, LoadingAppendsToTheList)
     EXPECT_EQ(objects.GetTail(), nullptr);
 }
 
-TEST(List, DamagedCountsEndInEndOfFile)
+TEST(ListTest, DamagedCountsEndInEndOfFile)
 {
     const struct
     {
@@ -221,7 +221,7 @@ TEST(List, DamagedCountsEndInEndOfFile)
     }
 }
 
-TEST(List, PositionsWalkAndEditTheList)
+TEST(ListTest, PositionsWalkAndEditTheList)
 {
     CStringList list;
     EXPECT_TRUE(list.IsEmpty());
@@ -278,7 +278,7 @@ TEST(List, PositionsWalkAndEditTheList)
     EXPECT_EQ(list.GetTailPosition(), nullptr);
 }
 
-TEST(List, AddingAListAddsItsElementsInOrder)
+TEST(ListTest, AddingAListAddsItsElementsInOrder)
 {
     CStringList list, other;
     list.AddTail("a");
@@ -300,7 +300,7 @@ TEST(List, AddingAListAddsItsElementsInOrder)
     EXPECT_EQ(Backward(other), (Texts{"y", "x", "y", "x"}));
 }
 
-TEST(List, MisuseIsACheckedError)
+TEST(ListTest, MisuseIsACheckedError)
 {
     CStringList empty;
     CStringList list;
@@ -340,7 +340,7 @@ TEST(List, MisuseIsACheckedError)
     }
 }
 
-TEST(List, TemplateListsAndRunTimeClasses)
+TEST(ListTest, TemplateListsAndRunTimeClasses)
 {
     CList<LONG, LONG> numbers;
     for (LONG v : {5, -1, 7, -1})
@@ -364,7 +364,7 @@ TEST(List, TemplateListsAndRunTimeClasses)
     EXPECT_TRUE(Stored([&](CArchive& ar) { pointers.Serialize(ar); }).empty());
 }
 
-TEST(List, TypedPointerLists)
+TEST(ListTest, TypedPointerLists)
 {
     CListItem one(1), two(2), three(3);
     CTypedPtrList<CObList, CListItem*> items;

@@ -43,7 +43,7 @@ private:
 constexpr const char* kCommaLocale = "cs_CZ.UTF-8";
 } // namespace
 
-TEST(Locale, NumbersKeepTheirPointAfterTheToolkitTakesTheUserLocale)
+TEST(LocaleTest, NumbersKeepTheirPointAfterTheToolkitTakesTheUserLocale)
 {
     LocaleRestorer restore;
     ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr); // what the toolkit does at start
@@ -63,7 +63,7 @@ TEST(Locale, NumbersKeepTheirPointAfterTheToolkitTakesTheUserLocale)
     EXPECT_STREQ(buffer, "Tuesday March 14");
 }
 
-TEST(Locale, ResetUndoesACommaLocale)
+TEST(LocaleTest, ResetUndoesACommaLocale)
 {
     LocaleRestorer restore;
     if (!std::setlocale(LC_ALL, kCommaLocale))
@@ -79,7 +79,7 @@ TEST(Locale, ResetUndoesACommaLocale)
     EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), kCommaLocale);
 }
 
-TEST(Locale, CheckSeesALocaleOfTheCallingThread)
+TEST(LocaleTest, CheckSeesALocaleOfTheCallingThread)
 {
     const locale_t comma = ::newlocale(LC_NUMERIC_MASK, kCommaLocale, nullptr);
     if (comma == nullptr)

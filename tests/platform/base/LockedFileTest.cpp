@@ -43,7 +43,7 @@ private:
 };
 } // namespace
 
-TEST(LockedFile, NewFilesTakeTheWritersModeAndSavesKeepTheTargets)
+TEST(LockedFileTest, NewFilesTakeTheWritersModeAndSavesKeepTheTargets)
 {
     UmaskGuard umask(022);
     const std::string folder = korvo::test::NewTestFolder();
@@ -74,7 +74,7 @@ TEST(LockedFile, NewFilesTakeTheWritersModeAndSavesKeepTheTargets)
     }
 }
 
-TEST(LockedFile, SaveKeepsTheTargetsOwner)
+TEST(LockedFileTest, SaveKeepsTheTargetsOwner)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs the right to give files away";
@@ -88,7 +88,7 @@ TEST(LockedFile, SaveKeepsTheTargetsOwner)
     EXPECT_EQ(st.st_gid, 23456u);
 }
 
-TEST(LockedFile, ReadOnlyTargetIsRefusedWhoeverAsks)
+TEST(LockedFileTest, ReadOnlyTargetIsRefusedWhoeverAsks)
 {
     const std::string path = korvo::test::NewTestFolder() + "/readonly";
     WriteText(path, "old");
@@ -99,7 +99,7 @@ TEST(LockedFile, ReadOnlyTargetIsRefusedWhoeverAsks)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
-TEST(LockedFile, StaleTemporaryFileOfADeadWriterIsReplaced)
+TEST(LockedFileTest, StaleTemporaryFileOfADeadWriterIsReplaced)
 {
     UmaskGuard umask(022);
     const std::string path = korvo::test::NewTestFolder() + "/hive";
@@ -111,7 +111,7 @@ TEST(LockedFile, StaleTemporaryFileOfADeadWriterIsReplaced)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
-TEST(LockedFile, MissingFolderIsCreatedOnlyToWrite)
+TEST(LockedFileTest, MissingFolderIsCreatedOnlyToWrite)
 {
     const std::string folder = korvo::test::NewTestFolder() + "/a/b";
     const std::string path = folder + "/file";
@@ -131,7 +131,7 @@ TEST(LockedFile, MissingFolderIsCreatedOnlyToWrite)
     EXPECT_EQ(ModeOf(folder), 0700u);
 }
 
-TEST(LockedFile, EverySaveGivesANewStamp)
+TEST(LockedFileTest, EverySaveGivesANewStamp)
 {
     const std::string path = korvo::test::NewTestFolder() + "/file";
     LockedFileStamp first, second, now;
@@ -149,7 +149,7 @@ TEST(LockedFile, EverySaveGivesANewStamp)
     EXPECT_TRUE(second == now);
 }
 
-TEST(LockedFile, LockExcludesOtherProcesses)
+TEST(LockedFileTest, LockExcludesOtherProcesses)
 {
     const std::string path = korvo::test::NewTestFolder() + "/file";
     int held[2], release[2];

@@ -151,7 +151,7 @@ template <class Map> auto Keys(const Map& map)
 const char* const kA = "\xC3\x84"; // "Ä" in UTF-8
 } // namespace
 
-TEST(Map, StringKeysIterateInTheClassLibraryOrder)
+TEST(MapTest, StringKeysIterateInTheClassLibraryOrder)
 {
     // hash = hash * 33 + c over the bytes taken as signed char, bucket = hash % size:
     //   key     hash         % 17  % 10
@@ -206,7 +206,7 @@ TEST(Map, StringKeysIterateInTheClassLibraryOrder)
     }
 }
 
-TEST(Map, WordAndPointerKeysHashAsTheirValueShiftedRight)
+TEST(MapTest, WordAndPointerKeysHashAsTheirValueShiftedRight)
 {
     // Word keys: hash = key >> 4. 0x0010 -> 1, 0x0020 -> 2, 0x0110 -> 17 -> bucket 0,
     // 0x000F -> 0, 0xFFFF -> 4095 -> bucket 15.
@@ -242,7 +242,7 @@ TEST(Map, WordAndPointerKeysHashAsTheirValueShiftedRight)
     EXPECT_EQ(Keys(colours), (std::vector<DWORD>{RGB(0, 0, 255), RGB(1, 2, 3), RGB(255, 0, 0)}));
 }
 
-TEST(Map, ObjectGraphWithAMapHasTheExactBytes)
+TEST(MapTest, ObjectGraphWithAMapHasTheExactBytes)
 {
     // The same object under two keys is written once, then as a back-reference.
     auto holder = std::make_unique<CMapHolder>();
@@ -295,7 +295,7 @@ TEST(Map, ObjectGraphWithAMapHasTheExactBytes)
     EXPECT_EQ(Stored([&](CArchive& ar) { ar << back; }), bytes);
 }
 
-TEST(Map, StringAndWordMapForms)
+TEST(MapTest, StringAndWordMapForms)
 {
     CMapStringToString strings; // Motor bucket 0, Tank bucket 10
     strings.SetAt("Tank", "T1");
@@ -342,7 +342,7 @@ TEST(Map, StringAndWordMapForms)
               (std::vector<BYTE>{0x01, 0x00, 0x20, 0x00, 0x02, 'a', 'b'}));
 }
 
-TEST(Map, DamagedCountsEndInEndOfFile)
+TEST(MapTest, DamagedCountsEndInEndOfFile)
 {
     const std::vector<BYTE> hugeCount = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x01, 'a', 0x00, 0x00};
     const struct
@@ -413,7 +413,7 @@ TEST(Map, DamagedCountsEndInEndOfFile)
     }
 }
 
-TEST(Map, LoadingAddsToTheMap)
+TEST(MapTest, LoadingAddsToTheMap)
 {
     CMapStringToString map;
     map.SetAt("a", "1");
@@ -430,7 +430,7 @@ TEST(Map, LoadingAddsToTheMap)
     }
 }
 
-TEST(Map, LookupSetAndRemove)
+TEST(MapTest, LookupSetAndRemove)
 {
     int x = 0, y = 0;
     CMapStringToPtr map;
@@ -482,7 +482,7 @@ TEST(Map, LookupSetAndRemove)
     EXPECT_EQ(map.GetCount(), 1);
 }
 
-TEST(Map, RunTimeClasses)
+TEST(MapTest, RunTimeClasses)
 {
     const struct
     {
@@ -516,7 +516,7 @@ TEST(Map, RunTimeClasses)
     }
 }
 
-TEST(Map, TypedPointerMaps)
+TEST(MapTest, TypedPointerMaps)
 {
     CMapItem one(1), two(2);
     CTypedPtrMap<CMapStringToOb, CString, CMapItem*> items;

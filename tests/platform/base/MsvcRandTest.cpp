@@ -18,7 +18,7 @@ std::vector<int> Draw(MsvcRand& rand, int count)
 }
 } // namespace
 
-TEST(MsvcRand, KnownSequencesOfTheRuntime)
+TEST(MsvcRandTest, KnownSequencesOfTheRuntime)
 {
     const struct
     {
@@ -38,14 +38,14 @@ TEST(MsvcRand, KnownSequencesOfTheRuntime)
     }
 }
 
-TEST(MsvcRand, UnseededGeneratorStartsLikeSeedOne)
+TEST(MsvcRandTest, UnseededGeneratorStartsLikeSeedOne)
 {
     MsvcRand unseeded;
     MsvcRand seeded(1);
     EXPECT_EQ(Draw(unseeded, 100), Draw(seeded, 100));
 }
 
-TEST(MsvcRand, EachGeneratorKeepsItsOwnState)
+TEST(MsvcRandTest, EachGeneratorKeepsItsOwnState)
 {
     MsvcRand a(1);
     MsvcRand b(1);
@@ -56,7 +56,7 @@ TEST(MsvcRand, EachGeneratorKeepsItsOwnState)
     EXPECT_EQ(a.Next(), 41); // seeding again restarts the sequence
 }
 
-TEST(MsvcRand, NumbersStayWithinFifteenBits)
+TEST(MsvcRandTest, NumbersStayWithinFifteenBits)
 {
     MsvcRand rand(12345);
     int highest = 0;

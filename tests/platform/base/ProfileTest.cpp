@@ -22,7 +22,7 @@ namespace
 using korvo::test::ReadText;
 using korvo::test::WriteText;
 
-class Profile : public ::testing::Test
+class ProfileTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -71,7 +71,7 @@ const char* const kSample = "; settings of the program\n"
                             "Key=other value\n";
 } // namespace
 
-TEST_F(Profile, ReadsValuesTrimmedAndUnquotedWithDefaults)
+TEST_F(ProfileTest, ReadsValuesTrimmedAndUnquotedWithDefaults)
 {
     WriteText(PathOf("korvo.ini"), kSample);
     const struct
@@ -102,7 +102,7 @@ TEST_F(Profile, ReadsValuesTrimmedAndUnquotedWithDefaults)
     EXPECT_EQ(Get("Korvo", "Sleep", "none", "nofile.ini"), "none");
 }
 
-TEST_F(Profile, ListsAreDoubleZeroTerminated)
+TEST_F(ProfileTest, ListsAreDoubleZeroTerminated)
 {
     WriteText(PathOf("korvo.ini"), kSample);
     using namespace std::string_literals;
@@ -112,7 +112,7 @@ TEST_F(Profile, ListsAreDoubleZeroTerminated)
     EXPECT_EQ(GetList(nullptr, "nofile.ini"), "\0\0"s);
 }
 
-TEST_F(Profile, CutsFollowTheSizeRulesAndNeverSplitACharacter)
+TEST_F(ProfileTest, CutsFollowTheSizeRulesAndNeverSplitACharacter)
 {
     using namespace std::string_literals;
     WriteText(PathOf("cut.ini"), "[alpha]\nk=abcdef\nu=a\xC3\x84z\n[beta]\n[\xC3\x84x]\n");
@@ -146,7 +146,7 @@ TEST_F(Profile, CutsFollowTheSizeRulesAndNeverSplitACharacter)
     }
 }
 
-TEST_F(Profile, NumbersReadLikeAtoi)
+TEST_F(ProfileTest, NumbersReadLikeAtoi)
 {
     WriteText(PathOf("n.ini"), "[n]\nplain=42\nwords= 7 apples\nneg=-5\nplus=+3\ntext=abc\nempty=\n"
                                "max=4294967295\nhex=0x10\nquoted=\"12\"\n");
@@ -166,7 +166,7 @@ TEST_F(Profile, NumbersReadLikeAtoi)
     EXPECT_EQ(static_cast<INT>(GetPrivateProfileInt("n", "missing", -1, "n.ini")), -1);
 }
 
-TEST_F(Profile, EditsChangeOnlyTheLinesConcerned)
+TEST_F(ProfileTest, EditsChangeOnlyTheLinesConcerned)
 {
     WriteText(PathOf("korvo.ini"), "; settings\n"
                                    "[Korvo]\n"
@@ -198,7 +198,7 @@ TEST_F(Profile, EditsChangeOnlyTheLinesConcerned)
     EXPECT_EQ(ReadText(PathOf("new.ini")), "[LogFile]\nMaxLogFile=5000\n");
 }
 
-TEST_F(Profile, ARewriteChangesNoOtherSetting)
+TEST_F(ProfileTest, ARewriteChangesNoOtherSetting)
 {
     // Lines ending in more than one carriage return, in a file with Unix and one with Windows
     // line ends: what they say is the same before and after another setting is written.
@@ -214,7 +214,7 @@ TEST_F(Profile, ARewriteChangesNoOtherSetting)
     }
 }
 
-TEST_F(Profile, RefusedWritesLeaveTheFileAlone)
+TEST_F(ProfileTest, RefusedWritesLeaveTheFileAlone)
 {
     WriteText(PathOf("korvo.ini"), kSample);
     const struct
@@ -242,7 +242,7 @@ TEST_F(Profile, RefusedWritesLeaveTheFileAlone)
     EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, "korvo.ini"));
 }
 
-TEST_F(Profile, FileThatIsNotTextIsLeftAlone)
+TEST_F(ProfileTest, FileThatIsNotTextIsLeftAlone)
 {
     const std::string bytes = "[Korvo]\nSleep=\xFF\xFE\n";
     WriteText(PathOf("korvo.ini"), bytes);
@@ -251,7 +251,7 @@ TEST_F(Profile, FileThatIsNotTextIsLeftAlone)
     EXPECT_EQ(ReadText(PathOf("korvo.ini")), bytes);
 }
 
-TEST_F(Profile, WinIniGivesTheSystemSettingsItDoesNotHold)
+TEST_F(ProfileTest, WinIniGivesTheSystemSettingsItDoesNotHold)
 {
     char buffer[64];
     const struct
@@ -302,7 +302,7 @@ TEST_F(Profile, WinIniGivesTheSystemSettingsItDoesNotHold)
     EXPECT_EQ(Get("intl", "sDecimal", "none", "sub\\win.ini"), "none");
 }
 
-TEST_F(Profile, RelativeNamesStayInTheInstallationFolder)
+TEST_F(ProfileTest, RelativeNamesStayInTheInstallationFolder)
 {
     const mode_t oldMask = ::umask(022);
     EXPECT_TRUE(WritePrivateProfileString("LogFile", "MaxLogFile", "5000", "KorTrace.ini"));
@@ -332,7 +332,7 @@ TEST_F(Profile, RelativeNamesStayInTheInstallationFolder)
     EXPECT_EQ(ReadText(elsewhere), "[s]\nk=v\n");
 }
 
-TEST_F(Profile, TwoProcessesWritingAtOnceLoseNothing)
+TEST_F(ProfileTest, TwoProcessesWritingAtOnceLoseNothing)
 {
     constexpr int kKeys = 100;
     int gate[2];

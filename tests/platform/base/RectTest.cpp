@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Rect, EdgesAreHalfOpen)
+TEST(RectTest, EdgesAreHalfOpen)
 {
     const CRect r(10, 20, 30, 40);
     EXPECT_EQ(r.Width(), 20);
@@ -15,7 +15,7 @@ TEST(Rect, EdgesAreHalfOpen)
     EXPECT_TRUE(CRect(5, 5, 1, 1).IsRectEmpty());
 }
 
-TEST(Rect, IntersectionUnionAndSubtraction)
+TEST(RectTest, IntersectionUnionAndSubtraction)
 {
     const struct
     {
@@ -42,7 +42,7 @@ TEST(Rect, IntersectionUnionAndSubtraction)
     }
 }
 
-TEST(Rect, CornersAliasTheFields)
+TEST(RectTest, CornersAliasTheFields)
 {
     CRect r(1, 2, 3, 4);
     r.TopLeft() = CPoint(-1, -2);

@@ -31,7 +31,7 @@ std::vector<BYTE> Bytes(std::string_view text)
     return std::vector<BYTE>(text.begin(), text.end());
 }
 
-class Registry : public ::testing::Test
+class RegistryTest : public ::testing::Test
 {
 protected:
     void SetUp() override { UseFolder(korvo::test::NewTestFolder()); }
@@ -128,7 +128,7 @@ template <typename Fn> pid_t Spawn(Fn body)
 }
 } // namespace
 
-TEST_F(Registry, SmallHiveHasTheExactText)
+TEST_F(RegistryTest, SmallHiveHasTheExactText)
 {
     HKEY korvo = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
     ASSERT_EQ(SetString(korvo, "ExeFile", "\\home\\op\\korvo"), ERROR_SUCCESS);
@@ -175,7 +175,7 @@ TEST_F(Registry, SmallHiveHasTheExactText)
     EXPECT_FALSE(std::filesystem::exists(HivePath("HKEY_CLASSES_ROOT")));
 }
 
-TEST_F(Registry, EveryValueTypeReadsBackFromTheFile)
+TEST_F(RegistryTest, EveryValueTypeReadsBackFromTheFile)
 {
     std::vector<BYTE> longBinary(200);
     for (std::size_t i = 0; i < longBinary.size(); ++i)
@@ -237,7 +237,7 @@ TEST_F(Registry, EveryValueTypeReadsBackFromTheFile)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, ReadsHandWrittenExportText)
+TEST_F(RegistryTest, ReadsHandWrittenExportText)
 {
     WriteText(HivePath("HKEY_CLASSES_ROOT"), "REGEDIT4\r\n"
                                              "\r\n"
@@ -273,7 +273,7 @@ TEST_F(Registry, ReadsHandWrittenExportText)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, QueryFollowsTheBufferSizeContract)
+TEST_F(RegistryTest, QueryFollowsTheBufferSizeContract)
 {
     HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
     ASSERT_EQ(SetString(key, "Language", "abc"), ERROR_SUCCESS);
@@ -358,7 +358,7 @@ TEST_F(Registry, QueryFollowsTheBufferSizeContract)
     RegCloseKey(software);
 }
 
-TEST_F(Registry, TypedReadersTreatAnotherTypeAsMissing)
+TEST_F(RegistryTest, TypedReadersTreatAnotherTypeAsMissing)
 {
     HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
     ASSERT_EQ(SetString(key, "Sleep", "20"), ERROR_SUCCESS);
@@ -390,7 +390,7 @@ TEST_F(Registry, TypedReadersTreatAnotherTypeAsMissing)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, NamesIgnoreCaseAndKeepTheirCase)
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirCase)
 {
     HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Halm\\Korvo");
     ASSERT_EQ(SetString(key, "ExeFile", "a"), ERROR_SUCCESS);
@@ -417,7 +417,7 @@ TEST_F(Registry, NamesIgnoreCaseAndKeepTheirCase)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, SubkeysEnumerateAlphabeticallyAndValuesInCreationOrder)
+TEST_F(RegistryTest, SubkeysEnumerateAlphabeticallyAndValuesInCreationOrder)
 {
     HKEY servers = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\Servers");
     for (const char* name : {"b", "A", "_x", "c", "B2"})
@@ -443,7 +443,7 @@ TEST_F(Registry, SubkeysEnumerateAlphabeticallyAndValuesInCreationOrder)
     RegCloseKey(servers);
 }
 
-TEST_F(Registry, DeletingKeysValuesAndTrees)
+TEST_F(RegistryTest, DeletingKeysValuesAndTrees)
 {
     HKEY korvo = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
     ASSERT_EQ(SetDword(korvo, "Sleep", 20), ERROR_SUCCESS);
@@ -485,7 +485,7 @@ TEST_F(Registry, DeletingKeysValuesAndTrees)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, HandlesNamesAndRights)
+TEST_F(RegistryTest, HandlesNamesAndRights)
 {
     HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
@@ -540,7 +540,7 @@ TEST_F(Registry, HandlesNamesAndRights)
     EXPECT_EQ(RegSetValueEx(HKEY_LOCAL_MACHINE, "x", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
 }
 
-TEST_F(Registry, ReadOnlyHiveRefusesChanges)
+TEST_F(RegistryTest, ReadOnlyHiveRefusesChanges)
 {
     HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
     ASSERT_EQ(SetDword(key, "Sleep", 20), ERROR_SUCCESS);
@@ -565,7 +565,7 @@ TEST_F(Registry, ReadOnlyHiveRefusesChanges)
     EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "x", 1), ERROR_SUCCESS);
 }
 
-TEST_F(Registry, NewHiveFilesArePrivateForTheUserAndReadableForTheMachine)
+TEST_F(RegistryTest, NewHiveFilesArePrivateForTheUserAndReadableForTheMachine)
 {
     const mode_t oldMask = ::umask(022);
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT})
@@ -591,7 +591,7 @@ TEST_F(Registry, NewHiveFilesArePrivateForTheUserAndReadableForTheMachine)
     EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
-TEST_F(Registry, RemoteRegistriesFailCleanly)
+TEST_F(RegistryTest, RemoteRegistriesFailCleanly)
 {
     HKEY key = reinterpret_cast<HKEY>(std::uintptr_t{1});
     EXPECT_EQ(RegConnectRegistry("\\\\no-such-computer", HKEY_CLASSES_ROOT, &key), ERROR_BAD_NETPATH);
@@ -608,7 +608,7 @@ TEST_F(Registry, RemoteRegistriesFailCleanly)
     EXPECT_EQ(RegConnectRegistry(nullptr, key, &key), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(Registry, DamagedHiveIsNeverOverwritten)
+TEST_F(RegistryTest, DamagedHiveIsNeverOverwritten)
 {
     HKEY key = Create(HKEY_CURRENT_USER, "Software");
     RegCloseKey(key);
@@ -644,7 +644,7 @@ TEST_F(Registry, DamagedHiveIsNeverOverwritten)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, NamesNoCallCouldMakeDamageTheHive)
+TEST_F(RegistryTest, NamesNoCallCouldMakeDamageTheHive)
 {
     // Names with a zero byte (also before the root's name) or another control character, and
     // a key name over 255 characters: no call could reach such a key or value, so the file
@@ -668,7 +668,7 @@ TEST_F(Registry, NamesNoCallCouldMakeDamageTheHive)
     }
 }
 
-TEST_F(Registry, ThreadsOfOneProcessLoseNothing)
+TEST_F(RegistryTest, ThreadsOfOneProcessLoseNothing)
 {
     constexpr int kThreads = 4;
     constexpr int kValues = 50;
@@ -696,7 +696,7 @@ TEST_F(Registry, ThreadsOfOneProcessLoseNothing)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 {
     constexpr int kValues = 150;
     int gate[2];
@@ -748,7 +748,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, ChangesOfAnotherProcessAreSeenThroughOpenHandles)
+TEST_F(RegistryTest, ChangesOfAnotherProcessAreSeenThroughOpenHandles)
 {
     HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
     ASSERT_EQ(SetDword(key, "Sleep", 1), ERROR_SUCCESS);
@@ -814,7 +814,7 @@ void KillOnSave(const std::string&)
 }
 } // namespace
 
-TEST_F(Registry, ProcessKilledBetweenWritingAndRenamingLeavesTheOldHive)
+TEST_F(RegistryTest, ProcessKilledBetweenWritingAndRenamingLeavesTheOldHive)
 {
     ASSERT_EQ(WaitFor(Spawn([] {
                   g_savesBeforeKill = 3;
@@ -836,7 +836,7 @@ TEST_F(Registry, ProcessKilledBetweenWritingAndRenamingLeavesTheOldHive)
     EXPECT_EQ(RegQueryDword(HKEY_CURRENT_USER, "V2", value), ERROR_SUCCESS);
 }
 
-TEST_F(Registry, ProcessKilledAtAnyMomentOfItsSavesLeavesAReadableHive)
+TEST_F(RegistryTest, ProcessKilledAtAnyMomentOfItsSavesLeavesAReadableHive)
 {
     // Each round: a child saves as fast as it can and reports every finished save; it is
     // killed after a varying number of them, wherever it happens to be.
@@ -886,7 +886,7 @@ TEST_F(Registry, ProcessKilledAtAnyMomentOfItsSavesLeavesAReadableHive)
     }
 }
 
-TEST_F(Registry, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewHiveFile)
+TEST_F(RegistryTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewHiveFile)
 {
     // Two versions of the hive, each with a value large enough that a save takes a while, so
     // that kills land in every part of it: writing, flushing, renaming, or between saves.

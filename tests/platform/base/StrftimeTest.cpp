@@ -58,7 +58,7 @@ const struct tm kAfternoon = MakeTm(1995, 3, 14, 12, 41, 29, 2, 72);
 const struct tm kEarly = MakeTm(2005, 1, 2, 3, 4, 5, 0, 1);
 } // namespace
 
-TEST(Strftime, EveryConversionOfTheRuntime)
+TEST(StrftimeTest, EveryConversionOfTheRuntime)
 {
     CheckTable(kAfternoon, {
                                {"%a", "Tue"},
@@ -88,7 +88,7 @@ TEST(Strftime, EveryConversionOfTheRuntime)
                            });
 }
 
-TEST(Strftime, HashDropsLeadingZerosOfEveryNumber)
+TEST(StrftimeTest, HashDropsLeadingZerosOfEveryNumber)
 {
     CheckTable(kEarly,
                {
@@ -117,7 +117,7 @@ TEST(Strftime, HashDropsLeadingZerosOfEveryNumber)
     CheckTable(MakeTm(2000, 1, 1, 0, 0, 0, 6, 0), {{"%y", "00"}, {"%#y", "0"}, {"%#j", "1"}, {"%j", "001"}});
 }
 
-TEST(Strftime, TwelveHourClockAroundMidnightAndNoon)
+TEST(StrftimeTest, TwelveHourClockAroundMidnightAndNoon)
 {
     const struct
     {
@@ -134,7 +134,7 @@ TEST(Strftime, TwelveHourClockAroundMidnightAndNoon)
     }
 }
 
-TEST(Strftime, WeekNumbersAroundTheFirstSundayAndMonday)
+TEST(StrftimeTest, WeekNumbersAroundTheFirstSundayAndMonday)
 {
     // %U counts weeks from the first Sunday, %W from the first Monday; days before are week 0.
     const struct
@@ -160,7 +160,7 @@ TEST(Strftime, WeekNumbersAroundTheFirstSundayAndMonday)
     }
 }
 
-TEST(Strftime, DurationsPrintTheirHoursBeyondADay)
+TEST(StrftimeTest, DurationsPrintTheirHoursBeyondADay)
 {
     // Durations are formatted with the hours of the whole span and every other field 0.
     tm span{};
@@ -172,7 +172,7 @@ TEST(Strftime, DurationsPrintTheirHoursBeyondADay)
     EXPECT_EQ(Render("%H %#H", span), "100 100");
 }
 
-TEST(Strftime, UnknownConversionsAreCopiedAsWritten)
+TEST(StrftimeTest, UnknownConversionsAreCopiedAsWritten)
 {
     CheckTable(kEarly, {
                            {"%q", "%q"},
@@ -185,7 +185,7 @@ TEST(Strftime, UnknownConversionsAreCopiedAsWritten)
                        });
 }
 
-TEST(Strftime, NamesOutOfRangeFailTheWholeCall)
+TEST(StrftimeTest, NamesOutOfRangeFailTheWholeCall)
 {
     struct tm badMonth = kEarly;
     badMonth.tm_mon = 12;
@@ -203,7 +203,7 @@ TEST(Strftime, NamesOutOfRangeFailTheWholeCall)
     EXPECT_EQ(Render("%m", badMonth), "13");
 }
 
-TEST(Strftime, BufferMustHoldTheTextAndItsTerminator)
+TEST(StrftimeTest, BufferMustHoldTheTextAndItsTerminator)
 {
     char buffer[16];
     EXPECT_EQ(Strftime(buffer, 11, "%Y-%m-%d", &kAfternoon), 10u);
@@ -217,7 +217,7 @@ TEST(Strftime, BufferMustHoldTheTextAndItsTerminator)
     EXPECT_EQ(Strftime(nullptr, 5, "%Y", &kAfternoon), 0u);
 }
 
-TEST(Strftime, ZoneNameComesFromTheConfiguredZone)
+TEST(StrftimeTest, ZoneNameComesFromTheConfiguredZone)
 {
     struct Restore
     {

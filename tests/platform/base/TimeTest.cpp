@@ -30,7 +30,7 @@ TimeZone PragueZone()
     return zone;
 }
 
-class PragueTime : public ::testing::Test
+class TimePragueTest : public ::testing::Test
 {
 protected:
     void SetUp() override { SetConfiguredZone(PragueZone()); }
@@ -54,7 +54,7 @@ std::vector<BYTE> Stored(CMemFile& file)
 }
 } // namespace
 
-TEST(Time, FieldsThroughTheDefaultZoneAreUniversal)
+TEST(TimeTest, FieldsThroughTheDefaultZoneAreUniversal)
 {
     const struct
     {
@@ -79,7 +79,7 @@ TEST(Time, FieldsThroughTheDefaultZoneAreUniversal)
     EXPECT_EQ(Fields(CTime(4107542400LL)), (std::vector<int>{2100, 3, 1, 0, 0, 0, 2}));
 }
 
-TEST_F(PragueTime, FieldsAreLocalTimeOfTheConfiguredZone)
+TEST_F(TimePragueTest, FieldsAreLocalTimeOfTheConfiguredZone)
 {
     const CTime summer(2000, 7, 1, 14, 0, 0);
     EXPECT_EQ(summer.GetTime(), 962452800);
@@ -96,7 +96,7 @@ TEST_F(PragueTime, FieldsAreLocalTimeOfTheConfiguredZone)
     EXPECT_EQ(future.GetLocalTm().tm_isdst, 1);
 }
 
-TEST_F(PragueTime, FormatIsLocalAndFormatGmtUniversal)
+TEST_F(TimePragueTest, FormatIsLocalAndFormatGmtUniversal)
 {
     const CTime t(962452800);
     EXPECT_EQ(t.Format("%Y-%m-%d %H:%M:%S %Z"), "2000-07-01 14:00:00 CEST");
@@ -104,7 +104,7 @@ TEST_F(PragueTime, FormatIsLocalAndFormatGmtUniversal)
     EXPECT_EQ(CTime(947934000).Format("%#c %Z"), "Saturday, January 15, 2000, 12:00:00 CET");
 }
 
-TEST(Time, SystemTimeAndFileTime)
+TEST(TimeTest, SystemTimeAndFileTime)
 {
     SYSTEMTIME st{};
     st.wYear = 2000;
@@ -132,13 +132,13 @@ TEST(Time, SystemTimeAndFileTime)
     EXPECT_EQ(Fields(CTime(FileTime(0))), (std::vector<int>{1601, 1, 1, 0, 0, 0, 2}));
 }
 
-TEST_F(PragueTime, FileTimeIsAnInstantWhateverTheZone)
+TEST_F(TimePragueTest, FileTimeIsAnInstantWhateverTheZone)
 {
     EXPECT_EQ(CTime(FileTime(116444736000000000ULL)).GetTime(), 0);
     EXPECT_EQ(CTime(FileTime(116444736000000000ULL)).GetHour(), 1);
 }
 
-TEST(Time, CurrentTimeComesFromTheClock)
+TEST(TimeTest, CurrentTimeComesFromTheClock)
 {
     ManualClock clock(962452800999LL, 0);
     SetClock(&clock);
@@ -148,7 +148,7 @@ TEST(Time, CurrentTimeComesFromTheClock)
     SetClock(nullptr);
 }
 
-TEST(Time, BrokenDownTimeIntoTheCallersStruct)
+TEST(TimeTest, BrokenDownTimeIntoTheCallersStruct)
 {
     struct tm local;
     struct tm gmt;
@@ -171,7 +171,7 @@ TEST(Time, BrokenDownTimeIntoTheCallersStruct)
     EXPECT_EQ(Fields(far), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST(Time, ArithmeticAndComparison)
+TEST(TimeTest, ArithmeticAndComparison)
 {
     const CTime start(2000, 2, 28, 12, 0, 0);
     const CTime end = start + CTimeSpan(1, 12, 0, 0);
@@ -188,7 +188,7 @@ TEST(Time, ArithmeticAndComparison)
     EXPECT_TRUE(CTimeSpan(-5) < CTimeSpan(0));
 }
 
-TEST(Time, TimeSpanParts)
+TEST(TimeTest, TimeSpanParts)
 {
     const struct
     {
@@ -216,7 +216,7 @@ TEST(Time, TimeSpanParts)
     EXPECT_EQ(CTimeSpan(93784).Format("100%% %X %"), "100% %X %");
 }
 
-TEST(Time, ArchiveStoresThirtyTwoBitsLittleEndian)
+TEST(TimeTest, ArchiveStoresThirtyTwoBitsLittleEndian)
 {
     CMemFile file;
     {
@@ -243,7 +243,7 @@ TEST(Time, ArchiveStoresThirtyTwoBitsLittleEndian)
     EXPECT_EQ(f.GetTimeSpan(), 93784);
 }
 
-TEST(Time, ArchiveRefusesValuesThatDoNotFitThirtyTwoBits)
+TEST(TimeTest, ArchiveRefusesValuesThatDoNotFitThirtyTwoBits)
 {
     const struct
     {

@@ -207,7 +207,7 @@ void ExpectPrague(const TimeZone& zone)
 }
 } // namespace
 
-TEST(TimeZone, UniversalCalendarMatchesKnownDates)
+TEST(TimeZoneTest, UniversalCalendarMatchesKnownDates)
 {
     const struct
     {
@@ -240,7 +240,7 @@ TEST(TimeZone, UniversalCalendarMatchesKnownDates)
     EXPECT_EQ(MakeUniversalTime64(carry), std::nullopt);
 }
 
-TEST(TimeZone, TransitionDaysOfRules)
+TEST(TimeZoneTest, TransitionDaysOfRules)
 {
     SYSTEMTIME absolute{};
     absolute.wYear = 1;
@@ -275,7 +275,7 @@ TEST(TimeZone, TransitionDaysOfRules)
     }
 }
 
-TEST(TimeZone, DaylightWithoutZoneInformationRunsFromAprilToOctober)
+TEST(TimeZoneTest, DaylightWithoutZoneInformationRunsFromAprilToOctober)
 {
     // Standard local times; the end at 02:00 daylight time is 01:00 standard time.
     const struct
@@ -302,7 +302,7 @@ TEST(TimeZone, DaylightWithoutZoneInformationRunsFromAprilToOctober)
     }
 }
 
-TEST(TimeZone, SouthernOrderIsReversed)
+TEST(TimeZoneTest, SouthernOrderIsReversed)
 {
     // Sydney 2000: daylight ends on 2 April at 03:00 daylight (02:00 standard) and starts on
     // 1 October at 02:00.
@@ -322,7 +322,7 @@ TEST(TimeZone, SouthernOrderIsReversed)
     }
 }
 
-TEST(TimeZone, EndMovedOutOfItsDayCarriesTheDay)
+TEST(TimeZoneTest, EndMovedOutOfItsDayCarriesTheDay)
 {
     // An end at 00:30 daylight time is 23:30 standard time of the day before.
     DaylightCache cache;
@@ -341,7 +341,7 @@ TEST(TimeZone, EndMovedOutOfItsDayCarriesTheDay)
     EXPECT_FALSE(IsInDaylightSaving(Tm(2000, 3, 27, 0, 30), 1, 3600, late, cache));
 }
 
-TEST(TimeZone, DatesThatCannotBeEvaluatedNeverGiveDaylight)
+TEST(TimeZoneTest, DatesThatCannotBeEvaluatedNeverGiveDaylight)
 {
     const DaylightDates broken[] = {
         Dates(Rule(13, 1, 0, 2), Rule(10, 5, 0, 3)), Dates(Rule(3, 6, 0, 2), Rule(10, 5, 0, 3)),
@@ -355,7 +355,7 @@ TEST(TimeZone, DatesThatCannotBeEvaluatedNeverGiveDaylight)
     }
 }
 
-TEST(TimeZone, CacheFollowsYearBiasAndDates)
+TEST(TimeZoneTest, CacheFollowsYearBiasAndDates)
 {
     // One cache asked in turn about different years, biases and dates answers each as a
     // fresh one would.
@@ -406,7 +406,7 @@ void CheckLocalTimes(std::initializer_list<LocalCase> cases)
     }
 }
 
-TEST(TimeZone, LocalTimeAroundTransitions)
+TEST(TimeZoneTest, LocalTimeAroundTransitions)
 {
     // Fields: year, month, day, hour, minute, second, weekday, day of year, daylight mark.
     CheckLocalTimes({
@@ -424,7 +424,7 @@ TEST(TimeZone, LocalTimeAroundTransitions)
     });
 }
 
-TEST(TimeZone, LocalTimeCarriesByHandNearTheEndsOf32Bits)
+TEST(TimeZoneTest, LocalTimeCarriesByHandNearTheEndsOf32Bits)
 {
     CheckLocalTimes({
         {"west at 0", kWestZone, 0, {1969, 12, 31, 23, 0, 0, 3, 364, -1}},
@@ -440,7 +440,7 @@ TEST(TimeZone, LocalTimeCarriesByHandNearTheEndsOf32Bits)
     });
 }
 
-TEST(TimeZone, OutsideThe32BitRangeOnlyThe64BitFormConverts)
+TEST(TimeZoneTest, OutsideThe32BitRangeOnlyThe64BitFormConverts)
 {
     DaylightCache cache;
     tm t;
@@ -463,7 +463,7 @@ TEST(TimeZone, OutsideThe32BitRangeOnlyThe64BitFormConverts)
     EXPECT_FALSE(LocalTime64With(LLONG_MIN, {3600, 0, 0}, kNoDates, cache, t));
 }
 
-TEST(TimeZone, MakeTimeFollowsTheDaylightMark)
+TEST(TimeZoneTest, MakeTimeFollowsTheDaylightMark)
 {
     const struct
     {
@@ -495,7 +495,7 @@ TEST(TimeZone, MakeTimeFollowsTheDaylightMark)
     }
 }
 
-TEST(TimeZone, MakeTimeKeepsTheRuntimeLimitsOf32Bits)
+TEST(TimeZoneTest, MakeTimeKeepsTheRuntimeLimitsOf32Bits)
 {
     auto fields = [](int year, int month, int day, int hour, int minute, int second) {
         tm t{};
@@ -550,7 +550,7 @@ TEST(TimeZone, MakeTimeKeepsTheRuntimeLimitsOf32Bits)
     }
 }
 
-TEST(TimeZone, MakeTime64WorksBeyondThe32BitRange)
+TEST(TimeZoneTest, MakeTime64WorksBeyondThe32BitRange)
 {
     const struct
     {
@@ -584,7 +584,7 @@ TEST(TimeZone, MakeTime64WorksBeyondThe32BitRange)
     EXPECT_EQ(MakeTime64With(huge, {0, 0, 0}, kNoDates, cache), std::nullopt);
 }
 
-TEST(TimeZone, RuntimeAnd64BitFormsAgreeWithinThe32BitRange)
+TEST(TimeZoneTest, RuntimeAnd64BitFormsAgreeWithinThe32BitRange)
 {
     std::vector<LONGLONG> times;
     for (LONGLONG t = 0; t <= INT32_MAX; t += 999983)
@@ -629,7 +629,7 @@ TEST(TimeZone, RuntimeAnd64BitFormsAgreeWithinThe32BitRange)
     }
 }
 
-TEST(TimeZone, WallClockReadAgainWithOtherParameters)
+TEST(TimeZoneTest, WallClockReadAgainWithOtherParameters)
 {
     // A computer one hour east of universal time, local time configured without the offset:
     // 1970-01-02 00:00 universal time is 01:00 on the computer's wall clock, which the program
@@ -650,7 +650,7 @@ TEST(TimeZone, WallClockReadAgainWithOtherParameters)
     EXPECT_EQ(MakeTimeWith(wall, kPrague, kPragueDates, cache), 962452800);
 }
 
-TEST(TimeZone, PosixRules)
+TEST(TimeZoneTest, PosixRules)
 {
     const struct
     {
@@ -695,7 +695,7 @@ TEST(TimeZone, PosixRules)
     }
 }
 
-TEST(TimeZone, SystemZoneFromTheTzDatabase)
+TEST(TimeZoneTest, SystemZoneFromTheTzDatabase)
 {
     const struct
     {
@@ -728,7 +728,7 @@ TEST(TimeZone, SystemZoneFromTheTzDatabase)
     }
 }
 
-TEST(TimeZone, ZoneFolderFromTzdir)
+TEST(TimeZoneTest, ZoneFolderFromTzdir)
 {
     const std::string folder = korvo::test::NewTestFolder();
     std::filesystem::create_directories(folder + "/Test");
@@ -740,7 +740,7 @@ TEST(TimeZone, ZoneFolderFromTzdir)
     EXPECT_EQ(zone.standardName, "XST");
 }
 
-TEST(TimeZone, FilesWithoutRuleUseTheLastStandardOffset)
+TEST(TimeZoneTest, FilesWithoutRuleUseTheLastStandardOffset)
 {
     const std::vector<TzifType> types = {{3600, false, "CET"}, {7200, true, "CEST"}, {3600, false, "XET"}};
     const struct
@@ -769,7 +769,7 @@ TEST(TimeZone, FilesWithoutRuleUseTheLastStandardOffset)
     }
 }
 
-TEST(TimeZone, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
+TEST(TimeZoneTest, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
 {
     const std::vector<BYTE> good =
         BuildTzif('2', {{3600, false, "CET"}, {7200, true, "CEST"}}, {{-100000, 0}, {100000, 1}, {200000, 0}},
@@ -801,7 +801,7 @@ TEST(TimeZone, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
     EXPECT_FALSE(ParseTzif(std::vector<BYTE>(100, 'x')).has_value());
 }
 
-TEST(TimeZone, DefaultConfiguredZoneIsUniversalTime)
+TEST(TimeZoneTest, DefaultConfiguredZoneIsUniversalTime)
 {
     const auto zone = GetConfiguredZone();
     EXPECT_EQ(zone->parameters, (ZoneParameters{0, 0, 0}));
@@ -812,7 +812,7 @@ TEST(TimeZone, DefaultConfiguredZoneIsUniversalTime)
     EXPECT_EQ(ConfiguredMakeTime(Tm(2000, 7, 1, 12)), 962452800);
 }
 
-TEST(TimeZone, InPragueWithoutSwitchesEveryLocalTimeIsUniversal)
+TEST(TimeZoneTest, InPragueWithoutSwitchesEveryLocalTimeIsUniversal)
 {
     ScopedEnv tz("TZ", "Europe/Prague");
     ZoneRestorer restore;
@@ -840,7 +840,7 @@ TEST(TimeZone, InPragueWithoutSwitchesEveryLocalTimeIsUniversal)
     SetClock(nullptr);
 }
 
-TEST(TimeZone, StartUpSwitchesDecideWhatTheSystemZoneContributes)
+TEST(TimeZoneTest, StartUpSwitchesDecideWhatTheSystemZoneContributes)
 {
     ScopedEnv tz("TZ", "Europe/Prague");
     ZoneRestorer restore;
@@ -876,7 +876,7 @@ TEST(TimeZone, StartUpSwitchesDecideWhatTheSystemZoneContributes)
     }
 }
 
-TEST(TimeZone, ZoneInformationOfTheSystem)
+TEST(TimeZoneTest, ZoneInformationOfTheSystem)
 {
     ManualClock clock(962452800000LL, 0); // July 2000
     SetClock(&clock);

@@ -11,7 +11,7 @@
 
 namespace
 {
-struct CredentialsFixture : ::testing::Test
+struct CredentialsTest : ::testing::Test
 {
     std::string folder = korvo::test::NewTestFolder();
     std::string hostPath = folder + "/credentials";
@@ -26,7 +26,7 @@ struct CredentialsFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F(CredentialsFixture, StoredFormIsOneEscapedLinePerEntryInAPrivateFile)
+TEST_F(CredentialsTest, StoredFormIsOneEscapedLinePerEntryInAPrivateFile)
 {
     EXPECT_EQ(file.Set("ARCH", "op", "s3cret"), CredentialsStatus::ok);
     EXPECT_EQ(file.Set("odd\tdsn%", "us\ner", "p\r\n%41\t"), CredentialsStatus::ok);
@@ -43,7 +43,7 @@ TEST_F(CredentialsFixture, StoredFormIsOneEscapedLinePerEntryInAPrivateFile)
     EXPECT_EQ(password, "changed");
 }
 
-TEST_F(CredentialsFixture, LookupIsExactPerDataSourceAndUser)
+TEST_F(CredentialsTest, LookupIsExactPerDataSourceAndUser)
 {
     CString password = "left over";
     EXPECT_EQ(file.Get("ARCH", "op", password), CredentialsStatus::notFound); // no file yet
@@ -73,7 +73,7 @@ TEST_F(CredentialsFixture, LookupIsExactPerDataSourceAndUser)
     EXPECT_EQ(file.Set("", "op", "x"), CredentialsStatus::damaged);
 }
 
-TEST_F(CredentialsFixture, FileThatOthersCanReachIsRefusedAndKept)
+TEST_F(CredentialsTest, FileThatOthersCanReachIsRefusedAndKept)
 {
     ASSERT_EQ(file.Set("ARCH", "op", "one"), CredentialsStatus::ok);
     const std::string before = korvo::test::ReadText(hostPath);
@@ -92,7 +92,7 @@ TEST_F(CredentialsFixture, FileThatOthersCanReachIsRefusedAndKept)
     EXPECT_NE(file.DescribeStatus(CredentialsStatus::unsafeFile).Find("0600"), -1);
 }
 
-TEST_F(CredentialsFixture, LinkInPlaceOfTheFileIsRefused)
+TEST_F(CredentialsTest, LinkInPlaceOfTheFileIsRefused)
 {
     const std::string target = folder + "/elsewhere";
     korvo::test::WriteText(target, "KorvoCredentials 1\nARCH\top\tx\n");
@@ -102,7 +102,7 @@ TEST_F(CredentialsFixture, LinkInPlaceOfTheFileIsRefused)
     EXPECT_EQ(file.Get("ARCH", "op", password), CredentialsStatus::unsafeFile);
 }
 
-TEST_F(CredentialsFixture, DamagedFileIsRefusedAndNeverRewritten)
+TEST_F(CredentialsTest, DamagedFileIsRefusedAndNeverRewritten)
 {
     const char* texts[] = {
         "",                                       // no header
@@ -131,7 +131,7 @@ TEST_F(CredentialsFixture, DamagedFileIsRefusedAndNeverRewritten)
     EXPECT_EQ(password, "x");
 }
 
-TEST_F(CredentialsFixture, InstallationFileLiesInTheInstallationFolder)
+TEST_F(CredentialsTest, InstallationFileLiesInTheInstallationFolder)
 {
     CCredentialsFile installation;
     EXPECT_EQ(installation.GetPath(), JoinPath(GetInstallationFolder(), "credentials"));

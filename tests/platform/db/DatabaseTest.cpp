@@ -300,7 +300,7 @@ TEST_P(DatabaseTest, TheConnectStringKeepsThePasswordUntilItIsRemoved)
     EXPECT_EQ(connect.size() - removed.size(), ("PWD=" + EntryValue(connect, "PWD") + ";").size());
 }
 
-TEST(ConnectStringTest, RemoveConnectPasswordDropsOnlyPasswordEntries)
+TEST(DatabaseConnectStringTest, RemoveConnectPasswordDropsOnlyPasswordEntries)
 {
     struct Case
     {

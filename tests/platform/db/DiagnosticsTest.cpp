@@ -90,7 +90,7 @@ TEST_P(DiagnosticsTest, OtherResultsFollowTheirRules)
     }
 }
 
-TEST(OdbcLogSinkTest, LinesGoToStandardErrorUntilASinkIsInstalled)
+TEST(DiagnosticsLogSinkTest, LinesGoToStandardErrorUntilASinkIsInstalled)
 {
     const OdbcLogSink none = SetOdbcLogSink({});
     EXPECT_FALSE(none);
@@ -110,7 +110,7 @@ TEST(OdbcLogSinkTest, LinesGoToStandardErrorUntilASinkIsInstalled)
     EXPECT_FALSE(SetOdbcLogSink({}));
 }
 
-TEST(OdbcDiagTextTest, RecordsBecomeTheClassLibrarysTexts)
+TEST(DiagnosticsOdbcTextTest, RecordsBecomeTheClassLibrarysTexts)
 {
     const std::vector<OdbcDiagRecord> records = {
         {"IM002", 0, "[unixODBC][Driver Manager]Data source name not found"},
@@ -130,7 +130,7 @@ TEST(OdbcDiagTextTest, RecordsBecomeTheClassLibrarysTexts)
     EXPECT_EQ(OdbcErrorText({}), "");
 }
 
-TEST(IntegrityViolationTest, ClassifiesStatesAndSqliteConstraintErrors)
+TEST(DiagnosticsIntegrityViolationTest, ClassifiesStatesAndSqliteConstraintErrors)
 {
     struct Case
     {

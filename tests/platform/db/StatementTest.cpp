@@ -422,7 +422,7 @@ TEST_P(StatementTest, CatalogCallsFindTablesColumnsAndTypes)
     EXPECT_EQ(dataType, SQL_TYPE_TIMESTAMP);
 }
 
-TEST(EscapeSearchPatternTest, EscapesWildcardsAndTheEscape)
+TEST(StatementEscapeSearchPatternTest, EscapesWildcardsAndTheEscape)
 {
     EXPECT_EQ(EscapeSearchPatternWith("ARCHIV_S", "\\"), "ARCHIV\\_S");
     EXPECT_EQ(EscapeSearchPatternWith("a%b\\c", "\\"), "a\\%b\\\\c");

@@ -222,7 +222,7 @@ TEST_F(MessageLoopTest, AMenuStyleLoopNamesItsOwnReason)
     const std::vector<std::string> expected{"enter-idle 2 other", "slice", "enter-idle 2 other"};
     EXPECT_EQ(owner.log, expected);
 }
-TEST(PeekLoopTest, APeekMessageLoopDeliversToolkitInputPaintAndTimers)
+TEST(MessageLoopPeekTest, APeekMessageLoopDeliversToolkitInputPaintAndTimers)
 {
     // What a long operation runs between its steps.
     auto yield = [] {

@@ -383,7 +383,7 @@ std::pair<std::vector<std::string>, DWORD> RunEntryProbe(bool failInit)
     return {lines, code};
 }
 
-TEST(WinMainTest, TheEntrySetsUpTheToolkitThenRunsTheApplication)
+TEST(WinAppMainTest, TheEntrySetsUpTheToolkitThenRunsTheApplication)
 {
     const auto [lines, code] = RunEntryProbe(false);
     const std::vector<std::string> expected{"init",      "QT_NO_GLIB=1", "dispatcher plain",
@@ -392,7 +392,7 @@ TEST(WinMainTest, TheEntrySetsUpTheToolkitThenRunsTheApplication)
     EXPECT_EQ(code, 21u);
 }
 
-TEST(WinMainTest, AFailedInitInstanceEndsTheProgramThroughExitInstance)
+TEST(WinAppMainTest, AFailedInitInstanceEndsTheProgramThroughExitInstance)
 {
     const auto [lines, code] = RunEntryProbe(true);
     const std::vector<std::string> expected{"init", "QT_NO_GLIB=1", "dispatcher plain", "numeric C",

@@ -32,7 +32,7 @@ public:
 };
 } // namespace
 
-TEST(EvalcoreApp, TemplatesOfTheOfferedKindsGoToTheWorkbench)
+TEST(EvalcoreAppTest, TemplatesOfTheOfferedKindsGoToTheWorkbench)
 {
     Workbench workbench;
     CWbApp& app = *workbench.app;
@@ -77,7 +77,7 @@ TEST(EvalcoreApp, TemplatesOfTheOfferedKindsGoToTheWorkbench)
     EXPECT_EQ(registered, made);
 }
 
-TEST(EvalcoreApp, TheFirstFiledViewKindsCount)
+TEST(EvalcoreAppTest, TheFirstFiledViewKindsCount)
 {
     CWbApp app(SystemPath(korvo::test::NewTestFolder()));
     CValuesOnly first;
@@ -91,7 +91,7 @@ TEST(EvalcoreApp, TheFirstFiledViewKindsCount)
     EXPECT_EQ(app.m_received[0], app.GetMathViewTemplate(0));
 }
 
-TEST(EvalcoreApp, WithoutViewKindsItSaysSoAndMakesNoTemplate)
+TEST(EvalcoreAppTest, WithoutViewKindsItSaysSoAndMakesNoTemplate)
 {
     std::vector<std::string> boxes;
     SetMessageBoxHook([&](const MessageBoxRequest& request) {
@@ -111,7 +111,7 @@ TEST(EvalcoreApp, WithoutViewKindsItSaysSoAndMakesNoTemplate)
     EXPECT_EQ(workbench.app->GetFirstDocTemplatePosition(), nullptr);
 }
 
-TEST(EvalcoreApp, TheWorkingDirectoryIsReadAnew)
+TEST(EvalcoreAppTest, TheWorkingDirectoryIsReadAnew)
 {
     const CString before = CMathDLLs::GetCurrentDir(0);
     CWbApp app(SystemPath(korvo::test::NewTestFolder()));

@@ -73,7 +73,7 @@ std::string SaveIn(CWbDoc* document, const char* name)
 }
 } // namespace
 
-TEST(EvalcoreDoc, CompileHandsAClearResultToTheRunner)
+TEST(EvalcoreDocTest, CompileHandsAClearResultToTheRunner)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript("y = x;\nz = y;\n");
@@ -97,7 +97,7 @@ TEST(EvalcoreDoc, CompileHandsAClearResultToTheRunner)
     EXPECT_EQ(document->Var("z")->m_value, 5);
 }
 
-TEST(EvalcoreDoc, CompilerMessagesKeepTheOldScriptAndShowTheErrorView)
+TEST(EvalcoreDocTest, CompilerMessagesKeepTheOldScriptAndShowTheErrorView)
 {
     const struct
     {
@@ -132,7 +132,7 @@ TEST(EvalcoreDoc, CompilerMessagesKeepTheOldScriptAndShowTheErrorView)
     }
 }
 
-TEST(EvalcoreDoc, ANewChangedDocumentIsSavedBeforeItCompiles)
+TEST(EvalcoreDocTest, ANewChangedDocumentIsSavedBeforeItCompiles)
 {
     const struct
     {
@@ -203,7 +203,7 @@ TEST(EvalcoreDoc, ANewChangedDocumentIsSavedBeforeItCompiles)
     }
 }
 
-TEST(EvalcoreDoc, RunAndDebugShowWhatTheScriptLeft)
+TEST(EvalcoreDocTest, RunAndDebugShowWhatTheScriptLeft)
 {
     using Operation = int (CEvalcoreDoc::*)();
     const struct
@@ -245,7 +245,7 @@ TEST(EvalcoreDoc, RunAndDebugShowWhatTheScriptLeft)
     }
 }
 
-TEST(EvalcoreDoc, StepsPrepareFirstThenGoOneStatementAtATime)
+TEST(EvalcoreDocTest, StepsPrepareFirstThenGoOneStatementAtATime)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript("y = x; z = y;");
@@ -295,7 +295,7 @@ TEST(EvalcoreDoc, StepsPrepareFirstThenGoOneStatementAtATime)
 
 // The message pump runs under every status text, box and debug run; a handler it runs may
 // close the document, and the operation then ends without touching it again.
-TEST(EvalcoreDoc, ADocumentClosedWhileAnOperationPumpsEndsIt)
+TEST(EvalcoreDocTest, ADocumentClosedWhileAnOperationPumpsEndsIt)
 {
     const struct
     {
@@ -344,7 +344,7 @@ TEST(EvalcoreDoc, ADocumentClosedWhileAnOperationPumpsEndsIt)
     EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
 }
 
-TEST(EvalcoreDoc, CppSourceGoesBesideTheDocument)
+TEST(EvalcoreDocTest, CppSourceGoesBesideTheDocument)
 {
     const std::string function = "\n"
                                  "BOOL Run()\n"
@@ -388,7 +388,7 @@ TEST(EvalcoreDoc, CppSourceGoesBesideTheDocument)
     EXPECT_EQ(answer, 0);
 }
 
-TEST(EvalcoreDoc, ViewsOfTheKindsOpenOnceAndGetTheEngineContext)
+TEST(EvalcoreDocTest, ViewsOfTheKindsOpenOnceAndGetTheEngineContext)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript();
@@ -438,7 +438,7 @@ TEST(EvalcoreDoc, ViewsOfTheKindsOpenOnceAndGetTheEngineContext)
     EXPECT_EQ(CEvalcoreDoc::ToMathView(nullptr), nullptr);
 }
 
-TEST(EvalcoreDoc, StatusTextsGoToTheFirstViewsFrame)
+TEST(EvalcoreDocTest, StatusTextsGoToTheFirstViewsFrame)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript();
@@ -461,7 +461,7 @@ TEST(EvalcoreDoc, StatusTextsGoToTheFirstViewsFrame)
     EXPECT_EQ(alone.GetMathView(kSource), nullptr);
 }
 
-TEST(EvalcoreDoc, PartsOfTheDocumentsPath)
+TEST(EvalcoreDocTest, PartsOfTheDocumentsPath)
 {
     const struct
     {
@@ -491,7 +491,7 @@ TEST(EvalcoreDoc, PartsOfTheDocumentsPath)
     }
 }
 
-TEST(EvalcoreDoc, CopiesTakeTheEngineContextButNotTheScript)
+TEST(EvalcoreDocTest, CopiesTakeTheEngineContextButNotTheScript)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript("y = x;");

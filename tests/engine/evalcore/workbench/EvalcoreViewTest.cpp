@@ -41,7 +41,7 @@ CRect MdiClientArea(Workbench& workbench)
 }
 } // namespace
 
-TEST(EvalcoreView, TheViewTakesItsDocumentsContext)
+TEST(EvalcoreViewTest, TheViewTakesItsDocumentsContext)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript();
@@ -75,7 +75,7 @@ TEST(EvalcoreView, TheViewTakesItsDocumentsContext)
     alone.AlignInMainFrm(CEvalcoreView::alignEnd, CEvalcoreView::alignEnd);
 }
 
-TEST(EvalcoreView, CommandsGoToTheDocument)
+TEST(EvalcoreViewTest, CommandsGoToTheDocument)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript("y = x; z = y;");
@@ -113,7 +113,7 @@ TEST(EvalcoreView, CommandsGoToTheDocument)
     EXPECT_EQ(TitleOf(view->GetFrame()), "From the view");
 }
 
-TEST(EvalcoreView, ActivatingAViewActivatesItsFrame)
+TEST(EvalcoreViewTest, ActivatingAViewActivatesItsFrame)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript();
@@ -125,7 +125,7 @@ TEST(EvalcoreView, ActivatingAViewActivatesItsFrame)
     EXPECT_EQ(workbench.frame->MDIGetActive(), FrameOf(document, kSource));
 }
 
-TEST(EvalcoreView, TheFramesPlaceAndSize)
+TEST(EvalcoreViewTest, TheFramesPlaceAndSize)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript();
@@ -179,7 +179,7 @@ TEST(EvalcoreView, TheFramesPlaceAndSize)
 
 // A view whose frame is a window of its own aligns it in the main frame's client area on
 // the screen.
-TEST(EvalcoreView, AFrameOfItsOwnAlignsOnTheScreen)
+TEST(EvalcoreViewTest, AFrameOfItsOwnAlignsOnTheScreen)
 {
     Workbench workbench;
     CWbDoc* document = workbench.NewScript();
@@ -213,7 +213,7 @@ TEST(EvalcoreView, AFrameOfItsOwnAlignsOnTheScreen)
 // The workbench while a script is being stepped: the script with the statement it stands
 // at, the values so far and the messages, each view's frame placed by the view.
 // KORVO_SCREENSHOT_DIR keeps a copy to look at.
-TEST(EvalcoreView, TheWorkbenchOnAPicture)
+TEST(EvalcoreViewTest, TheWorkbenchOnAPicture)
 {
     Workbench workbench(true, 860, 600);
     CWbDoc* document = workbench.NewScript("y = x;\nnote;\nz = y;\n");

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QWheelEvent>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace window_widget_test
@@ -37,11 +38,19 @@ protected:
         ASSERT_TRUE(
             top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr));
         ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE, CRect(20, 10, 120, 60), &top, 5));
+        // Clicks that other tests give widgets directly can leave the toolkit believing a
+        // button is still held; input through the window system starts with none.
+        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        {
+            if (QGuiApplication::mouseButtons() & button)
+                QTest::mouseRelease(Window(), button, Qt::NoModifier, QPoint(1, 1));
+        }
         AfxPumpWaitingMessages();
         log.clear();
     }
     void TearDown() override
     {
+        ::ReleaseCapture();
         top.DestroyWindow();
         AfxPumpWaitingMessages();
     }
@@ -113,6 +122,10 @@ TEST_F(WindowWidgetTest, TheRightButtonAsksForTheContextMenuWhichGoesToTheParent
 
 TEST_F(WindowWidgetTest, MovesAndTheCapture)
 {
+    // The toolkit drops a move to where the pointer already is (an earlier test may have left
+    // it there): start from another point.
+    QTest::mouseMove(Window(), QPoint(2, 2));
+    log.clear();
     QTest::mouseMove(Window(), QPoint(25, 15));
     ASSERT_EQ(CLoggingWnd::Messages(log, "child", {WM_MOUSEMOVE}), (std::vector<UINT>{WM_MOUSEMOVE}));
     EXPECT_EQ(log.back().lParam, MAKELPARAM(5, 5));

@@ -16,6 +16,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/KillDuringSave.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1102,55 +1104,17 @@ TEST_F(CofSettingsTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewFile)
     ASSERT_EQ(ReadFile(), bytesA);
     ASSERT_NE(bytesA, bytesB);
 
-    std::random_device device;
-    const unsigned seed = device();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    for (int round = 0; round < 60; ++round)
-    {
-        SCOPED_TRACE(round);
-        int progress[2];
-        ASSERT_EQ(::pipe(progress), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0)
-        {
-            ::close(progress[0]);
-            for (;;)
-            {
-                for (const char* project : {"\\plant\\b.KPR", "\\plant\\a.KPR"})
-                {
-                    if (!save(project))
-                        ::_exit(2);
-                    if (::write(progress[1], "s", 1) != 1)
-                        ::_exit(3);
-                }
-            }
-        }
-        ASSERT_GT(pid, 0);
-        ::close(progress[1]);
-        // The kill comes after a random number of finished saves and a random pause, so the
-        // writer may be anywhere in a save or between two; what is checked holds wherever.
-        const int wanted = std::uniform_int_distribution<int>(0, 3)(random);
-        int seen = 0;
-        char c;
-        while (seen < wanted && ::read(progress[0], &c, 1) == 1)
-            ++seen;
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        ::close(progress[0]);
-        ASSERT_EQ(seen, wanted);
-
-        const Bytes bytes = ReadFile();
-        ASSERT_TRUE(bytes == bytesA || bytes == bytesB) << bytes.size() << " bytes";
-        CMainFrameState state;
-        CRecipeCatalogue recipes;
-        CCofSettings reader(m_folders, state, recipes);
-        EXPECT_TRUE(reader.LoadCofFile());
-        EXPECT_EQ(reader.m_projectName, bytes == bytesA ? "\\plant\\a.KPR" : "\\plant\\b.KPR");
-    }
+    korvo::test::KillDuringSave(
+        {60, 3, 2000}, {[&] { return save("\\plant\\b.KPR") != FALSE; }, [&] { return save("\\plant\\a.KPR") != FALSE; }},
+        [&](int) {
+            const Bytes bytes = ReadFile();
+            ASSERT_TRUE(bytes == bytesA || bytes == bytesB) << bytes.size() << " bytes";
+            CMainFrameState state;
+            CRecipeCatalogue recipes;
+            CCofSettings reader(m_folders, state, recipes);
+            EXPECT_TRUE(reader.LoadCofFile());
+            EXPECT_EQ(reader.m_projectName, bytes == bytesA ? "\\plant\\a.KPR" : "\\plant\\b.KPR");
+        });
     // What the killed writers left in the folder does not hinder the next save.
     EXPECT_TRUE(save("\\plant\\c.KPR"));
 }

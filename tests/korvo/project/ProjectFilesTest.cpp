@@ -21,6 +21,8 @@
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/KillDuringSave.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -247,58 +249,20 @@ TEST_F(ProjectFilesTest, ASaveKilledAtRandomMomentsLeavesAProjectThatOpens)
     };
     ASSERT_TRUE(save("FIRST", 1));
 
-    std::random_device device;
-    const unsigned seed = device();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    for (int round = 0; round < 40; ++round)
-    {
-        SCOPED_TRACE(round);
-        int progress[2];
-        ASSERT_EQ(::pipe(progress), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0)
-        {
-            ::close(progress[0]);
-            for (;;)
-            {
-                for (const auto& [station, value] : {std::pair{"FIRST", 1}, std::pair{"SECOND", 2}})
-                {
-                    if (!save(station, value))
-                        ::_exit(2);
-                    if (::write(progress[1], "s", 1) != 1)
-                        ::_exit(3);
-                }
-            }
-        }
-        ASSERT_GT(pid, 0);
-        ::close(progress[1]);
-        // After a random number of finished saves and a random pause the writer may be
-        // anywhere in a save or between two; what is checked holds wherever it was.
-        const int wanted = std::uniform_int_distribution<int>(0, 2)(random);
-        int seen = 0;
-        char c;
-        while (seen < wanted && ::read(progress[0], &c, 1) == 1)
-            ++seen;
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 5000)(random));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        ::close(progress[0]);
-        ASSERT_EQ(seen, wanted);
-
-        CKorvolibDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(path));
-        const CString script = doc.Content().m_scriptText;
-        EXPECT_TRUE(script == "FIRST = 1;" || script == "SECOND = 1;") << script.GetString();
-        ASSERT_EQ(doc.Content().m_stations.GetSize(), 1);
-        const CString station = static_cast<CStation*>(doc.Content().m_stations.GetAt(0))->StationName;
-        EXPECT_TRUE(station == "FIRST" || station == "SECOND") << station.GetString();
-        // The value comes from the data file, replaced on its own: either save's.
-        const LONG value = FirstVariable(doc)->GetLong();
-        EXPECT_TRUE(value == 1 || value == 2) << value;
-    }
+    korvo::test::KillDuringSave(
+        {40, 2, 5000}, {[&] { return save("FIRST", 1) != FALSE; }, [&] { return save("SECOND", 2) != FALSE; }},
+        [&](int) {
+            CKorvolibDoc doc;
+            ASSERT_TRUE(doc.OnOpenDocument(path));
+            const CString script = doc.Content().m_scriptText;
+            EXPECT_TRUE(script == "FIRST = 1;" || script == "SECOND = 1;") << script.GetString();
+            ASSERT_EQ(doc.Content().m_stations.GetSize(), 1);
+            const CString station = static_cast<CStation*>(doc.Content().m_stations.GetAt(0))->StationName;
+            EXPECT_TRUE(station == "FIRST" || station == "SECOND") << station.GetString();
+            // The value comes from the data file, replaced on its own: either save's.
+            const LONG value = FirstVariable(doc)->GetLong();
+            EXPECT_TRUE(value == 1 || value == 2) << value;
+        });
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
     // What the killed writers left in the folder does not hinder the next save.
     EXPECT_TRUE(save("THIRD", 3));

@@ -7,6 +7,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/KillDuringSave.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -902,50 +904,18 @@ TEST_F(RegistryTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewHiveFile)
     const std::string textA = ReadText(path);
     ASSERT_NE(textA, textB);
 
-    std::random_device device;
-    const unsigned seed = device();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    for (int round = 0; round < 60; ++round)
-    {
-        SCOPED_TRACE(round);
-        int progress[2];
-        ASSERT_EQ(::pipe(progress), 0);
-        const pid_t pid = Spawn([&] {
-            ::close(progress[0]);
-            for (;;)
-            {
-                for (char fill : {'B', 'A'})
-                {
-                    if (save(fill) != ERROR_SUCCESS)
-                        return 2;
-                    if (::write(progress[1], "s", 1) != 1)
-                        return 3;
-                }
-            }
+    korvo::test::KillDuringSave(
+        {60, 3, 3000},
+        {[&] { return save('B') == ERROR_SUCCESS; }, [&] { return save('A') == ERROR_SUCCESS; }}, [&](int) {
+            const std::string text = ReadText(path);
+            ASSERT_TRUE(text == textA || text == textB) << text.substr(0, 200);
+            std::vector<BYTE> data(64 * 1024);
+            DWORD size = static_cast<DWORD>(data.size());
+            ASSERT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "Data", nullptr, nullptr, data.data(), &size),
+                      ERROR_SUCCESS);
+            data.resize(size);
+            EXPECT_EQ(data, std::vector<BYTE>(48 * 1024, text == textA ? 'A' : 'B'));
         });
-        ::close(progress[1]);
-        // The kill comes after a random number of finished saves and a random pause, so the
-        // writer may be anywhere; what is checked holds wherever it was.
-        const int wanted = std::uniform_int_distribution<int>(0, 3)(random);
-        int seen = 0;
-        char c;
-        while (seen < wanted && ::read(progress[0], &c, 1) == 1)
-            ++seen;
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
-        ::kill(pid, SIGKILL);
-        EXPECT_EQ(WaitFor(pid), 128 + SIGKILL);
-        ::close(progress[0]);
-        ASSERT_EQ(seen, wanted);
-
-        const std::string text = ReadText(path);
-        ASSERT_TRUE(text == textA || text == textB) << text.substr(0, 200);
-        std::vector<BYTE> data(64 * 1024);
-        DWORD size = static_cast<DWORD>(data.size());
-        ASSERT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "Data", nullptr, nullptr, data.data(), &size), ERROR_SUCCESS);
-        data.resize(size);
-        EXPECT_EQ(data, std::vector<BYTE>(48 * 1024, text == textA ? 'A' : 'B'));
-    }
     // What the killed writers left in the folder does not hinder the next save.
     EXPECT_EQ(save('C'), ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));

@@ -42,6 +42,8 @@ function(korvo_test target folder)
     target_compile_definitions(${target} PRIVATE
         KORVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVO_BIN_DIR="${KORVO_BIN_DIR}"
         KORVO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}")
+    # The test framework's header is the heaviest one every test file reads.
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <functional> <memory> <string> <vector>)
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS 2)
     endif()

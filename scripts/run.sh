@@ -15,6 +15,8 @@ fi
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
+# Precompiled headers are cached only with these allowances.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 
 build="$root/build/run"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_TESTS=OFF >/dev/null

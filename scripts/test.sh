@@ -14,6 +14,8 @@ fi
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
+# Precompiled headers are cached only with these allowances.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_MAXSIZE=5G
 
 build="$root/build/test"

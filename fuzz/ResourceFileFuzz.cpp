@@ -4,12 +4,12 @@
 // What decodes must encode to bytes that decode to the same encoding.
 #include "fuzz/FuzzSupport.h"
 
-#include "platform/ui/AcceleratorTable.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/MenuTemplate.h"
-#include "platform/ui/ResourceFormat.h"
-#include "platform/ui/ResourceImage.h"
-#include "platform/ui/VersionInfo.h"
+#include "platform/ui/res/AcceleratorTable.h"
+#include "platform/ui/res/DialogTemplate.h"
+#include "platform/ui/res/MenuTemplate.h"
+#include "platform/ui/res/ResourceFormat.h"
+#include "platform/ui/res/ResourceImage.h"
+#include "platform/ui/res/VersionInfo.h"
 
 namespace
 {

@@ -54,6 +54,7 @@ function unit_of(path,    parts, n) {
     }
     if (parts[1] == "platform") {
         if (parts[2] == "ui" && n >= 3 && parts[3] == "rc") return "platform/ui/rc"
+        if (parts[2] == "ui" && n >= 3 && parts[3] == "res") return "platform/ui/res"
         if (parts[2] == "ui" && n >= 3 && parts[3] == "qt") return "platform/ui"
         return n >= 2 ? "platform/" parts[2] : ""
     }
@@ -77,13 +78,16 @@ function allowed(a, b,    la, lb, ra, rb) {
     if (b == "korvo/resources") return a ~ /^korvo\// || a == "lang"
     if (b == "platform/base") return 1
     if (a ~ /^platform\//) {
-        if (a == "platform/ui/rc") return b == "platform/ui"
+        # The resource compiler links the Qt-free resource layer only; of the user-interface
+        # layer it reads #define-only headers.
+        if (a == "platform/ui/rc") return b == "platform/ui/res" || b == "platform/ui"
+        if (a == "platform/ui") return b == "platform/ui/res"
         if (a == "platform/dde") return b == "platform/com"
         return 0
     }
     if (a ~ /^engine\//) {
         if (b ~ /^korvo\// || b ~ /^engine\/(numset|transp)$/ || b == "engine/evalcore/workbench") return 0
-        if (b == "platform/ui") return a == "engine/evalcore/workbench" || a == "engine/numset"
+        if (b == "platform/ui" || b == "platform/ui/res") return a == "engine/evalcore/workbench" || a == "engine/numset"
         return 1
     }
     if (a ~ /^korvo\//) {
@@ -98,7 +102,7 @@ function allowed(a, b,    la, lb, ra, rb) {
         # that from going round.
         return rb == ra && ra == 4
     }
-    if (a == "lang") return b == "platform/ui"
+    if (a == "lang") return b == "platform/ui" || b == "platform/ui/res"
     return 1
 }
 # The user-interface layer, its tests and the window support of the tests (the application entry of
@@ -124,9 +128,13 @@ function qt_allowed(file) {
         bad = 1
     }
     from = unit_of(file); to = unit_of(target)
-    # The tests of the user-interface layer build resource files with the resource compiler.
-    if (file ~ /^tests\/platform\/ui\// && to == "platform/ui/rc")
-        next
+    # The tests of the user-interface layer are one program over the whole layer; they build
+    # resource files with the resource compiler.
+    if (file ~ /^tests\/platform\/ui\//) {
+        from = "platform/ui"
+        if (to == "platform/ui/rc")
+            next
+    }
     if (!allowed(from, to)) {
         printf "%s:%s: %s may not include %s (\"%s\")\n", file, line, from, to, target
         bad = 1

@@ -35,7 +35,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/RecentFileList.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"

@@ -9,7 +9,7 @@
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 
 #include <atomic>
 

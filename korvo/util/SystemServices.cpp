@@ -5,7 +5,7 @@
 
 #include "korvo/util/ProgramLog.h"
 
-#include "platform/ui/VersionInfo.h"
+#include "platform/ui/res/VersionInfo.h"
 
 #include <cerrno>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Yield.h"
 
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 
 namespace
 {

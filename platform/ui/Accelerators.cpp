@@ -3,7 +3,7 @@
 
 #include "platform/base/LastError.h"
 #include "platform/ui/KeyState.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 

@@ -3,7 +3,7 @@
 // is dispatched.
 #pragma once
 
-#include "platform/ui/AcceleratorTable.h"
+#include "platform/ui/res/AcceleratorTable.h"
 #include "platform/ui/WinUser.h"
 
 // Accelerator resource `name` of a module (null: the module that holds it); null with the

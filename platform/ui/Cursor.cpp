@@ -5,7 +5,7 @@
 
 #include "platform/base/File.h"
 #include "platform/base/LastError.h"
-#include "platform/ui/ResourceImage.h"
+#include "platform/ui/res/ResourceImage.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/qt/UiLoop.h"

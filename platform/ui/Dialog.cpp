@@ -3,7 +3,7 @@
 
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/GdiObject.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"

@@ -10,7 +10,7 @@
 
 #include "platform/base/String.h"
 #include "platform/ui/ControlMessages.h"
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/res/DialogTemplate.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/ui/ControlMessages.h"
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/res/DialogTemplate.h"
 #include "platform/ui/WinUser.h"
 
 // The dialog procedure: TRUE when it handled the message (the default procedure then does

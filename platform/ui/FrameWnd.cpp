@@ -11,7 +11,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MiniFrameWnd.h"
 #include "platform/ui/Paint.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"

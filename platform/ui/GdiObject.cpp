@@ -1,6 +1,8 @@
 // Pens, brushes, fonts, bitmaps, regions and palettes over the handle table.
 #include "platform/ui/GdiObject.h"
 
+#include "platform/ui/res/Resource.h"
+
 #include "platform/base/Exception.h"
 #include "platform/base/LastError.h"
 #include "platform/ui/DC.h"
@@ -64,9 +66,12 @@ QRect RectFromEdges(int left, int top, int right, int bottom)
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+// Bitmaps come from the current resource module unless something else is installed.
 BitmapResourceLoader& ResourceLoader()
 {
-    static BitmapResourceLoader loader;
+    static BitmapResourceLoader loader = [](LPCTSTR name, UINT id, std::vector<BYTE>& packedDib) {
+        return ::LoadBitmapResource(name, id, packedDib);
+    };
     return loader;
 }
 std::mutex g_loaderMutex;

@@ -4,8 +4,8 @@
 
 #include "platform/base/LastError.h"
 #include "platform/ui/CmdUI.h"
-#include "platform/ui/MenuTemplate.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/MenuTemplate.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"

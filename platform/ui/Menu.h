@@ -12,7 +12,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
-#include "platform/ui/MenuFlags.h"
+#include "platform/ui/res/MenuFlags.h"
 #include "platform/ui/WinUser.h"
 
 #include <functional>

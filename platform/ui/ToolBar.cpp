@@ -3,7 +3,7 @@
 #include "platform/ui/ToolBar.h"
 
 #include "platform/ui/Paint.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/FrameSupport.h"

@@ -9,7 +9,7 @@
 #include "platform/base/Types.h"
 // The #define-only headers that resource scripts read too: window styles (WS_*, WS_EX_*),
 // virtual-key codes, dialog results; MAKEINTRESOURCE and IS_INTRESOURCE.
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowStyles.h"

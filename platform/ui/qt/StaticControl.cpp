@@ -3,7 +3,7 @@
 // icons and bitmaps, filled rectangles, frames and etched lines. A static lets clicks through
 // unless it has SS_NOTIFY, then it tells STN_CLICKED and STN_DBLCLK.
 #include "platform/ui/ControlMessages.h"
-#include "platform/ui/ResourceImage.h"
+#include "platform/ui/res/ResourceImage.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"

@@ -2,12 +2,12 @@
 #include "platform/ui/rc/RcParser.h"
 
 #include "platform/base/String.h"
-#include "platform/ui/AcceleratorTable.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/MenuFlags.h"
-#include "platform/ui/MenuTemplate.h"
-#include "platform/ui/ResourceImage.h"
-#include "platform/ui/VersionInfo.h"
+#include "platform/ui/res/AcceleratorTable.h"
+#include "platform/ui/res/DialogTemplate.h"
+#include "platform/ui/res/MenuFlags.h"
+#include "platform/ui/res/MenuTemplate.h"
+#include "platform/ui/res/ResourceImage.h"
+#include "platform/ui/res/VersionInfo.h"
 #include "platform/ui/WindowStyles.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // names and expressions of numbers. The result is the resource file of one module.
 #pragma once
 
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 #include "platform/ui/rc/RcLexer.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 //   korvorc [-I folder]... -o output.res [-d dependencies.d] script.rc
 // Errors go to standard error as "file:line: error: message"; the exit code is then 1 and
 // no output file is left behind.
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 #include "platform/ui/rc/RcParser.h"
 
 #include <cstdio>

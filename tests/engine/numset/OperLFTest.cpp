@@ -9,7 +9,7 @@
 #include "engine/numset/LongTemp.h"
 #include "engine/numset/Numset.h"
 #include "engine/numset/OperSetLF.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "tests/engine/numset/NumsetTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "engine/numset/OperLF.h"
 #include "engine/numset/OperNoReturn.h"
 
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 
 #include <gtest/gtest.h>
 

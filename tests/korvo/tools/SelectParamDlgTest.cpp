@@ -13,7 +13,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Paint.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/Window.h"

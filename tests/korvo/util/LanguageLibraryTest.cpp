@@ -11,7 +11,7 @@
 #include "platform/base/Locale.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

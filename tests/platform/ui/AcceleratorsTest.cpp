@@ -3,7 +3,7 @@
 #include "platform/ui/Accelerators.h"
 
 #include "platform/ui/KeyState.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/Wnd.h"
 #include "tests/platform/ui/FrameTestIds.h"
 

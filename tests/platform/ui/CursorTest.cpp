@@ -5,7 +5,7 @@
 
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/LastError.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "tests/platform/ui/ResourceFixtures.h"
 
 #include "platform/ui/MessageLoop.h"

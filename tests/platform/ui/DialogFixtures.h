@@ -6,10 +6,10 @@
 
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/DialogBox.h"
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/res/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/ToolBar.h"

@@ -5,7 +5,7 @@
 #include "platform/ui/Menu.h"
 
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/base/Path.h"
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 #include "platform/ui/rc/RcParser.h"
 #include "tests/support/TestSupport.h"
 

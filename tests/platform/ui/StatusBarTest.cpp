@@ -5,7 +5,7 @@
 
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/WinApp.h"
 #include "tests/platform/ui/FrameTestApp.h"
 

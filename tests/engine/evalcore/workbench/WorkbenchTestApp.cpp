@@ -8,7 +8,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The korvorc program as the build runs it: a resource file and its dependency file for a
 // good script; for a bad one the error on standard error, exit code 1 and no output left.
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 #include "platform/ui/rc/RcParser.h"
 #include "tests/support/TestSupport.h"
 

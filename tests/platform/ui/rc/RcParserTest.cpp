@@ -3,10 +3,10 @@
 // statements, expressions, and errors with their file and line.
 #include "platform/ui/rc/RcParser.h"
 
-#include "platform/ui/AcceleratorTable.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/MenuTemplate.h"
-#include "platform/ui/VersionInfo.h"
+#include "platform/ui/res/AcceleratorTable.h"
+#include "platform/ui/res/DialogTemplate.h"
+#include "platform/ui/res/MenuTemplate.h"
+#include "platform/ui/res/VersionInfo.h"
 #include "platform/ui/WindowStyles.h"
 #include "tests/platform/ui/ResourceFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -264,7 +264,7 @@ END
 TEST(RcParserTest, MenusOfBothFormsKeepTheirFlags)
 {
     const RcCompilation result = Compile(NewTestFolder(), R"(
-#include "platform/ui/MenuFlags.h"
+#include "platform/ui/res/MenuFlags.h"
 3 MENU
 BEGIN
     POPUP "&File", GRAYED

@@ -1,8 +1,8 @@
 // Dialog templates: their stored form and loading them from a module.
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/res/DialogTemplate.h"
 
 #include "platform/base/LastError.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 
 namespace
 {

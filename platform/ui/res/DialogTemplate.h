@@ -11,7 +11,7 @@
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 
 #include <vector>
 

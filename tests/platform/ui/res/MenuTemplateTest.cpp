@@ -1,7 +1,7 @@
 // Menu templates: the stored tree and the checks that refuse damaged ones.
-#include "platform/ui/MenuTemplate.h"
+#include "platform/ui/res/MenuTemplate.h"
 
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
 // Resource modules: reading resource files, finding the resource file of a module handle,
 // the provider that makes language libraries loadable modules, the current resource module
 // and the string loader of CString.
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Path.h"
-#include "platform/ui/GdiObject.h"
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -416,14 +415,12 @@ struct ResourceLayerInstaller
     ResourceLayerInstaller()
     {
         SetStringLoader(LoadCurrentString);
-        SetBitmapResourceLoader(LoadBitmapResource);
         RegisterResourceLibraries();
     }
     ~ResourceLayerInstaller()
     {
         if (GetStringLoader() == &LoadCurrentString)
             SetStringLoader(nullptr);
-        SetBitmapResourceLoader(nullptr);
         std::lock_guard lock(g_registeredMutex);
         for (const std::string& name : g_registeredNames)
             UnregisterModuleProvider(name.c_str());

@@ -1,9 +1,9 @@
 // Version information: GetFileVersionInfo over a module's resource file, VerQueryValue of the
 // fixed part, the translations and the texts, and the checks of the stored tree.
-#include "platform/ui/VersionInfo.h"
+#include "platform/ui/res/VersionInfo.h"
 
 #include "platform/base/LastError.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "tests/platform/ui/ResourceFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Decoding bitmap, icon and cursor resources into pixels. Every size and offset is checked
 // against the data before a pixel is read: the bytes come from files.
-#include "platform/ui/ResourceImage.h"
+#include "platform/ui/res/ResourceImage.h"
 
 #include "platform/base/LastError.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/Resource.h"
+#include "platform/ui/res/ResourceFormat.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
 // Accelerator tables: their stored form and loading them from a module.
-#include "platform/ui/AcceleratorTable.h"
+#include "platform/ui/res/AcceleratorTable.h"
 
 #include "platform/base/LastError.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/Resource.h"
+#include "platform/ui/res/ResourceFormat.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The resource file: its exact bytes, the checks that refuse damaged files, resource keys,
 // and string blocks.
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 
 #include <gtest/gtest.h>
 

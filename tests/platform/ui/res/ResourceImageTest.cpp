@@ -1,9 +1,9 @@
 // Resource images: packed bitmaps of every depth read from both row orders, icon and cursor
 // files with their masks, alpha and hot spots, the choice among sizes, and damaged images.
-#include "platform/ui/ResourceImage.h"
+#include "platform/ui/res/ResourceImage.h"
 
 #include "platform/base/DynamicLibrary.h"
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 #include "tests/platform/ui/ResourceFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Dialog templates: the stored form and the checks that refuse damaged ones.
-#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/res/DialogTemplate.h"
 
 #include <gtest/gtest.h>
 

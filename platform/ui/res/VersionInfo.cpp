@@ -1,9 +1,9 @@
 // Version information: the stored tree, reading it from a module file, and looking values up.
-#include "platform/ui/VersionInfo.h"
+#include "platform/ui/res/VersionInfo.h"
 
 #include "platform/base/LastError.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/Resource.h"
+#include "platform/ui/res/ResourceFormat.h"
 
 #include <cstring>
 #include <string_view>

@@ -9,7 +9,7 @@
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
-#include "platform/ui/MenuFlags.h"
+#include "platform/ui/res/MenuFlags.h"
 
 #include <vector>
 

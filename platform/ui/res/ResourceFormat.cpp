@@ -1,5 +1,5 @@
 // The resource file format and the byte helpers that every resource kind's form is built with.
-#include "platform/ui/ResourceFormat.h"
+#include "platform/ui/res/ResourceFormat.h"
 
 #include <algorithm>
 #include <cstring>

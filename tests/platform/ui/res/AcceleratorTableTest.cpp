@@ -1,5 +1,5 @@
 // Accelerator tables: their stored form and the checks that refuse damaged ones.
-#include "platform/ui/AcceleratorTable.h"
+#include "platform/ui/res/AcceleratorTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Resource modules: language libraries loaded through LoadLibrary, the program's and a code
 // library's own resource files, look-ups by number, name and type, strings cut to buffers,
 // the current resource module and its switch, and modules that are missing or damaged.
-#include "platform/ui/Resource.h"
+#include "platform/ui/res/Resource.h"
 
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/LastError.h"

@@ -242,3 +242,16 @@
 #define IDP_SERVER_NOT_STORED 30653
 #define IDS_FIELD_PICTURES 30656
 #define IDP_NO_HELP_VIEWER 30660
+
+// ---- the subsystems' own ids, one header each
+
+#include "lang/ids/Screens.h"
+#include "lang/ids/Objects.h"
+#include "lang/ids/RunMode.h"
+#include "lang/ids/Comm.h"
+#include "lang/ids/Archive.h"
+#include "lang/ids/Events.h"
+#include "lang/ids/Tools.h"
+#include "lang/ids/Engineering.h"
+#include "lang/ids/Repository.h"
+#include "lang/ids/Commands.h"

@@ -39,6 +39,7 @@ struct IdDefinition
     std::string text;
     // The kinds of resource it names: from its prefix, or from its "resources:" comment.
     std::vector<std::string> kinds;
+    std::string header; // the file that defines it
     int line = 0;
 };
 
@@ -56,23 +57,34 @@ std::vector<std::string> KindsByPrefix(const std::string& name)
     return {};
 }
 
-// Every "#define NAME value" of a header; values are numbers (perhaps in parentheses) or
-// texts. A strict header must say of every id what it names.
+// Every "#define NAME value" of a header and of the headers of the language library it
+// includes (each subsystem keeps its ids in a header of its own); values are numbers (perhaps
+// in parentheses) or texts. A strict header must say of every id what it names.
 std::vector<IdDefinition> ReadIds(const std::string& header, bool strict = true)
 {
     std::vector<IdDefinition> ids;
-    std::istringstream in(ReadText(std::string(KORVO_SOURCE_DIR) + "/" + header));
+    const std::string text = ReadText(std::string(KORVO_SOURCE_DIR) + "/" + header);
+    EXPECT_FALSE(text.empty()) << header;
+    std::istringstream in(text);
     const std::regex define(R"(^#define\s+(\w+)\s+(\S+)\s*(//\s*resources:\s*(.*))?$)");
+    const std::regex include(R"re(^#include\s+"(lang/[^"]+)"\s*$)re");
     std::string line;
     int number = 0;
     while (std::getline(in, line))
     {
         ++number;
         std::smatch match;
+        if (std::regex_match(line, match, include))
+        {
+            for (IdDefinition& included : ReadIds(match[1], strict))
+                ids.push_back(std::move(included));
+            continue;
+        }
         if (!std::regex_match(line, match, define))
             continue;
         IdDefinition id;
         id.name = match[1];
+        id.header = header;
         id.line = number;
         const std::string value = match[2];
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
@@ -194,7 +206,7 @@ TEST(KorvoENGTest, EveryIdOfTheLanguageHeaderExistsInTheLibrary)
     const std::set<DWORD> controls = ControlIdsOfDialogs(ids);
     for (const IdDefinition& id : ids)
     {
-        SCOPED_TRACE("lang/Resource.h:" + std::to_string(id.line) + ": " + id.name);
+        SCOPED_TRACE(id.header + ":" + std::to_string(id.line) + ": " + id.name);
         for (const std::string& kind : id.kinds)
         {
             SCOPED_TRACE(kind);

@@ -28,6 +28,17 @@ namespace korvo::ui
 {
 namespace
 {
+POINT ScreenPoint(const QPointF& global)
+{
+    return POINT{static_cast<LONG>(std::floor(global.x())), static_cast<LONG>(std::floor(global.y()))};
+}
+
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen)
+{
+    return MSG{hwnd, message, wParam, lParam, ::GetTickCount(), screen};
+}
+} // namespace
+
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     WPARAM flags = 0;
@@ -47,17 +58,6 @@ WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
         flags |= MK_CONTROL;
     return flags;
 }
-
-POINT ScreenPoint(const QPointF& global)
-{
-    return POINT{static_cast<LONG>(std::floor(global.x())), static_cast<LONG>(std::floor(global.y()))};
-}
-
-MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen)
-{
-    return MSG{hwnd, message, wParam, lParam, ::GetTickCount(), screen};
-}
-} // namespace
 
 unsigned ModifierBits(Qt::KeyboardModifiers modifiers)
 {
@@ -280,7 +280,8 @@ KeyMessage KeyMessageOfEvent(const QKeyEvent& event)
     key.ctrl = (modifiers & Qt::ControlModifier) != 0;
     key.system = (key.alt && !key.ctrl) || key.vk == VK_F10 || (key.vk == VK_MENU && !key.ctrl);
     if (key.vk)
-        key.message = key.down ? (key.system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (key.system ? WM_SYSKEYUP : WM_KEYUP);
+        key.message =
+            key.down ? (key.system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (key.system ? WM_SYSKEYUP : WM_KEYUP);
 
     const quint32 native = event.nativeScanCode();
     const LPARAM scan = native >= 8 ? static_cast<LPARAM>((native - 8) & 0xFF) : 0;

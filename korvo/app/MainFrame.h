@@ -81,6 +81,8 @@ public:
     void FindObjects(int kind, int mode, const CString& name);
     // One time slice of the run cycle (command 2220 and the idle driver).
     void OnRunCycle();
+    // The open project's workstation layout, written without force (timer 1 every 5 minutes).
+    void SaveWorkLayout();
 
     // Whether the current user may close the program, and arrange the main window: levels
     // 0 and 1 always; others by their rights record.

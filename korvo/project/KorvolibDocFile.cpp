@@ -4,6 +4,7 @@
 // content, which replaces the open project only when the whole file has been read.
 #include "korvo/project/KorvolibDoc.h"
 
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsAppConfProp.h"
@@ -29,6 +30,7 @@
 #include "platform/base/File.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MsvcRand.h"
+#include "platform/base/Path.h"
 #include "platform/db/Credentials.h"
 #include "platform/ui/MessageBox.h"
 
@@ -1137,6 +1139,13 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         m_current = this;
     }
     fresh.reset();
+    // The document may have held another project: nothing of its state carries over (its
+    // database connection, its save and layout switches).
+    m_pGateway.reset();
+    m_loadedFromDatabase = FALSE;
+    m_saveInProgress = FALSE;
+    m_savedState = FALSE;
+    m_layoutFileBlocked = FALSE;
     GetProjectFrameLink().GetEventGroupNames().Copy(m_loadedEventGroupNames);
     SetProjectPaths(path);
     FinishProjectRead(m_loadedVersion);
@@ -1153,16 +1162,20 @@ void CKorvolibDoc::FinishProjectRead(int version)
     if (version >= 253 && version <= 259)
         c.m_scriptText = ReadOldScriptFile();
 
-    // A password of an older file moves to the credentials file.
+    // A password of an older file moves to the credentials file; the project file then differs
+    // from what a save writes, so that only a save takes the password off the disk.
+    BOOL passwordMoved = FALSE;
     if (!c.m_legacyArchivePassword.IsEmpty())
     {
         if (!SetArchivePassword(c.m_legacyArchivePassword))
             LogLine(
                 "The archive database password of the project could not be moved to the credentials file");
         c.m_legacyArchivePassword.Empty();
-        m_settingsChanged = TRUE;
+        passwordMoved = TRUE;
     }
 
+    // The workstation's tool settings of another project do not carry over.
+    GetProjectCompanionFiles().SetWorkstationDefaults();
     LoadWorkLayout(version < 309);
     if (c.m_pagePositions.GetSize() != c.m_pages.GetSize())
     {
@@ -1172,8 +1185,8 @@ void CKorvolibDoc::FinishProjectRead(int version)
         c.m_openWindowCount = 0;
         c.m_layoutList1.RemoveAll();
     }
+    // Values the data file did not give make the project differ from its files.
     const BOOL valuesChanged = GetProjectCompanionFiles().LoadDataFileAfterOpen(*this);
-    m_settingsChanged = m_settingsChanged || valuesChanged;
 
     ProjectFrameLink& frame = GetProjectFrameLink();
     frame.CheckRecipeSelection(c.m_dataFilePath);
@@ -1192,8 +1205,27 @@ void CKorvolibDoc::FinishProjectRead(int version)
             text = "Some variables found no saved conversion factors in the project file";
         frame.ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
     }
-    LoadScheduleFile();
+    if (!LoadScheduleFile())
+        c.m_scheduleUnread = TRUE;
+    KeepUnreadCompanionFiles();
+    // What the open itself changed is what a save question asks about; nothing else is.
+    m_settingsChanged = passwordMoved || valuesChanged;
     SetModifiedFlag(FALSE);
+}
+
+void CKorvolibDoc::KeepUnreadCompanionFiles()
+{
+    CProjectContent& c = *m_content;
+    c.m_keptFiles.RemoveAll();
+    if (c.m_descriptionUnread)
+    {
+        if (!c.m_systemPath.IsEmpty())
+            c.m_keptFiles.Add(c.m_systemPath);
+        if (!c.m_dataFilePath.IsEmpty())
+            c.m_keptFiles.Add(c.m_dataFilePath);
+    }
+    if (c.m_scheduleUnread && !m_schedulePath.IsEmpty())
+        c.m_keptFiles.Add(m_schedulePath);
 }
 
 BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
@@ -1207,6 +1239,7 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     }
     const CString oldFolder = m_folder;
     m_folder = GetFolderOfPathText(path);
+    m_filesLeftAlone.RemoveAll();
     try
     {
         WriteProjectFile(file, path);
@@ -1227,5 +1260,23 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     SaveWorkLayout(TRUE);
     SaveScheduleFile();
     SetModifiedFlag(FALSE);
+    TellFilesLeftAlone();
     return TRUE;
+}
+
+void CKorvolibDoc::TellFilesLeftAlone()
+{
+    if (m_filesLeftAlone.GetSize() == 0)
+        return;
+    CString names;
+    for (int i = 0; i < m_filesLeftAlone.GetSize(); ++i)
+        names += "\n" + DisplayPath(m_filesLeftAlone[i].GetString());
+    CString text;
+    AfxFormatString1(text, kFilesLeftAloneTextId, names);
+    if (text.IsEmpty())
+        text = "These files could not be read when the project was opened; the save left them as they were:" +
+               names;
+    LogLine(text);
+    GetProjectFrameLink().ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    m_filesLeftAlone.RemoveAll();
 }

@@ -258,7 +258,11 @@ TEST_F(KorvolibAppTest, StartUpRunsInOrderAndOpensANewProjectInTheMainWindow)
     EXPECT_EQ(frame->GetProjectCount(), 0);
     EXPECT_EQ(frame->GetRecipeCount(), 0);
     EXPECT_GE(frame->m_programLog.m_logError.GetSize(), 1);
-    EXPECT_TRUE(boxes.empty() || boxes.front().find("korvo.cof") != std::string::npos);
+    // A first start has no settings file: the user is told once that the defaults apply.
+    CString missing;
+    missing.LoadString(IDP_SETTINGS_FILE_MISSING);
+    ASSERT_FALSE(missing.IsEmpty());
+    EXPECT_EQ(boxes, std::vector<std::string>{missing.GetString()});
 }
 
 TEST_F(KorvolibAppTest, TheMainWindowHasItsMenusBarsAndStatusBar)
@@ -552,14 +556,105 @@ TEST_F(KorvolibAppTest, WhileAMenuOrDialogRunsItsLoopTheRunCycleKeepsTurning)
     frame->m_runFlag = 0;
 }
 
-TEST_F(KorvolibAppTest, AProjectNamedOnTheCommandLineIsOpenedAfterStart)
+// A project named on the command line takes the last project's place: the last one is not
+// read at all (a damaged last project would say so). A name that is no project file gets the
+// message of any file that cannot be opened, and a new project is shown.
+TEST_F(KorvolibAppTest, AProjectNamedOnTheCommandLineOpensWithoutTheLastOne)
 {
-    const std::string project = ProgramFolder() + "/Line.KPR";
-    WriteNewProject(project);
-    ASSERT_TRUE(Start({project.c_str()}));
-    ASSERT_NE(app->GetProjectDocument(), nullptr);
-    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
-    EXPECT_EQ(app->m_lastProjectName, SystemPath(project));
+    const std::string last = ProgramFolder() + "/Last.KPR";
+    const std::string line = ProgramFolder() + "/Line.KPR";
+    WriteNewProject(last);
+    WriteNewProject(line);
+    ASSERT_TRUE(Start({last.c_str()}));
+    Close();
+    korvo::test::WriteBytes(last, {'K', 'P', 'R'}); // the settings file names it; cut short
+
+    boxes.clear();
+    ASSERT_TRUE(Start({line.c_str()}));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetPathName(), SystemPath(line));
+    EXPECT_EQ(app->m_lastProjectName, SystemPath(line));
+    Close();
+
+    const std::string folder = ProgramFolder() + "/Folder.KPR";
+    std::filesystem::create_directory(folder);
+    for (const std::string& named : {folder, ProgramFolder() + "/Missing.KPR"})
+    {
+        SCOPED_TRACE(named);
+        boxes.clear();
+        ASSERT_TRUE(Start({named.c_str()}));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(named + "."), std::string::npos) << boxes[0];
+        ASSERT_NE(Project(), nullptr);
+        EXPECT_TRUE(Project()->GetPathName().IsEmpty());
+        Close();
+    }
+}
+
+// Saved as a copy in another folder, the project's companion files are proposed in that
+// folder: the copy never points back into the old one, and the old files stay as they were.
+TEST_F(KorvolibAppTest, SaveAsIntoANewFolderKeepsTheCompanionFilesWithTheCopy)
+{
+    const std::string folder = ProgramFolder() + "/plant";
+    std::filesystem::create_directory(folder);
+    const std::string plant = folder + "/Plant.KPR";
+    WriteProjectWithValues(plant, {{"SETPOINT", 250}});
+    const auto original = FolderBytes(folder);
+    const std::string copies = ProgramFolder() + "/copies";
+    std::filesystem::create_directory(copies);
+    ASSERT_TRUE(Start({plant.c_str()}));
+    app->GetMainFrame()->m_projectSource = 1; // plain file dialogs
+    std::vector<std::string> proposed;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        proposed.push_back(request.initialFolder + "/" + request.initialName);
+        // The project goes to the new folder; the companion files where they are proposed.
+        request.chosen = {proposed.size() == 1 ? copies + "/Copy.KPR" : proposed.back()};
+        return TRUE;
+    });
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    SetFileDialogHook({});
+    ASSERT_EQ(proposed.size(), 3u);
+    EXPECT_EQ(proposed[1], copies + "/Plant.KSF");
+    EXPECT_EQ(proposed[2], copies + "/Plant.KDF");
+    EXPECT_EQ(Project()->GetPathName(), SystemPath(copies + "/Copy.KPR"));
+    EXPECT_EQ(Project()->Content().m_systemPath, SystemPath(copies + "/Plant.KSF"));
+    EXPECT_EQ(Project()->Content().m_dataFilePath, SystemPath(copies + "/Plant.KDF"));
+    for (const char* name : {"Copy.KPR", "Plant.KSF", "Plant.KDF", "Copy.KWL"})
+        EXPECT_TRUE(std::filesystem::exists(copies + "/" + name)) << name;
+    EXPECT_TRUE(FolderBytes(folder) == original);
+
+    // The copy opens from its own folder with its values.
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + (copies + "/Copy.KPR").c_str()));
+    EXPECT_EQ(Project()->Content().m_systemPath, SystemPath(copies + "/Plant.KSF"));
+    ASSERT_NE(Project()->FindPMakerByName("SETPOINT"), nullptr);
+    EXPECT_EQ(Project()->FindPMakerByName("SETPOINT")->GetLong(), 250);
+}
+
+// Paths shown to the user are in the host's form: the recent-file list of the File menu, the
+// main window's title and the message of a project that cannot be opened.
+TEST_F(KorvolibAppTest, PathsAreShownInTheHostsForm)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(plant);
+    ASSERT_TRUE(Start({plant.c_str()}));
+    ASSERT_GE(app->m_pRecentFileList->GetSize(), 1);
+    CString shown;
+    ASSERT_TRUE(app->m_pRecentFileList->GetDisplayName(shown, 0, nullptr, 0));
+    EXPECT_EQ(shown.Find('\\'), -1) << shown.GetString();
+    EXPECT_NE(shown.Find("Plant.KPR"), -1);
+    CString title;
+    app->GetMainFrame()->GetWindowText(title);
+    EXPECT_NE(title.Find("Plant.KPR"), -1) << title.GetString();
+    EXPECT_EQ(title.Find('\\'), -1) << title.GetString();
+
+    boxes.clear();
+    const std::string missing = ProgramFolder() + "/Gone.KPR";
+    EXPECT_FALSE(app->HandleInstanceMessage(CString("open\t") + missing.c_str()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(missing), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << boxes[0];
+    EXPECT_EQ(Project()->GetPathName(), SystemPath(plant));
 }
 
 // The running program's document reads and writes the project's companion files: a station

@@ -604,7 +604,10 @@ TEST_F(KorvolibAppTest, SaveAsIntoANewFolderKeepsTheCompanionFilesWithTheCopy)
     const std::string copies = ProgramFolder() + "/copies";
     std::filesystem::create_directory(copies);
     ASSERT_TRUE(Start({plant.c_str()}));
-    app->GetMainFrame()->m_projectSource = 1; // plain file dialogs
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_projectSource = 1; // plain file dialogs
+    frame->m_projectIndex = 0;
+    frame->m_variantIndex = 0;
     std::vector<std::string> proposed;
     SetFileDialogHook([&](FileDialogRequest& request) {
         proposed.push_back(request.initialFolder + "/" + request.initialName);
@@ -618,6 +621,9 @@ TEST_F(KorvolibAppTest, SaveAsIntoANewFolderKeepsTheCompanionFilesWithTheCopy)
     EXPECT_EQ(proposed[1], copies + "/Plant.KSF");
     EXPECT_EQ(proposed[2], copies + "/Plant.KDF");
     EXPECT_EQ(Project()->GetPathName(), SystemPath(copies + "/Copy.KPR"));
+    // The copy is no entry of the project list.
+    EXPECT_EQ(frame->m_projectIndex, -1);
+    EXPECT_EQ(frame->m_variantIndex, -1);
     EXPECT_EQ(Project()->Content().m_systemPath, SystemPath(copies + "/Plant.KSF"));
     EXPECT_EQ(Project()->Content().m_dataFilePath, SystemPath(copies + "/Plant.KDF"));
     for (const char* name : {"Copy.KPR", "Plant.KSF", "Plant.KDF", "Copy.KWL"})
@@ -843,6 +849,33 @@ TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRec
     EXPECT_EQ(frame->GetVariantFile(0), CString("\\data\\summer.KDF"));
     EXPECT_TRUE(frame->GetVariantFile(3).IsEmpty());
     EXPECT_TRUE(frame->GetVariantFile(-1).IsEmpty());
+}
+
+// After a project has been read, the current recipe variant stays current only when its data
+// file is the project's data file (compared without regard to case).
+TEST_F(KorvolibAppTest, ARecipeVariantStaysCurrentOnlyWithItsOwnDataFile)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteProjectWithValues(plant, {{"SETPOINT", 250}});
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    auto* recipe = new COneMainGr;
+    CString own = SystemPath(ProgramFolder() + "/PLANT.kdf");
+    recipe->AddVariant(new COneSecGr("Own", own));
+    recipe->AddVariant(new COneSecGr("Other", "\\data\\other.KDF"));
+    frame->m_recipes.Add(recipe);
+    const struct
+    {
+        SHORT variant;
+        SHORT after;
+    } cases[] = {{0, 0}, {1, -1}, {-1, -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.variant);
+        frame->m_variantIndex = c.variant;
+        ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+        EXPECT_EQ(frame->m_variantIndex, c.after);
+    }
 }
 
 TEST_F(KorvolibAppTest, TheAboutBoxShowsTheVersionsAndTheLanguage)

@@ -1066,6 +1066,13 @@ TEST_F(KorvolibAppTest, ASaveNeverWritesOverWhatCouldNotBeRead)
          },
          nullptr,
          {"Plant.KSF", "Plant.KDF"}},
+        {"cut schedule file",
+         [&](const std::string& folder) {
+             cut(folder + "/Plant.KTD");
+             return std::string();
+         },
+         nullptr,
+         {"Plant.KTD"}},
         {"folder named like a project",
          [](const std::string& folder) {
              std::filesystem::create_directory(folder + "/Folder.KPR");

@@ -479,7 +479,11 @@ void CKorvolibApp::OpenLastProject()
 {
     CMainFrame* frame = GetMainFrame();
     BOOL opened = FALSE;
-    if (frame && frame->LoadCofFile() && !frame->m_projectName.IsEmpty())
+    const BOOL projectKnown = frame && frame->LoadCofFile();
+    // The settings file gave the level: the main window takes the form it allows.
+    if (frame)
+        frame->ApplyMainWindowRights();
+    if (projectKnown && !frame->m_projectName.IsEmpty())
     {
         m_lastProjectName = frame->m_projectName;
         m_variantChosen = 0;

@@ -87,6 +87,11 @@ void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 
 void ShellServices::SaveWorkLayout(CMainFrame&) {}
 
+BOOL ShellServices::IsPMCalendarTestClosed()
+{
+    return TRUE;
+}
+
 BOOL ShellServices::ChooseRecipeProject(CMainFrame&, int&, int&)
 {
     return FALSE;

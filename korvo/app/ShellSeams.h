@@ -1,9 +1,9 @@
 // What the application and its main frame call of subsystems that are built elsewhere: the
 // OPC server's registration and handler, the component object library's start-up, the
 // script runner's binding, the graphic object library, run mode (the run cycle and the run
-// start and stop), the object search of the shell's find commands and the workstation
-// layout. Each default does nothing (or answers "not available") until its subsystem
-// installs its own ShellServices; tests install fakes.
+// start and stop), the object search of the shell's find commands, the workstation layout
+// and the schedules' test run. Each default does nothing (or answers "not available") until
+// its subsystem installs its own ShellServices; tests install fakes.
 #pragma once
 
 #include "platform/base/String.h"
@@ -53,6 +53,9 @@ public:
     virtual void FindObjects(CMainFrame& frame, int kind, int mode, const CString& name);
     // Writes the workstation layout through the project document (without force).
     virtual void SaveWorkLayout(CMainFrame& frame);
+    // Whether the test run of the schedules is closed; the main window closes only then. TRUE
+    // by default.
+    virtual BOOL IsPMCalendarTestClosed();
 
     // The recipe project list in its choose mode: TRUE on OK with the chosen project entry
     // and, when a variant was chosen, its running index (else -1). By default it is cancelled.

@@ -20,9 +20,6 @@
 
 namespace
 {
-constexpr UINT kLevelZeroNameId = 30628;
-constexpr UINT kLevelOneNameId = 30629;
-
 // Levels 0 and 1 read as they are, the groups 2 to 17 as 100 to 115, levels 18 and 19 as 2
 // and 3.
 LONG AccessLevelNumber(int level)
@@ -32,19 +29,6 @@ LONG AccessLevelNumber(int level)
     if (level <= 17)
         return level + 98;
     return level - 16;
-}
-
-CString AccessLevelName(const CMainFrameState& frame, int level)
-{
-    CString name;
-    if (level == 0 || level == 1)
-    {
-        name.LoadString(level == 0 ? kLevelZeroNameId : kLevelOneNameId);
-        return name;
-    }
-    if (const AccessLevelRecord* record = frame.GetLevelRecord(level))
-        return CString(record->name, static_cast<int>(strnlen(record->name, AccessLevelRecord::kNameSize)));
-    return name;
 }
 
 CStation* FindStation(const char* name, bool needsLink)
@@ -123,7 +107,7 @@ void CPMaker::UpdateStationValue(LONG& number, CString& text, bool& known)
         {
             number = AccessLevelNumber(frame.m_accessLevel);
             if (wantText)
-                text = AccessLevelName(frame, frame.m_accessLevel);
+                text = frame.GetLevelName(frame.m_accessLevel);
             return;
         }
         if (Offset == 2)

@@ -62,11 +62,13 @@ BOOL CEventOutput::AddEventLine(const CString& line)
     }
     if (m_options.GetEventFileSwitch())
     {
-        std::string_view text = line.View();
+        // The line's own line feed becomes CR, and LF follows.
+        m_fileBuffer += line;
         if (ended)
-            text.remove_suffix(1);
-        m_fileBuffer += CString(text);
-        m_fileBuffer += "\r\n";
+            m_fileBuffer.SetAt(m_fileBuffer.GetLength() - 1, '\r');
+        else
+            m_fileBuffer += '\r';
+        m_fileBuffer += '\n';
         // While events.log fails the block waits for the next flush instead of a try per line.
         if (m_fileBuffer.GetLength() > kFileBufferThreshold && !m_fileFailing)
         {

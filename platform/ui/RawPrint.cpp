@@ -7,6 +7,9 @@
 
 #include <cups/cups.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <atomic>
 #include <climits>
 
@@ -15,6 +18,8 @@ namespace korvo::ui
 namespace
 {
 std::atomic<RawPrintSink*> g_sink{nullptr};
+// How long a job waits for the print server's connection.
+constexpr int kConnectMilliseconds = 5000;
 
 // The service's reason is the last error text it kept, which without a connection can be an
 // unrelated system error: the server it tried tells more.
@@ -35,35 +40,47 @@ bool CupsRawPrintSink::SubmitRawJob(const CString& queue, const CString& title, 
         error = "no printer queue";
         return false;
     }
-    // The server is looked up for every job: the service keeps the one it found first for the
-    // process, and the configuration ($CUPS_SERVER, the client file) may have changed since.
+    // The server is looked up for every job (the configuration, $CUPS_SERVER or the client
+    // file, may have changed since the last), on a connection of its own whose time to connect
+    // is bounded: the caller is the user interface's thread.
     cupsSetServer(nullptr);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title, 0, nullptr);
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kConnectMilliseconds, nullptr);
+    if (!http)
+    {
+        error = FormatString("the print server %s, port %d, cannot be reached", cupsServer(), ippPort());
+        return false;
+    }
+    auto done = [&](bool result) {
+        httpClose(http);
+        return result;
+    };
+    const int job = cupsCreateJob(http, queue, title, 0, nullptr);
     if (job <= 0)
     {
         error = CupsError("creating the job");
-        return false;
+        return done(false);
     }
     // A job that was created but not finished is cancelled, so that no part of it prints.
     auto cancel = [&](const char* step) {
         error = CupsError(step);
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, job, 0);
-        return false;
+        cupsCancelJob2(http, queue, job, 0);
+        return done(false);
     };
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+    if (cupsStartDocument(http, queue, job, title, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
         return cancel("starting the document");
     const char* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size)
+    std::size_t sent = 0;
+    while (sent < size)
     {
-        const std::size_t part = std::min<std::size_t>(size - done, 65536);
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes + done, part) != HTTP_STATUS_CONTINUE)
+        const std::size_t part = std::min<std::size_t>(size - sent, 65536);
+        if (cupsWriteRequestData(http, bytes + sent, part) != HTTP_STATUS_CONTINUE)
             return cancel("sending the data");
-        done += part;
+        sent += part;
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue) != IPP_STATUS_OK)
+    if (cupsFinishDocument(http, queue) != IPP_STATUS_OK)
         return cancel("finishing the document");
-    return true;
+    return done(true);
 }
 
 bool FileRawPrintSink::SubmitRawJob(const CString& queue, const CString& title, const void* data,

@@ -24,7 +24,8 @@ public:
 
 // The system's printing service: a job created on the queue with the title, one document in
 // the raw format holding the bytes. The server is the one the service is configured with
-// ($CUPS_SERVER or the client configuration) when the job is sent.
+// ($CUPS_SERVER or the client configuration) when the job is sent; a server that does not
+// answer within 5 seconds fails the job.
 class CupsRawPrintSink : public RawPrintSink
 {
 public:

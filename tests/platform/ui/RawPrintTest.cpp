@@ -69,7 +69,7 @@ TEST(RawPrintTest, ThePrintingServiceWithoutItsServerRefusesTheJob)
     CString error;
     EXPECT_FALSE(cups.SubmitRawJob("Office", "Korvo", "line\n", 5, error));
     ::unsetenv("CUPS_SERVER");
-    EXPECT_NE(error.Find("creating the job"), -1) << error.GetString();
+    EXPECT_NE(error.Find("cannot be reached"), -1) << error.GetString();
     EXPECT_NE(error.Find(("port " + std::to_string(port)).c_str()), -1) << error.GetString();
     EXPECT_FALSE(cups.SubmitRawJob("", "Korvo", "x", 1, error));
 }

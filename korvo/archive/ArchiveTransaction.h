@@ -25,7 +25,11 @@ public:
     CArchiveTransaction(const CArchiveTransaction&) = delete;
     CArchiveTransaction& operator=(const CArchiveTransaction&) = delete;
 
-    BYTE* GetData() const { return m_data.get(); }
+    BYTE* GetData() const { return m_data; }
+
+    // Blocks of deleted transactions are reused (see the source).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
     // Values for types 1 to 3, asynchronous values for 4, events for 5.
     ArchiveKind GetKind() const;
 
@@ -47,7 +51,13 @@ protected:
     CArchiveTransaction(const BYTE* buffer, DWORD length, BOOL forced);
 
 private:
-    std::unique_ptr<BYTE[]> m_data;
+    // A block of one record stays inside the transaction: a single allocation for the most
+    // frequent batch.
+    BYTE* Allocate(std::size_t length);
+
+    std::unique_ptr<BYTE[]> m_heap;
+    BYTE* m_data = nullptr;
+    alignas(8) BYTE m_inline[ArchiveRecord::kSize];
 };
 
 // The class of every type-5 transaction.

@@ -18,8 +18,10 @@
 #include "platform/base/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <new>
+#include <thread>
 
 const char* const CArchiveWriter::kBackupFileNames[kBackupFileCount] = {
     "\\archback.aab", "\\archback.agb", "\\archback.acb", "\\archback.asb",
@@ -139,7 +141,7 @@ CArchiveWriter::~CArchiveWriter()
 
     // What is left was never written: the caller's rounds did not take it, or a store did
     // not hand it back.
-    std::deque<CArchiveTransaction*> left;
+    std::vector<CArchiveTransaction*> left;
     {
         std::lock_guard lock(m_queueMutex);
         left.swap(m_input);
@@ -302,7 +304,9 @@ void CArchiveWriter::Queue(ArchiveKind kind, std::unique_ptr<CArchiveTransaction
         LogLine(report);
     if (!boundReport.IsEmpty())
         LogLine(boundReport);
-    if (m_idle.exchange(false))
+    // Only a thread that said it waits needs the event; a plain look costs the run cycle
+    // nothing while the thread works.
+    if (m_idle.load() && m_idle.exchange(false))
         SetEvent(m_wakeEvent);
 }
 
@@ -493,17 +497,15 @@ void CArchiveWriter::CheckConnection()
 void CArchiveWriter::ProcessQueue()
 {
     CheckConnection();
-    std::deque<CArchiveTransaction*> round;
+    // The whole input queue is this round's; the emptied list of the last round, which keeps
+    // its room, takes the next arrivals, so the run cycle rarely waits for an allocation.
     {
         std::lock_guard lock(m_queueMutex);
-        round.swap(m_input);
-        for (const CArchiveTransaction* transaction : round)
-            m_queuedBytes -= QueuedSize(*transaction);
+        m_round.swap(m_input);
+        m_queuedBytes = 0;
     }
-    while (!round.empty())
+    for (CArchiveTransaction* transaction : m_round)
     {
-        CArchiveTransaction* transaction = round.front();
-        round.pop_front();
         --m_frame.m_archiveQueueLength;
         if (m_discard)
         {
@@ -513,6 +515,7 @@ void CArchiveWriter::ProcessQueue()
         Handle(transaction);
         ReplayPendingKinds();
     }
+    m_round.clear();
     ReplayPendingKinds();
 }
 
@@ -644,17 +647,26 @@ BOOL CArchiveWriter::HasWork() const
 
 void CArchiveWriter::WaitForWork()
 {
-    if (HasWork())
-        return;
-    m_idle = true;
-    // A transaction queued after the flag was set wakes the thread; one queued before is
-    // seen here.
-    if (!HasWork())
+    // A busy run cycle queues again within microseconds: looking a while longer spares it
+    // the cost of waking the thread from its wait.
+    const auto lookUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kLookBeforeWaiting);
+    while (!HasWork())
     {
-        const HANDLE handles[] = {m_stopEvent, m_wakeEvent};
-        WaitForMultipleObjects(2, handles, FALSE, kIdleWait);
+        if (std::chrono::steady_clock::now() >= lookUntil)
+        {
+            m_idle = true;
+            // A transaction queued after the flag was set wakes the thread; one queued
+            // before is seen here.
+            if (!HasWork())
+            {
+                const HANDLE handles[] = {m_stopEvent, m_wakeEvent};
+                WaitForMultipleObjects(2, handles, FALSE, kIdleWait);
+            }
+            m_idle = false;
+            return;
+        }
+        std::this_thread::yield();
     }
-    m_idle = false;
 }
 
 DWORD CArchiveWriter::ArchiveWriterThread(LPVOID parameter)

@@ -29,9 +29,36 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 class CArchiveTransaction;
 class CKorDatabase;
+
+// The lock between the run cycle and the writer's thread. Both hold it for a few
+// instructions only (an append, a swap of the queue, a flag), so a waiter spins instead of
+// going to sleep, which would cost the run cycle microseconds; it yields only if the holder
+// was descheduled.
+class CQueueLock
+{
+public:
+    void lock()
+    {
+        for (int spins = 0; m_locked.exchange(true, std::memory_order_acquire); ++spins)
+        {
+            while (m_locked.load(std::memory_order_relaxed))
+            {
+                if (++spins > kSpinsBeforeYield)
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { m_locked.store(false, std::memory_order_release); }
+
+private:
+    static constexpr int kSpinsBeforeYield = 1000;
+    std::atomic<bool> m_locked{false};
+};
 
 class CArchiveWriter final : public ArchiveQueue
 {
@@ -66,6 +93,8 @@ public:
     static constexpr LONG kDropReportInterval = 60;
     // The longest sleep of an idle writer thread, in milliseconds.
     static constexpr DWORD kIdleWait = 1000;
+    // How long an idle thread keeps looking for work before it waits, in microseconds.
+    static constexpr int kLookBeforeWaiting = 200;
 
     // Copies the settings, takes the archive folder, the run's archive options and the counts
     // of archived variables from the main frame, and, when a kind is enabled, makes the store
@@ -196,13 +225,15 @@ private:
     ArchiveSettings m_settings;
     std::unique_ptr<CKorDatabase> m_store;
 
-    mutable std::mutex m_queueMutex;
-    std::deque<CArchiveTransaction*> m_input;
+    // What the run cycle's queue operations touch, on cache lines of their own.
+    alignas(64) mutable CQueueLock m_queueMutex;
+    std::vector<CArchiveTransaction*> m_input;
     ULONGLONG m_queuedBytes = 0;
     ULONGLONG m_queueLimit = 0;
     std::atomic<BOOL> m_offline[kArchiveKindCount]{};
     // The thread waits for work; a queue operation wakes it.
-    std::atomic<bool> m_idle{false};
+    alignas(64) std::atomic<bool> m_idle{false};
+    alignas(64) std::vector<CArchiveTransaction*> m_round; // the thread's, between rounds empty
 
     mutable std::mutex m_outputLock;
     std::deque<CArchiveTransaction*> m_output[kArchiveKindCount];

@@ -169,7 +169,10 @@ void CKorDatabase::CompleteWrite(CArchiveTransaction* transaction, BOOL written)
     const BOOL release = written ? TRUE : transaction->m_forced;
     if (m_pWriter)
         m_pWriter->CompleteTransaction(transaction, release);
-    if (written && m_pMainFrame)
+    // Written only when it changes: the word shares its line with the queue length, which
+    // the run cycle counts up.
+    if (written && m_pMainFrame &&
+        m_pMainFrame->m_archiveErrorIndicator[kind].load(std::memory_order_relaxed) != 0)
         m_pMainFrame->m_archiveErrorIndicator[kind] = 0;
 }
 

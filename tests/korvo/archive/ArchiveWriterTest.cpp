@@ -294,6 +294,47 @@ TEST_F(ArchiveWriterTest, ForcedTransactionsAndAPendingReplay)
     EXPECT_TRUE(script->written[0].forced);
 }
 
+TEST_F(ArchiveWriterTest, AFailedForcedWriteIsHandedBackAndNotSpilled)
+{
+    // A forced transaction comes from a backup file, which keeps it: the store releases it
+    // after a failure, so the spill finds nothing.
+    script->writeFails[kArchiveAsyncValues] = true;
+    auto writer = Start();
+    QueueOne(*writer, kArchiveAsyncValues, 1, TRUE);
+    writer->ProcessQueue();
+    EXPECT_EQ(script->writeAttempts[kArchiveAsyncValues], 1);
+    EXPECT_TRUE(writer->IsOffline(kArchiveAsyncValues));
+    EXPECT_EQ(writer->GetOutputQueueLength(kArchiveAsyncValues), 0);
+    EXPECT_EQ(writer->GetUnkeptCount(kArchiveAsyncValues), 0);
+}
+
+TEST_F(ArchiveWriterTest, TheServerStoreIsMadeWithTheInstallationsServer)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\ArchiveServer", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const char* value : {"ServerProgId", "ServerComputer"})
+    {
+        const std::string text = std::string(value) == "ServerProgId" ? "Plant.Archive.1" : "ARCHIVER";
+        RegSetValueEx(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                      static_cast<DWORD>(text.size() + 1));
+    }
+    RegCloseKey(key);
+    CString progId;
+    CString computer;
+    korvo::test::ScopedArchiveStoreFactory server(
+        ArchiveSettings::kServerStore, [&](const ArchiveStoreLinks& links) -> std::unique_ptr<CKorDatabase> {
+            progId = links.serverProgId;
+            computer = links.serverComputer;
+            return std::make_unique<korvo::test::CArchiveTestStore>(links, script);
+        });
+    settings.ArchiveStore = ArchiveSettings::kServerStore;
+    auto writer = Start();
+    EXPECT_EQ(progId, "Plant.Archive.1");
+    EXPECT_EQ(computer, "ARCHIVER");
+}
+
 TEST_F(ArchiveWriterTest, OneReconnectionPerIntervalOnTheMainFramesClock)
 {
     script->connectFails = true;

@@ -482,6 +482,9 @@ void CKorvolibApp::OpenFirstProject(const CString* namedProject)
     CMainFrame* frame = GetMainFrame();
     // The settings file is read in any case: it holds the program's options too.
     const BOOL hasSettings = frame && frame->LoadCofFile();
+    // The settings file gave the level: the main window takes the form it allows.
+    if (frame)
+        frame->ApplyMainWindowRights();
     CString path;
     if (namedProject)
     {

@@ -83,6 +83,11 @@ void ShellServices::ReleaseRunObjects(CMainFrame&, BOOL) {}
 
 void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 
+BOOL ShellServices::IsPMCalendarTestClosed()
+{
+    return TRUE;
+}
+
 BOOL ShellServices::ChooseRecipeProject(CMainFrame&, int&, int&)
 {
     return FALSE;

@@ -1,9 +1,9 @@
 // What the application and its main frame call of subsystems that are built elsewhere: the
 // OPC server's registration and handler, the component object library's start-up, the
 // script runner's binding, the graphic object library, run mode (the run cycle and the run
-// start and stop), the object search of the shell's find commands and the recipe project
-// list. Each default does nothing (or answers "not available") until its subsystem
-// installs its own ShellServices; tests install fakes.
+// start and stop), the object search of the shell's find commands, the schedules' test run
+// and the recipe project list. Each default does nothing (or answers "not available") until
+// its subsystem installs its own ShellServices; tests install fakes.
 #pragma once
 
 #include "platform/base/String.h"
@@ -50,6 +50,9 @@ public:
     virtual void ReleaseRunObjects(CMainFrame& frame, BOOL all);
     // Searches the pages for objects (kind 1 to 5, mode bit 0 case-sensitive, bit 1 whole text).
     virtual void FindObjects(CMainFrame& frame, int kind, int mode, const CString& name);
+    // Whether the test run of the schedules is closed; the main window closes only then. TRUE
+    // by default.
+    virtual BOOL IsPMCalendarTestClosed();
 
     // The recipe project list in its choose mode: TRUE on OK with the chosen project entry
     // and, when a variant was chosen, its running index (else -1). By default it is cancelled.

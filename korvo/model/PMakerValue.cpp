@@ -632,15 +632,8 @@ BOOL CPMaker::IsReadOnly() const
 
 BOOL CPMaker::CanUserWrite() const
 {
-    if (PassLevel != 0)
-    {
-        // Levels 0 and 1 pass every mask; group level L needs bit L - 2; 18 and 19 none.
-        const int level = GetMainFrameState().m_accessLevel;
-        if (level >= 18)
-            return FALSE;
-        if (level >= 2 && !(PassLevel & (1u << (level - 2))))
-            return FALSE;
-    }
+    if (!GetMainFrameState().MayWriteWithGroupMask(PassLevel))
+        return FALSE;
     if (Flags.NotAccesible)
         return FALSE;
     return !IsReadOnly();

@@ -12,11 +12,6 @@
 
 #include <set>
 
-ArchiveSettings::ArchiveSettings()
-{
-    tableNames.Add("ARCHIVE");
-}
-
 CProjectContent::CProjectContent()
 {
     m_alarmTexts.SetSize(kAlarmTextCount);

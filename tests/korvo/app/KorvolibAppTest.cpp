@@ -443,7 +443,10 @@ TEST_F(KorvolibAppTest, TheRunningProgramCarriesOutWellFormedRequestsAndLogsTheO
     const CString last = frame->m_programLog.m_logError.GetAt(frame->m_programLog.m_logError.GetSize() - 1);
     EXPECT_NE(last.Find("refused"), -1);
     EXPECT_EQ(services.finds.size(), 1u);
-    // Another plain start brings the running program's window back.
+    // Another plain start brings the running program's window back (minimised by a user who
+    // may arrange it: without that right the window stays maximised).
+    frame->m_accessLevel = 1;
+    frame->ApplyMainWindowRights();
     frame->ShowWindow(SW_MINIMIZE);
     AfxPumpWaitingMessages();
     ASSERT_TRUE(frame->IsIconic());
@@ -1337,3 +1340,32 @@ TEST_F(KorvolibAppTest, ClosingAndArrangingFollowTheCurrentLevelsRights)
     EXPECT_TRUE(frame->CanArrangeMainWindow());
 }
 } // namespace
+
+// The main window's event output: published while it lives, printing on the printer of the
+// project's printer settings, and writing what waits in its file buffer when it closes.
+TEST_F(KorvolibAppTest, TheMainWindowsEventOutputPrintsOnTheProjectsPrinterAndFlushesAtClose)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_EQ(GetEventOutput(), static_cast<CEventOutput*>(frame));
+    auto* project = dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument());
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(frame->m_printerQueue(), "");
+    PrinterSetup setup;
+    setup.printer = "Office";
+    const HGLOBAL names = korvo::ui::CreateDevNamesBlock(setup);
+    ASSERT_NE(names, nullptr);
+    project->SetDevNames(::GlobalLock(names), ::GlobalSize(names));
+    ::GlobalUnlock(names);
+    ::GlobalFree(names);
+    EXPECT_EQ(frame->m_printerQueue(), "Office");
+
+    const std::string archive = HostOf(frame->m_archiveFile);
+    std::filesystem::create_directories(archive);
+    frame->SetEventFileSwitch(TRUE);
+    frame->AddEventLine("written while run mode is off\n");
+    EXPECT_FALSE(std::filesystem::exists(archive + "/events.log"));
+    Close();
+    EXPECT_EQ(korvo::test::ReadText(archive + "/events.log"), "written while run mode is off\r\n");
+    EXPECT_EQ(GetEventOutput(), nullptr);
+}

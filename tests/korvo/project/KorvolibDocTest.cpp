@@ -49,9 +49,9 @@ TEST_F(KorvolibDocTest, NewProjectHasItsDefaultsAndIsTheCurrentDocument)
     const DWORD options[] = {1, 1, 3600, 10, 2, 0};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(c.m_scriptOptions[i], options[i]) << i;
-    EXPECT_EQ(c.m_archive.tableNames[0], "ARCHIVE");
-    EXPECT_EQ(c.m_archive.settingsWord[2], 1u);
-    EXPECT_EQ(c.m_archive.storeWord[4], 1u);
+    EXPECT_EQ(c.m_archive.ValueTables[0], "ARCHIVE");
+    EXPECT_EQ(c.m_archive.ArchiveValues, TRUE);
+    EXPECT_EQ(c.m_archive.KeyByName, 1u);
     EXPECT_EQ(c.m_layoutSwitches[2], 1);
     EXPECT_EQ(c.m_oldLayoutValue, 1);
     EXPECT_FALSE(doc.m_layoutFileBlocked);
@@ -175,8 +175,8 @@ TEST_F(KorvolibDocTest, ArchivePasswordLivesInTheCredentialsFile)
 {
     CKorvolibDoc doc;
     EXPECT_FALSE(doc.SetArchivePassword("x")); // no data source yet
-    doc.Content().m_archive.dataSource = "ARCH";
-    doc.Content().m_archive.user = "w";
+    doc.Content().m_archive.DataSourceName = "ARCH";
+    doc.Content().m_archive.UserName = "w";
     EXPECT_EQ(doc.GetArchivePassword(), "");
     ASSERT_TRUE(doc.SetArchivePassword("secret"));
     EXPECT_EQ(doc.GetArchivePassword(), "secret");
@@ -185,7 +185,7 @@ TEST_F(KorvolibDocTest, ArchivePasswordLivesInTheCredentialsFile)
     ASSERT_EQ(::stat(HostPath(static_cast<const char*>(file.GetPath())).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // Another user of the same data source has an entry of its own.
-    doc.Content().m_archive.user = "r";
+    doc.Content().m_archive.UserName = "r";
     EXPECT_EQ(doc.GetArchivePassword(), "");
 }
 

@@ -860,6 +860,23 @@ BOOL CWnd::FlashWindow(BOOL invert)
     return ::FlashWindow(m_hWnd, invert);
 }
 
+// ---- Tool tips ----
+
+BOOL CWnd::EnableToolTips(BOOL enable)
+{
+    const BOOL was = (m_nFlags & WF_TOOLTIPS) != 0;
+    if (enable)
+        m_nFlags |= WF_TOOLTIPS;
+    else
+        m_nFlags &= ~WF_TOOLTIPS;
+    return was;
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint, TOOLINFO*) const
+{
+    return -1;
+}
+
 // ---- Painting ----
 
 void CWnd::Invalidate(BOOL erase)

@@ -11,6 +11,7 @@
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/GdiData.h"
 #include "platform/ui/qt/ImageListData.h"
+#include "platform/ui/qt/ItemViewWidget.h"
 #include "platform/ui/qt/LabelEdit.h"
 
 #include <QHeaderView>
@@ -90,7 +91,7 @@ public:
     ListViewState(HWND hwnd, const CREATESTRUCT& cs) : ControlState(hwnd, cs)
     {
         const DWORD style = static_cast<DWORD>(cs.style);
-        m_tree = new QTreeWidget;
+        m_tree = new ItemViewWidget;
         m_tree->setRootIsDecorated(false);
         m_tree->setItemsExpandable(false);
         m_tree->setUniformRowHeights(true);

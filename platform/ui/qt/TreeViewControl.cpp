@@ -15,6 +15,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/ImageListData.h"
+#include "platform/ui/qt/ItemViewWidget.h"
 #include "platform/ui/qt/LabelEdit.h"
 
 #include <QHeaderView>
@@ -78,7 +79,7 @@ public:
     TreeViewState(HWND hwnd, const CREATESTRUCT& cs) : ControlState(hwnd, cs)
     {
         const DWORD style = static_cast<DWORD>(cs.style);
-        m_tree = new QTreeWidget;
+        m_tree = new ItemViewWidget;
         m_tree->setHeaderHidden(true);
         m_tree->setColumnCount(1);
         m_tree->setFocusPolicy(Qt::StrongFocus);

@@ -291,6 +291,14 @@ TEST(ListCtrlTest, CallbackTextsAreAskedForWhenReadAndSortingKeepsTheSelection)
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
     EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 1);
     EXPECT_EQ(list.GetSelectedCount(), 1u);
+
+    // Gaining the focus makes no row the focused one.
+    CListCtrl fresh;
+    ASSERT_TRUE(fresh.Create(LVS_REPORT | WS_VISIBLE, CRect(5, 205, 300, 290), &parent, 83));
+    fresh.InsertColumn(0, "Values", LVCFMT_LEFT, 100);
+    fresh.InsertItem(0, "row");
+    fresh.SetFocus();
+    EXPECT_EQ(fresh.GetNextItem(-1, LVNI_FOCUSED), -1);
 }
 
 // A list whose rows are its tools: the row's label rectangle and a copy of its text.

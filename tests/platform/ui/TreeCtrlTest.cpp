@@ -246,6 +246,12 @@ TEST(TreeCtrlTest, SeveralItemsKeepTheSelectedStateWhileTheCaretMoves)
     EXPECT_EQ(SelectedOf(f, {a, b, c, d}), (std::set<HTREEITEM>{c}));
     EXPECT_EQ(ShownSelected(f), (std::set<std::string>{"c"}));
 
+    // Gaining the focus makes no item the caret.
+    ASSERT_TRUE(f.tree.Select(nullptr, TVGN_CARET));
+    f.parent.SetFocus();
+    f.tree.SetFocus();
+    EXPECT_EQ(f.tree.GetSelectedItem(), nullptr);
+
     // No caret at all; a deleted item takes its state with it.
     ASSERT_TRUE(f.tree.Select(nullptr, TVGN_CARET));
     EXPECT_EQ(f.tree.GetSelectedItem(), nullptr);

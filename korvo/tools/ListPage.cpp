@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 IMPLEMENT_DYNAMIC(CListPage, CListCtrl)
@@ -34,19 +35,14 @@ constexpr DWORD kListStyle = 0x4003404D;
 constexpr DWORD kPageExStyle = 0x10200;
 constexpr UINT kListPageId = 2;
 
-// The texts a sort compares, each asked for once, and the order they are compared in.
-struct SortTexts
-{
-    std::unordered_map<DWORD_PTR, CString> texts;
-    std::shared_ptr<const CCollation> collation;
-};
+// The sort keys of the objects' texts, each text asked for and transformed once.
+using SortKeys = std::unordered_map<DWORD_PTR, std::string>;
 
 int CALLBACK_CompareTreeTexts(LPARAM first, LPARAM second, LPARAM sort)
 {
-    const auto* context = reinterpret_cast<const SortTexts*>(sort);
-    const auto a = context->texts.find(static_cast<DWORD_PTR>(first));
-    const auto b = context->texts.find(static_cast<DWORD_PTR>(second));
-    return context->collation->CompareNoCase(a->second.GetString(), b->second.GetString());
+    const auto* keys = reinterpret_cast<const SortKeys*>(sort);
+    return keys->find(static_cast<DWORD_PTR>(first))
+        ->second.compare(keys->find(static_cast<DWORD_PTR>(second))->second);
 }
 } // namespace
 
@@ -159,22 +155,22 @@ void CListPage::Refresh(LPARAM, LPARAM)
 
 void CListPage::SortAll()
 {
-    SortTexts sort;
-    sort.collation = GetProcessCollation();
+    const auto collation = GetProcessCollation();
     const CTreePage* tree = m_pOwner ? m_pOwner->GetTreePage() : nullptr;
     const int count = GetItemCount();
-    sort.texts.reserve(static_cast<std::size_t>(count));
+    SortKeys keys;
+    keys.reserve(static_cast<std::size_t>(count));
     for (int row = 0; row < count; ++row)
     {
         const DWORD_PTR object = GetItemData(row);
-        if (sort.texts.count(object))
+        if (keys.count(object))
             continue;
         // An object the tree does not show sorts as an empty text.
         const HTREEITEM item = tree ? tree->FindItem(object) : nullptr;
-        sort.texts.emplace(object, item ? tree->GetItemText(item) : CString());
+        keys.emplace(object, collation->SortKeyNoCase(item ? tree->GetItemText(item).GetString() : ""));
     }
     QuietScope quiet(*this);
-    SortItems(CALLBACK_CompareTreeTexts, reinterpret_cast<DWORD_PTR>(&sort));
+    SortItems(CALLBACK_CompareTreeTexts, reinterpret_cast<DWORD_PTR>(&keys));
 }
 
 // ---- Texts, images, selection ----

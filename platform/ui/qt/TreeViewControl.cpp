@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -632,11 +633,17 @@ public:
     // each text asked for once.
     void SortChildrenByText(QTreeWidgetItem* parent, bool recurse)
     {
+        // Each text lower-cased once: the order of CompareNoCase.
         std::vector<std::pair<CString, QTreeWidgetItem*>> keyed;
         for (QTreeWidgetItem* child : Children(parent))
-            keyed.emplace_back(FromQString(child->text(0)), child);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first.CompareNoCase(b.first) < 0; });
+        {
+            CString key = FromQString(child->text(0));
+            key.MakeLower();
+            keyed.emplace_back(std::move(key), child);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return std::strcmp(a.first.GetString(), b.first.GetString()) < 0;
+        });
         std::vector<QTreeWidgetItem*> order;
         order.reserve(keyed.size());
         for (const auto& entry : keyed)

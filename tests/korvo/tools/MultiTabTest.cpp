@@ -484,6 +484,44 @@ TEST_F(MultiTabTest, SortingTheTreeTheListAndAfterAChange)
     EXPECT_EQ(tab.GetListPage()->GetItemCount(), 0);
 }
 
+// A tree page that fills an item's children when the item first opens, in no order.
+class CLazyTreePage : public CTreePage
+{
+public:
+    CNamedTab* owner = nullptr;
+    int expanding = 0;
+    void OnItemExpanding(NMTREEVIEW* info, LRESULT* result) override
+    {
+        ++expanding;
+        const HTREEITEM item = info->itemNew.hItem;
+        if (info->action == TVE_EXPAND && !GetChildItem(item))
+        {
+            for (const char* name : {"delta", "Bravo", "charlie"})
+                AddItem(GetItemData(item), owner->Make(name));
+        }
+        CTreePage::OnItemExpanding(info, result);
+    }
+};
+
+TEST_F(MultiTabTest, ChildrenFilledWhenAnItemOpensAreSortedAfterIt)
+{
+    auto* lazy = new CLazyTreePage;
+    lazy->owner = &tab;
+    tab.m_pTreePage = lazy;
+    ASSERT_TRUE(Create(tab));
+    const DWORD_PTR folder = tab.Make("folder");
+    tab.AddItem(0, folder);
+    TVITEM item{};
+    item.mask = TVIF_CHILDREN;
+    item.hItem = lazy->FindItem(folder);
+    item.cChildren = 1;
+    lazy->SetItem(&item);
+    lazy->Expand(lazy->FindItem(folder), TVE_EXPAND);
+    EXPECT_EQ(lazy->expanding, 1);
+    EXPECT_EQ(ChildNames(*lazy, lazy->FindItem(folder)),
+              (std::vector<std::string>{"Bravo", "charlie", "delta"}));
+}
+
 TEST_F(MultiTabTest, KindImagesAndTheBaseTexts)
 {
     const std::pair<int, int> kinds[] = {{0, 11}, {1, 8}, {2, 5}, {3, 2}, {4, 0}, {-1, 0}};

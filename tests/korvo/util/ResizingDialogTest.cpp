@@ -82,9 +82,11 @@ public:
     {}
     using CResizingDialog::m_bRememberPlacement;
     using CResizingDialog::m_bShown;
+    using CResizingDialog::m_bSizeGrip;
     using CResizingDialog::m_mapAnchors;
     using CResizingDialog::m_mapLayout;
     using CResizingDialog::m_nDeferredShowCmd;
+    using CResizingDialog::m_nRedrawMode;
     using CResizingDialog::m_sizeInitialClient;
     using CResizingDialog::m_sizeMaxTrack;
     using CResizingDialog::m_sizeMinTrack;
@@ -125,6 +127,44 @@ void KeepPicture(HWND hwnd, const std::string& name)
 {
     if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
         SaveWindowToPng(hwnd, SystemPath(std::string(keep) + "/" + name));
+}
+
+// The first constructor's dialog: sizable both ways, with a grip, redrawn whole.
+class CPlainResizingDlg : public CResizingDialog
+{
+public:
+    CPlainResizingDlg() : CResizingDialog(kTemplateId) {}
+    using CResizingDialog::m_bRememberPlacement;
+    using CResizingDialog::m_bShown;
+    using CResizingDialog::m_bSizeGrip;
+    using CResizingDialog::m_nDefaultAnchor;
+    using CResizingDialog::m_nDeferredShowCmd;
+    using CResizingDialog::m_nRedrawMode;
+    using CResizingDialog::m_nResizeFlags;
+};
+
+TEST(ResizingDialogTest, TheConstructorsDefaults)
+{
+    CPlainResizingDlg plain;
+    EXPECT_TRUE(plain.m_bSizeGrip);
+    EXPECT_EQ(plain.m_nResizeFlags, 0xC0);
+    EXPECT_EQ(plain.m_nRedrawMode, 2);
+    EXPECT_FALSE(plain.m_bShown);
+    EXPECT_FALSE(plain.m_bRememberPlacement);
+    EXPECT_EQ(plain.m_nDefaultAnchor, 0x01);
+    EXPECT_EQ(plain.m_nDeferredShowCmd, SW_SHOWNORMAL);
+    ASSERT_TRUE(plain.CreateIndirect(MakeTemplate()));
+    EXPECT_TRUE(plain.GetStyle() & WS_THICKFRAME);
+    plain.DestroyWindow();
+    // The second: the caller's values; a grip only when it may be sized.
+    CTestResizingDlg widthOnly(CResizingDialog::kWidthMayChange, 1);
+    EXPECT_TRUE(widthOnly.m_bSizeGrip);
+    EXPECT_EQ(widthOnly.m_nRedrawMode, 1);
+    CTestResizingDlg fixed(0, 0);
+    EXPECT_FALSE(fixed.m_bSizeGrip);
+    ASSERT_TRUE(fixed.Open());
+    EXPECT_FALSE(fixed.GetStyle() & WS_THICKFRAME);
+    fixed.DestroyWindow();
 }
 
 TEST(ResizingDialogTest, PlacementAgainstTheOpeningSize)

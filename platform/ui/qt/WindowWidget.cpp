@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/NonClient.h"
+#include "platform/ui/qt/ToolTips.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -14,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -137,6 +139,10 @@ bool WindowWidget::event(QEvent* event)
         DeliverInputMessage(msg);
         return true;
     }
+    case QEvent::ToolTip:
+        if (ShowWindowToolTip(m_hwnd, this, *static_cast<QHelpEvent*>(event)))
+            return true;
+        return QWidget::event(event);
     case QEvent::ContextMenu: {
         // The mouse's context menu comes from WM_RBUTTONUP; the keyboard's is asked here.
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
@@ -223,6 +229,17 @@ void WindowWidget::Mouse(QMouseEvent* event)
                       MAKELPARAM(static_cast<WORD>(hit), message));
         if (!::IsWindow(hwnd))
             return;
+        // The window called the point a sizing edge (a size grip in its client area): the
+        // press sizes the window instead of reaching the client.
+        const bool sizing = hit == HTSIZE || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT);
+        if (message == WM_LBUTTONDOWN && sizing)
+        {
+            MSG nc =
+                MakeMessage(hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
+                            MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), screen);
+            DeliverInputMessage(nc);
+            return;
+        }
     }
     MSG msg = MakeMessage(hwnd, message, flags, MAKELPARAM(x, y), screen);
     DeliverInputMessage(msg);

@@ -7,11 +7,11 @@
 #pragma once
 
 #include "korvo/app/CofSettings.h"
-#include "korvo/model/MainFrameState.h"
-#include "korvo/util/ProgramLog.h"
 #include "korvo/app/RecipeCatalogue.h"
-#include "korvo/util/RegistrySettings.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
+#include "korvo/util/ProgramLog.h"
+#include "korvo/util/RegistrySettings.h"
 #include "korvo/util/Yield.h"
 
 #include "platform/ui/DC.h"
@@ -114,6 +114,8 @@ public:
     // Off-screen drawing of the pages: a screen-compatible context and one that holds a
     // screen-sized bitmap, and two 1x1 regions.
     CDC m_memoryDC;
+    // The region a page view is painting, while it paints (the view sets and clears it).
+    CRgn* m_pPaintClipRegion = nullptr;
     CDC m_offscreenDC;
     CBitmap m_offscreenBitmap;
     CRgn m_regions[2];

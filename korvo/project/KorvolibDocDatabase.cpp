@@ -4,8 +4,8 @@
 // only when every step has succeeded.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 
 #include "platform/ui/MessageBox.h"
@@ -155,6 +155,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
         m_current = this;
+        GetGraphicObjectLinks().document = this;
     }
     fresh.reset();
 

@@ -8,22 +8,22 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsAppConfProp.h"
 #include "korvo/model/DbsConfObject.h"
-#include "korvo/util/DrawPrimitives.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/util/FileVersions.h"
-#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/util/MirrorFile.h"
-#include "korvo/util/MyDocException.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/TypeObject.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/model/PMaker.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/model/Station.h"
 #include "korvo/util/StoredObjects.h"
-#include "korvo/model/TypeObject.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
@@ -1135,6 +1135,7 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
         m_current = this;
+        GetGraphicObjectLinks().document = this;
     }
     fresh.reset();
     GetProjectFrameLink().GetEventGroupNames().Copy(m_loadedEventGroupNames);

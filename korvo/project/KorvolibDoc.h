@@ -255,6 +255,30 @@ protected:
     void OnCommandNewDatabaseProject() { OnNewDatabaseProject(); }
     static CString GetFolderOfPathText(const char* path);
 
+    // While a content is being read: the load-time font and bitmap numbers go into its lists,
+    // and the graphic objects read reach this document, whichever is the current one.
+    class CLoadingScope
+    {
+    public:
+        CLoadingScope(CKorvolibDoc& document, CProjectContent& content)
+            : m_document(document), m_previousLink(GetGraphicObjectLinks().document)
+        {
+            m_document.m_pLoading = &content;
+            GetGraphicObjectLinks().document = &document;
+        }
+        ~CLoadingScope()
+        {
+            m_document.m_pLoading = nullptr;
+            GetGraphicObjectLinks().document = m_previousLink;
+        }
+        CLoadingScope(const CLoadingScope&) = delete;
+        CLoadingScope& operator=(const CLoadingScope&) = delete;
+
+    private:
+        CKorvolibDoc& m_document;
+        CObjectDocumentLink* m_previousLink;
+    };
+
     std::unique_ptr<CProjectContent> m_content;
     // The configuration database's gateway, made on first use.
     std::unique_ptr<ConfigurationGateway> m_pGateway;

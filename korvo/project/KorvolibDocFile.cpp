@@ -1017,12 +1017,7 @@ void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectConten
         AfxThrowArchiveException(CArchiveException::none, path);
     content.m_relativePaths = relative;
     CProjectFileVersionScope versionScope(version);
-    m_pLoading = &content;
-    struct Reset
-    {
-        CProjectContent*& pointer;
-        ~Reset() { pointer = nullptr; }
-    } reset{m_pLoading};
+    const CLoadingScope loading(*this, content);
 
     {
         ArchiveScope ar(&file, CArchive::load, path);

@@ -327,9 +327,12 @@ TEST_F(KorvolibDocFontsTest, AFontAnObjectFindsInTheFileIsNumberedInTheListsOfTh
         ASSERT_TRUE(doc.OnSaveDocument(path));
     }
     CKorvolibDoc doc;
-    // The open document is the one objects reach while it reads.
-    EXPECT_EQ(GetGraphicObjectLinks().document, &doc);
+    // Objects reach the document that reads them, also while another one is the current one;
+    // after the read it is the current one.
+    CKorvolibDoc other;
+    EXPECT_EQ(GetGraphicObjectLinks().document, &other);
     ASSERT_TRUE(doc.OnOpenDocument(path)) << (frame.messages.empty() ? "" : frame.messages[0]);
+    EXPECT_EQ(GetGraphicObjectLinks().document, &doc);
     COneItem* item = doc.Content().GetPage(0)->GetItem(0);
     auto* shape = static_cast<CTestShape*>(item->GetObject(0));
     auto* inline_ = static_cast<CInlineFontShape*>(item->GetObject(1));

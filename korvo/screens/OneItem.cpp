@@ -32,6 +32,18 @@ struct OwnedArrayDeleter
 };
 
 ItemDialogs g_itemDialogs;
+
+// Calls `action` for every object of an item's array (none without one); the passes of the run
+// cycle go through it, so they take the array's elements without checking each index.
+template <class Action> void ForEachObject(CObArray* objects, Action&& action)
+{
+    if (!objects)
+        return;
+    CObject** data = objects->GetData();
+    const int count = objects->GetSize();
+    for (int i = 0; i < count; ++i)
+        action(*static_cast<CKisRect*>(data[i]));
+}
 } // namespace
 
 ItemDialogs& GetItemDialogs()
@@ -122,37 +134,32 @@ void COneItem::CopyItemFieldsTo(COneItem& copy) const
 
 BOOL COneItem::UpdateValueStates()
 {
-    m_nRunFlags &= static_cast<BYTE>(~kMarked);
-    for (int i = 0; i < GetObjectCount(); ++i)
-    {
-        CKisRect* object = GetObject(i);
-        if (!object->IsDynamic())
-            continue;
-        switch (object->GetValueState())
-        {
-        case 1:
-            m_nRunFlags |= kMarked;
-            object->m_nValidity |= CKisRect::VALID_NOW;
-            break;
-        case 2:
-            object->m_nValidity &= static_cast<BYTE>(~CKisRect::VALID_NOW);
-            break;
-        default:
-            object->m_nValidity |= CKisRect::VALID_NOW;
-            break;
-        }
-    }
+    // Run every cycle over every dynamic object of the open pages: no branch on the state, which
+    // changes from object to object.
+    BYTE marked = 0;
+    ForEachObject(m_pObjects, [&marked](CKisRect& object) {
+        if (!object.IsDynamic())
+            return;
+        const int state = object.GetValueState();
+        marked |= state == 1 ? kMarked : 0;
+        // Written only when it changes: most objects keep their byte from cycle to cycle.
+        const BYTE validity = static_cast<BYTE>((object.m_nValidity & ~CKisRect::VALID_NOW) |
+                                                (state != 2 ? CKisRect::VALID_NOW : 0));
+        if (validity != object.m_nValidity)
+            object.m_nValidity = validity;
+    });
+    m_nRunFlags = static_cast<BYTE>((m_nRunFlags & ~kMarked) | marked);
     return IsMarked();
 }
 
 void COneItem::NormalizeValueStates()
 {
-    for (int i = 0; i < GetObjectCount(); ++i)
-    {
-        CKisRect* object = GetObject(i);
-        if (object->IsDynamic())
-            object->m_nValidity = (object->m_nValidity & CKisRect::VALID_NOW) ? CKisRect::VALID_SETTLED : 0;
-    }
+    // A settled byte stays as it is whatever the object is, so only an unsettled one asks.
+    ForEachObject(m_pObjects, [](CKisRect& object) {
+        const BYTE validity = object.m_nValidity;
+        if (validity != CKisRect::VALID_SETTLED && validity != 0 && object.IsDynamic())
+            object.m_nValidity = (validity & CKisRect::VALID_NOW) ? CKisRect::VALID_SETTLED : 0;
+    });
 }
 
 BOOL COneItem::Refresh()
@@ -160,11 +167,10 @@ BOOL COneItem::Refresh()
     // Every object refreshes, whatever the ones before it answered: each keeps its own shown
     // value up to date.
     BOOL changed = FALSE;
-    for (int i = 0; i < GetObjectCount(); ++i)
-    {
-        if (GetObject(i)->Refresh())
+    ForEachObject(m_pObjects, [&changed](CKisRect& object) {
+        if (object.Refresh())
             changed = TRUE;
-    }
+    });
     return changed;
 }
 

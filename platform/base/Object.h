@@ -155,6 +155,20 @@ public:                                             \
         return ar;                                                                                     \
     }
 
+// The same for a class that is created by its class record but not stored.
+#define IMPLEMENT_DYNCREATE_EXPLICIT(class_name, base_class_name)                                       \
+    CObject* class_name::CreateObject()                                                                \
+    {                                                                                                  \
+        return new class_name;                                                                         \
+    }                                                                                                  \
+    CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
+                                                   0xFFFF, class_name::CreateObject,                   \
+                                                   RUNTIME_CLASS(base_class_name)};                    \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                 \
+    {                                                                                                  \
+        return RUNTIME_CLASS(class_name);                                                              \
+    }
+
 // Debug checks. ASSERT is active in debug builds only; VERIFY always evaluates.
 void AfxAssertFailed(const char* expression, const char* file, int line);
 #ifdef NDEBUG

@@ -58,6 +58,13 @@ public:
 };
 IMPLEMENT_SERIAL_EXPLICIT(CTestExplicit, CObject, 0)
 
+// Created from its class record, never stored.
+class CTestExplicitWindow : public CObject
+{
+    DECLARE_DYNCREATE(CTestExplicitWindow)
+};
+IMPLEMENT_DYNCREATE_EXPLICIT(CTestExplicitWindow, CObject)
+
 // Holds references to other objects without owning them twice: the first reference owns.
 class CTestNode : public CObject
 {
@@ -386,6 +393,12 @@ TEST(ArchiveTest, AnExplicitlyRegisteredClassIsReadOnlyWhileItsRegistrationLasts
         EXPECT_EQ(back->m_byte, 7);
     }
     EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), nullptr);
+
+    // A class made by its record needs no registration.
+    std::unique_ptr<CObject> window(RUNTIME_CLASS(CTestExplicitWindow)->CreateObject());
+    EXPECT_TRUE(window->IsKindOf(RUNTIME_CLASS(CTestExplicitWindow)));
+    EXPECT_FALSE(window->IsSerializable());
+    EXPECT_EQ(CRuntimeClass::FromName("CTestExplicitWindow"), nullptr);
 }
 
 TEST(ArchiveTest, AnObjectThatFailsToLoadIsDestroyed)

@@ -5,15 +5,15 @@
 // settings file written when the program closes.
 #include "korvo/app/KorvolibApp.h"
 
+#include "korvo/model/Station.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectFiles.h"
-#include "korvo/model/Station.h"
 
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
-#include "korvo/screens/RecipeRecords.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"

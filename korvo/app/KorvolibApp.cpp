@@ -3,13 +3,15 @@
 #include "korvo/app/KorvolibApp.h"
 
 #include "korvo/KorvoResource.h"
-#include "korvo/util/Collation.h"
 #include "korvo/app/KorvoDocTemplate.h"
-#include "korvo/project/KorvolibDoc.h"
-#include "korvo/app/MainFrameProjectLink.h"
-#include "korvo/screens/KorvolibView.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/MainFrameObjectLink.h"
+#include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/ScreenClasses.h"
+#include "korvo/util/Collation.h"
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Utilities.h"
 #include "lang/Resource.h"
@@ -35,11 +37,11 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/RecentFileList.h"
-#include "platform/ui/res/Resource.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/res/Resource.h"
 
 #include <cstring>
 #include <locale.h>
@@ -241,6 +243,7 @@ BOOL CKorvolibApp::InitInstance()
     CMathDLLs::SetLoadFailureReport(ShowLoadFailure);
 
     UtilitiesStart();
+    RegisterScreenClasses();
 
     if (!m_languageLibrary.HasProgramTitle())
     {
@@ -274,6 +277,7 @@ BOOL CKorvolibApp::InitInstance()
     frame->UpdateWindow();
     m_addedFonts = 0;
     InstallProjectDocumentLinks(*frame, *this);
+    InstallGraphicObjectLinks(*this, *frame);
 
     AddDefaultFontAndBitmap();
     // A project named on the command line takes the last project's place: the last one is not
@@ -544,6 +548,7 @@ void CKorvolibApp::LookUpSound()
 int CKorvolibApp::ExitInstance()
 {
     RemoveProjectDocumentLinks();
+    RemoveGraphicObjectLinks();
     DeleteAll();
     m_patternBitmap.DeleteObject();
     if (m_soundLibrary)

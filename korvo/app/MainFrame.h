@@ -120,6 +120,8 @@ public:
     // Off-screen drawing of the pages: a screen-compatible context and one that holds a
     // screen-sized bitmap, and two 1x1 regions.
     CDC m_memoryDC;
+    // The region a page view is painting, while it paints (the view sets and clears it).
+    CRgn* m_pPaintClipRegion = nullptr;
     CDC m_offscreenDC;
     CBitmap m_offscreenBitmap;
     CRgn m_regions[2];

@@ -9,22 +9,22 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsAppConfProp.h"
 #include "korvo/model/DbsConfObject.h"
-#include "korvo/util/DrawPrimitives.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/util/FileVersions.h"
-#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/util/MirrorFile.h"
-#include "korvo/util/MyDocException.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/TypeObject.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/model/PMaker.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/model/Station.h"
 #include "korvo/util/StoredObjects.h"
-#include "korvo/model/TypeObject.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
@@ -1034,12 +1034,7 @@ void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectConten
         AfxThrowArchiveException(CArchiveException::none, path);
     content.m_relativePaths = relative;
     CProjectFileVersionScope versionScope(version);
-    m_pLoading = &content;
-    struct Reset
-    {
-        CProjectContent*& pointer;
-        ~Reset() { pointer = nullptr; }
-    } reset{m_pLoading};
+    const CLoadingScope loading(*this, content);
 
     {
         ArchiveScope ar(&file, CArchive::load, path);
@@ -1152,6 +1147,7 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
         m_current = this;
+        GetGraphicObjectLinks().document = this;
     }
     fresh.reset();
     // The document may have held another project: nothing of its state carries over (its

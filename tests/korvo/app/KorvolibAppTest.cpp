@@ -4,6 +4,9 @@
 // find commands, the main window with its bars, timers on the process clock, and the
 // settings file written when the program closes.
 #include "korvo/app/KorvolibApp.h"
+
+#include "korvo/model/Station.h"
+#include "korvo/objects/ObjectLinks.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/model/Dbs.h"
@@ -13,8 +16,8 @@
 
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
-#include "korvo/screens/RecipeRecords.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
@@ -263,6 +266,28 @@ TEST_F(KorvolibAppTest, StartUpRunsInOrderAndOpensANewProjectInTheMainWindow)
     missing.LoadString(IDP_SETTINGS_FILE_MISSING);
     ASSERT_FALSE(missing.IsEmpty());
     EXPECT_EQ(boxes, std::vector<std::string>{missing.GetString()});
+}
+
+// Graphic objects reach the application's tables and pattern brush, the main window's memory
+// device context and paint region, and the open project; the links go with the program.
+TEST_F(KorvolibAppTest, GraphicObjectsReachTheApplicationTheMainWindowAndTheProject)
+{
+    ASSERT_TRUE(Start());
+    const GraphicObjectLinks& links = GetGraphicObjectLinks();
+    ASSERT_NE(links.application, nullptr);
+    EXPECT_EQ(links.application->GetFontBitmapTables(), static_cast<CFontBitmapTables*>(app.get()));
+    EXPECT_EQ(links.application->GetPatternBrush(), &app->m_patternBrush);
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_EQ(GetMemoryDC(), &frame->m_memoryDC);
+    EXPECT_EQ(GetPaintClipRegion(), nullptr);
+    CRgn painting;
+    frame->m_pPaintClipRegion = &painting;
+    EXPECT_EQ(GetPaintClipRegion(), &painting);
+    frame->m_pPaintClipRegion = nullptr;
+    EXPECT_EQ(links.document, dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()));
+    EXPECT_EQ(GetAppFont(0), app->GetFont(0));
+    Close();
+    EXPECT_EQ(GetGraphicObjectLinks().application, nullptr);
 }
 
 TEST_F(KorvolibAppTest, TheMainWindowHasItsMenusBarsAndStatusBar)

@@ -11,6 +11,7 @@
 #include "lang/KorvoRepResource.h"
 
 #include "korvo/util/ProgramLog.h"
+#include "korvo/util/RegistrySettings.h"
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Utilities.h"
 
@@ -36,7 +37,6 @@ namespace
 {
 constexpr const char* kRegistryKey = "SOFTWARE\\HALM\\Korvo";
 constexpr const char* kTypeErrorText = "Internal Type Report Error.";
-constexpr const char* kLegacyProfile = "Korvo.INI";
 
 DWORD ReadMachineDword(const char* name)
 {
@@ -123,6 +123,18 @@ CString CReportApp::GetMainProgramChannelName()
     return MakeInstanceChannelName("korvo", host ? host->c_str() : folder.GetString());
 }
 
+BOOL CReportApp::IsMainProgramRunning()
+{
+    return CInstanceChannel::IsAnswering(GetMainProgramChannelName());
+}
+
+BOOL CReportApp::ActivateMainProgram()
+{
+    // The main program's window belongs to another process: it brings itself to the front
+    // when its channel asks it to.
+    return CInstanceChannel::Send(GetMainProgramChannelName(), "activate");
+}
+
 CString CReportApp::FindProgramFolder()
 {
     HKEY key = nullptr;
@@ -137,8 +149,11 @@ CString CReportApp::FindProgramFolder()
                 return *folder;
         }
     }
+    // The older installation's profile is the main program's, spelt as the main program
+    // spells it: on this system file names differ by case.
     char buffer[256] = {};
-    ::GetPrivateProfileString("Korvo", "Exefile", "", buffer, sizeof buffer, kLegacyProfile);
+    ::GetPrivateProfileString("Korvo", "Exefile", "", buffer, sizeof buffer,
+                              CRegistrySettings::kProgramProfile);
     if (auto folder = TakeFolder(CString(buffer), "Exefile"))
         return *folder;
     return GetDefaultProgramFolder();

@@ -49,6 +49,10 @@ public:
     static CString GetInstanceChannelName();
     // The main program's channel, through which its window is brought to the front.
     static CString GetMainProgramChannelName();
+    // Whether the main program of this installation runs, and bringing its window to the
+    // front (the print preview's command 2317).
+    static BOOL IsMainProgramRunning();
+    static BOOL ActivateMainProgram();
 
     // ---- commands
 

@@ -17,6 +17,8 @@
 #include "tests/support/ReportItems.h"
 #include "tests/support/TestSupport.h"
 
+#include "lang/KorvoRepResource.h"
+
 #include "platform/base/Clock.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MemFile.h"
@@ -119,6 +121,27 @@ KrpDocument SampleFile(int version)
     d.reportList.push_back(report);
     return d;
 }
+
+// Records the commands a read posts to the main window.
+class RecordingLink : public ReportShellLink
+{
+public:
+    BOOL IsCommandLineRun() const override { return commandLine; }
+    const std::vector<WORD>& GetCommandLineReports() const override { return reports; }
+    BOOL GetKeepLayout() const override { return FALSE; }
+    BOOL IsClosingByProgram() const override { return FALSE; }
+    void PostFrameCommand(UINT id) override { posted.push_back(id); }
+    int GetScreenPixelsPerInch(BOOL) const override { return 96; }
+    CDC* GetBitmapMemoryDC() override { return nullptr; }
+    CDC* GetSecondMemoryDC() override { return nullptr; }
+    void CaptureWindowLayout(CKorvolibDoc&) override {}
+    CReportVariables& GetVariables() override { return variables; }
+
+    BOOL commandLine = FALSE;
+    std::vector<WORD> reports{0};
+    std::vector<UINT> posted;
+    CReportVariables variables;
+};
 
 class KorvolibDocFileTest : public testing::Test
 {
@@ -587,4 +610,34 @@ TEST_F(KorvolibDocFileTest, ADesignRectangleBeyond16BitsIsHeldAtTheEdgeWithALogL
     EXPECT_EQ(item.GetDesignRect()->right, 32767);
     EXPECT_EQ(item.GetDesignRect()->left, -32768);
     EXPECT_NE(log.Text().find("beyond 16 bits"), std::string::npos);
+}
+
+TEST_F(KorvolibDocFileTest, AReadAsksTheMainWindowForItsNextSteps)
+{
+    const struct
+    {
+        int version;
+        BOOL commandLine;
+        std::vector<UINT> posted;
+    } cases[] = {
+        {323, FALSE, {ID_REP_READ_SYSTEM_DESCRIPTION, ID_REP_APPLY_LAYOUT}},
+        // An older file offers to be saved in the current version.
+        {300, FALSE, {ID_REP_READ_SYSTEM_DESCRIPTION, ID_REP_APPLY_LAYOUT, ID_REP_OFFER_SAVE_CONVERTED}},
+        // A command-line run goes on to its reports, older file or not, and asks nothing.
+        {323, TRUE, {ID_REP_OPEN_LISTED_REPORTS}},
+        {300, TRUE, {ID_REP_OPEN_LISTED_REPORTS}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        RecordingLink link;
+        link.commandLine = c.commandLine;
+        ReportShellLink* previous = InstallReportShellLink(&link);
+        CKorvolibDoc document;
+        document.m_nLayoutModified = 1;
+        Load(document, KrpFileBytes::Build(SampleFile(c.version)));
+        InstallReportShellLink(previous);
+        EXPECT_EQ(link.posted, c.posted);
+        EXPECT_EQ(document.m_nLayoutModified, 0);
+    }
 }

@@ -11,7 +11,14 @@
 
 #include "lang/KorvoRepResource.h"
 
+#include "korvo/util/RegistrySettings.h"
+
+#include "tests/support/LogCapture.h"
+
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Profile.h"
+#include "platform/base/Registry.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/PrintDialog.h"
@@ -21,6 +28,7 @@
 #include "platform/ui/WindowClass.h"
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace korvo::test;
 
@@ -31,6 +39,17 @@ CString Text(UINT id)
     CString text;
     text.LoadString(id);
     return text;
+}
+
+void SetMachineText(const char* name, const char* text)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, CRegistrySettings::kKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                  static_cast<DWORD>(std::strlen(text) + 1));
+    RegCloseKey(key);
 }
 
 class ReportAppTest : public ShellTest
@@ -383,4 +402,149 @@ TEST_F(ReportAppTest, PrinterSetupForAllReportsGivesEveryReportThePrinter)
         EXPECT_EQ(report->m_paperSize.cx, 148);
     }
     EXPECT_EQ(Document()->m_nLayoutModified, 1);
+}
+
+TEST_F(ReportAppTest, TheProgramFolderComesFromTheRegistryElseTheOlderProfile)
+{
+    const struct
+    {
+        const char* registry; // null: no value
+        const char* profile;  // null: no profile
+        CString folder;       // empty: the default program folder
+        const char* logged;   // a line the program log gets, or null
+    } cases[] = {
+        {"/srv/korvo", "/data/k", "\\srv\\korvo", nullptr},
+        {nullptr, "/data/k", "\\data\\k", nullptr},
+        {nullptr, nullptr, "", nullptr},
+        // A Windows path is no folder of this system: the next source is asked.
+        {"c:\\korvo32", "/data/k", "\\data\\k", "ExeFile: \"c:\\korvo32\" is not a folder of this system"},
+        {nullptr, "d:\\korvo", "", "Exefile: \"d:\\korvo\" is not a folder of this system"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.registry ? c.registry : "-") + " " + (c.profile ? c.profile : "-"));
+        StartFromFreshInstallation();
+        if (c.registry)
+        {
+            SetMachineText("ExeFile", c.registry);
+        }
+        if (c.profile)
+        {
+            ASSERT_TRUE(::WritePrivateProfileString("Korvo", "Exefile", c.profile,
+                                                    CRegistrySettings::kProgramProfile));
+        }
+        LogCapture log;
+        EXPECT_EQ(CReportApp::FindProgramFolder(), c.folder.IsEmpty() ? GetDefaultProgramFolder() : c.folder);
+        if (c.logged)
+        {
+            EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+        }
+        else
+        {
+            EXPECT_EQ(log.Count(), 0);
+        }
+    }
+    StartFromFreshInstallation();
+}
+
+TEST_F(ReportAppTest, TheMainProgramOfTheInstallationIsAskedToComeToTheFront)
+{
+    EXPECT_FALSE(CReportApp::IsMainProgramRunning());
+    EXPECT_FALSE(CReportApp::ActivateMainProgram());
+    std::vector<std::string> received;
+    CInstanceChannel mainProgram;
+    ASSERT_TRUE(mainProgram.Listen(CReportApp::GetMainProgramChannelName(), 256,
+                                   [&](const CString& message) { received.push_back(message.Str()); }));
+    EXPECT_NE(CReportApp::GetMainProgramChannelName(), CReportApp::GetInstanceChannelName());
+    EXPECT_TRUE(CReportApp::IsMainProgramRunning());
+    EXPECT_TRUE(CReportApp::ActivateMainProgram());
+    for (int round = 0; round < 1000 && received.empty(); ++round)
+        AfxPumpWaitingMessages();
+    EXPECT_EQ(received, std::vector<std::string>{"activate"});
+}
+
+TEST_F(ReportAppTest, ALanguageLibraryThatIsMissingOrOfAnotherProgramEndsTheStart)
+{
+    const struct
+    {
+        const char* library; // the test library copied as "KorvoRepENG", or null for none
+        std::string message;
+    } cases[] = {
+        {nullptr, kLanguageLibraryMissingText},
+        {"korvorep_test_no_title", kMultilingualNotSupportedText},
+        {"korvorep_test_no_keys", "No keys in this library."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const std::string folder = NewTestFolder();
+        if (c.library)
+            WriteBytes(folder + "/KorvoRepENG.res",
+                       ReadBytes(std::string(KORVOREP_TEST_LANG_DIR) + "/" + c.library + ".res"));
+        boxes.clear();
+        app = std::make_unique<CReportApp>();
+        app->m_languageLibrary.SetProgramFile(SystemPath(folder + "/korvorep"));
+        EXPECT_FALSE(app->InitInstance());
+        EXPECT_EQ(boxes, std::vector<std::string>{c.message});
+        EXPECT_EQ(Frame(), nullptr);
+        app->ExitInstance();
+        app.reset();
+    }
+}
+
+TEST_F(ReportAppTest, NewAndOpenAskAboutAChangedLayoutFirst)
+{
+    UseKorvoCof("level0");
+    const std::string path =
+        WriteReport([](CKorvolibDoc& document) { document.GetReport(0)->m_strName = "Shift"; });
+    const std::string damaged = NewTestFolder() + "/damaged.krp";
+    WriteBytes(damaged, std::vector<unsigned char>{'K', 'R', 'P', '3', '2', '3', 0, 1, 2});
+    ASSERT_TRUE(Start());
+    Run(3);
+    std::vector<std::string> chosen;
+    int dialogs = 0;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        ++dialogs;
+        request.chosen = {chosen.at(static_cast<std::size_t>(dialogs - 1))};
+        return TRUE;
+    });
+
+    // Cancel at the question keeps the document and its change; no file is asked for.
+    boxes.clear();
+    boxAnswer = IDCANCEL;
+    Document()->m_nLayoutModified = 1;
+    app->OnFileOpen();
+    app->OnFileNew();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("Save the changes"), std::string::npos) << boxes[0];
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->m_nLayoutModified, 1);
+
+    // No: the file chosen is opened.
+    boxAnswer = IDNO;
+    chosen = {path, damaged};
+    app->OnFileOpen();
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetPathName(), SystemPath(path));
+    EXPECT_EQ(Document()->GetReport(0)->m_strName, "Shift");
+    EXPECT_FALSE(Document()->IsModified());
+
+    // A damaged file is refused with a message; a new document takes the closed one's place.
+    boxes.clear();
+    app->OnFileOpen();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_TRUE(Document()->GetPathName().IsEmpty());
+    EXPECT_EQ(Document()->GetReport(0)->m_strName, "REPORT");
+
+    // New after a change answered No: a fresh document, unchanged.
+    Document()->m_nLayoutModified = 1;
+    app->OnFileNew();
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetReport(0)->m_strName, "REPORT");
+    EXPECT_EQ(Document()->m_nLayoutModified, 0);
+    EXPECT_FALSE(Document()->IsModified());
+    SetFileDialogHook({});
 }

@@ -320,7 +320,8 @@ private:
 
 CCofSettings::CCofSettings(const CRegistrySettings& folders, CMainFrameState& state,
                            CRecipeCatalogue& recipes)
-    : m_folders(folders), m_state(state), m_recipeCatalogue(recipes)
+    : m_eventValues(state.m_eventValues), m_longOptions(state.m_longOptions), m_folders(folders),
+      m_state(state), m_recipeCatalogue(recipes)
 {
     SetCofDefaults();
 }

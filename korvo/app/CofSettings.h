@@ -92,8 +92,10 @@ public:
     WORD m_ddeWarningOption = 1;       // 4727: warning page, DDE
     CString m_reportText;              // 4729: automatic report printing, at most 63 bytes
     WORD m_shiftReportValues[6] = {};  // 4793: shift change and report printing
-    WORD m_eventValues[13] = {};       // 4805: events and alarms
-    LONG m_longOptions[13] = {};       // 4831
+    // 4805: events and alarms, and 4831: the long options, both kept in the shared state,
+    // where the layers below the application read them by name.
+    WORD (&m_eventValues)[CMainFrameState::kEventValueCount];
+    LONG (&m_longOptions)[CMainFrameState::kLongOptionCount];
     WORD m_alarmExplanationOption = 0; // 4883
     LONG m_archiveOptions[2] = {};     // 4885
     LONG m_dayArchiveValue = -1;       // 4893

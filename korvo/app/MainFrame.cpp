@@ -4,8 +4,12 @@
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/PrinterSettings.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Timer.h"
@@ -165,6 +170,8 @@ ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_TIMER()
+ON_WM_SYSCOMMAND()
+ON_WM_SIZE()
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 ON_WM_ENTERIDLE()
@@ -173,7 +180,7 @@ ON_COMMAND(ID_RUN_START_STOP, OnRunStartStop)
 ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnRunStartStop)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this)
+CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
 {
     // The registry settings come first: the log and the settings file live in the program
     // folder they name.
@@ -192,6 +199,8 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this)
 
     g_mainFrame = this;
     PublishMainFrameState(this);
+    PublishEventOutput(this);
+    m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
@@ -223,6 +232,8 @@ CMainFrame::~CMainFrame()
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
     PublishMainFrameState(nullptr);
+    if (GetEventOutput() == this)
+        PublishEventOutput(nullptr);
     if (const YieldWindowRules* installed = InstallYieldWindowRules(nullptr); installed != this)
         InstallYieldWindowRules(installed);
     if (GetProgramLog() == &m_programLog.m_logError)
@@ -330,11 +341,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 void CMainFrame::OnClose()
 {
     SaveCofFile(FALSE);
-    // The project document is kept while its pages close; closing the program ends it.
+    // The project document is kept while its pages close; closing the program ends it. A
+    // change of the project's settings makes the closing ask whether to save it.
     if (CKorvolibApp* app = CKorvolibApp::GetApp())
     {
         if (CDocument* project = app->GetProjectDocument())
+        {
             project->m_bAutoDelete = TRUE;
+            if (auto* document = dynamic_cast<CKorvolibDoc*>(project);
+                document && document->m_settingsChanged)
+                document->SetModifiedFlag(TRUE);
+        }
     }
     CMDIFrameWnd::OnClose();
 }
@@ -342,6 +359,8 @@ void CMainFrame::OnClose()
 void CMainFrame::OnDestroy()
 {
     KillTimer(kTimerId);
+    // Event lines written while run mode was off wait for no other flush.
+    FlushEventOutput(TRUE);
     GetShellServices().StopOpcServer(*this);
     if (m_pMenuFrame && ::IsWindow(m_pMenuFrame->m_hWnd))
         m_pMenuFrame->DestroyWindow();
@@ -359,13 +378,23 @@ void CMainFrame::OnTimer(UINT_PTR id)
     if (now - m_lastLayoutSave >= kLayoutSavePeriod)
     {
         m_lastLayoutSave = now;
-        GetShellServices().SaveWorkLayout(*this);
+        SaveWorkLayout();
     }
     if (++m_programLog.m_logTimerTicks >= kLogFlushTicks)
     {
         m_programLog.m_logTimerTicks = 0;
         FlushLog();
     }
+}
+
+void CMainFrame::SaveWorkLayout()
+{
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    auto* project = app ? dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()) : nullptr;
+    if (!project)
+        return;
+    GetProjectFrameLink().CollectWorkLayout(*project);
+    project->SaveWorkLayout(FALSE);
 }
 
 void CMainFrame::RealizeAppPalette(BOOL background)
@@ -444,18 +473,66 @@ CString CMainFrame::GetVariantFile(int variantIndex) const
     return CString();
 }
 
-BOOL CMainFrame::CanCloseProgram() const
+BOOL CMainFrame::MayCloseProgram() const
 {
-    if (m_accessLevel <= 1)
-        return TRUE;
-    const AccessLevelRecord* record = GetLevelRecord(m_accessLevel);
-    return record && record->rights[kRightCloseProgram] != 0;
+    return CanCloseProgram() && !m_runStarting && GetShellServices().IsPMCalendarTestClosed();
 }
 
-BOOL CMainFrame::CanArrangeMainWindow() const
+void CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
 {
-    if (m_accessLevel <= 1)
-        return TRUE;
-    const AccessLevelRecord* record = GetLevelRecord(m_accessLevel);
-    return record && record->rights[kRightArrangeMainWindow] != 0;
+    const UINT command = id & 0xFFF0;
+    if (command == SC_CLOSE)
+    {
+        if (!MayCloseProgram())
+            return;
+    }
+    else if (!CanArrangeMainWindow() && command != SC_VSCROLL && command != SC_HSCROLL &&
+             command != SC_MOUSEMENU && command != SC_KEYMENU && command != SC_MONITORPOWER)
+    {
+        return;
+    }
+    CMDIFrameWnd::OnSysCommand(id, lParam);
+}
+
+void CMainFrame::ApplyMainWindowRights()
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    const DWORD boxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    m_keepMaximised = !CanArrangeMainWindow();
+    if (m_keepMaximised)
+    {
+        ModifyStyle(boxes, 0);
+        if (!m_fullScreen && !IsZoomed())
+            ShowWindow(SW_MAXIMIZE);
+    }
+    else
+    {
+        ModifyStyle(0, boxes);
+    }
+}
+
+void CMainFrame::OnSize(UINT type, int cx, int cy)
+{
+    CMDIFrameWnd::OnSize(type, cx, cy);
+    // Full-screen mode places the window itself; anything else that unmaximises it came from
+    // outside the program.
+    if (m_keepMaximised && !m_maximising && !m_fullScreen && type != SIZE_MAXIMIZED &&
+        !CanArrangeMainWindow())
+    {
+        m_maximising = TRUE;
+        ShowWindow(SW_MAXIMIZE);
+        m_maximising = FALSE;
+    }
+}
+
+CString CMainFrame::ProjectPrinterQueue() const
+{
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    const auto* project = dynamic_cast<const CKorvolibDoc*>(app ? app->GetProjectDocument() : nullptr);
+    if (!project)
+        return CString();
+    PrinterSetup setup;
+    const HGLOBAL devNames = project->Content().m_hDevNames;
+    return devNames && korvo::ui::ReadDevNamesBlock(devNames, setup) ? setup.printer : CString();
 }

@@ -1,17 +1,18 @@
 // CMainFrame: the main window (an MDI frame of class "KorvoWndClass") and the program's
 // central state object: the registry settings (folders, timing, log sizes), the settings
-// file's values (options, access control, recipe selection), the shared run and access state,
-// the program log, the recipe lists, the tool bars and the status bar, the off-screen drawing
-// surfaces, timer 1 and the menu frame of full-screen run mode. One process-wide pointer
-// reaches it while it lives.
+// file's values (options, access control, recipe selection), the shared run and access state
+// with the rights predicates, the program log, the event output, the recipe lists, the tool
+// bars and the status bar, the off-screen drawing surfaces, timer 1 and the menu frame of
+// full-screen run mode. One process-wide pointer reaches it while it lives.
 #pragma once
 
 #include "korvo/app/CofSettings.h"
-#include "korvo/model/MainFrameState.h"
-#include "korvo/util/ProgramLog.h"
 #include "korvo/app/RecipeCatalogue.h"
-#include "korvo/util/RegistrySettings.h"
+#include "korvo/events/EventOutput.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
+#include "korvo/util/ProgramLog.h"
+#include "korvo/util/RegistrySettings.h"
 #include "korvo/util/Yield.h"
 
 #include "platform/ui/DC.h"
@@ -55,6 +56,7 @@ class CMainFrame : public CMDIFrameWnd,
                    public CRegistrySettings,
                    public CRecipeCatalogue,
                    public CCofSettings,
+                   public CEventOutput,
                    public YieldWindowRules
 {
     DECLARE_DYNAMIC(CMainFrame)
@@ -81,15 +83,20 @@ public:
     void FindObjects(int kind, int mode, const CString& name);
     // One time slice of the run cycle (command 2220 and the idle driver).
     void OnRunCycle();
+    // The open project's workstation layout, written without force (timer 1 every 5 minutes).
+    void SaveWorkLayout();
 
-    // Whether the current user may close the program, and arrange the main window: levels
-    // 0 and 1 always; others by their rights record.
-    BOOL CanCloseProgram() const;
-    BOOL CanArrangeMainWindow() const;
-    // The cancel dialog's system commands follow the same rights; closing also waits for a run
-    // start in progress.
-    BOOL MayCloseProgram() const override { return CanCloseProgram() && !m_runStarting; }
+    // Closing the program (the close box, the system menu's Close, the exit command): the right
+    // to close, no run start in progress, and no test run of the schedules open.
+    BOOL MayCloseProgram() const override;
+    // The cancel dialog's system commands follow the main window's rights.
     BOOL MayArrangeMainWindow() const override { return CanArrangeMainWindow(); }
+    // Puts the main window in the form the current level allows: without the right to
+    // arrange it, maximised and without minimise and maximise buttons, and kept so (a window
+    // manager moves and sizes windows without asking the program); with the right, the
+    // buttons come back. Called once the settings file has given the level, and after every
+    // change of the level.
+    void ApplyMainWindowRights();
 
     // ---- members the other parts read
 
@@ -102,7 +109,6 @@ public:
 
     LONG m_runCycleState = 0;
     LONG m_fullScreen = 0;
-    LONG m_runStarting = 0; // while the run start is in progress
     DWORD m_startTick = 0;  // at window creation
     LONG m_runSeconds = 0;
     DWORD m_lastLayoutSave = 0; // tick count of the last periodic layout save
@@ -138,9 +144,6 @@ public:
     static constexpr DWORD kLayoutSavePeriod = 300000;
     static constexpr DWORD kLogFlushTicks = 20;
     static constexpr const char* kWindowClass = "KorvoWndClass";
-    // Rights of a level record that the closing and arranging checks read.
-    static constexpr int kRightCloseProgram = 11;
-    static constexpr int kRightArrangeMainWindow = 25;
 
 protected:
     int OnCreate(LPCREATESTRUCT createStruct);
@@ -148,6 +151,10 @@ protected:
     void OnClose();
     void OnDestroy();
     void OnTimer(UINT_PTR id);
+    // Below the right to arrange the main window only closing (under its own rule), scrolling
+    // and the menu keys and the monitor's power command are carried out.
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnSize(UINT type, int cx, int cy);
     BOOL OnQueryNewPalette();
     void OnPaletteChanged(CWnd* focusWindow);
     void OnRunStartStop();
@@ -157,6 +164,12 @@ protected:
 private:
     BOOL CreateBars();
     void RealizeAppPalette(BOOL background);
+    // The printer queue of the project's printer settings, for the online printing of events.
+    CString ProjectPrinterQueue() const;
+
+    // Set while the main window is kept maximised for want of the right to arrange it.
+    BOOL m_keepMaximised = FALSE;
+    BOOL m_maximising = FALSE;
 };
 
 // The main frame while it lives, else null.

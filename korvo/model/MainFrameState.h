@@ -1,9 +1,10 @@
-// The main window's state that the process model reads and writes: the access level with its
-// level records, the value mutex, the run-state flags that system variables mirror, the event
-// counters, the page to open and the pages of the project as the screens see them. The main
-// frame holds this block as a base and publishes it while it lives; without a main frame
-// (before it is made, after it is gone, and in tests of the process model) a process-wide
-// standby block answers, which tests reset.
+// The main window's state that the layers below the application read and write: the access
+// level with its level records and the rights predicates every layer asks, the value mutex, the
+// run-state flags that system variables mirror, the event counters and the event and option
+// values of the settings file, the page to open and the pages of the project as the screens see
+// them. The main frame holds this block as a base and publishes it while it lives; without a
+// main frame (before it is made, after it is gone, and in tests of the process model) a
+// process-wide standby block answers, which tests reset.
 #pragma once
 
 #include "korvo/util/TimeZoneConverter.h"
@@ -11,6 +12,11 @@
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Types.h"
+
+#include <atomic>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 // The rights and the name of one access level. Levels 2 to 19 have one each, kept in level
 // order (index = level - 2); levels 0 and 1 have none.
@@ -29,6 +35,31 @@ struct EventCounters
 {
     WORD active[4] = {};
     WORD unacknowledged[4] = {};
+};
+
+// The three kinds of archive data, each with its own tables, queue state and backup.
+enum ArchiveKind : int
+{
+    kArchiveValues = 0, // value blocks and time marks (transaction types 1 to 3)
+    kArchiveAsyncValues = 1,
+    kArchiveEvents = 2,
+    kArchiveKindCount = 3
+};
+
+// The archive option bits of a run (CMainFrameState::m_archiveRunOptions).
+enum ArchiveRunOption : DWORD
+{
+    kArchiveToDayFile = 1,
+    kArchiveValuesToDatabase = 2,
+    kArchiveAsyncToDatabase = 4,
+    kArchiveEventsToDatabase = 8
+};
+
+// One variable of a wide value table.
+struct ArchiveTableVariable
+{
+    CString name;
+    LONG number = 0;
 };
 
 // The project's pages as the screens see them, for the system variables that show and open
@@ -53,6 +84,49 @@ class CMainFrameState
 public:
     static constexpr int kLevelRecordCount = 18;
     static constexpr WORD kLevelAfterStart = 19;
+    // The display names of levels 0 and 1, which have no record.
+    static constexpr UINT kLevelZeroNameId = 30628;
+    static constexpr UINT kLevelOneNameId = 30629;
+
+    // The right flags of a level record. Flags 35 to 39 are kept in the records and the
+    // settings file but grant nothing.
+    static constexpr int kRightOpenProject = 0;
+    static constexpr int kRightSaveProject = 1;
+    static constexpr int kRightSaveProjectAs = 2; // also the recipe project lists
+    static constexpr int kRightLoadRecipe = 3;
+    static constexpr int kRightSaveRecipeAsked = 4;
+    static constexpr int kRightSaveRecipe = 5;
+    static constexpr int kRightChooseRecipeFile = 6;
+    static constexpr int kRightSetValuesInPages = 7;
+    static constexpr int kRightSetValuesInLists = 8;
+    static constexpr int kRightShiftCalendar = 9;
+    static constexpr int kRightPrintReports = 10;
+    static constexpr int kRightCloseProgram = 11;
+    static constexpr int kRightStartStopRun = 12;
+    static constexpr int kRightAutoOptions = 13;
+    static constexpr int kRightDiskOptions = 14;
+    static constexpr int kRightArchiveOptions = 15;
+    static constexpr int kRightWarningOptions = 16;
+    static constexpr int kRightWindowOptions = 17;
+    static constexpr int kRightArrangePageWindows = 18;
+    static constexpr int kRightNavigatePages = 19;
+    static constexpr int kRightWorkWithAlarms = 20;
+    static constexpr int kRightUseTrendGraphs = 21;
+    static constexpr int kRightOperateGraphObjects = 22;
+    static constexpr int kRightShowBars = 23;
+    static constexpr int kRightAccessRightsDialog = 24;
+    static constexpr int kRightArrangeMainWindow = 25;
+    static constexpr int kRightSwitchGroups = 26;
+    static constexpr int kRightOperatorText = 27;
+    static constexpr int kRightOnlinePrintOptions = 28;
+    static constexpr int kRightEventOptions = 29;
+    static constexpr int kRightPreviewReports = 30;
+    static constexpr int kRightChangeOwnPassword = 31;
+    static constexpr int kRightScheduleVariables = 32;
+    static constexpr int kRightLanguageOptions = 33;
+    static constexpr int kRightLogOptions = 34;
+    // The flags something asks; the rest up to AccessLevelRecord::kRightCount are reserved.
+    static constexpr int kGrantingRightCount = 35;
 
     CMainFrameState();
     CMainFrameState(const CMainFrameState&) = delete;
@@ -61,6 +135,98 @@ public:
     // The record of a level 2 to 19 (index level - 2); null for levels without one.
     const AccessLevelRecord* GetLevelRecord(int level) const;
     AccessLevelRecord* GetLevelRecord(int level);
+    // The name the log-in shows for a level: the language library's texts for levels 0 and 1,
+    // the record's name for 2 to 19 (records 16 and 17 name levels 18 and 19), else empty.
+    CString GetLevelName(int level) const;
+
+    // ---- rights of the current level
+
+    // Levels 0 and 1, or the current level's record grants the flag (any non-zero value).
+    // Flags 35 to 39 and flags out of range grant nothing, at any level.
+    BOOL HasRight(int flag) const;
+    BOOL HasFullRights() const { return m_accessLevel <= 1; }
+    // Run mode on (the run flag).
+    BOOL IsRunning() const { return m_runFlag != 0; }
+    // Run mode off and no start of it in progress: what the predicates that need a stopped
+    // program ask.
+    BOOL IsStopped() const { return m_runFlag == 0 && m_runStarting == 0; }
+
+    BOOL CanEditPages() const { return HasFullRights() && IsStopped(); }
+    BOOL CanEditAsTopLevel() const { return m_accessLevel == 0 && IsStopped(); }
+    BOOL CanSetValuesInPages() const { return IsRunning() && HasRight(kRightSetValuesInPages); }
+    BOOL CanSetValuesInLists() const { return IsRunning() && HasRight(kRightSetValuesInLists); }
+    BOOL CanScheduleVariables() const { return HasRight(kRightScheduleVariables); }
+    BOOL CanCloseProgram() const { return HasRight(kRightCloseProgram); }
+    BOOL CanStartStopRun() const { return HasRight(kRightStartStopRun); }
+    BOOL CanSetAutoOptions() const { return HasRight(kRightAutoOptions); }
+    BOOL CanSetDiskOptions() const { return IsStopped() && HasRight(kRightDiskOptions); }
+    BOOL CanSetArchiveOptions() const { return IsStopped() && HasRight(kRightArchiveOptions); }
+    BOOL CanSetWarningOptions() const { return HasRight(kRightWarningOptions); }
+    BOOL CanSetWindowOptions() const { return HasRight(kRightWindowOptions); }
+    BOOL CanArrangePageWindows() const { return HasRight(kRightArrangePageWindows); }
+    BOOL CanNavigatePages() const { return HasRight(kRightNavigatePages); }
+    BOOL CanWorkWithAlarms() const { return IsRunning() && HasRight(kRightWorkWithAlarms); }
+    BOOL CanUseTrendGraphs() const { return IsRunning() && HasRight(kRightUseTrendGraphs); }
+    BOOL CanOperateGraphObjects() const { return IsRunning() && HasRight(kRightOperateGraphObjects); }
+    BOOL CanArrangeMainWindow() const { return HasRight(kRightArrangeMainWindow); }
+    BOOL CanSetOnlinePrintOptions() const { return HasRight(kRightOnlinePrintOptions); }
+    BOOL CanSetEventOptions() const { return HasRight(kRightEventOptions); }
+    BOOL CanSetLanguageOptions() const { return HasRight(kRightLanguageOptions); }
+    BOOL CanSetLogOptions() const { return HasRight(kRightLogOptions); }
+
+    // Whether the current level may write a value guarded by a 16-bit group mask: a mask of 0
+    // lets every level write; otherwise levels 0 and 1 always may, group level L (2 to 17) by
+    // bit L - 2, levels 18 and 19 never.
+    BOOL MayWriteWithGroupMask(WORD mask) const;
+
+    // Every change a user makes (writing a value, acknowledging, changing the level or the
+    // rights, editing schedules at run time, ...) passes here where it happens, with the
+    // predicate's answer, not only through the enabling of commands. A refused change must do
+    // nothing: the answer is FALSE and one program-log line names the action and the current
+    // level (never a value or a text the user gave).
+    BOOL PermitChange(BOOL allowed, const char* action) const;
+
+    // ---- event and alarm options of the settings file
+    //
+    // The named options over the settings file's slots: the thirteen event words (offset 4805)
+    // and, of the thirteen long options (4831), the ninth and tenth.
+    //   words 0-3: event lines, value change lines, their comment lines, operator text lines
+    //   word 4: acknowledgement; 5, 6: normal and hard record limits; 7: sounds; 8: reminder
+    //   word 9: group filter mask; 11: highest class shown; words 10 and 12 are kept as read
+    //   longs 8, 9: online printing and the events.log file
+    static constexpr int kEventValueCount = 13;
+    static constexpr int kLongOptionCount = 13;
+
+    BOOL GetEventLinesSwitch() const { return m_eventValues[0] != 0; }
+    void SetEventLinesSwitch(BOOL on) { m_eventValues[0] = on ? 1 : 0; }
+    BOOL GetValueChangeLinesSwitch() const { return m_eventValues[1] != 0; }
+    void SetValueChangeLinesSwitch(BOOL on) { m_eventValues[1] = on ? 1 : 0; }
+    BOOL GetValueChangeCommentSwitch() const { return m_eventValues[2] != 0; }
+    void SetValueChangeCommentSwitch(BOOL on) { m_eventValues[2] = on ? 1 : 0; }
+    BOOL GetOperatorTextLinesSwitch() const { return m_eventValues[3] != 0; }
+    void SetOperatorTextLinesSwitch(BOOL on) { m_eventValues[3] = on ? 1 : 0; }
+    BOOL GetAcknowledgementSwitch() const { return m_eventValues[4] != 0; }
+    void SetAcknowledgementSwitch(BOOL on) { m_eventValues[4] = on ? 1 : 0; }
+    // The record limits of the alarm window as the rules keep them: the normal one 1 to the
+    // hard one, the hard one at most 10000 (a settings file may hold anything).
+    WORD GetNormalRecordLimit() const;
+    WORD GetHardRecordLimit() const;
+    void SetRecordLimits(WORD normal, WORD hard);
+    // Zero: no event sounds; bits 1 to 4 repeat the general reminder and those of classes 1-3.
+    WORD GetEventSoundsWord() const { return m_eventValues[7]; }
+    void SetEventSoundsWord(WORD sounds) { m_eventValues[7] = sounds; }
+    // Seconds, 1 to 3600.
+    WORD GetReminderPeriod() const;
+    void SetReminderPeriod(WORD seconds);
+    WORD GetGroupFilterMask() const { return m_eventValues[9]; }
+    void SetGroupFilterMask(WORD mask) { m_eventValues[9] = mask; }
+    // 1 to 3.
+    int GetHighestClassShown() const;
+    void SetHighestClassShown(int eventClass);
+    BOOL GetEventPrintSwitch() const { return m_longOptions[8] != 0; }
+    void SetEventPrintSwitch(BOOL on) { m_longOptions[8] = on ? 1 : 0; }
+    BOOL GetEventFileSwitch() const { return m_longOptions[9] != 0; }
+    void SetEventFileSwitch(BOOL on) { m_longOptions[9] = on ? 1 : 0; }
 
     // Access control.
     WORD m_accessLevel = kLevelAfterStart;
@@ -74,6 +240,7 @@ public:
 
     // Run state.
     LONG m_runFlag = 0;
+    LONG m_runStarting = 0;          // while the start of run mode is in progress
     BYTE m_operatorActions = 0;      // 1: operator actions on screen objects are allowed
     BYTE m_runStartState = 0;        // set at run start
     BYTE m_runToggleState = 0;       // set by the run toggle
@@ -94,12 +261,34 @@ public:
     BYTE m_dayArchiveInUse = 0;
     BYTE m_dayArchiveFlags[3] = {};
 
-    // The archive writer: backup files found with their kind enabled, and the write errors
-    // of its database store.
-    BYTE m_archiveBackupFound[3] = {};
-    BYTE m_archiveWriteError[2] = {};
+    // ---- The archive writer ----
+    // Set by run start before the writer is made, read by the writer and its stores.
+    CString m_archiveFolder;       // the archive folder, no trailing backslash
+    DWORD m_archiveRunOptions = 0; // ArchiveRunOption bits
+    LONG m_archivedValueCount = 0; // variables archived by value (database or day file)
+    LONG m_archivedAsyncCount = 0; // variables archived on change
+    // Per value table of a wide table set-up, its variables in the order of their records in
+    // a group; and each variable's name to (table number << 24) | its position in that list.
+    std::vector<std::vector<ArchiveTableVariable>> m_wideTables;
+    std::unordered_map<std::string, DWORD> m_wideTableIndex;
+    // The run cycle sets these while the archive folder's drive is short of space; no backup
+    // of that kind is started or extended meanwhile (the events' flag stays clear).
+    std::atomic<LONG> m_archiveDiskLow[kArchiveKindCount]{};
+    // Status words of the writer and its stores, by ArchiveKind: the writer's input queue
+    // length; 1 while the kind's backup file exists or is being written; 1 after a failed
+    // write or when the kind went into backup, 0 after a successful write.
+    std::atomic<LONG> m_archiveQueueLength{0};
+    std::atomic<LONG> m_archiveBackupActive[kArchiveKindCount]{};
+    std::atomic<LONG> m_archiveErrorIndicator[kArchiveKindCount]{};
 
     EventCounters m_eventCounters;
+
+    // The event and option slots of the settings file (offsets 4805 and 4831), with their
+    // defaults; the settings file reads and writes them in place.
+    WORD m_eventValues[kEventValueCount] = {0, 0, 0, 0, 1, 10, 100, 0x0003, 5, 0xFFFF, 0xFFFF, 3, 0};
+    LONG m_longOptions[kLongOptionCount] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    // The alarm window's explanation pane: a program-wide switch, off at start, not stored.
+    BOOL m_explanationPane = FALSE;
 
     // Two texts of the main window that system variables show; empty in this system.
     CString m_windowTexts[2];

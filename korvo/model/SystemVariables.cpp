@@ -20,9 +20,6 @@
 
 namespace
 {
-constexpr UINT kLevelZeroNameId = 30628;
-constexpr UINT kLevelOneNameId = 30629;
-
 // Levels 0 and 1 read as they are, the groups 2 to 17 as 100 to 115, levels 18 and 19 as 2
 // and 3.
 LONG AccessLevelNumber(int level)
@@ -32,19 +29,6 @@ LONG AccessLevelNumber(int level)
     if (level <= 17)
         return level + 98;
     return level - 16;
-}
-
-CString AccessLevelName(const CMainFrameState& frame, int level)
-{
-    CString name;
-    if (level == 0 || level == 1)
-    {
-        name.LoadString(level == 0 ? kLevelZeroNameId : kLevelOneNameId);
-        return name;
-    }
-    if (const AccessLevelRecord* record = frame.GetLevelRecord(level))
-        return CString(record->name, static_cast<int>(strnlen(record->name, AccessLevelRecord::kNameSize)));
-    return name;
 }
 
 CStation* FindStation(const char* name, bool needsLink)
@@ -123,7 +107,7 @@ void CPMaker::UpdateStationValue(LONG& number, CString& text, bool& known)
         {
             number = AccessLevelNumber(frame.m_accessLevel);
             if (wantText)
-                text = AccessLevelName(frame, frame.m_accessLevel);
+                text = frame.GetLevelName(frame.m_accessLevel);
             return;
         }
         if (Offset == 2)
@@ -192,10 +176,10 @@ void CPMaker::UpdateSystemValue()
         UpdateStationValue(number, text, known);
         break;
     case 215:
-        number = frame.m_archiveBackupFound[0];
+        number = frame.m_archiveBackupActive[kArchiveValues];
         break;
     case 216:
-        number = frame.m_archiveWriteError[0];
+        number = frame.m_archiveErrorIndicator[kArchiveValues];
         break;
     case 217:
         number = static_cast<LONG>(frame.m_unusedCounter);
@@ -210,10 +194,10 @@ void CPMaker::UpdateSystemValue()
         number = frame.m_chosenDataFileLoads;
         break;
     case 221:
-        number = frame.m_archiveWriteError[1];
+        number = frame.m_archiveErrorIndicator[kArchiveAsyncValues];
         break;
     case 222:
-        number = frame.m_archiveBackupFound[1];
+        number = frame.m_archiveBackupActive[kArchiveAsyncValues];
         break;
     case 223:
         number = frame.m_archiveTrafficRaised;
@@ -266,7 +250,7 @@ void CPMaker::UpdateSystemValue()
         number = frame.m_dayArchiveInUse && !(frame.m_dayArchiveFlags[1] && !frame.m_dayArchiveFlags[2]);
         break;
     case 242:
-        number = frame.m_archiveBackupFound[2];
+        number = frame.m_archiveBackupActive[kArchiveEvents];
         break;
     case 243:
         number = frame.m_runToggleState;

@@ -195,10 +195,10 @@ CString CKorvolibDoc::GetArchivePassword() const
 {
     CString password;
     const ArchiveSettings& archive = m_content->m_archive;
-    if (archive.dataSource.IsEmpty())
+    if (archive.DataSourceName.IsEmpty())
         return password;
     CCredentialsFile credentials;
-    const CredentialsStatus status = credentials.Get(archive.dataSource, archive.user, password);
+    const CredentialsStatus status = credentials.Get(archive.DataSourceName, archive.UserName, password);
     if (status != CredentialsStatus::ok && status != CredentialsStatus::notFound)
         const_cast<CKorvolibDoc*>(this)->LogLine(credentials.DescribeStatus(status));
     return password;
@@ -207,10 +207,10 @@ CString CKorvolibDoc::GetArchivePassword() const
 BOOL CKorvolibDoc::SetArchivePassword(const char* password)
 {
     const ArchiveSettings& archive = m_content->m_archive;
-    if (archive.dataSource.IsEmpty())
+    if (archive.DataSourceName.IsEmpty())
         return FALSE;
     CCredentialsFile credentials;
-    const CredentialsStatus status = credentials.Set(archive.dataSource, archive.user, password);
+    const CredentialsStatus status = credentials.Set(archive.DataSourceName, archive.UserName, password);
     if (status != CredentialsStatus::ok)
     {
         LogLine(credentials.DescribeStatus(status));

@@ -214,6 +214,10 @@ public:
     // Set while a save asks for its file name (the system description and data files ask
     // for theirs too).
     BOOL m_saveAs = FALSE;
+    // The companion files the running save left as they were (they could not be read when the
+    // project was opened); the save names them to the user.
+    CStringArray m_filesLeftAlone;
+    static constexpr UINT kFilesLeftAloneTextId = 30661;
 
     // The current document (null while there is none).
     static CKorvolibDoc* GetCurrent();
@@ -229,6 +233,11 @@ protected:
     void WriteProjectFile(CFile& file, const char* path);
     // The steps after a project file has been read and taken over.
     void FinishProjectRead(int version);
+    // The companion files that could not be read, and those that go with them, become the
+    // files a save leaves as they are.
+    void KeepUnreadCompanionFiles();
+    // Names the files the save left as they were, in a message and in the program log.
+    void TellFilesLeftAlone();
     void ReportError(const CException& error);
     void LogLine(const char* text);
     // Load-time numbers of the pages' graphic objects to table slots; clears the lists.

@@ -1,282 +1,432 @@
-// Reading the report generator's command line, and the search for the day file of a period.
+// Writing, reading and starting the report generator's command line.
 #include "korvo/util/ReportCommandLine.h"
 
+#include "korvo/util/ProgramLog.h"
+#include "korvo/util/ProjectPath.h"
+
+#include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/LastError.h"
 #include "platform/base/Path.h"
+#include "platform/base/Process.h"
+#include "platform/base/Sync.h"
 #include "platform/base/Time.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstring>
+#include <optional>
 
 namespace
 {
-const CString& Token(const std::vector<CString>& arguments, std::size_t index)
+constexpr const char* kProgramName = "korvorep";
+constexpr const char* kDatabaseSource = "d";
+constexpr const char* kPrint = "PRINT";
+constexpr const char* kPreview = "PREVIEW";
+constexpr const char* kPrintAuto = "PRINT_AUTO";
+constexpr int kRangeType = 3;
+constexpr int kSheetRangeType = 2;
+constexpr int kShiftFiles = 4;
+constexpr int kBackwardCandidates = 15;
+
+void Log(const CString& text)
 {
-    static const CString empty;
-    return index < arguments.size() ? arguments[index] : empty;
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError(text);
 }
 
-// A host path into the system's form; a path the system cannot hold stays out.
-CString TakePath(const CString& hostPath, bool& bad)
+bool Fits32(LONGLONG value)
 {
-    bad = false;
-    if (hostPath.IsEmpty())
-        return CString();
-    if (const auto converted = PosixToWin(hostPath.View()))
-        return *converted;
-    bad = true;
-    return CString();
+    return value >= INT_MIN && value <= INT_MAX;
 }
 
-struct DayFileName
+// The token of a path: its host form.
+bool PathToken(const CString& path, CString& token)
 {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int sequence = 0;
-};
-
-bool ReadDayFileName(const CString& name, DayFileName& parsed)
-{
-    const std::string& text = name.Str();
-    if (text.size() != 10 || text[8] != '.')
+    std::optional<std::string> host = WinToPosix(path.View());
+    if (!host)
         return false;
-    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 9})
-    {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    }
-    parsed.year = std::stoi(text.substr(0, 4));
-    parsed.month = std::stoi(text.substr(4, 2));
-    parsed.day = std::stoi(text.substr(6, 2));
-    parsed.sequence = text[9] - '0';
-    return parsed.month >= 1 && parsed.month <= 12 && parsed.day >= 1 && parsed.day <= 31;
-}
-
-// The local date a number of days away (noon keeps clear of daylight-saving changes).
-void MoveDays(DayFileName& date, int days)
-{
-    const CTime moved(date.year, date.month, date.day + days, 12, 0, 0);
-    date.year = moved.GetYear();
-    date.month = moved.GetMonth();
-    date.day = moved.GetDay();
-}
-
-LONGLONG DateKey(const DayFileName& date)
-{
-    return date.year * 10000LL + date.month * 100 + date.day;
-}
-
-CString CandidatePath(const CString& folder, const DayFileName& date)
-{
-    CString name;
-    name.Format("%d%02d%02d.%d", date.year, date.month, date.day, date.sequence);
-    return folder.IsEmpty() ? name : folder + "\\" + name;
-}
-
-enum class Candidate
-{
-    missing,    // cannot be opened
-    notDayFile, // opens, but no "KAF" header with its start time
-    dayFile
-};
-
-Candidate ProbeDayFile(const CString& path, DWORD& startTime)
-{
-    CFile file;
-    // The main program may be writing today's file while it is looked at.
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
-        return Candidate::missing;
-    BYTE header[11] = {};
-    const UINT got = file.Read(header, sizeof header);
-    file.Close();
-    if (got < 3 || std::memcmp(header, "KAF", 3) != 0)
-        return Candidate::notDayFile;
-    if (got < sizeof header)
-        return Candidate::notDayFile;
-    startTime = static_cast<DWORD>(header[7]) | static_cast<DWORD>(header[8]) << 8 |
-                static_cast<DWORD>(header[9]) << 16 | static_cast<DWORD>(header[10]) << 24;
-    return Candidate::dayFile;
-}
-
-bool FolderExists(const CString& folder)
-{
-    if (folder.IsEmpty())
-        return true;
-    const DWORD attributes = ::GetFileAttributes(folder);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-LONG ClampMinutes(LONGLONG minutes)
-{
-    if (minutes > INT_MAX)
-        return INT_MAX;
-    if (minutes < INT_MIN)
-        return INT_MIN;
-    return static_cast<LONG>(minutes);
-}
-
-LONGLONG FloorDiv(LONGLONG value, LONGLONG divisor)
-{
-    LONGLONG quotient = value / divisor;
-    if ((value % divisor != 0) && ((value < 0) != (divisor < 0)))
-        --quotient;
-    return quotient;
-}
-} // namespace
-
-bool ReadCommandLineNumber(const char* text, LONG& value)
-{
-    if (!text)
-        return false;
-    while (*text && std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    if (!std::isdigit(static_cast<unsigned char>(*text)))
-        return false;
-    long long number = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-    {
-        number = number * 10 + (*text - '0');
-        if (number > 0x80000000LL)
-            return false;
-    }
-    if (negative)
-        number = -number;
-    if (number > INT_MAX || number < INT_MIN)
-        return false;
-    value = static_cast<LONG>(number);
+    token = CString(std::move(*host));
     return true;
 }
 
-ReportCommandLine ReadReportCommandLine(const std::vector<CString>& arguments)
+CString Number(LONGLONG value)
 {
-    ReportCommandLine line;
-    const CString& source = Token(arguments, 0);
-    line.databaseSource = source == "d" || source == "D";
-    bool badPath = false;
-    if (!line.databaseSource)
-        line.startFile = TakePath(source, badPath);
-    line.documentPath = TakePath(Token(arguments, 1), line.badDocumentPath);
+    return FormatString("%lld", static_cast<long long>(value));
+}
 
-    const CString& action = Token(arguments, 2);
-    line.commandLineRun = action == "PREVIEW" || action == "PRINT" || action == "PRINT_AUTO";
-    line.preview = action == "PREVIEW";
-    line.printAuto = action == "PRINT_AUTO";
-    if (!line.commandLineRun)
-        return line;
+// Begins the vector: the report generator, the data source and the report document.
+bool StartVector(const CString& source, const CString& document, std::vector<CString>& argv)
+{
+    CString program;
+    CString documentToken;
+    if (!PathToken(GetReportGeneratorPath(), program) || !PathToken(document, documentToken))
+        return false;
+    argv.clear();
+    argv.push_back(program);
+    argv.push_back(source);
+    argv.push_back(documentToken);
+    return true;
+}
 
-    std::size_t next = 3;
-    auto number = [&](LONG& value) { ReadCommandLineNumber(Token(arguments, next++).GetString(), value); };
-    number(line.reportType);
-    if (line.reportType >= 0 && line.reportType <= 4)
-        number(line.recordStep);
-    switch (line.reportType)
+// "%d" as the runtime reads it: blanks, a sign and digits, whatever follows. A number outside
+// 32 bits does not read.
+bool ScanLong(const CString& token, LONG& value)
+{
+    const char* p = token.GetString();
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    long long n = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
     {
-    case 2:
-    case 6:
-        number(line.typeArgument);
-        break;
-    case 3:
-        number(line.start);
-        number(line.length);
-        break;
-    case 5:
-        number(line.start);
-        break;
-    default:
-        break;
+        n = n * 10 + (*p - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1)
+            return false;
     }
-    for (; next < arguments.size(); ++next)
+    n = negative ? -n : n;
+    if (!Fits32(n))
+        return false;
+    value = static_cast<LONG>(n);
+    return true;
+}
+
+// A day archive file named "<folder>\YYYYMMDD.N" with N a shift file 1 to 4.
+struct DayFileName
+{
+    CString folder;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int number = 0;
+
+    CString Path() const
     {
-        LONG report = 0;
-        if (!ReadCommandLineNumber(arguments[next].GetString(), report))
-            break;
-        if (report < 0 || report > 0xFFFF)
+        return FormatString("%s\\%d%02d%02d.%d", folder.GetString(), year, month, day, number);
+    }
+    LONGLONG Midnight() const { return CTime(year, month, day, 0, 0, 0).GetTime(); }
+    // Noon stays within the day whatever daylight saving does to its length.
+    void MoveDays(int days)
+    {
+        const CTime moved(CTime(year, month, day, 12, 0, 0).GetTime() + 86400LL * days);
+        year = moved.GetYear();
+        month = moved.GetMonth();
+        day = moved.GetDay();
+    }
+    bool AfterDay(int y, int m, int d) const
+    {
+        return year != y ? year > y : month != m ? month > m : day > d;
+    }
+};
+
+std::optional<DayFileName> ParseDayFileName(const CString& path)
+{
+    const int slash = path.ReverseFind('\\');
+    const std::string_view name = path.View().substr(static_cast<std::size_t>(slash + 1));
+    if (slash < 0 || name.size() != 10 || name[8] != '.')
+        return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i)
+    {
+        if (i != 8 && !std::isdigit(static_cast<unsigned char>(name[i])))
+            return std::nullopt;
+    }
+    auto digits = [&](std::size_t at, std::size_t count) {
+        int n = 0;
+        for (std::size_t i = at; i < at + count; ++i)
+            n = n * 10 + (name[i] - '0');
+        return n;
+    };
+    DayFileName file;
+    file.folder = path.Left(slash);
+    file.year = digits(0, 4);
+    file.month = digits(4, 2);
+    file.day = digits(6, 2);
+    file.number = digits(9, 1);
+    if (file.month < 1 || file.month > 12 || file.day < 1 || file.day > 31 || file.number < 1 ||
+        file.number > kShiftFiles)
+        return std::nullopt;
+    // A date that does not exist (31 April) would carry into the next month.
+    const CTime noon(file.year, file.month, file.day, 12, 0, 0);
+    if (noon.GetTime() == -1 || noon.GetDay() != file.day)
+        return std::nullopt;
+    return file;
+}
+
+// The recorded start of a day archive file: the 32-bit value after its 7-byte "KAF" header.
+std::optional<LONGLONG> DayFileStart(const CString& path)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return std::nullopt;
+    unsigned char header[11] = {};
+    UINT read = 0;
+    try
+    {
+        read = file.Read(header, sizeof header);
+    }
+    catch (const CFileException&)
+    {
+        return std::nullopt;
+    }
+    if (read < sizeof header || header[0] != 'K' || header[1] != 'A' || header[2] != 'F')
+        return std::nullopt;
+    const DWORD start = static_cast<DWORD>(header[7]) | static_cast<DWORD>(header[8]) << 8 |
+                        static_cast<DWORD>(header[9]) << 16 | static_cast<DWORD>(header[10]) << 24;
+    return static_cast<LONGLONG>(start);
+}
+
+void SearchStartFile(ReportCommand& command)
+{
+    const std::optional<DayFileName> named = ParseDayFileName(command.startFile);
+    if (!named)
+        return;
+    const DWORD folder = ::GetFileAttributes(named->folder);
+    if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    const LONGLONG midnight = named->Midnight();
+    if (midnight == -1)
+        return;
+    const LONGLONG wantedStart = midnight + 60LL * command.start;
+    const LONGLONG wantedEnd = wantedStart + 60LL * command.length;
+
+    DayFileName candidate = *named;
+    for (int tried = 0; tried < kBackwardCandidates; ++tried)
+    {
+        const std::optional<LONGLONG> fileStart = DayFileStart(candidate.Path());
+        if (fileStart && *fileStart <= wantedStart)
         {
-            line.reportNumberOutOfRange = true;
+            const LONGLONG minutes = (wantedStart - *fileStart) / 60;
+            if (!Fits32(minutes))
+                return;
+            command.startFile = candidate.Path();
+            command.start = static_cast<LONG>(minutes);
+            return;
+        }
+        if (candidate.number > 1)
+            --candidate.number;
+        else
+        {
+            candidate.MoveDays(-1);
+            candidate.number = kShiftFiles;
+        }
+    }
+
+    // Forwards: the named file itself comes first, since a period that begins before the
+    // first file of its day is best read from that file's beginning.
+    const CTime endDay(wantedEnd);
+    if (endDay.GetYear() == 0)
+        return;
+    candidate = *named;
+    while (!candidate.AfterDay(endDay.GetYear(), endDay.GetMonth(), endDay.GetDay()))
+    {
+        if (const std::optional<LONGLONG> fileStart = DayFileStart(candidate.Path()))
+        {
+            const LONGLONG minutes = std::max<LONGLONG>(0, (wantedEnd - *fileStart) / 60);
+            if (!Fits32(minutes))
+                return;
+            command.startFile = candidate.Path();
+            command.start = 0;
+            command.length = static_cast<LONG>(minutes);
+            return;
+        }
+        if (candidate.number < kShiftFiles)
+            ++candidate.number;
+        else
+        {
+            candidate.MoveDays(1);
+            candidate.number = 1;
+        }
+    }
+}
+
+// The system form of a path token; empty when it has none (it then opens nothing).
+CString SystemToken(const CString& token)
+{
+    std::optional<CString> path = PosixToWin(token.View());
+    return path ? *path : CString();
+}
+} // namespace
+
+CString GetReportGeneratorPath()
+{
+    return JoinPath(GetExecutableFolder(), kProgramName);
+}
+
+BOOL BuildReportSheetCommand(const ReportSheetChoice& choice, std::vector<CString>& argv)
+{
+    if (choice.type < 0 || choice.type > 6)
+        return FALSE;
+    const CString action = choice.print ? kPrint : kPreview;
+    const LONGLONG lengthMinutes = (choice.to - choice.from) / 60;
+    if (choice.database)
+    {
+        if (!Fits32(choice.from) || !Fits32(lengthMinutes) ||
+            !StartVector(kDatabaseSource, choice.document, argv))
+            return FALSE;
+        for (const CString& token : {action, Number(kRangeType), Number(choice.catchCount),
+                                     Number(choice.from), Number(lengthMinutes), Number(choice.reportIndex)})
+            argv.push_back(token);
+        return TRUE;
+    }
+    const CTime from(choice.from);
+    const CString date = from.Format("%Y%m%d");
+    if (date.IsEmpty())
+        return FALSE;
+    const bool range = choice.type == kSheetRangeType || choice.type == kRangeType;
+    // The range always names shift file 1 of its start date: the reader looks for the file
+    // that holds the start.
+    const int fileNumber = range ? 1 : choice.shift + 1;
+    if (fileNumber < 1 || fileNumber > kShiftFiles)
+        return FALSE;
+    CString source;
+    if (!PathToken(FormatString("%s\\%s.%d", choice.dataFolder.GetString(), date.GetString(), fileNumber),
+                   source) ||
+        !StartVector(source, choice.document, argv))
+        return FALSE;
+    argv.push_back(action);
+    if (range)
+    {
+        const LONGLONG midnight = CTime(from.GetYear(), from.GetMonth(), from.GetDay(), 0, 0, 0).GetTime();
+        const LONGLONG startMinutes = (choice.from - midnight) / 60;
+        if (midnight == -1 || !Fits32(startMinutes) || !Fits32(lengthMinutes))
+            return FALSE;
+        for (const CString& token :
+             {Number(kRangeType), Number(choice.catchCount), Number(startMinutes), Number(lengthMinutes)})
+            argv.push_back(token);
+    }
+    else
+    {
+        argv.push_back(Number(choice.type));
+        switch (choice.type)
+        {
+        case 0:
+        case 1:
+        case 4:
+            argv.push_back(Number(choice.catchCount));
+            break;
+        case 5:
+            argv.push_back(Number(choice.offsetMinutes));
+            break;
+        case 6:
+            argv.push_back(Number(choice.triggerNumber));
+            break;
+        default:
             break;
         }
-        line.reports.push_back(static_cast<WORD>(report));
+    }
+    argv.push_back(Number(choice.reportIndex));
+    return TRUE;
+}
+
+BOOL BuildAutomaticReportCommand(const char* archiveFolder, int year, int month, int day, int fileNumber,
+                                 const char* projectFolder, const char* storedDocument, int reportIndex,
+                                 std::vector<CString>& argv)
+{
+    CString source;
+    const CString dayFile = FormatString("%s\\%4d%02d%02d.%d", archiveFolder, year, month, day, fileNumber);
+    if (!PathToken(dayFile, source) ||
+        !StartVector(source, MakeAbsolutePath(projectFolder ? projectFolder : "", storedDocument), argv))
+        return FALSE;
+    for (const CString& token : {CString(kPrintAuto), Number(0), Number(1), Number(reportIndex)})
+        argv.push_back(token);
+    return TRUE;
+}
+
+CString FormatCommandForLog(const std::vector<CString>& argv)
+{
+    CString line;
+    for (std::size_t i = 0; i < argv.size(); ++i)
+    {
+        if (i > 0)
+            line += ' ';
+        const CString& token = argv[i];
+        if (token.IsEmpty() || token.FindOneOf(" \t") >= 0)
+            line += "\"" + token + "\"";
+        else
+            line += token;
     }
     return line;
 }
 
-bool SearchDayFileForPeriod(ReportCommandLine& line)
+BOOL StartReportGenerator(const std::vector<CString>& argv, BOOL logLine)
 {
-    if (line.databaseSource || line.reportType != 3 || line.startFile.IsEmpty())
-        return false;
-    const int slash = line.startFile.ReverseFind('\\');
-    const CString folder = slash >= 0 ? line.startFile.Left(slash) : CString();
-    DayFileName named;
-    if (!ReadDayFileName(line.startFile.Mid(slash + 1), named))
-        return false;
-    const LONGLONG midnight = CTime(named.year, named.month, named.day, 0, 0, 0).GetTime();
-    if (midnight < 0)
-        return false;
-    const LONGLONG wantedStart = midnight + static_cast<LONGLONG>(line.start) * 60;
-    const LONGLONG wantedEnd = wantedStart + static_cast<LONGLONG>(line.length) * 60;
-    // File start times are 32-bit calendar seconds, compared without sign.
-    const DWORD wantedStart32 = static_cast<DWORD>(wantedStart);
-
-    DayFileName candidate = named;
-    for (int tried = 0; tried < 15; ++tried)
+    if (argv.empty())
+        return FALSE;
+    const CString line = FormatCommandForLog(argv);
+    if (logLine)
+        Log(line);
+    const std::optional<CString> program = PosixToWin(argv[0].View());
+    PROCESS_INFORMATION info{};
+    const std::vector<CString> arguments(argv.begin() + 1, argv.end());
+    if (!program || !CreateProcessWithArgs(*program, arguments, nullptr, nullptr, &info))
     {
-        const CString path = CandidatePath(folder, candidate);
-        DWORD fileStart = 0;
-        const Candidate found = ProbeDayFile(path, fileStart);
-        if (found == Candidate::missing && !FolderExists(folder))
-            return false;
-        if (found == Candidate::dayFile && fileStart <= wantedStart32)
-        {
-            line.startFile = path;
-            line.start = static_cast<LONG>((wantedStart32 - fileStart) / 60);
-            return true;
-        }
-        if (candidate.sequence > 1)
-            candidate.sequence = candidate.sequence > 4 ? 4 : candidate.sequence - 1;
-        else
-        {
-            candidate.sequence = 4;
-            MoveDays(candidate, -1);
-        }
+        const DWORD error = program ? ::GetLastError() : ERROR_BAD_PATHNAME;
+        Log(FormatString("The report generator cannot be started (error %lu): %s",
+                         static_cast<unsigned long>(error), line.GetString()));
+        return FALSE;
     }
+    // Nobody waits for it; its end is reaped by the process layer.
+    ::CloseHandle(info.hProcess);
+    return TRUE;
+}
 
-    // No file began early enough: the first file of the period starts it. The named file
-    // is the first one looked at, as it is going backwards.
-    const CTime end(wantedEnd);
-    if (end.GetYear() == 0)
-        return false;
-    DayFileName last;
-    last.year = end.GetYear();
-    last.month = end.GetMonth();
-    last.day = end.GetDay();
-    candidate = named;
-    while (DateKey(candidate) <= DateKey(last))
+ReportCommandResult ReadReportCommand(const std::vector<CString>& arguments, ReportCommand& command)
+{
+    command = ReportCommand();
+    std::size_t next = 0;
+    auto token = [&]() -> CString { return next < arguments.size() ? arguments[next++] : CString(); };
+    auto scan = [&](LONG& value) { ScanLong(token(), value); };
+
+    const CString source = token();
+    command.database = source == "d" || source == "D";
+    if (!command.database)
+        command.startFile = SystemToken(source);
+    command.document = SystemToken(token());
+    const CString action = token();
+    if (action == kPreview)
+        command.action = ReportAction::Preview;
+    else if (action == kPrint || action == kPrintAuto)
     {
-        const CString path = CandidatePath(folder, candidate);
-        DWORD fileStart = 0;
-        if (ProbeDayFile(path, fileStart) == Candidate::dayFile)
-        {
-            line.startFile = path;
-            line.start = 0;
-            line.length = ClampMinutes(FloorDiv(wantedEnd - static_cast<LONGLONG>(fileStart), 60));
-            return true;
-        }
-        if (candidate.sequence < 4)
-            ++candidate.sequence;
-        else
-        {
-            candidate.sequence = 1;
-            const LONGLONG before = DateKey(candidate);
-            MoveDays(candidate, 1);
-            if (DateKey(candidate) <= before)
-                return false;
-        }
+        command.action = ReportAction::Print;
+        command.unattended = action == kPrintAuto;
     }
-    return false;
+    else
+        return ReportCommandResult::Ok; // interactive: nothing more is read
+
+    scan(command.type);
+    if (command.database && command.type != kRangeType)
+        return ReportCommandResult::InternalTypeError;
+    if (command.type >= 0 && command.type <= 4)
+        scan(command.catchCount);
+    switch (command.type)
+    {
+    case 2:
+    case 6:
+        scan(command.typeArgument);
+        break;
+    case 3:
+        scan(command.start);
+        scan(command.length);
+        break;
+    case 5:
+        scan(command.start);
+        break;
+    default:
+        break;
+    }
+    while (next < arguments.size())
+    {
+        LONG report = 0;
+        if (!ScanLong(arguments[next++], report))
+            break;
+        command.reports.push_back(report);
+    }
+    if (command.type == kRangeType && !command.database)
+        SearchStartFile(command);
+    return ReportCommandResult::Ok;
 }

@@ -1,9 +1,18 @@
-// The report generator's command line as the programs of the system pass it: the data source
-// (a day archive file, or "d" for the archive tables), the report document, the action
-// ("PREVIEW", "PRINT" or "PRINT_AUTO"), the report type with its numbers, and the numbers of
-// the reports to run. Every token is one argument of its own, so a path may hold blanks; paths
-// arrive in the host's form and are taken into the system's form here. With a day archive
-// file, a period of type 3 is then looked for among the day files of its folder.
+// The report generator's command line, for every program that starts it and for the report
+// generator that reads it. The program starts as an argument vector, never through a shell:
+// each token is one argument, so a blank or a token-like word in a folder name cannot shift the
+// tokens after it or change the action.
+//
+// Tokens after the program: the data source ("d" for the archive database, else a day archive
+// file "<folder>\YYYYMMDD.N"), the report document, the action ("PREVIEW", "PRINT", or
+// "PRINT_AUTO" from the automatic printing), the report type and its numbers, and the indexes of
+// the reports to process:
+//   type 0, 1, 4   catch count
+//   type 2         catch count, type argument
+//   type 3         catch count, start, length in minutes
+//   type 5         offset in minutes
+//   type 6         trigger number
+// Paths are in the host's form on the command line and in the system's form on both sides.
 #pragma once
 
 #include "platform/base/String.h"
@@ -11,51 +20,94 @@
 
 #include <vector>
 
-struct ReportCommandLine
+// ---- writers
+
+// The report generator is the program "korvorep" beside the running program, never one from an
+// editable setting.
+CString GetReportGeneratorPath();
+
+// The choices of the report print sheet that its command line carries.
+struct ReportSheetChoice
 {
-    // The action says to evaluate and print or preview; otherwise the start is interactive
-    // and nothing after the action is read.
-    bool commandLineRun = false;
-    bool preview = false;
-    // "PRINT_AUTO": the main program's automatic printing, nobody there to answer questions.
-    bool printAuto = false;
-    // The values come from the archive tables ("d" or "D").
-    bool databaseSource = false;
-    // The day archive file (system form); empty with the archive tables or when the path
-    // cannot be taken in.
-    CString startFile;
-    // The report document (system form); empty when missing or when the path cannot be
-    // taken in (badDocumentPath tells).
-    CString documentPath;
-    bool badDocumentPath = false;
-
-    LONG reportType = 0;
-    LONG recordStep = 0;
-    LONG start = 0;  // type 3: the start; type 5: the number after the type
-    LONG length = 0; // type 3: minutes
-    LONG typeArgument = 0;
-    std::vector<WORD> reports;
-    // A report number that no report can have (negative or beyond 16 bits): the run must
-    // not go ahead with some other report in its place.
-    bool reportNumberOutOfRange = false;
-
-    // The archive tables serve only the period of type 3.
-    bool IsTypeAllowed() const { return !databaseSource || reportType == 3; }
+    BOOL database = TRUE; // the archive database; otherwise the day files of dataFolder
+    CString dataFolder;   // system form
+    CString document;     // the report document, system form
+    BOOL print = TRUE;    // PRINT, else PREVIEW
+    int type = 0;         // the sheet's report type 0 to 6
+    int catchCount = 1;
+    int offsetMinutes = 0; // type 5
+    int triggerNumber = 1; // type 6
+    LONGLONG from = 0;     // calendar seconds; its date names the day files
+    LONGLONG to = 0;
+    int shift = -1; // the chosen shift file 0 to 3 of that date; -1 none
+    int reportIndex = 0;
 };
 
-// Reads the arguments after the program name.
-ReportCommandLine ReadReportCommandLine(const std::vector<CString>& arguments);
+// The sheet's command line in one of its three forms: the database (type 3: catch count, start
+// in calendar seconds, length in minutes), day files for the sheet's range type 2 (type 3 on
+// shift file 1 of the start date: catch count, minutes from that midnight to the start, length),
+// or day files for the other types (the chosen shift's file, the type and its number). The
+// sheet's type 3 is the range as well. argv[0] is the report generator. FALSE for what the line
+// cannot carry: a type outside 0 to 6, no shift file for a shift type, a time outside 32 bits
+// where a number holds it, a path without a host form.
+BOOL BuildReportSheetCommand(const ReportSheetChoice& choice, std::vector<CString>& argv);
 
-// A number as "%d" reads it at the start of the text (blanks, a sign, digits; the rest of the
-// text does not matter); false when it holds no number or one beyond 32 bits.
-bool ReadCommandLineNumber(const char* text, LONG& value);
+// The automatic printing after a shift: day file "<archive folder>\YYYYMMDD.N" (month 1 to 12),
+// the report document (relative to the project folder when the project stores it so), action
+// PRINT_AUTO, type 0, catch count 1, the report's index.
+BOOL BuildAutomaticReportCommand(const char* archiveFolder, int year, int month, int day, int fileNumber,
+                                 const char* projectFolder, const char* storedDocument, int reportIndex,
+                                 std::vector<CString>& argv);
 
-// Type 3 with a day archive file whose name has the form YYYYMMDD.N: the start (minutes
-// after local midnight of the file's date) and length (minutes) become a start file of the
-// same folder and the minutes from its start. Backwards from the named file through at most
-// 15 files (sequence numbers 4 to 1 per day) for the first "KAF" file that starts no later
-// than the wanted start; failing that, forwards from the named file up to the day of the
-// wanted end for the first "KAF" file, which then starts the period at its own start. A
-// folder that does not exist ends the search at once. False when nothing was found (the
-// command line's values stay).
-bool SearchDayFileForPeriod(ReportCommandLine& commandLine);
+// The tokens as one line for the program log: joined by blanks, a token that is empty or holds
+// a blank or a tab in double quotes.
+CString FormatCommandForLog(const std::vector<CString>& argv);
+
+// Starts the report generator with the vector (argv[0] the program, host form) and does not
+// wait for it. With logLine the program log gets the command line. FALSE when it cannot start,
+// with a program-log line saying why.
+BOOL StartReportGenerator(const std::vector<CString>& argv, BOOL logLine);
+
+// ---- reader
+
+enum class ReportAction
+{
+    Interactive, // any other action: the report generator starts as the editor
+    Preview,
+    Print
+};
+
+struct ReportCommand
+{
+    BOOL database = FALSE;
+    CString startFile; // file mode: the day file where reading starts (system form)
+    CString document;  // system form
+    ReportAction action = ReportAction::Interactive;
+    // PRINT_AUTO: printed like PRINT, but nobody is asked anything (all pages, no dialog).
+    BOOL unattended = FALSE;
+    LONG type = 0;
+    LONG catchCount = 0;
+    LONG typeArgument = 0; // types 2 and 6
+    LONG start = 0;        // type 3: start (see the search below); type 5: offset in minutes
+    LONG length = 0;       // type 3: minutes
+    std::vector<LONG> reports;
+};
+
+enum class ReportCommandResult
+{
+    Ok,
+    // Database mode with a type other than 3: the report generator shows
+    // kInternalTypeReportError and ends.
+    InternalTypeError
+};
+constexpr const char* kInternalTypeReportError = "Internal Type Report Error.";
+
+// Reads the tokens after the program. Numbers read as "%d" does; one that does not parse (or
+// lies outside 32 bits) keeps its default, and the first token that is not a number ends the
+// report list. For type 3 from a day file the start file is searched: backwards from the named
+// file, shift file by shift file (at most 15), the first "KAF" file whose recorded start is not
+// later than the wanted start (the start then counts from it); failing that forwards, from the
+// named file up to the day of the wanted end, the first "KAF" file, whose beginning becomes the
+// start with the end kept. A folder that does not exist, or no file found, keeps the line's
+// values.
+ReportCommandResult ReadReportCommand(const std::vector<CString>& arguments, ReportCommand& command);

@@ -36,7 +36,6 @@
 namespace
 {
 constexpr const char* kRegistryKey = "SOFTWARE\\HALM\\Korvo";
-constexpr const char* kTypeErrorText = "Internal Type Report Error.";
 
 DWORD ReadMachineDword(const char* name)
 {
@@ -177,8 +176,8 @@ BOOL CReportApp::InitInstance()
         ConfigureZoneFromSystem(ReadMachineDword("UseTimeZone") != 0, ReadMachineDword("UseDayLight") != 0);
     SaveSystemZone(system.parameters.offset, system.parameters.daylight, system.parameters.daylightBias);
 
-    m_commandLine = ReadReportCommandLine(m_arguments);
-    const BOOL commandLineRun = m_commandLine.commandLineRun;
+    const ReportCommandResult commandResult = ReadReportCommand(m_arguments, m_commandLine);
+    const BOOL commandLineRun = m_commandLine.action != ReportAction::Interactive;
     if (!commandLineRun && !TakeInteractiveInstance())
         return FALSE;
 
@@ -199,13 +198,11 @@ BOOL CReportApp::InitInstance()
     LoadStdProfileSettings(4);
     RefreshPrinterSelection(TRUE);
 
-    if (commandLineRun && !m_commandLine.IsTypeAllowed())
+    if (commandResult == ReportCommandResult::InternalTypeError)
     {
-        AfxMessageBox(kTypeErrorText, MB_OK | MB_ICONSTOP);
+        AfxMessageBox(kInternalTypeReportError, MB_OK | MB_ICONSTOP);
         return FALSE;
     }
-    if (commandLineRun && m_commandLine.reportType == 3 && !m_commandLine.databaseSource)
-        SearchDayFileForPeriod(m_commandLine);
 
     m_strProgramFolder = FindProgramFolder();
     m_rights = ReadKorvoCofRights(JoinPath(m_strProgramFolder, "korvo.cof"));
@@ -217,9 +214,9 @@ BOOL CReportApp::InitInstance()
     m_bWindowControl = m_rights.read && m_rights.HasRight(KorvoCofRights::kWindowRight);
 
     ReportEvalState& eval = GetEvalState();
-    eval.reportType = m_commandLine.reportType;
+    eval.reportType = m_commandLine.type;
     eval.typeArgument = m_commandLine.typeArgument;
-    eval.recordStep = m_commandLine.recordStep;
+    eval.recordStep = m_commandLine.catchCount;
 
     m_pDocTemplate = new CMultiDocTemplate(commandLineRun ? IDR_REP_RUN_REPORT : IDR_REP_REPORT,
                                            RUNTIME_CLASS(CKorvolibDoc), RUNTIME_CLASS(CKorvolibMDIChildWnd),
@@ -228,8 +225,14 @@ BOOL CReportApp::InitInstance()
 
     auto* frame = new CMainFrame(commandLineRun, m_bWindowControl);
     frame->m_strProgramFolder = m_strProgramFolder;
-    frame->m_commandLineReports = m_commandLine.reports;
-    frame->m_bBadReportNumber = m_commandLine.reportNumberOutOfRange;
+    for (const LONG report : m_commandLine.reports)
+    {
+        // A number no report can have must not let the run go ahead with another report.
+        if (report < 0 || report > 0xFFFF)
+            frame->m_bBadReportNumber = TRUE;
+        else
+            frame->m_commandLineReports.push_back(static_cast<WORD>(report));
+    }
     if (!frame->LoadFrame(commandLineRun ? IDR_REP_RUN_FRAME : IDR_REP_FRAME,
                           WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
         return FALSE;
@@ -241,7 +244,7 @@ BOOL CReportApp::InitInstance()
     {
         frame->PostMessage(WM_COMMAND, ID_REP_HIDE_BARS, 0);
         CDocument* document =
-            m_commandLine.documentPath.IsEmpty() ? nullptr : OpenDocumentFile(m_commandLine.documentPath);
+            m_commandLine.document.IsEmpty() ? nullptr : OpenDocumentFile(m_commandLine.document);
         if (!document)
         {
             AfxMessageBox(IDP_REP_CANNOT_OPEN_REPORT, MB_OK | MB_ICONEXCLAMATION);

@@ -73,7 +73,9 @@ public:
     HCURSOR m_crossHairCursor = nullptr;
     HCURSOR m_waitCursor = nullptr;
     CMultiDocTemplate* m_pDocTemplate = nullptr;
-    ReportCommandLine m_commandLine;
+    // The command line as read: its action (print, preview, unattended) is the engine's to
+    // follow.
+    ReportCommand m_commandLine;
     KorvoCofRights m_rights;
     // The user may move and size the window during a command-line run.
     BOOL m_bWindowControl = FALSE;

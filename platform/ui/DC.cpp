@@ -791,6 +791,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     return wrapper ? wrapper->SelectObject(object) : nullptr;
 }
 
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
+{
+    CDC* wrapper = CDC::FromHandle(dc);
+    return wrapper ? wrapper->DrawFrameControl(rect, type, state) : FALSE;
+}
+
 int GetDeviceCaps(HDC dc, int index)
 {
     CDC* wrapper = CDC::FromHandle(dc);

@@ -194,6 +194,9 @@ public:
     // Inverts every other pixel of the frame: drawn twice, it is gone.
     void DrawFocusRect(LPCRECT rect);
     BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
+    // DFC_SCROLL with DFCS_SCROLLSIZEGRIP: the size grip of a window's lower right corner, three
+    // raised diagonal ridges on the face colour; other kinds are not drawn (FALSE).
+    BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
     BOOL FillRgn(CRgn* region, CBrush* brush);
     BOOL FrameRgn(CRgn* region, CBrush* brush, int width, int height);
     BOOL InvertRgn(CRgn* region);
@@ -266,6 +269,7 @@ private:
 
 // The device context functions the class library leaves to the handle-based interface.
 HDC CreateCompatibleDC(HDC dc);
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 int GetDeviceCaps(HDC dc, int index);

@@ -1,6 +1,8 @@
-// The main window's own rules as other windows see them.
+// The main window's own rules: as other windows see them, its system commands by the current
+// level's rights, and its form without the right to arrange it.
 #include "korvo/app/MainFrame.h"
 
+#include "korvo/app/ShellSeams.h"
 #include "korvo/util/Yield.h"
 
 #include "platform/base/Path.h"
@@ -73,5 +75,135 @@ TEST(MainFrameTest, TheCancelDialogsSystemCommandsFollowTheRightsToCloseAndArran
     AfxPumpWaitingMessages();
     ::UnregisterClass(CMainFrame::kWindowClass, nullptr);
     SetMessageBoxHook({});
+}
+} // namespace
+
+namespace
+{
+class ScheduleTestServices : public ShellServices
+{
+public:
+    BOOL IsPMCalendarTestClosed() override { return testClosed; }
+    BOOL testClosed = TRUE;
+};
+
+class MainFrameWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korvo::test::StartFromFreshInstallation();
+        std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
+        SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+        korvo::test::LoadEnglishLanguageLibrary();
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = ::DefWindowProc;
+        windowClass.lpszClassName = CMainFrame::kWindowClass;
+        ASSERT_NE(::RegisterClass(&windowClass), 0);
+        SetShellServices(&services);
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "Korvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
+        window = frame->m_hWnd;
+        record = frame->GetLevelRecord(19);
+        std::fill(std::begin(record->rights), std::end(record->rights), 0);
+        frame->m_accessLevel = 19;
+    }
+    void TearDown() override
+    {
+        if (::IsWindow(window))
+            frame->DestroyWindow();
+        AfxPumpWaitingMessages();
+        ::UnregisterClass(CMainFrame::kWindowClass, nullptr);
+        SetShellServices(nullptr);
+        SetMessageBoxHook({});
+    }
+
+    CWinApp app{"MainFrameTest"};
+    ScheduleTestServices services;
+    CMainFrame* frame = nullptr;
+    HWND window = nullptr;
+    AccessLevelRecord* record = nullptr;
+};
+
+// At level 19 without the right to arrange the main window only closing (under its rule),
+// scrolling, the menu keys and the monitor's power command are carried out; with the right the
+// rest is too. Closing needs the right to close, no run start and no open schedule test.
+TEST_F(MainFrameWindowTest, SystemCommandsAtLevel19FollowItsRights)
+{
+    const struct
+    {
+        const char* name;
+        UINT command;
+        bool arrange;
+        bool carriedOut;
+    } commands[] = {
+        {"minimise", SC_MINIMIZE, false, false}, {"maximise", SC_MAXIMIZE, false, false},
+        {"minimise", SC_MINIMIZE, true, true},   {"restore", SC_RESTORE, true, true},
+        {"maximise", SC_MAXIMIZE, true, true},
+    };
+    for (const auto& c : commands)
+    {
+        SCOPED_TRACE(testing::Message() << c.name << " arrange " << c.arrange);
+        record->rights[CMainFrame::kRightArrangeMainWindow] = c.arrange;
+        const BOOL iconic = frame->IsIconic();
+        const BOOL zoomed = frame->IsZoomed();
+        frame->SendMessage(WM_SYSCOMMAND, c.command, 0);
+        AfxPumpWaitingMessages();
+        const bool changed = c.command == SC_MINIMIZE   ? frame->IsIconic() && !iconic
+                             : c.command == SC_MAXIMIZE ? frame->IsZoomed() && !zoomed
+                                                        : !frame->IsIconic() && iconic;
+        EXPECT_EQ(changed, c.carriedOut);
+    }
+
+    const struct
+    {
+        LONG mayClose;
+        LONG starting;
+        BOOL testClosed;
+        bool closes;
+    } closes[] = {
+        {0, 0, TRUE, false},
+        {1, 1, TRUE, false},
+        {1, 0, FALSE, false},
+        {1, 0, TRUE, true},
+    };
+    record->rights[CMainFrame::kRightArrangeMainWindow] = 0;
+    for (const auto& c : closes)
+    {
+        SCOPED_TRACE(testing::Message() << "close " << c.mayClose << " starting " << c.starting
+                                        << " test closed " << c.testClosed);
+        record->rights[CMainFrame::kRightCloseProgram] = c.mayClose;
+        frame->m_runStarting = c.starting;
+        services.testClosed = c.testClosed;
+        EXPECT_EQ(frame->MayCloseProgram() != 0, c.closes);
+        ::SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(::IsWindow(window) == FALSE, c.closes);
+    }
+}
+
+// Without the right to arrange it the main window is kept maximised without minimise and
+// maximise buttons, whatever else unmaximises it; with the right the buttons come back.
+TEST_F(MainFrameWindowTest, WithoutTheRightToArrangeTheWindowStaysMaximised)
+{
+    const DWORD boxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    ASSERT_FALSE(frame->IsZoomed());
+    frame->ApplyMainWindowRights();
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(frame->IsZoomed());
+    EXPECT_EQ(frame->GetStyle() & boxes, 0u);
+    // A window manager restores or minimises it: it comes back maximised.
+    for (int show : {SW_RESTORE, SW_MINIMIZE})
+    {
+        frame->ShowWindow(show);
+        AfxPumpWaitingMessages();
+        EXPECT_TRUE(frame->IsZoomed()) << show;
+    }
+    frame->m_accessLevel = 1;
+    frame->ApplyMainWindowRights();
+    EXPECT_EQ(frame->GetStyle() & boxes, boxes);
+    frame->ShowWindow(SW_RESTORE);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(frame->IsZoomed());
 }
 } // namespace

@@ -705,6 +705,9 @@ BOOL CDC::RectVisible(LPCRECT rect) const
 
 int CDC::GetDeviceCaps(int index) const
 {
+    int own = 0;
+    if (m_device && m_device->DeviceCaps(index, own))
+        return own;
     const QSize screen = ScreenSize();
     switch (index)
     {

@@ -66,6 +66,8 @@ public:
     virtual ~CMathRunBase();
 
     CArgSetBase* GetArgSet() const { return m_pArgs; }
+    // The flat form the next run uses, if any (it may be stale).
+    const CFlatChain* GetFlatChain() const { return m_pFlat.get(); }
 
 protected:
     CActionBase* m_pFirst = nullptr;

@@ -208,13 +208,52 @@ CTranspilerSepar::~CTranspilerSepar()
 CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name)
 {
     // Every token is offered here first: the keyword that can match is the one at the place
-    // of the name's first character in the table's fixed order.
-    static const char firstCharacters[] = "(){}[];,.#e=";
-    if (!name || !name[0])
+    // of the name's first character in the table's fixed order "(){}[];,.#e=".
+    if (!name)
         return nullptr;
-    const char* at = std::strchr(firstCharacters, name[0]);
-    const int index = at ? static_cast<int>(at - firstCharacters) : -1;
-    if (index < 0 || index >= m_KeyWords.GetSize())
+    int index;
+    switch (name[0])
+    {
+    case '(':
+        index = 0;
+        break;
+    case ')':
+        index = 1;
+        break;
+    case '{':
+        index = 2;
+        break;
+    case '}':
+        index = 3;
+        break;
+    case '[':
+        index = 4;
+        break;
+    case ']':
+        index = 5;
+        break;
+    case ';':
+        index = 6;
+        break;
+    case ',':
+        index = 7;
+        break;
+    case '.':
+        index = 8;
+        break;
+    case '#':
+        index = 9;
+        break;
+    case 'e':
+        index = 10;
+        break;
+    case '=':
+        index = 11;
+        break;
+    default:
+        return nullptr;
+    }
+    if (index >= m_KeyWords.GetSize())
         return nullptr;
     CCompObject* keyword = m_KeyWords.GetAt(index);
     return keyword && std::strcmp(keyword->GetName(), name) == 0 ? keyword : nullptr;
@@ -238,14 +277,15 @@ COperBase* CTranspilerSepar::GetOperPtr(const char* name)
     if (!m_pOpers || !name)
         return nullptr;
     // An operator set answers by searching its operators in order; within one compilation
-    // the set does not change, so each name is searched once.
-    auto [it, added] = m_operCache.try_emplace(name, nullptr);
-    if (added)
-    {
-        const LONG index = m_pOpers->GetIdx(name);
-        it->second = index < 0 ? nullptr : m_pOpers->GetOper(index);
-    }
-    return it->second;
+    // the set does not change, so each name is searched once (and looked up again without
+    // making a string of it).
+    const std::string_view key(name);
+    if (auto it = m_operCache.find(key); it != m_operCache.end())
+        return it->second;
+    const LONG index = m_pOpers->GetIdx(name);
+    COperBase* oper = index < 0 ? nullptr : m_pOpers->GetOper(index);
+    m_operCache.emplace(std::string(key), oper);
+    return oper;
 }
 
 CArgBase* CTranspilerSepar::GetArgPtr(const char* name)
@@ -382,6 +422,8 @@ int CTranspilerSepar::Separate()
 {
     m_bEmpty = 1;
     m_tokens.RemoveAll();
+    // Statements of the usual kind hold a token in every three or four characters.
+    m_tokens.Reserve(m_nTextLength / 3 + 16);
     char* t = m_hlp.data();
     int p = 0;
     while (IsBlank(t[p]))
@@ -593,15 +635,20 @@ CArgBase* CTranspilerSepar::AddConstArg(const char* text)
 
 CArgBase* CTranspilerSepar::GetArg(int index)
 {
-    CMathObject* object = GetObj(index);
-    // Arguments and operators answer their kind tests; nothing else does.
-    return object && object->IsArg() ? static_cast<CArgBase*>(object) : nullptr;
+    // Arguments and operators answer their kind tests (asked when the token was bound);
+    // nothing else does.
+    if (index < 0 || index >= m_tokens.GetSize())
+        return nullptr;
+    const CToken& token = m_tokens.At(index);
+    return (token.m_nKind & CToken::kArg) ? static_cast<CArgBase*>(token.m_pObj) : nullptr;
 }
 
 COperBase* CTranspilerSepar::GetOper(int index)
 {
-    CMathObject* object = GetObj(index);
-    return object && object->IsOper() ? static_cast<COperBase*>(object) : nullptr;
+    if (index < 0 || index >= m_tokens.GetSize())
+        return nullptr;
+    const CToken& token = m_tokens.At(index);
+    return (token.m_nKind & CToken::kOper) ? static_cast<COperBase*>(token.m_pObj) : nullptr;
 }
 
 BOOL CTranspilerSepar::IsType(int index, int type)
@@ -616,8 +663,7 @@ BOOL CTranspilerSepar::IsArg(int index)
 
 BOOL CTranspilerSepar::IsNoArg(int index)
 {
-    auto* token = dynamic_cast<CCompObject*>(GetObj(index));
-    return token && token->IsNoResult();
+    return index >= 0 && index < m_tokens.GetSize() && (m_tokens.At(index).m_nKind & CToken::kNoResult);
 }
 
 char* CTranspilerSepar::GetBegin(int index)
@@ -682,39 +728,21 @@ int CTranspilerSepar::AddError(int index, CMsgBase& msg)
 
 int CTranspilerSepar::Find(int type, int first, int last)
 {
-    first = std::max(first, 0);
-    last = std::min(last, m_tokens.GetSize() - 1);
-    for (int i = first; i <= last; ++i)
-    {
-        if (TypeOf(i) == type)
-            return i;
-    }
-    return -1;
+    return Find(type, type, first, last);
 }
 
 int CTranspilerSepar::Find(int type1, int type2, int first, int last)
 {
     first = std::max(first, 0);
     last = std::min(last, m_tokens.GetSize() - 1);
-    for (int i = first; i <= last; ++i)
-    {
-        const int type = TypeOf(i);
-        if (type == type1 || type == type2)
-            return i;
-    }
-    return -1;
+    return first <= last ? m_tokens.FindType(type1, type2, first, last) : -1;
 }
 
 int CTranspilerSepar::FindReverse(int type, int first, int last)
 {
     first = std::max(first, 0);
     last = std::min(last, m_tokens.GetSize() - 1);
-    for (int i = last; i >= first; --i)
-    {
-        if (TypeOf(i) == type)
-            return i;
-    }
-    return -1;
+    return first <= last ? m_tokens.FindTypeReverse(type, first, last) : -1;
 }
 
 int CTranspilerSepar::FindCorresp(int openType, int closeType, int first, int last)

@@ -13,6 +13,7 @@
 #include "platform/base/Array.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +113,12 @@ protected:
     int m_bEmpty = 1;
     std::vector<char> m_hlp;
     CString m_strSource;
+    // Names looked up by their text as it stands, without making a string of it.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
     // The operators found by name in the current compilation.
-    std::unordered_map<std::string, COperBase*> m_operCache;
+    std::unordered_map<std::string, COperBase*, NameHash, std::equal_to<>> m_operCache;
 };

@@ -9,6 +9,7 @@
 #include "engine/evalcore/Stopky.h"
 #include "engine/transp/CompMsg.h"
 
+#include <typeinfo>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CTranspiler, CTranspilerAcn)
@@ -29,6 +30,8 @@ CTranspiler::~CTranspiler()
 int CTranspiler::Translate()
 {
     Clear();
+    // A class derived from this one may classify characters its own way.
+    m_bPlainCharClasses = typeid(*this) == typeid(CTranspiler);
     // The numeric locale is "C" for the whole run of the program, so the constants of the
     // script read with a decimal point without switching it here.
     CStopky watch("Compilation", 1);

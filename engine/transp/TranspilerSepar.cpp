@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <mutex>
 #include <string>
@@ -161,6 +163,15 @@ bool ReadFloat(const char* text, double& value, bool& overflow)
             p = q;
         }
     }
+    // A number of the normal range reads exactly as the C library reads it (both round
+    // correctly); anything else goes the C library's way, with its range report.
+    const std::from_chars_result read = std::from_chars(text, p, value);
+    if (*text != '+' && read.ec == std::errc() && read.ptr == p && std::isfinite(value) &&
+        (value == 0.0 || std::fabs(value) >= std::numeric_limits<double>::min()))
+    {
+        overflow = false;
+        return true;
+    }
     const std::string number(text, p);
     errno = 0;
     value = strtod_l(number.c_str(), nullptr, CLocale());
@@ -298,6 +309,16 @@ CArgBase* CTranspilerSepar::GetArgPtr(const char* name)
 
 int CTranspilerSepar::IsAloneChar(char c)
 {
+    return IsOperatorChar(c);
+}
+
+int CTranspilerSepar::IsDoubleChar(const char* p)
+{
+    return IsOperatorPair(p);
+}
+
+int CTranspilerSepar::IsOperatorChar(char c)
+{
     switch (c)
     {
     case '!':
@@ -329,7 +350,7 @@ int CTranspilerSepar::IsAloneChar(char c)
     }
 }
 
-int CTranspilerSepar::IsDoubleChar(const char* p)
+int CTranspilerSepar::IsOperatorPair(const char* p)
 {
     if (!p || !p[0] || !p[1])
         return 0;
@@ -422,6 +443,13 @@ int CTranspilerSepar::Separate()
 {
     m_bEmpty = 1;
     m_tokens.RemoveAll();
+    // The character classes are asked for every character: a compiler that keeps the
+    // standard ones answers them without a virtual call.
+    const bool plain = m_bPlainCharClasses;
+    const auto isAloneChar = [this, plain](char c) { return plain ? IsOperatorChar(c) : IsAloneChar(c); };
+    const auto isDoubleChar = [this, plain](const char* at) {
+        return plain ? IsOperatorPair(at) : IsDoubleChar(at);
+    };
     // Statements of the usual kind hold a token in every three or four characters.
     m_tokens.Reserve(m_nTextLength / 3 + 16);
     char* t = m_hlp.data();
@@ -438,7 +466,7 @@ int CTranspilerSepar::Separate()
             ++p;
         if (!t[p])
             return false;
-        if (!IsAloneChar(t[p]))
+        if (!isAloneChar(t[p]))
         {
             AddBegin(p);
             ++p;
@@ -446,7 +474,7 @@ int CTranspilerSepar::Separate()
         return true;
     };
 
-    if (!IsAloneChar(t[p]))
+    if (!isAloneChar(t[p]))
     {
         AddBegin(p);
         ++p;
@@ -459,7 +487,7 @@ int CTranspilerSepar::Separate()
                 break;
             continue;
         }
-        if (IsDoubleChar(t + p))
+        if (isDoubleChar(t + p))
         {
             AddBegin(p);
             p += 2;
@@ -467,7 +495,7 @@ int CTranspilerSepar::Separate()
                 break;
             continue;
         }
-        if (IsAloneChar(t[p]))
+        if (isAloneChar(t[p]))
         {
             const char c = t[p];
             AddBegin(p);
@@ -495,7 +523,7 @@ int CTranspilerSepar::Separate()
                     break;
                 continue;
             }
-            if (IsAloneChar(t[p]))
+            if (isAloneChar(t[p]))
                 continue;
             AddBegin(p);
             ++p;

@@ -95,6 +95,10 @@ public:
 
     CArgSetBase* GetTempArgs() const { return m_pTempArgs; }
 
+    // The standard operator characters and pairs (what IsAloneChar and IsDoubleChar answer).
+    static int IsOperatorChar(char c);
+    static int IsOperatorPair(const char* p);
+
     static CCompObjectArray m_KeyWords;
 
 protected:
@@ -111,6 +115,8 @@ protected:
     // The end of the last token: the length of the working copy once separated.
     LONG m_nTextLength = 0;
     int m_bEmpty = 1;
+    // Set by a compiler whose class answers IsAloneChar and IsDoubleChar as this class does.
+    bool m_bPlainCharClasses = false;
     std::vector<char> m_hlp;
     CString m_strSource;
     // Names looked up by their text as it stands, without making a string of it.

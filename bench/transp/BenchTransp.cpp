@@ -7,6 +7,8 @@
 // optimised away.
 //   Compile_*      compiling script text (bytes per second, time per statement); muParser
 //                  takes expressions of up to 5,000 characters, so it compiles 50 statements;
+//   CompileAndPrepare_Korvo  compiling and handing the script to a runner, which prepares
+//                  its flat form;
 //   Scale_*        a scaling and limit expression, y = min(max((x - 4) * 6.25, 0), 100),
 //                  with a changing x (time per evaluation);
 //   Script50_*     50 assignments over 100 variables (time per statement);
@@ -346,6 +348,23 @@ void Compile_Korvo(benchmark::State& state)
     PerStatement(state, block.statements);
 }
 BENCHMARK(Compile_Korvo)->Arg(50)->Arg(1000);
+
+// Compiling and handing the script to a runner, which prepares its flat form: what it takes
+// to make text runnable, as Lua's loading does.
+void CompileAndPrepare_Korvo(benchmark::State& state)
+{
+    const Block block = Statements(static_cast<int>(state.range(0)));
+    KorvoVariables variables(100);
+    KorvoScript script(&variables.set);
+    script.Compile(block.korvo);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(script.Translate());
+        script.m_compiler.SetMathRun(&script.m_runner);
+    }
+    PerStatement(state, block.statements);
+}
+BENCHMARK(CompileAndPrepare_Korvo)->Arg(1000);
 
 void Compile_Lua(benchmark::State& state)
 {

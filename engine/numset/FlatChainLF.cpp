@@ -169,6 +169,14 @@ template <class T, class R, class... A> const void* VirtualEntry(T* object, R (T
     return table[(representation.ptr - 1) / sizeof(void*)];
 }
 
+// Whether an object's class is exactly T. Only the identity of the type's record is
+// compared: a class is its one record, and a record of another library that would not
+// compare equal only leaves the general way in place.
+template <class T> bool Is(const std::type_info& type)
+{
+    return &type == &typeid(T);
+}
+
 bool Keeps(const void* entry, const void* base)
 {
     return entry && entry == base;
@@ -224,24 +232,24 @@ bool CFlatChainLF::CellOf(CArgBase* arg, Cell& cell)
     if (!arg)
         return false;
     const std::type_info& type = typeid(*arg);
-    if (type == typeid(CLongTemp))
+    if (Is<CLongTemp>(type))
     {
         auto* temp = static_cast<CLongTemp*>(arg);
         cell = {&temp->m_value, &temp->m_bValid, true, false};
         return true;
     }
-    if (type == typeid(CFloatTemp))
+    if (Is<CFloatTemp>(type))
     {
         auto* temp = static_cast<CFloatTemp*>(arg);
         cell = {&temp->m_value, &temp->m_bValid, false, false};
         return true;
     }
-    if (type == typeid(CLongConst))
+    if (Is<CLongConst>(type))
     {
         cell = {&static_cast<CLongConst*>(arg)->m_value, &g_alwaysValid, true, true};
         return true;
     }
-    if (type == typeid(CFloatConst))
+    if (Is<CFloatConst>(type))
     {
         cell = {&static_cast<CFloatConst*>(arg)->m_value, &g_alwaysValid, false, true};
         return true;
@@ -789,10 +797,13 @@ private:
     };
 
     // A place in the steps that steps may refer to before it is known.
+    // A place in the steps that steps may refer to before it is known. The references
+    // not yet resolved form a list through the fields themselves (each holds the next one,
+    // as index * 4 + field), so a label needs no storage of its own.
     struct Label
     {
         int at = -1;
-        std::vector<std::pair<int, Field>> uses;
+        std::int32_t uses = -1;
     };
 
     int Emit(Code code)
@@ -833,17 +844,24 @@ private:
     void Refer(int index, Field field, Label& label)
     {
         if (label.at >= 0)
+        {
             FieldOf(index, field) = label.at;
-        else
-            label.uses.emplace_back(index, field);
+            return;
+        }
+        FieldOf(index, field) = label.uses;
+        label.uses = index * 4 + field;
     }
 
     void Bind(Label& label)
     {
         label.at = static_cast<int>(m_ops.size());
-        for (const auto& [index, field] : label.uses)
-            FieldOf(index, field) = label.at;
-        label.uses.clear();
+        for (std::int32_t use = label.uses; use >= 0;)
+        {
+            std::int32_t& field = FieldOf(use / 4, static_cast<Field>(use % 4));
+            use = field;
+            field = label.at;
+        }
+        label.uses = -1;
     }
 
     Op& At(int index) { return m_ops[static_cast<std::size_t>(index)]; }
@@ -897,9 +915,9 @@ private:
     bool Action(CActionBase* action, Label& fail, bool charged, int depth)
     {
         const std::type_info& type = typeid(*action);
-        if (type == typeid(CActionLF2) && Binary(static_cast<CActionLF2*>(action), fail, charged))
+        if (Is<CActionLF2>(type) && Binary(static_cast<CActionLF2*>(action), fail, charged))
             return false;
-        if (type == typeid(CActionLF1) && Unary(static_cast<CActionLF1*>(action), fail, charged))
+        if (Is<CActionLF1>(type) && Unary(static_cast<CActionLF1*>(action), fail, charged))
             return false;
         const bool mayAnswerMore = Other(action, type, fail, charged, depth);
         // Only a numeric action's own step may compute an assignment's source.
@@ -911,15 +929,14 @@ private:
     {
         if (depth < kMaxDepth)
         {
-            if (type == typeid(CAssignAction) || type == typeid(CAssignActionArchive))
+            if (Is<CAssignAction>(type) || Is<CAssignActionArchive>(type))
                 return Assignment(static_cast<CAssignAction*>(action), fail, charged, depth);
-            if (type == typeid(CIfAction) || type == typeid(CIfValidAction) ||
-                type == typeid(CIfSetInvAction))
+            if (Is<CIfAction>(type) || Is<CIfValidAction>(type) || Is<CIfSetInvAction>(type))
                 return Conditional(static_cast<CIfAction*>(action), fail, charged, depth);
-            if (type == typeid(CForAction))
+            if (Is<CForAction>(type))
                 return Loop(static_cast<CForAction*>(action), fail, charged, depth);
         }
-        if (type == typeid(CActionLF0) && Constant(static_cast<CActionLF0*>(action), fail, charged))
+        if (Is<CActionLF0>(type) && Constant(static_cast<CActionLF0*>(action), fail, charged))
             return false;
         return Itself(action, fail, charged);
     }
@@ -1013,7 +1030,7 @@ private:
         bool zLong = false;
         LONG forbiddenL = 0;
         float forbiddenF = 0.0f;
-        if (type == typeid(CFcn2_LLL))
+        if (Is<CFcn2_LLL>(type))
         {
             static const Inline table[] = {
                 {Address(numset_calc::PlusLLL), kAddL},
@@ -1036,7 +1053,7 @@ private:
             code = InlineCode(computation, table, std::size(table), kCallLLL);
             xLong = yLong = zLong = true;
         }
-        else if (type == typeid(CFcn2_LLLnonValueY))
+        else if (Is<CFcn2_LLLnonValueY>(type))
         {
             static const Inline table[] = {
                 {Address(numset_calc::DivideLLL), kDivL},
@@ -1046,7 +1063,7 @@ private:
             forbiddenL = static_cast<CFcn2_LLLnonValueY*>(fcn)->GetForbiddenValue();
             xLong = yLong = zLong = true;
         }
-        else if (type == typeid(CFcn2_FFF))
+        else if (Is<CFcn2_FFF>(type))
         {
             static const Inline table[] = {
                 {Address(numset_calc::PlusFFF), kAddF},  {Address(numset_calc::MinusFFF), kSubF},
@@ -1055,13 +1072,13 @@ private:
             };
             code = InlineCode(computation, table, std::size(table), kCallFFF);
         }
-        else if (type == typeid(CFcn2_FFFnonValueY))
+        else if (Is<CFcn2_FFFnonValueY>(type))
         {
             static const Inline table[] = {{Address(numset_calc::DivideFFF), kDivF}};
             code = InlineCode(computation, table, std::size(table), kGuardFFF);
             forbiddenF = static_cast<CFcn2_FFFnonValueY*>(fcn)->GetForbiddenValue();
         }
-        else if (type == typeid(CFcn2_FFL))
+        else if (Is<CFcn2_FFL>(type))
         {
             static const Inline table[] = {
                 {Address(numset_calc::IsEqualFFL), kEqF},
@@ -1113,7 +1130,7 @@ private:
         Code code;
         bool xLong;
         bool zLong;
-        if (type == typeid(CFcn1_LL))
+        if (Is<CFcn1_LL>(type))
         {
             static const Inline table[] = {
                 {Address(numset_calc::LongLL), kCopyL},
@@ -1124,7 +1141,7 @@ private:
             code = InlineCode(computation, table, std::size(table), kCallLL);
             xLong = zLong = true;
         }
-        else if (type == typeid(CFcn1_FF))
+        else if (Is<CFcn1_FF>(type))
         {
             static const Inline table[] = {
                 {Address(numset_calc::FloatFF), kCopyF},
@@ -1134,7 +1151,7 @@ private:
             code = InlineCode(computation, table, std::size(table), kCallFF);
             xLong = zLong = false;
         }
-        else if (type == typeid(CFcn1_FL))
+        else if (Is<CFcn1_FL>(type))
         {
             static const Inline table[] = {
                 {Address(numset_calc::LongFL), kToLongF},
@@ -1144,7 +1161,7 @@ private:
             xLong = false;
             zLong = true;
         }
-        else if (type == typeid(CFcn1_LF))
+        else if (Is<CFcn1_LF>(type))
         {
             static const Inline table[] = {{Address(numset_calc::FloatLF), kToFloatL}};
             code = InlineCode(computation, table, std::size(table), kCallLF);
@@ -1178,7 +1195,7 @@ private:
         if (!fcn || !action->GetResult())
             return false;
         const std::type_info& type = typeid(*fcn);
-        if (type != typeid(CFcn0_L) && type != typeid(CFcn0_F))
+        if (!Is<CFcn0_L>(type) && !Is<CFcn0_F>(type))
             return false;
         Start(Emit(kNop), charged, fail);
         return true;
@@ -1219,7 +1236,7 @@ private:
         bool numeric = false;
         Code code = kAssignAction;
         CArgLongFloat* numericTarget = AsLF(target);
-        if (typeid(*action) == typeid(CAssignAction) && numericTarget && AsLF(source) &&
+        if (Is<CAssignAction>(typeid(*action)) && numericTarget && AsLF(source) &&
             Keeps(VirtualEntry(numericTarget, &CArgLongFloat::Assign), g_base.assign))
             numeric = true;
         if (numeric)
@@ -1277,8 +1294,7 @@ private:
             return mayAnswerMore;
         }
         const std::type_info& type = typeid(*alternative);
-        if (depth + 1 < kMaxDepth &&
-            (type == typeid(CAssignAction) || type == typeid(CAssignActionArchive)) &&
+        if (depth + 1 < kMaxDepth && (Is<CAssignAction>(type) || Is<CAssignActionArchive>(type)) &&
             alternative->GetTarget() && alternative->GetSource())
             return AssignmentBody(alternative, fail, false, end, depth + 1) || mayAnswerMore;
         Itself(alternative, fail, false);
@@ -1291,7 +1307,7 @@ private:
         if (!condition)
             return Itself(action, fail, charged);
         const std::type_info& type = typeid(*action);
-        const bool setInvalid = type == typeid(CIfSetInvAction);
+        const bool setInvalid = Is<CIfSetInvAction>(type);
         if (action->GetCondition())
         {
             ChargeFor(charged, fail);
@@ -1301,7 +1317,7 @@ private:
         Label otherwise;
         Label end;
         Label invalid;
-        const int test = Emit(type == typeid(CIfValidAction) ? kIfValidTest : kIfTest);
+        const int test = Emit(Is<CIfValidAction>(type) ? kIfValidTest : kIfTest);
         At(test).x = ArgOperand(condition);
         At(test).xmode = ConditionRead(condition);
         At(test).action = action;
@@ -1367,19 +1383,26 @@ std::unique_ptr<CFlatChain> CFlatChainLF::MakeFor(CActionBase* first)
 {
     if (!first || !g_base.executeAll)
         return nullptr;
+    // The steps are laid out in room kept from form to form on the thread and then copied
+    // once at their final size: no growing copies of a long script's steps.
+    thread_local std::vector<Op> scratch;
+    scratch.clear();
     try
     {
         auto flat = std::make_unique<CFlatChainLF>();
-        Builder(flat->m_ops).Top(first);
-        flat->m_ops.shrink_to_fit();
+        Builder(scratch).Top(first);
+        flat->m_ops.assign(scratch.begin(), scratch.end());
+        scratch.clear();
         return flat;
     }
     catch (const TooLarge&)
     {
+        scratch.clear();
         return nullptr;
     }
     catch (const std::bad_alloc&)
     {
+        scratch.clear();
         return nullptr;
     }
 }

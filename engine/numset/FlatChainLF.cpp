@@ -152,10 +152,14 @@ BaseEntries g_base;
 
 // The function a virtual call of `member` on `object` reaches: the entry of the object's
 // table at the member's place, as the Itanium C++ ABI (that of every compiler this is built
-// with) lays out tables and member pointers. Used only to see whether a class keeps a base
-// operation; an answer that matches nothing just leaves the virtual call in place.
+// with) lays out tables and member pointers on x86. Used only to see whether a class keeps a
+// base operation; no answer (another processor's layout) just leaves the virtual call in
+// place.
 template <class T, class R, class... A> const void* VirtualEntry(T* object, R (T::*member)(A...))
 {
+#if !defined(__x86_64__) && !defined(__i386__)
+    return nullptr;
+#endif
     static_assert(sizeof(member) == 2 * sizeof(void*), "member pointers of the Itanium C++ ABI");
     struct Representation
     {
@@ -268,7 +272,8 @@ inline CArgBase* Arg(const Operand& o)
     return static_cast<CArgBase*>(o.p);
 }
 
-// A cell is read in place; an argument is asked (out of line, so that the steps stay small).
+// A cell is read in place; an argument is asked. The common reads are inline in every step,
+// the rare ones out of line, so that the steps stay small.
 [[gnu::always_inline]] inline bool Valid(const Operand& o)
 {
     if (o.valid) [[likely]]

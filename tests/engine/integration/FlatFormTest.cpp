@@ -11,6 +11,7 @@
 #include "engine/evalcore/ForAction.h"
 #include "engine/evalcore/IfAction.h"
 #include "engine/evalcore/MathRunBase.h"
+#include "engine/numset/ArgSetLF.h"
 #include "engine/numset/FlatChainLF.h"
 #include "engine/numset/LongTemp.h"
 #include "platform/base/Archive.h"
@@ -397,6 +398,18 @@ TEST(FlatForm, ActionsOfOtherPackagesRunThemselvesAndAnswerAsTheyDo)
         for (CAnswerAction* action : actions)
             runs.push_back(action->m_runs);
         EXPECT_EQ(runs, c.runs);
+    }
+
+    // A conditional answers what its branch answered.
+    {
+        auto* condition = new CLongConst(1);
+        auto* set = new CArgSetLF;
+        set->AddArg(condition);
+        auto* branch = new CAnswerAction(7);
+        script.m_runner.SetToRun(new CIfAction(nullptr, branch, nullptr, condition), set);
+        EXPECT_EQ(script.m_runner.Run(), 7);
+        EXPECT_EQ(script.m_runner.GetFirstAction()->ExecuteAll(script.m_errors.get()), 7);
+        EXPECT_EQ(branch->m_runs, 2);
     }
 
     // A chain that starts with an action running the chain its own way runs its way.

@@ -138,6 +138,10 @@ int g_alwaysValid = 1;
 constexpr std::uint8_t kOwnStep = 1;
 constexpr std::uint8_t kOuterStep = 2;
 
+// What a computing step does with its result at once.
+constexpr std::uint8_t kThenAssign = 1;
+constexpr std::uint8_t kThenBranch = 2;
+
 // Entries of CActionBase's and CArgLongFloat's own tables, for telling whether a class keeps
 // an operation (filled at the package's start).
 struct BaseEntries
@@ -204,9 +208,11 @@ struct CFlatChainLF::Op
     std::uint8_t charge = 0;
     std::uint8_t xmode = 0;
     std::uint8_t ymode = 0;
-    // 1: the step computes the source of an assignment and assigns it at once (the
+    // kThenAssign: the step computes the source of an assignment and assigns it at once (the
     // assignment's target in `target`, the source read as a float by zfmode, as a long by
-    // zlmode; `jump` and `skip` as for the assignment).
+    // zlmode; `jump` and `skip` as for the assignment). kThenBranch: the step computes the
+    // condition of a conditional and branches at once (its truth read by zlmode; `jump` and
+    // `skip` as for the test).
     std::uint8_t then = 0;
     std::uint8_t zfmode = 0;
     std::uint8_t zlmode = 0;
@@ -452,7 +458,11 @@ int CFlatChainLF::Run(CErrorBase* errors)
     do                                                                                                       \
     {                                                                                                        \
         if (op->then)                                                                                        \
-            goto L_ThenAssign;                                                                               \
+        {                                                                                                    \
+            if (op->then == kThenAssign)                                                                     \
+                goto L_ThenAssign;                                                                           \
+            goto L_ThenBranch;                                                                               \
+        }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
 // An action whose operands are valid computes its result; one with an invalid operand makes
@@ -583,6 +593,13 @@ L_ThenAssign : {
     res = 1;
     GOTO(op->skip);
 }
+L_ThenBranch:
+    res = 1;
+    if (*op->z.valid == 0)
+        GOTO(op->skip);
+    if (!Cond(op->z, op->zlmode))
+        GOTO(op->jump);
+    NEXT();
 L_ExecAll:
     answer = op->action->ExecuteAll(errors);
     armed = CExecutionBudget::IsArmed();
@@ -790,6 +807,7 @@ public:
         Emit(kEndOk);
         Bind(fail);
         Emit(kEndFail);
+        ThreadJumps();
     }
 
 private:
@@ -870,6 +888,25 @@ private:
     }
 
     Op& At(int index) { return m_ops[static_cast<std::size_t>(index)]; }
+
+    // A way that leads to a plain jump leads where the jump goes (a branch's end is often
+    // the end of the statement around it).
+    void ThreadJumps()
+    {
+        const auto follow = [this](std::int32_t& target) {
+            for (int hops = 0; hops < 64 && target >= 0 && target < static_cast<int>(m_ops.size()) &&
+                               m_ops[static_cast<std::size_t>(target)].code == kJump;
+                 ++hops)
+                target = m_ops[static_cast<std::size_t>(target)].jump;
+        };
+        for (Op& op : m_ops)
+        {
+            follow(op.fail);
+            follow(op.jump);
+            follow(op.skip);
+            follow(op.outerFail);
+        }
+    }
 
     // A step that starts an action of a chain charges a budget step; its failure (and a
     // refused budget step) goes to the chain's failure label.
@@ -1260,7 +1297,7 @@ private:
             if (numeric && last >= first && last == m_nLastLeaf && At(last).z.p == ArgOperand(source).p)
             {
                 Op& computed = At(last);
-                computed.then = 1;
+                computed.then = kThenAssign;
                 computed.target = target;
                 computed.zfmode = FloatRead(source, true);
                 computed.zlmode = LongRead(source, true);
@@ -1322,13 +1359,27 @@ private:
         Label otherwise;
         Label end;
         Label invalid;
-        const int test = Emit(Is<CIfValidAction>(type) ? kIfValidTest : kIfTest);
-        At(test).x = ArgOperand(condition);
-        At(test).xmode = ConditionRead(condition);
-        At(test).action = action;
-        Start(test, charged, fail);
-        Refer(test, kJumpField, otherwise);
-        Refer(test, kSkip, setInvalid ? invalid : end);
+        const int last = static_cast<int>(m_ops.size()) - 1;
+        Cell cell;
+        if (action->GetCondition() && !Is<CIfValidAction>(type) && last >= 0 && last == m_nLastLeaf &&
+            CellOf(condition, cell) && At(last).z.p == cell.value)
+        {
+            // The step that computes the condition branches at once.
+            At(last).then = kThenBranch;
+            At(last).zlmode = cell.isLong ? kCondL : kCondF;
+            Refer(last, kJumpField, otherwise);
+            Refer(last, kSkip, setInvalid ? invalid : end);
+        }
+        else
+        {
+            const int test = Emit(Is<CIfValidAction>(type) ? kIfValidTest : kIfTest);
+            At(test).x = ArgOperand(condition);
+            At(test).xmode = ConditionRead(condition);
+            At(test).action = action;
+            Start(test, charged, fail);
+            Refer(test, kJumpField, otherwise);
+            Refer(test, kSkip, setInvalid ? invalid : end);
+        }
         bool mayAnswerMore = Chain(action->GetThen(), fail, depth + 1, true);
         if (action->GetElse() || setInvalid)
             Refer(Emit(kJump), kJumpField, end);

@@ -110,7 +110,9 @@ Outcome RunOnce(Packages& packages, const std::string& text, Kind kind, bool fla
         return {};
     }
     if (flat)
+    {
         EXPECT_NE(script.m_runner.GetFlatChain(), nullptr);
+    }
     Outcome outcome;
     if (budget)
         CExecutionBudget::Start(budget, 0);

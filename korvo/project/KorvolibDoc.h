@@ -6,9 +6,9 @@
 // commands and the page and variable operations in KorvolibDocCommands.cpp.
 #pragma once
 
-#include "korvo/util/FileVersions.h"
-#include "korvo/project/ProjectContent.h"
 #include "korvo/model/ProjectDocumentState.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
 #include "platform/ui/Document.h"
@@ -25,7 +25,9 @@ class CView;
 class CPMaker;
 class CTypeObject;
 
-class CKorvolibDoc : public CDocument, public CProjectDocumentState::StationList
+class CKorvolibDoc : public CDocument,
+                     public CProjectDocumentState::StationList,
+                     public CProjectDocumentState::VariableIndex
 {
     DECLARE_DYNCREATE(CKorvolibDoc)
 public:
@@ -147,7 +149,7 @@ public:
     void RebuildPMakerList() { m_content->RebuildVariableList(); }
     // Refills and sorts the name and comment indexes when the variable list changed.
     void UpdatePMakerIndexes();
-    CPMaker* FindPMakerByName(const char* name);
+    CPMaker* FindPMakerByName(const char* name) override;
 
     // ---- Print setup ----
     void SetDevMode(const void* bytes, std::size_t size);

@@ -4,8 +4,8 @@
 // only when every step has succeeded.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 
 #include "platform/ui/MessageBox.h"
@@ -154,6 +154,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         frame.SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         m_current = this;
     }
     fresh.reset();

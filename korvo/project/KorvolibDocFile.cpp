@@ -4,27 +4,27 @@
 // content, which replaces the open project only when the whole file has been read.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsAppConfProp.h"
 #include "korvo/model/DbsConfObject.h"
-#include "korvo/util/DrawPrimitives.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/util/FileVersions.h"
-#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/util/MirrorFile.h"
-#include "korvo/util/MyDocException.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/TypeObject.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ConfigurationGateway.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/model/PMaker.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/model/Station.h"
 #include "korvo/util/StoredObjects.h"
-#include "korvo/model/TypeObject.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
@@ -1151,6 +1151,7 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         GetProjectFrameLink().SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         m_current = this;
     }
     fresh.reset();

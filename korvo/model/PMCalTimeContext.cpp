@@ -21,10 +21,16 @@ LONGLONG FloorDiv(LONGLONG a, LONGLONG b)
 
 // Midnights are asked for by every rule of every item each evaluated second, so each thread
 // keeps the ones it has computed, for the zone they were computed in.
+struct LocalDay
+{
+    std::optional<LONGLONG> midnight;
+    bool uniform = false; // 86400 seconds to the next midnight: no jump of the clock
+};
+
 struct MidnightCache
 {
     std::shared_ptr<const TimeZone> zone;
-    std::unordered_map<LONGLONG, std::optional<LONGLONG>> midnights;
+    std::unordered_map<LONGLONG, LocalDay> days;
 };
 
 MidnightCache& Cache()
@@ -39,7 +45,7 @@ void FollowConfiguredZone()
     std::shared_ptr<const TimeZone> zone = GetConfiguredZone();
     if (zone != cache.zone)
     {
-        cache.midnights.clear();
+        cache.days.clear();
         cache.zone = std::move(zone);
     }
 }
@@ -89,31 +95,36 @@ void CivilFromDays(LONGLONG days, LONG& year, LONG& month, LONG& day)
     year = y > 99999 ? 99999 : (y < -99999 ? -99999 : static_cast<LONG>(y));
 }
 
-std::optional<LONGLONG> GetLocalMidnight(LONGLONG day)
+const LocalDay& GetLocalDay(LONGLONG day)
 {
     MidnightCache& cache = Cache();
-    auto found = cache.midnights.find(day);
-    if (found != cache.midnights.end())
+    auto found = cache.days.find(day);
+    if (found != cache.days.end())
         return found->second;
-    if (cache.midnights.size() >= kMaxCachedDays)
-        cache.midnights.clear();
-    const std::optional<LONGLONG> midnight = MakeLocal(day, 0);
-    cache.midnights.emplace(day, midnight);
-    return midnight;
+    if (cache.days.size() >= kMaxCachedDays)
+        cache.days.clear();
+    LocalDay local;
+    local.midnight = MakeLocal(day, 0);
+    const std::optional<LONGLONG> next = MakeLocal(day + 1, 0);
+    local.uniform = local.midnight && next && *next - *local.midnight == kDay;
+    return cache.days.emplace(day, local).first->second;
+}
+
+std::optional<LONGLONG> GetLocalMidnight(LONGLONG day)
+{
+    return GetLocalDay(day).midnight;
 }
 
 std::optional<LocalMoment> MakeLocalMoment(LONGLONG day, LONGLONG second)
 {
     day += FloorDiv(second, kDay);
     second -= FloorDiv(second, kDay) * kDay;
-    const std::optional<LONGLONG> midnight = GetLocalMidnight(day);
-    if (!midnight)
+    const LocalDay& local = GetLocalDay(day);
+    if (!local.midnight)
         return std::nullopt;
-    const std::optional<LONGLONG> next = GetLocalMidnight(day + 1);
-    // A day of 86400 seconds has no jump of the clock: the wall clock is the midnight plus
-    // the seconds.
-    if (next && *next - *midnight == kDay)
-        return LocalMoment{*midnight + second, day, second};
+    // In a day without a jump of the clock the wall clock is the midnight plus the seconds.
+    if (local.uniform)
+        return LocalMoment{*local.midnight + second, day, second};
     const std::optional<LONGLONG> time = MakeLocal(day, second);
     if (!time)
         return std::nullopt;
@@ -131,7 +142,7 @@ std::optional<LocalMoment> LocalMomentOf(LONGLONG time)
 
 void ClearLocalMidnights()
 {
-    Cache().midnights.clear();
+    Cache().days.clear();
     Cache().zone.reset();
 }
 

@@ -59,7 +59,6 @@ CMapWeekDayNameToIndex& CMapWeekDayNameToIndex::Get()
 void CMapWeekDayNameToIndex::Forget()
 {
     g_map.reset();
-    g_nameSet = kTwoLetterNames;
 }
 
 int CMapWeekDayNameToIndex::GetNameSet()

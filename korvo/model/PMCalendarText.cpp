@@ -383,6 +383,7 @@ void ResetPMCalendarSettings()
     g_lineEnd = "\n";
     g_textVersion = 0;
     CMapWeekDayNameToIndex::Forget();
+    CMapWeekDayNameToIndex::SetNameSet(CMapWeekDayNameToIndex::kTwoLetterNames);
     GetScheduleTypeAliases().Forget();
     GetScheduleHardnessAliases().Forget();
     SetRuleBeep(nullptr);

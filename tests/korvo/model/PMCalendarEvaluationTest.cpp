@@ -168,6 +168,21 @@ TEST_F(PMCalendarEvaluationTest, ASetsOnceItemStandsForTheSetAtItsSecond)
     ASSERT_EQ(m_root.GetNode(0)->GetNodeKind(), 1);
     const std::vector<Write> writes = Run(valve, m_six, 1200);
     EXPECT_TRUE(SameWrites(writes, {{0, 50}, {300, 1}, {900, 1}})) << Describe(writes);
+
+    // The description makes the same decisions, a list through its children: one line at 6:00
+    // (the once item), none at 6:10 (the disabled one), and the other window's item besides.
+    m_root.AddItem(MakeItem(m_root.Names(), {.variable = "VALVE", .begin = "6:10:00", .values = "8"}));
+    ASSERT_EQ(m_root.GetNode(0)->GetNodeKind(), 2);
+    CString text;
+    for (LONGLONG t : {0, 600})
+        m_root.GetNode(0)->Describe(CPMCalTimeContext(m_six + t), text);
+    int lines = 0;
+    for (int i = 0; i < text.GetLength(); ++i)
+        lines += text[i] == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 2);
+    EXPECT_NE(text.Find("\t50\n"), -1);
+    EXPECT_NE(text.Find("\t8\n"), -1);
+    EXPECT_EQ(text.Find("\t60\n"), -1);
 }
 
 TEST_F(PMCalendarEvaluationTest, WritesCutWholeNumbersAndRoundFloats)

@@ -272,18 +272,18 @@ TEST(PMCalendarTreeTest, CopiesOfTreesAndTheirNames)
 TEST(PMCalendarTreeTest, LoadsInAnyOrderGiveTheSameShape)
 {
     // Items of three variables with three windows and both types.
-    struct Spec
+    struct Planned
     {
         const char* variable;
         const char* repeat;
         LONG type;
     };
-    std::vector<Spec> specs;
+    std::vector<Planned> plans;
     for (const char* variable : {"P", "Q", "R"})
         for (const char* repeat : {"", "1:00:00", "1 0:00:00"})
             for (LONG type : {CPMCalendarItem::kPeriodic, CPMCalendarItem::kOnce})
-                specs.push_back({variable, repeat, type});
-    specs.pop_back(); // R has a lone item in its last window
+                plans.push_back({variable, repeat, type});
+    plans.pop_back(); // R has a lone item in its last window
 
     // The shape as text: per variable, its windows with their number of items.
     auto shape = [](const CPMCalendarItemSetArray& root) {
@@ -312,10 +312,10 @@ TEST(PMCalendarTreeTest, LoadsInAnyOrderGiveTheSameShape)
     for (int round = 0; round < 20; ++round)
     {
         SCOPED_TRACE(round);
-        std::shuffle(specs.begin(), specs.end(), random);
+        std::shuffle(plans.begin(), plans.end(), random);
         CPMCalendarItemSetArray filed;
-        for (const Spec& spec : specs)
-            File(filed, spec.variable, spec.repeat, spec.type);
+        for (const Planned& plan : plans)
+            File(filed, plan.variable, plan.repeat, plan.type);
         // Stored and loaded again, the stream rebuilds the same shape.
         CMemFile file;
         {

@@ -409,7 +409,11 @@ void CPMCalendarItemSetArray::DeleteAll()
     for (CPMCalendarBase* node : m_nodes)
         delete node;
     m_nodes.clear();
-    Names().DeleteAll();
+    // Entries that another tree sharing the table still uses stay with it.
+    if (Names().m_roots.size() > 1)
+        DropUnusedNames();
+    else
+        Names().DeleteAll();
     m_tLastEvaluation = 0;
 }
 

@@ -297,7 +297,8 @@ public:
     // Files an item (its variable entry set) under its variable: a new top-level node, or into
     // that variable's node, which becomes a set or a list as the windows require.
     CPMCalendarItem* AddItem(CPMCalendarItem* item);
-    // Deletes every node and every entry; the time of the last evaluation becomes 0.
+    // Deletes every node and every entry (but those another tree sharing the table still
+    // uses); the time of the last evaluation becomes 0.
     void DeleteAll();
 
     // Binds every entry to the project's variable of its name (unbind: to none). With report,

@@ -256,6 +256,10 @@ TEST(PMCalendarTreeTest, CopiesOfTreesAndTheirNames)
         ASSERT_EQ(global.Names().GetSize(), 1);
         EXPECT_EQ(global.Names().GetAt(0)->m_strName, "A");
         EXPECT_EQ(RowsOf(global).size(), 2u);
+        // Emptying one tree leaves the entries the other one uses.
+        working.DeleteAll();
+        EXPECT_EQ(global.Names().GetSize(), 1);
+        ExpectShape(global);
     }
     // A tree with a table of its own gets entries of its own, which outlive the source.
     auto source = std::make_unique<CPMCalendarItemSetArray>();

@@ -68,8 +68,8 @@ BOOL PostThreadCall(DWORD threadId, std::function<void()> call);
 // of 0, 0 takes every number. WM_QUIT of PostQuitMessage comes once no other posted message
 // passes the filters. Removes it with PM_REMOVE.
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Waits for such a message and removes it, running thread calls as they come: 0 for WM_QUIT, -1 (ERROR_INVALID_PARAMETER)
-// without a message buffer, else nonzero.
+// Waits for such a message and removes it, running thread calls as they come: 0 for WM_QUIT, -1
+// (ERROR_INVALID_PARAMETER) without a message buffer, else nonzero.
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // Asks the calling thread's message loop to end: GetMessage returns 0 with the code in
 // wParam once the messages posted before are taken.

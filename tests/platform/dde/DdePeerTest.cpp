@@ -5,7 +5,7 @@
 #include "platform/base/Process.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Sync.h"
-#include "tests/platform/dde/DdeTestSupport.h"
+#include "tests/support/DdeSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // pokes, executes, advise links with their flow control, asynchronous transactions, the end of
 // conversations, and peers that break the protocol.
 #include "platform/dde/DdeWire.h"
-#include "tests/platform/dde/DdeTestSupport.h"
+#include "tests/support/DdeSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -31,8 +31,7 @@ UINT DdeEnvironment::GetBlockWriteFormat()
 
 const std::vector<UINT>& DdeEnvironment::GetClientFormats()
 {
-    if (m_clientFormats.empty())
-        m_clientFormats = {CF_TEXT, GetParameterFullFormat()};
+    m_clientFormats = {CF_TEXT, GetParameterFullFormat()};
     return m_clientFormats;
 }
 

@@ -169,13 +169,15 @@ void Deliver(DWORD id, Event event)
 
 bool WaitForAnswer(DWORD id, Connection& connection, Connection::Waiter& waiter, DWORD milliseconds)
 {
-    waiter.event = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE event = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
     {
+        // The answer may have come already (the waiter was in place before the question went);
+        // an end of the connection after it takes nothing away.
         std::lock_guard lock(connection.mutex);
-        if (connection.ended)
+        waiter.event = event;
+        if (!waiter.done && connection.ended)
             waiter.failed = waiter.done = true;
-        else
-            connection.waiter = &waiter;
+        connection.waiter = waiter.done ? nullptr : &waiter;
     }
     {
         std::lock_guard lock(LayerLock());
@@ -197,16 +199,17 @@ bool WaitForAnswer(DWORD id, Connection& connection, Connection::Waiter& waiter,
         if (now >= deadline)
             break;
         const DWORD left = static_cast<DWORD>(deadline - now);
-        ::MsgWaitForMultipleObjects(1, &waiter.event, FALSE, left, QS_SENDMESSAGE);
+        ::MsgWaitForMultipleObjects(1, &event, FALSE, left, QS_SENDMESSAGE);
     }
     bool answered;
     {
         std::lock_guard lock(connection.mutex);
-        connection.waiter = nullptr;
+        if (connection.waiter == &waiter)
+            connection.waiter = nullptr;
         answered = waiter.done && !waiter.failed;
+        waiter.event = nullptr;
     }
-    ::CloseHandle(waiter.event);
-    waiter.event = nullptr;
+    ::CloseHandle(event);
     DWORD thread = 0;
     {
         std::lock_guard lock(LayerLock());

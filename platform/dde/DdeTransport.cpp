@@ -291,7 +291,9 @@ void TransportThread::End(const std::shared_ptr<Connection>& connection)
         if (connection->waiter)
         {
             connection->waiter->failed = connection->waiter->done = true;
-            ::SetEvent(connection->waiter->event);
+            if (connection->waiter->event)
+                ::SetEvent(connection->waiter->event);
+            connection->waiter = nullptr;
         }
         if (!connection->endReported)
         {
@@ -555,7 +557,9 @@ bool TransportThread::Route(const std::shared_ptr<Connection>& connection, Kind 
             {
                 waiter->body = std::move(body);
                 waiter->done = true;
-                ::SetEvent(waiter->event);
+                if (waiter->event)
+                    ::SetEvent(waiter->event);
+                connection->waiter = nullptr;
                 return true;
             }
         }
@@ -759,7 +763,9 @@ void TransportThread::Run()
         if (connection->waiter)
         {
             connection->waiter->failed = connection->waiter->done = true;
-            ::SetEvent(connection->waiter->event);
+            if (connection->waiter->event)
+                ::SetEvent(connection->waiter->event);
+            connection->waiter = nullptr;
         }
     }
     transport.connections.clear();

@@ -11,6 +11,7 @@
 #include "korvo/model/Station.h"
 
 #include "platform/base/Clock.h"
+#include "platform/ui/Clipboard.h"
 
 #include <string>
 #include <strings.h>
@@ -22,6 +23,12 @@ class CommTestProject : public DdeEnvironment
 public:
     CommTestProject() : m_clock(1700000000000LL, 5000000)
     {
+        // Registered format numbers are kept per installation, and every test has an
+        // installation of its own: registering all of them in one order keeps their numbers
+        // the same in every test of the process.
+        for (const char* name :
+             {"KORVO - OpcParameter", "KORVO - OpcParameterFull", "NKorvo_DDE_init", "NKorvo_DDE_wr"})
+            ::RegisterClipboardFormat(name);
         SetClock(&m_clock);
         SetCurrentCycleTime(1700000000);
         m_station.StationName = "Plant";

@@ -61,6 +61,7 @@ public:
     std::set<UINT> refuseRequests; // formats
     std::set<UINT> refuseAdvises;  // formats
     bool refusePokes = false;
+    std::set<std::string> refusePokeItems;
     std::vector<Seen> seen;
 
 private:
@@ -95,7 +96,7 @@ private:
         case XTYP_ADVSTART:
             return refuseAdvises.count(format) ? nullptr : DdeYes();
         case XTYP_POKE:
-            return refusePokes ? nullptr : DdeAck();
+            return refusePokes || refusePokeItems.count(name) ? nullptr : DdeAck();
         default:
             return nullptr;
         }

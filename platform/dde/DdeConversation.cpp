@@ -92,22 +92,36 @@ Conversation* ConversationOf(Instance& instance, Connection& connection)
     return it == instance.conversations.end() ? nullptr : it->second.get();
 }
 
-// A peer that broke the protocol: the conversation ends here as if the peer had ended it.
-void DropMalformed(DWORD id, Connection& connection, HCONV conversation, const char* what)
+// The peer ended the conversation (or broke the protocol, which ends it here): a server hears
+// of every advise link that goes with it, then of the end.
+void PeerEnded(DWORD id, HCONV conversationId)
 {
-    Log("DDE: a malformed " + std::string(what) + " from " + connection.peer + " ended the conversation");
+    std::vector<AdviseLink> links;
+    HSZ topic = nullptr;
     bool tell = false;
     {
         std::lock_guard lock(LayerLock());
         Instance* instance = FindInstance(id);
-        if (instance && instance->conversations.count(conversation))
-        {
-            EndConversationLocked(*instance, conversation, false);
-            tell = !(instance->flags & CBF_SKIP_DISCONNECTS);
-        }
+        if (!instance)
+            return;
+        auto it = instance->conversations.find(conversationId);
+        if (it == instance->conversations.end())
+            return;
+        links = std::move(it->second->links);
+        topic = it->second->topic;
+        EndConversationLocked(*instance, conversationId, false);
+        tell = !(instance->flags & CBF_SKIP_DISCONNECTS);
     }
+    for (const AdviseLink& link : links)
+        Call(id, XTYP_ADVSTOP, link.format, conversationId, topic, link.item, nullptr, 0, 0);
     if (tell)
-        Call(id, XTYP_DISCONNECT, 0, conversation, nullptr, nullptr, nullptr, 0, 0);
+        Call(id, XTYP_DISCONNECT, 0, conversationId, nullptr, nullptr, nullptr, 0, 0);
+}
+
+void DropMalformed(DWORD id, Connection& connection, HCONV conversation, const char* what)
+{
+    Log("DDE: a malformed " + std::string(what) + " from " + connection.peer + " ended the conversation");
+    PeerEnded(id, conversation);
 }
 
 // Asks the server's callback for a link's data and sends it; `remaining` is what the post
@@ -230,23 +244,18 @@ void HandleConnectRequest(DWORD id, Event& event)
 void HandleEnded(DWORD id, Event& event)
 {
     HCONV conversationId = nullptr;
-    bool tell = false;
     {
         std::lock_guard lock(LayerLock());
         Instance* instance = FindInstance(id);
         if (instance)
         {
             if (Conversation* conversation = ConversationOf(*instance, *event.connection))
-            {
                 conversationId = conversation->id;
-                EndConversationLocked(*instance, conversationId, false);
-                tell = !(instance->flags & CBF_SKIP_DISCONNECTS);
-            }
         }
     }
     CloseWhenFlushed(event.connection);
-    if (tell)
-        Call(id, XTYP_DISCONNECT, 0, conversationId, nullptr, nullptr, nullptr, 0, 0);
+    if (conversationId)
+        PeerEnded(id, conversationId);
 }
 
 // A transaction of a client on this server.

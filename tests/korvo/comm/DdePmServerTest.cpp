@@ -245,10 +245,11 @@ TEST_F(DdePmServerTest, LinksArePostedOnAChangeOfValueOrStateAndOnANewLink)
     ASSERT_EQ(first.advised.size(), 5u);
     EXPECT_EQ(first.advised[4].bytes, Text("X 0"));
 
-    // The last link's stop takes the item away.
+    // The last link's stop takes the item away; a peer that goes stops its links too.
     ASSERT_TRUE(first.Unadvise("Temp", CF_TEXT));
-    ASSERT_TRUE(second.Unadvise("Temp", shortRecord));
-    EXPECT_EQ(server->GetAdviseItemCount(), 0);
+    EXPECT_EQ(server->GetAdviseItemCount(), 1);
+    peers.pop_back();
+    ASSERT_TRUE(PumpUntil([&] { return server->GetAdviseItemCount() == 0; }));
 }
 
 TEST_F(DdePmServerTest, PokesReachTheVariableInTheNextCycleAndAreAdvisedToEveryLink)

@@ -5,6 +5,7 @@
 #include "platform/base/Process.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Sync.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DdeSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,8 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern char** environ;
-
 using namespace korvo::test;
 
 namespace
@@ -27,45 +26,16 @@ constexpr UINT kCfText = 1;
 // Our number for the peer's "Peer Format A", which the peer numbers 0xC123.
 constexpr UINT kOurFormatA = 0xC005;
 
-class Peer
+// The peer program serving `service` and `topic`, in the installation `registry` (ours when
+// empty).
+class Peer : public ChildProcess
 {
 public:
-    // The peer program serving `service` and `topic`, in the installation `registry` (ours when
-    // empty).
     Peer(const char* service, const char* topic, const std::string& registry = std::string())
+        : ChildProcess("korvo_dde_peer", {CString(service), CString(topic)}, registry)
     {
-        std::vector<CString> environment;
-        for (char** entry = environ; *entry; ++entry)
-        {
-            if (!registry.empty() && std::strncmp(*entry, "KORVO_REGISTRY=", 15) == 0)
-                continue;
-            environment.emplace_back(*entry);
-        }
-        if (!registry.empty())
-            environment.emplace_back(("KORVO_REGISTRY=" + registry).c_str());
-        const CString program = SystemPath(KORVO_BIN_DIR "/korvo_dde_peer");
-        EXPECT_TRUE(CreateProcessWithArgs(program, {CString(service), CString(topic)}, nullptr, &environment,
-                                          &m_info));
+        EXPECT_TRUE(Started());
     }
-    ~Peer()
-    {
-        DWORD code = 0;
-        if (GetExitCodeProcess(m_info.hProcess, &code) && code == STILL_ACTIVE)
-            TerminateProcess(m_info.hProcess, 1);
-        WaitForSingleObject(m_info.hProcess, 20000);
-        CloseHandle(m_info.hProcess);
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    bool Ended(DWORD milliseconds)
-    {
-        return WaitForSingleObject(m_info.hProcess, milliseconds) == WAIT_OBJECT_0;
-    }
-    void Kill() { TerminateProcess(m_info.hProcess, 9); }
-
-private:
-    PROCESS_INFORMATION m_info{};
 };
 
 void InstallFormatNames()

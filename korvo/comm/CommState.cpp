@@ -10,7 +10,7 @@ namespace
 void ResetCommState()
 {
     ResetDdeState();
-    SetDdeEnvironment(nullptr);
+    ResetDdeEnvironment();
 }
 
 const CProgramStatePart g_commState("comm", &ResetCommState);

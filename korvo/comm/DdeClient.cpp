@@ -146,6 +146,7 @@ void CDdeClient::UpdateServiceTopic(BOOL next)
 
 void CDdeClient::Process()
 {
+    m_cycleTick = GetTickCount();
     if (m_applyPending)
     {
         for (auto& [handle, item] : m_items)

@@ -50,6 +50,8 @@ public:
     BOOL m_dataArrived = FALSE;
     BOOL m_applyPending = FALSE;
     DWORD m_lastActivity = 0;
+    // The tick count of the cycle being processed, which every item's step reads.
+    DWORD m_cycleTick = 0;
     std::unordered_map<HSZ, CDdeClientTag*> m_items;
 
 protected:

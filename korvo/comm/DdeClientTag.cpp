@@ -8,6 +8,16 @@
 
 IMPLEMENT_DYNAMIC(CDdeClientTag, CDdeTag)
 
+namespace
+{
+// More than `milliseconds` from `since` to `now`; a `since` later than `now` (set during the
+// cycle) has not passed anything.
+bool Passed(DWORD now, DWORD since, DWORD milliseconds)
+{
+    return static_cast<LONG>(now - since) > static_cast<LONG>(milliseconds);
+}
+} // namespace
+
 CDdeClientTag::CDdeClientTag(CDdeClient* client, const char* name, const std::vector<UINT>* formats)
     : m_pClient(client), m_lastDataTick(GetTickCount())
 {
@@ -71,7 +81,7 @@ void CDdeClientTag::Reset()
 
 BOOL CDdeClientTag::CheckTimeout()
 {
-    if (GetTickCount() - m_transactionTick <= kTransactionTimeout)
+    if (!Passed(m_pClient->m_cycleTick, m_transactionTick, kTransactionTimeout))
         return FALSE;
     AbandonTransaction();
     const char* what = nullptr;
@@ -96,7 +106,7 @@ BOOL CDdeClientTag::Step()
         ApplyToVariables();
         m_applyPending = FALSE;
     }
-    const DWORD now = GetTickCount();
+    const DWORD now = m_pClient->m_cycleTick;
     switch (m_state)
     {
     case kNew:
@@ -106,7 +116,7 @@ BOOL CDdeClientTag::Step()
         StartTransaction(XTYP_REQUEST);
         break;
     case kFailed:
-        if (now - m_lastDataTick > kRetryAfter)
+        if (Passed(now, m_lastDataTick, kRetryAfter))
         {
             DdeErrorTrace("Try to reconnect: " + ItemText());
             Reset();
@@ -142,7 +152,7 @@ BOOL CDdeClientTag::Step()
             {
                 Write();
             }
-            else if (now - m_pClient->m_lastActivity > kDataGap)
+            else if (Passed(now, m_pClient->m_lastActivity, kDataGap))
             {
                 DdeErrorTrace("Data gap: " + ItemText());
                 // One probe per gap on links; polled items each ask.

@@ -133,7 +133,7 @@ void CDdeDbsClient::Process()
         Connect();
         return;
     }
-    const DWORD now = GetTickCount();
+    const DWORD now = m_cycleTick = GetTickCount();
     // An exchange that went unanswered too long, or was refused, ends the conversation.
     auto finished = [&](int index, bool& accepted) {
         CDdeDbsTmpClientTag* item = FindExchange(index);

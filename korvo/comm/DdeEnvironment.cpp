@@ -7,31 +7,56 @@
 namespace
 {
 DdeEnvironment* g_installed = nullptr;
+
+DdeEnvironment& Seam()
+{
+    static DdeEnvironment seam;
+    return seam;
+}
+
+constexpr const char* kFormatNames[4] = {"KORVO - OpcParameter", "KORVO - OpcParameterFull",
+                                         "NKorvo_DDE_init", "NKorvo_DDE_wr"};
+} // namespace
+
+// Every value of every conversation asks for the formats: they are looked up once.
+UINT DdeEnvironment::Format(int index)
+{
+    if (!m_formats[index])
+        m_formats[index] = ::RegisterClipboardFormat(kFormatNames[index]);
+    return m_formats[index];
+}
+
+void DdeEnvironment::ForgetFormats()
+{
+    for (UINT& format : m_formats)
+        format = 0;
+    m_clientFormats.clear();
 }
 
 UINT DdeEnvironment::GetParameterFormat()
 {
-    return ::RegisterClipboardFormat("KORVO - OpcParameter");
+    return Format(0);
 }
 
 UINT DdeEnvironment::GetParameterFullFormat()
 {
-    return ::RegisterClipboardFormat("KORVO - OpcParameterFull");
+    return Format(1);
 }
 
 UINT DdeEnvironment::GetBlockInitFormat()
 {
-    return ::RegisterClipboardFormat("NKorvo_DDE_init");
+    return Format(2);
 }
 
 UINT DdeEnvironment::GetBlockWriteFormat()
 {
-    return ::RegisterClipboardFormat("NKorvo_DDE_wr");
+    return Format(3);
 }
 
 const std::vector<UINT>& DdeEnvironment::GetClientFormats()
 {
-    m_clientFormats = {CF_TEXT, GetParameterFullFormat()};
+    if (m_clientFormats.empty())
+        m_clientFormats = {CF_TEXT, GetParameterFullFormat()};
     return m_clientFormats;
 }
 
@@ -51,8 +76,13 @@ CPMaker* DdeEnvironment::FindVariable(const char*)
 
 DdeEnvironment& GetDdeEnvironment()
 {
-    static DdeEnvironment seam;
-    return g_installed ? *g_installed : seam;
+    return g_installed ? *g_installed : Seam();
+}
+
+void ResetDdeEnvironment()
+{
+    g_installed = nullptr;
+    Seam().ForgetFormats();
 }
 
 void SetDdeEnvironment(DdeEnvironment* environment)

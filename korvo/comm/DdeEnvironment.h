@@ -42,12 +42,20 @@ public:
     // The project's variable of that name, or none.
     virtual CPMaker* FindVariable(const char* name);
 
+    // Forgets the numbers it looked up (a new installation may number the formats anew).
+    void ForgetFormats();
+
 private:
+    UINT Format(int index);
+
     std::vector<UINT> m_clientFormats;
+    UINT m_formats[4] = {};
 };
 
 // The installed environment (the seam until one is installed).
 DdeEnvironment& GetDdeEnvironment();
 // Installs an environment (not owned); null puts the seam back.
 void SetDdeEnvironment(DdeEnvironment* environment);
+// The seam as a fresh start has it.
+void ResetDdeEnvironment();
 DdeEnvironment* GetInstalledDdeEnvironment();

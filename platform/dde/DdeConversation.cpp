@@ -107,7 +107,8 @@ void PeerEnded(DWORD id, HCONV conversationId)
         auto it = instance->conversations.find(conversationId);
         if (it == instance->conversations.end())
             return;
-        links = std::move(it->second->links);
+        for (auto& [item, itemLinks] : it->second->links)
+            links.insert(links.end(), itemLinks.begin(), itemLinks.end());
         topic = it->second->topic;
         EndConversationLocked(*instance, conversationId, false);
         tell = !(instance->flags & CBF_SKIP_DISCONNECTS);
@@ -137,9 +138,8 @@ void RenderAndSend(DWORD id, HCONV conversationId, HSZ item, UINT format, DWORD 
         Conversation* conversation = FindConversation(conversationId);
         if (!instance || !conversation)
             return;
-        auto link = std::find_if(conversation->links.begin(), conversation->links.end(),
-                                 [&](const AdviseLink& l) { return l.item == item && l.format == format; });
-        if (link == conversation->links.end())
+        AdviseLink* link = conversation->FindLink(item, format);
+        if (!link)
             return;
         if (link->awaitingAck)
         {
@@ -171,9 +171,8 @@ void RenderAndSend(DWORD id, HCONV conversationId, HSZ item, UINT format, DWORD 
     Conversation* conversation = FindConversation(conversationId);
     if (!conversation)
         return;
-    auto link = std::find_if(conversation->links.begin(), conversation->links.end(),
-                             [&](const AdviseLink& l) { return l.item == item && l.format == format; });
-    if (link == conversation->links.end())
+    AdviseLink* link = conversation->FindLink(item, format);
+    if (!link)
         return;
     FrameWriter frame(Kind::AdvData);
     frame.Format(wire);
@@ -316,11 +315,7 @@ void HandleServerFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic, 
                 Conversation* conversation = FindConversation(conversationId);
                 if (!conversation)
                     return;
-                auto link =
-                    std::find_if(conversation->links.begin(), conversation->links.end(),
-                                 [&](const AdviseLink& l) { return l.item == item && l.format == format; });
-                if (link == conversation->links.end())
-                    link = conversation->links.insert(conversation->links.end(), AdviseLink{item, format});
+                AdviseLink* link = &conversation->AddLink(item, format);
                 link->ackRequested = (linkFlags & XTYPF_ACKREQ) != 0;
                 link->noData = (linkFlags & XTYPF_NODATA) != 0;
                 link->awaitingAck = false;
@@ -333,14 +328,7 @@ void HandleServerFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic, 
             std::lock_guard lock(LayerLock());
             if (Conversation* conversation = FindConversation(conversationId))
             {
-                auto link =
-                    std::find_if(conversation->links.begin(), conversation->links.end(),
-                                 [&](const AdviseLink& l) { return l.item == item && l.format == format; });
-                if (link != conversation->links.end())
-                {
-                    conversation->links.erase(link);
-                    found = true;
-                }
+                found = conversation->RemoveLink(item, format);
             }
         }
         if (found)
@@ -387,10 +375,8 @@ void HandleServerFrame(DWORD id, Event& event, HCONV conversationId, HSZ topic, 
             Conversation* conversation = FindConversation(conversationId);
             if (!conversation)
                 return;
-            auto link =
-                std::find_if(conversation->links.begin(), conversation->links.end(),
-                             [&](const AdviseLink& l) { return l.item == item && l.format == format; });
-            if (link == conversation->links.end())
+            AdviseLink* link = conversation->FindLink(item, format);
+            if (!link)
                 return;
             link->awaitingAck = false;
             postAgain = link->postWaiting;
@@ -861,9 +847,18 @@ BOOL DdePostAdvise(DWORD id, HSZ topic, HSZ item)
         {
             if (conversation->client || (topic && conversation->topic != topic))
                 continue;
-            for (const AdviseLink& link : conversation->links)
+            if (item)
             {
-                if (!item || link.item == item)
+                auto it = conversation->links.find(item);
+                if (it == conversation->links.end())
+                    continue;
+                for (const AdviseLink& link : it->second)
+                    targets.push_back(Target{key, link.item, link.format});
+                continue;
+            }
+            for (const auto& [linked, itemLinks] : conversation->links)
+            {
+                for (const AdviseLink& link : itemLinks)
                     targets.push_back(Target{key, link.item, link.format});
             }
         }

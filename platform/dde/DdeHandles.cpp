@@ -57,6 +57,9 @@ std::function<void(const char*)> g_sink;
 std::mutex g_formatMutex;
 std::function<std::string(UINT)> g_nameOf;
 std::function<UINT(const char*)> g_numberOf;
+// What the installed functions answered, so that a value's format costs no more than a lookup.
+std::unordered_map<UINT, std::string> g_names;
+std::unordered_map<std::string, UINT> g_numbers;
 
 // The length of the longest start of `text` within `max` bytes that ends on a whole character.
 std::size_t WholeCharacters(const std::string& text, std::size_t max)
@@ -160,11 +163,17 @@ bool FormatToWire(UINT format, WireFormat& wire)
         return true;
     }
     std::lock_guard lock(g_formatMutex);
-    if (!g_nameOf)
+    if (auto it = g_names.find(format); it != g_names.end())
+        wire.name = it->second;
+    else if (g_nameOf)
+        wire.name = g_nameOf(format);
+    else
         return false;
-    wire.name = g_nameOf(format);
     wire.number = 0;
-    return !wire.name.empty() && wire.name.size() <= kMaxName;
+    if (wire.name.empty() || wire.name.size() > kMaxName)
+        return false;
+    g_names.emplace(format, wire.name);
+    return true;
 }
 
 UINT FormatFromWire(const WireFormat& wire)
@@ -172,7 +181,12 @@ UINT FormatFromWire(const WireFormat& wire)
     if (wire.name.empty())
         return wire.number;
     std::lock_guard lock(g_formatMutex);
-    return g_numberOf ? g_numberOf(wire.name.c_str()) : 0;
+    if (auto it = g_numbers.find(wire.name); it != g_numbers.end())
+        return it->second;
+    const UINT number = g_numberOf ? g_numberOf(wire.name.c_str()) : 0;
+    if (number)
+        g_numbers.emplace(wire.name, number);
+    return number;
 }
 
 void Log(const std::string& line)
@@ -363,4 +377,6 @@ void DdeSetFormatNames(std::function<std::string(UINT format)> nameOf,
     std::lock_guard lock(g_formatMutex);
     g_nameOf = std::move(nameOf);
     g_numberOf = std::move(numberOf);
+    g_names.clear();
+    g_numbers.clear();
 }

@@ -148,7 +148,7 @@ HCONV NewConversationId()
     return reinterpret_cast<HCONV>(++g_nextConversation);
 }
 
-void Deliver(DWORD id, Event event)
+void Deliver(DWORD id, std::vector<Event>& events)
 {
     DWORD thread = 0;
     {
@@ -156,15 +156,26 @@ void Deliver(DWORD id, Event event)
         Instance* instance = FindInstance(id);
         if (!instance)
         {
-            // The instance ended: a connection still on its way to it goes too.
-            if (event.type == Event::Type::ConnectRequest && event.connection)
-                CloseWhenFlushed(event.connection);
+            // The instance ended: connections still on their way to it go too.
+            for (Event& event : events)
+            {
+                if (event.type == Event::Type::ConnectRequest && event.connection)
+                    CloseWhenFlushed(event.connection);
+            }
             return;
         }
-        instance->inbox.push_back(std::move(event));
+        for (Event& event : events)
+            instance->inbox.push_back(std::move(event));
         thread = ScheduleLocked(*instance);
     }
     Post(thread, id);
+}
+
+void Deliver(DWORD id, Event event)
+{
+    std::vector<Event> events;
+    events.push_back(std::move(event));
+    Deliver(id, events);
 }
 
 bool WaitForAnswer(DWORD id, Connection& connection, Connection::Waiter& waiter, DWORD milliseconds)

@@ -114,8 +114,39 @@ struct Conversation
     std::shared_ptr<Connection> connection;
     // Client side: the asynchronous transactions awaiting their answers.
     std::unordered_map<DWORD, PendingTransaction> pending;
-    // Server side.
-    std::vector<AdviseLink> links;
+    // Server side: the links by item, one per format.
+    std::unordered_map<HSZ, std::vector<AdviseLink>> links;
+
+    AdviseLink* FindLink(HSZ item, UINT format)
+    {
+        auto it = links.find(item);
+        if (it == links.end())
+            return nullptr;
+        for (AdviseLink& link : it->second)
+        {
+            if (link.format == format)
+                return &link;
+        }
+        return nullptr;
+    }
+    AdviseLink& AddLink(HSZ item, UINT format)
+    {
+        if (AdviseLink* link = FindLink(item, format))
+            return *link;
+        return links[item].emplace_back(AdviseLink{item, format});
+    }
+    bool RemoveLink(HSZ item, UINT format)
+    {
+        auto it = links.find(item);
+        if (it == links.end())
+            return false;
+        const std::size_t before = it->second.size();
+        std::erase_if(it->second, [&](const AdviseLink& link) { return link.format == format; });
+        const bool removed = it->second.size() != before;
+        if (it->second.empty())
+            links.erase(it);
+        return removed;
+    }
 };
 
 struct Instance
@@ -223,6 +254,8 @@ bool MapShare(const std::string& share, std::string& service, std::string& topic
 
 // Events to an instance's thread (DdeInstance.cpp): called by the transport thread.
 void Deliver(DWORD instance, Event event);
+// Several events at once, in their order.
+void Deliver(DWORD instance, std::vector<Event>& events);
 // A blocking call of the instance's thread: runs other instances' callbacks of the thread
 // while it waits for the answer; false on time-out or when the connection ended.
 bool WaitForAnswer(DWORD instance, Connection& connection, Connection::Waiter& waiter, DWORD milliseconds);

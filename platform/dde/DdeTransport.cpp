@@ -4,6 +4,7 @@
 // network listener with its key check.
 #include "platform/dde/DdeLayer.h"
 
+#include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
@@ -263,10 +264,7 @@ void TransportThread::Queue(const std::shared_ptr<Connection>& connection, Event
 void TransportThread::DeliverBatches()
 {
     for (Batch& batch : m_batches)
-    {
-        for (Event& event : batch.events)
-            Deliver(batch.instance, std::move(event));
-    }
+        Deliver(batch.instance, batch.events);
     m_batches.clear();
 }
 
@@ -844,8 +842,26 @@ void Send(Connection& connection, const std::vector<BYTE>& frame, bool now)
             wake = idle;
         }
     }
-    if (wake)
+    if (!wake)
+        return;
+    // What can wait goes out when the sending thread next looks at its queue, with everything
+    // it sent until then (a cycle's advise data, a round of acknowledgements) in one write.
+    thread_local bool flushScheduled = false;
+    if (now || flushScheduled)
+    {
+        if (now)
+            Wake();
+        return;
+    }
+    flushScheduled = true;
+    if (!::PostThreadCall(::GetCurrentThreadId(), [] {
+            flushScheduled = false;
+            Wake();
+        }))
+    {
+        flushScheduled = false;
         Wake();
+    }
 }
 
 void CloseWhenFlushed(const std::shared_ptr<Connection>& connection)

@@ -25,26 +25,26 @@ constexpr BYTE kProtocolVersion = 1;
 enum class Kind : BYTE
 {
     // Client to server.
-    Connect = 1,  // version, service, topic
-    Request = 2,  // xid, format, item
-    AdvStart = 3, // xid, format, item, flags (XTYPF_ACKREQ, XTYPF_NODATA)
-    AdvStop = 4,  // xid, format, item
-    Poke = 5,     // xid, format, item, data
-    Execute = 6,  // xid, data
-    AdvAck = 7,   // format, item, status
-                // Server to client.
+    Connect = 1,     // version, service, topic
+    Request = 2,     // xid, format, item
+    AdvStart = 3,    // xid, format, item, flags (XTYPF_ACKREQ, XTYPF_NODATA)
+    AdvStop = 4,     // xid, format, item
+    Poke = 5,        // xid, format, item, data
+    Execute = 6,     // xid, data
+    AdvAck = 7,      // format, item, status
+                     // Server to client.
     ConnectAck = 20, // accepted
     Reply = 21,      // xid, status, has data, [format, data]
     AdvData = 22,    // format, item, flags (XTYPF_ACKREQ), has data, [data]
-                  // Either side.
+                     // Either side.
     Terminate = 30,
     // Network hand-shake, before Connect.
     Challenge = 40, // version, 32-byte nonce of the server
     Response = 41,  // 32-byte nonce of the client, 32-byte tag
     Proof = 42,     // 32-byte tag
-                // From the network listener to the local instance that serves a share: the connection's
-                // descriptor travels with it (SCM_RIGHTS), already proven.
-    Adopt = 50, // service, topic, peer description
+                    // From the network listener to the local instance that serves a share: the connection's
+                    // descriptor travels with it (SCM_RIGHTS), already proven.
+    Adopt = 50,     // service, topic, peer description
 };
 
 // A format as it travels: a standard number, or a registered format's name.

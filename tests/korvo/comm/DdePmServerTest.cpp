@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 using namespace korvo::test;
 
@@ -185,6 +186,23 @@ TEST_F(DdePmServerTest, RequestsInEveryFormat)
     EXPECT_FALSE(peer.Advise("Nope", CF_TEXT));
     EXPECT_FALSE(peer.Advise("Temp", CF_UNICODETEXT));
     EXPECT_EQ(server->GetAdviseItemCount(), 0);
+}
+
+TEST_F(DdePmServerTest, TheQualityRenderedFollowsTheVariablesDerivedValiditySetting)
+{
+    // Above its valid range: the full quality is 0x56, the base quality good.
+    temp->Flags.CheckValid = 1;
+    temp->ValidMin = LongOrFloat::FromLong(0);
+    temp->ValidMax = LongOrFloat::FromLong(10);
+    Peer& peer = NewPeer();
+    for (const auto& [derived, text, record] : std::vector<std::tuple<BYTE, std::string, std::vector<BYTE>>>{
+             {1, "X 0", {0x56, 0x00, 1, 0, 0, 0, 0}}, {0, "25", {0xC0, 0x00, 1, 25, 0, 0, 0}}})
+    {
+        SCOPED_TRACE(derived);
+        temp->Flags.UseDerDdeExtValid = derived;
+        EXPECT_EQ(peer.RequestText("Temp"), text);
+        EXPECT_EQ(peer.Request("Temp", shortRecord), record);
+    }
 }
 
 TEST_F(DdePmServerTest, LinksArePostedOnAChangeOfValueOrStateAndOnANewLink)

@@ -7,8 +7,6 @@
 #include "engine/evalcore/MathDLLs.h"
 #include "korvo/util/ProgramLog.h"
 
-#include "platform/ui/Document.h"
-
 namespace
 {
 ShellServices g_defaults;
@@ -85,8 +83,6 @@ void ShellServices::ReleaseRunObjects(CMainFrame&, BOOL) {}
 
 void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 
-void ShellServices::SaveWorkLayout(CMainFrame&) {}
-
 BOOL ShellServices::IsPMCalendarTestClosed()
 {
     return TRUE;
@@ -101,21 +97,6 @@ CMultiDocTemplate* ShellServices::CreateEditorTemplate()
 {
     return nullptr;
 }
-
-BOOL ShellServices::GetSettingsChanged(CDocument& document)
-{
-    return document.IsModified();
-}
-
-void ShellServices::SetSettingsChanged(CDocument&, BOOL) {}
-
-void ShellServices::GetProjectPrinter(CDocument&, HGLOBAL& devMode, HGLOBAL& devNames)
-{
-    devMode = nullptr;
-    devNames = nullptr;
-}
-
-void ShellServices::SetProjectPrinter(CDocument&, HGLOBAL, HGLOBAL) {}
 
 ShellServices& GetShellServices()
 {

@@ -13,6 +13,11 @@
 #include "platform/base/Sync.h"
 #include "platform/base/Types.h"
 
+#include <atomic>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 // The rights and the name of one access level. Levels 2 to 19 have one each, kept in level
 // order (index = level - 2); levels 0 and 1 have none.
 struct AccessLevelRecord
@@ -30,6 +35,31 @@ struct EventCounters
 {
     WORD active[4] = {};
     WORD unacknowledged[4] = {};
+};
+
+// The three kinds of archive data, each with its own tables, queue state and backup.
+enum ArchiveKind : int
+{
+    kArchiveValues = 0, // value blocks and time marks (transaction types 1 to 3)
+    kArchiveAsyncValues = 1,
+    kArchiveEvents = 2,
+    kArchiveKindCount = 3
+};
+
+// The archive option bits of a run (CMainFrameState::m_archiveRunOptions).
+enum ArchiveRunOption : DWORD
+{
+    kArchiveToDayFile = 1,
+    kArchiveValuesToDatabase = 2,
+    kArchiveAsyncToDatabase = 4,
+    kArchiveEventsToDatabase = 8
+};
+
+// One variable of a wide value table.
+struct ArchiveTableVariable
+{
+    CString name;
+    LONG number = 0;
 };
 
 // The project's pages as the screens see them, for the system variables that show and open
@@ -231,10 +261,25 @@ public:
     BYTE m_dayArchiveInUse = 0;
     BYTE m_dayArchiveFlags[3] = {};
 
-    // The archive writer: backup files found with their kind enabled, and the write errors
-    // of its database store.
-    BYTE m_archiveBackupFound[3] = {};
-    BYTE m_archiveWriteError[2] = {};
+    // ---- The archive writer ----
+    // Set by run start before the writer is made, read by the writer and its stores.
+    CString m_archiveFolder;       // the archive folder, no trailing backslash
+    DWORD m_archiveRunOptions = 0; // ArchiveRunOption bits
+    LONG m_archivedValueCount = 0; // variables archived by value (database or day file)
+    LONG m_archivedAsyncCount = 0; // variables archived on change
+    // Per value table of a wide table set-up, its variables in the order of their records in
+    // a group; and each variable's name to (table number << 24) | its position in that list.
+    std::vector<std::vector<ArchiveTableVariable>> m_wideTables;
+    std::unordered_map<std::string, DWORD> m_wideTableIndex;
+    // The run cycle sets these while the archive folder's drive is short of space; no backup
+    // of that kind is started or extended meanwhile (the events' flag stays clear).
+    std::atomic<LONG> m_archiveDiskLow[kArchiveKindCount]{};
+    // Status words of the writer and its stores, by ArchiveKind: the writer's input queue
+    // length; 1 while the kind's backup file exists or is being written; 1 after a failed
+    // write or when the kind went into backup, 0 after a successful write.
+    std::atomic<LONG> m_archiveQueueLength{0};
+    std::atomic<LONG> m_archiveBackupActive[kArchiveKindCount]{};
+    std::atomic<LONG> m_archiveErrorIndicator[kArchiveKindCount]{};
 
     EventCounters m_eventCounters;
 

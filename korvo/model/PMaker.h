@@ -239,9 +239,12 @@ private:
     bool UsesSmoothing() const;
     LONG ComputeLong();
     float ComputeFloat();
-    // The dead band of the value (with the archive traffic increment where it applies).
-    LONGLONG LongBand() const;
+    // The dead band of the value (with the archive traffic increment where it applies); as a
+    // long, a float band is rounded (roundFloatBand) or cut.
+    LONGLONG LongBand(bool roundFloatBand) const;
     float FloatBand() const;
+    // FitValueHi/FitValueLo against the engineering range, in float.
+    float LimitToEngineeringRange(float value) const;
     // The value passes the dead band against the current one.
     bool OutsideLongBand(LONG value, LONG current, LONGLONG band) const;
     // Step 6 of a write that sent nothing.

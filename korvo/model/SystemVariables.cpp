@@ -176,10 +176,10 @@ void CPMaker::UpdateSystemValue()
         UpdateStationValue(number, text, known);
         break;
     case 215:
-        number = frame.m_archiveBackupFound[0];
+        number = frame.m_archiveBackupActive[kArchiveValues];
         break;
     case 216:
-        number = frame.m_archiveWriteError[0];
+        number = frame.m_archiveErrorIndicator[kArchiveValues];
         break;
     case 217:
         number = static_cast<LONG>(frame.m_unusedCounter);
@@ -194,10 +194,10 @@ void CPMaker::UpdateSystemValue()
         number = frame.m_chosenDataFileLoads;
         break;
     case 221:
-        number = frame.m_archiveWriteError[1];
+        number = frame.m_archiveErrorIndicator[kArchiveAsyncValues];
         break;
     case 222:
-        number = frame.m_archiveBackupFound[1];
+        number = frame.m_archiveBackupActive[kArchiveAsyncValues];
         break;
     case 223:
         number = frame.m_archiveTrafficRaised;
@@ -250,7 +250,7 @@ void CPMaker::UpdateSystemValue()
         number = frame.m_dayArchiveInUse && !(frame.m_dayArchiveFlags[1] && !frame.m_dayArchiveFlags[2]);
         break;
     case 242:
-        number = frame.m_archiveBackupFound[2];
+        number = frame.m_archiveBackupActive[kArchiveEvents];
         break;
     case 243:
         number = frame.m_runToggleState;

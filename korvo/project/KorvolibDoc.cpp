@@ -2,15 +2,15 @@
 // print setup, the archive password's place and the companion files' entry points.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
-#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/model/Station.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ConfigurationGateway.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/util/ProjectPath.h"
-#include "korvo/model/Station.h"
 
 #include "platform/base/File.h"
 #include "platform/base/GlobalMemory.h"
@@ -41,6 +41,8 @@ CKorvolibDoc::~CKorvolibDoc()
         GetProjectDocumentState().m_pStations = nullptr;
     if (m_current == this)
         m_current = nullptr;
+    if (GetGraphicObjectLinks().document == this)
+        GetGraphicObjectLinks().document = nullptr;
     m_content.reset();
 }
 
@@ -65,6 +67,7 @@ void CKorvolibDoc::SetDefaults()
     {
         CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
         m_current = this;
+        GetGraphicObjectLinks().document = this;
         GetProjectDocumentState().m_pStations = this;
         GetProjectFrameLink().SetChangeFlags();
         m_content.swap(fresh);
@@ -195,10 +198,10 @@ CString CKorvolibDoc::GetArchivePassword() const
 {
     CString password;
     const ArchiveSettings& archive = m_content->m_archive;
-    if (archive.dataSource.IsEmpty())
+    if (archive.DataSourceName.IsEmpty())
         return password;
     CCredentialsFile credentials;
-    const CredentialsStatus status = credentials.Get(archive.dataSource, archive.user, password);
+    const CredentialsStatus status = credentials.Get(archive.DataSourceName, archive.UserName, password);
     if (status != CredentialsStatus::ok && status != CredentialsStatus::notFound)
         const_cast<CKorvolibDoc*>(this)->LogLine(credentials.DescribeStatus(status));
     return password;
@@ -207,10 +210,10 @@ CString CKorvolibDoc::GetArchivePassword() const
 BOOL CKorvolibDoc::SetArchivePassword(const char* password)
 {
     const ArchiveSettings& archive = m_content->m_archive;
-    if (archive.dataSource.IsEmpty())
+    if (archive.DataSourceName.IsEmpty())
         return FALSE;
     CCredentialsFile credentials;
-    const CredentialsStatus status = credentials.Set(archive.dataSource, archive.user, password);
+    const CredentialsStatus status = credentials.Set(archive.DataSourceName, archive.UserName, password);
     if (status != CredentialsStatus::ok)
     {
         LogLine(credentials.DescribeStatus(status));

@@ -4,31 +4,33 @@
 // content, which replaces the open project only when the whole file has been read.
 #include "korvo/project/KorvolibDoc.h"
 
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsAppConfProp.h"
 #include "korvo/model/DbsConfObject.h"
-#include "korvo/util/DrawPrimitives.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/util/FileVersions.h"
-#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/util/MirrorFile.h"
-#include "korvo/util/MyDocException.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/TypeObject.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/model/PMaker.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/model/Station.h"
 #include "korvo/util/StoredObjects.h"
-#include "korvo/model/TypeObject.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MsvcRand.h"
+#include "platform/base/Path.h"
 #include "platform/db/Credentials.h"
 #include "platform/ui/MessageBox.h"
 
@@ -428,34 +430,41 @@ void StorePrintSetup(CArchive& ar, const CProjectContent& content)
     StoreGlobal(ar, content.m_hDevNames);
 }
 
-// The archive database settings (items 21 to 42).
+// The archive settings (items 21 to 42). The file keeps them as numbered words: settings
+// words 0 to 6 are BackupAsyncValues, BackupValues, ArchiveValues, WideValueTables,
+// ArchiveEvents, BackupEvents and ArchiveAsyncValues; settings half-words 1 to 3 are
+// ValuesPerTransaction, AsyncValuesPerTransaction and RetryInterval; store words 1 to 9 are
+// ComputerId, TimeMarkOption, ArchiveTimeMarks, MillisecondTime, KeyByName, TimestampTime,
+// BinaryRecords, ValueTableOption and SaveLastBlockTime; item 39 is ArchiveFolder with
+// ArchiveStore.
 void StoreArchiveSettings(CArchive& ar, const CProjectContent& content)
 {
     const ArchiveSettings& a = content.m_archive;
     // The password's place stays, always empty: passwords live in the credentials file.
-    CString fields[3] = {a.dataSource, a.user, CString()};
+    CString fields[3] = {a.DataSourceName, a.UserName, CString()};
     const WORD seed = NewSeed();
     RunningScrambler scrambler(seed);
     for (CString& field : fields)
         scrambler.Apply(field);
+    const auto word = [](BOOL flag) { return static_cast<DWORD>(flag); };
     ar << seed << fields[0] << fields[1] << fields[2];
-    ar << a.settingsWord[1] << a.settingsWord[2] << a.settingsWord[4] << a.settingsWord[3]
-       << a.settingsWord[5];
-    ar << a.settingsHalf[0];
-    const_cast<CStringArray&>(a.tableNames).Serialize(ar);
-    ar << a.secondTable << a.settingsWord[6] << a.settingsHalf[1] << a.asyncTable << a.settingsWord[0]
-       << a.settingsHalf[2];
+    ar << word(a.BackupValues) << word(a.ArchiveValues) << word(a.ArchiveEvents) << word(a.WideValueTables)
+       << word(a.BackupEvents);
+    ar << a.ValuesPerTransaction;
+    const_cast<CArchiveTableNames&>(a.ValueTables).Serialize(ar);
+    ar << a.EventTable << word(a.ArchiveAsyncValues) << a.AsyncValuesPerTransaction << a.AsyncValueTable
+       << word(a.BackupAsyncValues) << a.RetryInterval;
     ar << content.m_scriptOptions[0] << content.m_scriptOptions[1];
-    ar << a.storeWord[1] << a.storeWord[0] << a.storeWord[2];
-    ar << a.storeWord[3] << a.storeWord[4] << a.storeWord[5];
-    ar << a.syncTable << a.storeWord[6];
-    for (const CString& column : a.valueColumns)
+    ar << word(a.TimeMarkOption) << static_cast<DWORD>(a.ComputerId) << word(a.ArchiveTimeMarks);
+    ar << word(a.MillisecondTime) << a.KeyByName << a.TimestampTime;
+    ar << a.TimeMarkTable << word(a.BinaryRecords);
+    for (const CString& column : a.ValueColumns)
         ar << column;
-    ar << a.storeWord[7] << a.storeWord[8];
-    ar << a.eventSource << a.eventSourceSwitch;
-    for (const CString& column : a.eventColumns)
+    ar << word(a.ValueTableOption) << word(a.SaveLastBlockTime);
+    ar << a.ArchiveFolder << a.ArchiveStore;
+    for (const CString& column : a.EventColumns)
         ar << column;
-    ar << a.eventColumnSwitch;
+    ar << a.EventColumnWord;
     ar << content.m_scriptOptions[2] << content.m_scriptOptions[3] << content.m_scriptOptions[4];
     ar << content.m_scriptOptions[5];
 }
@@ -477,84 +486,92 @@ void LoadArchiveSettings(CArchive& ar, int v, CProjectContent& content)
     }
     for (const CString& field : fields)
         RequireStoredText(ar, field);
-    a.dataSource = fields[0];
-    a.user = fields[1];
+    a.DataSourceName = fields[0];
+    a.UserName = fields[1];
     content.m_legacyArchivePassword = fields[2];
 
-    ar >> a.settingsWord[1] >> a.settingsWord[2] >> a.settingsWord[4];
+    const auto flag = [&ar](BOOL& value) {
+        DWORD word = 0;
+        ar >> word;
+        value = static_cast<BOOL>(word);
+    };
+    flag(a.BackupValues);
+    flag(a.ArchiveValues);
+    flag(a.ArchiveEvents);
     if (v <= 260)
     {
         WORD skipped = 0;
         ar >> skipped >> skipped;
     }
     if (v >= 318)
-        ar >> a.settingsWord[3];
-    ar >> a.settingsWord[5];
-    ar >> a.settingsHalf[0];
+        flag(a.WideValueTables);
+    flag(a.BackupEvents);
+    ar >> a.ValuesPerTransaction;
+    a.ValueTables.RemoveAll();
     if (v >= 319)
-    {
-        a.tableNames.RemoveAll();
-        LoadTexts(ar, a.tableNames);
-    }
+        LoadTexts(ar, a.ValueTables);
     else
-    {
-        a.tableNames.RemoveAll();
-        a.tableNames.Add(LoadText(ar));
-    }
-    a.secondTable = LoadText(ar);
+        a.ValueTables.Add(LoadText(ar));
+    a.EventTable = LoadText(ar);
     if (v >= 264)
     {
-        ar >> a.settingsWord[6] >> a.settingsHalf[1];
-        a.asyncTable = LoadText(ar);
-        ar >> a.settingsWord[0];
+        flag(a.ArchiveAsyncValues);
+        ar >> a.AsyncValuesPerTransaction;
+        a.AsyncValueTable = LoadText(ar);
+        flag(a.BackupAsyncValues);
     }
-    ar >> a.settingsHalf[2];
+    ar >> a.RetryInterval;
     ar >> content.m_scriptOptions[0] >> content.m_scriptOptions[1];
-    ar >> a.storeWord[1] >> a.storeWord[0];
+    DWORD computerId = 0;
+    flag(a.TimeMarkOption);
+    ar >> computerId;
+    a.ComputerId = static_cast<LONG>(computerId);
     if (v >= 318)
-        ar >> a.storeWord[2];
-    else if (static_cast<LONG>(a.storeWord[0]) == -1)
+        flag(a.ArchiveTimeMarks);
+    else if (a.ComputerId == -1)
     {
-        a.storeWord[2] = 0;
-        a.storeWord[0] = 0;
+        // Before the time-mark switch existed, computer id -1 meant "no time marks".
+        a.ArchiveTimeMarks = FALSE;
+        a.ComputerId = 0;
     }
     else
-        a.storeWord[2] = 1;
+        a.ArchiveTimeMarks = TRUE;
     if (v >= 326)
-        ar >> a.storeWord[3];
-    ar >> a.storeWord[4] >> a.storeWord[5];
-    a.syncTable = LoadText(ar);
-    ar >> a.storeWord[6];
+        flag(a.MillisecondTime);
+    ar >> a.KeyByName >> a.TimestampTime;
+    a.TimeMarkTable = LoadText(ar);
+    flag(a.BinaryRecords);
     if (v >= 261)
     {
-        for (CString& column : a.valueColumns)
+        for (CString& column : a.ValueColumns)
             column = LoadText(ar);
     }
     if (v >= 263)
-        ar >> a.storeWord[7];
+        flag(a.ValueTableOption);
     if (v >= 332)
-        ar >> a.storeWord[8];
+        flag(a.SaveLastBlockTime);
     if (v >= 314)
     {
-        a.eventSource = LoadText(ar);
-        ar >> a.eventSourceSwitch;
+        a.ArchiveFolder = LoadText(ar);
+        ar >> a.ArchiveStore;
     }
-    else if (!a.dataSource.IsEmpty() && a.dataSource[0] == '3')
+    else if (!a.DataSourceName.IsEmpty() && a.DataSourceName[0] == '3')
     {
-        a.eventSource = a.dataSource.Mid(1);
-        a.eventSourceSwitch = 0;
-        a.dataSource.Empty();
+        a.ArchiveFolder = a.DataSourceName.Mid(1);
+        a.ArchiveStore = ArchiveSettings::kFileStore;
+        a.DataSourceName.Empty();
     }
     if (v >= 331)
     {
-        for (CString& column : a.eventColumns)
+        for (CString& column : a.EventColumns)
             column = LoadText(ar);
-        ar >> a.eventColumnSwitch;
+        ar >> a.EventColumnWord;
     }
     if (v >= 258)
         ar >> content.m_scriptOptions[2] >> content.m_scriptOptions[3] >> content.m_scriptOptions[4];
     if (v >= 265)
         ar >> content.m_scriptOptions[5];
+    a.Clamp();
 }
 
 void ForEachVariable(const CObArray& stations, const std::function<void(CPMakerConf&)>& action)
@@ -1017,12 +1034,7 @@ void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectConten
         AfxThrowArchiveException(CArchiveException::none, path);
     content.m_relativePaths = relative;
     CProjectFileVersionScope versionScope(version);
-    m_pLoading = &content;
-    struct Reset
-    {
-        CProjectContent*& pointer;
-        ~Reset() { pointer = nullptr; }
-    } reset{m_pLoading};
+    const CLoadingScope loading(*this, content);
 
     {
         ArchiveScope ar(&file, CArchive::load, path);
@@ -1135,8 +1147,16 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
         m_current = this;
+        GetGraphicObjectLinks().document = this;
     }
     fresh.reset();
+    // The document may have held another project: nothing of its state carries over (its
+    // database connection, its save and layout switches).
+    m_pGateway.reset();
+    m_loadedFromDatabase = FALSE;
+    m_saveInProgress = FALSE;
+    m_savedState = FALSE;
+    m_layoutFileBlocked = FALSE;
     GetProjectFrameLink().GetEventGroupNames().Copy(m_loadedEventGroupNames);
     SetProjectPaths(path);
     FinishProjectRead(m_loadedVersion);
@@ -1153,16 +1173,20 @@ void CKorvolibDoc::FinishProjectRead(int version)
     if (version >= 253 && version <= 259)
         c.m_scriptText = ReadOldScriptFile();
 
-    // A password of an older file moves to the credentials file.
+    // A password of an older file moves to the credentials file; the project file then differs
+    // from what a save writes, so that only a save takes the password off the disk.
+    BOOL passwordMoved = FALSE;
     if (!c.m_legacyArchivePassword.IsEmpty())
     {
         if (!SetArchivePassword(c.m_legacyArchivePassword))
             LogLine(
                 "The archive database password of the project could not be moved to the credentials file");
         c.m_legacyArchivePassword.Empty();
-        m_settingsChanged = TRUE;
+        passwordMoved = TRUE;
     }
 
+    // The workstation's tool settings of another project do not carry over.
+    GetProjectCompanionFiles().SetWorkstationDefaults();
     LoadWorkLayout(version < 309);
     if (c.m_pagePositions.GetSize() != c.m_pages.GetSize())
     {
@@ -1172,8 +1196,8 @@ void CKorvolibDoc::FinishProjectRead(int version)
         c.m_openWindowCount = 0;
         c.m_layoutList1.RemoveAll();
     }
+    // Values the data file did not give make the project differ from its files.
     const BOOL valuesChanged = GetProjectCompanionFiles().LoadDataFileAfterOpen(*this);
-    m_settingsChanged = m_settingsChanged || valuesChanged;
 
     ProjectFrameLink& frame = GetProjectFrameLink();
     frame.CheckRecipeSelection(c.m_dataFilePath);
@@ -1192,8 +1216,27 @@ void CKorvolibDoc::FinishProjectRead(int version)
             text = "Some variables found no saved conversion factors in the project file";
         frame.ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
     }
-    LoadScheduleFile();
+    if (!LoadScheduleFile())
+        c.m_scheduleUnread = TRUE;
+    KeepUnreadCompanionFiles();
+    // What the open itself changed is what a save question asks about; nothing else is.
+    m_settingsChanged = passwordMoved || valuesChanged;
     SetModifiedFlag(FALSE);
+}
+
+void CKorvolibDoc::KeepUnreadCompanionFiles()
+{
+    CProjectContent& c = *m_content;
+    c.m_keptFiles.RemoveAll();
+    if (c.m_descriptionUnread)
+    {
+        if (!c.m_systemPath.IsEmpty())
+            c.m_keptFiles.Add(c.m_systemPath);
+        if (!c.m_dataFilePath.IsEmpty())
+            c.m_keptFiles.Add(c.m_dataFilePath);
+    }
+    if (c.m_scheduleUnread && !m_schedulePath.IsEmpty())
+        c.m_keptFiles.Add(m_schedulePath);
 }
 
 BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
@@ -1207,6 +1250,7 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     }
     const CString oldFolder = m_folder;
     m_folder = GetFolderOfPathText(path);
+    m_filesLeftAlone.RemoveAll();
     try
     {
         WriteProjectFile(file, path);
@@ -1227,5 +1271,23 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     SaveWorkLayout(TRUE);
     SaveScheduleFile();
     SetModifiedFlag(FALSE);
+    TellFilesLeftAlone();
     return TRUE;
+}
+
+void CKorvolibDoc::TellFilesLeftAlone()
+{
+    if (m_filesLeftAlone.GetSize() == 0)
+        return;
+    CString names;
+    for (int i = 0; i < m_filesLeftAlone.GetSize(); ++i)
+        names += "\n" + DisplayPath(m_filesLeftAlone[i].GetString());
+    CString text;
+    AfxFormatString1(text, kFilesLeftAloneTextId, names);
+    if (text.IsEmpty())
+        text = "These files could not be read when the project was opened; the save left them as they were:" +
+               names;
+    LogLine(text);
+    GetProjectFrameLink().ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    m_filesLeftAlone.RemoveAll();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "korvo/util/ComplexWindowPos.h"
+#include "korvo/model/ArchiveSettings.h"
 #include "korvo/model/PSortObArray.h"
 
 #include "platform/base/Array.h"
@@ -18,29 +19,6 @@
 class CCaraGl;
 class COnePage;
 class CStation;
-
-// The archive database settings that the archive settings sheet edits and the archive writer
-// reads. The password is not among them: it lives in the credentials file (Credentials.h).
-struct ArchiveSettings
-{
-    CString dataSource;
-    CString user;
-    DWORD settingsWord[7] = {0, 0, 1, 0, 0, 0, 0};    // settings words 0 to 6
-    WORD settingsHalf[3] = {60, 60, 60};              // settings half-words 1 to 3
-    DWORD storeWord[9] = {0, 0, 0, 0, 1, 1, 0, 0, 0}; // store words 1 to 9
-    CStringArray tableNames;                          // first: "ARCHIVE"
-    CString secondTable = "ARCHIV_S";
-    CString asyncTable = "ARCHASYN";
-    CString syncTable = "ARCHSYN";
-    CString valueColumns[5] = {"TIME", "ID_PARAM", "VALUE", "VALIDITY", "ID_STATION"};
-    CString eventSource;
-    DWORD eventSourceSwitch = 1;
-    CString eventColumns[7] = {"TIME",   "ID_TAG_ID_EVENT", "TEXT",     "TYPE",
-                               "STATUS", "ID_COMPUTER",     "TIME_RISE"};
-    DWORD eventColumnSwitch = 0;
-
-    ArchiveSettings();
-};
 
 // A Windows window placement of old project files: eleven 32-bit values (length, flags,
 // show command, minimised and maximised positions, normal rectangle).
@@ -146,4 +124,14 @@ public:
     // A password found in an older project file, on its way to the credentials file; never
     // written back into a project file.
     CString m_legacyArchivePassword;
+
+    // ---- Companion files that were there but could not be read when the project was opened ----
+    // The system description or the data file: they go together, as the data file holds the
+    // values of the description's variables.
+    BOOL m_descriptionUnread = FALSE;
+    BOOL m_scheduleUnread = FALSE;
+    // The files a save leaves as they are while they exist, so that nothing they hold is lost:
+    // those that could not be read and those that go with them.
+    CStringArray m_keptFiles;
+    BOOL IsKeptFile(const char* path) const;
 };

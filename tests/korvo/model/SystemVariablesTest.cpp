@@ -176,13 +176,13 @@ TEST_F(SystemVariablesTest, TheSecondChangesItsRawValueOncePerSecond)
 TEST_F(SystemVariablesTest, MainWindowFlagsAndCounters)
 {
     CMainFrameState& frame = GetMainFrameState();
-    frame.m_archiveBackupFound[0] = 1;
-    frame.m_archiveWriteError[0] = 1;
+    frame.m_archiveBackupActive[kArchiveValues] = 1;
+    frame.m_archiveErrorIndicator[kArchiveValues] = 1;
     frame.m_unusedCounter = 0;
     frame.m_operatorActions = 1;
     frame.m_dataFileLoads = 12;
     frame.m_chosenDataFileLoads = 70000;
-    frame.m_archiveBackupFound[1] = 1;
+    frame.m_archiveBackupActive[kArchiveAsyncValues] = 1;
     frame.m_archiveTrafficRaised = 1;
     frame.m_runStartState = 1;
     frame.m_dayArchiveState = 5;
@@ -200,7 +200,7 @@ TEST_F(SystemVariablesTest, MainWindowFlagsAndCounters)
     frame.m_diskBelowSecondLimit = 1;
     frame.m_dayArchiveInUse = 1;
     frame.m_dayArchiveFlags[1] = 1;
-    frame.m_archiveBackupFound[2] = 1;
+    frame.m_archiveBackupActive[kArchiveEvents] = 1;
     frame.m_runToggleState = 1;
     frame.m_restoringArchive = 1;
     const struct

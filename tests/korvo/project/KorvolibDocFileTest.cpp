@@ -279,17 +279,17 @@ void FillProject(CKorvolibDoc& doc)
     c.m_objectAssignments.Add(assignment);
     c.m_alarmTexts[0] = "Alarm";
     c.m_alarmTexts[36] = "Last";
-    c.m_archive.dataSource = "ARCHDB";
-    c.m_archive.user = "writer";
-    c.m_archive.settingsWord[0] = 10;
-    c.m_archive.settingsWord[3] = 13;
-    c.m_archive.settingsWord[6] = 16;
-    c.m_archive.settingsHalf[1] = 120;
-    c.m_archive.storeWord[2] = 3;
-    c.m_archive.storeWord[8] = 9;
-    c.m_archive.tableNames.Add("ARCHIVE2");
-    c.m_archive.eventSource = "EVENTS";
-    c.m_archive.eventColumns[6] = "RISE";
+    c.m_archive.DataSourceName = "ARCHDB";
+    c.m_archive.UserName = "writer";
+    c.m_archive.BackupAsyncValues = 10;
+    c.m_archive.WideValueTables = 13;
+    c.m_archive.ArchiveAsyncValues = 16;
+    c.m_archive.AsyncValuesPerTransaction = 120;
+    c.m_archive.ArchiveTimeMarks = 3;
+    c.m_archive.SaveLastBlockTime = 9;
+    c.m_archive.ValueTables.Add("ARCHIVE2");
+    c.m_archive.ArchiveFolder = "EVENTS";
+    c.m_archive.EventColumns[6] = "RISE";
     c.m_scriptOptions[5] = 4;
     c.m_scriptText = "a = b + 1;\r\nc = 2;";
     c.m_dbObjects2.Add(new CTypeObject("db", 'M', 3));
@@ -345,13 +345,13 @@ TEST_F(KorvolibDocFileTest, FilledProjectReadsBackAndStoresTheSameBytes)
     EXPECT_EQ(static_cast<CDbsAppConfProp*>(c.m_appAssignments[0])->m_strName, "HMI");
     EXPECT_EQ(c.m_alarmTexts.GetSize(), 37);
     EXPECT_EQ(c.m_alarmTexts[36], "Last");
-    EXPECT_EQ(c.m_archive.dataSource, "ARCHDB");
-    EXPECT_EQ(c.m_archive.user, "writer");
-    EXPECT_EQ(c.m_archive.settingsWord[3], 13u);
-    EXPECT_EQ(c.m_archive.settingsHalf[1], 120);
-    EXPECT_EQ(c.m_archive.storeWord[8], 9u);
-    EXPECT_EQ(c.m_archive.tableNames.GetSize(), 2);
-    EXPECT_EQ(c.m_archive.eventColumns[6], "RISE");
+    EXPECT_EQ(c.m_archive.DataSourceName, "ARCHDB");
+    EXPECT_EQ(c.m_archive.UserName, "writer");
+    EXPECT_EQ(c.m_archive.WideValueTables, 13);
+    EXPECT_EQ(c.m_archive.AsyncValuesPerTransaction, 120);
+    EXPECT_EQ(c.m_archive.SaveLastBlockTime, 9);
+    EXPECT_EQ(c.m_archive.ValueTables.GetSize(), 2);
+    EXPECT_EQ(c.m_archive.EventColumns[6], "RISE");
     EXPECT_EQ(c.m_scriptOptions[5], 4u);
     EXPECT_EQ(c.m_scriptText, "a = b + 1;\r\nc = 2;");
     EXPECT_EQ(c.m_dbObjects2.GetSize(), 1);
@@ -368,6 +368,84 @@ TEST_F(KorvolibDocFileTest, FilledProjectReadsBackAndStoresTheSameBytes)
 
     ASSERT_TRUE(doc.OnSaveDocument(PathOf("AGAIN.KPR")));
     EXPECT_EQ(ReadFile("AGAIN.KPR"), first);
+}
+
+TEST_F(KorvolibDocFileTest, EveryArchiveSettingSurvivesSaveAndReopen)
+{
+    ArchiveSettings set;
+    set.ArchiveStore = ArchiveSettings::kServerStore;
+    set.DataSourceName = "ARCHDB";
+    set.UserName = "writer";
+    set.ArchiveFolder = "\\srv\\files";
+    set.ArchiveValues = FALSE;
+    set.ArchiveAsyncValues = TRUE;
+    set.ArchiveEvents = TRUE;
+    set.WideValueTables = TRUE;
+    set.ValueTableOption = TRUE;
+    set.ArchiveTimeMarks = TRUE;
+    set.TimeMarkOption = TRUE;
+    set.SaveLastBlockTime = TRUE;
+    set.ComputerId = 77;
+    set.ValueTables.SetAt(0, "WIDE1");
+    set.ValueTables.Add("WIDE2");
+    set.TimeMarkTable = "MARKS";
+    set.EventTable = "EVENTS";
+    set.AsyncValueTable = "CHANGES";
+    set.KeyByName = 0;
+    set.TimestampTime = 0;
+    set.MillisecondTime = TRUE;
+    set.BinaryRecords = TRUE;
+    for (int i = 0; i < 5; ++i)
+        set.ValueColumns[i] = "V" + std::to_string(i);
+    for (int i = 0; i < 7; ++i)
+        set.EventColumns[i] = "E" + std::to_string(i);
+    set.ValuesPerTransaction = 500;
+    set.AsyncValuesPerTransaction = 1;
+    set.RetryInterval = 3600;
+    set.BackupValues = TRUE;
+    set.BackupAsyncValues = TRUE;
+    set.BackupEvents = TRUE;
+    {
+        CKorvolibDoc doc;
+        doc.Content().m_archive = set;
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("ARCH.KPR")));
+    }
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("ARCH.KPR")));
+    const ArchiveSettings& a = doc.Content().m_archive;
+    EXPECT_EQ(a.ArchiveStore, set.ArchiveStore);
+    EXPECT_EQ(a.DataSourceName, set.DataSourceName);
+    EXPECT_EQ(a.UserName, set.UserName);
+    EXPECT_EQ(a.ArchiveFolder, set.ArchiveFolder);
+    const BOOL ArchiveSettings::*flags[] = {
+        &ArchiveSettings::ArchiveValues,    &ArchiveSettings::ArchiveAsyncValues,
+        &ArchiveSettings::ArchiveEvents,    &ArchiveSettings::WideValueTables,
+        &ArchiveSettings::ValueTableOption, &ArchiveSettings::ArchiveTimeMarks,
+        &ArchiveSettings::TimeMarkOption,   &ArchiveSettings::SaveLastBlockTime,
+        &ArchiveSettings::MillisecondTime,  &ArchiveSettings::BinaryRecords,
+        &ArchiveSettings::BackupValues,     &ArchiveSettings::BackupAsyncValues,
+        &ArchiveSettings::BackupEvents};
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.*flags[i], set.*flags[i]);
+    }
+    EXPECT_EQ(a.ComputerId, 77);
+    ASSERT_EQ(a.ValueTables.GetSize(), 2);
+    EXPECT_EQ(a.ValueTables[0], "WIDE1");
+    EXPECT_EQ(a.ValueTables[1], "WIDE2");
+    EXPECT_EQ(a.TimeMarkTable, "MARKS");
+    EXPECT_EQ(a.EventTable, "EVENTS");
+    EXPECT_EQ(a.AsyncValueTable, "CHANGES");
+    EXPECT_EQ(a.KeyByName, 0u);
+    EXPECT_EQ(a.TimestampTime, 0u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(a.ValueColumns[i], set.ValueColumns[i]);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(a.EventColumns[i], set.EventColumns[i]);
+    EXPECT_EQ(a.ValuesPerTransaction, 500);
+    EXPECT_EQ(a.AsyncValuesPerTransaction, 1);
+    EXPECT_EQ(a.RetryInterval, 3600);
 }
 
 TEST_F(KorvolibDocFileTest, CompletionWordsReadCompleteInAWholeFile)
@@ -667,18 +745,30 @@ TEST_F(KorvolibDocFileTest, StoredPasswordMovesToTheCredentialsFileAndIsNeverWri
 
     CKorvolibDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(PathOf("PW.KPR"))) << (frame.messages.empty() ? "" : frame.messages[0]);
-    EXPECT_EQ(doc.Content().m_archive.dataSource, "DSN");
-    EXPECT_EQ(doc.Content().m_archive.user, "me");
+    EXPECT_EQ(doc.Content().m_archive.DataSourceName, "DSN");
+    EXPECT_EQ(doc.Content().m_archive.UserName, "me");
     EXPECT_EQ(doc.GetArchivePassword(), "pw");
     CString stored;
     EXPECT_EQ(CCredentialsFile().Get("DSN", "me", stored), CredentialsStatus::ok);
     EXPECT_EQ(stored, "pw");
+    // The file on disk still holds the password: the project counts as changed until saved.
+    EXPECT_TRUE(doc.m_settingsChanged);
 
     ASSERT_TRUE(doc.OnSaveDocument(PathOf("PW2.KPR")));
+    EXPECT_FALSE(doc.m_settingsChanged);
     CKorvolibDoc again;
     ASSERT_TRUE(again.OnOpenDocument(PathOf("PW2.KPR")));
-    EXPECT_EQ(again.Content().m_archive.dataSource, "DSN");
+    EXPECT_EQ(again.Content().m_archive.DataSourceName, "DSN");
     EXPECT_TRUE(again.Content().m_legacyArchivePassword.IsEmpty());
+    EXPECT_FALSE(again.m_settingsChanged);
+    // The same document reading the old file again: nothing of the project before carries
+    // over, the moved password counts once more.
+    again.m_settingsChanged = FALSE;
+    ASSERT_TRUE(again.OnOpenDocument(PathOf("PW.KPR")));
+    EXPECT_TRUE(again.m_settingsChanged);
+    again.m_settingsChanged = TRUE;
+    ASSERT_TRUE(again.OnOpenDocument(PathOf("PW2.KPR")));
+    EXPECT_FALSE(again.m_settingsChanged);
 }
 // Variables flagged for saved values keep their conversion factors in the project file as
 // well; the records are matched by name when the project is read.
@@ -1118,26 +1208,35 @@ TEST_F(KorvolibDocFileOldFilesTest, EveryListedVersionReadsWithItsFields)
         ASSERT_EQ(groups.GetSize(), 16);
         EXPECT_EQ(groups[15], v >= 320 ? "g16" : "16");
 
+        // Stored values come back by their meaning, numbers outside their ranges clamped.
         const ArchiveSettings& a = c.m_archive;
-        EXPECT_EQ(a.dataSource, v >= 256 ? "DSN" : "");
-        EXPECT_EQ(a.user, v >= 256 ? "user" : "");
-        EXPECT_EQ(a.settingsWord[1], v >= 256 ? 11u : 0u);
-        EXPECT_EQ(a.settingsWord[3], v >= 318 ? 13u : 0u);
-        EXPECT_EQ(a.settingsWord[5], v >= 256 ? 15u : 0u);
-        EXPECT_EQ(a.settingsWord[6], v >= 264 ? 16u : 0u);
-        EXPECT_EQ(a.settingsWord[0], v >= 264 ? 10u : 0u);
-        EXPECT_EQ(a.settingsHalf[1], v >= 264 ? 62 : 60);
-        EXPECT_EQ(a.settingsHalf[2], v >= 256 ? 63 : 60);
-        EXPECT_EQ(a.tableNames.GetSize(), v >= 319 ? 2 : 1);
-        EXPECT_EQ(a.tableNames[0], v >= 256 ? "T1" : "ARCHIVE");
-        EXPECT_EQ(a.storeWord[2], v >= 318 ? 33u : (v >= 256 ? 1u : 0u));
-        EXPECT_EQ(a.storeWord[3], v >= 326 ? 44u : 0u);
-        EXPECT_EQ(a.storeWord[4], v >= 256 ? 55u : 1u);
-        EXPECT_EQ(a.storeWord[7], v >= 263 ? 88u : 0u);
-        EXPECT_EQ(a.storeWord[8], v >= 332 ? 99u : 0u);
-        EXPECT_EQ(a.valueColumns[4], v >= 261 ? "e" : "ID_STATION");
-        EXPECT_EQ(a.eventSource, v >= 314 ? "EVSRC" : "");
-        EXPECT_EQ(a.eventColumns[6], v >= 331 ? "7" : "TIME_RISE");
+        EXPECT_EQ(a.DataSourceName, v >= 256 ? "DSN" : "");
+        EXPECT_EQ(a.UserName, v >= 256 ? "user" : "");
+        EXPECT_EQ(a.BackupValues, v >= 256 ? 11 : 0);
+        EXPECT_EQ(a.WideValueTables, v >= 318 ? 13 : 0);
+        EXPECT_EQ(a.BackupEvents, v >= 256 ? 15 : 0);
+        EXPECT_EQ(a.ArchiveAsyncValues, v >= 264 ? 16 : 0);
+        EXPECT_EQ(a.BackupAsyncValues, v >= 264 ? 10 : 0);
+        EXPECT_EQ(a.ValuesPerTransaction, v >= 256 ? 61 : 60);
+        EXPECT_EQ(a.AsyncValuesPerTransaction, v >= 264 ? 62 : 60);
+        EXPECT_EQ(a.RetryInterval, v >= 256 ? 63 : 60);
+        EXPECT_EQ(a.ValueTables.GetSize(), v >= 319 ? 2 : 1);
+        EXPECT_EQ(a.ValueTables[0], v >= 256 ? "T1" : "ARCHIVE");
+        EXPECT_EQ(a.EventTable, v >= 256 ? "SECOND" : "ARCHIV_S");
+        EXPECT_EQ(a.AsyncValueTable, v >= 264 ? "ASYNC" : "ARCHASYN");
+        EXPECT_EQ(a.TimeMarkOption, v >= 256 ? 22 : 0);
+        EXPECT_EQ(a.ComputerId, v >= 256 ? 5 : 0);
+        EXPECT_EQ(a.ArchiveTimeMarks, v >= 318 ? 33 : (v >= 256 ? 1 : 0));
+        EXPECT_EQ(a.MillisecondTime, v >= 326 ? 44 : 0);
+        EXPECT_EQ(a.KeyByName, 1u);
+        EXPECT_EQ(a.TimestampTime, 1u);
+        EXPECT_EQ(a.TimeMarkTable, v >= 256 ? "SYNC" : "ARCHSYN");
+        EXPECT_EQ(a.BinaryRecords, v >= 256 ? 77 : 0);
+        EXPECT_EQ(a.ValueTableOption, v >= 263 ? 88 : 0);
+        EXPECT_EQ(a.SaveLastBlockTime, v >= 332 ? 99 : 0);
+        EXPECT_EQ(a.ValueColumns[4], v >= 261 ? "e" : "ID_STATION");
+        EXPECT_EQ(a.ArchiveFolder, v >= 314 ? "EVSRC" : "");
+        EXPECT_EQ(a.EventColumns[6], v >= 331 ? "7" : "TIME_RISE");
         EXPECT_EQ(c.m_scriptOptions[2], v >= 258 ? 100u : 3600u);
         EXPECT_EQ(c.m_scriptOptions[5], v >= 265 ? 7u : 0u);
         EXPECT_EQ(c.m_scriptText, v >= 260 ? "x = 1;" : "");
@@ -1265,9 +1364,10 @@ TEST_F(KorvolibDocFileOldFilesTest, OldRulesOfTheArchiveSettings)
         {313, "3EVENTS", 5, "", "EVENTS", 0, 5, 1},
         {313, "DSN", 5, "DSN", "", 1, 5, 1},
         {314, "3EVENTS", 5, "3EVENTS", "EVSRC", 0, 5, 1},
-        // Before 318 a store word 1 of -1 clears it and store word 3.
+        // Before 318 a computer id of -1 means no time marks and becomes 0; from 318 on the
+        // time-mark switch is stored, and a negative computer id is brought to 0.
         {317, "DSN", 0xFFFFFFFF, "DSN", "EVSRC", 0, 0, 0},
-        {318, "DSN", 0xFFFFFFFF, "DSN", "EVSRC", 0, 0xFFFFFFFF, 33},
+        {318, "DSN", 0xFFFFFFFF, "DSN", "EVSRC", 0, 0, 33},
     };
     for (const Case& k : cases)
     {
@@ -1278,11 +1378,11 @@ TEST_F(KorvolibDocFileOldFilesTest, OldRulesOfTheArchiveSettings)
         CKorvolibDoc doc;
         ASSERT_TRUE(Open(doc, project)) << (frame.messages.empty() ? "" : frame.messages[0]);
         const ArchiveSettings& a = doc.Content().m_archive;
-        EXPECT_EQ(a.dataSource, k.expectedSource);
-        EXPECT_EQ(a.eventSource, k.expectedEventSource);
-        EXPECT_EQ(a.eventSourceSwitch, k.expectedEventSwitch);
-        EXPECT_EQ(a.storeWord[0], k.expectedStore1);
-        EXPECT_EQ(a.storeWord[2], k.expectedStore3);
+        EXPECT_EQ(a.DataSourceName, k.expectedSource);
+        EXPECT_EQ(a.ArchiveFolder, k.expectedEventSource);
+        EXPECT_EQ(a.ArchiveStore, k.expectedEventSwitch);
+        EXPECT_EQ(a.ComputerId, static_cast<LONG>(k.expectedStore1));
+        EXPECT_EQ(a.ArchiveTimeMarks, static_cast<BOOL>(k.expectedStore3));
     }
 }
 } // namespace docfile_old_test

@@ -19,6 +19,9 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+#include <vector>
+
 namespace
 {
 struct KorvolibDocTest : ::testing::Test
@@ -46,15 +49,46 @@ TEST_F(KorvolibDocTest, NewProjectHasItsDefaultsAndIsTheCurrentDocument)
     const DWORD options[] = {1, 1, 3600, 10, 2, 0};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(c.m_scriptOptions[i], options[i]) << i;
-    EXPECT_EQ(c.m_archive.tableNames[0], "ARCHIVE");
-    EXPECT_EQ(c.m_archive.settingsWord[2], 1u);
-    EXPECT_EQ(c.m_archive.storeWord[4], 1u);
+    EXPECT_EQ(c.m_archive.ValueTables[0], "ARCHIVE");
+    EXPECT_EQ(c.m_archive.ArchiveValues, TRUE);
+    EXPECT_EQ(c.m_archive.KeyByName, 1u);
     EXPECT_EQ(c.m_layoutSwitches[2], 1);
     EXPECT_EQ(c.m_oldLayoutValue, 1);
     EXPECT_FALSE(doc.m_layoutFileBlocked);
     EXPECT_FALSE(doc.m_settingsChanged);
     EXPECT_EQ(doc.GetStationCount(), 0);
     EXPECT_EQ(doc.GetStation(0), nullptr);
+}
+
+// A project takes the document's place under the value mutex: a thread that reads the values
+// never sees it half built. Checked from inside the step, where another thread cannot get in.
+TEST_F(KorvolibDocTest, AProjectTakesItsPlaceWhileOtherThreadsAreKeptOut)
+{
+    class WatchingLink : public ProjectFrameLink
+    {
+    public:
+        void SetChangeFlags() override
+        {
+            ProjectFrameLink::SetChangeFlags();
+            bool got = false;
+            std::thread reader([&] {
+                CSingleLock lock(&GetMainFrameState().m_valueMutex);
+                got = lock.Lock(0) != FALSE;
+            });
+            reader.join();
+            readerGotIn.push_back(got);
+        }
+        std::vector<bool> readerGotIn;
+    } link;
+    GetProjectDocumentLinks().frame = &link;
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const CString path = SystemPath(korvo::test::NewTestFolder() + "/Locked.KPR");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    // The constructor's and the new command's defaults steps, and the open.
+    EXPECT_EQ(link.readerGotIn, std::vector<bool>(3, false));
+    GetProjectDocumentLinks().frame = nullptr;
 }
 
 TEST_F(KorvolibDocTest, NewCommandClosesTheProjectWindowsAndStartsAfresh)
@@ -141,8 +175,8 @@ TEST_F(KorvolibDocTest, ArchivePasswordLivesInTheCredentialsFile)
 {
     CKorvolibDoc doc;
     EXPECT_FALSE(doc.SetArchivePassword("x")); // no data source yet
-    doc.Content().m_archive.dataSource = "ARCH";
-    doc.Content().m_archive.user = "w";
+    doc.Content().m_archive.DataSourceName = "ARCH";
+    doc.Content().m_archive.UserName = "w";
     EXPECT_EQ(doc.GetArchivePassword(), "");
     ASSERT_TRUE(doc.SetArchivePassword("secret"));
     EXPECT_EQ(doc.GetArchivePassword(), "secret");
@@ -151,7 +185,7 @@ TEST_F(KorvolibDocTest, ArchivePasswordLivesInTheCredentialsFile)
     ASSERT_EQ(::stat(HostPath(static_cast<const char*>(file.GetPath())).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // Another user of the same data source has an entry of its own.
-    doc.Content().m_archive.user = "r";
+    doc.Content().m_archive.UserName = "r";
     EXPECT_EQ(doc.GetArchivePassword(), "");
 }
 

@@ -1,0 +1,263 @@
+// CArchiveWriter: the archive writer between the run cycle and the archive store. The run
+// cycle queues transactions and goes on at once; the writer's thread writes them one at a
+// time, in arrival order, into the store the settings choose. While the store cannot take a
+// kind of data (values, asynchronous values, events), that kind goes offline on its own, is
+// kept in local backup files when the settings ask for it, and is replayed into the store
+// when the store is back. Run start makes the writer and run stop destroys it; there is at
+// most one.
+//
+// Pacing: the thread works back to back while transactions wait or a replay is pending, and
+// otherwise sleeps until a transaction arrives, the writer stops, or a second has passed (so
+// a due reconnection or health check is noticed; "now" is the main frame's time, which the
+// run cycle refreshes from the program's clock).
+//
+// Locks: the queue mutex guards the input queue and the offline flags, which the run cycle's
+// queue operations read; the output queues have a lock of their own, taken by the writer's
+// thread and by stores completing transactions, never while a store writes or a file is
+// written. Both are locks of this process.
+#pragma once
+
+#include "korvo/archive/ArchiveQueue.h"
+#include "korvo/model/ArchiveSettings.h"
+#include "korvo/model/MainFrameState.h"
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/com/ComTypes.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CArchiveTransaction;
+class CKorDatabase;
+
+// The lock between the run cycle and the writer's thread. Both hold it for a few
+// instructions only (an append, a swap of the queue, a flag), so a waiter spins instead of
+// going to sleep, which would cost the run cycle microseconds; it yields only if the holder
+// was descheduled.
+class CQueueLock
+{
+public:
+    void lock()
+    {
+        for (int spins = 0; m_locked.exchange(true, std::memory_order_acquire); ++spins)
+        {
+            while (m_locked.load(std::memory_order_relaxed))
+            {
+                if (++spins > kSpinsBeforeYield)
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { m_locked.store(false, std::memory_order_release); }
+
+private:
+    static constexpr int kSpinsBeforeYield = 1000;
+    std::atomic<bool> m_locked{false};
+};
+
+class CArchiveWriter final : public ArchiveQueue
+{
+public:
+    // Who runs the rounds: the writer's own thread, or the caller (ProcessQueue), which then
+    // stands in for the thread (tests that step through rounds).
+    enum class Rounds
+    {
+        ownThread,
+        caller
+    };
+
+    // The backup files in the archive folder.
+    enum BackupFile
+    {
+        kValueBlockFile,   // "archback.aab"
+        kTimeMarkFile,     // "archback.agb"
+        kValueControlFile, // "archback.acb"
+        kAsyncFile,        // "archback.asb"
+        kAsyncControlFile, // "archback.arb"
+        kEventFile,        // "archback.aeb"
+        kEventControlFile, // "archback.afb"
+        kBackupFileCount
+    };
+    static const char* const kBackupFileNames[kBackupFileCount];
+
+    // The installation's bound on the bytes waiting in the input queue: the value
+    // "ArchiveQueueLimit" (megabytes, REG_DWORD) of HKEY_LOCAL_MACHINE "SOFTWARE\HALM\Korvo".
+    static constexpr DWORD kDefaultQueueLimitMB = 512;
+    static constexpr const char* kQueueLimitValue = "ArchiveQueueLimit";
+    // Transactions dropped at the bound are counted into one program-log line a minute.
+    static constexpr LONG kDropReportInterval = 60;
+    // The longest sleep of an idle writer thread, in milliseconds.
+    static constexpr DWORD kIdleWait = 1000;
+    // How long an idle thread keeps looking for work before it waits, in microseconds.
+    static constexpr int kLookBeforeWaiting = 200;
+
+    // Copies the settings, takes the archive folder, the run's archive options and the counts
+    // of archived variables from the main frame, and, when a kind is enabled, makes the store
+    // and starts the thread. `result`: the store's result (E_OUTOFMEMORY when no store could
+    // be made), or E_FAIL when the thread could not start.
+    CArchiveWriter(const ArchiveSettings& settings, HRESULT* result, Rounds rounds = Rounds::ownThread);
+    // Stops the thread after one more round, disconnects and deletes the store. Transactions
+    // still queued then go into their kind's backup where the settings ask for one; the rest
+    // are counted in one program-log line.
+    ~CArchiveWriter() override;
+    CArchiveWriter(const CArchiveWriter&) = delete;
+    CArchiveWriter& operator=(const CArchiveWriter&) = delete;
+
+    // ---- ArchiveQueue (the run cycle's thread)
+    // Each copies the caller's data into a new transaction and appends it to the input queue.
+    // Nothing happens when the kind is not enabled. A transaction is dropped when its kind is
+    // offline without a backup setting (unless forced), when the writer has no thread, or
+    // when the queue would pass its bound. Records or buffers that cannot be whole (a
+    // negative count, a damaged event entry) are refused with a log line.
+    void QueueValues(const BYTE* records, int count, WORD subCode, BOOL forced) override;
+    void QueueTimeMark(const BYTE* records, int count, WORD subCode, BOOL forced) override;
+    void QueueValueBlock(const BYTE* records, int count, WORD subCode, const BYTE* blockList, int blockCount,
+                         BOOL forced) override;
+    void QueueAsyncValues(const BYTE* records, int count, WORD subCode, BOOL forced) override;
+    void QueueEvents(const BYTE* buffer, DWORD length, BOOL forced) override;
+    LONG GetQueueLength() const override;
+    void SetDiscard(BOOL discard) override;
+
+    // ---- The store's hand-back (from inside a write operation)
+    // With `release`, removes the transaction from its kind's output queue and deletes it;
+    // otherwise it stays at the front of that queue.
+    void CompleteTransaction(CArchiveTransaction* transaction, BOOL release);
+
+    // ---- The rounds (the writer's thread)
+    // A store of the settings' kind; E_OUTOFMEMORY when none results.
+    HRESULT CreateStore();
+    // Connects the store; on success every enabled kind whose backup file exists has its
+    // replay pending.
+    HRESULT ConnectStore();
+    // A due reconnection, or a due health check of a connected store.
+    void CheckConnection();
+    // One round: the connection check, then the transactions present when it began, each
+    // followed by one replay batch of every kind with a replay pending, then one more
+    // replay batch of each.
+    void ProcessQueue();
+
+    // ---- Backup files (each kind's own)
+    // Moves the kind's output queue into its backup after a failed write: 1 when all of it
+    // went into the backup.
+    BOOL SpillValues();
+    BOOL SpillAsyncValues();
+    BOOL SpillEvents();
+    // Appends a transaction while the kind's backup is active: 1 on success.
+    BOOL AppendValueBackup(CArchiveTransaction* transaction);
+    BOOL AppendAsyncBackup(CArchiveTransaction* transaction);
+    BOOL AppendEventBackup(CArchiveTransaction* transaction);
+    // Replays one batch: 0 when nothing could be done or the store refused it.
+    BOOL ReplayValueBackup();
+    BOOL ReplayAsyncBackup();
+    BOOL ReplayEventBackup();
+    // Keeps a transaction that run stop leaves unwritten in its kind's backup, starting the
+    // backup when it is not active: 1 when kept.
+    BOOL KeepAtStop(CArchiveTransaction* transaction);
+
+    // ---- State
+    const ArchiveSettings& GetSettings() const { return m_settings; }
+    CKorDatabase* GetStore() const { return m_store.get(); }
+    BOOL HasThread() const { return m_thread != nullptr; }
+    // The system's error code when the thread could not be started, else 0.
+    DWORD GetThreadError() const { return m_lastError; }
+    BOOL IsEnabled(ArchiveKind kind) const { return m_enabled[kind]; }
+    BOOL IsBackupCapable(ArchiveKind kind) const { return m_backupCapable[kind]; }
+    BOOL IsOffline(ArchiveKind kind) const { return m_offline[kind].load(); }
+    BOOL IsAllOffline() const { return m_allOffline; }
+    BOOL IsReplayPending(ArchiveKind kind) const { return m_replayPending[kind]; }
+    BOOL IsBackupActive(ArchiveKind kind) const { return m_frame.m_archiveBackupActive[kind].load() != 0; }
+    DWORD GetRetryTime() const { return m_retryTime; }
+    DWORD GetRetryInterval() const { return m_retryInterval; }
+    int GetOutputQueueLength(ArchiveKind kind) const;
+    const CString& GetBackupPath(BackupFile file) const { return m_backupPaths[file]; }
+    // Transactions that went to a backup which could not keep them.
+    LONG GetUnkeptCount(ArchiveKind kind) const { return m_unkept[kind].load(); }
+
+private:
+    static DWORD ArchiveWriterThread(LPVOID parameter);
+
+    void Queue(ArchiveKind kind, std::unique_ptr<CArchiveTransaction> transaction, BOOL forced);
+    BOOL CanQueue(ArchiveKind kind, const BYTE* data, LONGLONG count);
+    void ReportDrop(const char* text);
+    // The main frame's time in seconds.
+    DWORD Now() const;
+    void SetOffline(ArchiveKind kind, BOOL offline);
+    void SetAllOnline();
+    void MarkBackupsToReplay();
+    void Handle(CArchiveTransaction* transaction);
+    BOOL Write(ArchiveKind kind, CArchiveTransaction* transaction);
+    BOOL Spill(ArchiveKind kind);
+    BOOL AppendBackup(ArchiveKind kind, CArchiveTransaction* transaction);
+    void ReplayPendingKinds();
+    // A transaction that is not to be written (discard flag, destruction).
+    void Discard(CArchiveTransaction* transaction);
+    BOOL HasWork() const;
+    void WaitForWork();
+    void LogLine(const char* text) const;
+    // The transactions of the kind's output queue, taken over (the queue left empty).
+    std::deque<CArchiveTransaction*> TakeOutputQueue(ArchiveKind kind);
+    // Without backup files: the transactions a backup was asked to keep are lost, counted,
+    // and said once per kind.
+    void LoseInBackup(ArchiveKind kind, LONG count);
+    BOOL SpillWithoutFiles(ArchiveKind kind);
+    BOOL ReplayWithoutFiles(ArchiveKind kind);
+
+    // Events that order start and stop (the stop event stays set once set), and the wake-up
+    // of an idle thread.
+    HANDLE m_startEvent = nullptr;
+    HANDLE m_stopEvent = nullptr;
+    HANDLE m_stoppedEvent = nullptr;
+    HANDLE m_wakeEvent = nullptr;
+    std::atomic<BOOL> m_discard{FALSE};
+    HANDLE m_thread = nullptr;
+    DWORD m_threadId = 0;
+    DWORD m_lastError = 0;
+    const Rounds m_rounds;
+    // Something takes transactions off the input queue (a thread, or the caller's rounds).
+    BOOL m_running = FALSE;
+
+    CMainFrameState& m_frame;
+    ArchiveSettings m_settings;
+    std::unique_ptr<CKorDatabase> m_store;
+
+    // What the run cycle's queue operations touch, on cache lines of their own.
+    alignas(64) mutable CQueueLock m_queueMutex;
+    std::vector<CArchiveTransaction*> m_input;
+    ULONGLONG m_queuedBytes = 0;
+    ULONGLONG m_queueLimit = 0;
+    std::atomic<BOOL> m_offline[kArchiveKindCount]{};
+    // The thread waits for work; a queue operation wakes it.
+    alignas(64) std::atomic<bool> m_idle{false};
+    alignas(64) std::vector<CArchiveTransaction*> m_round; // the thread's, between rounds empty
+
+    mutable std::mutex m_outputLock;
+    std::deque<CArchiveTransaction*> m_output[kArchiveKindCount];
+
+    CString m_backupPaths[kBackupFileCount];
+    BOOL m_replayPending[kArchiveKindCount] = {};
+    WORD m_valueReplayPhase = 1;
+    DWORD m_readOffsets[4] = {10, 10, 10, 10}; // aab, agb, asb, aeb
+    BOOL m_allOffline = FALSE;
+    DWORD m_retryTime = 0;
+    DWORD m_retryInterval = 60;
+    BOOL m_backupSetting[kArchiveKindCount] = {};
+    BOOL m_backupCapable[kArchiveKindCount] = {};
+    BOOL m_enabled[kArchiveKindCount] = {};
+    BOOL m_backupFailed[kArchiveKindCount] = {};
+
+    // Reports: transactions lost for want of a thread (said once), at the queue's bound
+    // (said once a minute), at run stop, and in a backup that could not keep them.
+    BOOL m_noThreadReported = FALSE;
+    LONG m_droppedAtBound = 0;
+    LONG m_lastDropReport = 0;
+    BOOL m_dropReported = FALSE;
+    LONG m_lostAtStop = 0;
+    std::atomic<LONG> m_unkept[kArchiveKindCount]{};
+    BOOL m_unkeptReported[kArchiveKindCount] = {};
+    BOOL m_replayReported[kArchiveKindCount] = {};
+};

@@ -40,6 +40,10 @@ constexpr DWORD QS_INPUT = QS_MOUSE | QS_KEY;
 constexpr DWORD QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
 constexpr DWORD QS_ALLINPUT = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE;
 
+// PeekMessage with this flag alone runs the thread calls that are waiting and looks at no
+// posted message (it returns FALSE).
+constexpr UINT PM_QS_SENDMESSAGE = QS_SENDMESSAGE << 16;
+
 constexpr DWORD MWMO_WAITALL = 0x0001;
 constexpr DWORD MWMO_ALERTABLE = 0x0002;
 constexpr DWORD MWMO_INPUTAVAILABLE = 0x0004;
@@ -51,13 +55,14 @@ constexpr DWORD MESSAGE_QUEUE_LIMIT = 10000;
 // does not exist or has no queue yet, and with ERROR_NOT_ENOUGH_QUOTA when its queue is full.
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Takes the oldest posted message of the calling thread that passes the filters: hwnd NULL
+// Runs the thread calls waiting for the calling thread (PostThreadCall), then takes the
+// oldest posted message of the calling thread that passes the filters: hwnd NULL
 // takes every message, (HWND)-1 only thread messages, another window only its own; a range
 // of 0, 0 takes every number. WM_QUIT of PostQuitMessage comes once no other posted message
 // passes the filters. Removes it with PM_REMOVE.
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Waits for such a message and removes it: 0 for WM_QUIT, -1 (ERROR_INVALID_PARAMETER)
-// without a message buffer, else nonzero.
+// Waits for such a message and removes it, running thread calls as they come: 0 for WM_QUIT, -1
+// (ERROR_INVALID_PARAMETER) without a message buffer, else nonzero.
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // Asks the calling thread's message loop to end: GetMessage returns 0 with the code in
 // wParam once the messages posted before are taken.
@@ -95,3 +100,11 @@ void SetMessageQueuePeekHook(std::function<void(UINT removeFlags)> hook);
 // uses once it has found the window's thread); hwnd NULL makes it a thread message. Fails as
 // PostThreadMessage does.
 BOOL PostQueueMessage(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// For the component layer: asks the thread to run `call`, the way a message sent from another
+// thread is handled there. The call runs inside the thread's next PeekMessage or GetMessage,
+// whatever their filters and before posted messages are looked at, in the order the calls
+// came; its arrival counts as QS_SENDMESSAGE input (MsgWaitForMultipleObjects wakes for it).
+// Fails as PostThreadMessage does. A call that is still waiting when the thread ends is
+// destroyed without running, outside every lock of this layer.
+BOOL PostThreadCall(DWORD threadId, std::function<void()> call);

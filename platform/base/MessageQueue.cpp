@@ -294,7 +294,10 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     }
     const bool anyInput = (flags & MWMO_INPUTAVAILABLE) != 0;
     auto ready = [queue, wakeMask, anyInput] {
-        const DWORD bits = anyInput ? queue->WakeBits() : queue->changeBits & queue->WakeBits();
+        DWORD bits = anyInput ? queue->WakeBits() : queue->changeBits & queue->WakeBits();
+        // A waiting call counts until it has run, however often the queue was looked at.
+        if (!queue->calls.empty())
+            bits |= QS_SENDMESSAGE;
         return (bits & wakeMask) != 0;
     };
     return WaitForHandles(count, handles, (flags & MWMO_WAITALL) != 0, milliseconds, queue, ready);

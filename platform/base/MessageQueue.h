@@ -104,7 +104,7 @@ BOOL PostQueueMessage(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LP
 // For the component layer: asks the thread to run `call`, the way a message sent from another
 // thread is handled there. The call runs inside the thread's next PeekMessage or GetMessage,
 // whatever their filters and before posted messages are looked at, in the order the calls
-// came; its arrival counts as QS_SENDMESSAGE input (MsgWaitForMultipleObjects wakes for it).
-// Fails as PostThreadMessage does. A call that is still waiting when the thread ends is
-// destroyed without running, outside every lock of this layer.
+// came. It is QS_SENDMESSAGE input: while it waits, MsgWaitForMultipleObjects with that bit in
+// its mask does not block. Fails as PostThreadMessage does. A call that is still waiting when the thread ends
+// is destroyed without running, outside every lock of this layer.
 BOOL PostThreadCall(DWORD threadId, std::function<void()> call);

@@ -89,19 +89,52 @@ void SetCallTimeout(DWORD milliseconds)
 
 // ---- Pending calls ----
 
-PendingCall::PendingCall() : m_event(CreateEvent(nullptr, FALSE, FALSE, nullptr))
+namespace
 {
-    std::lock_guard lock(g_pendingMutex);
-    LivePending().insert(this);
+// Events of finished calls, kept per thread for the next ones (a call makes no kernel object).
+struct EventPool
+{
+    std::vector<HANDLE> free;
+    ~EventPool()
+    {
+        for (HANDLE event : free)
+            CloseHandle(event);
+    }
+};
+thread_local EventPool t_events;
+
+HANDLE TakeEvent()
+{
+    if (t_events.free.empty())
+        return CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE event = t_events.free.back();
+    t_events.free.pop_back();
+    return event;
+}
+} // namespace
+
+PendingCall::PendingCall(bool tracked) : m_event(TakeEvent()), m_tracked(tracked)
+{
+    if (m_tracked)
+    {
+        std::lock_guard lock(g_pendingMutex);
+        LivePending().insert(this);
+    }
 }
 
 PendingCall::~PendingCall()
 {
+    if (m_tracked)
     {
         std::lock_guard lock(g_pendingMutex);
         LivePending().erase(this);
     }
-    CloseHandle(m_event);
+    // A completion that nobody waited for leaves the event set: the next user checks its own
+    // call's state after every wake-up anyway.
+    if (t_events.free.size() < 8)
+        t_events.free.push_back(m_event);
+    else
+        CloseHandle(m_event);
 }
 
 void PendingCall::Complete(Reply reply)
@@ -110,8 +143,8 @@ void PendingCall::Complete(Reply reply)
         std::lock_guard lock(m_mutex);
         if (m_done)
             return;
-        m_done = true;
         m_reply = std::move(reply);
+        m_done = true;
     }
     SetEvent(m_event);
 }
@@ -129,16 +162,13 @@ HRESULT PendingCall::Wait(DWORD timeout)
     const bool apartmentThread = CurrentApartment() != kNoApartment && CurrentApartment() != kMultithreaded;
     for (;;)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_done)
-                return S_OK;
-        }
+        if (m_done.load(std::memory_order_acquire))
+            return S_OK;
         const DWORD elapsed = SteadyMilliseconds() - start;
         if (elapsed >= timeout)
         {
             Fail(RPC_E_TIMEOUT);
-            return RPC_E_TIMEOUT;
+            return m_reply.status == RPC_E_TIMEOUT ? RPC_E_TIMEOUT : S_OK;
         }
         const DWORD remaining = timeout - elapsed;
         if (apartmentThread)
@@ -265,7 +295,7 @@ public:
         auto entry = runtime->FindExport(oid);
         if (!entry)
             return failed;
-        auto pending = std::make_shared<PendingCall>();
+        auto pending = std::make_shared<PendingCall>(true);
         auto payload = std::make_shared<std::vector<std::uint8_t>>(std::move(arguments.Bytes()));
         auto references = std::make_shared<std::vector<WireReference>>(std::move(arguments.References()));
         arguments.Sent();
@@ -303,7 +333,7 @@ public:
         auto entry = runtime->FindExport(oid);
         if (!entry)
             return RPC_E_DISCONNECTED;
-        auto pending = std::make_shared<PendingCall>();
+        auto pending = std::make_shared<PendingCall>(true);
         const IID interfaceId = iid;
         runtime->RunInApartment(
             entry->apartment,

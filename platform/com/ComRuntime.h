@@ -58,7 +58,8 @@ struct Reply
 class PendingCall
 {
 public:
-    PendingCall();
+    // A tracked call is ended by the runtime's shutdown; calls on a connection end with it.
+    explicit PendingCall(bool tracked = false);
     ~PendingCall();
     PendingCall(const PendingCall&) = delete;
     PendingCall& operator=(const PendingCall&) = delete;
@@ -73,9 +74,10 @@ public:
 
 private:
     std::mutex m_mutex;
-    bool m_done = false;
+    std::atomic<bool> m_done{false};
     Reply m_reply;
     HANDLE m_event;
+    bool m_tracked;
 };
 
 // Where the calls of a proxy go and where the references it receives come from: another

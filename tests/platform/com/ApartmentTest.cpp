@@ -4,6 +4,7 @@
 // threads in streams, and what leaving an apartment does to its objects.
 #include "platform/com/ComLibrary.h"
 
+#include "platform/base/Clock.h"
 #include "platform/com/Activation.h"
 #include "platform/com/ClassObjects.h"
 #include "tests/platform/com/ComTestSupport.h"
@@ -302,4 +303,17 @@ TEST(ApartmentTest, ACallNobodyAnswersTimesOut)
     CloseHandle(release);
     proxy->Release();
     recorder->Release();
+}
+
+TEST(ApartmentTest, TheLibrarysClockIsTheProgramsClock)
+{
+    // 2026-12-14 12:00:00 universal time.
+    ManualClock clock(1797249600000LL, 0);
+    SetClock(&clock);
+    FILETIME now{};
+    EXPECT_EQ(CoFileTimeNow(&now), S_OK);
+    const ULONGLONG units = static_cast<ULONGLONG>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+    EXPECT_EQ(units, (1797249600000ULL + 11644473600000ULL) * 10000ULL);
+    EXPECT_EQ(CoFileTimeNow(nullptr), E_INVALIDARG);
+    SetClock(nullptr);
 }

@@ -33,6 +33,7 @@
 #include "platform/base/Path.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
+#include "platform/com/ConnectionPoints.h"
 #include "platform/com/DataObject.h"
 #include "platform/com/InterfaceMarshaller.h"
 #include "platform/com/WireFormat.h"

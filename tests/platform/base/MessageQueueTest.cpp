@@ -460,19 +460,34 @@ TEST_F(MessageQueueTest, ThreadCallsRunInsideGetMessageBeforePostedMessages)
     EXPECT_FALSE(::PostThreadCall(receiver.id, [] {})); // no queue yet
     EXPECT_EQ(::GetLastError(), ERROR_INVALID_THREAD_ID);
     receiver.MakeQueue();
+    // A thread whose queue fills before it looks at it.
+    HANDLE filled = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> id{0};
+    std::vector<UINT> order;
+    std::thread looper([&] {
+        ::GetQueueStatus(0);
+        id = ::GetCurrentThreadId();
+        ::WaitForSingleObject(filled, kLong);
+        MSG msg;
+        while (::GetMessage(&msg, nullptr, 0, 0) > 0)
+            order.push_back(msg.message);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return id != 0; }));
     std::atomic<DWORD> ranOn{0};
-    std::atomic<std::size_t> seenBefore{99};
     // The posted message is in the queue first, yet the call runs before GetMessage returns it.
-    ASSERT_TRUE(::PostThreadMessage(receiver.id, WM_APP, 1, 0));
-    ASSERT_TRUE(::PostThreadCall(receiver.id, [&] {
+    ASSERT_TRUE(::PostThreadMessage(id, WM_APP, 1, 0));
+    ASSERT_TRUE(::PostThreadCall(id, [&] {
         ranOn = ::GetCurrentThreadId();
-        seenBefore = receiver.received.size();
+        order.push_back(0);
     }));
-    ASSERT_TRUE(::PostThreadMessage(receiver.id, WM_QUIT, 0, 0));
-    ASSERT_EQ(::WaitForSingleObject(receiver.thread, kLong), WAIT_OBJECT_0);
-    EXPECT_EQ(ranOn, receiver.id);
-    EXPECT_EQ(seenBefore, 0u);
-    ASSERT_EQ(receiver.received.size(), 1u);
+    ASSERT_TRUE(::PostThreadMessage(id, WM_QUIT, 0, 0));
+    ::SetEvent(filled);
+    looper.join();
+    EXPECT_EQ(ranOn, id);
+    EXPECT_EQ(order, (std::vector<UINT>{0, WM_APP}));
+    ::CloseHandle(filled);
+    ::PostThreadMessage(receiver.id, WM_QUIT, 0, 0);
+    ::WaitForSingleObject(receiver.thread, kLong);
 }
 
 TEST_F(MessageQueueTest, ThreadCallsWakeWaitsForSentInputAndRunAloneWhenAskedFor)

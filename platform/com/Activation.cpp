@@ -26,8 +26,8 @@ namespace
 {
 using namespace korvo::com;
 
-constexpr DWORD kDefaultStartTimeout = 30000;
-std::atomic<DWORD> g_startTimeout{kDefaultStartTimeout};
+// How long a started server has to register its class object.
+constexpr auto kStartTimeout = std::chrono::seconds(30);
 
 using DllGetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 using DllCanUnloadNowFn = HRESULT (*)();
@@ -170,7 +170,7 @@ HRESULT StartServer(Runtime& runtime, REFCLSID clsid)
     PROCESS_INFORMATION info{};
     if (!CreateProcessWithArgs(program, {}, nullptr, nullptr, &info))
         return CO_E_SERVER_EXEC_FAILURE;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_startTimeout.load());
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     HRESULT hr = CO_E_SERVER_EXEC_FAILURE;
     while (std::chrono::steady_clock::now() < deadline)
     {
@@ -215,11 +215,6 @@ HRESULT LocalClassObject(REFCLSID clsid, REFIID iid, void** object)
     return hr;
 }
 } // namespace
-
-void SetServerStartTimeout(DWORD milliseconds)
-{
-    g_startTimeout = milliseconds ? milliseconds : kDefaultStartTimeout;
-}
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, COSERVERINFO* server, REFIID iid, void** object)
 {

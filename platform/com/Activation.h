@@ -22,7 +22,3 @@ HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context, COSER
                            MULTI_QI* results);
 // Frees the component libraries whose DllCanUnloadNow says S_OK.
 void CoFreeUnusedLibraries();
-
-// How long a started server has to register its class object: 30 s (tests shorten it; 0
-// puts it back).
-void SetServerStartTimeout(DWORD milliseconds);

@@ -55,7 +55,7 @@ struct OnceJob
 
 std::int64_t TotalLocked(const Export& entry)
 {
-    std::int64_t total = entry.pins + entry.holds;
+    std::int64_t total = entry.pins;
     for (const auto& [account, count] : entry.accounts)
         total += count;
     return total;
@@ -903,29 +903,6 @@ void Runtime::ReleaseReferences(std::uint64_t oid, const std::string& account, s
             entry->accounts.erase(held);
         if (TotalLocked(*entry) == 0)
             RetireLocked(entry, retired);
-    }
-    ReleaseRetired(retired);
-}
-
-void Runtime::AddHold(std::uint64_t oid)
-{
-    std::lock_guard lock(m_mutex);
-    auto it = m_exports.find(oid);
-    if (it != m_exports.end())
-        ++it->second->holds;
-}
-
-void Runtime::ReleaseHold(std::uint64_t oid)
-{
-    std::vector<std::shared_ptr<Export>> retired;
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = m_exports.find(oid);
-        if (it == m_exports.end() || it->second->holds == 0)
-            return;
-        --it->second->holds;
-        if (TotalLocked(*it->second) == 0)
-            RetireLocked(it->second, retired);
     }
     ReleaseRetired(retired);
 }

@@ -9,7 +9,7 @@
 // References that other apartments and processes hold are counted per holder (an account:
 // the endpoint name of a process, this process's own for its other apartments); a process
 // that goes away gives up its account. The object is released in its apartment when no
-// account, transfer or registration holds it any more.
+// account and no transfer holds it any more.
 #pragma once
 
 #include "platform/com/ComTypes.h"
@@ -162,7 +162,6 @@ struct Export
     // Under the runtime's lock.
     std::map<std::string, std::int64_t> accounts;
     std::int64_t pins = 0;
-    std::int64_t holds = 0;
     bool retired = false;
 
     // Interface pointers asked for by calls; under `mutex`.
@@ -194,9 +193,6 @@ public:
     std::shared_ptr<Export> FindExport(std::uint64_t oid);
     void AddReferences(std::uint64_t oid, const std::string& account, std::int64_t count);
     void ReleaseReferences(std::uint64_t oid, const std::string& account, std::int64_t count);
-    // Holds that are no account: class registrations and interfaces marshalled into streams.
-    void AddHold(std::uint64_t oid);
-    void ReleaseHold(std::uint64_t oid);
     HRESULT Pin(std::uint64_t oid, const std::string& forEndpoint, std::uint64_t& token);
     // Moves a transfer into the account; false when no such transfer is waiting.
     bool Redeem(std::uint64_t oid, std::uint64_t token, const std::string& account);

@@ -139,30 +139,4 @@ HRESULT WriteVariants(WireWriter& out, const VARIANT* values, std::uint32_t coun
     return S_OK;
 }
 
-VARIANT* ReadTaskVariants(WireReader& in, std::uint32_t count)
-{
-    if (!in.Present())
-        return nullptr;
-    // Every value takes at least its two type bytes.
-    if (count > in.Left() / 2)
-        throw WireError();
-    TaskBlock<VARIANT> block(count ? count : 1);
-    if (!block.Get())
-        throw std::bad_alloc();
-    block.count = count;
-    block.clear = [](VARIANT& v) { VariantClear(&v); };
-    for (std::uint32_t i = 0; i < count; ++i)
-        in.Variant(block[i]);
-    block.clear = nullptr;
-    return block.Release();
-}
-
-void FreeTaskVariants(VARIANT* values, std::uint32_t count)
-{
-    if (!values)
-        return;
-    for (std::uint32_t i = 0; i < count; ++i)
-        VariantClear(&values[i]);
-    CoTaskMemFree(values);
-}
 } // namespace korvo::com

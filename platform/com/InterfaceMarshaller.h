@@ -164,6 +164,4 @@ void ReadInterfaceOut(WireReader& in, REFIID iid, void** target, HRESULT& result
 
 // VARIANT arrays with their count.
 HRESULT WriteVariants(WireWriter& out, const VARIANT* values, std::uint32_t count);
-VARIANT* ReadTaskVariants(WireReader& in, std::uint32_t count);
-void FreeTaskVariants(VARIANT* values, std::uint32_t count);
 } // namespace korvo::com

@@ -143,11 +143,13 @@ BOOL CKorDatabase::CheckOdbcResult(RETCODE result, HSTMT statement, const char* 
         return TRUE;
     if (!accepted || !*accepted || std::strcmp(accepted, kNoAcceptedState) == 0)
         return FALSE;
-    if (!texts.m_strStateNativeOrigin.IsEmpty() && texts.m_strStateNativeOrigin.Find(accepted) >= 0)
-        return TRUE;
-    // The drivers do not report the class's own state: each tells an integrity violation
-    // in its own way.
-    return std::strcmp(accepted, kIntegrityState) == 0 && IsIntegrityViolation(texts);
+    // Where a row that is already there counts as written, only a repeated key is accepted:
+    // the class also holds NOT NULL, CHECK and foreign-key failures, rows that were never
+    // written. The drivers do not report the class's own state; each tells a repeated key in
+    // its own way.
+    if (std::strcmp(accepted, kIntegrityState) == 0)
+        return IsDuplicateKey(texts);
+    return !texts.m_strStateNativeOrigin.IsEmpty() && texts.m_strStateNativeOrigin.Find(accepted) >= 0;
 }
 
 void CKorDatabase::Attach(const ArchiveStoreLinks& links)

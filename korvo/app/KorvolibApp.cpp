@@ -3,6 +3,7 @@
 #include "korvo/app/KorvolibApp.h"
 
 #include "korvo/KorvoResource.h"
+#include "korvo/archive/ArchiveStores.h"
 #include "korvo/util/Collation.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -241,6 +242,7 @@ BOOL CKorvolibApp::InitInstance()
     CMathDLLs::SetLoadFailureReport(ShowLoadFailure);
 
     UtilitiesStart();
+    InstallArchiveStores();
 
     if (!m_languageLibrary.HasProgramTitle())
     {

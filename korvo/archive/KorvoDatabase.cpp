@@ -295,6 +295,13 @@ void CKorvoDatabase::ReadDriverFacts()
     exists = SQL_FALSE;
     m_hasParamArrays =
         SQL_SUCCEEDED(SQLGetFunctions(m_hdbc, SQL_API_SQLPARAMOPTIONS, &exists)) && exists == SQL_TRUE;
+    // The SQLite driver runs an array row by row with journal writes of its own for each row,
+    // slower than executing the prepared statement for each row of the transaction, which
+    // costs no round trip there.
+    CString dbms;
+    GetOdbcInfoText(m_hdbc, SQL_DBMS_NAME, dbms);
+    if (dbms.CompareNoCase("SQLite") == 0)
+        m_hasParamArrays = FALSE;
 }
 
 SQLRETURN CKorvoDatabase::FetchTypeInfo(HSTMT statement, SWORD type, TypeInfoRow& row)
@@ -706,6 +713,8 @@ BOOL CKorvoDatabase::SetUpKind(int kind)
         tables.columns.clear();
         return FALSE;
     }
+    const std::vector<Role> roles = RolesOf(kind);
+    tables.roles.assign(roles.begin(), roles.end());
     tables.createText = BuildCreateTableText(tables.columns);
     tables.insertText = BuildInsertText(tables.columns);
     if (kind != kEventKind)

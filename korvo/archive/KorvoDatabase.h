@@ -181,6 +181,7 @@ private:
         BOOL present = FALSE;
         BOOL setUp = FALSE;
         std::vector<std::unique_ptr<CKorvoFieldInfo>> columns; // by role position
+        std::vector<int> roles;                                // the role of each position
         CString createText;
         CString insertText;
         // The prepared INSERT with its arrays, kept for the connection.

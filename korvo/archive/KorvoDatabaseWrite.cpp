@@ -262,7 +262,7 @@ BOOL CKorvoDatabase::WidenTextArray(int kind, std::size_t column, SQLLEN width)
 void CKorvoDatabase::FillValueRow(int kind, SQLULEN row, const BYTE* record, WORD type)
 {
     KindTables& tables = m_kinds[kind];
-    const std::vector<Role> roles = RolesOf(kind);
+    const std::vector<int>& roles = tables.roles;
     const bool big = IsBigEndian(type, m_settings);
     const BOOL binary = m_settings.BinaryRecords;
     for (std::size_t i = 0; i < tables.columns.size(); ++i)
@@ -349,7 +349,7 @@ void CKorvoDatabase::FillValueRow(int kind, SQLULEN row, const BYTE* record, WOR
 void CKorvoDatabase::FillEventRow(SQLULEN row, const BYTE* entry)
 {
     KindTables& tables = m_kinds[kEventKind];
-    const std::vector<Role> roles = RolesOf(kEventKind);
+    const std::vector<int>& roles = tables.roles;
     const BOOL binary = m_settings.BinaryRecords;
     const EventTexts texts = ReadEventTexts(entry);
     // Event entries have no binary layout: the binary columns get their numbers most

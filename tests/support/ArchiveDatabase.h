@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -97,6 +98,7 @@ class ArchiveDatabaseTest : public ::testing::TestWithParam<ArchiveDriver>
 protected:
     void SetUp() override
     {
+        PinOdbcLibraries();
         LoadEnglishLanguageLibrary();
         m_archiveFolder = SystemPath(m_folder);
         m_frame.m_archiveFolder = m_archiveFolder;
@@ -162,6 +164,23 @@ protected:
     }
 
     bool IsPostgreSql() const { return GetParam() == ArchiveDriver::PostgreSQL; }
+
+    // The drivers and the driver manager's profile library stay loaded until the process ends,
+    // so that a leak report at its end can still name the library a leak comes from (the
+    // suppressions of tests/lsan.supp name them); the driver manager unloads a driver when
+    // its last connection closes. The drivers are looked for in Debian's driver folder; where
+    // they lie elsewhere nothing is pinned.
+    static void PinOdbcLibraries()
+    {
+        static const bool pinned = [] {
+            for (const char* library :
+                 {"libodbcinst.so.2", "libodbcinst.so", "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+                  "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"})
+                ::dlopen(library, RTLD_NOW | RTLD_NODELETE);
+            return true;
+        }();
+        (void)pinned;
+    }
 
     // Appends a data source to the process's odbc.ini.
     void WriteDsn(const std::vector<std::pair<std::string, std::string>>& entries)

@@ -229,6 +229,14 @@ TEST_P(KorvoDatabaseSetUpTest, ConnectingLogsAndDescribesTablesOfAnyColumnOrderA
     EXPECT_EQ(store->GetCharacterType(), SQL_CHAR);
     EXPECT_EQ(store->GetOdbcMajorVersion(), 3);
     EXPECT_EQ(store->GetIdentifierCase(), IsPostgreSql() ? SQL_IC_LOWER : SQL_IC_SENSITIVE);
+
+    // The file store, built on this one, does not say that it connected.
+    m_settings.ArchiveStore = ArchiveSettings::kFileStore;
+    LogCapture log;
+    auto fileStore = MakeStore();
+    ASSERT_EQ(fileStore->Connect(), S_OK) << log.Text();
+    EXPECT_EQ(log.Text(), "Connecting to the archive database.\n"
+                          "The archive database has no procedure ASYN_UPSERT_DI.\n");
 }
 
 // One set-up case: the kinds, the settings, the tables there, and what the store makes of them.
@@ -643,6 +651,45 @@ TEST_P(KorvoDatabaseTypeTest, WithoutIntegersNumbersAreNumeric)
     EXPECT_EQ(columns[1]->m_nDataType, SQL_NUMERIC);
     EXPECT_EQ(columns[1]->m_nBindingType, SQL_C_SLONG);
     EXPECT_EQ(columns[1]->m_nRequestedType, SQL_INTEGER);
+
+    // A chain ends; a type outside both chains has none to follow.
+    HSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, store->m_hdbc, &statement)));
+    CKorvoFieldInfo column(SQL_FLOAT, "VALUE", nullptr, nullptr);
+    EXPECT_TRUE(store->GetTypeInfo(statement, &column, SQL_FLOAT));
+    CKorvoDatabase::TypeInfoRow real;
+    real.typeName = "REAL";
+    real.dataType = SQL_REAL;
+    store->types[SQL_FLOAT] = std::nullopt;
+    store->types[SQL_DOUBLE] = std::nullopt;
+    store->types[SQL_REAL] = real;
+    EXPECT_TRUE(store->GetTypeInfo(statement, &column, SQL_FLOAT));
+    EXPECT_EQ(column.m_nDataType, SQL_REAL);
+    store->types[SQL_REAL] = std::nullopt;
+    EXPECT_FALSE(store->GetTypeInfo(statement, &column, SQL_FLOAT));
+    store->types[SQL_TYPE_TIMESTAMP] = std::nullopt;
+    EXPECT_FALSE(store->GetTypeInfo(statement, &column, SQL_TYPE_TIMESTAMP));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
+TEST_P(KorvoDatabaseTypeTest, AStoreWithoutAWriterLearnsTheDataSourcesTypeNames)
+{
+    // As the configuration export uses it: opened by hand, then asked for types.
+    CKorvoDatabase store;
+    ASSERT_TRUE(store.Open("", FALSE, FALSE, ("ODBC;" + m_adminConnect).c_str(), FALSE));
+    HSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, store.m_hdbc, &statement)));
+    CKorvoFieldInfo column(SQL_FLOAT, "VALUE", nullptr, nullptr);
+    EXPECT_TRUE(store.GetTypeInfo(statement, &column, SQL_FLOAT));
+    EXPECT_EQ(column.m_strTypeName, IsPostgreSql() ? "float8" : "float");
+    EXPECT_EQ(column.m_nDataType, SQL_FLOAT);
+    CKorvoFieldInfo text(SQL_VARCHAR, "TEXT", nullptr, nullptr);
+    EXPECT_TRUE(store.GetTypeInfo(statement, &text, SQL_VARCHAR));
+    EXPECT_EQ(text.m_strCreateParams, IsPostgreSql() ? "max. length" : "length");
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    EXPECT_TRUE(store.Check(SQL_SUCCESS_WITH_INFO));
+    EXPECT_TRUE(store.Check(SQL_NO_DATA));
+    EXPECT_FALSE(store.Check(SQL_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, KorvoDatabaseTypeTest,

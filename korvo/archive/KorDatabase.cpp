@@ -73,7 +73,7 @@ HRESULT CKorDatabase::DisconnectOnError()
     if (!m_pSettings || m_pSettings->ArchiveStore != ArchiveSettings::kFileStore)
     {
         CString line;
-        line.Format(kConnectionClosedId, m_pSettings ? m_pSettings->DataSourceName.GetString() : "");
+        line.Format(kConnectionClosedId, GetStoreName().GetString());
         LogLine(line);
     }
     return S_OK;
@@ -82,6 +82,11 @@ HRESULT CKorDatabase::DisconnectOnError()
 BOOL CKorDatabase::IsConnected() const
 {
     return m_hdbc != SQL_NULL_HDBC || m_connected;
+}
+
+CString CKorDatabase::GetStoreName() const
+{
+    return m_pSettings ? m_pSettings->DataSourceName : CString();
 }
 
 void CKorDatabase::Disconnect()

@@ -59,6 +59,8 @@ public:
     virtual HRESULT DisconnectOnError();
     // The connection is open (or the base store is connected).
     virtual BOOL IsConnected() const;
+    // What the program log calls the store: the settings' data source name.
+    virtual CString GetStoreName() const;
     // Closes the connection and frees what Connect prepared.
     virtual void Disconnect();
     // TRUE when the transaction is stored (types 1 to 3, 4, 5); see the write contract.

@@ -246,6 +246,11 @@ HRESULT CKorvoDatabase::Connect()
     return E_FAIL;
 }
 
+CString CKorvoDatabase::GetStoreName() const
+{
+    return m_displayName.IsEmpty() ? CKorDatabase::GetStoreName() : m_displayName;
+}
+
 void CKorvoDatabase::Disconnect()
 {
     DropWriteStatements();

@@ -86,6 +86,8 @@ public:
     BOOL Check(RETCODE retCode) const override;
     // S_OK when connected and at least one enabled kind is set up. Logs why not otherwise.
     HRESULT Connect() override;
+    // The data source's name, or the embedded database's file.
+    CString GetStoreName() const override;
     // Drops the statements, closes the connection, deletes the column descriptors and clears
     // the set-up flags, so that the next connection probes and describes everything again.
     void Disconnect() override;

@@ -748,8 +748,12 @@ TEST_P(KorvoDatabaseEmbeddedTest, WithoutADataSourceTheArchiveFolderHoldsTheData
             "XAK1ARCHASYN: CREATE INDEX XAK1ARCHASYN ON ARCHASYN (ID_PARAM asc, TIME asc)",
             "XAK1ARCHIVE: CREATE INDEX XAK1ARCHIVE ON ARCHIVE (ID_PARAM asc, TIME asc)",
             "XAK1ARCHSYN: CREATE INDEX XAK1ARCHSYN ON ARCHSYN (ID_PARAM asc, TIME asc)"}));
-    // A second connection finds them and makes nothing.
-    store->Disconnect();
+    // The log names the database by its file throughout; a second connection finds the tables
+    // and makes nothing.
+    EXPECT_EQ(store->DisconnectOnError(), S_OK);
+    EXPECT_NE(m_log.Text().find("The connection to the archive database " + file + " has been closed."),
+              std::string::npos)
+        << m_log.Text();
     ASSERT_EQ(store->Connect(), S_OK) << m_log.Text();
 }
 

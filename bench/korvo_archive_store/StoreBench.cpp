@@ -147,7 +147,7 @@ void BM_StoreValues(benchmark::State& state, bool pg)
 {
     if (pg && !g_pg)
     {
-        state.SkipWithError("KORVO_PG_CONN is not set");
+        state.SkipWithError("no PostgreSQL server (KORVO_PG_CONN unset or unreachable)");
         return;
     }
     const int count = static_cast<int>(state.range(0));
@@ -225,7 +225,7 @@ void BM_PeerPostgreSqlArrays(benchmark::State& state)
 {
     if (!g_pg)
     {
-        state.SkipWithError("KORVO_PG_CONN is not set");
+        state.SkipWithError("no PostgreSQL server (KORVO_PG_CONN unset or unreachable)");
         return;
     }
     const int count = static_cast<int>(state.range(0));
@@ -282,7 +282,7 @@ void BM_StoreWideValues(benchmark::State& state, bool pg)
 {
     if (pg && !g_pg)
     {
-        state.SkipWithError("KORVO_PG_CONN is not set");
+        state.SkipWithError("no PostgreSQL server (KORVO_PG_CONN unset or unreachable)");
         return;
     }
     std::string table = "CREATE TABLE WIDE (TIME timestamp";
@@ -346,7 +346,7 @@ void BM_StoreAsyncUpserts(benchmark::State& state, bool pg)
 {
     if (pg && !g_pg)
     {
-        state.SkipWithError("KORVO_PG_CONN is not set");
+        state.SkipWithError("no PostgreSQL server (KORVO_PG_CONN unset or unreachable)");
         return;
     }
     const int count = static_cast<int>(state.range(0));
@@ -410,7 +410,15 @@ void SetUpRun()
     std::fclose(file);
     ::setenv("ODBCINI", ini.c_str(), 1);
     CDatabase db;
-    db.OpenEx(g_pgConnect.c_str(), CDatabase::noOdbcDialog);
+    try
+    {
+        db.OpenEx(g_pgConnect.c_str(), CDatabase::noOdbcDialog);
+    }
+    catch (const CDBException& e)
+    {
+        std::fprintf(stderr, "PostgreSQL is not reachable: %s", e.m_strError.GetString());
+        return;
+    }
     Execute(db, "CREATE SCHEMA " + g_schema);
     Execute(db, "SET search_path TO " + g_schema);
     // The tables of the default settings, as scripts/archive-pg.sh makes them.

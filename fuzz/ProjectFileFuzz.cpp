@@ -3,9 +3,10 @@
 // companion files are not read here: each has a target of its own.
 #include "fuzz/FuzzSupport.h"
 
+#include "korvo/model/ProjectDocumentState.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/model/ProjectDocumentState.h"
+#include "korvo/screens/ScreenClasses.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/WinApp.h"
@@ -31,6 +32,7 @@ QuietFrame g_frame;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
+    RegisterScreenClasses();
     static int argc = 1;
     static char name[] = "fuzz_project_file";
     static char* argv[] = {name, nullptr};

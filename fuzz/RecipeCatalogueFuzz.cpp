@@ -4,6 +4,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "korvo/app/RecipeCatalogue.h"
+#include "korvo/screens/ScreenClasses.h"
 
 #include "platform/base/Path.h"
 
@@ -20,6 +21,7 @@ BOOL NoTexts(UINT, CString&)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     korvo::fuzz::PrepareProcess();
+    RegisterScreenClasses();
     g_programFolder = korvo::fuzz::Subfolder("program");
     SetStringLoader(NoTexts);
     return 0;

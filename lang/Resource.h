@@ -242,6 +242,7 @@
 #define IDP_SERVER_NOT_STORED 30653
 #define IDS_FIELD_PICTURES 30656
 #define IDP_NO_HELP_VIEWER 30660
+#define IDP_COMPANION_FILES_KEPT 30661
 
 // ---- the subsystems' own ids, one header each
 

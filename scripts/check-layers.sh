@@ -1,8 +1,10 @@
 #!/bin/sh
 # Checks the layering of the sources: every "#include" between the libraries of the tree must
 # go from a library to one it may use (the platform below the engine below the program, the
-# program's layers lowest first), the libraries must not include each other in a circle, and
-# Qt stays inside the user-interface layer (platform/ui and its tests).
+# program's layers lowest first; the report generator over the platform, the engine, the
+# utilities every program carries and the language ids, its own libraries lowest first, and
+# included by nothing else), the libraries must not include each other in a circle, and Qt
+# stays inside the user-interface layer (platform/ui and its tests).
 #   scripts/check-layers.sh [tree]     (the tree defaults to this checkout)
 # Prints every offending include and exits 1 when there is one.
 set -eu
@@ -12,7 +14,7 @@ cd "$tree"
 
 # Every source and header with its include lines, as "file<TAB>line number<TAB>included".
 list_includes() {
-    find platform engine korvo lang tests demo fuzz bench -type f \
+    find platform engine korvo korvorep lang tests demo fuzz bench -type f \
         \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) 2>/dev/null | sort |
         while IFS= read -r file; do
             awk -v file="$file" '
@@ -43,6 +45,15 @@ function rank_of(layer) {
     if (layer == "app") return 7
     return -1
 }
+# The libraries of the report generator, lowest first.
+function report_rank_of(library) {
+    if (library == "core") return 0
+    if (library == "items") return 1
+    if (library == "view") return 2
+    if (library == "engine") return 3
+    if (library == "shell") return 4
+    return -1
+}
 # The library a path belongs to ("" for files of no library: tests, tools and programs are
 # checked as the library they test or their own unit).
 function unit_of(path,    parts, n) {
@@ -67,6 +78,10 @@ function unit_of(path,    parts, n) {
         if (n == 2) return parts[2] == "KorvoResource.h" ? "korvo/resources" : "korvo/program"
         return "korvo/" parts[2]
     }
+    if (parts[1] == "korvorep") {
+        if (n == 2) return "korvorep/program"
+        return "korvorep/" parts[2]
+    }
     if (parts[1] == "lang") return "lang"
     return ""
 }
@@ -75,6 +90,18 @@ function allowed(a, b,    la, lb, ra, rb) {
     if (a == b || b == "") return 1
     if (a == "") return 1
     if (b == "lang") return 1                       # resource id headers, #define only
+    if (b ~ /^korvorep\//) {
+        # Nothing of the system includes the report generator; within it, lowest first.
+        if (a !~ /^korvorep\//) return 0
+        if (a == "korvorep/program") return 1
+        ra = report_rank_of(substr(a, 10)); rb = report_rank_of(substr(b, 10))
+        return ra >= 0 && rb >= 0 && rb < ra
+    }
+    if (a ~ /^korvorep\//) {
+        # The utilities every program carries, and nothing else of the main program.
+        if (b ~ /^platform\// || b ~ /^engine\//) return 1
+        return b == "korvo/util"
+    }
     if (b == "korvo/resources") return a ~ /^korvo\// || a == "lang"
     if (b == "platform/base") return 1
     if (a ~ /^platform\//) {

@@ -2,14 +2,15 @@
 // stations, with 100 pages, through the project document and its companion files, as the
 // program does. Reports the bytes written, MB/s and the peak resident memory of the process.
 #include "korvo/model/Dbs.h"
-#include "korvo/project/KorvolibDoc.h"
-#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/Station.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
-#include "korvo/model/RawDataType.h"
-#include "korvo/model/Station.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/screens/ScreenClasses.h"
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
 
@@ -95,6 +96,7 @@ double PeakResidentMB()
 
 void Setup()
 {
+    RegisterScreenClasses();
     static CProjectFiles files;
     GetProjectDocumentLinks().files = &files;
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });

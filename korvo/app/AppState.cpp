@@ -1,5 +1,7 @@
 // The application's process-wide state, reset as one part of the program state: the services
-// of the subsystems the shell calls, and the main frame's link to the project document.
+// of the subsystems the shell calls, and the main frame's links to the project document and
+// to the graphic objects.
+#include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/util/ProgramState.h"
@@ -9,6 +11,7 @@ namespace
 void ResetAppState()
 {
     RemoveProjectDocumentLinks();
+    RemoveGraphicObjectLinks();
     SetShellServices(nullptr);
 }
 

@@ -37,12 +37,7 @@ bool CheckOpenPath(std::string_view path, CString& reason)
             return false;
         }
     }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(std::string(path)), error))
-    {
-        reason = "the path is no existing file";
-        return false;
-    }
+    // Whether the path names a project that opens is the open's question: it tells the user.
     return true;
 }
 } // namespace

@@ -25,8 +25,9 @@ constexpr int kMaxInstanceArgument = 1024;
 CString FormatInstanceRequest(const InstanceRequest& request);
 // Reads a message; false with the reason when it is not exactly one of the known forms: too
 // long, not UTF-8, control characters, an unknown verb, an argument where none belongs or a
-// missing one, an open path that is not absolute, names "." or ".." elements, or is no
-// existing regular file, an execute text not in brackets.
+// missing one, an open path that is not absolute or names "." or ".." elements, an execute
+// text not in brackets. An open path that names no project file is the open's failure, told to
+// the user as any file that cannot be opened.
 bool ParseInstanceRequest(const CString& message, InstanceRequest& request, CString& reason);
 // The request of a program started with these arguments (after the program name): none is
 // "activate", a text in brackets "execute", anything else "open" of that file made absolute

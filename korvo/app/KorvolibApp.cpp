@@ -3,14 +3,16 @@
 #include "korvo/app/KorvolibApp.h"
 
 #include "korvo/KorvoResource.h"
-#include "korvo/archive/ArchiveStores.h"
-#include "korvo/util/Collation.h"
 #include "korvo/app/KorvoDocTemplate.h"
-#include "korvo/project/KorvolibDoc.h"
-#include "korvo/app/MainFrameProjectLink.h"
-#include "korvo/screens/KorvolibView.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/MainFrameObjectLink.h"
+#include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/archive/ArchiveStores.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/ScreenClasses.h"
+#include "korvo/util/Collation.h"
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Utilities.h"
 #include "lang/Resource.h"
@@ -36,11 +38,11 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/RecentFileList.h"
-#include "platform/ui/res/Resource.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/res/Resource.h"
 
 #include <cstring>
 #include <locale.h>
@@ -243,6 +245,7 @@ BOOL CKorvolibApp::InitInstance()
 
     UtilitiesStart();
     InstallArchiveStores();
+    RegisterScreenClasses();
 
     if (!m_languageLibrary.HasProgramTitle())
     {
@@ -276,16 +279,19 @@ BOOL CKorvolibApp::InitInstance()
     frame->UpdateWindow();
     m_addedFonts = 0;
     InstallProjectDocumentLinks(*frame, *this);
+    InstallGraphicObjectLinks(*this, *frame);
 
     AddDefaultFontAndBitmap();
-    OpenLastProject();
+    // A project named on the command line takes the last project's place: the last one is not
+    // read first.
+    const InstanceRequest request = CommandLineRequest();
+    OpenFirstProject(request.verb == InstanceRequest::Verb::open ? &request.argument : nullptr);
     GetShellServices().LoadGraphicLibrary(*frame, FALSE);
     RegisterClipboardFormats();
     LookUpSound();
 
-    // What this start was asked for beyond starting (a project or a find command).
-    const InstanceRequest request = CommandLineRequest();
-    if (request.verb != InstanceRequest::Verb::activate)
+    // A find command of the command line.
+    if (request.verb == InstanceRequest::Verb::execute)
         HandleInstanceMessage(FormatInstanceRequest(request));
     return TRUE;
 }
@@ -477,20 +483,35 @@ void CKorvolibApp::AddTemplates()
         AddDocTemplate(m_pEditorTemplate);
 }
 
-void CKorvolibApp::OpenLastProject()
+void CKorvolibApp::OpenFirstProject(const CString* namedProject)
 {
     CMainFrame* frame = GetMainFrame();
-    BOOL opened = FALSE;
-    const BOOL projectKnown = frame && frame->LoadCofFile();
+    // The settings file is read in any case: it holds the program's options too.
+    const BOOL hasSettings = frame && frame->LoadCofFile();
     // The settings file gave the level: the main window takes the form it allows.
     if (frame)
         frame->ApplyMainWindowRights();
-    if (projectKnown && !frame->m_projectName.IsEmpty())
+    CString path;
+    if (namedProject)
     {
-        m_lastProjectName = frame->m_projectName;
+        const std::optional<CString> system = PosixToWin(namedProject->GetString());
+        if (system)
+            path = *system;
+        else // a host name with a backslash, which the program's paths cannot hold
+            AfxMessageBox("The path is invalid: " + *namedProject + ".", MB_OK | MB_ICONEXCLAMATION);
+    }
+    else if (hasSettings)
+    {
+        path = frame->m_projectName;
+    }
+    BOOL opened = FALSE;
+    if (!path.IsEmpty())
+    {
+        m_lastProjectName = path;
         m_variantChosen = 0;
-        opened = OpenDocumentFile(m_lastProjectName) != nullptr;
-        if (opened && frame->m_autoStart)
+        opened = OpenDocumentFile(path) != nullptr;
+        // Run mode comes back with the project it was left in, not with another one.
+        if (opened && frame && frame->m_autoStart && hasSettings && path == frame->m_projectName)
             frame->PostMessage(WM_COMMAND, ID_RUN_START_AT_LAUNCH, 0);
     }
     if (!opened)
@@ -529,6 +550,7 @@ void CKorvolibApp::LookUpSound()
 int CKorvolibApp::ExitInstance()
 {
     RemoveProjectDocumentLinks();
+    RemoveGraphicObjectLinks();
     DeleteAll();
     m_patternBitmap.DeleteObject();
     if (m_soundLibrary)
@@ -643,12 +665,9 @@ BOOL CKorvolibApp::CarryOut(const InstanceRequest& request)
         }
         if (AskToSave() == SaveAnswer::cancelled)
             return FALSE;
-        CloseProject();
-        const BOOL opened = OpenDocumentFile(*path) != nullptr;
+        const BOOL opened = OpenProject(*path);
         if (opened)
             m_lastProjectName = *path;
-        else if (!GetProjectDocument())
-            m_pProjectTemplate->OpenDocumentFile(nullptr);
         AfterProjectCommand();
         return opened;
     }
@@ -663,23 +682,56 @@ CKorvolibApp::SaveAnswer CKorvolibApp::AskToSave()
     CDocument* document = GetProjectDocument();
     if (!document)
         return SaveAnswer::noDocument;
-    ShellServices& services = GetShellServices();
+    auto* project = dynamic_cast<CKorvolibDoc*>(document);
     document->m_bAutoDelete = FALSE;
-    document->SetModifiedFlag(services.GetSettingsChanged(*document));
+    // The question asks about the settings changed and about what the pages' editing marked
+    // as modified: neither is dropped unasked.
+    const BOOL changed = document->IsModified() || (project && project->m_settingsChanged);
+    document->SetModifiedFlag(changed);
     if (!document->SaveModified())
     {
+        // The project stays open, and its change stays recorded.
+        if (project && changed)
+            project->m_settingsChanged = TRUE;
         document->SetModifiedFlag(FALSE);
         return SaveAnswer::cancelled;
     }
-    services.SetSettingsChanged(*document, document->IsModified());
+    if (project)
+        project->m_settingsChanged = document->IsModified();
     return SaveAnswer::goOn;
 }
 
-void CKorvolibApp::CloseProject()
+BOOL CKorvolibApp::OpenProject(const CString& path)
+{
+    CDocument* document = GetProjectDocument();
+    if (!document)
+    {
+        if (OpenDocumentFile(path))
+            return TRUE;
+        if (!GetProjectDocument() && m_pProjectTemplate)
+            m_pProjectTemplate->OpenDocumentFile(nullptr);
+        return FALSE;
+    }
+    CloseScriptEditor();
+    // The document reads the file into a content of its own and takes it over only when it
+    // was read whole: a file that does not open leaves the open project as it was.
+    if (!document->OnOpenDocument(path))
+        return FALSE;
+    document->SetPathName(path);
+    document->UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+void CKorvolibApp::CloseScriptEditor()
 {
     CMainFrame* frame = GetMainFrame();
     if (frame && frame->m_editorOpen && frame->m_pEditorFrame && ::IsWindow(frame->m_pEditorFrame->m_hWnd))
         frame->m_pEditorFrame->SendMessage(WM_CLOSE, 0, 0);
+}
+
+void CKorvolibApp::CloseProject()
+{
+    CloseScriptEditor();
     if (CDocument* document = GetProjectDocument())
     {
         document->m_bAutoDelete = TRUE;
@@ -698,9 +750,7 @@ void CKorvolibApp::AfterProjectCommand()
 
 void CKorvolibApp::OnFileNew()
 {
-    CMainFrame* frame = GetMainFrame();
-    if (frame && frame->m_editorOpen && frame->m_pEditorFrame && ::IsWindow(frame->m_pEditorFrame->m_hWnd))
-        frame->m_pEditorFrame->SendMessage(WM_CLOSE, 0, 0);
+    CloseScriptEditor();
     if (AskToSave() == SaveAnswer::cancelled)
         return;
     CloseProject();
@@ -744,10 +794,8 @@ void CKorvolibApp::OnFileOpen()
         AfterProjectCommand();
         return;
     }
-    CloseProject();
     m_lastProjectName = chosen;
-    if (!OpenDocumentFile(chosen) && !GetProjectDocument())
-        m_pProjectTemplate->OpenDocumentFile(nullptr);
+    OpenProject(chosen);
     if (frame->m_projectSource == 0)
     {
         frame->m_projectIndex = static_cast<SHORT>(projectIndex);
@@ -767,16 +815,11 @@ BOOL CKorvolibApp::OnOpenRecentFile(UINT id)
         return FALSE;
     if (AskToSave() == SaveAnswer::cancelled)
         return FALSE;
-    CloseProject();
     const CString path = (*m_pRecentFileList)[index];
-    if (OpenDocumentFile(path))
+    if (OpenProject(path))
         m_lastProjectName = path;
     else
-    {
         m_pRecentFileList->Remove(index);
-        if (!GetProjectDocument())
-            m_pProjectTemplate->OpenDocumentFile(nullptr);
-    }
     AfterProjectCommand();
     return TRUE;
 }
@@ -794,28 +837,47 @@ void CKorvolibApp::OnFileReopen()
     CDocument* document = GetProjectDocument();
     if (!document || document->GetPathName().IsEmpty())
         return;
+    // Read again without a save question; a file that no longer opens leaves the project as
+    // it is.
     const CString path = document->GetPathName();
-    document->m_bAutoDelete = TRUE;
-    document->OnCloseDocument();
-    if (!OpenDocumentFile(path) && !GetProjectDocument())
-        m_pProjectTemplate->OpenDocumentFile(nullptr);
+    OpenProject(path);
     AfterProjectCommand();
 }
 
+namespace
+{
+HGLOBAL CopyBlock(HGLOBAL block)
+{
+    if (!block)
+        return nullptr;
+    const std::size_t size = ::GlobalSize(block);
+    HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!copy)
+        return nullptr;
+    std::memcpy(::GlobalLock(copy), ::GlobalLock(block), size);
+    ::GlobalUnlock(copy);
+    ::GlobalUnlock(block);
+    return copy;
+}
+
+void CopyInto(HGLOBAL block, const std::function<void(const void*, std::size_t)>& take)
+{
+    take(::GlobalLock(block), ::GlobalSize(block));
+    ::GlobalUnlock(block);
+}
+} // namespace
+
 void CKorvolibApp::OnFilePrintSetup()
 {
-    ShellServices& services = GetShellServices();
-    CDocument* document = GetProjectDocument();
-    HGLOBAL projectMode = nullptr;
-    HGLOBAL projectNames = nullptr;
-    if (document)
-        services.GetProjectPrinter(*document, projectMode, projectNames);
+    auto* project = dynamic_cast<CKorvolibDoc*>(GetProjectDocument());
+    // The dialog starts from the project's printer when the project has one.
+    HGLOBAL projectMode = project ? CopyBlock(project->Content().m_hDevMode) : nullptr;
+    HGLOBAL projectNames = project ? CopyBlock(project->Content().m_hDevNames) : nullptr;
     const HGLOBAL appMode = m_hDevMode;
     const HGLOBAL appNames = m_hDevNames;
     const bool exchanged = projectMode && projectNames;
     if (exchanged)
     {
-        // The dialog starts from the project's printer.
         m_hDevMode = projectMode;
         m_hDevNames = projectNames;
     }
@@ -831,14 +893,18 @@ void CKorvolibApp::OnFilePrintSetup()
     const int result = DoPrintDialog(&dialog);
     if (result == IDOK)
     {
-        if (document && m_hDevMode && m_hDevNames)
+        // The project keeps the choice (it is saved with it); the choice stays the
+        // application's printer as well.
+        if (project && m_hDevMode && m_hDevNames)
         {
-            services.SetProjectPrinter(*document, m_hDevMode, m_hDevNames);
-            services.SetSettingsChanged(*document, TRUE);
+            CopyInto(m_hDevMode,
+                     [project](const void* bytes, std::size_t size) { project->SetDevMode(bytes, size); });
+            CopyInto(m_hDevNames,
+                     [project](const void* bytes, std::size_t size) { project->SetDevNames(bytes, size); });
+            project->m_settingsChanged = TRUE;
         }
         if (exchanged)
         {
-            // The chosen printer is the application's from now on.
             if (appMode && appMode != m_hDevMode)
                 ::GlobalFree(appMode);
             if (appNames && appNames != m_hDevNames)

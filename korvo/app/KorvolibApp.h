@@ -147,6 +147,10 @@ private:
         cancelled
     };
     SaveAnswer AskToSave();
+    // Opens a project in place of the open one, which stays as it was when the file cannot be
+    // read whole. TRUE when opened.
+    BOOL OpenProject(const CString& path);
+    void CloseScriptEditor();
     void CloseProject();
     void AfterProjectCommand();
     void BringMainWindowToFront();
@@ -159,7 +163,9 @@ private:
     void LoadRecentFiles();
     void SaveRecentFiles();
     void AddTemplates();
-    void OpenLastProject();
+    // Start-up: the project named on the command line, else the last project of the settings
+    // file, else a new one.
+    void OpenFirstProject(const CString* namedProject);
     void RegisterClipboardFormats();
     void LookUpSound();
     BOOL CarryOut(const InstanceRequest& request);

@@ -4,6 +4,8 @@
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -339,11 +341,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 void CMainFrame::OnClose()
 {
     SaveCofFile(FALSE);
-    // The project document is kept while its pages close; closing the program ends it.
+    // The project document is kept while its pages close; closing the program ends it. A
+    // change of the project's settings makes the closing ask whether to save it.
     if (CKorvolibApp* app = CKorvolibApp::GetApp())
     {
         if (CDocument* project = app->GetProjectDocument())
+        {
             project->m_bAutoDelete = TRUE;
+            if (auto* document = dynamic_cast<CKorvolibDoc*>(project);
+                document && document->m_settingsChanged)
+                document->SetModifiedFlag(TRUE);
+        }
     }
     CMDIFrameWnd::OnClose();
 }
@@ -370,13 +378,23 @@ void CMainFrame::OnTimer(UINT_PTR id)
     if (now - m_lastLayoutSave >= kLayoutSavePeriod)
     {
         m_lastLayoutSave = now;
-        GetShellServices().SaveWorkLayout(*this);
+        SaveWorkLayout();
     }
     if (++m_programLog.m_logTimerTicks >= kLogFlushTicks)
     {
         m_programLog.m_logTimerTicks = 0;
         FlushLog();
     }
+}
+
+void CMainFrame::SaveWorkLayout()
+{
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    auto* project = app ? dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()) : nullptr;
+    if (!project)
+        return;
+    GetProjectFrameLink().CollectWorkLayout(*project);
+    project->SaveWorkLayout(FALSE);
 }
 
 void CMainFrame::RealizeAppPalette(BOOL background)

@@ -83,6 +83,8 @@ public:
     void FindObjects(int kind, int mode, const CString& name);
     // One time slice of the run cycle (command 2220 and the idle driver).
     void OnRunCycle();
+    // The open project's workstation layout, written without force (timer 1 every 5 minutes).
+    void SaveWorkLayout();
 
     // Closing the program (the close box, the system menu's Close, the exit command): the right
     // to close, no run start in progress, and no test run of the schedules open.
@@ -118,6 +120,8 @@ public:
     // Off-screen drawing of the pages: a screen-compatible context and one that holds a
     // screen-sized bitmap, and two 1x1 regions.
     CDC m_memoryDC;
+    // The region a page view is painting, while it paints (the view sets and clears it).
+    CRgn* m_pPaintClipRegion = nullptr;
     CDC m_offscreenDC;
     CBitmap m_offscreenBitmap;
     CRgn m_regions[2];

@@ -30,6 +30,21 @@ BOOL CMainFrameProjectLink::IsAutostart() const
     return m_frame.m_autoStart != 0;
 }
 
+void CMainFrameProjectLink::ResetProjectSelection()
+{
+    // A project saved under a name of the user's is no entry of the project list.
+    m_frame.m_projectIndex = -1;
+    m_frame.m_variantIndex = -1;
+}
+
+void CMainFrameProjectLink::CheckRecipeSelection(const CString& dataFilePath)
+{
+    if (m_frame.m_variantIndex < 0)
+        return;
+    if (m_frame.GetVariantFile(m_frame.m_variantIndex).CompareNoCase(dataFilePath) != 0)
+        m_frame.m_variantIndex = -1;
+}
+
 void InstallProjectDocumentLinks(CMainFrame& frame, CFontBitmapTables& tables)
 {
     g_frameLink = std::make_unique<CMainFrameProjectLink>(frame);

@@ -17,6 +17,8 @@ public:
     void PostCommand(UINT id) override;
     BOOL IsFileMode() const override;
     BOOL IsAutostart() const override;
+    void ResetProjectSelection() override;
+    void CheckRecipeSelection(const CString& dataFilePath) override;
 
 private:
     CMainFrame& m_frame;

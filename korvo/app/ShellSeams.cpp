@@ -2,12 +2,11 @@
 #include "korvo/app/ShellSeams.h"
 
 #include "korvo/app/KorvolibApp.h"
+#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/util/Ole32Entries.h"
 
 #include "engine/evalcore/MathDLLs.h"
 #include "korvo/util/ProgramLog.h"
-
-#include "platform/ui/Document.h"
 
 namespace
 {
@@ -85,11 +84,9 @@ void ShellServices::ReleaseRunObjects(CMainFrame&, BOOL) {}
 
 void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 
-void ShellServices::SaveWorkLayout(CMainFrame&) {}
-
 BOOL ShellServices::IsPMCalendarTestClosed()
 {
-    return TRUE;
+    return ::IsPMCalendarTestClosed();
 }
 
 BOOL ShellServices::ChooseRecipeProject(CMainFrame&, int&, int&)
@@ -101,21 +98,6 @@ CMultiDocTemplate* ShellServices::CreateEditorTemplate()
 {
     return nullptr;
 }
-
-BOOL ShellServices::GetSettingsChanged(CDocument& document)
-{
-    return document.IsModified();
-}
-
-void ShellServices::SetSettingsChanged(CDocument&, BOOL) {}
-
-void ShellServices::GetProjectPrinter(CDocument&, HGLOBAL& devMode, HGLOBAL& devNames)
-{
-    devMode = nullptr;
-    devNames = nullptr;
-}
-
-void ShellServices::SetProjectPrinter(CDocument&, HGLOBAL, HGLOBAL) {}
 
 ShellServices& GetShellServices()
 {

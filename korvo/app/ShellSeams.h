@@ -1,8 +1,8 @@
 // What the application and its main frame call of subsystems that are built elsewhere: the
 // OPC server's registration and handler, the component object library's start-up, the
 // script runner's binding, the graphic object library, run mode (the run cycle and the run
-// start and stop), the object search of the shell's find commands, the workstation layout
-// and the schedules' test run. Each default does nothing (or answers "not available") until
+// start and stop), the object search of the shell's find commands, the schedules' test run
+// and the recipe project list. Each default does nothing (or answers "not available") until
 // its subsystem installs its own ShellServices; tests install fakes.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include "platform/base/Types.h"
 #include "platform/com/ComTypes.h"
 
-class CDocument;
 class CMainFrame;
 class CMultiDocTemplate;
 
@@ -51,10 +50,8 @@ public:
     virtual void ReleaseRunObjects(CMainFrame& frame, BOOL all);
     // Searches the pages for objects (kind 1 to 5, mode bit 0 case-sensitive, bit 1 whole text).
     virtual void FindObjects(CMainFrame& frame, int kind, int mode, const CString& name);
-    // Writes the workstation layout through the project document (without force).
-    virtual void SaveWorkLayout(CMainFrame& frame);
-    // Whether the test run of the schedules is closed; the main window closes only then. TRUE
-    // by default.
+    // Whether the test run of the schedules is closed; the main window closes only then. By
+    // default the schedules answer.
     virtual BOOL IsPMCalendarTestClosed();
 
     // The recipe project list in its choose mode: TRUE on OK with the chosen project entry
@@ -62,15 +59,6 @@ public:
     virtual BOOL ChooseRecipeProject(CMainFrame& frame, int& projectIndex, int& variantIndex);
     // The script editor's document template (none by default).
     virtual CMultiDocTemplate* CreateEditorTemplate();
-
-    // The project document's settings-changed flag, which the save question of the
-    // application's commands consults (by default the document's modified flag stands in).
-    virtual BOOL GetSettingsChanged(CDocument& document);
-    virtual void SetSettingsChanged(CDocument& document, BOOL changed);
-    // The project's own printer settings: handed to the print set-up (the blocks are copies
-    // the caller frees), and taken from it on OK. By default the project has none.
-    virtual void GetProjectPrinter(CDocument& document, HGLOBAL& devMode, HGLOBAL& devNames);
-    virtual void SetProjectPrinter(CDocument& document, HGLOBAL devMode, HGLOBAL devNames);
 };
 
 // The installed services (the defaults until something is installed).

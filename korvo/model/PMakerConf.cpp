@@ -360,9 +360,11 @@ void CPMakerConf::Load(CArchive& ar)
     {
         if (v < 319)
         {
+            // Seconds without sign (twelve hours are 43200); all 16 bits set keeps the meaning
+            // of all bits set in the later 32-bit field: no periodic records.
             WORD interval;
             ar >> interval;
-            legacy.interval = static_cast<int16_t>(interval);
+            legacy.interval = interval == 0xFFFF ? -1 : static_cast<LONG>(interval);
         }
         else
         {

@@ -102,13 +102,18 @@ bool CPMaker::UsesSmoothing() const
     return Flags.SmoothType != 1 && GetSmooth() && !(Flags.Dearch && IsRestorePhase());
 }
 
-LONGLONG CPMaker::LongBand() const
+LONGLONG CPMaker::LongBand(bool roundFloatBand) const
 {
-    LONGLONG band = IsFloatType() ? TruncateToLong(DeadBand.Float()) : DeadBand.Long();
+    // A float band becomes a long by the rounding rule where a value is read, and is cut where
+    // a written value is compared.
+    auto toLong = [roundFloatBand](float band) {
+        return roundFloatBand ? FloatToLong(band) : TruncateToLong(band);
+    };
+    LONGLONG band = IsFloatType() ? toLong(DeadBand.Float()) : DeadBand.Long();
     if (Flags.CheckArchTraffic && !Flags.ChangeOnlyArchDead)
     {
         if (const CPMArchComplex* traffic = TrafficSettings(*this))
-            band += IsFloatType() ? TruncateToLong(traffic->m_trafficIncrement.Float())
+            band += IsFloatType() ? toLong(traffic->m_trafficIncrement.Float())
                                   : traffic->m_trafficIncrement.Long();
     }
     return band;
@@ -117,7 +122,7 @@ LONGLONG CPMaker::LongBand() const
 float CPMaker::FloatBand() const
 {
     if (!IsFloatType())
-        return static_cast<float>(LongBand());
+        return static_cast<float>(LongBand(false));
     double band = DeadBand.Float();
     if (Flags.CheckArchTraffic && !Flags.ChangeOnlyArchDead)
     {
@@ -137,26 +142,46 @@ bool CPMaker::OutsideLongBand(LONG value, LONG current, LONGLONG band) const
 
 LONG CPMaker::ComputeLong()
 {
-    LONG value = 0;
+    // The new value: a float variable's value is limited to its engineering range in float,
+    // before it becomes a long.
+    double reading = 0.0;
     if (UsesSmoothing())
     {
         RunSmoothingStep();
-        value = FloatToLong(GetSmooth()->m_output);
+        reading = GetSmooth()->m_output;
     }
     else
     {
-        value =
-            FloatToLong(Flags.Compute ? DecodeRawValue() : DecodeRaw(m_rawValue, PMakerType, GetValueType()));
+        reading = Flags.Compute ? DecodeRawValue() : DecodeRaw(m_rawValue, PMakerType, GetValueType());
     }
-    if (Flags.FitValueHi && value > MaxEngineer.Long())
-        value = MaxEngineer.Long();
-    if (Flags.FitValueLo && value < MinEngineer.Long())
-        value = MinEngineer.Long();
-    const bool bandApplies = DeadBand.bits != 0 && !(Flags.Dearch && IsRestorePhase());
-    if (bandApplies && value != m_longValue && !OutsideLongBand(value, m_longValue, LongBand()))
+    const bool floating = IsFloatType();
+    if (floating)
+        reading = LimitToEngineeringRange(static_cast<float>(reading));
+    LONG value = FloatToLong(reading);
+    // The dead band judges the new value against the last one; only then does a long variable
+    // meet its engineering range, so that a value far beyond the range still moves the value
+    // to the range's edge.
+    const bool bandApplies = !DeadBand.IsZero(GetValueType()) && !(Flags.Dearch && IsRestorePhase());
+    if (bandApplies && value != m_longValue && !OutsideLongBand(value, m_longValue, LongBand(true)))
         value = m_longValue;
+    if (!floating)
+    {
+        if (Flags.FitValueHi && value > MaxEngineer.Long())
+            value = MaxEngineer.Long();
+        if (Flags.FitValueLo && value < MinEngineer.Long())
+            value = MinEngineer.Long();
+    }
     m_longValue = value;
     m_cacheBits |= kCacheLong;
+    return value;
+}
+
+float CPMaker::LimitToEngineeringRange(float value) const
+{
+    if (Flags.FitValueHi && value > MaxEngineer.Float())
+        value = MaxEngineer.Float();
+    if (Flags.FitValueLo && value < MinEngineer.Float())
+        value = MinEngineer.Float();
     return value;
 }
 
@@ -172,14 +197,12 @@ float CPMaker::ComputeFloat()
     {
         value = SaturateToFloat(DecodeRawValue());
     }
-    if (Flags.FitValueHi && value > MaxEngineer.Float())
-        value = MaxEngineer.Float();
-    if (Flags.FitValueLo && value < MinEngineer.Float())
-        value = MinEngineer.Float();
+    // The dead band first, then the engineering range (as for a long variable).
     const bool bandApplies = !DeadBand.IsZero(kValueFloat) && !(Flags.Dearch && IsRestorePhase());
     if (bandApplies && value != m_floatValue &&
         std::fabs(static_cast<double>(value) - static_cast<double>(m_floatValue)) <= FloatBand())
         value = m_floatValue;
+    value = LimitToEngineeringRange(value);
     m_floatValue = value;
     m_cacheBits |= kCacheFloat;
     return value;
@@ -191,10 +214,6 @@ LONG CPMaker::GetLong()
         UpdateRawValue();
     if (IsTextType())
         return 0;
-    // A float variable's long value is its float value (dead band and limits applied in
-    // float) rounded.
-    if (IsFloatType())
-        return FloatToLong(GetFloat());
     if (m_cacheBits & kCacheLong)
         return m_longValue;
     return ComputeLong();
@@ -535,7 +554,8 @@ void CPMaker::WriteLong(LONG value)
         return;
     }
     const LONG current = GetLong();
-    if (value != current && (DeadBand.IsZero(GetValueType()) || OutsideLongBand(value, current, LongBand())))
+    if (value != current &&
+        (DeadBand.IsZero(GetValueType()) || OutsideLongBand(value, current, LongBand(false))))
     {
         SetWrittenValue(value, true, nullptr);
         SendValue(kQualityGood);
@@ -587,7 +607,7 @@ void CPMaker::WriteText(const char* text)
     bool send = IsTextType() || DeadBand.IsZero(GetValueType());
     if (!send)
         send = IsFloatType() ? std::fabs(static_cast<double>(GetFloat())) > FloatBand()
-                             : OutsideLongBand(0, GetLong(), LongBand());
+                             : OutsideLongBand(0, GetLong(), LongBand(false));
     if (send)
     {
         SetWrittenValue(0.0, true, text);

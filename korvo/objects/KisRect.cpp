@@ -1,15 +1,23 @@
-// The graphic object base's stored form and its neutral slots.
+// The graphic object base: its stored form, the layout rule, the base answers of the object
+// interface, the copies, the type names and the overlay of objects whose value is not valid.
 #include "korvo/objects/KisRect.h"
 
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/TemplateSwitchLists.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
+#include "lang/ids/Objects.h"
 
 #include "platform/base/Archive.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/GdiObject.h"
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
-IMPLEMENT_SERIAL(CKisRect, CObject, 0)
+IMPLEMENT_SERIAL_EXPLICIT(CKisRect, CObject, 0)
 
 namespace
 {
@@ -104,6 +112,12 @@ void WriteScreenRect(CArchive& ar, const RECT& rect)
     ar << rect.left << rect.top << rect.right << rect.bottom;
 }
 
+CKisRect::CKisRect(const CKisRect& other)
+    : CObject(other), m_rcDesign(other.m_rcDesign), m_rect(other.m_rect), m_bBlink(other.m_bBlink),
+      m_bHidden(other.m_bHidden), m_nValidity(other.m_nValidity),
+      m_nLayout(static_cast<BYTE>(other.m_nLayout & LAYOUT_MEANINGFUL))
+{}
+
 void CKisRect::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
@@ -129,17 +143,175 @@ void CKisRect::Serialize(CArchive& ar)
     m_nValidity = 0x81;
 }
 
+// ---- Variable slots: the base has none ----
+
+const char* CKisRect::GetVarName(int)
+{
+    return nullptr;
+}
+
+CArgLFBase* CKisRect::GetVar(int)
+{
+    return nullptr;
+}
+
+void CKisRect::SetVar(int, CArgLFBase*) {}
+
+void CKisRect::SetVarName(int, const char*) {}
+
+int CKisRect::GetVarCount()
+{
+    return 0;
+}
+
+int CKisRect::GetValueFormat(int)
+{
+    return 0;
+}
+
+void CKisRect::SetValueFormat(int, int) {}
+
+BOOL CKisRect::HasValueFormat()
+{
+    return FALSE;
+}
+
 void CKisRect::SetMainVarName(const char*) {}
+
+int CKisRect::GetMainVarIndex(POINT)
+{
+    return 0;
+}
+
+CArgLFBase* CKisRect::GetMainVar(POINT)
+{
+    return nullptr;
+}
+
+BOOL CKisRect::BlinksOnChange()
+{
+    return FALSE;
+}
+
+int CKisRect::GetValueState()
+{
+    return 0;
+}
+
+int CKisRect::HasEnableVar()
+{
+    return 0;
+}
+
+void CKisRect::FillVarNames(CComboBox* combo)
+{
+    CString enableText;
+    CString variableText;
+    enableText.LoadString(IDS_ENABLE_VARIABLE);
+    variableText.LoadString(IDS_VARIABLE_NUMBERED);
+    const int enable = HasEnableVar();
+    const int count = GetVarCount();
+    for (int i = 0; i < count; ++i)
+    {
+        if (i == 0 && enable)
+        {
+            combo->AddString(enableText);
+            continue;
+        }
+        CString line;
+        line.Format("%s %d", variableText.GetString(), i - enable);
+        combo->AddString(line);
+    }
+}
+
+void CKisRect::CopyFrom(const CKisRect*) {}
+
+// ---- Rectangles ----
+
+void CKisRect::SetRect(const RECT& rect)
+{
+    m_rect = rect;
+    m_rcDesign = MakeDesignRect(rect);
+}
+
+void CKisRect::SetDesignRect(const RECT& rect)
+{
+    m_rcDesign = MakeDesignRect(rect);
+}
+
+RECT* CKisRect::GetRect()
+{
+    return &m_rect;
+}
+
+DESIGNRECT* CKisRect::GetDesignRect()
+{
+    return &m_rcDesign;
+}
+
+RECT* CKisRect::GetRepaintRect()
+{
+    return &m_rect;
+}
+
+RECT* CKisRect::GetRepaintClipRect()
+{
+    return &m_rect;
+}
+
+RECT* CKisRect::GetRepaintExtraRect()
+{
+    return nullptr;
+}
+
+BOOL CKisRect::HitTest(int x, int y)
+{
+    return x >= m_rect.left && x <= m_rect.right && y >= m_rect.top && y <= m_rect.bottom ? TRUE : FALSE;
+}
+
+void CKisRect::Draw(CDC*, const POINT*, const POINT*, float) {}
 
 CKisRect* CKisRect::Clone() const
 {
     return nullptr;
 }
 
-int CKisRect::GetTypeId() const
+BOOL CKisRect::IsDynamic()
 {
-    return kTypeId;
+    return TRUE;
 }
+
+BOOL CKisRect::IsOperable()
+{
+    return FALSE;
+}
+
+int CKisRect::GetCursorId(POINT)
+{
+    return 0;
+}
+
+BOOL CKisRect::MouseHit(int, int)
+{
+    return FALSE;
+}
+
+void CKisRect::OnClick(int, int) {}
+
+void CKisRect::OnRelease(int, int) {}
+
+void CKisRect::OnClick2(int, int) {}
+
+void CKisRect::OnRelease2(int, int) {}
+
+BOOL CKisRect::HasAutoRepeat()
+{
+    return FALSE;
+}
+
+void CKisRect::OnAutoRepeat() {}
+
+// ---- Fonts and bitmaps: the base uses none ----
 
 int CKisRect::GetBitmapCount() const
 {
@@ -165,6 +337,62 @@ WORD CKisRect::GetBitmap(int) const
     return 0;
 }
 
+BOOL CKisRect::IsLine()
+{
+    return FALSE;
+}
+
+BOOL CKisRect::IsResizable()
+{
+    return TRUE;
+}
+
+int CKisRect::EditProperties(CWnd*, int)
+{
+    return 0;
+}
+
+int CKisRect::LinkVariables(CWnd* parent, COnePage* page, int flag)
+{
+    if (flag == 0)
+    {
+        // The property dialog works on a copy, which only a confirmed dialog hands back. An
+        // object without a copy has nothing to edit.
+        std::unique_ptr<CKisRect> copy(Clone());
+        if (!copy || !copy->EditProperties(parent, 1))
+            return 2;
+        CopyFrom(copy.get());
+        return 1;
+    }
+    if (IsTemplateSwitch())
+    {
+        // The switch's parameter lists follow its template page before its variables are
+        // joined.
+        const char* target = GetTargetName();
+        CObjectDocumentLink* document = GetGraphicObjectLinks().document;
+        auto* lists = dynamic_cast<CTemplateSwitchLists*>(this);
+        if (target && document && lists)
+        {
+            const int params = document->FindTemplateParamCount(target);
+            if (params >= 0)
+                lists->ResizeParameterLists(params + 1);
+        }
+    }
+    CObjectJoinLink* join = GetGraphicObjectLinks().join;
+    std::unique_ptr<CKisRect> workingCopy;
+    BOOL changed = FALSE;
+    if (!join || !join->JoinVariables(*this, parent, page, workingCopy, changed))
+        return 0;
+    if (workingCopy)
+        CopyFrom(workingCopy.get());
+    return changed ? 1 : 2;
+}
+
+int CKisRect::GetTypeId() const
+{
+    return kTypeId;
+}
+
 void CKisRect::RecalcMetrics() {}
 
 BOOL CKisRect::NeedsRecalcMetrics() const
@@ -172,11 +400,78 @@ BOOL CKisRect::NeedsRecalcMetrics() const
     return FALSE;
 }
 
-void CKisRect::AfterLoad() {}
+BOOL CKisRect::AllowsTextValue()
+{
+    return FALSE;
+}
+
+BOOL CKisRect::AllowsNumericValue()
+{
+    return TRUE;
+}
 
 void CKisRect::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
 {
     LayoutRect(containerDesign, containerRect);
+}
+
+void CKisRect::ReservedOperation() {}
+
+BOOL CKisRect::CanEditInPlace()
+{
+    return FALSE;
+}
+
+CFont* CKisRect::GetEditFont()
+{
+    return nullptr;
+}
+
+void CKisRect::InitInPlaceEdit(CEdit*) {}
+
+void CKisRect::ApplyInPlaceEdit(CEdit*) {}
+
+BOOL CKisRect::Refresh()
+{
+    return FALSE;
+}
+
+void CKisRect::AfterLoad() {}
+
+BOOL CKisRect::IsPageSwitch()
+{
+    return FALSE;
+}
+
+BOOL CKisRect::IsTrendGraph()
+{
+    return FALSE;
+}
+
+BOOL CKisRect::IsTemplateSwitch()
+{
+    return FALSE;
+}
+
+void CKisRect::ResetRuntimeState(COnePage*) {}
+
+void CKisRect::UpdateAxisRange() {}
+
+void CKisRect::InvalidateCache() {}
+
+BOOL CKisRect::AllowsVarSwitch()
+{
+    return TRUE;
+}
+
+RECT* CKisRect::GetHotRect()
+{
+    return nullptr;
+}
+
+BOOL CKisRect::IsEnabled()
+{
+    return TRUE;
 }
 
 void CKisRect::LayoutRect(const DESIGNRECT& containerDesign, const RECT& containerRect)
@@ -256,13 +551,63 @@ void CKisRect::LayoutRect(const DESIGNRECT& containerDesign, const RECT& contain
     m_rect.bottom = static_cast<LONG>(std::clamp<LONGLONG>(bottom, 0, maxY));
 }
 
-void CKisRect::SetRect(const RECT& rect)
+void CKisRect::GetValueText(CArgLFBase*, CString& text)
 {
-    m_rect = rect;
-    m_rcDesign = MakeDesignRect(rect);
+    text.Empty();
 }
 
-void CKisRect::SetDesignRect(const RECT& rect)
+COnePage* CKisRect::GetTargetPage()
 {
-    m_rcDesign = MakeDesignRect(rect);
+    return nullptr;
 }
+
+void CKisRect::SetTargetPage(COnePage*) {}
+
+const char* CKisRect::GetTargetName()
+{
+    return nullptr;
+}
+
+int CKisRect::GetTextIndex()
+{
+    return -1;
+}
+
+void CKisRect::SetText(const char*) {}
+
+// ---- Shared members ----
+
+void CKisRect::CopyBaseFrom(const CKisRect& other)
+{
+    m_rcDesign = other.m_rcDesign;
+    m_rect = other.m_rect;
+    m_nLayout = static_cast<BYTE>((m_nLayout & ~LAYOUT_MEANINGFUL) | (other.m_nLayout & LAYOUT_MEANINGFUL));
+    m_bBlink = other.m_bBlink;
+    m_bHidden = other.m_bHidden;
+    m_nValidity = VALID_SETTLED;
+}
+
+CString CKisRect::GetTypeName() const
+{
+    CString name;
+    name.LoadString(static_cast<UINT>(GetTypeId()));
+    return name;
+}
+
+void CKisRect::DrawInvalidOverlay(CDC* dc, const RECT* rect)
+{
+    CObjectApplicationLink* application = GetGraphicObjectLinks().application;
+    CBrush* pattern = application ? application->GetPatternBrush() : nullptr;
+    if (!dc || !rect || !pattern || !pattern->GetSafeHandle())
+        return;
+    CPen nullPen(PS_NULL, 1, RGB(0, 0, 0));
+    CPen* oldPen = dc->SelectObject(&nullPen);
+    CBrush* oldBrush = dc->SelectObject(pattern);
+    dc->SetROP2(R2_MASKPEN);
+    dc->Rectangle(rect);
+    dc->SetROP2(R2_COPYPEN);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
+void CKisRect::EditLayoutFlags(CWnd*, int) {}

@@ -1,12 +1,21 @@
-// CKisRect: the base of every graphic object, only as far as the containers that store objects
-// and the document's font and bitmap renumbering need it now: stored base fields, creation by
-// class name, the layout rule, and font, bitmap and metrics slots with neutral answers.
-// Drawing, variable slots and operator actions come with the screens and the object classes,
-// which derive from this class and override these slots.
+// CKisRect: the base of every graphic object a page shows. It keeps what all objects share
+// (the design and screen rectangles, the layout rule between them, the blink, hidden and
+// validity bytes), their stored base fields, and the one virtual interface through which the
+// page view, the items, the run cycle, run start and the dialogs treat every object alike.
+// The order of the virtual operations is part of the interface: every object class keeps it.
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/String.h"
 #include "platform/base/Types.h"
+
+class CArgLFBase;
+class CComboBox;
+class CDC;
+class CEdit;
+class CFont;
+class COnePage;
+class CWnd;
 
 // A design rectangle: four signed 16-bit values in the order top, left, bottom, right.
 struct DESIGNRECT
@@ -41,8 +50,19 @@ public:
     static constexpr BYTE LAYOUT_KEEP_RIGHT = 0x10;
     static constexpr BYTE LAYOUT_KEEP_TOP = 0x20;
     static constexpr BYTE LAYOUT_KEEP_BOTTOM = 0x40;
+    // The layout bits that mean something; bits 2 and 7 travel with no object.
+    static constexpr BYTE LAYOUT_MEANINGFUL = 0x7B;
+    // Validity byte: bit 0 valid now, bit 7 valid at the last repaint.
+    static constexpr BYTE VALID_NOW = 0x01;
+    static constexpr BYTE VALID_PAINTED = 0x80;
+    static constexpr BYTE VALID_SETTLED = VALID_NOW | VALID_PAINTED;
 
     CKisRect() = default;
+    // Both rectangles, the meaningful layout bits and the three run-time bytes.
+    CKisRect(const CKisRect& other);
+    CKisRect& operator=(const CKisRect&) = delete;
+
+    // ---- The virtual interface, in its binding order (after CObject's five) ----
 
     // The base fields: design rectangle (8 bytes), screen rectangle (16 bytes), layout flags
     // (1 byte). Older files are read by the project file version; files below 251 hold the
@@ -50,10 +70,64 @@ public:
     // bytes start from their defaults after a read.
     void Serialize(CArchive& ar) override;
 
+    // Variable slots, numbered from 0: the slot's name (null when none), the bound argument
+    // (not owned), the display format of the shown value.
+    virtual const char* GetVarName(int index);
+    virtual CArgLFBase* GetVar(int index);
+    virtual void SetVar(int index, CArgLFBase* variable);
+    virtual void SetVarName(int index, const char* name);
+    virtual int GetVarCount();
+    virtual int GetValueFormat(int index);
+    virtual void SetValueFormat(int index, int format);
+    virtual BOOL HasValueFormat();
     virtual void SetMainVarName(const char* name);
-    // A copy of the object; the base class has none (null).
+    // The slot whose value is shown or set at an item-relative point (-1 none) and its
+    // argument.
+    virtual int GetMainVarIndex(POINT point);
+    virtual CArgLFBase* GetMainVar(POINT point);
+    virtual BOOL BlinksOnChange();
+    // 0 good, 1 the variable's program-set state, 2 bad.
+    virtual int GetValueState();
+    // 1 when slot 0 is the enable variable.
+    virtual int HasEnableVar();
+    // One line per slot: the enable variable's text for slot 0 of an object that has one,
+    // else the numbered variable text (numbered from 0 without the enable variable).
+    virtual void FillVarNames(CComboBox* combo);
+    // Takes the fields of another object of the same class; the base has none to take.
+    virtual void CopyFrom(const CKisRect* other);
+
+    // The screen rectangle, and the design rectangle from its edges cut to 16 bits.
+    virtual void SetRect(const RECT& rect);
+    // The design rectangle from the rectangle's edges cut to 16 bits.
+    virtual void SetDesignRect(const RECT& rect);
+    virtual RECT* GetRect();
+    virtual DESIGNRECT* GetDesignRect();
+    // What the page view repaints when the object changed: a first and a second rectangle,
+    // and an optional third one (null).
+    virtual RECT* GetRepaintRect();
+    virtual RECT* GetRepaintClipRect();
+    virtual RECT* GetRepaintExtraRect();
+    // 1 for an item-relative point within the screen rectangle, edges included.
+    virtual BOOL HitTest(int x, int y);
+    // Paints the object at its screen rectangle moved by the item's origin. The two values
+    // after it pass through containers unchanged: the page view's scroll position (or the
+    // origin of a partial-redraw buffer) or null, and the zoom factor (1.0 unzoomed, 0 from
+    // a plain item draw).
+    virtual void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom);
+    // A new copy of the object; the base class has none (null).
     virtual CKisRect* Clone() const;
-    virtual int GetTypeId() const;
+    virtual BOOL IsDynamic();
+    virtual BOOL IsOperable();
+    // Index into the application's object cursors at an item-relative point, -1 standard.
+    virtual int GetCursorId(POINT point);
+    // Operator input at item-relative points.
+    virtual BOOL MouseHit(int x, int y);
+    virtual void OnClick(int x, int y);
+    virtual void OnRelease(int x, int y);
+    virtual void OnClick2(int x, int y);
+    virtual void OnRelease2(int x, int y);
+    virtual BOOL HasAutoRepeat();
+    virtual void OnAutoRepeat();
 
     // Font and bitmap numbers the object uses: indexes into the file's lists while a file is
     // read, into the application's tables afterwards. The base class uses none.
@@ -63,30 +137,78 @@ public:
     virtual void SetBitmap(int index, WORD number);
     virtual WORD GetFont(int index) const;
     virtual WORD GetBitmap(int index) const;
+
+    virtual BOOL IsLine();
+    virtual BOOL IsResizable();
+    // The object's property dialog; nonzero when confirmed.
+    virtual int EditProperties(CWnd* parent, int mode);
+    // Flag 0: the property dialog on a copy (1 taken over, 2 not). Any other flag: the
+    // variable join dialog (1 taken over with a change, 2 without one, 0 cancelled).
+    virtual int LinkVariables(CWnd* parent, COnePage* page, int flag);
+    virtual int GetTypeId() const;
     // Recomputes size-dependent values from the current fonts; the base has none.
     virtual void RecalcMetrics();
     virtual BOOL NeedsRecalcMetrics() const;
-    // Called after the containing item was read.
-    virtual void AfterLoad();
-
+    virtual BOOL AllowsTextValue();
+    virtual BOOL AllowsNumericValue();
     // Lays the object out in its container: the screen rectangle from the design rectangle by
     // the container's design and screen rectangles and the layout flags, each edge clamped to
     // the container. Classes may add to it; LayoutRect is the plain rule. A container without
     // design width (or height) is not scaled along that axis.
     virtual void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect);
-    void LayoutRect(const DESIGNRECT& containerDesign, const RECT& containerRect);
+    // Kept for the interface's order; nothing calls it.
+    virtual void ReservedOperation();
+    // In-place value entry.
+    virtual BOOL CanEditInPlace();
+    virtual CFont* GetEditFont();
+    virtual void InitInPlaceEdit(CEdit* edit);
+    virtual void ApplyInPlaceEdit(CEdit* edit);
+    // 1 when a shown value changed and the object must be repainted.
+    virtual BOOL Refresh();
+    // Called after the containing item was read.
+    virtual void AfterLoad();
+    virtual BOOL IsPageSwitch();
+    virtual BOOL IsTrendGraph();
+    virtual BOOL IsTemplateSwitch();
+    // Forgets cached run-time state (run start, a new template instance).
+    virtual void ResetRuntimeState(COnePage* page);
+    virtual void UpdateAxisRange();
+    // Marks cached drawing state stale.
+    virtual void InvalidateCache();
+    virtual BOOL AllowsVarSwitch();
+    // A rectangle with mouse behaviour of its own (null: none).
+    virtual RECT* GetHotRect();
+    // Whether operator actions are allowed now.
+    virtual BOOL IsEnabled();
+    virtual void LayoutRect(const DESIGNRECT& containerDesign, const RECT& containerRect);
+    // The variable's value as the object shows it; the base gives an empty text.
+    virtual void GetValueText(CArgLFBase* variable, CString& text);
+    // Page and template switches: the target page (not owned) and its name.
+    virtual COnePage* GetTargetPage();
+    virtual void SetTargetPage(COnePage* page);
+    virtual const char* GetTargetName();
+    // The index of the object's text in a template's text list, -1 none.
+    virtual int GetTextIndex();
+    virtual void SetText(const char* text);
 
-    // The screen rectangle, and the design rectangle from its edges cut to 16 bits.
-    virtual void SetRect(const RECT& rect);
-    // The design rectangle from the rectangle's edges cut to 16 bits.
-    virtual void SetDesignRect(const RECT& rect);
-    RECT* GetRect() { return &m_rect; }
-    DESIGNRECT* GetDesignRect() { return &m_rcDesign; }
+    // ---- Shared members ----
+
+    // Takes both rectangles, the meaningful layout bits, the blink and hidden bytes of another
+    // object; the copy's value counts as valid and painted. Every CopyFrom ends with it.
+    void CopyBaseFrom(const CKisRect& other);
+    // The display name of the object's class (the string of its type id). A copy: the text
+    // stays the caller's whatever is asked next.
+    CString GetTypeName() const;
+    // Covers a rectangle with the application's pattern brush in the mask mode, so that the
+    // object painted below shows through as not valid; the pen, brush and mode come back.
+    static void DrawInvalidOverlay(CDC* dc, const RECT* rect);
+    // The layout flags are not edited in this program.
+    void EditLayoutFlags(CWnd* parent, int mode);
 
     DESIGNRECT m_rcDesign = {0, 0, 20, 20};
     RECT m_rect = {0, 0, 20, 20};
     BYTE m_bBlink = 0;
     BYTE m_bHidden = 0;
-    BYTE m_nValidity = 0x81;
+    BYTE m_nValidity = VALID_SETTLED;
     BYTE m_nLayout = LAYOUT_SCALE | LAYOUT_UNIFORM;
 };

@@ -7,6 +7,7 @@
 #include "korvo/util/StoredFileHeader.h"
 
 #include "platform/base/Archive.h"
+#include "platform/base/FileSystem.h"
 
 namespace
 {
@@ -46,11 +47,14 @@ BOOL CCalendarDataFile::Save(const CString& path, ScheduleStore& schedules)
 
 BOOL CCalendarDataFile::Load(const CString& path, ScheduleStore& schedules)
 {
-    CFile file;
-    if (path.IsEmpty() || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+    if (path.IsEmpty() || ::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
         return TRUE;
+    CFile file;
     try
     {
+        CFileException openError;
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &openError))
+            throw openError;
         CArchive ar(&file, CArchive::load);
         const StoredFileHeader header = ReadFileHeader(ar);
         if (header.magic != kMagic)
@@ -63,7 +67,7 @@ BOOL CCalendarDataFile::Load(const CString& path, ScheduleStore& schedules)
     {
         schedules.Discard();
         Log(error);
-        return TRUE;
+        return FALSE;
     }
     schedules.Adopt();
     return TRUE;

@@ -33,7 +33,8 @@ public:
     // without a path (a project never saved or opened): TRUE. A failure is logged and leaves
     // the old file: FALSE.
     static BOOL Save(const CString& path, ScheduleStore& schedules);
-    // Reads the file at `path` into the set. A missing file leaves the set as it is; a damaged,
-    // foreign or newer one is logged and leaves it as well. Always TRUE: the project opens.
+    // Reads the file at `path` into the set. A missing file leaves the set as it is (TRUE); a
+    // damaged, foreign or newer one, or one that cannot be opened, is logged and leaves it as
+    // well (FALSE). The project opens either way.
     static BOOL Load(const CString& path, ScheduleStore& schedules);
 };

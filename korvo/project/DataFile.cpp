@@ -145,8 +145,10 @@ void GiveValue(CPMaker& variable, const CPMakerConf& record)
 }
 } // namespace
 
-BOOL CDataFile::Load(DataFileDocument& document, const char* path, BOOL applyToBlocks)
+BOOL CDataFile::Load(DataFileDocument& document, const char* path, BOOL applyToBlocks, BOOL* incomplete)
 {
+    if (incomplete)
+        *incomplete = FALSE;
     ScratchRecords records;
     try
     {
@@ -165,11 +167,15 @@ BOOL CDataFile::Load(DataFileDocument& document, const char* path, BOOL applyToB
     document.SetDataFilePath(path);
     ForEachSentVariable(
         document.GetStationArray(),
-        [&records](CPMaker& variable) {
+        [&records, incomplete](CPMaker& variable) {
             if (std::unique_ptr<CPMakerConf> record = records.Take(variable.GetNameText()))
+            {
                 GiveValue(variable, *record);
-            else
-                variable.ClearValue("");
+                return;
+            }
+            variable.ClearValue("");
+            if (incomplete)
+                *incomplete = TRUE;
         },
         [applyToBlocks](CDbs& block) {
             if (applyToBlocks)
@@ -181,6 +187,11 @@ BOOL CDataFile::Load(DataFileDocument& document, const char* path, BOOL applyToB
 
 BOOL CDataFile::Save(DataFileDocument& document, const char* path, BOOL keepUnknown)
 {
+    if (document.IsKeptFile(path))
+    {
+        document.NoteKeptFile(path);
+        return FALSE;
+    }
     ScratchRecords kept;
     if (keepUnknown)
     {
@@ -263,9 +274,10 @@ BOOL CDataFile::LoadWithDialog(DataFileDocument& document, BOOL applyToBlocks)
 
 BOOL CDataFile::SaveWithDialog(DataFileDocument& document, const char* projectSavePath, BOOL keepUnknown)
 {
-    CString path = document.GetDataFilePath();
-    if (path.IsEmpty())
-        path = CSystemDescriptionFile::ReplaceExtension(projectSavePath, kExtension);
+    const CString inUse = document.GetDataFilePath();
+    const CString path = inUse.IsEmpty()
+                             ? CSystemDescriptionFile::ReplaceExtension(projectSavePath, kExtension)
+                             : CSystemDescriptionFile::BesideProject(projectSavePath, inUse);
     CString title;
     CString filter;
     title.LoadString(kSaveTitleId);

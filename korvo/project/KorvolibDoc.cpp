@@ -2,15 +2,15 @@
 // print setup, the archive password's place and the companion files' entry points.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
-#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/model/Station.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ConfigurationGateway.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/util/ProjectPath.h"
-#include "korvo/model/Station.h"
 
 #include "platform/base/File.h"
 #include "platform/base/GlobalMemory.h"
@@ -39,8 +39,12 @@ CKorvolibDoc::~CKorvolibDoc()
     CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
     if (GetProjectDocumentState().m_pStations == this)
         GetProjectDocumentState().m_pStations = nullptr;
+    if (GetProjectDocumentState().m_pVariables == this)
+        GetProjectDocumentState().m_pVariables = nullptr;
     if (m_current == this)
         m_current = nullptr;
+    if (GetGraphicObjectLinks().document == this)
+        GetGraphicObjectLinks().document = nullptr;
     m_content.reset();
 }
 
@@ -65,7 +69,9 @@ void CKorvolibDoc::SetDefaults()
     {
         CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
         m_current = this;
+        GetGraphicObjectLinks().document = this;
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         GetProjectFrameLink().SetChangeFlags();
         m_content.swap(fresh);
         m_settingsChanged = FALSE;

@@ -6,9 +6,10 @@
 // commands and the page and variable operations in KorvolibDocCommands.cpp.
 #pragma once
 
-#include "korvo/util/FileVersions.h"
-#include "korvo/project/ProjectContent.h"
 #include "korvo/model/ProjectDocumentState.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
 #include "platform/ui/Document.h"
@@ -25,7 +26,10 @@ class CView;
 class CPMaker;
 class CTypeObject;
 
-class CKorvolibDoc : public CDocument, public CProjectDocumentState::StationList
+class CKorvolibDoc : public CDocument,
+                     public CProjectDocumentState::StationList,
+                     public CProjectDocumentState::VariableIndex,
+                     public CObjectDocumentLink
 {
     DECLARE_DYNCREATE(CKorvolibDoc)
 public:
@@ -147,7 +151,7 @@ public:
     void RebuildPMakerList() { m_content->RebuildVariableList(); }
     // Refills and sorts the name and comment indexes when the variable list changed.
     void UpdatePMakerIndexes();
-    CPMaker* FindPMakerByName(const char* name);
+    CPMaker* FindPMakerByName(const char* name) override;
 
     // ---- Print setup ----
     void SetDevMode(const void* bytes, std::size_t size);
@@ -158,10 +162,11 @@ public:
     BOOL SetArchivePassword(const char* password);
 
     // ---- Fonts and bitmaps of the project ----
-    // The load-time number of a font or bitmap read outside the project file (pasted pages,
-    // graphic libraries): an equal one read before keeps its number.
-    int AddLoadedFont(const LOGFONT& font);
-    int AddLoadedBitmap(const char* name);
+    // The load-time number of a font or bitmap met while a project file, pasted pages or a
+    // graphic library is read (the lists of the content being read): an equal one met before
+    // keeps its number.
+    int AddLoadedFont(const LOGFONT& font) override;
+    int AddLoadedBitmap(const char* name) override;
     void ClearLoadedFontsAndBitmaps() { m_content->ClearLoadedFontsAndBitmaps(); }
     // The same renumbering for pasted or restored groups, and for the groups of the open
     // graphic libraries (after a library file has been read); both clear the lists.
@@ -190,6 +195,13 @@ public:
     BOOL SaveScheduleFile();
     BOOL LoadScheduleFile();
 
+    // ---- What graphic objects ask of the document ----
+    CObArray* GetDocumentPages() override { return &m_content->m_pages; }
+    int FindTemplateParamCount(const char* name) override;
+    // Changes are allowed unless the project is bound to the configuration database and its
+    // open work does not hold the lock on screens.
+    BOOL IsProjectChangeAllowed() override;
+
     // ---- StationList ----
     int GetStationCount() const override { return m_content->m_stations.GetSize(); }
     CStation* GetStation(int index) const override;
@@ -214,6 +226,10 @@ public:
     // Set while a save asks for its file name (the system description and data files ask
     // for theirs too).
     BOOL m_saveAs = FALSE;
+    // The companion files the running save left as they were (they could not be read when the
+    // project was opened); the save names them to the user.
+    CStringArray m_filesLeftAlone;
+    static constexpr UINT kFilesLeftAloneTextId = 30661;
 
     // The current document (null while there is none).
     static CKorvolibDoc* GetCurrent();
@@ -229,6 +245,11 @@ protected:
     void WriteProjectFile(CFile& file, const char* path);
     // The steps after a project file has been read and taken over.
     void FinishProjectRead(int version);
+    // The companion files that could not be read, and those that go with them, become the
+    // files a save leaves as they are.
+    void KeepUnreadCompanionFiles();
+    // Names the files the save left as they were, in a message and in the program log.
+    void TellFilesLeftAlone();
     void ReportError(const CException& error);
     void LogLine(const char* text);
     // Load-time numbers of the pages' graphic objects to table slots; clears the lists.
@@ -245,6 +266,30 @@ protected:
     void OnCommandNewDatabaseVersion() { OnNewDatabaseVersion(); }
     void OnCommandNewDatabaseProject() { OnNewDatabaseProject(); }
     static CString GetFolderOfPathText(const char* path);
+
+    // While a content is being read: the load-time font and bitmap numbers go into its lists,
+    // and the graphic objects read reach this document, whichever is the current one.
+    class CLoadingScope
+    {
+    public:
+        CLoadingScope(CKorvolibDoc& document, CProjectContent& content)
+            : m_document(document), m_previousLink(GetGraphicObjectLinks().document)
+        {
+            m_document.m_pLoading = &content;
+            GetGraphicObjectLinks().document = &document;
+        }
+        ~CLoadingScope()
+        {
+            m_document.m_pLoading = nullptr;
+            GetGraphicObjectLinks().document = m_previousLink;
+        }
+        CLoadingScope(const CLoadingScope&) = delete;
+        CLoadingScope& operator=(const CLoadingScope&) = delete;
+
+    private:
+        CKorvolibDoc& m_document;
+        CObjectDocumentLink* m_previousLink;
+    };
 
     std::unique_ptr<CProjectContent> m_content;
     // The configuration database's gateway, made on first use.

@@ -3,8 +3,8 @@
 #include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/project/ConfigurationGateway.h"
-#include "korvo/screens/OnePage.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/screens/OnePage.h"
 
 #include "platform/base/File.h"
 #include "platform/ui/DocTemplate.h"
@@ -173,6 +173,18 @@ void CKorvolibDoc::RemovePage(COnePage* page)
         delete page;
         return;
     }
+}
+
+int CKorvolibDoc::FindTemplateParamCount(const char* name)
+{
+    const COnePage* page = FindTemplatePage(m_content->m_pages, name);
+    return page ? page->m_nParamCount : -1;
+}
+
+BOOL CKorvolibDoc::IsProjectChangeAllowed()
+{
+    constexpr BYTE kScreensLock = 0x08;
+    return !m_pGateway || (m_pGateway->m_rights & kScreensLock) != 0 ? TRUE : FALSE;
 }
 
 // ---- Variables ----

@@ -4,8 +4,8 @@
 // only when every step has succeeded.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 
 #include "platform/ui/MessageBox.h"
@@ -109,41 +109,44 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         return fail(kDbLoadVersionFailedId);
     if (!gateway.ReadSysTable())
         return fail(kDbSysTableFailedId);
-    gateway.ProgressStart(0, 10, 1);
-    gateway.ProgressText(kDbLoadStationsTextId);
-    if (!gateway.LoadKSF(c.m_stations, c.m_serverDescriptions))
-        return fail(kDbLoadStationsFailedId);
-    c.m_bitmapIndexMap.RemoveAll();
-    c.m_loadedBitmapNames.RemoveAll();
-    gateway.ProgressStep();
-    gateway.ProgressText(kDbLoadBitmapsTextId);
-    if (!gateway.LoadBitmaps(c.m_loadedBitmapNames, c.m_bitmapIndexMap))
-        return fail(kDbLoadBitmapsFailedId);
-    gateway.ProgressStep();
-    gateway.ProgressText(kDbLoadSettingsTextId);
-    if (!gateway.LoadSettings())
-        return fail(kDbLoadSettingsFailedId);
-    c.m_fontIndexMap.RemoveAll();
-    c.m_loadedFonts.clear();
-    gateway.ProgressStep();
-    gateway.ProgressText(kDbLoadFontsTextId);
-    if (!gateway.LoadFonts(c.m_loadedFonts, c.m_fontIndexMap))
-        return fail(kDbLoadFontsFailedId);
-    gateway.ProgressStep();
-    gateway.ProgressText(kDbLoadSoundTextId);
-    if (!gateway.LoadSound())
-        return fail(kDbLoadSoundFailedId);
-    if (!gateway.LoadObjects(c.m_events, c.m_pages, c.m_dbObjects1, c.m_dbObjects2, c.m_registryM,
-                             c.m_namedList2))
-        return fail(kDbLoadObjectsFailedId);
-    gateway.ProgressStep();
-    gateway.ProgressText(kDbLoadApplicationsTextId);
-    if (!gateway.LoadApplications())
-        return fail(kDbLoadApplicationsFailedId);
-    gateway.ProgressStep();
-    gateway.ProgressHide();
+    {
+        const CLoadingScope loading(*this, c);
+        gateway.ProgressStart(0, 10, 1);
+        gateway.ProgressText(kDbLoadStationsTextId);
+        if (!gateway.LoadKSF(c.m_stations, c.m_serverDescriptions))
+            return fail(kDbLoadStationsFailedId);
+        c.m_bitmapIndexMap.RemoveAll();
+        c.m_loadedBitmapNames.RemoveAll();
+        gateway.ProgressStep();
+        gateway.ProgressText(kDbLoadBitmapsTextId);
+        if (!gateway.LoadBitmaps(c.m_loadedBitmapNames, c.m_bitmapIndexMap))
+            return fail(kDbLoadBitmapsFailedId);
+        gateway.ProgressStep();
+        gateway.ProgressText(kDbLoadSettingsTextId);
+        if (!gateway.LoadSettings())
+            return fail(kDbLoadSettingsFailedId);
+        c.m_fontIndexMap.RemoveAll();
+        c.m_loadedFonts.clear();
+        gateway.ProgressStep();
+        gateway.ProgressText(kDbLoadFontsTextId);
+        if (!gateway.LoadFonts(c.m_loadedFonts, c.m_fontIndexMap))
+            return fail(kDbLoadFontsFailedId);
+        gateway.ProgressStep();
+        gateway.ProgressText(kDbLoadSoundTextId);
+        if (!gateway.LoadSound())
+            return fail(kDbLoadSoundFailedId);
+        if (!gateway.LoadObjects(c.m_events, c.m_pages, c.m_dbObjects1, c.m_dbObjects2, c.m_registryM,
+                                 c.m_namedList2))
+            return fail(kDbLoadObjectsFailedId);
+        gateway.ProgressStep();
+        gateway.ProgressText(kDbLoadApplicationsTextId);
+        if (!gateway.LoadApplications())
+            return fail(kDbLoadApplicationsFailedId);
+        gateway.ProgressStep();
+        gateway.ProgressHide();
 
-    RemapFontsAndBitmaps(c);
+        RemapFontsAndBitmaps(c);
+    }
     c.RebuildVariableList();
     for (int i = 0; i < c.m_pages.GetSize(); ++i)
         c.m_pagePositions.Add(new CComplexWindowPos);
@@ -154,7 +157,9 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         frame.SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         m_current = this;
+        GetGraphicObjectLinks().document = this;
     }
     fresh.reset();
 

@@ -8,27 +8,29 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsAppConfProp.h"
 #include "korvo/model/DbsConfObject.h"
-#include "korvo/util/DrawPrimitives.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/util/FileVersions.h"
-#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/util/MirrorFile.h"
-#include "korvo/util/MyDocException.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/TypeObject.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ConfigurationGateway.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/model/PMaker.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
+#include "korvo/util/MyDocException.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/model/Station.h"
 #include "korvo/util/StoredObjects.h"
-#include "korvo/model/TypeObject.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MsvcRand.h"
+#include "platform/base/Path.h"
 #include "platform/db/Credentials.h"
 #include "platform/ui/MessageBox.h"
 
@@ -1032,12 +1034,7 @@ void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectConten
         AfxThrowArchiveException(CArchiveException::none, path);
     content.m_relativePaths = relative;
     CProjectFileVersionScope versionScope(version);
-    m_pLoading = &content;
-    struct Reset
-    {
-        CProjectContent*& pointer;
-        ~Reset() { pointer = nullptr; }
-    } reset{m_pLoading};
+    const CLoadingScope loading(*this, content);
 
     {
         ArchiveScope ar(&file, CArchive::load, path);
@@ -1149,9 +1146,18 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         GetProjectFrameLink().SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         m_current = this;
+        GetGraphicObjectLinks().document = this;
     }
     fresh.reset();
+    // The document may have held another project: nothing of its state carries over (its
+    // database connection, its save and layout switches).
+    m_pGateway.reset();
+    m_loadedFromDatabase = FALSE;
+    m_saveInProgress = FALSE;
+    m_savedState = FALSE;
+    m_layoutFileBlocked = FALSE;
     GetProjectFrameLink().GetEventGroupNames().Copy(m_loadedEventGroupNames);
     SetProjectPaths(path);
     FinishProjectRead(m_loadedVersion);
@@ -1168,16 +1174,20 @@ void CKorvolibDoc::FinishProjectRead(int version)
     if (version >= 253 && version <= 259)
         c.m_scriptText = ReadOldScriptFile();
 
-    // A password of an older file moves to the credentials file.
+    // A password of an older file moves to the credentials file; the project file then differs
+    // from what a save writes, so that only a save takes the password off the disk.
+    BOOL passwordMoved = FALSE;
     if (!c.m_legacyArchivePassword.IsEmpty())
     {
         if (!SetArchivePassword(c.m_legacyArchivePassword))
             LogLine(
                 "The archive database password of the project could not be moved to the credentials file");
         c.m_legacyArchivePassword.Empty();
-        m_settingsChanged = TRUE;
+        passwordMoved = TRUE;
     }
 
+    // The workstation's tool settings of another project do not carry over.
+    GetProjectCompanionFiles().SetWorkstationDefaults();
     LoadWorkLayout(version < 309);
     if (c.m_pagePositions.GetSize() != c.m_pages.GetSize())
     {
@@ -1187,8 +1197,8 @@ void CKorvolibDoc::FinishProjectRead(int version)
         c.m_openWindowCount = 0;
         c.m_layoutList1.RemoveAll();
     }
+    // Values the data file did not give make the project differ from its files.
     const BOOL valuesChanged = GetProjectCompanionFiles().LoadDataFileAfterOpen(*this);
-    m_settingsChanged = m_settingsChanged || valuesChanged;
 
     ProjectFrameLink& frame = GetProjectFrameLink();
     frame.CheckRecipeSelection(c.m_dataFilePath);
@@ -1207,8 +1217,27 @@ void CKorvolibDoc::FinishProjectRead(int version)
             text = "Some variables found no saved conversion factors in the project file";
         frame.ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
     }
-    LoadScheduleFile();
+    if (!LoadScheduleFile())
+        c.m_scheduleUnread = TRUE;
+    KeepUnreadCompanionFiles();
+    // What the open itself changed is what a save question asks about; nothing else is.
+    m_settingsChanged = passwordMoved || valuesChanged;
     SetModifiedFlag(FALSE);
+}
+
+void CKorvolibDoc::KeepUnreadCompanionFiles()
+{
+    CProjectContent& c = *m_content;
+    c.m_keptFiles.RemoveAll();
+    if (c.m_descriptionUnread)
+    {
+        if (!c.m_systemPath.IsEmpty())
+            c.m_keptFiles.Add(c.m_systemPath);
+        if (!c.m_dataFilePath.IsEmpty())
+            c.m_keptFiles.Add(c.m_dataFilePath);
+    }
+    if (c.m_scheduleUnread && !m_schedulePath.IsEmpty())
+        c.m_keptFiles.Add(m_schedulePath);
 }
 
 BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
@@ -1222,6 +1251,7 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     }
     const CString oldFolder = m_folder;
     m_folder = GetFolderOfPathText(path);
+    m_filesLeftAlone.RemoveAll();
     try
     {
         WriteProjectFile(file, path);
@@ -1242,5 +1272,23 @@ BOOL CKorvolibDoc::OnSaveDocument(LPCSTR path)
     SaveWorkLayout(TRUE);
     SaveScheduleFile();
     SetModifiedFlag(FALSE);
+    TellFilesLeftAlone();
     return TRUE;
+}
+
+void CKorvolibDoc::TellFilesLeftAlone()
+{
+    if (m_filesLeftAlone.GetSize() == 0)
+        return;
+    CString names;
+    for (int i = 0; i < m_filesLeftAlone.GetSize(); ++i)
+        names += "\n" + DisplayPath(m_filesLeftAlone[i].GetString());
+    CString text;
+    AfxFormatString1(text, kFilesLeftAloneTextId, names);
+    if (text.IsEmpty())
+        text = "These files could not be read when the project was opened; the save left them as they were:" +
+               names;
+    LogLine(text);
+    GetProjectFrameLink().ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    m_filesLeftAlone.RemoveAll();
 }

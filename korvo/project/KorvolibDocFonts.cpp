@@ -6,9 +6,9 @@
 
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/project/ProjectDocumentLinks.h"
 
 #include <cstring>
 #include <functional>
@@ -85,7 +85,9 @@ bool SameFont(const LOGFONT& a, const LOGFONT& b)
 
 int CKorvolibDoc::AddLoadedFont(const LOGFONT& font)
 {
-    CProjectContent& c = *m_content;
+    // While a project file is read, its objects number their fonts in the lists of the
+    // content being read, which the renumbering after the read goes through.
+    CProjectContent& c = m_pLoading ? *m_pLoading : *m_content;
     for (std::size_t i = 0; i < c.m_loadedFonts.size(); ++i)
     {
         if (c.m_loadedFonts[i] && SameFont(*c.m_loadedFonts[i], font))
@@ -100,7 +102,7 @@ int CKorvolibDoc::AddLoadedFont(const LOGFONT& font)
 
 int CKorvolibDoc::AddLoadedBitmap(const char* name)
 {
-    CProjectContent& c = *m_content;
+    CProjectContent& c = m_pLoading ? *m_pLoading : *m_content;
     for (int i = 0; i < c.m_loadedBitmapNames.GetSize(); ++i)
     {
         if (c.m_loadedBitmapNames[i] == name)

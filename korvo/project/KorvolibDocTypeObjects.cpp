@@ -6,9 +6,9 @@
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/DbsConfObject.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/TypeObject.h"
+#include "korvo/screens/OnePage.h"
 
 #include <map>
 #include <set>

@@ -7,6 +7,7 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/GlobalMemory.h"
 
 #include <set>
@@ -71,6 +72,21 @@ void CProjectContent::DeleteAll()
         GlobalFree(m_hDevNames);
     m_hDevMode = m_hDevNames = nullptr;
     ClearLoadedFontsAndBitmaps();
+    m_keptFiles.RemoveAll();
+    m_descriptionUnread = FALSE;
+    m_scheduleUnread = FALSE;
+}
+
+BOOL CProjectContent::IsKeptFile(const char* path) const
+{
+    if (!path || !*path || ::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    for (int i = 0; i < m_keptFiles.GetSize(); ++i)
+    {
+        if (m_keptFiles[i] == path)
+            return TRUE;
+    }
+    return FALSE;
 }
 
 COnePage* CProjectContent::GetPage(int index) const

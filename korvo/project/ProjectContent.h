@@ -124,4 +124,14 @@ public:
     // A password found in an older project file, on its way to the credentials file; never
     // written back into a project file.
     CString m_legacyArchivePassword;
+
+    // ---- Companion files that were there but could not be read when the project was opened ----
+    // The system description or the data file: they go together, as the data file holds the
+    // values of the description's variables.
+    BOOL m_descriptionUnread = FALSE;
+    BOOL m_scheduleUnread = FALSE;
+    // The files a save leaves as they are while they exist, so that nothing they hold is lost:
+    // those that could not be read and those that go with them.
+    CStringArray m_keptFiles;
+    BOOL IsKeptFile(const char* path) const;
 };

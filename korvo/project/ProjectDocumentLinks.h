@@ -88,7 +88,8 @@ public:
     // Writes the system description file and the data file in use while the project file is
     // saved under `path`.
     virtual void SaveSystemAndDataFiles(CKorvolibDoc& /*document*/, const char* /*path*/) {}
-    // Reads the data file after a project read; TRUE when values changed.
+    // Reads the data file after a project read; TRUE when the values changed: a variable sent
+    // to the control system found no record in the file.
     virtual BOOL LoadDataFileAfterOpen(CKorvolibDoc& /*document*/) { return FALSE; }
     virtual BOOL SaveWorkLayout(CKorvolibDoc& /*document*/, BOOL /*force*/) { return TRUE; }
     virtual void LoadWorkLayout(CKorvolibDoc& /*document*/, BOOL /*projectOlderThan309*/) {}

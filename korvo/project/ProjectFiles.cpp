@@ -2,25 +2,34 @@
 // the forms the file classes ask for.
 #include "korvo/project/ProjectFiles.h"
 
+#include "korvo/engineering/SystemSettingsSettings.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/project/CalendarDataFile.h"
 #include "korvo/project/DataFile.h"
 #include "korvo/project/KorvolibDoc.h"
-#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/SystemDescriptionFile.h"
 #include "korvo/tools/ProtokolSheetSettings.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
-#include "korvo/project/SystemDescriptionFile.h"
-#include "korvo/engineering/SystemSettingsSettings.h"
 
 #include "platform/base/Archive.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MemFile.h"
 
 namespace
 {
+bool FileIsThere(const char* path)
+{
+    return path && *path && ::GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 class SystemFileView : public SystemFileDocument, public DataFileDocument
 {
 public:
-    explicit SystemFileView(CProjectContent& content) : m_content(content) {}
+    explicit SystemFileView(CProjectContent& content, CStringArray* leftAlone = nullptr)
+        : m_content(content), m_leftAlone(leftAlone)
+    {}
 
     CObArray& GetStationArray() override { return m_content.m_stations; }
     CObArray& GetServerDescriptionArray() override { return m_content.m_serverDescriptions; }
@@ -34,11 +43,18 @@ public:
     void SetDataFilePath(const CString& path) override { m_content.m_dataFilePath = path; }
     void OnDataFileLoaded() override { m_loaded = true; }
     void OnDataFileSaved() override {}
+    BOOL IsKeptFile(const CString& path) const override { return m_content.IsKeptFile(path); }
+    void NoteKeptFile(const CString& path) override
+    {
+        if (m_leftAlone)
+            m_leftAlone->Add(path);
+    }
 
     bool m_loaded = false;
 
 private:
     CProjectContent& m_content;
+    CStringArray* m_leftAlone;
 };
 
 // The document's layout members as one layout, and back.
@@ -151,7 +167,7 @@ public:
 
 private:
     CMemFile m_kept;
-    LONG m_lastEvaluation = 0;
+    LONGLONG m_lastEvaluation = 0;
 };
 } // namespace
 
@@ -160,14 +176,23 @@ void CProjectFiles::LoadSystemFile(CKorvolibDoc&, CProjectContent& content, cons
     if (!path || !*path)
         return;
     SystemFileView view(content);
-    CSystemDescriptionFile::Load(view, path);
+    // A file that is there but cannot be read is kept: the project does without its stations.
+    if (!CSystemDescriptionFile::Load(view, path) && FileIsThere(path))
+        content.m_descriptionUnread = TRUE;
 }
 
 void CProjectFiles::SaveSystemAndDataFiles(CKorvolibDoc& document, const char* path)
 {
     CProjectContent& content = document.Content();
-    SystemFileView view(content);
+    SystemFileView view(content, &document.m_filesLeftAlone);
     CSystemDescriptionFile::Save(view, path, document.m_saveAs);
+    // Saved under a name the user chooses, the data file is named by the user too, starting in
+    // the folder the project goes to.
+    if (document.m_saveAs && GetProjectFrameLink().IsFileMode())
+    {
+        CDataFile::SaveWithDialog(view, path, m_keepUnknownValues);
+        return;
+    }
     CString dataPath = content.m_dataFilePath;
     if (dataPath.IsEmpty())
         dataPath = CSystemDescriptionFile::ReplaceExtension(path, CDataFile::kExtension);
@@ -180,7 +205,12 @@ BOOL CProjectFiles::LoadDataFileAfterOpen(CKorvolibDoc& document)
     if (content.m_dataFilePath.IsEmpty())
         return FALSE;
     SystemFileView view(content);
-    return CDataFile::Load(view, content.m_dataFilePath, m_applyDataFileToBlocks);
+    BOOL incomplete = FALSE;
+    if (CDataFile::Load(view, content.m_dataFilePath, m_applyDataFileToBlocks, &incomplete))
+        return incomplete;
+    if (FileIsThere(content.m_dataFilePath))
+        content.m_descriptionUnread = TRUE;
+    return FALSE;
 }
 
 BOOL CProjectFiles::SaveWorkLayout(CKorvolibDoc& document, BOOL force)
@@ -198,6 +228,11 @@ void CProjectFiles::LoadWorkLayout(CKorvolibDoc& document, BOOL projectOlderThan
 
 BOOL CProjectFiles::SaveScheduleFile(CKorvolibDoc& document)
 {
+    if (document.Content().IsKeptFile(document.m_schedulePath))
+    {
+        document.m_filesLeftAlone.Add(document.m_schedulePath);
+        return FALSE;
+    }
     ProgramSchedules schedules;
     return CCalendarDataFile::Save(document.m_schedulePath, schedules);
 }

@@ -64,6 +64,13 @@ CString CSystemDescriptionFile::ReplaceExtension(const char* projectPath, const 
     return path.Left(keep) + extension;
 }
 
+CString CSystemDescriptionFile::BesideProject(const char* projectPath, const CString& companionPath)
+{
+    const CString project(projectPath);
+    const CString folder = project.Left(project.ReverseFind('\\') + 1);
+    return folder + companionPath.Mid(companionPath.ReverseFind('\\') + 1);
+}
+
 void CSystemDescriptionFile::Write(const char* path, const CObArray& stations, const CObArray& servers,
                                    BOOL configurationForm)
 {
@@ -142,6 +149,11 @@ BOOL CSystemDescriptionFile::Save(SystemFileDocument& document, const char* proj
     try
     {
         bool written = false;
+        if (!saveAs && document.IsKeptFile(path))
+        {
+            document.NoteKeptFile(path);
+            return FALSE;
+        }
         if (!saveAs)
         {
             try
@@ -160,13 +172,19 @@ BOOL CSystemDescriptionFile::Save(SystemFileDocument& document, const char* proj
             CString filter;
             title.LoadString(kSaveTitleId);
             filter.LoadString(kFilterId);
-            CFileDialog dialog(FALSE, kExtension, path,
+            // A copy saved elsewhere gets its files beside it, never back in the old folder.
+            CFileDialog dialog(FALSE, kExtension, saveAs ? BesideProject(projectSavePath, path) : path,
                                OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, filter);
             if (!title.IsEmpty())
                 dialog.m_ofn.lpstrTitle = title;
             if (dialog.DoModal() != IDOK)
                 return FALSE;
             path = dialog.GetPathName();
+            if (document.IsKeptFile(path))
+            {
+                document.NoteKeptFile(path);
+                return FALSE;
+            }
             write(path);
         }
     }

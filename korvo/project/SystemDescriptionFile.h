@@ -22,6 +22,10 @@ public:
     virtual void SetConfigurationForm(BOOL set) = 0;
     // Rebuilds the flat list of every process variable after the stations changed.
     virtual void RebuildPMakerList() = 0;
+    // A file the project could not read when it was opened: a save leaves it as it is, and
+    // notes it so that the user is told.
+    virtual BOOL IsKeptFile(const CString& /*path*/) const { return FALSE; }
+    virtual void NoteKeptFile(const CString& /*path*/) {}
 };
 
 class CSystemDescriptionFile
@@ -50,7 +54,8 @@ public:
 
     // The document's writer: to its system description path, or beside the project being
     // saved under the project's name with the extension KSF; on save-as, or when that file
-    // cannot be created, a save dialog asks for the path (Cancel writes nothing). Failures are
+    // cannot be created, a save dialog asks for the path, starting in the folder the project is
+    // saved into (Cancel writes nothing). A file the document keeps is not written. Failures are
     // shown and logged. TRUE when the file was written; the path written becomes the
     // document's system description path.
     static BOOL Save(SystemFileDocument& document, const char* projectSavePath, BOOL saveAs);
@@ -64,6 +69,9 @@ public:
 
     // The project path with its last three characters replaced by the extension.
     static CString ReplaceExtension(const char* projectPath, const char* extension);
+    // The file's name in the folder of the project path: where a companion file of a project
+    // saved under that path is proposed.
+    static CString BesideProject(const char* projectPath, const CString& companionPath);
 };
 
 // Deletes every object of the array and empties it.

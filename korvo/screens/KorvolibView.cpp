@@ -3,8 +3,8 @@
 
 #include "platform/ui/DC.h"
 
-IMPLEMENT_DYNCREATE(CKorvolibView, CView)
-IMPLEMENT_DYNCREATE(CKorvoMDIChildWnd, CMDIChildWnd)
+IMPLEMENT_DYNCREATE_EXPLICIT(CKorvolibView, CView)
+IMPLEMENT_DYNCREATE_EXPLICIT(CKorvoMDIChildWnd, CMDIChildWnd)
 
 void CKorvolibView::OnDraw(CDC* dc)
 {

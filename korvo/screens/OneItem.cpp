@@ -1,17 +1,22 @@
-// Library items and line items: stored forms, copies and the line's geometry.
+// Library items and line items: stored forms, value states, copies, rectangles, drawing, the
+// line's geometry and hit test.
 #include "korvo/screens/OneItem.h"
 
+#include "korvo/screens/ItemDialogs.h"
 #include "korvo/util/FileVersions.h"
+#include "korvo/util/PenBrushCache.h"
 #include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
+#include "platform/ui/DC.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 
-IMPLEMENT_SERIAL(COneItem, CObject, 0)
-IMPLEMENT_SERIAL(CCaraGl, COneItem, 0)
+IMPLEMENT_SERIAL_EXPLICIT(COneItem, CObject, 0)
+IMPLEMENT_SERIAL_EXPLICIT(CCaraGl, COneItem, 0)
 
 namespace
 {
@@ -25,7 +30,26 @@ struct OwnedArrayDeleter
 {
     void operator()(CObArray* array) const { DeleteOwnedArray(array); }
 };
+
+ItemDialogs g_itemDialogs;
+
+// Calls `action` for every object of an item's array (none without one); the passes of the run
+// cycle go through it, so they take the array's elements without checking each index.
+template <class Action> void ForEachObject(CObArray* objects, Action&& action)
+{
+    if (!objects)
+        return;
+    CObject** data = objects->GetData();
+    const int count = objects->GetSize();
+    for (int i = 0; i < count; ++i)
+        action(*static_cast<CKisRect*>(data[i]));
+}
 } // namespace
+
+ItemDialogs& GetItemDialogs()
+{
+    return g_itemDialogs;
+}
 
 void DeleteOwnedArray(CObArray* array)
 {
@@ -105,7 +129,49 @@ void COneItem::CopyItemFieldsTo(COneItem& copy) const
     copy.m_rcDesign = m_rcDesign;
     copy.m_rect = m_rect;
     copy.m_nItemFlags = static_cast<BYTE>(m_nItemFlags & (kResizable | kFixed));
-    copy.m_nRunFlags = static_cast<BYTE>(m_nRunFlags & 0x07);
+    copy.m_nRunFlags = static_cast<BYTE>(m_nRunFlags & (kMarked | kRunStartCleared | kDynamic));
+}
+
+BOOL COneItem::UpdateValueStates()
+{
+    // Run every cycle over every dynamic object of the open pages: no branch on the state, which
+    // changes from object to object.
+    BYTE marked = 0;
+    ForEachObject(m_pObjects, [&marked](CKisRect& object) {
+        if (!object.IsDynamic())
+            return;
+        const int state = object.GetValueState();
+        marked |= state == 1 ? kMarked : 0;
+        // Written only when it changes: most objects keep their byte from cycle to cycle.
+        const BYTE validity = static_cast<BYTE>((object.m_nValidity & ~CKisRect::VALID_NOW) |
+                                                (state != 2 ? CKisRect::VALID_NOW : 0));
+        if (validity != object.m_nValidity)
+            object.m_nValidity = validity;
+    });
+    m_nRunFlags = static_cast<BYTE>((m_nRunFlags & ~kMarked) | marked);
+    return IsMarked();
+}
+
+void COneItem::NormalizeValueStates()
+{
+    // A settled byte stays as it is whatever the object is, so only an unsettled one asks.
+    ForEachObject(m_pObjects, [](CKisRect& object) {
+        const BYTE validity = object.m_nValidity;
+        if (validity != CKisRect::VALID_SETTLED && validity != 0 && object.IsDynamic())
+            object.m_nValidity = (validity & CKisRect::VALID_NOW) ? CKisRect::VALID_SETTLED : 0;
+    });
+}
+
+BOOL COneItem::Refresh()
+{
+    // Every object refreshes, whatever the ones before it answered: each keeps its own shown
+    // value up to date.
+    BOOL changed = FALSE;
+    ForEachObject(m_pObjects, [&changed](CKisRect& object) {
+        if (object.Refresh())
+            changed = TRUE;
+    });
+    return changed;
 }
 
 COneItem* COneItem::Clone() const
@@ -121,6 +187,62 @@ COneItem* COneItem::Clone() const
     }
     CopyItemFieldsTo(*copy);
     return copy;
+}
+
+void COneItem::CopyFrom(const COneItem* other)
+{
+    if (!other || other->GetObjectCount() != GetObjectCount())
+        return;
+    for (int i = 0; i < GetObjectCount(); ++i)
+        GetObject(i)->CopyFrom(other->GetObject(i));
+    m_strName = other->m_strName;
+    m_rcDesign = other->m_rcDesign;
+    m_rect = other->m_rect;
+    constexpr BYTE kItemBits = kResizable | kFixed;
+    constexpr BYTE kRunBits = kMarked | kRunStartCleared | kDynamic;
+    m_nItemFlags = static_cast<BYTE>((m_nItemFlags & ~kItemBits) | (other->m_nItemFlags & kItemBits));
+    m_nRunFlags = static_cast<BYTE>((m_nRunFlags & ~kRunBits) | (other->m_nRunFlags & kRunBits));
+}
+
+RECT* COneItem::GetRect()
+{
+    return &m_rect;
+}
+
+DESIGNRECT* COneItem::GetDesignRect()
+{
+    return &m_rcDesign;
+}
+
+BOOL COneItem::HitTest(int x, int y)
+{
+    return x >= m_rect.left && x <= m_rect.right && y >= m_rect.top && y <= m_rect.bottom ? TRUE : FALSE;
+}
+
+BOOL COneItem::IsResizable() const
+{
+    return (m_nItemFlags & kResizable) != 0;
+}
+
+BOOL COneItem::IsFixed() const
+{
+    return (m_nItemFlags & kFixed) != 0;
+}
+
+void COneItem::SetFixed(BOOL fixed)
+{
+    if (fixed)
+        m_nItemFlags |= kFixed;
+    else
+        m_nItemFlags &= static_cast<BYTE>(~kFixed);
+}
+
+void COneItem::SetResizable(BOOL resizable)
+{
+    if (resizable)
+        m_nItemFlags |= kResizable;
+    else
+        m_nItemFlags &= static_cast<BYTE>(~kResizable);
 }
 
 BOOL COneItem::IsLine() const
@@ -206,6 +328,49 @@ void COneItem::SetDesignRect(const RECT& rect)
     m_rect.bottom = static_cast<LONG>(std::clamp<LONGLONG>(bottom, INT_MIN, INT_MAX));
 }
 
+void COneItem::DrawObjects(CDC* dc, const POINT* scroll, float zoom)
+{
+    const POINT origin{m_rect.left, m_rect.top};
+    for (int i = 0; i < GetObjectCount(); ++i)
+    {
+        CKisRect* object = GetObject(i);
+        if (!object->m_bHidden)
+            object->Draw(dc, &origin, scroll, zoom);
+    }
+    if (IsMarked())
+    {
+        // Drawn inverting, so that the cross shows on any colour of the objects below.
+        dc->SetROP2(R2_NOT);
+        dc->MoveTo(m_rect.left, m_rect.top);
+        dc->LineTo(m_rect.right, m_rect.bottom);
+        dc->MoveTo(m_rect.right, m_rect.top);
+        dc->LineTo(m_rect.left, m_rect.bottom);
+        dc->SetROP2(R2_COPYPEN);
+    }
+}
+
+void COneItem::Draw(CDC* dc)
+{
+    DrawObjects(dc, nullptr, 0.0f);
+}
+
+void COneItem::DrawEx(CDC* dc, const POINT* scroll, float zoom)
+{
+    DrawObjects(dc, scroll, zoom);
+}
+
+int COneItem::EditProperties(CWnd* parent, COnePage* page)
+{
+    std::unique_ptr<COneItem> copy(Clone());
+    BOOL firstChange = FALSE;
+    BOOL secondChange = FALSE;
+    const ItemDialogs& dialogs = GetItemDialogs();
+    if (!dialogs.joinItem || !dialogs.joinItem(parent, page, *copy, firstChange, secondChange))
+        return 0;
+    CopyFrom(copy.get());
+    return (firstChange ? 1 : 0) | (secondChange ? 2 : 0);
+}
+
 CCaraGl::CCaraGl()
 {
     m_strName = "Line";
@@ -247,6 +412,63 @@ COneItem* CCaraGl::Clone() const
     return copy;
 }
 
+BOOL CCaraGl::UpdateValueStates()
+{
+    return FALSE;
+}
+
+void CCaraGl::NormalizeValueStates() {}
+
+BOOL CCaraGl::Refresh()
+{
+    return FALSE;
+}
+
+void CCaraGl::CopyFrom(const COneItem* other)
+{
+    const auto* line = dynamic_cast<const CCaraGl*>(other);
+    if (!line)
+        return;
+    m_strName = line->m_strName;
+    m_rcDesign = line->m_rcDesign;
+    m_rect = line->m_rect;
+    constexpr BYTE kItemBits = kResizable | kFixed;
+    m_nItemFlags = static_cast<BYTE>((m_nItemFlags & ~kItemBits) | (line->m_nItemFlags & kItemBits));
+    m_crLine = line->m_crLine;
+    m_crGap = line->m_crGap;
+    m_nWidth = line->m_nWidth;
+    m_nStyle = line->m_nStyle;
+}
+
+BOOL CCaraGl::HitTest(int x, int y)
+{
+    // The end points along the line's diagonal, whichever way it was drawn.
+    const LONGLONG m = GetMargin();
+    const LONGLONG left = m_rect.left + m;
+    const LONGLONG top = m_rect.top + m;
+    const LONGLONG right = m_rect.right - m;
+    const LONGLONG bottom = m_rect.bottom - m;
+    const bool falling = GetDirection() == 0 || GetDirection() == 2;
+    const LONGLONG x1 = left;
+    const LONGLONG y1 = falling ? top : bottom;
+    const LONGLONG x2 = right;
+    const LONGLONG y2 = falling ? bottom : top;
+    if (x < std::min(x1, x2) - m || x > std::max(x1, x2) + m || y < std::min(y1, y2) - m ||
+        y > std::max(y1, y2) + m)
+        return FALSE;
+    const LONGLONG dx = x2 - x1;
+    const LONGLONG dy = y2 - y1;
+    if (dx == 0 || dy == 0)
+        return TRUE;
+    if (std::llabs(dx) > std::llabs(dy))
+    {
+        const LONGLONG onLine = (x * dy - x1 * y2 + x2 * y1) / dx;
+        return std::llabs(y - onLine) <= m ? TRUE : FALSE;
+    }
+    const LONGLONG onLine = (y * dx - x2 * y1 + x1 * y2) / dy;
+    return std::llabs(x - onLine) <= m ? TRUE : FALSE;
+}
+
 BOOL CCaraGl::IsLine() const
 {
     return TRUE;
@@ -258,6 +480,59 @@ BOOL CCaraGl::IsResizable() const
 }
 
 void CCaraGl::RecalcMetrics() {}
+
+void CCaraGl::DrawLine(CDC* dc)
+{
+    // A pen never wider than the rectangle it is drawn in.
+    const LONGLONG rectWidth = static_cast<LONGLONG>(m_rect.right) - m_rect.left;
+    const LONGLONG rectHeight = static_cast<LONGLONG>(m_rect.bottom) - m_rect.top;
+    const int width =
+        static_cast<int>(std::max<LONGLONG>(0, std::min({LONGLONG{GetWidth()}, rectWidth, rectHeight})));
+    CSharePen pen;
+    if (!pen.CreatePen(m_nStyle & kStyleMask, width, m_crLine & 0xFFFFFF))
+        return;
+    CPen* oldPen = dc->SelectObject(&pen);
+    int oldMode;
+    COLORREF oldBack = CLR_INVALID;
+    if (m_nWidth & kTransparentGaps)
+    {
+        oldMode = dc->SetBkMode(TRANSPARENT);
+    }
+    else
+    {
+        oldMode = dc->SetBkMode(OPAQUE);
+        oldBack = dc->SetBkColor(m_crGap & 0xFFFFFF);
+    }
+    CPoint first;
+    CPoint second;
+    GetEndPoints(first, second);
+    dc->MoveTo(first);
+    dc->LineTo(second);
+    if (oldBack != CLR_INVALID)
+        dc->SetBkColor(oldBack);
+    dc->SetBkMode(oldMode);
+    dc->SelectObject(oldPen);
+}
+
+void CCaraGl::Draw(CDC* dc)
+{
+    DrawLine(dc);
+}
+
+void CCaraGl::DrawEx(CDC* dc, const POINT*, float)
+{
+    DrawLine(dc);
+}
+
+int CCaraGl::EditProperties(CWnd* parent, COnePage*)
+{
+    std::unique_ptr<COneItem> copy(Clone());
+    const ItemDialogs& dialogs = GetItemDialogs();
+    if (!dialogs.editLine || !dialogs.editLine(parent, static_cast<CCaraGl&>(*copy)))
+        return 0;
+    CopyFrom(copy.get());
+    return 1;
+}
 
 void CCaraGl::GetEndPoints(CPoint& first, CPoint& second) const
 {

@@ -1,16 +1,19 @@
-// Pages and library groups: stored forms with their older layouts, copies, and the page-number
-// counter.
+// Pages and library groups: stored forms with their older layouts, copies, the page-number
+// counter, the page's time base and the run-stop reset of object states.
 #include "korvo/screens/OnePage.h"
 
+#include "korvo/model/RunCycleState.h"
+#include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 
+#include <cstring>
 #include <memory>
 
-IMPLEMENT_SERIAL(COnePage, CObject, 0)
-IMPLEMENT_SERIAL(COneLib, CObject, 0)
+IMPLEMENT_SERIAL_EXPLICIT(COnePage, CObject, 0)
+IMPLEMENT_SERIAL_EXPLICIT(COneLib, CObject, 0)
 
 namespace
 {
@@ -73,7 +76,13 @@ void COnePage::Serialize(CArchive& ar)
     delete m_pItems;
     m_pItems = items;
     if (version >= kFirstFlagsVersion)
+    {
         ar >> m_nFlags >> m_nParamCount;
+        // More than the sheet ever offers, or fewer than none, is damage: run start would size
+        // the template switches' lists by it.
+        if (m_nParamCount < 0 || m_nParamCount > kMaxParams)
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
     if (version >= kFirstTemplateValueVersion)
         ar >> m_nTemplateValue;
     if (version < kFirstNumberVersion)
@@ -93,9 +102,6 @@ void COnePage::Serialize(CArchive& ar)
         m_params.RemoveAll();
         if (IsTemplate() && m_nParamCount > 0)
         {
-            // More than the sheet ever offers is damage, not a page to fill with names.
-            if (m_nParamCount > kMaxParams)
-                AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
             for (LONG i = 0; i < m_nParamCount; ++i)
             {
                 CString name;
@@ -135,6 +141,60 @@ COnePage* COnePage::Clone() const
     copy->m_crBack = m_crBack;
     copy->m_nDbId = m_nDbId;
     return copy.release();
+}
+
+LONG COnePage::GetPageTime() const
+{
+    return HasOwnTimeBase() ? m_tOwnTime : GetCurrentCycleTime();
+}
+
+LONG COnePage::GetRunStateFlag() const
+{
+    if (HasOwnTimeBase())
+        return m_bOwnRun;
+    return IsRestorePhase() ? 1 : 0;
+}
+
+COnePage* FindTemplatePage(const CObArray& pages, const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < pages.GetSize(); ++i)
+    {
+        auto* page = static_cast<COnePage*>(pages.GetAt(i));
+        if (page && page->IsTemplate() && std::strcmp(page->m_strName.GetString(), name) == 0)
+            return page;
+    }
+    return nullptr;
+}
+
+void ResetPageObjectStates(const CObArray& pages)
+{
+    for (int p = 0; p < pages.GetSize(); ++p)
+    {
+        auto* page = static_cast<COnePage*>(pages.GetAt(p));
+        if (!page || page->IsTemplate())
+            continue;
+        for (int i = 0; i < page->GetItemCount(); ++i)
+        {
+            COneItem* item = page->GetItem(i);
+            item->m_nRunFlags &= static_cast<BYTE>(~COneItem::kMarked);
+            for (int o = 0; o < item->GetObjectCount(); ++o)
+            {
+                CKisRect* object = item->GetObject(o);
+                object->m_bHidden = 0;
+                object->m_bBlink = 0;
+                object->m_nValidity = CKisRect::VALID_SETTLED;
+                object->InvalidateCache();
+            }
+        }
+    }
+}
+
+void ResetPageObjectStates()
+{
+    if (const CObArray* pages = GetDocPages())
+        ResetPageObjectStates(*pages);
 }
 
 COneLib::~COneLib()

@@ -1,7 +1,7 @@
 // COnePage: a page (screen) of the project, with its array of library items, template
 // parameters, background colour and page number; COneLib: a named group of library items, the
-// unit of a graphic library file. Also the program-wide page-number counter. Here are their
-// fields, stored forms and copies; the run-time handling of pages comes with the screens.
+// unit of a graphic library file. Also the program-wide page-number counter, the page's time
+// base and the run-stop reset of the objects' run-time bytes.
 #pragma once
 
 #include "korvo/screens/OneItem.h"
@@ -39,14 +39,23 @@ public:
     // parameter count, further template number, page number, background colour, database id
     // (4 bytes each), parameter names (count, then strings). Loading first deletes the items
     // and reads by the project file version (older pages are numbered from the counter, get a
-    // grey background and, on template pages, the parameter names "000", "001", ...).
+    // grey background and, on template pages, the parameter names "000", "001", ...). A
+    // parameter count below 0 or above 1000 is damage (the archive's generic error): run
+    // start sizes the template switches' lists by it.
     void Serialize(CArchive& ar) override;
 
     // A copy with a clone of every item in order, or null when an item cannot be cloned. The
     // view, the run-time list and the hit lists are not copied.
     COnePage* Clone() const;
 
+    // The time the page shows: its own time with its own time base, else the run cycle's.
+    LONG GetPageTime() const;
+    // With its own time base the page's run-state flag, else whether a run start is
+    // preparing the variables and restoring archived values.
+    LONG GetRunStateFlag() const;
+
     BOOL IsTemplate() const { return (m_nFlags & kTemplate) != 0; }
+    BOOL HasOwnTimeBase() const { return (m_nMode & kOwnTimeBase) != 0; }
     int GetItemCount() const { return m_pItems->GetSize(); }
     COneItem* GetItem(int index) const { return static_cast<COneItem*>(m_pItems->GetAt(index)); }
     // Takes ownership.
@@ -77,6 +86,16 @@ public:
 private:
     void DeleteItems();
 };
+
+// The first template page of that name (compared byte by byte) among the pages, or null.
+COnePage* FindTemplatePage(const CObArray& pages, const char* name);
+
+// Run stop: on every page that is not a template page, every item loses its mark and every
+// object its blink and hidden bytes; its value counts as valid and painted, and its cached
+// drawing state is stale. Template pages are left as they are. Without pages given, the open
+// document's pages.
+void ResetPageObjectStates(const CObArray& pages);
+void ResetPageObjectStates();
 
 class COneLib : public CObject
 {

@@ -3,15 +3,18 @@
 // being read still owns exactly what it read whole, and its destructor frees it.
 #include "korvo/screens/RecipeRecords.h"
 
-#include "korvo/util/FileVersions.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 
-IMPLEMENT_SERIAL(COneProject, CObject, 0)
-IMPLEMENT_SERIAL(COneSecGr, CObject, 0)
-IMPLEMENT_SERIAL(COneMainGr, CObject, 0)
+#include <memory>
+#include <new>
+
+IMPLEMENT_SERIAL_EXPLICIT(COneProject, CObject, 0)
+IMPLEMENT_SERIAL_EXPLICIT(COneSecGr, CObject, 0)
+IMPLEMENT_SERIAL_EXPLICIT(COneMainGr, CObject, 0)
 
 namespace
 {
@@ -48,6 +51,11 @@ COneProject::COneProject(const char* name, const char* text) : m_strName(name), 
 void COneProject::Serialize(CArchive& ar)
 {
     SerializeTwoTexts(ar, m_strName, m_strText);
+}
+
+COneProject* COneProject::Clone() const
+{
+    return new COneProject(m_strName, m_strText);
 }
 
 void COneSecGr::Serialize(CArchive& ar)
@@ -91,6 +99,29 @@ void COneMainGr::Serialize(CArchive& ar)
     LoadOwnedArray(ar, *m_pVariants, RUNTIME_CLASS(COneSecGr));
     if (withProject && g_projectScope)
         g_projectScope->Add(new COneProject(m_strName, projectFile));
+}
+
+COneMainGr* COneMainGr::Clone() const
+{
+    try
+    {
+        auto copy = std::make_unique<COneMainGr>();
+        copy->m_strName = m_strName;
+        for (int i = 0; i < GetVariantCount(); ++i)
+        {
+            const COneSecGr* variant = GetVariant(i);
+            if (!variant)
+                return nullptr;
+            auto entry = std::make_unique<COneSecGr>(variant->m_strName, variant->m_strFile);
+            copy->AddVariant(entry.get());
+            entry.release();
+        }
+        return copy.release();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 void DeleteOwnedRecords(CObArray& array)

@@ -19,6 +19,8 @@ public:
 
     // The two texts in field order.
     void Serialize(CArchive& ar) override;
+    // A new entry with both texts (constructed, so it resets the counter too).
+    COneProject* Clone() const;
 
     CString m_strName;
     CString m_strText; // the project file path
@@ -53,6 +55,9 @@ public:
     // recipe's name, appended to the project list of the running CRecipeProjectListScope
     // (dropped without one).
     void Serialize(CArchive& ar) override;
+    // A new recipe with its name and a copy (name and file) of every variant in a new array;
+    // null when a variant cannot be copied (nothing of the copy is left then).
+    COneMainGr* Clone() const;
 
     int GetVariantCount() const { return m_pVariants->GetSize(); }
     COneSecGr* GetVariant(int index) const { return static_cast<COneSecGr*>(m_pVariants->GetAt(index)); }

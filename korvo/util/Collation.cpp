@@ -185,6 +185,28 @@ int CCollation::CompareNoCase(const char* a, const char* b) const
     return m_locale ? CollateFolded(a, b) : CompareFoldedCodePoints(a, b);
 }
 
+std::string CCollation::SortKeyNoCase(const char* text) const
+{
+    std::string folded;
+    FoldInto(folded, text ? text : "");
+    // Folded text is valid UTF-8 of the folded code points: its bytes sort as they do.
+    if (!m_locale)
+        return folded;
+    // strxfrm's form compares as strcoll does; the folded bytes after it break ties as
+    // CollateFolded does (the form holds no zero byte, so a shorter one sorts first).
+    std::string key(folded.size() * 4 + 16, '\0');
+    std::size_t length = strxfrm_l(key.data(), folded.c_str(), key.size(), m_locale);
+    if (length >= key.size())
+    {
+        key.assign(length + 1, '\0');
+        length = strxfrm_l(key.data(), folded.c_str(), key.size(), m_locale);
+    }
+    key.resize(length);
+    key += '\0';
+    key += folded;
+    return key;
+}
+
 int CCollation::Compare(const char* a, const char* b) const
 {
     if (!a)

@@ -28,6 +28,9 @@ public:
     int Compare(const char* a, const char* b) const;
     // Without regard to case.
     int CompareNoCase(const char* a, const char* b) const;
+    // A key whose byte order (std::string's comparison) is the order of CompareNoCase, for
+    // sorting many texts: each text is folded and transformed once instead of per comparison.
+    std::string SortKeyNoCase(const char* text) const;
     // Characters (not bytes) at the start of a and b that are equal when upper-cased; the
     // count stops at the end of either.
     static int CommonPrefixNoCase(const char* a, const char* b);

@@ -2,6 +2,7 @@
 #include "korvo/util/DirDialog.h"
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/Path.h"
 #include "platform/ui/FolderDialog.h"
 #include "platform/ui/Wnd.h"
 
@@ -121,5 +122,6 @@ void CDirDialog::OnSelectionChanged(CFolderBrowserSite& site, const FolderBrowse
         return;
     }
     site.EnableOk(TRUE);
-    site.SetStatusText(selection.path);
+    // The status line shows the folder as the user knows it from the host.
+    site.SetStatusText(DisplayPath(selection.path.GetString()));
 }

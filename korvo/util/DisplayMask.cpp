@@ -184,6 +184,58 @@ const char* EngineeringPrefix(int exponent)
         return nullptr;
     }
 }
+
+// The exponent e of 10^e <= v < 10^(e+1), for a finite v > 0 (from the smallest subnormal on).
+int DecimalExponent(double v)
+{
+    int e = static_cast<int>(std::floor(std::log10(v)));
+    const long double power = std::pow(10.0L, e);
+    if (static_cast<long double>(v) < power)
+        --e;
+    else if (static_cast<long double>(v) >= power * 10)
+        ++e;
+    return e;
+}
+
+// The exponent made a multiple of the mask's integer places (one more without any).
+int GroupExponent(int e, int integerPlaces)
+{
+    const int n = integerPlaces;
+    if (n == 0)
+        return e + 1;
+    if (e % n == 0)
+        return e;
+    return e > 0 ? e - e % n : e - (e % n + n);
+}
+
+// v / 10^exponent, in two steps where 10^exponent alone is no normal double, so that neither
+// the power nor the quotient underflows or overflows on the way.
+double DivideByPowerOfTen(double v, int exponent)
+{
+    constexpr int kStep = 300;
+    if (exponent > kStep)
+        return v / 1e300 / std::pow(10.0, exponent - kStep);
+    if (exponent < -kStep)
+        return v / 1e-300 / std::pow(10.0, exponent + kStep);
+    return v / std::pow(10.0, exponent);
+}
+
+std::string PrintFixed(double v, int decimals)
+{
+    std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, v)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, v);
+    return text;
+}
+
+// More integer digits than the exponent form allows: at most n, none without integer places.
+bool HasTooManyIntegerDigits(const std::string& mantissa, int integerPlaces)
+{
+    const std::size_t point = mantissa.find_first_of(".,");
+    const std::string integer = mantissa.substr(0, point);
+    if (integerPlaces == 0)
+        return integer != "0";
+    return integer.size() > static_cast<std::size_t>(integerPlaces);
+}
 } // namespace
 
 void FormatLongByMask(CString& out, const char* mask, LONG value, BOOL asTime, BOOL prepareOnly)
@@ -320,28 +372,34 @@ void FormatFloatByMask(CString& out, const char* mask, double value)
         }
     }
 
-    const bool negative = value < 0;
-    double v = std::fabs(value);
-    int exponent = 0;
-    if (exponentForm)
+    // A value that is no number has no digits to lay out.
+    if (!std::isfinite(value))
     {
-        if (v != 0 && std::isfinite(v))
-            exponent = static_cast<int>(std::floor(std::log10(v)));
-        const int n = integerPlaces;
-        if (n == 0)
-            exponent += 1;
-        else if (exponent % n != 0)
-            exponent = exponent > 0 ? exponent - exponent % n : exponent - (exponent % n + n);
-        if (std::isfinite(v))
-            v /= std::pow(10.0, exponent);
+        out = std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf";
+        return;
     }
+    const bool negative = value < 0;
+    const double v = std::fabs(value);
     const char letter = exponentForm ? tokens[exponentAt].ch : 0;
+    // Zero has the exponent 0, whatever the integer places.
+    int exponent = 0;
+    std::string mantissa = PrintFixed(v, fractionPlaces);
+    if (exponentForm && v != 0)
+    {
+        int decimalExponent = DecimalExponent(v);
+        exponent = GroupExponent(decimalExponent, integerPlaces);
+        mantissa = PrintFixed(DivideByPowerOfTen(v, exponent), fractionPlaces);
+        // Rounding may carry into one more integer digit (9.999 is 10.00 with two decimals):
+        // the value then belongs to the next power of ten, and to the next group of them.
+        if (HasTooManyIntegerDigits(mantissa, integerPlaces))
+        {
+            exponent = GroupExponent(decimalExponent + 1, integerPlaces);
+            mantissa = PrintFixed(DivideByPowerOfTen(v, exponent), fractionPlaces);
+        }
+    }
     const char* prefix = (letter == 'K' || letter == 'k') ? EngineeringPrefix(exponent) : nullptr;
     const bool engineering = prefix != nullptr;
 
-    std::string mantissa(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", fractionPlaces, v)),
-                         '\0');
-    std::snprintf(mantissa.data(), mantissa.size() + 1, "%.*f", fractionPlaces, v);
     // The point of the printed number, whichever the numeric locale prints.
     const std::size_t point = mantissa.find_first_of(".,");
     const std::string integerDigits = mantissa.substr(0, point);

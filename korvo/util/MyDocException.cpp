@@ -1,6 +1,8 @@
 // The project file set's own failures and their texts from the language library.
 #include "korvo/util/MyDocException.h"
 
+#include "platform/base/Path.h"
+
 IMPLEMENT_DYNAMIC(CMyDocException, CException)
 
 CMyDocException::CMyDocException(int kind, const char* fileName)
@@ -9,11 +11,12 @@ CMyDocException::CMyDocException(int kind, const char* fileName)
 
 CString CMyDocException::GetErrorText() const
 {
+    // The user reads the path in the host's form.
+    const CString name = DisplayPath(m_strFileName.GetString());
     CString text;
     AfxFormatString1(text, m_nKind == damagedPageCounts ? kDamagedPageCountsTextId : kNewerVersionTextId,
-                     m_strFileName);
+                     name);
     if (text.IsEmpty())
-        text = (m_nKind == damagedPageCounts ? "Damaged project file: " : "File of a newer version: ") +
-               m_strFileName;
+        text = (m_nKind == damagedPageCounts ? "Damaged project file: " : "File of a newer version: ") + name;
     return text;
 }

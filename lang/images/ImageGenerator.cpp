@@ -1,5 +1,5 @@
-// korvo_images: draws every image of the English language library (the tool bar strips, the
-// pattern bitmap, the two icons, the named cursors) and the program's animated found-object
+// korvo_images: draws every image of the English language libraries (the tool bar strips, the
+// pattern bitmap, the icons, the named cursors) and the program's animated found-object
 // cursor into one folder, as bitmap, icon, cursor and animated cursor files. It runs at build
 // time, so the images are made from this source and nothing else.
 //   korvo_images <output folder>
@@ -671,6 +671,31 @@ const std::map<std::string, Glyph>& Glyphs()
                    {".NNNN.", "NN..NN", "....NN", "...NN.", "..NN..", "..NN..", "......", "..NN..", "..NN.."},
                    {{'N', kNavy}});
          }},
+        {"valueitem",
+         [](Canvas& c) {
+             // A field with a number in it.
+             c.Box(1, 3, 14, 11, kWhite);
+             c.Art(3, 5, {"YY.YYY.YYY", ".Y...Y...Y", ".Y.YYY..YY", ".Y.Y.....Y", "YYYYYY.YYY"},
+                   {{'Y', kNavy}});
+         }},
+        {"drawingitem",
+         [](Canvas& c) {
+             // A frame, a line and a circle.
+             c.Frame(1, 1, 9, 8, kBlack);
+             c.Line(3, 13, 14, 10, kRed);
+             c.Circle(11.0, 5.0, 3.5, kGreen);
+         }},
+        {"zoomin",
+         [](Canvas& c) {
+             Magnifier(c, 6.5, 6.5, 5);
+             c.Line(4, 6, 9, 6, kBlack);
+             c.Line(6, 4, 6, 9, kBlack);
+         }},
+        {"zoomout",
+         [](Canvas& c) {
+             Magnifier(c, 6.5, 6.5, 5);
+             c.Line(4, 6, 9, 6, kBlack);
+         }},
         {"dataload",
          [](Canvas& c) {
              Page(c, 4, 3, 14, 14);
@@ -853,6 +878,36 @@ Canvas PageIcon(int size)
     c.Line(s(13), s(21), s(24), s(21), kBlack);
     c.Box(s(17), s(17), s(21), s(24), kRed);
     c.Box(s(19), s(5), s(25), s(10), kGreen);
+    return c;
+}
+
+Canvas ReportIcon(int size)
+{
+    // A printed sheet with a table and a bar chart: the report generator.
+    Canvas c(size, size, kClear);
+    const double k = size / 32.0;
+    auto s = [k](double v) { return static_cast<int>(std::lround(v * k)); };
+    c.Box(s(5), s(1), s(26), s(30), kWhite);
+    for (int row = 0; row < 3; ++row)
+        c.Line(s(8), s(5 + 3 * row), s(23), s(5 + 3 * row), kNavy);
+    c.Fill(s(8), s(22), s(11), s(27), kBlue);
+    c.Fill(s(13), s(17), s(16), s(27), kRed);
+    c.Fill(s(18), s(19), s(21), s(27), kGreen);
+    c.Line(s(7), s(28), s(24), s(28), kBlack);
+    return c;
+}
+
+Canvas ReportSheetIcon(int size)
+{
+    // A report page with its header and footer lines.
+    Canvas c(size, size, kClear);
+    const double k = size / 32.0;
+    auto s = [k](double v) { return static_cast<int>(std::lround(v * k)); };
+    c.Box(s(4), s(1), s(27), s(30), kWhite);
+    c.Line(s(5), s(6), s(26), s(6), kMagenta);
+    c.Line(s(5), s(25), s(26), s(25), kMagenta);
+    for (int row = 0; row < 4; ++row)
+        c.Line(s(8), s(10 + 4 * row), s(23), s(10 + 4 * row), kNavy);
     return c;
 }
 
@@ -1099,6 +1154,14 @@ int main(int argc, char** argv)
                             "zoom", "fit", "fullscreen", "operatortext", "stopblink", "login", "reconnect",
                             "pages", "tilehorz", "tilevert", "cascade"});
 
+    // The report generator's bars: its standard bar, and the one button of a command-line run.
+    // Its layout bar has the same commands as the arrange bar and shares its strip.
+    ToolBar("rep_standard_bar.bmp",
+            {"open",  "save",      "exit",        "print",   "preview", "cut",     "copy",
+             "paste", "valueitem", "drawingitem", "select",  "order",   "line",    "elbow",
+             "pages", "tilehorz",  "tilevert",    "cascade", "zoomin",  "zoomout", "contexthelp"});
+    ToolBar("rep_run_bar.bmp", {"exit"});
+
     // The pattern of the pattern brush: every other pixel, a monochrome 8 x 8 bitmap.
     Canvas pattern(8, 8, kWhite);
     for (int y = 0; y < 8; ++y)
@@ -1117,6 +1180,13 @@ int main(int argc, char** argv)
     const Canvas page16 = PageIcon(16);
     const Canvas page32 = PageIcon(32);
     Write("page.ico", IconFile(1, {&page16, &page32}));
+
+    const Canvas report16 = ReportIcon(16);
+    const Canvas report32 = ReportIcon(32);
+    Write("korvorep.ico", IconFile(1, {&report16, &report32}));
+    const Canvas sheet16 = ReportSheetIcon(16);
+    const Canvas sheet32 = ReportSheetIcon(32);
+    Write("report.ico", IconFile(1, {&sheet16, &sheet32}));
 
     for (const NamedCursor& cursor : Cursors())
         Write(cursor.name + ".cur", IconFile(2, {&cursor.image}, cursor.hotX, cursor.hotY));

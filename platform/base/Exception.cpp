@@ -1,6 +1,8 @@
 // The exception classes, their texts and the throw helpers.
 #include "platform/base/Exception.h"
 
+#include "platform/base/Path.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -98,7 +100,9 @@ CString CArchiveException::GetErrorText() const
     };
     const int cause = (m_cause >= 0 && m_cause < static_cast<int>(countof(texts))) ? m_cause : generic;
     CString text = texts[cause];
-    text += m_strFileName.IsEmpty() ? CString(" an unnamed file.") : " " + m_strFileName + ".";
+    // The user reads the path in the host's form.
+    text += m_strFileName.IsEmpty() ? CString(" an unnamed file.")
+                                    : " " + DisplayPath(m_strFileName.GetString()) + ".";
     return text;
 }
 
@@ -128,7 +132,9 @@ CString CFileException::GetErrorText() const
     };
     const int cause = (m_cause >= 0 && m_cause < static_cast<int>(countof(texts))) ? m_cause : generic;
     CString text = texts[cause];
-    text += m_strFileName.IsEmpty() ? CString(" an unnamed file.") : " " + m_strFileName + ".";
+    // The user reads the path in the host's form.
+    text += m_strFileName.IsEmpty() ? CString(" an unnamed file.")
+                                    : " " + DisplayPath(m_strFileName.GetString()) + ".";
     if (m_lOsError > 0 && cause == generic)
         text += FormatString(" (%s)", std::strerror(m_lOsError));
     return text;

@@ -134,6 +134,41 @@ public:                                             \
         return ar;                                                                       \
     }
 
+// A serialisable class that is registered by name only through an explicit start-up call of
+// its library (an AFX_CLASSINIT that call makes), never through a static object that a
+// linker may leave out together with a library nobody calls.
+#define IMPLEMENT_SERIAL_EXPLICIT(class_name, base_class_name, schema)                                  \
+    CObject* class_name::CreateObject()                                                                \
+    {                                                                                                  \
+        return new class_name;                                                                         \
+    }                                                                                                  \
+    CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
+                                                   schema, class_name::CreateObject,                   \
+                                                   RUNTIME_CLASS(base_class_name)};                    \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                 \
+    {                                                                                                  \
+        return RUNTIME_CLASS(class_name);                                                              \
+    }                                                                                                  \
+    CArchive& operator>>(CArchive& ar, class_name*& object)                                            \
+    {                                                                                                  \
+        object = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));                   \
+        return ar;                                                                                     \
+    }
+
+// The same for a class that is created by its class record but not stored.
+#define IMPLEMENT_DYNCREATE_EXPLICIT(class_name, base_class_name)                                       \
+    CObject* class_name::CreateObject()                                                                \
+    {                                                                                                  \
+        return new class_name;                                                                         \
+    }                                                                                                  \
+    CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
+                                                   0xFFFF, class_name::CreateObject,                   \
+                                                   RUNTIME_CLASS(base_class_name)};                    \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                 \
+    {                                                                                                  \
+        return RUNTIME_CLASS(class_name);                                                              \
+    }
+
 // Debug checks. ASSERT is active in debug builds only; VERIFY always evaluates.
 void AfxAssertFailed(const char* expression, const char* file, int line);
 #ifdef NDEBUG

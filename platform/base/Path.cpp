@@ -76,6 +76,12 @@ std::optional<CString> PosixToWin(std::string_view posixPath)
     return CString(std::move(out));
 }
 
+CString DisplayPath(std::string_view winPath)
+{
+    const std::optional<std::string> host = WinToPosix(winPath);
+    return host ? CString(host->c_str()) : CString(std::string(winPath).c_str());
+}
+
 CString SystemPath(std::string_view posixPath)
 {
     auto win = PosixToWin(posixPath);

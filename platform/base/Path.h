@@ -23,6 +23,9 @@ std::optional<CString> PosixToWin(std::string_view posixPath);
 // throws CFileException(badPath).
 CString SystemPath(std::string_view posixPath);
 
+// A path as the user reads it: in the host's form where it has one, else as it is.
+CString DisplayPath(std::string_view winPath);
+
 // True for "c:", "c:\x", "\\server\share": forms this system cannot open here.
 bool HasDriveOrNetworkRoot(std::string_view winPath);
 

@@ -37,6 +37,30 @@ constexpr UINT NM_KILLFOCUS = static_cast<UINT>(-8);
 // The colours of the common controls that have them (CLR_NONE, CLR_DEFAULT: Gdi.h).
 constexpr UINT CCM_SETBKCOLOR = 0x2001;
 
+// ---- Image lists (ImageList.h) ----
+struct KorvoImageList;
+using HIMAGELIST = KorvoImageList*;
+
+// ---- Tool tips of a window (CWnd::EnableToolTips, CWnd::OnToolHitTest) ----
+constexpr UINT TTF_IDISHWND = 0x0001;
+constexpr UINT TTF_CENTERTIP = 0x0002;
+constexpr UINT TTF_SUBCLASS = 0x0010;
+constexpr UINT TTF_NOTBUTTON = 0x80000000;
+
+struct TOOLINFO
+{
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+};
+using TTTOOLINFO = TOOLINFO;
+using LPTOOLINFO = TOOLINFO*;
+
 // ---- List view ----
 constexpr UINT LVM_FIRST = 0x1000;
 constexpr UINT LVM_GETBKCOLOR = LVM_FIRST + 0;

@@ -705,6 +705,9 @@ BOOL CDC::RectVisible(LPCRECT rect) const
 
 int CDC::GetDeviceCaps(int index) const
 {
+    int own = 0;
+    if (m_device && m_device->DeviceCaps(index, own))
+        return own;
     const QSize screen = ScreenSize();
     switch (index)
     {
@@ -786,6 +789,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     CDC* wrapper = CDC::FromHandle(dc);
     return wrapper ? wrapper->SelectObject(object) : nullptr;
+}
+
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
+{
+    CDC* wrapper = CDC::FromHandle(dc);
+    return wrapper ? wrapper->DrawFrameControl(rect, type, state) : FALSE;
 }
 
 int GetDeviceCaps(HDC dc, int index)

@@ -66,6 +66,13 @@ public:
     // drawn outside it. visible (device coordinates), when given, limits drawing further
     // (the update region of a paint context).
     BOOL CreateSurfaceDC(CDrawSurface* surface, LPCRECT area = nullptr, const CRgn* visible = nullptr);
+    // A printer information context (DCPrinter.cpp): driver "KorvoQt" (or none), a printer of
+    // AvailablePrinterNames and optionally a DEVMODE (initData) of our layout for that printer.
+    // GetDeviceCaps answers the page and resolution the DEVMODE gives (the printer's default
+    // paper, 300 pixels per inch where it gives none); nothing can be drawn on it. The output
+    // ("LPT1:", a file) is not looked at. FALSE for another driver, an unknown printer or a
+    // DEVMODE of another layout or printer.
+    BOOL CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 
     int SaveDC();
     // level > 0: back to that saved level; < 0: that many levels back.
@@ -187,6 +194,9 @@ public:
     // Inverts every other pixel of the frame: drawn twice, it is gone.
     void DrawFocusRect(LPCRECT rect);
     BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
+    // DFC_SCROLL with DFCS_SCROLLSIZEGRIP: the size grip of a window's lower right corner, three
+    // raised diagonal ridges on the face colour; other kinds are not drawn (FALSE).
+    BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
     BOOL FillRgn(CRgn* region, CBrush* brush);
     BOOL FrameRgn(CRgn* region, CBrush* brush, int width, int height);
     BOOL InvertRgn(CRgn* region);
@@ -259,9 +269,12 @@ private:
 
 // The device context functions the class library leaves to the handle-based interface.
 HDC CreateCompatibleDC(HDC dc);
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 BOOL DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 int GetDeviceCaps(HDC dc, int index);
+// A printer information context as CDC::CreateIC makes it; null when it cannot be made.
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 // A device-dependent bitmap in dc's format (see CBitmap::CreateFromDib) from a device-
 // independent one; with CBM_INIT the bits are copied in. Only DIB_RGB_COLORS.
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,

@@ -510,6 +510,40 @@ BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)
     return TRUE;
 }
 
+BOOL CDC::DrawFrameControl(LPRECT rect, UINT type, UINT state)
+{
+    DeviceContext* dc = GetDeviceContext();
+    if (!dc || !rect || type != DFC_SCROLL || !(state & (DFCS_SCROLLSIZEGRIP | DFCS_SCROLLSIZEGRIPRIGHT)))
+        return FALSE;
+    const RECT r = *rect;
+    const QRect area = dc->ToDeviceRect(r.left, r.top, r.right, r.bottom);
+    dc->FillDeviceRegion(QRegion(area), BrushSampler::Solid(dc->DevicePixel(GetSysColor(COLOR_3DFACE))),
+                         R2_COPYPEN);
+    // Ridges from the right edge to the bottom edge, every fourth diagonal from the corner:
+    // a light line above two shadow lines, as the system's grip is drawn.
+    const int size = std::min(area.width(), area.height());
+    const QPoint corner = area.bottomRight();
+    const QRgb light = dc->DevicePixel(GetSysColor(COLOR_3DHILIGHT));
+    const QRgb shadow = dc->DevicePixel(GetSysColor(COLOR_3DSHADOW));
+    QRegion lightPixels;
+    QRegion shadowPixels;
+    for (int ridge = 0; ridge + 3 < size; ridge += 4)
+    {
+        for (int line = 0; line < 3; ++line)
+        {
+            const int d = ridge + line + 1; // distance of the diagonal from the corner
+            for (int i = 0; i <= d && i < size; ++i)
+            {
+                const QRect pixel(corner.x() - d + i, corner.y() - i, 1, 1);
+                (line == 0 ? lightPixels : shadowPixels) += pixel;
+            }
+        }
+    }
+    dc->FillDeviceRegion(lightPixels, BrushSampler::Solid(light), R2_COPYPEN);
+    dc->FillDeviceRegion(shadowPixels, BrushSampler::Solid(shadow), R2_COPYPEN);
+    return TRUE;
+}
+
 BOOL CDC::FillRgn(CRgn* region, CBrush* brush)
 {
     DeviceContext* dc = GetDeviceContext();

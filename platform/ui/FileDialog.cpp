@@ -11,7 +11,10 @@
 #include "platform/ui/qt/UiLoop.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,10 +67,21 @@ QString ToolkitFilter(const CString& name, const CString& patterns)
     return label + QStringLiteral(" (") + list.join(QLatin1Char(' ')) + QStringLiteral(")");
 }
 
-BOOL RunToolkit(FileDialogRequest& request)
+QStringList ToolkitFilters(const FileDialogRequest& request)
 {
-    using namespace korvo::ui;
-    QFileDialog dialog(WidgetOfWindow(request.owner), ToQString(request.title));
+    QStringList filters;
+    for (const auto& [name, patterns] : request.filters)
+        filters << ToolkitFilter(name, patterns);
+    return filters;
+}
+
+} // namespace
+
+namespace korvo::ui
+{
+void PrepareToolkitFileDialog(QFileDialog& dialog, const FileDialogRequest& request)
+{
+    dialog.setWindowTitle(ToQString(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -77,9 +91,7 @@ BOOL RunToolkit(FileDialogRequest& request)
         dialog.setFileMode(QFileDialog::ExistingFile);
     else
         dialog.setFileMode(QFileDialog::AnyFile);
-    QStringList filters;
-    for (const auto& [name, patterns] : request.filters)
-        filters << ToolkitFilter(name, patterns);
+    const QStringList filters = ToolkitFilters(request);
     if (!filters.isEmpty())
     {
         dialog.setNameFilters(filters);
@@ -90,6 +102,27 @@ BOOL RunToolkit(FileDialogRequest& request)
         dialog.setDirectory(QString::fromStdString(request.initialFolder));
     if (!request.initialName.empty())
         dialog.selectFile(QString::fromStdString(request.initialName));
+    // The detailed view, whose columns take the width of their texts (the toolkit's own widths
+    // cut the type and the date); a view too narrow for them all scrolls instead.
+    dialog.setViewMode(QFileDialog::Detail);
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+    {
+        QHeaderView* header = view->header();
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setStretchLastSection(true);
+    }
+    dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 440));
+}
+} // namespace korvo::ui
+
+namespace
+{
+BOOL RunToolkit(FileDialogRequest& request)
+{
+    using namespace korvo::ui;
+    QFileDialog dialog(WidgetOfWindow(request.owner));
+    PrepareToolkitFileDialog(dialog, request);
+    const QStringList filters = ToolkitFilters(request);
     bool done = false;
     QObject::connect(&dialog, &QDialog::finished, &dialog, [&done] { done = true; });
     RunToolkitDialog(&dialog, request.owner, MSGF_DIALOGBOX, [&done] { return done; });
@@ -110,6 +143,7 @@ bool HasExtension(const std::string& path)
     return dot != std::string::npos && dot != 0;
 }
 
+// The path is shown as the user chose it, in the host's form.
 int Warn(const CString& title, const char* format, const CString& path,
          UINT type = MB_OK | MB_ICONEXCLAMATION)
 {
@@ -232,18 +266,18 @@ INT_PTR CFileDialog::DoModal()
             if ((m_ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !parent.empty() &&
                 !std::filesystem::is_directory(parent, error))
             {
-                Warn(request.title, "%s\nPath does not exist.\nCheck the path and try again.", systemPath);
+                Warn(request.title, "%s\nPath does not exist.\nCheck the path and try again.", CString(path));
                 refused = true;
                 break;
             }
             if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !exists)
             {
-                Warn(request.title, "%s\nFile not found.\nCheck the file name and try again.", systemPath);
+                Warn(request.title, "%s\nFile not found.\nCheck the file name and try again.", CString(path));
                 refused = true;
                 break;
             }
             if (!m_bOpenFileDialog && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && exists &&
-                Warn(request.title, "%s already exists.\nDo you want to replace it?", systemPath,
+                Warn(request.title, "%s already exists.\nDo you want to replace it?", CString(path),
                      MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             {
                 refused = true;

@@ -504,6 +504,14 @@ constexpr UINT BF_ADJUST = 0x2000;
 constexpr UINT BF_FLAT = 0x4000;
 constexpr UINT BF_MONO = 0x8000;
 
+// Frame controls (DrawFrameControl): only the scroll bar's size grip is drawn here.
+constexpr UINT DFC_CAPTION = 1;
+constexpr UINT DFC_MENU = 2;
+constexpr UINT DFC_SCROLL = 3;
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_SCROLLSIZEGRIP = 0x0008;
+constexpr UINT DFCS_SCROLLSIZEGRIPRIGHT = 0x0010;
+
 // ---------------------------------------------------------------------------------------
 // Device capabilities (GetDeviceCaps)
 

@@ -1,6 +1,7 @@
 // CListCtrl.
 #include "platform/ui/ListCtrl.h"
 
+#include "platform/ui/ImageList.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <string>
@@ -310,6 +311,19 @@ int CListCtrl::GetStringWidth(LPCSTR text) const
 DWORD CListCtrl::SetExtendedStyle(DWORD exStyle)
 {
     return static_cast<DWORD>(::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, exStyle));
+}
+
+HIMAGELIST CListCtrl::SetImageList(CImageList* images, int type)
+{
+    return reinterpret_cast<HIMAGELIST>(
+        ::SendMessage(m_hWnd, LVM_SETIMAGELIST, static_cast<WPARAM>(type),
+                      reinterpret_cast<LPARAM>(images ? images->GetSafeHandle() : nullptr)));
+}
+
+HIMAGELIST CListCtrl::GetImageList(int type) const
+{
+    return reinterpret_cast<HIMAGELIST>(
+        ::SendMessage(m_hWnd, LVM_GETIMAGELIST, static_cast<WPARAM>(type), 0));
 }
 
 DWORD CListCtrl::GetExtendedStyle() const

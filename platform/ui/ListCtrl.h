@@ -6,6 +6,8 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Wnd.h"
 
+class CImageList;
+
 class CListCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CListCtrl)
@@ -68,6 +70,10 @@ public:
     int GetStringWidth(LPCSTR text) const;
 
     // ---- Style and colours ----
+    // LVSIL_NORMAL, LVSIL_SMALL (the report view's) or LVSIL_STATE; the list's handle is kept
+    // (the caller keeps the list). Returns the handle set before.
+    HIMAGELIST SetImageList(CImageList* images, int type);
+    HIMAGELIST GetImageList(int type) const;
     DWORD SetExtendedStyle(DWORD exStyle);
     DWORD GetExtendedStyle() const;
     COLORREF GetBkColor() const;

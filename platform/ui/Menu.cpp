@@ -4,12 +4,12 @@
 
 #include "platform/base/LastError.h"
 #include "platform/ui/CmdUI.h"
-#include "platform/ui/res/MenuTemplate.h"
-#include "platform/ui/res/Resource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/qt/MenuBar.h"
+#include "platform/ui/res/MenuTemplate.h"
+#include "platform/ui/res/Resource.h"
 
 #include <cstring>
 #include <map>
@@ -542,10 +542,63 @@ int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags)
     return length;
 }
 
-HMENU GetSystemMenu(HWND, BOOL)
+namespace
 {
-    return nullptr;
+std::unordered_map<HWND, HMENU> g_systemMenus;
+} // namespace
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert)
+{
+    if (!::IsWindow(hwnd) || (::GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
+        return nullptr;
+    HMENU existing = nullptr;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto it = g_systemMenus.find(hwnd);
+        if (it != g_systemMenus.end())
+            existing = it->second;
+        if (revert && existing)
+            g_systemMenus.erase(it);
+    }
+    if (revert)
+    {
+        if (existing)
+            ::DestroyMenu(existing);
+        return nullptr;
+    }
+    if (existing)
+        return existing;
+    const DWORD style = static_cast<DWORD>(::GetWindowLong(hwnd, GWL_STYLE));
+    const auto grey = [](bool allowed) { return allowed ? MF_STRING : MF_STRING | MF_GRAYED; };
+    const HMENU menu = ::CreatePopupMenu();
+    ::AppendMenu(menu, grey(::IsIconic(hwnd) || ::IsZoomed(hwnd)), SC_RESTORE, "&Restore");
+    ::AppendMenu(menu, MF_STRING, SC_MOVE, "&Move");
+    ::AppendMenu(menu, grey((style & WS_THICKFRAME) != 0), SC_SIZE, "&Size");
+    ::AppendMenu(menu, grey((style & WS_MINIMIZEBOX) != 0), SC_MINIMIZE, "Mi&nimize");
+    ::AppendMenu(menu, grey((style & WS_MAXIMIZEBOX) != 0), SC_MAXIMIZE, "Ma&ximize");
+    ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    std::lock_guard lock(g_mutex);
+    g_systemMenus[hwnd] = menu;
+    return menu;
 }
+
+namespace korvo::ui
+{
+void DestroySystemMenu(HWND hwnd)
+{
+    HMENU menu = nullptr;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto it = g_systemMenus.find(hwnd);
+        if (it == g_systemMenus.end())
+            return;
+        menu = it->second;
+        g_systemMenus.erase(it);
+    }
+    ::DestroyMenu(menu);
+}
+} // namespace korvo::ui
 
 void SetTrackPopupMenuHook(std::function<UINT(HMENU, HWND)> hook)
 {
@@ -758,6 +811,12 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect)
 CMenu* CWnd::GetMenu() const
 {
     const HMENU menu = ::GetMenu(m_hWnd);
+    return menu ? CMenu::FromHandle(menu) : nullptr;
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL revert) const
+{
+    const HMENU menu = ::GetSystemMenu(m_hWnd, revert);
     return menu ? CMenu::FromHandle(menu) : nullptr;
 }
 

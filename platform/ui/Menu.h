@@ -12,8 +12,8 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
-#include "platform/ui/res/MenuFlags.h"
 #include "platform/ui/WinUser.h"
+#include "platform/ui/res/MenuFlags.h"
 
 #include <functional>
 
@@ -90,7 +90,10 @@ BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
 // Shows the changes made to the window's menu.
 BOOL DrawMenuBar(HWND hwnd);
-// Windows have no system menu here: null.
+// The window's own copy of the system menu (Restore, Move, Size, Minimize, Maximize, Close;
+// those the window's style does not allow greyed), made on first use and destroyed with the
+// window; a program may change it. With revert the copy goes (null is returned). Null for a
+// child window or an unknown one.
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 
 // For tests: what TrackPopupMenu does instead of showing the menu. The function gets the menu

@@ -250,8 +250,31 @@ int AfxMessageBox(UINT promptId, UINT type, UINT helpId)
     return ::AfxMessageBox(text, type, helpId == static_cast<UINT>(-1) ? promptId : helpId);
 }
 
-BOOL MessageBeep(UINT)
+namespace
 {
+std::mutex g_beepMutex;
+MessageBeepHook g_beepHook;
+} // namespace
+
+MessageBeepHook SetMessageBeepHook(MessageBeepHook hook)
+{
+    std::lock_guard lock(g_beepMutex);
+    std::swap(g_beepHook, hook);
+    return hook;
+}
+
+BOOL MessageBeep(UINT type)
+{
+    MessageBeepHook hook;
+    {
+        std::lock_guard lock(g_beepMutex);
+        hook = g_beepHook;
+    }
+    if (hook)
+    {
+        hook(type);
+        return TRUE;
+    }
     if (IsUiThread() && !OffscreenPlatform())
         QApplication::beep();
     return TRUE;

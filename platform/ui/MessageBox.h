@@ -65,8 +65,12 @@ int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 // The same with string promptId of the current resource module.
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 // The system's sound for a kind of message (MB_OK, MB_ICONEXCLAMATION, 0xFFFFFFFF for the
-// simple beep); harmless where there is no sound.
+// simple beep); harmless where there is no sound. With a hook the hook hears it instead.
 BOOL MessageBeep(UINT type);
+// Hears every MessageBeep (tests record the sounds); returns the hook it replaces, so that an
+// installer can put that back. An empty function removes it.
+using MessageBeepHook = std::function<void(UINT type)>;
+MessageBeepHook SetMessageBeepHook(MessageBeepHook hook);
 
 // The button ids of a box's button set, in order, and the default one: for tests and hooks.
 int MessageBoxDefaultResult(UINT type);

@@ -50,6 +50,12 @@ const PaperName kPaperNames[] = {{DMPAPER_A4, "A4"},          {DMPAPER_LETTER, "
 // knows them, A4 portrait otherwise.
 PrinterSetup DefaultsFor(const CString& printer)
 {
+    return DefaultPrinterSetup(printer);
+}
+} // namespace
+
+PrinterSetup DefaultPrinterSetup(const CString& printer)
+{
     PrinterSetup setup;
     setup.printer = printer;
     setup.isDefault = printer == DefaultPrinterName();
@@ -78,6 +84,8 @@ PrinterSetup DefaultsFor(const CString& printer)
     return setup;
 }
 
+namespace
+{
 bool PrinterExists(const CString& printer)
 {
     const std::vector<CString> printers = AvailablePrinterNames();

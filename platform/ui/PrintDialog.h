@@ -95,6 +95,10 @@ CString DefaultPrinterName();
 
 namespace korvo::ui
 {
+// The settings a printer starts with: its own default paper where the system knows it, A4
+// portrait otherwise.
+PrinterSetup DefaultPrinterSetup(const CString& printer);
+
 // What the print set-up dialog shows and what the user chose in it.
 struct PrintSetupChoice
 {

@@ -2,6 +2,7 @@
 #include "platform/ui/RecentFileList.h"
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/Path.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinApp.h"
 
@@ -109,7 +110,8 @@ BOOL CRecentFileList::GetDisplayName(CString& name, int index, LPCSTR currentFol
         std::strncmp(path.GetString(), currentFolder, static_cast<std::size_t>(currentFolderLength)) == 0 &&
         path.Find('\\', currentFolderLength) < 0)
         shown = path.Mid(currentFolderLength);
-    name = Abbreviate(shown, m_nMaxDisplayLength, atLeastName != FALSE);
+    // The user reads the path in the host's form.
+    name = DisplayPath(Abbreviate(shown, m_nMaxDisplayLength, atLeastName != FALSE).GetString());
     return name.IsEmpty() ? FALSE : TRUE;
 }
 

@@ -24,7 +24,8 @@ public:
     virtual void Remove(int index);
     virtual void ReadList();
     virtual void WriteList();
-    // "&1 name" for the menu: the name without the current folder's path, shortened.
+    // "&1 name" for the menu: the name without the current folder's path, shortened, in the host's
+    // form.
     virtual BOOL GetDisplayName(CString& name, int index, LPCSTR currentFolder, int currentFolderLength,
                                 BOOL atLeastName = TRUE) const;
     // Puts the files into the menu the update is for (in place of the first entry's item), or

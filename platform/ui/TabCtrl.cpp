@@ -1,6 +1,7 @@
 // CTabCtrl.
 #include "platform/ui/TabCtrl.h"
 
+#include "platform/ui/ImageList.h"
 #include "platform/ui/WindowMessage.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
@@ -104,6 +105,17 @@ void CTabCtrl::AdjustRect(BOOL larger, LPRECT rect)
 int CTabCtrl::GetRowCount() const
 {
     return static_cast<int>(::SendMessage(m_hWnd, TCM_GETROWCOUNT, 0, 0));
+}
+
+HIMAGELIST CTabCtrl::SetImageList(CImageList* images)
+{
+    return reinterpret_cast<HIMAGELIST>(::SendMessage(
+        m_hWnd, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images ? images->GetSafeHandle() : nullptr)));
+}
+
+HIMAGELIST CTabCtrl::GetImageList() const
+{
+    return reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, TCM_GETIMAGELIST, 0, 0));
 }
 
 CSize CTabCtrl::SetItemSize(CSize size)

@@ -5,6 +5,8 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Wnd.h"
 
+class CImageList;
+
 class CTabCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CTabCtrl)
@@ -32,4 +34,8 @@ public:
     void AdjustRect(BOOL larger, LPRECT rect);
     int GetRowCount() const;
     CSize SetItemSize(CSize size);
+    // The tabs' images; the list's handle is kept (the caller keeps the list). Returns the
+    // handle set before.
+    HIMAGELIST SetImageList(CImageList* images);
+    HIMAGELIST GetImageList() const;
 };

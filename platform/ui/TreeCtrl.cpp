@@ -1,6 +1,7 @@
 // CTreeCtrl.
 #include "platform/ui/TreeCtrl.h"
 
+#include "platform/ui/ImageList.h"
 #include "platform/ui/WindowMessage.h"
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
@@ -283,6 +284,19 @@ HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const
 HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* info) const
 {
     return reinterpret_cast<HTREEITEM>(::SendMessage(m_hWnd, TVM_HITTEST, 0, Ptr(info)));
+}
+
+HIMAGELIST CTreeCtrl::SetImageList(CImageList* images, int type)
+{
+    return reinterpret_cast<HIMAGELIST>(
+        ::SendMessage(m_hWnd, TVM_SETIMAGELIST, static_cast<WPARAM>(type),
+                      reinterpret_cast<LPARAM>(images ? images->GetSafeHandle() : nullptr)));
+}
+
+HIMAGELIST CTreeCtrl::GetImageList(int type) const
+{
+    return reinterpret_cast<HIMAGELIST>(
+        ::SendMessage(m_hWnd, TVM_GETIMAGELIST, static_cast<WPARAM>(type), 0));
 }
 
 UINT CTreeCtrl::GetIndent() const

@@ -6,6 +6,8 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Wnd.h"
 
+class CImageList;
+
 class CTreeCtrl : public CWnd
 {
     DECLARE_DYNAMIC(CTreeCtrl)
@@ -70,6 +72,10 @@ public:
     HTREEITEM HitTest(TVHITTESTINFO* info) const;
     UINT GetIndent() const;
     void SetIndent(UINT indent);
+    // TVSIL_NORMAL or TVSIL_STATE; the list's handle is kept (the caller keeps the list).
+    // Returns the handle set before.
+    HIMAGELIST SetImageList(CImageList* images, int type);
+    HIMAGELIST GetImageList(int type) const;
 
     // ---- Editing ----
     CWnd* EditLabel(HTREEITEM item);

@@ -10,6 +10,7 @@
 #include "platform/ui/qt/UiApplication.h"
 #include "platform/ui/qt/UiLoop.h"
 
+#include <cerrno>
 #include <string>
 #include <unistd.h>
 
@@ -24,14 +25,14 @@ namespace
 {
 CWinApp* g_app = nullptr;
 
-// The program file's name without folder and extension.
+// The program file's name without folder and extension; the name the program was started
+// under when its file cannot be named.
 CString ProgramName()
 {
     char path[4096];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return CString("Korvo");
-    std::string name(path, static_cast<std::size_t>(length));
+    std::string name = length > 0 ? std::string(path, static_cast<std::size_t>(length))
+                                  : std::string(program_invocation_short_name);
     if (const auto slash = name.rfind('/'); slash != std::string::npos)
         name.erase(0, slash + 1);
     if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)

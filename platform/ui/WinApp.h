@@ -126,10 +126,11 @@ public:
 private:
     // The templates, the recent-file list and the printer blocks go (WinAppDocuments.cpp).
     void ReleaseDocumentParts();
+    // The INI file of the profile when m_pszProfileName is null: the application's name + ".ini".
+    CString DefaultProfileName() const;
 
     CString m_appName;
     CString m_registryKey;
-    CString m_defaultProfileName;
     POINT m_lastMousePoint{-1, -1};
     UINT m_lastMouseMessage = 0;
     CWinApp* m_previousApp = nullptr;

@@ -17,6 +17,12 @@ CString IniName(const CWinApp& app, const CString& fallback)
 }
 } // namespace
 
+CString CWinApp::DefaultProfileName() const
+{
+    // The application's name is the program's (given by the program or its file's name).
+    return CString(m_pszAppName && *m_pszAppName ? m_pszAppName : m_appName.GetString()) + ".ini";
+}
+
 void CWinApp::SetRegistryKey(LPCSTR registryKey)
 {
     m_registryKey = registryKey ? registryKey : "";
@@ -67,9 +73,7 @@ UINT CWinApp::GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue)
         ::RegCloseKey(key);
         return result == ERROR_SUCCESS ? value : static_cast<UINT>(defaultValue);
     }
-    if (m_defaultProfileName.IsEmpty())
-        m_defaultProfileName = CString(m_pszAppName ? m_pszAppName : "Korvo") + ".ini";
-    return ::GetPrivateProfileInt(section, entry, defaultValue, IniName(*this, m_defaultProfileName));
+    return ::GetPrivateProfileInt(section, entry, defaultValue, IniName(*this, DefaultProfileName()));
 }
 
 BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value)
@@ -108,14 +112,12 @@ CString CWinApp::GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultVa
         ::RegCloseKey(key);
         return result == ERROR_SUCCESS ? value : fallback;
     }
-    if (m_defaultProfileName.IsEmpty())
-        m_defaultProfileName = CString(m_pszAppName ? m_pszAppName : "Korvo") + ".ini";
     std::vector<char> buffer(4096);
     for (;;)
     {
         const DWORD length = ::GetPrivateProfileString(section, entry, fallback, buffer.data(),
                                                        static_cast<DWORD>(buffer.size()),
-                                                       IniName(*this, m_defaultProfileName));
+                                                       IniName(*this, DefaultProfileName()));
         if (length + 1 < buffer.size() || buffer.size() >= (1u << 20))
             return CString(buffer.data());
         buffer.resize(buffer.size() * 4);
@@ -155,7 +157,5 @@ BOOL CWinApp::WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value)
         ::RegCloseKey(key);
         return result == ERROR_SUCCESS ? TRUE : FALSE;
     }
-    if (m_defaultProfileName.IsEmpty())
-        m_defaultProfileName = CString(m_pszAppName ? m_pszAppName : "Korvo") + ".ini";
-    return ::WritePrivateProfileString(section, entry, value, IniName(*this, m_defaultProfileName));
+    return ::WritePrivateProfileString(section, entry, value, IniName(*this, DefaultProfileName()));
 }

@@ -93,9 +93,12 @@ void SetWindowRectInParent(WindowRecord& record, const QRect& rect)
         return;
     }
     const QMargins m = FrameMargins(*widget);
-    widget->setGeometry(QRect(rect.left() + m.left(), rect.top() + m.top(),
-                              std::max(0, size.width() - m.left() - m.right()),
-                              std::max(0, size.height() - m.top() - m.bottom())));
+    const QRect client(rect.left() + m.left(), rect.top() + m.top(),
+                       std::max(0, size.width() - m.left() - m.right()),
+                       std::max(0, size.height() - m.top() - m.bottom()));
+    if (!(record.style & WS_THICKFRAME))
+        widget->setFixedSize(client.size());
+    widget->setGeometry(client);
 }
 
 // Where the client area is, in the parent's client coordinates (the screen's for a top-level
@@ -207,8 +210,14 @@ bool IsDescendantOrSelf(HWND ancestor, HWND hwnd)
 
 void ApplyTrackingLimits(WindowRecord& record)
 {
-    if (IsChildStyle(record) || !record.widget || !(record.style & WS_THICKFRAME))
+    if (IsChildStyle(record) || !record.widget)
         return;
+    // Without a sizing border only the program sizes the window (SetWindowRectInParent).
+    if (!(record.style & WS_THICKFRAME))
+    {
+        record.widget->setFixedSize(record.widget->size());
+        return;
+    }
     const QMargins m = FrameMargins(*record.widget);
     const int frameWidth = m.left() + m.right();
     const int frameHeight = m.top() + m.bottom();
@@ -348,8 +357,9 @@ void FinishWindow(HWND hwnd)
     if (g_capture == hwnd)
         g_capture = nullptr;
     std::erase(g_zOrder, hwnd);
-    // A window's menu goes with it.
+    // A window's menus go with it.
     DetachWindowMenu(hwnd, true);
+    DestroySystemMenu(hwnd);
     record = FindWindowRecord(hwnd);
     if (!record)
         return;
@@ -508,7 +518,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         parentWidget = parentRecord->widget;
     else if (WindowRecord* owner = FindWindowRecord(record.owner))
         parentWidget = owner->widget;
-    auto* widget = new WindowWidget(hwnd, parentWidget, child ? Qt::Widget : TopLevelFlags(style, exStyle));
+    // The styles as the window's object left them (PreSubclassWindow may change the frame).
+    auto* widget = new WindowWidget(hwnd, parentWidget,
+                                    child ? Qt::Widget : TopLevelFlags(record.style, record.exStyle));
     record.widget = widget;
     widget->hide();
     // A new child goes below its siblings, so the first child made is the first one in
@@ -676,6 +688,10 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
         ::SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
         record = FindWindowRecord(hwnd);
         if (!record || !record->widget)
+            return FALSE;
+        // The window showed itself while it was told (in a state of its own choosing, as a
+        // dialog that restores its last placement does): that showing stands.
+        if (record->style & WS_VISIBLE)
             return FALSE;
     }
     record->style |= WS_VISIBLE;
@@ -860,9 +876,9 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     QWidget* widget = record->widget;
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->flags = 0;
-    if (!(record->style & WS_VISIBLE))
-        placement->showCmd = SW_HIDE;
-    else if (::IsIconic(hwnd))
+    // The state the window is in or comes back in, visible or not (a window being destroyed
+    // is already hidden when it saves its placement).
+    if (::IsIconic(hwnd))
         placement->showCmd = SW_SHOWMINIMIZED;
     else if (::IsZoomed(hwnd))
         placement->showCmd = SW_SHOWMAXIMIZED;
@@ -1344,6 +1360,13 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
             record->widget->setWindowFlags(TopLevelFlags(style, record->exStyle));
             if (visible)
                 record->widget->show();
+            // A sizing border gained or lost changes who may size the window.
+            record->widget->setMinimumSize(0, 0);
+            record->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            if (style & WS_THICKFRAME)
+                QueryMinMaxInfo(hwnd);
+            else
+                ApplyTrackingLimits(*record);
         }
         break;
     }

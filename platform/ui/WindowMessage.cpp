@@ -16,6 +16,8 @@
 #include "platform/ui/qt/WindowSurface.h"
 #include "platform/ui/qt/WindowWidget.h"
 
+#include <QWindow>
+
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -87,6 +89,62 @@ int CopyText(const CString& text, LPSTR buffer, int maxCount)
 bool IsChildWindow(const WindowRecord& record)
 {
     return (record.style & WS_CHILD) != 0;
+}
+
+// The cursor of a sizing hit-test code; null for other codes.
+LPCSTR SizingCursorOf(int hit)
+{
+    switch (hit)
+    {
+    case HTLEFT:
+    case HTRIGHT:
+        return IDC_SIZEWE;
+    case HTTOP:
+    case HTBOTTOM:
+        return IDC_SIZENS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+    case HTSIZE:
+        return IDC_SIZENWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return IDC_SIZENESW;
+    default:
+        return nullptr;
+    }
+}
+
+Qt::Edges SizingEdgesOf(int hit)
+{
+    switch (hit)
+    {
+    case HTLEFT:
+        return Qt::LeftEdge;
+    case HTRIGHT:
+        return Qt::RightEdge;
+    case HTTOP:
+        return Qt::TopEdge;
+    case HTBOTTOM:
+        return Qt::BottomEdge;
+    case HTTOPLEFT:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT:
+        return Qt::TopEdge | Qt::RightEdge;
+    case HTBOTTOMLEFT:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case HTBOTTOMRIGHT:
+    case HTSIZE:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
+HWND TopLevelWindowOf(HWND hwnd)
+{
+    while (::IsWindow(hwnd) && (::GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
+        hwnd = ::GetParent(hwnd);
+    return hwnd;
 }
 } // namespace
 
@@ -300,7 +358,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         record = FindWindowRecord(hwnd);
         if (record && LOWORD(lParam) == HTCLIENT && record->windowClass && record->windowClass->wc.hCursor)
             ::SetCursor(record->windowClass->wc.hCursor);
+        if (LPCSTR sizing = SizingCursorOf(static_cast<short>(LOWORD(lParam))))
+        {
+            ::SetCursor(::LoadCursor(nullptr, sizing));
+            return TRUE;
+        }
         return FALSE;
+    }
+    case WM_NCLBUTTONDOWN: {
+        // A press on a sizing edge (or on what the window calls one, a size grip) lets the
+        // desktop size the window's top-level window from that edge.
+        const Qt::Edges edges = SizingEdgesOf(static_cast<int>(wParam));
+        const HWND top = TopLevelWindowOf(hwnd);
+        const WindowRecord* topRecord = FindWindowRecord(top);
+        if (edges && topRecord && topRecord->widget && topRecord->widget->windowHandle())
+            topRecord->widget->windowHandle()->startSystemResize(edges);
+        return 0;
     }
     case WM_NCHITTEST: {
         RECT window;

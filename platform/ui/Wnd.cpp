@@ -134,7 +134,13 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (!wnd)
+    {
+        // The object went before its window: the window's own procedure answers.
+        const WindowRecord* record = FindWindowRecord(hwnd);
+        if (record && record->superProc && record->superProc != AfxWndProc)
+            return record->superProc(hwnd, message, wParam, lParam);
         return ::DefWindowProc(hwnd, message, wParam, lParam);
+    }
     HandledScope scope(HandledMessage{hwnd, message, wParam, lParam});
     try
     {
@@ -162,7 +168,13 @@ CWnd::CWnd() = default;
 CWnd::~CWnd()
 {
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this)
+    {
         ::DestroyWindow(m_hWnd);
+        // An object deleted while its window is being destroyed (from its WM_DESTROY) lets go
+        // of it: the rest of the destruction goes to the window's class procedure.
+        if (m_hWnd && FromHandlePermanent(m_hWnd) == this)
+            Detach();
+    }
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd)
@@ -858,6 +870,23 @@ CWnd* CWnd::GetForegroundWindow()
 BOOL CWnd::FlashWindow(BOOL invert)
 {
     return ::FlashWindow(m_hWnd, invert);
+}
+
+// ---- Tool tips ----
+
+BOOL CWnd::EnableToolTips(BOOL enable)
+{
+    const BOOL was = (m_nFlags & WF_TOOLTIPS) != 0;
+    if (enable)
+        m_nFlags |= WF_TOOLTIPS;
+    else
+        m_nFlags &= ~WF_TOOLTIPS;
+    return was;
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint, TOOLINFO*) const
+{
+    return -1;
 }
 
 // ---- Painting ----

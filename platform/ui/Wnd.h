@@ -17,6 +17,7 @@ class CScrollBar;
 class CMenu;
 class CFrameWnd;
 struct SCROLLINFO;
+struct TOOLINFO;
 class CFont;
 class CDataExchange;
 
@@ -26,6 +27,7 @@ constexpr DWORD MLF_NOKICKIDLE = 0x0002; // no WM_KICKIDLE to the modal window
 constexpr DWORD MLF_SHOWONIDLE = 0x0004; // show the window when the loop first runs out of work
 
 // m_nFlags bits.
+constexpr UINT WF_TOOLTIPS = 0x0001; // EnableToolTips is on
 constexpr UINT WF_MODALLOOP = 0x0008;
 constexpr UINT WF_CONTINUEMODAL = 0x0010;
 
@@ -188,6 +190,16 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC timerProc);
     BOOL KillTimer(UINT_PTR id);
 
+    // ---- Tool tips ----
+    // With tool tips on, the window is asked for the tool under the resting pointer
+    // (OnToolHitTest) and the tool's text is shown beside the pointer while it stays on the
+    // tool's rectangle.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    // The tool at a point (client coordinates): its id, or -1 for none (the default). info gets
+    // the tool's rectangle (client coordinates) and its text; a text must come from malloc
+    // (the layer frees it once shown); LPSTR_TEXTCALLBACK shows nothing here.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
+
     // ---- Modal loops ----
     // Runs a nested message loop until EndModalLoop; sends the parent WM_ENTERIDLE when the
     // queue runs empty. Returns EndModalLoop's result, -1 when WM_QUIT ended it (the quit is
@@ -205,6 +217,8 @@ public:
     // The window's menu bar (a temporary object), or null.
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* menu);
+    // The window's copy of the system menu (a temporary object), or null; revert drops it.
+    CMenu* GetSystemMenu(BOOL revert) const;
     void DrawMenuBar();
     int SetScrollPos(int bar, int position, BOOL redraw = TRUE);
     int GetScrollPos(int bar) const;

@@ -2,7 +2,9 @@
 # The layer check passes the tree as it is and fails, naming the include, on each kind of fault
 # planted into a small tree of its own: an include from a lower layer into a higher one, the
 # platform reaching into the engine, a Qt header and the Qt side of the user-interface layer
-# outside that layer, and two layers of one rank that include each other.
+# outside that layer, two layers of one rank that include each other, and the report
+# generator reaching into the main program, being reached by it, or including its own
+# libraries upwards.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,7 +26,8 @@ make_tree() {
     rm -rf "$work/tree"
     mkdir -p "$work/tree/platform/base" "$work/tree/platform/ui/qt" "$work/tree/engine/evalcore" \
         "$work/tree/korvo/util" "$work/tree/korvo/model" "$work/tree/korvo/app" "$work/tree/korvo/comm" \
-        "$work/tree/korvo/archive" "$work/tree/tests/korvo/model"
+        "$work/tree/korvo/archive" "$work/tree/tests/korvo/model" "$work/tree/korvorep/core" \
+        "$work/tree/korvorep/shell" "$work/tree/tests/korvorep/core"
     echo '#pragma once' >"$work/tree/platform/base/String.h"
     echo '#include "platform/base/String.h"' >"$work/tree/platform/ui/Window.h"
     echo '#include <QWidget>' >"$work/tree/platform/ui/qt/WindowWidget.h"
@@ -35,6 +38,10 @@ make_tree() {
     echo '#include "korvo/comm/Link.h"' >"$work/tree/korvo/archive/Writer.h"
     printf '#include "korvo/archive/Writer.h"\n#include "korvo/model/PMaker.h"\n' >"$work/tree/korvo/app/MainFrame.h"
     echo '#include "korvo/model/PMaker.h"' >"$work/tree/tests/korvo/model/PMakerTest.cpp"
+    printf '#include "korvo/util/Yield.h"\n#include "engine/evalcore/ArgBase.h"\n' >"$work/tree/korvorep/core/KisRect.h"
+    echo '#include "korvorep/core/KisRect.h"' >"$work/tree/korvorep/shell/MainFrame.h"
+    echo '#include "korvorep/shell/MainFrame.h"' >"$work/tree/korvorep/Main.cpp"
+    echo '#include "korvorep/core/KisRect.h"' >"$work/tree/tests/korvorep/core/KisRectTest.cpp"
 }
 
 # expect_fault <what> <file> <line> <text the report must hold>
@@ -68,6 +75,16 @@ expect_fault "Qt side of the platform" korvo/util/Planted.cpp '#include "platfor
     "the user-interface layer's own Qt side"
 expect_fault "circle between layers of one rank" korvo/comm/Planted.cpp '#include "korvo/archive/Writer.h"' \
     'libraries include each other in a circle'
+expect_fault "report generator into the main program" korvorep/core/Planted.cpp '#include "korvo/model/PMaker.h"' \
+    'korvorep/core/Planted.cpp:1: korvorep/core may not include korvo/model'
+expect_fault "main program into the report generator" korvo/app/Planted.cpp '#include "korvorep/core/KisRect.h"' \
+    'korvo/app may not include korvorep/core'
+expect_fault "engine into the report generator" engine/evalcore/Planted.cpp '#include "korvorep/core/KisRect.h"' \
+    'engine/evalcore may not include korvorep/core'
+expect_fault "report generator upwards" korvorep/core/Planted.cpp '#include "korvorep/shell/MainFrame.h"' \
+    'korvorep/core may not include korvorep/shell'
+expect_fault "report generator upwards in a test" tests/korvorep/core/KisRectTest.cpp \
+    '#include "korvorep/shell/MainFrame.h"' 'korvorep/core may not include korvorep/shell'
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

@@ -11,6 +11,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/FontMapping.h"
 #include "platform/ui/qt/GdiData.h"
+#include "platform/ui/qt/ToolTips.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowWidget.h"
@@ -19,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -126,27 +128,12 @@ void DeliverKey(HWND hwnd, QObject* target, QKeyEvent* event)
     {
         if (!::IsWindow(hwnd))
             break;
-        MSG msg{hwnd,  key.system ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), key.lParam, ::GetTickCount(),
-                screen};
+        MSG msg{
+            hwnd,  key.system ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), key.lParam, ::GetTickCount(),
+            screen};
         if (DeliverInputMessage(msg))
             break;
     }
-}
-
-WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    WPARAM flags = 0;
-    if (buttons & Qt::LeftButton)
-        flags |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        flags |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        flags |= MK_MBUTTON;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        flags |= MK_CONTROL;
-    return flags;
 }
 
 void DeliverMouse(HWND hwnd, QObject* target, QMouseEvent* event)
@@ -252,6 +239,8 @@ public:
         case QEvent::ContextMenu:
             DeliverContextMenu(hwnd, watched, static_cast<QContextMenuEvent*>(event));
             return true;
+        case QEvent::ToolTip:
+            return ShowWindowToolTip(hwnd, qobject_cast<QWidget*>(watched), *static_cast<QHelpEvent*>(event));
         case QEvent::Resize:
             return false;
         default:

@@ -79,6 +79,14 @@ public:
     virtual QPaintDevice* PaintDevice();
     virtual QRect Area();
     virtual bool IsMemory() const { return true; }
+    // A device with capabilities of its own (a printer) answers GetDeviceCaps here; false
+    // leaves the index to the screen's answers.
+    virtual bool DeviceCaps(int index, int& value) const
+    {
+        (void)index;
+        (void)value;
+        return false;
+    }
     // Drawing changed pixels inside rect (image coordinates).
     virtual void Changed(const QRect& rect);
     // The limit a paint context puts on drawing, device units.

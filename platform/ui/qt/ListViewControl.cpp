@@ -1,13 +1,17 @@
 // The "SysListView32" class in report view over the toolkit's tree widget (one row per item,
-// no tree): columns with widths and alignment, items with subitem texts, item data and states
-// (selection and focus are the widget's, the other bits are kept here), searching, sorting
-// with the program's comparison, hit tests and rectangles, in-place label editing, and the
-// LVN_*/NM_* notifications. The other views show the same rows without a header.
+// no tree): columns with widths and alignment, items with subitem texts, images of the small
+// image list, item data and states (selection and focus are the widget's, the other bits are
+// kept here), searching, sorting with the program's comparison, hit tests and rectangles,
+// in-place label editing, and the LVN_*/NM_* notifications. The other views show the same rows
+// without a header. Texts and images given as callbacks are asked for (LVN_GETDISPINFO)
+// whenever the widget shows the row or the program reads them.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/GdiData.h"
+#include "platform/ui/qt/ImageListData.h"
+#include "platform/ui/qt/ItemViewWidget.h"
 #include "platform/ui/qt/LabelEdit.h"
 
 #include <QHeaderView>
@@ -15,6 +19,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace korvo::ui
@@ -48,13 +54,44 @@ Qt::Alignment AlignmentOf(int fmt)
     }
 }
 
+class ListViewState;
+ListViewState* StateOfList(HWND hwnd);
+QVariant CallbackText(ListViewState* state, const QTreeWidgetItem* item, int column);
+QVariant Decoration(ListViewState* state, const QTreeWidgetItem* item);
+
+// A row whose texts may be the parent's to give and whose image comes from the image list.
+class ListItem final : public QTreeWidgetItem
+{
+public:
+    explicit ListItem(HWND owner) : m_owner(owner) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < 32 &&
+            (QTreeWidgetItem::data(0, kCallbackRole).toUInt() & (1u << column)))
+        {
+            if (ListViewState* state = StateOfList(m_owner))
+                return CallbackText(state, this, column);
+        }
+        if (column == 0 && role == Qt::DecorationRole)
+        {
+            if (ListViewState* state = StateOfList(m_owner))
+                return Decoration(state, this);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    HWND m_owner;
+};
+
 class ListViewState final : public ControlState
 {
 public:
     ListViewState(HWND hwnd, const CREATESTRUCT& cs) : ControlState(hwnd, cs)
     {
         const DWORD style = static_cast<DWORD>(cs.style);
-        m_tree = new QTreeWidget;
+        m_tree = new ItemViewWidget;
         m_tree->setRootIsDecorated(false);
         m_tree->setItemsExpandable(false);
         m_tree->setUniformRowHeights(true);
@@ -220,26 +257,57 @@ public:
         return FromQString(item->text(column));
     }
 
-    // A text the parent gives (LPSTR_TEXTCALLBACK) is asked for now and on LVM_UPDATE.
-    void AskForText(int index, int column)
+    // ---- Callbacks ----
+
+    // The text the parent gives for a row's column now (LVN_GETDISPINFO). Asked again while it
+    // is being asked (the parent reading the row), the column has no text.
+    QVariant CallbackText(const QTreeWidgetItem* item, int column)
     {
-        QTreeWidgetItem* item = Item(index);
-        if (!item)
-            return;
+        const std::pair<const QTreeWidgetItem*, int> key(item, column);
+        if (m_asking.count(key))
+            return QString();
+        m_asking.insert(key);
         char buffer[1024] = {};
         NMLVDISPINFO info{};
         info.item.mask = LVIF_TEXT;
-        info.item.iItem = index;
+        info.item.iItem = m_tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
         info.item.iSubItem = column;
         info.item.pszText = buffer;
         info.item.cchTextMax = sizeof buffer;
         info.item.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+        const HWND self = Hwnd();
         Notify(LVN_GETDISPINFO, info.hdr);
-        if ((item = Item(index)) != nullptr)
+        if (!FindControl(self))
+            return QString();
+        m_asking.erase(key);
+        buffer[sizeof buffer - 1] = '\0';
+        return ToQString(info.item.pszText ? info.item.pszText : "");
+    }
+
+    // The image of the small image list (the report view's) the row shows.
+    QVariant Decoration(const QTreeWidgetItem* item)
+    {
+        const auto list = reinterpret_cast<HIMAGELIST>(m_smallImages);
+        const std::pair<const QTreeWidgetItem*, int> key(item, -1);
+        if (!list || m_asking.count(key))
+            return QVariant();
+        int image = item->data(0, kImageRole).toInt();
+        if (image == I_IMAGECALLBACK)
         {
-            buffer[sizeof buffer - 1] = '\0';
-            item->setText(column, ToQString(info.item.pszText ? info.item.pszText : ""));
+            m_asking.insert(key);
+            NMLVDISPINFO info{};
+            info.item.mask = LVIF_IMAGE;
+            info.item.iItem = m_tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
+            info.item.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+            const HWND self = Hwnd();
+            Notify(LVN_GETDISPINFO, info.hdr);
+            if (!FindControl(self))
+                return QVariant();
+            m_asking.erase(key);
+            image = info.item.iImage;
         }
+        const QPixmap pixmap = ImageListPixmap(list, image);
+        return pixmap.isNull() ? QVariant() : QVariant(pixmap);
     }
 
     void SetText(int index, int column, LPCSTR text)
@@ -250,8 +318,10 @@ public:
         unsigned callbacks = item->data(0, kCallbackRole).toUInt();
         if (text == LPSTR_TEXTCALLBACK)
         {
+            // Asked for whenever it is shown or read.
             item->setData(0, kCallbackRole, callbacks | (1u << std::min(column, 31)));
-            AskForText(index, column);
+            item->setText(column, QString());
+            m_tree->viewport()->update();
             return;
         }
         item->setData(0, kCallbackRole, callbacks & ~(1u << std::min(column, 31)));
@@ -262,17 +332,11 @@ public:
                 AlignmentOf(column == 0 ? LVCFMT_LEFT : m_columns[static_cast<std::size_t>(column)].fmt));
     }
 
+    // Callback texts are asked for when shown: showing the rows again asks again.
     void RefreshCallbacks(int first, int last)
     {
-        for (int i = std::max(0, first); i <= last && i < Count(); ++i)
-        {
-            const unsigned callbacks = Item(i)->data(0, kCallbackRole).toUInt();
-            for (int c = 0; c < 32 && callbacks; ++c)
-            {
-                if (callbacks & (1u << c))
-                    AskForText(i, c);
-            }
-        }
+        if (first <= last && Count() > 0)
+            m_tree->viewport()->update();
     }
 
     int InsertPosition(int wanted, const CString& text) const
@@ -299,7 +363,7 @@ public:
         const CString text =
             (lv.mask & LVIF_TEXT) && lv.pszText && !callback ? CString(lv.pszText) : CString();
         const int index = InsertPosition(lv.iItem, text);
-        auto* item = new QTreeWidgetItem;
+        auto* item = new ListItem(Hwnd());
         item->setData(0, kParamRole, QVariant::fromValue<qlonglong>((lv.mask & LVIF_PARAM) ? lv.lParam : 0));
         item->setData(0, kStateRole, 0u);
         item->setData(0, kImageRole, (lv.mask & LVIF_IMAGE) ? lv.iImage : 0);
@@ -377,29 +441,44 @@ public:
     {
         if (!compare)
             return;
+        // The comparison sees each row's item data; the rows move only when the order changed.
+        struct Row
+        {
+            QTreeWidgetItem* item;
+            LPARAM param;
+        };
+        std::vector<Row> rows;
+        rows.reserve(static_cast<std::size_t>(Count()));
+        for (int i = 0; i < Count(); ++i)
+            rows.push_back({Item(i), static_cast<LPARAM>(Item(i)->data(0, kParamRole).toLongLong())});
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+            return compare(a.param, b.param, sortParam) < 0;
+        });
+        bool moved = false;
+        for (int i = 0; i < Count() && !moved; ++i)
+            moved = rows[static_cast<std::size_t>(i)].item != Item(i);
+        if (!moved)
+            return;
         m_silent = true;
         QTreeWidgetItem* current = m_tree->currentItem();
-        std::vector<QTreeWidgetItem*> items;
-        std::vector<bool> selected;
-        while (m_tree->topLevelItemCount() > 0)
+        std::vector<QTreeWidgetItem*> selected;
+        for (QTreeWidgetItem* item : m_tree->selectedItems())
+            selected.push_back(item);
+        QTreeWidgetItem* root = m_tree->invisibleRootItem();
+        const QList<QTreeWidgetItem*> taken = root->takeChildren();
+        QList<QTreeWidgetItem*> order;
+        order.reserve(static_cast<qsizetype>(rows.size()));
+        for (const Row& row : rows)
+            order.push_back(row.item);
+        root->addChildren(order);
+        QItemSelection selection;
+        for (QTreeWidgetItem* item : selected)
         {
-            QTreeWidgetItem* item = m_tree->topLevelItem(0);
-            selected.push_back(item->isSelected());
-            items.push_back(m_tree->takeTopLevelItem(0));
+            const QModelIndex index = m_tree->indexFromItem(item);
+            selection.select(index, index);
         }
-        std::vector<std::size_t> order(items.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        const auto param = [&items](std::size_t i) {
-            return static_cast<LPARAM>(items[i]->data(0, kParamRole).toLongLong());
-        };
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return compare(param(a), param(b), sortParam) < 0;
-        });
-        for (std::size_t i : order)
-            m_tree->addTopLevelItem(items[i]);
-        for (std::size_t i : order)
-            items[i]->setSelected(selected[i]);
+        m_tree->selectionModel()->select(selection,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         if (current)
             m_tree->selectionModel()->setCurrentIndex(m_tree->indexFromItem(current),
                                                       QItemSelectionModel::NoUpdate);
@@ -899,6 +978,13 @@ public:
                 wParam == LVSIL_STATE ? m_stateImages : (wParam == LVSIL_SMALL ? m_smallImages : m_images);
             result = slot;
             slot = lParam;
+            if (wParam == LVSIL_SMALL)
+            {
+                const QSize size = ImageListIconSize(reinterpret_cast<HIMAGELIST>(lParam));
+                if (size.isValid())
+                    m_tree->setIconSize(size);
+                m_tree->viewport()->update();
+            }
             return true;
         }
         case LVM_GETIMAGELIST:
@@ -1030,10 +1116,27 @@ private:
     LPARAM m_images = 0;
     LPARAM m_smallImages = 0;
     LPARAM m_stateImages = 0;
+    // The rows and columns (-1: the image) whose callback is being asked for.
+    std::set<std::pair<const QTreeWidgetItem*, int>> m_asking;
     COLORREF m_background = 0x00FFFFFF;
     COLORREF m_text = 0;
     COLORREF m_textBackground = 0x00FFFFFF;
 };
+
+ListViewState* StateOfList(HWND hwnd)
+{
+    return FindControlOf<ListViewState>(hwnd);
+}
+
+QVariant CallbackText(ListViewState* state, const QTreeWidgetItem* item, int column)
+{
+    return state->CallbackText(item, column);
+}
+
+QVariant Decoration(ListViewState* state, const QTreeWidgetItem* item)
+{
+    return state->Decoration(item);
+}
 
 std::unique_ptr<ControlState> MakeListView(HWND hwnd, const CREATESTRUCT& cs)
 {

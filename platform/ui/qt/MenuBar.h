@@ -30,6 +30,8 @@ bool CopyMenuItems(HMENU menu, std::vector<MenuItemCopy>& items);
 void AttachWindowMenu(HWND hwnd, HMENU menu);
 // The window is going: its menu bar goes, and with destroy its menu is destroyed too.
 void DetachWindowMenu(HWND hwnd, bool destroy);
+// The window is going: its copy of the system menu goes with it.
+void DestroySystemMenu(HWND hwnd);
 // The menu is being destroyed: every bar that shows it loses it.
 void ForgetMenuInBars(HMENU menu);
 

@@ -1,13 +1,17 @@
 // The "SysTabControl32" class: the toolkit's tab bar at the top (or the bottom with
-// TCS_BOTTOM) and a frame around the display area below it. The display area belongs to the
-// windows the program puts there (pages are siblings of the tab control): the control is cut
-// to its tabs and frame, so they show through it and take their own clicks. A change of tab
-// by the user asks the parent first (TCN_SELCHANGING may refuse; TCM_GETCURSEL still gives
-// the old tab then) and tells it after (TCN_SELCHANGE); TCM_SETCURSEL tells nobody.
+// TCS_BOTTOM), with the images of the control's image list, and a frame around the display
+// area below it. The display area belongs to the windows the program puts there: pages that
+// are siblings of the tab control show through it (the control is cut to its tabs and frame),
+// pages that are its own children lie above its background. A change of tab by the user asks
+// the parent first (TCN_SELCHANGING may refuse; TCM_GETCURSEL still gives the old tab then)
+// and tells it after (TCN_SELCHANGE); TCM_SETCURSEL tells nobody.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/ImageListData.h"
+#include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/qt/WindowWidget.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -134,10 +138,59 @@ public:
         UpdateMask();
     }
 
+    // Whether windows of the program lie inside the control (its own pages).
+    bool HasChildWindows() const
+    {
+        QWidget* host = Host();
+        if (!host)
+            return false;
+        for (QObject* object : host->children())
+        {
+            const auto* child = dynamic_cast<const WindowWidget*>(object);
+            const WindowRecord* record = child ? FindWindowRecord(child->Hwnd()) : nullptr;
+            if (record && !record->destroying)
+                return true;
+        }
+        return false;
+    }
+
     void UpdateMask()
     {
-        if (QWidget* host = Host())
+        QWidget* host = Host();
+        if (!host)
+            return;
+        // Sibling pages show through the whole control; child pages lie between the control's
+        // background and its tabs and frame.
+        if (HasChildWindows())
+        {
+            host->clearMask();
+            m_frame->setMask(m_frame->Covered());
+        }
+        else
+        {
+            m_frame->clearMask();
             host->setMask(m_frame->Covered());
+        }
+    }
+
+    void ShowImage(int index)
+    {
+        if (!Valid(index))
+            return;
+        const int image = m_images[static_cast<std::size_t>(index)];
+        const QPixmap pixmap = ImageListPixmap(reinterpret_cast<HIMAGELIST>(m_imageList), image);
+        Bar()->setTabIcon(index, pixmap.isNull() ? QIcon() : QIcon(pixmap));
+    }
+
+    void ShowImages()
+    {
+        const QSize size = ImageListIconSize(reinterpret_cast<HIMAGELIST>(m_imageList));
+        if (size.isValid())
+            Bar()->setIconSize(size);
+        for (int i = 0; i < Count(); ++i)
+            ShowImage(i);
+        m_frame->Arrange();
+        UpdateMask();
     }
 
     void ShowCurrent(int index)
@@ -178,6 +231,7 @@ public:
                              (item.mask & TCIF_TEXT) && item.pszText ? ToQString(item.pszText) : QString());
             m_params.insert(m_params.begin() + index, (item.mask & TCIF_PARAM) ? item.lParam : 0);
             m_images.insert(m_images.begin() + index, (item.mask & TCIF_IMAGE) ? item.iImage : -1);
+            ShowImage(index);
             m_silent = false;
         }
         // The first tab is current; later ones leave the current one where it is.
@@ -264,7 +318,10 @@ public:
             if (item->mask & TCIF_PARAM)
                 m_params[static_cast<std::size_t>(index)] = item->lParam;
             if (item->mask & TCIF_IMAGE)
+            {
                 m_images[static_cast<std::size_t>(index)] = item->iImage;
+                ShowImage(index);
+            }
             m_frame->Arrange();
             UpdateMask();
             result = TRUE;
@@ -346,8 +403,14 @@ public:
         case TCM_SETIMAGELIST: {
             result = m_imageList;
             m_imageList = lParam;
+            ShowImages();
             return true;
         }
+        case WM_PARENTNOTIFY:
+            // A page made inside the control, or one going.
+            if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
+                UpdateMask();
+            return false;
         case TCM_GETIMAGELIST:
             result = m_imageList;
             return true;

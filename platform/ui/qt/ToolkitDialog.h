@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
+struct FileDialogRequest;
 
 namespace korvo::ui
 {
@@ -20,6 +22,9 @@ QWidget* WidgetOfWindow(HWND hwnd);
 // Shows the dialog and runs the loop until `finished` says so; the owner is disabled
 // meanwhile and enabled and activated again after.
 void RunToolkitDialog(QWidget* dialog, HWND owner, UINT idleReason, const std::function<bool()>& finished);
+// The toolkit's file dialog set up for a request (title, mode, filters, folder and name, and
+// columns that show their whole texts).
+void PrepareToolkitFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
 // Whether windows are drawn off the screen (the tests' platform): a toolkit dialog that no
 // hook answers is then not shown, it is cancelled.
 bool OffscreenPlatform();

@@ -1,21 +1,32 @@
 // The "SysTreeView32" class over the toolkit's tree widget: items by handle (numbers that are
-// never reused), inserted first, last, sorted or after a sibling, with item data, images and
-// states; expanding (with TVN_ITEMEXPANDING, so children can be added when an item first
-// opens), selecting (TVN_SELCHANGING may refuse, TVN_SELCHANGED follows), sorting, walking the
-// tree (TVM_GETNEXTITEM), hit tests, in-place label editing, and the TVN_*/NM_*
-// notifications.
+// never reused), inserted first, last, sorted or after a sibling, with item data, images from
+// the control's image list and states; expanding (with TVN_ITEMEXPANDING, so children can be
+// added when an item first opens), selecting (TVN_SELCHANGING may refuse, TVN_SELCHANGED
+// follows), sorting, walking the tree (TVM_GETNEXTITEM), hit tests, in-place label editing,
+// and the TVN_*/NM_* notifications.
+//
+// The selected state (TVIS_SELECTED) is the control's own per item, as on the original
+// platform: moving the caret takes it from the old caret item and gives it to the new one,
+// while the program may give it to any number of other items; the widget's selection only
+// mirrors it. Texts and images given as callbacks are asked for (TVN_GETDISPINFO) whenever
+// the widget shows the item, the program reads its text or the control sorts by text.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/ImageListData.h"
+#include "platform/ui/qt/ItemViewWidget.h"
 #include "platform/ui/qt/LabelEdit.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace korvo::ui
@@ -26,11 +37,42 @@ constexpr int kHandleRole = Qt::UserRole + 1;
 constexpr int kParamRole = Qt::UserRole + 2;
 constexpr int kImageRole = Qt::UserRole + 3;
 constexpr int kSelectedImageRole = Qt::UserRole + 4;
-constexpr int kStateRole = Qt::UserRole + 5; // bold, cut, overlay, state image, expanded once
-constexpr int kCallbackRole = Qt::UserRole + 6;
+constexpr int kStateRole = Qt::UserRole + 5; // selected, bold, cut, overlay, state image, expanded once
 
 // Handles count on from here for the whole process: a handle is never that of another item.
 std::uintptr_t g_nextHandle = 0x10000;
+
+class TreeViewState;
+TreeViewState* StateOfTree(HWND hwnd);
+QVariant CallbackText(TreeViewState* state, const QTreeWidgetItem* item);
+QVariant Decoration(TreeViewState* state, const QTreeWidgetItem* item);
+
+// An item whose text may be the parent's to give and whose image comes from the image list.
+class TreeItem final : public QTreeWidgetItem
+{
+public:
+    explicit TreeItem(HWND owner) : m_owner(owner) {}
+
+    bool callbackText = false;
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && callbackText && (role == Qt::DisplayRole || role == Qt::EditRole))
+        {
+            if (TreeViewState* state = StateOfTree(m_owner))
+                return CallbackText(state, this);
+        }
+        if (column == 0 && role == Qt::DecorationRole)
+        {
+            if (TreeViewState* state = StateOfTree(m_owner))
+                return Decoration(state, this);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    HWND m_owner;
+};
 
 class TreeViewState final : public ControlState
 {
@@ -38,7 +80,7 @@ public:
     TreeViewState(HWND hwnd, const CREATESTRUCT& cs) : ControlState(hwnd, cs)
     {
         const DWORD style = static_cast<DWORD>(cs.style);
-        m_tree = new QTreeWidget;
+        m_tree = new ItemViewWidget;
         m_tree->setHeaderHidden(true);
         m_tree->setColumnCount(1);
         m_tree->setFocusPolicy(Qt::StrongFocus);
@@ -69,6 +111,11 @@ public:
                              if (auto* state = FindControlOf<TreeViewState>(self))
                                  state->CaretMoved(now, before);
                          });
+        // Whatever the widget does to its selection, it shows the items' own selected state.
+        QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, m_tree, [self] {
+            if (auto* state = FindControlOf<TreeViewState>(self))
+                state->MirrorSelection();
+        });
         QObject::connect(m_tree, &QTreeWidget::itemExpanded, m_tree, [self](QTreeWidgetItem* item) {
             if (auto* state = FindControlOf<TreeViewState>(self))
                 state->UserExpanded(item, true);
@@ -104,8 +151,6 @@ public:
         if (!item)
             return 0;
         UINT state = static_cast<UINT>(item->data(0, kStateRole).toUInt());
-        if (item->isSelected() || m_tree->currentItem() == item)
-            state |= TVIS_SELECTED;
         if (item->isExpanded())
             state |= TVIS_EXPANDED;
         if (m_dropHilite == item)
@@ -144,8 +189,15 @@ public:
         return parent ? parent->indexOfChild(item) : m_tree->indexOfTopLevelItem(item);
     }
 
-    void AskForText(QTreeWidgetItem* item)
+    // ---- Callbacks ----
+
+    // The text the parent gives for an item now (TVN_GETDISPINFO). Asked again while it is
+    // being asked (the parent reading the item), the item has no text.
+    QVariant CallbackText(const QTreeWidgetItem* item)
     {
+        if (m_asking.count(item))
+            return QString();
+        m_asking.insert(item);
         char buffer[1024] = {};
         NMTVDISPINFO info{};
         info.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
@@ -153,25 +205,85 @@ public:
         info.item.lParam = ParamOf(item);
         info.item.pszText = buffer;
         info.item.cchTextMax = sizeof buffer;
-        const HTREEITEM handle = info.item.hItem;
+        const HWND self = Hwnd();
         Notify(TVN_GETDISPINFO, info.hdr);
-        if (QTreeWidgetItem* still = ItemOf(handle))
+        if (!FindControl(self))
+            return QString();
+        m_asking.erase(item);
+        buffer[sizeof buffer - 1] = '\0';
+        return ToQString(info.item.pszText ? info.item.pszText : "");
+    }
+
+    // The image of the image list the item shows: its selected image while it is selected.
+    QVariant Decoration(const QTreeWidgetItem* item)
+    {
+        const auto list = reinterpret_cast<HIMAGELIST>(m_images);
+        if (!list || m_asking.count(item))
+            return QVariant();
+        const bool selected = (StateOf(item) & TVIS_SELECTED) != 0;
+        int image = item->data(0, selected ? kSelectedImageRole : kImageRole).toInt();
+        if (image == I_IMAGECALLBACK)
         {
-            buffer[sizeof buffer - 1] = '\0';
-            still->setText(0, ToQString(info.item.pszText ? info.item.pszText : ""));
+            m_asking.insert(item);
+            NMTVDISPINFO info{};
+            info.item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE | TVIF_PARAM;
+            info.item.hItem = HandleOf(item);
+            info.item.lParam = ParamOf(item);
+            const HWND self = Hwnd();
+            Notify(TVN_GETDISPINFO, info.hdr);
+            if (!FindControl(self))
+                return QVariant();
+            m_asking.erase(item);
+            image = selected ? info.item.iSelectedImage : info.item.iImage;
         }
+        const QPixmap pixmap = ImageListPixmap(list, image);
+        return pixmap.isNull() ? QVariant() : QVariant(pixmap);
     }
 
     void SetItemText(QTreeWidgetItem* item, LPCSTR text)
     {
-        if (text == LPSTR_TEXTCALLBACK)
-        {
-            item->setData(0, kCallbackRole, true);
-            AskForText(item);
+        auto* own = static_cast<TreeItem*>(item);
+        own->callbackText = text == LPSTR_TEXTCALLBACK;
+        item->setText(0, own->callbackText ? QString() : ToQString(text));
+        // The widget shows the callback's text from now on.
+        m_tree->viewport()->update();
+    }
+
+    // ---- The selected state ----
+
+    bool IsSelected(const QTreeWidgetItem* item) const
+    {
+        return item && (item->data(0, kStateRole).toUInt() & TVIS_SELECTED) != 0;
+    }
+
+    void SetSelected(QTreeWidgetItem* item, bool selected)
+    {
+        if (!item || IsSelected(item) == selected)
             return;
+        const UINT old = item->data(0, kStateRole).toUInt();
+        item->setData(0, kStateRole, selected ? (old | TVIS_SELECTED) : (old & ~TVIS_SELECTED));
+        if (selected)
+            m_selected.insert(item);
+        else
+            m_selected.erase(item);
+        MirrorSelection();
+    }
+
+    // The widget's selection becomes the items that have the selected state.
+    void MirrorSelection()
+    {
+        if (m_mirroring)
+            return;
+        m_mirroring = true;
+        QItemSelection selection;
+        for (QTreeWidgetItem* item : m_selected)
+        {
+            const QModelIndex index = m_tree->indexFromItem(item);
+            if (index.isValid())
+                selection.select(index, index);
         }
-        item->setData(0, kCallbackRole, false);
-        item->setText(0, ToQString(text));
+        m_tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        m_mirroring = false;
     }
 
     void SetChildren(QTreeWidgetItem* item, int children)
@@ -195,11 +307,8 @@ public:
         }
         if (mask & TVIS_SELECTED)
         {
-            // Several items may show as selected; the caret stays where it is.
-            const bool was = m_silent;
-            m_silent = true;
-            item->setSelected((state & TVIS_SELECTED) != 0);
-            m_silent = was;
+            // Several items may have the selected state; the caret stays where it is.
+            SetSelected(item, (state & TVIS_SELECTED) != 0);
         }
         if (mask & TVIS_EXPANDED)
         {
@@ -243,7 +352,7 @@ public:
             if (at >= 0)
                 position = at + 1;
         }
-        auto* item = new QTreeWidgetItem;
+        auto* item = new TreeItem(Hwnd());
         const auto handle = reinterpret_cast<HTREEITEM>(g_nextHandle++);
         item->setData(0, kHandleRole,
                       QVariant::fromValue<qulonglong>(reinterpret_cast<std::uintptr_t>(handle)));
@@ -281,6 +390,7 @@ public:
         if (!ItemOf(handle))
             return;
         m_items.erase(handle);
+        m_selected.erase(item);
         if (m_dropHilite == item)
             m_dropHilite = nullptr;
         m_silent = true;
@@ -303,6 +413,7 @@ public:
         QTreeWidgetItem* now = m_tree->currentItem();
         if (!ItemOf(beforeHandle) && beforeHandle)
         {
+            SetSelected(now, true);
             NMTREEVIEW info{};
             info.action = TVC_UNKNOWN;
             info.itemOld.hItem = beforeHandle;
@@ -319,6 +430,7 @@ public:
         if (m_silent || now == before)
             return;
         const HWND self = Hwnd();
+        const HTREEITEM beforeHandle = HandleOf(before);
         const int kind = PendingInputKind(self);
         const UINT action = kind == 1 ? TVC_BYMOUSE : kind == 2 ? TVC_BYKEYBOARD : TVC_UNKNOWN;
         NMTREEVIEW info{};
@@ -331,13 +443,24 @@ public:
                 return;
             // Refused: the caret goes back.
             m_silent = true;
-            m_tree->setCurrentItem(before);
+            QTreeWidgetItem* back = ItemOf(beforeHandle);
+            m_tree->selectionModel()->setCurrentIndex(back ? m_tree->indexFromItem(back) : QModelIndex(),
+                                                      QItemSelectionModel::NoUpdate);
             m_silent = false;
+            MirrorSelection();
             return;
         }
         if (!FindControl(self))
             return;
-        FillItem(info.itemNew, m_tree->currentItem());
+        // The caret takes the selected state with it.
+        QTreeWidgetItem* caret = m_tree->currentItem();
+        QTreeWidgetItem* old = ItemOf(beforeHandle);
+        if (old && old != caret)
+            SetSelected(old, false);
+        SetSelected(caret, true);
+        FillItem(info.itemOld, old);
+        info.itemOld.hItem = beforeHandle;
+        FillItem(info.itemNew, caret);
         Notify(TVN_SELCHANGED, info.hdr);
     }
 
@@ -463,29 +586,87 @@ public:
         }
     }
 
-    void SortChildren(QTreeWidgetItem* parent, bool recurse,
-                      const std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)>& less)
+    std::vector<QTreeWidgetItem*> Children(QTreeWidgetItem* parent) const
     {
-        m_silent = true;
-        QTreeWidgetItem* current = m_tree->currentItem();
         std::vector<QTreeWidgetItem*> children;
-        while (ChildCount(parent) > 0)
-            children.push_back(parent ? parent->takeChild(0) : m_tree->takeTopLevelItem(0));
-        std::stable_sort(children.begin(), children.end(), less);
-        for (QTreeWidgetItem* child : children)
-        {
-            if (parent)
-                parent->addChild(child);
-            else
-                m_tree->addTopLevelItem(child);
-        }
+        const int count = ChildCount(parent);
+        children.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            children.push_back(ChildAt(parent, i));
+        return children;
+    }
+
+    void CollectExpanded(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& expanded) const
+    {
+        if (item->isExpanded())
+            expanded.push_back(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            CollectExpanded(item->child(i), expanded);
+    }
+
+    // Puts the children of parent into the given order; the items keep their expanded and
+    // selected states, and the caret stays where it is.
+    void Reorder(QTreeWidgetItem* parent, const std::vector<QTreeWidgetItem*>& order)
+    {
+        if (order == Children(parent))
+            return;
+        std::vector<QTreeWidgetItem*> expanded;
+        for (QTreeWidgetItem* child : order)
+            CollectExpanded(child, expanded);
+        QTreeWidgetItem* current = m_tree->currentItem();
+        m_silent = true;
+        m_mirroring = true;
+        QTreeWidgetItem* holder = parent ? parent : m_tree->invisibleRootItem();
+        const QList<QTreeWidgetItem*> taken = holder->takeChildren();
+        holder->addChildren(QList<QTreeWidgetItem*>(order.begin(), order.end()));
+        for (QTreeWidgetItem* item : expanded)
+            item->setExpanded(true);
         if (current)
-            m_tree->setCurrentItem(current);
+            m_tree->selectionModel()->setCurrentIndex(m_tree->indexFromItem(current),
+                                                      QItemSelectionModel::NoUpdate);
+        m_mirroring = false;
         m_silent = false;
+        MirrorSelection();
+    }
+
+    // Sorts the children of parent (and their children with recurse) by the items' texts,
+    // each text asked for once.
+    void SortChildrenByText(QTreeWidgetItem* parent, bool recurse)
+    {
+        // Each text lower-cased once: the order of CompareNoCase.
+        std::vector<std::pair<CString, QTreeWidgetItem*>> keyed;
+        for (QTreeWidgetItem* child : Children(parent))
+        {
+            CString key = FromQString(child->text(0));
+            key.MakeLower();
+            keyed.emplace_back(std::move(key), child);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return std::strcmp(a.first.GetString(), b.first.GetString()) < 0;
+        });
+        std::vector<QTreeWidgetItem*> order;
+        order.reserve(keyed.size());
+        for (const auto& entry : keyed)
+            order.push_back(entry.second);
+        Reorder(parent, order);
         if (recurse)
         {
-            for (QTreeWidgetItem* child : children)
-                SortChildren(child, true, less);
+            for (QTreeWidgetItem* child : order)
+                SortChildrenByText(child, true);
+        }
+    }
+
+    void SortChildrenBy(QTreeWidgetItem* parent, bool recurse, const TVSORTCB& sort)
+    {
+        std::vector<QTreeWidgetItem*> order = Children(parent);
+        std::stable_sort(order.begin(), order.end(), [this, &sort](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            return sort.lpfnCompare(ParamOf(a), ParamOf(b), sort.lParam) < 0;
+        });
+        Reorder(parent, order);
+        if (recurse)
+        {
+            for (QTreeWidgetItem* child : order)
+                SortChildrenBy(child, true, sort);
         }
     }
 
@@ -671,9 +852,7 @@ public:
                 result = FALSE;
                 return true;
             }
-            SortChildren(parent, wParam != 0, [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-                return FromQString(a->text(0)).CompareNoCase(FromQString(b->text(0))) < 0;
-            });
+            SortChildrenByText(parent, wParam != 0);
             result = TRUE;
             return true;
         }
@@ -685,9 +864,7 @@ public:
                 result = FALSE;
                 return true;
             }
-            SortChildren(parent, wParam != 0, [this, sort](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-                return sort->lpfnCompare(ParamOf(a), ParamOf(b), sort->lParam) < 0;
-            });
+            SortChildrenBy(parent, wParam != 0, *sort);
             result = TRUE;
             return true;
         }
@@ -748,6 +925,13 @@ public:
             LPARAM& slot = wParam == TVSIL_STATE ? m_stateImages : m_images;
             result = slot;
             slot = lParam;
+            if (wParam != TVSIL_STATE)
+            {
+                const QSize size = ImageListIconSize(reinterpret_cast<HIMAGELIST>(lParam));
+                if (size.isValid())
+                    m_tree->setIconSize(size);
+                m_tree->viewport()->update();
+            }
             return true;
         }
         case TVM_GETIMAGELIST:
@@ -807,11 +991,31 @@ public:
 private:
     QTreeWidget* m_tree = nullptr;
     std::unordered_map<HTREEITEM, QTreeWidgetItem*> m_items;
+    // The items that have the selected state.
+    std::unordered_set<QTreeWidgetItem*> m_selected;
+    // The items whose callback text or image is being asked for.
+    std::unordered_set<const QTreeWidgetItem*> m_asking;
     QTreeWidgetItem* m_dropHilite = nullptr;
     bool m_silent = false;
+    bool m_mirroring = false;
     LPARAM m_images = 0;
     LPARAM m_stateImages = 0;
 };
+
+TreeViewState* StateOfTree(HWND hwnd)
+{
+    return FindControlOf<TreeViewState>(hwnd);
+}
+
+QVariant CallbackText(TreeViewState* state, const QTreeWidgetItem* item)
+{
+    return state->CallbackText(item);
+}
+
+QVariant Decoration(TreeViewState* state, const QTreeWidgetItem* item)
+{
+    return state->Decoration(item);
+}
 
 std::unique_ptr<ControlState> MakeTreeView(HWND hwnd, const CREATESTRUCT& cs)
 {

@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/NonClient.h"
+#include "platform/ui/qt/ToolTips.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowSurface.h"
@@ -14,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -28,6 +30,17 @@ namespace korvo::ui
 {
 namespace
 {
+POINT ScreenPoint(const QPointF& global)
+{
+    return POINT{static_cast<LONG>(std::floor(global.x())), static_cast<LONG>(std::floor(global.y()))};
+}
+
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen)
+{
+    return MSG{hwnd, message, wParam, lParam, ::GetTickCount(), screen};
+}
+} // namespace
+
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     WPARAM flags = 0;
@@ -47,17 +60,6 @@ WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
         flags |= MK_CONTROL;
     return flags;
 }
-
-POINT ScreenPoint(const QPointF& global)
-{
-    return POINT{static_cast<LONG>(std::floor(global.x())), static_cast<LONG>(std::floor(global.y()))};
-}
-
-MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen)
-{
-    return MSG{hwnd, message, wParam, lParam, ::GetTickCount(), screen};
-}
-} // namespace
 
 unsigned ModifierBits(Qt::KeyboardModifiers modifiers)
 {
@@ -137,6 +139,10 @@ bool WindowWidget::event(QEvent* event)
         DeliverInputMessage(msg);
         return true;
     }
+    case QEvent::ToolTip:
+        if (ShowWindowToolTip(m_hwnd, this, *static_cast<QHelpEvent*>(event)))
+            return true;
+        return QWidget::event(event);
     case QEvent::ContextMenu: {
         // The mouse's context menu comes from WM_RBUTTONUP; the keyboard's is asked here.
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
@@ -223,6 +229,17 @@ void WindowWidget::Mouse(QMouseEvent* event)
                       MAKELPARAM(static_cast<WORD>(hit), message));
         if (!::IsWindow(hwnd))
             return;
+        // The window called the point a sizing edge (a size grip in its client area): the
+        // press sizes the window instead of reaching the client.
+        const bool sizing = hit == HTSIZE || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT);
+        if (message == WM_LBUTTONDOWN && sizing)
+        {
+            MSG nc =
+                MakeMessage(hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
+                            MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), screen);
+            DeliverInputMessage(nc);
+            return;
+        }
     }
     MSG msg = MakeMessage(hwnd, message, flags, MAKELPARAM(x, y), screen);
     DeliverInputMessage(msg);
@@ -280,7 +297,8 @@ KeyMessage KeyMessageOfEvent(const QKeyEvent& event)
     key.ctrl = (modifiers & Qt::ControlModifier) != 0;
     key.system = (key.alt && !key.ctrl) || key.vk == VK_F10 || (key.vk == VK_MENU && !key.ctrl);
     if (key.vk)
-        key.message = key.down ? (key.system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (key.system ? WM_SYSKEYUP : WM_KEYUP);
+        key.message =
+            key.down ? (key.system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (key.system ? WM_SYSKEYUP : WM_KEYUP);
 
     const quint32 native = event.nativeScanCode();
     const LPARAM scan = native >= 8 ? static_cast<LPARAM>((native - 8) & 0xFF) : 0;

@@ -61,6 +61,9 @@ KeyMessage KeyMessageOfEvent(const QKeyEvent& event);
 // The toolkit's modifier and button states as the key-state table keeps them.
 unsigned ModifierBits(Qt::KeyboardModifiers modifiers);
 unsigned ButtonBits(Qt::MouseButtons buttons);
+// The MK_* flags of a mouse message's wParam (every button, Shift and Ctrl), for windows and
+// controls alike.
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // The characters a key down makes, as the keyboard gives them: Ctrl with a letter gives its
 // control code; Backspace, Tab, Enter and Escape give theirs when the toolkit gives no text.
 std::u32string CharactersOfKey(const QKeyEvent& event, const KeyMessage& key);

@@ -1,5 +1,5 @@
-// The view kinds of a script workbench: the base offers none, and view-set classes are
-// registered by name, the first of a name winning.
+// View-set classes of a script workbench are registered by name, the first of a name winning
+// (what the base view set shows is the workbench's test).
 #include "engine/evalcore/MathViews.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +12,6 @@ class CTestViews : public CMathViews
 };
 IMPLEMENT_DYNCREATE(CTestViews, CMathViews)
 } // namespace
-
-TEST(MathViewsTest, TheBaseOffersNoKindAndNamesItself)
-{
-    CMathViews views;
-    EXPECT_STREQ(views.GetName(), "MathViews");
-    EXPECT_STREQ(views.GetRuntimeClass()->m_lpszClassName, "CMathViews");
-    for (int kind = -1; kind <= CMathViews::kViewKinds; ++kind)
-    {
-        SCOPED_TRACE(kind);
-        EXPECT_EQ(views.GetRuntimeClass(kind), nullptr);
-        EXPECT_EQ(views.CreateTemplate(kind, nullptr, nullptr), nullptr);
-    }
-}
 
 TEST(MathViewsTest, ClassesAreRegisteredByName)
 {

@@ -15,9 +15,13 @@ TEST(InstanceRequestTest, KnownFormsAreReadBack)
     const std::string folder = korvo::test::NewTestFolder();
     const std::string project = folder + "/Plant.KPR";
     korvo::test::WriteText(project, "x");
+    // An open of a missing file or of a folder is well formed: the open itself tells the user
+    // that it cannot be opened, as for any file.
     const InstanceRequest requests[] = {
         {InstanceRequest::Verb::activate, ""},
         {InstanceRequest::Verb::open, project.c_str()},
+        {InstanceRequest::Verb::open, (folder + "/Missing.KPR").c_str()},
+        {InstanceRequest::Verb::open, folder.c_str()},
         {InstanceRequest::Verb::execute, "[FindVarObject(\"Pump1\",W)]"},
     };
     for (const InstanceRequest& request : requests)
@@ -52,8 +56,6 @@ TEST(InstanceRequestTest, MalformedMessagesAreRefused)
         {"open\tPlant.KPR", "the path is not absolute"},
         {"open\t" + folder + "/../" + folder.substr(folder.rfind('/') + 1) + "/Plant.KPR",
          "the path has relative elements"},
-        {"open\t" + folder + "/Missing.KPR", "the path is no existing file"},
-        {"open\t" + folder, "the path is no existing file"},
         {"open\t" + folder + "/Plant.KPR\r", "the message holds control characters"},
         {"execute\tFindObject(\"x\")", "execute needs a command in brackets"},
         {"execute", "execute needs a command in brackets"},

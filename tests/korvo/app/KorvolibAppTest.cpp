@@ -4,14 +4,20 @@
 // find commands, the main window with its bars, timers on the process clock, and the
 // settings file written when the program closes.
 #include "korvo/app/KorvolibApp.h"
+
+#include "korvo/model/Station.h"
+#include "korvo/objects/ObjectLinks.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectFiles.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
 #include "korvo/model/Station.h"
 
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
-#include "korvo/screens/RecipeRecords.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
@@ -42,6 +48,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +62,39 @@ void WriteNewProject(const std::string& path)
     CKorvolibDoc document;
     ASSERT_TRUE(document.OnNewDocument());
     ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+}
+
+// One station whose variables are sent to the control system, each with its value.
+void AddStationWithValues(CKorvolibDoc& document, std::initializer_list<std::pair<const char*, LONG>> values)
+{
+    auto* station = new CStation;
+    station->StationName = "PLANT";
+    auto* block = new CDbs;
+    block->BufferName = "B1";
+    station->AddDbs(block);
+    for (const auto& [name, value] : values)
+    {
+        auto* variable = new CPMaker;
+        variable->PMakerType = kTypeInternal;
+        variable->Flags.SendToSys = 1;
+        variable->SetText(kPMakerName, name);
+        block->AddVariable(variable);
+        variable->SetLong(value);
+    }
+    document.Content().m_stations.Add(station);
+    document.RebuildPMakerList();
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::vector<unsigned char>> FolderBytes(const std::string& folder)
+{
+    std::map<std::string, std::vector<unsigned char>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = korvo::test::ReadBytes(entry.path().string());
+    }
+    return files;
 }
 
 class RecordingServices : public ShellServices
@@ -89,7 +130,6 @@ public:
     {
         finds.push_back(std::to_string(kind) + " " + std::to_string(mode) + " " + name.GetString());
     }
-    void SaveWorkLayout(CMainFrame&) override { ++layoutSaves; }
     BOOL ChooseRecipeProject(CMainFrame&, int& projectIndex, int& variantIndex) override
     {
         if (chosenProject < 0)
@@ -98,43 +138,12 @@ public:
         variantIndex = chosenVariant;
         return TRUE;
     }
-    void GetProjectPrinter(CDocument&, HGLOBAL& devMode, HGLOBAL& devNames) override
-    {
-        devMode = CopyBlock(projectDevMode);
-        devNames = CopyBlock(projectDevNames);
-    }
-    void SetProjectPrinter(CDocument&, HGLOBAL devMode, HGLOBAL devNames) override
-    {
-        ++printerTakes;
-        takenDevMode = devMode;
-        takenDevNames = devNames;
-    }
-    static HGLOBAL CopyBlock(HGLOBAL block)
-    {
-        if (!block)
-            return nullptr;
-        const std::size_t size = ::GlobalSize(block);
-        HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
-        std::memcpy(::GlobalLock(copy), ::GlobalLock(block), size);
-        ::GlobalUnlock(copy);
-        ::GlobalUnlock(block);
-        return copy;
-    }
-    BOOL GetSettingsChanged(CDocument&) override { return settingsChanged; }
-    void SetSettingsChanged(CDocument&, BOOL changed) override { settingsChanged = changed; }
 
     std::vector<std::string> calls;
     std::vector<std::string> finds;
     HRESULT registrationResult = S_OK;
     int slices = 0;
-    int layoutSaves = 0;
     bool postDuringSlice = false;
-    BOOL settingsChanged = FALSE;
-    HGLOBAL projectDevMode = nullptr; // the project's printer (copied when asked)
-    HGLOBAL projectDevNames = nullptr;
-    int printerTakes = 0;
-    HGLOBAL takenDevMode = nullptr;
-    HGLOBAL takenDevNames = nullptr;
     int chosenProject = -1; // -1: the recipe project list is cancelled
     int chosenVariant = -1;
 };
@@ -197,6 +206,19 @@ protected:
     }
 
     std::string ProgramFolder() const { return HostOf(GetDefaultProgramFolder()); }
+    // A project saved by the program itself with its companion files (.KPR, .KSF, .KDF, .KWL,
+    // .KTD), then the program is closed.
+    void WriteProjectWithValues(const std::string& path,
+                                std::initializer_list<std::pair<const char*, LONG>> values)
+    {
+        ASSERT_TRUE(Start());
+        app->OnFileNew();
+        AddStationWithValues(*Project(), values);
+        ASSERT_TRUE(Project()->DoSave(SystemPath(path)));
+        Close();
+    }
+    // The program's own project document.
+    CKorvolibDoc* Project() const { return dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()); }
 
     RecordingServices services;
     std::vector<std::string> boxes;
@@ -239,7 +261,33 @@ TEST_F(KorvolibAppTest, StartUpRunsInOrderAndOpensANewProjectInTheMainWindow)
     EXPECT_EQ(frame->GetProjectCount(), 0);
     EXPECT_EQ(frame->GetRecipeCount(), 0);
     EXPECT_GE(frame->m_programLog.m_logError.GetSize(), 1);
-    EXPECT_TRUE(boxes.empty() || boxes.front().find("korvo.cof") != std::string::npos);
+    // A first start has no settings file: the user is told once that the defaults apply.
+    CString missing;
+    missing.LoadString(IDP_SETTINGS_FILE_MISSING);
+    ASSERT_FALSE(missing.IsEmpty());
+    EXPECT_EQ(boxes, std::vector<std::string>{missing.GetString()});
+}
+
+// Graphic objects reach the application's tables and pattern brush, the main window's memory
+// device context and paint region, and the open project; the links go with the program.
+TEST_F(KorvolibAppTest, GraphicObjectsReachTheApplicationTheMainWindowAndTheProject)
+{
+    ASSERT_TRUE(Start());
+    const GraphicObjectLinks& links = GetGraphicObjectLinks();
+    ASSERT_NE(links.application, nullptr);
+    EXPECT_EQ(links.application->GetFontBitmapTables(), static_cast<CFontBitmapTables*>(app.get()));
+    EXPECT_EQ(links.application->GetPatternBrush(), &app->m_patternBrush);
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_EQ(GetMemoryDC(), &frame->m_memoryDC);
+    EXPECT_EQ(GetPaintClipRegion(), nullptr);
+    CRgn painting;
+    frame->m_pPaintClipRegion = &painting;
+    EXPECT_EQ(GetPaintClipRegion(), &painting);
+    frame->m_pPaintClipRegion = nullptr;
+    EXPECT_EQ(links.document, dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()));
+    EXPECT_EQ(GetAppFont(0), app->GetFont(0));
+    Close();
+    EXPECT_EQ(GetGraphicObjectLinks().application, nullptr);
 }
 
 TEST_F(KorvolibAppTest, TheMainWindowHasItsMenusBarsAndStatusBar)
@@ -536,14 +584,111 @@ TEST_F(KorvolibAppTest, WhileAMenuOrDialogRunsItsLoopTheRunCycleKeepsTurning)
     frame->m_runFlag = 0;
 }
 
-TEST_F(KorvolibAppTest, AProjectNamedOnTheCommandLineIsOpenedAfterStart)
+// A project named on the command line takes the last project's place: the last one is not
+// read at all (a damaged last project would say so). A name that is no project file gets the
+// message of any file that cannot be opened, and a new project is shown.
+TEST_F(KorvolibAppTest, AProjectNamedOnTheCommandLineOpensWithoutTheLastOne)
 {
-    const std::string project = ProgramFolder() + "/Line.KPR";
-    WriteNewProject(project);
-    ASSERT_TRUE(Start({project.c_str()}));
-    ASSERT_NE(app->GetProjectDocument(), nullptr);
-    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
-    EXPECT_EQ(app->m_lastProjectName, SystemPath(project));
+    const std::string last = ProgramFolder() + "/Last.KPR";
+    const std::string line = ProgramFolder() + "/Line.KPR";
+    WriteNewProject(last);
+    WriteNewProject(line);
+    ASSERT_TRUE(Start({last.c_str()}));
+    Close();
+    korvo::test::WriteBytes(last, {'K', 'P', 'R'}); // the settings file names it; cut short
+
+    boxes.clear();
+    ASSERT_TRUE(Start({line.c_str()}));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetPathName(), SystemPath(line));
+    EXPECT_EQ(app->m_lastProjectName, SystemPath(line));
+    Close();
+
+    const std::string folder = ProgramFolder() + "/Folder.KPR";
+    std::filesystem::create_directory(folder);
+    for (const std::string& named : {folder, ProgramFolder() + "/Missing.KPR"})
+    {
+        SCOPED_TRACE(named);
+        boxes.clear();
+        ASSERT_TRUE(Start({named.c_str()}));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(named + "."), std::string::npos) << boxes[0];
+        ASSERT_NE(Project(), nullptr);
+        EXPECT_TRUE(Project()->GetPathName().IsEmpty());
+        Close();
+    }
+}
+
+// Saved as a copy in another folder, the project's companion files are proposed in that
+// folder: the copy never points back into the old one, and the old files stay as they were.
+TEST_F(KorvolibAppTest, SaveAsIntoANewFolderKeepsTheCompanionFilesWithTheCopy)
+{
+    const std::string folder = ProgramFolder() + "/plant";
+    std::filesystem::create_directory(folder);
+    const std::string plant = folder + "/Plant.KPR";
+    WriteProjectWithValues(plant, {{"SETPOINT", 250}});
+    const auto original = FolderBytes(folder);
+    const std::string copies = ProgramFolder() + "/copies";
+    std::filesystem::create_directory(copies);
+    ASSERT_TRUE(Start({plant.c_str()}));
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_projectSource = 1; // plain file dialogs
+    frame->m_projectIndex = 0;
+    frame->m_variantIndex = 0;
+    std::vector<std::string> proposed;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        proposed.push_back(request.initialFolder + "/" + request.initialName);
+        // The project goes to the new folder; the companion files where they are proposed.
+        request.chosen = {proposed.size() == 1 ? copies + "/Copy.KPR" : proposed.back()};
+        return TRUE;
+    });
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    SetFileDialogHook({});
+    ASSERT_EQ(proposed.size(), 3u);
+    EXPECT_EQ(proposed[1], copies + "/Plant.KSF");
+    EXPECT_EQ(proposed[2], copies + "/Plant.KDF");
+    EXPECT_EQ(Project()->GetPathName(), SystemPath(copies + "/Copy.KPR"));
+    // The copy is no entry of the project list.
+    EXPECT_EQ(frame->m_projectIndex, -1);
+    EXPECT_EQ(frame->m_variantIndex, -1);
+    EXPECT_EQ(Project()->Content().m_systemPath, SystemPath(copies + "/Plant.KSF"));
+    EXPECT_EQ(Project()->Content().m_dataFilePath, SystemPath(copies + "/Plant.KDF"));
+    for (const char* name : {"Copy.KPR", "Plant.KSF", "Plant.KDF", "Copy.KWL"})
+        EXPECT_TRUE(std::filesystem::exists(copies + "/" + name)) << name;
+    EXPECT_TRUE(FolderBytes(folder) == original);
+
+    // The copy opens from its own folder with its values.
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + (copies + "/Copy.KPR").c_str()));
+    EXPECT_EQ(Project()->Content().m_systemPath, SystemPath(copies + "/Plant.KSF"));
+    ASSERT_NE(Project()->FindPMakerByName("SETPOINT"), nullptr);
+    EXPECT_EQ(Project()->FindPMakerByName("SETPOINT")->GetLong(), 250);
+}
+
+// Paths shown to the user are in the host's form: the recent-file list of the File menu, the
+// main window's title and the message of a project that cannot be opened.
+TEST_F(KorvolibAppTest, PathsAreShownInTheHostsForm)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(plant);
+    ASSERT_TRUE(Start({plant.c_str()}));
+    ASSERT_GE(app->m_pRecentFileList->GetSize(), 1);
+    CString shown;
+    ASSERT_TRUE(app->m_pRecentFileList->GetDisplayName(shown, 0, nullptr, 0));
+    EXPECT_EQ(shown.Find('\\'), -1) << shown.GetString();
+    EXPECT_NE(shown.Find("Plant.KPR"), -1);
+    CString title;
+    app->GetMainFrame()->GetWindowText(title);
+    EXPECT_NE(title.Find("Plant.KPR"), -1) << title.GetString();
+    EXPECT_EQ(title.Find('\\'), -1) << title.GetString();
+
+    boxes.clear();
+    const std::string missing = ProgramFolder() + "/Gone.KPR";
+    EXPECT_FALSE(app->HandleInstanceMessage(CString("open\t") + missing.c_str()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(missing), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << boxes[0];
+    EXPECT_EQ(Project()->GetPathName(), SystemPath(plant));
 }
 
 // The running program's document reads and writes the project's companion files: a station
@@ -663,7 +808,7 @@ TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProje
         app->OnFileNew();
         CDocument* before = app->GetProjectDocument();
         ASSERT_NE(before, nullptr);
-        services.settingsChanged = c.settingsChanged;
+        Project()->m_settingsChanged = c.settingsChanged;
         boxAnswer = c.answer;
         chooseFile = c.chooseFile;
         dialogs = 0;
@@ -678,10 +823,12 @@ TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProje
         {
             EXPECT_EQ(after, before);
         }
+        // A cancelled question leaves the change recorded; one answered leaves nothing to ask.
+        EXPECT_EQ(Project()->m_settingsChanged, c.answer == IDCANCEL || (c.answer == IDNO && !c.opened));
         // The project that is open afterwards is unmodified and kept while its pages close.
         EXPECT_FALSE(after->IsModified());
         EXPECT_FALSE(after->m_bAutoDelete);
-        services.settingsChanged = FALSE;
+        Project()->m_settingsChanged = FALSE;
         boxAnswer = IDOK;
     }
     SetFileDialogHook({});
@@ -732,6 +879,33 @@ TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRec
     EXPECT_TRUE(frame->GetVariantFile(-1).IsEmpty());
 }
 
+// After a project has been read, the current recipe variant stays current only when its data
+// file is the project's data file (compared without regard to case).
+TEST_F(KorvolibAppTest, ARecipeVariantStaysCurrentOnlyWithItsOwnDataFile)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteProjectWithValues(plant, {{"SETPOINT", 250}});
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    auto* recipe = new COneMainGr;
+    CString own = SystemPath(ProgramFolder() + "/PLANT.kdf");
+    recipe->AddVariant(new COneSecGr("Own", own));
+    recipe->AddVariant(new COneSecGr("Other", "\\data\\other.KDF"));
+    frame->m_recipes.Add(recipe);
+    const struct
+    {
+        SHORT variant;
+        SHORT after;
+    } cases[] = {{0, 0}, {1, -1}, {-1, -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.variant);
+        frame->m_variantIndex = c.variant;
+        ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+        EXPECT_EQ(frame->m_variantIndex, c.after);
+    }
+}
+
 TEST_F(KorvolibAppTest, TheAboutBoxShowsTheVersionsAndTheLanguage)
 {
     ASSERT_TRUE(Start());
@@ -762,41 +936,250 @@ TEST_F(KorvolibAppTest, TheAboutBoxShowsTheVersionsAndTheLanguage)
 TEST_F(KorvolibAppTest, PrinterSetUpStartsFromTheProjectsPrinterAndGivesItTheChoice)
 {
     ASSERT_TRUE(Start());
-    // The project's printer: a copy of the default printer's settings.
+    CKorvolibDoc* project = Project();
+    ASSERT_NE(project, nullptr);
+    // The project's printer: landscape, which the application's default printer is not.
     app->UpdatePrinterSelection(FALSE);
-    ASSERT_NE(app->m_hDevMode, nullptr);
-    services.projectDevMode = RecordingServices::CopyBlock(app->m_hDevMode);
-    services.projectDevNames = RecordingServices::CopyBlock(app->m_hDevNames);
+    PrinterSetup own;
+    ASSERT_TRUE(korvo::ui::ReadDevNamesBlock(app->m_hDevNames, own));
+    ASSERT_TRUE(korvo::ui::ReadDevModeBlock(app->m_hDevMode, own));
+    ASSERT_NE(own.orientation, DMORIENT_LANDSCAPE);
+    own.orientation = DMORIENT_LANDSCAPE;
+    project->Content().m_hDevMode = korvo::ui::CreateDevModeBlock(own);
+    project->Content().m_hDevNames = korvo::ui::CreateDevNamesBlock(own);
     const HGLOBAL appMode = app->m_hDevMode;
     const HGLOBAL appNames = app->m_hDevNames;
 
     int answer = IDCANCEL;
-    int dialogs = 0;
-    korvo::ui::SetPrintSetupDialogHook([&](korvo::ui::PrintSetupChoice&) {
-        ++dialogs;
+    std::vector<short> offered;
+    korvo::ui::SetPrintSetupDialogHook([&](korvo::ui::PrintSetupChoice& choice) {
+        offered.push_back(choice.setup.orientation);
+        choice.setup.copies = 3;
         return answer;
     });
-    // Cancelled: the application keeps its own printer, the project is not touched.
+    // Cancelled: the dialog offered the project's printer; the application keeps its own, the
+    // project is not touched.
     app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(services.printerTakes, 0);
+    EXPECT_EQ(offered, std::vector<short>{DMORIENT_LANDSCAPE});
     EXPECT_EQ(app->m_hDevMode, appMode);
     EXPECT_EQ(app->m_hDevNames, appNames);
-    EXPECT_FALSE(services.settingsChanged);
+    EXPECT_FALSE(project->m_settingsChanged);
+    PrinterSetup kept;
+    ASSERT_TRUE(korvo::ui::ReadDevModeBlock(project->Content().m_hDevMode, kept));
+    EXPECT_EQ(kept.copies, 1);
 
     // OK: the project takes the choice, its settings count as changed, and the choice stays
     // the application's printer.
     answer = IDOK;
     app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
-    EXPECT_EQ(dialogs, 2);
-    EXPECT_EQ(services.printerTakes, 1);
-    EXPECT_EQ(services.takenDevMode, app->m_hDevMode);
-    EXPECT_EQ(services.takenDevNames, app->m_hDevNames);
-    EXPECT_NE(app->m_hDevMode, appMode);
-    EXPECT_TRUE(services.settingsChanged);
+    PrinterSetup taken;
+    ASSERT_TRUE(korvo::ui::ReadDevModeBlock(project->Content().m_hDevMode, taken));
+    EXPECT_EQ(taken.copies, 3);
+    EXPECT_EQ(taken.orientation, DMORIENT_LANDSCAPE);
+    EXPECT_TRUE(project->m_settingsChanged);
+    PrinterSetup application;
+    ASSERT_TRUE(korvo::ui::ReadDevModeBlock(app->m_hDevMode, application));
+    EXPECT_EQ(application.copies, 3);
+    EXPECT_NE(app->m_hDevMode, project->Content().m_hDevMode);
     korvo::ui::SetPrintSetupDialogHook({});
-    ::GlobalFree(services.projectDevMode);
-    ::GlobalFree(services.projectDevNames);
+    boxAnswer = IDNO;
+}
+
+// The printer chosen in Print Setup belongs to the project: File > Save stores it, and after
+// the program starts again the dialog offers it for that project.
+TEST_F(KorvolibAppTest, APrinterChosenInPrintSetupIsSavedWithTheProjectAndOfferedAfterReopening)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(plant);
+    ASSERT_TRUE(Start({plant.c_str()}));
+    std::vector<short> offered;
+    korvo::ui::SetPrintSetupDialogHook([&](korvo::ui::PrintSetupChoice& choice) {
+        offered.push_back(choice.setup.orientation);
+        choice.setup.orientation = DMORIENT_LANDSCAPE;
+        return IDOK;
+    });
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], DMORIENT_PORTRAIT);
+    EXPECT_TRUE(Project()->m_settingsChanged);
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    EXPECT_FALSE(Project()->m_settingsChanged);
+    Close();
+
+    // A new start: the application's own printer is the default one again, the project's is
+    // landscape.
+    ASSERT_TRUE(Start({plant.c_str()}));
+    EXPECT_EQ(Project()->GetPathName(), SystemPath(plant));
+    boxes.clear();
+    app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], DMORIENT_LANDSCAPE);
+    korvo::ui::SetPrintSetupDialogHook({});
+    // The settings counted as changed: closing asks, and No keeps the file as it is.
+    boxAnswer = IDNO;
+    Close();
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A data file that does not hold every value of the project's variables makes the opened
+// project differ from its files: the next project command asks whether to save it.
+TEST_F(KorvolibAppTest, TheSaveQuestionFollowsAnOpenThatChangedDataFileValues)
+{
+    const std::string folder = ProgramFolder();
+    const std::string plant = folder + "/Plant.KPR";
+    WriteProjectWithValues(plant, {{"SETPOINT", 250}, {"LIMIT", 7}});
+    WriteProjectWithValues(folder + "/Other.KPR", {{"SETPOINT", 250}});
+    ASSERT_TRUE(Start({plant.c_str()}));
+    ASSERT_NE(Project()->FindPMakerByName("LIMIT"), nullptr);
+    EXPECT_EQ(Project()->FindPMakerByName("LIMIT")->GetLong(), 7);
+    // Every variable found its value: nothing to ask.
+    EXPECT_FALSE(Project()->m_settingsChanged);
+    boxes.clear();
+    app->OnFileNew();
+    EXPECT_TRUE(boxes.empty());
+
+    // The data file now has no record of LIMIT, which reads 0 after the open.
+    std::filesystem::copy_file(folder + "/Other.KDF", folder + "/Plant.KDF",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+    EXPECT_EQ(Project()->FindPMakerByName("LIMIT")->GetLong(), 0);
+    EXPECT_TRUE(Project()->m_settingsChanged);
+    EXPECT_FALSE(Project()->IsModified());
+    boxAnswer = IDYES;
+    app->OnFileNew();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Plant.KPR"), std::string::npos);
+
+    // Saved: the data file holds every value again, and the next open asks nothing.
+    boxes.clear();
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+    EXPECT_FALSE(Project()->m_settingsChanged);
+    app->OnFileNew();
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Damaged companion files, a folder named like a project and a project file that does not
+// open: the open tells the user, and the save that follows (File > Save, as Ctrl+S) writes over
+// none of the files that could not be read, nor over the files that go with them; it names
+// what it left alone. A failed open leaves the open project as it was.
+TEST_F(KorvolibAppTest, ASaveNeverWritesOverWhatCouldNotBeRead)
+{
+    // The project file's scrambling seeds come from the tick count: a fixed clock makes a save
+    // of an unchanged project write the same bytes again.
+    ManualClock clock(1'700'000'000'000LL, 5000);
+    SetClock(&clock);
+    auto cut = [](const std::string& path) {
+        std::vector<unsigned char> bytes = korvo::test::ReadBytes(path);
+        bytes.resize(bytes.size() / 2);
+        korvo::test::WriteBytes(path, bytes);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<std::string(const std::string& folder)> damage; // what to open afterwards
+        const char* toldAtOpen;                                       // a file the open names
+        std::vector<std::string> leftAlone;                           // files the save names
+    } cases[] = {
+        {"cut system description",
+         [&](const std::string& folder) {
+             cut(folder + "/Plant.KSF");
+             return std::string();
+         },
+         "Plant.KSF",
+         {"Plant.KSF", "Plant.KDF"}},
+        {"cut data file",
+         [&](const std::string& folder) {
+             cut(folder + "/Plant.KDF");
+             return std::string();
+         },
+         nullptr,
+         {"Plant.KSF", "Plant.KDF"}},
+        {"cut schedule file",
+         [&](const std::string& folder) {
+             cut(folder + "/Plant.KTD");
+             return std::string();
+         },
+         nullptr,
+         {"Plant.KTD"}},
+        {"folder named like a project",
+         [](const std::string& folder) {
+             std::filesystem::create_directory(folder + "/Folder.KPR");
+             return folder + "/Folder.KPR";
+         },
+         "Folder.KPR",
+         {}},
+        {"project file cut short",
+         [&](const std::string& folder) {
+             std::filesystem::copy_file(folder + "/Plant.KPR", folder + "/Broken.KPR");
+             cut(folder + "/Broken.KPR");
+             return folder + "/Broken.KPR";
+         },
+         "Broken.KPR",
+         {}},
+    };
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = ProgramFolder() + "/case" + std::to_string(++round);
+        std::filesystem::create_directories(folder);
+        const std::string plant = folder + "/Plant.KPR";
+        WriteProjectWithValues(plant, {{"SETPOINT", 250}});
+        const std::string other = c.damage(folder);
+        const auto before = FolderBytes(folder);
+
+        boxes.clear();
+        ASSERT_TRUE(Start({plant.c_str()}));
+        if (!other.empty())
+        {
+            // Another start asks for the other file, or the user picks it in File > Open.
+            if (std::filesystem::is_directory(other))
+                EXPECT_FALSE(app->HandleInstanceMessage(CString("open\t") + other.c_str()));
+            else
+            {
+                SetFileDialogHook([&](FileDialogRequest& request) {
+                    request.chosen = {other};
+                    return TRUE;
+                });
+                app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+                SetFileDialogHook({});
+            }
+            // The project that was open stays open.
+            ASSERT_NE(Project(), nullptr);
+            EXPECT_EQ(Project()->GetPathName(), SystemPath(plant));
+            EXPECT_EQ(Project()->GetStationCount(), 1);
+        }
+        if (c.toldAtOpen)
+        {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().find(folder + "/" + c.toldAtOpen), std::string::npos) << boxes.back();
+        }
+        else
+        {
+            EXPECT_TRUE(boxes.empty());
+        }
+
+        boxes.clear();
+        app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+        if (c.leftAlone.empty())
+        {
+            EXPECT_TRUE(boxes.empty());
+        }
+        else
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            for (const std::string& name : c.leftAlone)
+                EXPECT_NE(boxes[0].find(folder + "/" + name), std::string::npos) << boxes[0];
+        }
+        const auto after = FolderBytes(folder);
+        for (const auto& [name, bytes] : before)
+        {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(after.count(name), 1u);
+            EXPECT_TRUE(after.at(name) == bytes);
+        }
+        Close();
+    }
 }
 
 TEST_F(KorvolibAppTest, ReopenReadsTheProjectAgainWithoutTheSaveQuestion)
@@ -812,7 +1195,7 @@ TEST_F(KorvolibAppTest, ReopenReadsTheProjectAgainWithoutTheSaveQuestion)
     ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
     CDocument* before = app->GetProjectDocument();
     before->SetModifiedFlag(TRUE);
-    services.settingsChanged = TRUE;
+    Project()->m_settingsChanged = TRUE;
     boxes.clear();
     app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_REOPEN, 0);
     EXPECT_TRUE(boxes.empty());
@@ -821,7 +1204,7 @@ TEST_F(KorvolibAppTest, ReopenReadsTheProjectAgainWithoutTheSaveQuestion)
     EXPECT_EQ(after->GetPathName(), SystemPath(plant));
     EXPECT_FALSE(after->IsModified());
     EXPECT_FALSE(after->m_bAutoDelete);
-    services.settingsChanged = FALSE;
+    EXPECT_FALSE(Project()->m_settingsChanged);
 }
 
 TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)
@@ -840,21 +1223,33 @@ TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)
     }
 }
 
-TEST_F(KorvolibAppTest, TimerOneSavesTheLayoutEveryFiveMinutesAndFlushesTheLogEveryTwoSeconds)
+// Timer 1 on the process clock: the open project's workstation layout file is written every
+// five minutes, the program log every two seconds.
+TEST_F(KorvolibAppTest, TimerOneWritesTheLayoutFileEveryFiveMinutesAndFlushesTheLogEveryTwoSeconds)
 {
     ManualClock clock(1'700'000'000'000LL, 5000);
     SetClock(&clock);
-    ASSERT_TRUE(Start());
+    const std::string project = ProgramFolder() + "/Plant.KPR";
+    const std::string layout = ProgramFolder() + "/Plant.KWL";
+    WriteNewProject(project);
+    ASSERT_TRUE(Start({project.c_str()}));
     AfxPumpWaitingMessages();
+    ASSERT_FALSE(std::filesystem::exists(layout));
     clock.Advance(299'000);
     AfxPumpWaitingMessages();
-    EXPECT_EQ(services.layoutSaves, 0);
+    EXPECT_FALSE(std::filesystem::exists(layout));
     clock.Advance(1'000);
     AfxPumpWaitingMessages();
-    EXPECT_EQ(services.layoutSaves, 1);
+    ASSERT_TRUE(std::filesystem::exists(layout));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(korvo::test::ReadBytes(layout).data()), 6), "KWL317");
+    // Not again before the next five minutes.
+    std::filesystem::remove(layout);
     clock.Advance(150'000);
     AfxPumpWaitingMessages();
-    EXPECT_EQ(services.layoutSaves, 1);
+    EXPECT_FALSE(std::filesystem::exists(layout));
+    clock.Advance(150'000);
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(std::filesystem::exists(layout));
 
     // Every 20th tick of 100 ms flushes the program log.
     CMainFrame* frame = app->GetMainFrame();

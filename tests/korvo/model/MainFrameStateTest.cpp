@@ -1,6 +1,7 @@
 // The main window's shared state: level records by level (index level - 2, levels 2 to 19),
-// the state after start and after a reset, the rights predicates, the group write mask, the
-// refusal of a change, the level names and the event options.
+// the state after start and after a reset, what the value mutex keeps out, the rights
+// predicates, the group write mask, the refusal of a change, the level names and the event
+// options.
 #include "korvo/model/MainFrameState.h"
 
 #include "tests/support/EnglishLanguage.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 TEST(MainFrameStateTest, LevelRecordsAreIndexedByLevelMinusTwo)
 {
@@ -33,9 +35,31 @@ TEST(MainFrameStateTest, ResetGivesAFreshState)
     EXPECT_EQ(GetMainFrameState().m_accessLevel, 19);
     EXPECT_EQ(GetMainFrameState().m_eventCounters.active[0], 0);
     EXPECT_EQ(GetMainFrameState().m_pageIndex, -1);
-    // The value mutex is a working lock.
-    CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
-    EXPECT_TRUE(lock.IsLocked());
+}
+
+// The value mutex keeps the threads that share the values (the OPC server's) out while the
+// main thread holds it, and lets them in once it is released.
+TEST(MainFrameStateTest, TheValueMutexKeepsOtherThreadsOut)
+{
+    CMutex& mutex = GetMainFrameState().m_valueMutex;
+    auto otherThreadGetsIn = [&mutex] {
+        bool got = false;
+        std::thread other([&] {
+            CSingleLock lock(&mutex);
+            got = lock.Lock(0) != FALSE;
+        });
+        other.join();
+        return got;
+    };
+    {
+        CSingleLock lock(&mutex, TRUE);
+        ASSERT_TRUE(lock.IsLocked());
+        // The holder may take it again (the defaults step runs inside other locked steps).
+        CSingleLock again(&mutex, TRUE);
+        EXPECT_TRUE(again.IsLocked());
+        EXPECT_FALSE(otherThreadGetsIn());
+    }
+    EXPECT_TRUE(otherThreadGetsIn());
 }
 
 namespace

@@ -424,6 +424,31 @@ TEST_F(PMakerConfTest, LegacyLayoutStepsConvert)
     }
 }
 
+// Before 319 the interval is 16 bits without sign: twelve hours stay twelve hours; only the
+// 16-bit "all bits set" keeps its meaning of no periodic records.
+TEST_F(PMakerConfTest, TheSixteenBitArchivingIntervalIsUnsigned)
+{
+    const struct
+    {
+        int v;
+        unsigned stored;
+        LONG interval;
+    } cases[] = {
+        {318, 43200, 43200}, {318, 32768, 32768}, {318, 65534, 65534}, {318, 0xFFFF, -1},
+        {318, 60, 60},       {319, 43200, 43200}, {319, 0xFFFFFFFFu, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.v << " " << c.stored);
+        OldRecord record;
+        record.interval = c.stored;
+        CPMakerConf conf;
+        Load(conf, record.Build(c.v), c.v);
+        ASSERT_NE(conf.GetArchive(), nullptr);
+        EXPECT_EQ(conf.GetArchive()->Interval, c.interval);
+    }
+}
+
 TEST_F(PMakerConfTest, OldAccessBytesBecomeAccessMasks)
 {
     const struct

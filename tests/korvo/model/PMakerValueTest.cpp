@@ -41,10 +41,7 @@ protected:
         m_block.BufferSize = 8;
         m_block.AllocateBuffers();
     }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-    }
+    void TearDown() override { SetClock(nullptr); }
 
     CPMaker* Device(BYTE type, WORD offset)
     {
@@ -152,6 +149,74 @@ TEST_F(PMakerValueTest, DeadBandIsStrict)
     SetRestorePhase(TRUE);
     restored.SetLong(3);
     EXPECT_EQ(restored.GetLong(), 3);
+}
+
+// The dead band judges the new value against the last one before the engineering range
+// limits it, and a float variable read as a long keeps a long value of its own with the band
+// rounded to a long.
+TEST_F(PMakerValueTest, TheDeadBandComesBeforeTheEngineeringLimits)
+{
+    struct Case
+    {
+        const char* name;
+        BYTE valueType;
+        bool readAsLong;
+        float band;
+        std::vector<double> values;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        // Maximum 100, band 5: 98, then 120 (22 away) is taken and limited to 100.
+        {"long limited", kValueLong, true, 5, {98, 120, 103, 90}, {98, 100, 100, 90}},
+        {"float limited", kValueFloat, false, 5, {98, 120, 103, 90}, {98, 100, 100, 90}},
+        // Band 2.0: 10.0, then 12.3 is 12 as a long, which is not more than 2 away from 10.
+        {"float as long", kValueFloat, true, 2.0f, {10.0, 12.3, 13.2}, {10, 10, 13}},
+        // A band of 2.6 is 3 as a long: 13 is not more than 3 away from 10.
+        {"float band rounded", kValueFloat, true, 2.6f, {10.0, 13.2, 13.6}, {10, 10, 14}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPMaker variable;
+        variable.PMakerType = 0x81;
+        variable.Flags.ConstType = c.valueType;
+        variable.Flags.FitValueHi = 1;
+        if (c.valueType == kValueFloat)
+        {
+            variable.DeadBand.SetFloat(c.band);
+            variable.MaxEngineer.SetFloat(100.0f);
+        }
+        else
+        {
+            variable.DeadBand.SetLong(static_cast<LONG>(c.band));
+            variable.MaxEngineer.SetLong(100);
+        }
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+        {
+            if (c.valueType == kValueFloat)
+                variable.SetFloat(static_cast<float>(c.values[i]));
+            else
+                variable.SetLong(static_cast<LONG>(c.values[i]));
+            if (c.readAsLong)
+                EXPECT_EQ(variable.GetLong(), static_cast<LONG>(c.expected[i])) << "value " << c.values[i];
+            else
+                EXPECT_FLOAT_EQ(variable.GetFloat(), static_cast<float>(c.expected[i]))
+                    << "value " << c.values[i];
+        }
+    }
+
+    // The float and the long value of a float variable keep their own last values: the float
+    // follows 12.3 while the long stays at 10.
+    CPMaker both;
+    both.PMakerType = 0x81;
+    both.Flags.ConstType = kValueFloat;
+    both.DeadBand.SetFloat(2.0f);
+    both.SetFloat(10.0f);
+    EXPECT_EQ(both.GetLong(), 10);
+    EXPECT_FLOAT_EQ(both.GetFloat(), 10.0f);
+    both.SetFloat(12.3f);
+    EXPECT_FLOAT_EQ(both.GetFloat(), 12.3f);
+    EXPECT_EQ(both.GetLong(), 10);
 }
 
 TEST_F(PMakerValueTest, ScalingRoundingAndEngineeringLimits)

@@ -109,8 +109,9 @@ TEST_F(CalendarDataFileTest, UnusableFilesLeaveTheSchedules)
         FakeSchedules schedules;
         schedules.words = {9};
         korvo::test::LogCapture log;
-        EXPECT_TRUE(CCalendarDataFile::Load(Path(), schedules));
         const bool readable = c.name == "older header counts as 100";
+        // A file that is there but cannot be read says so: a save must leave it as it is.
+        EXPECT_EQ(CCalendarDataFile::Load(Path(), schedules), readable ? TRUE : FALSE);
         EXPECT_EQ(schedules.words, readable ? std::vector<DWORD>{} : std::vector<DWORD>{9});
         EXPECT_EQ(log.Count(), readable ? 0 : 1);
     }

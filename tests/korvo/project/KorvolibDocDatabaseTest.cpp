@@ -3,12 +3,13 @@
 // parts a save writes by the rights, and a failed load that leaves the open project.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/screens/OnePage.h"
-#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/Station.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/project/ConfigurationGateway.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/screens/OnePage.h"
 
 #include "platform/ui/MessageBox.h"
 
@@ -398,4 +399,27 @@ TEST_F(KorvolibDocDatabaseTest, NewVersionAndNewProjectAskFirst)
     calls.clear();
     EXPECT_TRUE(doc.OnCmdMsg(CKorvolibDoc::kCmdConnectDatabase, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(calls.front(), "Connect");
+}
+
+TEST_F(KorvolibDocDatabaseTest, PagesMayChangeOnlyWhileTheOpenWorkHoldsTheScreensLock)
+{
+    CKorvolibDoc doc;
+    // Not bound to the database: always.
+    EXPECT_TRUE(doc.IsProjectChangeAllowed());
+    EXPECT_TRUE(IsProjectChangeAllowed());
+    struct Case
+    {
+        BYTE rights;
+        BOOL allowed;
+    };
+    for (const Case c : {Case{0x00, FALSE}, Case{0x17, FALSE}, Case{0x08, TRUE}, Case{0xFF, TRUE}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.rights));
+        ASSERT_TRUE(doc.OnConnectDatabase());
+        ASSERT_NE(gateway, nullptr);
+        gateway->m_rights = c.rights;
+        EXPECT_EQ(doc.IsProjectChangeAllowed(), c.allowed);
+        // Graphic objects and their dialogs ask the current document.
+        EXPECT_EQ(IsProjectChangeAllowed(), c.allowed);
+    }
 }

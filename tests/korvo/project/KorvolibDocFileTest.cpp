@@ -751,12 +751,24 @@ TEST_F(KorvolibDocFileTest, StoredPasswordMovesToTheCredentialsFileAndIsNeverWri
     CString stored;
     EXPECT_EQ(CCredentialsFile().Get("DSN", "me", stored), CredentialsStatus::ok);
     EXPECT_EQ(stored, "pw");
+    // The file on disk still holds the password: the project counts as changed until saved.
+    EXPECT_TRUE(doc.m_settingsChanged);
 
     ASSERT_TRUE(doc.OnSaveDocument(PathOf("PW2.KPR")));
+    EXPECT_FALSE(doc.m_settingsChanged);
     CKorvolibDoc again;
     ASSERT_TRUE(again.OnOpenDocument(PathOf("PW2.KPR")));
     EXPECT_EQ(again.Content().m_archive.DataSourceName, "DSN");
     EXPECT_TRUE(again.Content().m_legacyArchivePassword.IsEmpty());
+    EXPECT_FALSE(again.m_settingsChanged);
+    // The same document reading the old file again: nothing of the project before carries
+    // over, the moved password counts once more.
+    again.m_settingsChanged = FALSE;
+    ASSERT_TRUE(again.OnOpenDocument(PathOf("PW.KPR")));
+    EXPECT_TRUE(again.m_settingsChanged);
+    again.m_settingsChanged = TRUE;
+    ASSERT_TRUE(again.OnOpenDocument(PathOf("PW2.KPR")));
+    EXPECT_FALSE(again.m_settingsChanged);
 }
 // Variables flagged for saved values keep their conversion factors in the project file as
 // well; the records are matched by name when the project is read.

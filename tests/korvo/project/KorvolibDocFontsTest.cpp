@@ -3,15 +3,16 @@
 // project's font and bitmap tables travel through its file.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/util/DrawPrimitives.h"
-#include "korvo/util/FileVersions.h"
+#include "korvo/model/MainFrameState.h"
+#include "korvo/model/ProjectDocumentState.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/KisRect.h"
-#include "korvo/model/MainFrameState.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
-#include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/model/ProjectDocumentState.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Path.h"
 #include "tests/support/TestSupport.h"
@@ -19,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sys/stat.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace docfonts_test
 {
@@ -47,6 +48,36 @@ public:
     }
 };
 IMPLEMENT_SERIAL(CTestShape, CKisRect, 0)
+
+// A graphic object of an older kind that stores its font inline (its face and height): read,
+// it registers the font with the document being read and keeps the number it gets.
+class CInlineFontShape : public CKisRect
+{
+    DECLARE_SERIAL(CInlineFontShape)
+public:
+    WORD m_font = 0;
+    CString m_face;
+    LONG m_height = 0;
+    int GetFontCount() const override { return 1; }
+    WORD GetFont(int) const override { return m_font; }
+    void SetFont(int, WORD n) override { m_font = n; }
+    void Serialize(CArchive& ar) override
+    {
+        CKisRect::Serialize(ar);
+        if (ar.IsStoring())
+        {
+            ar << m_face << m_height;
+            return;
+        }
+        ar >> m_face >> m_height;
+        LOGFONT font;
+        SetDefaultLogFont(&font);
+        std::strcpy(font.lfFaceName, m_face);
+        font.lfHeight = m_height;
+        m_font = static_cast<WORD>(AddDocFont(font));
+    }
+};
+IMPLEMENT_SERIAL(CInlineFontShape, CKisRect, 0)
 
 class LibraryFrame : public ProjectFrameLink
 {
@@ -280,4 +311,62 @@ TEST_F(KorvolibDocFontsTest, SlotsNotInUseAreStoredAbsentAndStillCounted)
     EXPECT_EQ(bytes[fonts + 63], 1); // bitmap slot 0: the empty name
     EXPECT_EQ(bytes[fonts + 64], 0);
 }
+TEST_F(KorvolibDocFontsTest, AFontAnObjectFindsInTheFileIsNumberedInTheListsOfTheFileBeingRead)
+{
+    const CString path = PathOf("I.KPR");
+    {
+        CKorvolibDoc doc;
+        const int courier = tables.AddFont(Font("Courier", -11));
+        auto* item = new COneItem;
+        AddShape(*item, static_cast<WORD>(courier), 0, 0);
+        auto* inline_ = new CInlineFontShape;
+        inline_->m_face = "Inline";
+        inline_->m_height = -17;
+        item->AddObject(inline_);
+        doc.Content().GetPage(0)->AddItem(item);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    CKorvolibDoc doc;
+    // Objects reach the document that reads them, also while another one is the current one;
+    // after the read it is the current one.
+    CKorvolibDoc other;
+    EXPECT_EQ(GetGraphicObjectLinks().document, &other);
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << (frame.messages.empty() ? "" : frame.messages[0]);
+    EXPECT_EQ(GetGraphicObjectLinks().document, &doc);
+    COneItem* item = doc.Content().GetPage(0)->GetItem(0);
+    auto* shape = static_cast<CTestShape*>(item->GetObject(0));
+    auto* inline_ = static_cast<CInlineFontShape*>(item->GetObject(1));
+    ASSERT_NE(tables.GetFontLog(shape->m_fonts[0]), nullptr);
+    EXPECT_STREQ(tables.GetFontLog(shape->m_fonts[0])->lfFaceName, "Courier");
+    ASSERT_NE(tables.GetFontLog(inline_->m_font), nullptr);
+    EXPECT_STREQ(tables.GetFontLog(inline_->m_font)->lfFaceName, "Inline");
+    EXPECT_EQ(tables.GetFontLog(inline_->m_font)->lfHeight, -17);
+    EXPECT_TRUE(doc.Content().m_loadedFonts.empty());
+}
+
+TEST_F(KorvolibDocFontsTest, TheDocumentGivesObjectsItsPagesAndFindsTemplatePagesByName)
+{
+    CKorvolibDoc doc;
+    EXPECT_EQ(GetDocPages(), &doc.Content().m_pages);
+    auto add = [&doc](const char* name, BYTE flags, LONG params) {
+        auto* page = new COnePage;
+        page->m_strName = name;
+        page->m_nFlags = flags;
+        page->m_nParamCount = params;
+        doc.Content().m_pages.Add(page);
+    };
+    add("MOTOR", 0, 9);
+    add("MOTOR", COnePage::kTemplate, 3);
+    add("VALVE", COnePage::kTemplate, 0);
+    EXPECT_EQ(doc.FindTemplateParamCount("MOTOR"), 3);
+    EXPECT_EQ(doc.FindTemplateParamCount("VALVE"), 0);
+    EXPECT_EQ(doc.FindTemplateParamCount("PUMP"), -1);
+    // When the document goes, objects no longer reach it.
+    {
+        CKorvolibDoc second;
+        EXPECT_EQ(GetGraphicObjectLinks().document, &second);
+    }
+    EXPECT_EQ(GetGraphicObjectLinks().document, nullptr);
+}
+
 } // namespace docfonts_test

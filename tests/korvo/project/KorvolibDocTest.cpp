@@ -19,6 +19,9 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+#include <vector>
+
 namespace
 {
 struct KorvolibDocTest : ::testing::Test
@@ -55,6 +58,37 @@ TEST_F(KorvolibDocTest, NewProjectHasItsDefaultsAndIsTheCurrentDocument)
     EXPECT_FALSE(doc.m_settingsChanged);
     EXPECT_EQ(doc.GetStationCount(), 0);
     EXPECT_EQ(doc.GetStation(0), nullptr);
+}
+
+// A project takes the document's place under the value mutex: a thread that reads the values
+// never sees it half built. Checked from inside the step, where another thread cannot get in.
+TEST_F(KorvolibDocTest, AProjectTakesItsPlaceWhileOtherThreadsAreKeptOut)
+{
+    class WatchingLink : public ProjectFrameLink
+    {
+    public:
+        void SetChangeFlags() override
+        {
+            ProjectFrameLink::SetChangeFlags();
+            bool got = false;
+            std::thread reader([&] {
+                CSingleLock lock(&GetMainFrameState().m_valueMutex);
+                got = lock.Lock(0) != FALSE;
+            });
+            reader.join();
+            readerGotIn.push_back(got);
+        }
+        std::vector<bool> readerGotIn;
+    } link;
+    GetProjectDocumentLinks().frame = &link;
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const CString path = SystemPath(korvo::test::NewTestFolder() + "/Locked.KPR");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    // The constructor's and the new command's defaults steps, and the open.
+    EXPECT_EQ(link.readerGotIn, std::vector<bool>(3, false));
+    GetProjectDocumentLinks().frame = nullptr;
 }
 
 TEST_F(KorvolibDocTest, NewCommandClosesTheProjectWindowsAndStartsAfresh)

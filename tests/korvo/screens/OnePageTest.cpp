@@ -1,15 +1,20 @@
 // Pages and library groups: stored forms (golden bytes), the older page layouts with the
-// page-number counter and the generated parameter names, copies, and damaged pages.
+// page-number counter and the generated parameter names, copies, damaged pages, the page's
+// time base, the search for template pages and the run-stop reset of object states.
 #include "korvo/screens/OnePage.h"
 
-#include "korvo/util/FileVersions.h"
+#include "korvo/model/RunCycleState.h"
+#include "korvo/objects/ObjectLinks.h"
 #include "korvo/screens/RecipeRecords.h"
+#include "korvo/util/FileVersions.h"
 
 #include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using korvo::test::ArchiveBytes;
 using korvo::test::Bytes;
@@ -24,10 +29,27 @@ class OnePageTest : public testing::Test
 {
 protected:
     OnePageTest() { SetPageNumberCounter(0); }
-    ~OnePageTest() override
-    {
-        SetPageNumberCounter(0);
-    }
+    ~OnePageTest() override { SetPageNumberCounter(0); }
+};
+
+// An object that counts how often its cached drawing state was made stale.
+class CountingObject : public CKisRect
+{
+public:
+    void InvalidateCache() override { ++invalidations; }
+    int invalidations = 0;
+};
+
+// A document that only holds pages.
+class PagesDocument : public CObjectDocumentLink
+{
+public:
+    int AddLoadedFont(const LOGFONT&) override { return 0; }
+    int AddLoadedBitmap(const char*) override { return 0; }
+    CObArray* GetDocumentPages() override { return &pages; }
+    int FindTemplateParamCount(const char*) override { return -1; }
+    BOOL IsProjectChangeAllowed() override { return TRUE; }
+    CObArray pages;
 };
 
 // An item whose copy cannot be made.
@@ -167,8 +189,8 @@ TEST_F(OnePageTest, OlderTemplatePagesGetNumberedParameterNamesAndAGreyBackgroun
         LONG paramCount;
         int names;
     };
-    for (const Case c : {Case{311, 1, 3, 3}, Case{311, 0, 3, 0}, Case{311, 1, -2, 0},
-                         Case{307, 1, 1000, 1000}, Case{306, 1, 3, 0}})
+    for (const Case c : {Case{311, 1, 3, 3}, Case{311, 0, 3, 0}, Case{311, 1, 0, 0}, Case{307, 1, 1000, 1000},
+                         Case{306, 1, 3, 0}})
     {
         SCOPED_TRACE(c.version * 10 + c.flags);
         SetProjectFileVersion(c.version);
@@ -302,6 +324,12 @@ TEST_F(OnePageTest, DamagedPagesAreArchiveErrors)
          CArchiveException::badClass},
         {"more parameters than the sheet allows", 311, OldPage(311, 1, 1001), CArchiveException::generic},
         {"a huge parameter count", 311, OldPage(311, 1, 0x7FFFFFFF), CArchiveException::generic},
+        {"a negative parameter count", 311, OldPage(311, 1, -2), CArchiveException::generic},
+        // Run start sizes template switches' lists by the count, whatever the page's version.
+        {"a current page with a negative parameter count", 338,
+         ArchiveBytes().Raw(OldPage(338, 0, -1)).U32(0).I32(0).Count(0).Get(), CArchiveException::generic},
+        {"a current page with 1001 parameters", 338,
+         ArchiveBytes().Raw(OldPage(338, 1, 1001)).U32(0).I32(0).Count(0).Get(), CArchiveException::generic},
         {"parameter names cut short", 338,
          ArchiveBytes().Raw(OldPage(338, 1, 2)).U32(0).I32(0).Count(2).Str("A").Get(),
          CArchiveException::endOfFile},
@@ -353,4 +381,165 @@ TEST_F(OnePageTest, ALibraryGroupIsItsNameAndItsItems)
 
     LoadBytes(*back, ArchiveBytes().Str("None").Null().Get());
     EXPECT_EQ(back->m_pItems, nullptr);
+}
+
+TEST_F(OnePageTest, OlderPageLayoutsGiveTheirFieldsByVersion)
+{
+    // A template page of each layout: 3 parameters, further number 9, page number 7,
+    // background 0x123456, database id 5 and names A, B, C, as far as the layout holds them.
+    struct Case
+    {
+        int version;
+        BYTE flags;
+        LONG params;
+        LONG templateValue;
+        LONG number;
+        COLORREF background;
+        LONG dbId;
+        std::vector<std::string> names;
+    };
+    const std::vector<std::string> numbered = {"000", "001", "002"};
+    const std::vector<std::string> stored = {"A", "B", "C"};
+    const Case cases[] = {
+        {249, 0, 0, 0, 1, 0xC0C0C0, 0, {}},       {250, 0, 0, 0, 1, 0xC0C0C0, 0, {}},
+        {305, 0, 0, 0, 1, 0xC0C0C0, 0, {}},       {306, 0, 0, 0, 1, 0xC0C0C0, 0, {}},
+        {307, 1, 3, 0, 1, 0xC0C0C0, 0, numbered}, {308, 1, 3, 9, 1, 0xC0C0C0, 0, numbered},
+        {311, 1, 3, 9, 1, 0xC0C0C0, 0, numbered}, {312, 1, 3, 9, 1, 0x123456, 0, stored},
+        {321, 1, 3, 9, 1, 0x123456, 5, stored},   {336, 1, 3, 9, 1, 0x123456, 5, stored},
+        {337, 1, 3, 9, 7, 0x123456, 5, stored},   {338, 1, 3, 9, 7, 0x123456, 5, stored},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        SetProjectFileVersion(c.version);
+        SetPageNumberCounter(0);
+        ArchiveBytes bytes;
+        bytes.Str("T");
+        if (c.version < 250)
+            bytes.U16(0).U16(0).U16(640).U16(480);
+        else
+            bytes.I32(0).I32(0).I32(640).I32(480);
+        bytes.Object("CObArray").Count(0);
+        if (c.version >= 307)
+            bytes.U8(1).I32(3);
+        if (c.version >= 308)
+            bytes.I32(9);
+        if (c.version >= 337)
+            bytes.I32(7);
+        if (c.version >= 312)
+        {
+            bytes.U32(0x123456);
+            if (c.version >= 321)
+                bytes.I32(5);
+            bytes.Count(3).Str("A").Str("B").Str("C");
+        }
+        COnePage page;
+        LoadBytes(page, bytes.Get());
+        EXPECT_EQ(page.m_strName, "T");
+        EXPECT_EQ(page.m_rcPage.right, 640);
+        EXPECT_EQ(page.m_rcPage.bottom, 480);
+        EXPECT_EQ(page.m_nFlags, c.flags);
+        EXPECT_EQ(page.m_nParamCount, c.params);
+        EXPECT_EQ(page.m_nTemplateValue, c.templateValue);
+        EXPECT_EQ(page.m_nNumber, c.number);
+        EXPECT_EQ(page.m_crBack, c.background);
+        EXPECT_EQ(page.m_nDbId, c.dbId);
+        std::vector<std::string> names;
+        for (int i = 0; i < page.m_params.GetSize(); ++i)
+            names.push_back(page.m_params.GetAt(i).GetString());
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(OnePageTest, ThePageTimeAndRunStateComeFromThePageOnlyWithItsOwnTimeBase)
+{
+    SetCurrentCycleTime(1000);
+    SetRestorePhase(TRUE);
+    COnePage page;
+    page.m_tOwnTime = 500;
+    page.m_bOwnRun = 0;
+    EXPECT_EQ(page.m_nMode, 3);
+    EXPECT_EQ(page.GetPageTime(), 1000);
+    EXPECT_EQ(page.GetRunStateFlag(), 1);
+    SetRestorePhase(FALSE);
+    EXPECT_EQ(page.GetRunStateFlag(), 0);
+
+    page.m_nMode = 0x13;
+    SetRestorePhase(TRUE);
+    EXPECT_EQ(page.GetPageTime(), 500);
+    EXPECT_EQ(page.GetRunStateFlag(), 0);
+    page.m_bOwnRun = 1;
+    EXPECT_EQ(page.GetRunStateFlag(), 1);
+}
+
+TEST_F(OnePageTest, TemplatePagesAreFoundByTheirExactName)
+{
+    CObArray pages;
+    auto add = [&pages](const char* name, BYTE flags) {
+        auto* page = new COnePage;
+        page->m_strName = name;
+        page->m_nFlags = flags;
+        pages.Add(page);
+        return page;
+    };
+    add("MOTOR", 0);
+    COnePage* first = add("MOTOR", COnePage::kTemplate);
+    add("MOTOR", COnePage::kTemplate);
+    COnePage* accented = add("V\xC3\x89NT", COnePage::kTemplate);
+    EXPECT_EQ(FindTemplatePage(pages, "MOTOR"), first);
+    EXPECT_EQ(FindTemplatePage(pages, "V\xC3\x89NT"), accented);
+    EXPECT_EQ(FindTemplatePage(pages, "motor"), nullptr);
+    EXPECT_EQ(FindTemplatePage(pages, "MOTOR "), nullptr);
+    EXPECT_EQ(FindTemplatePage(pages, nullptr), nullptr);
+    for (int i = 0; i < pages.GetSize(); ++i)
+        delete pages.GetAt(i);
+}
+
+TEST_F(OnePageTest, RunStopResetsTheObjectsOfPagesThatAreNoTemplates)
+{
+    PagesDocument document;
+    struct Made
+    {
+        COnePage* page;
+        COneItem* item;
+        CountingObject* object;
+    };
+    std::vector<Made> made;
+    for (const BYTE flags : {BYTE{0}, COnePage::kTemplate})
+    {
+        auto* page = new COnePage;
+        page->m_nFlags = flags;
+        auto* item = new COneItem;
+        item->m_nRunFlags = COneItem::kMarked | COneItem::kDynamic;
+        auto* object = new CountingObject;
+        object->m_bBlink = 1;
+        object->m_bHidden = 1;
+        object->m_nValidity = 0x01;
+        item->AddObject(object);
+        page->AddItem(item);
+        page->AddItem(new CCaraGl);
+        document.pages.Add(page);
+        made.push_back({page, item, object});
+    }
+    // Without a document nothing happens; with one, its pages.
+    ResetPageObjectStates();
+    EXPECT_EQ(made[0].object->m_bBlink, 1);
+    GraphicObjectLinks links;
+    links.document = &document;
+    const CScopedGraphicObjectLinks scope(links);
+    ResetPageObjectStates();
+
+    EXPECT_EQ(made[0].item->m_nRunFlags, COneItem::kDynamic);
+    EXPECT_EQ(made[0].object->m_bBlink, 0);
+    EXPECT_EQ(made[0].object->m_bHidden, 0);
+    EXPECT_EQ(made[0].object->m_nValidity, 0x81);
+    EXPECT_EQ(made[0].object->invalidations, 1);
+    // The template page keeps its states.
+    EXPECT_EQ(made[1].item->m_nRunFlags, COneItem::kMarked | COneItem::kDynamic);
+    EXPECT_EQ(made[1].object->m_bBlink, 1);
+    EXPECT_EQ(made[1].object->m_bHidden, 1);
+    EXPECT_EQ(made[1].object->m_nValidity, 0x01);
+    EXPECT_EQ(made[1].object->invalidations, 0);
+    for (const Made& m : made)
+        delete m.page;
 }

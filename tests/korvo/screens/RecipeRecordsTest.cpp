@@ -1,7 +1,8 @@
 // The recipe catalogue's records: their stored forms (golden bytes) in the current layout and
-// in the recipe layout of versions 232 to 303, and damaged records.
+// in the recipe layout of versions 232 to 303, damaged records, and copies.
 #include "korvo/screens/RecipeRecords.h"
 
+#include "korvo/screens/OnePage.h"
 #include "korvo/util/FileVersions.h"
 
 #include "tests/support/ArchiveBytes.h"
@@ -19,8 +20,7 @@ using korvo::test::StoredObjectBytes;
 namespace
 {
 class RecipeRecordsTest : public testing::Test
-{
-};
+{};
 
 ArchiveBytes RecipeWithTwoVariants()
 {
@@ -157,4 +157,30 @@ TEST_F(RecipeRecordsTest, DamagedRecordsAreArchiveErrors)
         // What was read whole stays with the recipe, which frees it.
         EXPECT_LE(recipe.GetVariantCount(), 1);
     }
+}
+
+TEST_F(RecipeRecordsTest, CopiesOfRecipesAndProjectEntries)
+{
+    COneMainGr recipe;
+    recipe.m_strName = "Summer";
+    recipe.AddVariant(new COneSecGr("Low", "\\data\\00000.KDF"));
+    recipe.AddVariant(new COneSecGr("High", "\\data\\00001.KDF"));
+    std::unique_ptr<COneMainGr> copy(recipe.Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(StoredObjectBytes(copy.get()), RecipeWithTwoVariants().Get());
+    EXPECT_NE(copy->GetVariant(0), recipe.GetVariant(0));
+    EXPECT_NE(copy->m_pVariants, recipe.m_pVariants);
+
+    // A variant that cannot be copied leaves no copy at all.
+    recipe.AddVariant(nullptr);
+    EXPECT_EQ(recipe.Clone(), nullptr);
+
+    // Copying a project entry constructs one, which starts the page numbers anew.
+    SetPageNumberCounter(12);
+    COneProject project("Boiler house", "\\plant\\boiler.KPR");
+    SetPageNumberCounter(12);
+    std::unique_ptr<COneProject> projectCopy(project.Clone());
+    EXPECT_EQ(projectCopy->m_strName, "Boiler house");
+    EXPECT_EQ(projectCopy->m_strText, "\\plant\\boiler.KPR");
+    EXPECT_EQ(GetPageNumberCounter(), 0);
 }

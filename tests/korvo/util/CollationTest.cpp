@@ -22,7 +22,8 @@ int Sign(int value)
 }
 
 // The two orders of a collation agree: texts that differ without case are ordered the same by
-// both, both are antisymmetric, and only identical texts compare equal with case.
+// both, both are antisymmetric, only identical texts compare equal with case, and sort keys
+// order as the comparison without case.
 void ExpectConsistent(const CCollation& collation)
 {
     for (const std::string& a : kNames)
@@ -39,6 +40,9 @@ void ExpectConsistent(const CCollation& collation)
             EXPECT_EQ(withCase == 0, a == b);
             EXPECT_EQ(Sign(collation.Compare(b.c_str(), a.c_str())), -Sign(withCase));
             EXPECT_EQ(Sign(collation.CompareNoCase(b.c_str(), a.c_str())), -Sign(noCase));
+            // Sort keys order as CompareNoCase does.
+            EXPECT_EQ(Sign(collation.SortKeyNoCase(a.c_str()).compare(collation.SortKeyNoCase(b.c_str()))),
+                      Sign(noCase));
         }
     }
 }

@@ -72,7 +72,7 @@ TEST_F(DirDialogTest, OkIsEnabledOnlyForItemsWithAPath)
         const char* status;
     };
     const Case cases[] = {
-        {"\\home\\user\\data", TRUE, "\\home\\user\\data"}, {"", FALSE, ""}, {"\\", TRUE, "\\"}};
+        {"\\home\\user\\data", TRUE, "/home/user/data"}, {"", FALSE, ""}, {"\\", TRUE, "/"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
@@ -139,13 +139,13 @@ TEST_F(DirDialogTest, ThePlatformsChooserKeepsTheRulesAndTheRoot)
         seen.push_back(session.Prompt().Str());
         seen.push_back(session.Selection().Str());
         EXPECT_TRUE(session.IsOKEnabled());
-        EXPECT_EQ(session.StatusText(), data);
+        EXPECT_EQ(session.StatusText(), DisplayPath(data.GetString()));
         EXPECT_TRUE(session.Select(SystemPath(folder + "/elsewhere")));
         EXPECT_FALSE(session.IsOKEnabled());
         EXPECT_EQ(session.StatusText(), "");
         EXPECT_TRUE(session.Select(archive));
         EXPECT_TRUE(session.IsOKEnabled());
-        EXPECT_EQ(session.StatusText(), archive);
+        EXPECT_EQ(session.StatusText(), DisplayPath(archive.GetString()));
         return TRUE;
     });
     CDirDialog dialog("Archive folder", data, root, nullptr);

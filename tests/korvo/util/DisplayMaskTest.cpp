@@ -126,13 +126,34 @@ TEST(DisplayMaskTest, FloatValues)
     }
 }
 
-TEST(DisplayMaskTest, FloatsThatAreNotFiniteDoNotBreakTheMask)
+// The exponent form at its edges: zero has the exponent 0; a value too small for a normal
+// float keeps its digits; a mantissa that rounds up to the next power (or the next thousands
+// group) is written in that one; values that are no numbers have texts of their own.
+TEST(DisplayMaskTest, ExponentFormsAtTheEdges)
 {
-    CString out;
-    FormatFloatByMask(out, "0.00E+00", INFINITY);
-    EXPECT_FALSE(out.IsEmpty());
-    FormatFloatByMask(out, "#,##0.0", NAN);
-    EXPECT_FALSE(out.IsEmpty());
-    FormatFloatByMask(out, "0.0K#", -INFINITY);
-    EXPECT_FALSE(out.IsEmpty());
+    const struct
+    {
+        double value;
+        const char* mask;
+        const char* expected;
+    } cases[] = {
+        {0, "0.00E+00", "0.00E+00"},       {-0.0, "0.00E+00", "0.00E+00"},
+        {0, ".00E+00", ".00E+00"},         {0, "##0.0K#", "0.0"},
+        {1e-320, "0.00E+00", "1.00E-320"}, {4.9406564584124654e-324, "0.00E+00", "4.94E-324"},
+        {-1e-320, "0.0K#", "-1.0E-320"},   {1e308, "0.00E+00", "1.00E+308"},
+        {9.999, "0.00E+00", "1.00E+01"},   {-9.999, "0.00E+00", "-1.00E+01"},
+        {9.994, "0.00E+00", "9.99E+00"},   {0.99999, ".00E+00", ".10E+01"},
+        {999999.9, "##0.0E+0", "1.0E+6"},  {999.96, "##0.0K#", "1.0k"},
+        {999.94, "##0.0K#", "999.9"},      {0.0099999, "0.0K#", "1.0c"},
+        {NAN, "0.00E+00", "NaN"},          {INFINITY, "0.00E+00", "Inf"},
+        {-INFINITY, "0.00E+00", "-Inf"},   {-INFINITY, "0.0K#", "-Inf"},
+        {NAN, "#,##0.0", "NaN"},           {INFINITY, "0.0 \"m\"", "Inf"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.value << " " << c.mask);
+        CString out = "old";
+        FormatFloatByMask(out, c.mask, c.value);
+        EXPECT_EQ(out, c.expected);
+    }
 }

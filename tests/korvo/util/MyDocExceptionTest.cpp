@@ -1,4 +1,5 @@
-// The project file set's own failures name the file in the language library's texts.
+// The project file set's own failures name the file in the language library's texts, in the
+// form the user knows from the host.
 #include "korvo/util/MyDocException.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,13 @@ BOOL Texts(UINT id, CString& out)
 }
 } // namespace
 
-TEST(MyDocExceptionTest, EachKindHasItsTextWithTheFileName)
+TEST(MyDocExceptionTest, EachKindHasItsTextWithTheFileNameInTheHostsForm)
 {
     const StringLoader previous = GetStringLoader();
     SetStringLoader(Texts);
-    EXPECT_EQ(CMyDocException(CMyDocException::newerVersion, "\\p\\a.KPR").GetErrorText(),
-              "newer: \\p\\a.KPR");
+    EXPECT_EQ(CMyDocException(CMyDocException::newerVersion, "\\p\\a.KPR").GetErrorText(), "newer: /p/a.KPR");
     EXPECT_EQ(CMyDocException(CMyDocException::damagedPageCounts, "\\p\\a.KPR").GetErrorText(),
-              "damaged: \\p\\a.KPR");
+              "damaged: /p/a.KPR");
     // Caught as any exception of the class library.
     try
     {
@@ -33,11 +33,11 @@ TEST(MyDocExceptionTest, EachKindHasItsTextWithTheFileName)
     catch (const CException& e)
     {
         EXPECT_TRUE(e.IsKindOf(RUNTIME_CLASS(CMyDocException)));
-        EXPECT_EQ(e.GetErrorText(), "newer: \\receipt.dat");
+        EXPECT_EQ(e.GetErrorText(), "newer: /receipt.dat");
     }
     // Without the language library the file is still named.
     SetStringLoader(nullptr);
-    EXPECT_NE(CMyDocException(CMyDocException::newerVersion, "\\p\\a.KPR").GetErrorText().Find("\\p\\a.KPR"),
+    EXPECT_NE(CMyDocException(CMyDocException::newerVersion, "\\p\\a.KPR").GetErrorText().Find("/p/a.KPR"),
               -1);
     SetStringLoader(previous);
 }

@@ -42,6 +42,29 @@ public:
 };
 IMPLEMENT_SERIAL(CTestB, CObject, 0)
 
+// A class registered by name only where the test registers it.
+class CTestExplicit : public CObject
+{
+    DECLARE_SERIAL(CTestExplicit)
+public:
+    BYTE m_byte = 0;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_byte;
+        else
+            ar >> m_byte;
+    }
+};
+IMPLEMENT_SERIAL_EXPLICIT(CTestExplicit, CObject, 0)
+
+// Created from its class record, never stored.
+class CTestExplicitWindow : public CObject
+{
+    DECLARE_DYNCREATE(CTestExplicitWindow)
+};
+IMPLEMENT_DYNCREATE_EXPLICIT(CTestExplicitWindow, CObject)
+
 // Holds references to other objects without owning them twice: the first reference owns.
 class CTestNode : public CObject
 {
@@ -347,6 +370,35 @@ TEST(ArchiveTest, RequestedClassIsChecked)
     {
         EXPECT_EQ(e.m_cause, CArchiveException::badClass);
     }
+}
+
+TEST(ArchiveTest, AnExplicitlyRegisteredClassIsReadOnlyWhileItsRegistrationLasts)
+{
+    CTestExplicit stored;
+    stored.m_byte = 7;
+    CMemFile file;
+    Store(file, [&](CArchive& ar) { ar << &stored; });
+    auto read = [&file]() -> CObject* {
+        file.SeekToBegin();
+        CArchive in(&file, CArchive::load);
+        return in.ReadObject(RUNTIME_CLASS(CTestExplicit));
+    };
+    EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), nullptr);
+    EXPECT_THROW(read(), CArchiveException);
+    {
+        const AFX_CLASSINIT registration(RUNTIME_CLASS(CTestExplicit));
+        std::unique_ptr<CObject> object(read());
+        auto* back = dynamic_cast<CTestExplicit*>(object.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_byte, 7);
+    }
+    EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), nullptr);
+
+    // A class made by its record needs no registration.
+    std::unique_ptr<CObject> window(RUNTIME_CLASS(CTestExplicitWindow)->CreateObject());
+    EXPECT_TRUE(window->IsKindOf(RUNTIME_CLASS(CTestExplicitWindow)));
+    EXPECT_FALSE(window->IsSerializable());
+    EXPECT_EQ(CRuntimeClass::FromName("CTestExplicitWindow"), nullptr);
 }
 
 TEST(ArchiveTest, AnObjectThatFailsToLoadIsDestroyed)

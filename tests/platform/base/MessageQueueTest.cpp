@@ -452,3 +452,54 @@ TEST_F(MessageQueueTest, PeekHookRunsOnTheOwnerBeforeTheQueueIsRead)
     EXPECT_EQ(calls, 3);
 }
 } // namespace
+
+TEST_F(MessageQueueTest, ThreadCallsRunOnTheOwnerBeforePostedMessagesWhateverTheFilters)
+{
+    const DWORD self = ::GetCurrentThreadId();
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    std::vector<int> order;
+    EXPECT_TRUE(::PostThreadMessage(self, WM_APP, 1, 0));
+    std::thread poster([&] {
+        EXPECT_TRUE(::PostThreadCall(self, [&] {
+            EXPECT_EQ(::GetCurrentThreadId(), self);
+            order.push_back(2);
+            // A call may post another; it runs in the same round, after this one.
+            ::PostThreadCall(self, [&] { order.push_back(3); });
+        }));
+    });
+    poster.join();
+    EXPECT_FALSE(::PostThreadCall(self, nullptr));
+    EXPECT_FALSE(::PostThreadCall(0xFFFFFFF0u, [] {}));
+    EXPECT_EQ(::GetLastError(), ERROR_INVALID_THREAD_ID);
+    // Waiting calls count as sent messages, not as posted ones.
+    EXPECT_EQ(::GetQueueStatus(QS_SENDMESSAGE) >> 16, QS_SENDMESSAGE);
+    // The calls alone: the posted message stays.
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_QS_SENDMESSAGE));
+    EXPECT_EQ(order, (std::vector<int>{2, 3}));
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE) == FALSE);
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+}
+
+TEST_F(MessageQueueTest, ThreadCallsWakeWaitsAndRunInGetMessage)
+{
+    Receiver receiver;
+    receiver.MakeQueue();
+    std::atomic<DWORD> ranOn{0};
+    EXPECT_TRUE(::PostThreadCall(receiver.id, [&] { ranOn = ::GetCurrentThreadId(); }));
+    EXPECT_TRUE(WaitUntil([&] { return ranOn.load() == receiver.id; }));
+    EXPECT_TRUE(::PostThreadMessage(receiver.id, WM_QUIT, 0, 0));
+    ::WaitForSingleObject(receiver.thread, kLong);
+    // The call was run, not handed out as a message.
+    EXPECT_TRUE(receiver.received.empty());
+
+    const DWORD self = ::GetCurrentThreadId();
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    // From a poster that may come before or during the wait.
+    std::thread poster([&] { ::PostThreadCall(self, [] {}); });
+    EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, kLong, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    poster.join();
+    Drain();
+}

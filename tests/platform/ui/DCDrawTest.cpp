@@ -669,3 +669,27 @@ TEST(DCDrawTest, ThinOutlinesAreClosedOnePixelCurves)
         }
     }
 }
+
+TEST(DCDrawTest, TheSizeGripIsThreeRaisedRidgesInItsCorner)
+{
+    Canvas c(20, 20);
+    RECT grip{3, 3, 20, 20};
+    ASSERT_TRUE(c.dc.DrawFrameControl(&grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP));
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    const COLORREF light = GetSysColor(COLOR_3DHILIGHT);
+    const COLORREF shadow = GetSysColor(COLOR_3DSHADOW);
+    // Along the bottom row from the corner leftwards: the corner, then light, shadow, shadow,
+    // face, light, ... at distances 1, 2, 3, 4, 5, ... from it.
+    const std::vector<COLORREF> expected{face,  light,  shadow, shadow, face,  light,  shadow, shadow, face,
+                                         light, shadow, shadow, face,   light, shadow, shadow, face};
+    for (int d = 0; d < 17; ++d)
+    {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(c.At(19 - d, 19), expected[static_cast<std::size_t>(d)]);
+        // The ridges are diagonal: the same along the right edge.
+        EXPECT_EQ(c.At(19, 19 - d), expected[static_cast<std::size_t>(d)]);
+    }
+    // Nothing outside the rectangle; other frame controls are not drawn here.
+    EXPECT_EQ(c.At(2, 19), kWhite);
+    EXPECT_FALSE(c.dc.DrawFrameControl(&grip, DFC_BUTTON, 0));
+}

@@ -7,7 +7,19 @@
 #include "tests/platform/ui/DialogFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/ui/qt/ToolkitDialog.h"
+
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace korvo::test;
 
@@ -60,6 +72,8 @@ TEST(FileDialogTest, OpenAsksWithTheProgramsFiltersAndGivesThePathInTheSystemsFo
     // The missing file was refused with its message, then the dialog asked again.
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_NE(boxes.requests[0].text.Find("File not found."), -1);
+    // The message names the file as the user chose it, in the host's form.
+    EXPECT_EQ(boxes.requests[0].text.Find(CString((folder + "/missing.kpr").c_str())), 0);
     EXPECT_EQ(dialog.GetPathName(), systemFolder + "\\plant.kpr");
     EXPECT_EQ(dialog.GetFileName(), "plant.kpr");
     EXPECT_EQ(dialog.GetFileTitle(), "plant");
@@ -80,6 +94,7 @@ TEST(FileDialogTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing)
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_EQ(boxes.requests[0].type & MB_TYPEMASK, MB_YESNO);
     EXPECT_NE(boxes.requests[0].text.Find("already exists"), -1);
+    EXPECT_EQ(boxes.requests[0].text.Find(CString((folder + "/old.kpr").c_str())), 0);
     EXPECT_EQ(hook.requests[0].initialName, "old.kpr");
     EXPECT_FALSE(hook.requests[0].open);
     EXPECT_EQ(dialog.GetPathName(), SystemPath(folder) + "\\new.kpr");
@@ -120,5 +135,57 @@ TEST(FileDialogTest, SeveralFilesABufferTooSmallAndNoAnswer)
     // The offscreen platform without a hook: cancelled, nothing waits.
     CFileDialog nobody(TRUE);
     EXPECT_EQ(nobody.DoModal(), IDCANCEL);
+}
+} // namespace file_dialog_test
+
+namespace file_dialog_test
+{
+// The dialog as the user sees it: in the detailed view every column shows its whole texts
+// (name, size, type, date).
+TEST(FileDialogTest, TheColumnsShowTheirWholeTexts)
+{
+    const std::string folder = NewTestFolder();
+    for (const char* name : {"Plant.KPR", "Plant.KSF", "Plant.KDF", "A rather long project name.KPR"})
+        WriteText(folder + "/" + name, "x");
+    FileDialogRequest request;
+    request.open = TRUE;
+    request.title = "Open";
+    request.filters = {{"Korvo projects (*.kpr)", "*.kpr;*.KPR"}, {"All files (*.*)", "*"}};
+    request.filterIndex = 2;
+    request.initialFolder = folder;
+    request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    QFileDialog dialog;
+    korvo::ui::PrepareToolkitFileDialog(dialog, request);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    // The folder is read in the background: wait for its rows.
+    for (int round = 0; round < 10000 && (!view->model() || view->model()->rowCount(view->rootIndex()) < 4);
+         ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(view->model()->rowCount(view->rootIndex()), 4);
+    QCoreApplication::processEvents();
+    // Each text with the view's margins around it (the name column has its icon too) fits its
+    // column, as does each column's title.
+    QHeaderView* header = view->header();
+    const QFontMetrics metrics = view->fontMetrics();
+    // The margins a view item's text has on either side.
+    const int kMargins = (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) * 2;
+    for (int column = 0; column < header->count(); ++column)
+    {
+        SCOPED_TRACE(column);
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        const int icon = column == 0 ? view->iconSize().width() + kMargins : 0;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        {
+            const QString text = view->model()->index(row, column, view->rootIndex()).data().toString();
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(text) + kMargins + icon);
+        }
+    }
+    const std::string png = folder + "/file-dialog.png";
+    ASSERT_TRUE(dialog.grab().save(QString::fromStdString(png)));
+    if (const char* shots = std::getenv("KORVO_SCREENSHOT_DIR"))
+        dialog.grab().save(QString::fromStdString(std::string(shots) + "/file-dialog.png"));
 }
 } // namespace file_dialog_test

@@ -1,6 +1,7 @@
 // The list control in report view: columns, items and subitems, states with LVN_ITEMCHANGED
 // for the program's and the user's changes, walking, finding and sorting, notifications of
-// clicks, keys, column clicks and deletions, and label editing that the parent may refuse.
+// clicks, keys, column clicks and deletions, label editing that the parent may refuse, texts
+// the parent gives when asked, and tool tips per row.
 #include "platform/ui/ListCtrl.h"
 
 #include "tests/platform/ui/DialogFixtures.h"
@@ -8,8 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QTreeWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
 
 using namespace korvo::test;
 
@@ -243,5 +250,104 @@ TEST(ListCtrlTest, LabelEditingAsksTheParentBeforeAndAfter)
         }
         EXPECT_EQ(f.list.GetItemText(0, 0), c.result);
     }
+}
+int CALLBACK_ByData(LPARAM a, LPARAM b, LPARAM)
+{
+    return static_cast<int>(a - b);
+}
+
+TEST(ListCtrlTest, CallbackTextsAreAskedForWhenReadAndSortingKeepsTheSelection)
+{
+    CNotifyLog parent;
+    ASSERT_TRUE(parent.Make());
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(LVS_REPORT | LVS_SINGLESEL | WS_VISIBLE, CRect(5, 5, 300, 200), &parent, 81));
+    list.InsertColumn(0, "Values", LVCFMT_LEFT, 100);
+    std::map<LPARAM, std::string> names{{30, "thirty"}, {10, "ten"}, {20, "twenty"}};
+    int asks = 0;
+    parent.answer = [&](NMHDR* header) -> LRESULT {
+        if (header->code == LVN_GETDISPINFO)
+        {
+            auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+            ++asks;
+            std::snprintf(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax), "%s",
+                          names[info->item.lParam].c_str());
+        }
+        return 0;
+    };
+    for (LPARAM key : {30, 10, 20})
+        list.InsertItem(LVIF_TEXT | LVIF_PARAM, list.GetItemCount(), LPSTR_TEXTCALLBACK, 0, 0, 0, key);
+    EXPECT_EQ(asks, 0);
+    EXPECT_EQ(list.GetItemText(0, 0), "thirty");
+    EXPECT_EQ(asks, 1);
+    names[30] = "changed";
+    EXPECT_EQ(list.GetItemText(0, 0), "changed");
+
+    list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_TRUE(list.SortItems(CALLBACK_ByData, 0));
+    EXPECT_EQ(list.GetItemData(0), 10u);
+    EXPECT_EQ(list.GetItemData(1), 20u);
+    EXPECT_EQ(list.GetItemText(1, 0), "twenty");
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 1);
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+
+    // Gaining the focus makes no row the focused one.
+    CListCtrl fresh;
+    ASSERT_TRUE(fresh.Create(LVS_REPORT | WS_VISIBLE, CRect(5, 205, 300, 290), &parent, 83));
+    fresh.InsertColumn(0, "Values", LVCFMT_LEFT, 100);
+    fresh.InsertItem(0, "row");
+    fresh.SetFocus();
+    EXPECT_EQ(fresh.GetNextItem(-1, LVNI_FOCUSED), -1);
+}
+
+// A list whose rows are its tools: the row's label rectangle and a copy of its text.
+class CTipList : public CListCtrl
+{
+public:
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const override
+    {
+        const int row = const_cast<CTipList*>(this)->HitTest(point);
+        if (row < 0)
+            return -1;
+        CRect rect;
+        GetItemRect(row, &rect, LVIR_LABEL);
+        info->hwnd = m_hWnd;
+        info->uId = static_cast<UINT_PTR>(row);
+        info->rect = rect;
+        const CString text = GetItemText(row, 0);
+        info->lpszText = static_cast<LPSTR>(std::malloc(static_cast<std::size_t>(text.GetLength()) + 1));
+        std::memcpy(info->lpszText, text.GetString(), static_cast<std::size_t>(text.GetLength()) + 1);
+        return row;
+    }
+};
+
+TEST(ListCtrlTest, ToolTipsShowTheRowUnderThePointer)
+{
+    CNotifyLog parent;
+    ASSERT_TRUE(parent.Make());
+    CTipList list;
+    ASSERT_TRUE(
+        list.Create(LVS_REPORT | LVS_NOCOLUMNHEADER | WS_VISIBLE, CRect(5, 5, 300, 200), &parent, 82));
+    list.InsertColumn(0, "Values", LVCFMT_LEFT, 100);
+    list.InsertItem(0, "pump");
+    list.InsertItem(1, "valve with a long name");
+    auto* tree = static_cast<QTreeWidget*>(InnerOf(list.m_hWnd));
+    const auto hover = [tree](QPoint at) {
+        QHelpEvent event(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &event);
+    };
+    // Without tool tips switched on the list shows none of its own.
+    hover(tree->visualItemRect(tree->topLevelItem(1)).center());
+    EXPECT_FALSE(QToolTip::isVisible());
+    list.EnableToolTips(TRUE);
+    hover(QPoint(10, tree->viewport()->height() - 3));
+    EXPECT_FALSE(QToolTip::isVisible());
+    hover(tree->visualItemRect(tree->topLevelItem(1)).center());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "valve with a long name");
+    hover(tree->visualItemRect(tree->topLevelItem(0)).center());
+    EXPECT_EQ(QToolTip::text().toStdString(), "pump");
+    QToolTip::hideText();
 }
 } // namespace list_ctrl_test

@@ -88,4 +88,16 @@ TEST(MessageBoxTest, AnExceptionReportsItsTextInABox)
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONEXCLAMATION);
 }
+TEST(MessageBoxTest, ABeepHookHearsEverySoundAndCanBePutBack)
+{
+    std::vector<UINT> heard;
+    const MessageBeepHook before = SetMessageBeepHook([&heard](UINT type) { heard.push_back(type); });
+    EXPECT_TRUE(::MessageBeep(MB_ICONASTERISK));
+    EXPECT_TRUE(::MessageBeep(0xFFFFFFFF));
+    EXPECT_EQ(heard, (std::vector<UINT>{MB_ICONASTERISK, 0xFFFFFFFF}));
+    const MessageBeepHook ours = SetMessageBeepHook(before);
+    EXPECT_TRUE(static_cast<bool>(ours));
+    EXPECT_TRUE(::MessageBeep(MB_OK));
+    EXPECT_EQ(heard.size(), 2u);
+}
 } // namespace message_box_test

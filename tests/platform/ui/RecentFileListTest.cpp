@@ -82,9 +82,10 @@ TEST(RecentFileListTest, TheMenuShowsTheFilesInPlaceOfTheFirstEntry)
     ASSERT_EQ(menu.GetMenuItemCount(), 4u);
     CString text;
     menu.GetMenuString(1, text, MF_BYPOSITION);
-    EXPECT_EQ(text, "&1 \\data\\...\\long name.kpr");
+    // Names are shown in the host's form.
+    EXPECT_EQ(text, "&1 /data/.../long name.kpr");
     menu.GetMenuString(2, text, MF_BYPOSITION);
-    EXPECT_EQ(text, "&2 \\data\\R&&D\\a.kpr");
+    EXPECT_EQ(text, "&2 /data/R&&D/a.kpr");
     EXPECT_EQ(menu.GetMenuItemID(2), static_cast<UINT>(ID_FILE_MRU_FILE2));
     EXPECT_EQ(menu.GetMenuItemID(3), static_cast<UINT>(ID_APP_EXIT));
     EXPECT_EQ(state.m_nIndex, 2u);

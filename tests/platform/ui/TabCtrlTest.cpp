@@ -1,9 +1,11 @@
-// The tab control: tabs with text and item data, the current tab by program (silent) and by
-// the user (asked, refusable, told), the display area, and pages below it that show through
-// and take their own clicks.
+// The tab control: tabs with text, images and item data, the current tab by program (silent)
+// and by the user (asked, refusable, told), the display area, pages below it that show through
+// and take their own clicks, and pages inside it (its own children) at the bottom.
 #include "platform/ui/TabCtrl.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/ImageList.h"
 #include "tests/platform/ui/DialogFixtures.h"
 
 #include <gtest/gtest.h>
@@ -106,5 +108,39 @@ TEST(TabCtrlTest, PagesInTheDisplayAreaShowThroughAndTakeTheirClicks)
     ASSERT_NE(under, nullptr);
     QTest::mouseClick(under, Qt::LeftButton);
     EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+}
+TEST(TabCtrlTest, TabsShowImagesAndPagesInsideTakeTheirClicks)
+{
+    CNotifyLog parent;
+    ASSERT_TRUE(parent.Make());
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_VISIBLE | TCS_BOTTOM, CRect(10, 10, 390, 290), &parent, 97));
+    CImageList images;
+    ASSERT_TRUE(images.Create(18, 16, ILC_COLOR24, 2, 2));
+    CBitmap strip;
+    ASSERT_TRUE(strip.CreateBitmap(36, 16, 1, 32, nullptr));
+    ASSERT_EQ(images.Add(&strip, CLR_NONE), 0);
+    tabs.SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.GetSafeHandle()));
+    tabs.InsertItem(TCIF_IMAGE, 0, nullptr, 1, 0);
+    tabs.InsertItem(TCIF_IMAGE, 1, nullptr, 0, 0);
+    QTabBar* bar = InnerOf(tabs.m_hWnd)->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->tabIcon(0).isNull());
+    EXPECT_EQ(bar->iconSize(), QSize(18, 16));
+    EXPECT_EQ(bar->shape(), QTabBar::RoundedSouth);
+    // The tabs are at the bottom.
+    RECT tab{};
+    ASSERT_TRUE(tabs.GetItemRect(0, &tab));
+    EXPECT_GT(tab.top, 200);
+
+    // A page made inside the control shows above its background and takes its clicks.
+    CButton check;
+    ASSERT_TRUE(check.Create("inside", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(10, 10, 150, 30), &tabs, 98));
+    QWidget* parentWidget = korvo::ui::FindWindowRecord(parent.m_hWnd)->widget;
+    QWidget* under = parentWidget->childAt(QPoint(10 + 20, 10 + 20));
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    tabs.DestroyWindow();
 }
 } // namespace tab_ctrl_test

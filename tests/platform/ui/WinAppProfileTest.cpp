@@ -49,4 +49,16 @@ TEST(WinAppProfileTest, WithoutARegistryKeyTheValuesAreInTheIniFile)
     GetPrivateProfileString("S", "K", "", value, sizeof value, "PlainApp.ini");
     EXPECT_STREQ(value, "v");
 }
+
+// The layer has no name of its own: an application that gives none is called after the
+// program's file, and so is its INI file.
+TEST(WinAppProfileTest, WithoutANameTheProgramsFileNamesTheApplicationAndItsProfile)
+{
+    CWinApp app;
+    EXPECT_STREQ(app.m_pszAppName, "test_platform_ui");
+    ASSERT_TRUE(app.WriteProfileString("S", "K", "own"));
+    char value[16];
+    GetPrivateProfileString("S", "K", "", value, sizeof value, "test_platform_ui.ini");
+    EXPECT_STREQ(value, "own");
+}
 } // namespace

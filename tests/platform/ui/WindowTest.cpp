@@ -5,12 +5,18 @@
 #include "platform/ui/Window.h"
 
 #include "platform/base/LastError.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/qt/WindowWidget.h"
 #include "tests/platform/ui/MessageLog.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
 
 #include <cstring>
 #include <thread>
@@ -190,6 +196,95 @@ TEST_F(WindowTest, SizableWindowsKeepToTheirTrackingLimits)
     top.MoveWindow(0, 0, 50, 500);
     top.GetWindowRect(&rect);
     EXPECT_EQ(rect.Size(), CSize(150, 300));
+}
+
+TEST_F(WindowTest, WithoutASizingBorderOnlyTheProgramSizesAWindow)
+{
+    CLoggingWnd fixed(&log, "fixed");
+    ASSERT_TRUE(fixed.CreateEx(0, nullptr, "fixed", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0,
+                               200, 120, nullptr, nullptr));
+    QWidget* widget = korvo::ui::FindWindowRecord(fixed.m_hWnd)->widget;
+    EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
+    fixed.MoveWindow(0, 0, 260, 150);
+    CRect rect;
+    fixed.GetWindowRect(&rect);
+    EXPECT_EQ(rect.Size(), CSize(260, 150));
+    EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
+    // With a sizing border the desktop may size it within its limits.
+    fixed.ModifyStyle(DS_MODALFRAME, WS_THICKFRAME);
+    EXPECT_NE(widget->minimumSize(), widget->maximumSize());
+
+    // The system menu: the window's own copy, greyed where the style says no, changeable.
+    CMenu* menu = fixed.GetSystemMenu(FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetMenuState(SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(menu->GetMenuState(SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_TRUE(menu->DeleteMenu(SC_SIZE, MF_BYCOMMAND));
+    EXPECT_EQ(fixed.GetSystemMenu(FALSE)->GetMenuState(SC_SIZE, MF_BYCOMMAND), 0xFFFFFFFFu);
+    const HMENU handle = menu->GetSafeHmenu();
+    EXPECT_EQ(fixed.GetSystemMenu(TRUE), nullptr);
+    EXPECT_FALSE(::IsMenu(handle));
+    EXPECT_NE(fixed.GetSystemMenu(FALSE)->GetMenuState(SC_SIZE, MF_BYCOMMAND), 0xFFFFFFFFu);
+    const HMENU last = fixed.GetSystemMenu(FALSE)->GetSafeHmenu();
+    fixed.DestroyWindow();
+    EXPECT_FALSE(::IsMenu(last));
+}
+
+TEST_F(WindowTest, APressWhereTheWindowSaysSizingEdgeSizesInsteadOfClicking)
+{
+    CLoggingWnd top(&log, "top");
+    ASSERT_TRUE(
+        top.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr));
+    CRect client;
+    top.GetClientRect(&client);
+    // The lower right corner of the client area is a grip.
+    top.answer = [&top](UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+        if (message != WM_NCHITTEST)
+            return false;
+        CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        top.ScreenToClient(&point);
+        CRect client;
+        top.GetClientRect(&client);
+        result = point.x >= client.right - 10 && point.y >= client.bottom - 10 ? HTBOTTOMRIGHT : HTCLIENT;
+        return true;
+    };
+    QWidget* widget = korvo::ui::FindWindowRecord(top.m_hWnd)->widget;
+    CPoint corner(client.right - 3, client.bottom - 3);
+    top.ClientToScreen(&corner);
+    log.clear();
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier,
+                      widget->mapFromGlobal(QPoint(corner.x, corner.y)));
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier,
+                        widget->mapFromGlobal(QPoint(corner.x, corner.y)));
+    EXPECT_EQ(CLoggingWnd::Messages(log, "top", {WM_NCLBUTTONDOWN, WM_LBUTTONDOWN}),
+              (std::vector<UINT>{WM_NCLBUTTONDOWN}));
+    log.clear();
+    CPoint inside(20, 20);
+    top.ClientToScreen(&inside);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier,
+                      widget->mapFromGlobal(QPoint(inside.x, inside.y)));
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier,
+                        widget->mapFromGlobal(QPoint(inside.x, inside.y)));
+    EXPECT_EQ(CLoggingWnd::Messages(log, "top", {WM_NCLBUTTONDOWN, WM_LBUTTONDOWN}),
+              (std::vector<UINT>{WM_LBUTTONDOWN}));
+}
+
+TEST_F(WindowTest, AWindowThatShowsItselfWhenToldKeepsItsOwnState)
+{
+    CLoggingWnd top(&log, "top");
+    bool told = false;
+    top.answer = [&top, &told](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+        if (message == WM_SHOWWINDOW && wParam && !told)
+        {
+            told = true;
+            top.ShowWindow(SW_SHOWMAXIMIZED);
+        }
+        return false;
+    };
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    EXPECT_FALSE(top.ShowWindow(SW_SHOWNORMAL));
+    EXPECT_TRUE(top.IsWindowVisible());
+    EXPECT_TRUE(top.IsZoomed());
 }
 
 TEST_F(WindowTest, ShowingAndItsStates)
@@ -445,5 +540,10 @@ TEST_F(WindowTest, PlacementRoundTrip)
     top.GetWindowPlacement(&again);
     EXPECT_EQ(again.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
     EXPECT_EQ(CRect(again.rcNormalPosition), CRect(40, 50, 340, 250));
+    // Hidden, it still tells the state it comes back in.
+    top.ShowWindow(SW_RESTORE);
+    top.ShowWindow(SW_HIDE);
+    top.GetWindowPlacement(&again);
+    EXPECT_EQ(again.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
 }
 } // namespace window_test

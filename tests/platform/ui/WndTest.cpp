@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/WindowStyles.h"
 #include "tests/platform/ui/MessageLog.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,43 @@ TEST(WndTest, TheDestructorDestroysTheWindowItStillHas)
         EXPECT_TRUE(::IsWindow(hwnd));
     }
     EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+// A control object that its owner deletes while the control is being destroyed.
+class CGoingEarly : public CWnd
+{
+public:
+    explicit CGoingEarly(int* destroys) : m_destroys(destroys) {}
+
+protected:
+    void OnDestroy()
+    {
+        ++*m_destroys;
+        delete this;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int* m_destroys;
+};
+
+BEGIN_MESSAGE_MAP(CGoingEarly, CWnd)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST(WndTest, AnObjectDeletedDuringItsWindowsDestructionLetsGoOfTheWindow)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    int destroys = 0;
+    auto* early = new CGoingEarly(&destroys);
+    ASSERT_TRUE(early->Create(WC_BUTTON, "button", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &parent, 5));
+    const HWND hwnd = early->m_hWnd;
+    ::DestroyWindow(hwnd);
+    // The button's own procedure finished the destruction; the object was never asked again.
+    EXPECT_EQ(destroys, 1);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), nullptr);
 }
 
 TEST(WndTest, ALibraryExceptionFromAHandlerIsReportedAndEndsTheMessage)

@@ -91,6 +91,33 @@ TEST(EvalcoreAppTest, TheFirstFiledViewKindsCount)
     EXPECT_EQ(app.m_received[0], app.GetMathViewTemplate(0));
 }
 
+// The base view set offers no kind: a workbench whose first filed views are the base's has it,
+// so it says nothing, but it makes no template and so shows no view of any kind.
+TEST(EvalcoreAppTest, TheBaseViewSetShowsNoView)
+{
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.Str());
+        return IDOK;
+    });
+    CWbApp app(SystemPath(korvo::test::NewTestFolder()));
+    CMathViews base;
+    EXPECT_STREQ(base.GetName(), "MathViews");
+    app.Add(&base);
+    app.Add(&app.m_views);
+    EXPECT_EQ(app.InitMathInstance(RUNTIME_CLASS(CWbDoc), RUNTIME_CLASS(CWbChildFrame)), 1);
+    SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty());
+    for (int kind = -1; kind <= CMathViews::kViewKinds; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(app.GetMathViewRuntime(kind), nullptr);
+        EXPECT_EQ(app.GetMathViewTemplate(kind), nullptr);
+    }
+    EXPECT_TRUE(app.m_received.empty());
+    EXPECT_EQ(app.GetFirstDocTemplatePosition(), nullptr);
+}
+
 TEST(EvalcoreAppTest, WithoutViewKindsItSaysSoAndMakesNoTemplate)
 {
     std::vector<std::string> boxes;

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 
 using namespace korvo::test;
@@ -84,6 +86,57 @@ TEST(ControlHostTest, ASubclassedControlSeesKeysAndClicksBeforeItsWidget)
     deaf.SetFocus();
     PressKey(Qt::Key_Space);
     EXPECT_EQ(deaf.GetCheck(), BST_CHECKED);
+}
+
+// A button that keeps the key flags of the mouse moves it sees.
+class CMoveWatchingButton : public CButton
+{
+public:
+    std::vector<UINT> flags;
+
+protected:
+    void OnMouseMove(UINT keyFlags, CPoint point)
+    {
+        flags.push_back(keyFlags);
+        CButton::OnMouseMove(keyFlags, point);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMoveWatchingButton, CButton)
+ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+// A control's mouse messages carry the same key flags as any window's, the side buttons
+// included.
+TEST(ControlHostTest, AControlsMouseMessagesCarryEveryButtonHeld)
+{
+    CNotifyLog parent;
+    ASSERT_TRUE(parent.Make());
+    CMoveWatchingButton button;
+    ASSERT_TRUE(button.Create("watch", BS_PUSHBUTTON | WS_VISIBLE, CRect(10, 10, 200, 40), &parent, 3));
+    QWidget* inner = InnerOf(button.m_hWnd);
+    ASSERT_NE(inner, nullptr);
+    const struct
+    {
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        UINT expected;
+    } cases[] = {
+        {Qt::XButton1, Qt::NoModifier, MK_XBUTTON1},
+        {Qt::XButton2 | Qt::LeftButton, Qt::ShiftModifier, MK_XBUTTON2 | MK_LBUTTON | MK_SHIFT},
+        {Qt::MiddleButton, Qt::ControlModifier, MK_MBUTTON | MK_CONTROL},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        button.flags.clear();
+        const QPointF at(inner->rect().center());
+        QMouseEvent move(QEvent::MouseMove, at, inner->mapToGlobal(at), Qt::NoButton, c.buttons, c.modifiers);
+        QApplication::sendEvent(inner, &move);
+        ASSERT_FALSE(button.flags.empty());
+        EXPECT_EQ(button.flags.back(), c.expected);
+    }
 }
 
 // A list that sorts itself when its column is clicked, as the sortable lists of the

@@ -1,0 +1,118 @@
+// What graphic objects reach of the program above them: the application with its font and
+// bitmap tables, its pattern brush and its main window's memory device context and paint
+// region; the open project document with its load-time font and bitmap lists, its pages and
+// its change lock; and the variable join dialog. Each side installs its link at start (the
+// application, the document when it becomes the current one, the screens' dialogs); objects
+// use the free functions below, which answer neutrally while a side is missing.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/ui/Gdi.h"
+
+#include <memory>
+
+class CBrush;
+class CDC;
+class CFont;
+class CFontBitmapTables;
+class CKisRect;
+class CObArray;
+class COnePage;
+class CRgn;
+class CWnd;
+
+// The application and its main window.
+class CObjectApplicationLink
+{
+public:
+    virtual ~CObjectApplicationLink() = default;
+    virtual CFontBitmapTables* GetFontBitmapTables() = 0;
+    // The brush made at start from the pattern bitmap; null when it could not be made.
+    virtual CBrush* GetPatternBrush() = 0;
+    // The main window's memory device context in which objects select bitmaps for blitting.
+    virtual CDC* GetMemoryDC() = 0;
+    // The region of the page paint in progress (set by the page view), else null.
+    virtual CRgn* GetPaintClipRegion() = 0;
+};
+
+// The open project document.
+class CObjectDocumentLink
+{
+public:
+    virtual ~CObjectDocumentLink() = default;
+    // The load-time number of a font or bitmap met while a project, library or clipboard
+    // part is read; an equal one met before keeps its number.
+    virtual int AddLoadedFont(const LOGFONT& font) = 0;
+    virtual int AddLoadedBitmap(const char* name) = 0;
+    // The project's pages (COnePage), in order.
+    virtual CObArray* GetDocumentPages() = 0;
+    // The parameter count of the first template page of that name (names compared byte by
+    // byte), -1 when there is none.
+    virtual int FindTemplateParamCount(const char* name) = 0;
+    // FALSE while the project is bound to the configuration database without the lock on
+    // screens: pages and objects may not be changed then.
+    virtual BOOL IsProjectChangeAllowed() = 0;
+};
+
+// The variable join dialog of one object.
+class CObjectJoinLink
+{
+public:
+    virtual ~CObjectJoinLink() = default;
+    // Runs the dialog over a working copy of the object; on OK hands the working copy over
+    // and tells whether anything changed (TRUE); FALSE when it was cancelled.
+    virtual BOOL JoinVariables(CKisRect& object, CWnd* parent, COnePage* page,
+                               std::unique_ptr<CKisRect>& workingCopy, BOOL& changed) = 0;
+};
+
+struct GraphicObjectLinks
+{
+    CObjectApplicationLink* application = nullptr; // none: no tables, brush, DC or region
+    CObjectDocumentLink* document = nullptr;       // none: no document is open
+    // None: a seam until the variable join dialog exists, every join is cancelled.
+    CObjectJoinLink* join = nullptr;
+};
+
+// The links of the running program (the program's state reset gives the empty set back).
+GraphicObjectLinks& GetGraphicObjectLinks();
+void ResetGraphicObjectLinks();
+
+// Installs links for a scope and puts back the whole set that was there.
+class CScopedGraphicObjectLinks
+{
+public:
+    explicit CScopedGraphicObjectLinks(const GraphicObjectLinks& links) : m_previous(GetGraphicObjectLinks())
+    {
+        GetGraphicObjectLinks() = links;
+    }
+    ~CScopedGraphicObjectLinks() { GetGraphicObjectLinks() = m_previous; }
+    CScopedGraphicObjectLinks(const CScopedGraphicObjectLinks&) = delete;
+    CScopedGraphicObjectLinks& operator=(const CScopedGraphicObjectLinks&) = delete;
+
+private:
+    GraphicObjectLinks m_previous;
+};
+
+// ---- What object classes call ----
+
+// Slot i of the application's tables: the bitmap's handle (0 without one), the font, its
+// stored LOGFONT and the bitmap's file name; null or empty for a slot that does not exist.
+HBITMAP GetAppBitmap(int i);
+CFont* GetAppFont(int i);
+const LOGFONT* GetAppLogFont(int i);
+CString GetAppBitmapName(int i);
+// The slot of an equal font or file name in the application's tables, else a new one (0
+// without tables). PurgeAndAddAppFont may first drop the fonts nothing uses.
+int AddAppFont(const LOGFONT& font);
+int PurgeAndAddAppFont(const LOGFONT& font);
+int AddAppBitmap(const char* name);
+// The index in the open document's load-time lists (0 without a document).
+int AddDocFont(const LOGFONT& font);
+int AddDocBitmap(const char* name);
+// The open document's pages; null without a document.
+CObArray* GetDocPages();
+CDC* GetMemoryDC();
+CRgn* GetPaintClipRegion();
+// TRUE unless the open project is locked against changes of pages and objects.
+BOOL IsProjectChangeAllowed();

@@ -1,0 +1,14 @@
+// What a template switch offers besides the object interface: its two lists that follow the
+// parameters of its template page (the texts the template's text objects take and the
+// variables of the parameters), which must be sized to the page's parameter count + 1 before
+// its variables are joined. The template switch class derives from it as well as from
+// CKisRect.
+#pragma once
+
+class CTemplateSwitchLists
+{
+public:
+    virtual ~CTemplateSwitchLists() = default;
+    // Both lists get `size` entries: new entries are empty, extra ones go.
+    virtual void ResizeParameterLists(int size) = 0;
+};

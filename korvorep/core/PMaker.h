@@ -1,0 +1,59 @@
+// CPMaker: a run-time variable of the report generator: a variable record that holds the
+// archived raw value during an evaluation and decodes it; the variable record a report
+// document stores (SerializeRecord); and the maps through which report items are bound to
+// run-time variables.
+#pragma once
+
+#include "korvorep/core/PMakerConf.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CArchive;
+
+class CPMaker : public CPMakerConf
+{
+    DECLARE_DYNAMIC(CPMaker)
+public:
+    CPMaker() = default;
+    // From a configured variable: its name, second text, archive identifier, validity period
+    // and value kind; the default data type, no scaling, no value.
+    explicit CPMaker(const CPMakerConf& configured);
+
+    // The variable record of a report document: archive identifier, validity period, name,
+    // value kind (from version 315; older files give 2) and second text (from version 318).
+    // Reading checks the texts as UTF-8 and the value kind as 1 to 3.
+    void SerializeRecord(CArchive& ar);
+
+    // The raw value from a number: value kind 1 takes the integer (a float truncated toward
+    // zero, clamped to 32 bits), other kinds the bits of the single-precision float. The
+    // value is then there and the caches are cleared.
+    void SetRawFromFloat(float value);
+    void SetRawFromLong(LONG value);
+
+    // The value as an integer and as a float; 0 while there is none. The four-byte codes of
+    // the run-time default type decode by the value kind (1: signed 32-bit, otherwise a
+    // single-precision float), with the multiplier and offset when scaling is on.
+    LONG GetScaledLong();
+    float GetScaledFloat();
+
+    // The integer of a float: at or below -2^31 the smallest, from 2^31 the largest,
+    // otherwise rounded by 0.49 away from zero and truncated.
+    static LONG FloatToLong(double value);
+
+private:
+    void ClearCaches();
+    // The raw value as a number by the data type; false for a code of no known width.
+    bool RawNumber(double& number, bool& integral) const;
+};
+
+// Run-time variables by name and by archive identifier; the maps own what they hold, the
+// items bound to them only point at them.
+using CPMakerNameMap = std::unordered_map<std::string, std::unique_ptr<CPMaker>>;
+using CPMakerIdMap = std::unordered_map<DWORD, std::unique_ptr<CPMaker>>;
+// Configured variables by name (not owned).
+using CPMakerConfMap = std::unordered_map<std::string, const CPMakerConf*>;
+// The run-time variables whose records the day-file reader decodes (not owned).
+using CPMakerReadList = std::vector<CPMaker*>;

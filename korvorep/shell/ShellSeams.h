@@ -1,0 +1,49 @@
+// What the report generator's shell calls of the parts that are built apart from it: the
+// evaluation engine (commands 200, 202 and 220), the reader of the main program's system
+// description (command 910) and the variable validity dialog (command 1153). Each is installed
+// by the part that provides it; while one is missing the shell says so (the engine), does
+// nothing (the reader) or keeps the command disabled (the dialog).
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+class CMainFrame;
+
+class ReportEngine
+{
+public:
+    virtual ~ReportEngine() = default;
+    // Command 200: the data is prepared; FALSE when the run cannot start (the engine has
+    // ended it through CMainFrame::EndRun).
+    virtual BOOL Prepare(CMainFrame& frame) = 0;
+    // One step while the run is active (idle time, command 202). When the evaluation is
+    // complete the engine posts the print or print preview command and clears run active.
+    virtual void Step(CMainFrame& frame) = 0;
+    // Command 220: the interval markers start again.
+    virtual void Restart(CMainFrame& frame) = 0;
+};
+
+class SystemDescriptionReader
+{
+public:
+    virtual ~SystemDescriptionReader() = default;
+    // Reads the file and rebuilds the main window's configured variables.
+    virtual void Read(CMainFrame& frame, const CString& path) = 0;
+};
+
+class VariableValidityDialog
+{
+public:
+    virtual ~VariableValidityDialog() = default;
+    // IDOK when the validity periods were changed.
+    virtual int Run(CMainFrame& frame) = 0;
+};
+
+// Each installer returns what was installed before (null: none).
+ReportEngine* InstallReportEngine(ReportEngine* engine);
+ReportEngine* GetReportEngine();
+SystemDescriptionReader* InstallSystemDescriptionReader(SystemDescriptionReader* reader);
+SystemDescriptionReader* GetSystemDescriptionReader();
+VariableValidityDialog* InstallVariableValidityDialog(VariableValidityDialog* dialog);
+VariableValidityDialog* GetVariableValidityDialog();

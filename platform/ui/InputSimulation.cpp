@@ -1,0 +1,144 @@
+// Input for tests: toolkit mouse and key events made and delivered as the toolkit delivers a
+// user's input, so that they reach the window's messages and then its widgets.
+#include "platform/ui/InputSimulation.h"
+
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/NonClient.h"
+#include "platform/ui/qt/WindowRecord.h"
+#include "platform/ui/qt/WindowWidget.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace
+{
+Qt::KeyboardModifiers ModifiersOf(UINT keys)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (keys & MK_SHIFT)
+        modifiers |= Qt::ShiftModifier;
+    if (keys & MK_CONTROL)
+        modifiers |= Qt::ControlModifier;
+    return modifiers;
+}
+
+int ToolkitKeyOf(UINT vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + static_cast<int>(vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + static_cast<int>(vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F24)
+        return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+    switch (vk)
+    {
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_SHIFT:
+        return Qt::Key_Shift;
+    case VK_CONTROL:
+        return Qt::Key_Control;
+    case VK_MENU:
+        return Qt::Key_Alt;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    default:
+        return 0;
+    }
+}
+
+// The text a key makes (letters in the case Shift gives, digits, the space); none with Ctrl.
+QString TextOf(UINT vk, UINT keys)
+{
+    if (keys & MK_CONTROL)
+        return QString();
+    if (vk >= 'A' && vk <= 'Z')
+        return QString(QChar((keys & MK_SHIFT) ? static_cast<char>(vk) : static_cast<char>(vk - 'A' + 'a')));
+    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE)
+        return QString(QChar(static_cast<char>(vk)));
+    return QString();
+}
+} // namespace
+
+using namespace korvo::ui;
+
+BOOL SimulateClick(HWND hwnd, POINT client, UINT keys, BOOL doubleClick)
+{
+    WindowRecord* record = FindWindowRecord(hwnd);
+    if (!record || !record->widget)
+        return FALSE;
+    QPointer<QWidget> host = record->widget.data();
+    const QPoint inHost = QPoint(client.x, client.y) + ClientOffset(*record);
+    QWidget* target = host->childAt(inHost);
+    if (!target)
+        target = host;
+    QPointer<QWidget> receiver = target;
+    const QPoint local = target->mapFrom(host, inHost);
+    const QPoint global = host->mapToGlobal(inHost);
+    const Qt::KeyboardModifiers modifiers = ModifiersOf(keys);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        if (!receiver)
+            return;
+        QMouseEvent event(type, QPointF(local), QPointF(global), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(receiver, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (doubleClick)
+    {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+    return TRUE;
+}
+
+BOOL SimulateKey(HWND hwnd, UINT vk, UINT keys)
+{
+    WindowRecord* record = FindWindowRecord(hwnd);
+    const int key = ToolkitKeyOf(vk);
+    if (!record || !record->widget || !key)
+        return FALSE;
+    QWidget* widget = record->widget;
+    if (ControlState* control = FindControl(hwnd); control && control->Inner())
+        widget = control->Inner();
+    QPointer<QWidget> receiver = widget;
+    const Qt::KeyboardModifiers modifiers = ModifiersOf(keys);
+    const QString text = TextOf(vk, keys);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(receiver, &press);
+    if (receiver)
+    {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(receiver, &release);
+    }
+    return TRUE;
+}

@@ -1,5 +1,6 @@
 // The events layer's process-wide state, reset as one part of the program state: the published
-// event output and the cached texts of the event log's lines.
+// event output, the cached texts of the event log's lines and the alarm window's services.
+#include "korvo/events/AlarmServices.h"
 #include "korvo/events/EventLines.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/util/ProgramState.h"
@@ -10,6 +11,7 @@ void ResetEventsState()
 {
     PublishEventOutput(nullptr);
     ResetEventLineTexts();
+    InstallAlarmServices(nullptr);
 }
 
 const CProgramStatePart g_eventsState("events", &ResetEventsState);

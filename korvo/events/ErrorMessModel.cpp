@@ -317,6 +317,8 @@ bool CErrorMessModel::Trim()
                 LogHardLimitRemoval(record);
             }
             UndoCounts(record);
+            if (m_view)
+                m_view->RecordDeleting(record);
             m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(index));
         }
     }
@@ -338,12 +340,13 @@ BOOL CErrorMessModel::Contains(const CErrorMessOut* record) const
                        [record](const auto& held) { return held.get() == record; });
 }
 
-BOOL CErrorMessModel::Acknowledge(CErrorMessOut& record, const char* comment)
+BOOL CErrorMessModel::Acknowledge(CErrorMessOut* held, const char* comment)
 {
     if (!PermitWork("acknowledge an event"))
         return FALSE;
-    if (record.m_acknowledged || !Contains(&record))
+    if (!held || !Contains(held) || held->m_acknowledged)
         return FALSE;
+    CErrorMessOut& record = *held;
     const CErrorMessage* definition = record.m_pDefinition;
     record.m_acknowledged = TRUE;
     record.m_acknowledgeTime = Now();
@@ -434,7 +437,14 @@ BOOL CErrorMessModel::RemoveFinished()
     if (std::none_of(m_records.begin(), m_records.end(), finished))
         return TRUE;
     if (m_view)
+    {
         m_view->RecordsRemoving();
+        for (const auto& record : m_records)
+        {
+            if (finished(record))
+                m_view->RecordDeleting(*record);
+        }
+    }
     const auto removed = std::count_if(m_records.begin(), m_records.end(), finished);
     m_records.erase(std::remove_if(m_records.begin(), m_records.end(), finished), m_records.end());
     m_finished = std::max(0, m_finished - static_cast<int>(removed));
@@ -467,6 +477,15 @@ BOOL CErrorMessModel::SetGroupFilter(WORD mask)
     if (m_view)
         m_view->FiltersChanged(true);
     return TRUE;
+}
+
+void CErrorMessModel::DeleteAllRecords()
+{
+    m_records.clear();
+    m_finished = 0;
+    m_unacknowledged = 0;
+    m_reminders = 0;
+    std::fill(std::begin(m_classReminders), std::end(m_classReminders), FALSE);
 }
 
 BOOL CErrorMessModel::Tick()

@@ -35,6 +35,8 @@ public:
     virtual void RecordAdded(CErrorMessOut& record, bool listRebuilt) = 0;
     // Records are about to be deleted: the view lets go of every record it shows...
     virtual void RecordsRemoving() = 0;
+    // ...is told of each one just before it goes (so that it forgets any it holds on to)...
+    virtual void RecordDeleting(const CErrorMessOut& record) { (void)record; }
     // ...and afterwards shows the records that pass the filters, the selected one still selected
     // when it is still there.
     virtual void RecordsRemoved() = 0;
@@ -82,8 +84,9 @@ public:
 
     // Checks the right for an action about to be asked for (a dialog to open).
     BOOL PermitWork(const char* action) const;
-    // Acknowledges one record that waits, with the comment (may be empty).
-    BOOL Acknowledge(CErrorMessOut& record, const char* comment);
+    // Acknowledges one record that waits, with the comment (may be empty); FALSE for a record
+    // that is acknowledged already or no longer held.
+    BOOL Acknowledge(CErrorMessOut* record, const char* comment);
     // Acknowledges every record that waits; the comment goes with the first.
     BOOL AcknowledgeAll(const char* comment);
     // Clears every reminder.
@@ -94,6 +97,9 @@ public:
     // and the settings file.
     BOOL SetHighestClassShown(int eventClass);
     BOOL SetGroupFilter(WORD mask);
+
+    // Deletes every record and forgets the reminders (the window goes).
+    void DeleteAllRecords();
 
     // Once a second: the reminder sounds. TRUE while records wait for acknowledgement (the
     // window's caption flashes).

@@ -1,7 +1,8 @@
 // Drives modal loops in tests: steps run one at a time whenever a loop is about to wait for
-// input (the dialog is open and idle). When the steps run out, the loop's window is cancelled
-// (WM_COMMAND IDCANCEL to the active window), and a loop that still does not end is quit, so
-// that a failing test never hangs.
+// input (the dialog is open and idle), or whenever the test pokes them (a loop that never
+// waits, because its idle work posts more work, is driven from that work). When the steps run
+// out, the loop's window is cancelled (WM_COMMAND IDCANCEL to the active window), and a loop
+// that still does not end is quit, so that a failing test never hangs.
 #pragma once
 
 #include "platform/ui/MessageLoop.h"
@@ -19,28 +20,32 @@ class ModalSteps
 public:
     ModalSteps()
     {
-        SetMessageLoopBlockHook([this] {
-            if (m_running)
-                return;
-            m_running = true;
-            if (!m_steps.empty())
-            {
-                auto step = std::move(m_steps.front());
-                m_steps.pop_front();
-                step();
-            }
-            else if (++m_overruns > 3)
-            {
-                ::PostQuitMessage(99);
-            }
-            else if (HWND active = ::GetActiveWindow())
-            {
-                ::SendMessage(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            }
-            m_running = false;
-        });
+        SetMessageLoopBlockHook([this] { Poke(); });
     }
     ~ModalSteps() { SetMessageLoopBlockHook({}); }
+
+    // Runs the next step (not while one runs).
+    void Poke()
+    {
+        if (m_running)
+            return;
+        m_running = true;
+        if (!m_steps.empty())
+        {
+            auto step = std::move(m_steps.front());
+            m_steps.pop_front();
+            step();
+        }
+        else if (++m_overruns > 3)
+        {
+            ::PostQuitMessage(99);
+        }
+        else if (HWND active = ::GetActiveWindow())
+        {
+            ::SendMessage(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+        m_running = false;
+    }
     ModalSteps(const ModalSteps&) = delete;
     ModalSteps& operator=(const ModalSteps&) = delete;
 

@@ -52,6 +52,12 @@ public:
         m_removing = true;
         calls.push_back("removing");
     }
+    void RecordDeleting(const CErrorMessOut& record) override
+    {
+        EXPECT_TRUE(m_removing);
+        EXPECT_TRUE(m_model.Contains(&record));
+        ++deleted;
+    }
     void RecordsRemoved() override
     {
         EXPECT_TRUE(m_removing);
@@ -70,6 +76,7 @@ public:
         return taken;
     }
     Strings calls;
+    int deleted = 0;
 
 private:
     CErrorMessModel& m_model;
@@ -333,7 +340,7 @@ TEST_F(ErrorMessModelTest, RemindersRepeatEveryPeriodOneSoundATick)
     EXPECT_EQ(heard, "....G....G..");
 
     // Acknowledged: the general reminder stops, the class's goes on.
-    ASSERT_TRUE(model.Acknowledge(*model.GetRecord(0), ""));
+    ASSERT_TRUE(model.Acknowledge(model.GetRecord(0), ""));
     EXPECT_EQ(model.GetReminderCount(), 0);
     heard.clear();
     for (int tick = 1; tick <= 5; ++tick)
@@ -434,9 +441,11 @@ TEST_F(ErrorMessModelTest, AcknowledgementsWithCommentsTheirLinesAndTheDayArchiv
     model.AddEvent(fan);
     view.Take();
     Advance(5);
-    ASSERT_TRUE(model.Acknowledge(*model.GetRecord(1), "Door closed again"));
+    ASSERT_TRUE(model.Acknowledge(model.GetRecord(1), "Door closed again"));
     EXPECT_EQ(model.GetRecord(1)->m_acknowledgeTime, now + 5);
-    EXPECT_FALSE(model.Acknowledge(*model.GetRecord(1), "twice")); // already acknowledged
+    EXPECT_FALSE(model.Acknowledge(model.GetRecord(1), "twice")); // already acknowledged
+    CErrorMessOut stranger(&level, "not held", now, 0, FALSE, 0);
+    EXPECT_FALSE(model.Acknowledge(&stranger, "not held"));
     EXPECT_EQ(model.GetFinishedCount(), 1);
     EXPECT_EQ(Counters(), "active 1 1 0 0, unacknowledged 1 1 0 0"); // FAN is not counted
     EXPECT_EQ(services.archived, (Strings{"DOOR " + std::to_string(now) + ".7 'Door closed again'"}));
@@ -464,6 +473,7 @@ TEST_F(ErrorMessModelTest, AcknowledgementsWithCommentsTheirLinesAndTheDayArchiv
     EXPECT_EQ(model.GetRecordCount(), 2);
     EXPECT_EQ(model.GetFinishedCount(), 0);
     EXPECT_EQ(view.Take(), (Strings{"removing", "removed"}));
+    EXPECT_EQ(view.deleted, 1);
 }
 
 TEST_F(ErrorMessModelTest, FiltersAreStoredInTheOptionsAndTheSettingsFile)
@@ -484,7 +494,7 @@ TEST_F(ErrorMessModelTest, ActionsAreRefusedWithoutTheRightOrRunMode)
 {
     model.AddEvent(Definition("LEVEL", 1));
     model.AddEvent(Definition("DOOR", 1, CErrorMessage::kKindChange));
-    ASSERT_TRUE(model.Acknowledge(*model.GetRecord(1), ""));
+    ASSERT_TRUE(model.Acknowledge(model.GetRecord(1), ""));
     view.Take();
     const int lines = static_cast<int>(FileLines().size());
     const struct
@@ -505,7 +515,7 @@ TEST_F(ErrorMessModelTest, ActionsAreRefusedWithoutTheRightOrRunMode)
         state.GetLevelRecord(5)->rights[CMainFrameState::kRightWorkWithAlarms] = r.right ? 1 : 0;
         const int logged = log.Count();
         EXPECT_FALSE(model.PermitWork("open the comment"));
-        EXPECT_FALSE(model.Acknowledge(*model.GetRecord(0), "no"));
+        EXPECT_FALSE(model.Acknowledge(model.GetRecord(0), "no"));
         EXPECT_FALSE(model.AcknowledgeAll("no"));
         EXPECT_FALSE(model.Silence());
         EXPECT_FALSE(model.RemoveFinished());
@@ -527,7 +537,7 @@ TEST_F(ErrorMessModelTest, ActionsAreRefusedWithoutTheRightOrRunMode)
     // With the right at a group level in run mode they act.
     state.m_runFlag = 1;
     state.GetLevelRecord(5)->rights[CMainFrameState::kRightWorkWithAlarms] = 1;
-    EXPECT_TRUE(model.Acknowledge(*model.GetRecord(0), ""));
+    EXPECT_TRUE(model.Acknowledge(model.GetRecord(0), ""));
 }
 
 TEST_F(ErrorMessModelTest, AProgramThatCannotStartBeepsAndOnlyAlsoShownEventsAreRecorded)

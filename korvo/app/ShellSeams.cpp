@@ -2,6 +2,7 @@
 #include "korvo/app/ShellSeams.h"
 
 #include "korvo/app/KorvolibApp.h"
+#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/util/Ole32Entries.h"
 
 #include "engine/evalcore/MathDLLs.h"
@@ -85,7 +86,7 @@ void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 
 BOOL ShellServices::IsPMCalendarTestClosed()
 {
-    return TRUE;
+    return ::IsPMCalendarTestClosed();
 }
 
 BOOL ShellServices::ChooseRecipeProject(CMainFrame&, int&, int&)

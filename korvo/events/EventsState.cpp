@@ -1,8 +1,10 @@
 // The events layer's process-wide state, reset as one part of the program state: the published
-// event output, the cached texts of the event log's lines and the alarm window's services.
+// event output, the cached texts of the event log's lines, the scheduling dialog's seam and the
+// alarm window's services.
 #include "korvo/events/AlarmServices.h"
 #include "korvo/events/EventLines.h"
 #include "korvo/events/EventOutput.h"
+#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -11,6 +13,7 @@ void ResetEventsState()
 {
     PublishEventOutput(nullptr);
     ResetEventLineTexts();
+    SetSchedulingDialogSeam(nullptr);
     InstallAlarmServices(nullptr);
 }
 

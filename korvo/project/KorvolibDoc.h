@@ -26,7 +26,10 @@ class CView;
 class CPMaker;
 class CTypeObject;
 
-class CKorvolibDoc : public CDocument, public CProjectDocumentState::StationList, public CObjectDocumentLink
+class CKorvolibDoc : public CDocument,
+                     public CProjectDocumentState::StationList,
+                     public CProjectDocumentState::VariableIndex,
+                     public CObjectDocumentLink
 {
     DECLARE_DYNCREATE(CKorvolibDoc)
 public:
@@ -148,7 +151,7 @@ public:
     void RebuildPMakerList() { m_content->RebuildVariableList(); }
     // Refills and sorts the name and comment indexes when the variable list changed.
     void UpdatePMakerIndexes();
-    CPMaker* FindPMakerByName(const char* name);
+    CPMaker* FindPMakerByName(const char* name) override;
 
     // ---- Print setup ----
     void SetDevMode(const void* bytes, std::size_t size);

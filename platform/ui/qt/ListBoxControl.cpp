@@ -3,14 +3,19 @@
 // no selection (LBS_NOSEL), sorted insertion (LBS_SORT), item data, and the LBN_*
 // notifications, which only a list box with LBS_NOTIFY sends. An owner-drawn list box
 // (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) has items of one height (LB_SETITEMHEIGHT; the
-// font's height at first) and asks its parent to draw every item it shows (WM_DRAWITEM).
+// font's height at first) and asks its parent to draw every item it shows (WM_DRAWITEM). A list
+// box with LBS_USETABSTOPS expands the tabs of its texts to its tab stops (LB_SETTABSTOPS, in
+// dialog units of its font: every 32 by default, every n for one stop, the stops given for more,
+// the last interval repeating beyond them).
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/DialogBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/DeviceContext.h"
 #include "platform/ui/qt/GdiData.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
@@ -66,6 +71,76 @@ private:
     QListWidget* m_list;
 };
 
+class TabStopDelegate final : public QStyledItemDelegate
+{
+public:
+    TabStopDelegate(HWND hwnd, QListWidget* list) : QStyledItemDelegate(list), m_hwnd(hwnd) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // The text's place as the style lays it out; the style draws the item without it.
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color((item.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
+        const QFontMetrics metrics(item.font);
+        const std::vector<int> stops = StopsInPixels();
+        int x = 0;
+        const QStringList parts = text.split(QLatin1Char('\t'));
+        for (int i = 0; i < parts.size(); ++i)
+        {
+            if (i > 0)
+                x = NextStop(stops, x);
+            painter->drawText(
+                QRect(area.left() + x, area.top(), std::max(0, area.width() - x), area.height()),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
+            x += metrics.horizontalAdvance(parts[i]);
+        }
+        painter->restore();
+    }
+
+    // Dialog units; empty: every 32.
+    std::vector<int> m_stops;
+    // The horizontal dialog base unit of the list's font; 0 until it is measured.
+    mutable int m_baseX = 0;
+
+private:
+    std::vector<int> StopsInPixels() const
+    {
+        if (m_baseX == 0)
+        {
+            const ControlState* state = FindControl(m_hwnd);
+            m_baseX = std::max<int>(1, DialogBaseUnitsOfFont(state ? state->m_font : nullptr).cx);
+        }
+        std::vector<int> stops;
+        for (int stop : m_stops.empty() ? std::vector<int>{32} : m_stops)
+            stops.push_back(std::max(1, (stop * m_baseX + 2) / 4));
+        return stops;
+    }
+
+    static int NextStop(const std::vector<int>& stops, int x)
+    {
+        for (int stop : stops)
+        {
+            if (stop > x)
+                return stop;
+        }
+        const int last = stops.back();
+        const int interval = stops.size() > 1 ? std::max(1, last - stops[stops.size() - 2]) : last;
+        return last + ((x - last) / interval + 1) * interval;
+    }
+
+    HWND m_hwnd;
+};
+
 class ListBoxState final : public ControlState
 {
 public:
@@ -78,6 +153,11 @@ public:
             m_ownerDraw = new OwnerDrawDelegate(hwnd, m_list);
             m_ownerDraw->m_itemHeight = QFontMetrics(m_list->font()).height();
             m_list->setItemDelegate(m_ownerDraw);
+        }
+        else if (style & LBS_USETABSTOPS)
+        {
+            m_tabs = new TabStopDelegate(hwnd, m_list);
+            m_list->setItemDelegate(m_tabs);
         }
         m_list->setFocusPolicy(Qt::StrongFocus);
         m_list->setFrameShape((style & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel
@@ -421,9 +501,22 @@ public:
             if (m_ownerDraw)
                 m_list->viewport()->update();
             return false;
-        case LB_SETTABSTOPS:
+        case LB_SETTABSTOPS: {
+            // Only a list that expands tabs takes stops; one stop means every n units, none 2.
+            const auto* given = reinterpret_cast<const int*>(lParam);
+            const int count = static_cast<int>(wParam);
+            if (!m_tabs || count < 0 || (count > 0 && !given))
+            {
+                result = FALSE;
+                return true;
+            }
+            m_tabs->m_stops = count == 0 ? std::vector<int>{2} : std::vector<int>(given, given + count);
+            m_list->viewport()->update();
+            result = TRUE;
+            return true;
+        }
         case LB_SETCOLUMNWIDTH:
-            result = message == LB_SETTABSTOPS ? TRUE : LB_OKAY;
+            result = LB_OKAY;
             return true;
         case LB_SETHORIZONTALEXTENT:
             result = 0;
@@ -464,6 +557,8 @@ public:
 
     void FontChanged() override
     {
+        if (m_tabs)
+            m_tabs->m_baseX = 0;
         // An owner-drawn list box keeps the height its owner gave; the first one follows the
         // font.
         if (m_ownerDraw && !m_heightSet)
@@ -478,6 +573,7 @@ public:
 private:
     ListWidget* m_list = nullptr;
     OwnerDrawDelegate* m_ownerDraw = nullptr;
+    TabStopDelegate* m_tabs = nullptr;
     bool m_heightSet = false;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/ListBox.h"
 
 #include "platform/ui/DC.h"
+#include "platform/ui/DialogBox.h"
 
 #include "tests/platform/ui/DialogFixtures.h"
 
@@ -168,5 +169,50 @@ TEST(ListBoxTest, OwnerDrawnItemsAreDrawnByTheirListsObjectInClientCoordinates)
     AfxPumpWaitingMessages();
     widget->viewport()->repaint();
     EXPECT_FALSE(list.drawn.empty());
+}
+// The first column (from `from` on) of a row band that holds dark ink.
+int FirstInk(const QImage& image, int from, int top, int bottom)
+{
+    for (int x = from; x < image.width(); ++x)
+    {
+        for (int y = top; y < bottom; ++y)
+        {
+            if (qGray(image.pixel(x, y)) < 100)
+                return x;
+        }
+    }
+    return -1;
+}
+
+TEST(ListBoxTest, TabsGoToTheTabStopsOfListsThatUseThem)
+{
+    CNotifyLog parent;
+    ASSERT_TRUE(parent.Make(500, 200));
+    CListBox plain;
+    ASSERT_TRUE(plain.Create(WS_VISIBLE | WS_BORDER, CRect(0, 0, 100, 50), &parent, 72));
+    int stop = 72;
+    EXPECT_FALSE(plain.SetTabStops(1, &stop)); // a list without LBS_USETABSTOPS takes none
+    CListBox list;
+    ASSERT_TRUE(list.Create(LBS_USETABSTOPS | WS_VISIBLE | WS_BORDER, CRect(10, 60, 480, 180), &parent, 73));
+    EXPECT_TRUE(list.SetTabStops(1, &stop));
+    list.AddString("I\tI");
+    list.AddString("I\tI\tI");
+    AfxPumpWaitingMessages();
+    auto* widget = static_cast<QListWidget*>(InnerOf(list.m_hWnd));
+    const QImage shown = widget->viewport()->grab().toImage();
+    const int pixels = (72 * DialogBaseUnitsOfFont(nullptr).cx + 2) / 4;
+    for (int line = 0; line < 2; ++line)
+    {
+        SCOPED_TRACE(line);
+        const QRect row = widget->visualItemRect(widget->item(line));
+        const int first = FirstInk(shown, 0, row.top(), row.bottom());
+        ASSERT_GE(first, 0);
+        const int second = FirstInk(shown, first + 4, row.top(), row.bottom());
+        EXPECT_NEAR(second - first, pixels, 2);
+        if (line == 1)
+        {
+            EXPECT_NEAR(FirstInk(shown, second + 4, row.top(), row.bottom()) - first, 2 * pixels, 2);
+        }
+    }
 }
 } // namespace list_box_test

@@ -2,6 +2,8 @@
 // parts still to come, which do nothing yet.
 #include "korvo/events/AlarmServices.h"
 
+#include "korvo/model/ProjectDocumentState.h"
+
 namespace
 {
 AlarmServices g_defaults;
@@ -26,9 +28,10 @@ void AlarmServices::GetEventGroupNames(CStringArray& names) const
 
 void AlarmServices::SaveSettingsFile() {}
 
-CPMaker* AlarmServices::FindVariable(const char*) const
+CPMaker* AlarmServices::FindVariable(const char* name) const
 {
-    return nullptr;
+    CProjectDocumentState::VariableIndex* variables = GetProjectDocumentState().m_pVariables;
+    return variables && name ? variables->FindPMakerByName(name) : nullptr;
 }
 
 BOOL AlarmServices::HasEventDefinitions() const

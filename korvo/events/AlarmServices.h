@@ -1,7 +1,7 @@
 // What the alarm window and the joined errors window need of the main window and the project,
 // which live in higher layers: the project's sound texts of the alarm window and its event
-// group names, the settings file, the project's variables by name and whether it has event
-// definitions. The main window installs its own services while it lives; the defaults answer
+// group names, the settings file and whether the project has event definitions; and the
+// project's variables by name. The main window installs its own services while it lives; the defaults answer
 // as a program without a project would.
 //
 // Three of the services belong to parts of the program that are still to come, and stand in
@@ -31,7 +31,8 @@ public:
     virtual void GetEventGroupNames(CStringArray& names) const;
     // Writes the settings file (korvo.cof) after an option of the alarm window changed.
     virtual void SaveSettingsFile();
-    // The project's process variable of that name; null when there is none.
+    // The project's process variable of that name (by the project document's index); null when
+    // there is none.
     virtual CPMaker* FindVariable(const char* name) const;
     // Whether the project has event definitions.
     virtual BOOL HasEventDefinitions() const;

@@ -204,10 +204,13 @@ TEST_F(ErrorMessWndTest, MadeHiddenAndShownByTheFirstListedEventAgainAfterHiding
     // Without a selection the first line is selected.
     EXPECT_EQ(window->GetList().GetCurSel(), 0);
 
-    // Enter and Escape do nothing.
+    // Enter, Escape and the close box do nothing.
     ::SendMessage(window->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ::SendMessage(window->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ::SendMessage(window->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(::IsWindow(window->m_hWnd));
     EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(window->GetModel().GetRecordCount(), 2);
 
     // Hidden by the operator; the show command may show it; the next listed event does.
     Click(CErrorMessWnd::kHideId);

@@ -202,6 +202,8 @@ void CErrorMessModel::AddEvent(CErrorMessage& definition)
     }
 
     CErrorMessOut& added = *record;
+    if (added.m_active)
+        m_activeRecords[&definition].push_back(&added);
     m_records.push_back(std::move(record));
     const bool rebuilt = Trim();
     if (m_view)
@@ -220,12 +222,13 @@ BOOL CErrorMessModel::EndEvent(CErrorMessage& definition)
             sound = m_sounds[(eventClass - 1) * kRowsPerClass + kEndSoundColumn];
         PlaySound(sound);
     }
-    auto found = std::find_if(m_records.rbegin(), m_records.rend(), [&definition](const auto& record) {
-        return record->m_pDefinition == &definition && record->m_active;
-    });
-    if (found == m_records.rend())
+    const auto active = m_activeRecords.find(&definition);
+    if (active == m_activeRecords.end() || active->second.empty())
         return FALSE;
-    CErrorMessOut& record = **found;
+    CErrorMessOut& record = *active->second.back();
+    active->second.pop_back();
+    if (active->second.empty())
+        m_activeRecords.erase(active);
     record.m_active = FALSE;
     record.m_endTime = Now();
     if (record.m_acknowledged)
@@ -243,6 +246,19 @@ BOOL CErrorMessModel::EndEvent(CErrorMessage& definition)
 }
 
 // ---- trimming
+
+void CErrorMessModel::ForgetActive(const CErrorMessOut& record)
+{
+    if (!record.m_active)
+        return;
+    const auto active = m_activeRecords.find(record.m_pDefinition);
+    if (active == m_activeRecords.end())
+        return;
+    std::vector<CErrorMessOut*>& records = active->second;
+    records.erase(std::remove(records.begin(), records.end(), &record), records.end());
+    if (records.empty())
+        m_activeRecords.erase(active);
+}
 
 void CErrorMessModel::UndoCounts(const CErrorMessOut& record)
 {
@@ -317,6 +333,7 @@ bool CErrorMessModel::Trim()
                 LogHardLimitRemoval(record);
             }
             UndoCounts(record);
+            ForgetActive(record);
             if (m_view)
                 m_view->RecordDeleting(record);
             m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(index));
@@ -481,6 +498,7 @@ BOOL CErrorMessModel::SetGroupFilter(WORD mask)
 
 void CErrorMessModel::DeleteAllRecords()
 {
+    m_activeRecords.clear();
     m_records.clear();
     m_finished = 0;
     m_unacknowledged = 0;

@@ -5,6 +5,7 @@
 // and event group, and carries out the operator's acknowledgements and clearings, writing the
 // event log's lines of each. The alarm window (CErrorMessWnd) is a view over it.
 //
+// Each definition's active records are indexed, so that an end finds the newest at once.
 // The raise time and the cycle sequence of a record are the run cycle's (its time and its
 // millisecond part, which numbers the cycles of one second); every other time is the clock's.
 //
@@ -22,6 +23,8 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CMainFrameState;
 
@@ -133,10 +136,14 @@ private:
     void UndoCounts(const CErrorMessOut& record);
     void LogHardLimitRemoval(const CErrorMessOut& record) const;
     void WriteEventLine(const CErrorMessage& definition, UINT typeId, int referencedLine) const;
+    // Takes an active record out of its definition's index.
+    void ForgetActive(const CErrorMessOut& record);
 
     CMainFrameState& m_state;
     AlarmModelView* m_view = nullptr;
     std::deque<std::unique_ptr<CErrorMessOut>> m_records; // oldest first
+    // Each definition's active records, oldest first: an end finds the newest at once.
+    std::unordered_map<const CErrorMessage*, std::vector<CErrorMessOut*>> m_activeRecords;
     CString m_sounds[kSoundCount];
     int m_finished = 0;
     int m_unacknowledged = 0;

@@ -242,6 +242,13 @@ TEST_F(ErrorMessModelTest, TwoRaisesAndOneEndWithTheirCountsAndGoldenLines)
     EXPECT_EQ(sounds.Take(), (Strings{"row21.wav"}));
     EXPECT_EQ(FileLines().size(), 4u);
     EXPECT_TRUE(view.Take().empty());
+
+    // The lines as events.log holds them.
+    std::string expected;
+    for (const std::string& line : FileLines())
+        expected += line + "\r\n";
+    output.FlushEventOutput();
+    EXPECT_EQ(korvo::test::ReadText(HostPath(output.GetEventLogPath().View())), expected);
 }
 
 TEST_F(ErrorMessModelTest, AHiddenClassIsStillCountedSoundedAndLogged)
@@ -425,6 +432,10 @@ TEST_F(ErrorMessModelTest, AboveTheHardLimitEvenWaitingRecordsGoAndTheirCountsAr
     EXPECT_EQ(view.Take(), (Strings{"removing", "removed", "added 14:07:09 - NEW message (rebuilt)"}));
     EXPECT_EQ(log.Text(), "The alarm window holds more than 3 records: an event was removed while active and "
                           "unacknowledged: 14:07:09 - L message\n");
+    // The removed record cannot be ended any more; the others can.
+    EXPECT_FALSE(model.EndEvent(*definitions[0]));
+    EXPECT_TRUE(model.EndEvent(*definitions[1]));
+    EXPECT_EQ(Counters(), "active 2 1 0 1, unacknowledged 3 1 1 1");
     // Acknowledging all clears the count.
     EXPECT_TRUE(model.AcknowledgeAll(""));
     EXPECT_EQ(model.GetRemovedUnfinishedCount(), 0);

@@ -90,20 +90,18 @@ void AddEvent(benchmark::State& state)
 }
 BENCHMARK(AddEvent)->Args({10000, 10000})->Args({10, 100})->Unit(benchmark::kMicrosecond);
 
-// Ends the records in turn, from the newest; each is made active again, so the search runs
-// over all of them.
+// Ends the newest event, which is raised again outside the timing (the index finds a
+// definition's active record wherever it stands).
 void EndEvent(benchmark::State& state)
 {
     Alarms alarms(static_cast<WORD>(state.range(0)), static_cast<WORD>(state.range(1)));
-    const int held = alarms.model.GetRecordCount();
-    int next = held - 1;
     for (auto _ : state)
     {
-        CErrorMessOut* record = alarms.model.GetRecord(next);
-        alarms.model.EndEvent(*record->m_pDefinition);
-        record->m_active = TRUE;
-        record->m_endTime = 0;
-        next = next == 0 ? held - 1 : next - 1;
+        CErrorMessage& definition = *alarms.model.GetRecord(alarms.model.GetRecordCount() - 1)->m_pDefinition;
+        alarms.model.EndEvent(definition);
+        state.PauseTiming();
+        alarms.model.AddEvent(definition);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
 }

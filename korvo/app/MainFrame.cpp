@@ -4,12 +4,12 @@
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/ShellSeams.h"
-#include "korvo/project/KorvolibDoc.h"
-#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
@@ -178,6 +178,8 @@ ON_WM_ENTERIDLE()
 ON_COMMAND(ID_RUN_CYCLE, OnRunCycle)
 ON_COMMAND(ID_RUN_START_STOP, OnRunStartStop)
 ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnRunStartStop)
+ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
+ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateAlarmWindow)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
@@ -202,6 +204,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     PublishEventOutput(this);
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
+    InstallAlarmServices(&m_alarmServices);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
     LoadTypeNames();
@@ -236,6 +239,8 @@ CMainFrame::~CMainFrame()
         PublishEventOutput(nullptr);
     if (const YieldWindowRules* installed = InstallYieldWindowRules(nullptr); installed != this)
         InstallYieldWindowRules(installed);
+    if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
+        InstallAlarmServices(installed);
     if (GetProgramLog() == &m_programLog.m_logError)
         SetProgramLog(nullptr);
 }
@@ -334,6 +339,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     else
         m_pMenuFrame = nullptr; // a failed creation deleted it
 
+    // The alarm window waits hidden for the first event.
+    m_pAlarmWindow = new CErrorMessWnd(this, *this);
+
     GetShellServices().StartOpcServer(*this);
     return 0;
 }
@@ -364,7 +372,20 @@ void CMainFrame::OnDestroy()
     GetShellServices().StopOpcServer(*this);
     if (m_pMenuFrame && ::IsWindow(m_pMenuFrame->m_hWnd))
         m_pMenuFrame->DestroyWindow();
+    delete m_pAlarmWindow;
+    m_pAlarmWindow = nullptr;
     CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnAlarmWindow()
+{
+    if (m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled())
+        m_pAlarmWindow->ShowAgain();
+}
+
+void CMainFrame::OnUpdateAlarmWindow(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled());
 }
 
 void CMainFrame::OnTimer(UINT_PTR id)

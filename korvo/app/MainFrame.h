@@ -7,6 +7,7 @@
 #pragma once
 
 #include "korvo/app/CofSettings.h"
+#include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/model/MainFrameState.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 
+class CErrorMessWnd;
 class CMainFrame;
 
 // The pop-up frame one menu bar high that shows the main frame's menu at the top of the
@@ -109,7 +111,7 @@ public:
 
     LONG m_runCycleState = 0;
     LONG m_fullScreen = 0;
-    DWORD m_startTick = 0;  // at window creation
+    DWORD m_startTick = 0; // at window creation
     LONG m_runSeconds = 0;
     DWORD m_lastLayoutSave = 0; // tick count of the last periodic layout save
 
@@ -135,6 +137,8 @@ public:
     CString m_userName;
 
     CMenuFrameWnd* m_pMenuFrame = nullptr;
+    // The alarm window, made hidden with the main window and destroyed with it.
+    CErrorMessWnd* m_pAlarmWindow = nullptr;
     // The communication servers known to the program, rebuilt when the settings file is read.
     CServerList m_serverList;
     // Clipboard formats for the DDE code.
@@ -161,6 +165,9 @@ protected:
     void OnPaletteChanged(CWnd* focusWindow);
     void OnRunStartStop();
     void OnEnterIdle(UINT reason, CWnd* who);
+    // Command 1142 shows the alarm window again.
+    void OnAlarmWindow();
+    void OnUpdateAlarmWindow(CCmdUI* cmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -169,6 +176,7 @@ private:
     // The printer queue of the project's printer settings, for the online printing of events.
     CString ProjectPrinterQueue() const;
 
+    CMainFrameAlarmServices m_alarmServices{*this};
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

@@ -376,6 +376,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
                 handled = true;
             }
         }
+        if (!handled && message == WM_DRAWITEM && ReflectDrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)))
+        {
+            value = TRUE;
+            handled = true;
+        }
         if (!handled)
             return FALSE;
     }
@@ -1244,4 +1249,20 @@ void CWnd::OnCaptureChanged(CWnd*)
 void CWnd::OnParentNotify(UINT, LPARAM)
 {
     Default();
+}
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT drawItem)
+{
+    if (!ReflectDrawItem(drawItem))
+        Default();
+}
+
+BOOL CWnd::ReflectDrawItem(LPDRAWITEMSTRUCT drawItem)
+{
+    if (!drawItem)
+        return FALSE;
+    CWnd* control = FromHandlePermanent(drawItem->hwndItem);
+    return control && control != this &&
+           control->OnChildNotify(WM_DRAWITEM, static_cast<WPARAM>(drawItem->CtlID),
+                                  reinterpret_cast<LPARAM>(drawItem), nullptr);
 }

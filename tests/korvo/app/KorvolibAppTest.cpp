@@ -255,8 +255,8 @@ TEST_F(KorvolibAppTest, StartUpRunsInOrderAndOpensANewProjectInTheMainWindow)
     EXPECT_NE(app->m_cursors[CKorvolibApp::cursorCrossHair], nullptr);
     EXPECT_NE(app->m_cursors[CKorvolibApp::cursorFound], nullptr);
     EXPECT_EQ(app->m_objectCursors.size(), 9u);
-    // No sound library here: alarms stay silent.
-    EXPECT_EQ(app->m_pSndPlaySound, nullptr);
+    // The multimedia library's stand-in plays the sounds of events.
+    EXPECT_NE(app->m_pSndPlaySound, nullptr);
     // Without receipt.dat the lists are empty and the log says why.
     EXPECT_EQ(frame->GetProjectCount(), 0);
     EXPECT_EQ(frame->GetRecipeCount(), 0);

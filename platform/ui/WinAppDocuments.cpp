@@ -7,6 +7,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/RecentFileList.h"
 
@@ -172,6 +173,13 @@ BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLG* printDialog)
     printDialog->hDevNames = m_hDevNames;
     printDialog->hDevMode = m_hDevMode;
     return TRUE;
+}
+
+BOOL CWinApp::CreatePrinterDC(CDC& dc)
+{
+    UpdatePrinterSelection(m_hDevNames == nullptr);
+    const HDC printer = ::CreatePrinterContext(m_hDevNames, m_hDevMode);
+    return printer && dc.Attach(printer) ? TRUE : FALSE;
 }
 
 void CWinApp::UpdatePrinterSelection(BOOL forceDefaults)

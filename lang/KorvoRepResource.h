@@ -7,3 +7,5 @@
 #pragma once
 
 #include "lang/ids/RepShell.h"
+#include "lang/ids/RepItems.h"
+#include "lang/ids/RepView.h"

@@ -156,6 +156,7 @@ void CCatchTime::CopyFrom(const CKisRect* item)
     m_timeSetting = other->m_timeSetting;
     m_duration = other->m_duration;
     m_limit = other->m_limit;
+    m_durationLimit = other->m_durationLimit;
     m_period = other->m_period;
     m_begun = other->m_begun;
     m_firstRecord = other->m_firstRecord;
@@ -237,6 +238,7 @@ void CCatchTime::BeginInterval(DWORD start)
             m_wanted = start - ((intoDay - m_timeSetting) % period);
     }
     m_limit = m_duration != 0 ? m_wanted + m_duration : 0xFFFFFFFFu;
+    m_durationLimit = m_limit;
     m_begun = 1;
 }
 
@@ -310,7 +312,10 @@ void CCatchTime::ProcessRecord(DWORD a, DWORD b, int k1, int k2)
             // The wanted moment was missed.
             if (m_firstRecord && !IsSnapshotStale())
             {
+                // From now on the duration limits the moments, not the end the reading had
+                // reached at this record.
                 m_firstRecord = 0;
+                m_limit = m_durationLimit;
                 m_moments.push_back(a);
                 for (CKisRect* item : m_driven)
                     item->ProcessRecord(a, b, 1, k2);

@@ -72,6 +72,8 @@ public:
     // 0: no limit.
     DWORD m_duration = 0;
     DWORD m_limit = 0;
+    // The limit the duration gives (the first wanted moment + the duration, or none).
+    DWORD m_durationLimit = 0xFFFFFFFF;
     DWORD m_period = 1;
     LONG m_begun = 0;
     LONG m_firstRecord = 1;

@@ -86,6 +86,9 @@ void CYAxis::CalcScale()
     else
         reference = 2.0 * (hi - lo);
     reference = std::min(reference, kLargestFloat);
+    // A range that is no number has no steps.
+    if (!std::isfinite(reference))
+        return;
 
     int exponent = static_cast<int>(std::floor(std::log10(reference)));
     int mantissa = 5;

@@ -82,9 +82,10 @@ using LPPRINTDLG = tagPD*;
 
 // Runs the dialog (or, with PD_RETURNDEFAULT, fills the default printer's blocks, which must be
 // null on entry). On OK the blocks hold the choice: handles passed in are rewritten, null ones
-// are made; with PD_RETURNDC hDC is a printer context of the choice (the caller deletes it). FALSE on cancel (extended error 0) or failure (extended error set): a DEVNAMES
-// that is not ours or names no printer there is gives PDERR_PRINTERNOTFOUND, a DEVMODE of
-// another printer or layout PDERR_DNDMMISMATCH.
+// are made; with PD_RETURNDC hDC is a printer context of the choice (the caller deletes it).
+// FALSE on cancel (extended error 0) or failure (extended error set): a DEVNAMES that is not
+// ours or names no printer there is gives PDERR_PRINTERNOTFOUND, a DEVMODE of another printer
+// or layout PDERR_DNDMMISMATCH.
 BOOL PrintDlg(LPPRINTDLG printDialog);
 // The error of the last common dialog of this thread (0 when it succeeded or was cancelled).
 DWORD CommDlgExtendedError();

@@ -4,10 +4,10 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
-#include "platform/ui/DC.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/RecentFileList.h"
 

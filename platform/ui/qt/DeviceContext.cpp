@@ -559,6 +559,16 @@ void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, c
             QPen qpen{QColor::fromRgb(pen.colour)};
             qpen.setCosmetic(true);
             qpen.setWidth(0);
+            // A styled pen keeps its dashes and dots (in device pixels) on the device too.
+            if (!pen.runs.empty())
+            {
+                QList<qreal> pattern;
+                for (int run : pen.runs)
+                    pattern.push_back(run);
+                if (pattern.size() % 2 != 0)
+                    pattern.push_back(pattern.back());
+                qpen.setDashPattern(pattern);
+            }
             painter->setPen(qpen);
             QPolygon polygon;
             for (const QPoint& p : points)

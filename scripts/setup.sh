@@ -16,7 +16,7 @@ PACKAGES="
     libsodium-dev libcups2-dev libcanberra-dev locales
     clang libclang-rt-14-dev
     libmuparser-dev liblua5.4-dev
-    imagemagick x11-utils xdotool
+    imagemagick x11-utils xdotool poppler-utils
 "
 
 missing=""

@@ -9,6 +9,7 @@
 #include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/screens/KorvoMDIChildWnd.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/ScreenClasses.h"
 #include "korvo/util/Collation.h"

@@ -4,7 +4,6 @@
 // content, which replaces the open project only when the whole file has been read.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsAppConfProp.h"
@@ -15,6 +14,7 @@
 #include "korvo/model/Station.h"
 #include "korvo/model/TypeObject.h"
 #include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -1149,6 +1149,7 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         m_current = this;
         GetGraphicObjectLinks().document = this;
     }
+    RebindPageViews();
     fresh.reset();
     // The document may have held another project: nothing of its state carries over (its
     // database connection, its save and layout switches).

@@ -581,6 +581,36 @@ TEST_F(PageViewTest, HitTestsPickTheSmallestItemAndTheLowerIndexOnATie)
     ASSERT_EQ(view->m_selItems.GetSize(), 1) << "edges may touch";
 }
 
+TEST_F(PageViewTest, TheSelectionStateGathersTheSelectedItems)
+{
+    COnePage* page = doc.AddPage("P");
+    page->AddItem(MakeItem(RECT{10, 20, 50, 60}));
+    page->AddItem(MakeItem(RECT{100, 5, 140, 40}));
+    page->AddItem(MakeItem(RECT{0, 0, 5, 5}));
+    page->GetItem(0)->SetResizable(TRUE);
+    page->GetItem(1)->SetResizable(TRUE);
+    CKorvolibView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    view->m_selItems.Add(0);
+    view->m_selItems.Add(1);
+    view->m_bSelIsLine = TRUE;
+    view->UpdateSelectionState(TRUE);
+    EXPECT_EQ(CRect(view->m_rcSel), CRect(10, 5, 140, 60));
+    EXPECT_FALSE(view->m_bSelFixed);
+    EXPECT_TRUE(view->m_bSelAllResizable);
+    EXPECT_TRUE(view->m_bSelResizable) << "the option to resize several items together";
+    EXPECT_FALSE(view->m_bSelIsLine);
+    // A fixed item, one that may not be resized, the option off; the frame kept as it was.
+    page->GetItem(1)->SetFixed(TRUE);
+    view->m_selItems.Add(2);
+    frameLink.together = FALSE;
+    view->UpdateSelectionState(FALSE);
+    EXPECT_EQ(CRect(view->m_rcSel), CRect(10, 5, 140, 60));
+    EXPECT_TRUE(view->m_bSelFixed);
+    EXPECT_FALSE(view->m_bSelAllResizable);
+    EXPECT_FALSE(view->m_bSelResizable);
+}
+
 TEST_F(PageViewTest, FrameHandlesAreFoundByColumnAndRow)
 {
     doc.AddPage("P");

@@ -12,7 +12,10 @@ namespace page_view_test
 {
 namespace
 {
-TEST_F(PageViewTest, ThePageWindowIsTitledWithThePagesName)
+class KorvoMDIChildWndTest : public PageViewTest
+{};
+
+TEST_F(KorvoMDIChildWndTest, ThePageWindowIsTitledWithThePagesName)
 {
     doc.AddPage("Feed pumps");
     CKorvolibView* view = Open(0);
@@ -29,7 +32,7 @@ TEST_F(PageViewTest, ThePageWindowIsTitledWithThePagesName)
     EXPECT_EQ(title, "Other");
 }
 
-TEST_F(PageViewTest, TheMaximisedSizeIsThePageAreaWhenTheOptionLimitsIt)
+TEST_F(KorvoMDIChildWndTest, TheMaximisedSizeIsThePageAreaWhenTheOptionLimitsIt)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);
@@ -44,7 +47,7 @@ TEST_F(PageViewTest, TheMaximisedSizeIsThePageAreaWhenTheOptionLimitsIt)
     EXPECT_EQ(CPoint(info.ptMaxSize), CPoint(640, 480));
 }
 
-TEST_F(PageViewTest, ThePlacementGoesIntoThePagesRecordWhileTheViewKeepsIt)
+TEST_F(KorvoMDIChildWndTest, ThePlacementGoesIntoThePagesRecordWhileTheViewKeepsIt)
 {
     doc.AddPage("P", RECT{0, 0, 2000, 2000});
     CKorvolibView* view = Open(0, RECT{20, 30, 320, 280});
@@ -76,7 +79,7 @@ TEST_F(PageViewTest, ThePlacementGoesIntoThePagesRecordWhileTheViewKeepsIt)
     EXPECT_EQ(record->m_showState, CComplexWindowPos::showMinimized);
 }
 
-TEST_F(PageViewTest, InRunModeAModalLoopKeepsTheRunCycleTurning)
+TEST_F(KorvoMDIChildWndTest, InRunModeAModalLoopKeepsTheRunCycleTurning)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);
@@ -91,7 +94,7 @@ TEST_F(PageViewTest, InRunModeAModalLoopKeepsTheRunCycleTurning)
     EXPECT_EQ(frameLink.runSlices, 2);
 }
 
-TEST_F(PageViewTest, SystemCommandsOfThePageWindowFollowTheRights)
+TEST_F(KorvoMDIChildWndTest, SystemCommandsOfThePageWindowFollowTheRights)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0, RECT{10, 10, 300, 250});

@@ -34,7 +34,7 @@ int DrawsOf(COnePage* page, int item)
     return ShapeOf(page->GetItem(item))->draws;
 }
 
-class PageViewDrawTest : public PageViewTest
+class KorvolibViewDrawTest : public PageViewTest
 {
 protected:
     // Draws in the inverting mode with the view's pen, as the editor draws its overlays.
@@ -49,9 +49,14 @@ protected:
         dc.SetROP2(R2_NOT);
         draw(dc);
     }
+
+    void OpenTwoPageWindows();
+    void Move(CKorvolibView* view, int x, int y);
+    CKorvolibView* lower = nullptr;
+    CKorvolibView* upper = nullptr;
 };
 
-TEST_F(PageViewDrawTest, OnlyItemsTouchingTheVisibleAndInvalidPartAreDrawn)
+TEST_F(KorvolibViewDrawTest, OnlyItemsTouchingTheVisibleAndInvalidPartAreDrawn)
 {
     COnePage* page = doc.AddPage("P", RECT{0, 0, 1000, 1000});
     page->AddItem(MakeItem(RECT{10, 10, 50, 50}));
@@ -112,7 +117,7 @@ TEST_F(PageViewDrawTest, OnlyItemsTouchingTheVisibleAndInvalidPartAreDrawn)
     EXPECT_EQ(PixelAt(view, 10, 10), kBlack) << "the frame's corner was";
 }
 
-TEST_F(PageViewDrawTest, APaintDuringTheRunCyclesRedrawDrawsWhatTheCycleCollected)
+TEST_F(KorvolibViewDrawTest, APaintDuringTheRunCyclesRedrawDrawsWhatTheCycleCollected)
 {
     COnePage* page = doc.AddPage("P");
     page->AddItem(MakeItem(RECT{10, 10, 50, 50}));
@@ -159,7 +164,7 @@ TEST_F(PageViewDrawTest, APaintDuringTheRunCyclesRedrawDrawsWhatTheCycleCollecte
     EXPECT_EQ(DrawsOf(page, 1), 1);
 }
 
-TEST_F(PageViewDrawTest, EveryOverlayDrawnTwiceLeavesThePictureAsItWas)
+TEST_F(KorvolibViewDrawTest, EveryOverlayDrawnTwiceLeavesThePictureAsItWas)
 {
     COnePage* page = doc.AddPage("P", RECT{0, 0, 800, 600});
     page->AddItem(MakeItem(RECT{30, 30, 120, 90}, RGB(30, 90, 200)));
@@ -246,7 +251,7 @@ TEST_F(PageViewDrawTest, EveryOverlayDrawnTwiceLeavesThePictureAsItWas)
     }
 }
 
-TEST_F(PageViewDrawTest, HandlesAreFilledSquaresHollowSquaresOrCrossesAndSmallFramesHaveFour)
+TEST_F(KorvolibViewDrawTest, HandlesAreFilledSquaresHollowSquaresOrCrossesAndSmallFramesHaveFour)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);
@@ -298,7 +303,7 @@ TEST_F(PageViewDrawTest, HandlesAreFilledSquaresHollowSquaresOrCrossesAndSmallFr
     KeepPicture(view, "page_view_handles.png");
 }
 
-TEST_F(PageViewDrawTest, ARubberBandDraggedFromTheBottomRightIsNormalisedAndOnePixelLarger)
+TEST_F(KorvolibViewDrawTest, ARubberBandDraggedFromTheBottomRightIsNormalisedAndOnePixelLarger)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);
@@ -326,7 +331,7 @@ TEST_F(PageViewDrawTest, ARubberBandDraggedFromTheBottomRightIsNormalisedAndOneP
     EXPECT_FALSE(blackIn(21, 11, 79, 59)) << "inside";
 }
 
-TEST_F(PageViewDrawTest, APartialRedrawCopiesItsRectangleInViewPixels)
+TEST_F(KorvolibViewDrawTest, APartialRedrawCopiesItsRectangleInViewPixels)
 {
     COnePage* page = doc.AddPage("P", RECT{0, 0, 1000, 1000});
     page->AddItem(MakeItem(RECT{10, 10, 50, 50}, RGB(0, 128, 0)));
@@ -374,7 +379,7 @@ TEST_F(PageViewDrawTest, APartialRedrawCopiesItsRectangleInViewPixels)
     }
 }
 
-TEST_F(PageViewDrawTest, AMovedObjectIsRepaintedRectangleByRectangle)
+TEST_F(KorvolibViewDrawTest, AMovedObjectIsRepaintedRectangleByRectangle)
 {
     COnePage* page = doc.AddPage("P", RECT{0, 0, 600, 400});
     COneItem* item = MakeItem(RECT{100, 100, 200, 160}, RGB(0, 128, 0));
@@ -434,34 +439,28 @@ TEST_F(PageViewDrawTest, AMovedObjectIsRepaintedRectangleByRectangle)
 
 // ---- Page windows over each other ----
 
-class CoveredPagesTest : public PageViewDrawTest
+// Two page windows, the upper one over the lower one's bottom-right part.
+void KorvolibViewDrawTest::OpenTwoPageWindows()
 {
-protected:
-    void SetUp() override
+    for (const char* name : {"Lower", "Upper"})
     {
-        PageViewDrawTest::SetUp();
-        for (const char* name : {"Lower", "Upper"})
-        {
-            COnePage* page = doc.AddPage(name);
-            page->AddItem(MakeItem(RECT{10, 10, 60, 60}, RGB(0, 128, 0)));
-            page->AddItem(MakeItem(RECT{200, 150, 260, 210}, RGB(0, 0, 200)));
-        }
-        lower = Open(0, RECT{0, 0, 420, 340});
-        upper = Open(1, RECT{200, 150, 620, 490});
+        COnePage* page = doc.AddPage(name);
+        page->AddItem(MakeItem(RECT{10, 10, 60, 60}, RGB(0, 128, 0)));
+        page->AddItem(MakeItem(RECT{200, 150, 260, 210}, RGB(0, 0, 200)));
     }
+    lower = Open(0, RECT{0, 0, 420, 340});
+    upper = Open(1, RECT{200, 150, 620, 490});
+}
 
-    void Move(CKorvolibView* view, int x, int y)
-    {
-        FrameOf(view)->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        AfxPumpWaitingMessages();
-    }
-
-    CKorvolibView* lower = nullptr;
-    CKorvolibView* upper = nullptr;
-};
-
-TEST_F(CoveredPagesTest, ACoveredViewDrawsOnlyWhatShows)
+void KorvolibViewDrawTest::Move(CKorvolibView* view, int x, int y)
 {
+    FrameOf(view)->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    AfxPumpWaitingMessages();
+}
+
+TEST_F(KorvolibViewDrawTest, ACoveredViewDrawsOnlyWhatShows)
+{
+    OpenTwoPageWindows();
     ASSERT_NE(lower, nullptr);
     ASSERT_NE(upper, nullptr);
     EXPECT_TRUE(upper->m_bVisible);
@@ -502,8 +501,9 @@ TEST_F(CoveredPagesTest, ACoveredViewDrawsOnlyWhatShows)
     KeepPicture(main, "page_windows_covered.png");
 }
 
-TEST_F(CoveredPagesTest, AMinimisedWindowShowsNothingAndCoversNothing)
+TEST_F(KorvolibViewDrawTest, AMinimisedWindowShowsNothingAndCoversNothing)
 {
+    OpenTwoPageWindows();
     ASSERT_NE(lower, nullptr);
     ASSERT_NE(upper, nullptr);
     Move(upper, 0, 0);
@@ -519,8 +519,9 @@ TEST_F(CoveredPagesTest, AMinimisedWindowShowsNothingAndCoversNothing)
     EXPECT_EQ(PixelAt(lower, 30, 30), RGB(0, 128, 0));
 }
 
-TEST_F(CoveredPagesTest, BringingAWindowToTheTopUpdatesBoth)
+TEST_F(KorvolibViewDrawTest, BringingAWindowToTheTopUpdatesBoth)
 {
+    OpenTwoPageWindows();
     ASSERT_NE(lower, nullptr);
     ASSERT_NE(upper, nullptr);
     Move(upper, 0, 0);

@@ -20,6 +20,9 @@ namespace page_view_test
 {
 namespace
 {
+class KorvolibViewTest : public PageViewTest
+{};
+
 // Counts the undo records a view frees.
 class CountedRecord : public CObject
 {
@@ -31,7 +34,7 @@ private:
     int& m_deleted;
 };
 
-TEST_F(PageViewTest, AViewTakesItsPageFromTheDocumentAndStartsAsTheFieldsSay)
+TEST_F(KorvolibViewTest, AViewTakesItsPageFromTheDocumentAndStartsAsTheFieldsSay)
 {
     doc.AddPage("First");
     COnePage* page = doc.AddPage("Boiler", RECT{0, 0, 640, 480});
@@ -70,7 +73,7 @@ TEST_F(PageViewTest, AViewTakesItsPageFromTheDocumentAndStartsAsTheFieldsSay)
     EXPECT_EQ(view->m_nMapMode, MM_TEXT);
 }
 
-TEST_F(PageViewTest, InRunModeAViewStartsInRunMode)
+TEST_F(KorvolibViewTest, InRunModeAViewStartsInRunMode)
 {
     doc.AddPage("Run");
     GetMainFrameState().m_runFlag = 1;
@@ -80,14 +83,14 @@ TEST_F(PageViewTest, InRunModeAViewStartsInRunMode)
     EXPECT_EQ(view->m_nMode, CKorvolibView::kModeRun);
 }
 
-TEST_F(PageViewTest, APageIndexWithoutAPageMakesNoView)
+TEST_F(KorvolibViewTest, APageIndexWithoutAPageMakesNoView)
 {
     doc.AddPage("Only");
     EXPECT_EQ(Open(3), nullptr);
     EXPECT_EQ(doc.Page(0)->m_pView, nullptr);
 }
 
-TEST_F(PageViewTest, AnMdiViewDetachesFromItsPageAndTellsWhetherItsWindowWasMaximised)
+TEST_F(KorvolibViewTest, AnMdiViewDetachesFromItsPageAndTellsWhetherItsWindowWasMaximised)
 {
     doc.AddPage("A");
     CKorvolibView* view = Open(0);
@@ -110,7 +113,7 @@ TEST_F(PageViewTest, AnMdiViewDetachesFromItsPageAndTellsWhetherItsWindowWasMaxi
     EXPECT_EQ(deleted, 2);
 }
 
-TEST_F(PageViewTest, AFloatingViewGivesItsPageBackToTheDocument)
+TEST_F(KorvolibViewTest, AFloatingViewGivesItsPageBackToTheDocument)
 {
     doc.AddPage("Template");
     doc.AddPage("Instance");
@@ -136,7 +139,7 @@ TEST_F(PageViewTest, AFloatingViewGivesItsPageBackToTheDocument)
 
 // ---- Coordinates and zoom ----
 
-TEST_F(PageViewTest, CoordinatesConvertBetweenPageViewAndClientWithTruncation)
+TEST_F(KorvolibViewTest, CoordinatesConvertBetweenPageViewAndClientWithTruncation)
 {
     doc.AddPage("P", RECT{0, 0, 2000, 2000});
     CKorvolibView* view = Open(0);
@@ -156,7 +159,7 @@ TEST_F(PageViewTest, CoordinatesConvertBetweenPageViewAndClientWithTruncation)
     EXPECT_EQ(view->ClientToPage(CPoint(0, 5)), CPoint(30, 45));
 }
 
-TEST_F(PageViewTest, ZoomInAndOutStepThroughPowersOfTwoWithinTheLimits)
+TEST_F(KorvolibViewTest, ZoomInAndOutStepThroughPowersOfTwoWithinTheLimits)
 {
     doc.AddPage("P", RECT{0, 0, 300, 200});
     CKorvolibView* view = Open(0);
@@ -197,7 +200,7 @@ TEST_F(PageViewTest, ZoomInAndOutStepThroughPowersOfTwoWithinTheLimits)
         EXPECT_EQ(Update(view, id).enabled, FALSE) << id;
 }
 
-TEST_F(PageViewTest, TheZoomDialogIsOfferedToThoseWhoMayNavigateOrArrange)
+TEST_F(KorvolibViewTest, TheZoomDialogIsOfferedToThoseWhoMayNavigateOrArrange)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);
@@ -222,7 +225,7 @@ TEST_F(PageViewTest, TheZoomDialogIsOfferedToThoseWhoMayNavigateOrArrange)
     EXPECT_EQ(Update(view, ID_ZOOM_DIALOG).enabled, TRUE);
 }
 
-TEST_F(PageViewTest, ZoomingAboutAnAnchorOutsideTheClientCentresTheView)
+TEST_F(KorvolibViewTest, ZoomingAboutAnAnchorOutsideTheClientCentresTheView)
 {
     doc.AddPage("P", RECT{0, 0, 1000, 1000});
     CKorvolibView* view = Open(0, RECT{0, 0, 420, 420});
@@ -249,7 +252,7 @@ TEST_F(PageViewTest, ZoomingAboutAnAnchorOutsideTheClientCentresTheView)
     EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(0, std::max(0, 40 - static_cast<int>(half.y))));
 }
 
-TEST_F(PageViewTest, ZoomWithoutSizesToDivideByKeepsPositionAndFactor)
+TEST_F(KorvolibViewTest, ZoomWithoutSizesToDivideByKeepsPositionAndFactor)
 {
     COnePage* page = doc.AddPage("P", RECT{0, 0, 800, 800});
     CKorvolibView* view = Open(0, RECT{0, 0, 300, 300});
@@ -281,7 +284,7 @@ TEST_F(PageViewTest, ZoomWithoutSizesToDivideByKeepsPositionAndFactor)
     EXPECT_LT(view->m_fZoom, 0.01f);
 }
 
-TEST_F(PageViewTest, FitFollowsTheWindowsSizeWithoutScrollBars)
+TEST_F(KorvolibViewTest, FitFollowsTheWindowsSizeWithoutScrollBars)
 {
     doc.AddPage("P", RECT{0, 0, 800, 400});
     CKorvolibView* view = Open(0, RECT{0, 0, 300, 300});
@@ -309,7 +312,7 @@ TEST_F(PageViewTest, FitFollowsTheWindowsSizeWithoutScrollBars)
     EXPECT_GE(frameLink.resets, 3);
 }
 
-TEST_F(PageViewTest, FitOnceAndTheZoomToolLeaveFitOff)
+TEST_F(KorvolibViewTest, FitOnceAndTheZoomToolLeaveFitOff)
 {
     doc.AddPage("P", RECT{0, 0, 800, 400});
     CKorvolibView* view = Open(0, RECT{0, 0, 420, 320});
@@ -332,7 +335,7 @@ TEST_F(PageViewTest, FitOnceAndTheZoomToolLeaveFitOff)
 }
 
 // A zoom dialog that ends with OK after its field values are set as a user sets them.
-TEST_F(PageViewTest, TheZoomDialogsValuesBecomeTheViewsZoom)
+TEST_F(KorvolibViewTest, TheZoomDialogsValuesBecomeTheViewsZoom)
 {
     korvo::test::LoadEnglishLanguageLibrary();
     doc.AddPage("P", RECT{0, 0, 500, 500});
@@ -360,7 +363,7 @@ TEST_F(PageViewTest, TheZoomDialogsValuesBecomeTheViewsZoom)
     EXPECT_EQ(CSize(view->m_szScroll), CSize(1500, 1500));
 }
 
-TEST_F(PageViewTest, WhileTheViewKeepsItsStateZoomAndScrollingGoIntoThePagesRecord)
+TEST_F(KorvolibViewTest, WhileTheViewKeepsItsStateZoomAndScrollingGoIntoThePagesRecord)
 {
     doc.AddPage("P", RECT{0, 0, 2000, 2000});
     CKorvolibView* view = Open(0);
@@ -387,7 +390,7 @@ TEST_F(PageViewTest, WhileTheViewKeepsItsStateZoomAndScrollingGoIntoThePagesReco
     EXPECT_GE(frameLink.resets, 2);
 }
 
-TEST_F(PageViewTest, ARecordsZoomIsTakenOnlyWhenItIsARealFactorWithinTheLimits)
+TEST_F(KorvolibViewTest, ARecordsZoomIsTakenOnlyWhenItIsARealFactorWithinTheLimits)
 {
     doc.AddPage("P", RECT{0, 0, 1000, 1000});
     const struct
@@ -423,7 +426,7 @@ TEST_F(PageViewTest, ARecordsZoomIsTakenOnlyWhenItIsARealFactorWithinTheLimits)
 
 // ---- Tool modes ----
 
-TEST_F(PageViewTest, ToolCommandsToggleTheirModesAndFollowTheRightsAndTheChangeLock)
+TEST_F(KorvolibViewTest, ToolCommandsToggleTheirModesAndFollowTheRightsAndTheChangeLock)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);
@@ -478,7 +481,7 @@ TEST_F(PageViewTest, ToolCommandsToggleTheirModesAndFollowTheRightsAndTheChangeL
     EXPECT_EQ(Update(view, ID_TOOL_SELECT).enabled, FALSE);
 }
 
-TEST_F(PageViewTest, StopBlinkingClearsEveryObjectsBlinkAndThePagesFlag)
+TEST_F(KorvolibViewTest, StopBlinkingClearsEveryObjectsBlinkAndThePagesFlag)
 {
     COnePage* page = doc.AddPage("P");
     page->AddItem(MakeItem(RECT{0, 0, 20, 20}));
@@ -509,7 +512,7 @@ TEST_F(PageViewTest, StopBlinkingClearsEveryObjectsBlinkAndThePagesFlag)
     state.m_runFlag = 0;
 }
 
-TEST_F(PageViewTest, CancelAndResetTakeTheViewToRunAndEditingMode)
+TEST_F(KorvolibViewTest, CancelAndResetTakeTheViewToRunAndEditingMode)
 {
     COnePage* page = doc.AddPage("P");
     page->AddItem(MakeItem(RECT{20, 20, 60, 60}));
@@ -532,7 +535,7 @@ TEST_F(PageViewTest, CancelAndResetTakeTheViewToRunAndEditingMode)
 
 // ---- Hit tests and status texts ----
 
-TEST_F(PageViewTest, HitTestsPickTheSmallestItemAndTheLowerIndexOnATie)
+TEST_F(KorvolibViewTest, HitTestsPickTheSmallestItemAndTheLowerIndexOnATie)
 {
     COnePage* page = doc.AddPage("P");
     page->AddItem(MakeItem(RECT{0, 0, 100, 100}, RGB(1, 1, 1), "Large"));
@@ -581,7 +584,7 @@ TEST_F(PageViewTest, HitTestsPickTheSmallestItemAndTheLowerIndexOnATie)
     ASSERT_EQ(view->m_selItems.GetSize(), 1) << "edges may touch";
 }
 
-TEST_F(PageViewTest, TheSelectionStateGathersTheSelectedItems)
+TEST_F(KorvolibViewTest, TheSelectionStateGathersTheSelectedItems)
 {
     COnePage* page = doc.AddPage("P");
     page->AddItem(MakeItem(RECT{10, 20, 50, 60}));
@@ -611,7 +614,7 @@ TEST_F(PageViewTest, TheSelectionStateGathersTheSelectedItems)
     EXPECT_FALSE(view->m_bSelResizable);
 }
 
-TEST_F(PageViewTest, FrameHandlesAreFoundByColumnAndRow)
+TEST_F(KorvolibViewTest, FrameHandlesAreFoundByColumnAndRow)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);
@@ -641,7 +644,7 @@ TEST_F(PageViewTest, FrameHandlesAreFoundByColumnAndRow)
     }
 }
 
-TEST_F(PageViewTest, LineHandlesAndPointsOnTheLine)
+TEST_F(KorvolibViewTest, LineHandlesAndPointsOnTheLine)
 {
     COnePage* page = doc.AddPage("P");
     page->AddItem(MakeLine(CPoint(10, 50), CPoint(110, 50)));
@@ -679,7 +682,7 @@ TEST_F(PageViewTest, LineHandlesAndPointsOnTheLine)
     }
 }
 
-TEST_F(PageViewTest, StatusTextsShowPointsFramesAndLineEnds)
+TEST_F(KorvolibViewTest, StatusTextsShowPointsFramesAndLineEnds)
 {
     COnePage* page = doc.AddPage("P");
     page->AddItem(MakeItem(RECT{10, 10, 40, 40}, RGB(0, 0, 0), "Pump"));
@@ -707,7 +710,7 @@ TEST_F(PageViewTest, StatusTextsShowPointsFramesAndLineEnds)
     EXPECT_EQ(frameLink.panes[ID_INDICATOR_SIZE], "  30,  40,");
 }
 
-TEST_F(PageViewTest, RunModeFindsOperableAndHoverObjectsAndDescribesTheirVariables)
+TEST_F(KorvolibViewTest, RunModeFindsOperableAndHoverObjectsAndDescribesTheirVariables)
 {
     COnePage* page = doc.AddPage("P");
     CPMaker flow;
@@ -754,7 +757,7 @@ TEST_F(PageViewTest, RunModeFindsOperableAndHoverObjectsAndDescribesTheirVariabl
     EXPECT_EQ(view->m_nHoverItem, -1);
 }
 
-TEST_F(PageViewTest, ContextHelpTellsItemsFromTheBackground)
+TEST_F(KorvolibViewTest, ContextHelpTellsItemsFromTheBackground)
 {
     COnePage* page = doc.AddPage("P", RECT{0, 0, 1000, 1000});
     page->AddItem(MakeItem(RECT{100, 100, 140, 140}));
@@ -775,7 +778,7 @@ TEST_F(PageViewTest, ContextHelpTellsItemsFromTheBackground)
 
 // ---- Visibility and invalidation ----
 
-TEST_F(PageViewTest, EnsureVisibleScrollsTheLeastAndInvalidationGrowsBySix)
+TEST_F(KorvolibViewTest, EnsureVisibleScrollsTheLeastAndInvalidationGrowsBySix)
 {
     doc.AddPage("P", RECT{0, 0, 2000, 2000});
     CKorvolibView* view = Open(0, RECT{0, 0, 320, 260});
@@ -821,7 +824,7 @@ TEST_F(PageViewTest, EnsureVisibleScrollsTheLeastAndInvalidationGrowsBySix)
 
 // ---- Insertion ----
 
-TEST_F(PageViewTest, InsertionSelectsTheNewItemAndMarksTheProjectChanged)
+TEST_F(KorvolibViewTest, InsertionSelectsTheNewItemAndMarksTheProjectChanged)
 {
     COnePage* page = doc.AddPage("P", RECT{0, 0, 1000, 1000});
     page->AddItem(MakeItem(RECT{0, 0, 10, 10}));
@@ -878,7 +881,7 @@ TEST_F(PageViewTest, InsertionSelectsTheNewItemAndMarksTheProjectChanged)
 
 // ---- Timers ----
 
-TEST_F(PageViewTest, TheAutoRepeatTimerRepaintsTheOperatedItemThroughTheBuffer)
+TEST_F(KorvolibViewTest, TheAutoRepeatTimerRepaintsTheOperatedItemThroughTheBuffer)
 {
     COnePage* page = doc.AddPage("P");
     page->AddItem(MakeItem(RECT{0, 0, 20, 20}));
@@ -913,7 +916,7 @@ TEST_F(PageViewTest, TheAutoRepeatTimerRepaintsTheOperatedItemThroughTheBuffer)
     view->KillTimer(CKorvolibView::kAutoRepeatTimer);
 }
 
-TEST_F(PageViewTest, TheSearchMarkBlinksWhiteAndBlackAndStaysVisibleWhenThin)
+TEST_F(KorvolibViewTest, TheSearchMarkBlinksWhiteAndBlackAndStaysVisibleWhenThin)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);
@@ -939,7 +942,7 @@ TEST_F(PageViewTest, TheSearchMarkBlinksWhiteAndBlackAndStaysVisibleWhenThin)
     }
 }
 
-TEST_F(PageViewTest, EndingTheSearchMarkRestoresTheModeAndErasesTheMark)
+TEST_F(KorvolibViewTest, EndingTheSearchMarkRestoresTheModeAndErasesTheMark)
 {
     doc.AddPage("P");
     CKorvolibView* view = Open(0);

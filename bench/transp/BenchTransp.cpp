@@ -1,12 +1,26 @@
 // The script compiler and the scripts it compiles, beside muParser and Lua 5.4 running the
-// same fully parenthesised expressions in the same program run:
-//   Compile_*      compiling script text (bytes per second, time per statement), and Lua's
-//                  and muParser's own compilation of the same statements;
+// same expressions over the same variable values in the same program run. Each peer runs in
+// its fastest ordinary form: muParser evaluates its bytecode (made at the first evaluation)
+// over variables bound by address; Lua runs a precompiled chunk whose variables are locals
+// of the chunk, captured by the function that is called each time, with the library
+// functions it calls held in locals too. Every run's result is read back, so nothing is
+// optimised away.
+//   Compile_*      compiling script text (bytes per second, time per statement); muParser
+//                  takes expressions of up to 5,000 characters, so it compiles 50 statements;
+//   CompileAndPrepare_Korvo  compiling and handing the script to a runner, which prepares
+//                  its flat form;
 //   Scale_*        a scaling and limit expression, y = min(max((x - 4) * 6.25, 0), 100),
-//                  evaluated with a changing x (time per evaluation);
-//   Script50_*     50 statements over 100 variables (time per statement);
+//                  with a changing x (time per evaluation);
+//   Script50_*     50 assignments over 100 variables (time per statement);
+//   Loop_*         a counting loop of 100 rounds adding to a sum (time per round); muParser
+//                  has no loops;
+//   Conditions_*   20 conditional assignments, half of them with a compound condition (time
+//                  per statement; muParser with its conditional operator);
+//   Calls_*        y = min(sqrt(x * x + b * b), c) with a changing x (time per evaluation);
 //   Lookup/N       finding a name among N variables of an argument set (time per lookup);
 //   CompileInSet/N the 50 statements compiled against N variables.
+// Variables of the engine are named long or float arguments answering the value operations
+// through their own virtual functions, as the program's process variables do.
 #include "engine/evalcore/ArgSet.h"
 #include "engine/evalcore/MathRunBase.h"
 #include "engine/numset/ArgLongFloat.h"
@@ -28,29 +42,44 @@
 
 namespace
 {
-// A named float variable, as the program's process variables are to scripts.
 class CBenchVar : public CArgLongFloat
 {
 public:
-    explicit CBenchVar(const std::string& name, float value = 0.0f) : m_name(name.c_str()), m_value(value) {}
+    CBenchVar(const std::string& name, bool isLong, double value)
+        : m_name(name.c_str()), m_isLong(isLong), m_long(static_cast<LONG>(value)),
+          m_float(static_cast<float>(value))
+    {}
     const char* GetName() override { return m_name; }
     BOOL IsValid() override { return m_valid; }
     void SetInvalid() override { m_valid = FALSE; }
-    BOOL IsLong() override { return FALSE; }
-    BOOL IsFloat() override { return TRUE; }
-    LONG GetLong() override { return 0; }
-    float GetFloat() override { return m_value; }
-    LONG SetLong(LONG) override { return 0; }
+    BOOL IsLong() override { return m_isLong; }
+    BOOL IsFloat() override { return !m_isLong; }
+    LONG GetLong() override { return m_isLong ? m_long : 0; }
+    float GetFloat() override { return m_isLong ? 0.0f : m_float; }
+    LONG SetLong(LONG value) override
+    {
+        if (m_isLong)
+        {
+            m_long = value;
+            m_valid = TRUE;
+        }
+        return value;
+    }
     float SetFloat(float value) override
     {
-        m_value = value;
-        m_valid = TRUE;
+        if (!m_isLong)
+        {
+            m_float = value;
+            m_valid = TRUE;
+        }
         return value;
     }
 
 private:
     CString m_name;
-    float m_value;
+    bool m_isLong;
+    LONG m_long;
+    float m_float;
     BOOL m_valid = TRUE;
 };
 
@@ -63,107 +92,147 @@ public:
 
 std::string Name(int index)
 {
-    std::string name("v");
-    name += std::to_string(index);
-    return name;
+    return "v" + std::to_string(index);
 }
 
-// The variables v0 .. v(count - 1), all float.
-std::unique_ptr<CArgSetLF> MakeVariables(int count)
+double StartValue(int index)
 {
-    auto set = std::make_unique<CArgSetLF>();
-    for (int i = 0; i < count; ++i)
-        set->AddArg(new CBenchVar(Name(i), static_cast<float>(i % 17) + 0.5f));
-    return set;
+    return (index % 17) + 0.5;
 }
 
-void DestroyVariables(std::unique_ptr<CArgSetLF>& set)
-{
-    set->DeleteAll();
-    set.reset();
-}
-
-// One statement of the 50-statement script, in the three languages: targets v0 .. v49,
-// sources among the 100 variables.
-struct Statement
+// A block in the three languages; `result` names the variable read back after a run.
+struct Block
 {
     std::string korvo;
     std::string muparser;
     std::string lua;
+    std::string result;
+    int statements = 0;
 };
 
-std::vector<Statement> Statements(int count, int variables)
+void Append(Block& block, const std::string& korvo, const std::string& muparser, const std::string& lua)
+{
+    block.korvo += korvo + "\n";
+    block.muparser += (block.muparser.empty() ? "" : ", ") + muparser;
+    block.lua += lua + "\n";
+    ++block.statements;
+}
+
+// Assignments to v0 .. v49 from v50 .. v99, so that every run computes the same values.
+Block Statements(int count)
 {
     std::mt19937 random(5);
-    auto var = [&](int below) { return Name(static_cast<int>(random() % static_cast<unsigned>(below))); };
-    std::vector<Statement> out;
+    auto source = [&]() { return Name(50 + static_cast<int>(random() % 50u)); };
+    Block block;
     for (int k = 0; k < count; ++k)
     {
-        const std::string target = Name(k % std::min(50, variables));
-        const std::string a = var(variables);
-        const std::string b = var(variables);
-        const std::string c = var(variables);
+        const std::string t = Name(k % 50);
+        const std::string a = source();
+        const std::string b = source();
+        const std::string c = source();
         switch (k % 3)
         {
-        case 0:
-            out.push_back({target + " = ((" + a + " * 1.5) + (" + b + " - 2.0));",
-                           target + " = ((" + a + " * 1.5) + (" + b + " - 2.0))",
-                           target + " = ((" + a + " * 1.5) + (" + b + " - 2.0))"});
-            break;
-        case 1:
-            out.push_back({target + " = ((" + a + " max 0.0) min 100.0);",
-                           target + " = min(max(" + a + ", 0.0), 100.0)",
-                           target + " = math.min(math.max(" + a + ", 0.0), 100.0)"});
-            break;
-        default:
-            out.push_back({target + " = ((" + a + " + " + b + ") / (" + c + " + 1.0));",
-                           target + " = ((" + a + " + " + b + ") / (" + c + " + 1.0))",
-                           target + " = ((" + a + " + " + b + ") / (" + c + " + 1.0))"});
+        case 0: {
+            const std::string e = "((" + a + " * 1.5) + (" + b + " - 2.0))";
+            Append(block, t + " = " + e + ";", t + " = " + e, t + " = " + e);
             break;
         }
+        case 1:
+            Append(block, t + " = ((" + a + " max 0.0) min 100.0);", t + " = min(max(" + a + ", 0.0), 100.0)",
+                   t + " = min(max(" + a + ", 0.0), 100.0)");
+            break;
+        default: {
+            const std::string e = "((" + a + " + " + b + ") / (" + c + " + 1.0))";
+            Append(block, t + " = " + e + ";", t + " = " + e, t + " = " + e);
+            break;
+        }
+        }
     }
-    return out;
+    block.result = Name((count - 1) % 50);
+    return block;
 }
 
-std::string KorvoText(const std::vector<Statement>& statements)
+// Conditional assignments to v0 .. v19; every second one tests two conditions.
+Block Conditions(int count)
 {
-    std::string text;
-    for (const Statement& s : statements)
-        text += s.korvo + "\n";
-    return text;
+    std::mt19937 random(7);
+    auto source = [&]() { return Name(50 + static_cast<int>(random() % 50u)); };
+    Block block;
+    for (int k = 0; k < count; ++k)
+    {
+        const std::string t = Name(k);
+        const std::string a = source();
+        const std::string b = source();
+        const std::string c = source();
+        const std::string yes = "(" + b + " * 2.0)";
+        const std::string no = "(" + c + " - 1.0)";
+        if (k % 2 == 0)
+        {
+            const std::string test = "(" + a + " > 8.0)";
+            Append(block, "if " + test + " " + t + " = " + yes + "; else " + t + " = " + no + ";",
+                   t + " = " + test + " ? " + yes + " : " + no,
+                   "if " + test + " then " + t + " = " + yes + " else " + t + " = " + no + " end");
+        }
+        else
+        {
+            const std::string test = "((" + a + " > 4.0) && (" + b + " < 12.0))";
+            const std::string luaTest = "((" + a + " > 4.0) and (" + b + " < 12.0))";
+            Append(block, "if " + test + " " + t + " = " + yes + "; else " + t + " = " + no + ";",
+                   t + " = " + test + " ? " + yes + " : " + no,
+                   "if " + luaTest + " then " + t + " = " + yes + " else " + t + " = " + no + " end");
+        }
+    }
+    block.result = Name(count - 1);
+    return block;
 }
 
-std::string LuaText(const std::vector<Statement>& statements)
-{
-    std::string text;
-    for (const Statement& s : statements)
-        text += s.lua + "\n";
-    return text;
-}
+// ---------------------------------------------------------------- the engine
 
-std::string MuParserText(const std::vector<Statement>& statements)
+// The variables v0 .. v(count - 1), all float, and any extra ones.
+struct KorvoVariables
 {
-    std::string text;
-    for (const Statement& s : statements)
-        text += (text.empty() ? "" : ", ") + s.muparser;
-    return text;
-}
+    explicit KorvoVariables(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Add(Name(i), false, StartValue(i));
+    }
+    ~KorvoVariables() { set.DeleteAll(); }
+    CBenchVar* Add(const std::string& name, bool isLong, double value)
+    {
+        auto* var = new CBenchVar(name, isLong, value);
+        set.AddArg(var);
+        return var;
+    }
+    CBenchVar* Get(const std::string& name) { return static_cast<CBenchVar*>(set.GetArg(name.c_str())); }
+
+    CArgSetLF set;
+};
 
 // A compiled script of the engine, over the given variables.
 struct KorvoScript
 {
     explicit KorvoScript(CArgSetBase* variables) : m_vars(variables) {}
 
+    int Translate()
+    {
+        return m_compiler.Translate(m_vars, RUNTIME_CLASS(CArgSetLF), &m_text, &GetNumsetOperSet(),
+                                    &m_errors);
+    }
     void Compile(const std::string& text)
     {
         m_text = text.c_str();
-        if (!m_compiler.Translate(m_vars, RUNTIME_CLASS(CArgSetLF), &m_text, &GetNumsetOperSet(), &m_errors))
+        if (!Translate())
         {
             CString line;
             m_errors.GetMsg(0, line);
             throw std::runtime_error(std::string("script does not compile: ") + line.GetString());
         }
         m_compiler.SetMathRun(&m_runner);
+    }
+    void Run()
+    {
+        if (!m_runner.Run())
+            throw std::runtime_error("script run failed");
     }
 
     CArgSetBase* m_vars;
@@ -173,111 +242,185 @@ struct KorvoScript
     CBenchRunner m_runner;
 };
 
-lua_State* NewLua(int variables)
+// ---------------------------------------------------------------- Lua
+
+// A Lua state holding a function made by a precompiled chunk: the chunk declares the
+// variables (and the library functions it uses) as its locals, sets them from the values it
+// is given and returns the function the benchmark calls, which closes over them.
+class LuaFunction
 {
-    lua_State* lua = luaL_newstate();
-    luaL_openlibs(lua);
-    for (int i = 0; i < variables; ++i)
+public:
+    LuaFunction(const std::vector<std::string>& names, const std::vector<double>& values,
+                const std::string& body)
     {
-        lua_pushnumber(lua, (i % 17) + 0.5);
-        lua_setglobal(lua, Name(i).c_str());
+        m_lua = luaL_newstate();
+        luaL_openlibs(m_lua);
+        std::string chunk = "local min, max, sqrt = math.min, math.max, math.sqrt\n";
+        if (!names.empty())
+        {
+            chunk += "local ";
+            for (std::size_t i = 0; i < names.size(); ++i)
+                chunk += (i ? ", " : "") + names[i];
+            chunk += " = ...\n";
+        }
+        chunk += "return function(...)\n" + body + "end\n";
+        if (luaL_loadbuffer(m_lua, chunk.data(), chunk.size(), "bench") != LUA_OK)
+            throw std::runtime_error(lua_tostring(m_lua, -1));
+        luaL_checkstack(m_lua, static_cast<int>(values.size()) + 1, "bench values");
+        for (double value : values)
+            lua_pushnumber(m_lua, value);
+        lua_call(m_lua, static_cast<int>(values.size()), 1);
     }
-    return lua;
+    ~LuaFunction() { lua_close(m_lua); }
+    LuaFunction(const LuaFunction&) = delete;
+    LuaFunction& operator=(const LuaFunction&) = delete;
+
+    double Call()
+    {
+        lua_pushvalue(m_lua, -1);
+        lua_call(m_lua, 0, 1);
+        const double result = lua_tonumber(m_lua, -1);
+        lua_pop(m_lua, 1);
+        return result;
+    }
+    double Call(double argument)
+    {
+        lua_pushvalue(m_lua, -1);
+        lua_pushnumber(m_lua, argument);
+        lua_call(m_lua, 1, 1);
+        const double result = lua_tonumber(m_lua, -1);
+        lua_pop(m_lua, 1);
+        return result;
+    }
+
+private:
+    lua_State* m_lua;
+};
+
+std::vector<std::string> Names(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(Name(i));
+    return names;
 }
 
-// Loads a chunk and leaves it on the stack.
-void LoadLua(lua_State* lua, const std::string& text)
+std::vector<double> StartValues(int count)
 {
-    if (luaL_loadstring(lua, text.c_str()) != LUA_OK)
-        throw std::runtime_error(lua_tostring(lua, -1));
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(StartValue(i));
+    return values;
+}
+
+// ---------------------------------------------------------------- muParser
+
+struct MuVariables
+{
+    explicit MuVariables(int count) : values(StartValues(count))
+    {
+        for (int i = 0; i < count; ++i)
+            parser.DefineVar(Name(i), &values[static_cast<std::size_t>(i)]);
+    }
+    std::vector<double> values;
+    mu::Parser parser;
+};
+
+void PerStatement(benchmark::State& state, int statements)
+{
+    state.counters["per_statement"] = benchmark::Counter(
+        statements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * statements);
 }
 
 // ---------------------------------------------------------------- compiling
 
 void Compile_Korvo(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    auto variables = MakeVariables(100);
-    const std::string text = KorvoText(Statements(count, 100));
-    {
-        KorvoScript script(variables.get());
-        script.Compile(text);
-        CString copy = text.c_str();
-        for (auto _ : state)
-        {
-            script.m_text = copy;
-            benchmark::DoNotOptimize(script.m_compiler.Translate(variables.get(), RUNTIME_CLASS(CArgSetLF),
-                                                                 &script.m_text, &GetNumsetOperSet(),
-                                                                 &script.m_errors));
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_statement"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    DestroyVariables(variables);
+    const Block block = Statements(static_cast<int>(state.range(0)));
+    KorvoVariables variables(100);
+    KorvoScript script(&variables.set);
+    script.Compile(block.korvo);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(script.Translate());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(block.korvo.size()));
+    PerStatement(state, block.statements);
 }
 BENCHMARK(Compile_Korvo)->Arg(50)->Arg(1000);
 
-void Compile_Lua(benchmark::State& state)
+// Compiling and handing the script to a runner, which prepares its flat form: what it takes
+// to make text runnable, as Lua's loading does.
+void CompileAndPrepare_Korvo(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    const std::string text = LuaText(Statements(count, 100));
-    lua_State* lua = NewLua(100);
+    const Block block = Statements(static_cast<int>(state.range(0)));
+    KorvoVariables variables(100);
+    KorvoScript script(&variables.set);
+    script.Compile(block.korvo);
     for (auto _ : state)
     {
-        LoadLua(lua, text);
+        benchmark::DoNotOptimize(script.Translate());
+        script.m_compiler.SetMathRun(&script.m_runner);
+    }
+    PerStatement(state, block.statements);
+}
+BENCHMARK(CompileAndPrepare_Korvo)->Arg(1000);
+
+void Compile_Lua(benchmark::State& state)
+{
+    const Block block = Statements(static_cast<int>(state.range(0)));
+    // The same statements over locals, as the run benchmarks compile them.
+    std::string chunk = "local min, max = math.min, math.max\nlocal ";
+    for (int i = 0; i < 100; ++i)
+        chunk += (i ? ", " : "") + Name(i);
+    chunk += " = ...\n" + block.lua;
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    for (auto _ : state)
+    {
+        if (luaL_loadbuffer(lua, chunk.data(), chunk.size(), "bench") != LUA_OK)
+            state.SkipWithError(lua_tostring(lua, -1));
         lua_pop(lua, 1);
     }
     lua_close(lua);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_statement"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
+    PerStatement(state, block.statements);
 }
 BENCHMARK(Compile_Lua)->Arg(50)->Arg(1000);
 
 void Compile_MuParser(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    const std::string text = MuParserText(Statements(count, 100));
-    std::vector<double> values(100, 1.0);
-    mu::Parser parser;
-    for (int i = 0; i < 100; ++i)
-        parser.DefineVar(Name(i), &values[static_cast<std::size_t>(i)]);
+    const Block block = Statements(static_cast<int>(state.range(0)));
+    MuVariables mu(100);
     for (auto _ : state)
     {
         // muParser compiles an expression at its first evaluation.
-        parser.SetExpr(text);
+        mu.parser.SetExpr(block.muparser);
         int results = 0;
-        benchmark::DoNotOptimize(parser.Eval(results));
+        benchmark::DoNotOptimize(mu.parser.Eval(results));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_statement"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(block.muparser.size()));
+    PerStatement(state, block.statements);
 }
-// muParser takes expressions of up to 5,000 characters: 50 statements, not 1,000.
 BENCHMARK(Compile_MuParser)->Arg(50);
 
 // ---------------------------------------------------------------- scaling and limit
 
 void Scale_Korvo(benchmark::State& state)
 {
-    auto variables = std::make_unique<CArgSetLF>();
-    auto* x = new CBenchVar("x");
-    auto* y = new CBenchVar("y");
-    variables->AddArg(x);
-    variables->AddArg(y);
+    KorvoVariables variables(0);
+    CBenchVar* x = variables.Add("x", false, 0.0);
+    CBenchVar* y = variables.Add("y", false, 0.0);
+    KorvoScript script(&variables.set);
+    script.Compile("y = ((((x - 4.0) * 6.25) max 0.0) min 100.0);");
+    int i = 0;
+    for (auto _ : state)
     {
-        KorvoScript script(variables.get());
-        script.Compile("y = ((((x - 4.0) * 6.25) max 0.0) min 100.0);");
-        int i = 0;
-        for (auto _ : state)
-        {
-            x->SetFloat(static_cast<float>(i++ % 24));
-            script.m_runner.Run();
-            benchmark::DoNotOptimize(y->GetFloat());
-        }
+        x->SetFloat(static_cast<float>(i++ % 24));
+        script.Run();
+        benchmark::DoNotOptimize(y->GetFloat());
     }
-    DestroyVariables(variables);
 }
 BENCHMARK(Scale_Korvo);
 
@@ -294,24 +437,16 @@ void Scale_MuParser(benchmark::State& state)
     {
         x = i++ % 24;
         benchmark::DoNotOptimize(parser.Eval());
-        benchmark::DoNotOptimize(y);
     }
 }
 BENCHMARK(Scale_MuParser);
 
 void Scale_Lua(benchmark::State& state)
 {
-    lua_State* lua = NewLua(0);
-    LoadLua(lua, "y = math.min(math.max((x - 4.0) * 6.25, 0.0), 100.0)");
+    LuaFunction lua({"y"}, {0.0}, "local x = ...\ny = min(max((x - 4.0) * 6.25, 0.0), 100.0)\nreturn y\n");
     int i = 0;
     for (auto _ : state)
-    {
-        lua_pushnumber(lua, i++ % 24);
-        lua_setglobal(lua, "x");
-        lua_pushvalue(lua, -1);
-        lua_call(lua, 0, 0);
-    }
-    lua_close(lua);
+        benchmark::DoNotOptimize(lua.Call(i++ % 24));
 }
 BENCHMARK(Scale_Lua);
 
@@ -319,91 +454,199 @@ BENCHMARK(Scale_Lua);
 
 void Script50_Korvo(benchmark::State& state)
 {
-    auto variables = MakeVariables(100);
+    const Block block = Statements(50);
+    KorvoVariables variables(100);
+    CBenchVar* result = variables.Get(block.result);
+    KorvoScript script(&variables.set);
+    script.Compile(block.korvo);
+    for (auto _ : state)
     {
-        KorvoScript script(variables.get());
-        script.Compile(KorvoText(Statements(50, 100)));
-        for (auto _ : state)
-            benchmark::DoNotOptimize(script.m_runner.Run());
+        script.Run();
+        benchmark::DoNotOptimize(result->GetFloat());
     }
-    state.counters["per_statement"] =
-        benchmark::Counter(50, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    DestroyVariables(variables);
+    PerStatement(state, block.statements);
 }
 BENCHMARK(Script50_Korvo);
 
 void Script50_MuParser(benchmark::State& state)
 {
-    std::vector<double> values(100);
-    for (int i = 0; i < 100; ++i)
-        values[static_cast<std::size_t>(i)] = (i % 17) + 0.5;
-    mu::Parser parser;
-    for (int i = 0; i < 100; ++i)
-        parser.DefineVar(Name(i), &values[static_cast<std::size_t>(i)]);
-    parser.SetExpr(MuParserText(Statements(50, 100)));
+    const Block block = Statements(50);
+    MuVariables mu(100);
+    mu.parser.SetExpr(block.muparser);
     for (auto _ : state)
     {
         int results = 0;
-        benchmark::DoNotOptimize(parser.Eval(results));
+        const double* values = mu.parser.Eval(results);
+        benchmark::DoNotOptimize(values[results - 1]);
     }
-    state.counters["per_statement"] =
-        benchmark::Counter(50, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerStatement(state, block.statements);
 }
 BENCHMARK(Script50_MuParser);
 
 void Script50_Lua(benchmark::State& state)
 {
-    lua_State* lua = NewLua(100);
-    LoadLua(lua, LuaText(Statements(50, 100)));
+    const Block block = Statements(50);
+    LuaFunction lua(Names(100), StartValues(100), block.lua + "return " + block.result + "\n");
     for (auto _ : state)
-    {
-        lua_pushvalue(lua, -1);
-        lua_call(lua, 0, 0);
-    }
-    lua_close(lua);
-    state.counters["per_statement"] =
-        benchmark::Counter(50, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::DoNotOptimize(lua.Call());
+    PerStatement(state, block.statements);
 }
 BENCHMARK(Script50_Lua);
+
+// ---------------------------------------------------------------- a loop
+
+constexpr int kRounds = 100;
+
+void Loop_Korvo(benchmark::State& state)
+{
+    KorvoVariables variables(0);
+    variables.Add("i", true, 0);
+    CBenchVar* s = variables.Add("s", false, 0.0);
+    KorvoScript script(&variables.set);
+    script.Compile("s = 0.0; for (i = 0; i < " + std::to_string(kRounds) + "; i = i + 1) s = s + i;");
+    for (auto _ : state)
+    {
+        script.Run();
+        benchmark::DoNotOptimize(s->GetFloat());
+    }
+    if (s->GetFloat() != kRounds * (kRounds - 1) / 2)
+        state.SkipWithError("wrong sum");
+    PerStatement(state, kRounds);
+}
+BENCHMARK(Loop_Korvo);
+
+void Loop_Lua(benchmark::State& state)
+{
+    LuaFunction lua({"s"}, {0.0},
+                    "s = 0.0\nfor i = 0, " + std::to_string(kRounds - 1) + " do s = s + i end\nreturn s\n");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lua.Call());
+    PerStatement(state, kRounds);
+}
+BENCHMARK(Loop_Lua);
+
+// ---------------------------------------------------------------- conditions
+
+void Conditions_Korvo(benchmark::State& state)
+{
+    const Block block = Conditions(20);
+    KorvoVariables variables(100);
+    CBenchVar* result = variables.Get(block.result);
+    KorvoScript script(&variables.set);
+    script.Compile(block.korvo);
+    for (auto _ : state)
+    {
+        script.Run();
+        benchmark::DoNotOptimize(result->GetFloat());
+    }
+    PerStatement(state, block.statements);
+}
+BENCHMARK(Conditions_Korvo);
+
+void Conditions_MuParser(benchmark::State& state)
+{
+    const Block block = Conditions(20);
+    MuVariables mu(100);
+    mu.parser.SetExpr(block.muparser);
+    for (auto _ : state)
+    {
+        int results = 0;
+        const double* values = mu.parser.Eval(results);
+        benchmark::DoNotOptimize(values[results - 1]);
+    }
+    PerStatement(state, block.statements);
+}
+BENCHMARK(Conditions_MuParser);
+
+void Conditions_Lua(benchmark::State& state)
+{
+    const Block block = Conditions(20);
+    LuaFunction lua(Names(100), StartValues(100), block.lua + "return " + block.result + "\n");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lua.Call());
+    PerStatement(state, block.statements);
+}
+BENCHMARK(Conditions_Lua);
+
+// ---------------------------------------------------------------- function calls
+
+void Calls_Korvo(benchmark::State& state)
+{
+    KorvoVariables variables(0);
+    CBenchVar* x = variables.Add("x", false, 0.0);
+    variables.Add("b", false, 3.0);
+    variables.Add("c", false, 20.0);
+    CBenchVar* y = variables.Add("y", false, 0.0);
+    KorvoScript script(&variables.set);
+    script.Compile("y = (sqrt(((x * x) + (b * b)))) min c;");
+    int i = 0;
+    for (auto _ : state)
+    {
+        x->SetFloat(static_cast<float>(i++ % 24));
+        script.Run();
+        benchmark::DoNotOptimize(y->GetFloat());
+    }
+}
+BENCHMARK(Calls_Korvo);
+
+void Calls_MuParser(benchmark::State& state)
+{
+    double x = 0.0;
+    double b = 3.0;
+    double c = 20.0;
+    double y = 0.0;
+    mu::Parser parser;
+    parser.DefineVar("x", &x);
+    parser.DefineVar("b", &b);
+    parser.DefineVar("c", &c);
+    parser.DefineVar("y", &y);
+    parser.SetExpr("y = min(sqrt(x * x + b * b), c)");
+    int i = 0;
+    for (auto _ : state)
+    {
+        x = i++ % 24;
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+}
+BENCHMARK(Calls_MuParser);
+
+void Calls_Lua(benchmark::State& state)
+{
+    LuaFunction lua({"b", "c", "y"}, {3.0, 20.0, 0.0},
+                    "local x = ...\ny = min(sqrt(x * x + b * b), c)\nreturn y\n");
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lua.Call(i++ % 24));
+}
+BENCHMARK(Calls_Lua);
 
 // ---------------------------------------------------------------- names
 
 void Lookup(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    auto variables = MakeVariables(count);
+    KorvoVariables variables(count);
     std::mt19937 random(3);
     std::vector<std::string> names;
     for (int i = 0; i < 1024; ++i)
         names.push_back(Name(static_cast<int>(random() % static_cast<unsigned>(count))));
-    variables->GetIdx("v0");
+    variables.set.GetIdx("v0");
     std::size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(variables->GetIdx(names[i++ & 1023].c_str()));
-    DestroyVariables(variables);
+        benchmark::DoNotOptimize(variables.set.GetIdx(names[i++ & 1023].c_str()));
 }
 BENCHMARK(Lookup)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void CompileInSet(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    auto variables = MakeVariables(count);
-    const std::string text = KorvoText(Statements(50, count));
-    {
-        KorvoScript script(variables.get());
-        script.Compile(text);
-        CString copy = text.c_str();
-        for (auto _ : state)
-        {
-            script.m_text = copy;
-            benchmark::DoNotOptimize(script.m_compiler.Translate(variables.get(), RUNTIME_CLASS(CArgSetLF),
-                                                                 &script.m_text, &GetNumsetOperSet(),
-                                                                 &script.m_errors));
-        }
-    }
-    state.counters["per_statement"] =
-        benchmark::Counter(50, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    DestroyVariables(variables);
+    KorvoVariables variables(count);
+    const Block block = Statements(50);
+    KorvoScript script(&variables.set);
+    script.Compile(block.korvo);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(script.Translate());
+    PerStatement(state, block.statements);
 }
 BENCHMARK(CompileInSet)->Arg(100)->Arg(100000);
 } // namespace

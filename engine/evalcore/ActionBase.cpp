@@ -10,6 +10,8 @@
 IMPLEMENT_DYNCREATE(CActionBase, CMathObject)
 IMPLEMENT_DYNCREATE(CComposedAction, CActionBase)
 
+std::atomic<ULONGLONG> CActionBase::s_nChainEdits{0};
+
 namespace
 {
 thread_local ULONGLONG t_actionSerial = 0;
@@ -151,6 +153,7 @@ void CActionBase::Set(CFcnBase*) {}
 void CActionBase::NullPointers()
 {
     m_pNext = nullptr;
+    NoteChainEdit();
 }
 
 namespace

@@ -6,6 +6,8 @@
 
 #include "engine/evalcore/ArgBase.h"
 
+#include <atomic>
+
 class CCPPBase;
 class CErrorBase;
 class CFcnBase;
@@ -76,12 +78,22 @@ public:
 
     CActionBase* GetNext() const { return m_pNext; }
     // Takes ownership of `next` (the previous next action is not destroyed).
-    void SetNext(CActionBase* next) { m_pNext = next; }
+    void SetNext(CActionBase* next)
+    {
+        m_pNext = next;
+        NoteChainEdit();
+    }
     const CString& GetDescriptionText() const { return m_strDescription; }
     void SetDescription(const char* text) { m_strDescription = text ? text : ""; }
 
     static void Delete(CActionBase*& action);
     static void SetInvalid(CActionBase* chain);
+
+    // A count of the changes made to actions after their making (links, arguments,
+    // functions, parts): a form prepared from a chain is good while the count stands still.
+    // Every operation that changes what an action refers to counts.
+    static void NoteChainEdit() { s_nChainEdits.fetch_add(1, std::memory_order_relaxed); }
+    static ULONGLONG GetChainEdits() { return s_nChainEdits.load(std::memory_order_relaxed); }
 
 protected:
     // The action fields of stored records: `expected` is the class the field takes.
@@ -107,6 +119,8 @@ protected:
     BYTE m_bBrkLine = 0;
 
 private:
+    static std::atomic<ULONGLONG> s_nChainEdits;
+
     friend class CMathObject;
     // Creation order on this thread; a loaded action field takes only an action made
     // during its own read.

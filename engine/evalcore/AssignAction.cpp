@@ -21,6 +21,7 @@ CAssignAction::~CAssignAction()
 
 void CAssignAction::Set(CArgBase* target, CArgBase* source, CActionBase* chain)
 {
+    NoteChainEdit();
     m_pTarget = target;
     m_pSource = source;
     m_pChain = chain;

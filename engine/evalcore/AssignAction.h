@@ -42,7 +42,11 @@ public:
     CActionBase* GetChain() const { return m_pChain; }
     CAssignAction* GetElseAssign() const { return m_pElse; }
     // Takes ownership of the assignment that runs when the source is invalid.
-    void SetElseAssign(CAssignAction* elseAssign) { m_pElse = elseAssign; }
+    void SetElseAssign(CAssignAction* elseAssign)
+    {
+        m_pElse = elseAssign;
+        NoteChainEdit();
+    }
 
 protected:
     int AssignmentStep(CErrorBase* errors, int& done);

@@ -91,8 +91,7 @@ MathTreeItem CForAction::AddToTree(CMathTreeBase* host, MathTreeItem item)
 int CForAction::Execute(CErrorBase* errors)
 {
     // A loop that was broken in an earlier run starts afresh.
-    m_bBreak = 0;
-    m_bContinue = 0;
+    ResetMarks();
     if (!Run(m_pInit, errors))
         return 0;
     if (!Run(m_pCondition, errors))

@@ -38,6 +38,12 @@ public:
     virtual void Continue();
 
     BOOL IsBreakMarked() const { return m_bBreak; }
+    // What a loop does first when it starts: clear both marks.
+    void ResetMarks()
+    {
+        m_bBreak = 0;
+        m_bContinue = 0;
+    }
     BOOL IsContinueMarked() const { return m_bContinue; }
     CActionBase* GetInit() const { return m_pInit; }
     CActionBase* GetCondition() const { return m_pCondition; }
@@ -72,7 +78,11 @@ public:
     int Execute(CErrorBase* errors) override;
     void NullPointers() override;
     CForAction* GetLoop() const { return m_pLoop; }
-    void SetLoop(CForAction* loop) { m_pLoop = loop; }
+    void SetLoop(CForAction* loop)
+    {
+        m_pLoop = loop;
+        NoteChainEdit();
+    }
 
 protected:
     CForAction* m_pLoop = nullptr;
@@ -88,7 +98,11 @@ public:
     int Execute(CErrorBase* errors) override;
     void NullPointers() override;
     CForAction* GetLoop() const { return m_pLoop; }
-    void SetLoop(CForAction* loop) { m_pLoop = loop; }
+    void SetLoop(CForAction* loop)
+    {
+        m_pLoop = loop;
+        NoteChainEdit();
+    }
 
 protected:
     CForAction* m_pLoop = nullptr;

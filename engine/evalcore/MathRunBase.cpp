@@ -6,6 +6,7 @@
 #include "engine/evalcore/ArgSetBase.h"
 #include "engine/evalcore/CPPBase.h"
 #include "engine/evalcore/ErrorBase.h"
+#include "engine/evalcore/FlatChain.h"
 #include "platform/base/Archive.h"
 #include "platform/base/StdioFile.h"
 
@@ -24,6 +25,7 @@ void CMathRunBase::Clear()
 {
     Stop();
     ++m_pWatch->clears;
+    m_pFlat.reset();
     CActionBase::Delete(m_pFirst);
     if (m_pArgs)
     {
@@ -44,7 +46,34 @@ int CMathRunBase::Run()
         return 1;
     if (!errors)
         return 0;
+    if (m_pFlat)
+    {
+        if (m_pFlat->IsCurrent())
+            return m_pFlat->Run(errors);
+        m_pFlat.reset();
+    }
+    // The chain changed since its flat form was made, or no form could be made: the chain
+    // runs, and a form is made again by the first run that finds the chain unchanged since
+    // the run before.
+    const ULONGLONG edits = CActionBase::GetChainEdits();
+    if (m_bRemake && edits == m_nEditsAtLastMiss)
+    {
+        m_bRemake = false;
+        PrepareFlat();
+        if (m_pFlat)
+            return m_pFlat->Run(errors);
+    }
+    else if (edits != m_nEditsAtLastMiss)
+    {
+        m_nEditsAtLastMiss = edits;
+        m_bRemake = true;
+    }
     return m_pFirst->ExecuteAll(errors);
+}
+
+void CMathRunBase::PrepareFlat()
+{
+    m_pFlat = CFlatChain::Make(m_pFirst);
 }
 
 int CMathRunBase::RunCPP(const char* path)
@@ -232,6 +261,7 @@ void CMathRunBase::SetToRun(CActionBase* first, CArgSetBase* args)
     Clear();
     m_pFirst = first;
     m_pArgs = args;
+    PrepareFlat();
 }
 
 void CMathRunBase::SetErrors(CErrorBase*) {}
@@ -305,4 +335,5 @@ void CMathRunBase::Serialize(CArchive& ar)
     }
     m_pFirst = first;
     m_pArgs = args;
+    PrepareFlat();
 }

@@ -2,7 +2,9 @@
 // owned) and runs it whole, under the debugger up to a breakpoint, or one step at a time.
 // The debugger pumps the message queue between steps (CMathObject::YYield); a handler run
 // by the pump may stop, clear or even destroy the runner, and the debugger then ends at
-// once without touching the script again.
+// once without touching the script again. A run at full speed goes through the script's flat
+// form (CFlatChain), made when the runner takes the script and made again once a changed
+// chain stands still; the debugger and stepping walk the chain.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -13,6 +15,7 @@ class CActionBase;
 class CArchive;
 class CArgSetBase;
 class CErrorBase;
+class CFlatChain;
 class CMathSet;
 
 class CMathRunBase
@@ -63,6 +66,8 @@ public:
     virtual ~CMathRunBase();
 
     CArgSetBase* GetArgSet() const { return m_pArgs; }
+    // The flat form the next run uses, if any (it may be stale).
+    const CFlatChain* GetFlatChain() const { return m_pFlat.get(); }
 
 protected:
     CActionBase* m_pFirst = nullptr;
@@ -70,6 +75,9 @@ protected:
     CArgSetBase* m_pArgs = nullptr;
 
 private:
+    // Makes the flat form of the chain held now, when a package offers a maker.
+    void PrepareFlat();
+
     // What a debug run watches across the message pump: how often the script was cleared,
     // how often the position changed hands, and whether the runner still exists.
     struct Watch
@@ -79,4 +87,10 @@ private:
         bool destroyed = false;
     };
     std::shared_ptr<Watch> m_pWatch;
+    std::unique_ptr<CFlatChain> m_pFlat;
+    // The edit count at the last run that found the flat form missing or stale, and whether
+    // the next run finding the same count makes the form again: a chain that keeps changing
+    // is not prepared again and again.
+    ULONGLONG m_nEditsAtLastMiss = ~0ULL;
+    bool m_bRemake = false;
 };

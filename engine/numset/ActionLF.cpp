@@ -87,12 +87,14 @@ void CActionLF::ThrowMissingPart(CArchive& ar)
 
 void CActionLF0::Set(CFcnBase* fcn)
 {
+    NoteChainEdit();
     if (fcn && fcn->IsKindOf(RUNTIME_CLASS(CFcn0_LongFloat)))
         m_pFcn = static_cast<CFcn0_LongFloat*>(fcn);
 }
 
 void CActionLF0::SetResult(CArgBase* result)
 {
+    NoteChainEdit();
     if (IsLF(result))
         m_pResult = static_cast<CArgLongFloat*>(result);
 }
@@ -161,23 +163,27 @@ void CActionLF0::NullPointers()
 
 void CActionLF1::Set(CFcnBase* fcn)
 {
+    NoteChainEdit();
     if (CFcn1_LongFloat* one = GetFcn1(fcn))
         m_pFcn = one;
 }
 
 void CActionLF1::Set(CArgBase* x)
 {
+    NoteChainEdit();
     m_pX = GetLF(x);
 }
 
 void CActionLF1::Set(CArgArray* args)
 {
+    NoteChainEdit();
     if (args && args->GetSize() >= 1)
         m_pX = GetLF(args->GetAt(0));
 }
 
 void CActionLF1::SetResult(CArgBase* result)
 {
+    NoteChainEdit();
     if (IsLF(result))
         m_pResult = static_cast<CArgLongFloat*>(result);
 }
@@ -250,18 +256,21 @@ void CActionLF1::NullPointers()
 
 void CActionLF2::Set(CFcnBase* fcn)
 {
+    NoteChainEdit();
     if (CFcn2_LongFloat* two = GetFcn2(fcn))
         m_pFcn = two;
 }
 
 void CActionLF2::Set(CArgBase* x, CArgBase* y)
 {
+    NoteChainEdit();
     m_pX = GetLF(x);
     m_pY = GetLF(y);
 }
 
 void CActionLF2::Set(CArgArray* args)
 {
+    NoteChainEdit();
     if (args && args->GetSize() >= 1)
         m_pX = GetLF(args->GetAt(0));
     if (args && args->GetSize() >= 2)
@@ -270,6 +279,7 @@ void CActionLF2::Set(CArgArray* args)
 
 void CActionLF2::SetResult(CArgBase* result)
 {
+    NoteChainEdit();
     if (IsLF(result))
         m_pResult = static_cast<CArgLongFloat*>(result);
 }

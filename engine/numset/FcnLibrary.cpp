@@ -7,6 +7,7 @@
 #include "engine/evalcore/DLL.h"
 #include "engine/evalcore/RegisterFcn.h"
 #include "engine/numset/ArgLongFloat.h"
+#include "engine/numset/Computations.h"
 #include "engine/numset/Numset.h"
 #include "engine/numset/OperLF.h"
 #include "engine/numset/OperSetLF.h"
@@ -22,12 +23,7 @@
 
 namespace
 {
-using U32 = std::uint32_t;
-
-constexpr LONG Wrap(U32 value)
-{
-    return static_cast<LONG>(value);
-}
+using namespace numset_calc;
 
 // The float constants of the computations, by their bits.
 constexpr float kDegree = std::bit_cast<float>(0x3C8EFA35u);      // 0.017453292
@@ -37,36 +33,6 @@ constexpr float kThird = std::bit_cast<float>(0x3EAAAAABu);       // 0.33333334
 constexpr double kToDegrees = 57.29578226691561;
 
 // ---- Conversions, signs, random numbers ----
-
-LONG LongLL(LONG x)
-{
-    return x;
-}
-
-LONG LongFL(float x)
-{
-    return FloatToLong(x);
-}
-
-float FloatLF(LONG x)
-{
-    return LongToFloat(x);
-}
-
-float FloatFF(float x)
-{
-    return x;
-}
-
-LONG MinusLL(LONG x)
-{
-    return Wrap(0u - static_cast<U32>(x));
-}
-
-float MinusFF(float x)
-{
-    return -x;
-}
 
 float Random(double x)
 {
@@ -86,71 +52,7 @@ float RndFF(float x)
 
 // ---- Arithmetic ----
 
-LONG PlusLLL(LONG x, LONG y)
-{
-    return Wrap(static_cast<U32>(x) + static_cast<U32>(y));
-}
-
-float PlusFFF(float x, float y)
-{
-    return DoubleToFloat(static_cast<double>(x) + static_cast<double>(y));
-}
-
-LONG MinusLLL(LONG x, LONG y)
-{
-    return Wrap(static_cast<U32>(x) - static_cast<U32>(y));
-}
-
-float MinusFFF(float x, float y)
-{
-    return DoubleToFloat(static_cast<double>(x) - static_cast<double>(y));
-}
-
-LONG MultiLLL(LONG x, LONG y)
-{
-    return Wrap(static_cast<U32>(x) * static_cast<U32>(y));
-}
-
-float MultiFFF(float x, float y)
-{
-    return DoubleToFloat(static_cast<double>(x) * static_cast<double>(y));
-}
-
-// -2147483648 / -1 traps on the processor; its quotient wraps to -2147483648.
-LONG DivideLLL(LONG x, LONG y)
-{
-    if (y == 0)
-        return 0;
-    if (y == -1)
-        return MinusLL(x);
-    return x / y;
-}
-
-float DivideFFF(float x, float y)
-{
-    if (y == 0.0f)
-        return 0.0f;
-    return DoubleToFloat(static_cast<double>(x) / static_cast<double>(y));
-}
-
-LONG ModuloLLL(LONG x, LONG y)
-{
-    if (y == 0 || y == -1)
-        return 0;
-    return x % y;
-}
-
 // ---- Logic and bits ----
-
-LONG LogNegationLL(LONG x)
-{
-    return x == 0 ? 1 : 0;
-}
-
-LONG LogNegationFL(float x)
-{
-    return x == 0.0f ? 1 : 0;
-}
 
 LONG ShiftLeftLL(LONG x)
 {
@@ -198,127 +100,7 @@ LONG RotRightLLL(LONG x, LONG y)
     return Wrap(std::rotr(static_cast<U32>(x), static_cast<int>(y & 31)));
 }
 
-LONG BitComplementLL(LONG x)
-{
-    return ~x;
-}
-
-LONG BitwiseAndLLL(LONG x, LONG y)
-{
-    return x & y;
-}
-
-LONG BitwiseXorLLL(LONG x, LONG y)
-{
-    return x ^ y;
-}
-
-LONG BitwiseOrLLL(LONG x, LONG y)
-{
-    return x | y;
-}
-
-LONG LogicalAndLLL(LONG x, LONG y)
-{
-    return x != 0 && y != 0 ? 1 : 0;
-}
-
-LONG LogicalAndFFL(float x, float y)
-{
-    return x != 0.0f && y != 0.0f ? 1 : 0;
-}
-
-LONG LogicalOrLLL(LONG x, LONG y)
-{
-    return x != 0 || y != 0 ? 1 : 0;
-}
-
-LONG LogicalOrFFL(float x, float y)
-{
-    return x != 0.0f || y != 0.0f ? 1 : 0;
-}
-
 // ---- Comparisons (a NaN compares unequal and neither less nor greater) ----
-
-LONG IsEqualLLL(LONG x, LONG y)
-{
-    return x == y ? 1 : 0;
-}
-
-LONG IsEqualFFL(float x, float y)
-{
-    return x == y ? 1 : 0;
-}
-
-LONG IsLessLLL(LONG x, LONG y)
-{
-    return x < y ? 1 : 0;
-}
-
-LONG IsLessFFL(float x, float y)
-{
-    return x < y ? 1 : 0;
-}
-
-LONG IsLessEqualLLL(LONG x, LONG y)
-{
-    return x <= y ? 1 : 0;
-}
-
-LONG IsLessEqualFFL(float x, float y)
-{
-    return x <= y ? 1 : 0;
-}
-
-LONG IsGreaterLLL(LONG x, LONG y)
-{
-    return x > y ? 1 : 0;
-}
-
-LONG IsGreaterFFL(float x, float y)
-{
-    return x > y ? 1 : 0;
-}
-
-LONG IsGreaterEqualLLL(LONG x, LONG y)
-{
-    return x >= y ? 1 : 0;
-}
-
-LONG IsGreaterEqualFFL(float x, float y)
-{
-    return x >= y ? 1 : 0;
-}
-
-LONG IsDifferentLLL(LONG x, LONG y)
-{
-    return x != y ? 1 : 0;
-}
-
-LONG IsDifferentFFL(float x, float y)
-{
-    return x != y ? 1 : 0;
-}
-
-float MinFFF(float x, float y)
-{
-    return x <= y ? x : y;
-}
-
-LONG MinLLL(LONG x, LONG y)
-{
-    return x < y ? x : y;
-}
-
-float MaxFFF(float x, float y)
-{
-    return x >= y ? x : y;
-}
-
-LONG MaxLLL(LONG x, LONG y)
-{
-    return x < y ? y : x;
-}
 
 // ---- Trigonometry ----
 
@@ -438,25 +220,9 @@ float LogBaseFFF(float x, float y)
     return DoubleToFloat(std::log(static_cast<double>(y)) / std::log(static_cast<double>(x)));
 }
 
-double Power(double x, double y)
-{
-    if (x == 1.0)
-        return 1.0;
-    if (y == 0.0)
-        return 1.0;
-    if (x == 0.0)
-        return 0.0;
-    return std::pow(x, y);
-}
-
 float FloatPowerFFF(float x, float y)
 {
     return DoubleToFloat(Power(static_cast<double>(x), static_cast<double>(y)));
-}
-
-float FloatSqrtFF(float x)
-{
-    return DoubleToFloat(Power(static_cast<double>(x), 0.5));
 }
 
 float FloatRoot3FF(float x)

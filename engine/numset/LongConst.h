@@ -8,6 +8,9 @@
 class CLongConst : public CArgLongFloat
 {
     DECLARE_SERIAL(CLongConst)
+    // The flat form of chains reads and writes the value and validity in place.
+    friend class CFlatChainLF;
+
 public:
     CLongConst() = default;
     explicit CLongConst(LONG value) : m_value(value) {}
@@ -36,13 +39,17 @@ public:
     void SetName(const char* name) { m_strName = name ? name : ""; }
 
 protected:
-    LONG m_value = 0;
+    // The name first: a temporary's validity follows the value closely (one cache line).
     CString m_strName;
+    LONG m_value = 0;
 };
 
 class CFloatConst : public CArgLongFloat
 {
     DECLARE_SERIAL(CFloatConst)
+    // The flat form of chains reads and writes the value and validity in place.
+    friend class CFlatChainLF;
+
 public:
     CFloatConst() = default;
     explicit CFloatConst(float value) : m_value(value) {}
@@ -68,6 +75,6 @@ public:
     void SetName(const char* name) { m_strName = name ? name : ""; }
 
 protected:
-    float m_value = 0.0f;
     CString m_strName;
+    float m_value = 0.0f;
 };

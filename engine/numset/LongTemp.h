@@ -9,6 +9,9 @@
 class CLongTemp : public CLongConst, public CTempArg
 {
     DECLARE_SERIAL(CLongTemp)
+    // The flat form of chains reads and writes the value and validity in place.
+    friend class CFlatChainLF;
+
 public:
     // Made by class name or as an empty result: value 0 and invalid until the first write.
     CLongTemp() = default;
@@ -31,6 +34,9 @@ private:
 class CFloatTemp : public CFloatConst, public CTempArg
 {
     DECLARE_SERIAL(CFloatTemp)
+    // The flat form of chains reads and writes the value and validity in place.
+    friend class CFlatChainLF;
+
 public:
     CFloatTemp() = default;
     CFloatTemp(float value, int valid) : CFloatConst(value), m_bValid(valid) {}

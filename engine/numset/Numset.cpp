@@ -6,6 +6,7 @@
 #include "engine/evalcore/MsgBase.h"
 #include "engine/numset/EditArgDlg.h"
 #include "engine/numset/FcnLibrary.h"
+#include "engine/numset/FlatChainLF.h"
 #include "engine/numset/OperSetLF.h"
 #include "engine/numset/PackageObject.h"
 #include "platform/base/MsvcRand.h"
@@ -43,6 +44,8 @@ void Start()
 
     // The value dialog, used by both dialog operations of the numeric arguments.
     g_editArgDlg.Build();
+    // Runners run chains of the package's actions through their flat form.
+    CFlatChainLF::Install();
     g_started = true;
 }
 
@@ -52,6 +55,7 @@ void Shutdown()
         return;
     g_started = false;
     // The reverse of the start-up.
+    CFlatChainLF::Uninstall();
     g_editArgDlg.Destroy();
     DestroyNumsetFcns();
     g_inadmissible.Destroy();

@@ -2,13 +2,34 @@
 #include "engine/transp/TokenTable.h"
 
 #include "engine/evalcore/MathObject.h"
+#include "engine/transp/CompObject.h"
 
 #include <algorithm>
 
 void CToken::Bind(CMathObject* object)
 {
     m_pObj = object;
-    m_nType = object ? object->GetType() : -1;
+    m_nType = -1;
+    m_nKind = 0;
+    if (!object)
+        return;
+    m_nType = object->GetType();
+    if (object->IsArg())
+        m_nKind |= kArg;
+    if (object->IsOper())
+        m_nKind |= kOper;
+    // Only the parser's own objects are compiled statements or results of nothing: ask
+    // them, and only them.
+    if (m_nType == tokSemicol || m_nType == tokNoResult)
+    {
+        if (auto* token = dynamic_cast<CCompObject*>(object))
+        {
+            if (token->IsCompAcn())
+                m_nKind |= kCompAcn;
+            if (token->IsNoResult())
+                m_nKind |= kNoResult;
+        }
+    }
 }
 
 void CTokenTable::MoveGap(int index)
@@ -30,6 +51,17 @@ void CTokenTable::MoveGap(int index)
         m_gapStart += moved;
         m_gapEnd += moved;
     }
+}
+
+void CTokenTable::Reserve(int count)
+{
+    const int size = GetSize();
+    if (count - size <= m_gapEnd - m_gapStart)
+        return;
+    // With the gap at the end nothing lies behind it.
+    MoveGap(size);
+    m_buffer.resize(static_cast<std::size_t>(count));
+    m_gapEnd = count;
 }
 
 void CTokenTable::Insert(int index, const CToken& token)
@@ -59,7 +91,44 @@ void CTokenTable::RemoveAt(int index, int count)
 
 void CTokenTable::RemoveAll()
 {
-    m_buffer.clear();
+    // The room stays for the next script.
     m_gapStart = 0;
-    m_gapEnd = 0;
+    m_gapEnd = static_cast<int>(m_buffer.size());
+}
+
+int CTokenTable::FindType(int type1, int type2, int first, int last) const
+{
+    // The tokens before the gap, then those behind it, without the gap arithmetic per token.
+    const int gap = m_gapEnd - m_gapStart;
+    int i = first;
+    for (; i <= last && i < m_gapStart; ++i)
+    {
+        const int type = m_buffer[static_cast<std::size_t>(i)].m_nType;
+        if (type == type1 || type == type2)
+            return i;
+    }
+    for (; i <= last; ++i)
+    {
+        const int type = m_buffer[static_cast<std::size_t>(i + gap)].m_nType;
+        if (type == type1 || type == type2)
+            return i;
+    }
+    return -1;
+}
+
+int CTokenTable::FindTypeReverse(int type, int first, int last) const
+{
+    const int gap = m_gapEnd - m_gapStart;
+    int i = last;
+    for (; i >= first && i >= m_gapStart; --i)
+    {
+        if (m_buffer[static_cast<std::size_t>(i + gap)].m_nType == type)
+            return i;
+    }
+    for (; i >= first; --i)
+    {
+        if (m_buffer[static_cast<std::size_t>(i)].m_nType == type)
+            return i;
+    }
+    return -1;
 }

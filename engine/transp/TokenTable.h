@@ -13,6 +13,15 @@ class CMathObject;
 
 struct CToken
 {
+    // What the parser asks of a token's object, asked once when the object is bound.
+    enum Kind : BYTE
+    {
+        kArg = 1,      // IsArg
+        kOper = 2,     // IsOper
+        kCompAcn = 4,  // a compiled statement (CCompObject::IsCompAcn)
+        kNoResult = 8, // the value of a call that returns nothing (CCompObject::IsNoResult)
+    };
+
     // Binds the object and keeps its kind, so that the parser's many scans for a kind of
     // token read it without asking the object.
     void Bind(CMathObject* object);
@@ -22,6 +31,7 @@ struct CToken
     int m_nType = -1;
     LONG m_nStart = 0;
     BYTE m_nAttrib = 0;
+    BYTE m_nKind = 0;
 };
 
 class CTokenTable
@@ -40,12 +50,27 @@ public:
                                                                     : index + (m_gapEnd - m_gapStart))];
     }
 
-    void Add(const CToken& token) { Insert(GetSize(), token); }
+    void Add(const CToken& token)
+    {
+        // The separator appends token after token: the gap is at the end then.
+        if (m_gapStart < m_gapEnd && m_gapEnd == static_cast<int>(m_buffer.size()))
+            m_buffer[static_cast<std::size_t>(m_gapStart++)] = token;
+        else
+            Insert(GetSize(), token);
+    }
     // Inserts before `index` (GetSize() appends).
     void Insert(int index, const CToken& token);
     // Removes `count` tokens from `index` on; later tokens move down.
-    void RemoveAt(int index, int count);
     void RemoveAll();
+    void RemoveAt(int index, int count);
+    // Room for `count` tokens without growing (kept across RemoveAll).
+    void Reserve(int count);
+
+    // The first (last) index from `first` to `last` whose token's type is one of the two
+    // (pass the same type twice for one); -1 when there is none. The range must lie within
+    // the table.
+    int FindType(int type1, int type2, int first, int last) const;
+    int FindTypeReverse(int type, int first, int last) const;
 
 private:
     void MoveGap(int index);

@@ -9,6 +9,7 @@
 #include "engine/evalcore/Stopky.h"
 #include "engine/transp/CompMsg.h"
 
+#include <typeinfo>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CTranspiler, CTranspilerAcn)
@@ -29,6 +30,8 @@ CTranspiler::~CTranspiler()
 int CTranspiler::Translate()
 {
     Clear();
+    // A class derived from this one may classify characters its own way.
+    m_bPlainCharClasses = typeid(*this) == typeid(CTranspiler);
     // The numeric locale is "C" for the whole run of the program, so the constants of the
     // script read with a decimal point without switching it here.
     CStopky watch("Compilation", 1);
@@ -112,8 +115,7 @@ int CTranspiler::RemoveMacros()
 
 BOOL CTranspiler::IsCompAcnAt(int index)
 {
-    auto* token = dynamic_cast<CCompObject*>(GetObj(index));
-    return token && token->IsCompAcn();
+    return index >= 0 && index < GetObjCount() && (m_tokens.At(index).m_nKind & CToken::kCompAcn);
 }
 
 int CTranspiler::Braces(int first, int last)
@@ -624,14 +626,14 @@ int CTranspiler::ExprArgOper(int first, int last)
         return IsArg(first) ? 1 : AddError(first, CCompMsg::errInadmExpr);
     for (int i = first; i <= last; ++i)
     {
-        CMathObject* object = GetObj(i);
-        if (!object || !(object->IsArg() || object->IsOper()))
+        if (!(m_tokens.At(i).m_nKind & (CToken::kArg | CToken::kOper)))
             return AddError(i, CCompMsg::errInadmExpr);
     }
-    if (GetObj(first)->IsOper() && GetObj(first)->IsOnly2ary())
+    const auto isOper = [this](int i) { return (m_tokens.At(i).m_nKind & CToken::kOper) != 0; };
+    if (isOper(first) && GetObj(first)->IsOnly2ary())
         return AddError(first, CCompMsg::errInadmBegin);
     for (int i = first; i <= last; ++i)
-        SetAttrib(i, GetObj(i)->IsOper() ? kAttribOper : 0);
+        SetAttrib(i, isOper(i) ? kAttribOper : 0);
     for (int i = first + 1; i <= last; ++i)
     {
         const bool oper = (GetAttrib(i) & kAttribOper) != 0;

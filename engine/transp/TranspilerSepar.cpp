@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <mutex>
 #include <string>
@@ -161,6 +163,15 @@ bool ReadFloat(const char* text, double& value, bool& overflow)
             p = q;
         }
     }
+    // A number of the normal range reads exactly as the C library reads it (both round
+    // correctly); anything else goes the C library's way, with its range report.
+    const std::from_chars_result read = std::from_chars(text, p, value);
+    if (*text != '+' && read.ec == std::errc() && read.ptr == p && std::isfinite(value) &&
+        (value == 0.0 || std::fabs(value) >= std::numeric_limits<double>::min()))
+    {
+        overflow = false;
+        return true;
+    }
     const std::string number(text, p);
     errno = 0;
     value = strtod_l(number.c_str(), nullptr, CLocale());
@@ -208,13 +219,52 @@ CTranspilerSepar::~CTranspilerSepar()
 CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name)
 {
     // Every token is offered here first: the keyword that can match is the one at the place
-    // of the name's first character in the table's fixed order.
-    static const char firstCharacters[] = "(){}[];,.#e=";
-    if (!name || !name[0])
+    // of the name's first character in the table's fixed order "(){}[];,.#e=".
+    if (!name)
         return nullptr;
-    const char* at = std::strchr(firstCharacters, name[0]);
-    const int index = at ? static_cast<int>(at - firstCharacters) : -1;
-    if (index < 0 || index >= m_KeyWords.GetSize())
+    int index;
+    switch (name[0])
+    {
+    case '(':
+        index = 0;
+        break;
+    case ')':
+        index = 1;
+        break;
+    case '{':
+        index = 2;
+        break;
+    case '}':
+        index = 3;
+        break;
+    case '[':
+        index = 4;
+        break;
+    case ']':
+        index = 5;
+        break;
+    case ';':
+        index = 6;
+        break;
+    case ',':
+        index = 7;
+        break;
+    case '.':
+        index = 8;
+        break;
+    case '#':
+        index = 9;
+        break;
+    case 'e':
+        index = 10;
+        break;
+    case '=':
+        index = 11;
+        break;
+    default:
+        return nullptr;
+    }
+    if (index >= m_KeyWords.GetSize())
         return nullptr;
     CCompObject* keyword = m_KeyWords.GetAt(index);
     return keyword && std::strcmp(keyword->GetName(), name) == 0 ? keyword : nullptr;
@@ -238,14 +288,15 @@ COperBase* CTranspilerSepar::GetOperPtr(const char* name)
     if (!m_pOpers || !name)
         return nullptr;
     // An operator set answers by searching its operators in order; within one compilation
-    // the set does not change, so each name is searched once.
-    auto [it, added] = m_operCache.try_emplace(name, nullptr);
-    if (added)
-    {
-        const LONG index = m_pOpers->GetIdx(name);
-        it->second = index < 0 ? nullptr : m_pOpers->GetOper(index);
-    }
-    return it->second;
+    // the set does not change, so each name is searched once (and looked up again without
+    // making a string of it).
+    const std::string_view key(name);
+    if (auto it = m_operCache.find(key); it != m_operCache.end())
+        return it->second;
+    const LONG index = m_pOpers->GetIdx(name);
+    COperBase* oper = index < 0 ? nullptr : m_pOpers->GetOper(index);
+    m_operCache.emplace(std::string(key), oper);
+    return oper;
 }
 
 CArgBase* CTranspilerSepar::GetArgPtr(const char* name)
@@ -257,6 +308,16 @@ CArgBase* CTranspilerSepar::GetArgPtr(const char* name)
 }
 
 int CTranspilerSepar::IsAloneChar(char c)
+{
+    return IsOperatorChar(c);
+}
+
+int CTranspilerSepar::IsDoubleChar(const char* p)
+{
+    return IsOperatorPair(p);
+}
+
+int CTranspilerSepar::IsOperatorChar(char c)
 {
     switch (c)
     {
@@ -289,7 +350,7 @@ int CTranspilerSepar::IsAloneChar(char c)
     }
 }
 
-int CTranspilerSepar::IsDoubleChar(const char* p)
+int CTranspilerSepar::IsOperatorPair(const char* p)
 {
     if (!p || !p[0] || !p[1])
         return 0;
@@ -382,6 +443,15 @@ int CTranspilerSepar::Separate()
 {
     m_bEmpty = 1;
     m_tokens.RemoveAll();
+    // The character classes are asked for every character: a compiler that keeps the
+    // standard ones answers them without a virtual call.
+    const bool plain = m_bPlainCharClasses;
+    const auto isAloneChar = [this, plain](char c) { return plain ? IsOperatorChar(c) : IsAloneChar(c); };
+    const auto isDoubleChar = [this, plain](const char* at) {
+        return plain ? IsOperatorPair(at) : IsDoubleChar(at);
+    };
+    // Statements of the usual kind hold a token in every three or four characters.
+    m_tokens.Reserve(m_nTextLength / 3 + 16);
     char* t = m_hlp.data();
     int p = 0;
     while (IsBlank(t[p]))
@@ -396,7 +466,7 @@ int CTranspilerSepar::Separate()
             ++p;
         if (!t[p])
             return false;
-        if (!IsAloneChar(t[p]))
+        if (!isAloneChar(t[p]))
         {
             AddBegin(p);
             ++p;
@@ -404,7 +474,7 @@ int CTranspilerSepar::Separate()
         return true;
     };
 
-    if (!IsAloneChar(t[p]))
+    if (!isAloneChar(t[p]))
     {
         AddBegin(p);
         ++p;
@@ -417,7 +487,7 @@ int CTranspilerSepar::Separate()
                 break;
             continue;
         }
-        if (IsDoubleChar(t + p))
+        if (isDoubleChar(t + p))
         {
             AddBegin(p);
             p += 2;
@@ -425,16 +495,18 @@ int CTranspilerSepar::Separate()
                 break;
             continue;
         }
-        if (IsAloneChar(t[p]))
+        if (isAloneChar(t[p]))
         {
             const char c = t[p];
+            const int at = p;
             AddBegin(p);
             ++p;
             if (c == '.')
             {
-                // A dot and the name behind it are one token (".value"); behind a number
-                // that the dot opened (".5") the next character is passed over.
-                if (t[p])
+                // A dot and the name behind it are one token (".value"). A dot that opens a
+                // number (".5") ends with the number, as any number does: the character
+                // behind it starts the next token.
+                if (p - at == 1 && t[p])
                     ++p;
                 continue;
             }
@@ -453,7 +525,7 @@ int CTranspilerSepar::Separate()
                     break;
                 continue;
             }
-            if (IsAloneChar(t[p]))
+            if (isAloneChar(t[p]))
                 continue;
             AddBegin(p);
             ++p;
@@ -593,15 +665,20 @@ CArgBase* CTranspilerSepar::AddConstArg(const char* text)
 
 CArgBase* CTranspilerSepar::GetArg(int index)
 {
-    CMathObject* object = GetObj(index);
-    // Arguments and operators answer their kind tests; nothing else does.
-    return object && object->IsArg() ? static_cast<CArgBase*>(object) : nullptr;
+    // Arguments and operators answer their kind tests (asked when the token was bound);
+    // nothing else does.
+    if (index < 0 || index >= m_tokens.GetSize())
+        return nullptr;
+    const CToken& token = m_tokens.At(index);
+    return (token.m_nKind & CToken::kArg) ? static_cast<CArgBase*>(token.m_pObj) : nullptr;
 }
 
 COperBase* CTranspilerSepar::GetOper(int index)
 {
-    CMathObject* object = GetObj(index);
-    return object && object->IsOper() ? static_cast<COperBase*>(object) : nullptr;
+    if (index < 0 || index >= m_tokens.GetSize())
+        return nullptr;
+    const CToken& token = m_tokens.At(index);
+    return (token.m_nKind & CToken::kOper) ? static_cast<COperBase*>(token.m_pObj) : nullptr;
 }
 
 BOOL CTranspilerSepar::IsType(int index, int type)
@@ -616,8 +693,7 @@ BOOL CTranspilerSepar::IsArg(int index)
 
 BOOL CTranspilerSepar::IsNoArg(int index)
 {
-    auto* token = dynamic_cast<CCompObject*>(GetObj(index));
-    return token && token->IsNoResult();
+    return index >= 0 && index < m_tokens.GetSize() && (m_tokens.At(index).m_nKind & CToken::kNoResult);
 }
 
 char* CTranspilerSepar::GetBegin(int index)
@@ -682,39 +758,21 @@ int CTranspilerSepar::AddError(int index, CMsgBase& msg)
 
 int CTranspilerSepar::Find(int type, int first, int last)
 {
-    first = std::max(first, 0);
-    last = std::min(last, m_tokens.GetSize() - 1);
-    for (int i = first; i <= last; ++i)
-    {
-        if (TypeOf(i) == type)
-            return i;
-    }
-    return -1;
+    return Find(type, type, first, last);
 }
 
 int CTranspilerSepar::Find(int type1, int type2, int first, int last)
 {
     first = std::max(first, 0);
     last = std::min(last, m_tokens.GetSize() - 1);
-    for (int i = first; i <= last; ++i)
-    {
-        const int type = TypeOf(i);
-        if (type == type1 || type == type2)
-            return i;
-    }
-    return -1;
+    return first <= last ? m_tokens.FindType(type1, type2, first, last) : -1;
 }
 
 int CTranspilerSepar::FindReverse(int type, int first, int last)
 {
     first = std::max(first, 0);
     last = std::min(last, m_tokens.GetSize() - 1);
-    for (int i = last; i >= first; --i)
-    {
-        if (TypeOf(i) == type)
-            return i;
-    }
-    return -1;
+    return first <= last ? m_tokens.FindTypeReverse(type, first, last) : -1;
 }
 
 int CTranspilerSepar::FindCorresp(int openType, int closeType, int first, int last)

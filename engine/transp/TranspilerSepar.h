@@ -13,6 +13,7 @@
 #include "platform/base/Array.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -94,6 +95,10 @@ public:
 
     CArgSetBase* GetTempArgs() const { return m_pTempArgs; }
 
+    // The standard operator characters and pairs (what IsAloneChar and IsDoubleChar answer).
+    static int IsOperatorChar(char c);
+    static int IsOperatorPair(const char* p);
+
     static CCompObjectArray m_KeyWords;
 
 protected:
@@ -110,8 +115,16 @@ protected:
     // The end of the last token: the length of the working copy once separated.
     LONG m_nTextLength = 0;
     int m_bEmpty = 1;
+    // Set by a compiler whose class answers IsAloneChar and IsDoubleChar as this class does.
+    bool m_bPlainCharClasses = false;
     std::vector<char> m_hlp;
     CString m_strSource;
+    // Names looked up by their text as it stands, without making a string of it.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
     // The operators found by name in the current compilation.
-    std::unordered_map<std::string, COperBase*> m_operCache;
+    std::unordered_map<std::string, COperBase*, NameHash, std::equal_to<>> m_operCache;
 };

@@ -1,7 +1,8 @@
 // The events layer's process-wide state, reset as one part of the program state: the published
-// event output and the cached texts of the event log's lines.
+// event output, the cached texts of the event log's lines and the scheduling dialog's seam.
 #include "korvo/events/EventLines.h"
 #include "korvo/events/EventOutput.h"
+#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -10,6 +11,7 @@ void ResetEventsState()
 {
     PublishEventOutput(nullptr);
     ResetEventLineTexts();
+    SetSchedulingDialogSeam(nullptr);
 }
 
 const CProgramStatePart g_eventsState("events", &ResetEventsState);

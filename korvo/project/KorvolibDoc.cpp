@@ -39,6 +39,8 @@ CKorvolibDoc::~CKorvolibDoc()
     CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
     if (GetProjectDocumentState().m_pStations == this)
         GetProjectDocumentState().m_pStations = nullptr;
+    if (GetProjectDocumentState().m_pVariables == this)
+        GetProjectDocumentState().m_pVariables = nullptr;
     if (m_current == this)
         m_current = nullptr;
     if (GetGraphicObjectLinks().document == this)
@@ -69,6 +71,7 @@ void CKorvolibDoc::SetDefaults()
         m_current = this;
         GetGraphicObjectLinks().document = this;
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         GetProjectFrameLink().SetChangeFlags();
         m_content.swap(fresh);
         m_settingsChanged = FALSE;

@@ -29,6 +29,7 @@ class CTypeObject;
 
 class CKorvolibDoc : public CDocument,
                      public CProjectDocumentState::StationList,
+                     public CProjectDocumentState::VariableIndex,
                      public CObjectDocumentLink,
                      public CPageViewDocument
 {
@@ -156,7 +157,7 @@ public:
     void RebuildPMakerList() { m_content->RebuildVariableList(); }
     // Refills and sorts the name and comment indexes when the variable list changed.
     void UpdatePMakerIndexes();
-    CPMaker* FindPMakerByName(const char* name);
+    CPMaker* FindPMakerByName(const char* name) override;
 
     // ---- Print setup ----
     void SetDevMode(const void* bytes, std::size_t size);

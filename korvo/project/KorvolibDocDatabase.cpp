@@ -157,6 +157,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         frame.SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         m_current = this;
         GetGraphicObjectLinks().document = this;
     }

@@ -1146,6 +1146,7 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         GetProjectFrameLink().SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         m_current = this;
         GetGraphicObjectLinks().document = this;
     }

@@ -48,3 +48,60 @@
 #define IDS_EVENT_LINE_ACKNOWLEDGED 10243
 #define IDS_EVENT_LINE_MOMENTARY 10244
 #define IDS_EVENT_LINE_VALUE_CHANGED 10245
+
+// Schedules: the captions of the schedule list's columns (also the text form's caption line).
+#define IDS_SCHEDULE_COLUMN_NAME 1400
+#define IDS_SCHEDULE_COLUMN_COMMENT 1401
+#define IDS_SCHEDULE_COLUMN_BEGIN_OFFSET 1402
+#define IDS_SCHEDULE_COLUMN_REPETITION 1403
+#define IDS_SCHEDULE_COLUMN_ENABLE 1404
+#define IDS_SCHEDULE_COLUMN_TYPE 1405
+#define IDS_SCHEDULE_COLUMN_TIME_PERIOD 1406
+#define IDS_SCHEDULE_COLUMN_VALUE 1407
+#define IDS_SCHEDULE_COLUMN_END 1408
+#define IDS_SCHEDULE_COLUMN_HARDNESS 1409
+#define IDS_SCHEDULE_COLUMN_START 1410
+#define IDS_SCHEDULE_COLUMN_REPEAT_COUNT 1483
+// The type words (periodic, once) and their aliases ("word=type word|..."), the hardness words
+// (1, 2, 4) and their aliases.
+#define IDS_SCHEDULE_TYPE_PERIODIC 1422
+#define IDS_SCHEDULE_TYPE_ONCE 1423
+#define IDS_SCHEDULE_TYPE_ALIASES 1426
+#define IDS_SCHEDULE_HARDNESS_FIXED 1427
+#define IDS_SCHEDULE_HARDNESS_VALUES 1428
+#define IDS_SCHEDULE_HARDNESS_FREE 1429
+#define IDS_SCHEDULE_HARDNESS_ALIASES 1430
+// The text form's reader: why a line could not be read (1440 with the variable's name), and
+// the line's number after it (1447 with the number); the export's file name and the titles of
+// the export and import.
+#define IDS_SCHEDULE_TEXT_NO_ENTRY 1440
+#define IDS_SCHEDULE_TEXT_BAD_ENABLE 1442
+#define IDS_SCHEDULE_TEXT_BAD_TYPE 1443
+#define IDS_SCHEDULE_TEXT_BAD_BEGIN 1444
+#define IDS_SCHEDULE_TEXT_BAD_VALUES 1445
+#define IDS_SCHEDULE_TEXT_MISSING_SEPARATOR 1446
+#define IDS_SCHEDULE_TEXT_LINE_NUMBER 1447
+#define IDS_SCHEDULE_EXPORT_FILE_NAME 1448
+#define IDS_SCHEDULE_EXPORT_TITLE 1449
+#define IDS_SCHEDULE_IMPORT_TITLE 1450
+#define IDS_SCHEDULE_TEXT_EMPTY_NAME 1451
+#define IDS_SCHEDULE_TEXT_BAD_OFFSET 1452
+#define IDS_SCHEDULE_TEXT_BAD_REPETITION 1453
+#define IDS_SCHEDULE_TEXT_BAD_REPEAT_COUNT 1454
+#define IDS_SCHEDULE_TEXT_BAD_END 1455
+#define IDS_SCHEDULE_TEXT_BAD_HARDNESS 1456
+#define IDS_SCHEDULE_TEXT_BAD_START 1457
+// The configuration check: a missing variable (its name), a variable without operator
+// schedules (its name), and the counts beyond five of each.
+#define IDS_SCHEDULE_CHECK_MISSING 1484
+#define IDS_SCHEDULE_CHECK_NOT_SCHEDULABLE 1485
+#define IDS_SCHEDULE_CHECK_MISSING_COUNT 1486
+#define IDS_SCHEDULE_CHECK_NOT_SCHEDULABLE_COUNT 1487
+// Day words: ten names each, '|' between them: Monday to Sunday, the next working day, the
+// second special day, the last day of the month. The first list names days in the text form.
+#define IDS_SCHEDULE_DAYS_SHORT 1506
+#define IDS_SCHEDULE_DAYS_ENGLISH 1500
+#define IDS_SCHEDULE_DAYS_GERMAN 1507
+#define IDS_SCHEDULE_DAYS_CZECH 1501
+#define IDS_SCHEDULE_DAYS_FRENCH 1508
+#define IDS_SCHEDULE_DAYS_SPANISH 1504

@@ -1,0 +1,1497 @@
+// CFlatChainLF: making the flat form of a chain and running it.
+//
+// A step (Op) stands for an action or for a part of a composed one. Steps that start an
+// action of a chain charge one budget step first, as the chain's ExecuteAll does; a step that
+// fails (or whose budget step is refused) goes to the failure label of the chain it belongs
+// to, which is what the chain's answer 0 would do there: end the run, invalidate an
+// assignment's source, or fail the composed action around it. `res` carries what the last
+// finished action answered, so that a run answers exactly what ExecuteAll would.
+#include "engine/numset/FlatChainLF.h"
+
+#include "engine/evalcore/ActionBase.h"
+#include "engine/evalcore/AssignAction.h"
+#include "engine/evalcore/ExecutionBudget.h"
+#include "engine/evalcore/ForAction.h"
+#include "engine/evalcore/IfAction.h"
+#include "engine/numset/ActionLF.h"
+#include "engine/numset/Computations.h"
+#include "engine/numset/FcnLongFloat.h"
+#include "engine/numset/LongTemp.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <typeinfo>
+
+// The steps, in one list for the codes and the dispatch table of the interpreter. A
+// computation C has a second step right after it for operands and a result that are all cells
+// of the computation's own types.
+#define KORVO_FLAT_STEPS(X, C)                                                                               \
+    X(EndOk)                                                                                                 \
+    X(EndFail)                                                                                               \
+    X(Jump)                                                                                                  \
+    X(Charge)                                                                                                \
+    X(Res1)                                                                                                  \
+    X(Exec)                                                                                                  \
+    X(ExecAll)                                                                                               \
+    X(Nop)                                                                                                   \
+    X(IfTest)                                                                                                \
+    X(IfValidTest)                                                                                           \
+    X(IfSetInv)                                                                                              \
+    X(ForStart)                                                                                              \
+    X(ForTest)                                                                                               \
+    X(ForCharge)                                                                                             \
+    X(ForLoop)                                                                                               \
+    X(SourceInvalid)                                                                                         \
+    X(TargetInvalid)                                                                                         \
+    X(AssignLF)                                                                                              \
+    X(AssignAction)                                                                                          \
+    C(AddL)                                                                                                  \
+    C(SubL)                                                                                                  \
+    C(MulL)                                                                                                  \
+    C(DivL)                                                                                                  \
+    C(ModL)                                                                                                  \
+    C(AndL)                                                                                                  \
+    C(OrL)                                                                                                   \
+    C(XorL)                                                                                                  \
+    C(LAndL)                                                                                                 \
+    C(LOrL)                                                                                                  \
+    C(EqL)                                                                                                   \
+    C(NeL)                                                                                                   \
+    C(LtL)                                                                                                   \
+    C(LeL)                                                                                                   \
+    C(GtL)                                                                                                   \
+    C(GeL)                                                                                                   \
+    C(MinL)                                                                                                  \
+    C(MaxL)                                                                                                  \
+    C(CallLLL)                                                                                               \
+    C(GuardLLL)                                                                                              \
+    C(AddF)                                                                                                  \
+    C(SubF)                                                                                                  \
+    C(MulF)                                                                                                  \
+    C(DivF)                                                                                                  \
+    C(MinF)                                                                                                  \
+    C(MaxF)                                                                                                  \
+    C(CallFFF)                                                                                               \
+    C(GuardFFF)                                                                                              \
+    C(EqF)                                                                                                   \
+    C(NeF)                                                                                                   \
+    C(LtF)                                                                                                   \
+    C(LeF)                                                                                                   \
+    C(GtF)                                                                                                   \
+    C(GeF)                                                                                                   \
+    C(LAndF)                                                                                                 \
+    C(LOrF)                                                                                                  \
+    C(CallFFL)                                                                                               \
+    C(CopyL)                                                                                                 \
+    C(NegL)                                                                                                  \
+    C(NotL)                                                                                                  \
+    C(ComplL)                                                                                                \
+    C(CallLL)                                                                                                \
+    C(CopyF)                                                                                                 \
+    C(NegF)                                                                                                  \
+    C(SqrtF)                                                                                                 \
+    C(CallFF)                                                                                                \
+    C(ToLongF)                                                                                               \
+    C(NotF)                                                                                                  \
+    C(CallFL)                                                                                                \
+    C(ToFloatL)                                                                                              \
+    C(CallLF)
+
+namespace
+{
+enum Code : std::uint16_t
+{
+#define KORVO_FLAT_CODE(name) k##name,
+#define KORVO_FLAT_CODES(name) k##name, k##name##Cells,
+    KORVO_FLAT_STEPS(KORVO_FLAT_CODE, KORVO_FLAT_CODES)
+#undef KORVO_FLAT_CODES
+#undef KORVO_FLAT_CODE
+};
+
+// How a step reads an operand: the reads of the chain's actions (GetFloat, GetFloatConv, ...)
+// for the package's own cells and for other arguments. "Base" reads are CArgLongFloat's own
+// conversions, taken when the argument's class keeps them.
+enum Mode : std::uint8_t
+{
+    kFCell,
+    kFFromLCell,
+    kFZero,
+    kFObj,
+    kFObjConv,
+    kFObjConvBase,
+    kLCell,
+    kLFromFCell,
+    kLZero,
+    kLObj,
+    kLObjConv,
+    kLObjConvBase,
+    kCondL,
+    kCondF,
+    kCondObj,
+    kCondObjBase,
+};
+
+// The validity of a constant.
+int g_alwaysValid = 1;
+
+constexpr std::uint8_t kOwnStep = 1;
+constexpr std::uint8_t kOuterStep = 2;
+
+// What a computing step does with its result at once.
+constexpr std::uint8_t kThenAssign = 1;
+constexpr std::uint8_t kThenBranch = 2;
+
+// Entries of CActionBase's and CArgLongFloat's own tables, for telling whether a class keeps
+// an operation (filled at the package's start).
+struct BaseEntries
+{
+    const void* executeAll = nullptr;
+    const void* assign = nullptr;
+    const void* getFloatConv = nullptr;
+    const void* getLongConv = nullptr;
+    const void* conditionOK = nullptr;
+};
+BaseEntries g_base;
+
+// The function a virtual call of `member` on `object` reaches: the entry of the object's
+// table at the member's place, as the Itanium C++ ABI (that of every compiler this is built
+// with) lays out tables and member pointers on x86. Used only to see whether a class keeps a
+// base operation; no answer (another processor's layout) just leaves the virtual call in
+// place.
+template <class T, class R, class... A> const void* VirtualEntry(T* object, R (T::*member)(A...))
+{
+#if !defined(__x86_64__) && !defined(__i386__)
+    return nullptr;
+#endif
+    static_assert(sizeof(member) == 2 * sizeof(void*), "member pointers of the Itanium C++ ABI");
+    struct Representation
+    {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adjustment;
+    } representation;
+    std::memcpy(&representation, &member, sizeof representation);
+    if ((representation.ptr & 1u) == 0 || representation.adjustment != 0 || !object)
+        return nullptr;
+    const void* const* table = *reinterpret_cast<const void* const* const*>(object);
+    return table[(representation.ptr - 1) / sizeof(void*)];
+}
+
+// Whether an object's class is exactly T. Only the identity of the type's record is
+// compared: a class is its one record, and a record of another library that would not
+// compare equal only leaves the general way in place.
+template <class T> bool Is(const std::type_info& type)
+{
+    return &type == &typeid(T);
+}
+
+bool Keeps(const void* entry, const void* base)
+{
+    return entry && entry == base;
+}
+} // namespace
+
+struct CFlatChainLF::Operand
+{
+    // The value of a cell, or the argument itself (a CArgBase) when it is asked through its
+    // operations.
+    void* p = nullptr;
+    // The validity of a cell; none for an argument.
+    int* valid = nullptr;
+};
+
+struct CFlatChainLF::Op
+{
+    std::uint16_t code = kEndOk;
+    // The budget steps charged before the step: kOwnStep when an action of a chain starts
+    // here, kOuterStep (charged first) when the step also opens a composed action of a chain.
+    std::uint8_t charge = 0;
+    std::uint8_t xmode = 0;
+    std::uint8_t ymode = 0;
+    // kThenAssign: the step computes the source of an assignment and assigns it at once (the
+    // assignment's target in `target`, the source read as a float by zfmode, as a long by
+    // zlmode; `jump` and `skip` as for the assignment). kThenBranch: the step computes the
+    // condition of a conditional and branches at once (its truth read by zlmode; `jump` and
+    // `skip` as for the test).
+    std::uint8_t then = 0;
+    std::uint8_t zfmode = 0;
+    std::uint8_t zlmode = 0;
+    std::int32_t fail = 0;
+    // The other way of a branch; where an assignment goes when its source is invalid.
+    std::int32_t jump = 0;
+    // Where an assignment goes when it is done; where a condition goes when it is invalid.
+    std::int32_t skip = 0;
+    std::int32_t outerFail = 0;
+    Operand x;
+    Operand y;
+    // The result or the target.
+    Operand z;
+    CArgBase* target = nullptr;
+    // The action the step stands for: its own Execute is the way for everything unusual.
+    CActionBase* action = nullptr;
+    // The computation of a call step.
+    void* computation = nullptr;
+    LONG forbiddenL = 0;
+    float forbiddenF = 0.0f;
+};
+
+// ---------------------------------------------------------------- cells
+
+bool CFlatChainLF::CellOf(CArgBase* arg, Cell& cell)
+{
+    if (!arg)
+        return false;
+    const std::type_info& type = typeid(*arg);
+    if (Is<CLongTemp>(type))
+    {
+        auto* temp = static_cast<CLongTemp*>(arg);
+        cell = {&temp->m_value, &temp->m_bValid, true, false};
+        return true;
+    }
+    if (Is<CFloatTemp>(type))
+    {
+        auto* temp = static_cast<CFloatTemp*>(arg);
+        cell = {&temp->m_value, &temp->m_bValid, false, false};
+        return true;
+    }
+    if (Is<CLongConst>(type))
+    {
+        cell = {&static_cast<CLongConst*>(arg)->m_value, &g_alwaysValid, true, true};
+        return true;
+    }
+    if (Is<CFloatConst>(type))
+    {
+        cell = {&static_cast<CFloatConst*>(arg)->m_value, &g_alwaysValid, false, true};
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- running
+
+namespace
+{
+using Operand = CFlatChainLF::Operand;
+
+inline CArgBase* Arg(const Operand& o)
+{
+    return static_cast<CArgBase*>(o.p);
+}
+
+// A cell is read in place; an argument is asked. The common reads are inline in every step,
+// the rare ones out of line, so that the steps stay small.
+[[gnu::always_inline]] inline bool Valid(const Operand& o)
+{
+    if (o.valid) [[likely]]
+        return *o.valid != 0;
+    return Arg(o)->IsValid() != 0;
+}
+
+inline CArgLongFloat* LF(const Operand& o)
+{
+    return static_cast<CArgLongFloat*>(Arg(o));
+}
+
+[[gnu::noinline]] float ReadFOther(const Operand& o, std::uint8_t mode)
+{
+    switch (mode)
+    {
+    case kFFromLCell:
+        return LongToFloat(*static_cast<const LONG*>(o.p));
+    case kFObj:
+        return LF(o)->GetFloat();
+    case kFObjConv:
+        return LF(o)->GetFloatConv();
+    case kFObjConvBase: {
+        CArgLongFloat* arg = LF(o);
+        return arg->IsLong() ? LongToFloat(arg->GetLong()) : arg->GetFloat();
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+[[gnu::always_inline]] inline float ReadF(const Operand& o, std::uint8_t mode)
+{
+    if (mode == kFCell) [[likely]]
+        return *static_cast<const float*>(o.p);
+    if (mode == kFObjConvBase)
+    {
+        CArgLongFloat* arg = LF(o);
+        return arg->IsLong() ? LongToFloat(arg->GetLong()) : arg->GetFloat();
+    }
+    return ReadFOther(o, mode);
+}
+
+[[gnu::noinline]] LONG ReadLOther(const Operand& o, std::uint8_t mode)
+{
+    switch (mode)
+    {
+    case kLFromFCell:
+        return FloatToLong(*static_cast<const float*>(o.p));
+    case kLObj:
+        return LF(o)->GetLong();
+    case kLObjConv:
+        return LF(o)->GetLongConv();
+    case kLObjConvBase: {
+        CArgLongFloat* arg = LF(o);
+        return arg->IsFloat() ? FloatToLong(arg->GetFloat()) : arg->GetLong();
+    }
+    default:
+        return 0;
+    }
+}
+
+[[gnu::always_inline]] inline LONG ReadL(const Operand& o, std::uint8_t mode)
+{
+    if (mode == kLCell) [[likely]]
+        return *static_cast<const LONG*>(o.p);
+    if (mode == kLObjConvBase)
+    {
+        CArgLongFloat* arg = LF(o);
+        return arg->IsFloat() ? FloatToLong(arg->GetFloat()) : arg->GetLong();
+    }
+    if (mode == kLObj)
+        return LF(o)->GetLong();
+    return ReadLOther(o, mode);
+}
+
+inline bool Cond(const Operand& o, std::uint8_t mode)
+{
+    switch (mode)
+    {
+    case kCondL:
+        return *static_cast<const LONG*>(o.p) != 0;
+    case kCondF:
+        return *static_cast<const float*>(o.p) != 0.0f;
+    case kCondObjBase: {
+        CArgLongFloat* arg = LF(o);
+        return arg->IsFloat() ? arg->GetFloat() != 0.0f : arg->GetLong() != 0;
+    }
+    default:
+        return Arg(o)->ConditionOK() != 0;
+    }
+}
+
+[[gnu::always_inline]] inline LONG CellL(const Operand& o)
+{
+    return *static_cast<const LONG*>(o.p);
+}
+
+[[gnu::always_inline]] inline float CellF(const Operand& o)
+{
+    return *static_cast<const float*>(o.p);
+}
+
+[[gnu::always_inline]] inline void SetL(const Operand& o, LONG value)
+{
+    *static_cast<LONG*>(o.p) = value;
+    *o.valid = 1;
+}
+
+[[gnu::always_inline]] inline void SetF(const Operand& o, float value)
+{
+    *static_cast<float*>(o.p) = value;
+    *o.valid = 1;
+}
+
+// A temporary's SetInvalid, or the argument's own; a constant's does nothing.
+inline void Invalidate(const Operand& o)
+{
+    if (!o.valid)
+        Arg(o)->SetInvalid();
+    else if (o.valid != &g_alwaysValid)
+        *o.valid = 0;
+}
+
+inline LONG Flag(bool value)
+{
+    return value ? 1 : 0;
+}
+} // namespace
+
+CFlatChainLF::CFlatChainLF() = default;
+
+CFlatChainLF::~CFlatChainLF() = default;
+
+int CFlatChainLF::Run(CErrorBase* errors)
+{
+    using namespace numset_calc;
+    static const void* const kDispatch[] = {
+#define KORVO_FLAT_LABEL(name) &&L_##name,
+#define KORVO_FLAT_LABELS(name) &&L_##name, &&L_##name##Cells,
+        KORVO_FLAT_STEPS(KORVO_FLAT_LABEL, KORVO_FLAT_LABELS)
+#undef KORVO_FLAT_LABELS
+#undef KORVO_FLAT_LABEL
+    };
+    const Op* const ops = m_ops.data();
+    const Op* op = ops;
+    int res = 1;
+    int answer = 0;
+    bool armed = CExecutionBudget::IsArmed();
+
+#define DISPATCH() goto* kDispatch[op->code]
+#define NEXT()                                                                                               \
+    do                                                                                                       \
+    {                                                                                                        \
+        ++op;                                                                                                \
+        DISPATCH();                                                                                          \
+    } while (0)
+#define GOTO(index)                                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        op = ops + (index);                                                                                  \
+        DISPATCH();                                                                                          \
+    } while (0)
+// Only the host starts and stops the budget, so whether it is armed is read once and again
+// after every call into actions that are not the package's own (the only script code that
+// could change it).
+#define CHARGE()                                                                                             \
+    if (armed && op->charge)                                                                                 \
+    {                                                                                                        \
+        if ((op->charge & kOuterStep) && !CExecutionBudget::Charge())                                        \
+            GOTO(op->outerFail);                                                                             \
+        if ((op->charge & kOwnStep) && !CExecutionBudget::Charge())                                          \
+            GOTO(op->fail);                                                                                  \
+    }
+#define DONE()                                                                                               \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (op->then)                                                                                        \
+        {                                                                                                    \
+            if (op->then == kThenAssign)                                                                     \
+                goto L_ThenAssign;                                                                           \
+            goto L_ThenBranch;                                                                               \
+        }                                                                                                    \
+        NEXT();                                                                                              \
+    } while (0)
+// An action whose operands are valid computes its result; one with an invalid operand makes
+// the result invalid and the run goes on. X, Y and Z are the letters (L or F) of the operands
+// and the result.
+#define BINARY(name, X, Y, Z, EXPR)                                                                          \
+    L_##name:                                                                                                \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        if (!Valid(op->x) || !Valid(op->y))                                                                  \
+        {                                                                                                    \
+            Invalidate(op->z);                                                                               \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = Read##X(op->x, op->xmode);                                                            \
+        const auto y = Read##Y(op->y, op->ymode);                                                            \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }                                                                                                        \
+    L_##name##Cells:                                                                                         \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        if ((*op->x.valid == 0) | (*op->y.valid == 0))                                                       \
+        {                                                                                                    \
+            *op->z.valid = 0;                                                                                \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = Cell##X(op->x);                                                                       \
+        const auto y = Cell##Y(op->y);                                                                       \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }
+#define UNARY(name, X, Z, EXPR)                                                                              \
+    L_##name:                                                                                                \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        if (!Valid(op->x))                                                                                   \
+        {                                                                                                    \
+            Invalidate(op->z);                                                                               \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = Read##X(op->x, op->xmode);                                                            \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }                                                                                                        \
+    L_##name##Cells:                                                                                         \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        if (*op->x.valid == 0)                                                                               \
+        {                                                                                                    \
+            *op->z.valid = 0;                                                                                \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = Cell##X(op->x);                                                                       \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }
+// A divisor equal to the forbidden value goes through the action itself, which reports it.
+#define GUARDED(name, X, Y, Z, FORBIDDEN, EXPR)                                                              \
+    L_##name:                                                                                                \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        if (!Valid(op->x) || !Valid(op->y))                                                                  \
+        {                                                                                                    \
+            Invalidate(op->z);                                                                               \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = Read##X(op->x, op->xmode);                                                            \
+        const auto y = Read##Y(op->y, op->ymode);                                                            \
+        if (y == op->FORBIDDEN)                                                                              \
+            goto L_ActionItself;                                                                             \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }                                                                                                        \
+    L_##name##Cells:                                                                                         \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        if ((*op->x.valid == 0) | (*op->y.valid == 0))                                                       \
+        {                                                                                                    \
+            *op->z.valid = 0;                                                                                \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = Cell##X(op->x);                                                                       \
+        const auto y = Cell##Y(op->y);                                                                       \
+        if (y == op->FORBIDDEN)                                                                              \
+            goto L_ActionItself;                                                                             \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }
+
+    DISPATCH();
+
+L_EndOk:
+    return res;
+L_EndFail:
+    return 0;
+L_Jump:
+    GOTO(op->jump);
+L_Charge:
+    CHARGE();
+    NEXT();
+L_Res1:
+    res = 1;
+    NEXT();
+L_Exec:
+    CHARGE();
+L_ActionItself:
+    answer = op->action->Execute(errors);
+    armed = CExecutionBudget::IsArmed();
+    if (!answer)
+        GOTO(op->fail);
+    res = answer;
+    DONE();
+L_ThenAssign : {
+    if (!*op->z.valid)
+        GOTO(op->jump);
+    auto* target = static_cast<CArgLongFloat*>(op->target);
+    if (target->IsLong())
+        target->SetLong(ReadL(op->z, op->zlmode));
+    else
+        target->SetFloat(ReadF(op->z, op->zfmode));
+    res = 1;
+    GOTO(op->skip);
+}
+L_ThenBranch:
+    res = 1;
+    if (*op->z.valid == 0)
+        GOTO(op->skip);
+    if (!Cond(op->z, op->zlmode))
+        GOTO(op->jump);
+    NEXT();
+L_ExecAll:
+    answer = op->action->ExecuteAll(errors);
+    armed = CExecutionBudget::IsArmed();
+    if (!answer)
+        GOTO(op->fail);
+    res = answer;
+    NEXT();
+L_Nop:
+    CHARGE();
+    res = 1;
+    NEXT();
+L_IfTest:
+    CHARGE();
+    res = 1;
+    if (!Valid(op->x))
+        GOTO(op->skip);
+    if (!Cond(op->x, op->xmode))
+        GOTO(op->jump);
+    NEXT();
+L_IfValidTest:
+    CHARGE();
+    res = 1;
+    if (!Valid(op->x))
+        GOTO(op->jump);
+    NEXT();
+L_IfSetInv : {
+    auto* conditional = static_cast<CIfAction*>(op->action);
+    CActionBase::SetInvalid(conditional->GetThen());
+    CActionBase::SetInvalid(conditional->GetElse());
+    armed = CExecutionBudget::IsArmed();
+    res = 1;
+    GOTO(op->jump);
+}
+L_ForStart:
+    CHARGE();
+    static_cast<CForAction*>(op->action)->ResetMarks();
+    NEXT();
+L_ForTest:
+    res = 1;
+    if (static_cast<CForAction*>(op->action)->IsBreakMarked() || !Cond(op->x, op->xmode))
+        GOTO(op->jump);
+    NEXT();
+L_ForCharge:
+    if (armed && !CExecutionBudget::Charge())
+        GOTO(op->fail);
+    NEXT();
+L_ForLoop:
+    if (!static_cast<CForAction*>(op->action)->IsBreakMarked() && Cond(op->x, op->xmode))
+        GOTO(op->jump);
+    res = 1;
+    NEXT();
+L_SourceInvalid:
+    Invalidate(op->x);
+    NEXT();
+L_TargetInvalid:
+    Invalidate(op->z);
+    res = 1;
+    NEXT();
+L_AssignLF : {
+    CHARGE();
+    if (!Valid(op->x))
+        GOTO(op->jump);
+    auto* target = static_cast<CArgLongFloat*>(op->target);
+    if (target->IsLong())
+        target->SetLong(ReadL(op->x, op->ymode));
+    else
+        target->SetFloat(ReadF(op->x, op->xmode));
+    res = 1;
+    GOTO(op->skip);
+}
+L_AssignAction:
+    CHARGE();
+    if (!Valid(op->x))
+        GOTO(op->jump);
+    answer = static_cast<CAssignAction*>(op->action)->Assign();
+    armed = CExecutionBudget::IsArmed();
+    if (!answer)
+        GOTO(op->fail);
+    res = answer;
+    GOTO(op->skip);
+
+    BINARY(AddL, L, L, L, PlusLLL(x, y))
+    BINARY(SubL, L, L, L, MinusLLL(x, y))
+    BINARY(MulL, L, L, L, MultiLLL(x, y))
+    GUARDED(DivL, L, L, L, forbiddenL, DivideLLL(x, y))
+    GUARDED(ModL, L, L, L, forbiddenL, ModuloLLL(x, y))
+    BINARY(AndL, L, L, L, BitwiseAndLLL(x, y))
+    BINARY(OrL, L, L, L, BitwiseOrLLL(x, y))
+    BINARY(XorL, L, L, L, BitwiseXorLLL(x, y))
+    BINARY(LAndL, L, L, L, LogicalAndLLL(x, y))
+    BINARY(LOrL, L, L, L, LogicalOrLLL(x, y))
+    BINARY(EqL, L, L, L, Flag(x == y))
+    BINARY(NeL, L, L, L, Flag(x != y))
+    BINARY(LtL, L, L, L, Flag(x < y))
+    BINARY(LeL, L, L, L, Flag(x <= y))
+    BINARY(GtL, L, L, L, Flag(x > y))
+    BINARY(GeL, L, L, L, Flag(x >= y))
+    BINARY(MinL, L, L, L, MinLLL(x, y))
+    BINARY(MaxL, L, L, L, MaxLLL(x, y))
+    BINARY(CallLLL, L, L, L, reinterpret_cast<LONG (*)(LONG, LONG)>(op->computation)(x, y))
+    GUARDED(GuardLLL, L, L, L, forbiddenL, reinterpret_cast<LONG (*)(LONG, LONG)>(op->computation)(x, y))
+    BINARY(AddF, F, F, F, PlusFFF(x, y))
+    BINARY(SubF, F, F, F, MinusFFF(x, y))
+    BINARY(MulF, F, F, F, MultiFFF(x, y))
+    GUARDED(DivF, F, F, F, forbiddenF, DivideFFF(x, y))
+    BINARY(MinF, F, F, F, MinFFF(x, y))
+    BINARY(MaxF, F, F, F, MaxFFF(x, y))
+    BINARY(CallFFF, F, F, F, reinterpret_cast<float (*)(float, float)>(op->computation)(x, y))
+    GUARDED(GuardFFF, F, F, F, forbiddenF, reinterpret_cast<float (*)(float, float)>(op->computation)(x, y))
+    BINARY(EqF, F, F, L, IsEqualFFL(x, y))
+    BINARY(NeF, F, F, L, IsDifferentFFL(x, y))
+    BINARY(LtF, F, F, L, IsLessFFL(x, y))
+    BINARY(LeF, F, F, L, IsLessEqualFFL(x, y))
+    BINARY(GtF, F, F, L, IsGreaterFFL(x, y))
+    BINARY(GeF, F, F, L, IsGreaterEqualFFL(x, y))
+    BINARY(LAndF, F, F, L, LogicalAndFFL(x, y))
+    BINARY(LOrF, F, F, L, LogicalOrFFL(x, y))
+    BINARY(CallFFL, F, F, L, reinterpret_cast<LONG (*)(float, float)>(op->computation)(x, y))
+    UNARY(CopyL, L, L, x)
+    UNARY(NegL, L, L, MinusLL(x))
+    UNARY(NotL, L, L, LogNegationLL(x))
+    UNARY(ComplL, L, L, BitComplementLL(x))
+    UNARY(CallLL, L, L, reinterpret_cast<LONG (*)(LONG)>(op->computation)(x))
+    UNARY(CopyF, F, F, x)
+    UNARY(NegF, F, F, MinusFF(x))
+    UNARY(SqrtF, F, F, FastSqrtFF(x))
+    UNARY(CallFF, F, F, reinterpret_cast<float (*)(float)>(op->computation)(x))
+    UNARY(ToLongF, F, L, LongFL(x))
+    UNARY(NotF, F, L, LogNegationFL(x))
+    UNARY(CallFL, F, L, reinterpret_cast<LONG (*)(float)>(op->computation)(x))
+    UNARY(ToFloatL, L, F, FloatLF(x))
+    UNARY(CallLF, L, F, reinterpret_cast<float (*)(LONG)>(op->computation)(x))
+
+#undef GUARDED
+#undef UNARY
+#undef BINARY
+#undef DONE
+#undef CHARGE
+#undef GOTO
+#undef NEXT
+#undef DISPATCH
+}
+
+int CFlatChainLF::GetStepCount() const
+{
+    return static_cast<int>(m_ops.size());
+}
+
+int CFlatChainLF::CountCalledActions() const
+{
+    int count = 0;
+    for (const Op& op : m_ops)
+    {
+        if (op.code == kExec || op.code == kExecAll)
+            ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- making
+
+namespace
+{
+// Composed actions nested deeper than this run through their own Execute, so that making
+// the form never recurses deeper than running the chain would.
+constexpr int kMaxDepth = 64;
+// A chain longer than this is taken for a chain that loops back on itself.
+constexpr std::size_t kMaxSteps = std::size_t{1} << 26;
+
+struct TooLarge
+{};
+
+// The computations that run inline, by the function that holds them.
+struct Inline
+{
+    void* computation;
+    Code code;
+};
+
+template <class F> void* Address(F* function)
+{
+    return reinterpret_cast<void*>(function);
+}
+
+Code InlineCode(void* computation, const Inline* table, std::size_t count, Code otherwise)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (table[i].computation == computation)
+            return table[i].code;
+    }
+    return otherwise;
+}
+} // namespace
+
+class CFlatChainLF::Builder
+{
+public:
+    explicit Builder(std::vector<Op>& ops) : m_ops(ops) {}
+
+    void Top(CActionBase* first)
+    {
+        Label fail;
+        Chain(first, fail, 0, true);
+        Emit(kEndOk);
+        Bind(fail);
+        Emit(kEndFail);
+        ThreadJumps();
+    }
+
+private:
+    enum Field
+    {
+        kFail,
+        kJumpField,
+        kSkip,
+        kOuterFail
+    };
+
+    // A place in the steps that steps may refer to before it is known.
+    // A place in the steps that steps may refer to before it is known. The references
+    // not yet resolved form a list through the fields themselves (each holds the next one,
+    // as index * 4 + field), so a label needs no storage of its own.
+    struct Label
+    {
+        int at = -1;
+        std::int32_t uses = -1;
+    };
+
+    int Emit(Code code)
+    {
+        if (m_ops.size() >= kMaxSteps)
+            throw TooLarge();
+        Op op;
+        op.code = code;
+        m_ops.push_back(op);
+        const int index = static_cast<int>(m_ops.size()) - 1;
+        m_nLastLeaf = -1;
+        // A composed action's own budget step goes with the first step of its parts.
+        if (m_pOuterFail)
+        {
+            m_ops.back().charge |= kOuterStep;
+            Refer(index, kOuterFail, *m_pOuterFail);
+            m_pOuterFail = nullptr;
+        }
+        return index;
+    }
+
+    std::int32_t& FieldOf(int index, Field field)
+    {
+        Op& op = m_ops[static_cast<std::size_t>(index)];
+        switch (field)
+        {
+        case kFail:
+            return op.fail;
+        case kJumpField:
+            return op.jump;
+        case kSkip:
+            return op.skip;
+        default:
+            return op.outerFail;
+        }
+    }
+
+    void Refer(int index, Field field, Label& label)
+    {
+        if (label.at >= 0)
+        {
+            FieldOf(index, field) = label.at;
+            return;
+        }
+        FieldOf(index, field) = label.uses;
+        label.uses = index * 4 + field;
+    }
+
+    void Bind(Label& label)
+    {
+        label.at = static_cast<int>(m_ops.size());
+        for (std::int32_t use = label.uses; use >= 0;)
+        {
+            std::int32_t& field = FieldOf(use / 4, static_cast<Field>(use % 4));
+            use = field;
+            field = label.at;
+        }
+        label.uses = -1;
+    }
+
+    Op& At(int index) { return m_ops[static_cast<std::size_t>(index)]; }
+
+    // A way that leads to a plain jump leads where the jump goes (a branch's end is often
+    // the end of the statement around it).
+    void ThreadJumps()
+    {
+        const auto follow = [this](std::int32_t& target) {
+            for (int hops = 0; hops < 64 && target >= 0 && target < static_cast<int>(m_ops.size()) &&
+                               m_ops[static_cast<std::size_t>(target)].code == kJump;
+                 ++hops)
+                target = m_ops[static_cast<std::size_t>(target)].jump;
+        };
+        for (Op& op : m_ops)
+        {
+            follow(op.fail);
+            follow(op.jump);
+            follow(op.skip);
+            follow(op.outerFail);
+        }
+    }
+
+    // A step that starts an action of a chain charges a budget step; its failure (and a
+    // refused budget step) goes to the chain's failure label.
+    void Start(int index, bool charged, Label& fail)
+    {
+        if (charged)
+            At(index).charge |= kOwnStep;
+        Refer(index, kFail, fail);
+    }
+
+    static bool KeepsExecuteAll(CActionBase* action)
+    {
+        return Keeps(VirtualEntry(action, &CActionBase::ExecuteAll), g_base.executeAll);
+    }
+
+    // The chain from `first`, as ExecuteAll runs it; `raw` when the chain's answer is the
+    // answer of what holds it (a branch, the script), which is then exactly ExecuteAll's.
+    // Answers whether that answer may be other than 0 or 1.
+    bool Chain(CActionBase* first, Label& fail, int depth, bool raw)
+    {
+        if (!first)
+            return false;
+        if (!KeepsExecuteAll(first))
+        {
+            const int index = Emit(kExecAll);
+            At(index).action = first;
+            Refer(index, kFail, fail);
+            return true;
+        }
+        int count = 0;
+        bool lastMayAnswerMore = false;
+        for (CActionBase* action = first; action; action = action->GetNext())
+        {
+            if (++m_nActions > kMaxSteps)
+                throw TooLarge();
+            lastMayAnswerMore = Action(action, fail, true, depth);
+            ++count;
+        }
+        if (count == 1)
+            return lastMayAnswerMore;
+        // After more than one action ExecuteAll answers 1 for success.
+        if (raw && lastMayAnswerMore)
+            Emit(kRes1);
+        return false;
+    }
+
+    // One action; answers whether it may answer other than 0 or 1.
+    bool Action(CActionBase* action, Label& fail, bool charged, int depth)
+    {
+        const std::type_info& type = typeid(*action);
+        if (Is<CActionLF2>(type) && Binary(static_cast<CActionLF2*>(action), fail, charged))
+            return false;
+        if (Is<CActionLF1>(type) && Unary(static_cast<CActionLF1*>(action), fail, charged))
+            return false;
+        const bool mayAnswerMore = Other(action, type, fail, charged, depth);
+        // Only a numeric action's own step may compute an assignment's source.
+        m_nLastLeaf = -1;
+        return mayAnswerMore;
+    }
+
+    bool Other(CActionBase* action, const std::type_info& type, Label& fail, bool charged, int depth)
+    {
+        if (depth < kMaxDepth)
+        {
+            if (Is<CAssignAction>(type) || Is<CAssignActionArchive>(type))
+                return Assignment(static_cast<CAssignAction*>(action), fail, charged, depth);
+            if (Is<CIfAction>(type) || Is<CIfValidAction>(type) || Is<CIfSetInvAction>(type))
+                return Conditional(static_cast<CIfAction*>(action), fail, charged, depth);
+            if (Is<CForAction>(type))
+                return Loop(static_cast<CForAction*>(action), fail, charged, depth);
+        }
+        if (Is<CActionLF0>(type) && Constant(static_cast<CActionLF0*>(action), fail, charged))
+            return false;
+        return Itself(action, fail, charged);
+    }
+
+    bool Itself(CActionBase* action, Label& fail, bool charged)
+    {
+        const int index = Emit(kExec);
+        At(index).action = action;
+        Start(index, charged, fail);
+        return true;
+    }
+
+    // ---- operands
+
+    static Operand ArgOperand(CArgBase* arg)
+    {
+        Operand operand;
+        Cell cell;
+        if (CellOf(arg, cell))
+        {
+            operand.p = cell.value;
+            operand.valid = cell.valid;
+        }
+        else
+        {
+            operand.p = arg;
+        }
+        return operand;
+    }
+
+    static CArgLongFloat* AsLF(CArgBase* arg) { return dynamic_cast<CArgLongFloat*>(arg); }
+
+    // How a float (long) letter of a function reads the argument.
+    static Mode FloatRead(CArgBase* arg, bool converting)
+    {
+        Cell cell;
+        if (CellOf(arg, cell))
+            return !cell.isLong ? kFCell : converting ? kFFromLCell : kFZero;
+        if (!converting)
+            return kFObj;
+        return Keeps(VirtualEntry(AsLF(arg), &CArgLongFloat::GetFloatConv), g_base.getFloatConv)
+                   ? kFObjConvBase
+                   : kFObjConv;
+    }
+
+    static Mode LongRead(CArgBase* arg, bool converting)
+    {
+        Cell cell;
+        if (CellOf(arg, cell))
+            return cell.isLong ? kLCell : converting ? kLFromFCell : kLZero;
+        if (!converting)
+            return kLObj;
+        return Keeps(VirtualEntry(AsLF(arg), &CArgLongFloat::GetLongConv), g_base.getLongConv) ? kLObjConvBase
+                                                                                               : kLObjConv;
+    }
+
+    static Mode ConditionRead(CArgBase* arg)
+    {
+        Cell cell;
+        if (CellOf(arg, cell))
+            return cell.isLong ? kCondL : kCondF;
+        CArgLongFloat* numeric = AsLF(arg);
+        if (numeric && Keeps(VirtualEntry(numeric, &CArgLongFloat::ConditionOK), g_base.conditionOK))
+            return kCondObjBase;
+        return kCondObj;
+    }
+
+    // A result the step may write in place: a temporary of the result's letter.
+    static bool ResultCell(CArgBase* result, bool isLong)
+    {
+        Cell cell;
+        return CellOf(result, cell) && !cell.isConst && cell.isLong == isLong;
+    }
+
+    // ---- numeric actions
+
+    bool Binary(CActionLF2* action, Label& fail, bool charged)
+    {
+        CFcn2_LongFloat* fcn = action->GetFcn();
+        CArgBase* x = action->GetX();
+        CArgBase* y = action->GetY();
+        CArgBase* result = action->GetResult();
+        if (!fcn || !x || !y || !result || !fcn->GetComputation())
+            return false;
+        const std::type_info& type = typeid(*fcn);
+        const bool converting = fcn->IsConverting() != 0;
+        void* computation = fcn->GetComputation();
+        Code code;
+        bool xLong = false;
+        bool yLong = false;
+        bool zLong = false;
+        LONG forbiddenL = 0;
+        float forbiddenF = 0.0f;
+        if (Is<CFcn2_LLL>(type))
+        {
+            static const Inline table[] = {
+                {Address(numset_calc::PlusLLL), kAddL},
+                {Address(numset_calc::MinusLLL), kSubL},
+                {Address(numset_calc::MultiLLL), kMulL},
+                {Address(numset_calc::BitwiseAndLLL), kAndL},
+                {Address(numset_calc::BitwiseOrLLL), kOrL},
+                {Address(numset_calc::BitwiseXorLLL), kXorL},
+                {Address(numset_calc::LogicalAndLLL), kLAndL},
+                {Address(numset_calc::LogicalOrLLL), kLOrL},
+                {Address(numset_calc::IsEqualLLL), kEqL},
+                {Address(numset_calc::IsDifferentLLL), kNeL},
+                {Address(numset_calc::IsLessLLL), kLtL},
+                {Address(numset_calc::IsLessEqualLLL), kLeL},
+                {Address(numset_calc::IsGreaterLLL), kGtL},
+                {Address(numset_calc::IsGreaterEqualLLL), kGeL},
+                {Address(numset_calc::MinLLL), kMinL},
+                {Address(numset_calc::MaxLLL), kMaxL},
+            };
+            code = InlineCode(computation, table, std::size(table), kCallLLL);
+            xLong = yLong = zLong = true;
+        }
+        else if (Is<CFcn2_LLLnonValueY>(type))
+        {
+            static const Inline table[] = {
+                {Address(numset_calc::DivideLLL), kDivL},
+                {Address(numset_calc::ModuloLLL), kModL},
+            };
+            code = InlineCode(computation, table, std::size(table), kGuardLLL);
+            forbiddenL = static_cast<CFcn2_LLLnonValueY*>(fcn)->GetForbiddenValue();
+            xLong = yLong = zLong = true;
+        }
+        else if (Is<CFcn2_FFF>(type))
+        {
+            static const Inline table[] = {
+                {Address(numset_calc::PlusFFF), kAddF},  {Address(numset_calc::MinusFFF), kSubF},
+                {Address(numset_calc::MultiFFF), kMulF}, {Address(numset_calc::MinFFF), kMinF},
+                {Address(numset_calc::MaxFFF), kMaxF},
+            };
+            code = InlineCode(computation, table, std::size(table), kCallFFF);
+        }
+        else if (Is<CFcn2_FFFnonValueY>(type))
+        {
+            static const Inline table[] = {{Address(numset_calc::DivideFFF), kDivF}};
+            code = InlineCode(computation, table, std::size(table), kGuardFFF);
+            forbiddenF = static_cast<CFcn2_FFFnonValueY*>(fcn)->GetForbiddenValue();
+        }
+        else if (Is<CFcn2_FFL>(type))
+        {
+            static const Inline table[] = {
+                {Address(numset_calc::IsEqualFFL), kEqF},
+                {Address(numset_calc::IsDifferentFFL), kNeF},
+                {Address(numset_calc::IsLessFFL), kLtF},
+                {Address(numset_calc::IsLessEqualFFL), kLeF},
+                {Address(numset_calc::IsGreaterFFL), kGtF},
+                {Address(numset_calc::IsGreaterEqualFFL), kGeF},
+                {Address(numset_calc::LogicalAndFFL), kLAndF},
+                {Address(numset_calc::LogicalOrFFL), kLOrF},
+            };
+            code = InlineCode(computation, table, std::size(table), kCallFFL);
+            zLong = true;
+        }
+        else
+        {
+            return false;
+        }
+        if (!ResultCell(result, zLong))
+            return false;
+        const int index = Emit(code);
+        Op& op = At(index);
+        op.x = ArgOperand(x);
+        op.y = ArgOperand(y);
+        op.z = ArgOperand(result);
+        op.xmode = xLong ? LongRead(x, converting) : FloatRead(x, converting);
+        op.ymode = yLong ? LongRead(y, converting) : FloatRead(y, converting);
+        if (op.xmode == (xLong ? kLCell : kFCell) && op.ymode == (yLong ? kLCell : kFCell))
+            op.code = static_cast<std::uint16_t>(code + 1);
+        op.action = action;
+        op.computation = computation;
+        op.forbiddenL = forbiddenL;
+        op.forbiddenF = forbiddenF;
+        Start(index, charged, fail);
+        m_nLastLeaf = index;
+        return true;
+    }
+
+    bool Unary(CActionLF1* action, Label& fail, bool charged)
+    {
+        CFcn1_LongFloat* fcn = action->GetFcn();
+        CArgBase* x = action->GetX();
+        CArgBase* result = action->GetResult();
+        if (!fcn || !x || !result || !fcn->GetComputation())
+            return false;
+        const std::type_info& type = typeid(*fcn);
+        const bool converting = fcn->IsConverting() != 0;
+        void* computation = fcn->GetComputation();
+        Code code;
+        bool xLong;
+        bool zLong;
+        if (Is<CFcn1_LL>(type))
+        {
+            static const Inline table[] = {
+                {Address(numset_calc::LongLL), kCopyL},
+                {Address(numset_calc::MinusLL), kNegL},
+                {Address(numset_calc::LogNegationLL), kNotL},
+                {Address(numset_calc::BitComplementLL), kComplL},
+            };
+            code = InlineCode(computation, table, std::size(table), kCallLL);
+            xLong = zLong = true;
+        }
+        else if (Is<CFcn1_FF>(type))
+        {
+            static const Inline table[] = {
+                {Address(numset_calc::FloatFF), kCopyF},
+                {Address(numset_calc::MinusFF), kNegF},
+                {Address(numset_calc::FloatSqrtFF), kSqrtF},
+            };
+            code = InlineCode(computation, table, std::size(table), kCallFF);
+            xLong = zLong = false;
+        }
+        else if (Is<CFcn1_FL>(type))
+        {
+            static const Inline table[] = {
+                {Address(numset_calc::LongFL), kToLongF},
+                {Address(numset_calc::LogNegationFL), kNotF},
+            };
+            code = InlineCode(computation, table, std::size(table), kCallFL);
+            xLong = false;
+            zLong = true;
+        }
+        else if (Is<CFcn1_LF>(type))
+        {
+            static const Inline table[] = {{Address(numset_calc::FloatLF), kToFloatL}};
+            code = InlineCode(computation, table, std::size(table), kCallLF);
+            xLong = true;
+            zLong = false;
+        }
+        else
+        {
+            return false;
+        }
+        if (!ResultCell(result, zLong))
+            return false;
+        const int index = Emit(code);
+        Op& op = At(index);
+        op.x = ArgOperand(x);
+        op.z = ArgOperand(result);
+        op.xmode = xLong ? LongRead(x, converting) : FloatRead(x, converting);
+        if (op.xmode == (xLong ? kLCell : kFCell))
+            op.code = static_cast<std::uint16_t>(code + 1);
+        op.action = action;
+        op.computation = computation;
+        Start(index, charged, fail);
+        m_nLastLeaf = index;
+        return true;
+    }
+
+    // A named constant's action computes nothing: its result is the constant itself.
+    bool Constant(CActionLF0* action, Label& fail, bool charged)
+    {
+        CFcn0_LongFloat* fcn = action->GetFcn();
+        if (!fcn || !action->GetResult())
+            return false;
+        const std::type_info& type = typeid(*fcn);
+        if (!Is<CFcn0_L>(type) && !Is<CFcn0_F>(type))
+            return false;
+        Start(Emit(kNop), charged, fail);
+        return true;
+    }
+
+    // ---- composed actions
+
+    // The composed action's own budget step, charged by the first step of its parts before
+    // they take theirs. That step is only ever entered from the one before it.
+    void ChargeFor(bool charged, Label& fail)
+    {
+        if (!charged)
+            return;
+        // A composed action that opens the parts of another one: the other's step first.
+        if (m_pOuterFail)
+            Emit(kCharge);
+        m_pOuterFail = &fail;
+    }
+
+    bool Assignment(CAssignAction* action, Label& fail, bool charged, int depth)
+    {
+        if (!action->GetTarget() || !action->GetSource())
+            return Itself(action, fail, charged);
+        Label end;
+        const bool mayAnswerMore = AssignmentBody(action, fail, charged, end, depth);
+        Bind(end);
+        return mayAnswerMore;
+    }
+
+    // The assignment and the else-assignments behind it, which run through Execute, not as
+    // a chain (no budget step of their own).
+    bool AssignmentBody(CAssignAction* action, Label& fail, bool charged, Label& end, int depth)
+    {
+        CArgBase* target = action->GetTarget();
+        CArgBase* source = action->GetSource();
+        // Where the assignment goes when its source is invalid.
+        Label otherwise;
+        bool numeric = false;
+        Code code = kAssignAction;
+        CArgLongFloat* numericTarget = AsLF(target);
+        if (Is<CAssignAction>(typeid(*action)) && numericTarget && AsLF(source) &&
+            Keeps(VirtualEntry(numericTarget, &CArgLongFloat::Assign), g_base.assign))
+            numeric = true;
+        if (numeric)
+            code = kAssignLF;
+        if (CActionBase* chain = action->GetChain())
+        {
+            ChargeFor(charged, fail);
+            charged = false;
+            // A part chain that fails makes the source invalid; the assignment goes on.
+            Label sourceInvalid;
+            Label check;
+            const int first = static_cast<int>(m_ops.size());
+            Chain(chain, sourceInvalid, depth + 1, false);
+            const int last = static_cast<int>(m_ops.size()) - 1;
+            // The step that computes the source assigns it at once.
+            if (numeric && last >= first && last == m_nLastLeaf && At(last).z.p == ArgOperand(source).p)
+            {
+                Op& computed = At(last);
+                computed.then = kThenAssign;
+                computed.target = target;
+                computed.zfmode = FloatRead(source, true);
+                computed.zlmode = LongRead(source, true);
+                Refer(last, kJumpField, otherwise);
+                Refer(last, kSkip, end);
+            }
+            else
+            {
+                Refer(Emit(kJump), kJumpField, check);
+            }
+            Bind(sourceInvalid);
+            const int invalidate = Emit(kSourceInvalid);
+            At(invalidate).x = ArgOperand(source);
+            Bind(check);
+        }
+        bool mayAnswerMore = !numeric;
+        const int index = Emit(code);
+        Op& op = At(index);
+        op.x = ArgOperand(source);
+        op.target = target;
+        op.action = action;
+        if (numeric)
+        {
+            op.xmode = FloatRead(source, true);
+            op.ymode = LongRead(source, true);
+        }
+        Start(index, charged, fail);
+        Refer(index, kSkip, end);
+        Refer(index, kJumpField, otherwise);
+        Bind(otherwise);
+        CAssignAction* alternative = action->GetElseAssign();
+        if (!alternative)
+        {
+            const int invalidate = Emit(kTargetInvalid);
+            At(invalidate).z = ArgOperand(target);
+            return mayAnswerMore;
+        }
+        const std::type_info& type = typeid(*alternative);
+        if (depth + 1 < kMaxDepth && (Is<CAssignAction>(type) || Is<CAssignActionArchive>(type)) &&
+            alternative->GetTarget() && alternative->GetSource())
+            return AssignmentBody(alternative, fail, false, end, depth + 1) || mayAnswerMore;
+        Itself(alternative, fail, false);
+        return true;
+    }
+
+    bool Conditional(CIfAction* action, Label& fail, bool charged, int depth)
+    {
+        CArgBase* condition = action->GetConditionArg();
+        if (!condition)
+            return Itself(action, fail, charged);
+        const std::type_info& type = typeid(*action);
+        const bool setInvalid = Is<CIfSetInvAction>(type);
+        if (action->GetCondition())
+        {
+            ChargeFor(charged, fail);
+            charged = false;
+            Chain(action->GetCondition(), fail, depth + 1, false);
+        }
+        Label otherwise;
+        Label end;
+        Label invalid;
+        const int last = static_cast<int>(m_ops.size()) - 1;
+        Cell cell;
+        if (action->GetCondition() && !Is<CIfValidAction>(type) && last >= 0 && last == m_nLastLeaf &&
+            CellOf(condition, cell) && At(last).z.p == cell.value)
+        {
+            // The step that computes the condition branches at once.
+            At(last).then = kThenBranch;
+            At(last).zlmode = cell.isLong ? kCondL : kCondF;
+            Refer(last, kJumpField, otherwise);
+            Refer(last, kSkip, setInvalid ? invalid : end);
+        }
+        else
+        {
+            const int test = Emit(Is<CIfValidAction>(type) ? kIfValidTest : kIfTest);
+            At(test).x = ArgOperand(condition);
+            At(test).xmode = ConditionRead(condition);
+            At(test).action = action;
+            Start(test, charged, fail);
+            Refer(test, kJumpField, otherwise);
+            Refer(test, kSkip, setInvalid ? invalid : end);
+        }
+        bool mayAnswerMore = Chain(action->GetThen(), fail, depth + 1, true);
+        if (action->GetElse() || setInvalid)
+            Refer(Emit(kJump), kJumpField, end);
+        Bind(otherwise);
+        mayAnswerMore = Chain(action->GetElse(), fail, depth + 1, true) || mayAnswerMore;
+        if (setInvalid)
+        {
+            Refer(Emit(kJump), kJumpField, end);
+            Bind(invalid);
+            const int invalidate = Emit(kIfSetInv);
+            At(invalidate).action = action;
+            Refer(invalidate, kJumpField, end);
+        }
+        Bind(end);
+        return mayAnswerMore;
+    }
+
+    bool Loop(CForAction* action, Label& fail, bool charged, int depth)
+    {
+        CArgBase* condition = action->GetConditionArg();
+        if (!condition)
+            return Itself(action, fail, charged);
+        const int start = Emit(kForStart);
+        At(start).action = action;
+        Start(start, charged, fail);
+        Chain(action->GetInit(), fail, depth + 1, false);
+        Chain(action->GetCondition(), fail, depth + 1, false);
+        Label exit;
+        Label top;
+        const int test = Emit(kForTest);
+        At(test).x = ArgOperand(condition);
+        At(test).xmode = ConditionRead(condition);
+        At(test).action = action;
+        Refer(test, kJumpField, exit);
+        Bind(top);
+        Refer(Emit(kForCharge), kFail, fail);
+        Chain(action->GetBody(), fail, depth + 1, false);
+        Chain(action->GetIncrement(), fail, depth + 1, false);
+        Chain(action->GetCondition(), fail, depth + 1, false);
+        const int loop = Emit(kForLoop);
+        At(loop).x = ArgOperand(condition);
+        At(loop).xmode = ConditionRead(condition);
+        At(loop).action = action;
+        Refer(loop, kJumpField, top);
+        Bind(exit);
+        return false;
+    }
+
+    std::vector<Op>& m_ops;
+    std::size_t m_nActions = 0;
+    Label* m_pOuterFail = nullptr;
+    // The step of the numeric action emitted last, while nothing has been emitted after it.
+    int m_nLastLeaf = -1;
+};
+
+std::unique_ptr<CFlatChain> CFlatChainLF::MakeFor(CActionBase* first)
+{
+    if (!first || !g_base.executeAll)
+        return nullptr;
+    // The steps are laid out in room kept from form to form on the thread and then copied
+    // once at their final size: no growing copies of a long script's steps.
+    thread_local std::vector<Op> scratch;
+    scratch.clear();
+    try
+    {
+        auto flat = std::make_unique<CFlatChainLF>();
+        Builder(scratch).Top(first);
+        flat->m_ops.assign(scratch.begin(), scratch.end());
+        scratch.clear();
+        return flat;
+    }
+    catch (const TooLarge&)
+    {
+        scratch.clear();
+        return nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
+        scratch.clear();
+        return nullptr;
+    }
+}
+
+namespace
+{
+CFlatChain::Maker g_previousMaker = nullptr;
+bool g_installed = false;
+} // namespace
+
+void CFlatChainLF::Install()
+{
+    if (g_installed)
+        return;
+    // The base classes' own table entries, read once from objects of those classes.
+    {
+        CActionBase action;
+        CArgLongFloat arg;
+        g_base.executeAll = VirtualEntry(&action, &CActionBase::ExecuteAll);
+        g_base.assign = VirtualEntry(&arg, &CArgLongFloat::Assign);
+        g_base.getFloatConv = VirtualEntry(&arg, &CArgLongFloat::GetFloatConv);
+        g_base.getLongConv = VirtualEntry(&arg, &CArgLongFloat::GetLongConv);
+        g_base.conditionOK = VirtualEntry(&arg, &CArgLongFloat::ConditionOK);
+    }
+    g_previousMaker = CFlatChain::Install(&CFlatChainLF::MakeFor);
+    g_installed = true;
+}
+
+void CFlatChainLF::Uninstall()
+{
+    if (!g_installed)
+        return;
+    CFlatChain::Install(g_previousMaker);
+    g_previousMaker = nullptr;
+    g_installed = false;
+}

@@ -1,0 +1,482 @@
+// Scripts run through their flat form and the same scripts run through their chain
+// (ExecuteAll, as the runner did before it had flat forms) answer the same, leave the same
+// values in variables, temporaries and constants (the stored form after the run holds them
+// all), report the same messages and take the same budget steps: over every operator and
+// function with long, float, invalid and special operands, over the statements, with
+// variables whose class has conversions and an assignment of its own, with the budget
+// running out at every step, and over actions the package does not know.
+#include "engine/evalcore/ActionBase.h"
+#include "engine/evalcore/AssignAction.h"
+#include "engine/evalcore/ExecutionBudget.h"
+#include "engine/evalcore/ForAction.h"
+#include "engine/evalcore/IfAction.h"
+#include "engine/evalcore/MathRunBase.h"
+#include "engine/numset/ArgSetLF.h"
+#include "engine/numset/FlatChainLF.h"
+#include "engine/numset/LongTemp.h"
+#include "platform/base/Archive.h"
+#include "platform/base/MemFile.h"
+#include "tests/engine/integration/ScriptSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A variable with conversions, an assignment and a truth of its own, all different from the
+// package's, so that only calling them gives the chain's results.
+class CQuirkyVar : public CScriptVar
+{
+public:
+    using CScriptVar::CScriptVar;
+    float GetFloatConv() override { return CScriptVar::GetFloatConv() + 0.25f; }
+    LONG GetLongConv() override { return CScriptVar::GetLongConv() + 3; }
+    BOOL ConditionOK() override { return !CScriptVar::ConditionOK(); }
+    int Assign(CArgBase* source) override
+    {
+        const int answer = CScriptVar::Assign(source);
+        if (m_isLong)
+            m_long = static_cast<LONG>(static_cast<std::uint32_t>(m_long) * 2u);
+        else
+            m_float *= 2.0f;
+        return answer;
+    }
+};
+
+enum class Kind
+{
+    plain,
+    quirky
+};
+
+void AddVariables(Script& script, Kind kind)
+{
+    auto add = [&](const char* name, bool isLong, double value, BOOL valid = TRUE) {
+        CScriptVar* var = kind == Kind::quirky ? new CQuirkyVar(name, isLong, value, valid)
+                                               : new CScriptVar(name, isLong, value, valid);
+        script.m_vars.AddArg(var);
+    };
+    add("a", true, 7);
+    add("b", true, -3);
+    add("zero", true, 0);
+    add("big", true, 2147483647);
+    add("inv", true, 9, FALSE);
+    add("f", false, 2.5);
+    add("g", false, -0.75);
+    add("fzero", false, 0.0);
+    add("huge", false, 3.0e38);
+    add("finv", false, 1.5, FALSE);
+    for (const char* name :
+         {"x", "y",  "z",  "i",  "n",  "m",  "k",  "q", "r",  "s1", "s2", "c",  "sum", "dz", "dd",
+          "t", "e1", "e2", "e3", "e4", "e5", "e6", "h", "v2", "a2", "b2", "c1", "d1",  "d3", "after"})
+        add(name, true, 11);
+    for (const char* name : {"u", "w", "p", "v1", "c2", "d2", "d4", "fr"})
+        add(name, false, 0.5);
+}
+
+std::vector<BYTE> Store(CMathRunBase& runner)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    runner.Serialize(ar);
+    ar.Close();
+    return std::vector<BYTE>(file.GetData(), file.GetData() + file.GetLength());
+}
+
+struct Outcome
+{
+    int answer = 0;
+    std::vector<BYTE> stored;
+    std::vector<std::string> messages;
+    bool exhausted = false;
+    ULONGLONG steps = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+// The script compiled anew, run once through the runner or its chain.
+Outcome RunOnce(Packages& packages, const std::string& text, Kind kind, bool flat, ULONGLONG budget = 0)
+{
+    Script script(packages);
+    AddVariables(script, kind);
+    if (!script.Compile(text.c_str()))
+    {
+        ADD_FAILURE() << text << ": " << script.Line();
+        return {};
+    }
+    if (flat)
+    {
+        EXPECT_NE(script.m_runner.GetFlatChain(), nullptr);
+    }
+    Outcome outcome;
+    if (budget)
+        CExecutionBudget::Start(budget, 0);
+    if (flat)
+    {
+        outcome.answer = script.Run();
+    }
+    else
+    {
+        script.m_errors->ClearAllErrors();
+        CActionBase* first = script.m_runner.GetFirstAction();
+        outcome.answer = first ? first->ExecuteAll(script.m_errors.get()) : 1;
+    }
+    outcome.exhausted = CExecutionBudget::IsExhausted() != 0;
+    outcome.steps = CExecutionBudget::GetStepsTaken();
+    CExecutionBudget::Stop();
+    outcome.stored = Store(script.m_runner);
+    for (int i = 0; i < script.m_errors->GetMsgCount(); ++i)
+        outcome.messages.push_back(script.Line(i));
+    return outcome;
+}
+
+void ExpectSame(Packages& packages, const std::string& text, Kind kind = Kind::plain, ULONGLONG budget = 0)
+{
+    SCOPED_TRACE(text);
+    const Outcome chain = RunOnce(packages, text, kind, false, budget);
+    const Outcome flat = RunOnce(packages, text, kind, true, budget);
+    EXPECT_EQ(flat.answer, chain.answer);
+    EXPECT_EQ(flat.messages, chain.messages);
+    EXPECT_EQ(flat.exhausted, chain.exhausted);
+    EXPECT_EQ(flat.steps, chain.steps);
+    EXPECT_TRUE(flat.stored == chain.stored) << "values differ";
+}
+
+bool Compiles(Packages& packages, const std::string& text)
+{
+    Script script(packages);
+    AddVariables(script, Kind::plain);
+    return script.Compile(text.c_str()) == 1;
+}
+
+const char* const kEveryStatement = R"(
+    x = a / b; y = a % b; z = a * b + 1;
+    u = f * 4 - 1.5; w = (u / 2.0) max 1.0 min 3.0; i = long(u) + float(a);
+    n = a / zero; m = inv + 1 # 42; k = inv # finv # 5; p = pi() * 2;
+    if (a > b) q = 1; else q = 2;
+    ifvalid (inv) r = 1; else r = 2;
+    ifsetinv (inv) { s1 = 1; } else { s2 = 2; }
+    for (c = 0, sum = 0; c < 6; c = c + 1) { sum = sum + c * c; dz = c - 3; dd = 10 / dz; if (c == 4) t = sum; }
+    e1 = !a; e2 = ~a; e3 = a & 6 | 1 ^ 3; e4 = 1 shiftl 4; e5 = -a; e6 = a >= 7 && f != 2.5;
+    h = hour(3600 * 5 + 7); v1 = sqrt(16.0) + sin(30.0); v2 = isvalid(inv);
+    invalidate(a2); clear(b2); setn(f, c1, c2); clearn(d1, d2); invalidaten(d3, d4);
+    if (1 / zero) after = 1;
+    after = 2;
+)";
+
+const char* const kOperands[] = {"a",     "b",    "zero", "big", "inv", "f",   "g",
+                                 "fzero", "huge", "finv", "3",   "2.5", "-0.0"};
+} // namespace
+
+TEST(FlatForm, EveryBinaryOperatorOverLongFloatInvalidAndSpecialOperands)
+{
+    Packages packages;
+    ASSERT_TRUE(packages.Loaded());
+    const char* const operators[] = {"+",  "-",  "*",      "/",      "%",    "&",    "|",       "^",   "&&",
+                                     "||", "==", "!=",     "<",      "<=",   ">",    ">=",      "min", "max",
+                                     "<<", ">>", "shiftl", "shiftr", "rotl", "rotr", "logbase", "pow"};
+    for (const char* oper : operators)
+    {
+        std::string text;
+        for (const char* x : kOperands)
+        {
+            for (const char* y : kOperands)
+            {
+                // A long target and a float target take the result through both conversions.
+                for (const char* target : {"x", "fr"})
+                {
+                    const std::string statement =
+                        std::string(target) + " = " + x + " " + oper + " " + y + ";";
+                    if (Compiles(packages, statement))
+                        text += statement + "\n";
+                }
+            }
+        }
+        ASSERT_FALSE(text.empty()) << oper;
+        ExpectSame(packages, text);
+    }
+}
+
+TEST(FlatForm, EveryFunctionOfOneArgument)
+{
+    Packages packages;
+    const char* const functions[] = {
+        "-",         "+",      "!",         "~",      "long",     "float",   "sqrt",       "sin",
+        "sinrad",    "cos",    "cosrad",    "tg",     "tgrad",    "cotg",    "cotgrad",    "arcsin",
+        "arcsinrad", "arccos", "arccosrad", "arctg",  "arctgrad", "arccotg", "arccotgrad", "exp",
+        "exp10",     "ln",     "log",       "log10",  "root3",    "pow2",    "pow3",       "shiftl",
+        "shiftr",    "rotl",   "rotr",      "second", "minute",   "hour",    "mday",       "month",
+        "year",      "wday",   "wdaycz",    "yday",   "isvalid"};
+    for (const char* function : functions)
+    {
+        std::string text;
+        for (const char* x : kOperands)
+        {
+            for (const char* target : {"x", "fr"})
+            {
+                const std::string statement = std::string(target) + " = " + function + "(" + x + ");";
+                if (Compiles(packages, statement))
+                    text += statement + "\n";
+            }
+        }
+        ASSERT_FALSE(text.empty()) << function;
+        ExpectSame(packages, text);
+    }
+}
+
+TEST(FlatForm, StatementsConditionsLoopsAndAlternatives)
+{
+    Packages packages;
+    const char* const texts[] = {
+        kEveryStatement,
+        "x = inv # finv # a / zero # 3; fr = finv # huge * huge # 1.0; y = a / zero # inv;",
+        "if (f) x = 1; else x = 2; if (fzero) y = 1; else y = 2; if (finv) z = 1; else z = 2; if (inv) n = "
+        "1;",
+        "ifvalid (a / zero) x = 1; else x = 2; ifsetinv (finv) { x = 3; y = 4; } else { z = 5; }",
+        "ifsetinv (a) { x = 3; } else { z = 5; } ifvalid (inv) { } else { y = 6; } if (a) { } else { }",
+        "for (i = 0; i < 4; i = i + 1) { for (c = 0; c < i; c = c + 1) sum = sum + c; } x = i;",
+        "for (fr = 0.0; fr < 2.0; fr = fr + 0.5) { u = u * 2.0; if (u > 3.0) w = u; }",
+        "for (i = 0; i < 0; i = i + 1) x = 99; for (i = 5; inv < 0; i = i + 1) y = 1;",
+        "for (i = 0; i < 3; i = i + 1) x = a / zero; y = 1;",
+        "x = a; y = f; fr = a; u = inv; w = huge; z = -0.0; q = 2.5; m = big + 1; k = 1e-40 * 1.0;",
+        "{ x = 1; { y = 2; { z = 3; }; }; } if (x == 1) { if (y == 2) { if (z == 3) n = 4; else n = 5; } }",
+        "setn(inv, x, y); setn(a, fr, u); clearn(x, fr); invalidaten(y, u); clear(inv); q = isvalid(inv);",
+        "if (1 / zero) x = 1; y = 2;",
+        "x = pi(); fr = eul(); y = LONG_MAX(); z = DWORD_MAX(); u = FLT_MAX() * 2.0; w = FLT_MIN();",
+    };
+    for (const char* text : texts)
+    {
+        ExpectSame(packages, text);
+        ExpectSame(packages, text, Kind::quirky);
+    }
+}
+
+TEST(FlatForm, TheBudgetRunsOutAtTheSameStep)
+{
+    Packages packages;
+    const std::string text = kEveryStatement;
+    const Outcome whole = RunOnce(packages, text, Kind::plain, false, 1000000);
+    ASSERT_FALSE(whole.exhausted);
+    ASSERT_GT(whole.steps, 50u);
+    for (ULONGLONG limit = 1; limit <= whole.steps + 1; ++limit)
+    {
+        SCOPED_TRACE(limit);
+        ExpectSame(packages, text, Kind::plain, limit);
+    }
+}
+
+TEST(FlatForm, ThePackagesOwnActionsRunWithoutCallsOfThemselves)
+{
+    Packages packages;
+    Script script(packages);
+    AddVariables(script, Kind::plain);
+    ASSERT_TRUE(script.Compile(kEveryStatement));
+    auto* flat = dynamic_cast<const CFlatChainLF*>(script.m_runner.GetFlatChain());
+    ASSERT_NE(flat, nullptr);
+    // Only the six argument-state statements run through their actions.
+    EXPECT_EQ(flat->CountCalledActions(), 6);
+
+    ASSERT_TRUE(script.Compile("x = (a + b) * 2 - zero; if (x > 3) { fr = f / 2.0 max 0.0; } else fr = -f;"
+                               "for (i = 0; i < 3; i = i + 1) sum = sum + sqrt(float(i));"));
+    flat = dynamic_cast<const CFlatChainLF*>(script.m_runner.GetFlatChain());
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->CountCalledActions(), 0);
+}
+
+TEST(FlatForm, FloatSquareRootsAsThePowerFunctionGivesThem)
+{
+    Packages packages;
+    std::string text;
+    int count = 0;
+    // Positive floats over the whole range (a step through the bit patterns), and the
+    // values that go through the power function.
+    for (std::uint64_t bits = 1; bits < 0x7F800000u; bits += 0x10001u)
+    {
+        if (++count > 400)
+            break;
+        float value;
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        std::memcpy(&value, &pattern, sizeof value);
+        char statement[80];
+        std::snprintf(statement, sizeof statement, "fr = sqrt(%.9g);\n", static_cast<double>(value));
+        text += statement;
+    }
+    text += "fr = sqrt(0.0); fr = sqrt(-0.0); fr = sqrt(-2.0); fr = sqrt(huge * huge); fr = sqrt(g);";
+    ExpectSame(packages, text);
+}
+
+// ---------------------------------------------------------------- actions made by hand
+
+namespace
+{
+// An action of another package: answers what it is given.
+class CAnswerAction : public CActionBase
+{
+public:
+    explicit CAnswerAction(int answer) : m_answer(answer) {}
+    int Execute(CErrorBase*) override
+    {
+        ++m_runs;
+        return m_answer;
+    }
+    int m_answer;
+    int m_runs = 0;
+};
+
+// An action that runs the rest of its chain its own way: twice.
+class CTwiceAction : public CAnswerAction
+{
+public:
+    CTwiceAction() : CAnswerAction(1) {}
+    int ExecuteAll(CErrorBase* errors) override
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            for (CActionBase* action = this; action; action = action->GetNext())
+                action->Execute(errors);
+        }
+        return 3;
+    }
+};
+
+struct HandRun
+{
+    int flat = 0;
+    int chain = 0;
+};
+
+// Runs a chain through the runner (flat), then through ExecuteAll, resetting in between.
+HandRun RunBoth(CScriptRunner& runner, CActionBase* first)
+{
+    HandRun run;
+    runner.SetToRun(first, nullptr);
+    EXPECT_NE(runner.GetFlatChain(), nullptr);
+    run.flat = runner.Run();
+    run.chain = first->ExecuteAll(runner.GetErrors());
+    return run;
+}
+} // namespace
+
+TEST(FlatForm, ActionsOfOtherPackagesRunThemselvesAndAnswerAsTheyDo)
+{
+    Packages packages;
+    Script script(packages);
+    struct Case
+    {
+        const char* name;
+        std::vector<int> answers;
+        int expected;
+        // How often each action ran in the two runs together.
+        std::vector<int> runs;
+    };
+    const Case cases[] = {
+        {"one action answers for the script", {7}, 7, {2}},
+        {"several answer 1", {7, 9}, 1, {2, 2}},
+        {"a failing one stops the script", {7, 0, 9}, 0, {2, 2, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CAnswerAction*> actions;
+        CActionBase* first = nullptr;
+        for (int answer : c.answers)
+        {
+            auto* action = new CAnswerAction(answer);
+            if (!actions.empty())
+                actions.back()->SetNext(action);
+            else
+                first = action;
+            actions.push_back(action);
+        }
+        const HandRun run = RunBoth(script.m_runner, first);
+        EXPECT_EQ(run.flat, c.expected);
+        EXPECT_EQ(run.chain, c.expected);
+        std::vector<int> runs;
+        for (CAnswerAction* action : actions)
+            runs.push_back(action->m_runs);
+        EXPECT_EQ(runs, c.runs);
+    }
+
+    // A conditional answers what its branch answered.
+    {
+        auto* condition = new CLongConst(1);
+        auto* set = new CArgSetLF;
+        set->AddArg(condition);
+        auto* branch = new CAnswerAction(7);
+        script.m_runner.SetToRun(new CIfAction(nullptr, branch, nullptr, condition), set);
+        EXPECT_EQ(script.m_runner.Run(), 7);
+        EXPECT_EQ(script.m_runner.GetFirstAction()->ExecuteAll(script.m_errors.get()), 7);
+        EXPECT_EQ(branch->m_runs, 2);
+    }
+
+    // A chain that starts with an action running the chain its own way runs its way.
+    auto* twice = new CTwiceAction;
+    auto* after = new CAnswerAction(1);
+    twice->SetNext(after);
+    const HandRun run = RunBoth(script.m_runner, twice);
+    EXPECT_EQ(run.flat, 3);
+    EXPECT_EQ(run.chain, 3);
+    EXPECT_EQ(after->m_runs, 4);
+}
+
+TEST(FlatForm, ALoopEndsAtABreakAndAnAlternativeOfAnotherClassRunsItself)
+{
+    Packages packages;
+    Script script(packages);
+    AddVariables(script, Kind::plain);
+    // for (i = 0; i < 10; i = i + 1) { sum = sum + i; if (i == 3) break; }, built by hand
+    // (the compiler makes no break).
+    ASSERT_TRUE(script.Compile("for (i = 0; i < 10; i = i + 1) { sum = sum + i; if (i == 3) sum = sum; }"));
+    auto* loop = dynamic_cast<CForAction*>(script.m_runner.GetFirstAction());
+    ASSERT_NE(loop, nullptr);
+    CActionBase* last = loop->GetBody();
+    while (last->GetNext())
+        last = last->GetNext();
+    auto* conditional = dynamic_cast<CIfAction*>(last);
+    ASSERT_NE(conditional, nullptr);
+    // The branch's assignment gets a break behind it.
+    conditional->GetThen()->SetNext(new CBreakForAction(loop));
+    auto* sum = script.Var("sum");
+    auto* i = script.Var("i");
+    sum->m_long = 0;
+    EXPECT_EQ(script.Run(), 1);
+    EXPECT_EQ(sum->m_long, 6);
+    EXPECT_EQ(i->m_long, 4);
+    // The chain changed after the runner took it, so that run walked the chain; now the
+    // flat form is made again and must agree.
+    sum->m_long = 0;
+    EXPECT_EQ(script.Run(), 1);
+    EXPECT_EQ(script.Run(), 1);
+    EXPECT_EQ(sum->m_long, 12);
+    EXPECT_TRUE(script.m_runner.GetFlatChain() && script.m_runner.GetFlatChain()->IsCurrent());
+
+    // An alternative that copies through the value records.
+    Script other(packages);
+    AddVariables(other, Kind::plain);
+    ASSERT_TRUE(other.Compile("x = inv # a;"));
+    auto* assign = dynamic_cast<CAssignAction*>(other.m_runner.GetFirstAction());
+    ASSERT_NE(assign, nullptr);
+    CAssignAction* plain = assign->GetElseAssign();
+    auto* archive = new CAssignActionArchive(plain->GetTarget(), plain->GetSource(), nullptr);
+    assign->SetElseAssign(archive);
+    delete plain;
+    other.Run();
+    EXPECT_EQ(other.Run(), 1);
+    EXPECT_EQ(other.Var("x")->m_long, 7);
+}
+
+TEST(FlatForm, DeeplyNestedStatementsRunAsTheirChain)
+{
+    Packages packages;
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "if (a > " + std::to_string(i % 5) + ") { x = x + 1; ";
+    for (int i = 0; i < 100; ++i)
+        text += "} ";
+    ExpectSame(packages, text);
+}

@@ -8,6 +8,7 @@
 #include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/archive/ArchiveStores.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvoMDIChildWnd.h"
 #include "korvo/screens/KorvolibView.h"
@@ -244,6 +245,7 @@ BOOL CKorvolibApp::InitInstance()
     CMathDLLs::SetLoadFailureReport(ShowLoadFailure);
 
     UtilitiesStart();
+    InstallArchiveStores();
     RegisterScreenClasses();
 
     if (!m_languageLibrary.HasProgramTitle())

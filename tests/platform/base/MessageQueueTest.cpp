@@ -503,6 +503,8 @@ TEST_F(MessageQueueTest, ThreadCallsWakeWaitsAndRunInGetMessage)
     EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, kLong, QS_SENDMESSAGE), WAIT_OBJECT_0);
     poster.join();
     Drain();
+}
+
 TEST_F(MessageQueueTest, ThreadCallsRunInsideGetMessageBeforePostedMessages)
 {
     Receiver receiver;
@@ -545,9 +547,10 @@ TEST_F(MessageQueueTest, ThreadCallsWakeWaitsForSentInputAndRunAloneWhenAskedFor
     ::GetQueueStatus(0);
     ASSERT_TRUE(::PostThreadMessage(::GetCurrentThreadId(), WM_APP, 0, 0));
     ASSERT_TRUE(::PostThreadCall(::GetCurrentThreadId(), [&] { ++ran; }));
-    // A call is sent input: a wait for posted input alone does not wake for it.
-    EXPECT_EQ(::GetQueueStatus(QS_SENDMESSAGE) >> 16, QS_SENDMESSAGE);
+    // A call is sent input: a wait for it wakes (it is new input), and the queue's status
+    // shows it while it waits.
     EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    EXPECT_EQ(::GetQueueStatus(QS_SENDMESSAGE) >> 16, QS_SENDMESSAGE);
     MSG msg;
     // Calls alone: the posted message stays for the loop.
     EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE));

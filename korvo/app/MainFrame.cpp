@@ -205,6 +205,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
+    InstallPageViewFrameLink(this);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
     LoadTypeNames();
@@ -241,6 +242,12 @@ CMainFrame::~CMainFrame()
         InstallYieldWindowRules(installed);
     if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
         InstallAlarmServices(installed);
+    if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
+        InstallPageViewFrameLink(installed);
+    DeleteOffscreenBuffer();
+    for (int i = 0; i < m_libraryList.GetSize(); ++i)
+        delete m_libraryList.GetAt(i);
+    m_libraryList.RemoveAll();
     if (GetProgramLog() == &m_programLog.m_logError)
         SetProgramLog(nullptr);
 }
@@ -297,17 +304,20 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     caption.LoadString(IDS_BAR_RUN);
     m_wndRunBar.SetWindowText(caption);
 
-    // The off-screen surfaces of the page redraw.
+    // The off-screen surfaces of the page redraw. The bitmap takes the window's colours: a
+    // memory context would give it its monochrome start bitmap's.
     {
         CClientDC screen(nullptr);
+        CClientDC window(this);
         m_memoryDC.CreateCompatibleDC(&screen);
         m_offscreenDC.CreateCompatibleDC(&screen);
-        m_offscreenBitmap.CreateCompatibleBitmap(&screen, ::GetSystemMetrics(SM_CXSCREEN),
+        m_offscreenBitmap.CreateCompatibleBitmap(&window, ::GetSystemMetrics(SM_CXSCREEN),
                                                  ::GetSystemMetrics(SM_CYSCREEN));
         m_offscreenDC.SelectObject(&m_offscreenBitmap);
     }
-    for (CRgn& region : m_regions)
-        region.CreateRectRgn(0, 0, 1, 1);
+    // Outside every view until the run cycle collects something.
+    m_redrawRegion.CreateRectRgn(-2, -2, -1, -1);
+    m_pPaintClipRegion = &m_redrawRegion;
 
     // Auto-repeat of operator controls as the user's keyboard settings give it.
     const int delay = std::clamp(static_cast<int>(::GetProfileInt("Windows", "KeyboardDelay", 0)), 0, 3);
@@ -374,6 +384,7 @@ void CMainFrame::OnDestroy()
         m_pMenuFrame->DestroyWindow();
     delete m_pAlarmWindow;
     m_pAlarmWindow = nullptr;
+    DeleteOffscreenBuffer();
     CMDIFrameWnd::OnDestroy();
 }
 

@@ -347,6 +347,12 @@ void AfxRegisterTemporaryClass(const char* className, CWnd* (*make)());
 // (FALSE then).
 void AfxHookWindowCreate(CWnd* wnd);
 BOOL AfxUnhookWindowCreate();
+// Whether the last CWnd::CreateEx of this thread that failed gave its object up: its window was
+// made and destroyed again (WM_CREATE failed), or PreCreateWindow refused and PostNcDestroy ran.
+// A self-deleting object (a view, a frame) is gone then and must not be touched; otherwise it
+// is still its creator's. Reset before a creation whose failure is to be told apart.
+BOOL AfxCreateGaveUpObject();
+void AfxResetCreateGaveUpObject();
 // For the message-map entries, without the drawing headers.
 CDC* AfxDCFromHandle(HDC dc);
 

@@ -13,6 +13,7 @@
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/screens/ScreenClasses.h"
+#include "korvo/util/Collation.h"
 #include "platform/base/Path.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -122,6 +123,34 @@ private:
     bool m_started = false;
 };
 
+// File > Open of the project, each time in place of a new project.
+void OpenRepeatedly(benchmark::State& state, RunningProgram& program, const CString& path,
+                    std::string& message, int& variables)
+{
+    CMainFrame* frame = program.App().GetMainFrame();
+    // Projects are chosen in the file dialog, not from the project list.
+    frame->m_projectSource = 1;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        frame->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+        PumpUntilIdle(program.App());
+        message.clear();
+        state.ResumeTiming();
+
+        frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+        PumpUntilIdle(program.App());
+
+        CKorvolibDoc* project = program.Project();
+        variables = project ? project->Content().m_variablesByName.GetSize() : 0;
+        if (!project || project->GetPathName() != path || variables != kVariables || !message.empty())
+        {
+            state.SkipWithError(("the project was not opened whole: " + message).c_str());
+            return;
+        }
+    }
+}
+
 void BM_OpenLargeProjectInTheProgram(benchmark::State& state, const char* locale)
 {
     if (!HasLocale(locale))
@@ -148,38 +177,23 @@ void BM_OpenLargeProjectInTheProgram(benchmark::State& state, const char* locale
         return TRUE;
     });
     int variables = 0;
+    std::string collation;
     {
         RunningProgram program(locale);
-        if (!program.IsStarted())
+        if (program.IsStarted())
+        {
+            // The English language library's locale where the system has it, else the user's.
+            collation = GetProcessCollation()->GetLocaleName();
+            OpenRepeatedly(state, program, path, message, variables);
+        }
+        else
         {
             state.SkipWithError("the program did not start");
-            return;
-        }
-        CMainFrame* frame = program.App().GetMainFrame();
-        // Projects are chosen in the file dialog, not from the project list.
-        frame->m_projectSource = 1;
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            frame->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
-            PumpUntilIdle(program.App());
-            message.clear();
-            state.ResumeTiming();
-
-            frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
-            PumpUntilIdle(program.App());
-
-            CKorvolibDoc* project = program.Project();
-            variables = project ? project->Content().m_variablesByName.GetSize() : 0;
-            if (!project || project->GetPathName() != path || variables != kVariables || !message.empty())
-            {
-                state.SkipWithError(("the project was not opened whole: " + message).c_str());
-                break;
-            }
         }
     }
     SetFileDialogHook({});
     SetMessageBoxHook({});
+    state.SetLabel("collation " + (collation.empty() ? "of " + std::string(locale) : collation));
     state.counters["variables"] = variables;
     state.counters["peakRSS_MB"] = PeakResidentMB();
 }

@@ -102,7 +102,6 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-// Appends the folded text.
 void AppendFolded(std::string& out, const char* text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -236,7 +235,7 @@ std::size_t CCollation::AppendSortKeyNoCase(std::string& keys, const char* text)
     }
     // The same layout as SortKeyNoCase: the locale's form of the folded text, a zero byte,
     // the folded text. The form is written into a buffer large enough for the usual texts
-    // (a glibc form takes up to about eight bytes a character), so strxfrm runs once.
+    // (a glibc form takes up to about ten bytes a character), so strxfrm runs once.
     thread_local std::string folded;
     thread_local std::string form;
     FoldInto(folded, text ? text : "");

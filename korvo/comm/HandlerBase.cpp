@@ -46,7 +46,8 @@ std::atomic<DWORD> g_nextHandle{1};
 // ---- Records of live server objects ----
 
 ServerObjectRecord::ServerObjectRecord()
-    : event(CreateEvent(nullptr, FALSE, FALSE, nullptr)), stopEvent(CreateEvent(nullptr, TRUE, FALSE, nullptr))
+    : event(CreateEvent(nullptr, FALSE, FALSE, nullptr)),
+      stopEvent(CreateEvent(nullptr, TRUE, FALSE, nullptr))
 {}
 
 ServerObjectRecord::~ServerObjectRecord()

@@ -43,7 +43,8 @@ HRESULT CreateKey(const CString& key)
 // A path that names one file whatever the current folder (system form or host form).
 bool IsAbsoluteProgramPath(const CString& path)
 {
-    return !path.IsEmpty() && (path[0] == '/' || (path[0] == '\\' && !HasDriveOrNetworkRoot(path.GetString())));
+    return !path.IsEmpty() &&
+           (path[0] == '/' || (path[0] == '\\' && !HasDriveOrNetworkRoot(path.GetString())));
 }
 
 // The file name with its extension of a path in system form.

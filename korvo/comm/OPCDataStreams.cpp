@@ -106,8 +106,8 @@ std::size_t OpcStreamValueSize(const VARIANT& value)
     return size;
 }
 
-HGLOBAL BuildOpcDataStream(OPCHANDLE clientGroup, DWORD transactionId, const std::vector<OpcStreamItem>& items,
-                           bool withTime)
+HGLOBAL BuildOpcDataStream(OPCHANDLE clientGroup, DWORD transactionId,
+                           const std::vector<OpcStreamItem>& items, bool withTime)
 {
     const std::size_t itemHeader = withTime ? sizeof(OPCITEMHEADER1) : sizeof(OPCITEMHEADER2);
     std::size_t size = sizeof(OPCGROUPHEADER) + items.size() * itemHeader;

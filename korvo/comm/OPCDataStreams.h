@@ -31,8 +31,8 @@ struct OpcStreamItem
 std::size_t OpcStreamValueSize(const VARIANT& value);
 // A data-with-time (withTime) or data stream; null when the memory cannot be had or the
 // stream would not fit its 32-bit sizes.
-HGLOBAL BuildOpcDataStream(OPCHANDLE clientGroup, DWORD transactionId, const std::vector<OpcStreamItem>& items,
-                           bool withTime);
+HGLOBAL BuildOpcDataStream(OPCHANDLE clientGroup, DWORD transactionId,
+                           const std::vector<OpcStreamItem>& items, bool withTime);
 // A write-complete stream of (client handle, result) pairs.
 HGLOBAL BuildOpcWriteCompleteStream(OPCHANDLE clientGroup, DWORD transactionId,
                                     const std::vector<std::pair<OPCHANDLE, HRESULT>>& results);

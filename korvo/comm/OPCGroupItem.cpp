@@ -119,7 +119,8 @@ bool OpcValuesEqual(const VARIANT& a, const VARIANT& b, double deadband)
     }
 }
 
-COPCGroupItem::COPCGroupItem(COPCServerGroup* group, CHandlerBase* handler) : m_pHandler(handler), m_pGroup(group)
+COPCGroupItem::COPCGroupItem(COPCServerGroup* group, CHandlerBase* handler)
+    : m_pHandler(handler), m_pGroup(group)
 {
     VariantInit(&m_value);
 }
@@ -209,8 +210,8 @@ HRESULT COPCGroupItem::ReadValue(OPCDATASOURCE source, BOOL groupActive, VARIANT
     *quality = q;
     if (!IsReadable())
         return OPC_E_BADRIGHTS;
-    const HRESULT hr =
-        m_requestedType == VT_EMPTY ? VariantCopy(value, &m_value) : VariantChangeType(value, &m_value, 0, m_requestedType);
+    const HRESULT hr = m_requestedType == VT_EMPTY ? VariantCopy(value, &m_value)
+                                                   : VariantChangeType(value, &m_value, 0, m_requestedType);
     if (FAILED(hr))
     {
         VariantClear(value);

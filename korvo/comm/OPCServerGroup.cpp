@@ -32,10 +32,19 @@ std::u16string WideOf(LPCWSTR text)
 }
 } // namespace
 
-#define KORVO_OPC_GROUP_UNKNOWN                                                                            \
-    HRESULT QueryInterface(REFIID iid, void** object) override { return m_group.QueryInterface(iid, object); } \
-    ULONG AddRef() override { return m_group.AddRef(); }                                                    \
-    ULONG Release() override { return m_group.Release(); }
+#define KORVO_OPC_GROUP_UNKNOWN                                                                              \
+    HRESULT QueryInterface(REFIID iid, void** object) override                                               \
+    {                                                                                                        \
+        return m_group.QueryInterface(iid, object);                                                          \
+    }                                                                                                        \
+    ULONG AddRef() override                                                                                  \
+    {                                                                                                        \
+        return m_group.AddRef();                                                                             \
+    }                                                                                                        \
+    ULONG Release() override                                                                                 \
+    {                                                                                                        \
+        return m_group.Release();                                                                            \
+    }
 
 class COPCServerGroup::StateMgt final : public IOPCGroupStateMgt
 {
@@ -93,7 +102,8 @@ public:
     {
         return m_group.SetClientHandles(count, serverItems, clientItems, errors);
     }
-    HRESULT SetDatatypes(DWORD count, OPCHANDLE* serverItems, VARTYPE* requestedTypes, HRESULT** errors) override
+    HRESULT SetDatatypes(DWORD count, OPCHANDLE* serverItems, VARTYPE* requestedTypes,
+                         HRESULT** errors) override
     {
         return m_group.SetDatatypes(count, serverItems, requestedTypes, errors);
     }
@@ -336,7 +346,8 @@ HRESULT COPCServerGroup::GetState(DWORD* updateRate, BOOL* active, LPWSTR* name,
 }
 
 HRESULT COPCServerGroup::SetState(DWORD* requestedUpdateRate, DWORD* revisedUpdateRate, BOOL* active,
-                                  LONG* timeBias, FLOAT* percentDeadband, DWORD* localeId, OPCHANDLE* clientGroup)
+                                  LONG* timeBias, FLOAT* percentDeadband, DWORD* localeId,
+                                  OPCHANDLE* clientGroup)
 {
     if (!m_pServer)
         return E_FAIL;
@@ -445,8 +456,7 @@ HRESULT COPCServerGroup::AddItems(DWORD count, OPCITEMDEF* items, OPCITEMRESULT*
             handlerItems.assign(count, nullptr);
         }
         catch (const std::bad_alloc&)
-        {
-        }
+        {}
     }
     if (!made || !failures || handlerItems.size() != count)
     {
@@ -528,8 +538,7 @@ HRESULT COPCServerGroup::ValidateItems(DWORD count, OPCITEMDEF* items, BOOL, OPC
             handlerItems.assign(count, nullptr);
         }
         catch (const std::bad_alloc&)
-        {
-        }
+        {}
     }
     if (!made || !failures || handlerItems.size() != count)
     {

@@ -146,8 +146,8 @@ private:
                    const std::vector<WORD>& qualities);
     // A new transaction of `kind` over the items (their handles looked up before).
     HRESULT MakeTransaction(COPCTransactionBase::Kind kind, bool synchronous,
-                            const std::vector<COPCGroupItem*>& items, const std::vector<const VARIANT*>& values,
-                            COPCTransactionBase** made);
+                            const std::vector<COPCGroupItem*>& items,
+                            const std::vector<const VARIANT*>& values, COPCTransactionBase** made);
     void ForgetTransactions();
 
     // The interfaces: small objects whose IUnknown is the group's.

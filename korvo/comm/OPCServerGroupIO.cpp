@@ -82,7 +82,8 @@ HRESULT COPCServerGroup::SyncRead(OPCDATASOURCE source, DWORD count, OPCHANDLE* 
             continue;
         }
         state.hClient = item->m_clientHandle;
-        failures[i] = item->ReadValue(source, m_active, &state.vDataValue, &state.wQuality, &state.ftTimeStamp);
+        failures[i] =
+            item->ReadValue(source, m_active, &state.vDataValue, &state.wQuality, &state.ftTimeStamp);
         if (FAILED(failures[i]))
             anyFailed = true;
     }
@@ -141,7 +142,12 @@ HRESULT COPCServerGroup::SyncWrite(DWORD count, OPCHANDLE* serverItems, VARIANT*
     // Until the main thread has performed it (or the server stops); what is not done by then
     // answers RPC_E_TIMEOUT.
     const HANDLE waits[2] = {transaction->GetEvent(), m_pServer->GetRecord()->stopEvent};
-    WaitForMultipleObjects(2, waits, FALSE, kSyncWriteTimeout);
+    if (WaitForMultipleObjects(2, waits, FALSE, kSyncWriteTimeout) != WAIT_OBJECT_0)
+    {
+        // The client hears RPC_E_TIMEOUT for what is not done: the main thread must not
+        // write it later.
+        transaction->SetCancelled();
+    }
     for (std::size_t e = 0; e < positions.size(); ++e)
     {
         failures[positions[e]] = transaction->GetEntryResult(static_cast<DWORD>(e));
@@ -182,8 +188,8 @@ HRESULT COPCServerGroup::MakeTransaction(COPCTransactionBase::Kind kind, bool sy
     return S_OK;
 }
 
-HRESULT COPCServerGroup::AsyncRead(DWORD connection, OPCDATASOURCE source, DWORD count, OPCHANDLE* serverItems,
-                                   DWORD* transactionId, HRESULT** errors)
+HRESULT COPCServerGroup::AsyncRead(DWORD connection, OPCDATASOURCE source, DWORD count,
+                                   OPCHANDLE* serverItems, DWORD* transactionId, HRESULT** errors)
 {
     if (!m_pServer)
         return E_FAIL;
@@ -360,7 +366,8 @@ void COPCServerGroup::LogStream(const std::vector<COPCGroupItem*>& items, const 
             VARIANT text;
             VariantInit(&text);
             if (SUCCEEDED(VariantChangeType(&text, &values[i], 0, VT_BSTR)))
-                line += Utf16ToUtf8(std::u16string_view(text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal)));
+                line += Utf16ToUtf8(
+                    std::u16string_view(text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal)));
             else
                 line += "- - -";
             VariantClear(&text);

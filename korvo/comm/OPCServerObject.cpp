@@ -60,9 +60,9 @@ public:
     HRESULT QueryInterface(REFIID iid, void** object) override { return m_owner.QueryInterface(iid, object); }
     ULONG AddRef() override { return m_owner.AddRef(); }
     ULONG Release() override { return m_owner.Release(); }
-    HRESULT AddGroup(LPCWSTR name, BOOL active, DWORD requestedUpdateRate, OPCHANDLE clientGroup, LONG* timeBias,
-                     FLOAT* percentDeadband, DWORD localeId, OPCHANDLE* serverGroup, DWORD* revisedUpdateRate,
-                     REFIID iid, LPUNKNOWN* group) override
+    HRESULT AddGroup(LPCWSTR name, BOOL active, DWORD requestedUpdateRate, OPCHANDLE clientGroup,
+                     LONG* timeBias, FLOAT* percentDeadband, DWORD localeId, OPCHANDLE* serverGroup,
+                     DWORD* revisedUpdateRate, REFIID iid, LPUNKNOWN* group) override
     {
         return m_owner.AddGroup(name, active, requestedUpdateRate, clientGroup, timeBias, percentDeadband,
                                 localeId, serverGroup, revisedUpdateRate, iid, group);
@@ -266,8 +266,8 @@ std::u16string COPCServerObject::NewGroupName(DWORD first) const
     }
 }
 
-COPCServerGroup* COPCServerObject::MakeGroup(const std::u16string& name, BOOL active, DWORD rate, DWORD rateIndex,
-                                             LONG timeBias, FLOAT deadband, DWORD localeId,
+COPCServerGroup* COPCServerObject::MakeGroup(const std::u16string& name, BOOL active, DWORD rate,
+                                             DWORD rateIndex, LONG timeBias, FLOAT deadband, DWORD localeId,
                                              OPCHANDLE clientHandle, REFIID iid, LPUNKNOWN* group,
                                              HRESULT& result)
 {
@@ -290,9 +290,10 @@ COPCServerGroup* COPCServerObject::MakeGroup(const std::u16string& name, BOOL ac
     return made;
 }
 
-HRESULT COPCServerObject::AddGroup(LPCWSTR name, BOOL active, DWORD requestedUpdateRate, OPCHANDLE clientGroup,
-                                   LONG* timeBias, FLOAT* percentDeadband, DWORD localeId, OPCHANDLE* serverGroup,
-                                   DWORD* revisedUpdateRate, REFIID iid, LPUNKNOWN* group)
+HRESULT COPCServerObject::AddGroup(LPCWSTR name, BOOL active, DWORD requestedUpdateRate,
+                                   OPCHANDLE clientGroup, LONG* timeBias, FLOAT* percentDeadband,
+                                   DWORD localeId, OPCHANDLE* serverGroup, DWORD* revisedUpdateRate,
+                                   REFIID iid, LPUNKNOWN* group)
 {
     if (!serverGroup || !group)
         return E_INVALIDARG;
@@ -308,9 +309,9 @@ HRESULT COPCServerObject::AddGroup(LPCWSTR name, BOOL active, DWORD requestedUpd
     DWORD index = 0;
     const DWORD rate = m_pHandler->ReviseUpdateRate(requestedUpdateRate, &index);
     HRESULT result = S_OK;
-    COPCServerGroup* made = MakeGroup(wanted, active, rate, index, timeBias ? *timeBias : 0,
-                                      percentDeadband ? *percentDeadband : 0.0f, localeId, clientGroup, iid,
-                                      group, result);
+    COPCServerGroup* made =
+        MakeGroup(wanted, active, rate, index, timeBias ? *timeBias : 0,
+                  percentDeadband ? *percentDeadband : 0.0f, localeId, clientGroup, iid, group, result);
     if (!made)
         return result;
     *serverGroup = made->GetServerHandle();
@@ -332,9 +333,9 @@ HRESULT COPCServerObject::CloneGroup(COPCServerGroup& source, LPCWSTR name, REFI
     if (wanted.empty())
         wanted = NewGroupName(static_cast<DWORD>(m_groups.size()));
     HRESULT result = S_OK;
-    COPCServerGroup* made =
-        MakeGroup(wanted, FALSE, source.GetUpdateRate(), source.GetRateIndex(), source.GetTimeBias(),
-                  source.GetPercentDeadband(), source.GetLocaleId(), source.GetClientHandle(), iid, group, result);
+    COPCServerGroup* made = MakeGroup(wanted, FALSE, source.GetUpdateRate(), source.GetRateIndex(),
+                                      source.GetTimeBias(), source.GetPercentDeadband(), source.GetLocaleId(),
+                                      source.GetClientHandle(), iid, group, result);
     if (!made)
         return result;
     return made->CopyItemsFrom(source);
@@ -453,8 +454,9 @@ HRESULT COPCServerObject::GetStatus(OPCSERVERSTATUS** status)
     made->wMinorVersion = m_pHandler->GetMinorVersion();
     made->wBuildNumber = m_pHandler->GetBuildNumber();
     made->wReserved = 0;
-    made->szVendorInfo = malloc ? AnsiToWideWith(m_pHandler->GetVendorInfo(), malloc)
-                                : CopyWideWith(Utf8ToUtf16(m_pHandler->GetVendorInfo().GetString()).c_str(), nullptr);
+    made->szVendorInfo =
+        malloc ? AnsiToWideWith(m_pHandler->GetVendorInfo(), malloc)
+               : CopyWideWith(Utf8ToUtf16(m_pHandler->GetVendorInfo().GetString()).c_str(), nullptr);
     if (!made->szVendorInfo)
     {
         CoTaskMemFree(made);
@@ -498,8 +500,7 @@ HRESULT COPCServerObject::GetErrorString(HRESULT error, LCID, LPWSTR* text)
         return E_FAIL;
     }
     IMalloc* malloc = m_pHandler->GetMalloc();
-    *text = malloc ? AnsiToWideWith(buffer, malloc)
-                   : CopyWideWith(Utf8ToUtf16(buffer).c_str(), nullptr);
+    *text = malloc ? AnsiToWideWith(buffer, malloc) : CopyWideWith(Utf8ToUtf16(buffer).c_str(), nullptr);
     LocalFree(buffer);
     return *text ? S_OK : E_OUTOFMEMORY;
 }
@@ -531,7 +532,8 @@ HRESULT COPCServerObject::Start(REFIID iid, void** object, std::shared_ptr<Serve
     }
     auto* holder = new (std::nothrow) std::shared_ptr<StartData>(start);
     DWORD threadId = 0;
-    HANDLE thread = holder ? CreateThread(nullptr, 0, &WorkerThread, holder, CREATE_SUSPENDED, &threadId) : nullptr;
+    HANDLE thread =
+        holder ? CreateThread(nullptr, 0, &WorkerThread, holder, CREATE_SUSPENDED, &threadId) : nullptr;
     if (!thread)
     {
         delete holder;

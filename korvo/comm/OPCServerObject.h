@@ -47,9 +47,9 @@ public:
     ULONG Release() override;
 
     // ---- IOPCServer ----
-    HRESULT AddGroup(LPCWSTR name, BOOL active, DWORD requestedUpdateRate, OPCHANDLE clientGroup, LONG* timeBias,
-                     FLOAT* percentDeadband, DWORD localeId, OPCHANDLE* serverGroup, DWORD* revisedUpdateRate,
-                     REFIID iid, LPUNKNOWN* group);
+    HRESULT AddGroup(LPCWSTR name, BOOL active, DWORD requestedUpdateRate, OPCHANDLE clientGroup,
+                     LONG* timeBias, FLOAT* percentDeadband, DWORD localeId, OPCHANDLE* serverGroup,
+                     DWORD* revisedUpdateRate, REFIID iid, LPUNKNOWN* group);
     HRESULT GetErrorString(HRESULT error, LCID locale, LPWSTR* text);
     HRESULT GetGroupByName(LPCWSTR name, REFIID iid, LPUNKNOWN* group);
     HRESULT GetStatus(OPCSERVERSTATUS** status);

@@ -13,6 +13,7 @@
 #include "platform/com/Variant.h"
 #include "platform/com/opc/OpcDa.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,7 +43,8 @@ public:
 
     // One reference, for its maker. A synchronous transaction has an auto-reset event that is
     // signalled when its last entry is done.
-    COPCTransactionBase(CHandlerBase* handler, Kind kind, bool synchronous, std::shared_ptr<OPCGroupLink> group);
+    COPCTransactionBase(CHandlerBase* handler, Kind kind, bool synchronous,
+                        std::shared_ptr<OPCGroupLink> group);
     COPCTransactionBase(const COPCTransactionBase&) = delete;
     COPCTransactionBase& operator=(const COPCTransactionBase&) = delete;
 
@@ -100,7 +102,8 @@ private:
     std::shared_ptr<OPCGroupLink> m_group;
     HANDLE m_event = nullptr;
     std::vector<Entry> m_entries;
-    bool m_cancelled = false;
+    // Set by a worker, read by the main thread when it performs writes.
+    std::atomic<bool> m_cancelled{false};
     std::string m_caller;
     std::mutex m_lock; // the reference and pending counts, the entries' state
     ULONG m_refs = 1;

@@ -344,7 +344,8 @@ void COpcSHandler::SampleItem(COpcServerItems& item)
     CPMaker* variable = item.m_pVariable;
     if (!variable)
         return;
-    const WORD quality = variable->Flags.UseDerDdeExtValid ? variable->GetQuality() : variable->GetBaseQuality();
+    const WORD quality =
+        variable->Flags.UseDerDdeExtValid ? variable->GetQuality() : variable->GetBaseQuality();
     bool changed = false;
     // A variable without a valid value keeps the item's last value.
     if (!(quality & CPMaker::kQualityByProgram))

@@ -24,7 +24,8 @@ class COpcSHandler : public CHandlerBase
     DECLARE_DYNAMIC(COpcSHandler)
 public:
     // The server class, the same in the registry and at start: {7A3C9E51-0D42-4B6F-8E19-C2D54F8A6B30}.
-    static constexpr CLSID kClassId{0x7A3C9E51, 0x0D42, 0x4B6F, {0x8E, 0x19, 0xC2, 0xD5, 0x4F, 0x8A, 0x6B, 0x30}};
+    static constexpr CLSID kClassId{
+        0x7A3C9E51, 0x0D42, 0x4B6F, {0x8E, 0x19, 0xC2, 0xD5, 0x4F, 0x8A, 0x6B, 0x30}};
     // String resources: the vendor text, the ProgID ("HALM.OPC_Korvo.1") and the description.
     static constexpr UINT kVendorTextId = 30606;
     static constexpr UINT kProgIdId = 30607;
@@ -72,7 +73,8 @@ public:
 private:
     void PerformWrites();
     // Writes a client's value into the item's variable: the converted value on success.
-    HRESULT WriteItem(COpcServerItems& item, const VARIANT& value, VARIANT* converted, const std::string& caller);
+    HRESULT WriteItem(COpcServerItems& item, const VARIANT& value, VARIANT* converted,
+                      const std::string& caller);
     // A refused write, said once per caller and variable.
     void LogRefusal(const CPMaker& variable, const std::string& caller, const char* why);
     void SampleItem(COpcServerItems& item);

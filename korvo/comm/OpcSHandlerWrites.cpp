@@ -37,8 +37,12 @@ void COpcSHandler::PerformWrites()
         {
             VARIANT converted;
             VariantInit(&converted);
-            const HRESULT result = WriteItem(ItemOf(transaction->GetHandlerItem(i)), transaction->GetValue(i),
-                                             &converted, transaction->GetCaller());
+            // A synchronous write whose caller stopped waiting was answered with RPC_E_TIMEOUT.
+            const HRESULT result =
+                transaction->IsSynchronous() && transaction->IsCancelled()
+                    ? RPC_E_TIMEOUT
+                    : WriteItem(ItemOf(transaction->GetHandlerItem(i)), transaction->GetValue(i), &converted,
+                                transaction->GetCaller());
             transaction->CompleteWriteEntry(i, result, &converted);
             VariantClear(&converted);
         }
@@ -67,7 +71,8 @@ HRESULT COpcSHandler::WriteItem(COpcServerItems& item, const VARIANT& value, VAR
     }
     if (!ExternalWriteAllowed(m_externalWrites, *variable))
     {
-        LogRefusal(*variable, caller, "the installation does not let other programs write it (ExternalWrites)");
+        LogRefusal(*variable, caller,
+                   "the installation does not let other programs write it (ExternalWrites)");
         return OPC_E_BADRIGHTS;
     }
     const HRESULT changed = VariantChangeType(converted, &value, 0, type);

@@ -6,9 +6,9 @@
 #include "tests/korvo/comm/OpcTestServer.h"
 #include "tests/support/LogCapture.h"
 
+#include "korvo/util/RegistrySettings.h"
 #include "platform/base/ClipboardFormats.h"
 #include "platform/com/Marshal.h"
-#include "korvo/util/RegistrySettings.h"
 
 #include <thread>
 
@@ -76,8 +76,8 @@ protected:
         DWORD revised = 0;
         IUnknown* group = nullptr;
         FLOAT band = deadband;
-        ASSERT_EQ(m_server->AddGroup(u"G", TRUE, rate, 77, nullptr, &band, 0, &handle, &revised, IID_IOPCItemMgt,
-                                     &group),
+        ASSERT_EQ(m_server->AddGroup(u"G", TRUE, rate, 77, nullptr, &band, 0, &handle, &revised,
+                                     IID_IOPCItemMgt, &group),
                   S_OK);
         m_items = Hold(static_cast<IOPCItemMgt*>(static_cast<void*>(group)));
         ASSERT_EQ(AddItems(m_items, {"Level", "Flow", "Name"}, m_handles), S_OK);
@@ -150,7 +150,7 @@ TEST_F(OpcDataTest, ChangesGoOutAfterTheRunCycleWithinTheDeadband)
     m_level->WriteLong(40);
     RunMode(true);
     m_handler->UpdateItems();
-    Open(true, 50, 10.0f); // 10 % of Level's 0..100
+    Open(true, 50, 10.0f);    // 10 % of Level's 0..100
     m_handler->UpdateItems(); // new items are sampled by the next run cycle
     Tick();
     std::vector<OpcStream> timed = Streams(OPC_STREAM_FORMAT_DATATIME);
@@ -275,7 +275,8 @@ TEST_F(OpcDataTest, ReadsFromCacheAndDevice)
     CoTaskMemFree(errors);
 
     // Bad arguments and handles.
-    EXPECT_EQ(m_sync->Read(static_cast<OPCDATASOURCE>(3), 1, m_handles.data(), &states, &errors), E_INVALIDARG);
+    EXPECT_EQ(m_sync->Read(static_cast<OPCDATASOURCE>(3), 1, m_handles.data(), &states, &errors),
+              E_INVALIDARG);
     EXPECT_EQ(m_sync->Read(OPC_DS_CACHE, 0, m_handles.data(), &states, &errors), E_INVALIDARG);
     OPCHANDLE unknown = 4242;
     ASSERT_EQ(m_sync->Read(OPC_DS_CACHE, 1, &unknown, &states, &errors), S_FALSE);
@@ -501,4 +502,37 @@ TEST_F(OpcDataTest, StreamsAreLoggedByTheTraceSettings)
     EXPECT_NE(text.find("SendData - G: \n"), std::string::npos) << text;
     EXPECT_NE(text.find("SendData - G:  Level "), std::string::npos) << text;
     EXPECT_NE(text.find(" 8, Flow "), std::string::npos) << text;
+}
+
+TEST_F(OpcDataTest, ASynchronousWriteTheMainThreadDoesNotTakeTimesOutAndIsNotWrittenLater)
+{
+    m_level->WriteLong(5);
+    RunMode(true);
+    m_handler->UpdateItems();
+    Open();
+    IStream* marshalled = nullptr;
+    ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IOPCSyncIO, m_sync, &marshalled), S_OK);
+    std::vector<HRESULT> results;
+    std::atomic<bool> done{false};
+    OPCHANDLE handle = m_handles[0];
+    std::thread client([&] {
+        CoInitialize(nullptr);
+        IOPCSyncIO* sync = nullptr;
+        CoGetInterfaceAndReleaseStream(marshalled, IID_IOPCSyncIO, reinterpret_cast<void**>(&sync));
+        VARIANT value = Long(99);
+        HRESULT* errors = nullptr;
+        if (sync->Write(1, &handle, &value, &errors) == S_FALSE && errors)
+            results.assign(errors, errors + 1);
+        CoTaskMemFree(errors);
+        sync->Release();
+        CoUninitialize();
+        done = true;
+    });
+    // The run cycle is held up: the write waits its 10 s.
+    EXPECT_TRUE(korvo::com::test::WaitUntil([&] { return done.load(); }, 30000));
+    client.join();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], RPC_E_TIMEOUT);
+    m_handler->UpdateItems();
+    EXPECT_EQ(m_level->GetLong(), 5);
 }

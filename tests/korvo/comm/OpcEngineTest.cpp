@@ -96,9 +96,15 @@ TEST(OpcEngineTest, UpdateRatesAreRevisedToTheTable)
         DWORD revised;
         DWORD index;
     } cases[] = {
-        {0, 50, 7},           {1, 50, 7},           {50, 50, 7},
-        {51, 100, 8},         {130, 250, 10},       {1000, 1000, 12},
-        {60001, 120000, 27},  {86400000, 86400000, 108}, {86400001, 172800000, 108},
+        {0, 50, 7},
+        {1, 50, 7},
+        {50, 50, 7},
+        {51, 100, 8},
+        {130, 250, 10},
+        {1000, 1000, 12},
+        {60001, 120000, 27},
+        {86400000, 86400000, 108},
+        {86400001, 172800000, 108},
         {0xFFFFFFFFu, 4233600000u, 108},
     };
     for (const auto& c : cases)
@@ -112,11 +118,13 @@ TEST(OpcEngineTest, UpdateRatesAreRevisedToTheTable)
 
 TEST(OpcEngineTest, TextConvertsBetweenUtf8AndUtf16)
 {
-    WCHAR* wide = AnsiToWide("Kessel \xC3\xBC" "ber 5 \xE2\x82\xAC");
+    WCHAR* wide = AnsiToWide("Kessel \xC3\xBC"
+                             "ber 5 \xE2\x82\xAC");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(std::u16string(wide), u"Kessel \u00fcber 5 \u20ac");
     char* back = WideToAnsi(wide);
-    EXPECT_STREQ(back, "Kessel \xC3\xBC" "ber 5 \xE2\x82\xAC");
+    EXPECT_STREQ(back, "Kessel \xC3\xBC"
+                       "ber 5 \xE2\x82\xAC");
     delete[] back;
     delete[] wide;
 
@@ -306,11 +314,11 @@ TEST(OpcEngineTest, StreamsHaveTheLayoutOfTheStandard)
     std::vector<BYTE> golden;
     u32(golden, 102);
     u32(golden, 2);
-    u32(golden, 99);  // client group
-    u32(golden, 0);   // transaction
-    u32(golden, 0);   // S_OK
+    u32(golden, 99); // client group
+    u32(golden, 0);  // transaction
+    u32(golden, 0);  // S_OK
     u32(golden, 7);
-    u32(golden, 60);  // value offset
+    u32(golden, 60); // value offset
     u16(golden, 0xC0);
     u16(golden, 0);
     u32(golden, 0x11223344);
@@ -357,7 +365,8 @@ TEST(OpcEngineTest, StreamsHaveTheLayoutOfTheStandard)
     u16(header, 0x18);
     u16(header, 0);
     EXPECT_EQ(std::vector<BYTE>(data.begin(), data.begin() + 44), header);
-    EXPECT_EQ(std::vector<BYTE>(data.begin() + 44, data.end()), std::vector<BYTE>(golden.begin() + 60, golden.end()));
+    EXPECT_EQ(std::vector<BYTE>(data.begin() + 44, data.end()),
+              std::vector<BYTE>(golden.begin() + 60, golden.end()));
 
     // Write complete: header, then client handle and result per item.
     std::vector<BYTE> write;

@@ -37,8 +37,9 @@ Read ReadOf(COpcSHandler& handler, CObject* item)
 void SetHklmDword(const char* key, const char* name, DWORD value)
 {
     HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueEx(opened, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
               ERROR_SUCCESS);
     RegCloseKey(opened);
@@ -76,7 +77,9 @@ TEST_F(OpcSHandlerTest, ItemsMadeOutsideRunModeKnowTheirVariableButReadOutOfServ
         VARTYPE type;
         DWORD rights;
         double low, high;
-    } cases[] = {{"Level", VT_I4, 3, 0, 100}, {"Flat", VT_I4, 3, 0, 0}, {"Text", VT_BSTR, 3, 0, 0},
+    } cases[] = {{"Level", VT_I4, 3, 0, 100},
+                 {"Flat", VT_I4, 3, 0, 0},
+                 {"Text", VT_BSTR, 3, 0, 0},
                  {"Barred", VT_R4, 1, 0, 0}};
     for (const auto& c : cases)
     {

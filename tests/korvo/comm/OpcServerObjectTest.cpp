@@ -112,8 +112,8 @@ TEST_F(OpcServerObjectTest, GroupNamesAndDuplicates)
     OPCHANDLE handle = 0;
     DWORD revised = 0;
     IUnknown* none = nullptr;
-    EXPECT_EQ(server->AddGroup(u"Group2", TRUE, 50, 1, nullptr, nullptr, 0, &handle, &revised, IID_IOPCItemMgt,
-                               &none),
+    EXPECT_EQ(server->AddGroup(u"Group2", TRUE, 50, 1, nullptr, nullptr, 0, &handle, &revised,
+                               IID_IOPCItemMgt, &none),
               OPC_E_DUPLICATENAME);
     EXPECT_EQ(none, nullptr);
 
@@ -176,13 +176,17 @@ TEST_F(OpcServerObjectTest, SetStateRevisesRatesAndKeepsTheRest)
         DWORD requested;
         DWORD revised;
         HRESULT result;
-    } cases[] = {{0, 50, OPC_S_UNSUPPORTEDRATE}, {50, 50, S_OK}, {51, 100, OPC_S_UNSUPPORTEDRATE},
-                 {1000, 1000, S_OK}, {86400001, 172800000, OPC_S_UNSUPPORTEDRATE}};
+    } cases[] = {{0, 50, OPC_S_UNSUPPORTEDRATE},
+                 {50, 50, S_OK},
+                 {51, 100, OPC_S_UNSUPPORTEDRATE},
+                 {1000, 1000, S_OK},
+                 {86400001, 172800000, OPC_S_UNSUPPORTEDRATE}};
     for (const auto& c : cases)
     {
         DWORD requested = c.requested;
         DWORD revised = 0;
-        EXPECT_EQ(state->SetState(&requested, &revised, nullptr, nullptr, nullptr, nullptr, nullptr), c.result)
+        EXPECT_EQ(state->SetState(&requested, &revised, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  c.result)
             << c.requested;
         EXPECT_EQ(revised, c.revised);
     }
@@ -196,7 +200,8 @@ TEST_F(OpcServerObjectTest, SetStateRevisesRatesAndKeepsTheRest)
     LPWSTR name = nullptr;
     OPCHANDLE serverHandle = 0;
     active = FALSE;
-    ASSERT_EQ(state->GetState(&rate, &active, &name, &bias, &deadband, &locale, &client, &serverHandle), S_OK);
+    ASSERT_EQ(state->GetState(&rate, &active, &name, &bias, &deadband, &locale, &client, &serverHandle),
+              S_OK);
     EXPECT_EQ(rate, 172800000u);
     EXPECT_TRUE(active);
     EXPECT_EQ(std::u16string(name), u"G");
@@ -217,8 +222,9 @@ TEST_F(OpcServerObjectTest, AddItemsReportsEachItem)
     std::vector<HRESULT> errors;
     std::vector<OPCITEMRESULT> results;
     // Unknown, known, without ID, read-only text, float; requested types by trial conversion.
-    EXPECT_EQ(AddItems(group, {"Nothing", "Level", nullptr, "Name", "Flow"}, handles, &errors, VT_EMPTY, &results),
-              S_FALSE);
+    EXPECT_EQ(
+        AddItems(group, {"Nothing", "Level", nullptr, "Name", "Flow"}, handles, &errors, VT_EMPTY, &results),
+        S_FALSE);
     const struct
     {
         HRESULT error;
@@ -300,8 +306,9 @@ TEST_F(OpcServerObjectTest, AddItemsReportsEachItem)
 
     // Removing gives the handler items back.
     const std::vector<OPCHANDLE> all = {handles[1], handles[3], handles[4], ok[0]};
-    EXPECT_EQ(group->RemoveItems(static_cast<DWORD>(all.size()), const_cast<OPCHANDLE*>(all.data()), &itemErrors),
-              S_OK);
+    EXPECT_EQ(
+        group->RemoveItems(static_cast<DWORD>(all.size()), const_cast<OPCHANDLE*>(all.data()), &itemErrors),
+        S_OK);
     CoTaskMemFree(itemErrors);
     unknown = nullptr;
     EXPECT_EQ(group->CreateEnumerator(IID_IEnumOPCItemAttributes, &unknown), S_FALSE);
@@ -422,4 +429,32 @@ TEST_F(OpcServerObjectTest, TheStopEndsLiveServerObjectsByForce)
     EXPECT_NE(server->GetStatus(&status), S_OK);
     group->Release();
     server->Release();
+}
+
+TEST_F(OpcServerObjectTest, RequestedTypesAreTakenByTrialConversion)
+{
+    IOPCServer* server = Hold(Connect());
+    IOPCItemMgt* group = AddGroup(server, "G");
+    std::vector<OPCHANDLE> handles;
+    ASSERT_EQ(AddItems(group, {"Level", "Name", "Flow"}, handles), S_OK);
+    // The cached value of a new item is 0 of its canonical type (an empty text for Name).
+    const struct
+    {
+        int item;
+        VARTYPE requested;
+        HRESULT result;
+    } cases[] = {
+        {0, VT_BSTR, S_OK}, {0, VT_R8, S_OK}, {0, VT_BOOL, S_OK},
+        {0, VT_UI1, S_OK},  {0, VT_I4, S_OK}, {0, VT_UNKNOWN, DISP_E_TYPEMISMATCH},
+        {1, VT_BSTR, S_OK}, {2, VT_I2, S_OK}, {2, VT_DISPATCH, DISP_E_TYPEMISMATCH},
+    };
+    for (const auto& c : cases)
+    {
+        VARTYPE type = c.requested;
+        HRESULT* errors = nullptr;
+        EXPECT_EQ(group->SetDatatypes(1, &handles[c.item], &type, &errors), c.result == S_OK ? S_OK : S_FALSE)
+            << c.item << " " << c.requested;
+        EXPECT_EQ(errors[0], c.result) << c.item << " " << c.requested;
+        CoTaskMemFree(errors);
+    }
 }

@@ -183,17 +183,17 @@ protected:
         DWORD revised = 0;
         IUnknown* group = nullptr;
         const std::u16string wide = Wide(name);
-        EXPECT_EQ(server->AddGroup(name ? wide.c_str() : nullptr, active, rate, clientHandle, nullptr, nullptr,
-                                   0, &handle, &revised, IID_IOPCItemMgt, &group),
+        EXPECT_EQ(server->AddGroup(name ? wide.c_str() : nullptr, active, rate, clientHandle, nullptr,
+                                   nullptr, 0, &handle, &revised, IID_IOPCItemMgt, &group),
                   S_OK);
         if (serverHandle)
             *serverHandle = handle;
         return Hold(static_cast<IOPCItemMgt*>(static_cast<void*>(group)));
     }
     // Adds items by name (client handles 1, 2, ...); their server handles and errors.
-    HRESULT AddItems(IOPCItemMgt* group, const std::vector<const char*>& names, std::vector<OPCHANDLE>& handles,
-                     std::vector<HRESULT>* errors = nullptr, VARTYPE requested = VT_EMPTY,
-                     std::vector<OPCITEMRESULT>* results = nullptr)
+    HRESULT AddItems(IOPCItemMgt* group, const std::vector<const char*>& names,
+                     std::vector<OPCHANDLE>& handles, std::vector<HRESULT>* errors = nullptr,
+                     VARTYPE requested = VT_EMPTY, std::vector<OPCITEMRESULT>* results = nullptr)
     {
         std::vector<std::u16string> ids;
         for (const char* name : names)

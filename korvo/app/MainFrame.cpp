@@ -229,6 +229,9 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
 
 CMainFrame::~CMainFrame()
 {
+    // A window that was never destroyed (its creation failed) still ends its server.
+    if (m_pOpcServer)
+        GetShellServices().StopOpcServer(*this);
     m_serverList.DeleteAll();
     FlushLog();
     GetShellServices().ReleaseRunObjects(*this, TRUE);

@@ -9,6 +9,7 @@
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/RecipeCatalogue.h"
+#include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
@@ -24,9 +25,12 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 
+#include <memory>
+
 class CErrorMessWnd;
 class CMainFrame;
 class COnePage;
+class COpcSHandler;
 
 // The pop-up frame one menu bar high that shows the main frame's menu at the top of the
 // screen in full-screen run mode, and passes its menu commands on to the main frame.
@@ -222,6 +226,11 @@ public:
     CMenuFrameWnd* m_pMenuFrame = nullptr;
     // The alarm window, made hidden with the main window and destroyed with it.
     CErrorMessWnd* m_pAlarmWindow = nullptr;
+    // The OPC server's handler of process variables and what it reads of the program, made
+    // and started when the main window is created, stopped and deleted when it is destroyed.
+    // The run cycle binds, samples and detaches its items.
+    COpcSHandler* m_pOpcServer = nullptr;
+    std::unique_ptr<OpcServerEnvironment> m_pOpcEnvironment;
     // The communication servers known to the program, rebuilt when the settings file is read.
     CServerList m_serverList;
     // Clipboard formats for the DDE code.

@@ -2,15 +2,18 @@
 // the change streams that the workers send after each run cycle (dead band, marks), reads from
 // cache and device, synchronous and asynchronous writes performed by the main thread, refresh,
 // cancel, and the lines of the stream log.
+#include "korvo/comm/ExternalWrites.h"
 #include "korvo/comm/OPCServerObject.h"
 #include "tests/korvo/comm/OpcTestServer.h"
 #include "tests/support/LogCapture.h"
 
 #include "korvo/util/RegistrySettings.h"
 #include "platform/base/ClipboardFormats.h"
+#include "platform/base/Registry.h"
 #include "platform/com/Marshal.h"
 
 #include <thread>
+#include <unistd.h>
 
 using namespace korvo::test;
 
@@ -490,6 +493,9 @@ TEST_F(OpcDataTest, StreamsAreLoggedByTheTraceSettings)
         EXPECT_EQ(m_handler->GetLogLevel(), level);
         ASSERT_EQ(m_handler->StartServer(), S_OK);
         m_level->WriteLong(8);
+        m_flow->WriteFloat(1.5f);
+        m_flow->SetQuality(0x40);
+        m_name->SetQuality(0x18);
         RunMode(true);
         Open();
         m_handler->UpdateItems();
@@ -500,8 +506,7 @@ TEST_F(OpcDataTest, StreamsAreLoggedByTheTraceSettings)
     }
     const std::string text = log.Text();
     EXPECT_NE(text.find("SendData - G: \n"), std::string::npos) << text;
-    EXPECT_NE(text.find("SendData - G:  Level "), std::string::npos) << text;
-    EXPECT_NE(text.find(" 8, Flow "), std::string::npos) << text;
+    EXPECT_NE(text.find("SendData - G:  Level G 8, Flow U 1.5, Name B "), std::string::npos) << text;
 }
 
 TEST_F(OpcDataTest, ASynchronousWriteTheMainThreadDoesNotTakeTimesOutAndIsNotWrittenLater)
@@ -535,4 +540,35 @@ TEST_F(OpcDataTest, ASynchronousWriteTheMainThreadDoesNotTakeTimesOutAndIsNotWri
     EXPECT_EQ(results[0], RPC_E_TIMEOUT);
     m_handler->UpdateItems();
     EXPECT_EQ(m_level->GetLong(), 5);
+}
+
+TEST_F(OpcDataTest, ARefusedWriteIsLoggedWithItsCaller)
+{
+    LogCapture log;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", &key), ERROR_SUCCESS);
+    const DWORD none = kExternalWritesNone;
+    RegSetValueEx(key, "ExternalWrites", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&none), sizeof none);
+    RegCloseKey(key);
+    m_handler->StopServer();
+    m_handler = std::make_unique<COpcSHandler>(); // reads the setting
+    ASSERT_EQ(m_handler->StartServer(), S_OK);
+    m_level->WriteLong(3);
+    RunMode(true);
+    Open();
+    m_handler->UpdateItems();
+    Tick();
+    VARIANT value = Long(50);
+    DWORD transaction = 0;
+    HRESULT* errors = nullptr;
+    ASSERT_EQ(m_async->Write(1, 1, m_handles.data(), &value, &transaction, &errors), S_OK);
+    CoTaskMemFree(errors);
+    m_handler->UpdateItems();
+    Tick();
+    std::vector<OpcStream> done = Streams(OPC_STREAM_FORMAT_WRITECOMPLETE);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(ReadDword(done[0].bytes, 20), static_cast<DWORD>(OPC_E_BADRIGHTS));
+    EXPECT_EQ(m_level->GetLong(), 3);
+    const std::string expected = "refused a write of Level by process " + std::to_string(::getpid()) + " (";
+    EXPECT_NE(log.Text().find(expected), std::string::npos) << log.Text();
 }

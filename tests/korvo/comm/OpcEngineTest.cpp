@@ -114,6 +114,7 @@ TEST(OpcEngineTest, UpdateRatesAreRevisedToTheTable)
         EXPECT_EQ(index, c.index) << c.requested;
     }
     EXPECT_EQ(handler.GetMinUpdateRate(), 50u);
+    EXPECT_EQ(CHandlerBase::kClassContexts, 0x15u); // in process, local and remote
 }
 
 TEST(OpcEngineTest, TextConvertsBetweenUtf8AndUtf16)

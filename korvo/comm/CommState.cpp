@@ -3,6 +3,7 @@
 // environments the application installs for the conversations and the OPC server.
 #include "korvo/comm/DdeEnvironment.h"
 #include "korvo/comm/DdePartner.h"
+#include "korvo/comm/OpcClientEnvironment.h"
 #include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/util/ProgramState.h"
 
@@ -13,6 +14,7 @@ void ResetCommState()
     ResetDdeState();
     ResetDdeEnvironment();
     SetOpcServerEnvironment(nullptr);
+    ResetOpcClientEnvironment();
 }
 
 const CProgramStatePart g_commState("comm", &ResetCommState);

@@ -1,0 +1,212 @@
+// The OPC client with servers in another process: the program's own server, started through
+// its registry entries (values, qualities and times follow it, writes reach its variables, a
+// killed server is seen at the next status check and started again by the next attempt), and
+// the scripted 2.0 server, whose data callback and write completions cross the processes.
+#include "tests/korvo/comm/OpcClientFixture.h"
+#include "tests/korvo/comm/OpcFakeServerClass.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/TestSupport.h"
+
+#include "korvo/comm/OpcSHandler.h"
+
+#include "platform/base/Path.h"
+#include "platform/com/Activation.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+using namespace korvo::test;
+
+namespace
+{
+const std::string kPeer = std::string(KORVO_BIN_DIR) + "/korvo_opc_client_peer";
+
+class OpcClientProcessTest : public OpcClientFixture
+{
+protected:
+    void SetUp() override
+    {
+        OpcClientFixture::SetUp();
+        LoadEnglishLanguageLibrary();
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        std::remove(PeerPidFile().c_str());
+    }
+    void TearDown() override
+    {
+        StopClient();
+        CoUninitialize();
+        OpcClientFixture::TearDown();
+    }
+    // The process id the peer wrote, or 0.
+    static std::string PeerPidFile()
+    {
+        const char* folder = std::getenv("KORVO_REGISTRY");
+        return std::string(folder ? folder : "") + "/opc-client-peer.pid";
+    }
+    int PeerPid()
+    {
+        std::ifstream file(PeerPidFile());
+        int pid = 0;
+        file >> pid;
+        return pid;
+    }
+    // Runs cycles (and the worker) until the condition holds.
+    bool CycleUntil(const std::function<bool()>& condition)
+    {
+        return korvo::com::test::WaitUntil(
+            [&] {
+                Cycle();
+                return condition();
+            },
+            30000);
+    }
+    // Level as the server's variable holds it, read from the device through a connection of
+    // the test's own.
+    LONG ServerLevel()
+    {
+        IOPCServer* server = nullptr;
+        EXPECT_EQ(CoCreateInstance(COpcSHandler::kClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IOPCServer,
+                                   reinterpret_cast<void**>(&server)),
+                  S_OK);
+        if (!server)
+            return -1;
+        OPCHANDLE groupHandle = 0;
+        DWORD revised = 0;
+        IUnknown* unknown = nullptr;
+        EXPECT_EQ(server->AddGroup(u"Check", TRUE, 1000, 1, nullptr, nullptr, 0, &groupHandle, &revised,
+                                   IID_IOPCItemMgt, &unknown),
+                  S_OK);
+        auto* items = static_cast<IOPCItemMgt*>(static_cast<void*>(unknown));
+        std::u16string id = u"Level";
+        OPCITEMDEF definition{};
+        definition.szItemID = id.data();
+        definition.bActive = TRUE;
+        OPCITEMRESULT* results = nullptr;
+        HRESULT* errors = nullptr;
+        EXPECT_EQ(items->AddItems(1, &definition, &results, &errors), S_OK);
+        OPCHANDLE handle = results[0].hServer;
+        CoTaskMemFree(results);
+        CoTaskMemFree(errors);
+        IOPCSyncIO* sync = nullptr;
+        EXPECT_EQ(items->QueryInterface(IID_IOPCSyncIO, reinterpret_cast<void**>(&sync)), S_OK);
+        // The server binds a new item in its next run cycle.
+        LONG level = -1;
+        korvo::com::test::WaitUntil([&] {
+            OPCITEMSTATE* states = nullptr;
+            HRESULT* readErrors = nullptr;
+            bool good = false;
+            if (sync->Read(OPC_DS_DEVICE, 1, &handle, &states, &readErrors) == S_OK &&
+                states[0].wQuality == 0xC0)
+            {
+                level = states[0].vDataValue.lVal;
+                good = true;
+            }
+            CoTaskMemFree(states);
+            CoTaskMemFree(readErrors);
+            return good;
+        });
+        sync->Release();
+        items->Release();
+        server->Release();
+        return level;
+    }
+};
+} // namespace
+
+TEST_F(OpcClientProcessTest, TheProgramsOwnServerInAnotherProcess)
+{
+    {
+        COpcSHandler registration;
+        ASSERT_EQ(registration.RegisterServer(SystemPath(kPeer)), S_OK);
+    }
+    // Found by its ProgID alone.
+    m_description.SetName("Korvo");
+    m_description.SetVariantText(SysDescription::kVariantServer, 0, "HALM.OPC_Korvo.1");
+    MakeClient();
+    Pass();
+    ASSERT_TRUE(m_client->IsConnected());
+    EXPECT_EQ(m_client->GetDisplayName(), "HALM.OPC_Korvo.1 (Korvo)");
+    // The server has no 2.0 interfaces: the group works through the 1.0 streams.
+    EXPECT_EQ(m_group->m_flags & COpcGroup::kVersion2, 0);
+    EXPECT_NE(m_group->m_flags & COpcGroup::kDataAdvised, 0);
+    EXPECT_NE(m_group->m_flags & COpcGroup::kWriteAdvised, 0);
+
+    ASSERT_TRUE(CycleUntil(
+        [&] { return m_level->GetStoredQuality() == 0xC0 && m_name->GetStoredQuality() == 0xC0; }));
+    EXPECT_EQ(m_level->GetLong(), 42);
+    EXPECT_FLOAT_EQ(m_flow->GetFloat(), 2.5f);
+    EXPECT_STREQ(m_name->GetValueText(), "Tank");
+    EXPECT_EQ(m_level->GetLastChange(), 1700000000);
+    EXPECT_TRUE(m_name->IsReadOnly());
+
+    // A write reaches the server's variable and comes back as its value.
+    m_level->WriteLong(64);
+    ASSERT_TRUE(CycleUntil([&] {
+        m_group->Lock();
+        const bool done =
+            !(m_group->GetItem(0)->m_flags & (COpcItem::kWritePending | COpcItem::kWriteRequested)) &&
+            !m_group->m_writeBatch;
+        m_group->Unlock();
+        return done;
+    }));
+    EXPECT_EQ(ServerLevel(), 64);
+    Cycle();
+    EXPECT_EQ(m_level->GetLong(), 64);
+    EXPECT_EQ(m_level->GetStoredQuality(), 0xC0);
+
+    // A killed server is seen at the next status check ...
+    const int pid = PeerPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    Pass(COpcClient::kStatusPeriod + 1);
+    EXPECT_FALSE(m_client->IsConnected());
+    Cycle();
+    EXPECT_EQ(m_level->GetStoredQuality(), 0x318);
+    EXPECT_EQ(m_flow->GetStoredQuality(), 0x318);
+    // ... and started again by the attempt a minute later.
+    Pass(COpcClient::kAttemptPeriod - 1000);
+    EXPECT_FALSE(m_client->IsConnected());
+    Pass(1001);
+    ASSERT_TRUE(m_client->IsConnected());
+    EXPECT_NE(PeerPid(), pid);
+    ASSERT_TRUE(CycleUntil([&] { return m_level->GetStoredQuality() == 0xC0; }));
+    EXPECT_EQ(m_level->GetLong(), 42);
+}
+
+TEST_F(OpcClientProcessTest, TheDataCallbackAndWriteCompletionsCrossTheProcesses)
+{
+    ChildProcess peer("korvo_opc_client_peer", {CString("--fake")});
+    ASSERT_TRUE(peer.Started());
+    m_description.SetVariantText(SysDescription::kVariantServer, 0, "Korvo.Fake.1");
+    m_description.SetVariantText(SysDescription::kVariantCLSID, 0, kFakeOpcServerClsid);
+    MakeClient();
+    // The peer announces its class when it is ready.
+    ASSERT_TRUE(korvo::com::test::WaitUntil([&] { return PeerPid() > 0; }, 20000));
+    Pass();
+    ASSERT_TRUE(m_client->IsConnected());
+    EXPECT_NE(m_group->m_flags & COpcGroup::kVersion2, 0);
+    ASSERT_TRUE(CycleUntil([&] { return m_level->GetStoredQuality() == 0xC0 && m_level->GetLong() > 1; }));
+
+    m_level->WriteLong(1234);
+    ASSERT_TRUE(CycleUntil([&] {
+        m_group->Lock();
+        const bool done =
+            !(m_group->GetItem(0)->m_flags & (COpcItem::kWritePending | COpcItem::kWriteRequested)) &&
+            !m_group->m_writeBatch;
+        m_group->Unlock();
+        return done;
+    }));
+    // The completion confirmed it; the server's own data follow the written value.
+    EXPECT_EQ(m_level->GetLong(), 1234);
+    ASSERT_TRUE(CycleUntil([&] {
+        m_group->Lock();
+        const bool fresh = (m_group->GetItem(0)->m_flags & COpcItem::kCalendarTime) == 0;
+        m_group->Unlock();
+        return fresh;
+    }));
+    EXPECT_EQ(m_level->GetLong(), 1234);
+    StopClient();
+}

@@ -364,3 +364,40 @@ TEST_F(OpcClientTest, RateChangesReachTheGroupThroughItsState)
     EXPECT_EQ(group->Rate(), 250u);
     EXPECT_FALSE(m_client->HasFlags(COpcClient::kRatesChanged));
 }
+
+TEST_F(OpcClientTest, LogLinesNeedTheLogSwitchAndTraceLinesTheTraceSwitch)
+{
+    m_allErrTrace = 0;
+    m_script.adviseRefusals = 2;
+    FakeOpcGroup* group = Connect();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(m_log.Count(), 0) << m_log.Text();
+    StopClient();
+
+    m_allErrTrace = 1;
+    m_extendTrace = 1;
+    m_flow->SetText(kDDEItemName, "Plant.Flow");
+    group = Connect();
+    ASSERT_NE(group, nullptr);
+    LogCapture trace;
+    // The item is known to the server by its OPC item name.
+    group->Send({{"Level", Long(3)}, {"Plant.Flow", Float(0.5f)}}, 0x40, m_stamp);
+    EXPECT_EQ(trace.Text(), "OnDataChange:  -> Level: U 3, Flow(Plant.Flow): U 0.5\n");
+}
+
+TEST_F(OpcClientTest, TheRunStopWaitsForEveryStoppedWorker)
+{
+    MakeClient(false);
+    COpcClient* first = m_client;
+    m_client = nullptr;
+    auto* second = new COpcClient(&m_description);
+    EXPECT_EQ(g_opcClients.GetSize(), 2);
+    SetRunningOpcWorkers(2);
+    first->Stop();
+    // One worker still runs: the wait ends at its limit.
+    EXPECT_FALSE(WaitForOpcWorkers(50));
+    second->Stop();
+    EXPECT_TRUE(WaitForOpcWorkers(5000));
+    EXPECT_TRUE(korvo::com::test::WaitUntil([] { return g_opcClients.GetSize() == 0; }));
+    m_group = nullptr;
+}

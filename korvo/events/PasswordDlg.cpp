@@ -3,6 +3,7 @@
 
 #include "korvo/events/LoginThrottle.h"
 #include "korvo/events/PasswordWork.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "lang/Resource.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -89,6 +91,7 @@ void PassCheckDlg::OnOK()
 
 BEGIN_MESSAGE_MAP(PasswordDlg, CDialog)
 ON_WM_TIMER()
+ON_WM_ENTERIDLE()
 ON_MESSAGE(kWorkDoneMessage, OnWorkDone)
 ON_MESSAGE(kConfirmMessage, OnConfirmNewPassword)
 END_MESSAGE_MAP()
@@ -309,6 +312,14 @@ void PasswordDlg::WatchLock()
     KillTimer(kLockTimer);
     if (m_pThrottle && m_pThrottle->IsLocked())
         SetTimer(kLockTimer, m_pThrottle->RemainingMs(), nullptr);
+}
+
+void PasswordDlg::OnEnterIdle(UINT reason, CWnd* who)
+{
+    CDialog::OnEnterIdle(reason, who);
+    CWnd* mainWindow = AfxGetMainWnd();
+    if (GetMainFrameState().IsRunning() && mainWindow && ::IsWindow(mainWindow->m_hWnd))
+        mainWindow->PostMessage(WM_COMMAND, ID_RUN_CYCLE, 0);
 }
 
 void PasswordDlg::OnTimer(UINT_PTR id)

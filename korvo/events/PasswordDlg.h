@@ -54,6 +54,9 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void OnTimer(UINT_PTR id);
+    // The second typing's loop tells this dialog, its owner, that it waits: the run cycle
+    // keeps turning then too.
+    void OnEnterIdle(UINT reason, CWnd* who);
     LRESULT OnWorkDone(WPARAM, LPARAM);
     LRESULT OnConfirmNewPassword(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()

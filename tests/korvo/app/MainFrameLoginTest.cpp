@@ -48,13 +48,14 @@ public:
     // the test's steps run.
     void RunCycleSlice(CMainFrame& frame) override
     {
-        if (++slices >= 3)
+        if (++slices >= stopAt)
             frame.m_runFlag = 0;
     }
     void RecordLogin(CMainFrame&, WORD level) override { logins.push_back(level); }
     void SetScriptEditorReadOnly(CMainFrame&, BOOL readOnly) override { editorReadOnly.push_back(readOnly); }
 
     int slices = 0;
+    int stopAt = 3;
     std::vector<WORD> logins;
     std::vector<BOOL> editorReadOnly;
 };
@@ -246,6 +247,33 @@ TEST_F(MainFrameLoginTest, InRunModeTheCycleTurnsAndTheLogInIsRecorded)
     EXPECT_EQ(services.editorReadOnly, std::vector<BOOL>{TRUE});
     frame->m_pEditorFrame = nullptr;
     editor->DestroyWindow();
+}
+
+// While the new password is typed a second time, the run cycle keeps turning too.
+TEST_F(MainFrameLoginTest, TheCycleTurnsWhileANewPasswordIsConfirmed)
+{
+    frame->m_accessLevel = 0;
+    frame->m_runFlag = 1;
+    korvo::test::DialogSteps steps;
+    steps.Add([&] { TypeAndLeave(IDC_PASSWORD_NEW1, "neu-1"); });
+    steps.AddUntil([this] {
+        const HWND check = Dialog();
+        return check && ::GetDlgItem(check, IDC_PASS_CHECK_AGAIN) != nullptr;
+    });
+    steps.Add([&] {
+        services.stopAt = services.slices + 3;
+        frame->m_runFlag = 1;
+    });
+    steps.Add([&] {
+        EXPECT_EQ(services.slices, services.stopAt);
+        ::SetWindowText(::GetDlgItem(Dialog(), IDC_PASS_CHECK_AGAIN), "neu-1");
+        Press(IDOK);
+    });
+    WaitForTheDialog(steps);
+    steps.Add([&] { Press(IDOK); });
+    frame->SendMessage(WM_COMMAND, ID_LOG_IN, 0);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_TRUE(frame->CheckLevelPassword(1, "neu-1"));
 }
 
 // Coming to full rights from below with run mode off refreshes the variable indexes and runs

@@ -498,13 +498,15 @@ int CTranspilerSepar::Separate()
         if (isAloneChar(t[p]))
         {
             const char c = t[p];
+            const int at = p;
             AddBegin(p);
             ++p;
             if (c == '.')
             {
-                // A dot and the name behind it are one token (".value"); behind a number
-                // that the dot opened (".5") the next character is passed over.
-                if (t[p])
+                // A dot and the name behind it are one token (".value"). A dot that opens a
+                // number (".5") ends with the number, as any number does: the character
+                // behind it starts the next token.
+                if (p - at == 1 && t[p])
                     ++p;
                 continue;
             }

@@ -2,10 +2,15 @@
 #include "korvo/app/ShellSeams.h"
 
 #include "korvo/app/KorvolibApp.h"
+#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/util/Ole32Entries.h"
 
 #include "engine/evalcore/MathDLLs.h"
 #include "korvo/util/ProgramLog.h"
+
+#include "platform/com/ComLibrary.h"
+#include "platform/com/Ole32Module.h"
+#include "platform/ui/Document.h"
 
 namespace
 {
@@ -39,6 +44,8 @@ void ShellServices::StopOpcServer(CMainFrame&) {}
 
 void ShellServices::InitializeCom()
 {
+    // The component library this program carries stands for the system's "OLE32.DLL".
+    InstallOle32Module();
     LoadOle32Entries();
     constexpr DWORD kApartmentThreaded = 0x2;
     const HRESULT init = CallCoInitializeEx(nullptr, kApartmentThreaded);
@@ -56,6 +63,8 @@ void ShellServices::InitializeCom()
 
 void ShellServices::UninitializeCom()
 {
+    // Nothing happens when the start's initialisation failed.
+    CoUninitialize();
     FreeOle32Entries();
 }
 
@@ -85,7 +94,7 @@ void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 
 BOOL ShellServices::IsPMCalendarTestClosed()
 {
-    return TRUE;
+    return ::IsPMCalendarTestClosed();
 }
 
 BOOL ShellServices::ChooseRecipeProject(CMainFrame&, int&, int&)

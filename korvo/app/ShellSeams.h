@@ -50,8 +50,8 @@ public:
     virtual void ReleaseRunObjects(CMainFrame& frame, BOOL all);
     // Searches the pages for objects (kind 1 to 5, mode bit 0 case-sensitive, bit 1 whole text).
     virtual void FindObjects(CMainFrame& frame, int kind, int mode, const CString& name);
-    // Whether the test run of the schedules is closed; the main window closes only then. TRUE
-    // by default.
+    // Whether the test run of the schedules is closed; the main window closes only then. By
+    // default the schedules answer.
     virtual BOOL IsPMCalendarTestClosed();
 
     // The recipe project list in its choose mode: TRUE on OK with the chosen project entry

@@ -1,7 +1,11 @@
 // The events layer's process-wide state, reset as one part of the program state: the published
-// event output and the cached texts of the event log's lines.
+// event output, the cached texts of the event log's lines, the scheduling dialog's seam, the
+// alarm window's services and the main window's joined errors windows.
+#include "korvo/events/AlarmServices.h"
+#include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/events/EventLines.h"
 #include "korvo/events/EventOutput.h"
+#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -10,6 +14,9 @@ void ResetEventsState()
 {
     PublishEventOutput(nullptr);
     ResetEventLineTexts();
+    SetSchedulingDialogSeam(nullptr);
+    InstallAlarmServices(nullptr);
+    CErrorJoinDlg::ForgetWindows();
 }
 
 const CProgramStatePart g_eventsState("events", &ResetEventsState);

@@ -2,11 +2,11 @@
 #include "korvo/model/Dbs.h"
 
 #include "korvo/model/CommLinks.h"
-#include "korvo/util/FileVersions.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
-#include "korvo/util/StoredObjects.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 
@@ -121,6 +121,14 @@ void CDbs::ValidateSettings()
         ExpireTime = 0;
     else if (ExpireTime > kMaxExpireTime && ExpireTime != kExpireNever)
         ExpireTime = kMaxExpireTime;
+}
+
+CString CDbs::GetDdeItemName() const
+{
+    CString name = m_pOwner ? m_pOwner->StationName : CString();
+    name += " - ";
+    name += BufferName;
+    return name;
 }
 
 void CDbs::AllocateBuffers()

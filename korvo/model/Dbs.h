@@ -47,6 +47,9 @@ public:
     const char* GetNameText() const override;
 
     CStation* GetOwner() const { return m_pOwner; }
+    // The item of the block in its data server's conversation: the station's name, " - " and
+    // the block's name.
+    CString GetDdeItemName() const;
     void SetOwner(CStation* owner) { m_pOwner = owner; }
     DbsLink* GetLink() const { return m_pLink; }
     void SetLink(DbsLink* link) { m_pLink = link; }

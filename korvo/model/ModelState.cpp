@@ -1,7 +1,8 @@
 // The plant model's process-wide state, reset as one part of the program state: the main
 // frame's standby block, the run cycle's values, what the model reads of the project document,
-// the schedule set, the type names, and the links other layers install (the event window,
-// the computer's clock setter, the schedule dialog, the server descriptions' error display).
+// the schedule set and the settings of its texts, the type names, and the links other layers
+// install (the event window, the computer's clock setter, the schedule dialog, the server
+// descriptions' error display).
 #include "korvo/model/EventWindowLink.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
@@ -21,6 +22,7 @@ void ResetModelState()
     SetPMCalendarsDialogHook(nullptr);
     SysDescription::SetErrorDisplay({});
     GetPMCalendars().DeleteAll();
+    ResetPMCalendarSettings();
     ClearTypeNames();
     ResetProjectDocumentState();
     ResetRunCycleState();

@@ -1,6 +1,8 @@
-// The schedule tree: filing items by variable and window, the name table and item records,
+// The schedule tree: the name table and item records, filing items by variable and window,
 // and the schedule stream.
 #include "korvo/model/PMCalendarItemSetArray.h"
+
+#include "korvo/model/PMaker.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MyDocException.h"
@@ -9,6 +11,7 @@
 #include "platform/base/Archive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +41,15 @@ LONG ReadNonNegativeCount(CArchive& ar)
 } // namespace
 
 // ---- name table
+
+void CPMName::Bind(CPMaker* variable)
+{
+    m_pVariable = variable;
+    if (!variable)
+        return;
+    m_strComment = variable->GetText(kTextComment);
+    m_bWholeNumber = variable->IsLng() ? 1 : 0;
+}
 
 CPMNameArray::~CPMNameArray()
 {
@@ -69,6 +81,14 @@ CPMName* CPMNameArray::Find(const char* name) const
 {
     auto found = m_map.find(name);
     return found == m_map.end() ? nullptr : found->second;
+}
+
+void CPMNameArray::RemoveAt(int index)
+{
+    CPMName* entry = m_entries[static_cast<std::size_t>(index)];
+    m_map.erase(entry->m_strName.Str());
+    m_entries.erase(m_entries.begin() + index);
+    delete entry;
 }
 
 void CPMNameArray::DeleteAll()
@@ -106,6 +126,8 @@ void CPMNameArray::Serialize(CArchive& ar, LONG)
 
 CPMCalendarItem::CPMCalendarItem()
 {
+    static std::atomic<DWORD> serials{0};
+    m_nSerial = ++serials;
     Init(TRUE);
 }
 
@@ -167,9 +189,9 @@ BOOL CPMCalendarItem::HasSameWindow(const CPMCalOffsetRepeat& window) const
     return m_window.IsSame(window);
 }
 
-void CPMCalendarItem::CopyBeginFrom(const CPMCalDate& rule)
+void CPMCalendarItem::CopyFrom(const CPMCalDate& rule)
 {
-    CopyFrom(rule);
+    CPMCalDate::CopyFrom(rule);
     if (m_pParent && m_pParent->GetNodeKind() == 1)
         static_cast<CPMCalendarItemSet*>(m_pParent)->Reindex();
 }
@@ -320,10 +342,21 @@ CPMCalendarItem* CPMCalendarItemPMaker::AddItem(CPMCalendarItem* item)
 
 // ---- root
 
+CPMCalendarItemSetArray::CPMCalendarItemSetArray() : m_pNames(&m_names)
+{
+    m_names.m_roots.push_back(this);
+}
+
+CPMCalendarItemSetArray::CPMCalendarItemSetArray(CPMCalendarItemSetArray& names) : m_pNames(&names.Names())
+{
+    m_pNames->m_roots.push_back(this);
+}
+
 CPMCalendarItemSetArray::~CPMCalendarItemSetArray()
 {
     for (CPMCalendarBase* node : m_nodes)
         delete node;
+    std::erase(m_pNames->m_roots, this);
 }
 
 void CPMCalendarItemSetArray::CollectByHardness(std::vector<CPMCalendarItem*>& items, int mask)
@@ -376,7 +409,11 @@ void CPMCalendarItemSetArray::DeleteAll()
     for (CPMCalendarBase* node : m_nodes)
         delete node;
     m_nodes.clear();
-    m_names.DeleteAll();
+    // Entries that another tree sharing the table still uses stay with it.
+    if (Names().m_roots.size() > 1)
+        DropUnusedNames();
+    else
+        Names().DeleteAll();
     m_tLastEvaluation = 0;
 }
 
@@ -387,7 +424,7 @@ void CPMCalendarItemSetArray::SerializeItems(CArchive& ar, int hardnessMask)
         std::vector<CPMCalendarItem*> items;
         CollectByHardness(items, hardnessMask);
         ar << kStreamVersion;
-        m_names.Serialize(ar, kStreamVersion);
+        Names().Serialize(ar, kStreamVersion);
         ar << static_cast<LONG>(items.size());
         for (CPMCalendarItem* item : items)
         {
@@ -399,7 +436,7 @@ void CPMCalendarItemSetArray::SerializeItems(CArchive& ar, int hardnessMask)
 
     LONG version;
     ar >> version;
-    m_names.Serialize(ar, version);
+    Names().Serialize(ar, version);
     const LONG count = ReadNonNegativeCount(ar);
     ar.RequireAvailable(static_cast<ULONGLONG>(count) * kMinItemBytes);
     for (LONG i = 0; i < count; ++i)
@@ -408,7 +445,7 @@ void CPMCalendarItemSetArray::SerializeItems(CArchive& ar, int hardnessMask)
         ar >> name;
         RequireStoredText(ar, name);
         auto item = std::make_unique<CPMCalendarItem>();
-        item->m_pName = m_names.AddName(name);
+        item->m_pName = Names().AddName(name);
         item->Serialize(ar, version);
         AddItem(item.release());
     }

@@ -150,6 +150,27 @@ void CPMaker::SendValue(WORD quality)
     MarkForRefresh();
 }
 
+void CPMaker::TakeItemValue(DWORD raw, const char* text, WORD quality, LONG time)
+{
+    if (IsTextType())
+        m_valueText = text ? text : "";
+    else
+        m_rawValue = raw;
+    RawValueChanged();
+    TakeItemQuality(quality, time, TRUE);
+}
+
+void CPMaker::TakeItemQuality(WORD quality, LONG time, BOOL raiseBlockTime)
+{
+    m_storedQuality = quality;
+    m_stateBits &= static_cast<BYTE>(~kStateStale);
+    MarkForRefresh();
+    m_lastChange = time;
+    CDbs* block = GetOwner();
+    if (block && raiseBlockTime)
+        block->RaiseNewestChangeTime(time);
+}
+
 const CString& CPMaker::GetTypeName() const
 {
     return GetTypeNameText(PMakerType);

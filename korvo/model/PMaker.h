@@ -192,6 +192,17 @@ public:
     void SetStoredQuality(WORD quality) { m_storedQuality = quality; }
     void ClearStaleMark() { m_stateBits &= static_cast<BYTE>(~kStateStale); }
 
+    // What a communication item received for the variable: the raw value (a long, or the bits
+    // of a float, by the value type) or the text of a text variable, with its quality and its
+    // time. The cached values and the limit evaluation are stale afterwards; the data block's
+    // newest-change time is raised to the time.
+    void TakeItemValue(DWORD raw, const char* text, WORD quality, LONG time);
+    // Only a quality and its time; the value stays. The data block's newest-change time is
+    // raised to the time only when asked.
+    void TakeItemQuality(WORD quality, LONG time, BOOL raiseBlockTime = FALSE);
+    // The time of the value, as a value poked with its own time brings it.
+    void SetValueTime(LONG time) { m_lastChange = time; }
+
     DWORD GetRawValue() const { return m_rawValue; }
     const CString& GetStoredValueText() const { return m_valueText; }
     WORD GetStoredQuality() const { return m_storedQuality; }

@@ -1,11 +1,13 @@
 // What the process model reads of the project document: the running number that message
-// definitions read from older project files take into their keys, and the project's stations
-// (system variables look their stations and data blocks up by name). The project document
-// owns both; until it exists this is one process-wide object, which tests reset.
+// definitions read from older project files take into their keys, the project's stations
+// (system variables look their stations and data blocks up by name) and its index of
+// variables by name (schedules bind their variables through it). The project document owns
+// them; until it exists this is one process-wide object, which tests reset.
 #pragma once
 
 #include "platform/base/Types.h"
 
+class CPMaker;
 class CStation;
 
 class CProjectDocumentState
@@ -20,12 +22,22 @@ public:
         virtual CStation* GetStation(int index) const = 0;
     };
 
+    // The project's variables by name.
+    class VariableIndex
+    {
+    public:
+        virtual ~VariableIndex() = default;
+        // The variable of exactly that name; null when none.
+        virtual CPMaker* FindPMakerByName(const char* name) = 0;
+    };
+
     // The number for the next generated message key; the counter grows by one.
     LONG TakeMessageNumber() { return m_messageCounter++; }
 
     LONG m_messageCounter = 0;
     // None until the document installs its list.
     const StationList* m_pStations = nullptr;
+    VariableIndex* m_pVariables = nullptr;
 };
 
 CProjectDocumentState& GetProjectDocumentState();

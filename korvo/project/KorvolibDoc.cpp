@@ -39,6 +39,8 @@ CKorvolibDoc::~CKorvolibDoc()
     CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
     if (GetProjectDocumentState().m_pStations == this)
         GetProjectDocumentState().m_pStations = nullptr;
+    if (GetProjectDocumentState().m_pVariables == this)
+        GetProjectDocumentState().m_pVariables = nullptr;
     if (m_current == this)
         m_current = nullptr;
     if (GetGraphicObjectLinks().document == this)
@@ -69,12 +71,14 @@ void CKorvolibDoc::SetDefaults()
         m_current = this;
         GetGraphicObjectLinks().document = this;
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         GetProjectFrameLink().SetChangeFlags();
         m_content.swap(fresh);
         m_settingsChanged = FALSE;
         m_saveInProgress = FALSE;
         m_savedState = FALSE;
     }
+    RebindPageViews();
     fresh.reset();
     PurgeFontsAndBitmaps(true, true, true, false);
     GetProjectCompanionFiles().SetWorkstationDefaults();
@@ -87,6 +91,7 @@ void CKorvolibDoc::ClearProject(bool /*afterFailure*/)
         m_content->DeleteAll();
         m_content->m_relativePaths = FALSE;
     }
+    RebindPageViews();
     m_pGateway.reset();
     GetProjectFrameLink().CloseProjectWindows(FALSE);
 }

@@ -157,9 +157,11 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         frame.SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         m_current = this;
         GetGraphicObjectLinks().document = this;
     }
+    RebindPageViews();
     fresh.reset();
 
     // The files of the project are named after it.

@@ -4,7 +4,6 @@
 // content, which replaces the open project only when the whole file has been read.
 #include "korvo/project/KorvolibDoc.h"
 
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsAppConfProp.h"
@@ -15,6 +14,7 @@
 #include "korvo/model/Station.h"
 #include "korvo/model/TypeObject.h"
 #include "korvo/objects/FontBitmapTables.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -1146,9 +1146,11 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         GetProjectFrameLink().SetChangeFlags();
         m_content.swap(fresh);
         GetProjectDocumentState().m_pStations = this;
+        GetProjectDocumentState().m_pVariables = this;
         m_current = this;
         GetGraphicObjectLinks().document = this;
     }
+    RebindPageViews();
     fresh.reset();
     // The document may have held another project: nothing of its state carries over (its
     // database connection, its save and layout switches).

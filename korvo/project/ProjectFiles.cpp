@@ -2,16 +2,16 @@
 // the forms the file classes ask for.
 #include "korvo/project/ProjectFiles.h"
 
+#include "korvo/engineering/SystemSettingsSettings.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/project/CalendarDataFile.h"
 #include "korvo/project/DataFile.h"
 #include "korvo/project/KorvolibDoc.h"
-#include "korvo/project/ProjectDocumentLinks.h"
-#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/SystemDescriptionFile.h"
 #include "korvo/tools/ProtokolSheetSettings.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
-#include "korvo/project/SystemDescriptionFile.h"
-#include "korvo/engineering/SystemSettingsSettings.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/FileSystem.h"
@@ -167,7 +167,7 @@ public:
 
 private:
     CMemFile m_kept;
-    LONG m_lastEvaluation = 0;
+    LONGLONG m_lastEvaluation = 0;
 };
 } // namespace
 

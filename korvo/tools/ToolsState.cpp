@@ -1,6 +1,7 @@
 // The operator tools' process-wide state, reset as one part of the program state: the report
-// print sheet's and the trend window's settings, and what the variable selection dialog keeps
-// between openings.
+// print sheet's and the trend window's settings, what the variable selection dialog keeps
+// between openings, and the published list of check errors.
+#include "korvo/tools/ErrArray.h"
 #include "korvo/tools/ProtokolSheetSettings.h"
 #include "korvo/tools/SelectParamDlg.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
@@ -15,6 +16,7 @@ void ResetToolsState()
     ReconstructInPlace(GetCurrentTrendGraphSettings());
     ReconstructInPlace(GetCurrentTrendLimitSettings());
     ReconstructInPlace(g_protokolSettings);
+    ResetCheckErrors();
 }
 
 const CProgramStatePart g_toolsState("tools", &ResetToolsState);

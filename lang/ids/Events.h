@@ -49,6 +49,117 @@
 #define IDS_EVENT_LINE_MOMENTARY 10244
 #define IDS_EVENT_LINE_VALUE_CHANGED 10245
 
+// Schedules: the captions of the schedule list's columns (also the text form's caption line).
+#define IDS_SCHEDULE_COLUMN_NAME 1400
+#define IDS_SCHEDULE_COLUMN_COMMENT 1401
+#define IDS_SCHEDULE_COLUMN_BEGIN_OFFSET 1402
+#define IDS_SCHEDULE_COLUMN_REPETITION 1403
+#define IDS_SCHEDULE_COLUMN_ENABLE 1404
+#define IDS_SCHEDULE_COLUMN_TYPE 1405
+#define IDS_SCHEDULE_COLUMN_TIME_PERIOD 1406
+#define IDS_SCHEDULE_COLUMN_VALUE 1407
+#define IDS_SCHEDULE_COLUMN_END 1408
+#define IDS_SCHEDULE_COLUMN_HARDNESS 1409
+#define IDS_SCHEDULE_COLUMN_START 1410
+#define IDS_SCHEDULE_COLUMN_REPEAT_COUNT 1483
+// The type words (periodic, once) and their aliases ("word=type word|..."), the hardness words
+// (1, 2, 4) and their aliases.
+#define IDS_SCHEDULE_TYPE_PERIODIC 1422
+#define IDS_SCHEDULE_TYPE_ONCE 1423
+#define IDS_SCHEDULE_TYPE_ALIASES 1426
+#define IDS_SCHEDULE_HARDNESS_FIXED 1427
+#define IDS_SCHEDULE_HARDNESS_VALUES 1428
+#define IDS_SCHEDULE_HARDNESS_FREE 1429
+#define IDS_SCHEDULE_HARDNESS_ALIASES 1430
+// The text form's reader: why a line could not be read (1440 with the variable's name), and
+// the line's number after it (1447 with the number); the export's file name and the titles of
+// the export and import.
+#define IDS_SCHEDULE_TEXT_NO_ENTRY 1440
+#define IDS_SCHEDULE_TEXT_BAD_ENABLE 1442
+#define IDS_SCHEDULE_TEXT_BAD_TYPE 1443
+#define IDS_SCHEDULE_TEXT_BAD_BEGIN 1444
+#define IDS_SCHEDULE_TEXT_BAD_VALUES 1445
+#define IDS_SCHEDULE_TEXT_MISSING_SEPARATOR 1446
+#define IDS_SCHEDULE_TEXT_LINE_NUMBER 1447
+#define IDS_SCHEDULE_EXPORT_FILE_NAME 1448
+#define IDS_SCHEDULE_EXPORT_TITLE 1449
+#define IDS_SCHEDULE_IMPORT_TITLE 1450
+#define IDS_SCHEDULE_TEXT_EMPTY_NAME 1451
+#define IDS_SCHEDULE_TEXT_BAD_OFFSET 1452
+#define IDS_SCHEDULE_TEXT_BAD_REPETITION 1453
+#define IDS_SCHEDULE_TEXT_BAD_REPEAT_COUNT 1454
+#define IDS_SCHEDULE_TEXT_BAD_END 1455
+#define IDS_SCHEDULE_TEXT_BAD_HARDNESS 1456
+#define IDS_SCHEDULE_TEXT_BAD_START 1457
+// The configuration check: a missing variable (its name), a variable without operator
+// schedules (its name), and the counts beyond five of each.
+#define IDS_SCHEDULE_CHECK_MISSING 1484
+#define IDS_SCHEDULE_CHECK_NOT_SCHEDULABLE 1485
+#define IDS_SCHEDULE_CHECK_MISSING_COUNT 1486
+#define IDS_SCHEDULE_CHECK_NOT_SCHEDULABLE_COUNT 1487
+// Day words: ten names each, '|' between them: Monday to Sunday, the next working day, the
+// second special day, the last day of the month. The first list names days in the text form.
+#define IDS_SCHEDULE_DAYS_SHORT 1506
+#define IDS_SCHEDULE_DAYS_ENGLISH 1500
+#define IDS_SCHEDULE_DAYS_GERMAN 1507
+#define IDS_SCHEDULE_DAYS_CZECH 1501
+#define IDS_SCHEDULE_DAYS_FRENCH 1508
+#define IDS_SCHEDULE_DAYS_SPANISH 1504
+
+// ---- the one-line text entry
+
+#define IDD_ENTER_STRING 604
+#define IDC_ENTER_STRING_TEXT 2102
+#define IDC_ENTER_STRING_PROMPT 2372
+
+// ---- the alarm window and its dialogs
+
+#define IDD_ALARMS 614
+#define IDC_ALARM_LIST 178
+#define IDC_ALARM_CLASS_1 179
+#define IDC_ALARM_CLASS_2 180
+#define IDC_ALARM_CLASS_3 181
+#define IDC_ALARM_ACKNOWLEDGE 379
+#define IDC_ALARM_REMOVE_FINISHED 380
+#define IDC_ALARM_SILENCE 381
+#define IDC_ALARM_SELECT_NEWEST 382
+#define IDC_ALARM_HIDE 383
+#define IDC_ALARM_RAISE_TIME 384
+#define IDC_ALARM_END_TIME 385
+#define IDC_ALARM_ACKNOWLEDGE_TIME 386
+#define IDC_ALARM_GROUPS 648
+#define IDC_ALARM_ACKNOWLEDGE_ALL 651
+#define IDC_ALARM_RAISE_DATE 654
+#define IDC_ALARM_END_DATE 655
+#define IDC_ALARM_ACKNOWLEDGE_DATE 656
+#define IDC_ALARM_EXPLAIN 2223
+#define IDC_ALARM_EXPLANATION 2228
+// The caption's addition while events removed above the hard limit before they were finished
+// are not yet acknowledged away ("%d" is their number).
+#define IDS_ALARM_REMOVED_UNFINISHED 30680
+
+// The comment of an acknowledgement.
+#define IDD_EVENT_COMMENT 644
+#define IDC_EVENT_COMMENT_EVENT 378
+#define IDC_EVENT_COMMENT_TEXT 2389
+
+// The event groups the alarm window shows.
+#define IDD_EVENT_GROUPS 649
+#define IDC_EVENT_GROUPS_LIST 650
+#define IDC_EVENT_GROUPS_ALL 652
+#define IDC_EVENT_GROUPS_NONE 653
+
+// The explanation of an event.
+#define IDD_EXPLANATION 2227
+#define IDC_EXPLANATION_TEXT 2228
+
+// ---- the joined errors window: the configuration check's errors or the program log
+
+#define IDD_ERROR_JOIN 615
+#define IDC_ERROR_JOIN_LIST 178
+#define IDS_ERROR_JOIN_ERRORS_TITLE 30379
+#define IDS_ERROR_JOIN_LOG_TITLE 30380
+
 // ---- Log-in and access rights
 
 // The log-in dialog: a radio button per level category, the password of each level, a new

@@ -1,5 +1,5 @@
-// The thread message queues: posting, peeking and getting, the quit request, the queue's
-// status bits, and waits on handles and the queue together.
+// The thread message queues: posting, peeking and getting, the quit request, calls run on
+// the queue's thread, the queue's status bits, and waits on handles and the queue together.
 #include "platform/base/MessageQueue.h"
 
 #include "platform/base/KernelObject.h"
@@ -13,11 +13,18 @@ namespace korvo::kernel
 class MessageQueue : public Waitable
 {
 public:
-    // Kinds of message in the queue now.
-    DWORD WakeBits() const { return posted.empty() && !quitPosted ? 0 : QS_POSTMESSAGE | QS_ALLPOSTMESSAGE; }
+    // Kinds of message in the queue now; waiting calls count as sent messages.
+    DWORD WakeBits() const
+    {
+        DWORD bits = posted.empty() && !quitPosted ? 0 : QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+        if (!calls.empty())
+            bits |= QS_SENDMESSAGE;
+        return bits;
+    }
 
     DWORD threadId = 0;
     std::deque<MSG> posted;
+    std::deque<std::function<void()>> calls;
     bool quitPosted = false;
     int quitCode = 0;
     // Kinds of message that arrived since the thread last looked.
@@ -95,12 +102,31 @@ bool TakeMessage(MessageQueue& queue, MSG* msg, HWND hwnd, UINT filterMin, UINT 
     return false;
 }
 
-// Marks new posted input and wakes the owner; kernel lock held. Returns the hook to call.
-std::shared_ptr<const std::function<void()>> Arrived(MessageQueue& queue)
+// Marks new input of these kinds and wakes the owner; kernel lock held. Returns the hook to
+// call.
+std::shared_ptr<const std::function<void()>> Arrived(MessageQueue& queue, DWORD kinds)
 {
-    queue.changeBits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    queue.changeBits |= kinds;
     queue.WakeWaiters();
     return queue.wakeHook;
+}
+
+// Runs the calls that wait for the queue's thread, one at a time and outside the lock, so a
+// call may post, peek (and so run the calls behind it) or wait itself.
+void RunThreadCalls(MessageQueue& queue)
+{
+    for (;;)
+    {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(KernelLock());
+            if (queue.calls.empty())
+                return;
+            call = std::move(queue.calls.front());
+            queue.calls.pop_front();
+        }
+        call();
+    }
 }
 } // namespace
 
@@ -135,7 +161,7 @@ BOOL PostQueueMessage(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LP
             return FALSE;
         }
         queue.posted.push_back(MSG{hwnd, message, wParam, lParam, TickNow(), POINT{0, 0}});
-        hook = Arrived(queue);
+        hook = Arrived(queue, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
     }
     if (hook && *hook)
         (*hook)();
@@ -147,20 +173,51 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     return PostQueueMessage(threadId, nullptr, message, wParam, lParam);
 }
 
+BOOL PostThreadCall(DWORD threadId, std::function<void()> call)
+{
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard lock(KernelLock());
+        auto& queues = Queues();
+        auto it = queues.find(threadId);
+        if (it == queues.end() || !call)
+        {
+            SetLastError(call ? ERROR_INVALID_THREAD_ID : ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        it->second->calls.push_back(std::move(call));
+        hook = Arrived(*it->second, QS_SENDMESSAGE);
+    }
+    if (hook && *hook)
+        (*hook)();
+    return TRUE;
+}
+
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)
 {
     ThreadState& thread = CurrentThreadState();
+    std::shared_ptr<MessageQueue> queue;
     std::shared_ptr<const std::function<void(UINT)>> hook;
     {
         std::lock_guard lock(KernelLock());
-        hook = OwnQueue(thread).peekHook;
+        OwnQueue(thread);
+        queue = thread.queue;
+        hook = queue->peekHook;
     }
+    const bool callsOnly = (removeFlags & 0xFFFF0000u) == PM_QS_SENDMESSAGE;
+    {
+        std::lock_guard lock(KernelLock());
+        queue->changeBits &= ~QS_SENDMESSAGE;
+    }
+    RunThreadCalls(*queue);
+    if (callsOnly)
+        return FALSE;
     if (hook && *hook)
         (*hook)(removeFlags);
     std::lock_guard lock(KernelLock());
-    MessageQueue& queue = OwnQueue(thread);
-    queue.changeBits = 0;
-    return TakeMessage(queue, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
+    // Calls that arrived since they were run stay news for the next wait.
+    queue->changeBits &= QS_SENDMESSAGE;
+    return TakeMessage(*queue, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
 }
 
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
@@ -171,23 +228,29 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
         return -1;
     }
     ThreadState& thread = CurrentThreadState();
-    MessageQueue* queue;
+    std::shared_ptr<MessageQueue> queue;
     {
         std::lock_guard lock(KernelLock());
-        queue = &OwnQueue(thread);
+        OwnQueue(thread);
+        queue = thread.queue;
     }
     for (;;)
     {
+        RunThreadCalls(*queue);
         {
             std::lock_guard lock(KernelLock());
             queue->changeBits = 0;
+            if (!queue->calls.empty())
+                continue;
             if (TakeMessage(*queue, msg, hwnd, filterMin, filterMax, true))
                 return msg->message != WM_QUIT;
         }
         WaitBlock block;
         block.thread = &thread;
-        block.queue = queue;
-        block.queueReady = [&] { return TakeMessage(*queue, nullptr, hwnd, filterMin, filterMax, false); };
+        block.queue = queue.get();
+        block.queueReady = [&] {
+            return !queue->calls.empty() || TakeMessage(*queue, nullptr, hwnd, filterMin, filterMax, false);
+        };
         Wait(block, INFINITE);
     }
 }
@@ -201,7 +264,7 @@ void PostQuitMessage(int exitCode)
         MessageQueue& queue = OwnQueue(thread);
         queue.quitPosted = true;
         queue.quitCode = exitCode;
-        hook = Arrived(queue);
+        hook = Arrived(queue, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
     }
     if (hook && *hook)
         (*hook)();

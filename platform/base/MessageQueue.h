@@ -40,6 +40,10 @@ constexpr DWORD QS_INPUT = QS_MOUSE | QS_KEY;
 constexpr DWORD QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
 constexpr DWORD QS_ALLINPUT = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE;
 
+// PeekMessage with this flag alone runs the calls waiting for the thread and takes no posted
+// message (it returns FALSE).
+constexpr UINT PM_QS_SENDMESSAGE = QS_SENDMESSAGE << 16;
+
 constexpr DWORD MWMO_WAITALL = 0x0001;
 constexpr DWORD MWMO_ALERTABLE = 0x0002;
 constexpr DWORD MWMO_INPUTAVAILABLE = 0x0004;
@@ -51,13 +55,21 @@ constexpr DWORD MESSAGE_QUEUE_LIMIT = 10000;
 // does not exist or has no queue yet, and with ERROR_NOT_ENOUGH_QUOTA when its queue is full.
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Takes the oldest posted message of the calling thread that passes the filters: hwnd NULL
+// Runs `call` on the thread's own stack the next time that thread peeks at or waits for its
+// queue (PeekMessage, GetMessage, and so every message loop, modal ones included), before any
+// posted message, whatever the filters; calls run in the order they were posted. Waiting calls
+// count as QS_SENDMESSAGE input. Fails as PostThreadMessage does (ERROR_INVALID_PARAMETER for
+// an empty call); the queue's limit does not apply.
+BOOL PostThreadCall(DWORD threadId, std::function<void()> call);
+
+// Runs the calls waiting for the thread (PostThreadCall), then takes the oldest posted
+// message of the calling thread that passes the filters: hwnd NULL
 // takes every message, (HWND)-1 only thread messages, another window only its own; a range
 // of 0, 0 takes every number. WM_QUIT of PostQuitMessage comes once no other posted message
 // passes the filters. Removes it with PM_REMOVE.
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Waits for such a message and removes it: 0 for WM_QUIT, -1 (ERROR_INVALID_PARAMETER)
-// without a message buffer, else nonzero.
+// Waits for such a message and removes it, running thread calls as they come: 0 for WM_QUIT, -1
+// (ERROR_INVALID_PARAMETER) without a message buffer, else nonzero.
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // Asks the calling thread's message loop to end: GetMessage returns 0 with the code in
 // wParam once the messages posted before are taken.

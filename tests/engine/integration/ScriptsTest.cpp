@@ -169,6 +169,9 @@ TEST(ScriptsTest, ScriptTextComputesItsValues)
         {"x = 5; { x = x * 2; { x = x + 1; } };", {{"x", 11}}},
         {"x = 1 / 0; y = 2; u = 1.0 / 0.0;", {{"x", invalid}, {"y", 2}, {"u", invalid}}},
         {"/* all comments */ // and a line\n x = 3; // done", {{"x", 3}}},
+        // A number that starts with its point ends with its digits, as any number does.
+        {"u = .5+1; w = .5;", {{"u", 1.5}, {"w", 0.5}}},
+        {"u = 1.5e3; w = 5.;", {{"u", 1500.0}, {"w", 5.0}}},
     };
     Packages packages;
     ASSERT_TRUE(packages.Loaded());

@@ -116,7 +116,10 @@ TEST(TranspilerSeparTest, TextIsCutIntoTokens)
         {"a==b!=c<=d>=e||f&&g<<h>>i", "a|==|b|!=|c|<=|d|>=|e||||f|&&|g|<<|h|>>|i"},
         {"  if(a)b=-c;else{d[i][j]=e.f;}", "if|(|a|)|b|=|-|c|;|else|{|d|[|i|]|[|j|]|=|e|.f|;|}"},
         {"x = .5 ;", "x|=|.5|;"},
-        {"x=.5;", "x|=|.5;"}, // the character behind ".5" is passed over
+        {"x=.5;", "x|=|.5|;"}, // a number the dot opens ends where its digits do
+        {"f=.5+1;", "f|=|.5|+|1|;"},
+        {"f=.5e3*x.value;", "f|=|.5e3|*|x|.value|;"},
+        {"f=1.5e3;g=5.;", "f|=|1.5e3|;|g|=|5.|;"},
         {"a . b", "a|. b"},   // so is a blank behind a dot
         {"12abc+E5-e", "12abc|+|E5|-|e"},
         {"1e+5+2E-3", "1e+5|+|2E-3"},

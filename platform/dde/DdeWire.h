@@ -1,0 +1,119 @@
+// The messages of a conversation on the wire. Each is a frame: a 32-bit length (little-endian)
+// of what follows, a type byte, then the fields in order: numbers little-endian, names as a
+// length byte and that many bytes (no terminator), formats as a tag byte (0: a standard
+// number of 32 bits follows, 1: a registered format's name follows) and data as a 32-bit
+// length and the bytes. Names are at most 255 bytes and data at most 16 MiB; a frame that
+// breaks a rule, or has bytes left over, is malformed and ends the conversation.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvo::dde
+{
+constexpr std::size_t kMaxName = 255;
+constexpr std::size_t kMaxData = 16u * 1024u * 1024u;
+// The largest frame: data, a name, a format name and the fixed fields.
+constexpr std::size_t kMaxFrame = kMaxData + 2 * (kMaxName + 2) + 64;
+constexpr BYTE kProtocolVersion = 1;
+
+enum class Kind : BYTE
+{
+    // Client to server.
+    Connect = 1,     // version, service, topic
+    Request = 2,     // xid, format, item
+    AdvStart = 3,    // xid, format, item, flags (XTYPF_ACKREQ, XTYPF_NODATA)
+    AdvStop = 4,     // xid, format, item
+    Poke = 5,        // xid, format, item, data
+    Execute = 6,     // xid, data
+    AdvAck = 7,      // format, item, status
+                     // Server to client.
+    ConnectAck = 20, // accepted
+    Reply = 21,      // xid, status, has data, [format, data]
+    AdvData = 22,    // format, item, flags (XTYPF_ACKREQ), has data, [data]
+                     // Either side.
+    Terminate = 30,
+    // Network hand-shake, before Connect.
+    Challenge = 40, // version, 32-byte nonce of the server
+    Response = 41,  // 32-byte nonce of the client, 32-byte tag
+    Proof = 42,     // 32-byte tag
+                    // From the network listener to the local instance that serves a share: the connection's
+                    // descriptor travels with it (SCM_RIGHTS), already proven.
+    Adopt = 50,     // service, topic, peer description
+};
+
+// A format as it travels: a standard number, or a registered format's name.
+struct WireFormat
+{
+    UINT number = 0;
+    std::string name;
+};
+
+class FrameWriter
+{
+public:
+    explicit FrameWriter(Kind kind);
+    void Byte(BYTE value);
+    void Word(WORD value);
+    void Dword(DWORD value);
+    // Names longer than kMaxName are the caller's error: they are refused before they get here.
+    void Name(std::string_view text);
+    void Format(const WireFormat& format);
+    void Data(const BYTE* data, std::size_t size);
+    void Raw(const BYTE* data, std::size_t size);
+    // The whole frame with its length in front.
+    const std::vector<BYTE>& Finish();
+
+private:
+    std::vector<BYTE> m_bytes;
+};
+
+// Reads the fields of one frame's body (after the type byte); every read checks what is left,
+// and a failed read leaves the reader failed for good.
+class FrameReader
+{
+public:
+    FrameReader(const BYTE* body, std::size_t size) : m_at(body), m_end(body + size) {}
+    bool Byte(BYTE& value);
+    bool Word(WORD& value);
+    bool Dword(DWORD& value);
+    bool Name(std::string& text);
+    bool Format(WireFormat& format);
+    // Points into the frame; valid while the frame lives.
+    bool Data(const BYTE*& data, std::size_t& size);
+    bool Raw(BYTE* destination, std::size_t size);
+    // Everything read and nothing failed.
+    bool Done() const { return !m_failed && m_at == m_end; }
+    bool Failed() const { return m_failed; }
+
+private:
+    bool Take(std::size_t size, const BYTE*& at);
+
+    const BYTE* m_at;
+    const BYTE* m_end;
+    bool m_failed = false;
+};
+
+// Splits a byte stream into frames: Feed adds what arrived, Next gives the next whole frame's
+// kind and body. A length beyond kMaxFrame, or of zero, marks the stream malformed.
+class FrameSplitter
+{
+public:
+    void Feed(const BYTE* data, std::size_t size);
+    // True with a frame; false when none is whole yet (or the stream is malformed).
+    bool Next(Kind& kind, std::vector<BYTE>& body);
+    bool Malformed() const { return m_malformed; }
+    // Bytes received but not yet taken as frames.
+    std::size_t Pending() const { return m_buffer.size() - m_start; }
+
+private:
+    std::vector<BYTE> m_buffer;
+    std::size_t m_start = 0;
+    bool m_malformed = false;
+};
+} // namespace korvo::dde

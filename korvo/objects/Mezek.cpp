@@ -59,6 +59,11 @@ CMezek::CMezek()
     m_colors.Add(kDefaultColor);
 }
 
+CMezek::CMezek(const CMezek& other) : CObject()
+{
+    CopyFrom(other);
+}
+
 void CMezek::CopyFrom(const CMezek& other)
 {
     if (&other == this)

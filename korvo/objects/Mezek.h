@@ -29,7 +29,7 @@ public:
 
     // Range 0 to 100, no limits, one white colour, step mode.
     CMezek();
-    CMezek(const CMezek&) = delete;
+    CMezek(const CMezek& other);
     CMezek& operator=(const CMezek&) = delete;
 
     void CopyFrom(const CMezek& other);

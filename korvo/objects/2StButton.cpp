@@ -116,8 +116,9 @@ void C2StButton::Serialize(CArchive& ar)
         inlineFont = ReadInlineFontRecord(ar, version);
 
     const int looks = read.m_captions.GetSize();
-    if (!IsLookCount(looks) || read.m_textColors.GetSize() != looks || read.m_backgrounds.GetSize() != looks ||
-        read.m_bitmaps.GetSize() != looks || read.m_varNames.GetSize() != 2)
+    if (!IsLookCount(looks) || read.m_textColors.GetSize() != looks ||
+        read.m_backgrounds.GetSize() != looks || read.m_bitmaps.GetSize() != looks ||
+        read.m_varNames.GetSize() != 2)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
     RequireStoredTexts(ar, read.m_varNames);
     RequireStoredTexts(ar, read.m_captions);
@@ -129,8 +130,8 @@ void C2StButton::Serialize(CArchive& ar)
     if (version < kFirstBitmapIdsVersion)
     {
         // Each bitmap kept by its file name takes the next name of the list.
-        const int named = static_cast<int>(std::count(read.m_bitmaps.GetData(), read.m_bitmaps.GetData() + looks,
-                                                      kInlineNumber));
+        const int named = static_cast<int>(
+            std::count(read.m_bitmaps.GetData(), read.m_bitmaps.GetData() + looks, kInlineNumber));
         if (named > bitmapNames.GetSize())
             AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
         int next = 0;
@@ -369,8 +370,8 @@ void C2StButton::Draw(CDC* dc, const POINT* origin, const POINT*, float)
             if (width > 0 && height > 0)
             {
                 if (word & kTransparentBitmap)
-                    DrawTransparentBitmap(dc, target.left, target.top, width, height, memory, sourceX, sourceY,
-                                          word & kColorMask);
+                    DrawTransparentBitmap(dc, target.left, target.top, width, height, memory, sourceX,
+                                          sourceY, word & kColorMask);
                 else
                     dc->BitBlt(target.left, target.top, width, height, memory, sourceX, sourceY, SRCCOPY);
             }
@@ -526,7 +527,8 @@ void C2StButton::Layout(const DESIGNRECT& containerDesign, const RECT& container
     CKisRect::Layout(containerDesign, containerRect);
     if (!(m_nFlags & kFontFollowsZoom))
         return;
-    const RECT design{containerDesign.left, containerDesign.top, containerDesign.right, containerDesign.bottom};
+    const RECT design{containerDesign.left, containerDesign.top, containerDesign.right,
+                      containerDesign.bottom};
     if (design.right == design.left || design.bottom == design.top)
         return;
     const double zoom = FontZoom(design, containerRect, (m_nFlags & kZoomByHeight) != 0);

@@ -78,7 +78,8 @@ void C2StButtonPropDlg::UpdateControls()
     CheckDlgButton(IDC_FONT_FOLLOWS_ZOOM, (flags & C2StButton::kFontFollowsZoom) != 0);
     enable(IDC_FONT_FOLLOWS_ZOOM, m_nEditMode == 0);
     SetDlgItemText(IDC_CAPTION, button.m_captions.GetAt(look));
-    CheckRadioButton(IDC_ALIGN_TOP, IDC_ALIGN_MIDDLE, RadioOf(IDC_ALIGN_TOP, (word >> C2StButton::kVAlignShift) & 3));
+    CheckRadioButton(IDC_ALIGN_TOP, IDC_ALIGN_MIDDLE,
+                     RadioOf(IDC_ALIGN_TOP, (word >> C2StButton::kVAlignShift) & 3));
     for (int id = IDC_ALIGN_TOP; id <= IDC_ALIGN_MIDDLE; ++id)
         enable(id, (word & C2StButton::kSingleLine) != 0);
     CheckDlgButton(IDC_SINGLE_LINE, (word & C2StButton::kSingleLine) != 0);
@@ -136,8 +137,7 @@ BOOL C2StButtonPropDlg::HandleClick(int id)
     BYTE& flags = button.m_nFlags;
     switch (id)
     {
-    case IDOK:
-    {
+    case IDOK: {
         if (!IsOkAllowed())
             return TRUE;
         CommitFocusedEdit();
@@ -156,16 +156,14 @@ BOOL C2StButtonPropDlg::HandleClick(int id)
         Background() ^= C2StButton::kNoFill;
         return TRUE;
     case IDC_BACKGROUND_COLOR:
-    case IDC_TRANSPARENT_COLOR:
-    {
+    case IDC_TRANSPARENT_COLOR: {
         DWORD& word = Background();
         COLORREF colour = word & C2StButton::kColorMask;
         if (PickColor(this, colour))
             word = (word & ~C2StButton::kColorMask) | (colour & C2StButton::kColorMask);
         return TRUE;
     }
-    case IDC_FOREGROUND_COLOR:
-    {
+    case IDC_FOREGROUND_COLOR: {
         COLORREF colour = button.m_textColors.GetAt(Look());
         if (PickColor(this, colour))
             button.m_textColors.SetAt(Look(), colour);
@@ -173,22 +171,19 @@ BOOL C2StButtonPropDlg::HandleClick(int id)
     }
     case IDC_ALIGN_LEFT:
     case IDC_ALIGN_RIGHT:
-    case IDC_ALIGN_CENTER:
-    {
+    case IDC_ALIGN_CENTER: {
         DWORD& word = Background();
         word = (word & ~kHAlignBits) | (static_cast<DWORD>(id - IDC_ALIGN_LEFT) << C2StButton::kHAlignShift);
         return TRUE;
     }
     case IDC_ALIGN_TOP:
     case IDC_ALIGN_BOTTOM:
-    case IDC_ALIGN_MIDDLE:
-    {
+    case IDC_ALIGN_MIDDLE: {
         DWORD& word = Background();
         word = (word & ~kVAlignBits) | (static_cast<DWORD>(id - IDC_ALIGN_TOP) << C2StButton::kVAlignShift);
         return TRUE;
     }
-    case IDC_FONT:
-    {
+    case IDC_FONT: {
         LOGFONT font;
         if (const LOGFONT* current = GetAppLogFont(button.m_nFont))
             font = *current;
@@ -204,8 +199,7 @@ BOOL C2StButtonPropDlg::HandleClick(int id)
     case IDC_FONT_FOLLOWS_ZOOM:
         flags ^= C2StButton::kFontFollowsZoom;
         return TRUE;
-    case IDC_BROWSE_BITMAP:
-    {
+    case IDC_BROWSE_BITMAP: {
         CString name = GetAppBitmapName(button.m_bitmaps.GetAt(Look()));
         if (PickBitmapFile(this, name))
         {
@@ -262,15 +256,13 @@ BOOL C2StButtonPropDlg::HandleEditDone(int id)
     case IDC_CAPTION:
         button.m_captions.SetAt(Look(), text);
         return TRUE;
-    case IDC_TEST_VALUE:
-    {
+    case IDC_TEST_VALUE: {
         LONG value = button.m_nValue;
         if (ParseItemValue(text, &value, valueLong))
             button.m_nValue = value;
         return TRUE;
     }
-    case IDC_BITMAP_FILE:
-    {
+    case IDC_BITMAP_FILE: {
         const int look = Look();
         if (text != GetAppBitmapName(button.m_bitmaps.GetAt(look)))
         {
@@ -279,8 +271,7 @@ BOOL C2StButtonPropDlg::HandleEditDone(int id)
         }
         return TRUE;
     }
-    case IDC_STATE_COUNT:
-    {
+    case IDC_STATE_COUNT: {
         LONG count = 0;
         if (ParseItemValue(text, &count, valueLong))
             button.SetLookCount(count);

@@ -178,7 +178,8 @@ BOOL CBarIndicator::WithinReach(int x, int y) const
 {
     const LONGLONG px = x;
     const LONGLONG py = y;
-    return px >= static_cast<LONGLONG>(m_rect.left) - kReach && px <= static_cast<LONGLONG>(m_rect.right) + kReach &&
+    return px >= static_cast<LONGLONG>(m_rect.left) - kReach &&
+                   px <= static_cast<LONGLONG>(m_rect.right) + kReach &&
                    py >= static_cast<LONGLONG>(m_rect.top) - kReach &&
                    py <= static_cast<LONGLONG>(m_rect.bottom) + kReach
                ? TRUE
@@ -187,8 +188,10 @@ BOOL CBarIndicator::WithinReach(int x, int y) const
 
 double CBarIndicator::OffsetAt(int x, int y, BOOL reversed) const
 {
-    const LONGLONG px = std::clamp<LONGLONG>(x, std::min(m_rect.left, m_rect.right), std::max(m_rect.left, m_rect.right));
-    const LONGLONG py = std::clamp<LONGLONG>(y, std::min(m_rect.top, m_rect.bottom), std::max(m_rect.top, m_rect.bottom));
+    const LONGLONG px =
+        std::clamp<LONGLONG>(x, std::min(m_rect.left, m_rect.right), std::max(m_rect.left, m_rect.right));
+    const LONGLONG py =
+        std::clamp<LONGLONG>(y, std::min(m_rect.top, m_rect.bottom), std::max(m_rect.top, m_rect.bottom));
     LONGLONG distance;
     if (m_bVertical)
         distance = reversed ? py - m_rect.top : m_rect.bottom - py;

@@ -34,7 +34,8 @@ bool SameFace(const LOGFONT& a, const LOGFONT& b)
 bool IsRegularFile(const CString& name)
 {
     const std::optional<std::string> host = WinToPosix(name.View());
-    struct stat status{};
+    struct stat status
+    {};
     return host && ::stat(host->c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 

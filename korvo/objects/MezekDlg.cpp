@@ -99,20 +99,17 @@ int CMezekDlg::CompareEnds(DWORD a, DWORD b) const
 {
     switch (m_nValueType)
     {
-    case 0:
-    {
+    case 0: {
         const SHORT x = static_cast<SHORT>(LOWORD(a));
         const SHORT y = static_cast<SHORT>(LOWORD(b));
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    case 2:
-    {
+    case 2: {
         const float x = std::bit_cast<float>(a);
         const float y = std::bit_cast<float>(b);
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    default:
-    {
+    default: {
         const LONG x = static_cast<LONG>(a);
         const LONG y = static_cast<LONG>(b);
         return x < y ? -1 : x > y ? 1 : 0;
@@ -223,23 +220,20 @@ BOOL CMezekDlg::HandleEditDone(int id)
 {
     switch (id)
     {
-    case IDC_STATE_COUNT:
-    {
+    case IDC_STATE_COUNT: {
         WORD count = static_cast<WORD>(m_table.GetBandCount());
         if (GetDlgItemValue(this, id, &count, valueUnsignedShort))
             SetBandCount(count);
         return TRUE;
     }
-    case IDC_CURRENT_BAND:
-    {
+    case IDC_CURRENT_BAND: {
         WORD band = static_cast<WORD>(m_nBand);
         if (GetDlgItemValue(this, id, &band, valueUnsignedShort))
             SetCurrentBand(band);
         return TRUE;
     }
     case IDC_BAND_LOW:
-    case IDC_BAND_HIGH:
-    {
+    case IDC_BAND_HIGH: {
         float value = 0;
         if (GetDlgItemFloat(this, id, &value) && std::isfinite(value))
         {
@@ -251,8 +245,7 @@ BOOL CMezekDlg::HandleEditDone(int id)
         return TRUE;
     }
     case IDC_RANGE_LOW:
-    case IDC_RANGE_HIGH:
-    {
+    case IDC_RANGE_HIGH: {
         DWORD word = id == IDC_RANGE_LOW ? m_table.m_rangeLow : m_table.m_rangeHigh;
         if (GetDlgItemValue(this, id, &word, m_nValueType))
         {
@@ -285,8 +278,7 @@ BOOL CMezekDlg::HandleClick(int id)
         if (id != IDC_COLOR_MODE_1 || m_bAllowBands)
             SetMode(static_cast<BYTE>(id - IDC_COLOR_MODE_0));
         return TRUE;
-    case IDC_FOREGROUND_COLOR:
-    {
+    case IDC_FOREGROUND_COLOR: {
         const int index = m_table.m_nMode == CMezek::kModeGradient ? 0 : m_nBand - 1;
         if (index < m_table.m_colors.GetSize())
         {

@@ -311,7 +311,8 @@ COLORREF CNewBar::GradientColor(double value) const
         t = 0.0;
     const COLORREF start = m_colors[2];
     const COLORREF end = m_colors[1];
-    return RGB(ChannelBetween(start, end, 0, t), ChannelBetween(start, end, 8, t), ChannelBetween(start, end, 16, t));
+    return RGB(ChannelBetween(start, end, 0, t), ChannelBetween(start, end, 8, t),
+               ChannelBetween(start, end, 16, t));
 }
 
 void CNewBar::DrawBands(CDC* dc, const RECT& r, double value, BOOL transparent)
@@ -364,12 +365,11 @@ void CNewBar::Draw(CDC* dc, const POINT* origin, const POINT*, float)
     switch (GetColorMode())
     {
     case kModeLimitState:
-    case kModeGradient:
-    {
+    case kModeGradient: {
         const DWORD index = m_nRunFlags & kColorIndexMask;
         const COLORREF colour = GetColorMode() == kModeGradient ? GradientColor(value)
-                                : index < 5                    ? m_colors[index]
-                                                               : m_colors[0];
+                                : index < 5                     ? m_colors[index]
+                                                                : m_colors[0];
         const RECT bar = SpanRect(r, StartOf(r, reversed), PositionOf(r, reversed, value - min));
         FillBand(dc, bar, colour & kColorBits, transparent);
         break;

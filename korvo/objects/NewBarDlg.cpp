@@ -7,8 +7,8 @@
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/StandardIds.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WinUser.h"
+#include "platform/ui/Window.h"
 
 IMPLEMENT_DYNAMIC(CNewBarDlg, CProperDlg)
 
@@ -65,7 +65,8 @@ void CNewBarDlg::UpdateControls()
     SetDlgItemValue(this, IDC_TEST_VALUE, &bar.m_value.bits, bar.GetBarValueType());
     CheckDlgButton(IDC_FRAME, (bar.m_nFlagsA & CNewBar::kFrame) != 0);
     CheckDlgButton(IDC_TRANSPARENT, (bar.m_nFlagsA & CNewBar::kTransparent) != 0);
-    CheckRadioButton(IDC_COLOR_MODE_0, IDC_COLOR_MODE_2, mode <= CNewBar::kModeGradient ? IDC_COLOR_MODE_0 + mode : 0);
+    CheckRadioButton(IDC_COLOR_MODE_0, IDC_COLOR_MODE_2,
+                     mode <= CNewBar::kModeGradient ? IDC_COLOR_MODE_0 + mode : 0);
     CheckDlgButton(IDC_OPERABLE, (bar.m_nFlagsA & CNewBar::kOperable) != 0);
     for (int limit = 0; limit < CNewBar::kLimitCount; ++limit)
     {
@@ -134,7 +135,8 @@ BOOL CNewBarDlg::HandleClick(int id)
     case IDC_COLOR_MODE_0:
     case IDC_COLOR_MODE_1:
     case IDC_COLOR_MODE_2:
-        bar.m_nFlagsB = (bar.m_nFlagsB & ~CNewBar::kColorModeMask) | static_cast<DWORD>(id - IDC_COLOR_MODE_0);
+        bar.m_nFlagsB =
+            (bar.m_nFlagsB & ~CNewBar::kColorModeMask) | static_cast<DWORD>(id - IDC_COLOR_MODE_0);
         return TRUE;
     case IDC_OPERABLE:
         bar.m_nFlagsA ^= CNewBar::kOperable;

@@ -12,10 +12,14 @@ void RegisterObjectClasses()
 {
     // Made on the first call and kept for the process's life.
     static const AFX_CLASSINIT classes[] = {
-        AFX_CLASSINIT(RUNTIME_CLASS(CKisRect)),          AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
-        AFX_CLASSINIT(RUNTIME_CLASS(CMezek)),            AFX_CLASSINIT(RUNTIME_CLASS(C2StButton)),
-        AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBarNew)), AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
-        AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),    AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CKisRect)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMezek)),
+        AFX_CLASSINIT(RUNTIME_CLASS(C2StButton)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBarNew)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
     };
     (void)classes;
 }

@@ -65,7 +65,8 @@ void COldBar::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         m_varNames.Serialize(ar);
-        ar << static_cast<DWORD>((m_crBackground & kColorBits) | (static_cast<DWORD>(m_nFlags) << kFlagsShift));
+        ar << static_cast<DWORD>((m_crBackground & kColorBits) |
+                                 (static_cast<DWORD>(m_nFlags) << kFlagsShift));
         m_table.Serialize(ar);
         return;
     }
@@ -162,7 +163,8 @@ BOOL COldBar::MouseHit(int x, int y)
     const int type = GetBarValueType();
     const double min = GetMin();
     const double offset = OffsetAt(x, y, (m_nFlags & kReversed) != 0);
-    const LongOrFloat value = ToBarValue(Limit(AsDouble(ToBarValue(min + offset, type), type), min, GetMax()), type);
+    const LongOrFloat value =
+        ToBarValue(Limit(AsDouble(ToBarValue(min + offset, type), type), min, GetMax()), type);
     m_value = value;
     if (type == kValueFloat)
         main->SetFloat(value.Float());
@@ -225,7 +227,8 @@ void COldBar::Draw(CDC* dc, const POINT* origin, const POINT*, float)
     else
     {
         const COLORREF colour = m_table.GetColor(type, static_cast<float>(value)) & kColorBits;
-        FillBand(dc, SpanRect(r, StartOf(r, reversed), PositionOf(r, reversed, value - min)), colour, transparent);
+        FillBand(dc, SpanRect(r, StartOf(r, reversed), PositionOf(r, reversed, value - min)), colour,
+                 transparent);
     }
     if (m_nFlags & kFrame)
         DrawRectFrame(dc, &r);

@@ -66,8 +66,7 @@ BOOL COldBarDlg::HandleClick(int id)
     case IDC_LAYOUT_FLAGS:
         bar.EditLayoutFlags(this, 0);
         return TRUE;
-    case IDC_COLOR_TABLE:
-    {
+    case IDC_COLOR_TABLE: {
         CMezekDlg dialog(this, bar.m_table, bar.GetBarValueType(), TRUE);
         if (dialog.DoModal() == IDOK)
         {

@@ -28,8 +28,10 @@ double FontZoom(const RECT& design, const RECT& screen, BOOL heightOnly)
 {
     const double designWidth = static_cast<double>(design.right) - design.left;
     const double designHeight = static_cast<double>(design.bottom) - design.top;
-    const double sx = designWidth != 0 ? (static_cast<double>(screen.right) - screen.left) / designWidth : 1.0;
-    const double sy = designHeight != 0 ? (static_cast<double>(screen.bottom) - screen.top) / designHeight : 1.0;
+    const double sx =
+        designWidth != 0 ? (static_cast<double>(screen.right) - screen.left) / designWidth : 1.0;
+    const double sy =
+        designHeight != 0 ? (static_cast<double>(screen.bottom) - screen.top) / designHeight : 1.0;
     return heightOnly ? sy : std::min(sx, sy);
 }
 

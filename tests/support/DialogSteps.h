@@ -9,11 +9,11 @@
 #include "platform/base/Path.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Paint.h"
-#include "platform/ui/res/Resource.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/res/Resource.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -76,10 +76,10 @@ TEST_F(TwoStateButtonTest, TheValueNegationPolarityAndPressSelectTheLook)
     };
     // Polarity (bit 2) set: value 1 is pair 1. Bit 4: the on value is -1.
     const Case cases[] = {
-        {5, 0x04, false, 2},  {1, 0x04, false, 2},  {0, 0x04, false, 0},  {-1, 0x04, false, 0},
-        {5, 0x14, false, 0},  {1, 0x14, false, 0},  {0, 0x14, false, 0},  {-1, 0x14, false, 2},
-        {1, 0x00, false, 0},  {0, 0x00, false, 2},  {1, 0x04, true, 3},   {0, 0x04, true, 1},
-        {-7, 0x10, true, 1},  {0, 0x10, true, 3},
+        {5, 0x04, false, 2}, {1, 0x04, false, 2}, {0, 0x04, false, 0}, {-1, 0x04, false, 0},
+        {5, 0x14, false, 0}, {1, 0x14, false, 0}, {0, 0x14, false, 0}, {-1, 0x14, false, 2},
+        {1, 0x00, false, 0}, {0, 0x00, false, 2}, {1, 0x04, true, 3},  {0, 0x04, true, 1},
+        {-7, 0x10, true, 1}, {0, 0x10, true, 3},
     };
     for (const Case& c : cases)
     {
@@ -104,7 +104,7 @@ TEST_F(TwoStateButtonTest, AClickTogglesAndWritesTheVariable)
         BYTE flags;
         LONG written;
     };
-    const Case cases[] = {{0, 0x04, 1}, {1, 0x04, 0}, {5, 0x04, 0}, {-1, 0x04, 0},
+    const Case cases[] = {{0, 0x04, 1},  {1, 0x04, 0},  {5, 0x04, 0}, {-1, 0x04, 0},
                           {0, 0x14, -1}, {-1, 0x14, 0}, {3, 0x14, 0}};
     for (const Case& c : cases)
     {
@@ -134,7 +134,7 @@ TEST_F(TwoStateButtonTest, APressHitsUpToFivePixelsAroundTheRectangle)
         int y;
         bool hit;
     };
-    const Case cases[] = {{5, 15, true},  {55, 45, true}, {4, 30, false}, {56, 30, false},
+    const Case cases[] = {{5, 15, true},   {55, 45, true},  {4, 30, false}, {56, 30, false},
                           {30, 14, false}, {30, 46, false}, {30, 30, true}};
     for (const Case& c : cases)
     {
@@ -171,8 +171,8 @@ TEST_F(TwoStateButtonTest, TheEnableVariableAllowsOperationWhileGoodAndNotZero)
         bool enabled;
     };
     const Case cases[] = {
-        {longEnable.get(), 1, 0xC0, true},   {longEnable.get(), 0, 0xC0, false},
-        {longEnable.get(), -3, 0xC0, true},  {longEnable.get(), 1, 0x00, false},
+        {longEnable.get(), 1, 0xC0, true},     {longEnable.get(), 0, 0xC0, false},
+        {longEnable.get(), -3, 0xC0, true},    {longEnable.get(), 1, 0x00, false},
         {floatEnable.get(), 0.25, 0xC0, true}, {floatEnable.get(), 0.0, 0xC0, false},
     };
     for (const Case& c : cases)
@@ -217,8 +217,8 @@ TEST_F(TwoStateButtonTest, ValueTextsCaptionsAndNumbers)
         const char* text;
     };
     const Case cases[] = {
-        {4, false, 1, "on"}, {4, false, 0, "off"}, {2, false, 1, "on"}, {1, false, 1, "off"},
-        {4, true, 1, "Running"}, {4, true, 0, "Stopped"},
+        {4, false, 1, "on"},  {4, false, 0, "off"},    {2, false, 1, "on"},
+        {1, false, 1, "off"}, {4, true, 1, "Running"}, {4, true, 0, "Stopped"},
     };
     for (const Case& c : cases)
     {
@@ -263,8 +263,8 @@ TEST_F(TwoStateButtonTest, TheNumberOfLooksKeepsItsRules)
     };
     // Captions A, B, C, D name the looks before the change.
     const Case cases[] = {
-        {4, 3, 4, "ABCD"}, {4, 0, 1, "A"}, {4, 9, 4, "ABCD"}, {4, 2, 2, "AC"}, {2, 4, 4, "AABB"},
-        {1, 2, 2, "AA"},   {1, 4, 4, "AAAA"}, {1, -5, 1, "A"},  {2, 1, 1, "A"},
+        {4, 3, 4, "ABCD"}, {4, 0, 1, "A"},    {4, 9, 4, "ABCD"}, {4, 2, 2, "AC"}, {2, 4, 4, "AABB"},
+        {1, 2, 2, "AA"},   {1, 4, 4, "AAAA"}, {1, -5, 1, "A"},   {2, 1, 1, "A"},
     };
     for (const Case& c : cases)
     {
@@ -348,8 +348,7 @@ TEST_F(TwoStateButtonTest, TheFontFollowsTheZoomOfItsItem)
         {{0, 0, 100, 100}, 0x01, -10, 4}, // unzoomed: the design size, also when negative
         {{0, 0, 200, 150}, 0x01, -15, 6}, // the smaller ratio
         {{0, 0, 200, 150}, 0x03, -15, 6}, // the height ratio
-        {{0, 0, 150, 200}, 0x03, -20, 8},
-        {{0, 0, 125, 300}, 0x01, -13, 5}, // -12.5 rounds away from zero
+        {{0, 0, 150, 200}, 0x03, -20, 8}, {{0, 0, 125, 300}, 0x01, -13, 5}, // -12.5 rounds away from zero
         {{0, 0, 300, 300}, 0x00, -10, 0}, // the font does not follow: the one it had
     };
     for (const Case& c : cases)
@@ -413,7 +412,8 @@ Bytes ButtonOfVersion(int version, WORD font, std::vector<std::string> valueText
     if (version >= 306)
         DefaultBase(bytes).Count(2).Str("Enable").Str("Pump");
     else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3).Count(2).Str("Enable").Str("Pump");
+        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3).Count(2).Str("Enable").Str(
+            "Pump");
     else
         OldBase(bytes, version, "Pump");
     if (version >= 235)
@@ -462,17 +462,24 @@ TEST_F(TwoStateButtonTest, StoredFormOfTheNewestLayout)
     C2StButton button;
     button.m_nFlags = 0x0F | C2StButton::kPressed;
     ArchiveBytes golden;
-    const Bytes expected =
-        DefaultBase(golden)
-            .Count(2).Str("").Str("")
-            .U16(0).U16(10).U16(0)
-            .Count(1).U32(0x15C0C0C0)
-            .Count(1).U32(0)
-            .Count(1).U16(0)
-            .Count(1).Str("")
-            .Count(0)
-            .U8(0x0F) // the pressed bits are never stored
-            .Get();
+    const Bytes expected = DefaultBase(golden)
+                               .Count(2)
+                               .Str("")
+                               .Str("")
+                               .U16(0)
+                               .U16(10)
+                               .U16(0)
+                               .Count(1)
+                               .U32(0x15C0C0C0)
+                               .Count(1)
+                               .U32(0)
+                               .Count(1)
+                               .U16(0)
+                               .Count(1)
+                               .Str("")
+                               .Count(0)
+                               .U8(0x0F) // the pressed bits are never stored
+                               .Get();
     EXPECT_EQ(korvo::test::StoredBytes(button), expected);
 
     C2StButton read;
@@ -507,7 +514,8 @@ TEST_F(TwoStateButtonTest, EveryOlderLayoutReadsIntoTheSameButton)
             const CScopedGraphicObjectLinks scope(links);
             SetProjectFileVersion(version);
             C2StButton button;
-            ASSERT_NO_THROW(korvo::test::LoadBytes(button, ButtonOfVersion(version, font, {"stopped", "running"})));
+            ASSERT_NO_THROW(
+                korvo::test::LoadBytes(button, ButtonOfVersion(version, font, {"stopped", "running"})));
             EXPECT_STREQ(button.GetVarName(1), "Pump");
             EXPECT_STREQ(button.GetVarName(0), version > 250 ? "Enable" : "");
             ASSERT_EQ(button.GetLookCount(), 2);
@@ -569,7 +577,8 @@ TEST_F(TwoStateButtonTest, DamagedButtonsAreArchiveErrorsAndLeaveTheButtonAlone)
         {"three looks", 338, ButtonOfVersion(338, 3, {}, {}, 3)},
         {"an inline bitmap without a name", 240, ButtonOfVersion(240, 3, {}, {})},
         {"old: an inline bitmap without a name", 234, ButtonOfVersion(234, 3, {}, {})},
-        {"a cut record", 338, [] {
+        {"a cut record", 338,
+         [] {
              Bytes bytes = ButtonOfVersion(338, 3);
              bytes.resize(bytes.size() - 3);
              return bytes;
@@ -616,7 +625,8 @@ TEST_F(TwoStateButtonTest, EveryLookDrawsItsFaceFrameBitmapAndCaption)
         button.m_nFont = font;
         for (int i = 0; i < 4; ++i)
         {
-            button.m_backgrounds.SetAt(i, faces[i] | C2StButton::kAlignBitmap | C2StButton::kSingleLine | alignments[i]);
+            button.m_backgrounds.SetAt(i, faces[i] | C2StButton::kAlignBitmap | C2StButton::kSingleLine |
+                                              alignments[i]);
             button.m_bitmaps.SetAt(i, bitmap);
         }
         button.SetRect(RECT{0, 0, 100, 40});
@@ -702,7 +712,7 @@ TEST_F(TwoStateButtonTest, EveryLookDrawsItsFaceFrameBitmapAndCaption)
         EXPECT_GT(redIn(p.x, p.y), 40);
         EXPECT_EQ(redIn(p.x + 16, p.y) + redIn(p.x - 16, p.y), 0);
     }
-    EXPECT_EQ(at(10, 22 + 1), RGB(0, 0, 0));      // the frame drawn over the bitmap's corner
+    EXPECT_EQ(at(10, 22 + 1), RGB(0, 0, 0));           // the frame drawn over the bitmap's corner
     EXPECT_EQ(at(10 + 3, 22 + 1), RGB(255, 255, 255)); // its white, copied opaque
     // Captions: dark text pixels near the side they are aligned to.
     auto inkIn = [&](int left, int top, int right, int bottom) {

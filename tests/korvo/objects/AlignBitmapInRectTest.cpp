@@ -32,7 +32,8 @@ TEST(AlignBitmapInRectTest, EachAlignmentAndSize)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.hAlign << "/" << c.vAlign << " " << c.bitmap.cx << "x" << c.bitmap.cy);
+        SCOPED_TRACE(testing::Message()
+                     << c.hAlign << "/" << c.vAlign << " " << c.bitmap.cx << "x" << c.bitmap.cy);
         RECT rect = r;
         int sourceX = 0;
         int sourceY = 0;

@@ -65,9 +65,9 @@ TEST_F(BarDialogsTest, TheNewerBarsDialogEditsItsFlagsColoursAndLimits)
             int id;
             DWORD bit;
         };
-        for (const Toggle t : {Toggle{IDC_NO_BACKGROUND, CNewBar::kNoBackground}, Toggle{IDC_FRAME, CNewBar::kFrame},
-                               Toggle{IDC_OPERABLE, CNewBar::kOperable},
-                               Toggle{IDC_TRANSPARENT, CNewBar::kTransparent}})
+        for (const Toggle t :
+             {Toggle{IDC_NO_BACKGROUND, CNewBar::kNoBackground}, Toggle{IDC_FRAME, CNewBar::kFrame},
+              Toggle{IDC_OPERABLE, CNewBar::kOperable}, Toggle{IDC_TRANSPARENT, CNewBar::kTransparent}})
         {
             SCOPED_TRACE(t.id);
             const DWORD before = copy.m_nFlagsA;
@@ -162,7 +162,8 @@ TEST_F(BarDialogsTest, PicturesOfTheNewerBarsDialogs)
         DialogSteps steps(dialog.get());
         steps.Add([&] {
             EXPECT_FALSE(IsItemEnabled(*dialog, IDC_LAYOUT_FLAGS));
-            SaveScreenshot(dialog->m_hWnd, vertical ? "vertical_bar_dialog.png" : "horizontal_bar_dialog.png");
+            SaveScreenshot(dialog->m_hWnd,
+                           vertical ? "vertical_bar_dialog.png" : "horizontal_bar_dialog.png");
             // The preview: the bar of 60 in bands, laid out in the pane (the bars' own
             // metrics): red below limit 0 at the start edge.
             RECT pane;
@@ -198,9 +199,9 @@ TEST_F(BarDialogsTest, TheOlderBarsDialogOpensTheColourTableAndConvertsTheType)
             int id;
             BYTE bit;
         };
-        for (const Toggle t : {Toggle{IDC_NO_BACKGROUND, COldBar::kNoBackground}, Toggle{IDC_FRAME, COldBar::kFrame},
-                               Toggle{IDC_OPERABLE, COldBar::kOperable},
-                               Toggle{IDC_TRANSPARENT, COldBar::kTransparent}})
+        for (const Toggle t :
+             {Toggle{IDC_NO_BACKGROUND, COldBar::kNoBackground}, Toggle{IDC_FRAME, COldBar::kFrame},
+              Toggle{IDC_OPERABLE, COldBar::kOperable}, Toggle{IDC_TRANSPARENT, COldBar::kTransparent}})
         {
             SCOPED_TRACE(t.id);
             const BYTE before = copy.m_nFlags;

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace

@@ -82,11 +82,11 @@ TEST_F(MezekDlgTest, BandBoundsKeepTheLimitsAscendingWithinTheRange)
         std::vector<float> limits;
     };
     const Case cases[] = {
-        {2, true, 50, {50, 50, 60}},    // band 2's lower bound is limit 0; limit 1 (40) rises
-        {3, false, 20, {20, 20, 20}},   // band 3's upper bound is limit 2; the ones below fall
-        {4, true, 150, {20, 20, 100}},  // limited to the range
-        {1, true, 70, {20, 20, 100}},   // band 1 has no lower limit: nothing changes
-        {4, false, 5, {20, 20, 100}},   // the last band has no upper limit
+        {2, true, 50, {50, 50, 60}},   // band 2's lower bound is limit 0; limit 1 (40) rises
+        {3, false, 20, {20, 20, 20}},  // band 3's upper bound is limit 2; the ones below fall
+        {4, true, 150, {20, 20, 100}}, // limited to the range
+        {1, true, 70, {20, 20, 100}},  // band 1 has no lower limit: nothing changes
+        {4, false, 5, {20, 20, 100}},  // the last band has no upper limit
         {1, false, -10, {0, 20, 100}},
     };
     for (const Case& c : cases)
@@ -131,11 +131,11 @@ TEST_F(MezekDlgTest, RangeEndsAreRefusedOrKeptApartByTheirType)
 
     // Short: compared as 16-bit numbers, whatever the high half holds.
     CMezek shorts;
-    shorts.m_rangeLow = 0xFFFF0000u;                       // 0
-    shorts.m_rangeHigh = 10;                               // 10
+    shorts.m_rangeLow = 0xFFFF0000u; // 0
+    shorts.m_rangeHigh = 10;         // 10
     CMezekDlg shortDialog(nullptr, shorts, 0, TRUE);
-    EXPECT_TRUE(shortDialog.SetLowEnd(0x0000FFFBu));       // -5
-    EXPECT_FALSE(shortDialog.SetLowEnd(0xFFFF000Bu));      // 11
+    EXPECT_TRUE(shortDialog.SetLowEnd(0x0000FFFBu));  // -5
+    EXPECT_FALSE(shortDialog.SetLowEnd(0xFFFF000Bu)); // 11
     EXPECT_EQ(shortDialog.GetTable().GetLow(0), -5.0f);
 }
 
@@ -201,7 +201,8 @@ TEST_F(MezekDlgTest, TheFieldsArrowsAndButtonsOfTheDialog)
             EXPECT_EQ(ItemText(dialog, IDC_CURRENT_BAND), "3");
             EXPECT_EQ(ItemText(dialog, IDC_BAND_LOW), "100");
             EXPECT_FALSE(IsItemEnabled(dialog, IDC_BAND_HIGH));
-            SimulateClick(::GetDlgItem(dialog.m_hWnd, IDC_STATE_SPIN), POINT{arrows.right / 2, arrows.bottom - 2});
+            SimulateClick(::GetDlgItem(dialog.m_hWnd, IDC_STATE_SPIN),
+                          POINT{arrows.right / 2, arrows.bottom - 2});
             EXPECT_EQ(dialog.GetCurrentBand(), 2);
             EXPECT_EQ(ItemText(dialog, IDC_BAND_LOW), "25");
             Click(dialog, IDC_FOREGROUND_COLOR);
@@ -218,7 +219,8 @@ TEST_F(MezekDlgTest, TheFieldsArrowsAndButtonsOfTheDialog)
             EXPECT_FALSE(IsItemEnabled(dialog, IDC_BACKGROUND_COLOR));
             Click(dialog, IDC_COLOR_MODE_2);
             EXPECT_TRUE(IsItemChecked(dialog, IDC_COLOR_MODE_2));
-            for (const int id : {IDC_STATE_COUNT, IDC_CURRENT_BAND, IDC_BAND_LOW, IDC_BAND_HIGH, IDC_STATE_SPIN})
+            for (const int id :
+                 {IDC_STATE_COUNT, IDC_CURRENT_BAND, IDC_BAND_LOW, IDC_BAND_HIGH, IDC_STATE_SPIN})
                 EXPECT_FALSE(IsItemEnabled(dialog, id)) << id;
             EXPECT_TRUE(IsItemEnabled(dialog, IDC_BACKGROUND_COLOR));
             Click(dialog, IDC_BACKGROUND_COLOR);

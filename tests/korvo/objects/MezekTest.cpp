@@ -64,9 +64,9 @@ TEST_F(MezekTest, StepsGiveTheColourOfTheBandTheValueLiesIn)
         float value;
         COLORREF colour;
     };
-    const Case cases[] = {{10.0f, RGB(255, 0, 0)}, {10.5f, RGB(0, 255, 0)}, {20.0f, RGB(0, 255, 0)},
-                          {25.0f, RGB(0, 0, 255)}, {-5.0f, RGB(255, 0, 0)},
-                          {std::numeric_limits<float>::quiet_NaN(), RGB(255, 0, 0)}};
+    const Case cases[] = {{10.0f, RGB(255, 0, 0)}, {10.5f, RGB(0, 255, 0)},
+                          {20.0f, RGB(0, 255, 0)}, {25.0f, RGB(0, 0, 255)},
+                          {-5.0f, RGB(255, 0, 0)}, {std::numeric_limits<float>::quiet_NaN(), RGB(255, 0, 0)}};
     for (const BYTE mode : {CMezek::kModeStep, CMezek::kModeBands})
     {
         table.m_nMode = mode;
@@ -87,8 +87,8 @@ TEST_F(MezekTest, TheGradientInterpolatesEachChannelOnItsOwnBits)
         COLORREF colour;
     };
     // 50: 127.5 cut to 127; 150: 382 and its own bits (0x17E, 0x17E80, 0x17E8000) kept.
-    const Case cases[] = {{0.0f, 0x000000}, {100.0f, 0xFFFFFF}, {50.0f, 0x7F7F7F}, {150.0f, 0x7E7E7E},
-                          {25.0f, 0x3F3F3F}, {-10.0f, 0xE6E6E7}};
+    const Case cases[] = {{0.0f, 0x000000},   {100.0f, 0xFFFFFF}, {50.0f, 0x7F7F7F},
+                          {150.0f, 0x7E7E7E}, {25.0f, 0x3F3F3F},  {-10.0f, 0xE6E6E7}};
     for (const Case& c : cases)
         EXPECT_EQ(table.GetColor(1, c.value), c.colour) << c.value;
 
@@ -145,9 +145,15 @@ TEST_F(MezekTest, StoredFormsOfBothLayouts)
     Steps(table);
     table.m_nMode = CMezek::kModeBands;
     const Bytes newest = ArchiveBytes()
-                             .U32(100).U32(0)
-                             .Count(2).U32(Float(10)).U32(Float(20))
-                             .Count(3).U32(RGB(255, 0, 0)).U32(RGB(0, 255, 0)).U32(RGB(0, 0, 255))
+                             .U32(100)
+                             .U32(0)
+                             .Count(2)
+                             .U32(Float(10))
+                             .U32(Float(20))
+                             .Count(3)
+                             .U32(RGB(255, 0, 0))
+                             .U32(RGB(0, 255, 0))
+                             .U32(RGB(0, 0, 255))
                              .U8(1)
                              .Get();
     EXPECT_EQ(korvo::test::StoredBytes(table), newest);

@@ -95,8 +95,10 @@ TEST_F(NewBarTest, MetricsFollowTheLengthAndTheRange)
         float perUnit;
     };
     const Case cases[] = {
-        {false, {0, 0, 160, 20}, 0, 100, 1.6f},   {true, {0, 0, 20, 160}, 0, 100, 1.6f},
-        {false, {0, 0, 160, 20}, 50, 50, 160.0f}, {false, {0, 0, 0, 20}, 0, 100, 1.0f},
+        {false, {0, 0, 160, 20}, 0, 100, 1.6f},
+        {true, {0, 0, 20, 160}, 0, 100, 1.6f},
+        {false, {0, 0, 160, 20}, 50, 50, 160.0f},
+        {false, {0, 0, 0, 20}, 0, 100, 1.0f},
         {false, {0, 0, 100, 20}, INT_MIN, INT_MAX, static_cast<float>(100.0 / 4294967295.0)},
     };
     for (const Case& c : cases)
@@ -174,14 +176,14 @@ TEST_F(NewBarTest, TheColourIndexFollowsTheViolatedLimitsInTheirPrecedence)
         DWORD index;
     };
     const Case cases[] = {
-        {50, 10, 90, 0x3C, 0},                     // nothing violated
-        {15, 10, 90, 0x3C, 3},                     // limit 1
-        {5, 10, 90, 0x3C, 4},                      // limits 0 and 1: 0 wins
-        {85, 10, 90, 0x3C, 2},                     // limit 2
-        {95, 10, 90, 0x3C, 1},                     // limits 2 and 3: 3 wins
-        {45, 50, 40, 0x3C, 4},                     // limits 0 and 3 at once (inconsistent): 0
-        {45, 50, 40, 0x3C & ~0x20u, 1},            // limit 0 not shown: 3
-        {5, 10, 90, 0x00, 0},                      // no limit shown
+        {50, 10, 90, 0x3C, 0},          // nothing violated
+        {15, 10, 90, 0x3C, 3},          // limit 1
+        {5, 10, 90, 0x3C, 4},           // limits 0 and 1: 0 wins
+        {85, 10, 90, 0x3C, 2},          // limit 2
+        {95, 10, 90, 0x3C, 1},          // limits 2 and 3: 3 wins
+        {45, 50, 40, 0x3C, 4},          // limits 0 and 3 at once (inconsistent): 0
+        {45, 50, 40, 0x3C & ~0x20u, 1}, // limit 0 not shown: 3
+        {5, 10, 90, 0x00, 0},           // no limit shown
     };
     for (const Case& c : cases)
     {
@@ -214,26 +216,26 @@ TEST_F(NewBarTest, APressWithinReachSetsTheValueAtThatPoint)
         LONG value;
     };
     const Case cases[] = {
-        {false, false, 0, 100, 0, -20, 10, TRUE, 0},    // 20 pixels beyond the left edge
-        {false, false, 0, 100, 0, -21, 10, FALSE, 50},  // 21 pixels: nothing
-        {false, false, 0, 100, 10, -20, 10, TRUE, 10},  // the input minimum is higher
-        {false, false, 0, 100, 0, 80, 30, TRUE, 50},    // below the bar within reach
+        {false, false, 0, 100, 0, -20, 10, TRUE, 0},   // 20 pixels beyond the left edge
+        {false, false, 0, 100, 0, -21, 10, FALSE, 50}, // 21 pixels: nothing
+        {false, false, 0, 100, 10, -20, 10, TRUE, 10}, // the input minimum is higher
+        {false, false, 0, 100, 0, 80, 30, TRUE, 50},   // below the bar within reach
         {false, false, 0, 100, 0, 80, 41, FALSE, 50},
         {false, false, 0, 100, 0, 180, 10, TRUE, 100},
-        {false, true, 0, 100, 0, 0, 10, TRUE, 100},     // reversed: the right edge is the start
-        {false, false, 0, 80, 0, 1, 10, TRUE, 1},       // 0.5 rounds away from zero
-        {false, false, 0, 80, 0, 5, 10, TRUE, 3},       // 2.5 as well
-        {false, false, 0, 100, 0, 1, 10, TRUE, 1},      // 0.625 rounds to 1
+        {false, true, 0, 100, 0, 0, 10, TRUE, 100},      // reversed: the right edge is the start
+        {false, false, 0, 80, 0, 1, 10, TRUE, 1},        // 0.5 rounds away from zero
+        {false, false, 0, 80, 0, 5, 10, TRUE, 3},        // 2.5 as well
+        {false, false, 0, 100, 0, 1, 10, TRUE, 1},       // 0.625 rounds to 1
         {false, false, -10, 10, -100, 76, 10, TRUE, -1}, // -0.5 rounds away from zero
         {false, false, -10, 10, -100, 84, 10, TRUE, 1},
-        {true, true, 0, 100, 0, 10, 0, TRUE, 0},        // reversed vertical: the top is the minimum
-        {true, true, 0, 100, 0, 10, 160, TRUE, 100},    // and the bottom the maximum
-        {true, false, 0, 100, 0, 10, 160, TRUE, 0},     // upwards: the bottom is the minimum
+        {true, true, 0, 100, 0, 10, 0, TRUE, 0},     // reversed vertical: the top is the minimum
+        {true, true, 0, 100, 0, 10, 160, TRUE, 100}, // and the bottom the maximum
+        {true, false, 0, 100, 0, 10, 160, TRUE, 0},  // upwards: the bottom is the minimum
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << (c.vertical ? "vertical" : "horizontal") << (c.reversed ? " reversed" : "")
-                                        << " at " << c.x << "," << c.y);
+        SCOPED_TRACE(testing::Message() << (c.vertical ? "vertical" : "horizontal")
+                                        << (c.reversed ? " reversed" : "") << " at " << c.x << "," << c.y);
         auto variable = LimitedVariable(c.min, c.max);
         variable->MinInput.SetLong(c.inputMin);
         Deliver(*variable, 50);
@@ -332,10 +334,24 @@ TEST_F(NewBarTest, StoredForm)
     bar.m_nFlagsB = 0x25;
     bar.m_colors[3] = 0xAABBCCDD; // kept whole
     ArchiveBytes golden;
-    const Bytes expected = golden.U16(0).U16(0).U16(20).U16(160).I32(0).I32(0).I32(160).I32(20).U8(3)
-                               .Count(2).Str("").Str("Level")
-                               .U32(0x1B123456).U32(0x2500FF00)
-                               .U32(0x0000FF).U32(0x00FFFF).U32(0xAABBCCDD).U32(0x0000FF)
+    const Bytes expected = golden.U16(0)
+                               .U16(0)
+                               .U16(20)
+                               .U16(160)
+                               .I32(0)
+                               .I32(0)
+                               .I32(160)
+                               .I32(20)
+                               .U8(3)
+                               .Count(2)
+                               .Str("")
+                               .Str("Level")
+                               .U32(0x1B123456)
+                               .U32(0x2500FF00)
+                               .U32(0x0000FF)
+                               .U32(0x00FFFF)
+                               .U32(0xAABBCCDD)
+                               .U32(0x0000FF)
                                .Get();
     EXPECT_EQ(korvo::test::StoredBytes(bar), expected);
     CVerticalBarNew read;

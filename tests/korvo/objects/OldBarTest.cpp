@@ -87,8 +87,9 @@ TEST_F(OldBarTest, APressSetsAValueWithinTheTablesRange)
         BOOL hit;
         LONG value;
     };
-    const Case cases[] = {{false, -20, TRUE, 20}, {false, -21, FALSE, 50}, {false, 80, TRUE, 60},
-                          {false, 180, TRUE, 100}, {false, 181, FALSE, 50}, {true, 0, TRUE, 100}, {true, 1, TRUE, 100}};
+    const Case cases[] = {{false, -20, TRUE, 20},  {false, -21, FALSE, 50}, {false, 80, TRUE, 60},
+                          {false, 180, TRUE, 100}, {false, 181, FALSE, 50}, {true, 0, TRUE, 100},
+                          {true, 1, TRUE, 100}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.x << (c.reversed ? " reversed" : ""));
@@ -145,10 +146,25 @@ TEST_F(OldBarTest, StoredFormAndItsOlderLayouts)
     bar.m_crBackground = 0x102030;
     bar.m_nFlags = 0x2D;
     ArchiveBytes golden;
-    const Bytes expected = golden.U16(0).U16(0).U16(20).U16(160).I32(0).I32(0).I32(160).I32(20).U8(3)
-                               .Count(2).Str("").Str("Level")
+    const Bytes expected = golden.U16(0)
+                               .U16(0)
+                               .U16(20)
+                               .U16(160)
+                               .I32(0)
+                               .I32(0)
+                               .I32(160)
+                               .I32(20)
+                               .U8(3)
+                               .Count(2)
+                               .Str("")
+                               .Str("Level")
                                .U32(0x2D102030)
-                               .U32(100).U32(0).Count(0).Count(1).U32(0xFFFFFF).U8(0)
+                               .U32(100)
+                               .U32(0)
+                               .Count(0)
+                               .Count(1)
+                               .U32(0xFFFFFF)
+                               .U8(0)
                                .Get();
     EXPECT_EQ(korvo::test::StoredBytes(bar), expected);
 
@@ -156,7 +172,7 @@ TEST_F(OldBarTest, StoredFormAndItsOlderLayouts)
     // table as an archived object with archived arrays, 16-bit values widened to long.
     ArchiveBytes old;
     old.U16(0).U16(0).U16(160).U16(20).Str("Level").U16(0).U16(0).U16(160).U16(20).U8(3);
-    old.U32(0x2C102030); // value type 0
+    old.U32(0x2C102030);                                  // value type 0
     old.Object("CMezek").U32(0x0000FFF6).U32(0x0000FF9C); // high -10, low -100
     old.Object("CFloatArray").Count(1).U32(std::bit_cast<DWORD>(-50.0f));
     old.Object("CDWordArray").Count(2).U32(1).U32(2);
@@ -176,7 +192,14 @@ TEST_F(OldBarTest, StoredFormAndItsOlderLayouts)
     ArchiveBytes newer;
     newer.I32(0).I32(0).I32(160).I32(20).Str("Level").I32(0).I32(0).I32(160).I32(20).U8(3);
     newer.U32(0x2C102030);
-    newer.U32(0x0000FFF6).U32(0x0000FF9C).Count(1).U32(std::bit_cast<DWORD>(-50.0f)).Count(2).U32(1).U32(2).U8(1);
+    newer.U32(0x0000FFF6)
+        .U32(0x0000FF9C)
+        .Count(1)
+        .U32(std::bit_cast<DWORD>(-50.0f))
+        .Count(2)
+        .U32(1)
+        .U32(2)
+        .U8(1);
     SetProjectFileVersion(250);
     CVerticalBar same;
     korvo::test::LoadBytes(same, newer.Get());

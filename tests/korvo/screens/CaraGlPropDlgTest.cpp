@@ -104,8 +104,8 @@ TEST_F(CaraGlPropDlgTest, StylesGapsAndColoursOfThinAndWidePens)
         EXPECT_EQ(line.m_crLine, RGB(200, 100, 0));
         // Wide pens are solid: style, gaps and gap colour are off.
         TypeAndLeave(dialog, IDC_LINE_WIDTH, "2");
-        for (const int id : {IDC_LINE_SOLID, IDC_LINE_DASH, IDC_LINE_DOT, IDC_LINE_DASH_DOT, IDC_LINE_DASH_DOT_DOT,
-                             IDC_LINE_TRANSPARENT_GAPS, IDC_LINE_GAP_COLOR})
+        for (const int id : {IDC_LINE_SOLID, IDC_LINE_DASH, IDC_LINE_DOT, IDC_LINE_DASH_DOT,
+                             IDC_LINE_DASH_DOT_DOT, IDC_LINE_TRANSPARENT_GAPS, IDC_LINE_GAP_COLOR})
             EXPECT_FALSE(IsItemEnabled(dialog, id)) << id;
         EXPECT_TRUE(IsItemEnabled(dialog, IDC_LINE_COLOR));
         SaveScreenshot(dialog.m_hWnd, "line_dialog.png");

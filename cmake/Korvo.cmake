@@ -18,7 +18,8 @@ endfunction()
 # korvo_test_shards(<name> <program> <shards> [ENV ...] [ARGS ...])
 # Runs a test program as a few processes, each a shard of its tests in a shuffled order (the
 # seed is printed at the top of a shard's output; --gtest_random_seed replays it). Every test
-# program must pass run whole, in any order.
+# program must pass run whole, in any order. The leak check takes the suppressions of
+# tests/lsan.supp also when CTest runs without the test command's environment.
 function(korvo_test_shards name program shards)
     cmake_parse_arguments(ARG "" "" "ENV;ARGS" ${ARGN})
     math(EXPR last "${shards} - 1")
@@ -26,7 +27,7 @@ function(korvo_test_shards name program shards)
         set(test_name ${name}-shard-${index}-of-${shards})
         add_test(NAME ${test_name} COMMAND ${program} --gtest_shuffle ${ARG_ARGS})
         set_tests_properties(${test_name} PROPERTIES
-            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;${ARG_ENV}"
             TIMEOUT 900)
     endforeach()
 endfunction()

@@ -33,6 +33,11 @@
 #include "platform/base/Path.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
+#include "platform/com/ConnectionPoints.h"
+#include "platform/com/DataObject.h"
+#include "platform/com/InterfaceMarshaller.h"
+#include "platform/com/WireFormat.h"
+#include "platform/com/opc/OpcDa.h"
 #include "platform/base/Time.h"
 #include "platform/ui/res/AcceleratorTable.h"
 #include "platform/ui/res/DialogTemplate.h"
@@ -497,6 +502,89 @@ void PrinterSeeds()
 }
 } // namespace
 
+// Calls as the proxies write them: interface index, method, arguments.
+void ComMessageSeeds()
+{
+    std::size_t count = 0;
+    const korvo::com::InterfaceMarshaller* const* marshallers = korvo::com::BuiltInInterfaceMarshallers(count);
+    auto index = [&](REFIID iid) {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (marshallers[i]->iid == iid)
+                return static_cast<BYTE>(i);
+        }
+        korvo::fuzz::Broken("an interface the layer does not carry");
+    };
+    auto seed = [&](const char* name, REFIID iid, BYTE method, korvo::com::WireWriter& out) {
+        Bytes bytes{index(iid), method};
+        bytes.insert(bytes.end(), out.Bytes().begin(), out.Bytes().end());
+        Seed("fuzz_com_message", name, bytes);
+    };
+    {
+        // IOPCSyncIO::Write of two numbers and a string.
+        korvo::com::WireWriter out;
+        out.U32(3);
+        const OPCHANDLE handles[3] = {1, 2, 3};
+        out.Present(handles);
+        out.Raw(handles, sizeof handles);
+        VARIANT values[3];
+        for (auto& v : values)
+            VariantInit(&v);
+        values[0].vt = VT_R8;
+        values[0].dblVal = 1.5;
+        values[1].vt = VT_I4;
+        values[1].lVal = -3;
+        values[2].vt = VT_BSTR;
+        values[2].bstrVal = SysAllocString(u"Kessel");
+        out.Present(values);
+        for (const auto& v : values)
+            out.Variant(v);
+        VariantClear(&values[2]);
+        out.Present(handles);
+        seed("sync-write", IID_IOPCSyncIO, 1, out);
+    }
+    {
+        // IOPCItemMgt::AddItems of one item with a blob.
+        korvo::com::WireWriter out;
+        out.U32(1);
+        out.Present(&out);
+        out.WideString(u"");
+        out.WideString(u"Boiler.Temp");
+        out.I32(TRUE);
+        out.U32(7);
+        const BYTE blob[2] = {1, 2};
+        out.Blob(blob, 2);
+        out.U16(VT_R4);
+        out.U16(0);
+        out.I32(FALSE);
+        out.U8(3);
+        seed("add-items", IID_IOPCItemMgt, 0, out);
+    }
+    {
+        // IAdviseSink::OnDataChange with a global block.
+        korvo::com::WireWriter out;
+        out.Present(&out);
+        out.U16(0xC001);
+        out.Present(nullptr);
+        out.U32(1);
+        out.I32(-1);
+        out.U32(1);
+        out.Present(&out);
+        out.U32(1);
+        out.Present(&out);
+        out.U32(4);
+        out.Raw("data", 4);
+        seed("data-change", IID_IAdviseSink, 0, out);
+    }
+    {
+        // IConnectionPoint::Advise naming a reference of the table.
+        korvo::com::WireWriter out;
+        out.U32(0);
+        out.Present(&out);
+        seed("advise", IID_IConnectionPoint, 2, out);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -522,5 +610,6 @@ int main(int argc, char** argv)
     ResourceSeeds();
     DockStateSeeds();
     PrinterSeeds();
+    ComMessageSeeds();
     return 0;
 }

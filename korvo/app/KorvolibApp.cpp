@@ -8,7 +8,9 @@
 #include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/archive/ArchiveStores.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/screens/KorvoMDIChildWnd.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/ScreenClasses.h"
 #include "korvo/util/Collation.h"
@@ -243,6 +245,7 @@ BOOL CKorvolibApp::InitInstance()
     CMathDLLs::SetLoadFailureReport(ShowLoadFailure);
 
     UtilitiesStart();
+    InstallArchiveStores();
     RegisterScreenClasses();
 
     if (!m_languageLibrary.HasProgramTitle())

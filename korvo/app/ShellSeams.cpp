@@ -8,6 +8,10 @@
 #include "engine/evalcore/MathDLLs.h"
 #include "korvo/util/ProgramLog.h"
 
+#include "platform/com/ComLibrary.h"
+#include "platform/com/Ole32Module.h"
+#include "platform/ui/Document.h"
+
 namespace
 {
 ShellServices g_defaults;
@@ -40,6 +44,8 @@ void ShellServices::StopOpcServer(CMainFrame&) {}
 
 void ShellServices::InitializeCom()
 {
+    // The component library this program carries stands for the system's "OLE32.DLL".
+    InstallOle32Module();
     LoadOle32Entries();
     constexpr DWORD kApartmentThreaded = 0x2;
     const HRESULT init = CallCoInitializeEx(nullptr, kApartmentThreaded);
@@ -57,6 +63,8 @@ void ShellServices::InitializeCom()
 
 void ShellServices::UninitializeCom()
 {
+    // Nothing happens when the start's initialisation failed.
+    CoUninitialize();
     FreeOle32Entries();
 }
 

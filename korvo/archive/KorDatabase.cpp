@@ -73,7 +73,7 @@ HRESULT CKorDatabase::DisconnectOnError()
     if (!m_pSettings || m_pSettings->ArchiveStore != ArchiveSettings::kFileStore)
     {
         CString line;
-        line.Format(kConnectionClosedId, m_pSettings ? m_pSettings->DataSourceName.GetString() : "");
+        line.Format(kConnectionClosedId, GetStoreName().GetString());
         LogLine(line);
     }
     return S_OK;
@@ -82,6 +82,11 @@ HRESULT CKorDatabase::DisconnectOnError()
 BOOL CKorDatabase::IsConnected() const
 {
     return m_hdbc != SQL_NULL_HDBC || m_connected;
+}
+
+CString CKorDatabase::GetStoreName() const
+{
+    return m_pSettings ? m_pSettings->DataSourceName : CString();
 }
 
 void CKorDatabase::Disconnect()
@@ -143,11 +148,13 @@ BOOL CKorDatabase::CheckOdbcResult(RETCODE result, HSTMT statement, const char* 
         return TRUE;
     if (!accepted || !*accepted || std::strcmp(accepted, kNoAcceptedState) == 0)
         return FALSE;
-    if (!texts.m_strStateNativeOrigin.IsEmpty() && texts.m_strStateNativeOrigin.Find(accepted) >= 0)
-        return TRUE;
-    // The drivers do not report the class's own state: each tells an integrity violation
-    // in its own way.
-    return std::strcmp(accepted, kIntegrityState) == 0 && IsIntegrityViolation(texts);
+    // Where a row that is already there counts as written, only a repeated key is accepted:
+    // the class also holds NOT NULL, CHECK and foreign-key failures, rows that were never
+    // written. The drivers do not report the class's own state; each tells a repeated key in
+    // its own way.
+    if (std::strcmp(accepted, kIntegrityState) == 0)
+        return IsDuplicateKey(texts);
+    return !texts.m_strStateNativeOrigin.IsEmpty() && texts.m_strStateNativeOrigin.Find(accepted) >= 0;
 }
 
 void CKorDatabase::Attach(const ArchiveStoreLinks& links)

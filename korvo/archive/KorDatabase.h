@@ -28,7 +28,7 @@ class CKorDatabase : public CDatabase
 public:
     // The accepted state of calls that accept no error: it occurs in no SQL state.
     static constexpr const char* kNoAcceptedState = "<no state>";
-    // The accepted state of inserts where a row that is already there counts as written.
+    // The accepted state of inserts where a row whose key is already there counts as written.
     static constexpr const char* kIntegrityState = "23000";
     // Program log: the store's connection was closed (with the data source's name).
     static constexpr UINT kConnectionClosedId = 30519;
@@ -59,6 +59,8 @@ public:
     virtual HRESULT DisconnectOnError();
     // The connection is open (or the base store is connected).
     virtual BOOL IsConnected() const;
+    // What the program log calls the store: the settings' data source name.
+    virtual CString GetStoreName() const;
     // Closes the connection and frees what Connect prepared.
     virtual void Disconnect();
     // TRUE when the transaction is stored (types 1 to 3, 4, 5); see the write contract.
@@ -74,7 +76,7 @@ public:
     // accepted quietly; success with information is logged ("ODBC Success With Info, " and
     // the texts of the connection, else of the statement) and accepted; an error is logged
     // ("ODBC Error, ...") and accepted only when its state text contains `accepted` (with
-    // kIntegrityState, also when the driver reports an integrity violation in its own way);
+    // kIntegrityState only when the row's key is already there, as the driver tells it);
     // an invalid handle is logged and fails; any other result fails quietly. Without a
     // statement the default statement is used.
     BOOL CheckOdbcResult(RETCODE result, HSTMT statement = SQL_NULL_HSTMT,

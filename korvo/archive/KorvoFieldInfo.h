@@ -23,6 +23,8 @@ public:
     CString m_strColumnName;
     SWORD m_nDataType = 0;      // the data source's data type
     SWORD m_nRequestedType = 0; // the SQL type asked for
+    // The C type the column's values are bound as (SQL_C_...): the kind of value it carries.
+    SWORD m_nBindingType = 0;
     CString m_strCreateParams;
     CString m_strPrecision;
     CString m_strLiteralPrefix;
@@ -33,4 +35,6 @@ public:
     SWORD m_nSearchable = 0;
     void* m_pData = nullptr;
     SQLLEN* m_pIndicator = nullptr;
+    // Bytes of one value where the values of several rows are bound as an array.
+    SQLLEN m_nBufferLength = 0;
 };

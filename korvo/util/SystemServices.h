@@ -13,8 +13,8 @@
 
 // Appends the text of an error code: a platform error code (the numbers of WinError.h), a
 // network error code (2100 to 2999) or an HRESULT. Interface-specific codes (facility 4) are
-// looked up in the program's own message table first. Texts come from a table of our own and
-// from the C library's error texts; a code without a text gets string 30517.
+// looked up in the program's own message table first. Texts come from the platform's message
+// tables; a code without a text gets string 30517.
 void AppendSystemErrorText(DWORD code, CString& text);
 // "<context>: 0x<code>: <text>", added to the program log when `log` is set and the program
 // has a log.

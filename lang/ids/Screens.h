@@ -15,3 +15,18 @@
 #define IDC_LINE_GAP_COLOR 2106
 #define IDC_LINE_COLOR 2107
 #define IDC_LINE_WIDTH 2108
+
+// ---- the page view's zoom dialog
+
+#define IDD_SET_ZOOM 674
+#define IDC_ZOOM_ON 496
+#define IDC_ZOOM_FIT_WINDOW 497
+#define IDC_ZOOM_OPTION 498
+#define IDC_ZOOM_FACTOR 501
+
+// ---- commands of the page view
+
+#define ID_ZOOM_DIALOG 1193
+#define ID_ZOOM_IN 1194
+#define ID_ZOOM_OUT 1195
+#define ID_RECALC_VISIBLE_PARTS 2222 // resources: none

@@ -1,4 +1,6 @@
-// Global memory blocks: a header followed by the data; the handle is the header.
+// Global memory blocks: a header followed by the data. The handle is the address of the data,
+// as a fixed block's handle is on the system the code was written for, so code that writes
+// through a GMEM_FIXED handle without locking it works here too.
 #include "platform/base/GlobalMemory.h"
 
 #include <cstdlib>
@@ -18,8 +20,10 @@ constexpr std::uint32_t kMagic = 0x474D454Du; // "GMEM"
 
 BlockHeader* Header(HGLOBAL handle)
 {
-    auto* header = static_cast<BlockHeader*>(handle);
-    return (header && header->magic == kMagic) ? header : nullptr;
+    if (!handle)
+        return nullptr;
+    auto* header = static_cast<BlockHeader*>(handle) - 1;
+    return header->magic == kMagic ? header : nullptr;
 }
 } // namespace
 
@@ -31,7 +35,7 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes)
     auto* header = new (raw) BlockHeader{bytes, flags, 0, kMagic};
     if (flags & GMEM_ZEROINIT)
         std::memset(header + 1, 0, bytes);
-    return header;
+    return header + 1;
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL handle, std::size_t bytes, UINT flags)
@@ -47,7 +51,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, std::size_t bytes, UINT flags)
     if ((flags & GMEM_ZEROINIT) && bytes > oldSize)
         std::memset(reinterpret_cast<char*>(header + 1) + oldSize, 0, bytes - oldSize);
     header->size = bytes;
-    return header;
+    return header + 1;
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle)

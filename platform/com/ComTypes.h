@@ -1,45 +1,21 @@
 // The basic types of the component object model as the system's code uses them: result
-// codes, identifiers, the unknown interface and the records of object creation. The
-// activation and the apartments themselves come with the rest of this layer.
+// codes, identifiers, wide text, the unknown interface and the records of object creation.
+// Wide text (OLECHAR) is UTF-16.
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/com/ComErrors.h"
 
 #include <cstring>
 
-using HRESULT = LONG;
-using SCODE = LONG;
-
-constexpr bool SUCCEEDED(HRESULT hr)
-{
-    return hr >= 0;
-}
-constexpr bool FAILED(HRESULT hr)
-{
-    return hr < 0;
-}
-
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
-constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
-constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-
-constexpr DWORD HRESULT_FACILITY(HRESULT hr)
-{
-    return (static_cast<DWORD>(hr) >> 16) & 0x1FFF;
-}
-constexpr DWORD HRESULT_CODE(HRESULT hr)
-{
-    return static_cast<DWORD>(hr) & 0xFFFF;
-}
-constexpr DWORD FACILITY_ITF = 4;
+using WCHAR = char16_t;
+using OLECHAR = char16_t;
+using LPOLESTR = OLECHAR*;
+using LPCOLESTR = const OLECHAR*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LCID = DWORD;
+using VARTYPE = USHORT;
 
 struct GUID
 {
@@ -50,19 +26,50 @@ struct GUID
 };
 using IID = GUID;
 using CLSID = GUID;
+using CATID = GUID;
 using REFGUID = const GUID&;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
+using REFCATID = const CATID&;
+using LPGUID = GUID*;
+using LPCLSID = CLSID*;
 
 inline bool operator==(const GUID& a, const GUID& b)
 {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 inline bool operator!=(const GUID& a, const GUID& b)
 {
     return !(a == b);
 }
+inline bool IsEqualGUID(REFGUID a, REFGUID b)
+{
+    return a == b;
+}
+inline bool IsEqualIID(REFIID a, REFIID b)
+{
+    return a == b;
+}
+inline bool IsEqualCLSID(REFCLSID a, REFCLSID b)
+{
+    return a == b;
+}
+inline constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr CLSID CLSID_NULL = GUID_NULL;
+inline constexpr IID IID_NULL = GUID_NULL;
+
+// 64-bit values split the way the stream interfaces pass them.
+struct LARGE_INTEGER
+{
+    LONGLONG QuadPart;
+};
+struct ULARGE_INTEGER
+{
+    ULONGLONG QuadPart;
+};
+
+// The published identifiers of the standard interfaces; {00000000-0000-0000-C000-000000000046}.
+inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 class IUnknown
 {
@@ -74,6 +81,7 @@ public:
 protected:
     ~IUnknown() = default;
 };
+using LPUNKNOWN = IUnknown*;
 
 // Object creation on a named computer.
 struct COSERVERINFO
@@ -95,9 +103,19 @@ constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
 constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
+constexpr DWORD CLSCTX_INPROC = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
+constexpr DWORD CLSCTX_SERVER = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+constexpr DWORD CLSCTX_ALL =
+    CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 
 constexpr DWORD COINIT_MULTITHREADED = 0x0;
 constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
+constexpr DWORD COINIT_SPEED_OVER_MEMORY = 0x8;
+
+constexpr DWORD REGCLS_SINGLEUSE = 0;
+constexpr DWORD REGCLS_MULTIPLEUSE = 1;
+constexpr DWORD REGCLS_MULTI_SEPARATE = 2;
 
 constexpr DWORD RPC_C_AUTHN_LEVEL_DEFAULT = 0;
 constexpr DWORD RPC_C_AUTHN_LEVEL_NONE = 1;

@@ -72,6 +72,11 @@ bool IsIntegrityViolation(const CDBException& e)
     return IsIntegrityViolation(e.m_records);
 }
 
+bool IsDuplicateKey(const CDBException& e)
+{
+    return IsDuplicateKey(e.m_records);
+}
+
 // ---------------------------------------------------------------------------------------
 // Environment and driver information
 

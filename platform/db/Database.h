@@ -51,6 +51,7 @@ public:
 [[noreturn]] void AfxThrowDBException(RETCODE retCode, CDatabase* database, HSTMT hstmt);
 
 bool IsIntegrityViolation(const CDBException& e);
+bool IsDuplicateKey(const CDBException& e);
 
 // The ODBC environment that every connection of the process shares: ODBC 3 behaviour,
 // allocated on first use and kept until the process ends. Throws a CDBException when the

@@ -171,3 +171,36 @@ bool IsIntegrityViolation(SQLSMALLINT handleType, SQLHANDLE handle)
 {
     return IsIntegrityViolation(GetOdbcDiagRecords(handleType, handle));
 }
+
+bool IsDuplicateKey(const OdbcDiagRecord& record)
+{
+    // SQLSTATE 23505 is the standard's unique violation; other drivers name the class only.
+    if (record.state == "23505")
+        return true;
+    const bool general = record.state == "HY000" || record.state == "S1000";
+    if (!general || record.native != 19 || record.message.Find("[SQLite]") < 0)
+        return false;
+    // SQLite's texts for a unique key, from its current one back to those of older releases.
+    for (const char* text :
+         {"UNIQUE constraint failed", "PRIMARY KEY must be unique", " is not unique", " are not unique"})
+    {
+        if (record.message.Find(text) >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsDuplicateKey(const std::vector<OdbcDiagRecord>& records)
+{
+    for (const OdbcDiagRecord& record : records)
+    {
+        if (IsDuplicateKey(record))
+            return true;
+    }
+    return false;
+}
+
+bool IsDuplicateKey(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    return IsDuplicateKey(GetOdbcDiagRecords(handleType, handle));
+}

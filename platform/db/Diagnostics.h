@@ -59,3 +59,11 @@ CString FormatOdbcLogLine(const char* label, const std::vector<OdbcDiagRecord>& 
 bool IsIntegrityViolation(const OdbcDiagRecord& record);
 bool IsIntegrityViolation(const std::vector<OdbcDiagRecord>& records);
 bool IsIntegrityViolation(SQLSMALLINT handleType, SQLHANDLE handle);
+
+// A row refused because its key is already there, the one integrity violation that code
+// writing the same rows again may count as written: PostgreSQL's 23505, and the SQLite
+// driver's constraint error 19 when SQLite's text says a unique key failed. NOT NULL, CHECK
+// and foreign-key failures are not.
+bool IsDuplicateKey(const OdbcDiagRecord& record);
+bool IsDuplicateKey(const std::vector<OdbcDiagRecord>& records);
+bool IsDuplicateKey(SQLSMALLINT handleType, SQLHANDLE handle);

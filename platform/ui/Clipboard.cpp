@@ -30,86 +30,7 @@ namespace korvo::ui
 {
 namespace
 {
-constexpr UINT kFirstRegistered = 0xC000;
-constexpr UINT kLastRegistered = 0xFFFF;
-const char kFormatsFile[] = "ClipboardFormats";
 const char kMimePrefix[] = "application/x-qt-windows-mime;value=\"";
-
-struct CaseLess
-{
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
-    }
-};
-
-std::mutex g_formatMutex;
-std::map<std::string, UINT, CaseLess> g_numbers;
-std::map<UINT, std::string> g_names;
-bool g_warnedLocal = false;
-
-// "0xC000 name" per line.
-void ParseFormats(const std::string& text, std::vector<std::pair<UINT, std::string>>& formats)
-{
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const auto space = line.find(' ');
-        if (space == std::string::npos || space + 1 >= line.size())
-            continue;
-        char* end = nullptr;
-        const unsigned long number = std::strtoul(line.substr(0, space).c_str(), &end, 16);
-        if (number < kFirstRegistered || number > kLastRegistered)
-            continue;
-        formats.emplace_back(static_cast<UINT>(number), line.substr(space + 1));
-    }
-}
-
-// The installation's number for the name, made when new; 0 when the file cannot be used.
-UINT SharedNumber(const std::string& name)
-{
-    const CString folder = GetInstallationFolder();
-    std::string path;
-    try
-    {
-        path = HostPath(std::string(folder.GetString()) + "\\" + kFormatsFile);
-    }
-    catch (...)
-    {
-        return 0;
-    }
-    LockedFile file(path, 0644, true);
-    if (file.LockError())
-        return 0;
-    std::string text;
-    LockedFileStamp stamp;
-    if (file.Read(text, stamp))
-        return 0;
-    std::vector<std::pair<UINT, std::string>> formats;
-    ParseFormats(text, formats);
-    UINT highest = kFirstRegistered - 1;
-    for (const auto& [number, known] : formats)
-    {
-        // Every program learns every name it reads.
-        g_numbers.emplace(known, number);
-        g_names.emplace(number, known);
-        highest = std::max(highest, number);
-        if (::strcasecmp(known.c_str(), name.c_str()) == 0)
-            return number;
-    }
-    if (highest >= kLastRegistered)
-        return 0;
-    const UINT number = highest + 1;
-    char line[32];
-    std::snprintf(line, sizeof line, "0x%04X ", number);
-    if (!text.empty() && text.back() != '\n')
-        text += '\n';
-    text += line + name + "\n";
-    if (file.Save(text, nullptr))
-        return 0;
-    return number;
-}
 
 QString MimeOf(const std::string& name)
 {
@@ -127,9 +48,7 @@ std::string NameOfMime(const QString& mime)
 
 std::string NameOfNumber(UINT format)
 {
-    std::lock_guard lock(g_formatMutex);
-    auto it = g_names.find(format);
-    return it == g_names.end() ? std::string() : it->second;
+    return RegisteredClipboardFormatName(format);
 }
 
 // ---- The open clipboard ----
@@ -310,55 +229,6 @@ bool CheckOpen()
 } // namespace korvo::ui
 
 using namespace korvo::ui;
-
-UINT RegisterClipboardFormat(LPCSTR name)
-{
-    if (!name || !*name)
-    {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::lock_guard lock(g_formatMutex);
-    if (auto it = g_numbers.find(name); it != g_numbers.end())
-        return it->second;
-    UINT number = SharedNumber(name);
-    if (!number)
-    {
-        // Without the installation's table the numbers hold within this program only.
-        if (!g_warnedLocal)
-        {
-            std::fprintf(stderr, "The clipboard format table of the installation cannot be used; "
-                                 "format numbers hold within this program only.\n");
-            g_warnedLocal = true;
-        }
-        UINT highest = kFirstRegistered - 1;
-        for (const auto& [known, value] : g_names)
-            highest = std::max(highest, known);
-        if (highest >= kLastRegistered)
-        {
-            ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return 0;
-        }
-        number = highest + 1;
-    }
-    g_numbers[name] = number;
-    g_names[number] = name;
-    return number;
-}
-
-int GetClipboardFormatName(UINT format, LPSTR name, int maxCount)
-{
-    if (!name || maxCount <= 0)
-        return 0;
-    name[0] = '\0';
-    const std::string known = NameOfNumber(format);
-    if (known.empty())
-        return 0;
-    const int length = Utf8PrefixLength(known, maxCount - 1);
-    std::memcpy(name, known.data(), static_cast<std::size_t>(length));
-    name[length] = '\0';
-    return length;
-}
 
 BOOL OpenClipboard(HWND owner)
 {

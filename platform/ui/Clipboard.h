@@ -5,11 +5,10 @@
 // The data goes through the toolkit's clipboard, so other programs see it: CF_TEXT as UTF-8
 // text (CF_UNICODETEXT and CF_OEMTEXT are offered from the same text), a registered format
 // under the MIME type application/x-qt-windows-mime;value="<name>". Registered numbers are
-// the same for the same name (without regard to case) in every program of the installation:
-// they are kept in the file "ClipboardFormats" of the installation folder, handed out under
-// its lock in the order names are first registered.
+// the same for the same name in every program of the installation (platform/base).
 #pragma once
 
+#include "platform/base/ClipboardFormats.h"
 #include "platform/ui/WinUser.h"
 
 constexpr UINT CF_TEXT = 1;
@@ -24,11 +23,6 @@ constexpr UINT CF_PALETTE = 9;
 constexpr UINT CF_UNICODETEXT = 13;
 constexpr UINT CF_HDROP = 15;
 constexpr UINT CF_LOCALE = 16;
-
-// The number of a registered format (0 for an empty name or when every number is taken).
-UINT RegisterClipboardFormat(LPCSTR name);
-// The name of a registered format; 0 for a standard or unknown number.
-int GetClipboardFormatName(UINT format, LPSTR name, int maxCount);
 
 // One window (or none) of the process holds the clipboard open at a time.
 BOOL OpenClipboard(HWND owner);

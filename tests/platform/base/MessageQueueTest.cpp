@@ -1,6 +1,7 @@
 // Thread message queues: when a thread has one, order of delivery (also from several
 // posters), filters, the quit request, the queue status, waits on handles and messages
-// together, the full queue, and the wake hook of the user-interface loop.
+// together, the full queue, the wake hook of the user-interface loop, and the calls other
+// threads ask the queue's thread to run.
 #include "platform/base/MessageQueue.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/Thread.h"
@@ -502,4 +503,90 @@ TEST_F(MessageQueueTest, ThreadCallsWakeWaitsAndRunInGetMessage)
     EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, kLong, QS_SENDMESSAGE), WAIT_OBJECT_0);
     poster.join();
     Drain();
+}
+
+TEST_F(MessageQueueTest, ThreadCallsRunInsideGetMessageBeforePostedMessages)
+{
+    Receiver receiver;
+    EXPECT_FALSE(::PostThreadCall(receiver.id, [] {})); // no queue yet
+    EXPECT_EQ(::GetLastError(), ERROR_INVALID_THREAD_ID);
+    receiver.MakeQueue();
+    // A thread whose queue fills before it looks at it.
+    HANDLE filled = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> id{0};
+    std::vector<UINT> order;
+    std::thread looper([&] {
+        ::GetQueueStatus(0);
+        id = ::GetCurrentThreadId();
+        ::WaitForSingleObject(filled, kLong);
+        MSG msg;
+        while (::GetMessage(&msg, nullptr, 0, 0) > 0)
+            order.push_back(msg.message);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return id != 0; }));
+    std::atomic<DWORD> ranOn{0};
+    // The posted message is in the queue first, yet the call runs before GetMessage returns it.
+    ASSERT_TRUE(::PostThreadMessage(id, WM_APP, 1, 0));
+    ASSERT_TRUE(::PostThreadCall(id, [&] {
+        ranOn = ::GetCurrentThreadId();
+        order.push_back(0);
+    }));
+    ASSERT_TRUE(::PostThreadMessage(id, WM_QUIT, 0, 0));
+    ::SetEvent(filled);
+    looper.join();
+    EXPECT_EQ(ranOn, id);
+    EXPECT_EQ(order, (std::vector<UINT>{0, WM_APP}));
+    ::CloseHandle(filled);
+    ::PostThreadMessage(receiver.id, WM_QUIT, 0, 0);
+    ::WaitForSingleObject(receiver.thread, kLong);
+}
+
+TEST_F(MessageQueueTest, ThreadCallsWakeWaitsForSentInputAndRunAloneWhenAskedFor)
+{
+    int ran = 0;
+    ::GetQueueStatus(0);
+    ASSERT_TRUE(::PostThreadMessage(::GetCurrentThreadId(), WM_APP, 0, 0));
+    ASSERT_TRUE(::PostThreadCall(::GetCurrentThreadId(), [&] { ++ran; }));
+    // A call is sent input: a wait for it wakes (it is new input), and the queue's status
+    // shows it while it waits.
+    EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    EXPECT_EQ(::GetQueueStatus(QS_SENDMESSAGE) >> 16, QS_SENDMESSAGE);
+    MSG msg;
+    // Calls alone: the posted message stays for the loop.
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(::MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE),
+              WAIT_TIMEOUT);
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_APP);
+}
+
+TEST_F(MessageQueueTest, ACallStillWaitingWhenItsThreadEndsIsDroppedWithoutRunning)
+{
+    struct Marker
+    {
+        std::atomic<bool>& dropped;
+        ~Marker() { dropped = true; }
+    };
+    std::atomic<bool> dropped{false};
+    std::atomic<bool> ran{false};
+    HANDLE queued = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE go = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> id{0};
+    std::thread worker([&] {
+        ::GetQueueStatus(0);
+        id = ::GetCurrentThreadId();
+        ::SetEvent(queued);
+        ::WaitForSingleObject(go, kLong); // ends without looking at its queue again
+    });
+    ASSERT_EQ(::WaitForSingleObject(queued, kLong), WAIT_OBJECT_0);
+    auto marker = std::make_shared<Marker>(Marker{dropped});
+    ASSERT_TRUE(::PostThreadCall(id, [marker, &ran] { ran = true; }));
+    marker.reset();
+    ::SetEvent(go);
+    worker.join();
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(ran);
+    ::CloseHandle(queued);
+    ::CloseHandle(go);
 }

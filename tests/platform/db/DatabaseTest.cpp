@@ -229,7 +229,7 @@ TEST_P(DatabaseTest, SyntaxErrorGivesStateAndMessage)
     EXPECT_EQ(QueryLong("SELECT 7"), 7);
 }
 
-TEST_P(DatabaseTest, ConstraintViolationsAreIntegrityViolationsAndOtherErrorsAreNot)
+TEST_P(DatabaseTest, ConstraintViolationsAreIntegrityViolationsAndOnlyARepeatedKeyIsADuplicate)
 {
     m_db.ExecuteSQL("CREATE TABLE keyed (id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, "
                     "amount INTEGER CHECK (amount >= 0), parent INTEGER REFERENCES keyed (id))");
@@ -241,15 +241,16 @@ TEST_P(DatabaseTest, ConstraintViolationsAreIntegrityViolationsAndOtherErrorsAre
     {
         const char* sql;
         bool integrity;
+        bool duplicate;
     };
     const Case cases[] = {
-        {"INSERT INTO keyed VALUES (1, 'again', 1, NULL)", true},  // duplicate key
-        {"INSERT INTO keyed VALUES (2, NULL, 1, NULL)", true},     // NOT NULL
-        {"INSERT INTO keyed VALUES (3, 'three', -1, NULL)", true}, // CHECK
-        {"INSERT INTO keyed VALUES (4, 'four', 1, 99)", true},     // foreign key
-        {"INSERT INTO keyed (id) VALUES (5, 6)", false},           // more values than columns
-        {"SELEC 1", false},
-        {"SELECT * FROM no_such_table", false},
+        {"INSERT INTO keyed VALUES (1, 'again', 1, NULL)", true, true},   // duplicate key
+        {"INSERT INTO keyed VALUES (2, NULL, 1, NULL)", true, false},     // NOT NULL
+        {"INSERT INTO keyed VALUES (3, 'three', -1, NULL)", true, false}, // CHECK
+        {"INSERT INTO keyed VALUES (4, 'four', 1, 99)", true, false},     // foreign key
+        {"INSERT INTO keyed (id) VALUES (5, 6)", false, false},           // more values than columns
+        {"SELEC 1", false, false},
+        {"SELECT * FROM no_such_table", false, false},
     };
     for (const Case& c : cases)
     {
@@ -263,6 +264,7 @@ TEST_P(DatabaseTest, ConstraintViolationsAreIntegrityViolationsAndOtherErrorsAre
         {
             EXPECT_EQ(IsIntegrityViolation(e), c.integrity)
                 << e.m_strError.Str() << e.m_strStateNativeOrigin.Str();
+            EXPECT_EQ(IsDuplicateKey(e), c.duplicate) << e.m_strError.Str() << e.m_strStateNativeOrigin.Str();
         }
     }
     EXPECT_EQ(QueryLong("SELECT COUNT(*) FROM keyed"), 1);

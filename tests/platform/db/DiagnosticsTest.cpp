@@ -136,26 +136,34 @@ TEST(DiagnosticsIntegrityViolationTest, ClassifiesStatesAndSqliteConstraintError
     {
         OdbcDiagRecord record;
         bool integrity;
+        bool duplicate;
     };
     const Case cases[] = {
-        {{"23505", 1, "ERROR: duplicate key value violates unique constraint"}, true},
-        {{"23000", 0, "Integrity constraint violation"}, true},
-        {{"23503", 1, "ERROR: insert or update violates foreign key constraint"}, true},
-        {{"HY000", 19, "[SQLite]UNIQUE constraint failed: t.id (19)"}, true},
-        {{"S1000", 19, "[SQLite]NOT NULL constraint failed: t.name (19)"}, true},
-        {{"HY000", 19, "some other driver's error 19"}, false},
-        {{"HY000", 1, "[SQLite]near \"SELEC\": syntax error (1)"}, false},
-        {{"42601", 1, "ERROR: syntax error"}, false},
-        {{"2300", 0, "short state"}, false},
-        {{"08001", 23, "connection failed"}, false},
+        {{"23505", 1, "ERROR: duplicate key value violates unique constraint"}, true, true},
+        {{"23000", 0, "Integrity constraint violation"}, true, false},
+        {{"23503", 1, "ERROR: insert or update violates foreign key constraint"}, true, false},
+        {{"23502", 1, "ERROR: null value in column \"name\" violates not-null constraint"}, true, false},
+        {{"HY000", 19, "[SQLite]UNIQUE constraint failed: t.id (19)"}, true, true},
+        {{"HY000", 19, "[SQLite]PRIMARY KEY must be unique (19)"}, true, true},
+        {{"HY000", 19, "[SQLite]columns a, b are not unique (19)"}, true, true},
+        {{"S1000", 19, "[SQLite]NOT NULL constraint failed: t.name (19)"}, true, false},
+        {{"HY000", 19, "[SQLite]CHECK constraint failed: amount >= 0 (19)"}, true, false},
+        {{"HY000", 19, "some other driver's error 19"}, false, false},
+        {{"HY000", 1, "[SQLite]near \"SELEC\": syntax error (1)"}, false, false},
+        {{"42601", 1, "ERROR: syntax error"}, false, false},
+        {{"2300", 0, "short state"}, false, false},
+        {{"08001", 23, "connection failed"}, false, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.record.message.Str());
         EXPECT_EQ(IsIntegrityViolation(c.record), c.integrity);
+        EXPECT_EQ(IsDuplicateKey(c.record), c.duplicate);
     }
-    EXPECT_TRUE(IsIntegrityViolation(std::vector<OdbcDiagRecord>{cases[7].record, cases[0].record}));
+    EXPECT_TRUE(IsIntegrityViolation(std::vector<OdbcDiagRecord>{cases[11].record, cases[0].record}));
     EXPECT_FALSE(IsIntegrityViolation(std::vector<OdbcDiagRecord>{}));
+    EXPECT_TRUE(IsDuplicateKey(std::vector<OdbcDiagRecord>{cases[11].record, cases[4].record}));
+    EXPECT_FALSE(IsDuplicateKey(std::vector<OdbcDiagRecord>{cases[7].record, cases[3].record}));
 }
 
 TEST_P(DiagnosticsTest, LongMessagesAreReadWhole)

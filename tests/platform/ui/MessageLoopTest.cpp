@@ -1,11 +1,13 @@
 // The nested modal loop: the owner hears WM_ENTERIDLE when the queue runs empty (again after
 // each message that counts, as a run cycle that posts itself a command needs), the
 // application's idle handler is not called meanwhile, WM_KICKIDLE, showing on idle, and a
-// quit that ends the modal loop and the loop outside it; and the plain PeekMessage loops that
-// long operations run, which see toolkit input, paint and timers too.
+// quit that ends the modal loop and the loop outside it; calls that other threads ask the
+// thread to run; and the plain PeekMessage loops that long operations run, which see toolkit
+// input, paint and timers too.
 #include "platform/ui/MessageLoop.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/MessageQueue.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
@@ -21,7 +23,9 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace message_loop_test
@@ -190,6 +194,28 @@ TEST_F(MessageLoopTest, ShowOnIdleAndNoIdleMessages)
     EXPECT_TRUE(modal.IsWindowVisible());
     EXPECT_EQ(owner.enterIdle, 0);
     EXPECT_EQ(modal.kicks, 0);
+}
+
+TEST_F(MessageLoopTest, AThreadCallFromAnotherThreadRunsInsideTheModalLoop)
+{
+    // As a call for a single-threaded apartment's object reaches a thread in a modal loop.
+    const DWORD uiThread = ::GetCurrentThreadId();
+    std::atomic<DWORD> ranOn{0};
+    std::thread poster;
+    SetMessageLoopBlockHook([&] {
+        if (poster.joinable())
+            return;
+        poster = std::thread([&] {
+            ::PostThreadCall(uiThread, [&] {
+                ranOn = ::GetCurrentThreadId();
+                modal.EndModalLoop(7);
+            });
+        });
+    });
+    EXPECT_EQ(modal.RunModalLoop(MLF_NOIDLEMSG | MLF_NOKICKIDLE), 7);
+    SetMessageLoopBlockHook(nullptr);
+    poster.join();
+    EXPECT_EQ(ranOn, uiThread);
 }
 
 TEST_F(MessageLoopTest, QuitEndsTheModalLoopAndIsPostedAgainForTheLoopOutside)

@@ -1,0 +1,1084 @@
+// Connections between processes over Unix domain sockets in the installation's private folder.
+#include "platform/com/ComTransport.h"
+
+#include "platform/base/Path.h"
+#include "platform/com/ClassObjects.h"
+#include "platform/com/Guid.h"
+#include "platform/com/InterfaceMarshaller.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace korvo::com
+{
+namespace
+{
+enum Kind : std::uint8_t
+{
+    kHello = 1,
+    kCall = 2,
+    kAnswer = 3,
+    kRelease = 4,
+    kRedeem = 5,
+};
+
+enum Service : std::uint16_t
+{
+    kGetClassObject = 1,
+    kQueryInterface = 2,
+    kPin = 3,
+};
+
+constexpr std::uint16_t kProtocolVersion = 1;
+constexpr int kHandshakeSeconds = 10;
+// "p<pid>-<16 hex digits>" takes at most 28.
+constexpr std::size_t kMaxEndpointName = 32;
+
+bool UsableEndpointName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxEndpointName || name[0] != 'p')
+        return false;
+    for (char c : name)
+    {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'))
+            return false;
+    }
+    return true;
+}
+
+// The process id an endpoint name carries ("p<pid>-...").
+pid_t PidOf(const std::string& name)
+{
+    return static_cast<pid_t>(std::strtol(name.c_str() + 1, nullptr, 10));
+}
+
+bool SameUser(int fd, pid_t* pid)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    if (pid)
+        *pid = credentials.pid;
+    return credentials.uid == ::getuid();
+}
+
+// A folder of this user alone: made when missing, refused when anyone else could enter it.
+bool PrivateFolder(const std::string& path)
+{
+    ::mkdir(path.c_str(), 0700);
+    struct stat info
+    {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 0077) == 0;
+}
+
+std::string HashText(const std::string& text)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (unsigned char c : text)
+    {
+        hash ^= c;
+        hash *= 0x100000001B3ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
+    return out;
+}
+
+void PatchLength(std::vector<std::uint8_t>& frame)
+{
+    const auto length = static_cast<std::uint32_t>(frame.size() - 4);
+    std::memcpy(frame.data(), &length, 4);
+}
+
+std::string ClassFileName(REFCLSID clsid)
+{
+    return std::string("class-") + GuidToText(clsid).GetString();
+}
+
+bool ReadSmallFile(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    char buffer[256];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    text.assign(buffer, static_cast<std::size_t>(got));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return true;
+}
+
+bool EndpointAlive(const std::string& folder, const std::string& endpoint)
+{
+    const pid_t pid = PidOf(endpoint);
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH))
+        return false;
+    struct stat info
+    {};
+    return ::lstat((folder + "/" + endpoint).c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+} // namespace
+
+// ---- Transport ----
+
+Transport::Transport(Runtime& runtime) : m_runtime(runtime) {}
+
+Transport::~Transport()
+{
+    Stop();
+}
+
+const std::string& Transport::Folder()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_folderChecked)
+        return m_folder;
+    m_folderChecked = true;
+    std::string base;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+    {
+        base = runtime;
+    }
+    else
+    {
+        const char* temporary = std::getenv("TMPDIR");
+        base = temporary && *temporary == '/' ? temporary : "/tmp";
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        base += "/korvo-" + std::to_string(::getuid());
+        if (!PrivateFolder(base))
+            base.clear();
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    std::string installation;
+    try
+    {
+        installation = HostPath(GetInstallationFolder().GetString());
+    }
+    catch (...)
+    {}
+    if (char* canonical = ::realpath(installation.c_str(), nullptr))
+    {
+        installation = canonical;
+        std::free(canonical);
+    }
+    std::string folder = base.empty() ? std::string() : base + "/korvo-com-" + HashText(installation);
+    // Room for a socket name of an endpoint below it.
+    if (!folder.empty() && folder.size() + 1 + kMaxEndpointName < sizeof(sockaddr_un{}.sun_path) &&
+        PrivateFolder(folder))
+    {
+        m_folder = folder;
+    }
+    else
+    {
+        std::fprintf(stderr,
+                     "No private folder for calls between programs (%s); objects are served within "
+                     "this program only.\n",
+                     folder.empty() ? "no runtime folder" : folder.c_str());
+    }
+    return m_folder;
+}
+
+bool Transport::Listen()
+{
+    const std::string folder = Folder();
+    std::lock_guard lock(m_mutex);
+    if (m_listenFd >= 0)
+        return true;
+    if (folder.empty() || m_stopped)
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder + "/" + m_runtime.Endpoint();
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0)
+    {
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_socketPath = path;
+    m_acceptThread = std::thread([this, fd] { AcceptLoop(fd); });
+    return true;
+}
+
+void Transport::AcceptLoop(int listenFd)
+{
+    for (;;)
+    {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+        {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!SameUser(fd, nullptr))
+        {
+            ::close(fd);
+            continue;
+        }
+        Adopt(fd, std::string(), false);
+    }
+}
+
+std::shared_ptr<Connection> Transport::Adopt(int fd, std::string expectedPeer, bool outgoing)
+{
+    auto connection = std::make_shared<Connection>(*this, fd, outgoing);
+    std::vector<std::shared_ptr<Connection>> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return nullptr; // the connection closes its socket
+        for (auto it = m_connections.begin(); it != m_connections.end();)
+        {
+            if ((*it)->Ended())
+            {
+                finished.push_back(*it);
+                it = m_connections.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+        m_connections.push_back(connection);
+    }
+    for (auto& old : finished)
+        old->Join();
+    connection->Start(std::move(expectedPeer));
+    return connection;
+}
+
+std::shared_ptr<Connection> Transport::Connect(const std::string& endpoint, HRESULT& error)
+{
+    error = RPC_E_DISCONNECTED;
+    if (!UsableEndpointName(endpoint) || endpoint == m_runtime.Endpoint())
+    {
+        error = RPC_E_INVALID_DATA;
+        return nullptr;
+    }
+    const std::string folder = Folder();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return nullptr;
+        for (auto& connection : m_connections)
+        {
+            if (connection->Named() && connection->Alive() && connection->PeerEndpoint() == endpoint)
+                return connection;
+        }
+    }
+    if (folder.empty())
+        return nullptr;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", folder.c_str(), endpoint.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || !SameUser(fd, nullptr))
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    auto connection = Adopt(fd, endpoint, true);
+    if (!connection || !connection->Alive())
+        return nullptr;
+    error = S_OK;
+    return connection;
+}
+
+void Transport::ConnectionEnded(Connection& connection)
+{
+    if (!connection.Named())
+        return;
+    const std::string peer = connection.PeerEndpoint();
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& other : m_connections)
+        {
+            if (other.get() != &connection && other->Named() && other->Alive() &&
+                other->PeerEndpoint() == peer)
+                return;
+        }
+    }
+    // The process is gone (or unreachable): what it held of ours goes.
+    m_runtime.ForgetAccount(peer);
+}
+
+void Transport::PublishClass(REFCLSID clsid)
+{
+    const std::string folder = Folder();
+    if (folder.empty() || !Listen())
+        return;
+    const std::string path = folder + "/" + ClassFileName(clsid);
+    std::string current;
+    if (ReadSmallFile(path, current) && current != m_runtime.Endpoint() && UsableEndpointName(current) &&
+        EndpointAlive(folder, current))
+        return; // another running server serves the class already
+    const std::string temporary = path + "." + m_runtime.Endpoint();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    const std::string text = m_runtime.Endpoint() + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        ::unlink(temporary.c_str());
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_published.push_back(clsid);
+}
+
+void Transport::WithdrawClass(REFCLSID clsid)
+{
+    const std::string folder = Folder();
+    if (folder.empty())
+        return;
+    const std::string path = folder + "/" + ClassFileName(clsid);
+    std::string current;
+    if (ReadSmallFile(path, current) && current == m_runtime.Endpoint())
+        ::unlink(path.c_str());
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_published.begin(); it != m_published.end(); ++it)
+    {
+        if (*it == clsid)
+        {
+            m_published.erase(it);
+            break;
+        }
+    }
+}
+
+std::string Transport::FindClassServer(REFCLSID clsid)
+{
+    const std::string folder = Folder();
+    if (folder.empty())
+        return std::string();
+    const std::string path = folder + "/" + ClassFileName(clsid);
+    std::string endpoint;
+    if (!ReadSmallFile(path, endpoint))
+        return std::string();
+    if (!UsableEndpointName(endpoint) || endpoint == m_runtime.Endpoint())
+        return std::string();
+    if (!EndpointAlive(folder, endpoint))
+    {
+        // Left by a server that ended without withdrawing it.
+        ForgetClassServer(clsid, endpoint);
+        return std::string();
+    }
+    return endpoint;
+}
+
+void Transport::ForgetClassServer(REFCLSID clsid, const std::string& endpoint)
+{
+    const std::string folder = Folder();
+    if (folder.empty())
+        return;
+    const std::string path = folder + "/" + ClassFileName(clsid);
+    std::string current;
+    if (ReadSmallFile(path, current) && current == endpoint)
+        ::unlink(path.c_str());
+}
+
+int Transport::LockClassStart(REFCLSID clsid)
+{
+    const std::string folder = Folder();
+    if (folder.empty())
+        return -1;
+    const std::string path = folder + "/start-" + std::string(GuidToText(clsid).GetString()) + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    while (::flock(fd, LOCK_EX) != 0)
+    {
+        if (errno != EINTR)
+        {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void Transport::UnlockClassStart(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void Transport::Stop()
+{
+    std::vector<std::shared_ptr<Connection>> connections;
+    std::vector<CLSID> published;
+    int listenFd = -1;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        listenFd = m_listenFd;
+        m_listenFd = -1;
+        published.swap(m_published);
+    }
+    for (const CLSID& clsid : published)
+    {
+        std::string current;
+        const std::string path = m_folder + "/" + ClassFileName(clsid);
+        if (ReadSmallFile(path, current) && current == m_runtime.Endpoint())
+            ::unlink(path.c_str());
+    }
+    if (listenFd >= 0)
+    {
+        ::shutdown(listenFd, SHUT_RDWR);
+        if (m_acceptThread.joinable())
+            m_acceptThread.join();
+        ::close(listenFd);
+        ::unlink(m_socketPath.c_str());
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        connections.swap(m_connections);
+    }
+    for (auto& connection : connections)
+        connection->Close();
+    for (auto& connection : connections)
+        connection->Join();
+}
+
+// ---- Connection ----
+
+Connection::Connection(Transport& transport, int fd, bool outgoing)
+    : m_transport(transport), m_fd(fd), m_outgoing(outgoing)
+{}
+
+Connection::~Connection()
+{
+    Close();
+    // The last holder may be a job running on the reading thread itself.
+    if (m_reader.joinable() && m_reader.get_id() == std::this_thread::get_id())
+        m_reader.detach();
+    Join();
+    ::close(m_fd);
+}
+
+void Connection::Start(std::string expectedPeer)
+{
+    if (m_outgoing)
+    {
+        m_peer = expectedPeer;
+        m_named = true;
+        WireWriter hello;
+        hello.U32(0);
+        hello.U8(kHello);
+        hello.U16(kProtocolVersion);
+        const std::string& self = m_transport.GetRuntime().Endpoint();
+        hello.U16(static_cast<std::uint16_t>(self.size()));
+        hello.Raw(self.data(), self.size());
+        PatchLength(hello.Bytes());
+        if (!Send(hello.Bytes()))
+        {
+            m_ended = true;
+            return;
+        }
+    }
+    m_reader = std::thread([this, expectedPeer] { ReadLoop(expectedPeer); });
+    if (!m_outgoing)
+        return;
+    std::unique_lock lock(m_startMutex);
+    m_started.wait_for(lock, std::chrono::seconds(kHandshakeSeconds), [this] { return m_handshakeDone; });
+    if (!m_handshakeOk)
+        Close();
+}
+
+bool Connection::ReadExactly(void* buffer, std::size_t size)
+{
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    while (size)
+    {
+        const ssize_t got = ::recv(m_fd, bytes, size, 0);
+        if (got > 0)
+        {
+            bytes += got;
+            size -= static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool Connection::Handshake(const std::string& expectedPeer)
+{
+    timeval limit{kHandshakeSeconds, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::uint32_t length = 0;
+    if (!ReadExactly(&length, 4) || length < 5 || length > 4 + kMaxEndpointName)
+        return false;
+    std::vector<std::uint8_t> frame(length);
+    if (!ReadExactly(frame.data(), length))
+        return false;
+    std::string name;
+    try
+    {
+        WireReader in(frame.data(), frame.size());
+        if (in.U8() != kHello || in.U16() != kProtocolVersion)
+            return false;
+        const std::uint16_t size = in.U16();
+        if (size > kMaxEndpointName)
+            return false;
+        name.resize(size);
+        in.Raw(name.data(), size);
+        in.End();
+    }
+    catch (const WireError&)
+    {
+        return false;
+    }
+    if (!UsableEndpointName(name))
+        return false;
+    timeval none{0, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+    if (m_outgoing)
+        return name == expectedPeer;
+    // An incoming peer names itself; the name must carry its own process id.
+    pid_t pid = 0;
+    if (!SameUser(m_fd, &pid) || pid != PidOf(name))
+        return false;
+    m_peer = name;
+    m_named = true;
+    WireWriter hello;
+    hello.U32(0);
+    hello.U8(kHello);
+    hello.U16(kProtocolVersion);
+    const std::string& self = m_transport.GetRuntime().Endpoint();
+    hello.U16(static_cast<std::uint16_t>(self.size()));
+    hello.Raw(self.data(), self.size());
+    PatchLength(hello.Bytes());
+    return Send(hello.Bytes());
+}
+
+void Connection::ReadLoop(std::string expectedPeer)
+{
+    const bool ok = Handshake(expectedPeer);
+    {
+        std::lock_guard lock(m_startMutex);
+        m_handshakeDone = true;
+        m_handshakeOk = ok;
+    }
+    m_started.notify_all();
+    if (ok)
+    {
+        std::vector<std::uint8_t> frame;
+        for (;;)
+        {
+            std::uint32_t length = 0;
+            if (!ReadExactly(&length, 4))
+                break;
+            if (length == 0 || length > kMaxMessageBytes)
+            {
+                Fault(0);
+                break;
+            }
+            frame.resize(length);
+            if (!ReadExactly(frame.data(), length))
+                break;
+            HandleFrame(frame);
+            if (!Alive())
+                break;
+        }
+    }
+    Close();
+    m_transport.ConnectionEnded(*this);
+    m_ended = true;
+}
+
+void Connection::HandleFrame(const std::vector<std::uint8_t>& frame)
+{
+    std::uint64_t callId = 0;
+    try
+    {
+        WireReader in(frame.data(), frame.size());
+        const std::uint8_t kind = in.U8();
+        switch (kind)
+        {
+        case kCall: {
+            callId = in.U64();
+            const std::uint64_t oid = in.U64();
+            const IID iid = in.Guid();
+            const std::uint16_t method = in.U16();
+            const std::uint32_t size = in.Count(1);
+            std::vector<std::uint8_t> payload(size);
+            in.Raw(payload.data(), size);
+            std::vector<WireReference> references = ReadReferences(in);
+            in.End();
+            if (oid == 0)
+            {
+                if (!references.empty())
+                    throw WireError();
+                HandleService(callId, method, std::move(payload));
+            }
+            else
+            {
+                HandleCall(callId, oid, iid, method, std::move(payload), std::move(references));
+            }
+            return;
+        }
+        case kAnswer: {
+            callId = in.U64();
+            Reply reply;
+            reply.status = in.I32();
+            const std::uint32_t size = in.Count(1);
+            reply.payload.resize(size);
+            in.Raw(reply.payload.data(), size);
+            reply.references = ReadReferences(in);
+            in.End();
+            std::shared_ptr<PendingCall> pending;
+            {
+                std::lock_guard lock(m_pendingMutex);
+                auto it = m_pending.find(callId);
+                if (it != m_pending.end())
+                    pending = it->second;
+            }
+            if (pending)
+            {
+                pending->Complete(std::move(reply));
+                return;
+            }
+            // An answer nobody waits for any more: its references go back.
+            for (const WireReference& reference : reply.references)
+                Discard(reference, true);
+            return;
+        }
+        case kRelease: {
+            const std::uint64_t oid = in.U64();
+            const std::uint64_t count = in.U64();
+            in.End();
+            if (count > static_cast<std::uint64_t>(INT64_MAX))
+                throw WireError();
+            m_transport.GetRuntime().ReleaseReferences(oid, m_peer, static_cast<std::int64_t>(count));
+            return;
+        }
+        case kRedeem: {
+            const std::uint64_t oid = in.U64();
+            const std::uint64_t token = in.U64();
+            in.End();
+            m_transport.GetRuntime().Redeem(oid, token, m_peer);
+            return;
+        }
+        default:
+            throw WireError();
+        }
+    }
+    catch (const WireError&)
+    {
+        Fault(callId);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Fault(callId);
+    }
+}
+
+void Connection::HandleCall(std::uint64_t callId, std::uint64_t oid, const IID& iid, std::uint16_t method,
+                            std::vector<std::uint8_t> payload, std::vector<WireReference> references)
+{
+    Runtime& runtime = m_transport.GetRuntime();
+    auto entry = runtime.FindExport(oid);
+    auto self = std::static_pointer_cast<Connection>(shared_from_this());
+    auto shared = std::make_shared<std::pair<std::vector<std::uint8_t>, std::vector<WireReference>>>(
+        std::move(payload), std::move(references));
+    if (!entry)
+    {
+        for (const WireReference& reference : shared->second)
+            Discard(reference, true);
+        Reply reply;
+        reply.status = RPC_E_DISCONNECTED;
+        SendAnswer(callId, reply);
+        return;
+    }
+    auto runtimePointer = runtime.shared_from_this();
+    runtime.RunInApartment(
+        entry->apartment,
+        [self, runtimePointer, shared, callId, oid, iid, method] {
+            Reply reply = runtimePointer->Execute(*self, oid, iid, method, shared->first, shared->second);
+            self->SendAnswer(callId, reply);
+            if (reply.status == RPC_E_INVALID_DATA)
+                self->Close();
+        },
+        [self, shared, callId] {
+            for (const WireReference& reference : shared->second)
+                self->Discard(reference, true);
+            shared->second.clear();
+            Reply reply;
+            reply.status = RPC_E_DISCONNECTED;
+            self->SendAnswer(callId, reply);
+        });
+}
+
+void Connection::HandleService(std::uint64_t callId, std::uint16_t method, std::vector<std::uint8_t> payload)
+{
+    Runtime& runtime = m_transport.GetRuntime();
+    auto self = std::static_pointer_cast<Connection>(shared_from_this());
+    WireReader in(payload.data(), payload.size());
+    switch (method)
+    {
+    case kGetClassObject: {
+        const CLSID clsid = in.Guid();
+        const IID iid = in.Guid();
+        in.End();
+        IUnknown* object = nullptr;
+        DWORD apartment = kMultithreaded;
+        const HRESULT found = FindRegisteredClassObject(clsid, CLSCTX_LOCAL_SERVER, &object, &apartment);
+        if (FAILED(found))
+        {
+            Reply reply;
+            WireWriter out;
+            out.I32(found);
+            reply.payload = std::move(out.Bytes());
+            SendAnswer(callId, reply);
+            return;
+        }
+        runtime.RunInApartment(
+            apartment,
+            [self, object, clsid, iid, callId] {
+                WireWriter out(self.get());
+                IUnknown* wanted = nullptr;
+                HRESULT hr = object->QueryInterface(iid, reinterpret_cast<void**>(&wanted));
+                out.I32(hr);
+                if (SUCCEEDED(hr))
+                {
+                    const HRESULT marshalled = out.Interface(wanted, iid);
+                    if (FAILED(marshalled))
+                    {
+                        out.Bytes().clear();
+                        out.I32(marshalled);
+                    }
+                    wanted->Release();
+                }
+                object->Release();
+                Reply reply;
+                reply.payload = std::move(out.Bytes());
+                reply.references = std::move(out.References());
+                out.Sent();
+                self->SendAnswer(callId, reply);
+            },
+            [self, object, callId] {
+                object->Release();
+                Reply reply;
+                reply.status = RPC_E_DISCONNECTED;
+                self->SendAnswer(callId, reply);
+            });
+        return;
+    }
+    case kQueryInterface: {
+        const std::uint64_t oid = in.U64();
+        const IID iid = in.Guid();
+        in.End();
+        auto entry = runtime.FindExport(oid);
+        if (!entry)
+        {
+            Reply reply;
+            reply.status = RPC_E_DISCONNECTED;
+            SendAnswer(callId, reply);
+            return;
+        }
+        runtime.RunInApartment(
+            entry->apartment,
+            [self, entry, iid, callId] {
+                IUnknown* object = nullptr;
+                WireWriter out;
+                out.I32(entry->InterfaceFor(iid, &object));
+                if (object)
+                    object->Release();
+                Reply reply;
+                reply.payload = std::move(out.Bytes());
+                self->SendAnswer(callId, reply);
+            },
+            [self, callId] {
+                Reply reply;
+                reply.status = RPC_E_DISCONNECTED;
+                self->SendAnswer(callId, reply);
+            });
+        return;
+    }
+    case kPin: {
+        const std::uint64_t oid = in.U64();
+        const std::uint16_t size = in.U16();
+        if (size > kMaxEndpointName)
+            throw WireError();
+        std::string forEndpoint(size, '\0');
+        in.Raw(forEndpoint.data(), size);
+        in.End();
+        if (!UsableEndpointName(forEndpoint))
+            throw WireError();
+        std::uint64_t token = 0;
+        WireWriter out;
+        out.I32(runtime.Pin(oid, forEndpoint, token));
+        out.U64(token);
+        Reply reply;
+        reply.payload = std::move(out.Bytes());
+        SendAnswer(callId, reply);
+        return;
+    }
+    default:
+        throw WireError();
+    }
+}
+
+void Connection::SendAnswer(std::uint64_t callId, Reply& reply)
+{
+    WireWriter frame;
+    frame.U32(0);
+    frame.U8(kAnswer);
+    frame.U64(callId);
+    frame.I32(reply.status);
+    frame.U32(static_cast<std::uint32_t>(reply.payload.size()));
+    frame.Raw(reply.payload.data(), reply.payload.size());
+    WriteReferences(frame, reply.references);
+    PatchLength(frame.Bytes());
+    if (frame.Bytes().size() > kMaxMessageBytes || !Send(frame.Bytes()))
+    {
+        // The references never reach the peer: ours go back.
+        for (const WireReference& reference : reply.references)
+            Discard(reference, false);
+    }
+    reply.references.clear();
+}
+
+bool Connection::Send(const std::vector<std::uint8_t>& frame)
+{
+    std::lock_guard lock(m_writeMutex);
+    if (!m_alive)
+        return false;
+    const std::uint8_t* data = frame.data();
+    std::size_t left = frame.size();
+    while (left)
+    {
+        const ssize_t sent = ::send(m_fd, data, left, MSG_NOSIGNAL);
+        if (sent > 0)
+        {
+            data += sent;
+            left -= static_cast<std::size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        m_alive = false;
+        ::shutdown(m_fd, SHUT_RDWR);
+        return false;
+    }
+    return true;
+}
+
+void Connection::Close()
+{
+    if (m_alive.exchange(false))
+        ::shutdown(m_fd, SHUT_RDWR);
+    std::map<std::uint64_t, std::shared_ptr<PendingCall>> pending;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        pending.swap(m_pending);
+    }
+    for (auto& [id, call] : pending)
+        call->Fail(RPC_E_DISCONNECTED);
+}
+
+void Connection::Join()
+{
+    if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id())
+        m_reader.join();
+}
+
+void Connection::Fault(std::uint64_t callId)
+{
+    if (callId)
+    {
+        Reply reply;
+        reply.status = RPC_E_INVALID_DATA;
+        SendAnswer(callId, reply);
+    }
+    Close();
+}
+
+Reply Connection::Request(std::uint64_t oid, const IID& iid, std::uint16_t method, WireWriter& arguments)
+{
+    Reply reply;
+    reply.status = RPC_E_DISCONNECTED;
+    if (!Alive())
+        return reply;
+    auto pending = std::make_shared<PendingCall>();
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        id = m_nextCall++;
+        m_pending[id] = pending;
+    }
+    WireWriter frame;
+    frame.U32(0);
+    frame.U8(kCall);
+    frame.U64(id);
+    frame.U64(oid);
+    frame.Guid(iid);
+    frame.U16(method);
+    frame.U32(static_cast<std::uint32_t>(arguments.Bytes().size()));
+    frame.Raw(arguments.Bytes().data(), arguments.Bytes().size());
+    WriteReferences(frame, arguments.References());
+    PatchLength(frame.Bytes());
+    bool sent = false;
+    if (frame.Bytes().size() > kMaxMessageBytes)
+        reply.status = E_OUTOFMEMORY;
+    else
+        sent = Send(frame.Bytes());
+    if (sent)
+    {
+        arguments.Sent();
+        const HRESULT waited = pending->Wait(CallTimeout());
+        reply = pending->Take();
+        if (FAILED(waited))
+            reply.status = waited;
+    }
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pending.erase(id);
+    }
+    if (FAILED(reply.status))
+    {
+        for (const WireReference& reference : reply.references)
+            Discard(reference, true);
+        reply.references.clear();
+    }
+    return reply;
+}
+
+Reply Connection::Call(std::uint64_t oid, REFIID iid, std::uint16_t method, WireWriter& arguments)
+{
+    return Request(oid, iid, method, arguments);
+}
+
+HRESULT Connection::QueryRemoteInterface(std::uint64_t oid, REFIID iid)
+{
+    WireWriter arguments;
+    arguments.U64(oid);
+    arguments.Guid(iid);
+    Reply reply = Request(0, IID_NULL, kQueryInterface, arguments);
+    if (FAILED(reply.status))
+        return reply.status;
+    try
+    {
+        WireReader in(reply.payload.data(), reply.payload.size());
+        const HRESULT hr = in.I32();
+        in.End();
+        return hr;
+    }
+    catch (const WireError&)
+    {
+        Fault(0);
+        return RPC_E_INVALID_DATA;
+    }
+}
+
+HRESULT Connection::PinForTransfer(std::uint64_t oid, const std::string& forEndpoint, std::uint64_t& token)
+{
+    WireWriter arguments;
+    arguments.U64(oid);
+    arguments.U16(static_cast<std::uint16_t>(forEndpoint.size()));
+    arguments.Raw(forEndpoint.data(), forEndpoint.size());
+    Reply reply = Request(0, IID_NULL, kPin, arguments);
+    if (FAILED(reply.status))
+        return reply.status;
+    try
+    {
+        WireReader in(reply.payload.data(), reply.payload.size());
+        const HRESULT hr = in.I32();
+        token = in.U64();
+        in.End();
+        return hr;
+    }
+    catch (const WireError&)
+    {
+        Fault(0);
+        return RPC_E_INVALID_DATA;
+    }
+}
+
+HRESULT Connection::GetClassObject(REFCLSID clsid, REFIID iid, IUnknown** object)
+{
+    *object = nullptr;
+    WireWriter arguments;
+    arguments.Guid(clsid);
+    arguments.Guid(iid);
+    Reply reply = Request(0, IID_NULL, kGetClassObject, arguments);
+    if (FAILED(reply.status))
+        return reply.status;
+    try
+    {
+        WireReader in(reply.payload.data(), reply.payload.size(), &reply.references, this);
+        HRESULT hr = in.I32();
+        if (SUCCEEDED(hr))
+            hr = in.Interface(iid, object);
+        in.End();
+        return hr;
+    }
+    catch (const WireError&)
+    {
+        if (*object)
+        {
+            (*object)->Release();
+            *object = nullptr;
+        }
+        Fault(0);
+        return RPC_E_INVALID_DATA;
+    }
+}
+
+void Connection::ReleaseReferences(std::uint64_t oid, std::int64_t count)
+{
+    if (count <= 0)
+        return;
+    WireWriter frame;
+    frame.U32(0);
+    frame.U8(kRelease);
+    frame.U64(oid);
+    frame.U64(static_cast<std::uint64_t>(count));
+    PatchLength(frame.Bytes());
+    Send(frame.Bytes());
+}
+
+void Connection::Redeem(std::uint64_t oid, std::uint64_t token)
+{
+    WireWriter frame;
+    frame.U32(0);
+    frame.U8(kRedeem);
+    frame.U64(oid);
+    frame.U64(token);
+    PatchLength(frame.Bytes());
+    Send(frame.Bytes());
+}
+} // namespace korvo::com

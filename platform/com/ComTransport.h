@@ -1,0 +1,138 @@
+// Inside the component layer: the local transport between processes of one installation and
+// one user. Each process that takes part listens on a Unix domain socket named after its
+// endpoint in a private folder (mode 0700, owned by the user) of the user's runtime folder,
+// one folder per installation; a peer is accepted only when the socket's credentials name the
+// same user. The folder also holds the table of running class objects ("class-{CLSID}" files
+// naming the endpoint that serves the class).
+//
+// Messages on a connection (little-endian): u32 length of the rest, u8 kind, then by kind
+//   hello   u16 version, u16 length, endpoint name
+//   call    u64 call id, u64 object, IID, u16 method, u32 payload length, payload, references
+//   answer  u64 call id, i32 status, u32 payload length, payload, references
+//   release u64 object, u64 count
+//   redeem  u64 object, u64 token
+// Object 0 is the process itself: method 1 gives a class object (CLSID, IID), 2 asks an
+// object for an interface (object, IID), 3 holds an object for another endpoint (object,
+// endpoint) and answers the token.
+#pragma once
+
+#include "platform/com/ComRuntime.h"
+
+#include <condition_variable>
+#include <thread>
+
+namespace korvo::com
+{
+class Connection;
+
+class Transport
+{
+public:
+    explicit Transport(Runtime& runtime);
+    ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    // The private folder of the installation (host form), made and checked on first use;
+    // empty when it cannot be used safely (then nothing goes between processes).
+    const std::string& Folder();
+    // Starts listening; false when the folder cannot be used.
+    bool Listen();
+    // The connection to an endpoint, made when there is none.
+    std::shared_ptr<Connection> Connect(const std::string& endpoint, HRESULT& error);
+
+    // The table of running class objects.
+    void PublishClass(REFCLSID clsid);
+    void WithdrawClass(REFCLSID clsid);
+    // The endpoint serving the class, or empty (stale entries of ended processes are removed).
+    std::string FindClassServer(REFCLSID clsid);
+    // Removes the entry when it still names that endpoint (which could not be reached).
+    void ForgetClassServer(REFCLSID clsid, const std::string& endpoint);
+    // Serialises starting servers of one class between processes: an open lock file, or -1.
+    int LockClassStart(REFCLSID clsid);
+    void UnlockClassStart(int fd);
+
+    // Everything closes; called once by the runtime's shutdown.
+    void Stop();
+
+    // Called by a connection when it has ended.
+    void ConnectionEnded(Connection& connection);
+
+    Runtime& GetRuntime() { return m_runtime; }
+
+private:
+    void AcceptLoop(int listenFd);
+    std::shared_ptr<Connection> Adopt(int fd, std::string expectedPeer, bool outgoing);
+
+    Runtime& m_runtime;
+    std::mutex m_mutex;
+    bool m_folderChecked = false;
+    std::string m_folder;
+    int m_listenFd = -1;
+    std::string m_socketPath;
+    std::thread m_acceptThread;
+    bool m_stopped = false;
+    std::vector<std::shared_ptr<Connection>> m_connections;
+    std::vector<CLSID> m_published;
+};
+
+class Connection final : public Channel
+{
+public:
+    Connection(Transport& transport, int fd, bool outgoing);
+    ~Connection() override;
+
+    const std::string& PeerEndpoint() const override { return m_peer; }
+    bool Alive() const override { return m_alive.load(); }
+    Reply Call(std::uint64_t oid, REFIID iid, std::uint16_t method, WireWriter& arguments) override;
+    HRESULT QueryRemoteInterface(std::uint64_t oid, REFIID iid) override;
+    void ReleaseReferences(std::uint64_t oid, std::int64_t count) override;
+    HRESULT PinForTransfer(std::uint64_t oid, const std::string& forEndpoint, std::uint64_t& token) override;
+    void Redeem(std::uint64_t oid, std::uint64_t token) override;
+
+    // Asks the peer for a class object: the proxy (with a reference) or the error.
+    HRESULT GetClassObject(REFCLSID clsid, REFIID iid, IUnknown** object);
+
+    // Says hello (outgoing) or waits for the peer's (incoming), then reads until the end.
+    void Start(std::string expectedPeer);
+    // Closes; pending calls fail with RPC_E_DISCONNECTED. Safe from any thread, more than once.
+    void Close();
+    // Waits for the reading thread (not from it).
+    void Join();
+    bool Ended() const { return m_ended.load(); }
+    // The peer's name is known (the handshake is done).
+    bool Named() const { return m_named.load(); }
+    // The peer sent something malformed: answer with RPC_E_INVALID_DATA where a call can be
+    // named, then close.
+    void Fault(std::uint64_t callId);
+    bool Send(const std::vector<std::uint8_t>& frame);
+
+private:
+    void ReadLoop(std::string expectedPeer);
+    bool ReadExactly(void* buffer, std::size_t size);
+    bool Handshake(const std::string& expectedPeer);
+    void HandleFrame(const std::vector<std::uint8_t>& frame);
+    void HandleCall(std::uint64_t callId, std::uint64_t oid, const IID& iid, std::uint16_t method,
+                    std::vector<std::uint8_t> payload, std::vector<WireReference> references);
+    void HandleService(std::uint64_t callId, std::uint16_t method, std::vector<std::uint8_t> payload);
+    void SendAnswer(std::uint64_t callId, Reply& reply);
+    Reply Request(std::uint64_t oid, const IID& iid, std::uint16_t method, WireWriter& arguments);
+
+    Transport& m_transport;
+    int m_fd;
+    bool m_outgoing;
+    std::string m_peer;
+    std::atomic<bool> m_alive{true};
+    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_named{false};
+    std::mutex m_writeMutex;
+    std::mutex m_pendingMutex;
+    std::uint64_t m_nextCall = 1;
+    std::map<std::uint64_t, std::shared_ptr<PendingCall>> m_pending;
+    std::thread m_reader;
+    std::mutex m_startMutex;
+    std::condition_variable m_started;
+    bool m_handshakeDone = false;
+    bool m_handshakeOk = false;
+};
+} // namespace korvo::com

@@ -68,6 +68,10 @@ public:
     LongOrFloat m_min = LongOrFloat::FromLong(0);
     LongOrFloat m_max = LongOrFloat::FromLong(100);
 
+    // The bar's colour in the gradient mode for `value`: colour 2 at the range minimum (and
+    // for a range of one value), colour 1 at the maximum.
+    COLORREF GradientColor(double value) const;
+
 protected:
     explicit CNewBar(bool vertical);
     CNewBar(const CNewBar& other);
@@ -80,7 +84,6 @@ private:
     // its cached value.
     BOOL ReadLimits();
     void DrawBands(CDC* dc, const RECT& r, double value, BOOL transparent);
-    COLORREF GradientColor(double value) const;
 };
 
 class CHorizontalBarNew : public CNewBar

@@ -370,6 +370,34 @@ TEST_F(NewBarTest, StoredForm)
     EXPECT_EQ(other.m_varNames.GetSize(), 2);
 }
 
+TEST_F(NewBarTest, TheGradientRunsFromColourTwoAtTheMinimumToColourOneAtTheMaximum)
+{
+    CHorizontalBarNew bar;
+    bar.m_colors[2] = RGB(10, 200, 30);
+    bar.m_colors[1] = RGB(250, 0, 130);
+    struct Case
+    {
+        double value;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {0, RGB(10, 200, 30)},  {100, RGB(250, 0, 130)}, {50, RGB(130, 100, 80)},
+        {25, RGB(70, 150, 55)}, {0.5, RGB(11, 199, 30)}, // each byte truncated
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bar.GradientColor(c.value), c.colour) << c.value;
+
+    // A range of one value and a value that is no number both give the start colour.
+    bar.m_min.SetLong(50);
+    bar.m_max.SetLong(50);
+    EXPECT_EQ(bar.GradientColor(50), RGB(10, 200, 30));
+    bar.m_nValueType = kValueFloat;
+    bar.m_min.SetFloat(0.0f);
+    bar.m_max.SetFloat(1.0f);
+    EXPECT_EQ(bar.GradientColor(std::numeric_limits<double>::quiet_NaN()), RGB(10, 200, 30));
+    EXPECT_EQ(bar.GradientColor(1.0), RGB(250, 0, 130));
+}
+
 TEST_F(NewBarTest, EveryColourModeDraws)
 {
     ObjectApplication application;

@@ -5,30 +5,42 @@
 #include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 int FindOpeningSlot(const PasswordSlot* slots, int count, const CTypedPassword& text, int parallel)
 {
-    parallel = std::max(1, parallel);
-    for (int first = 0; first < count; first += parallel)
-    {
-        const int batch = std::min(parallel, count - first);
-        std::vector<char> opened(static_cast<std::size_t>(batch), 0);
-        std::vector<std::thread> helpers;
-        helpers.reserve(static_cast<std::size_t>(batch - 1));
-        for (int i = 1; i < batch; ++i)
-            helpers.emplace_back(
-                [&, i] { opened[i] = CheckPasswordSlot(slots[first + i], text.GetText()) ? 1 : 0; });
-        opened[0] = CheckPasswordSlot(slots[first], text.GetText()) ? 1 : 0;
-        for (std::thread& helper : helpers)
-            helper.join();
-        for (int i = 0; i < batch; ++i)
+    if (count <= 0)
+        return -1;
+    parallel = std::clamp(parallel, 1, count);
+    // The slots are handed out in their order to `parallel` hashers, each taking the next as
+    // soon as it is free (a batch that waited for its slowest hash would idle the others). A
+    // slot above one that already opened is not started; every slot below it was handed out
+    // earlier and is waited for, so the lowest that opens wins.
+    std::atomic<int> next{0};
+    std::atomic<int> lowest{count};
+    auto hash = [&] {
+        for (;;)
         {
-            if (opened[i])
-                return first + i;
+            const int slot = next.fetch_add(1, std::memory_order_relaxed);
+            if (slot >= count || slot > lowest.load(std::memory_order_acquire))
+                return;
+            if (!CheckPasswordSlot(slots[slot], text.GetText()))
+                continue;
+            int known = lowest.load(std::memory_order_relaxed);
+            while (slot < known && !lowest.compare_exchange_weak(known, slot, std::memory_order_acq_rel))
+            {}
         }
-    }
-    return -1;
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(parallel - 1));
+    for (int i = 1; i < parallel; ++i)
+        helpers.emplace_back(hash);
+    hash();
+    for (std::thread& helper : helpers)
+        helper.join();
+    const int found = lowest.load(std::memory_order_acquire);
+    return found < count ? found : -1;
 }
 
 std::unique_ptr<CPasswordWork> CPasswordWork::StartCheck(std::vector<PasswordSlot> slots, CTypedPassword text,

@@ -86,7 +86,7 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
     // A plain copy at the same size: whole spans of rows, cut to what the source has.
     const bool sameSize =
         sourceImage && sw == dw && sh == dh && q0.x() == std::floor(q0.x()) && q0.y() == std::floor(q0.y());
-    if (sameSize && foreIndex == 0xCC && !mask && !transparent && source->mono == destMono)
+    if (sameSize && foreIndex == 0xCC && !mask && source->mono == destMono)
     {
         const int offsetX = static_cast<int>(q0.x()) - origin.x() - p0.x();
         const int offsetY = static_cast<int>(q0.y()) - origin.y() - p0.y();
@@ -105,7 +105,17 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
                 const auto* from =
                     reinterpret_cast<const QRgb*>(sourceImage->constScanLine(sy)) + left + offsetX;
                 auto* to = reinterpret_cast<QRgb*>(image->scanLine(y)) + left;
-                std::copy(from, from + (right - left + 1), to);
+                if (!transparent)
+                {
+                    std::copy(from, from + (right - left + 1), to);
+                    continue;
+                }
+                // A transparent copy (icons and button bitmaps): the key colour leaves the
+                // destination as it is, every other pixel is copied.
+                const QRgb key = *transparent & 0xFFFFFFu;
+                for (int i = 0; i <= right - left; ++i)
+                    if ((from[i] & 0xFFFFFFu) != key)
+                        to[i] = from[i] | 0xFF000000u;
             }
         }
         dst.NotifyChanged(target.boundingRect(), clip);

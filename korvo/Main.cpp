@@ -4,6 +4,7 @@
 #include "korvo/util/ProgramLog.h"
 
 #include "platform/db/Diagnostics.h"
+#include "platform/ui/Sound.h"
 
 #include <cstdio>
 
@@ -14,6 +15,13 @@ int main(int argc, char** argv)
         app.m_arguments.push_back(argv[i]);
     // ODBC diagnostics go to the program log once there is one.
     SetOdbcLogSink([](const CString& line) {
+        if (CLogErrorArray* log = GetProgramLog())
+            log->AddError(line);
+        else
+            std::fprintf(stderr, "%s\n", line.GetString());
+    });
+    // So does the sound output's note that nothing can sound.
+    korvo::ui::SetSoundLogSink([](const CString& line) {
         if (CLogErrorArray* log = GetProgramLog())
             log->AddError(line);
         else

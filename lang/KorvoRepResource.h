@@ -6,4 +6,6 @@
 // Only #define lines here: the resource compiler reads this file as well.
 #pragma once
 
+#include "lang/ids/RepItems.h"
 #include "lang/ids/RepShell.h"
+#include "lang/ids/RepView.h"

@@ -132,11 +132,13 @@ function allowed(a, b,    la, lb, ra, rb) {
     if (a == "lang") return b == "platform/ui" || b == "platform/ui/res"
     return 1
 }
-# The user-interface layer, its tests and the window support of the tests (the application entry of
-# test programs and the canvas of pixel checks).
+# The user-interface layer, its tests, the window support of the tests (the application entry of
+# test programs and the canvas of pixel checks) and the Qt peers of benchmarks (what Qt itself
+# does, which a benchmark compares the system against).
 function qt_allowed(file) {
     return file ~ /^platform\/ui\// || file ~ /^tests\/platform\/ui\// ||
-           file == "tests/support/UiTestSetup.cpp" || file == "tests/support/Canvas.cpp"
+           file == "tests/support/UiTestSetup.cpp" || file == "tests/support/Canvas.cpp" ||
+           file ~ /^bench\/[^\/]+\/QtPeer\.cpp$/
 }
 {
     file = $1; line = $2; target = $3

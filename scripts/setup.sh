@@ -13,10 +13,10 @@ PACKAGES="
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev unixodbc-dev libsqliteodbc odbc-postgresql
     postgresql xvfb xauth fonts-dejavu-core
-    libsodium-dev libcups2-dev locales
+    libsodium-dev libcups2-dev libcanberra-dev locales
     clang libclang-rt-14-dev
     libmuparser-dev liblua5.4-dev
-    imagemagick x11-utils xdotool
+    imagemagick x11-utils xdotool poppler-utils
 "
 
 missing=""

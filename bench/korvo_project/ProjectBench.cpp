@@ -1,98 +1,29 @@
-// Opening and saving a large project: 100,000 process variables in 1,000 data blocks of ten
-// stations, with 100 pages, through the project document and its companion files, as the
-// program does. Reports the bytes written, MB/s and the peak resident memory of the process.
-#include "korvo/model/Dbs.h"
-#include "korvo/model/PMaker.h"
-#include "korvo/model/RawDataType.h"
-#include "korvo/model/Station.h"
+// Opening and saving the large project (LargeProject.h) through the project document and its
+// companion files, as the program does: the document reads the files and builds its indexes
+// of variables by name and by comment under the collation of the user's locale, once for the
+// "C" locale and once for Czech. The indexes alone are measured too. Reports the bytes of the
+// file set, MB/s and the peak resident memory of the process.
+#include "bench/korvo_project/LargeProject.h"
+
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
-#include "korvo/screens/OnePage.h"
 #include "korvo/screens/ScreenClasses.h"
+#include "korvo/util/Collation.h"
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
-#include <cstdlib>
+#include <clocale>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
 {
-constexpr int kStations = 10;
-constexpr int kBlocksPerStation = 100;
-constexpr int kVariablesPerBlock = 100;
-constexpr int kPages = 100;
-
-std::string BenchFolder()
-{
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvo-bench-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        return std::string(made ? made : "/tmp");
-    }();
-    return folder;
-}
-
-void FillProject(CKorvolibDoc& doc)
-{
-    CProjectContent& content = doc.Content();
-    for (int s = 0; s < kStations; ++s)
-    {
-        auto* station = new CStation;
-        station->StationName = FormatString("STATION%02d", s);
-        for (int b = 0; b < kBlocksPerStation; ++b)
-        {
-            auto* block = new CDbs;
-            block->BufferName = FormatString("BLOCK%02d_%03d", s, b);
-            station->AddDbs(block);
-            for (int v = 0; v < kVariablesPerBlock; ++v)
-            {
-                auto* variable = new CPMaker;
-                variable->PMakerType = kTypeInternal;
-                variable->Flags.ConstType = static_cast<BYTE>(v % 2 ? kValueFloat : kValueLong);
-                variable->SetText(kPMakerName, FormatString("S%02d_B%03d_V%03d", s, b, v));
-                variable->SetText(kTextComment, FormatString("Variable %d of block %d", v, b));
-                variable->SetText(kPhysicalUnit, "m3/h");
-                block->AddVariable(variable);
-            }
-        }
-        content.m_stations.Add(station);
-    }
-    for (int p = content.m_pages.GetSize(); p < kPages; ++p)
-    {
-        auto* page = new COnePage;
-        page->m_strName = FormatString("Page %d", p + 1);
-        page->m_nNumber = p + 1;
-        content.m_pages.Add(page);
-    }
-    doc.RebuildPMakerList();
-}
-
-std::uintmax_t ProjectBytes(const std::string& stem)
-{
-    std::uintmax_t total = 0;
-    std::error_code error;
-    for (const char* extension : {".KPR", ".KSF", ".KDF", ".KWL", ".KTD"})
-    {
-        const auto size = std::filesystem::file_size(stem + extension, error);
-        if (!error)
-            total += size;
-    }
-    return total;
-}
-
-double PeakResidentMB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
+using namespace korvo::bench;
 
 void Setup()
 {
@@ -102,12 +33,40 @@ void Setup()
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
 }
 
+// The process as the program sets it up in the user's locale: the collation of names taken
+// from it at start, numbers in "C".
+bool UseLocale(benchmark::State& state, const char* locale)
+{
+    if (!HasLocale(locale))
+    {
+        state.SkipWithError((std::string("the system has no locale ") + locale).c_str());
+        return false;
+    }
+    std::setlocale(LC_ALL, locale);
+    std::setlocale(LC_NUMERIC, "C");
+    SetProcessCollation(locale);
+    return true;
+}
+
+std::string SavedProject()
+{
+    const std::string stem = BenchFolder() + "/Large";
+    if (!std::filesystem::exists(stem + ".KPR"))
+    {
+        CKorvolibDoc doc;
+        FillLargeProject(doc);
+        if (!doc.OnSaveDocument(SystemPath(stem + ".KPR")))
+            return std::string();
+    }
+    return stem;
+}
+
 void BM_SaveLargeProject(benchmark::State& state)
 {
     Setup();
     CKorvolibDoc doc;
-    FillProject(doc);
-    const std::string stem = BenchFolder() + "/Large";
+    FillLargeProject(doc);
+    const std::string stem = BenchFolder() + "/Saved";
     for (auto _ : state)
     {
         if (!doc.OnSaveDocument(SystemPath(stem + ".KPR")))
@@ -116,45 +75,70 @@ void BM_SaveLargeProject(benchmark::State& state)
             return;
         }
     }
-    const double bytes = static_cast<double>(ProjectBytes(stem));
+    const double bytes = ProjectBytes(stem);
     state.counters["fileMB"] = bytes / 1e6;
     state.counters["MB"] = benchmark::Counter(bytes * state.iterations() / 1e6, benchmark::Counter::kIsRate);
     state.counters["peakRSS_MB"] = PeakResidentMB();
 }
 
-void BM_OpenLargeProject(benchmark::State& state)
+// From the open of the file to the project standing with its indexes built; the document
+// that held it goes away outside the measurement.
+void BM_OpenLargeProject(benchmark::State& state, const char* locale)
 {
     Setup();
-    const std::string stem = BenchFolder() + "/Large";
-    if (!std::filesystem::exists(stem + ".KPR"))
+    if (!UseLocale(state, locale))
+        return;
+    const std::string stem = SavedProject();
+    if (stem.empty())
     {
-        CKorvolibDoc doc;
-        FillProject(doc);
-        if (!doc.OnSaveDocument(SystemPath(stem + ".KPR")))
-        {
-            state.SkipWithError("the project could not be saved");
-            return;
-        }
+        state.SkipWithError("the project could not be saved");
+        return;
     }
     int variables = 0;
     for (auto _ : state)
     {
-        CKorvolibDoc doc;
-        if (!doc.OnOpenDocument(SystemPath(stem + ".KPR")))
+        auto doc = std::make_unique<CKorvolibDoc>();
+        if (!doc->OnOpenDocument(SystemPath(stem + ".KPR")))
         {
             state.SkipWithError("the project could not be opened");
             return;
         }
-        variables = doc.Content().m_allVariables.GetSize();
+        variables = doc->Content().m_variablesByName.GetSize();
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
-    const double bytes = static_cast<double>(ProjectBytes(stem));
     state.counters["variables"] = variables;
-    state.counters["MB"] = benchmark::Counter(bytes * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MB"] =
+        benchmark::Counter(ProjectBytes(stem) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
     state.counters["peakRSS_MB"] = PeakResidentMB();
+}
+
+// The document's indexes of the variables by name and by comment, rebuilt as after an open.
+void BM_BuildVariableIndexes(benchmark::State& state, const char* locale)
+{
+    Setup();
+    if (!UseLocale(state, locale))
+        return;
+    // The document's indexes take the collation of the locale when they are made.
+    CKorvolibDoc doc;
+    FillLargeProject(doc);
+    for (auto _ : state)
+    {
+        GetProjectFrameLink().VariableListChanged() = TRUE;
+        doc.UpdatePMakerIndexes();
+        benchmark::DoNotOptimize(doc.Content().m_variablesByName.GetData());
+    }
+    state.counters["variables"] = doc.Content().m_variablesByName.GetSize();
 }
 } // namespace
 
 BENCHMARK(BM_SaveLargeProject)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OpenLargeProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenLargeProject, C, "C")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenLargeProject, cs_CZ, "cs_CZ.UTF-8")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BuildVariableIndexes, C, "C")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BuildVariableIndexes, cs_CZ, "cs_CZ.UTF-8")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveStores.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/screens/KorvoMDIChildWnd.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/ScreenClasses.h"
 #include "korvo/util/Collation.h"

@@ -4,12 +4,12 @@
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/ShellSeams.h"
-#include "korvo/project/KorvolibDoc.h"
-#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
@@ -178,6 +178,8 @@ ON_WM_ENTERIDLE()
 ON_COMMAND(ID_RUN_CYCLE, OnRunCycle)
 ON_COMMAND(ID_RUN_START_STOP, OnRunStartStop)
 ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnRunStartStop)
+ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
+ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateAlarmWindow)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
@@ -202,6 +204,8 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     PublishEventOutput(this);
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
+    InstallAlarmServices(&m_alarmServices);
+    InstallPageViewFrameLink(this);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
     LoadTypeNames();
@@ -236,6 +240,14 @@ CMainFrame::~CMainFrame()
         PublishEventOutput(nullptr);
     if (const YieldWindowRules* installed = InstallYieldWindowRules(nullptr); installed != this)
         InstallYieldWindowRules(installed);
+    if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
+        InstallAlarmServices(installed);
+    if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
+        InstallPageViewFrameLink(installed);
+    DeleteOffscreenBuffer();
+    for (int i = 0; i < m_libraryList.GetSize(); ++i)
+        delete m_libraryList.GetAt(i);
+    m_libraryList.RemoveAll();
     if (GetProgramLog() == &m_programLog.m_logError)
         SetProgramLog(nullptr);
 }
@@ -292,17 +304,20 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     caption.LoadString(IDS_BAR_RUN);
     m_wndRunBar.SetWindowText(caption);
 
-    // The off-screen surfaces of the page redraw.
+    // The off-screen surfaces of the page redraw. The bitmap takes the window's colours: a
+    // memory context would give it its monochrome start bitmap's.
     {
         CClientDC screen(nullptr);
+        CClientDC window(this);
         m_memoryDC.CreateCompatibleDC(&screen);
         m_offscreenDC.CreateCompatibleDC(&screen);
-        m_offscreenBitmap.CreateCompatibleBitmap(&screen, ::GetSystemMetrics(SM_CXSCREEN),
+        m_offscreenBitmap.CreateCompatibleBitmap(&window, ::GetSystemMetrics(SM_CXSCREEN),
                                                  ::GetSystemMetrics(SM_CYSCREEN));
         m_offscreenDC.SelectObject(&m_offscreenBitmap);
     }
-    for (CRgn& region : m_regions)
-        region.CreateRectRgn(0, 0, 1, 1);
+    // Outside every view until the run cycle collects something.
+    m_redrawRegion.CreateRectRgn(-2, -2, -1, -1);
+    m_pPaintClipRegion = &m_redrawRegion;
 
     // Auto-repeat of operator controls as the user's keyboard settings give it.
     const int delay = std::clamp(static_cast<int>(::GetProfileInt("Windows", "KeyboardDelay", 0)), 0, 3);
@@ -334,6 +349,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     else
         m_pMenuFrame = nullptr; // a failed creation deleted it
 
+    // The alarm window waits hidden for the first event.
+    m_pAlarmWindow = new CErrorMessWnd(this, *this);
+
     GetShellServices().StartOpcServer(*this);
     return 0;
 }
@@ -364,7 +382,21 @@ void CMainFrame::OnDestroy()
     GetShellServices().StopOpcServer(*this);
     if (m_pMenuFrame && ::IsWindow(m_pMenuFrame->m_hWnd))
         m_pMenuFrame->DestroyWindow();
+    delete m_pAlarmWindow;
+    m_pAlarmWindow = nullptr;
+    DeleteOffscreenBuffer();
     CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnAlarmWindow()
+{
+    if (m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled())
+        m_pAlarmWindow->ShowAgain();
+}
+
+void CMainFrame::OnUpdateAlarmWindow(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled());
 }
 
 void CMainFrame::OnTimer(UINT_PTR id)

@@ -7,10 +7,12 @@
 #pragma once
 
 #include "korvo/app/CofSettings.h"
+#include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
+#include "korvo/screens/PageViewLinks.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/util/Yield.h"
@@ -22,7 +24,9 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 
+class CErrorMessWnd;
 class CMainFrame;
+class COnePage;
 
 // The pop-up frame one menu bar high that shows the main frame's menu at the top of the
 // screen in full-screen run mode, and passes its menu commands on to the main frame.
@@ -57,7 +61,8 @@ class CMainFrame : public CMDIFrameWnd,
                    public CRecipeCatalogue,
                    public CCofSettings,
                    public CEventOutput,
-                   public YieldWindowRules
+                   public YieldWindowRules,
+                   public PageViewFrameLink
 {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -86,6 +91,41 @@ public:
     // The open project's workstation layout, written without force (timer 1 every 5 minutes).
     void SaveWorkLayout();
 
+    // ---- The run cycle's redraw of the open pages, as the page views reach it
+    // (MainFramePageViews.cpp). The run cycle collects the changed objects of a page into
+    // m_redrawRegion (its test pass) and draws them off-screen (its draw pass); a page view that
+    // paints between the two draws them itself and ends the page's redraw.
+    CKorvolibView* GetRedrawView() override;
+    void RestartPageRedraw(CKorvolibView* view, BOOL testPass) override;
+    void EndPageRedraw() override;
+    void ResetPageRedraw() override;
+    CRgn* GetPaintClipRegion() override { return m_pPaintClipRegion; }
+    void SetPaintClipRegion(CRgn* region) override { m_pPaintClipRegion = region; }
+
+    // ---- The off-screen buffer of the page views' partial redraws
+    BOOL CreateOffscreenBuffer(CDC* dc, int cx, int cy) override;
+    void DeleteOffscreenBuffer() override;
+    CDC* GetOffscreenBuffer() override { return m_pageBufferComplete ? &m_pageBufferDC : nullptr; }
+
+    // ---- What else the page views ask
+    void SetStatusPaneText(UINT paneId, const char* text) override;
+    void SetWindowLayoutChanged() override { m_windowLayoutChanged = TRUE; }
+    void SetPagesChanged() override { m_configChanged[kPagesChanged] = TRUE; }
+    void ClearSearchContinuation() override { m_searchContinuable = FALSE; }
+    void SetPageWindowMaximised(BOOL maximised) override { m_lastPageWindowMaximised = maximised; }
+    // The page area is the MDI client's client area.
+    BOOL GetPageWindowMaxSize(SIZE& size) override;
+    BOOL DrawsDottedMarks() override { return m_pageViewOptions[kDottedMarks] != 0; }
+    BOOL DrawsThickMarks() override { return m_pageViewOptions[kThickMarks] != 0; }
+    BOOL ResizesItemsTogether() override { return m_pageViewOptions[kResizeTogether] != 0; }
+    BOOL DescribesClickedObject() override
+    {
+        return CMainFrameState::m_longOptions[kDescribeClickedOption] != 0;
+    }
+    UINT GetAutoRepeatInterval() override { return m_keyRepeatInterval; }
+    COneLib* GetLibrary(int index) override;
+    void PostRunCycleSlice() override;
+
     // Closing the program (the close box, the system menu's Close, the exit command): the right
     // to close, no run start in progress, and no test run of the schedules open.
     BOOL MayCloseProgram() const override;
@@ -109,7 +149,7 @@ public:
 
     LONG m_runCycleState = 0;
     LONG m_fullScreen = 0;
-    DWORD m_startTick = 0;  // at window creation
+    DWORD m_startTick = 0; // at window creation
     LONG m_runSeconds = 0;
     DWORD m_lastLayoutSave = 0; // tick count of the last periodic layout save
 
@@ -117,14 +157,59 @@ public:
     DWORD m_keyRepeatDelay = 500;
     DWORD m_keyRepeatInterval = 100;
 
-    // Off-screen drawing of the pages: a screen-compatible context and one that holds a
-    // screen-sized bitmap, and two 1x1 regions.
+    // Off-screen drawing of the pages: a screen-compatible context for copying bitmaps and
+    // the run cycle's buffer, which holds a screen-sized bitmap.
     CDC m_memoryDC;
-    // The region a page view is painting, while it paints (the view sets and clears it).
-    CRgn* m_pPaintClipRegion = nullptr;
     CDC m_offscreenDC;
     CBitmap m_offscreenBitmap;
-    CRgn m_regions[2];
+    // The region the paint in progress clips to: normally the run cycle's collected region,
+    // while a partial redraw runs that redraw's own.
+    CRgn* m_pPaintClipRegion = nullptr;
+
+    // The run cycle's redraw of the open pages (state 1) and what follows it.
+    CRgn m_redrawRegion;       // client coordinates of the page's view
+    int m_redrawPageIndex = 0; // the page being redrawn
+    int m_redrawItemIndex = 0; // its next item
+    BOOL m_testPass = TRUE;    // collecting (TRUE) or drawing (FALSE)
+    BOOL m_regionFresh = TRUE; // the next rectangle replaces the region
+    BOOL m_redrawAll = FALSE;  // the page redraws all its dynamic items
+    BOOL m_pageDirty = FALSE;  // the page collected something to draw
+    int m_regionBatch = 0;     // rectangles joined since the region was last simplified
+    int m_regionCount = 0;     // rectangles collected on the page
+    int m_eventIndex = 0;      // next message definition of the event state
+    int m_graphIndex = 0;      // next trend graph window of the graph state
+    int m_graphStep = 0;       // and its next drawing step
+    BOOL m_graphStart = TRUE;  // that window has not yet been asked for samples
+    static constexpr LONG kCycleScan = 0;
+    static constexpr LONG kCycleRedraw = 1;
+    static constexpr LONG kCycleEvents = 2;
+    static constexpr LONG kCycleGraphs = 4;
+
+    // The page views' off-screen buffer.
+    CDC m_pageBufferDC;
+    CBitmap m_pageBufferBitmap;
+    CBitmap* m_pPageBufferPrevious = nullptr;
+    BOOL m_pageBufferComplete = FALSE;
+
+    // The five configuration-changed flags (stations and variables, pages, events, scripts,
+    // variable indexes), examined by run start.
+    BOOL m_configChanged[5] = {};
+    static constexpr int kPagesChanged = 1;
+    BOOL m_windowLayoutChanged = FALSE;
+    BOOL m_searchContinuable = FALSE;
+    // The page window closed last was maximised: the next one opens maximised.
+    BOOL m_lastPageWindowMaximised = TRUE;
+    // Maximised page windows take no more than the page area.
+    BOOL m_limitPageWindowSize = FALSE;
+    // The groups of the loaded graphic library (COneLib, owned).
+    CObArray m_libraryList;
+    // The page view options of the settings file by position, and the long option that
+    // chooses what the status bar describes in run mode.
+    static constexpr int kDottedMarks = 0;
+    static constexpr int kResizeTogether = 1;
+    static constexpr int kScaleSizes = 2;
+    static constexpr int kThickMarks = 3;
+    static constexpr int kDescribeClickedOption = 10;
 
     // The script editor's frame and its open flag (set by the editor).
     CFrameWnd* m_pEditorFrame = nullptr;
@@ -135,6 +220,8 @@ public:
     CString m_userName;
 
     CMenuFrameWnd* m_pMenuFrame = nullptr;
+    // The alarm window, made hidden with the main window and destroyed with it.
+    CErrorMessWnd* m_pAlarmWindow = nullptr;
     // The communication servers known to the program, rebuilt when the settings file is read.
     CServerList m_serverList;
     // Clipboard formats for the DDE code.
@@ -161,14 +248,23 @@ protected:
     void OnPaletteChanged(CWnd* focusWindow);
     void OnRunStartStop();
     void OnEnterIdle(UINT reason, CWnd* who);
+    // Command 1142 shows the alarm window again.
+    void OnAlarmWindow();
+    void OnUpdateAlarmWindow(CCmdUI* cmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The trend graph windows' list arrives with those windows; until then none is open.
+    BOOL HasOpenGraphWindows() const { return FALSE; }
+    // The page the run cycle is redrawing, else null.
+    COnePage* RedrawPage() const;
+    void ResetRedrawRegion(int left, int top, int right, int bottom);
     BOOL CreateBars();
     void RealizeAppPalette(BOOL background);
     // The printer queue of the project's printer settings, for the online printing of events.
     CString ProjectPrinterQueue() const;
 
+    CMainFrameAlarmServices m_alarmServices{*this};
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

@@ -3,6 +3,7 @@
 
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/ProjectFiles.h"
+#include "korvo/screens/KorvolibView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -43,6 +44,16 @@ void CMainFrameProjectLink::CheckRecipeSelection(const CString& dataFilePath)
         return;
     if (m_frame.GetVariantFile(m_frame.m_variantIndex).CompareNoCase(dataFilePath) != 0)
         m_frame.m_variantIndex = -1;
+}
+
+void CMainFrameProjectLink::OnPageViewClosing(CView* view)
+{
+    m_frame.RestartPageRedraw(dynamic_cast<CKorvolibView*>(view), TRUE);
+}
+
+int& CMainFrameProjectLink::CurrentPageIndex()
+{
+    return m_frame.m_redrawPageIndex;
 }
 
 void InstallProjectDocumentLinks(CMainFrame& frame, CFontBitmapTables& tables)

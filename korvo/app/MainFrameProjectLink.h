@@ -19,6 +19,10 @@ public:
     BOOL IsAutostart() const override;
     void ResetProjectSelection() override;
     void CheckRecipeSelection(const CString& dataFilePath) override;
+    // A closing page view's page is redrawn from its test pass, and the run cycle's page index
+    // is the one a removed page pulls back.
+    void OnPageViewClosing(CView* view) override;
+    int& CurrentPageIndex() override;
 
 private:
     CMainFrame& m_frame;

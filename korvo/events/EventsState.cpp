@@ -1,5 +1,8 @@
 // The events layer's process-wide state, reset as one part of the program state: the published
-// event output, the cached texts of the event log's lines and the scheduling dialog's seam.
+// event output, the cached texts of the event log's lines, the scheduling dialog's seam, the
+// alarm window's services and the main window's joined errors windows.
+#include "korvo/events/AlarmServices.h"
+#include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/events/EventLines.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/events/PMCalendarRunTime.h"
@@ -12,6 +15,8 @@ void ResetEventsState()
     PublishEventOutput(nullptr);
     ResetEventLineTexts();
     SetSchedulingDialogSeam(nullptr);
+    InstallAlarmServices(nullptr);
+    CErrorJoinDlg::ForgetWindows();
 }
 
 const CProgramStatePart g_eventsState("events", &ResetEventsState);

@@ -51,9 +51,15 @@ public:
     static constexpr BYTE kFlagEndIfInvalid = 0x80;
     static constexpr BYTE kDefaultFlags = 0x7D;
     // Options.
-    static constexpr BYTE kOptionCounted = 0x02; // counts in the main window's event counters
+    static constexpr BYTE kOptionPlaceholder = 0x01; // a deleted definition kept for its name and number
+    static constexpr BYTE kOptionCounted = 0x02;     // counts in the main window's event counters
     static constexpr BYTE kOptionGenerated = 0x04;
     static constexpr BYTE kDefaultOptions = 0x02;
+    // The program of the event, in the extra byte's high nibble (which older files keep).
+    static constexpr BYTE kExtraRunProgram = 0x10; // text 6 is started when the event is raised
+    static constexpr BYTE kExtraMinimised = 0x20;
+    static constexpr BYTE kExtraMaximised = 0x40;
+    static constexpr BYTE kExtraAlsoShow = 0x80; // with a program, the alarm window shows the event too
     // Run-time state.
     static constexpr BYTE kStateCondition = 0x01;
     static constexpr BYTE kStateConditionBefore = 0x02;

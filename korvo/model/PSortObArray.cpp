@@ -7,6 +7,10 @@
 #include "korvo/model/ValueTexts.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -26,6 +30,185 @@ const char* BlockName(const CPMakerConf& variable)
     const CDbs* block = variable.GetOwner();
     return block ? block->GetNameText() : "";
 }
+
+// The orders by name and by comment compare first the texts without case, which the keys of
+// the collation give. The comment-and-name order compares the names after the comments.
+struct KeyedOrder
+{
+    int text;
+    bool thenName;
+    bool descending;
+};
+
+bool KeyedOrderOf(PMakerComparator comparator, KeyedOrder& order)
+{
+    if (comparator == ComparePMakerName)
+        order = {kPMakerName, false, false};
+    else if (comparator == ComparePMakerName_Desc)
+        order = {kPMakerName, false, true};
+    else if (comparator == ComparePMakerComment)
+        order = {kTextComment, false, false};
+    else if (comparator == ComparePMakerComment_Desc)
+        order = {kTextComment, false, true};
+    else if (comparator == ComparePMakerCommentAndName)
+        order = {kTextComment, true, false};
+    else
+        return false;
+    return true;
+}
+
+// A sort of many variables by their keys: each text is folded and transformed once, and the
+// comparisons read the keys, which lie together, instead of the variables, which do not.
+// Texts whose keys are equal (texts equal without case) go to the comparator itself. The
+// result is the comparator's own order; where two elements compare equal, whose places among
+// each other only the comparator's own sort gives, the caller sorts with the comparator.
+class CKeyedSort
+{
+public:
+    CKeyedSort(const CCollation& collation, PMakerComparator comparator, const KeyedOrder& order)
+        : m_collation(collation), m_comparator(comparator), m_order(order)
+    {}
+
+    bool Sort(CObject** elements, int count)
+    {
+        m_records.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            // The keys of the first texts tell how much room all of them take, so that the
+            // store grows once instead of doubling (a locale's keys are long).
+            if (i == kSampledKeys)
+                m_keys.reserve(m_keys.size() / kSampledKeys * static_cast<std::size_t>(count) * 5 / 4);
+            Record& record = m_records[static_cast<std::size_t>(i)];
+            record.element = elements[i];
+            record.text = Element(elements[i]).GetText(m_order.text);
+            record.key = m_keys.size();
+            record.keyLength = m_collation.AppendSortKeyNoCase(m_keys, record.text);
+            record.index = i;
+        }
+        if (m_order.thenName)
+            m_nameKeys.assign(static_cast<std::size_t>(count), NameKey{});
+        std::sort(m_records.begin(), m_records.end(),
+                  [this](const Record& a, const Record& b) { return Less(a, b); });
+        if (!SettleInComparatorOrder())
+            return false;
+        for (int i = 0; i < count; ++i)
+            elements[i] = m_records[static_cast<std::size_t>(i)].element;
+        return true;
+    }
+
+private:
+    static constexpr int kSampledKeys = 64;
+
+    struct Record
+    {
+        CObject* element;
+        const char* text;
+        std::size_t key;
+        std::size_t keyLength;
+        int index; // in the unsorted elements
+    };
+    struct NameKey
+    {
+        std::size_t key = 0;
+        std::size_t length = 0;
+        bool made = false;
+    };
+
+    std::string_view Key(const Record& record) const
+    {
+        return {m_keys.data() + record.key, record.keyLength};
+    }
+
+    // The names' keys are made when a comparison first needs them, in a store of their own
+    // (the views of both are taken after both are made).
+    void MakeNameKey(const Record& record)
+    {
+        NameKey& name = m_nameKeys[static_cast<std::size_t>(record.index)];
+        if (!name.made)
+        {
+            name.key = m_nameKeyBytes.size();
+            name.length =
+                m_collation.AppendSortKeyNoCase(m_nameKeyBytes, Element(record.element).GetNameText());
+            name.made = true;
+        }
+    }
+
+    std::string_view NameKeyOf(const Record& record) const
+    {
+        const NameKey& name = m_nameKeys[static_cast<std::size_t>(record.index)];
+        return {m_nameKeyBytes.data() + name.key, name.length};
+    }
+
+    // Comments equal byte for byte leave the order to the names.
+    bool OrderedByNames(const Record& a, const Record& b)
+    {
+        if (!m_order.thenName || std::strcmp(a.text, b.text) != 0)
+            return false;
+        MakeNameKey(a);
+        MakeNameKey(b);
+        return true;
+    }
+
+    // The order of the keys (ascending), or 0 when they leave it to the comparator.
+    int KeyOrder(const Record& a, const Record& b)
+    {
+        const int order = Key(a).compare(Key(b));
+        if (order != 0)
+            return order;
+        return OrderedByNames(a, b) ? NameKeyOf(a).compare(NameKeyOf(b)) : 0;
+    }
+
+    bool Less(const Record& a, const Record& b)
+    {
+        const int order = KeyOrder(a, b);
+        if (order != 0)
+            return m_order.descending ? order > 0 : order < 0;
+        return m_comparator(m_collation, Element(a.element), Element(b.element)) < 0;
+    }
+
+    // The comparator's order of two elements, from the collation's own comparison of the texts
+    // without case (given by the keys) and, where that finds them equal, of the names after
+    // equal comments, or else from the comparator.
+    int ComparatorOrder(const Record& a, const Record& b)
+    {
+        int order = m_collation.CompareNoCaseOfKeys(Key(a), Key(b));
+        if (order == 0 && OrderedByNames(a, b))
+            order = m_collation.CompareNoCaseOfKeys(NameKeyOf(a), NameKeyOf(b));
+        if (order != 0)
+            return m_order.descending ? -order : order;
+        return m_comparator(m_collation, Element(a.element), Element(b.element));
+    }
+
+    // Moves each element back past those the comparator puts after it, which puts right a
+    // pair that the locale's keys order otherwise than its comparison (an insertion sort of an
+    // order that is right but for such pairs: one comparison per element). The result is the
+    // comparator's one order of elements that are all different; false when two compare
+    // equal, whose places among each other only the comparator's own sort gives.
+    bool SettleInComparatorOrder()
+    {
+        for (std::size_t i = 1; i < m_records.size(); ++i)
+        {
+            for (std::size_t j = i; j > 0; --j)
+            {
+                const int order = ComparatorOrder(m_records[j - 1], m_records[j]);
+                if (order < 0)
+                    break;
+                if (order == 0)
+                    return false;
+                std::swap(m_records[j - 1], m_records[j]);
+            }
+        }
+        return true;
+    }
+
+    const CCollation& m_collation;
+    PMakerComparator m_comparator;
+    KeyedOrder m_order;
+    std::vector<Record> m_records;
+    std::vector<NameKey> m_nameKeys;
+    std::string m_keys;
+    std::string m_nameKeyBytes;
+};
 } // namespace
 
 int ComparePMakerName(const CCollation& collation, const CPMakerConf& a, const CPMakerConf& b)
@@ -130,6 +313,9 @@ void CPSortObArray::SortElements(PMakerComparator comparator)
 {
     CObject** first = GetData();
     const CCollation& collation = *m_collation;
+    KeyedOrder order{};
+    if (KeyedOrderOf(comparator, order) && CKeyedSort(collation, comparator, order).Sort(first, GetSize()))
+        return;
     std::sort(first, first + GetSize(), [comparator, &collation](CObject* a, CObject* b) {
         return comparator(collation, Element(a), Element(b)) < 0;
     });

@@ -78,6 +78,7 @@ void CKorvolibDoc::SetDefaults()
         m_saveInProgress = FALSE;
         m_savedState = FALSE;
     }
+    RebindPageViews();
     fresh.reset();
     PurgeFontsAndBitmaps(true, true, true, false);
     GetProjectCompanionFiles().SetWorkstationDefaults();
@@ -90,6 +91,7 @@ void CKorvolibDoc::ClearProject(bool /*afterFailure*/)
         m_content->DeleteAll();
         m_content->m_relativePaths = FALSE;
     }
+    RebindPageViews();
     m_pGateway.reset();
     GetProjectFrameLink().CloseProjectWindows(FALSE);
 }

@@ -9,6 +9,7 @@
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/screens/PageViewLinks.h"
 #include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
@@ -29,7 +30,8 @@ class CTypeObject;
 class CKorvolibDoc : public CDocument,
                      public CProjectDocumentState::StationList,
                      public CProjectDocumentState::VariableIndex,
-                     public CObjectDocumentLink
+                     public CObjectDocumentLink,
+                     public CPageViewDocument
 {
     DECLARE_DYNCREATE(CKorvolibDoc)
 public:
@@ -142,10 +144,14 @@ public:
     static constexpr UINT kDbConfirmOpenVersionId = 30605;
 
     // ---- Pages ----
-    void AttachPageView(COnePage* page, CView* view);
-    void DetachPageView(CView* view, COnePage* page);
+    void AttachPageView(COnePage* page, CView* view) override;
+    void DetachPageView(CView* view, COnePage* page) override;
     // Detaches the page's view, takes the page out of the project and deletes it.
-    void RemovePage(COnePage* page);
+    void RemovePage(COnePage* page) override;
+    CObArray* GetOpenPages() override { return &m_content->m_pages; }
+    // A page without a record of its own (the records were read for fewer pages) gets a
+    // default one.
+    CComplexWindowPos* GetPageWindowState(int pageIndex) override;
 
     // ---- Variables ----
     void RebuildPMakerList() { m_content->RebuildVariableList(); }
@@ -173,7 +179,7 @@ public:
     void RemapPageFontsAndBitmaps(const CObArray& groups);
     void RemapLibraryFontsAndBitmaps();
     // Marks the slots the group's objects use.
-    void MarkPageFontsAndBitmaps(COneItem& group);
+    void MarkPageFontsAndBitmaps(COneItem& group) override;
     // Sets the in-use marks of the application's tables: slot 0 and what the project's pages
     // and the open graphic libraries use.
     void MarkUsedFontsAndBitmaps(bool bitmaps, bool fonts);
@@ -304,6 +310,8 @@ protected:
 
 private:
     bool IsRegistered(const CTypeObject* reference);
+    // After the content was replaced: the page views leave the pages of the old one.
+    void RebindPageViews();
     void PruneGroup(CConfGroup& group, std::set<const CConfGroup*>& visited);
     // Entries the running sync deleted (their references are dropped, never followed).
     std::set<const CObject*> m_deletedEntries;

@@ -2,6 +2,8 @@
 // variable indexes that views and dialogs call.
 #include "korvo/project/KorvolibDoc.h"
 
+#include "korvo/screens/KorvolibView.h"
+
 #include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/OnePage.h"
@@ -173,6 +175,26 @@ void CKorvolibDoc::RemovePage(COnePage* page)
         delete page;
         return;
     }
+}
+
+void CKorvolibDoc::RebindPageViews()
+{
+    POSITION position = GetFirstViewPosition();
+    while (position)
+    {
+        if (auto* view = dynamic_cast<CKorvolibView*>(GetNextView(position)))
+            view->RebindToNewPages();
+    }
+}
+
+CComplexWindowPos* CKorvolibDoc::GetPageWindowState(int pageIndex)
+{
+    CProjectContent& c = *m_content;
+    if (pageIndex < 0 || pageIndex >= c.m_pages.GetSize())
+        return nullptr;
+    while (c.m_pagePositions.GetSize() <= pageIndex)
+        c.m_pagePositions.Add(new CComplexWindowPos);
+    return static_cast<CComplexWindowPos*>(c.m_pagePositions.GetAt(pageIndex));
 }
 
 int CKorvolibDoc::FindTemplateParamCount(const char* name)

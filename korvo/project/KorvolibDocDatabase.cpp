@@ -161,6 +161,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         m_current = this;
         GetGraphicObjectLinks().document = this;
     }
+    RebindPageViews();
     fresh.reset();
 
     // The files of the project are named after it.

@@ -1150,6 +1150,7 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         m_current = this;
         GetGraphicObjectLinks().document = this;
     }
+    RebindPageViews();
     fresh.reset();
     // The document may have held another project: nothing of its state carries over (its
     // database connection, its save and layout switches).

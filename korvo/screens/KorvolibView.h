@@ -1,19 +1,306 @@
-// CKorvolibView and CKorvoMDIChildWnd: the page view and the page frame that the project's
-// document template creates. Pages are drawn by the screens; until then a page is an empty
-// white surface in its own child frame.
+// CKorvolibView: the window in which one page of the project is shown, edited in development
+// mode and operated in run mode. It keeps the page's binding, the zoom and scrolling with the
+// three coordinate spaces (page units, zoomed view pixels, client pixels after scrolling), the
+// edit mode that decides what the mouse does and what is drawn over the page, the selection
+// with its hit tests, the status texts, insertion of library items, and the painting with the
+// run cycle's redraw and the flicker-free partial redraws through the main window's
+// off-screen buffer (KorvolibViewDraw.cpp). Hit tests, status texts and insertion are in
+// KorvolibViewEdit.cpp.
 #pragma once
 
-#include "platform/ui/MDIChildWnd.h"
-#include "platform/ui/View.h"
+#include "korvo/screens/OneItem.h"
 
-class CKorvolibView : public CView
+#include "platform/base/Array.h"
+#include "platform/base/Rect.h"
+#include "platform/base/String.h"
+#include "platform/ui/ScrollView.h"
+
+class CComplexWindowPos;
+class CInnerEdit;
+class CKorvolibView;
+class COnePage;
+class CPageViewDocument;
+class CPMaker;
+class CSharePen;
+
+class CKorvolibView : public CScrollView
 {
     DECLARE_DYNCREATE(CKorvolibView)
 public:
-    void OnDraw(CDC* dc) override;
-};
+    // ---- Edit modes (m_nMode)
+    static constexpr int kModeRun = 0;
+    static constexpr int kModeIdle = 1;
+    static constexpr int kModeItemSelected = 2;
+    static constexpr int kModeItemDragged = 3;
+    static constexpr int kModeItemKeyMoved = 4;
+    static constexpr int kModeLineSelected = 5;
+    static constexpr int kModeLineDragged = 6;
+    static constexpr int kModeLineKeyMoved = 7;
+    static constexpr int kModeElbowTool = 10;
+    static constexpr int kModeElbowDrawn = 11;
+    static constexpr int kModeElbowToolLast = 14;
+    static constexpr int kModeLineTool = 15;
+    static constexpr int kModeLineDrawn = 16;
+    static constexpr int kModeLineToolLast = 19;
+    static constexpr int kModeSwapTool = 20;
+    static constexpr int kModeRubberBand = 22;
+    static constexpr int kModeItemsSelected = 23;
+    static constexpr int kModeItemsDragged = 24;
+    static constexpr int kModeItemsKeyMoved = 25;
+    static constexpr int kModeVariablePick = 50;
+    static constexpr int kModeVariableDrag = 51;
+    static constexpr int kModeZoomTool = 52;
+    static constexpr int kModeZoomRectangle = 53;
+    static constexpr int kModeSearchMark = 54;
 
-class CKorvoMDIChildWnd : public CMDIChildWnd
-{
-    DECLARE_DYNCREATE(CKorvoMDIChildWnd)
+    // The limits of the zoom factor the commands and the zoom dialog keep to.
+    static constexpr float kMinZoom = 0.0625f;
+    static constexpr float kMaxZoom = 8.0f;
+    // A rectangle whose left edge is this is missing.
+    static constexpr LONG kNoRect = 2147483647;
+    // Larger than any zoomed page (16000 units at 8 times), small enough for any arithmetic.
+    static constexpr LONG kUnplacedExtent = 0x1000000;
+    // The context help of a point over an item and of one over the background (the class
+    // library's base of resource help ids plus 901 and 900).
+    static constexpr DWORD kHelpOnItem = 131973;
+    static constexpr DWORD kHelpOnPage = 131972;
+    static constexpr UINT_PTR kAutoRepeatTimer = 1;
+    static constexpr UINT_PTR kSearchMarkTimer = 2;
+    // Window-state record flags beside its valid-rectangle bit.
+    static constexpr BYTE kStateZoom = 0x02;
+    static constexpr BYTE kStateFit = 0x04;
+    static constexpr BYTE kStateZoomOption = 0x08;
+
+    // Takes the current document and its choice of window kind for the next page window.
+    CKorvolibView();
+    ~CKorvolibView() override;
+
+    // ---- Binding to the page
+    // Reads the page binding again after the page object changed (with refetch the page at
+    // m_nPage is taken from the document's open pages again).
+    void RebindPage(BOOL refetch);
+    // The document's pages were replaced as a whole (another project read into it): the view
+    // takes the page at its index in the new list and attaches to it, or shows no page when the
+    // list has none there. Until then it must not touch the page it had.
+    void RebindToNewPages();
+    // The page's window-state record from the opener: the zoom (a factor that is not a finite
+    // number within the zoom limits is not taken), then the scroll position (maximised: each
+    // coordinate only where the page is larger than the window), and from now on the view
+    // keeps the record up to date.
+    void RestoreWindowState(const CComplexWindowPos& record, BOOL maximised);
+
+    // ---- Coordinates: page units, view pixels (page x zoom, truncated), client pixels
+    // (view - scroll position)
+    int PageToView(int value) const;
+    int ViewToPage(int value) const;
+    CPoint PageToView(POINT point) const;
+    CPoint ViewToPage(POINT point) const;
+    CRect PageToView(const RECT& rect) const;
+    CPoint ClientToPage(POINT point) const;
+    CPoint PageToClient(POINT point) const;
+
+    // ---- Zoom, scrolling and visibility
+    // Recomputes the scroll sizes and, with zoom on and fit off, the scroll position so that
+    // the page point under the anchor (client coordinates; null: the mouse pointer; outside
+    // the client area: its centre) comes to the centre; with oldZoom the mouse pointer
+    // follows its page point.
+    void UpdateZoom(POINT* anchor, float oldZoom);
+    // Scrolls the least distance that brings the page rectangle into the client area (the
+    // left and top edges win when it does not fit).
+    void EnsureRectVisible(const RECT* pageRect, const POINT* scroll);
+    // Invalidates the page rectangle grown by 6 units.
+    void InvalidateObjectRect(const RECT* pageRect, const POINT* scroll);
+    void GetCursorClientPos(POINT* point) const;
+    void SetCursorClientPos(POINT point);
+
+    // ---- Mode changes from outside
+    // Ends a selection or a search mark; run mode.
+    void CancelOperation();
+    // Development mode without selection.
+    void ResetSelection();
+    BOOL IsTrackingRect() const { return m_nMode == kModeZoomRectangle; }
+    // Erases the selection overlay and empties the selection (mode 1).
+    void EndSelection();
+    // Ends the search mark (mode 54): the mode before it comes back and the mark is erased.
+    void UnmarkFoundObject(BOOL refreshCursor);
+
+    // ---- Selection and hit tests (page coordinates)
+    void UpdateSelectionState(BOOL recomputeFrame);
+    // The item under the point with the smallest area (lines: length times width), the lower
+    // index on a tie; with select it becomes the selection, else m_nHitItem.
+    BOOL HitTestItem(int x, int y, int exclude, BOOL select);
+    void SelectItemsInRect(const RECT* rect);
+    // Run mode: the operable object under the point with the smallest area becomes the
+    // selection (and m_pOperVar its variable); the smallest dynamic one the hover object.
+    BOOL HitTestOperableObject(int x, int y, int exclude);
+    // 0 none, 1 to 9 the handles of the selection frame by column and row (5 inside).
+    int HitTestFrameHandle(const POINT* point);
+    // 1 the start handle, 8 the end handle, 5 on the line, 0 elsewhere.
+    int HitTestLineHandle(const POINT* point);
+    BOOL IsPointOnLine(const POINT* point);
+
+    // ---- Status bar texts
+    void ShowPointStatus(const POINT* point);
+    void ShowFrameStatus();
+    void ShowLineStatus();
+    void ShowRunStatus(const POINT* point);
+
+    // ---- Insertion
+    // A copy of the prototype with its top-left corner at the page point, selected.
+    void InsertItemAt(COneItem* prototype, POINT pos);
+    // Item `item` of group `library` of the loaded graphic library, at the top-left corner of
+    // the visible part of the page.
+    void InsertLibraryItem(int library, int item);
+
+    // ---- Drawing (KorvolibViewDraw.cpp)
+    void OnDraw(CDC* dc) override;
+    // Zoom on: the isotropic mapping of page units to view pixels.
+    void SetZoomMapping(CDC* dc) const;
+    void DrawHandle(CDC* dc, int x, int y);
+    void DrawSelectionFrame(CDC* dc);
+    void DrawLineSelection(CDC* dc);
+    void DrawSelectionMarks(CDC* dc);
+    // Repaints the page rectangle through the off-screen buffer with the items of
+    // m_redrawItems and copies it to dc (a client context with the viewport at minus the
+    // scroll position) in one piece.
+    void RedrawItemsOffscreen(CDC* dc, const POINT* scroll, const RECT* pageRect);
+    // Repaints one object's rectangles (relative to its item at itemOrigin) through the
+    // off-screen buffer: the first with the extra one, then, when asked, the second. A
+    // rectangle whose left is kNoRect is missing; areaToClear is in page coordinates.
+    void RedrawMovedOffscreen(CDC* dc, const POINT* scroll, const POINT* itemOrigin, const RECT* areaToClear,
+                              const RECT* first, const RECT* second, const RECT* extra, BOOL secondPass);
+    // Which part of every page window is not covered by the page windows above it.
+    void OnRecalcVisibleParts();
+
+    // ---- Fields
+    int m_nPage = 0;
+    int m_nGrabHandle = 0;
+    RECT m_rcTrack{};
+    POINT m_ptLineStart{};
+    POINT m_ptLineEnd{};
+    RECT m_rcPage{};
+    RECT m_rcSel{};
+    RECT m_rcDragBounds{};
+    RECT m_rcSelStart{};
+    CString m_strPageName;
+    int m_nMode = kModeIdle;
+    int m_nSavedMode = kModeIdle;
+    int m_nMarkSavedMode = kModeIdle;
+    CObArray* m_pItems = nullptr;
+    COnePage* m_pPage = nullptr;
+    BOOL m_bSelResizable = FALSE;
+    BOOL m_bSelFixed = FALSE;
+    BOOL m_bSelIsLine = FALSE;
+    BOOL m_bSelAllResizable = FALSE;
+    CSharePen* m_pPen = nullptr;
+    BOOL m_bElbowHorzFirst = FALSE;
+    BOOL m_bButtonDown = FALSE;
+    BOOL m_bKeyMoving = FALSE;
+    POINT m_ptDrawStart{};
+    POINT m_ptDrawEnd{};
+    SIZE m_szElbowLast{};
+    CWordArray m_selItems;
+    CWordArray m_selObjects;
+    int m_nHoverItem = -1;
+    int m_nHoverObject = -1;
+    CPMaker* m_pEditVar = nullptr;
+    CPMaker* m_pEditTemp = nullptr;
+    CWordArray m_redrawItems;
+    int m_nOperState = 0;
+    int m_nOperItem = 0;
+    int m_nOperObject = 0;
+    int m_nHitItem = -1;
+    BOOL m_bRepeatDelayPending = FALSE;
+    CInnerEdit* m_pInnerEdit = nullptr;
+    BOOL m_bInPlaceEdit = FALSE;
+    RECT m_rcInPlaceEdit{};
+    CString m_strDragVarName;
+    BOOL m_bMoved = FALSE;
+    CByteArray m_undoKinds;
+    CObArray m_undo;
+    // Until the first visibility computation of the view's frame, the view counts as wholly
+    // visible, so that a page window draws before anyone has placed windows over it.
+    BOOL m_bVisible = TRUE;
+    RECT m_rcVisible{0, 0, kUnplacedExtent, kUnplacedExtent};
+    int m_nOperVarIndex = 0;
+    CPMaker* m_pOperVar = nullptr;
+    CPageViewDocument* m_pDoc = nullptr;
+    BOOL m_bMdiWindow = TRUE;
+    RECT m_rcUpdate{};
+    BOOL m_bZoom = FALSE;
+    BOOL m_bZoomFit = FALSE;
+    BOOL m_bZoomOption = TRUE;
+    float m_fZoom = 1.0f;
+    SIZE m_szScroll{};
+    SIZE m_szPage{};
+    BOOL m_bKeepState = FALSE;
+    RECT m_rcMark{};
+    POINT m_ptMarkCentre{};
+    int m_nMarkPhase = 0;
+    BOOL m_bOwnsPage = TRUE;
+    BOOL m_bChangeDlgOpen = FALSE;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE) override;
+
+    int OnCreate(LPCREATESTRUCT createStruct);
+    void OnDestroy();
+    void OnSize(UINT type, int cx, int cy);
+    void OnHScroll(UINT sbCode, UINT position, CScrollBar* scrollBar);
+    void OnVScroll(UINT sbCode, UINT position, CScrollBar* scrollBar);
+    void OnPaint();
+    void OnTimer(UINT_PTR id);
+    void OnSetFocus(CWnd* oldWnd);
+    void OnKillFocus(CWnd* newWnd);
+    LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+
+    void OnToolSwap();
+    void OnToolLine();
+    void OnToolElbow();
+    void OnUpdateToolSwap(CCmdUI* cmdUI);
+    void OnUpdateToolLine(CCmdUI* cmdUI);
+    void OnUpdateToolElbow(CCmdUI* cmdUI);
+    void OnToolSelect();
+    void OnUpdateToolSelect(CCmdUI* cmdUI);
+    void OnStopBlinking();
+    void OnUpdateStopBlinking(CCmdUI* cmdUI);
+    void OnZoomDialog();
+    void OnUpdateZoomDialog(CCmdUI* cmdUI);
+    void OnZoomIn();
+    void OnUpdateZoomIn(CCmdUI* cmdUI);
+    void OnZoomOut();
+    void OnUpdateZoomOut(CCmdUI* cmdUI);
+    void OnZoomTool();
+    void OnUpdateZoomTool(CCmdUI* cmdUI);
+    void OnZoomFit();
+    void OnUpdateZoomFit(CCmdUI* cmdUI);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Writes scroll position and zoom into the page's window-state record while the view
+    // keeps it.
+    void UpdateWindowState(POINT scroll);
+    // The clear steps of the tool commands and of insertion: the search cannot be continued,
+    // and a selection or a search mark ends.
+    void EndOperationForTool();
+    void SetToolMode(int first, int last);
+    void UpdateToolCommand(CCmdUI* cmdUI, int first, int last);
+    // After a zoom command: fonts at the new zoom, and the whole page again.
+    void AfterZoomChange(BOOL recreateFonts);
+    // A client context with the viewport at minus the scroll position, the zoom mapping when
+    // zoom is on, and the view's pen; with invert the drawing mode is R2_NOT.
+    void PrepareClientDC(CDC& dc, BOOL zoomMapping) const;
+    // Erases (or draws) the overlay of the selection in the inverting mode.
+    void DrawSelectionOverlay();
+    // The page's item at the index, or null when there is none.
+    COneItem* ItemAt(int index) const;
+    int ItemCount() const;
+    // Stands in for the page editor's undo record of an insertion.
+    void RecordInsertion(int item);
+    void DrawRubberBand(CDC* dc);
+    void OnAutoRepeatTimer();
+    void OnSearchMarkTimer();
+    float DrawZoom() const { return m_bZoom ? m_fZoom : 1.0f; }
 };

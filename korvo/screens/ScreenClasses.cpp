@@ -2,6 +2,7 @@
 #include "korvo/screens/ScreenClasses.h"
 
 #include "korvo/objects/ObjectClasses.h"
+#include "korvo/screens/KorvoMDIChildWnd.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"

@@ -102,12 +102,28 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
+void AppendFolded(std::string& out, const char* text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    for (;;)
+    {
+        // ASCII letters fold without a table; the general path takes the other bytes.
+        while (*p && *p < 0x80)
+        {
+            out += static_cast<char>((*p >= 'A' && *p <= 'Z') ? *p + 32 : *p);
+            ++p;
+        }
+        const char32_t c = NextCodePoint(p);
+        if (c == 0)
+            return;
+        AppendUtf8(out, Fold(c));
+    }
+}
+
 void FoldInto(std::string& out, const char* text)
 {
     out.clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (char32_t c = NextCodePoint(p))
-        AppendUtf8(out, Fold(c));
+    AppendFolded(out, text);
 }
 
 // Code-point order of the folded texts.
@@ -205,6 +221,53 @@ std::string CCollation::SortKeyNoCase(const char* text) const
     key += '\0';
     key += folded;
     return key;
+}
+
+std::size_t CCollation::AppendSortKeyNoCase(std::string& keys, const char* text) const
+{
+    const std::size_t start = keys.size();
+    if (!m_locale)
+    {
+        AppendFolded(keys, text ? text : "");
+        const std::size_t length = keys.size() - start;
+        keys += '\0';
+        return length;
+    }
+    // The same layout as SortKeyNoCase: the locale's form of the folded text, a zero byte,
+    // the folded text. The form is written into a buffer large enough for the usual texts
+    // (a glibc form takes up to about ten bytes a character), so strxfrm runs once.
+    thread_local std::string folded;
+    thread_local std::string form;
+    FoldInto(folded, text ? text : "");
+    if (form.size() < folded.size() * 16 + 64)
+        form.resize(folded.size() * 16 + 64);
+    std::size_t length = strxfrm_l(form.data(), folded.c_str(), form.size(), m_locale);
+    if (length >= form.size())
+    {
+        form.resize(length + 1);
+        length = strxfrm_l(form.data(), folded.c_str(), form.size(), m_locale);
+    }
+    keys.append(form.data(), length);
+    keys += '\0';
+    keys += folded;
+    const std::size_t keyLength = keys.size() - start;
+    keys += '\0';
+    return keyLength;
+}
+
+int CCollation::CompareNoCaseOfKeys(std::string_view a, std::string_view b) const
+{
+    // In code-point order the key is the folded text, whose bytes order as CompareNoCase.
+    if (!m_locale)
+        return Sign(a.compare(b));
+    // The folded text follows the form's end (the form holds no zero byte) and is followed by
+    // the zero byte after the key.
+    const char* foldedA = a.data() + a.find('\0') + 1;
+    const char* foldedB = b.data() + b.find('\0') + 1;
+    const int collated = strcoll_l(foldedA, foldedB, m_locale);
+    if (collated != 0)
+        return Sign(collated);
+    return Sign(std::strcmp(foldedA, foldedB));
 }
 
 int CCollation::Compare(const char* a, const char* b) const

@@ -13,6 +13,7 @@
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CCollation
 {
@@ -30,7 +31,16 @@ public:
     int CompareNoCase(const char* a, const char* b) const;
     // A key whose byte order (std::string's comparison) is the order of CompareNoCase, for
     // sorting many texts: each text is folded and transformed once instead of per comparison.
+    // The locale's own keys may order a rare pair differently from its comparison (texts that
+    // differ in characters it ignores, such as "9'Ch" and "9Ch" in Czech): a sort that must
+    // give the comparison's order checks its result with CompareNoCaseOfKeys.
     std::string SortKeyNoCase(const char* text) const;
+    // Appends the key of SortKeyNoCase and a terminating zero byte to `keys`; returns the
+    // key's length (without the zero byte).
+    std::size_t AppendSortKeyNoCase(std::string& keys, const char* text) const;
+    // CompareNoCase of the two texts whose keys are given, exactly, from the folded texts the
+    // keys hold. Each key must be followed by the zero byte AppendSortKeyNoCase writes.
+    int CompareNoCaseOfKeys(std::string_view a, std::string_view b) const;
     // Characters (not bytes) at the start of a and b that are equal when upper-cased; the
     // count stops at the end of either.
     static int CommonPrefixNoCase(const char* a, const char* b);

@@ -7,6 +7,7 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/PMaker.h"
 #include "korvorep/core/ReportState.h"
+#include "korvorep/core/VariableChooser.h"
 
 #include "korvo/util/ProgramState.h"
 
@@ -23,6 +24,7 @@ HGLOBAL g_devNames = nullptr;
 ReportEvalState* g_evalState = nullptr;
 CString* g_tokenText = nullptr;
 int g_tokenPosition = 0;
+ReportVariableChooser* g_variableChooser = nullptr;
 
 void ResetCoreState()
 {
@@ -41,6 +43,7 @@ void ResetCoreState()
     delete g_tokenText;
     g_tokenText = nullptr;
     g_tokenPosition = 0;
+    g_variableChooser = nullptr;
 }
 
 const CProgramStatePart g_coreState("korvorep/core", &ResetCoreState);
@@ -119,4 +122,16 @@ TokenSplit GetTokenSplit()
     if (!g_tokenText)
         g_tokenText = new CString;
     return TokenSplit{*g_tokenText, g_tokenPosition};
+}
+
+ReportVariableChooser* InstallReportVariableChooser(ReportVariableChooser* chooser)
+{
+    ReportVariableChooser* previous = g_variableChooser;
+    g_variableChooser = chooser;
+    return previous;
+}
+
+ReportVariableChooser* GetReportVariableChooser()
+{
+    return g_variableChooser;
 }

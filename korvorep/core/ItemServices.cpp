@@ -6,6 +6,7 @@
 #include "korvo/util/DisplayMask.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/ui/ColorDialog.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dib.h"
 #include "platform/ui/FontDialog.h"
@@ -151,4 +152,24 @@ void FormatDoubleToString(CString& text, double value, const char* mask)
 {
     FormatFloatByMask(text, mask, value);
     Limit(text);
+}
+
+BOOL PickColor(CWnd* owner, COLORREF& colour)
+{
+    CColorDialog dialog(colour, CC_RGBINIT | CC_FULLOPEN, owner);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    colour = dialog.GetColor();
+    return TRUE;
+}
+
+BOOL PickFont(CWnd* owner, LOGFONT& logFont)
+{
+    LOGFONT working = logFont;
+    CFontDialog dialog(&working, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT, nullptr, owner);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    dialog.GetCurrentFont(&working);
+    logFont = working;
+    return TRUE;
 }

@@ -36,3 +36,9 @@ void StretchDibFile(CDC* dc, int x, int y, int width, int height, HGLOBAL dibFil
 // given. At most 1024 characters.
 void FormatLongToString(CString& text, LONG value, const char* mask);
 void FormatDoubleToString(CString& text, double value, const char* mask);
+
+// The colour dialog started on the colour; on OK the chosen colour is stored. TRUE on OK.
+BOOL PickColor(CWnd* owner, COLORREF& colour);
+// The font dialog of screen fonts started on the font; on OK the chosen font is stored. TRUE
+// on OK.
+BOOL PickFont(CWnd* owner, LOGFONT& logFont);

@@ -43,6 +43,13 @@ public:
     // otherwise rounded by 0.49 away from zero and truncated.
     static LONG FloatToLong(double value);
 
+    // Set by the engine before it hands a record to the items: the variable has a maximum
+    // age and its last archived value is older than that. Not stored.
+    LONG m_outOfDate = 0;
+    // The items' name for the mark of a variable that holds no valid value (no value loaded,
+    // or made invalid by the archive).
+    BOOL IsInvalid() const { return m_noValue != 0; }
+
 private:
     void ClearCaches();
     // The raw value as a number by the data type; false for a code of no known width.

@@ -5,7 +5,9 @@
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/ReportViewLink.h"
 #include "korvorep/shell/ItemChooserWnd.h"
+#include "korvorep/shell/KorvolibMDIChildWnd.h"
 #include "korvorep/shell/RepCofFile.h"
+#include "korvorep/shell/ReportApp.h"
 #include "korvorep/shell/ReportCheckDlg.h"
 #include "korvorep/shell/ShellSeams.h"
 
@@ -140,6 +142,7 @@ CMainFrame::CMainFrame(BOOL commandLineRun, BOOL windowControl)
 {
     g_mainFrame = this;
     m_previousLink = InstallReportShellLink(this);
+    m_previousFrameLink = InstallLayoutFrameLink(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -149,6 +152,8 @@ CMainFrame::~CMainFrame()
         SetProgramLog(m_previousLog);
     if (GetReportShellLink() == this)
         InstallReportShellLink(m_previousLink);
+    if (GetLayoutFrameLink() == this)
+        InstallLayoutFrameLink(m_previousFrameLink);
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
 }
@@ -414,6 +419,45 @@ void CMainFrame::OnUpdatePane(CCmdUI* cmdUI)
 {
     const CKorvolibDoc* document = GetReportDocument();
     cmdUI->Enable(document && !document->Views().empty());
+}
+
+// ---- the layout view's link
+
+BOOL CMainFrame::IsUnattendedRun() const
+{
+    const CReportApp* app = CReportApp::GetApp();
+    return app && app->m_commandLine.unattended;
+}
+
+void CMainFrame::SetPaneText(UINT pane, const char* text)
+{
+    if (!m_wndStatusBar.m_hWnd)
+        return;
+    const int index = m_wndStatusBar.CommandToIndex(pane);
+    if (index >= 0)
+        m_wndStatusBar.SetPaneText(index, text ? text : "");
+}
+
+void CMainFrame::GetEditorOptions(LONG options[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        options[i] = m_editorOptions[i];
+}
+
+void CMainFrame::RegisterView(CFrameWnd* frame, CView* view)
+{
+    if (auto* child = dynamic_cast<CKorvolibMDIChildWnd*>(frame))
+        child->m_pView = view;
+}
+
+BOOL CMainFrame::IsMainProgramRunning() const
+{
+    return CReportApp::IsMainProgramRunning();
+}
+
+BOOL CMainFrame::ActivateMainProgram()
+{
+    return CReportApp::ActivateMainProgram();
 }
 
 // ---- the core's link

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "korvorep/core/ReportState.h"
+#include "korvorep/view/LayoutFrameLink.h"
 
 #include "korvo/util/ProgramLog.h"
 
@@ -26,7 +27,7 @@ class CMDIChildWnd;
 class CReportCheckDlg;
 class CYield;
 
-class CMainFrame : public CMDIFrameWnd, public ReportShellLink
+class CMainFrame : public CMDIFrameWnd, public ReportShellLink, public LayoutFrameLink
 {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -58,10 +59,11 @@ public:
     // every 300 seconds of record time); FALSE once the run was cancelled.
     BOOL UpdateRunProgress(DWORD& tick, const char* text, BOOL withTime, DWORD recordTime);
     // Printing's abort procedure: pumps at most once per time slice; FALSE once cancelled.
-    BOOL PrintAbortProc();
-    void StartPrintAbort();
+    BOOL PrintAbortProc() override;
+    void StartPrintAbort() override;
+    void SetUserAbort() override { m_bUserAbort = TRUE; }
     // The second tool bar shows only while wanted, asked for and interactive.
-    void ShowSecondToolBar(BOOL show);
+    void ShowSecondToolBar(BOOL show) override;
 
     // ---- the window layout
 
@@ -84,6 +86,22 @@ public:
     CDC* GetSecondMemoryDC() override { return m_memoryDC[1].GetSafeHdc() ? &m_memoryDC[1] : nullptr; }
     void CaptureWindowLayout(CKorvolibDoc& document) override;
     CReportVariables& GetVariables() override { return m_variables; }
+
+    // ---- the layout view's link
+
+    BOOL IsRunMode() const override { return m_bRunSequence; }
+    int GetRunReport() const override { return m_nNextViewReport; }
+    BOOL IsUnattendedRun() const override;
+    BOOL IsSystemCommandAllowed() const override { return m_bWindowControl; }
+    DWORD GetTimeSlice() const override { return m_nTimeSlice; }
+    void SetClosingByProgram() override { m_bClosingByProgram = TRUE; }
+    void SetPaneText(UINT pane, const char* text) override;
+    void GetEditorOptions(LONG options[4]) const override;
+    void RegisterView(CFrameWnd* frame, CView* view) override;
+    UINT GetPreviewPages() const override { return 1; }
+    CString GetProgramFolder() const override { return m_strProgramFolder; }
+    BOOL IsMainProgramRunning() const override;
+    BOOL ActivateMainProgram() override;
 
     // ---- settings file
 
@@ -186,6 +204,7 @@ private:
     DWORD m_progressDayEnd = 0;
     CString m_progressDate;
     ReportShellLink* m_previousLink = nullptr;
+    LayoutFrameLink* m_previousFrameLink = nullptr;
     CLogErrorArray* m_previousLog = nullptr;
 };
 

@@ -4,9 +4,10 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/PrinterServices.h"
+#include "korvorep/items/ItemClasses.h"
 #include "korvorep/shell/KorvolibMDIChildWnd.h"
-#include "korvorep/shell/LayoutViewSeam.h"
 #include "korvorep/shell/MainFrame.h"
+#include "korvorep/view/KorvolibView.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -194,6 +195,7 @@ BOOL CReportApp::InitInstance()
     }
     if (!RegisterWindowClasses())
         return FALSE;
+    RegisterReportItemClasses();
     LoadCursors();
     LoadStdProfileSettings(4);
     RefreshPrinterSelection(TRUE);
@@ -220,7 +222,7 @@ BOOL CReportApp::InitInstance()
 
     m_pDocTemplate = new CMultiDocTemplate(commandLineRun ? IDR_REP_RUN_REPORT : IDR_REP_REPORT,
                                            RUNTIME_CLASS(CKorvolibDoc), RUNTIME_CLASS(CKorvolibMDIChildWnd),
-                                           RUNTIME_CLASS(CLayoutViewSeam));
+                                           RUNTIME_CLASS(CKorvolibView));
     AddDocTemplate(m_pDocTemplate);
 
     auto* frame = new CMainFrame(commandLineRun, m_bWindowControl);

@@ -105,3 +105,57 @@
 #define IDS_SCHEDULE_DAYS_CZECH 1501
 #define IDS_SCHEDULE_DAYS_FRENCH 1508
 #define IDS_SCHEDULE_DAYS_SPANISH 1504
+
+// ---- the one-line text entry
+
+#define IDD_ENTER_STRING 604
+#define IDC_ENTER_STRING_TEXT 2102
+#define IDC_ENTER_STRING_PROMPT 2372
+
+// ---- the alarm window and its dialogs
+
+#define IDD_ALARMS 614
+#define IDC_ALARM_LIST 178
+#define IDC_ALARM_CLASS_1 179
+#define IDC_ALARM_CLASS_2 180
+#define IDC_ALARM_CLASS_3 181
+#define IDC_ALARM_ACKNOWLEDGE 379
+#define IDC_ALARM_REMOVE_FINISHED 380
+#define IDC_ALARM_SILENCE 381
+#define IDC_ALARM_SELECT_NEWEST 382
+#define IDC_ALARM_HIDE 383
+#define IDC_ALARM_RAISE_TIME 384
+#define IDC_ALARM_END_TIME 385
+#define IDC_ALARM_ACKNOWLEDGE_TIME 386
+#define IDC_ALARM_GROUPS 648
+#define IDC_ALARM_ACKNOWLEDGE_ALL 651
+#define IDC_ALARM_RAISE_DATE 654
+#define IDC_ALARM_END_DATE 655
+#define IDC_ALARM_ACKNOWLEDGE_DATE 656
+#define IDC_ALARM_EXPLAIN 2223
+#define IDC_ALARM_EXPLANATION 2228
+// The caption's addition while events removed above the hard limit before they were finished
+// are not yet acknowledged away ("%d" is their number).
+#define IDS_ALARM_REMOVED_UNFINISHED 30680
+
+// The comment of an acknowledgement.
+#define IDD_EVENT_COMMENT 644
+#define IDC_EVENT_COMMENT_EVENT 378
+#define IDC_EVENT_COMMENT_TEXT 2389
+
+// The event groups the alarm window shows.
+#define IDD_EVENT_GROUPS 649
+#define IDC_EVENT_GROUPS_LIST 650
+#define IDC_EVENT_GROUPS_ALL 652
+#define IDC_EVENT_GROUPS_NONE 653
+
+// The explanation of an event.
+#define IDD_EXPLANATION 2227
+#define IDC_EXPLANATION_TEXT 2228
+
+// ---- the joined errors window: the configuration check's errors or the program log
+
+#define IDD_ERROR_JOIN 615
+#define IDC_ERROR_JOIN_LIST 178
+#define IDS_ERROR_JOIN_ERRORS_TITLE 30379
+#define IDS_ERROR_JOIN_LOG_TITLE 30380

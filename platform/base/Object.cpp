@@ -9,10 +9,20 @@
 
 namespace
 {
+// A class record with the number of registrations that hold it. A library that defines a
+// class of the same name as the program (the report generator's, probed by the script
+// package loader) registers the program's own record when its symbol resolves to the
+// program's; unloading it again must not take the program's class away.
+struct Registration
+{
+    CRuntimeClass* record;
+    int count;
+};
+
 struct ClassRegistry
 {
     std::mutex mutex;
-    std::unordered_map<std::string, CRuntimeClass*> byName;
+    std::unordered_map<std::string, Registration> byName;
 };
 
 // Built on first use, so that classes registered during static initialisation of any
@@ -32,7 +42,9 @@ AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* newClass) : m_class(newClass)
     ClassRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
     // The first class of a name wins; a second one of the same name is never found by name.
-    registry.byName.emplace(newClass->m_lpszClassName, newClass);
+    auto [it, added] = registry.byName.emplace(newClass->m_lpszClassName, Registration{newClass, 1});
+    if (!added && it->second.record == newClass)
+        ++it->second.count;
 }
 
 AFX_CLASSINIT::~AFX_CLASSINIT()
@@ -40,7 +52,7 @@ AFX_CLASSINIT::~AFX_CLASSINIT()
     ClassRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
     auto it = registry.byName.find(m_class->m_lpszClassName);
-    if (it != registry.byName.end() && it->second == m_class)
+    if (it != registry.byName.end() && it->second.record == m_class && --it->second.count == 0)
         registry.byName.erase(it);
 }
 
@@ -66,7 +78,7 @@ CRuntimeClass* CRuntimeClass::FromName(const char* className)
     ClassRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
     auto it = registry.byName.find(className);
-    return it == registry.byName.end() ? nullptr : it->second;
+    return it == registry.byName.end() ? nullptr : it->second.record;
 }
 
 CObject* CRuntimeClass::CreateObject(const char* className)

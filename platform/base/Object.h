@@ -36,7 +36,8 @@ struct CRuntimeClass
 };
 
 // Registers a class record for the life of the static object that holds it; a package that
-// is unloaded takes its classes with it.
+// is unloaded takes its classes with it. A record registered more than once stays registered
+// until its last registration goes.
 class AFX_CLASSINIT
 {
 public:

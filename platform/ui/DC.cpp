@@ -72,6 +72,7 @@ CDC* CDC::FromHandle(HDC handle)
         dc->temporary = std::make_unique<CDC>();
         dc->temporary->m_hDC = dc->temporary->m_hAttribDC = handle;
         dc->temporary->m_device = dc.get();
+        dc->temporary->m_bPrinting = dc->IsPrinting() ? TRUE : FALSE;
     }
     return dc->temporary.get();
 }
@@ -81,6 +82,7 @@ BOOL CDC::AttachContext(const std::shared_ptr<DeviceContext>& device)
     m_device = device.get();
     m_keep = device;
     m_hDC = m_hAttribDC = device->handle;
+    m_bPrinting = device->IsPrinting() ? TRUE : FALSE;
     if (!device->permanent)
         device->permanent = this;
     return TRUE;

@@ -9,6 +9,7 @@
 #include "platform/base/String.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/Printing.h"
 
 #include <memory>
 
@@ -73,6 +74,20 @@ public:
     // ("LPT1:", a file) is not looked at. FALSE for another driver, an unknown printer or a
     // DEVMODE of another layout or printer.
     BOOL CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+    // A printer device context (DCPrinter.cpp) on the same printers, with the same answers to
+    // GetDeviceCaps: drawing between StartPage and EndPage goes onto the page as vector output
+    // (the PDF printer's into the file of the job's output, else of `output`; another printer's
+    // to the print service). It counts as printing (m_bPrinting).
+    BOOL CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+    // The job: positive on success, SP_* on failure (Printing.h).
+    int StartDoc(const DOCINFO* docInfo);
+    int StartDoc(LPCSTR docName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    // Ends the job without finishing it: the PDF printer's file is removed.
+    int AbortDoc();
+    int SetAbortProc(ABORTPROC proc);
 
     int SaveDC();
     // level > 0: back to that saved level; < 0: that many levels back.

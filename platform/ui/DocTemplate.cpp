@@ -8,11 +8,11 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/res/Resource.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/qt/FrameSupport.h"
+#include "platform/ui/res/Resource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,10 +85,12 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* document, CFrameWnd* other)
         delete object;
         return nullptr;
     }
+    AfxResetCreateGaveUpObject();
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
     {
-        // A frame whose window was made deletes itself when it goes.
-        if (!frame->m_hWnd)
+        // A frame whose window was made deleted itself when it went; one that never had one is
+        // ours.
+        if (!AfxCreateGaveUpObject())
             delete frame;
         return nullptr;
     }

@@ -11,13 +11,13 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MiniFrameWnd.h"
 #include "platform/ui/Paint.h"
-#include "platform/ui/res/Resource.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/FrameSupport.h"
+#include "platform/ui/res/Resource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -188,11 +188,12 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
         delete object;
         return nullptr;
     }
+    AfxResetCreateGaveUpObject();
     if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, id,
                       context))
     {
-        // A view that failed to be made deletes itself only when it had a window.
-        if (!view->m_hWnd)
+        // A view that had a window deleted itself when it went; one that never had one is ours.
+        if (!AfxCreateGaveUpObject())
             delete view;
         return nullptr;
     }

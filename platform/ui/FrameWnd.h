@@ -21,6 +21,7 @@ class CDockState;
 class CDocument;
 class CMenu;
 class CView;
+struct CPrintPreviewState;
 
 // Frame styles (the low word of the style is free for these on frames).
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
@@ -128,6 +129,11 @@ public:
     void LoadBarState(LPCSTR profileName);
     // The frame's bars, in the order they were made.
     const std::vector<CControlBar*>& ControlBars() const { return m_listControlBars; }
+
+    // ---- Print preview ----
+    // Entering: the menu, the accelerators, the bars (but the status bar) and the main pane
+    // go out of the way for a preview, remembered in the state; leaving: they come back.
+    virtual void OnSetPreviewMode(BOOL preview, CPrintPreviewState* state);
 
     // ---- Status bar messages ----
     // The status text of a command: its string up to the "\n" before the tool tip.

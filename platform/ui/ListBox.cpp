@@ -14,6 +14,21 @@ const bool g_temporaryClass =
     (AfxRegisterTemporaryClass(WC_LISTBOX, [] { return static_cast<CWnd*>(new CListBox); }), true);
 } // namespace
 
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_DRAWITEM)
+        return CWnd::OnChildNotify(message, wParam, lParam, result);
+    auto* drawItem = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+    if (!drawItem || drawItem->CtlType != ODT_LISTBOX)
+        return FALSE;
+    DrawItem(drawItem);
+    if (result)
+        *result = TRUE;
+    return TRUE;
+}
+
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_LISTBOX, nullptr, style, rect, parent, id);

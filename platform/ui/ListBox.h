@@ -1,5 +1,7 @@
 // CListBox: list boxes (the "ListBox" class) with single, multiple or extended selection,
-// sorted insertion and item data. Indexes that do not exist give LB_ERR.
+// sorted insertion and item data. Indexes that do not exist give LB_ERR. An owner-drawn list
+// box (LBS_OWNERDRAWFIXED) asks its owner to draw each item (WM_DRAWITEM); the owner's default
+// hands the request to the list box's own object, whose DrawItem draws it.
 #pragma once
 
 #include "platform/ui/ControlMessages.h"
@@ -47,4 +49,8 @@ public:
     BOOL SetTabStops(int count, LPINT stops);
     // The item nearest a point of the client area; outside is TRUE past the last item.
     UINT ItemFromPoint(CPoint point, BOOL& outside) const;
+
+    // Draws one item of an owner-drawn list box; the default draws nothing.
+    virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

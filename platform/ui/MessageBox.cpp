@@ -4,6 +4,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
@@ -275,7 +276,8 @@ BOOL MessageBeep(UINT type)
         hook(type);
         return TRUE;
     }
-    if (IsUiThread() && !OffscreenPlatform())
-        QApplication::beep();
+    // The desktop's sound event of the type (the sound output notes once when there is no
+    // audio device); the sound output's hook hears it in tests that record every sound.
+    korvo::ui::PlayBeep(type);
     return TRUE;
 }

@@ -65,7 +65,8 @@ int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 // The same with string promptId of the current resource module.
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 // The system's sound for a kind of message (MB_OK, MB_ICONEXCLAMATION, 0xFFFFFFFF for the
-// simple beep); harmless where there is no sound. With a hook the hook hears it instead.
+// simple beep): the desktop's sound event of that kind (Sound.h); harmless where there is no
+// sound. With a hook the hook hears it instead.
 BOOL MessageBeep(UINT type);
 // Hears every MessageBeep (tests record the sounds); returns the hook it replaces, so that an
 // installer can put that back. An empty function removes it.

@@ -3,6 +3,7 @@
 #include "platform/ui/PrintDialog.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
@@ -294,6 +296,17 @@ BOOL PrintDlg(LPPRINTDLG pd)
         SetCommDlgExtendedError(CDERR_MEMALLOCFAILURE);
         return FALSE;
     }
+    if (pd->Flags & PD_RETURNDC)
+    {
+        if (pd->hDC)
+            ::DeleteDC(pd->hDC);
+        pd->hDC = CreatePrinterContext(pd->hDevNames, pd->hDevMode);
+        if (!pd->hDC)
+        {
+            SetCommDlgExtendedError(PDERR_CREATEICFAILURE);
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
@@ -314,7 +327,11 @@ CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
     m_pd.nCopies = 1;
 }
 
-CPrintDialog::~CPrintDialog() = default;
+CPrintDialog::~CPrintDialog()
+{
+    if (m_pd.hDC)
+        ::DeleteDC(m_pd.hDC);
+}
 
 INT_PTR CPrintDialog::DoModal()
 {
@@ -397,5 +414,26 @@ int CPrintDialog::GetToPage() const
 
 HDC CPrintDialog::CreatePrinterDC()
 {
-    return nullptr;
+    if (m_pd.hDC)
+        ::DeleteDC(m_pd.hDC);
+    m_pd.hDC = CreatePrinterContext(m_pd.hDevNames, m_pd.hDevMode);
+    return m_pd.hDC;
+}
+
+HDC CreatePrinterContext(HGLOBAL devNames, HGLOBAL devMode)
+{
+    PrinterSetup named;
+    if (!devNames || !ReadDevNamesBlock(devNames, named))
+        return nullptr;
+    std::vector<BYTE> mode;
+    if (devMode)
+    {
+        // A block of another layout or size is not ours to read as a DEVMODE.
+        if (::GlobalSize(devMode) < sizeof(DEVMODE))
+            return nullptr;
+        mode.resize(sizeof(DEVMODE));
+        std::memcpy(mode.data(), ::GlobalLock(devMode), mode.size());
+        ::GlobalUnlock(devMode);
+    }
+    return ::CreateDC(kDevNamesDriver, named.printer, named.output, mode.empty() ? nullptr : mode.data());
 }

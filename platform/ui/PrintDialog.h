@@ -82,12 +82,16 @@ using LPPRINTDLG = tagPD*;
 
 // Runs the dialog (or, with PD_RETURNDEFAULT, fills the default printer's blocks, which must be
 // null on entry). On OK the blocks hold the choice: handles passed in are rewritten, null ones
-// are made. FALSE on cancel (extended error 0) or failure (extended error set): a DEVNAMES
-// that is not ours or names no printer there is gives PDERR_PRINTERNOTFOUND, a DEVMODE of
-// another printer or layout PDERR_DNDMMISMATCH.
+// are made; with PD_RETURNDC hDC is a printer context of the choice (the caller deletes it).
+// FALSE on cancel (extended error 0) or failure (extended error set): a DEVNAMES that is not
+// ours or names no printer there is gives PDERR_PRINTERNOTFOUND, a DEVMODE of another printer
+// or layout PDERR_DNDMMISMATCH.
 BOOL PrintDlg(LPPRINTDLG printDialog);
 // The error of the last common dialog of this thread (0 when it succeeded or was cancelled).
 DWORD CommDlgExtendedError();
+// A printer context of the blocks' printer and settings; null when they name no printer we
+// offer or hold settings of another layout.
+HDC CreatePrinterContext(HGLOBAL devNames, HGLOBAL devMode);
 
 // The printers the dialog offers (system printers, then "PDF") and the default one.
 std::vector<CString> AvailablePrinterNames();
@@ -140,7 +144,8 @@ public:
     BOOL PrintRange() const;
     int GetFromPage() const;
     int GetToPage() const;
-    // Printer contexts come with printing: null here.
+    // A printer context (CDC::CreateDC) of the dialog's printer and settings, kept in m_pd.hDC
+    // (replacing one made before) and deleted with the dialog; null when it cannot be made.
     HDC CreatePrinterDC();
 
     PRINTDLG& m_pd;

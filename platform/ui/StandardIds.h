@@ -89,6 +89,25 @@
 #define AFX_IDW_STATUS_BAR 0xE801
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
+// The main pane's id while a print preview takes its place, and the preview's tool bar.
+#define AFX_IDW_PANE_SAVE 0xEA21
+#define AFX_IDW_PREVIEW_BAR 0xE805
+
+// Commands of the print preview's tool bar.
+#define AFX_ID_PREVIEW_CLOSE 0xE300
+#define AFX_ID_PREVIEW_NUMPAGE 0xE301
+#define AFX_ID_PREVIEW_NEXT 0xE302
+#define AFX_ID_PREVIEW_PREV 0xE303
+#define AFX_ID_PREVIEW_PRINT 0xE304
+#define AFX_ID_PREVIEW_ZOOMIN 0xE305
+#define AFX_ID_PREVIEW_ZOOMOUT 0xE306
+
+// The printing status dialog and its controls: the document, the printer, its port, the page.
+#define AFX_IDD_PRINTDLG 0x7802
+#define AFX_IDC_PRINT_DOCNAME 201
+#define AFX_IDC_PRINT_PRINTERNAME 202
+#define AFX_IDC_PRINT_PORTNAME 203
+#define AFX_IDC_PRINT_PAGENUM 204
 // The entries of the window list that a frame adds to its Window menu.
 #define AFX_IDM_FIRST_MDICHILD 0xFF00
 
@@ -117,6 +136,14 @@
 #define AFX_IDS_SAVEFILECOPY 0xF004
 #define AFX_IDS_PREVIEW_CLOSE 0xF005
 #define AFX_IDS_UNNAMED_FILE 0xF006
+
+// Texts of printing and print preview: "on %1" (the port), one page and two pages (the
+// preview's page button), "Page %u", the preview's page description ("Page %u\nPages %u-%u\n").
+#define AFX_IDS_PRINTONPORT 0xF040
+#define AFX_IDS_ONEPAGE 0xF041
+#define AFX_IDS_TWOPAGE 0xF042
+#define AFX_IDS_PRINTPAGENUM 0xF043
+#define AFX_IDS_PREVIEWPAGEDESC 0xF044
 
 // Texts of the class library's exceptions.
 #define AFX_IDP_NO_ERROR_AVAILABLE 0xF020

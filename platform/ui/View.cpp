@@ -93,6 +93,20 @@ BOOL CView::IsSelected(const CObject*) const
     return FALSE;
 }
 
+BOOL CView::OnPreparePrinting(CPrintInfo*)
+{
+    return FALSE;
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrint(CDC* dc, CPrintInfo*)
+{
+    OnDraw(dc);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo)
 {
     // The view's own map first, then its document's.

@@ -9,7 +9,9 @@
 class CBrush;
 class CDC;
 class CDocument;
+class CPreviewView;
 struct CPrintInfo;
+struct CPrintPreviewState;
 
 class CView : public CWnd
 {
@@ -31,6 +33,24 @@ public:
     virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
     virtual void OnActivateFrame(UINT state, CFrameWnd* frame);
     virtual BOOL IsSelected(const CObject* object) const;
+
+    // ---- Printing and print preview ----
+    // Before a job: sets the page range; FALSE stops it. The base does nothing (FALSE).
+    virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+    // One page (info->m_nCurPage); the base draws the view (OnDraw).
+    virtual void OnPrint(CDC* dc, CPrintInfo* info);
+    virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+    // The preview closed: printing ends (OnEndPrinting), the frame leaves preview mode, the
+    // view that was active before is active again and the preview view goes.
+    virtual void OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CPreviewView* view);
+    // Starts a print preview in the application's main window: a view of previewClass (a
+    // CPreviewView) takes the main pane's place with a dialog bar from template `toolBarId`
+    // above it, and shows the pages of printView. The view takes the state (and deletes it
+    // when it closes); FALSE, with the frame as it was and the state still the caller's, when
+    // the bar or the view cannot be made.
+    BOOL DoPrintPreview(UINT toolBarId, CView* printView, CRuntimeClass* previewClass,
+                        CPrintPreviewState* state);
 
     // ---- Overrides ----
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -13,6 +13,7 @@ class CException;
 class CDocManager;
 class CDocTemplate;
 class CDocument;
+class CDC;
 class CPrintDialog;
 class CRecentFileList;
 struct tagPD;
@@ -90,6 +91,8 @@ public:
     // The default printer's settings when the application has none (or always with force).
     void UpdatePrinterSelection(BOOL forceDefaults);
     BOOL GetPrinterDeviceDefaults(PRINTDLG* printDialog);
+    // A printer context of the application's printer (its default first where it has none).
+    BOOL CreatePrinterDC(CDC& dc);
     // The application takes the blocks (and frees its old ones with freeOld).
     void SelectPrinter(HGLOBAL devNames, HGLOBAL devMode, BOOL freeOld = TRUE);
     HGLOBAL m_hDevMode = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -172,6 +173,13 @@ BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLG* printDialog)
     printDialog->hDevNames = m_hDevNames;
     printDialog->hDevMode = m_hDevMode;
     return TRUE;
+}
+
+BOOL CWinApp::CreatePrinterDC(CDC& dc)
+{
+    UpdatePrinterSelection(m_hDevNames == nullptr);
+    const HDC printer = ::CreatePrinterContext(m_hDevNames, m_hDevMode);
+    return printer && dc.Attach(printer) ? TRUE : FALSE;
 }
 
 void CWinApp::UpdatePrinterSelection(BOOL forceDefaults)

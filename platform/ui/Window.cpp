@@ -266,8 +266,9 @@ void InvalidateAll(HWND hwnd)
     ::InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-// Tells the window where it is now when that differs from what it was last told.
-void ReportGeometry(HWND hwnd, UINT extraFlags)
+// Tells the window where it is now when that differs from what it was last told, or when
+// its place among its siblings was set (restacked).
+void ReportGeometry(HWND hwnd, UINT extraFlags, bool restacked = false)
 {
     WindowRecord* record = FindWindowRecord(hwnd);
     if (!record || !record->widget || record->destroying)
@@ -286,7 +287,7 @@ void ReportGeometry(HWND hwnd, UINT extraFlags)
         if (rect.size() == record->reportedRect.size() && clientNow == record->reportedClient &&
             sizeType == record->reportedSizeType)
             flags |= SWP_NOSIZE;
-        if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE) && !(extraFlags & SWP_FRAMECHANGED))
+        if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE) && !(extraFlags & SWP_FRAMECHANGED) && !restacked)
             return;
     }
     const QSize previous = record->reported ? record->reportedClient : QSize();
@@ -852,8 +853,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         ::ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     else if (flags & SWP_HIDEWINDOW)
         ::ShowWindow(hwnd, SW_HIDE);
+    // As on the original platform, a window whose place in the stacking order was set hears of
+    // it (windows that track what covers them rely on it).
     if (::IsWindow(hwnd))
-        ReportGeometry(hwnd, flags & SWP_FRAMECHANGED);
+        ReportGeometry(hwnd, flags & SWP_FRAMECHANGED, !(position.flags & SWP_NOZORDER));
     return TRUE;
 }
 

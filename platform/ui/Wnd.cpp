@@ -296,6 +296,21 @@ BOOL AfxUnhookWindowCreate()
     return waiting ? FALSE : TRUE;
 }
 
+namespace
+{
+thread_local bool t_createGaveUpObject = false;
+} // namespace
+
+BOOL AfxCreateGaveUpObject()
+{
+    return t_createGaveUpObject ? TRUE : FALSE;
+}
+
+void AfxResetCreateGaveUpObject()
+{
+    t_createGaveUpObject = false;
+}
+
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU idOrMenu, LPVOID param)
 {
@@ -305,6 +320,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                     x,     static_cast<LONG>(style), windowName, className, exStyle};
     if (!PreCreateWindow(cs))
     {
+        t_createGaveUpObject = true;
         PostNcDestroy();
         return FALSE;
     }
@@ -314,9 +330,12 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                          cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     // Still waiting when the window was never made (no such class): nothing took it.
-    if (g_creating == this)
+    const bool neverMade = g_creating == this;
+    if (neverMade)
         g_creating = previous;
     // A window that failed in WM_CREATE is gone, and its object may be too.
+    if (!hwnd)
+        t_createGaveUpObject = !neverMade;
     return hwnd ? TRUE : FALSE;
 }
 
@@ -375,6 +394,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
                 value = call.result;
                 handled = true;
             }
+        }
+        if (!handled && message == WM_DRAWITEM && ReflectDrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)))
+        {
+            value = TRUE;
+            handled = true;
         }
         if (!handled)
             return FALSE;
@@ -1244,4 +1268,20 @@ void CWnd::OnCaptureChanged(CWnd*)
 void CWnd::OnParentNotify(UINT, LPARAM)
 {
     Default();
+}
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT drawItem)
+{
+    if (!ReflectDrawItem(drawItem))
+        Default();
+}
+
+BOOL CWnd::ReflectDrawItem(LPDRAWITEMSTRUCT drawItem)
+{
+    if (!drawItem)
+        return FALSE;
+    CWnd* control = FromHandlePermanent(drawItem->hwndItem);
+    return control && control != this &&
+           control->OnChildNotify(WM_DRAWITEM, static_cast<WPARAM>(drawItem->CtlID),
+                                  reinterpret_cast<LPARAM>(drawItem), nullptr);
 }

@@ -269,6 +269,8 @@ public:
     // entries (ON_CONTROL_REFLECT, ON_NOTIFY_REFLECT) of this object's maps.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Offers an owner-drawn item to its control's own object; TRUE when it drew it.
+    BOOL ReflectDrawItem(LPDRAWITEMSTRUCT drawItem);
 
     // ---- Message handlers: the default forms pass the message to DefWindowProc ----
     int OnCreate(LPCREATESTRUCT createStruct);
@@ -313,6 +315,9 @@ public:
     void OnEnable(BOOL enable);
     void OnCaptureChanged(CWnd* wnd);
     void OnParentNotify(UINT message, LPARAM lParam);
+    // An owner-drawn control asks for one item: the default hands the request back to the
+    // control's own object (CListBox::DrawItem), as the control's notifications are.
+    void OnDrawItem(int controlId, LPDRAWITEMSTRUCT drawItem);
 
     UINT m_nFlags = 0;
 
@@ -342,6 +347,12 @@ void AfxRegisterTemporaryClass(const char* className, CWnd* (*make)());
 // (FALSE then).
 void AfxHookWindowCreate(CWnd* wnd);
 BOOL AfxUnhookWindowCreate();
+// Whether the last CWnd::CreateEx of this thread that failed gave its object up: its window was
+// made and destroyed again (WM_CREATE failed), or PreCreateWindow refused and PostNcDestroy ran.
+// A self-deleting object (a view, a frame) is gone then and must not be touched; otherwise it
+// is still its creator's. Reset before a creation whose failure is to be told apart.
+BOOL AfxCreateGaveUpObject();
+void AfxResetCreateGaveUpObject();
 // For the message-map entries, without the drawing headers.
 CDC* AfxDCFromHandle(HDC dc);
 
@@ -546,6 +557,14 @@ CDC* AfxDCFromHandle(HDC dc);
         WM_CONTEXTMENU, 0, 0, 0, nullptr,                                                                    \
             KORVO_MSG_HANDLER(self->OnContextMenu(KORVO_WND_FROM(call.wParam), KORVO_POINT_OF(call.lParam)); \
                               return TRUE;)                                                                  \
+    }                                                                                                        \
+    ,
+#define ON_WM_DRAWITEM()                                                                                     \
+    {                                                                                                        \
+        WM_DRAWITEM, 0, 0, 0, nullptr,                                                                       \
+            KORVO_MSG_HANDLER(self->OnDrawItem(static_cast<int>(call.wParam),                                \
+                                               reinterpret_cast<LPDRAWITEMSTRUCT>(call.lParam));             \
+                              call.result = TRUE; return TRUE;)                                              \
     }                                                                                                        \
     ,
 #define ON_WM_ENABLE()                                                                                       \

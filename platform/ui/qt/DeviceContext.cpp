@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace korvo::ui
 {
@@ -391,17 +392,46 @@ BrushSampler DeviceContext::MakeBrush(const BrushData* brush, bool forBlit)
 // ---------------------------------------------------------------------------------------
 // Painting helpers
 
-std::unique_ptr<QPainter> DeviceContext::BeginPaint(const QRegion& clip)
+PaintLease::PaintLease(QPainter* shared) : m_shared(shared)
+{
+    if (m_shared)
+        m_shared->save();
+}
+
+PaintLease::PaintLease(PaintLease&& other) noexcept
+    : m_owned(std::move(other.m_owned)), m_shared(std::exchange(other.m_shared, nullptr))
+{}
+
+PaintLease::~PaintLease()
+{
+    End();
+}
+
+void PaintLease::End()
+{
+    if (m_owned)
+    {
+        m_owned->end();
+        m_owned.reset();
+    }
+    if (m_shared)
+    {
+        m_shared->restore();
+        m_shared = nullptr;
+    }
+}
+
+PaintLease DeviceContext::BeginPaint(const QRegion& clip)
 {
     QPaintDevice* device = PaintDevice();
     if (!device || clip.isEmpty())
-        return nullptr;
+        return PaintLease();
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(device))
-        return nullptr;
+        return PaintLease();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setClipRegion(clip);
-    return painter;
+    return PaintLease(std::move(painter));
 }
 
 void DeviceContext::NotifyChanged(const QRect& imageRect, const QRegion& clip)
@@ -529,6 +559,16 @@ void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, c
             QPen qpen{QColor::fromRgb(pen.colour)};
             qpen.setCosmetic(true);
             qpen.setWidth(0);
+            // A styled pen keeps its dashes and dots (in device pixels) on the device too.
+            if (!pen.runs.empty())
+            {
+                QList<qreal> pattern;
+                for (int run : pen.runs)
+                    pattern.push_back(run);
+                if (pattern.size() % 2 != 0)
+                    pattern.push_back(pattern.back());
+                qpen.setDashPattern(pattern);
+            }
             painter->setPen(qpen);
             QPolygon polygon;
             for (const QPoint& p : points)
@@ -828,7 +868,7 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
     else
         painter->drawText(QPointF(dx, baseline), text);
     const QRect changed = painter->transform().mapRect(cell).toAlignedRect().adjusted(-2, -2, 2, 2);
-    painter->end();
+    painter.End();
     NotifyChanged(changed, clip);
 }
 

@@ -47,6 +47,33 @@ struct DCState
 };
 
 // A pen as it draws on this device.
+// A painter lent for one drawing call: a painter of its own on a raster target, or the one
+// painter a printing device keeps for its whole job (saved on lending and restored when the
+// lease ends, so that one call's clip and transformation never reach the next).
+class PaintLease
+{
+public:
+    PaintLease() = default;
+    explicit PaintLease(std::unique_ptr<QPainter> owned) : m_owned(std::move(owned)) {}
+    // The painter's state is saved here and restored when the lease ends.
+    explicit PaintLease(QPainter* shared);
+    PaintLease(PaintLease&& other) noexcept;
+    PaintLease& operator=(PaintLease&&) = delete;
+    PaintLease(const PaintLease&) = delete;
+    ~PaintLease();
+
+    QPainter* operator->() const { return Get(); }
+    QPainter& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    QPainter* Get() const { return m_owned ? m_owned.get() : m_shared; }
+    // Ends the drawing call now: an own painter ends, a shared one gets its state back.
+    void End();
+
+private:
+    std::unique_ptr<QPainter> m_owned;
+    QPainter* m_shared = nullptr;
+};
+
 struct RealizedPen
 {
     bool null = true;
@@ -79,6 +106,8 @@ public:
     virtual QPaintDevice* PaintDevice();
     virtual QRect Area();
     virtual bool IsMemory() const { return true; }
+    // A printer's context with a job (a CDC attached to it counts as printing).
+    virtual bool IsPrinting() const { return false; }
     // A device with capabilities of its own (a printer) answers GetDeviceCaps here; false
     // leaves the index to the screen's answers.
     virtual bool DeviceCaps(int index, int& value) const
@@ -141,8 +170,8 @@ public:
     std::shared_ptr<RealizedFont> CurrentFont();
 
     // A painter on the target with the effective clip, antialiasing off, translated so that
-    // device points are pixel centres as GDI's are. Null when nothing can be drawn.
-    std::unique_ptr<QPainter> BeginPaint(const QRegion& clip);
+    // device points are pixel centres as GDI's are. Empty when nothing can be drawn.
+    virtual PaintLease BeginPaint(const QRegion& clip);
     void NotifyChanged(const QRect& imageRect, const QRegion& clip);
 
 private:

@@ -1,14 +1,25 @@
 // The "ListBox" class over the toolkit's list widget: single selection, multiple selection
 // (LBS_MULTIPLESEL: a click toggles), extended selection (LBS_EXTENDEDSEL: Shift and Ctrl),
 // no selection (LBS_NOSEL), sorted insertion (LBS_SORT), item data, and the LBN_*
-// notifications, which only a list box with LBS_NOTIFY sends.
+// notifications, which only a list box with LBS_NOTIFY sends. An owner-drawn list box
+// (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) has items of one height (LB_SETITEMHEIGHT; the
+// font's height at first) and asks its parent to draw every item it shows (WM_DRAWITEM). A list
+// box with LBS_USETABSTOPS expands the tabs of its texts to its tab stops (LB_SETTABSTOPS, in
+// dialog units of its font: every 32 by default, every n for one stop, the stops given for more,
+// the last interval repeating beyond them).
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/DialogBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/DeviceContext.h"
+#include "platform/ui/qt/GdiData.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <vector>
 
@@ -18,13 +29,136 @@ namespace
 {
 constexpr int kDataRole = Qt::UserRole + 1;
 
+// The list widget with its layout pass reachable, so that a new item height takes effect.
+class ListWidget final : public QListWidget
+{
+public:
+    using QListWidget::doItemsLayout;
+};
+
+// What an owner draws an item on: the item's own image, addressed in the list box's client
+// coordinates (the context's origin is moved to the item's place).
+class ItemImageContext final : public DeviceContext
+{
+public:
+    explicit ItemImageContext(QImage& image) : m_image(image) {}
+    QImage* Image() override { return &m_image; }
+    QPaintDevice* PaintDevice() override { return &m_image; }
+    QRect Area() override { return m_image.rect(); }
+    bool IsMemory() const override { return false; }
+
+private:
+    QImage& m_image;
+};
+
+class OwnerDrawDelegate final : public QStyledItemDelegate
+{
+public:
+    OwnerDrawDelegate(HWND hwnd, QListWidget* list) : QStyledItemDelegate(list), m_hwnd(hwnd), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(m_list->viewport()->width(), m_itemHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+    int m_itemHeight = 16;
+
+private:
+    HWND m_hwnd;
+    QListWidget* m_list;
+};
+
+class TabStopDelegate final : public QStyledItemDelegate
+{
+public:
+    TabStopDelegate(HWND hwnd, QListWidget* list) : QStyledItemDelegate(list), m_hwnd(hwnd) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // The text's place as the style lays it out; the style draws the item without it.
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color((item.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
+        const QFontMetrics metrics(item.font);
+        const std::vector<int> stops = StopsInPixels();
+        int x = 0;
+        const QStringList parts = text.split(QLatin1Char('\t'));
+        for (int i = 0; i < parts.size(); ++i)
+        {
+            if (i > 0)
+                x = NextStop(stops, x);
+            painter->drawText(
+                QRect(area.left() + x, area.top(), std::max(0, area.width() - x), area.height()),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
+            x += metrics.horizontalAdvance(parts[i]);
+        }
+        painter->restore();
+    }
+
+    // Dialog units; empty: every 32.
+    std::vector<int> m_stops;
+    // The horizontal dialog base unit of the list's font; 0 until it is measured.
+    mutable int m_baseX = 0;
+
+private:
+    std::vector<int> StopsInPixels() const
+    {
+        if (m_baseX == 0)
+        {
+            const ControlState* state = FindControl(m_hwnd);
+            m_baseX = std::max<int>(1, DialogBaseUnitsOfFont(state ? state->m_font : nullptr).cx);
+        }
+        std::vector<int> stops;
+        for (int stop : m_stops.empty() ? std::vector<int>{32} : m_stops)
+            stops.push_back(std::max(1, (stop * m_baseX + 2) / 4));
+        return stops;
+    }
+
+    static int NextStop(const std::vector<int>& stops, int x)
+    {
+        for (int stop : stops)
+        {
+            if (stop > x)
+                return stop;
+        }
+        const int last = stops.back();
+        const int interval = stops.size() > 1 ? std::max(1, last - stops[stops.size() - 2]) : last;
+        return last + ((x - last) / interval + 1) * interval;
+    }
+
+    HWND m_hwnd;
+};
+
 class ListBoxState final : public ControlState
 {
 public:
     ListBoxState(HWND hwnd, const CREATESTRUCT& cs) : ControlState(hwnd, cs)
     {
         const DWORD style = static_cast<DWORD>(cs.style);
-        m_list = new QListWidget;
+        m_list = new ListWidget;
+        if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
+        {
+            m_ownerDraw = new OwnerDrawDelegate(hwnd, m_list);
+            m_ownerDraw->m_itemHeight = QFontMetrics(m_list->font()).height();
+            m_list->setItemDelegate(m_ownerDraw);
+        }
+        else if (style & LBS_USETABSTOPS)
+        {
+            m_tabs = new TabStopDelegate(hwnd, m_list);
+            m_list->setItemDelegate(m_tabs);
+        }
         m_list->setFocusPolicy(Qt::StrongFocus);
         m_list->setFrameShape((style & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel
                                                                                        : QFrame::NoFrame);
@@ -336,14 +470,53 @@ public:
             result = Valid(wParam) ? LB_OKAY : LB_ERR;
             return true;
         case LB_GETITEMHEIGHT: {
+            if (m_ownerDraw)
+            {
+                result = m_ownerDraw->m_itemHeight;
+                return true;
+            }
             const QFontMetrics metrics(m_list->font());
             result = Count() > 0 ? m_list->sizeHintForRow(0) : metrics.height() + 2;
             return true;
         }
         case LB_SETITEMHEIGHT:
-        case LB_SETTABSTOPS:
+            // Heights of 1 to 255 pixels, as the control's own field holds them.
+            if (m_ownerDraw)
+            {
+                const int height = static_cast<int>(LOWORD(static_cast<DWORD>(lParam)));
+                if (height < 1 || height > 255)
+                {
+                    result = LB_ERR;
+                    return true;
+                }
+                m_ownerDraw->m_itemHeight = height;
+                m_heightSet = true;
+                m_list->doItemsLayout();
+                m_list->viewport()->update();
+            }
+            result = LB_OKAY;
+            return true;
+        case WM_PAINT:
+            // The owner's drawing changed: the widget asks for every shown item again.
+            if (m_ownerDraw)
+                m_list->viewport()->update();
+            return false;
+        case LB_SETTABSTOPS: {
+            // Only a list that expands tabs takes stops; one stop means every n units, none 2.
+            const auto* given = reinterpret_cast<const int*>(lParam);
+            const int count = static_cast<int>(wParam);
+            if (!m_tabs || count < 0 || (count > 0 && !given))
+            {
+                result = FALSE;
+                return true;
+            }
+            m_tabs->m_stops = count == 0 ? std::vector<int>{2} : std::vector<int>(given, given + count);
+            m_list->viewport()->update();
+            result = TRUE;
+            return true;
+        }
         case LB_SETCOLUMNWIDTH:
-            result = message == LB_SETTABSTOPS ? TRUE : LB_OKAY;
+            result = LB_OKAY;
             return true;
         case LB_SETHORIZONTALEXTENT:
             result = 0;
@@ -382,11 +555,64 @@ public:
 
     bool PassesKey(UINT vk) const override { return vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE; }
 
+    void FontChanged() override
+    {
+        if (m_tabs)
+            m_tabs->m_baseX = 0;
+        // An owner-drawn list box keeps the height its owner gave; the first one follows the
+        // font.
+        if (m_ownerDraw && !m_heightSet)
+        {
+            m_ownerDraw->m_itemHeight = QFontMetrics(m_list->font()).height();
+            m_list->doItemsLayout();
+        }
+    }
+
     bool m_silent = false;
 
 private:
-    QListWidget* m_list = nullptr;
+    ListWidget* m_list = nullptr;
+    OwnerDrawDelegate* m_ownerDraw = nullptr;
+    TabStopDelegate* m_tabs = nullptr;
+    bool m_heightSet = false;
 };
+
+void OwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const
+{
+    const QRect area = option.rect;
+    ControlState* state = FindControl(m_hwnd);
+    const HWND parent = state ? state->Parent() : nullptr;
+    if (!state || !parent || area.isEmpty())
+        return;
+    const QPoint topLeft =
+        state->Host() ? m_list->viewport()->mapTo(state->Host(), area.topLeft()) : area.topLeft();
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    auto context = std::make_shared<ItemImageContext>(image);
+    context->state.viewportOrg = POINT{-topLeft.x(), -topLeft.y()};
+    if (auto font = FindGdiObjectAs<FontData>(state->m_font))
+        context->state.font = font;
+    DRAWITEMSTRUCT drawItem{};
+    drawItem.CtlType = ODT_LISTBOX;
+    drawItem.CtlID = static_cast<UINT>(state->Id());
+    drawItem.itemID = static_cast<UINT>(index.row());
+    drawItem.itemAction = ODA_DRAWENTIRE;
+    if (option.state & QStyle::State_Selected)
+        drawItem.itemState |= ODS_SELECTED;
+    if ((option.state & QStyle::State_HasFocus) || (m_list->hasFocus() && m_list->currentIndex() == index))
+        drawItem.itemState |= ODS_FOCUS;
+    if (!m_list->isEnabled())
+        drawItem.itemState |= ODS_DISABLED;
+    drawItem.hwndItem = m_hwnd;
+    drawItem.rcItem = RECT{topLeft.x(), topLeft.y(), topLeft.x() + area.width(), topLeft.y() + area.height()};
+    drawItem.itemData = static_cast<ULONG_PTR>(index.data(kDataRole).toULongLong());
+    drawItem.hDC = RegisterDeviceContext(context);
+    ::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(drawItem.CtlID),
+                  reinterpret_cast<LPARAM>(&drawItem));
+    UnregisterDeviceContext(drawItem.hDC);
+    painter->drawImage(area.topLeft(), image);
+}
 
 std::unique_ptr<ControlState> MakeListBox(HWND hwnd, const CREATESTRUCT& cs)
 {

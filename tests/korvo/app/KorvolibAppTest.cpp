@@ -5,14 +5,13 @@
 // settings file written when the program closes.
 #include "korvo/app/KorvolibApp.h"
 
-#include "korvo/model/Station.h"
-#include "korvo/objects/ObjectLinks.h"
-#include "korvo/project/KorvolibDoc.h"
-#include "korvo/project/ProjectFiles.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/Station.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectFiles.h"
 
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
@@ -255,8 +254,8 @@ TEST_F(KorvolibAppTest, StartUpRunsInOrderAndOpensANewProjectInTheMainWindow)
     EXPECT_NE(app->m_cursors[CKorvolibApp::cursorCrossHair], nullptr);
     EXPECT_NE(app->m_cursors[CKorvolibApp::cursorFound], nullptr);
     EXPECT_EQ(app->m_objectCursors.size(), 9u);
-    // No sound library here: alarms stay silent.
-    EXPECT_EQ(app->m_pSndPlaySound, nullptr);
+    // The multimedia library's stand-in plays the sounds of events.
+    EXPECT_NE(app->m_pSndPlaySound, nullptr);
     // Without receipt.dat the lists are empty and the log says why.
     EXPECT_EQ(frame->GetProjectCount(), 0);
     EXPECT_EQ(frame->GetRecipeCount(), 0);
@@ -279,11 +278,12 @@ TEST_F(KorvolibAppTest, GraphicObjectsReachTheApplicationTheMainWindowAndTheProj
     EXPECT_EQ(links.application->GetPatternBrush(), &app->m_patternBrush);
     CMainFrame* frame = app->GetMainFrame();
     EXPECT_EQ(GetMemoryDC(), &frame->m_memoryDC);
-    EXPECT_EQ(GetPaintClipRegion(), nullptr);
+    // Between partial redraws the paint region is the run cycle's collected one.
+    EXPECT_EQ(GetPaintClipRegion(), &frame->m_redrawRegion);
     CRgn painting;
     frame->m_pPaintClipRegion = &painting;
     EXPECT_EQ(GetPaintClipRegion(), &painting);
-    frame->m_pPaintClipRegion = nullptr;
+    frame->m_pPaintClipRegion = &frame->m_redrawRegion;
     EXPECT_EQ(links.document, dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()));
     EXPECT_EQ(GetAppFont(0), app->GetFont(0));
     Close();

@@ -1,11 +1,15 @@
 // The main window's own rules: as other windows see them, its system commands by the current
-// level's rights, and its form without the right to arrange it.
+// level's rights, its form without the right to arrange it, and the alarm window it makes.
 #include "korvo/app/MainFrame.h"
 
 #include "korvo/app/ShellSeams.h"
+#include "korvo/events/ErrorMessWnd.h"
+#include "korvo/model/EventWindowLink.h"
 #include "korvo/util/Yield.h"
+#include "lang/Resource.h"
 
 #include "platform/base/Path.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WinApp.h"
@@ -205,5 +209,39 @@ TEST_F(MainFrameWindowTest, WithoutTheRightToArrangeTheWindowStaysMaximised)
     frame->ShowWindow(SW_RESTORE);
     AfxPumpWaitingMessages();
     EXPECT_FALSE(frame->IsZoomed());
+}
+} // namespace
+
+namespace
+{
+class EnableProbe : public CCmdUI
+{
+public:
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    BOOL enabled = -1;
+};
+
+// The alarm window is made hidden with the main window as the program's event window, and goes
+// with it; the command that shows it again needs a project with event definitions.
+TEST_F(MainFrameWindowTest, TheAlarmWindowWaitsHiddenAndGoesWithTheMainWindow)
+{
+    ASSERT_NE(frame->m_pAlarmWindow, nullptr);
+    EXPECT_TRUE(::IsWindow(frame->m_pAlarmWindow->m_hWnd));
+    EXPECT_FALSE(frame->m_pAlarmWindow->IsWindowVisible());
+    EXPECT_EQ(GetEventWindowLink(), &frame->m_pAlarmWindow->GetModel());
+    frame->m_runFlag = 1;
+    record->rights[CMainFrame::kRightWorkWithAlarms] = 1;
+    EnableProbe probe;
+    probe.m_nID = ID_ALARM_WINDOW;
+    probe.DoUpdate(frame, FALSE);
+    EXPECT_FALSE(probe.enabled); // no project, no event definitions
+    frame->m_runFlag = 0;
+    frame->DestroyWindow();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(GetEventWindowLink(), nullptr);
 }
 } // namespace

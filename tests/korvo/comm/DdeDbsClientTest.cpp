@@ -278,7 +278,8 @@ TEST_F(DdeDbsClientTest, AWriteUnansweredIsMergedBackAndSentAfterTheNextHandShak
     // Both the unconfirmed byte and the newer one wait.
     EXPECT_EQ(block->HoldMask2(), (std::vector<BYTE>{0xFF, 0, 0, 0xFF, 0, 0, 0, 0}));
     EXPECT_TRUE(block->GetRunFlags() & CDbs::kRunFailed);
-    ASSERT_TRUE(PumpUntil([] { return true; }));
+    // The init record and the unanswered write have reached the server.
+    ASSERT_TRUE(PumpUntil([&] { return server.Count(XTYP_POKE, "Plant - Main") >= 2; }));
     const int writes = server.Count(XTYP_POKE, "Plant - Main");
 
     Cycle(30001);

@@ -231,8 +231,8 @@ TEST_F(DdePmClientTest, ASilentLinkIsProbedOnceThenTheConversationIsDropped)
     EXPECT_NE(text.find("Data gap: "), std::string::npos);
     EXPECT_NE(text.find("Request timeout: "), std::string::npos);
     EXPECT_NE(text.find("All items invalidated: "), std::string::npos);
-    // The late answer goes nowhere.
-    ASSERT_TRUE(PumpUntil([] { return true; }));
+    // The probe reached the server, and its late answer goes nowhere.
+    ASSERT_TRUE(PumpUntil([&] { return server.Count(XTYP_REQUEST) >= requests + 1; }));
     EXPECT_EQ(server.Count(XTYP_REQUEST), requests + 1);
     // The next cycle shows the failure, keeping the values, and connects again: the last
     // attempt (the probe) was more than 30000 ms ago.

@@ -97,6 +97,13 @@ public:
         Request("Temp", CF_TEXT);
         PumpUntil([] { return true; });
     }
+    // Waits until `count` advises have arrived (a later one may wait for the acknowledgement
+    // of the one before), then settles.
+    void SettleAt(std::size_t count)
+    {
+        PumpUntil([this, count] { return advised.size() >= count; });
+        Settle();
+    }
 
     HCONV conversation = nullptr;
     std::vector<Advised> advised;
@@ -217,8 +224,8 @@ TEST_F(DdePmServerTest, LinksArePostedOnAChangeOfValueOrStateAndOnANewLink)
         2);
 
     Cycle();
-    first.Settle();
-    second.Settle();
+    first.SettleAt(1);
+    second.SettleAt(1);
     ASSERT_EQ(first.advised.size(), 1u);
     EXPECT_EQ(first.advised[0].bytes, Text("25"));
     ASSERT_EQ(second.advised.size(), 1u);
@@ -226,13 +233,13 @@ TEST_F(DdePmServerTest, LinksArePostedOnAChangeOfValueOrStateAndOnANewLink)
 
     // Nothing changed: nothing is posted.
     Cycle();
-    first.Settle();
+    first.SettleAt(1);
     EXPECT_EQ(first.advised.size(), 1u);
 
     temp->WriteLong(26);
     Cycle();
-    first.Settle();
-    second.Settle();
+    first.SettleAt(2);
+    second.SettleAt(2);
     ASSERT_EQ(first.advised.size(), 2u);
     EXPECT_EQ(first.advised[1].bytes, Text("26"));
     EXPECT_EQ(second.advised.size(), 2u);
@@ -242,8 +249,8 @@ TEST_F(DdePmServerTest, LinksArePostedOnAChangeOfValueOrStateAndOnANewLink)
     EXPECT_EQ(server->GetAdviseItemCount(), 1);
     temp->WriteLong(27);
     Cycle();
-    first.Settle();
-    second.Settle();
+    first.SettleAt(3);
+    second.SettleAt(2);
     EXPECT_EQ(first.advised.size(), 3u);
     EXPECT_EQ(second.advised.size(), 2u);
 
@@ -251,7 +258,7 @@ TEST_F(DdePmServerTest, LinksArePostedOnAChangeOfValueOrStateAndOnANewLink)
     ASSERT_TRUE(second.Advise("Temp", shortRecord));
     Cycle();
     first.Settle();
-    second.Settle();
+    second.SettleAt(3);
     ASSERT_EQ(second.advised.size(), 3u);
     EXPECT_EQ(second.advised[2].bytes, (std::vector<BYTE>{0xC0, 0x00, 1, 27, 0, 0, 0}));
 
@@ -259,7 +266,7 @@ TEST_F(DdePmServerTest, LinksArePostedOnAChangeOfValueOrStateAndOnANewLink)
     temp->SetQuality(0x18);
     Cycle();
     Cycle();
-    first.Settle();
+    first.SettleAt(5);
     ASSERT_EQ(first.advised.size(), 5u);
     EXPECT_EQ(first.advised[4].bytes, Text("X 0"));
 
@@ -281,8 +288,8 @@ TEST_F(DdePmServerTest, PokesReachTheVariableInTheNextCycleAndAreAdvisedToEveryL
     EXPECT_EQ(temp->GetLong(), 25);
     Cycle();
     EXPECT_EQ(temp->GetLong(), 30);
-    poker.Settle();
-    watcher.Settle();
+    poker.SettleAt(2);
+    watcher.SettleAt(2);
     ASSERT_EQ(poker.advised.size(), 2u);
     EXPECT_EQ(poker.advised[1].bytes, Text("30"));
     EXPECT_EQ(watcher.advised.size(), 2u);

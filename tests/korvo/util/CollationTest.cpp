@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -19,6 +20,23 @@ const std::vector<std::string> kNames = {"alpha",  "Alpha", "ALPHA", "beta",  "�
 int Sign(int value)
 {
     return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+// CompareNoCaseOfKeys of the keys that AppendSortKeyNoCase writes for the two texts, which
+// are the keys of SortKeyNoCase.
+int CompareKeys(const CCollation& collation, const std::string& a, const std::string& b)
+{
+    std::string keys = "x"; // keys are appended after what a store holds
+    const std::size_t atA = keys.size();
+    const std::size_t lengthA = collation.AppendSortKeyNoCase(keys, a.c_str());
+    const std::size_t atB = keys.size();
+    const std::size_t lengthB = collation.AppendSortKeyNoCase(keys, b.c_str());
+    EXPECT_EQ(keys.substr(atA, lengthA), collation.SortKeyNoCase(a.c_str()));
+    EXPECT_EQ(keys.substr(atB, lengthB), collation.SortKeyNoCase(b.c_str()));
+    EXPECT_EQ(keys[atA + lengthA], '\0');
+    EXPECT_EQ(keys.size(), atB + lengthB + 1);
+    return collation.CompareNoCaseOfKeys(std::string_view(keys).substr(atA, lengthA),
+                                         std::string_view(keys).substr(atB, lengthB));
 }
 
 // The two orders of a collation agree: texts that differ without case are ordered the same by
@@ -40,9 +58,10 @@ void ExpectConsistent(const CCollation& collation)
             EXPECT_EQ(withCase == 0, a == b);
             EXPECT_EQ(Sign(collation.Compare(b.c_str(), a.c_str())), -Sign(withCase));
             EXPECT_EQ(Sign(collation.CompareNoCase(b.c_str(), a.c_str())), -Sign(noCase));
-            // Sort keys order as CompareNoCase does.
+            // Sort keys order as CompareNoCase does, and give it back exactly.
             EXPECT_EQ(Sign(collation.SortKeyNoCase(a.c_str()).compare(collation.SortKeyNoCase(b.c_str()))),
                       Sign(noCase));
+            EXPECT_EQ(CompareKeys(collation, a, b), Sign(noCase));
         }
     }
 }
@@ -78,6 +97,29 @@ TEST(CollationTest, LocaleOrderOfTheChosenLanguage)
     });
     // C before Č, H before CH before I; case (here lower first) only between equal words.
     EXPECT_EQ(words, (std::vector<std::string>{"cukr", "čaj", "Čaj", "hora", "Chleba", "ida"}));
+}
+
+// The locale's keys of texts that differ in characters it ignores may order them otherwise
+// than its comparison; the comparison of two keys gives the comparison's order all the same.
+TEST(CollationTest, TheComparisonOfKeysIsTheComparisonOfTheTexts)
+{
+    const std::vector<std::string> texts = {
+        "9'Ch", "9Ch", "0\xF0\x9F\x98\x80\xC5\x98", "-0\xC5\x99", "a b", "a-b", "ab", "a_b", "A'B", "",
+        "\xFF", "\xC3"};
+    for (const char* locale : {"C", "cs_CZ.UTF-8"})
+    {
+        const CCollation collation(locale);
+        if (std::string(locale) != "C" && !collation.IsLocaleCollation())
+            continue;
+        for (const std::string& a : texts)
+        {
+            for (const std::string& b : texts)
+            {
+                SCOPED_TRACE(std::string(locale) + ": " + a + " / " + b);
+                EXPECT_EQ(CompareKeys(collation, a, b), Sign(collation.CompareNoCase(a.c_str(), b.c_str())));
+            }
+        }
+    }
 }
 
 TEST(CollationTest, CommonStartInCharacters)

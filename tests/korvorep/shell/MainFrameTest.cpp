@@ -6,11 +6,12 @@
 #include "tests/korvorep/shell/ShellTestSupport.h"
 
 #include "korvorep/core/ReportViewLink.h"
+#include "korvorep/items/Value.h"
 #include "korvorep/shell/EditOption.h"
 #include "korvorep/shell/ItemChooserWnd.h"
-#include "korvorep/shell/LayoutViewSeam.h"
 #include "korvorep/shell/RepCofFile.h"
 #include "korvorep/shell/ReportCheckDlg.h"
+#include "korvorep/view/KorvolibView.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -147,7 +148,6 @@ TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
 {
     ScopedItemClassName line("CCara");
     ScopedItemClassName frameItem("CRamec");
-    ScopedItemClassName value("CValue");
     ScopedItemClassName date("CDatumek");
     StartOn(1);
     CKorvolibDoc* document = Document();
@@ -162,7 +162,8 @@ TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
     };
     kind(0, 2001, FALSE, TRUE);
     kind(1, 2004, FALSE, FALSE);
-    kind(6, 2007, TRUE, FALSE);
+    // The value field is an item class of the program itself.
+    EXPECT_NE(dynamic_cast<CValue*>(document->m_prototypes[6]), nullptr);
     kind(12, 2014, FALSE, FALSE);
     Frame()->CreateReportWindow(0);
     Run(2);
@@ -284,7 +285,7 @@ TEST_F(MainFrameTest, WindowOptionsSetTheUnitOfEveryView)
     SetMessageLoopBlockHook({});
     EXPECT_EQ(Document()->m_nUnit, 2);
     EXPECT_EQ(Frame()->m_nKeepLayout, 0);
-    auto* view = dynamic_cast<CLayoutViewSeam*>(Frame()->ReportWindowsTopmostFirst()[0]->GetActiveView());
+    auto* view = dynamic_cast<CKorvolibView*>(Frame()->ReportWindowsTopmostFirst()[0]->GetActiveView());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->m_nUnit, 2);
 }

@@ -401,6 +401,30 @@ TEST(ArchiveTest, AnExplicitlyRegisteredClassIsReadOnlyWhileItsRegistrationLasts
     EXPECT_EQ(CRuntimeClass::FromName("CTestExplicitWindow"), nullptr);
 }
 
+// A library loaded and unloaded again (the script package loader probes every library of the
+// program folder) may register the program's own class record once more, where its class of
+// the same name resolves to the program's; its unloading leaves the program's class readable.
+TEST(ArchiveTest, AClassRegisteredTwiceStaysRegisteredUntilItsLastRegistrationGoes)
+{
+    EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), nullptr);
+    {
+        const AFX_CLASSINIT program(RUNTIME_CLASS(CTestExplicit));
+        {
+            const AFX_CLASSINIT probedLibrary(RUNTIME_CLASS(CTestExplicit));
+            EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), RUNTIME_CLASS(CTestExplicit));
+        }
+        EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), RUNTIME_CLASS(CTestExplicit));
+        // Another record of the same name is never found by name, nor does it unregister.
+        CRuntimeClass other = *RUNTIME_CLASS(CTestExplicit);
+        {
+            const AFX_CLASSINIT otherRecord(&other);
+            EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), RUNTIME_CLASS(CTestExplicit));
+        }
+        EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), RUNTIME_CLASS(CTestExplicit));
+    }
+    EXPECT_EQ(CRuntimeClass::FromName("CTestExplicit"), nullptr);
+}
+
 TEST(ArchiveTest, AnObjectThatFailsToLoadIsDestroyed)
 {
     CMemFile file;

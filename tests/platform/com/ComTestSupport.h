@@ -48,6 +48,8 @@ public:
         HANDLE ready = CreateEvent(nullptr, FALSE, FALSE, nullptr);
         m_thread = std::thread([this, model, ready] {
             CoInitializeEx(nullptr, model);
+            // The queue exists before anyone may hand the thread a call.
+            GetQueueStatus(0);
             m_id = GetCurrentThreadId();
             SetEvent(ready);
             while (!m_stop)

@@ -1,0 +1,305 @@
+// The page view's painting of a full page: 1600 x 1000 with 500 dynamic objects, each an item
+// of one object that fills, frames and labels its rectangle. Three figures in one run:
+//   - FullRepaint: one OnDraw of the whole page into the window, as a paint does;
+//   - Repaint50Objects: 50 changed objects (two neighbouring rows) repainted through the
+//     off-screen buffer of partial redraws and copied with one blit;
+//   - PlainCdcLoop: the peer, a bare loop drawing the same 500 shapes into an image through
+//     the device context, without the view.
+// Goals: the full repaint under 20 ms, the repaint of 50 objects under 2 ms.
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/screens/PageViewLinks.h"
+#include "korvo/screens/ScreenClasses.h"
+#include "korvo/util/ComplexWindowPos.h"
+
+#include "platform/ui/CreateContext.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowClass.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kPageWidth = 1600;
+constexpr int kPageHeight = 1000;
+constexpr int kColumns = 25;
+constexpr int kRows = 20;
+constexpr int kCellWidth = kPageWidth / kColumns; // 64
+constexpr int kCellHeight = kPageHeight / kRows;  // 50
+
+// A dynamic object: its rectangle filled with its colour, framed in black and labelled.
+class CBenchObject : public CKisRect
+{
+public:
+    CBenchObject(RECT rect, const char* label) : m_label(label) { m_rect = rect; }
+    void Draw(CDC* dc, const POINT* origin, const POINT*, float) override
+    {
+        CRect r(m_rect);
+        r.OffsetRect(*origin);
+        DrawShape(dc, r, m_colour, m_label);
+    }
+    static void DrawShape(CDC* dc, CRect r, COLORREF colour, const CString& label)
+    {
+        dc->FillSolidRect(&r, colour);
+        CBrush black;
+        black.CreateSolidBrush(RGB(0, 0, 0));
+        dc->FrameRect(&r, &black);
+        dc->SetBkMode(TRANSPARENT);
+        dc->DrawText(label, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    COLORREF m_colour = RGB(120, 180, 240);
+    CString m_label;
+};
+
+CRect CellRect(int index)
+{
+    const int column = index % kColumns;
+    const int row = index / kColumns;
+    return CRect(column * kCellWidth + 2, row * kCellHeight + 2, (column + 1) * kCellWidth - 2,
+                 (row + 1) * kCellHeight - 2);
+}
+
+class BenchDocument : public CDocument, public CPageViewDocument, public CObjectDocumentLink
+{
+public:
+    BenchDocument() { m_bAutoDelete = FALSE; }
+    ~BenchDocument() override
+    {
+        for (int i = 0; i < pages.GetSize(); ++i)
+            delete pages.GetAt(i);
+    }
+    CObArray* GetOpenPages() override { return &pages; }
+    CComplexWindowPos* GetPageWindowState(int) override { return &state; }
+    void AttachPageView(COnePage* page, CView* view) override { page->m_pView = view; }
+    void DetachPageView(CView*, COnePage* page) override { page->m_pView = nullptr; }
+    void RemovePage(COnePage* page) override { page->m_pView = nullptr; }
+    void MarkPageFontsAndBitmaps(COneItem&) override {}
+    BOOL IsProjectChangeAllowed() override { return TRUE; }
+    int AddLoadedFont(const LOGFONT&) override { return 0; }
+    int AddLoadedBitmap(const char*) override { return 0; }
+    CObArray* GetDocumentPages() override { return &pages; }
+    int FindTemplateParamCount(const char*) override { return -1; }
+
+    CObArray pages;
+    CComplexWindowPos state;
+};
+
+// The main window's off-screen buffer, made as the main window makes it.
+class BenchFrameLink : public PageViewFrameLink
+{
+public:
+    ~BenchFrameLink() override { DeleteOffscreenBuffer(); }
+    BOOL CreateOffscreenBuffer(CDC* dc, int cx, int cy) override
+    {
+        DeleteOffscreenBuffer();
+        CClientDC screen(nullptr);
+        if (!m_buffer.CreateCompatibleDC(&screen) || !m_bitmap.CreateCompatibleBitmap(dc, cx, cy))
+            return FALSE;
+        m_previous = m_buffer.SelectObject(&m_bitmap);
+        return m_previous != nullptr;
+    }
+    void DeleteOffscreenBuffer() override
+    {
+        if (m_previous)
+            m_buffer.SelectObject(m_previous);
+        m_previous = nullptr;
+        if (m_buffer.GetSafeHdc())
+            m_buffer.DeleteDC();
+        if (m_bitmap.GetSafeHandle())
+            m_bitmap.DeleteObject();
+    }
+    CDC* GetOffscreenBuffer() override { return m_previous ? &m_buffer : nullptr; }
+
+private:
+    CDC m_buffer;
+    CBitmap m_bitmap;
+    CBitmap* m_previous = nullptr;
+};
+
+struct PageWindow
+{
+    BenchDocument document;
+    BenchFrameLink frameLink;
+    CScopedPageViewFrameLink installed{&frameLink};
+    std::unique_ptr<CScopedGraphicObjectLinks> links;
+    CFrameWnd* frame = nullptr;
+    CKorvolibView* view = nullptr;
+    COnePage* page = nullptr;
+
+    PageWindow()
+    {
+        WNDCLASS info{};
+        if (!::GetClassInfo(nullptr, "MyView", &info))
+        {
+            WNDCLASS windowClass{};
+            windowClass.lpfnWndProc = ::DefWindowProc;
+            windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+            windowClass.lpszClassName = "MyView";
+            ::RegisterClass(&windowClass);
+        }
+        GraphicObjectLinks objectLinks = GetGraphicObjectLinks();
+        objectLinks.document = &document;
+        links = std::make_unique<CScopedGraphicObjectLinks>(objectLinks);
+        page = new COnePage;
+        page->m_rcPage = RECT{0, 0, kPageWidth, kPageHeight};
+        page->m_crBack = RGB(255, 255, 255);
+        for (int i = 0; i < kColumns * kRows; ++i)
+        {
+            auto* item = new COneItem;
+            const CRect r = CellRect(i);
+            item->m_rect = r;
+            char label[16];
+            std::snprintf(label, sizeof label, "%d", i);
+            item->AddObject(new CBenchObject(RECT{0, 0, r.Width(), r.Height()}, label));
+            page->AddItem(item);
+        }
+        document.pages.Add(page);
+        document.m_nPageToOpen = 0;
+        document.m_bNextWindowMdi = FALSE;
+        frame = new CFrameWnd;
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CKorvolibView);
+        // A window whose client area shows the whole page: without a sizing border the screen
+        // does not limit its size.
+        frame->Create(nullptr, "Page", WS_POPUP | WS_VISIBLE, CRect(0, 0, kPageWidth, kPageHeight), nullptr,
+                      nullptr, 0, &context);
+        view = dynamic_cast<CKorvolibView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+        AfxPumpWaitingMessages();
+    }
+    ~PageWindow()
+    {
+        if (frame && ::IsWindow(frame->m_hWnd))
+            frame->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+};
+
+// Made on first use, gone before the user interface ends.
+std::unique_ptr<PageWindow> g_pageWindow;
+
+PageWindow& ThePageWindow()
+{
+    if (!g_pageWindow)
+        g_pageWindow = std::make_unique<PageWindow>();
+    return *g_pageWindow;
+}
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    PageWindow& w = ThePageWindow();
+    if (!w.view)
+    {
+        state.SkipWithError("no page view");
+        return;
+    }
+    CRect client;
+    w.view->GetClientRect(&client);
+    CClientDC dc(w.view);
+    w.view->OnPrepareDC(&dc);
+    for (auto _ : state)
+    {
+        w.view->m_rcUpdate = client;
+        w.view->OnDraw(&dc);
+    }
+    state.counters["client_px"] = static_cast<double>(client.Width()) * client.Height();
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_Repaint50Objects(benchmark::State& state)
+{
+    PageWindow& w = ThePageWindow();
+    if (!w.view)
+    {
+        state.SkipWithError("no page view");
+        return;
+    }
+    // Two neighbouring rows in the middle of the page: the rectangle that holds them holds
+    // nothing else.
+    constexpr int kFirst = 10 * kColumns;
+    CRect area = CellRect(kFirst);
+    area.UnionRect(&area, CellRect(kFirst + 2 * kColumns - 1));
+    area.InflateRect(2, 2);
+    w.view->m_redrawItems.RemoveAll();
+    for (int i = kFirst; i < kFirst + 2 * kColumns; ++i)
+        w.view->m_redrawItems.Add(static_cast<WORD>(i));
+    CClientDC dc(w.view);
+    const CPoint scroll = w.view->GetDeviceScrollPosition();
+    dc.SetViewportOrg(-scroll.x, -scroll.y);
+    if (!w.frameLink.CreateOffscreenBuffer(&dc, area.Width(), area.Height()))
+    {
+        state.SkipWithError("no off-screen buffer");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state)
+    {
+        const COLORREF colour = (step++ & 1) ? RGB(240, 200, 120) : RGB(120, 180, 240);
+        for (int i = kFirst; i < kFirst + 2 * kColumns; ++i)
+            static_cast<CBenchObject*>(w.page->GetItem(i)->GetObject(0))->m_colour = colour;
+        w.view->RedrawItemsOffscreen(&dc, &scroll, &area);
+    }
+    w.frameLink.DeleteOffscreenBuffer();
+}
+BENCHMARK(BM_Repaint50Objects)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCdcLoop(benchmark::State& state)
+{
+    CClientDC screen(nullptr);
+    CDC image;
+    image.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(kPageWidth, kPageHeight, 1, 32, nullptr);
+    CBitmap* previous = image.SelectObject(&bitmap);
+    std::vector<CString> labels;
+    for (int i = 0; i < kColumns * kRows; ++i)
+    {
+        char label[16];
+        std::snprintf(label, sizeof label, "%d", i);
+        labels.emplace_back(label);
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kColumns * kRows; ++i)
+            CBenchObject::DrawShape(&image, CellRect(i), RGB(120, 180, 240), labels[i]);
+    }
+    image.SelectObject(previous);
+}
+BENCHMARK(BM_PlainCdcLoop)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
+    if (!::mkdtemp(folderTemplate))
+        return 2;
+    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
+    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
+    if (!AfxWinInit(argc, argv))
+        return 2;
+    RegisterScreenClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_pageWindow.reset();
+    AfxWinTerm();
+    std::error_code ignored;
+    std::filesystem::remove_all(folderTemplate, ignored);
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The main window's services of the alarm window.
+#include "korvo/app/MainFrameAlarmServices.h"
+
+#include "korvo/app/KorvolibApp.h"
+#include "korvo/app/MainFrame.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+
+namespace
+{
+const CKorvolibDoc* Project()
+{
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    return app ? dynamic_cast<const CKorvolibDoc*>(app->GetProjectDocument()) : nullptr;
+}
+} // namespace
+
+void CMainFrameAlarmServices::GetAlarmTexts(CStringArray& texts) const
+{
+    texts.RemoveAll();
+    if (const CKorvolibDoc* project = Project())
+        texts.Copy(project->Content().m_alarmTexts);
+}
+
+void CMainFrameAlarmServices::GetEventGroupNames(CStringArray& names) const
+{
+    names.Copy(GetProjectFrameLink().GetEventGroupNames());
+    if (names.GetSize() == 0)
+        AlarmServices::GetEventGroupNames(names);
+}
+
+void CMainFrameAlarmServices::SaveSettingsFile()
+{
+    m_frame.SaveCofFile(FALSE);
+}
+
+BOOL CMainFrameAlarmServices::HasEventDefinitions() const
+{
+    const CKorvolibDoc* project = Project();
+    return project && project->Content().m_events.GetSize() > 0 ? TRUE : FALSE;
+}

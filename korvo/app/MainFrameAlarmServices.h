@@ -1,0 +1,22 @@
+// What the main window gives the alarm window and the errors windows of the project and of
+// itself: the project's sound texts and event definitions, the event group names, and the
+// settings file. Installed while the main window lives.
+#pragma once
+
+#include "korvo/events/AlarmServices.h"
+
+class CMainFrame;
+
+class CMainFrameAlarmServices : public AlarmServices
+{
+public:
+    explicit CMainFrameAlarmServices(CMainFrame& frame) : m_frame(frame) {}
+
+    void GetAlarmTexts(CStringArray& texts) const override;
+    void GetEventGroupNames(CStringArray& names) const override;
+    void SaveSettingsFile() override;
+    BOOL HasEventDefinitions() const override;
+
+private:
+    CMainFrame& m_frame;
+};

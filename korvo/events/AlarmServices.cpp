@@ -1,0 +1,58 @@
+// The default services of the alarm window: a program without a project, and the seams of the
+// parts still to come, which do nothing yet.
+#include "korvo/events/AlarmServices.h"
+
+#include "korvo/model/ProjectDocumentState.h"
+
+namespace
+{
+AlarmServices g_defaults;
+AlarmServices* g_installed = nullptr;
+} // namespace
+
+void AlarmServices::GetAlarmTexts(CStringArray& texts) const
+{
+    texts.RemoveAll();
+}
+
+void AlarmServices::GetEventGroupNames(CStringArray& names) const
+{
+    names.RemoveAll();
+    for (int group = 1; group <= 16; ++group)
+    {
+        CString name;
+        name.Format("%d", group);
+        names.Add(name);
+    }
+}
+
+void AlarmServices::SaveSettingsFile() {}
+
+CPMaker* AlarmServices::FindVariable(const char* name) const
+{
+    CProjectDocumentState::VariableIndex* variables = GetProjectDocumentState().m_pVariables;
+    return variables && name ? variables->FindPMakerByName(name) : nullptr;
+}
+
+BOOL AlarmServices::HasEventDefinitions() const
+{
+    return FALSE;
+}
+
+void AlarmServices::RecordEventComment(const CErrorMessage&, LONGLONG, WORD, const char*) {}
+
+void AlarmServices::ShowVariableInfo(CWnd*, CPMaker*) {}
+
+void AlarmServices::ShowFoundObject(int, int) {}
+
+AlarmServices& GetAlarmServices()
+{
+    return g_installed ? *g_installed : g_defaults;
+}
+
+AlarmServices* InstallAlarmServices(AlarmServices* services)
+{
+    AlarmServices* previous = g_installed;
+    g_installed = services;
+    return previous;
+}

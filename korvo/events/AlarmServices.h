@@ -1,0 +1,66 @@
+// What the alarm window and the joined errors window need of the main window and the project,
+// which live in higher layers: the project's sound texts of the alarm window and its event
+// group names, the settings file and whether the project has event definitions; and the
+// project's variables by name. The main window installs its own services while it lives; the defaults answer
+// as a program without a project would.
+//
+// Three of the services belong to parts of the program that are still to come, and stand in
+// for them until they land (seams): the day archive file's record of an acknowledgement
+// (RecordEventComment), the information dialog of a variable (CPMakerInfoDlg) and the page
+// view's going to an object that a configuration error names (ShowFoundObject). Their defaults
+// do nothing.
+#pragma once
+
+#include "platform/base/Array.h"
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+class CErrorMessage;
+class CPMaker;
+class CWnd;
+
+class AlarmServices
+{
+public:
+    virtual ~AlarmServices() = default;
+
+    // The project's texts of the alarm window's sound table (37; fewer leave the rest empty).
+    // None by default.
+    virtual void GetAlarmTexts(CStringArray& texts) const;
+    // The names of the sixteen event groups; "1" to "16" by default.
+    virtual void GetEventGroupNames(CStringArray& names) const;
+    // Writes the settings file (korvo.cof) after an option of the alarm window changed.
+    virtual void SaveSettingsFile();
+    // The project's process variable of that name (by the project document's index); null when
+    // there is none.
+    virtual CPMaker* FindVariable(const char* name) const;
+    // Whether the project has event definitions.
+    virtual BOOL HasEventDefinitions() const;
+
+    // Seam of the day archive file: records an acknowledgement of the event raised at that
+    // time in that cycle, with the operator's comment (possibly empty).
+    virtual void RecordEventComment(const CErrorMessage& definition, LONGLONG raiseTime, WORD cycleSequence,
+                                    const char* comment);
+    // Seam of the run-time dialogs: the modal information dialog of a variable over parent.
+    virtual void ShowVariableInfo(CWnd* parent, CPMaker* variable);
+    // Seam of the main frame's commands: opens the page and selects the object.
+    virtual void ShowFoundObject(int pageIndex, int objectIndex);
+};
+
+// The installed services (the defaults while none are).
+AlarmServices& GetAlarmServices();
+// Installs services (not owned; null puts the defaults back); returns the ones installed before.
+AlarmServices* InstallAlarmServices(AlarmServices* services);
+
+// Installs services for a scope and puts the previous ones back at its end.
+class CScopedAlarmServices
+{
+public:
+    explicit CScopedAlarmServices(AlarmServices* services) : m_previous(InstallAlarmServices(services)) {}
+    ~CScopedAlarmServices() { InstallAlarmServices(m_previous); }
+    CScopedAlarmServices(const CScopedAlarmServices&) = delete;
+    CScopedAlarmServices& operator=(const CScopedAlarmServices&) = delete;
+
+private:
+    AlarmServices* m_previous;
+};

@@ -1,0 +1,103 @@
+// The MDI page window.
+#include "korvo/screens/KorvoMDIChildWnd.h"
+
+#include "korvo/model/MainFrameState.h"
+#include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/PageViewLinks.h"
+#include "korvo/util/ComplexWindowPos.h"
+#include "lang/Resource.h"
+
+#include "platform/base/MessageQueue.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/MDIFrameWnd.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNCREATE_EXPLICIT(CKorvoMDIChildWnd, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CKorvoMDIChildWnd, CMDIChildWnd)
+ON_WM_GETMINMAXINFO()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_ENTERIDLE()
+ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+
+void CKorvoMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    if (CMDIFrameWnd* frame = GetMDIFrame())
+        frame->OnUpdateFrameTitle(addToTitle);
+    if (!(GetStyle() & FWS_ADDTOTITLE) || !GetActiveDocument() || !addToTitle || !m_pView)
+        return;
+    char current[256] = {};
+    ::GetWindowText(m_hWnd, current, sizeof current);
+    if (std::strcmp(current, m_pView->m_strPageName.GetString()) != 0)
+        SetWindowText(m_pView->m_strPageName);
+}
+
+void CKorvoMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    Default();
+    SIZE limit{};
+    if (GetPageViewFrameLink().GetPageWindowMaxSize(limit))
+        info->ptMaxSize = POINT{limit.cx, limit.cy};
+}
+
+void CKorvoMDIChildWnd::OnWindowPosChanged(WINDOWPOS* position)
+{
+    CMDIChildWnd::OnWindowPosChanged(position);
+    if (!m_pView)
+        return;
+    if (m_pView->m_bKeepState && m_pView->m_pDoc)
+    {
+        if (CComplexWindowPos* record = m_pView->m_pDoc->GetPageWindowState(m_pView->m_nPage))
+        {
+            if (IsIconic())
+            {
+                record->m_showState = CComplexWindowPos::showMinimized;
+            }
+            else if (IsZoomed())
+            {
+                record->m_showState = CComplexWindowPos::showMaximized;
+            }
+            else
+            {
+                WINDOWPLACEMENT placement{};
+                placement.length = sizeof placement;
+                GetWindowPlacement(&placement);
+                record->m_showState = CComplexWindowPos::showNormal;
+                record->m_rect = placement.rcNormalPosition;
+                record->m_flags |= CComplexWindowPos::kRectValid;
+            }
+            record->m_scroll = m_pView->GetDeviceScrollPosition();
+            GetPageViewFrameLink().SetWindowLayoutChanged();
+        }
+    }
+    m_pView->SendMessage(WM_COMMAND, ID_RECALC_VISIBLE_PARTS, 0);
+}
+
+void CKorvoMDIChildWnd::OnEnterIdle(UINT reason, CWnd* who)
+{
+    CMDIChildWnd::OnEnterIdle(reason, who);
+    if (!GetMainFrameState().IsRunning())
+        return;
+    // Looking at the queue lets the modal loop see that it is not idle for good.
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    GetPageViewFrameLink().PostRunCycleSlice();
+}
+
+void CKorvoMDIChildWnd::OnSysCommand(UINT id, LPARAM lParam)
+{
+    const CMainFrameState& frame = GetMainFrameState();
+    if (!frame.CanArrangePageWindows())
+    {
+        const UINT command = id & 0xFFF0;
+        const bool menu = command == SC_MOUSEMENU || command == SC_KEYMENU;
+        const bool moveOrSize = (command == SC_MOVE || command == SC_SIZE) && frame.CanNavigatePages();
+        if (!menu && !moveOrSize)
+            return;
+    }
+    CMDIChildWnd::OnSysCommand(id, lParam);
+}

@@ -1,0 +1,126 @@
+// What a page view asks of the program above it: of the main window the run cycle's redraw of
+// the open pages (the hand-shake between a paint and the page the cycle is redrawing), the
+// off-screen buffer of partial redraws, the region the paint in progress clips to, the status
+// bar, a few change flags and the options of the page editor; of the project document the
+// open pages, their window-state records and the page-to-open hand-over. The main window
+// installs its link while it lives; without one the defaults answer neutrally (nothing is
+// being redrawn, no buffer, no status bar). The project document derives from
+// CPageViewDocument, which a view finds as its document.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/ui/Gdi.h"
+
+class CComplexWindowPos;
+class CDC;
+class CKorvolibView;
+class CObArray;
+class COneItem;
+class COneLib;
+class COnePage;
+class CRgn;
+class CView;
+
+class PageViewFrameLink
+{
+public:
+    virtual ~PageViewFrameLink() = default;
+
+    // ---- The run cycle's redraw of the open pages
+    // The view of the page the cycle has collected changes for and not yet drawn; null when
+    // none.
+    virtual CKorvolibView* GetRedrawView() { return nullptr; }
+    // The half-done redraw of the view's page is no longer valid: it starts again with the
+    // test pass (testPass) or the draw pass.
+    virtual void RestartPageRedraw(CKorvolibView* /*view*/, BOOL /*testPass*/) {}
+    // A paint drew what the cycle had collected for the page.
+    virtual void EndPageRedraw() {}
+    // The current page's test pass starts again from its first item.
+    virtual void ResetPageRedraw() {}
+    // The region the paint in progress clips to (objects that clip themselves read it); a
+    // partial redraw points it at its own region for as long as it draws.
+    virtual CRgn* GetPaintClipRegion() { return nullptr; }
+    virtual void SetPaintClipRegion(CRgn* /*region*/) {}
+
+    // ---- The off-screen buffer of partial redraws (one per program, shared by all views)
+    // A buffer for drawing of at most cx by cy pixels (never larger than the screen) in the
+    // format of dc; FALSE when it cannot be made, and nothing is kept then.
+    virtual BOOL CreateOffscreenBuffer(CDC* /*dc*/, int /*cx*/, int /*cy*/) { return FALSE; }
+    virtual void DeleteOffscreenBuffer() {}
+    // The buffer while it exists, else null.
+    virtual CDC* GetOffscreenBuffer() { return nullptr; }
+
+    // ---- Status bar, change flags and options
+    // The text of the status bar pane with this id.
+    virtual void SetStatusPaneText(UINT /*paneId*/, const char* /*text*/) {}
+    virtual void SetWindowLayoutChanged() {}
+    // The pages changed since run mode last checked them.
+    virtual void SetPagesChanged() {}
+    // A new operation ends a search that could be continued.
+    virtual void ClearSearchContinuation() {}
+    // Whether the page window that closed last was maximised (the next one opens so).
+    virtual void SetPageWindowMaximised(BOOL /*maximised*/) {}
+    // The largest size of a maximised page window when the option limits it; FALSE without.
+    virtual BOOL GetPageWindowMaxSize(SIZE& /*size*/) { return FALSE; }
+    // The editor's options: selection marks dotted or solid, thick or thin; several items
+    // resized together.
+    virtual BOOL DrawsDottedMarks() { return TRUE; }
+    virtual BOOL DrawsThickMarks() { return FALSE; }
+    virtual BOOL ResizesItemsTogether() { return TRUE; }
+    // The status bar describes the object last clicked in run mode instead of the one under
+    // the pointer.
+    virtual BOOL DescribesClickedObject() { return FALSE; }
+    // Milliseconds between two repetitions of an operator control held down.
+    virtual UINT GetAutoRepeatInterval() { return 100; }
+    // A group of the loaded graphic library; null out of range.
+    virtual COneLib* GetLibrary(int /*index*/) { return nullptr; }
+    // One slice of the run cycle from inside a modal loop (posted to the main window).
+    virtual void PostRunCycleSlice() {}
+};
+
+// The installed link, else the neutral one.
+PageViewFrameLink& GetPageViewFrameLink();
+// Installs a link (null: the neutral one); returns the one installed before.
+PageViewFrameLink* InstallPageViewFrameLink(PageViewFrameLink* link);
+
+class CScopedPageViewFrameLink
+{
+public:
+    explicit CScopedPageViewFrameLink(PageViewFrameLink* link) : m_previous(InstallPageViewFrameLink(link)) {}
+    ~CScopedPageViewFrameLink() { InstallPageViewFrameLink(m_previous); }
+    CScopedPageViewFrameLink(const CScopedPageViewFrameLink&) = delete;
+    CScopedPageViewFrameLink& operator=(const CScopedPageViewFrameLink&) = delete;
+
+private:
+    PageViewFrameLink* m_previous;
+};
+
+// The document side. Whoever opens a page window first names the page and the kind of window;
+// the view reads both when it is made.
+class CPageViewDocument
+{
+public:
+    virtual ~CPageViewDocument() = default;
+
+    // The open pages (COnePage), in order.
+    virtual CObArray* GetOpenPages() = 0;
+    // The window-state record of a page index; null for an index without a page.
+    virtual CComplexWindowPos* GetPageWindowState(int pageIndex) = 0;
+    virtual void AttachPageView(COnePage* page, CView* view) = 0;
+    virtual void DetachPageView(CView* view, COnePage* page) = 0;
+    // Takes the page out of the open pages and deletes it.
+    virtual void RemovePage(COnePage* page) = 0;
+    // The fonts and bitmaps the item's objects use are in use.
+    virtual void MarkPageFontsAndBitmaps(COneItem& item) = 0;
+    // FALSE while the project may not change its pages.
+    virtual BOOL IsProjectChangeAllowed() = 0;
+
+    // The index of the page the next page window shows, and whether that window is an MDI
+    // page window (else a floating one).
+    WORD m_nPageToOpen = 0;
+    BOOL m_bNextWindowMdi = TRUE;
+};
+
+// The open project document as a page view's document (the current document of the graphic
+// objects), else null.
+CPageViewDocument* GetCurrentPageViewDocument();

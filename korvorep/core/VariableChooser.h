@@ -1,0 +1,23 @@
+// The variable selection that the items' property dialogs run (their variable button): the
+// dialog of the report variables is installed by the part that provides it; while none is,
+// the property dialogs keep that button disabled.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+class CKisRect;
+class CWnd;
+
+class ReportVariableChooser
+{
+public:
+    virtual ~ReportVariableChooser() = default;
+    // Runs the selection for the item (its first variable, or the second when the item's
+    // selector says so) on a copy of its own; TRUE on OK with the chosen name and archive id.
+    virtual BOOL Choose(const CKisRect& item, CWnd* parent, CString& name, LONG& archiveId) = 0;
+};
+
+// Returns the one installed before (null: none).
+ReportVariableChooser* InstallReportVariableChooser(ReportVariableChooser* chooser);
+ReportVariableChooser* GetReportVariableChooser();

@@ -1,0 +1,19 @@
+// The report item classes registered by name at start.
+#include "korvorep/items/ItemClasses.h"
+
+#include "korvorep/items/CatchTime.h"
+#include "korvorep/items/FullGraph.h"
+#include "korvorep/items/Value.h"
+#include "korvorep/items/XAxis.h"
+#include "korvorep/items/YAxis.h"
+
+void RegisterReportItemClasses()
+{
+    // Made on the first call and kept for the process's life.
+    static const AFX_CLASSINIT classes[] = {
+        AFX_CLASSINIT(RUNTIME_CLASS(CValue)),     AFX_CLASSINIT(RUNTIME_CLASS(CCatchTime)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CFullGraph)), AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),
+    };
+    (void)classes;
+}

@@ -1,0 +1,21 @@
+// What the text items share in drawing: the cell filled unless transparent, the text in the
+// text colour with the document's font of the item's font number and the DrawText format of
+// the item's alignments, the old font selected again.
+#pragma once
+
+#include "platform/base/Rect.h"
+#include "platform/base/String.h"
+#include "platform/ui/Gdi.h"
+
+class CDC;
+
+// DT_CENTER for 2, DT_RIGHT for 1; with vertical alignment DT_VCENTER for 2, DT_BOTTOM for 1.
+UINT HorzAlignFormat(WORD hAlign);
+UINT VertAlignFormat(WORD vAlign);
+// The rectangle divided by the zoom divisor (integer division).
+RECT DivideRect(const RECT& rect, int divisor);
+// Fills `rect` with a solid brush of the background unless transparent; sets the transparent
+// background mode and the text colour; then, when the font number is not -1 and names a
+// document font, draws the text with `format`.
+void DrawItemText(CDC* dc, const RECT& rect, const CString& text, int font, UINT format, COLORREF textColour,
+                  COLORREF bkColour, BOOL transparent);

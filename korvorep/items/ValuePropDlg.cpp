@@ -1,0 +1,199 @@
+// The value field's property dialog: every control changes the working copy at once (edits
+// when they lose the focus); then the controls are filled again and the preview repainted.
+#include "korvorep/items/ValuePropDlg.h"
+
+#include "korvorep/core/EvalState.h"
+#include "korvorep/core/ItemServices.h"
+#include "korvorep/core/VariableChooser.h"
+#include "korvorep/items/Value.h"
+
+#include "lang/KorvoRepResource.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ControlMessages.h"
+
+#include <cstdio>
+#include <memory>
+
+CValuePropDlg::CValuePropDlg(CValue* working, CWnd* parent)
+    : CProperDlg(IDD_REP_VALUE, parent, CValue::kTypeId), m_pItem(working)
+{}
+
+void CValuePropDlg::UpdateControls()
+{
+    CValue& item = *m_pItem;
+    CheckDlgButton(IDC_REP_USE_MASK, item.m_useMask ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemText(IDC_REP_MASK, item.m_strMask);
+    SetDlgItemInt(IDC_REP_GROUP, static_cast<UINT>(static_cast<SHORT>(item.m_wGroup)), TRUE);
+    CheckDlgButton(IDC_REP_TRANSPARENT, item.m_transparent ? BST_CHECKED : BST_UNCHECKED);
+    CheckRadioButton(IDC_REP_HALIGN_LEFT, IDC_REP_HALIGN_CENTRE, IDC_REP_HALIGN_LEFT + (item.m_hAlign % 3));
+    CheckRadioButton(IDC_REP_VALIGN_TOP, IDC_REP_VALIGN_CENTRE, IDC_REP_VALIGN_TOP + (item.m_vAlign % 3));
+    CheckRadioButton(IDC_REP_TYPE_OLD, IDC_REP_TYPE_FLOAT, IDC_REP_TYPE_OLD + (item.m_valueType & 3) % 3);
+    CheckDlgButton(IDC_REP_ALT_FORMAT, item.m_altFormat ? BST_CHECKED : BST_UNCHECKED);
+    CString sample;
+    if (item.IsFloat())
+        sample.Format("%g", static_cast<double>(item.m_sampleFloat));
+    else
+        sample.Format(item.m_altFormat ? "%lX" : "%ld", static_cast<long>(item.m_sampleLong));
+    SetDlgItemText(IDC_REP_SAMPLE, sample);
+    SetDlgItemInt(IDC_REP_DIGITS, static_cast<UINT>(item.m_digits), FALSE);
+    SetDlgItemInt(IDC_REP_DECIMALS, static_cast<UINT>(item.m_decimals), FALSE);
+    const BOOL mask = item.m_useMask != 0;
+    if (CWnd* control = GetDlgItem(IDC_REP_MASK))
+        control->EnableWindow(mask);
+    if (CWnd* control = GetDlgItem(IDC_REP_ALT_FORMAT))
+        control->EnableWindow(!mask);
+    if (CWnd* control = GetDlgItem(IDC_REP_DECIMALS))
+        control->EnableWindow(!mask && item.IsFloat());
+    if (CWnd* control = GetDlgItem(IDC_REP_DIGITS))
+        control->EnableWindow(!mask && !item.IsFloat());
+    if (CWnd* control = GetDlgItem(IDC_REP_BK_COLOUR))
+        control->EnableWindow(!item.m_transparent);
+    if (CWnd* control = GetDlgItem(IDC_REP_VARIABLE))
+        control->EnableWindow(GetReportVariableChooser() != nullptr);
+}
+
+void CValuePropDlg::DrawPreview(CDC* dc, const RECT& pane)
+{
+    std::unique_ptr<CKisRect> copy(m_pItem->Clone());
+    copy->SetRect(&pane);
+    copy->Draw(dc, nullptr, 1);
+}
+
+BOOL CValuePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    CValue& item = *m_pItem;
+    const bool clicked = code == BN_CLICKED;
+    const bool left = code == EN_KILLFOCUS;
+    switch (id)
+    {
+    case IDC_REP_USE_MASK:
+        if (!clicked)
+            return TRUE;
+        item.m_useMask = item.m_useMask ? 0 : 1;
+        break;
+    case IDC_REP_MASK:
+        if (!left)
+            return TRUE;
+        GetDlgItemText(IDC_REP_MASK, item.m_strMask);
+        break;
+    case IDC_REP_GROUP: {
+        if (!left)
+            return TRUE;
+        BOOL read = FALSE;
+        const int group = static_cast<int>(GetDlgItemInt(IDC_REP_GROUP, &read, TRUE));
+        if (read)
+            item.m_wGroup = static_cast<WORD>(group < 1 ? 1 : group);
+        break;
+    }
+    case IDC_REP_TRANSPARENT:
+        if (!clicked)
+            return TRUE;
+        item.m_transparent = item.m_transparent ? 0 : 1;
+        break;
+    case IDC_REP_BK_COLOUR:
+        if (!clicked)
+            return TRUE;
+        PickColor(this, item.m_bkColour);
+        break;
+    case IDC_REP_TEXT_COLOUR:
+        if (!clicked)
+            return TRUE;
+        PickColor(this, item.m_textColour);
+        break;
+    case IDC_REP_FONT:
+        if (!clicked)
+            return TRUE;
+        if (PickItemFont(this, item.m_logFont, item.m_fontHeight, item.m_fontWidth, item.m_rect, item.m_rect,
+                         FALSE, FALSE))
+            item.m_fontIndex = AddReportFont(&item.m_logFont);
+        break;
+    case IDC_REP_HALIGN_LEFT:
+    case IDC_REP_HALIGN_RIGHT:
+    case IDC_REP_HALIGN_CENTRE:
+        if (!clicked)
+            return TRUE;
+        item.m_hAlign = static_cast<WORD>(id - IDC_REP_HALIGN_LEFT);
+        break;
+    case IDC_REP_VALIGN_TOP:
+    case IDC_REP_VALIGN_BOTTOM:
+    case IDC_REP_VALIGN_CENTRE:
+        if (!clicked)
+            return TRUE;
+        item.m_vAlign = static_cast<WORD>(id - IDC_REP_VALIGN_TOP);
+        break;
+    case IDC_REP_SAMPLE: {
+        if (!left)
+            return TRUE;
+        CString text;
+        GetDlgItemText(IDC_REP_SAMPLE, text);
+        if (item.IsFloat())
+        {
+            float value = 0;
+            if (std::sscanf(text, "%g", &value) == 1)
+                item.m_sampleFloat = value;
+        }
+        else if (item.m_altFormat)
+        {
+            unsigned value = 0;
+            if (std::sscanf(text, "%x", &value) == 1)
+                item.m_sampleLong = static_cast<LONG>(value);
+        }
+        else
+        {
+            int value = 0;
+            if (std::sscanf(text, "%d", &value) == 1)
+                item.m_sampleLong = value;
+        }
+        break;
+    }
+    case IDC_REP_TYPE_OLD:
+        // The type of old documents is not chosen any more.
+        return TRUE;
+    case IDC_REP_TYPE_LONG:
+    case IDC_REP_TYPE_FLOAT:
+        if (!clicked)
+            return TRUE;
+        item.SetValueType(id == IDC_REP_TYPE_LONG ? CValue::kLong : CValue::kFloat);
+        break;
+    case IDC_REP_ALT_FORMAT:
+        if (!clicked)
+            return TRUE;
+        item.m_altFormat = item.m_altFormat ? 0 : 1;
+        break;
+    case IDC_REP_DIGITS:
+    case IDC_REP_DECIMALS: {
+        if (!left)
+            return TRUE;
+        BOOL read = FALSE;
+        const UINT value = GetDlgItemInt(static_cast<int>(id), &read, FALSE);
+        if (read)
+        {
+            if (id == IDC_REP_DIGITS)
+                item.m_digits = static_cast<LONG>(value > 32 ? 32 : value);
+            else
+                item.m_decimals = static_cast<LONG>(value > 20 ? 20 : value);
+        }
+        break;
+    }
+    case IDC_REP_VARIABLE: {
+        if (!clicked)
+            return TRUE;
+        ReportVariableChooser* chooser = GetReportVariableChooser();
+        CString name;
+        LONG archiveId = 0;
+        if (chooser && chooser->Choose(item, this, name, archiveId))
+        {
+            item.m_strVarName = name;
+            item.m_archiveId1 = archiveId;
+        }
+        break;
+    }
+    default:
+        return CProperDlg::OnCommand(wParam, lParam);
+    }
+    Refresh();
+    return TRUE;
+}

@@ -1,0 +1,664 @@
+// The layout view: creation in design and run mode, drawing the sheets and the items, the zoom,
+// the status bar panes, the item hit test and the selection's feedback.
+#include "korvorep/view/KorvolibView.h"
+
+#include "korvorep/core/KisRect.h"
+#include "korvorep/core/KorvolibDoc.h"
+#include "korvorep/core/OneReport.h"
+#include "korvorep/core/ReportOutput.h"
+#include "korvorep/core/ReportState.h"
+#include "korvorep/view/LayoutFrameLink.h"
+
+#include "lang/KorvoRepResource.h"
+
+#include "korvo/util/DrawPrimitives.h"
+
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowClass.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+IMPLEMENT_DYNCREATE(CKorvolibView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CKorvolibView, CScrollView)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
+ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+ON_COMMAND(ID_REP_ZOOM_IN, OnZoomIn)
+ON_COMMAND(ID_REP_ZOOM_OUT, OnZoomOut)
+ON_UPDATE_COMMAND_UI(ID_REP_ZOOM_IN, OnUpdateZoomIn)
+ON_UPDATE_COMMAND_UI(ID_REP_ZOOM_OUT, OnUpdateZoomOut)
+ON_COMMAND(ID_REP_TOOL_NONE, OnNoEffect)
+ON_UPDATE_COMMAND_UI(ID_REP_TOOL_NONE, OnUpdateAlways)
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
+// The editing commands of the view that are still to come.
+ON_UPDATE_COMMAND_UI(ID_REP_TOOL_ORDER, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_REP_TOOL_LINE, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_REP_TOOL_ELBOW, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_REP_SELECT_ALL, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_REP_DESELECT_ALL, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_REP_FIX, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_REP_UNFIX, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI_RANGE(ID_REP_ALIGN_LEFT, ID_REP_SAME_WIDTH, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateNotYet)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateNotYet)
+END_MESSAGE_MAP()
+
+namespace
+{
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr LONG kMaxZoom = 5;
+constexpr int kHandle = 5;
+constexpr float kMillimetresPerInch = 25.4f;
+constexpr float kPointsPerInch = 72.0f;
+} // namespace
+
+CKorvolibView::CKorvolibView() = default;
+
+CKorvolibView::~CKorvolibView()
+{
+    delete m_pRunOutput;
+    delete m_pFeedbackPen;
+    for (CObject* record : m_undoRecords)
+        delete record;
+}
+
+CKorvolibDoc* CKorvolibView::GetReportDocument() const
+{
+    return dynamic_cast<CKorvolibDoc*>(m_pDocument);
+}
+
+BOOL CKorvolibView::IsRunMode() const
+{
+    const LayoutFrameLink* link = GetLayoutFrameLink();
+    return link && link->IsRunMode();
+}
+
+BOOL CKorvolibView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CScrollView::PreCreateWindow(cs))
+        return FALSE;
+    // The application registers the layout views' own window class.
+    WNDCLASS registered{};
+    if (::GetClassInfo(AfxGetInstanceHandle(), "MyView", &registered))
+        cs.lpszClass = "MyView";
+    return TRUE;
+}
+
+// ---- creation and destruction
+
+int CKorvolibView::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (CScrollView::OnCreate(createStruct) == -1)
+        return -1;
+    {
+        CClientDC screen(this);
+        m_screenPpi.cx = screen.GetDeviceCaps(LOGPIXELSX);
+        m_screenPpi.cy = screen.GetDeviceCaps(LOGPIXELSY);
+    }
+    if (m_screenPpi.cx == 0)
+        m_screenPpi.cx = 96;
+    if (m_screenPpi.cy == 0)
+        m_screenPpi.cy = 96;
+    m_nZoom = 1;
+    CKorvolibDoc* document = GetReportDocument();
+    LayoutFrameLink* link = GetLayoutFrameLink();
+    if (IsRunMode())
+    {
+        m_nReport = link->GetRunReport();
+        TakeReport();
+        SetScrollSizes(MM_TEXT, CSize(300, 200));
+        m_pRunOutput = new CReportOutput;
+        if (m_pReport)
+            m_pRunOutput->TakeReport(*m_pReport);
+    }
+    else
+    {
+        if (document)
+        {
+            m_nReport = document->m_wCurrentReport;
+            document->AddOpenReport();
+        }
+        TakeReport();
+        if (m_pReport)
+            m_pReport->m_nZoom = m_nZoom;
+        UpdateScrollSizes();
+    }
+    if (document)
+        m_nUnit = document->m_nUnit;
+    m_nMode = 1;
+    m_bAskPageRange = TRUE;
+    m_pFeedbackPen = new CPen(PS_SOLID, 1, kBlack);
+    if (link)
+        link->RegisterView(GetParentFrame(), this);
+    m_bButtonDown = FALSE;
+    m_bKeyMoving = FALSE;
+    m_selection.clear();
+    m_selection.reserve(10);
+    return 0;
+}
+
+void CKorvolibView::OnDestroy()
+{
+    if (IsRunMode() || m_pRunOutput)
+    {
+        delete m_pRunOutput;
+        m_pRunOutput = nullptr;
+    }
+    else if (CKorvolibDoc* document = GetReportDocument())
+        document->RemoveOpenReport(static_cast<WORD>(m_nReport));
+    delete m_pFeedbackPen;
+    m_pFeedbackPen = nullptr;
+    for (CObject* record : m_undoRecords)
+        delete record;
+    m_undoRecords.clear();
+    m_undoKinds.clear();
+    CScrollView::OnDestroy();
+}
+
+void CKorvolibView::OnInitialUpdate()
+{
+    if (!IsRunMode())
+        SyncWithReport();
+    CScrollView::OnInitialUpdate();
+}
+
+void CKorvolibView::TakeReport()
+{
+    CKorvolibDoc* document = GetReportDocument();
+    m_pReport = document ? document->GetReport(m_nReport) : nullptr;
+    if (!m_pReport)
+    {
+        m_pItems = nullptr;
+        return;
+    }
+    m_strReportName = m_pReport->m_strName;
+    m_pItems = &m_pReport->m_items;
+    m_nHeaderHeight = m_pReport->m_nHeaderHeight;
+    m_nFooterHeight = m_pReport->m_nFooterHeight;
+    m_rectPage = m_pReport->m_rectPage;
+    m_nSheets = std::max<LONG>(m_pReport->m_nPageCount, 1);
+    m_nSheetHeight = m_rectPage.bottom / m_nSheets;
+    m_nPageWidth = m_rectPage.right;
+    m_nFrame = m_pReport->m_nOption2;
+    m_hDevMode = m_pReport->m_hDevMode;
+    m_hDevNames = m_pReport->m_hDevNames;
+}
+
+void CKorvolibView::UpdateScrollSizes()
+{
+    const LONG zoom = std::max<LONG>(m_nZoom, 1);
+    SetScrollSizes(MM_TEXT, CSize(std::max<LONG>(m_rectPage.right / zoom, 1),
+                                  std::max<LONG>(m_rectPage.bottom / zoom, 1)));
+}
+
+void CKorvolibView::SyncWithReport()
+{
+    TakeReport();
+    if (m_pReport)
+        m_pReport->m_nZoom = m_nZoom;
+    UpdateScrollSizes();
+    if (CKorvolibDoc* document = GetReportDocument())
+        m_nUnit = document->m_nUnit;
+    if (m_hWnd && ::GetFocus() == m_hWnd)
+        ShowZoom();
+    if (m_hWnd)
+    {
+        Invalidate(TRUE);
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->OnUpdateFrameTitle(TRUE);
+    }
+}
+
+void CKorvolibView::SetReportNumber(int report)
+{
+    m_nReport = report;
+    SyncWithReport();
+}
+
+POINT CKorvolibView::GetScrollPosition() const
+{
+    return CScrollView::GetScrollPosition();
+}
+
+void CKorvolibView::SetScrollPosition(POINT position)
+{
+    ScrollToPosition(position);
+}
+
+void CKorvolibView::InsertNewItem(int prototype)
+{
+    CKorvolibDoc* document = GetReportDocument();
+    if (!document || !m_pReport || prototype < 0 ||
+        prototype >= static_cast<int>(document->m_prototypes.size()) ||
+        !document->m_prototypes[static_cast<std::size_t>(prototype)])
+        return;
+    CKisRect* item = document->m_prototypes[static_cast<std::size_t>(prototype)]->Clone();
+    if (!item)
+        return;
+    const POINT at = GetScrollPosition();
+    const RECT* size = item->GetRect();
+    const LONG width = size->right - size->left;
+    const LONG height = size->bottom - size->top;
+    const RECT placed{at.x * m_nZoom, at.y * m_nZoom, at.x * m_nZoom + width, at.y * m_nZoom + height};
+    item->SetRect(&placed);
+    m_pReport->m_items.push_back(item);
+    document->m_nLayoutModified = 1;
+    document->AssignBands();
+    document->UpdateAllViews(nullptr);
+}
+
+void CKorvolibView::ReplaceOutputPages()
+{
+    if (m_pRunOutput)
+        m_pRunOutput->ReplacePages(static_cast<int>(m_pRunOutput->m_nSheetsAtStart));
+}
+
+// ---- zoom
+
+void CKorvolibView::ShowZoom()
+{
+    CString text;
+    text.Format("1:%d", static_cast<int>(m_nZoom));
+    if (LayoutFrameLink* link = GetLayoutFrameLink())
+        link->SetPaneText(ID_REP_INDICATOR_ZOOM, text);
+}
+
+void CKorvolibView::ApplyZoom(LONG divisor, BOOL rebuildFonts)
+{
+    m_nZoom = divisor;
+    if (m_pReport)
+        m_pReport->m_nZoom = m_nZoom;
+    ShowZoom();
+    UpdateScrollSizes();
+    if (rebuildFonts)
+    {
+        if (CKorvolibDoc* document = GetReportDocument())
+            document->RebuildFontsAndBitmaps(FALSE, TRUE, FALSE, FALSE);
+    }
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+void CKorvolibView::SetZoom(LONG divisor)
+{
+    ApplyZoom(divisor, FALSE);
+    if (m_hWnd && ::GetFocus() == m_hWnd)
+        ShowZoom();
+}
+
+void CKorvolibView::OnZoomIn()
+{
+    ApplyZoom(std::max<LONG>(m_nZoom - 1, 1), TRUE);
+}
+
+void CKorvolibView::OnZoomOut()
+{
+    ApplyZoom(m_nZoom + 1, TRUE);
+}
+
+void CKorvolibView::OnUpdateZoomIn(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_nZoom != 1);
+}
+
+void CKorvolibView::OnUpdateZoomOut(CCmdUI* cmdUI)
+{
+    // The only limit of the zoom.
+    cmdUI->Enable(m_nZoom != kMaxZoom);
+}
+
+void CKorvolibView::OnNoEffect() {}
+
+void CKorvolibView::OnUpdateAlways(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(TRUE);
+}
+
+void CKorvolibView::OnUpdateNotYet(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(FALSE);
+}
+
+// ---- focus and the status bar
+
+void CKorvolibView::OnSetFocus(CWnd* oldWnd)
+{
+    CScrollView::OnSetFocus(oldWnd);
+    ShowZoom();
+}
+
+void CKorvolibView::OnKillFocus(CWnd* newWnd)
+{
+    CScrollView::OnKillFocus(newWnd);
+    if (LayoutFrameLink* link = GetLayoutFrameLink())
+        link->SetPaneText(ID_REP_INDICATOR_ZOOM, "");
+}
+
+CString CKorvolibView::FormatPosition(LONG x, LONG y) const
+{
+    const float ppiX = static_cast<float>(m_screenPpi.cx > 0 ? m_screenPpi.cx : 96);
+    const float ppiY = static_cast<float>(m_screenPpi.cy > 0 ? m_screenPpi.cy : 96);
+    float fx = static_cast<float>(x) / ppiX;
+    float fy = static_cast<float>(y) / ppiY;
+    CString text;
+    if (m_nUnit == 1)
+    {
+        text.Format("%6.2f, %6.2f", static_cast<double>(fx), static_cast<double>(fy));
+        return text;
+    }
+    const float factor = m_nUnit == 2 ? kPointsPerInch : kMillimetresPerInch;
+    fx *= factor;
+    fy *= factor;
+    text.Format("%6.1f, %6.1f", static_cast<double>(fx), static_cast<double>(fy));
+    return text;
+}
+
+void CKorvolibView::ShowCursorPosition(POINT point)
+{
+    LayoutFrameLink* link = GetLayoutFrameLink();
+    if (!link)
+        return;
+    const LONG sheetHeight = m_nSheetHeight > 0 ? m_nSheetHeight : 1;
+    if (point.x < 0 || point.x > m_rectPage.right || point.y < 0 || point.y > m_rectPage.bottom)
+    {
+        link->SetPaneText(ID_REP_INDICATOR_POSITION, "Out");
+        link->SetPaneText(ID_REP_INDICATOR_SHEET, "Out");
+    }
+    else
+    {
+        link->SetPaneText(ID_REP_INDICATOR_POSITION, FormatPosition(point.x, point.y % sheetHeight));
+        CString sheet;
+        sheet.Format("%3d", static_cast<int>(point.y / sheetHeight + 1));
+        link->SetPaneText(ID_REP_INDICATOR_SHEET, sheet);
+    }
+    if (HitTestItem(point.x, point.y, -1, TRUE) && m_pItems)
+        link->SetPaneText(ID_REP_INDICATOR_SIZE, (*m_pItems)[m_selection.front()]->GetTypeName());
+    else
+        link->SetPaneText(ID_REP_INDICATOR_SIZE, "");
+}
+
+void CKorvolibView::ShowSelectionRect()
+{
+    LayoutFrameLink* link = GetLayoutFrameLink();
+    if (!link)
+        return;
+    const RECT& r = m_rectSelection;
+    const LONG sheetHeight = m_nSheetHeight > 0 ? m_nSheetHeight : 1;
+    if (r.left >= 0 && r.left <= m_rectPage.right && r.top >= 0 && r.top <= m_rectPage.bottom)
+    {
+        link->SetPaneText(ID_REP_INDICATOR_POSITION, FormatPosition(r.left, r.top % sheetHeight));
+        link->SetPaneText(ID_REP_INDICATOR_SIZE, FormatPosition(r.right - r.left + 1, r.bottom - r.top + 1));
+        CString sheet;
+        sheet.Format("%3d", static_cast<int>(r.top / sheetHeight + 1));
+        link->SetPaneText(ID_REP_INDICATOR_SHEET, sheet);
+        return;
+    }
+    link->SetPaneText(ID_REP_INDICATOR_POSITION, "Out");
+    link->SetPaneText(ID_REP_INDICATOR_SIZE, "Out");
+    link->SetPaneText(ID_REP_INDICATOR_SHEET, "Out");
+}
+
+void CKorvolibView::ShowLineEnds()
+{
+    LayoutFrameLink* link = GetLayoutFrameLink();
+    if (!link)
+        return;
+    const LONG sheetHeight = m_nSheetHeight > 0 ? m_nSheetHeight : 1;
+    auto inside = [&](LONG x, LONG y) {
+        return x >= 0 && x <= m_rectPage.right && y >= 0 && y <= m_rectPage.bottom;
+    };
+    if (inside(m_lineEnds[0], m_lineEnds[1]) && inside(m_lineEnds[2], m_lineEnds[3]))
+    {
+        link->SetPaneText(ID_REP_INDICATOR_POSITION,
+                          FormatPosition(m_lineEnds[0], m_lineEnds[1] % sheetHeight));
+        link->SetPaneText(ID_REP_INDICATOR_SIZE, FormatPosition(m_lineEnds[2], m_lineEnds[3] % sheetHeight));
+        CString sheet;
+        sheet.Format("%3d", static_cast<int>(m_lineEnds[1] / sheetHeight + 1));
+        link->SetPaneText(ID_REP_INDICATOR_SHEET, sheet);
+        return;
+    }
+    link->SetPaneText(ID_REP_INDICATOR_POSITION, "Out");
+    link->SetPaneText(ID_REP_INDICATOR_SIZE, "Out");
+    link->SetPaneText(ID_REP_INDICATOR_SHEET, "Out");
+}
+
+POINT CKorvolibView::ClientToPage(POINT client) const
+{
+    const CPoint scroll = CScrollView::GetScrollPosition();
+    return POINT{(client.x + scroll.x) * m_nZoom, (client.y + scroll.y) * m_nZoom};
+}
+
+void CKorvolibView::OnMouseMove(UINT, CPoint point)
+{
+    if (m_nMode == 1 || m_nMode == 20)
+    {
+        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+        ShowCursorPosition(ClientToPage(point));
+    }
+}
+
+// ---- hit testing
+
+BOOL CKorvolibView::HitTestItem(int x, int y, int excluded, BOOL select)
+{
+    if (select)
+        m_selection.clear();
+    if (!m_pItems)
+        return FALSE;
+    int found = -1;
+    unsigned best = 0;
+    for (std::size_t i = 0; i < m_pItems->size(); ++i)
+    {
+        if (static_cast<int>(i) == excluded)
+            continue;
+        const CKisRect* item = (*m_pItems)[i];
+        if (!item->HitTest(x, y))
+            continue;
+        const RECT* r = item->GetRect();
+        unsigned area = 0;
+        if (item->IsLine())
+            // A line's area is its length by its width (one unit until lines carry theirs).
+            area = static_cast<unsigned>(std::abs(r->right - r->left) + std::abs(r->bottom - r->top));
+        else
+            area = static_cast<unsigned>(r->right - r->left) * static_cast<unsigned>(r->bottom - r->top);
+        // Of equal areas the item earlier in the array stays.
+        if (found < 0 || area < best)
+        {
+            found = static_cast<int>(i);
+            best = area;
+        }
+    }
+    if (found < 0)
+        return FALSE;
+    if (select)
+        m_selection.push_back(static_cast<WORD>(found));
+    else
+        m_nHitItem = found;
+    return TRUE;
+}
+
+LRESULT CKorvolibView::OnHelpHitTest(WPARAM, LPARAM lParam)
+{
+    const POINT client{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const POINT page = ClientToPage(client);
+    return HitTestItem(page.x, page.y, -1, FALSE) ? kHelpItem : kHelpNoItem;
+}
+
+// ---- drawing
+
+void CKorvolibView::OnDraw(CDC* dc)
+{
+    // Printing goes through OnPrint.
+    if (dc->IsPrinting())
+        return;
+    CPen blue(PS_SOLID, 1, kBlue);
+    CPen magenta(PS_SOLID, 1, kMagenta);
+    CBrush white(kWhite);
+    CPen* oldPen = dc->SelectObject(&blue);
+    dc->SetROP2(R2_COPYPEN);
+    if (IsRunMode())
+    {
+        dc->SetBkMode(TRANSPARENT);
+        dc->TextOut(10, 10, m_strReportName);
+        dc->SelectObject(oldPen);
+        return;
+    }
+    const LONG zoom = std::max<LONG>(m_nZoom, 1);
+    const LONG sheets = std::max<LONG>(m_nSheets, 1);
+    CRect sheet(0, 0, m_rectPage.right / zoom, (m_rectPage.bottom / zoom) / sheets);
+    const LONG height = sheet.Height();
+    for (LONG i = 0; i < sheets; ++i)
+    {
+        dc->FillRect(&sheet, &white);
+        dc->SelectObject(&blue);
+        DrawRectFrame(dc, &sheet);
+        dc->SelectObject(&magenta);
+        const LONG header = sheet.top + m_nHeaderHeight / zoom;
+        dc->MoveTo(1, header);
+        dc->LineTo(sheet.right, header);
+        const LONG footer = sheet.top + height - m_nFooterHeight / zoom;
+        dc->MoveTo(1, footer);
+        dc->LineTo(sheet.right, footer);
+        sheet.OffsetRect(0, height);
+    }
+    if (m_pItems)
+    {
+        for (CKisRect* item : *m_pItems)
+            item->Draw(dc, this, static_cast<int>(zoom));
+    }
+    DrawFeedback(dc);
+    dc->SelectObject(oldPen);
+}
+
+void CKorvolibView::DrawFeedback(CDC* dc)
+{
+    if (!m_pFeedbackPen)
+        return;
+    const LONG zoom = std::max<LONG>(m_nZoom, 1);
+    CPen* oldPen = dc->SelectObject(m_pFeedbackPen);
+    const int oldRop = dc->SetROP2(R2_NOT);
+    auto handle = [&](LONG x, LONG y) {
+        if (m_bContainsFixed)
+        {
+            dc->MoveTo(x, y + 4);
+            dc->LineTo(x + 5, y - 1);
+            dc->MoveTo(x, y);
+            dc->LineTo(x + 5, y + 5);
+        }
+        else if (m_bHandlesResizable)
+        {
+            for (LONG row = 0; row < kHandle; ++row)
+            {
+                dc->MoveTo(x, y + row);
+                dc->LineTo(x + kHandle, y + row);
+            }
+        }
+        else
+        {
+            dc->MoveTo(x, y);
+            dc->LineTo(x + 4, y);
+            dc->LineTo(x + 4, y + 4);
+            dc->LineTo(x, y + 4);
+            dc->LineTo(x, y);
+        }
+    };
+    switch (m_nMode)
+    {
+    case 2:
+    case 3:
+    case 4: {
+        const LONG l = m_rectSelection.left / zoom;
+        const LONG t = m_rectSelection.top / zoom;
+        const LONG r = m_rectSelection.right / zoom - 1;
+        const LONG b = m_rectSelection.bottom / zoom - 1;
+        dc->MoveTo(l, t);
+        dc->LineTo(r, t);
+        dc->LineTo(r, b);
+        dc->LineTo(l, b);
+        dc->LineTo(l, t);
+        handle(l - kHandle, t - kHandle);
+        handle(r + 1, t - kHandle);
+        handle(l - kHandle, b + 1);
+        handle(r + 1, b + 1);
+        const LONG width = m_rectSelection.right / zoom - l;
+        const LONG height = m_rectSelection.bottom / zoom - t;
+        if (width >= 11 && height >= 11)
+        {
+            handle(l + width / 2 - 2, t - kHandle);
+            handle(l + width / 2 - 2, b + 1);
+            handle(l - kHandle, t + height / 2 - 2);
+            handle(r + 1, t + height / 2 - 2);
+        }
+        break;
+    }
+    case 5:
+    case 6:
+    case 7:
+        dc->MoveTo(m_lineEnds[0] / zoom, m_lineEnds[1] / zoom);
+        dc->LineTo(m_lineEnds[2] / zoom, m_lineEnds[3] / zoom);
+        handle(m_lineEnds[0] / zoom - 2, m_lineEnds[1] / zoom - 2);
+        handle(m_lineEnds[2] / zoom - 2, m_lineEnds[3] / zoom - 2);
+        break;
+    case 11: {
+        // The two segments of the horizontal/vertical tool.
+        const POINT corner =
+            m_bToolHorz ? POINT{m_toolEnd.x, m_toolStart.y} : POINT{m_toolStart.x, m_toolEnd.y};
+        dc->MoveTo(m_toolStart.x / zoom, m_toolStart.y / zoom);
+        dc->LineTo(corner.x / zoom, corner.y / zoom);
+        dc->LineTo(m_toolEnd.x / zoom, m_toolEnd.y / zoom);
+        break;
+    }
+    case 16:
+        dc->MoveTo(m_toolStart.x / zoom, m_toolStart.y / zoom);
+        dc->LineTo(m_toolEnd.x / zoom, m_toolEnd.y / zoom);
+        break;
+    case 23:
+        if (m_pItems)
+        {
+            for (WORD index : m_selection)
+            {
+                if (index >= m_pItems->size())
+                    continue;
+                const RECT* r = (*m_pItems)[index]->GetRect();
+                const RECT zoomed{r->left / zoom, r->top / zoom, r->right / zoom, r->bottom / zoom};
+                DrawRectFrame(dc, &zoomed);
+            }
+        }
+        {
+            const LONG l = m_rectSelection.left / zoom;
+            const LONG t = m_rectSelection.top / zoom;
+            const LONG r = m_rectSelection.right / zoom - 1;
+            const LONG b = m_rectSelection.bottom / zoom - 1;
+            dc->MoveTo(l, t);
+            dc->LineTo(r, t);
+            dc->LineTo(r, b);
+            dc->LineTo(l, b);
+            dc->LineTo(l, t);
+        }
+        break;
+    default:
+        break;
+    }
+    dc->SetROP2(oldRop);
+    dc->SelectObject(oldPen);
+}

@@ -1,0 +1,51 @@
+// The report items' property dialogs and their texts: the value field, the catch time field
+// and the axes of the trend graph. Controls of the same meaning keep one id in every dialog.
+// Only #define lines.
+#pragma once
+
+// ---- dialogs
+
+#define IDD_REP_VALUE 109
+#define IDD_REP_CATCH_TIME 623
+#define IDD_REP_VALUE_AXIS 625
+#define IDD_REP_TIME_AXIS 626
+
+// ---- controls
+
+#define IDC_REP_USE_MASK 158
+#define IDC_REP_MASK 159
+#define IDC_REP_GROUP 203
+#define IDC_REP_THREE_STEP 228
+#define IDC_REP_ENGINEERING 229
+#define IDC_REP_RANGE_LOW 230
+#define IDC_REP_RANGE_HIGH 240
+#define IDC_REP_TRANSPARENT 2105
+#define IDC_REP_BK_COLOUR 2106
+#define IDC_REP_TEXT_COLOUR 2107
+// The preview pane the dialog draws its working copy in.
+#define IDC_REP_PREVIEW 2109
+#define IDC_REP_FONT 2188
+#define IDC_REP_HALIGN_LEFT 2189
+#define IDC_REP_HALIGN_RIGHT 2190
+#define IDC_REP_HALIGN_CENTRE 2191
+#define IDC_REP_VALIGN_TOP 2192
+#define IDC_REP_VALIGN_BOTTOM 2193
+#define IDC_REP_VALIGN_CENTRE 2194
+#define IDC_REP_SAMPLE 2198
+#define IDC_REP_TYPE_OLD 2199
+#define IDC_REP_TYPE_LONG 2200
+#define IDC_REP_TYPE_FLOAT 2201
+#define IDC_REP_ALT_FORMAT 2202
+#define IDC_REP_DIGITS 2203
+#define IDC_REP_DECIMALS 2204
+#define IDC_REP_TIME_SETTING 2218
+#define IDC_REP_DURATION 2219
+#define IDC_REP_PERIOD 2220
+#define IDC_REP_VARIABLE 2226
+#define IDC_REP_TIME_OF_DAY 2227
+#define IDC_REP_CATCH_WINDOW 2230
+
+// ---- texts
+
+// Follows an item's type name in the caption of its property dialog.
+#define IDS_REP_PROPERTIES_SUFFIX 1999

@@ -1,0 +1,124 @@
+// The item classes as the document and the report file see them: the prototypes made by class
+// name, and a report file of every built item kind written and read back into the same items.
+#include "korvorep/items/ItemClasses.h"
+
+#include "korvorep/core/KorvolibDoc.h"
+#include "korvorep/core/OneReport.h"
+#include "korvorep/items/CatchTime.h"
+#include "korvorep/items/FullGraph.h"
+#include "korvorep/items/Value.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace korvo::test;
+
+namespace
+{
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ItemClassesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterReportItemClasses();
+        SetClock(&m_clock);
+    }
+    void TearDown() override { SetClock(nullptr); }
+
+    // A fixed clock, so that both saves scramble the connection texts alike.
+    ManualClock m_clock{1700000000000LL, 123456};
+};
+} // namespace
+
+TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
+{
+    CKorvolibDoc document;
+    ASSERT_EQ(document.m_prototypes.size(), 23u);
+    EXPECT_NE(dynamic_cast<CValue*>(document.m_prototypes[6]), nullptr);
+    EXPECT_NE(dynamic_cast<CCatchTime*>(document.m_prototypes[17]), nullptr);
+    EXPECT_NE(dynamic_cast<CFullGraph*>(document.m_prototypes[18]), nullptr);
+    for (std::size_t slot : {0u, 5u, 7u, 16u, 19u, 22u})
+        EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
+    for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis"})
+        EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
+    EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
+}
+
+TEST_F(ItemClassesTest, AReportFileKeepsItsItemsThroughASaveAndAnOpen)
+{
+    const std::string path = NewTestFolder() + "/items.krp";
+    {
+        CKorvolibDoc document;
+        ASSERT_EQ(document.GetReportCount(), 1) << "a new document has its first report";
+        COneReport* report = document.GetReport(0);
+        report->DeleteItems();
+        auto* value = static_cast<CValue*>(document.m_prototypes[6]->Clone());
+        value->m_strVarName = "Boiler.Temperature";
+        value->m_valueType = CValue::kFloat;
+        value->m_decimals = 2;
+        const RECT valueRect{10, 20, 60, 30};
+        value->SetRect(&valueRect);
+        auto* catchTime = static_cast<CCatchTime*>(document.m_prototypes[17]->Clone());
+        catchTime->m_strMask = "HH:mm";
+        const RECT catchRect{0, 20, 10, 30};
+        catchTime->SetRect(&catchRect);
+        auto* graph = static_cast<CFullGraph*>(document.m_prototypes[18]->Clone());
+        graph->m_nCurves = 2;
+        graph->m_penWidths = {3, 1};
+        graph->m_curveNames = {CString("Boiler.Temperature"), CString("Boiler.Pressure")};
+        graph->m_curveColours = {0x0000FF, 0x00FF00};
+        const RECT graphRect{0, 40, 90, 90};
+        graph->SetRect(&graphRect);
+        report->m_items = {value, catchTime, graph};
+        ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+    }
+    const std::vector<char> written = FileBytes(path);
+    ASSERT_FALSE(written.empty());
+
+    CKorvolibDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(SystemPath(path)));
+    ASSERT_EQ(reopened.GetReportCount(), 1);
+    const COneReport& report = *reopened.GetReport(0);
+    ASSERT_EQ(report.m_items.size(), 3u);
+    std::vector<CValue*> values;
+    CCatchTime* catchTime = nullptr;
+    CFullGraph* graph = nullptr;
+    for (CKisRect* item : report.m_items)
+    {
+        if (auto* v = dynamic_cast<CValue*>(item))
+            values.push_back(v);
+        else if (auto* c = dynamic_cast<CCatchTime*>(item))
+            catchTime = c;
+        else if (auto* g = dynamic_cast<CFullGraph*>(item))
+            graph = g;
+    }
+    ASSERT_EQ(values.size(), 1u);
+    ASSERT_NE(catchTime, nullptr);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_STREQ(values[0]->m_strVarName, "Boiler.Temperature");
+    EXPECT_TRUE(values[0]->IsFloat());
+    EXPECT_EQ(values[0]->m_decimals, 2);
+    EXPECT_STREQ(catchTime->m_strMask, "HH:mm");
+    ASSERT_EQ(graph->m_curveNames.size(), 2u);
+    EXPECT_STREQ(graph->m_curveNames[1], "Boiler.Pressure");
+    EXPECT_EQ(graph->m_curveColours[1] & 0xFFFFFF, 0x00FF00u);
+
+    // Written again, the file is the same to the byte.
+    const std::string again = NewTestFolder() + "/again.krp";
+    ASSERT_TRUE(reopened.OnSaveDocument(SystemPath(again)));
+    EXPECT_EQ(FileBytes(again), written);
+}

@@ -1,0 +1,216 @@
+// Printer device contexts: a job on the PDF printer writes one PDF page per StartPage/EndPage
+// bracket, at the paper and resolution of the settings, with the drawing as vector output;
+// GetDeviceCaps answers as the information context does; a job that cannot start, a failed
+// page, the abort procedure's cancel and AbortDoc leave no file behind.
+#include "platform/ui/DC.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Path.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/PrinterSettings.h"
+#include "platform/ui/Printing.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+using namespace korvo::test;
+
+// A printer context of the PDF printer: A4 portrait (or landscape), 300 dpi unless given.
+bool MakePdfPrinter(CDC& dc, short quality = 300, short orientation = DMORIENT_PORTRAIT)
+{
+    PrinterSetup setup = korvo::ui::DefaultPrinterSetup(kPdfPrinterName);
+    setup.printQuality = quality;
+    setup.orientation = orientation;
+    HGLOBAL block = korvo::ui::CreateDevModeBlock(setup);
+    if (!block)
+        return false;
+    std::vector<BYTE> mode(sizeof(DEVMODE));
+    std::memcpy(mode.data(), ::GlobalLock(block), mode.size());
+    ::GlobalUnlock(block);
+    ::GlobalFree(block);
+    return dc.CreateDC(kDevNamesDriver, kPdfPrinterName, nullptr, mode.data()) != FALSE;
+}
+
+DOCINFO DocInfo(const char* title, const CString& output)
+{
+    DOCINFO info{};
+    info.cbSize = kDocInfoSize;
+    info.lpszDocName = title;
+    info.lpszOutput = output;
+    return info;
+}
+
+struct FaultHookScope
+{
+    explicit FaultHookScope(korvo::ui::PrintFaultHook hook) { korvo::ui::SetPrintFaultHook(std::move(hook)); }
+    ~FaultHookScope() { korvo::ui::SetPrintFaultHook({}); }
+};
+
+TEST(PrintingTest, APdfJobHasItsPagesAtThePaperAndResolutionOfItsSettings)
+{
+    const std::string folder = NewTestFolder();
+    const CString output = SystemPath(folder + "/job.pdf");
+    CDC dc;
+    ASSERT_TRUE(MakePdfPrinter(dc));
+    EXPECT_TRUE(dc.IsPrinting());
+    // A4 at 300 dpi: 2480 x 3508 pixels, 210 x 297 mm.
+    EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 2480);
+    EXPECT_EQ(dc.GetDeviceCaps(VERTRES), 3508);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 300);
+    EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 210);
+    EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+
+    const DOCINFO info = DocInfo("Two pages", output);
+    ASSERT_GT(dc.StartDoc(&info), 0);
+    CBrush black(RGB(0, 0, 0));
+    for (int page = 0; page < 2; ++page)
+    {
+        ASSERT_GT(dc.StartPage(), 0);
+        // A filled square one inch wide at one inch from the corner, on its page's side.
+        const int left = page == 0 ? 300 : 1800;
+        const CRect square(left, 300, left + 300, 600);
+        dc.FillRect(&square, &black);
+        CPen pen(PS_SOLID, 10, RGB(255, 0, 0));
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(300, 1500);
+        dc.LineTo(2100, 1500);
+        dc.SelectObject(old);
+        ASSERT_GT(dc.EndPage(), 0);
+    }
+    ASSERT_GT(dc.EndDoc(), 0);
+    dc.DeleteDC();
+
+    const std::string pdf = folder + "/job.pdf";
+    const PdfInfo read = ReadPdfInfo(pdf);
+    EXPECT_EQ(read.pages, 2);
+    EXPECT_EQ(read.pageWidth, 595);
+    EXPECT_EQ(read.pageHeight, 842);
+    KeepForLooking(pdf, "PrintingTest-job.pdf");
+    // At 100 dpi one printer inch is 100 pixels: the squares sit where each page put them.
+    for (int page = 1; page <= 2; ++page)
+    {
+        const std::string png = folder + "/page" + std::to_string(page) + ".png";
+        ASSERT_TRUE(RenderPdfPage(pdf, page, 100, png));
+        KeepForLooking(png, "PrintingTest-job-" + std::to_string(page) + ".png");
+        const QImage canvas = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(canvas.width(), 827);
+        const int squareX = page == 1 ? 150 : 650;
+        const int otherX = page == 1 ? 650 : 150;
+        EXPECT_EQ((canvas.pixel(squareX, 150) & 0xFFFFFFu), 0x000000u) << page;
+        EXPECT_EQ((canvas.pixel(otherX, 150) & 0xFFFFFFu), 0xFFFFFFu) << page;
+        // The red line across the middle.
+        EXPECT_EQ(canvas.pixel(400, 500) & 0xFF0000u, 0xFF0000u) << page;
+        EXPECT_LT(canvas.pixel(400, 500) & 0x00FF00u, 0x008000u) << page;
+    }
+}
+
+TEST(PrintingTest, LandscapeSettingsTurnThePageAndOtherContextsRefuseAJob)
+{
+    CDC dc;
+    ASSERT_TRUE(MakePdfPrinter(dc, 600, DMORIENT_LANDSCAPE));
+    EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 7016);
+    EXPECT_EQ(dc.GetDeviceCaps(VERTRES), 4961);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 600);
+    // An information context and a memory context have no job.
+    CDC info;
+    ASSERT_TRUE(info.CreateIC(kDevNamesDriver, kPdfPrinterName, nullptr, nullptr));
+    EXPECT_FALSE(info.IsPrinting());
+    EXPECT_EQ(info.StartDoc("none"), SP_ERROR);
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+    EXPECT_EQ(memory.StartPage(), SP_ERROR);
+    // Pages only inside a job, one at a time.
+    EXPECT_EQ(dc.StartPage(), SP_ERROR);
+    EXPECT_EQ(dc.EndDoc(), SP_ERROR);
+    // Another driver or an unknown printer gives no context.
+    CDC other;
+    EXPECT_FALSE(other.CreateDC("winspool", kPdfPrinterName, nullptr, nullptr));
+    EXPECT_FALSE(other.CreateDC(kDevNamesDriver, "No such printer", nullptr, nullptr));
+}
+
+TEST(PrintingTest, AJobThatFailsOrIsAbortedLeavesNoFile)
+{
+    const std::string folder = NewTestFolder();
+    // A folder that is not there: the job cannot start.
+    {
+        CDC dc;
+        ASSERT_TRUE(MakePdfPrinter(dc));
+        const CString output = SystemPath(folder + "/missing/job.pdf");
+        const DOCINFO info = DocInfo("Nowhere", output);
+        EXPECT_EQ(dc.StartDoc(&info), SP_ERROR);
+        // Nor without any output: the PDF printer has none of its own.
+        EXPECT_EQ(dc.StartDoc("No output"), SP_ERROR);
+    }
+    // AbortDoc after a page.
+    {
+        CDC dc;
+        ASSERT_TRUE(MakePdfPrinter(dc));
+        const CString output = SystemPath(folder + "/aborted.pdf");
+        const DOCINFO info = DocInfo("Aborted", output);
+        ASSERT_GT(dc.StartDoc(&info), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        dc.TextOut(100, 100, "gone");
+        ASSERT_GT(dc.EndPage(), 0);
+        EXPECT_GT(dc.AbortDoc(), 0);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/aborted.pdf"));
+        EXPECT_EQ(dc.AbortDoc(), SP_ERROR);
+    }
+    // The abort procedure answers FALSE at the end of the second page.
+    {
+        static int calls = 0;
+        calls = 0;
+        CDC dc;
+        ASSERT_TRUE(MakePdfPrinter(dc));
+        ASSERT_GT(dc.SetAbortProc([](HDC, int) -> BOOL { return ++calls < 2; }), 0);
+        const CString output = SystemPath(folder + "/cancelled.pdf");
+        const DOCINFO info = DocInfo("Cancelled", output);
+        ASSERT_GT(dc.StartDoc(&info), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        EXPECT_GT(dc.EndPage(), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        EXPECT_EQ(dc.EndPage(), SP_APPABORT);
+        EXPECT_GT(dc.AbortDoc(), 0);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/cancelled.pdf"));
+    }
+    // A step failed on purpose; a context deleted in the middle of its job takes its file along.
+    {
+        FaultHookScope faults([](korvo::ui::PrintStep step, int page) {
+            return !(step == korvo::ui::PrintStep::startPage && page == 2);
+        });
+        CDC dc;
+        ASSERT_TRUE(MakePdfPrinter(dc));
+        const CString output = SystemPath(folder + "/failed.pdf");
+        const DOCINFO info = DocInfo("Failed", output);
+        ASSERT_GT(dc.StartDoc(&info), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        ASSERT_GT(dc.EndPage(), 0);
+        EXPECT_EQ(dc.StartPage(), SP_ERROR);
+        dc.DeleteDC();
+        EXPECT_FALSE(std::filesystem::exists(folder + "/failed.pdf"));
+    }
+}
+
+TEST(PrintingTest, ThePrintDialogsPrinterContextIsOfItsChoice)
+{
+    CPrintDialog dialog(FALSE);
+    ASSERT_TRUE(dialog.GetDefaults());
+    ASSERT_NE(dialog.CreatePrinterDC(), nullptr);
+    CDC* dc = CDC::FromHandle(dialog.m_pd.hDC);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(dc->IsPrinting());
+    EXPECT_GT(dc->GetDeviceCaps(LOGPIXELSX), 0);
+    ::GlobalFree(dialog.m_pd.hDevMode);
+    ::GlobalFree(dialog.m_pd.hDevNames);
+    dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
+}
+} // namespace

@@ -166,6 +166,11 @@ void CKorDatabase::Attach(const ArchiveStoreLinks& links)
     m_pSettings = links.settings;
     m_pMainFrame = links.frame;
     m_pLog = links.log;
+    TakeBatchSizes();
+}
+
+void CKorDatabase::TakeBatchSizes()
+{
     if (m_pSettings)
     {
         // The run's value transaction capacity: a row of the largest wide table is never

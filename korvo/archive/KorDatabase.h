@@ -101,6 +101,9 @@ protected:
     // The derived constructors' part: main frame, settings, writer and log, and the batch
     // sizes of the settings.
     void Attach(const ArchiveStoreLinks& links);
+    // The batch sizes of the settings: asynchronous AsyncValuesPerTransaction; values the
+    // run's value transaction capacity.
+    void TakeBatchSizes();
     // The write contract: hands the transaction back to the writer (released when written,
     // else as its forced flag says) and clears the kind's error indicator after a success.
     void CompleteWrite(CArchiveTransaction* transaction, BOOL written);

@@ -84,8 +84,7 @@ HRESULT CMirtanClient::Connect()
         CoTaskMemFree(text);
         CoTaskMemFree(info);
     }
-    if (m_pSettings)
-        m_asyncBatchSize = m_pSettings->AsyncValuesPerTransaction;
+    TakeBatchSizes();
     return S_OK;
 }
 

@@ -606,3 +606,103 @@ TEST_F(ArchiveBackupTest, ABackupSurvivesARestartAndIsReplayedBeforeNewerData)
     EXPECT_FALSE(Exists("archback.asb"));
     EXPECT_FALSE(Exists("archback.arb"));
 }
+
+TEST_F(ArchiveBackupTest, ValueFilesKeepTheHostLayoutAndAsynchronousFilesWhatWasQueued)
+{
+    settings.BinaryRecords = TRUE;
+    ArchiveRecordLayout binary;
+    binary.binaryRecords = TRUE;
+    const BackupBytes block =
+        korvo::test::ValueRecord(3, ArchiveRecord::kValueBlock, kStart, 2.25, TRUE, std::string(), binary);
+    const BackupBytes async =
+        korvo::test::ValueRecord(4, ArchiveRecord::kAsyncValues, kStart, 2.25, TRUE, std::string(), binary);
+    {
+        auto writer = Start();
+        script->writeFails[kArchiveValues] = script->writeFails[kArchiveAsyncValues] = true;
+        writer->QueueValueBlock(block.data(), 1, ArchiveRecord::kValueTables, nullptr, 0, FALSE);
+        writer->QueueAsyncValues(async.data(), 1, ArchiveRecord::kAsyncValueTable, FALSE);
+        writer->ProcessQueue();
+    }
+    // The same record built in the host layout, stamped.
+    BackupBytes host =
+        korvo::test::Stamped(korvo::test::ValueRecord(3, ArchiveRecord::kValueBlock, kStart, 2.25));
+    EXPECT_EQ(korvo::test::ReadBytes(Path("archback.aab")), korvo::test::BackupFileBytes("AAB", 100, {host}));
+    EXPECT_EQ(korvo::test::ReadBytes(Path("archback.asb")),
+              korvo::test::BackupFileBytes("ASB", 100, {korvo::test::Stamped(async)}));
+    // Replayed, the value record is in the binary layout again.
+    script->Reset();
+    auto writer = Start();
+    EXPECT_TRUE(writer->ReplayValueBackup());
+    EXPECT_TRUE(writer->ReplayAsyncBackup());
+    const auto written = Written();
+    ASSERT_EQ(written.size(), 2u);
+    // Past the stamp (the file's, made over the host layout) the bytes are those queued.
+    ASSERT_EQ(written[0].data.size(), block.size());
+    EXPECT_EQ(BackupBytes(written[0].data.begin() + 6, written[0].data.end()),
+              BackupBytes(block.begin() + 6, block.end()));
+    EXPECT_EQ(written[1].data, korvo::test::Stamped(async));
+}
+
+TEST_F(ArchiveBackupTest, DamagedRecordsAreSkippedAndReadPast)
+{
+    std::vector<BackupBytes> records = StampedRecords(1, 4, ArchiveRecord::kAsyncValues);
+    records[1][ArchiveRecord::kStatus] ^= 0x55; // no longer stamped complete
+    korvo::test::WriteBytes(Path("archback.asb"), korvo::test::BackupFileBytes("ASB", 100, records));
+    settings.AsyncValuesPerTransaction = 2;
+    auto writer = Start();
+    EXPECT_TRUE(writer->ReplayAsyncBackup());
+    // Two records taken, the damaged one read past with them.
+    EXPECT_EQ(writer->GetReadOffset(CArchiveWriter::kAsyncBackup), 10u + 3 * 104);
+    EXPECT_TRUE(Logged(IDS_BACKUP_DAMAGED_SKIPPED)) << log.Text();
+    EXPECT_TRUE(writer->ReplayAsyncBackup());
+    std::vector<LONG> keys;
+    for (const auto& t : Written())
+        for (LONG key : KeysOf(t))
+            keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<LONG>{1, 3, 4}));
+    EXPECT_FALSE(Exists("archback.asb"));
+}
+
+TEST_F(ArchiveBackupTest, LowDiskFailedBackupsAndTheStoreLeftByEveryKind)
+{
+    auto writer = Start();
+    // Low disk space for values: no backup, the values are lost for the run.
+    frame.m_archiveDiskLow[kArchiveValues] = 1;
+    script->writeFails[kArchiveValues] = true;
+    const BackupBytes block = korvo::test::ValueRecord(1);
+    writer->QueueValueBlock(block.data(), 1, ArchiveRecord::kValueTables, nullptr, 0, FALSE);
+    writer->ProcessQueue();
+    EXPECT_TRUE(writer->IsOffline(kArchiveValues));
+    EXPECT_FALSE(writer->IsBackupActive(kArchiveValues));
+    EXPECT_TRUE(writer->IsBackupFailed(kArchiveValues));
+    EXPECT_EQ(frame.m_archiveErrorIndicator[kArchiveValues], 1);
+    EXPECT_EQ(writer->GetRetryTime(), static_cast<DWORD>(kStart) + settings.RetryInterval);
+    EXPECT_FALSE(Exists("archback.aab"));
+    // The space comes back; the failed backup stays failed until the next run.
+    frame.m_archiveDiskLow[kArchiveValues] = 0;
+    writer->QueueValueBlock(block.data(), 1, ArchiveRecord::kValueTables, nullptr, 0, FALSE);
+    writer->ProcessQueue();
+    EXPECT_FALSE(Exists("archback.aab"));
+    EXPECT_EQ(writer->GetUnkeptCount(kArchiveValues), 2);
+    EXPECT_EQ(script->disconnects, 0);
+
+    // The other two kinds go into their backups; once none writes to the store it is left.
+    script->writeFails[kArchiveAsyncValues] = script->writeFails[kArchiveEvents] = true;
+    const BackupBytes async = korvo::test::ValueRecord(2, ArchiveRecord::kAsyncValues);
+    writer->QueueAsyncValues(async.data(), 1, ArchiveRecord::kAsyncValueTable, FALSE);
+    writer->ProcessQueue();
+    EXPECT_TRUE(writer->IsBackupActive(kArchiveAsyncValues));
+    EXPECT_FALSE(writer->IsAllOffline());
+    EXPECT_EQ(script->disconnects, 0);
+    const BackupBytes event = korvo::test::EventEntry(3);
+    writer->QueueEvents(event.data(), static_cast<DWORD>(event.size()), FALSE);
+    writer->ProcessQueue();
+    EXPECT_TRUE(writer->IsBackupActive(kArchiveEvents));
+    EXPECT_TRUE(writer->IsAllOffline());
+    EXPECT_EQ(script->disconnects, 1);
+    // Without a connection a replay does nothing and is no longer pending.
+    EXPECT_FALSE(writer->ReplayEventBackup());
+    EXPECT_FALSE(writer->IsReplayPending(kArchiveEvents));
+    EXPECT_TRUE(Exists("archback.aeb"));
+    EXPECT_TRUE(Exists("archback.asb"));
+}

@@ -18,6 +18,7 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Sync.h"
 #include "platform/base/SystemInfo.h"
+#include "platform/com/ComLibrary.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/Ole32Module.h"
 #include "platform/com/Registration.h"
@@ -32,6 +33,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +76,49 @@ public:
     }
     ScopedOle32Entries(const ScopedOle32Entries&) = delete;
     ScopedOle32Entries& operator=(const ScopedOle32Entries&) = delete;
+};
+
+// An "OLE32.DLL" that tells how the client asked for its server: it joins the apartment for
+// real and refuses every creation after noting its context and server information.
+struct CreationCall
+{
+    DWORD context = 0;
+    bool withServer = false;
+    std::string server;
+};
+std::vector<CreationCall> g_creations;
+
+HRESULT NotingCoInitializeEx(void* reserved, DWORD concurrency)
+{
+    return CoInitializeEx(reserved, concurrency);
+}
+
+HRESULT NotingCoCreateInstanceEx(REFCLSID, IUnknown*, DWORD context, COSERVERINFO* server, DWORD, MULTI_QI*)
+{
+    CreationCall call;
+    call.context = context;
+    call.withServer = server != nullptr;
+    if (server && server->pwszName)
+        call.server = Utf16ToUtf8(server->pwszName).Str();
+    g_creations.push_back(call);
+    return REGDB_E_CLASSNOTREG;
+}
+
+class NotingOle32 : public ModuleProvider
+{
+public:
+    HMODULE Load(const char*, DWORD) override { return reinterpret_cast<HMODULE>(&m_token); }
+    FARPROC GetProcAddress(HMODULE, const char* name) override
+    {
+        if (std::strcmp(name, "CoInitializeEx") == 0)
+            return reinterpret_cast<FARPROC>(&NotingCoInitializeEx);
+        if (std::strcmp(name, "CoCreateInstanceEx") == 0)
+            return reinterpret_cast<FARPROC>(&NotingCoCreateInstanceEx);
+        return nullptr;
+    }
+
+private:
+    int m_token = 0;
 };
 
 class MirtanClientTest : public ::testing::Test
@@ -352,4 +397,38 @@ TEST_F(MirtanClientTest, TheWritersThreadIsTheServersApartment)
     // The thread gives the server up before it ends.
     writer.reset();
     EXPECT_EQ(LiveServers(), 0);
+}
+
+TEST_F(MirtanClientTest, ThisComputerInAnyCaseIsAskedLocallyAndAnotherRemotely)
+{
+    RegisterModuleProvider("OLE32.DLL", std::make_shared<NotingOle32>());
+    FreeOle32Entries();
+    LoadOle32Entries();
+    g_creations.clear();
+    std::string lower = ThisComputer();
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& computer : {std::string(), lower, std::string("PLANT-SERVER-7")})
+    {
+        HRESULT result = E_FAIL;
+        CMirtanClient client(links, &result, kArchiveTestServerProgId, computer.c_str());
+        EXPECT_EQ(client.Connect(), REGDB_E_CLASSNOTREG);
+        EXPECT_FALSE(client.IsConnected());
+        EXPECT_TRUE(client.HasInitialisedCom());
+        client.ReleaseWriterThread();
+    }
+    ASSERT_EQ(g_creations.size(), 3u);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(g_creations[i].context, 0x15u);
+        EXPECT_FALSE(g_creations[i].withServer);
+    }
+    EXPECT_EQ(g_creations[2].context, static_cast<DWORD>(CLSCTX_REMOTE_SERVER));
+    EXPECT_TRUE(g_creations[2].withServer);
+    EXPECT_EQ(g_creations[2].server, "\\\\PLANT-SERVER-7");
+    EXPECT_EQ(korvo::com::Runtime::Current(), nullptr);
+    // The program's own entries again for the fixture's end.
+    InstallOle32Module();
+    FreeOle32Entries();
+    LoadOle32Entries();
 }

@@ -18,12 +18,14 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Sync.h"
 #include "platform/base/SystemInfo.h"
+#include "platform/com/ClassObjects.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/Ole32Module.h"
 #include "platform/com/Registration.h"
 
 #include "tests/korvo/archive/server/ArchiveTestServer.h"
+#include "tests/platform/com/ComTestSupport.h"
 #include "tests/support/ArchiveBackupBytes.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/LogCapture.h"
@@ -431,4 +433,55 @@ TEST_F(MirtanClientTest, ThisComputerInAnyCaseIsAskedLocallyAndAnotherRemotely)
     InstallOle32Module();
     FreeOle32Entries();
     LoadOle32Entries();
+}
+
+TEST_F(MirtanClientTest, AServerInAnotherApartmentIsReachedThroughItsProxy)
+{
+    // The server's class object lives in an apartment of its own and is found before the
+    // library: the client holds a proxy, and every call crosses as its bytes.
+    korvo::com::test::ApartmentThread home;
+    auto getClassObject =
+        reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(library, "DllGetClassObject"));
+    ASSERT_NE(getClassObject, nullptr);
+    DWORD cookie = 0;
+    home.Run([&] {
+        IUnknown* factory = nullptr;
+        ASSERT_EQ(getClassObject(CLSID_ArchiveTestServer, IID_IUnknown, reinterpret_cast<void**>(&factory)),
+                  S_OK);
+        EXPECT_EQ(CoRegisterClassObject(CLSID_ArchiveTestServer, factory, CLSCTX_LOCAL_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        factory->Release();
+    });
+    SetInstallationServer(kArchiveTestServerProgId, "");
+    InstallArchiveStores();
+    {
+        HRESULT result = E_FAIL;
+        auto writer = std::make_unique<CArchiveWriter>(settings, &result, CArchiveWriter::Rounds::caller);
+        ASSERT_EQ(writer->ConnectStore(), S_OK);
+        ASSERT_TRUE(writer->GetStore()->IsConnected());
+        EXPECT_EQ(server->infoCalls, 1);
+        EXPECT_EQ(server->createdOnThread, home.Id());
+        const BackupBytes block = Concat({korvo::test::ValueRecord(3), korvo::test::ValueRecord(4)});
+        const BackupBytes events =
+            Concat({korvo::test::EventEntry(6, "E6", "first"), korvo::test::EventEntry(7)});
+        writer->QueueValueBlock(block.data(), 2, ArchiveRecord::kValueTables, nullptr, 0, FALSE);
+        writer->QueueEvents(events.data(), static_cast<DWORD>(events.size()), FALSE);
+        writer->ProcessQueue();
+        const std::vector<ArchiveTestServerState::Received> received = Received();
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[0].type, 3);
+        EXPECT_EQ(received[0].bytes, block);
+        EXPECT_EQ(received[1].type, 5);
+        EXPECT_EQ(received[1].length, events.size());
+        EXPECT_EQ(received[1].bytes, events);
+        EXPECT_EQ(received[0].thread, home.Id());
+        // A refusal crosses back too.
+        server->putResult = E_FAIL;
+        writer->QueueValueBlock(block.data(), 2, ArchiveRecord::kValueTables, nullptr, 0, FALSE);
+        writer->ProcessQueue();
+        EXPECT_TRUE(writer->IsOffline(kArchiveValues));
+    }
+    home.Run([&] { EXPECT_EQ(CoRevokeClassObject(cookie), S_OK); });
+    EXPECT_TRUE(korvo::com::test::WaitUntil([&] { return LiveServers() == 0; }));
 }

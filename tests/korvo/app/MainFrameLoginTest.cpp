@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -331,6 +333,38 @@ TEST_F(MainFrameLoginTest, TheCommandsFollowTheirRules)
     EXPECT_FALSE(steps.Done());
     EXPECT_NE(log.Text().find("Refused at access level 4: log-in while run mode starts"), std::string::npos);
     EXPECT_NE(log.Text().find("Refused at access level 4: the access rights dialog"), std::string::npos);
+}
+
+// Cancel after changes in the rights dialog (a grant, a withdrawal, a new name) leaves the
+// main window's records as they were and writes no settings file.
+TEST_F(MainFrameLoginTest, CancelInTheRightsDialogKeepsTheRecords)
+{
+    frame->m_accessLevel = 0;
+    AccessLevelRecord before[CMainFrameState::kLevelRecordCount];
+    std::copy(std::begin(frame->m_levelRecords), std::end(frame->m_levelRecords), before);
+    korvo::test::DialogSteps steps;
+    steps.Add([&] {
+        const HWND dialog = Dialog();
+        const HWND rights = ::GetDlgItem(dialog, IDC_RIGHTS_FLAGS);
+        ::SendMessage(rights, LB_SETSEL, TRUE, CMainFrameState::kRightStartStopRun);
+        ::SendMessage(rights, LB_SETSEL, FALSE, CMainFrameState::kRightCloseProgram);
+        Press(IDC_RIGHTS_FLAGS, LBN_SELCHANGE);
+        ::SetWindowText(::GetDlgItem(dialog, IDC_RIGHTS_NAME), "Nachtschicht");
+        Press(IDC_RIGHTS_NAME, EN_KILLFOCUS);
+        ::SendMessage(::GetDlgItem(dialog, IDC_RIGHTS_LEVELS), LB_SETCURSEL, 17, 0);
+        Press(IDC_RIGHTS_LEVELS, LBN_SELCHANGE);
+        Press(IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_ACCESS_RIGHTS, 0);
+    EXPECT_TRUE(steps.Done());
+    for (int r = 0; r < CMainFrameState::kLevelRecordCount; ++r)
+    {
+        EXPECT_TRUE(std::equal(std::begin(before[r].rights), std::end(before[r].rights),
+                               std::begin(frame->m_levelRecords[r].rights)))
+            << r;
+        EXPECT_STREQ(frame->m_levelRecords[r].name, before[r].name) << r;
+    }
+    EXPECT_FALSE(std::filesystem::exists(CofPath()));
 }
 
 // The rights dialog's OK copies the records back and saves korvo.cof; a table that grants a

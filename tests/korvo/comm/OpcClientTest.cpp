@@ -401,3 +401,26 @@ TEST_F(OpcClientTest, TheRunStopWaitsForEveryStoppedWorker)
     EXPECT_TRUE(korvo::com::test::WaitUntil([] { return g_opcClients.GetSize() == 0; }));
     m_group = nullptr;
 }
+
+TEST_F(OpcClientTest, ANetworkVariantAsksForARemoteServerOfItsComputer)
+{
+    m_description.SetNetworkOption(0, TRUE);
+    m_description.SetVariantNet(0, TRUE);
+    m_description.SetVariantText(SysDescription::kVariantComputer, 0, "OTHERHOST");
+    MakeClient();
+    Pass();
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_TRUE(m_client->HasFlags(COpcClient::kNetwork));
+    EXPECT_EQ(m_client->GetDisplayName(), "\\\\OTHERHOST\\Korvo.Fake.1 (Fake)");
+    EXPECT_NE(m_log.Text().find("CoCreateInstanceEx: \\\\OTHERHOST\\Korvo.Fake.1 (Fake): 0x800706BA"),
+              std::string::npos)
+        << m_log.Text();
+    // This computer's name is served, but only by a server in another process: the class
+    // object of this process is not asked.
+    StopClient();
+    m_description.SetVariantText(SysDescription::kVariantComputer, 0, "localhost");
+    MakeClient();
+    Pass();
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_EQ(m_factory->Count(), 0);
+}

@@ -1,0 +1,348 @@
+// Item value updates per second end to end through the OPC client: the program's own server
+// serves one group of 10,000 items whose variables all change in every one of its run cycles
+// (as the server's benchmark does), an OPC client of this program adds the same 10,000 items
+// to a group of its data block, its receiver stores what arrives, and the run cycle's
+// CollectWrites moves it into the client's process variables; the benchmark counts the
+// variables that took a new round of values. The server runs in another apartment of this
+// process, and in another process. A second figure: writes per second from the client's
+// variables to the server (every variable written, handed over by CollectWrites, written by
+// the worker and completed by the server).
+// Goals: at least 1,000,000 updates/s in process, at least 200,000 updates/s between processes.
+//
+// The program serves when it is started as the server's LocalServer32 (it finds
+// KORVO_BENCH_OPC_SERVER in its environment then).
+#include "korvo/comm/OpcClient.h"
+#include "korvo/comm/OpcClientEnvironment.h"
+#include "korvo/comm/OpcGroup.h"
+#include "korvo/comm/OpcItem.h"
+#include "korvo/comm/OpcSHandler.h"
+#include "korvo/comm/OpcServerEnvironment.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/LongOrFloat.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RunCycleState.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/util/LanguageLibrary.h"
+#include "korvo/util/Ole32Entries.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Sync.h"
+#include "platform/com/ComLibrary.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Ole32Module.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int kItems = 10000;
+
+class Project : public OpcServerEnvironment
+{
+public:
+    Project()
+    {
+        m_block = new CDbs(&m_station);
+        m_station.AddDbs(m_block);
+        for (int i = 0; i < kItems; ++i)
+        {
+            auto* variable = new CPMaker(m_block);
+            const std::string name = "V" + std::to_string(i);
+            variable->SetText(kPMakerName, name.c_str());
+            variable->Flags.ConstType = kValueLong;
+            m_block->AddVariable(variable);
+            m_byName.emplace(name, variable);
+            m_variables.push_back(variable);
+        }
+    }
+    BOOL IsProjectLoaded() override { return TRUE; }
+    BOOL IsRunning() override { return TRUE; }
+    CPMaker* FindVariable(const char* name) override
+    {
+        auto it = m_byName.find(name);
+        return it == m_byName.end() ? nullptr : it->second;
+    }
+    CMutex& GetVariableListMutex() override { return m_mutex; }
+    // One run cycle's changes: every variable takes a new value.
+    void Change(LONG round)
+    {
+        for (std::size_t i = 0; i < m_variables.size(); ++i)
+            m_variables[i]->WriteLong(round + static_cast<LONG>(i));
+    }
+
+private:
+    CStation m_station;
+    CDbs* m_block;
+    std::map<std::string, CPMaker*> m_byName;
+    std::vector<CPMaker*> m_variables;
+    CMutex m_mutex;
+};
+
+// The serving side on the calling thread until `stop` is set (or, in the server program, until
+// its last client went): the handler started there, the run cycle back to back.
+void Serve(const std::atomic<bool>& stop, std::atomic<bool>* ready, bool untilClientsGo)
+{
+    ManualClock clock(1700000000000LL, 1000);
+    SetClock(&clock);
+    SetCurrentCycleTime(1700000000);
+    CLanguageLibrary language;
+    int index = 0;
+    language.LoadLanguageLibrary("ENGLISH", &index);
+    Project project;
+    SetOpcServerEnvironment(&project);
+    {
+        COpcSHandler handler;
+        handler.StartServer();
+        handler.BindItems();
+        if (ready)
+            *ready = true;
+        bool served = false;
+        for (LONG round = 0; !stop; ++round)
+        {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            {} // calls run inside PeekMessage
+            project.Change(round);
+            handler.UpdateItems();
+            clock.Advance(50);
+            const int live = handler.GetLiveServerObjectCount();
+            served = served || live > 0;
+            if (untilClientsGo && served && live == 0)
+                break;
+            // Leave the worker the processor it needs now and then.
+            if ((round & 3) == 0)
+                std::this_thread::yield();
+        }
+        handler.UnbindItems();
+        handler.StopServer();
+    }
+    SetOpcServerEnvironment(nullptr);
+    SetClock(nullptr);
+}
+
+// The client's side: a station's data block with a variable per served item, its client and
+// group as the run start makes them.
+class ClientSide
+{
+public:
+    ClientSide()
+    {
+        m_block = new CDbs(&m_station);
+        m_station.AddDbs(m_block);
+        for (int i = 0; i < kItems; ++i)
+        {
+            auto* variable = new CPMaker(m_block);
+            variable->SetText(kPMakerName, ("V" + std::to_string(i)).c_str());
+            variable->Flags.ConstType = kValueLong;
+            variable->PMakerType = 127;
+            m_block->AddVariable(variable);
+            m_variables.push_back(variable);
+        }
+        m_description.SetName("Bench");
+        m_description.SetKind(SysDescription::kOpcServer);
+        m_description.SetVariantText(SysDescription::kVariantCLSID, 0, GuidToText(COpcSHandler::kClassId));
+        m_client = new COpcClient(&m_description);
+        m_group = m_client->AddGroup("Bench", 0.0f, 50, m_block);
+        for (CPMaker* variable : m_variables)
+            m_group->AddItem(variable);
+        m_client->SetStarted();
+    }
+    ~ClientSide()
+    {
+        SetRunningOpcWorkers(1);
+        m_client->Stop();
+        WaitForOpcWorkers(30000);
+    }
+    ClientSide(const ClientSide&) = delete;
+    ClientSide& operator=(const ClientSide&) = delete;
+
+    // Run cycles (serving the thread's calls) until the condition holds; false after 30 s.
+    bool CycleUntil(const std::function<bool()>& condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            {} // calls run inside PeekMessage
+            m_client->CollectWrites();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    bool AllGood()
+    {
+        for (CPMaker* variable : m_variables)
+        {
+            if (variable->GetStoredQuality() != 0xC0)
+                return false;
+        }
+        return true;
+    }
+    bool NoWriteOpen()
+    {
+        m_group->Lock();
+        bool open = m_group->m_writeBatch != nullptr;
+        for (int i = 0; i < m_group->GetItemCount() && !open; ++i)
+            open =
+                (m_group->GetItem(i)->m_flags & (COpcItem::kWriteRequested | COpcItem::kWritePending)) != 0;
+        m_group->Unlock();
+        return !open;
+    }
+
+    CStation m_station;
+    CDbs* m_block;
+    std::vector<CPMaker*> m_variables;
+    SysDescription m_description;
+    COpcClient* m_client;
+    COpcGroup* m_group;
+};
+
+void MeasureUpdates(benchmark::State& state)
+{
+    ClientSide client;
+    if (!client.CycleUntil([&] { return client.m_client->IsConnected() && client.AllGood(); }))
+    {
+        state.SkipWithError("no values from the server");
+        return;
+    }
+    long long updates = 0;
+    for (auto _ : state)
+    {
+        // A new round has reached the variables when the first one changed: every stream
+        // carries the whole group, and the transfer takes it under the group's lock.
+        const LONG seen = client.m_variables.front()->GetLong();
+        client.CycleUntil([&] { return client.m_variables.front()->GetLong() != seen; });
+        updates += kItems;
+    }
+    state.counters["updates"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
+}
+
+void MeasureWrites(benchmark::State& state)
+{
+    ClientSide client;
+    if (!client.CycleUntil([&] { return client.m_client->IsConnected() && client.AllGood(); }))
+    {
+        state.SkipWithError("no values from the server");
+        return;
+    }
+    long long writes = 0;
+    LONG round = 1000000;
+    for (auto _ : state)
+    {
+        ++round;
+        for (CPMaker* variable : client.m_variables)
+            variable->WriteLong(round);
+        client.CycleUntil([&] { return client.NoWriteOpen(); });
+        writes += kItems;
+    }
+    state.counters["writes"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kIsRate);
+}
+
+void InProcess(benchmark::State& state, void (*measure)(benchmark::State&))
+{
+    // The server on a thread of its own (its "main" thread) for this run only.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ready{false};
+    std::thread server([&] {
+        CoInitialize(nullptr);
+        Serve(stop, &ready, false);
+        CoUninitialize();
+    });
+    while (!ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    measure(state);
+    stop = true;
+    server.join();
+}
+
+void BetweenProcesses(benchmark::State& state, void (*measure)(benchmark::State&))
+{
+    // This program again, started through the registry; it ends when its client goes.
+    ::setenv("KORVO_BENCH_OPC_SERVER", "1", 1);
+    measure(state);
+    ::unsetenv("KORVO_BENCH_OPC_SERVER");
+}
+
+void BM_ClientUpdatesInProcess(benchmark::State& state)
+{
+    InProcess(state, &MeasureUpdates);
+}
+void BM_ClientUpdatesBetweenProcesses(benchmark::State& state)
+{
+    BetweenProcesses(state, &MeasureUpdates);
+}
+void BM_ClientWritesInProcess(benchmark::State& state)
+{
+    InProcess(state, &MeasureWrites);
+}
+void BM_ClientWritesBetweenProcesses(benchmark::State& state)
+{
+    BetweenProcesses(state, &MeasureWrites);
+}
+} // namespace
+
+BENCHMARK(BM_ClientUpdatesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClientUpdatesBetweenProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClientWritesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClientWritesBetweenProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("KORVO_BENCH_OPC_SERVER"))
+    {
+        CoInitialize(nullptr);
+        std::atomic<bool> stop{false};
+        Serve(stop, nullptr, true);
+        CoUninitialize();
+        return 0;
+    }
+    // An installation of the run's own.
+    char folder[] = "/tmp/korvo-bench-opc-client-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    const std::string root = folder;
+    std::filesystem::create_directories(root + "/registry");
+    std::filesystem::create_directories(root + "/runtime");
+    ::chmod((root + "/runtime").c_str(), 0700);
+    ::setenv("KORVO_REGISTRY", (root + "/registry").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    InstallOle32Module();
+    LoadOle32Entries();
+    char self[PATH_MAX] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return 1;
+    int result = 0;
+    {
+        CLanguageLibrary language;
+        int index = 0;
+        language.LoadLanguageLibrary("ENGLISH", &index);
+        COpcSHandler registration;
+        if (FAILED(registration.RegisterServer(self)))
+            result = 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (result == 0)
+        benchmark::RunSpecifiedBenchmarks();
+    CoUninitialize();
+    std::filesystem::remove_all(root);
+    return result;
+}

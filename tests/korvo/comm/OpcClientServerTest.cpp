@@ -58,13 +58,15 @@ protected:
     DWORD GetAllErrTrace() override { return 1; }
     DWORD GetNoofSinkErrTrace() override { return 5; }
 
-    // Server run cycles and worker passes until the condition holds.
+    // Server run cycles (each a period of the server objects' workers on the program's clock)
+    // until the condition holds. The clock moves on whether or not a worker ran: a server
+    // object made by the client's worker may start counting after a move.
     bool RunUntil(const std::function<bool()>& condition)
     {
         return korvo::com::test::WaitUntil(
             [&] {
                 m_handler->UpdateItems();
-                Tick();
+                m_project.Advance(COPCServerObject_kTick());
                 m_client->CollectWrites();
                 return condition();
             },

@@ -21,6 +21,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/com/opc/OpcDa.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -545,9 +546,8 @@ void COpcClient::RunWorker()
         const DWORD woken = MsgWaitForMultipleObjects(1, &m_wakeEvent, FALSE, kLoopWait, QS_ALLINPUT);
         if (woken == WAIT_OBJECT_0 && HasFlags(kStarted))
             WriteGroups();
-        // Thread messages have no window to go to: taking them is dispatching them.
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        {}
+            DispatchMessage(&msg);
     }
 }
 

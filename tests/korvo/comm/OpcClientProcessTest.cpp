@@ -180,8 +180,13 @@ TEST_F(OpcClientProcessTest, TheDataCallbackAndWriteCompletionsCrossTheProcesses
 {
     ChildProcess peer("korvo_opc_client_peer", {CString("--fake")});
     ASSERT_TRUE(peer.Started());
-    m_description.SetVariantText(SysDescription::kVariantServer, 0, "Korvo.Fake.1");
-    m_description.SetVariantText(SysDescription::kVariantCLSID, 0, kFakeOpcServerClsid);
+    m_description.SetVariantCount(2);
+    for (int variant : {0, 1})
+    {
+        m_description.SetVariantText(SysDescription::kVariantServer, variant,
+                                     variant ? "Korvo.Fake.2" : "Korvo.Fake.1");
+        m_description.SetVariantText(SysDescription::kVariantCLSID, variant, kFakeOpcServerClsid);
+    }
     MakeClient();
     // The peer announces its class when it is ready.
     ASSERT_TRUE(korvo::com::test::WaitUntil([&] { return PeerPid() > 0; }, 20000));
@@ -208,5 +213,18 @@ TEST_F(OpcClientProcessTest, TheDataCallbackAndWriteCompletionsCrossTheProcesses
         return fresh;
     }));
     EXPECT_EQ(m_level->GetLong(), 1234);
+
+    // Another variant of the description: disconnected and connected again within one pass.
+    m_description.SelectVariant(1);
+    Pass();
+    ASSERT_TRUE(m_client->IsConnected());
+    EXPECT_EQ(m_client->GetDisplayName(), "Korvo.Fake.2 (Fake)");
+    EXPECT_NE(m_log.Text().find("Disonnected from OPC server: Korvo.Fake.1 (Fake)"), std::string::npos);
+    ASSERT_TRUE(CycleUntil([&] {
+        m_group->Lock();
+        const bool fresh = (m_group->GetItem(0)->m_flags & COpcItem::kHasValue) != 0;
+        m_group->Unlock();
+        return fresh && m_level->GetStoredQuality() == 0xC0;
+    }));
     StopClient();
 }

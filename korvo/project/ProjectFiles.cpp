@@ -213,6 +213,24 @@ BOOL CProjectFiles::LoadDataFileAfterOpen(CKorvolibDoc& document)
     return FALSE;
 }
 
+BOOL CProjectFiles::ReadDataFile(CKorvolibDoc& document)
+{
+    CProjectContent& content = document.Content();
+    if (content.m_dataFilePath.IsEmpty())
+        return FALSE;
+    SystemFileView view(content);
+    return CDataFile::Load(view, content.m_dataFilePath, m_applyDataFileToBlocks);
+}
+
+BOOL CProjectFiles::WriteDataFile(CKorvolibDoc& document)
+{
+    CProjectContent& content = document.Content();
+    if (content.m_dataFilePath.IsEmpty())
+        return FALSE;
+    SystemFileView view(content);
+    return CDataFile::Save(view, content.m_dataFilePath, m_keepUnknownValues);
+}
+
 BOOL CProjectFiles::SaveWorkLayout(CKorvolibDoc& document, BOOL force)
 {
     LayoutView view(document, *this);

@@ -126,6 +126,18 @@ public:
     // Field `field` of message 30474, or a message, to the program log.
     void AddRunLogField(int field);
     void AddRunLogMessage(UINT id);
+    // Where the redraw draws a page and what of it is seen, in page units and in the buffer's
+    // pixels; a page rectangle that touches the visible part joins the redraw region, which
+    // becomes its bounding box after 50 joins.
+    struct RedrawGeometry
+    {
+        BOOL offscreen = FALSE;
+        BOOL zoom = FALSE;
+        float zoomFactor = 1.0f;
+        POINT scroll{}; // device pixels
+        RECT visible{}; // page units
+    };
+    void JoinRedrawRect(RECT rect, const RedrawGeometry& geometry);
     // "NextEndFlush" for a run second: the first time after it that lies 30 s past a minute.
     static DWORD NextEndFlushAfter(DWORD second);
     // The open project's workstation layout, written without force (timer 1 every 5 minutes).
@@ -295,7 +307,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    struct RedrawGeometry;
     BOOL HasOpenGraphWindows() const;
     CKorvolibDoc* GetRunDocument() const;
     BOOL DeadlinePassed(DWORD deadline) const;
@@ -306,7 +317,6 @@ private:
     void FinishScan();
     void PrepareRedrawGeometry(CKorvolibView* view, RedrawGeometry& geometry);
     BOOL ToBufferRect(RECT rect, const RedrawGeometry& geometry, RECT& pixels) const;
-    void JoinRedrawRect(RECT rect, const RedrawGeometry& geometry);
     void TestRedrawItem(COnePage& page, COneItem& item, const RedrawGeometry& geometry);
     void DrawRedrawItem(COnePage& page, COneItem& item, const RedrawGeometry& geometry);
     void CopyPageToScreen(COnePage& page, CKorvolibView& view, const RedrawGeometry& geometry);

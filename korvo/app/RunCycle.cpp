@@ -56,20 +56,12 @@ int KindOf(const CStation& station)
 }
 } // namespace
 
-// Where a page is drawn and what of it is seen, in page units and in the buffer's pixels.
-struct CMainFrame::RedrawGeometry
-{
-    BOOL offscreen = FALSE;
-    BOOL zoom = FALSE;
-    float zoomFactor = 1.0f;
-    POINT scroll{}; // device pixels
-    RECT visible{}; // page units
-};
-
 CKorvolibDoc* CMainFrame::GetRunDocument() const
 {
     CKorvolibApp* app = CKorvolibApp::GetApp();
-    return app ? dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()) : nullptr;
+    if (auto* project = app ? dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()) : nullptr)
+        return project;
+    return CKorvolibDoc::GetCurrent();
 }
 
 BOOL CMainFrame::DeadlinePassed(DWORD deadline) const

@@ -210,6 +210,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
     InstallPageViewFrameLink(this);
+    PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
     LoadTypeNames();
@@ -262,6 +263,8 @@ CMainFrame::~CMainFrame()
     for (int i = 0; i < m_libraryList.GetSize(); ++i)
         delete m_libraryList.GetAt(i);
     m_libraryList.RemoveAll();
+    if (&GetCheckErrors() == &m_checkErrors)
+        PublishCheckErrors(nullptr);
     if (GetProgramLog() == &m_programLog.m_logError)
         SetProgramLog(nullptr);
 }

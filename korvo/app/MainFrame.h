@@ -14,6 +14,7 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/tools/ErrArray.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/util/Yield.h"
@@ -269,6 +270,8 @@ public:
     CFrameWnd* m_pEditorFrame = nullptr;
     LONG m_editorOpen = 0;
 
+    // The configuration errors of the last check, published while the frame lives.
+    CErrArray m_checkErrors;
     CString m_archiveBackupPaths[5];
     CString m_computerName;
     CString m_userName;

@@ -344,6 +344,8 @@ private:
     void PrepareArchiving(CKorvolibDoc& document);
     int CountServersForStop(CKorvolibDoc* document);
     void DeleteRunMessages(CKorvolibDoc& document);
+    // The page template's run-mode menu (TRUE) or the edit-mode one.
+    void SwitchMenu(BOOL runMode);
     // The run's communication objects and the archive writer, when the frame goes in run mode.
     void ReleaseRunObjects();
     // The page the run cycle is redrawing, else null.

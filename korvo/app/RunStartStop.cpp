@@ -1,6 +1,7 @@
 // Run start and stop (commands 1110 and 1181), the configuration checks that start runs first,
 // the compilation of the scripts, the connection of the servers in the first slice, and the
 // preparation and dismantling of what a run needs.
+#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
@@ -30,6 +31,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -97,15 +99,61 @@ void CMainFrame::UpdateAllFramesCmdUI()
     }
 }
 
+namespace
+{
+template <class Action> void ForEachPageView(CKorvolibDoc* document, Action action)
+{
+    if (!document)
+        return;
+    CObArray& pages = document->Content().m_pages;
+    for (int i = 0; i < pages.GetSize(); ++i)
+    {
+        if (auto* view = dynamic_cast<CKorvolibView*>(static_cast<COnePage*>(pages.GetAt(i))->m_pView))
+            action(*view);
+    }
+}
+} // namespace
+
+void CMainFrame::SwitchMenu(BOOL runMode)
+{
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    if (!app || !app->m_pProjectTemplate || !::IsWindow(m_hWnd))
+        return;
+    HMENU menu = app->m_pProjectTemplate->SelectMenu(runMode);
+    // Without a page window the frame shows its own menu out of run mode.
+    if (!runMode && !MDIGetActive() && m_hMenuDefault)
+        menu = m_hMenuDefault;
+    if (menu)
+    {
+        ::SetMenu(m_hWnd, menu);
+        DrawMenuBar();
+    }
+}
+
 void CMainFrame::EnterRunModeUi()
 {
-    ShowBars();
+    StartPMCalendars(m_runSecond);
+    ForEachPageView(GetRunDocument(), [](CKorvolibView& view) { view.CancelOperation(); });
+    if (::IsWindow(m_hWnd))
+    {
+        SetFocus();
+        ShowBars();
+        // The arrange bar is the editor's: hidden whatever its switch says.
+        ShowControlBar(&m_wndArrangeBar, FALSE, FALSE);
+    }
+    SwitchMenu(TRUE);
     UpdateAllFramesCmdUI();
 }
 
 void CMainFrame::LeaveRunModeUi()
 {
+    StopPMCalendars(m_runSecond);
+    GetRunServices().DeleteDdeClients();
+    ForEachPageView(GetRunDocument(), [](CKorvolibView& view) { view.ResetSelection(); });
     ShowBars();
+    SwitchMenu(FALSE);
+    if (::IsWindow(m_hWnd))
+        RecalcLayout();
     UpdateAllFramesCmdUI();
 }
 
@@ -302,6 +350,9 @@ int CMainFrame::LinkMessageDefinitions(CKorvolibDoc& document, BOOL report)
         auto* definition = static_cast<CErrorMessage*>(events.GetAt(i));
         definition->MarkNotEvaluated();
         const char* name = definition->GetText(CErrorMessage::kTextName);
+        // A limit message made from its variable names the variable in its key.
+        if ((!name || !*name) && (definition->m_options & CErrorMessage::kOptionGenerated))
+            name = definition->GetText(CErrorMessage::kTextKey);
         CPMaker* variable = name && *name ? document.FindPMakerByName(name) : nullptr;
         if (variable)
         {
@@ -683,9 +734,6 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     m_redrawItemIndex = 0;
     m_testPass = TRUE;
     m_regionFresh = TRUE;
-    m_runFlag = 1; // the bars of run mode
-    EnterRunModeUi();
-    m_runFlag = 0;
     ResetVariableRunState(FALSE);
     m_dataFileMissing = !services.ReadDataFile(document);
     if (m_variantIndex >= 0 && GetVariantFile(m_variantIndex).CompareNoCase(content.m_dataFilePath) != 0)
@@ -719,6 +767,7 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     AfxEndWaitCursor();
     m_nextDataFileUpdate = m_dataFilePeriod ? (m_runSecond / m_dataFilePeriod + 1) * m_dataFilePeriod : 0;
     document.UpdateAllViews(nullptr);
+    // The run state is set: the bars and the menu of run mode.
     EnterRunModeUi();
     if (m_dataFileMissing)
         services.ShowMessage(IDP_DATA_FILE_NOT_LOADED);

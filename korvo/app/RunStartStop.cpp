@@ -92,10 +92,15 @@ void CMainFrame::AddRunLogMessage(UINT id)
 
 void CMainFrame::UpdateAllFramesCmdUI()
 {
-    if (::IsWindow(m_hWnd))
+    // The main window and the other frames of this thread that are shown: the full-screen
+    // menu frame and the script editor.
+    for (CWnd* frame :
+         {static_cast<CWnd*>(this), static_cast<CWnd*>(m_pMenuFrame), static_cast<CWnd*>(m_pEditorFrame)})
     {
-        SendMessage(kIdleUpdateCmdUI, 1, 0);
-        SendMessageToDescendants(kIdleUpdateCmdUI, 1, 0, TRUE, TRUE);
+        if (!frame || !::IsWindow(frame->m_hWnd) || (frame != this && !frame->IsWindowVisible()))
+            continue;
+        frame->SendMessage(kIdleUpdateCmdUI, 1, 0);
+        frame->SendMessageToDescendants(kIdleUpdateCmdUI, 1, 0, TRUE, TRUE);
     }
 }
 
@@ -889,6 +894,8 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
         {
             AddRunLogMessage(IDS_RUN_NO_DAY_FILE);
             m_currentDayFile = DayFileDate{};
+            // The day change is tried again at every multiple of 300 s from now on.
+            m_dayEnd = 0;
             m_dayFileFailed = 1;
             m_dayFileActive = FALSE;
             recorder.SetActive(FALSE);

@@ -360,3 +360,37 @@ TEST_F(RunStartStopTest, ARunWithoutArchiveOptionsGoesFromTheEventsToTheScan)
     frame->OnStartStopRun();
     EXPECT_EQ(frame->m_runFlag, 0);
 }
+
+TEST_F(RunStartStopTest, WithoutADayFileOrADataFileTheRunStartsAndSaysSo)
+{
+    CPMaker* constant = AddVariable(*m_block, "Constant");
+    constant->Flags.Const = 1;
+    constant->Lconst = LongOrFloat::FromLong(7);
+    CPMaker* sent = AddVariable(*m_block, "Sent");
+    sent->Flags.SendToSys = 1;
+    sent->Lconst = LongOrFloat::FromLong(9);
+    Rebuild();
+    frame->m_dayFileOption = TRUE;
+    frame->m_initialValuesAtStart = TRUE;
+    services.dataFileRead = FALSE;
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    EXPECT_TRUE(Logged("No shift was found"));
+    EXPECT_EQ(frame->m_dayFileFailed, 1);
+    EXPECT_FALSE(frame->m_dayFileActive);
+    EXPECT_EQ(frame->m_dayFileRetry % 300, 0u);
+    EXPECT_EQ(services.messages, std::vector<UINT>{IDP_DATA_FILE_NOT_LOADED});
+    frame->OnRunCycle(); // the servers, with the initial values
+    EXPECT_EQ(constant->GetLong(), 7);
+    EXPECT_EQ(sent->GetLong(), 0) << "optional initial values need the data file";
+    frame->OnStartStopRun();
+
+    services.dataFileRead = TRUE;
+    services.messages.clear();
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    EXPECT_TRUE(services.messages.empty());
+    frame->OnRunCycle();
+    EXPECT_EQ(sent->GetLong(), 9);
+    frame->OnStartStopRun();
+}

@@ -12,6 +12,8 @@
 #include "engine/evalcore/MathDLLs.h"
 #include "engine/evalcore/OperSetBase.h"
 
+#include "platform/base/Path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +25,10 @@ class MathPMTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_packages.InitMathInstance(), 1);
+        // The two script packages alone: the program folder of the tests holds other programs'
+        // libraries as well.
+        for (const char* name : {"/libnumset.so", "/libtransp.so"})
+            m_packages.ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
         for (int i = 0; i < m_packages.m_aOperSets.GetSize(); ++i)
         {
             CMathObject* set = m_packages.m_aOperSets.GetAt(i);

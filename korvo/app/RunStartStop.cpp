@@ -823,6 +823,7 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
     m_eventBuffer.clear();
     m_archiveInvalid.clear();
     const ArchiveSettings& settings = document.Content().m_archive;
+    m_databaseMillisecondTimes = settings.MillisecondTime;
     if (m_eventArchiveOptions[0] || m_eventArchiveOptions[1])
     {
         m_archiveRunBits |= 0x08;

@@ -37,6 +37,11 @@ void CMainFrameProjectLink::CheckConfiguration(CKorvolibDoc& document)
     m_frame.RunConfigurationChecks(document, FALSE);
 }
 
+void CMainFrameProjectLink::NoteDataFileTransfer(BOOL read)
+{
+    (read ? m_frame.m_dataFileReadRequest : m_frame.m_dataFileWrittenRequest) = TRUE;
+}
+
 BOOL CMainFrameProjectLink::IsFileMode() const
 {
     // Source 0 means the project and recipe lists; anything else the plain file dialogs.

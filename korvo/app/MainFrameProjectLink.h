@@ -19,6 +19,8 @@ public:
     void SetChangeFlags() override;
     BOOL& VariableListChanged() override;
     void CheckConfiguration(CKorvolibDoc& document) override;
+    // The requests the run cycle's archive state serves.
+    void NoteDataFileTransfer(BOOL read) override;
     BOOL IsFileMode() const override;
     BOOL IsAutostart() const override;
     void ResetProjectSelection() override;

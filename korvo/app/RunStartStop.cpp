@@ -963,6 +963,15 @@ void CMainFrame::StopRun(CKorvolibDoc* document)
     if (::IsWindow(m_wndStatusBar.m_hWnd))
         m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_SIZE, 0, 150);
 
+    // The asynchronous archive's records without a value at the stop's time.
+    if (document && document->Content().m_archive.ArchiveAsyncValues && m_databaseOption)
+    {
+        m_asyncArchiveTime = static_cast<LONG>(m_runSecond);
+        const CObArray& archived = recorder.GetArchivedVariables();
+        for (int i = 0; i < archived.GetSize(); ++i)
+            recorder.QueueAsyncRecord(*static_cast<CPMaker*>(archived.GetAt(i)), m_asyncArchiveTime);
+        m_asyncArchiveTime = -1;
+    }
     if (m_archiveRunBits & 0x08)
         recorder.FlushEventRecords();
     if (m_fileArchiving)

@@ -41,8 +41,12 @@ public:
 
     CString GetDataFilePath() const override { return m_content.m_dataFilePath; }
     void SetDataFilePath(const CString& path) override { m_content.m_dataFilePath = path; }
-    void OnDataFileLoaded() override { m_loaded = true; }
-    void OnDataFileSaved() override {}
+    void OnDataFileLoaded() override
+    {
+        m_loaded = true;
+        GetProjectFrameLink().NoteDataFileTransfer(TRUE);
+    }
+    void OnDataFileSaved() override { GetProjectFrameLink().NoteDataFileTransfer(FALSE); }
     BOOL IsKeptFile(const CString& path) const override { return m_content.IsKeptFile(path); }
     void NoteKeptFile(const CString& path) override
     {

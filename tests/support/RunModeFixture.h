@@ -138,12 +138,14 @@ public:
     void RecordInvalid(CPMaker& variable, int) override { invalids.push_back(variable.GetNameText()); }
     void WriteTimeMark(DWORD second) override { timeMarks.push_back(second); }
     void FlushFileArchive() override { ++fileArchiveFlushes; }
+    void RecordDataFileEvent(BOOL read) override { dataFileEvents.push_back(read); }
 
     std::vector<LONG> findTimes;
     std::vector<std::string> opened;
     std::vector<std::string> values;
     std::vector<std::string> invalids;
     std::vector<DWORD> timeMarks;
+    std::vector<BOOL> dataFileEvents;
     CObArray archived;
     int changeBlocks = 0;
     int fileArchiveFlushes = 0;

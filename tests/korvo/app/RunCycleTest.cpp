@@ -3,6 +3,7 @@
 // the flush and day-change timers, and the redraw region's simplification.
 #include "korvo/app/MainFrame.h"
 
+#include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/project/ProjectContent.h"
 #include "tests/support/RunModeFixture.h"
@@ -276,4 +277,25 @@ TEST_F(RunCycleTest, ASliceEnteredWhileOneRunsReturnsAtOnce)
     EXPECT_EQ(nested, 3);
     EXPECT_EQ(services.drawnSteps, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(frame->m_runCycleState, CMainFrame::kCycleEvents);
+}
+
+TEST_F(RunCycleTest, TheArchivePassRecordsTheDataFileReadsAndWritesOnce)
+{
+    Arm();
+    frame->m_valueArchiving = TRUE;
+    frame->m_dayFileOption = TRUE;
+    CMainFrameProjectLink link(*frame);
+    link.NoteDataFileTransfer(FALSE);
+    link.NoteDataFileTransfer(TRUE);
+    SetWallClock(kNoon);
+    Cycle();
+    EXPECT_EQ(dayFile.dataFileEvents, (std::vector<BOOL>{FALSE, TRUE}));
+    SetWallClock(kNoon + 1);
+    Cycle();
+    EXPECT_EQ(dayFile.dataFileEvents.size(), 2u);
+    // The first pass wrote a time mark and asked for a full record; the next mark is due at the
+    // next minute.
+    ASSERT_FALSE(dayFile.timeMarks.empty());
+    EXPECT_EQ(dayFile.timeMarks.front(), kNoon);
+    EXPECT_EQ(frame->m_nextMinuteMark, kNoon + 60);
 }

@@ -677,6 +677,8 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     if (m_pProgress && cancelEnabled)
         m_pProgress->EnableCancel(TRUE);
     const DWORD startTick = ::GetTickCount();
+    // Fonts and bitmaps no page uses any more go before the run.
+    document.PurgeFontsAndBitmaps(true, true, false, false);
     std::fill(std::begin(m_runStatistics), std::end(m_runStatistics), 0);
     m_disconnectedServers = 0;
     m_diskLow[0] = m_diskLow[1] = 0;

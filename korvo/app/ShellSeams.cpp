@@ -122,17 +122,7 @@ void ShellServices::StopScriptEngine()
     CKorvolibApp::GetMathDLLs().ExitMathInstance();
 }
 
-void ShellServices::BindScriptRunner(CMainFrame&) {}
-
-void ShellServices::ReleaseScriptRunner(CMainFrame&) {}
-
 void ShellServices::LoadGraphicLibrary(CMainFrame&, BOOL) {}
-
-void ShellServices::RunCycleSlice(CMainFrame&) {}
-
-void ShellServices::RunStartStop(CMainFrame&) {}
-
-void ShellServices::ReleaseRunObjects(CMainFrame&, BOOL) {}
 
 void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 

@@ -2,6 +2,7 @@
 // in-place entry, drawing, the font that follows the zoom, copies and the stored form with its
 // older layouts.
 #include "korvo/objects/DynText.h"
+#include "korvo/objects/DynTextPropDlg.h"
 
 #include "korvo/model/PMaker.h"
 #include "korvo/objects/ObjectArchive.h"
@@ -915,9 +916,13 @@ void CDynText::Layout(const DESIGNRECT& containerDesign, const RECT& containerRe
 
 // ---- Properties ----
 
-int CDynText::EditProperties(CWnd*, int)
+int CDynText::EditProperties(CWnd* parent, int mode)
 {
-    return 0;
+    CDynTextPropDlg dialog(*this, mode, parent);
+    if (dialog.DoModal() <= 0)
+        return 0;
+    CopyFrom(dialog.GetText());
+    return 1;
 }
 
 int CDynText::GetTypeId() const

@@ -1,6 +1,7 @@
 // The set-value button: the press, the enable rule, the face, the font that follows the zoom,
 // copies and the stored form.
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/SetValuePropDlg.h"
 
 #include "korvo/model/PMaker.h"
 #include "korvo/objects/ObjectArchive.h"
@@ -388,9 +389,13 @@ void CSetValue::Layout(const DESIGNRECT& containerDesign, const RECT& containerR
 
 // ---- Properties ----
 
-int CSetValue::EditProperties(CWnd*, int)
+int CSetValue::EditProperties(CWnd* parent, int mode)
 {
-    return 0;
+    CSetValuePropDlg dialog(*this, mode, parent);
+    if (dialog.DoModal() <= 0)
+        return 0;
+    CopyFrom(dialog.GetButton());
+    return 1;
 }
 
 int CSetValue::GetTypeId() const

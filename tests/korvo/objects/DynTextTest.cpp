@@ -272,6 +272,21 @@ TEST_F(DynTextTest, InPlaceEntryStartsWithTheShownValueSelected)
     }
 }
 
+TEST_F(DynTextTest, EntryWithoutAValueVariableKeepsOnlyTheShownValue)
+{
+    CDynText text;
+    EditField field;
+    field.edit.SetWindowText("250");
+    text.ApplyInPlaceEdit(&field.edit);
+    EXPECT_EQ(text.m_value.Long(), 100);
+    text.ApplyInPlaceEdit(nullptr);
+    text.InitInPlaceEdit(nullptr);
+    ObjectApplication application;
+    text.m_nFont = static_cast<WORD>(application.AddFont("Arial", -12));
+    EXPECT_EQ(text.GetEditFont(), GetAppFont(text.m_nFont));
+    EXPECT_NE(text.GetEditFont(), nullptr);
+}
+
 TEST_F(DynTextTest, TextEntryGivesTheVariableItsText)
 {
     auto variable = MakeVariable(kValueText);

@@ -441,3 +441,31 @@ TEST(SetValueTest, TheFaceInEveryState)
     };
     EXPECT_GT(inkRows(14, 74, 106, 106), 20);
 }
+
+TEST(SetValueTest, TheCaptionFontFollowsTheZoomByItsFlags)
+{
+    ObjectApplication application;
+    const int font = application.AddFont("Arial", -10);
+    CSetValue button;
+    button.m_nFontHeight = -10;
+    button.m_nFontWidth = 4;
+    button.SetRect(RECT{0, 0, 40, 20});
+    const DESIGNRECT design{0, 0, 100, 100};
+    const struct
+    {
+        BYTE flags;
+        LONG height;
+        LONG width;
+    } cases[] = {{0x01, -15, 6}, {0x03, -20, 8}, {0x00, -10, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.flags));
+        button.m_nFont = static_cast<WORD>(font);
+        button.m_nFlags = c.flags;
+        button.Layout(design, RECT{0, 0, 150, 200});
+        const LOGFONT* used = GetAppLogFont(button.m_nFont);
+        ASSERT_NE(used, nullptr);
+        EXPECT_EQ(used->lfHeight, c.height);
+        EXPECT_EQ(used->lfWidth, c.width);
+    }
+}

@@ -178,6 +178,10 @@ ON_WM_ENTERIDLE()
 ON_COMMAND(ID_RUN_CYCLE, OnRunCycle)
 ON_COMMAND(ID_RUN_START_STOP, OnRunStartStop)
 ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnRunStartStop)
+ON_COMMAND(ID_LOG_IN, OnLogIn)
+ON_UPDATE_COMMAND_UI(ID_LOG_IN, OnUpdateLogIn)
+ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
+ON_UPDATE_COMMAND_UI(ID_ACCESS_RIGHTS, OnUpdateAccessRights)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
 ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateAlarmWindow)
 END_MESSAGE_MAP()
@@ -229,6 +233,9 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
 
 CMainFrame::~CMainFrame()
 {
+    // A window that was never destroyed (its creation failed) still ends its server.
+    if (m_pOpcServer)
+        GetShellServices().StopOpcServer(*this);
     m_serverList.DeleteAll();
     FlushLog();
     GetShellServices().ReleaseRunObjects(*this, TRUE);

@@ -9,7 +9,9 @@
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/RecipeCatalogue.h"
+#include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/events/EventOutput.h"
+#include "korvo/events/LoginThrottle.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/screens/PageViewLinks.h"
@@ -24,9 +26,13 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 
+#include <memory>
+
+class CLoginResult;
 class CErrorMessWnd;
 class CMainFrame;
 class COnePage;
+class COpcSHandler;
 
 // The pop-up frame one menu bar high that shows the main frame's menu at the top of the
 // screen in full-screen run mode, and passes its menu commands on to the main frame.
@@ -138,6 +144,24 @@ public:
     // change of the level.
     void ApplyMainWindowRights();
 
+    // ---- Log-in and access rights (MainFrameLogin.cpp)
+
+    // Takes a log-in result over, in this order: the level (maximising the window where the
+    // level may not arrange it), the new password credentials, then with a project open the
+    // variable indexes and the configuration check when a stopped program comes to full
+    // rights from below them, and the settings file; in run mode the log-in record of the day
+    // archive file; last the script editor's read-only state.
+    void ApplyLogin(const CLoginResult& result);
+    // Takes the rights dialog's records over and saves the settings file. Refused (FALSE,
+    // nothing changes, a log line) when they grant a right below full rights that the current
+    // level does not hold itself.
+    BOOL ApplyAccessRights(const AccessLevelRecord (&records)[kLevelRecordCount]);
+    // The day archive file's log-in record of the new level.
+    void RecordLogin(WORD level);
+
+    // Wrong passwords in a row and the lock they earn, for the whole run of the program.
+    CLoginThrottle m_loginThrottle;
+
     // ---- members the other parts read
 
     CProgramLog m_programLog;
@@ -222,6 +246,11 @@ public:
     CMenuFrameWnd* m_pMenuFrame = nullptr;
     // The alarm window, made hidden with the main window and destroyed with it.
     CErrorMessWnd* m_pAlarmWindow = nullptr;
+    // The OPC server's handler of process variables and what it reads of the program, made
+    // and started when the main window is created, stopped and deleted when it is destroyed.
+    // The run cycle binds, samples and detaches its items.
+    COpcSHandler* m_pOpcServer = nullptr;
+    std::unique_ptr<OpcServerEnvironment> m_pOpcEnvironment;
     // The communication servers known to the program, rebuilt when the settings file is read.
     CServerList m_serverList;
     // Clipboard formats for the DDE code.
@@ -248,6 +277,11 @@ protected:
     void OnPaletteChanged(CWnd* focusWindow);
     void OnRunStartStop();
     void OnEnterIdle(UINT reason, CWnd* who);
+    // Commands 1116 (log-in) and 1165 (access rights).
+    void OnLogIn();
+    void OnUpdateLogIn(CCmdUI* cmdUI);
+    void OnAccessRights();
+    void OnUpdateAccessRights(CCmdUI* cmdUI);
     // Command 1142 shows the alarm window again.
     void OnAlarmWindow();
     void OnUpdateAlarmWindow(CCmdUI* cmdUI);

@@ -25,7 +25,6 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GdiObject.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -773,22 +772,6 @@ void CDynText::InitInPlaceEdit(CEdit* edit)
     edit->SendMessage(EM_SCROLLCARET, 0, 0);
 }
 
-void CDynText::ClampToLimits(LongOrFloat& value) const
-{
-    if (GetValueType() == kTypeFloat)
-    {
-        if (value.Float() > m_upper.Float())
-            value = m_upper;
-        if (value.Float() < m_lower.Float())
-            value = m_lower;
-        return;
-    }
-    if (value.Long() > m_upper.Long())
-        value = m_upper;
-    if (value.Long() < m_lower.Long())
-        value = m_lower;
-}
-
 void CDynText::ApplyInPlaceEdit(CEdit* edit)
 {
     if (!edit)
@@ -814,14 +797,13 @@ void CDynText::ApplyInPlaceEdit(CEdit* edit)
         if (end == start || !std::isfinite(number))
             return;
         // Compared as doubles, so that a number beyond the float range still meets a limit.
-        LongOrFloat value;
-        if (number > static_cast<double>(m_upper.Float()))
-            value = m_upper;
-        else if (number < static_cast<double>(m_lower.Float()))
-            value = m_lower;
-        else
-            value = LongOrFloat::FromFloat(static_cast<float>(number));
-        ClampToLimits(value);
+        // The upper limit first, then the lower one, also when they are out of order.
+        double limited = number;
+        if (limited > static_cast<double>(m_upper.Float()))
+            limited = m_upper.Float();
+        if (limited < static_cast<double>(m_lower.Float()))
+            limited = m_lower.Float();
+        const LongOrFloat value = LongOrFloat::FromFloat(static_cast<float>(limited));
         m_value = value;
         if (target)
             target->SetFloat(value.Float());
@@ -829,25 +811,20 @@ void CDynText::ApplyInPlaceEdit(CEdit* edit)
     }
     // Read in 64 bits: a number past 32 bits meets the limits like any other.
     const bool hex = (m_nValueFlags & kHexOrGeneral) != 0;
-    errno = 0;
     long long number = std::strtoll(start, &end, hex ? 16 : 10);
     if (end == start)
         return;
     // Eight hexadecimal digits are the 32-bit pattern the text shows for negative values.
     if (hex && number > 0x7FFFFFFFLL && number <= 0xFFFFFFFFLL)
         number = static_cast<LONG>(static_cast<DWORD>(number));
-    LONG clamped;
     if (number > m_upper.Long())
-        clamped = m_upper.Long();
-    else if (number < m_lower.Long())
-        clamped = m_lower.Long();
-    else
-        clamped = static_cast<LONG>(number);
-    LongOrFloat value = LongOrFloat::FromLong(clamped);
-    ClampToLimits(value);
-    m_value = value;
+        number = m_upper.Long();
+    if (number < m_lower.Long())
+        number = m_lower.Long();
+    const LONG clamped = static_cast<LONG>(number);
+    m_value = LongOrFloat::FromLong(clamped);
     if (target)
-        target->SetLong(value.Long());
+        target->SetLong(clamped);
 }
 
 // ---- Drawing ----

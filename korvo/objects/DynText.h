@@ -180,5 +180,4 @@ private:
     BOOL TakeNumber(LongOrFloat value);
     // Formats a long or float without the mask (the in-place edit's form).
     void FormatPlain(LongOrFloat value, CString& out) const;
-    void ClampToLimits(LongOrFloat& value) const;
 };

@@ -197,6 +197,7 @@ TEST_F(DynTextTest, InPlaceEntryReadsClampsAndWrites)
         {1, 0, l0, l100, "", false, 0},
         {1, 0, l0, l100, "99999999999", true, 100},
         {1, 0, LongOrFloat::FromLong(-50), l100, "-99999999999", true, -50},
+        {1, 0, LongOrFloat::FromLong(50), LongOrFloat::FromLong(10), "100", true, 50}, // upper, then lower
         {2, 0, f0, f10, "2,5", true, 2.5},
         {2, 0, f0, f10, "2.5", true, 2.5},
         {2, 0x40, f0, f10, "2,5", true, 2.5},

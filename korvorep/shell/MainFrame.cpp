@@ -7,6 +7,7 @@
 #include "korvorep/shell/ItemChooserWnd.h"
 #include "korvorep/shell/KorvolibMDIChildWnd.h"
 #include "korvorep/shell/RepCofFile.h"
+#include "korvorep/shell/FrameEvaluation.h"
 #include "korvorep/shell/ReportApp.h"
 #include "korvorep/shell/ReportCheckDlg.h"
 #include "korvorep/shell/ShellSeams.h"

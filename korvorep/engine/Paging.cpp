@@ -111,7 +111,11 @@ BOOL CReportEngine::PageReport(COneReport& report, CReportOutput& output)
         return FALSE;
     SortGrowthRecords();
     for (int page = 0; page < static_cast<int>(output.m_pages.size()); ++page)
+    {
+        if (!PagingSlice())
+            return FALSE;
         GrowPage(page);
+    }
     for (COutputPage* page : output.m_pages)
     {
         for (CObject* record : page->m_growth)
@@ -127,6 +131,8 @@ BOOL CReportEngine::PlaceBodyItems(COneReport& report)
         std::min<int>(static_cast<int>(report.m_nBodyItems), static_cast<int>(report.m_items.size()));
     for (m_itemIndex = 0; m_itemIndex < count; ++m_itemIndex)
     {
+        if (!PagingSlice())
+            return FALSE;
         CKisRect& item = *report.m_items[static_cast<std::size_t>(m_itemIndex)];
         const int pageIndex = std::max(item.m_nPage, 0);
         if (item.m_wGroup == 0)

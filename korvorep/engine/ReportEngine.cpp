@@ -258,7 +258,8 @@ void CReportEngine::RunEvaluation()
         return;
     m_inStep = TRUE;
     m_host.StartEvaluationProgress();
-    DWORD deadline = ::GetTickCount() + m_host.GetEvaluationTimeSlice();
+    DWORD& deadline = m_deadline;
+    deadline = ::GetTickCount() + m_host.GetEvaluationTimeSlice();
     for (;;)
     {
         const ReadResult result = ReadRecord();
@@ -278,6 +279,14 @@ void CReportEngine::RunEvaluation()
         break;
     }
     m_inStep = FALSE;
+}
+
+BOOL CReportEngine::PagingSlice()
+{
+    if (Pump(m_deadline, FALSE))
+        return TRUE;
+    CloseProgram();
+    return FALSE;
 }
 
 void CReportEngine::RestartEvaluation()

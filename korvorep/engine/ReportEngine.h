@@ -141,6 +141,9 @@ private:
     void PageAndHandOver();
     void CloseProgram();
     BOOL Pump(DWORD& deadline, BOOL withTime);
+    // Between paging steps: past the time slice the messages are pumped; a close request
+    // closes the program (FALSE).
+    BOOL PagingSlice();
 
     // Paging.
     BOOL MakeOutputItem(CKisRect& item, int row, int page, COutputPage& target, BOOL body);
@@ -235,4 +238,5 @@ private:
     std::vector<CKisRect*> m_carriedItems;
     std::vector<CGrowthRecord*> m_carriedRecords;
     int m_itemIndex = -1;
+    DWORD m_deadline = 0;
 };

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-IMPLEMENT_DYNAMIC(CPMaker, CPMakerConf)
+IMPLEMENT_SERIAL(CPMaker, CPMakerConf, 0)
 
 namespace
 {

@@ -25,7 +25,7 @@ struct RawReader
 
 class CPMaker : public CPMakerConf
 {
-    DECLARE_DYNAMIC(CPMaker)
+    DECLARE_SERIAL(CPMaker)
 public:
     CPMaker() = default;
     // From a configured variable: its name, second text, archive identifier, validity period

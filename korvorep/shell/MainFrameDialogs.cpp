@@ -6,6 +6,7 @@
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/ReportViewLink.h"
+#include "korvorep/core/SystemDescriptionReader.h"
 #include "korvorep/shell/EditOption.h"
 #include "korvorep/shell/ItemChooserWnd.h"
 #include "korvorep/shell/LayoutOptionsDlg.h"
@@ -94,6 +95,8 @@ void CMainFrame::ReadSystemDescriptionNow()
         return;
     if (SystemDescriptionReader* reader = GetSystemDescriptionReader())
         reader->Read(*this, document->m_strSystemDescription);
+    else
+        ReadSystemDescriptionFile(document->m_strSystemDescription, m_variables);
 }
 
 void CMainFrame::OnChooseSystemDescription()

@@ -9,4 +9,5 @@
 #include "lang/ids/RepEngine.h"
 #include "lang/ids/RepItems.h"
 #include "lang/ids/RepShell.h"
+#include "lang/ids/RepVariables.h"
 #include "lang/ids/RepView.h"

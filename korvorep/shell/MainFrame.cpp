@@ -4,10 +4,10 @@
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/ReportViewLink.h"
+#include "korvorep/shell/FrameEvaluation.h"
 #include "korvorep/shell/ItemChooserWnd.h"
 #include "korvorep/shell/KorvolibMDIChildWnd.h"
 #include "korvorep/shell/RepCofFile.h"
-#include "korvorep/shell/FrameEvaluation.h"
 #include "korvorep/shell/ReportApp.h"
 #include "korvorep/shell/ReportCheckDlg.h"
 #include "korvorep/shell/ShellSeams.h"
@@ -413,7 +413,7 @@ void CMainFrame::OnUpdateReportCheck(CCmdUI* cmdUI)
 
 void CMainFrame::OnUpdateVariableValidity(CCmdUI* cmdUI)
 {
-    cmdUI->Enable(GetReportDocument() != nullptr && GetVariableValidityDialog() != nullptr);
+    cmdUI->Enable(GetReportDocument() != nullptr);
 }
 
 void CMainFrame::OnUpdatePane(CCmdUI* cmdUI)

@@ -7,6 +7,7 @@
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/ReportViewLink.h"
 #include "korvorep/core/SystemDescriptionReader.h"
+#include "korvorep/core/VariableValidityDlg.h"
 #include "korvorep/shell/EditOption.h"
 #include "korvorep/shell/ItemChooserWnd.h"
 #include "korvorep/shell/LayoutOptionsDlg.h"
@@ -194,7 +195,16 @@ void CMainFrame::OnReportCheck()
 void CMainFrame::OnVariableValidity()
 {
     CKorvolibDoc* document = GetReportDocument();
-    VariableValidityDialog* dialog = GetVariableValidityDialog();
-    if (document && dialog && dialog->Run(*this) == IDOK)
+    if (!document)
+        return;
+    int result = IDCANCEL;
+    if (VariableValidityDialog* installed = GetVariableValidityDialog())
+        result = installed->Run(*this);
+    else
+    {
+        CVariableValidityDlg dialog(m_variables, this);
+        result = static_cast<int>(dialog.DoModal());
+    }
+    if (result == IDOK)
         document->m_nLayoutModified = 1;
 }

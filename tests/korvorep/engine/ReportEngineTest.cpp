@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 using namespace korvo::test;
 
@@ -539,4 +540,86 @@ TEST_F(ReportEngineTest, AStepEnteredAgainFromItsOwnPumpReturnsAtOnce)
     EXPECT_TRUE(host.entered);
     EXPECT_EQ(host.handOvers, std::vector<BOOL>{TRUE}) << "one preview";
     EXPECT_EQ(flow->m_ends.size(), 1u);
+}
+
+TEST_F(ReportEngineTest, TheIndexWidthFollowsTheVariableCount)
+{
+    const struct
+    {
+        unsigned count;
+        int bits;
+    } cases[] = {{1, 1}, {2, 2}, {3, 2}, {7, 3}, {8, 4}, {200, 8}, {256, 9}, {40000, 16}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        EngineFixture f;
+        CRecordingItem* last = f.Add(2001, "V");
+        std::vector<DayFileVariable> variables(c.count);
+        for (unsigned i = 0; i < c.count; ++i)
+            variables[i] = {"N" + std::to_string(i), "", 0x81, 0, 1.0f, 0.0f, 2};
+        variables.back().name = "V";
+        DayFileBytes file = WriterStart(107, kBase, kBase + kDay, variables);
+        EXPECT_EQ(file.IndexBits(), static_cast<unsigned>(c.bits));
+        file.ChangeBlock(10, {{c.count - 1, 6.5}});
+        file.InvalidRun(20, 0, 1);
+        file.Plain(DayFileBytes::kTimeMark, 30);
+        ASSERT_TRUE(f.Run(f.Write(file, "20240131.1")));
+        EXPECT_TRUE(f.host.ended.empty());
+        EXPECT_EQ(f.engine.GetIndexBits(), c.bits);
+        ASSERT_NE(SpanTo(*last, kBase + 20), nullptr);
+        EXPECT_FLOAT_EQ(SpanTo(*last, kBase + 20)->value, 6.5f);
+    }
+}
+
+TEST_F(ReportEngineTest, MessagesOutsideTheIntervalStillReachTheErrorCounter)
+{
+    EngineFixture f;
+    CRecordingItem* errors = f.Add(2011, "");
+    CRecordingItem* counter = f.Add(2012, "", 240);
+    DayFileBytes file = WriterStart();
+    file.MessageText(30, 0, "Early").MessageIndex(DayFileBytes::kRaised, 30, 0);
+    file.TimeOffset(40, 3600); // from here the times are an hour later
+    file.MessageIndex(DayFileBytes::kCleared, 100, 1);
+    file.Plain(DayFileBytes::kTimeMark, 200);
+    f.host.command.type = 3;
+    f.host.command.start = 1;
+    f.host.command.length = 120;
+    ASSERT_TRUE(f.Run(f.Write(file, "20240131.1")));
+    ASSERT_EQ(counter->m_messages.size(), 2u);
+    EXPECT_EQ(std::get<0>(counter->m_messages[0]), kBase + 30) << "before the interval";
+    EXPECT_EQ(std::get<0>(counter->m_messages[1]), kBase + 3700) << "with the time offset";
+    EXPECT_EQ(std::get<1>(counter->m_messages[1]), "Configuration")
+        << "a definition without a text: message 20";
+    for (const auto& m : errors->m_messages)
+        EXPECT_GE(std::get<0>(m), kBase + 60) << "the error value items only inside";
+}
+
+TEST_F(ReportEngineTest, OldFilesNameTheirMessagesFromTheMessageSourceFile)
+{
+    EngineFixture f;
+    CRecordingItem* counter = f.Add(2012, "");
+    ArchiveBytes sources;
+    sources.U16(2).Str("Boiler").Str("Pump");
+    const std::string sourcePath = f.folder + "/messages.dat";
+    {
+        std::ofstream out(sourcePath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(sources.Get().data()),
+                  static_cast<std::streamsize>(sources.Get().size()));
+    }
+    std::string systemSource = sourcePath;
+    for (char& c : systemSource)
+        if (c == '/')
+            c = '\\';
+    DayFileBytes file(104, kBase, kBase + kDay);
+    file.DayMarker(0);
+    file.ShiftStart(0, "C:\\plant\\Demo.KPR", PlantVariables(), {{0, 0, 0, 1, 2}, {0, 0, 0, 7, 0}},
+                    systemSource);
+    file.MessageIndex(DayFileBytes::kRaised, 10, 0).MessageIndex(DayFileBytes::kRaised, 20, 1);
+    file.Plain(DayFileBytes::kTimeMark, 30);
+    ASSERT_TRUE(f.Run(f.Write(file, "20240131.1")));
+    EXPECT_TRUE(f.host.ended.empty());
+    ASSERT_EQ(counter->m_messages.size(), 2u);
+    EXPECT_EQ(std::get<1>(counter->m_messages[0]), "Pump");
+    EXPECT_EQ(std::get<1>(counter->m_messages[1]), "Message of Flow, source 7")
+        << "a source outside the list";
 }

@@ -356,11 +356,28 @@ BOOL CReportEngine::ReadTextInBuffer(CString& text, ReadResult& result)
 {
     const BYTE* begin = m_buffer.data() + m_pos;
     const void* zero = std::memchr(begin, 0, Available());
+    if (!zero && !m_eof)
+    {
+        // A text longer than the read-ahead: read from the file up to its zero.
+        const ULONGLONG position = m_bufferFilePosition + m_pos;
+        m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
+        std::string bytes;
+        char c = 0;
+        while (m_file->Read(&c, 1) == 1 && c != 0)
+            bytes.push_back(c);
+        if (c != 0)
+        {
+            result = EndOfFile();
+            return FALSE;
+        }
+        text = bytes.c_str();
+        EmptyBuffer();
+        return TRUE;
+    }
     if (!zero)
     {
-        result = m_eof ? EndOfFile() : ReadResult::Closed;
-        if (!m_eof)
-            m_host.EndEvaluationRun(IDP_REP_DAY_FILE_DAMAGED);
+        // Cut off at the end of a file still being written.
+        result = EndOfFile();
         return FALSE;
     }
     const auto length = static_cast<DWORD>(static_cast<const BYTE*>(zero) - begin);
@@ -635,6 +652,7 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
         }
         m_pos = reader.position;
         m_bit = reader.bit;
+        m_lastOutOfDateTime = 0;
         state.noCurrentValues = FALSE;
         break;
     }
@@ -667,6 +685,7 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
         variable.ReadRawValue(reader);
         m_pos = reader.position;
         m_lastValueTimes[index] = time;
+        m_lastOutOfDateTime = 0;
         CString text;
         const bool second = m_version >= 105 && !variable.m_strDescription.IsEmpty();
         text.Format(
@@ -715,8 +734,9 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
         CString first;
         CString second;
         m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
+        // Strings that run past the end: the last record of a file still being written.
         if (!ReadArchiveString(*m_file, first) || !ReadArchiveString(*m_file, second))
-            return damaged();
+            return EndOfFile();
         m_currentMessage = AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_FIRST) + first);
         AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_SECOND) + second);
         EmptyBuffer();
@@ -732,7 +752,7 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
         // Read whole, bounded by its length and by the end of the file.
         const ULONGLONG position = m_bufferFilePosition + m_pos;
         if (position + 4 > m_fileLength)
-            return damaged();
+            return EndOfFile();
         m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
         BYTE head[4];
         m_file->Read(head, 4);

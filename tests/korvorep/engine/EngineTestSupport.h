@@ -31,6 +31,7 @@ public:
         BOOL stale;
         BOOL invalid;
         float value;
+        BOOL outOfDate;
     };
 
     explicit CRecordingItem(int type = 2001, const char* variable = "") : m_type(type)
@@ -52,7 +53,8 @@ public:
     {
         const BOOL invalid = !m_pVariable || m_pVariable->IsInvalid();
         const float value = m_pVariable ? m_pVariable->GetScaledFloat() : 0.0f;
-        m_spans.push_back(Span{from, to, fromKind, toKind, HasNoCurrentValues(), invalid, value});
+        const BOOL outOfDate = m_pVariable && m_pVariable->m_outOfDate;
+        m_spans.push_back(Span{from, to, fromKind, toKind, HasNoCurrentValues(), invalid, value, outOfDate});
         // A scan item opens the interval at its start time and ends it at its end time.
         if (m_type == 2017 && m_scanPeriod && !GetEvalState().intervalOpen && to >= m_scanStart)
         {

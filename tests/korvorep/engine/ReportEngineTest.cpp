@@ -623,3 +623,43 @@ TEST_F(ReportEngineTest, OldFilesNameTheirMessagesFromTheMessageSourceFile)
     EXPECT_EQ(std::get<1>(counter->m_messages[1]), "Message of Flow, source 7")
         << "a source outside the list";
 }
+
+TEST_F(ReportEngineTest, AVariableIsOutOfDateOnceItsValidityPeriodPassed)
+{
+    EngineFixture f;
+    CRecordingItem* flow = f.Add(2001, "Flow");
+    CRecordingItem* level = f.Add(2002, "Level", 240);
+    // The document's record of Flow: 30 seconds; Level has none (120).
+    std::vector<std::unique_ptr<CPMaker>> stored;
+    stored.push_back(std::make_unique<CPMaker>());
+    stored.back()->m_strName = "Flow";
+    stored.back()->m_validityPeriod = 30;
+    GetReportVariables().TakeStored(std::move(stored));
+    DayFileBytes file = WriterStart();
+    file.ChangeBlock(10, {{0, 1}, {1, 4}});
+    file.Plain(DayFileBytes::kTimeMark, 40);
+    file.Plain(DayFileBytes::kTimeMark, 41);
+    file.ChangeBlock(41, {{0, 2}});
+    file.Plain(DayFileBytes::kTimeMark, 41);
+    file.Text(DayFileBytes::kOperatorText, 42, std::string(3000, 'x'));
+    file.Plain(DayFileBytes::kTimeMark, 131);
+    ASSERT_TRUE(f.Run(f.Write(file, "20240131.1")));
+    EXPECT_TRUE(f.host.ended.empty());
+    auto outOfDate = [](const CRecordingItem& item, DWORD to) {
+        std::vector<BOOL> flags;
+        for (const auto& span : item.m_spans)
+        {
+            if (span.to == to)
+                flags.push_back(span.outOfDate);
+        }
+        return flags;
+    };
+    EXPECT_EQ(outOfDate(*flow, kBase + 40), std::vector<BOOL>{FALSE}) << "30 seconds have not passed";
+    EXPECT_EQ(outOfDate(*flow, kBase + 41), (std::vector<BOOL>{TRUE, TRUE, FALSE}))
+        << "out of date until its new value of the same second";
+    EXPECT_EQ(outOfDate(*level, kBase + 42), std::vector<BOOL>{FALSE}) << "the default period of 120 s";
+    EXPECT_EQ(outOfDate(*level, kBase + 131), (std::vector<BOOL>{TRUE, TRUE}))
+        << "121 s after its last value (the record and the closing call)";
+    EXPECT_GE(f.engine.FindMessageText(CString(std::string(3000, 'x').c_str())), 15)
+        << "a text longer than the read-ahead";
+}

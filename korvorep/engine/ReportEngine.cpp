@@ -30,11 +30,11 @@ constexpr int kType2020 = 2020;
 // The bits of an item's flag byte that the filing sets: it is evaluated and is its own source.
 constexpr BYTE kFilingBits = 0x07;
 
-// The 16-bit ordering field of a value-for-scan item: which of them leads. The items of that
-// type keep it where the item classes give it; without one every item counts as 0.
-int ScanOrdering(const CKisRect* item)
+// The 16-bit ordering field of a value-for-scan item, which decides which of them leads. No item
+// class of this program has that type yet: every item counts as 0, so the first leads.
+int ScanOrdering(const CKisRect*)
 {
-    return item ? 0 : 0;
+    return 0;
 }
 } // namespace
 

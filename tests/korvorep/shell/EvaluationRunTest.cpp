@@ -7,6 +7,7 @@
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/Value.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DayFileBytes.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/Screenshot.h"
@@ -185,4 +186,19 @@ TEST_F(EvaluationRunTest, APreviewRunShowsThePreview)
     SaveScreenshot(frame->m_hWnd, "EvaluationRun-preview.png");
     for (const std::string& box : boxes)
         ADD_FAILURE() << box;
+}
+
+TEST_F(EvaluationRunTest, TheProgramItselfPrintsFromItsCommandLineAndEnds)
+{
+    const std::string folder = NewTestFolder();
+    const std::string pdf = folder + "/program.pdf";
+    const std::string report =
+        WriteReport([&](CKorvolibDoc& document) { FillReport(document, pdf); }, "program.krp");
+    const std::string dayFile = WriteDayFile(folder);
+    ChildProcess program("korvorep", {dayFile.c_str(), report.c_str(), "PRINT", "3", "1", "360", "60", "0"});
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.Ended(120000)) << "the run ends by itself";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+    KeepForLooking(pdf, "EvaluationRun-program.pdf");
 }

@@ -663,3 +663,42 @@ TEST_F(ReportEngineTest, AVariableIsOutOfDateOnceItsValidityPeriodPassed)
     EXPECT_GE(f.engine.FindMessageText(CString(std::string(3000, 'x').c_str())), 15)
         << "a text longer than the read-ahead";
 }
+
+TEST_F(ReportEngineTest, CutAndDamagedFilesNeverReadOutsideTheirData)
+{
+    DayFileBytes file = WriterStart();
+    file.ChangeBlock(10, {{0, 1.5}, {1, -3}, {2, 1}, {3, 42}, {4, 2.5}});
+    file.OperatorValue(20, 3, 7).Text(DayFileBytes::kOperatorComment, 20, "why");
+    file.InvalidRun(30, 1, 2).MessageText(40, 0, "Alarm").MessageIndex(DayFileBytes::kRaised, 40, 0);
+    file.Comment(DayFileBytes::kRecipeEvent, 50, 0, "A\tB").Recipe(55, "R", "V");
+    file.Plain(DayFileBytes::kRunStop, 60);
+    const std::vector<BYTE> whole = file.Bytes();
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    // Every cut from the header on, and files with a damaged byte.
+    std::vector<std::vector<BYTE>> variants;
+    for (std::size_t length = 15; length < whole.size(); length += 3)
+        variants.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    for (int i = 0; i < 150; ++i)
+    {
+        std::vector<BYTE> damaged = whole;
+        damaged[15 + next() % (damaged.size() - 15)] ^= static_cast<BYTE>(1 + next() % 255);
+        variants.push_back(std::move(damaged));
+    }
+    for (std::size_t i = 0; i < variants.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EngineFixture f;
+        AddPlantItems(f);
+        DayFileBytes copy(107, kBase, kBase + kDay);
+        copy.Bytes() = variants[i];
+        if (!f.Run(f.Write(copy, "20240131.1")))
+            continue;
+        // The run ended one way or the other: handed over, or ended with its message.
+        EXPECT_TRUE(f.host.handOvers.size() == 1 || !f.host.ended.empty());
+        EXPECT_FALSE(f.engine.IsRunActive());
+    }
+}

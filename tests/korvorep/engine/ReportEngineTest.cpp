@@ -94,6 +94,8 @@ TEST_F(ReportEngineTest, AWritersDayFileReadsBackRecordByRecord)
     file.InvalidRun(40, 1, 2);
     file.MessageText(50, 0, "Pump failed").MessageIndex(DayFileBytes::kRaised, 50, 0);
     file.Plain(DayFileBytes::kTimeMark, 60).MessageIndex(DayFileBytes::kCleared, 65, 0);
+    file.MessageIndex(DayFileBytes::kAcknowledged, 66, 0).Text(DayFileBytes::kEventComment, 66, "checked");
+    file.Text(DayFileBytes::kOperatorText, 67, "shift handed over");
     file.Plain(DayFileBytes::kRunStop, 70);
     ASSERT_TRUE(f.Run(f.Write(file, "20240131.1")));
 
@@ -154,9 +156,12 @@ TEST_F(ReportEngineTest, AWritersDayFileReadsBackRecordByRecord)
     EXPECT_EQ(textAt(30, 0xF0), "more output");
     EXPECT_EQ(textAt(50, 0x70), "Pump failed");
     EXPECT_EQ(textAt(65, 0x80), "Pump failed");
+    EXPECT_EQ(textAt(66, 0x28), "Pump failed");
+    EXPECT_EQ(textAt(66, 0x38), "checked");
+    EXPECT_EQ(textAt(67, 0x08), "shift handed over");
     EXPECT_EQ(textAt(70, 0x10), "Run stopped");
     // The error counter gets the message records themselves, with their definition.
-    ASSERT_EQ(items.counter->m_messages.size(), 2u);
+    ASSERT_EQ(items.counter->m_messages.size(), 3u) << "raised, cleared, acknowledged";
     EXPECT_TRUE(std::get<3>(items.counter->m_messages[0]));
 
     // The message list: 10147 at base + 7, the run texts at base + 8 and 9, values at 17.

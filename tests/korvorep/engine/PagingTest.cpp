@@ -167,3 +167,15 @@ TEST_F(PagingTest, APageHoldsAtMost32767OutputItems)
         EXPECT_FALSE(g.host.closingByProgram);
     }
 }
+
+TEST_F(PagingTest, ACloseRequestWhilePagingClosesTheProgram)
+{
+    RowItem(f, "Row", 779, 21, 10, 1);
+    f.Layout();
+    f.host.slice = 0;
+    f.host.closeRequested = TRUE;
+    EXPECT_FALSE(f.engine.PageReport(f.report(), f.host.output));
+    EXPECT_EQ(f.host.ended, std::vector<UINT>{0u});
+    EXPECT_TRUE(f.host.closingByProgram);
+    EXPECT_TRUE(f.host.handOvers.empty());
+}

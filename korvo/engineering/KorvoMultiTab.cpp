@@ -1,0 +1,384 @@
+// The configuration tree of the station sheet and of the browse dialog.
+#include "korvo/engineering/KorvoMultiTab.h"
+
+#include "korvo/engineering/StationSheet.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/Root.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <cstring>
+
+namespace
+{
+CComStaDbsPmk* NodeOf(DWORD_PTR object)
+{
+    return reinterpret_cast<CComStaDbsPmk*>(object);
+}
+
+DWORD_PTR ItemOf(const CComStaDbsPmk* object)
+{
+    return reinterpret_cast<DWORD_PTR>(object);
+}
+
+const CStation* StationOf(const CComStaDbsPmk* node)
+{
+    switch (node->GetObjectKind())
+    {
+    case kKindStation:
+        return static_cast<const CStation*>(node);
+    case kKindDbs:
+        return static_cast<const CDbs*>(node)->GetOwner();
+    case kKindPMakerConf:
+    case kKindPMaker:
+    case kKindPMakerExtend:
+        if (const CDbs* dbs = static_cast<const CPMakerConf*>(node)->GetOwner())
+            return dbs->GetOwner();
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+int SystemKindOf(const CComStaDbsPmk* node)
+{
+    const CStation* station = StationOf(node);
+    const int kind = station ? station->GetDescription()->GetKind() : 0;
+    return kind >= 0 && kind <= 4 ? kind : 0;
+}
+
+// The siblings' order in the tree page: exact name comparisons, as the tree shows the names.
+struct TreeSortContext
+{
+    BOOL stationsBySystem;
+    BOOL variablesByAddress;
+};
+
+int CompareTreeNodes(LPARAM first, LPARAM second, LPARAM context)
+{
+    const auto* a = reinterpret_cast<const CComStaDbsPmk*>(first);
+    const auto* b = reinterpret_cast<const CComStaDbsPmk*>(second);
+    const auto* switches = reinterpret_cast<const TreeSortContext*>(context);
+    if (a->GetObjectKind() == kKindStation && b->GetObjectKind() == kKindStation &&
+        switches->stationsBySystem)
+    {
+        const int ka = SystemKindOf(a);
+        const int kb = SystemKindOf(b);
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+        return std::strcmp(a->GetNameText(), b->GetNameText());
+    }
+    if (a->GetObjectKind() >= kKindPMakerConf && b->GetObjectKind() >= kKindPMakerConf &&
+        switches->variablesByAddress && SystemKindOf(a) == SysDescription::kBlockServer)
+        return CompareAddresses(*a, *b);
+    return a->GetNameString().CollateNoCase(b->GetNameText());
+}
+} // namespace
+
+// ---- Tree page ----
+
+void CKorvoTreePage::SortChildrenOf(HTREEITEM item)
+{
+    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress};
+    TVSORTCB sort{item, &CompareTreeNodes, reinterpret_cast<LPARAM>(&context)};
+    SortChildrenCB(&sort);
+    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
+        if (GetChildItem(child))
+            SortChildrenOf(child);
+}
+
+void CKorvoTreePage::SortAll()
+{
+    if (const HTREEITEM root = GetRootItem())
+        SortChildrenOf(root);
+}
+
+void CKorvoTreePage::SortLevel(DWORD_PTR object)
+{
+    const HTREEITEM item = FindItem(object);
+    if (!item)
+        return;
+    const HTREEITEM parent = GetParentItem(item);
+    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress};
+    TVSORTCB sort{parent ? parent : TVI_ROOT, &CompareTreeNodes, reinterpret_cast<LPARAM>(&context)};
+    SortChildrenCB(&sort);
+}
+
+// ---- The control ----
+
+CKorvoMultiTab::CKorvoMultiTab(CWnd* owner, CStationSheet* sheet) : m_pOwner(owner), m_pSheet(sheet) {}
+
+BOOL CKorvoMultiTab::CreatePages(CWnd* parent, int left, int top, int right, int bottom, CWnd* notifyWnd,
+                                 WORD notifyId, UINT notifyCode)
+{
+    m_pKorvoTree = new CKorvoTreePage;
+    m_pKorvoList = new CKorvoListPage;
+    m_pTreePage = m_pKorvoTree;
+    m_pListPage = m_pKorvoList;
+    SetSortSwitches(m_bSortStationsBySystem, m_bSortVariablesByAddress);
+    return CMultiTab::CreatePages(parent, left, top, right, bottom, notifyWnd, notifyId, notifyCode);
+}
+
+void CKorvoMultiTab::SetSortSwitches(BOOL stationsBySystem, BOOL variablesByAddress)
+{
+    m_bSortStationsBySystem = stationsBySystem;
+    m_bSortVariablesByAddress = variablesByAddress;
+    if (m_pKorvoTree)
+    {
+        m_pKorvoTree->m_bSortStationsBySystem = stationsBySystem;
+        m_pKorvoTree->m_bSortVariablesByAddress = variablesByAddress;
+    }
+    if (m_pKorvoList)
+    {
+        m_pKorvoList->m_bSortStationsBySystem = stationsBySystem;
+        m_pKorvoList->m_bSortVariablesByAddress = variablesByAddress;
+    }
+}
+
+void CKorvoMultiTab::GetItemViewData(DWORD_PTR object, CString& treeText, int& treeImage,
+                                     int& treeSelectedImage, CString& listText, int& listImage)
+{
+    const CComStaDbsPmk* node = NodeOf(object);
+    if (!node)
+    {
+        treeText.Empty();
+        listText.Empty();
+        treeImage = treeSelectedImage = listImage = 0;
+        return;
+    }
+    treeText = node->GetNameText();
+    listText = treeText;
+    const int kind = SystemKindOf(node);
+    switch (node->GetObjectKind())
+    {
+    case kKindNone:
+        treeImage = listImage = 0;
+        treeSelectedImage = 1;
+        break;
+    case kKindStation:
+    case kKindDbs:
+        treeImage = listImage = ClosedFolderImage(kind);
+        treeSelectedImage = OpenFolderImage(kind);
+        break;
+    default:
+        treeImage = treeSelectedImage = listImage = VariableImage(kind);
+        break;
+    }
+}
+
+void CKorvoMultiTab::FillFromStations(const CObArray& stations)
+{
+    RefreshPages();
+    if (stations.GetSize() == 0)
+        return;
+    const DWORD_PTR root = reinterpret_cast<DWORD_PTR>(stations.GetAt(0));
+    AddItem(0, root);
+    for (int s = 1; s < stations.GetSize(); ++s)
+    {
+        auto* station = static_cast<CStation*>(stations.GetAt(s));
+        AddItem(root, ItemOf(station));
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            CDbs* dbs = station->GetDbs(b);
+            AddItem(ItemOf(station), ItemOf(dbs));
+            for (int v = 0; v < dbs->GetVariableCount(); ++v)
+                AddItem(ItemOf(dbs), ItemOf(dbs->GetVariable(v)));
+        }
+    }
+}
+
+CString CKorvoMultiTab::GetObjectPath(const CComStaDbsPmk* object)
+{
+    if (!object)
+        object = NodeOf(GetCurrentObject());
+    if (!object)
+        return CString();
+    CString path;
+    switch (object->GetObjectKind())
+    {
+    case kKindStation:
+        path = object->GetNameText();
+        break;
+    case kKindDbs: {
+        const auto* dbs = static_cast<const CDbs*>(object);
+        if (dbs->GetOwner())
+            path = CString(dbs->GetOwner()->GetNameText()) + "\\";
+        path += dbs->GetNameText();
+        break;
+    }
+    case kKindPMakerConf:
+    case kKindPMaker:
+    case kKindPMakerExtend: {
+        const auto* variable = static_cast<const CPMakerConf*>(object);
+        if (const CDbs* dbs = variable->GetOwner())
+        {
+            if (dbs->GetOwner())
+                path = CString(dbs->GetOwner()->GetNameText()) + "\\";
+            path += CString(dbs->GetNameText()) + "\\";
+        }
+        path += variable->GetNameText();
+        break;
+    }
+    default:
+        break;
+    }
+    return path;
+}
+
+CComStaDbsPmk* CKorvoMultiTab::ObjectOfRecord(const CItemRecord* record)
+{
+    if (!record)
+        return nullptr;
+    if (record->kind == CItemRecord::kTreeItem && m_pTreePage && record->value)
+        return NodeOf(m_pTreePage->GetItemData(reinterpret_cast<HTREEITEM>(record->value)));
+    if (record->kind == CItemRecord::kListRow && m_pListPage)
+        return NodeOf(m_pListPage->GetItemData(static_cast<int>(record->value)));
+    return nullptr;
+}
+
+void CKorvoMultiTab::CopyOrCut(CPtrArray& records, BOOL cut)
+{
+    if (!m_pSheet || records.GetSize() == 0)
+        return;
+    CComStaDbsPmk* object = ObjectOfRecord(static_cast<CItemRecord*>(records.GetAt(0)));
+    if (!object)
+        return;
+    switch (object->GetObjectKind())
+    {
+    case kKindStation:
+        if (cut)
+            m_pSheet->CutStation(static_cast<CStation*>(object));
+        else
+            m_pSheet->CopyStationToClipboard(static_cast<CStation*>(object));
+        break;
+    case kKindDbs:
+        if (cut)
+            m_pSheet->CutDbs(static_cast<CDbs*>(object));
+        else
+            m_pSheet->CopyDbsToClipboard(static_cast<CDbs*>(object));
+        break;
+    case kKindPMakerConf:
+    case kKindPMaker:
+    case kKindPMakerExtend:
+        if (cut)
+            m_pSheet->CutPMaker(static_cast<CPMakerConf*>(object));
+        else
+            m_pSheet->CopyPMakerToClipboard(static_cast<CPMakerConf*>(object));
+        break;
+    default:
+        break;
+    }
+}
+
+void CKorvoMultiTab::Copy(CPtrArray& records)
+{
+    CopyOrCut(records, FALSE);
+}
+
+void CKorvoMultiTab::Cut(CPtrArray& records)
+{
+    CopyOrCut(records, TRUE);
+}
+
+void CKorvoMultiTab::Paste(CItemRecord* record)
+{
+    CComStaDbsPmk* object = ObjectOfRecord(record);
+    if (!m_pSheet || !object)
+        return;
+    switch (object->GetObjectKind())
+    {
+    case kKindNone:
+        m_pSheet->PasteStation();
+        break;
+    case kKindStation:
+        m_pSheet->PasteDbs(static_cast<CStation*>(object));
+        break;
+    case kKindDbs:
+        m_pSheet->PastePMaker(static_cast<CDbs*>(object));
+        break;
+    default:
+        break;
+    }
+    SortPages();
+    Invalidate(TRUE);
+}
+
+void CKorvoMultiTab::AddUnderParent(CComStaDbsPmk* object)
+{
+    DWORD_PTR parent = 0;
+    switch (object->GetObjectKind())
+    {
+    case kKindStation:
+        parent = m_pSheet ? ItemOf(m_pSheet->GetRoot()) : 0;
+        break;
+    case kKindDbs:
+        parent = ItemOf(static_cast<CDbs*>(object)->GetOwner());
+        break;
+    default:
+        parent = ItemOf(static_cast<CPMakerConf*>(object)->GetOwner());
+        break;
+    }
+    NotifyPages(parent, ItemOf(object));
+}
+
+BOOL CKorvoMultiTab::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) != CStationSheet::kTreeNotifyId)
+        return CMultiTab::OnCommand(wParam, lParam);
+    auto* object = reinterpret_cast<CComStaDbsPmk*>(lParam);
+    switch (HIWORD(wParam))
+    {
+    case CStationSheet::kVariableInserted:
+    case CStationSheet::kDbsInserted:
+    case CStationSheet::kStationInserted:
+        AddUnderParent(object);
+        break;
+    case CStationSheet::kVariableCopyInserted:
+        AddUnderParent(object);
+        SetCurrentItem(ItemOf(object));
+        SelectObjectItem(ItemOf(object), TRUE);
+        break;
+    case CStationSheet::kVariableRemoving:
+    case CStationSheet::kDbsRemoving:
+    case CStationSheet::kStationRemoving:
+        SelectItemAndNotify(ItemOf(object));
+        break;
+    case CStationSheet::kVariableRenamed:
+    case CStationSheet::kDbsRenamed:
+    case CStationSheet::kStationRenamed:
+        BroadcastToPages(ItemOf(object), object->GetNameText());
+        SortPages();
+        SelectObjectItem(ItemOf(object), FALSE);
+        break;
+    case CStationSheet::kSortStationsSwitched:
+        SetSortSwitches(lParam != 0, m_bSortVariablesByAddress);
+        SortPages();
+        break;
+    case CStationSheet::kSortVariablesSwitched:
+        SetSortSwitches(m_bSortStationsBySystem, lParam != 0);
+        SortPages();
+        break;
+    case CStationSheet::kStationSystemChanged:
+        if (m_pTreePage && m_pTreePage->GetSafeHwnd())
+            m_pTreePage->Invalidate(TRUE);
+        if (m_pListPage && m_pListPage->GetSafeHwnd())
+            m_pListPage->Invalidate(TRUE);
+        break;
+    case CStationSheet::kVariableAddressChanged:
+        SortPages();
+        break;
+    case CStationSheet::kVariablePasted: {
+        // Without moving the focus: the variable goes in where its block's item is.
+        auto* variable = static_cast<CPMakerConf*>(object);
+        AddItem(ItemOf(variable->GetOwner()), ItemOf(variable));
+        break;
+    }
+    default:
+        break;
+    }
+    return TRUE;
+}

@@ -1,0 +1,82 @@
+// CKorvoMultiTab: the configuration tree of the station sheet and of the browse dialog: the
+// root, the stations, their data blocks and their variables in a tree page and a list page. It
+// follows the sheet's tree notifications (command 4001 with the code in the high word), gives
+// every node its name and the images of its station's system kind, sorts as the sheet's two
+// switches say, and hands the pages' clipboard keys to the sheet's copy, cut and paste.
+#pragma once
+
+#include "korvo/tools/ListPage.h"
+#include "korvo/tools/MultiTab.h"
+#include "korvo/tools/TreePage.h"
+
+#include "platform/base/String.h"
+
+class CComStaDbsPmk;
+class CObArray;
+class CStationSheet;
+
+// The tree page: the siblings of a node sorted by the sheet's rules.
+class CKorvoTreePage : public CTreePage
+{
+public:
+    void SortAll() override;
+    void SortLevel(DWORD_PTR object) override;
+
+    BOOL m_bSortStationsBySystem = FALSE;
+    BOOL m_bSortVariablesByAddress = FALSE;
+
+private:
+    void SortChildrenOf(HTREEITEM item);
+};
+
+class CKorvoListPage : public CListPage
+{
+public:
+    BOOL m_bSortStationsBySystem = FALSE;
+    BOOL m_bSortVariablesByAddress = FALSE;
+};
+
+class CKorvoMultiTab : public CMultiTab
+{
+public:
+    // The images of a station of system kind k: closed folder 14 - 3k, open folder 15 - 3k,
+    // variable 16 - 3k; the root's are 0 and 1.
+    static int ClosedFolderImage(int kind) { return 14 - 3 * kind; }
+    static int OpenFolderImage(int kind) { return 15 - 3 * kind; }
+    static int VariableImage(int kind) { return 16 - 3 * kind; }
+
+    // The owner is the panel or the browse dialog; the sheet does the editing.
+    CKorvoMultiTab(CWnd* owner, CStationSheet* sheet);
+
+    BOOL CreatePages(CWnd* parent, int left, int top, int right, int bottom, CWnd* notifyWnd, WORD notifyId,
+                     UINT notifyCode) override;
+    void Copy(CPtrArray& records) override;
+    void Paste(CItemRecord* record) override;
+    void Cut(CPtrArray& records) override;
+    void GetItemViewData(DWORD_PTR object, CString& treeText, int& treeImage, int& treeSelectedImage,
+                         CString& listText, int& listImage) override;
+
+    // Both pages from the station list: the root (element 0), then each station with its
+    // blocks and their variables, in list order.
+    void FillFromStations(const CObArray& stations);
+    // The node's names from the station down, joined by "\" (the root's is empty); null: the
+    // current node.
+    CString GetObjectPath(const CComStaDbsPmk* object = nullptr);
+
+    void SetSortSwitches(BOOL stationsBySystem, BOOL variablesByAddress);
+    BOOL m_bSortStationsBySystem = FALSE;
+    BOOL m_bSortVariablesByAddress = FALSE;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CComStaDbsPmk* ObjectOfRecord(const CItemRecord* record);
+    void CopyOrCut(CPtrArray& records, BOOL cut);
+    void AddUnderParent(CComStaDbsPmk* object);
+
+    CWnd* m_pOwner;
+    CStationSheet* m_pSheet;
+    CKorvoTreePage* m_pKorvoTree = nullptr;
+    CKorvoListPage* m_pKorvoList = nullptr;
+};

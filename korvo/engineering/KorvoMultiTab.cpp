@@ -8,6 +8,8 @@
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 
+#include "lang/ids/Engineering.h"
+
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -119,6 +121,11 @@ BOOL CKorvoMultiTab::CreatePages(CWnd* parent, int left, int top, int right, int
     m_pKorvoList = new CKorvoListPage;
     m_pTreePage = m_pKorvoTree;
     m_pListPage = m_pKorvoList;
+    // Its owner moves and sizes it with the window; the control keeps where it is put.
+    m_bFollowsPlaceholder = TRUE;
+    m_nBitmapId = IDB_CONFIG_TREE;
+    m_nTreeTabImage = 1;                                   // the open configuration
+    m_nListTabImage = static_cast<BYTE>(VariableImage(0)); // a variable
     SetSortSwitches(m_bSortStationsBySystem, m_bSortVariablesByAddress);
     return CMultiTab::CreatePages(parent, left, top, right, bottom, notifyWnd, notifyId, notifyCode);
 }

@@ -64,6 +64,8 @@ public:
     static constexpr UINT kClipboardTimer = 1;
     static constexpr UINT kClipboardPeriod = 1000;
     static constexpr UINT kPanelTemplate = 4000;
+    // Posted at the end of the sheet's initialisation (a private message of the sheet).
+    static constexpr UINT kApplyPlacementMessage = 0x8000 + 0x451;
     static constexpr int kFullVariablePages = 9;
     static constexpr int kReducedVariablePages = 4;
 
@@ -177,6 +179,8 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnTimer(UINT_PTR id);
+    LRESULT OnApplyPlacement(WPARAM, LPARAM);
+    void ApplyStoredPlacement();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -19,6 +19,7 @@ ON_WM_MOVE()
 ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
 ON_WM_TIMER()
+ON_MESSAGE(CStationSheet::kApplyPlacementMessage, OnApplyPlacement)
 END_MESSAGE_MAP()
 
 BOOL CStationSheet::OnInitDialog()
@@ -40,11 +41,25 @@ BOOL CStationSheet::OnInitDialog()
         ChangeDialogFont(this, m_pPanel->GetFont(), 0);
     }
     ModifyStyle(WS_SYSMENU, WS_CLIPCHILDREN | WS_THICKFRAME);
+    ApplyStoredPlacement();
+    // The class library centres a modal sheet once it is made: the stored placement is applied
+    // again after that, and the moves until then are not remembered.
+    PostMessage(kApplyPlacementMessage);
+    return TRUE;
+}
+
+void CStationSheet::ApplyStoredPlacement()
+{
     const CRect stored(GetSystemSettingsSettings().m_rcSheet);
     SetWindowPos(nullptr, stored.left, stored.top, stored.Width(), stored.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CStationSheet::OnApplyPlacement(WPARAM, LPARAM)
+{
+    ApplyStoredPlacement();
     m_bInitialising = FALSE;
-    return TRUE;
+    return 0;
 }
 
 BOOL CStationSheet::OnCommand(WPARAM wParam, LPARAM lParam)

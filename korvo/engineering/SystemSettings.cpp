@@ -44,6 +44,8 @@ BOOL CSystemSettings::OnInitDialog()
     CDialog::OnInitDialog();
     CSystemSettingsSettings& settings = GetSystemSettingsSettings();
     m_nSwitches = settings.m_nSwitches;
+    // Taken now: the pages that become active while the tree is filled report themselves.
+    const int activePage = settings.GetActivePage();
     m_pSheet->m_bSortStationsBySystem = (m_nSwitches & CSystemSettingsSettings::kSortStationsByKind) != 0;
     m_pSheet->m_bSortVariablesByAddress =
         (m_nSwitches & CSystemSettingsSettings::kSortVariablesByAddress) != 0;
@@ -68,7 +70,7 @@ BOOL CSystemSettings::OnInitDialog()
     m_tree.CreatePages(this, m_rcTree.left, m_rcTree.top, m_rcTree.right, m_rcTree.bottom, this,
                        IDC_CONFIG_TREE, 1);
     FillTree();
-    m_pSheet->SetActivePage(settings.GetActivePage());
+    m_pSheet->SetActivePage(activePage);
 
     m_minSize = CSize(m_rcPlaceholder.right + m_rcTree.left,
                       m_rcTree.bottom + m_rcTree.left + ::GetSystemMetrics(SM_CYCAPTION));

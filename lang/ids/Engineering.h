@@ -27,6 +27,10 @@
 #define IDS_ASK_KEEP_REMOVED 30529
 #define IDS_ASK_CONTINUE_PASTE 30649
 
+// ---- the configuration tree's images (18 pixels wide, magenta transparent)
+
+#define IDB_CONFIG_TREE 4003
+
 // ---- the station sheet's pages (each shows its object's name)
 
 #define IDD_ST_EDIT_PAGE 667

@@ -1,0 +1,247 @@
+// The station sheet on the screen (offscreen): the panel with the tree, the pages of the node
+// chosen, closing with OK and reopening on the same node and page, the remembered placement, the
+// minimum size and the browse dialog that fills a name field.
+#include "tests/korvo/engineering/StationSheetFixture.h"
+
+#include "korvo/engineering/BrowseDialog.h"
+#include "korvo/engineering/SystemSettings.h"
+#include "korvo/engineering/SystemSettingsSettings.h"
+#include "korvo/model/Root.h"
+
+#include "lang/ids/Engineering.h"
+
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
+
+using namespace korvo::test;
+
+namespace
+{
+class StationSheetWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadEnglishLanguageLibrary();
+        MakePlant(m_document);
+    }
+
+    static void Select(ScriptedSheet& sheet, CComStaDbsPmk* object)
+    {
+        // As a click does: the item is selected on the page and becomes current.
+        sheet.m_pPanel->GetTree().SelectObjectItem(reinterpret_cast<DWORD_PTR>(object), TRUE);
+        sheet.m_pPanel->GetTree().SetCurrentItem(reinterpret_cast<DWORD_PTR>(object));
+    }
+    static void PressPanel(ScriptedSheet& sheet, int id)
+    {
+        sheet.m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+
+    FakeDocument m_document;
+    LinkScope m_link{&m_document};
+};
+} // namespace
+
+TEST_F(StationSheetWindowTest, TheSheetReopensOnTheLastNodeAndPage)
+{
+    {
+        ScriptedSheet sheet;
+        ModalSteps steps;
+        steps.Add([&] {
+            ASSERT_NE(sheet.m_pPanel, nullptr);
+            CKorvoMultiTab& tree = sheet.m_pPanel->GetTree();
+            EXPECT_EQ(tree.GetTreePage()->GetCount(), 10u); // root, 2 stations, 3 blocks, 4 variables
+            EXPECT_EQ(sheet.m_pSelected, sheet.GetRoot());
+            EXPECT_EQ(sheet.GetPageCount(), 1);
+            for (int id : {IDOK, IDCANCEL, IDHELP})
+            {
+                if (CWnd* button = sheet.GetDlgItem(id))
+                {
+                    EXPECT_FALSE(button->IsWindowVisible());
+                }
+            }
+            Select(sheet, sheet.Variable("Temp"));
+            EXPECT_EQ(sheet.GetPageCount(), 9);
+            EXPECT_EQ(sheet.m_pCurStation, sheet.Station("Boiler"));
+            EXPECT_TRUE(sheet.m_pPanel->GetDlgItem(IDC_CONFIG_FIND)->IsWindowEnabled());
+            sheet.SetActivePage(4);
+            SaveScreenshot(sheet.m_hWnd, "station_sheet.png");
+            // Find searches the first time, then moves on.
+            PressPanel(sheet, IDC_CONFIG_FIND);
+            PressPanel(sheet, IDC_CONFIG_FIND);
+            EXPECT_EQ(m_document.searches, (std::vector<std::string>{"2,2,Temp", "next"}));
+            PressPanel(sheet, IDOK);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(m_document.unmarks, 1);
+    }
+    CSystemSettingsSettings& settings = GetSystemSettingsSettings();
+    EXPECT_EQ(settings.m_strPath, "Boiler\\DB1\\Temp");
+    EXPECT_EQ(settings.GetActivePage(), 4);
+
+    ScriptedSheet again;
+    ModalSteps steps;
+    steps.Add([&] {
+        EXPECT_EQ(again.m_pSelected, again.Variable("Temp"));
+        EXPECT_EQ(again.GetPageCount(), 9);
+        EXPECT_EQ(again.GetActiveIndex(), 4);
+        EXPECT_EQ(again.GetActivePage(), &again.m_pmLimPage);
+        PressPanel(again, IDCANCEL);
+    });
+    EXPECT_EQ(again.DoModal(), IDCANCEL);
+}
+
+TEST_F(StationSheetWindowTest, PlacementAndMinimumSize)
+{
+    CSystemSettingsSettings& settings = GetSystemSettingsSettings();
+    settings.m_rcSheet = RECT{40, 30, 90, 60}; // smaller than the minimum: replaced
+    ScriptedSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] {
+        const CSize minimum = sheet.m_pPanel->GetMinimumSize();
+        CRect window;
+        sheet.GetWindowRect(&window);
+        EXPECT_EQ(window.left, 0);
+        EXPECT_EQ(window.Width(), minimum.cx);
+        EXPECT_EQ(window.Height(), minimum.cy);
+        // Moved on the screen: kept; beyond its right edge: not.
+        sheet.SetWindowPos(nullptr, 50, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        EXPECT_EQ(settings.m_rcSheet.left, 50);
+        EXPECT_EQ(settings.m_rcSheet.right - settings.m_rcSheet.left, minimum.cx);
+        sheet.SetWindowPos(nullptr, ::GetSystemMetrics(SM_CXSCREEN) + 5, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        EXPECT_EQ(settings.m_rcSheet.left, 50);
+        // Wider: the buttons follow the right edge and the pages move with it.
+        CRect okBefore;
+        sheet.m_pPanel->GetDlgItem(IDOK)->GetWindowRect(&okBefore);
+        CRect treeBefore;
+        sheet.m_pPanel->GetTree().GetWindowRect(&treeBefore);
+        sheet.SetWindowPos(nullptr, 0, 0, minimum.cx + 100, minimum.cy + 40, SWP_NOMOVE | SWP_NOZORDER);
+        CRect okAfter;
+        sheet.m_pPanel->GetDlgItem(IDOK)->GetWindowRect(&okAfter);
+        EXPECT_EQ(okAfter.left - okBefore.left, 100);
+        EXPECT_EQ(okAfter.top, okBefore.top);
+        CRect treeAfter;
+        sheet.m_pPanel->GetTree().GetWindowRect(&treeAfter);
+        EXPECT_EQ(treeAfter.Width() - treeBefore.Width(), 100);
+        EXPECT_EQ(treeAfter.Height() - treeBefore.Height(), 40);
+        CRect holder;
+        sheet.m_pPanel->GetDlgItem(IDC_PAGE_PLACEHOLDER)->GetWindowRect(&holder);
+        CRect tabs;
+        sheet.GetTabControl()->GetWindowRect(&tabs);
+        EXPECT_EQ(tabs.left, holder.left);
+        CRect find;
+        sheet.m_pPanel->GetDlgItem(IDC_CONFIG_FIND)->GetWindowRect(&find);
+        EXPECT_EQ(find.right, holder.right);
+        EXPECT_EQ(settings.m_rcSheet.right - settings.m_rcSheet.left, minimum.cx + 100);
+        // Never smaller than the minimum.
+        MINMAXINFO info{};
+        sheet.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize.x, minimum.cx);
+        EXPECT_EQ(info.ptMinTrackSize.y, minimum.cy);
+        SaveScreenshot(sheet.m_hWnd, "station_sheet_wide.png");
+        PressPanel(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+TEST_F(StationSheetWindowTest, WithoutTheTagLockTheSheetCanOnlyBeCancelled)
+{
+    m_document.tagLockMissing = TRUE;
+    ScriptedSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] {
+        EXPECT_FALSE(sheet.m_pPanel->GetDlgItem(IDOK)->IsWindowEnabled());
+        EXPECT_TRUE(sheet.m_pPanel->GetDlgItem(IDCANCEL)->IsWindowEnabled());
+        PressPanel(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+TEST_F(StationSheetWindowTest, TheBrowseDialogFillsTheFocusedNameField)
+{
+    ScriptedSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] {
+        Select(sheet, sheet.Variable("Setpoint"));
+        sheet.SetActivePage(4); // the limits page with the limit name fields
+        CStationSheetPage* page = sheet.GetCurrentPage();
+        ASSERT_EQ(page, &sheet.m_pmLimPage);
+        // The focus on a name field opens the browser.
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LO_NAME, EN_SETFOCUS), 0);
+        CBrowseDialog* browser = sheet.m_pBrowseDialog;
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(sheet.GetRoot()->GetTreeFlags() & CComStaDbsPmk::kExpandedInBrowser,
+                  CComStaDbsPmk::kExpandedInBrowser);
+        browser->SelectVariable("Pump");
+        EXPECT_TRUE(sheet.Station("Boiler")->GetTreeFlags() & CComStaDbsPmk::kExpandedInBrowser);
+        EXPECT_FALSE(sheet.Station("Memory")->GetTreeFlags() & CComStaDbsPmk::kExpandedInBrowser);
+        CRect rect;
+        browser->GetWindowRect(&rect);
+        EXPECT_GE(rect.Width(), 1);
+        SaveScreenshot(browser->m_hWnd, "browse_dialog.png");
+        // A double click on a block does nothing; on a variable it fills the field.
+        const WORD doubleClick = CMultiTab::kDoubleClickCode;
+        browser->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BROWSE_TREE, doubleClick),
+                             reinterpret_cast<LPARAM>(sheet.Station("Boiler")->GetDbs(0)));
+        EXPECT_STREQ(sheet.Variable("Setpoint")->GetText(kLoName), "");
+        browser->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BROWSE_TREE, doubleClick),
+                             reinterpret_cast<LPARAM>(sheet.Variable("Pump")));
+        EXPECT_STREQ(sheet.Variable("Setpoint")->GetText(kLoName), "Pump");
+        CString shown;
+        page->GetDlgItemText(IDC_LO_NAME, shown);
+        EXPECT_EQ(shown, "Pump");
+        SaveScreenshot(sheet.m_hWnd, "station_sheet_limits.png");
+        // Deleting is refused while it is open.
+        sheet.DeletePMaker(sheet.Variable("Pump"));
+        EXPECT_EQ(sheet.messages, std::vector<UINT>{IDS_BROWSE_DIALOG_OPEN});
+        browser->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BROWSE_CLEAR, BN_CLICKED), 0);
+        EXPECT_STREQ(sheet.Variable("Setpoint")->GetText(kLoName), "");
+        // Its size is kept for the next time.
+        const CRect kept(GetSystemSettingsSettings().m_rcBrowse);
+        EXPECT_GT(kept.Width(), 0);
+        browser->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_EQ(sheet.m_pBrowseDialog, nullptr);
+        PressPanel(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+TEST_F(StationSheetWindowTest, TheTreeFollowsTheEditing)
+{
+    ScriptedSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] {
+        CKorvoMultiTab& tree = sheet.m_pPanel->GetTree();
+        CTreePage* page = tree.GetTreePage();
+        sheet.names = {std::string("Flow")};
+        CPMakerConf* flow = sheet.InsertPMaker(sheet.Variable("Temp"), nullptr, FALSE);
+        ASSERT_NE(flow, nullptr);
+        EXPECT_NE(page->FindItem(reinterpret_cast<DWORD_PTR>(flow)), nullptr);
+        EXPECT_EQ(tree.GetCurrentObject(), reinterpret_cast<DWORD_PTR>(flow));
+        EXPECT_EQ(tree.GetObjectPath(flow), "Boiler\\DB1\\Flow");
+        EXPECT_EQ(tree.GetObjectPath(sheet.Station("Boiler")->GetDbs(0)), "Boiler\\DB1");
+        EXPECT_EQ(tree.GetObjectPath(sheet.GetRoot()), "");
+        // A removed node leaves the tree.
+        sheet.DeletePMaker(flow);
+        EXPECT_EQ(page->GetCount(), 10u);
+        // A renamed node shows its new name.
+        sheet.names = {std::string("Kettle")};
+        sheet.RenameStation(sheet.Station("Boiler"));
+        EXPECT_EQ(page->GetItemText(page->FindItem(reinterpret_cast<DWORD_PTR>(sheet.Station("Kettle")))),
+                  "Kettle");
+        // The sort switches reach the tree and the settings record.
+        sheet.NotifyTree(CStationSheet::kSortVariablesSwitched, 1);
+        EXPECT_TRUE(tree.m_bSortVariablesByAddress);
+        EXPECT_TRUE(sheet.m_bSortVariablesByAddress);
+        EXPECT_EQ(GetSystemSettingsSettings().m_nSwitches & CSystemSettingsSettings::kSortVariablesByAddress,
+                  CSystemSettingsSettings::kSortVariablesByAddress);
+        PressPanel(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}

@@ -180,6 +180,8 @@ ON_COMMAND(ID_RUN_START_STOP, OnRunStartStop)
 ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnRunStartStop)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
 ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateAlarmWindow)
+ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
+ON_UPDATE_COMMAND_UI(ID_CONFIG_STATIONS, OnUpdateConfigStations)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
@@ -205,6 +207,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
+    SetStationSheetLink(&m_stationSheetLink);
     InstallPageViewFrameLink(this);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
@@ -242,6 +245,8 @@ CMainFrame::~CMainFrame()
         InstallYieldWindowRules(installed);
     if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
         InstallAlarmServices(installed);
+    if (&GetStationSheetLink() == &m_stationSheetLink)
+        SetStationSheetLink(nullptr);
     if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
         InstallPageViewFrameLink(installed);
     DeleteOffscreenBuffer();

@@ -8,6 +8,7 @@
 
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/MainFrameAlarmServices.h"
+#include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/model/MainFrameState.h"
@@ -251,6 +252,10 @@ protected:
     // Command 1142 shows the alarm window again.
     void OnAlarmWindow();
     void OnUpdateAlarmWindow(CCmdUI* cmdUI);
+    // Stations and process variables: the station sheet on copies of the project's stations;
+    // OK installs them (MainFrameStationLink.cpp).
+    void OnConfigStations();
+    void OnUpdateConfigStations(CCmdUI* cmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -265,6 +270,7 @@ private:
     CString ProjectPrinterQueue() const;
 
     CMainFrameAlarmServices m_alarmServices{*this};
+    CMainFrameStationLink m_stationSheetLink{*this};
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

@@ -1,6 +1,8 @@
 // The station sheet's clipboard: the stored form of its three items, copy, cut and paste in
 // one sheet and into another, the clipboard timer, and items from elsewhere that are not ours.
 #include "tests/korvo/engineering/StationSheetFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include "korvo/util/FileVersions.h"
 
@@ -8,11 +10,17 @@
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowStyles.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 using namespace korvo::test;
 
@@ -234,4 +242,71 @@ TEST_F(StationSheetClipboardTest, TheTimerFollowsTheClipboardOnlyOnceSomethingWa
     PutItem(CStationSheet::GetPMakerFormat(), VersionWord(337));
     sheet.PollClipboard();
     EXPECT_EQ(sheet.m_nClipboardState, CStationSheet::kClipNothing);
+}
+
+// Under a real display (the test runs under Xvfb with the xcb platform), a station, a block and
+// a variable copied by another program paste here. Skipped on the offscreen platform, whose
+// clipboard belongs to its own process.
+TEST_F(StationSheetClipboardTest, ObjectsCopiedInAnotherProgramPasteHere)
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb")
+        GTEST_SKIP() << "needs a display shared with another program";
+    const std::string folder = NewTestFolder();
+    for (const char* what : {"station", "block", "variable"})
+    {
+        SCOPED_TRACE(what);
+        const std::string ready = folder + "/" + what + ".ready";
+        const std::string stop = folder + "/" + what + ".stop";
+        ChildProcess peer("korvo_station_clipboard_peer",
+                          {CString(what), CString(ready.c_str()), CString(stop.c_str())});
+        ASSERT_TRUE(peer.Started());
+        for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(std::filesystem::exists(ready));
+        // The display tells this program of the new owner through its event queue.
+        const UINT format = std::string(what) == "station" ? CStationSheet::GetStationFormat()
+                            : std::string(what) == "block" ? CStationSheet::GetDbsFormat()
+                                                           : CStationSheet::GetPMakerFormat();
+        bool there = false;
+        for (int i = 0; i < 1000 && !there; ++i)
+        {
+            AfxPumpWaitingMessages();
+            there = ::IsClipboardFormatAvailable(format);
+            if (!there)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(there);
+        ScriptedSheet sheet;
+        CStation* boiler = sheet.Station("Boiler");
+        if (std::string(what) == "station")
+        {
+            sheet.PasteStation();
+            CStation* remote = sheet.Station("Remote");
+            ASSERT_NE(remote, nullptr);
+            ASSERT_EQ(remote->GetDbsCount(), 1);
+            EXPECT_EQ(ScriptedSheet::VariableNames(remote->GetDbs(0)),
+                      (std::vector<std::string>{"RemoteA", "RemoteB"}));
+            EXPECT_EQ(sheet.Variable("RemoteB")->PMakerID, 901u);
+            EXPECT_STREQ(remote->GetDescription()->GetName(), "PLC9");
+        }
+        else if (std::string(what) == "block")
+        {
+            sheet.PasteDbs(boiler);
+            ASSERT_EQ(boiler->GetDbsCount(), 3);
+            EXPECT_NE(sheet.Variable("RemoteA"), nullptr);
+        }
+        else
+        {
+            sheet.PastePMaker(boiler->GetDbs(1));
+            CPMakerConf* pasted = sheet.Variable("RemoteB");
+            ASSERT_NE(pasted, nullptr);
+            EXPECT_EQ(pasted->Offset, 2);
+            EXPECT_EQ(pasted->PMakerID, 901u);
+            EXPECT_EQ(pasted->GetOwner(), boiler->GetDbs(1));
+        }
+        EXPECT_TRUE(sheet.messages.empty());
+        std::ofstream(stop) << "stop\n";
+        EXPECT_TRUE(peer.Ended(20000));
+    }
 }

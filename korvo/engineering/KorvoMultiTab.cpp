@@ -13,7 +13,12 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "korvo/util/Collation.h"
+
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -53,20 +58,35 @@ int SystemKindOf(const CComStaDbsPmk* node)
     return kind >= 0 && kind <= 4 ? kind : 0;
 }
 
-// The siblings' order in the tree page: exact name comparisons, as the tree shows the names.
+} // namespace
+
+// The siblings' order in the tree page: stations by system kind and exact name, variables by
+// address, everything else alphabetically by the process collation's keys, each made once per
+// node and sort.
 struct TreeSortContext
 {
     BOOL stationsBySystem;
     BOOL variablesByAddress;
+    std::shared_ptr<const CCollation> collation = GetProcessCollation();
+    std::unordered_map<const CComStaDbsPmk*, std::string> keys;
+
+    const std::string& KeyOf(const CComStaDbsPmk* node)
+    {
+        auto it = keys.find(node);
+        if (it == keys.end())
+            it = keys.emplace(node, collation->SortKeyNoCase(node->GetNameText())).first;
+        return it->second;
+    }
 };
 
+namespace
+{
 int CompareTreeNodes(LPARAM first, LPARAM second, LPARAM context)
 {
     const auto* a = reinterpret_cast<const CComStaDbsPmk*>(first);
     const auto* b = reinterpret_cast<const CComStaDbsPmk*>(second);
-    const auto* switches = reinterpret_cast<const TreeSortContext*>(context);
-    if (a->GetObjectKind() == kKindStation && b->GetObjectKind() == kKindStation &&
-        switches->stationsBySystem)
+    auto* sort = reinterpret_cast<TreeSortContext*>(context);
+    if (a->GetObjectKind() == kKindStation && b->GetObjectKind() == kKindStation && sort->stationsBySystem)
     {
         const int ka = SystemKindOf(a);
         const int kb = SystemKindOf(b);
@@ -75,28 +95,28 @@ int CompareTreeNodes(LPARAM first, LPARAM second, LPARAM context)
         return std::strcmp(a->GetNameText(), b->GetNameText());
     }
     if (a->GetObjectKind() >= kKindPMakerConf && b->GetObjectKind() >= kKindPMakerConf &&
-        switches->variablesByAddress && SystemKindOf(a) == SysDescription::kBlockServer)
+        sort->variablesByAddress && SystemKindOf(a) == SysDescription::kBlockServer)
         return CompareAddresses(*a, *b);
-    return a->GetNameString().CollateNoCase(b->GetNameText());
+    return sort->KeyOf(a).compare(sort->KeyOf(b));
 }
 } // namespace
 
 // ---- Tree page ----
 
-void CKorvoTreePage::SortChildrenOf(HTREEITEM item)
+void CKorvoTreePage::SortChildrenOf(HTREEITEM item, TreeSortContext& context)
 {
-    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress};
     TVSORTCB sort{item, &CompareTreeNodes, reinterpret_cast<LPARAM>(&context)};
     SortChildrenCB(&sort);
     for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
         if (GetChildItem(child))
-            SortChildrenOf(child);
+            SortChildrenOf(child, context);
 }
 
 void CKorvoTreePage::SortAll()
 {
+    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress};
     if (const HTREEITEM root = GetRootItem())
-        SortChildrenOf(root);
+        SortChildrenOf(root, context);
 }
 
 void CKorvoTreePage::SortLevel(DWORD_PTR object)
@@ -108,6 +128,37 @@ void CKorvoTreePage::SortLevel(DWORD_PTR object)
     TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress};
     TVSORTCB sort{parent ? parent : TVI_ROOT, &CompareTreeNodes, reinterpret_cast<LPARAM>(&context)};
     SortChildrenCB(&sort);
+}
+
+// ---- List page ----
+
+namespace
+{
+using ListSortKeys = std::unordered_map<DWORD_PTR, std::string>;
+
+int CompareListKeys(LPARAM first, LPARAM second, LPARAM sort)
+{
+    const auto* keys = reinterpret_cast<const ListSortKeys*>(sort);
+    return keys->find(static_cast<DWORD_PTR>(first))
+        ->second.compare(keys->find(static_cast<DWORD_PTR>(second))->second);
+}
+} // namespace
+
+void CKorvoListPage::SortAll()
+{
+    const auto collation = GetProcessCollation();
+    const int count = GetItemCount();
+    ListSortKeys keys;
+    keys.reserve(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row)
+    {
+        const DWORD_PTR object = GetItemData(row);
+        if (!keys.count(object))
+            keys.emplace(object, collation->SortKeyNoCase(object ? NodeOf(object)->GetNameText() : ""));
+    }
+    // The page's own reordering tells nobody.
+    QuietScope quiet(*this);
+    SortItems(&CompareListKeys, reinterpret_cast<DWORD_PTR>(&keys));
 }
 
 // ---- The control ----

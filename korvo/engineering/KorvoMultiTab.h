@@ -14,6 +14,7 @@
 class CComStaDbsPmk;
 class CObArray;
 class CStationSheet;
+struct TreeSortContext;
 
 // The tree page: the siblings of a node sorted by the sheet's rules.
 class CKorvoTreePage : public CTreePage
@@ -26,12 +27,16 @@ public:
     BOOL m_bSortVariablesByAddress = FALSE;
 
 private:
-    void SortChildrenOf(HTREEITEM item);
+    void SortChildrenOf(HTREEITEM item, TreeSortContext& context);
 };
 
+// The list page: every node by name, in the process collation's order; the keys come from the
+// nodes' names, made once per sort.
 class CKorvoListPage : public CListPage
 {
 public:
+    void SortAll() override;
+
     BOOL m_bSortStationsBySystem = FALSE;
     BOOL m_bSortVariablesByAddress = FALSE;
 };

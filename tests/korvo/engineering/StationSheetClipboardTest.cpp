@@ -1,5 +1,7 @@
 // The station sheet's clipboard: the stored form of its three items, copy, cut and paste in
 // one sheet and into another, the clipboard timer, and items from elsewhere that are not ours.
+#include "korvo/engineering/KorvoMultiTab.h"
+#include "korvo/model/Root.h"
 #include "tests/korvo/engineering/StationSheetFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
@@ -150,6 +152,79 @@ TEST_F(StationSheetClipboardTest, CopyAndPasteInTheSheet)
     sheet.names = {};
     sheet.PastePMaker(sheet.Station("Boiler")->GetDbs(0));
     EXPECT_NE(sheet.Variable("Setpoint3"), nullptr);
+}
+
+TEST_F(StationSheetClipboardTest, APasteStopsWhenTheUserSaysSo)
+{
+    ScriptedSheet sheet;
+    ASSERT_TRUE(sheet.CopyDbsToClipboard(sheet.Station("Boiler")->GetDbs(0)));
+    // Every variable's name is taken: the first is cancelled, and the rest are not wanted.
+    sheet.names = {std::nullopt};
+    sheet.answers[IDS_ASK_CONTINUE_PASTE] = IDNO;
+    sheet.PasteDbs(sheet.Station("Memory"));
+    EXPECT_EQ(sheet.messages, std::vector<UINT>{IDS_ASK_CONTINUE_PASTE});
+    ASSERT_EQ(sheet.Station("Memory")->GetDbsCount(), 2);
+    EXPECT_EQ(sheet.Station("Memory")->GetDbs(0)->BufferName, "DB1");
+    EXPECT_EQ(sheet.Station("Memory")->GetDbs(0)->GetVariableCount(), 0);
+
+    // Yes goes on; the last one refused asks nothing more.
+    sheet.messages.clear();
+    sheet.answers[IDS_ASK_CONTINUE_PASTE] = IDYES;
+    sheet.names = {std::nullopt, std::string("Level7"), std::nullopt};
+    CObArray variables;
+    CDbs* target = sheet.Station("Memory")->GetDbs(0);
+    for (const char* name : {"Temp", "Level", "Pump"})
+        variables.Add(new CPMakerConf(*sheet.Variable(name), nullptr));
+    EXPECT_EQ(sheet.InsertPMakerArray(target, variables), 1);
+    EXPECT_EQ(sheet.messages, std::vector<UINT>{IDS_ASK_CONTINUE_PASTE});
+    EXPECT_EQ(ScriptedSheet::VariableNames(target), std::vector<std::string>{"Level7"});
+    EXPECT_EQ(sheet.Variable("Level7")->PMakerID, 102u);
+    for (int i = 0; i < variables.GetSize(); ++i)
+        delete variables.GetAt(i);
+}
+
+TEST_F(StationSheetClipboardTest, TheTreesClipboardKeysReachTheSheet)
+{
+    ScriptedSheet sheet;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 300, 400, nullptr, nullptr));
+    CKorvoMultiTab tree(&host, &sheet);
+    ASSERT_TRUE(tree.CreatePages(&host, 0, 0, 300, 400, &host, 2404, 1));
+    tree.FillFromStations(sheet.m_stations);
+    sheet.tree = &tree;
+    CTreePage* page = tree.GetTreePage();
+    auto record = [&](CComStaDbsPmk* object) {
+        auto* item = new CItemRecord;
+        item->kind = CItemRecord::kTreeItem;
+        item->value = reinterpret_cast<DWORD_PTR>(page->FindItem(reinterpret_cast<DWORD_PTR>(object)));
+        return item;
+    };
+    CPtrArray records;
+    records.Add(record(sheet.Variable("Pump")));
+    tree.Cut(records);
+    delete static_cast<CItemRecord*>(records.GetAt(0));
+    records.RemoveAll();
+    EXPECT_EQ(sheet.Variable("Pump"), nullptr);
+    EXPECT_EQ(sheet.m_nClipboardState, CStationSheet::kClipVariable);
+    // Pasted on a block: into that block.
+    std::unique_ptr<CItemRecord> target(record(sheet.Station("Memory")->GetDbs(0)));
+    tree.Paste(target.get());
+    ASSERT_NE(sheet.Variable("Pump"), nullptr);
+    EXPECT_EQ(sheet.Variable("Pump")->GetOwner(), sheet.Station("Memory")->GetDbs(0));
+    // A station copied and pasted on the root.
+    records.Add(record(sheet.Station("Memory")));
+    tree.Copy(records);
+    delete static_cast<CItemRecord*>(records.GetAt(0));
+    EXPECT_EQ(sheet.m_nClipboardState, CStationSheet::kClipStation);
+    sheet.names = {std::string("Memory2"), std::string("Setpoint2"), std::string("Pump2")};
+    std::unique_ptr<CItemRecord> root(record(sheet.GetRoot()));
+    tree.Paste(root.get());
+    EXPECT_NE(sheet.Station("Memory2"), nullptr);
+    EXPECT_NE(sheet.Variable("Pump2"), nullptr);
+    EXPECT_NE(page->FindItem(reinterpret_cast<DWORD_PTR>(sheet.Variable("Pump2"))), nullptr);
+    sheet.tree = nullptr;
+    tree.DestroyWindow();
+    host.DestroyWindow();
 }
 
 TEST_F(StationSheetClipboardTest, CutRemovesNothingWhenTheClipboardIsHeld)

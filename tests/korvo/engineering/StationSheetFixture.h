@@ -14,6 +14,7 @@
 #include "korvo/model/SysDescription.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowMessage.h"
 
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/EnglishLanguage.h"
@@ -49,6 +50,33 @@ public:
     void FindNextObject() override { searches.push_back("next"); }
     void UnmarkFoundObjects() override { ++unmarks; }
 
+    // The export and import gateway, when a test offers one: an import reads `imported`.
+    BOOL IsExchangeAvailable() override { return exchange; }
+    int ShowExchangeDialog(BOOL exporting, int option) override
+    {
+        exchanges.push_back(std::string(exporting ? "export " : "import ") + std::to_string(option));
+        return IDOK;
+    }
+    BOOL ExportStations(int, const CObArray& objects, CString& error) override
+    {
+        exported = objects.GetSize();
+        error = exportError.c_str();
+        return exportError.empty();
+    }
+    BOOL ImportStations(CObArray& list, CString&) override
+    {
+        for (const std::string& name : imported)
+            list.Add(MakeStationNamed(name.c_str()));
+        return TRUE;
+    }
+    void CloseExchange() override { exchanges.push_back("close"); }
+    static CStation* MakeStationNamed(const char* name)
+    {
+        auto* station = new CStation;
+        station->StationName = name;
+        return station;
+    }
+
     // Everything the document holds, as stored bytes (stations and removed variables).
     Bytes Snapshot()
     {
@@ -75,6 +103,11 @@ public:
     BOOL tagLockMissing = FALSE;
     std::vector<std::string> searches;
     int unmarks = 0;
+    BOOL exchange = FALSE;
+    std::vector<std::string> exchanges;
+    std::vector<std::string> imported;
+    std::string exportError;
+    int exported = -1;
 };
 
 // Installs a link for the scope and puts the one before back.
@@ -135,8 +168,13 @@ public:
     void NotifyTree(int code, LPARAM parameter) override
     {
         notifications.emplace_back(code, parameter);
-        CStationSheet::NotifyTree(code, parameter);
+        if (tree)
+            tree->SendMessage(WM_COMMAND, MAKEWPARAM(kTreeNotifyId, code), parameter);
+        else
+            CStationSheet::NotifyTree(code, parameter);
     }
+    // A tree of the test's own that hears the notifications (the panel's passes them on).
+    CWnd* tree = nullptr;
 
     CStation* Station(const char* name) const
     {

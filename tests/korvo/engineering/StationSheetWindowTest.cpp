@@ -4,19 +4,29 @@
 #include "tests/korvo/engineering/StationSheetFixture.h"
 
 #include "korvo/engineering/BrowseDialog.h"
+#include "korvo/engineering/DialogFont.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/engineering/SystemSettingsSettings.h"
 #include "korvo/model/Root.h"
 
 #include "lang/ids/Engineering.h"
 
+#include "platform/base/Clock.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/GdiObject.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace korvo::test;
 
@@ -244,4 +254,174 @@ TEST_F(StationSheetWindowTest, TheTreeFollowsTheEditing)
         PressPanel(sheet, IDCANCEL);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+TEST_F(StationSheetWindowTest, ExportAndImportWithoutAGatewaySayTheyFailed)
+{
+    ScriptedSheet sheet;
+    sheet.ExportToOdbc();
+    sheet.ImportFromOdbc();
+    EXPECT_EQ(sheet.messages, (std::vector<UINT>{IDS_STATION_EXPORT_FAILED, IDS_STATION_IMPORT_FAILED}));
+    EXPECT_EQ(sheet.GetStationCount(), 2);
+}
+
+TEST_F(StationSheetWindowTest, ImportRebuildsTheTreeAndSelectsTheRoot)
+{
+    m_document.exchange = TRUE;
+    m_document.imported = {"North", "South", "East"};
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.emplace_back(request.text.GetString());
+        return IDOK;
+    });
+    ScriptedSheet sheet;
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        Select(sheet, sheet.Variable("Temp"));
+        // Export: the objects of the tab shown, in its order.
+        PressPanel(sheet, IDC_CONFIG_EXPORT);
+        EXPECT_EQ(m_document.exported, 10);
+        PressPanel(sheet, IDC_CONFIG_IMPORT);
+        EXPECT_EQ(sheet.StationNames(), (std::vector<std::string>{"North", "South", "East"}));
+        EXPECT_EQ(sheet.m_pPanel->GetTree().GetTreePage()->GetCount(), 4u);
+        EXPECT_EQ(sheet.m_pPanel->GetTree().GetCurrentObject(), reinterpret_cast<DWORD_PTR>(sheet.GetRoot()));
+        EXPECT_EQ(sheet.GetActivePage(), &sheet.m_stEditPage);
+        EXPECT_EQ(GetSystemSettingsSettings().m_strPath, "");
+        // The old names are free again.
+        EXPECT_FALSE(sheet.IsPMakerNameUsed("Temp"));
+        PressPanel(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    SetMessageBoxHook({});
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Ok", "Ok"}));
+    EXPECT_EQ(m_document.exchanges, (std::vector<std::string>{"export 0", "close", "import 0", "close"}));
+}
+
+TEST_F(StationSheetWindowTest, TheClipboardTimerEnablesThePasteButtons)
+{
+    ManualClock clock(0, 0);
+    SetClock(&clock);
+    ScriptedSheet sheet;
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        auto tick = [&] {
+            clock.Advance(CStationSheet::kClipboardPeriod);
+            AfxPumpWaitingMessages();
+        };
+        auto put = [](UINT format) {
+            ASSERT_TRUE(::OpenClipboard(nullptr));
+            ::EmptyClipboard();
+            HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, 4);
+            std::memset(::GlobalLock(block), 0, 4);
+            ::GlobalUnlock(block);
+            ::SetClipboardData(format, block);
+            ::CloseClipboard();
+        };
+        Select(sheet, sheet.Station("Boiler")->GetDbs(0));
+        ASSERT_EQ(sheet.GetActivePage(), &sheet.m_dbsPage);
+        CWnd* paste = sheet.m_dbsPage.GetDlgItem(IDC_DBS_PASTE);
+        ASSERT_NE(paste, nullptr);
+        // Nothing copied yet: the timer leaves the state alone.
+        put(CStationSheet::GetPMakerFormat());
+        tick();
+        EXPECT_EQ(sheet.m_nClipboardState, CStationSheet::kClipNothing);
+        EXPECT_FALSE(paste->IsWindowEnabled());
+        ASSERT_TRUE(sheet.CopyStationToClipboard(sheet.Station("Memory")));
+        put(CStationSheet::GetPMakerFormat());
+        tick();
+        EXPECT_EQ(sheet.m_nClipboardState, CStationSheet::kClipVariable);
+        EXPECT_TRUE(paste->IsWindowEnabled());
+        put(CStationSheet::GetDbsFormat());
+        tick();
+        EXPECT_EQ(sheet.m_nClipboardState, CStationSheet::kClipDbs);
+        EXPECT_FALSE(paste->IsWindowEnabled());
+        Select(sheet, sheet.Station("Boiler"));
+        put(CStationSheet::GetStationFormat());
+        tick();
+        put(CStationSheet::GetDbsFormat());
+        tick();
+        EXPECT_TRUE(sheet.m_stationPage.GetDlgItem(IDC_STATION_PASTE)->IsWindowEnabled());
+        PressPanel(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    SetClock(nullptr);
+}
+
+TEST_F(StationSheetWindowTest, ControlsScaleWithTheFont)
+{
+    CWnd window;
+    ASSERT_TRUE(
+        window.CreateEx(0, nullptr, "font", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
+    CStatic label;
+    ASSERT_TRUE(label.Create("Label", WS_CHILD | WS_VISIBLE, CRect(10, 20, 60, 40), &window, 1));
+    CFont small;
+    small.CreatePointFont(80, "MS Sans Serif");
+    window.SetFont(&small, FALSE);
+    CFont large;
+    large.CreatePointFont(160, "MS Sans Serif");
+    struct Case
+    {
+        int mode;
+        bool keepsSize;
+        bool keepsCorner;
+        bool keepsCentre;
+    };
+    const Case cases[] = {{0, false, false, true}, {1, false, true, false}, {2, true, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        window.SetFont(&small, FALSE);
+        window.MoveWindow(100, 100, 200, 100, FALSE);
+        label.MoveWindow(10, 20, 50, 20, FALSE);
+        CRect before;
+        window.GetWindowRect(&before);
+        ChangeDialogFont(&window, &large, c.mode);
+        CRect after;
+        window.GetWindowRect(&after);
+        EXPECT_EQ(after.Width() == before.Width() && after.Height() == before.Height(), c.keepsSize);
+        EXPECT_EQ(after.TopLeft() == before.TopLeft(), c.keepsCorner);
+        EXPECT_EQ(std::abs(after.CenterPoint().x - before.CenterPoint().x) <= 1 &&
+                      std::abs(after.CenterPoint().y - before.CenterPoint().y) <= 1,
+                  c.keepsCentre);
+        CRect child;
+        label.GetWindowRect(&child);
+        window.ScreenToClient(&child);
+        EXPECT_GT(child.left, 10);
+        EXPECT_GT(child.Width(), 50);
+        EXPECT_EQ(label.GetFont(), &large);
+    }
+    window.DestroyWindow();
+}
+
+TEST_F(StationSheetWindowTest, NodesShowTheImagesOfTheirSystemKind)
+{
+    ScriptedSheet sheet;
+    CKorvoMultiTab tree(nullptr, &sheet);
+    struct Case
+    {
+        CComStaDbsPmk* node;
+        int image;
+        int selected;
+    };
+    CStation* boiler = sheet.Station("Boiler"); // kind 0
+    CStation* memory = sheet.Station("Memory"); // kind 2
+    const Case cases[] = {
+        {sheet.GetRoot(), 0, 1},          {boiler, 14, 15}, {boiler->GetDbs(0), 14, 15},
+        {sheet.Variable("Temp"), 16, 16}, {memory, 8, 9},   {sheet.Variable("Setpoint"), 10, 10}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.node->GetNameText());
+        CString treeText;
+        CString listText;
+        int image = -1;
+        int selected = -1;
+        int listImage = -1;
+        tree.GetItemViewData(reinterpret_cast<DWORD_PTR>(c.node), treeText, image, selected, listText,
+                             listImage);
+        EXPECT_EQ(treeText, c.node->GetNameText());
+        EXPECT_EQ(listText, treeText);
+        EXPECT_EQ(image, c.image);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(listImage, c.image);
+    }
 }

@@ -98,6 +98,8 @@ public:
     BOOL m_bSortStationsBySystem = FALSE;
     BOOL m_bSortVariablesByAddress = FALSE;
     BOOL m_bInitialising = TRUE;
+    // Set by the panel when it asks the sheet to close.
+    BOOL m_bPanelClosing = FALSE;
     const AccessLevelRecord* m_pAccessLevels;
     CSystemSettings* m_pPanel = nullptr;
     CBrowseDialog* m_pBrowseDialog = nullptr;

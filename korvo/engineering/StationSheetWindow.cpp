@@ -65,10 +65,18 @@ LRESULT CStationSheet::OnApplyPlacement(WPARAM, LPARAM)
 BOOL CStationSheet::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
-    if ((id == IDOK || id == IDCANCEL) && lParam == 0)
+    if (id == IDOK || id == IDCANCEL)
     {
-        KillTimer(kClipboardTimer);
-        EndDialog(static_cast<int>(id));
+        if (m_bPanelClosing || !m_pPanel || !m_pPanel->GetSafeHwnd())
+        {
+            KillTimer(kClipboardTimer);
+            EndDialog(static_cast<int>(id));
+            return TRUE;
+        }
+        // Enter and Escape reach the sheet's own hidden buttons: they go the panel's way, so
+        // that the node is remembered and a disabled OK stays disabled.
+        if (CWnd* button = m_pPanel->GetDlgItem(static_cast<int>(id)); button && button->IsWindowEnabled())
+            m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
         return TRUE;
     }
     if (id == IDC_CONFIG_TREE)

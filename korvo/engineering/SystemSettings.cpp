@@ -189,6 +189,7 @@ void CSystemSettings::Close(UINT id)
     settings.m_strPath = m_tree.GetObjectPath();
     settings.m_nSwitches = m_nSwitches;
     GetStationSheetLink().UnmarkFoundObjects();
+    m_pSheet->m_bPanelClosing = TRUE;
     m_pSheet->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
 }
 

@@ -168,9 +168,16 @@ TEST_F(StationSheetWindowTest, WithoutTheTagLockTheSheetCanOnlyBeCancelled)
     steps.Add([&] {
         EXPECT_FALSE(sheet.m_pPanel->GetDlgItem(IDOK)->IsWindowEnabled());
         EXPECT_TRUE(sheet.m_pPanel->GetDlgItem(IDCANCEL)->IsWindowEnabled());
-        PressPanel(sheet, IDCANCEL);
+        // Enter on the sheet does not get round the disabled OK; Escape cancels.
+        if (CWnd* ok = sheet.GetDlgItem(IDOK))
+            sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok->m_hWnd));
+        AfxPumpWaitingMessages();
+        EXPECT_TRUE(::IsWindow(sheet.m_hWnd));
+        Select(sheet, sheet.Station("Memory"));
+        sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(GetSystemSettingsSettings().m_strPath, "Memory");
 }
 
 TEST_F(StationSheetWindowTest, TheBrowseDialogFillsTheFocusedNameField)
@@ -215,8 +222,21 @@ TEST_F(StationSheetWindowTest, TheBrowseDialogFillsTheFocusedNameField)
         // Its size is kept for the next time.
         const CRect kept(GetSystemSettingsSettings().m_rcBrowse);
         EXPECT_GT(kept.Width(), 0);
+        MINMAXINFO info{};
+        browser->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize.x, 200);
+        EXPECT_EQ(info.ptMinTrackSize.y, 350);
+        browser->SetWindowPos(nullptr, 0, 0, 260, 420, SWP_NOMOVE | SWP_NOZORDER);
         browser->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         EXPECT_EQ(sheet.m_pBrowseDialog, nullptr);
+        // Opened again: at the size it had.
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HI_NAME, EN_SETFOCUS), 0);
+        ASSERT_NE(sheet.m_pBrowseDialog, nullptr);
+        CRect reopened;
+        sheet.m_pBrowseDialog->GetWindowRect(&reopened);
+        EXPECT_EQ(reopened.Width(), 260);
+        EXPECT_EQ(reopened.Height(), 420);
+        sheet.m_pBrowseDialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         PressPanel(sheet, IDCANCEL);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);

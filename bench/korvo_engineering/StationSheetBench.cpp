@@ -105,7 +105,8 @@ void BM_OpenLargeProject(benchmark::State& state)
     }
 }
 
-// The copies and the tree: what the sheet does before the engineer sees it.
+// The copies and the tree: what the sheet does before the engineer sees it ("unsorted": the
+// same without the pages' sorting, to show what the sorting costs).
 void BM_OpenStationSheet(benchmark::State& state, bool sort)
 {
     Setup();

@@ -15,10 +15,13 @@
 
 #include "korvo/util/Collation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -67,17 +70,26 @@ struct TreeSortContext
 {
     BOOL stationsBySystem;
     BOOL variablesByAddress;
-    std::shared_ptr<const CCollation> collation = GetProcessCollation();
-    std::unordered_map<const CComStaDbsPmk*, std::string> keys;
-
-    const std::string& KeyOf(const CComStaDbsPmk* node)
-    {
-        auto it = keys.find(node);
-        if (it == keys.end())
-            it = keys.emplace(node, collation->SortKeyNoCase(node->GetNameText())).first;
-        return it->second;
-    }
+    CNodeSortKeys* keys;
 };
+
+const std::string& CNodeSortKeys::KeyOf(const CComStaDbsPmk* node)
+{
+    auto it = m_keys.find(node);
+    if (it == m_keys.end())
+    {
+        if (!m_collation)
+            m_collation = GetProcessCollation();
+        it = m_keys.emplace(node, m_collation->SortKeyNoCase(node ? node->GetNameText() : "")).first;
+    }
+    return it->second;
+}
+
+void CNodeSortKeys::Clear()
+{
+    m_keys.clear();
+    m_collation.reset();
+}
 
 namespace
 {
@@ -97,7 +109,7 @@ int CompareTreeNodes(LPARAM first, LPARAM second, LPARAM context)
     if (a->GetObjectKind() >= kKindPMakerConf && b->GetObjectKind() >= kKindPMakerConf &&
         sort->variablesByAddress && SystemKindOf(a) == SysDescription::kBlockServer)
         return CompareAddresses(*a, *b);
-    return sort->KeyOf(a).compare(sort->KeyOf(b));
+    return sort->keys->KeyOf(a).compare(sort->keys->KeyOf(b));
 }
 } // namespace
 
@@ -105,8 +117,20 @@ int CompareTreeNodes(LPARAM first, LPARAM second, LPARAM context)
 
 void CKorvoTreePage::SortChildrenOf(HTREEITEM item, TreeSortContext& context)
 {
-    TVSORTCB sort{item, &CompareTreeNodes, reinterpret_cast<LPARAM>(&context)};
-    SortChildrenCB(&sort);
+    // A level that is in order already (the fill adds in order) is left as it is.
+    BOOL sorted = TRUE;
+    LPARAM previous = 0;
+    for (HTREEITEM child = GetChildItem(item); child && sorted; child = GetNextSiblingItem(child))
+    {
+        const auto current = static_cast<LPARAM>(GetItemData(child));
+        sorted = !previous || CompareTreeNodes(previous, current, reinterpret_cast<LPARAM>(&context)) <= 0;
+        previous = current;
+    }
+    if (!sorted)
+    {
+        TVSORTCB sort{item, &CompareTreeNodes, reinterpret_cast<LPARAM>(&context)};
+        SortChildrenCB(&sort);
+    }
     for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
         if (GetChildItem(child))
             SortChildrenOf(child, context);
@@ -114,7 +138,8 @@ void CKorvoTreePage::SortChildrenOf(HTREEITEM item, TreeSortContext& context)
 
 void CKorvoTreePage::SortAll()
 {
-    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress};
+    CNodeSortKeys ownKeys;
+    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress, m_pKeys ? m_pKeys : &ownKeys};
     if (const HTREEITEM root = GetRootItem())
         SortChildrenOf(root, context);
 }
@@ -125,7 +150,8 @@ void CKorvoTreePage::SortLevel(DWORD_PTR object)
     if (!item)
         return;
     const HTREEITEM parent = GetParentItem(item);
-    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress};
+    CNodeSortKeys ownKeys;
+    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress, m_pKeys ? m_pKeys : &ownKeys};
     TVSORTCB sort{parent ? parent : TVI_ROOT, &CompareTreeNodes, reinterpret_cast<LPARAM>(&context)};
     SortChildrenCB(&sort);
 }
@@ -134,31 +160,59 @@ void CKorvoTreePage::SortLevel(DWORD_PTR object)
 
 namespace
 {
-using ListSortKeys = std::unordered_map<DWORD_PTR, std::string>;
-
 int CompareListKeys(LPARAM first, LPARAM second, LPARAM sort)
 {
-    const auto* keys = reinterpret_cast<const ListSortKeys*>(sort);
-    return keys->find(static_cast<DWORD_PTR>(first))
-        ->second.compare(keys->find(static_cast<DWORD_PTR>(second))->second);
+    auto* keys = reinterpret_cast<CNodeSortKeys*>(sort);
+    return keys->KeyOf(NodeOf(static_cast<DWORD_PTR>(first)))
+        .compare(keys->KeyOf(NodeOf(static_cast<DWORD_PTR>(second))));
 }
 } // namespace
 
 void CKorvoListPage::SortAll()
 {
-    const auto collation = GetProcessCollation();
+    CNodeSortKeys ownKeys;
+    CNodeSortKeys& keys = m_pKeys ? *m_pKeys : ownKeys;
     const int count = GetItemCount();
-    ListSortKeys keys;
-    keys.reserve(static_cast<std::size_t>(count));
-    for (int row = 0; row < count; ++row)
-    {
-        const DWORD_PTR object = GetItemData(row);
-        if (!keys.count(object))
-            keys.emplace(object, collation->SortKeyNoCase(object ? NodeOf(object)->GetNameText() : ""));
-    }
+    // Rows in order already (the fill adds in order) stay as they are.
+    BOOL sorted = TRUE;
+    for (int row = 1; row < count && sorted; ++row)
+        sorted = keys.KeyOf(NodeOf(GetItemData(row - 1))).compare(keys.KeyOf(NodeOf(GetItemData(row)))) <= 0;
+    if (sorted)
+        return;
     // The page's own reordering tells nobody.
     QuietScope quiet(*this);
     SortItems(&CompareListKeys, reinterpret_cast<DWORD_PTR>(&keys));
+}
+
+DWORD_PTR CKorvoListPage::AddItemSorted(DWORD_PTR, DWORD_PTR object)
+{
+    // The rows are in order: the new one goes after every row that does not sort after it.
+    CNodeSortKeys ownKeys;
+    CNodeSortKeys& keys = m_pKeys ? *m_pKeys : ownKeys;
+    const std::string key = keys.KeyOf(NodeOf(object));
+    int low = 0;
+    int high = GetItemCount();
+    while (low < high)
+    {
+        const int middle = low + (high - low) / 2;
+        if (keys.KeyOf(NodeOf(GetItemData(middle))).compare(key) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return CListPage::AddItem(static_cast<DWORD_PTR>(low), object);
+}
+
+void CKorvoListPage::AddInOrder(const std::vector<CComStaDbsPmk*>& objects)
+{
+    CNodeSortKeys ownKeys;
+    CNodeSortKeys& keys = m_pKeys ? *m_pKeys : ownKeys;
+    std::vector<CComStaDbsPmk*> ordered(objects);
+    std::stable_sort(ordered.begin(), ordered.end(), [&keys](const CComStaDbsPmk* a, const CComStaDbsPmk* b) {
+        return keys.KeyOf(a) < keys.KeyOf(b);
+    });
+    for (CComStaDbsPmk* object : ordered)
+        CListPage::AddItem(static_cast<DWORD_PTR>(GetItemCount()), reinterpret_cast<DWORD_PTR>(object));
 }
 
 // ---- The control ----
@@ -172,6 +226,8 @@ BOOL CKorvoMultiTab::CreatePages(CWnd* parent, int left, int top, int right, int
     m_pKorvoList = new CKorvoListPage;
     m_pTreePage = m_pKorvoTree;
     m_pListPage = m_pKorvoList;
+    m_pKorvoTree->m_pKeys = &m_keys;
+    m_pKorvoList->m_pKeys = &m_keys;
     // Its owner moves and sizes it with the window; the control keeps where it is put.
     m_bFollowsPlaceholder = TRUE;
     m_nBitmapId = IDB_CONFIG_TREE;
@@ -231,22 +287,55 @@ void CKorvoMultiTab::GetItemViewData(DWORD_PTR object, CString& treeText, int& t
 void CKorvoMultiTab::FillFromStations(const CObArray& stations)
 {
     RefreshPages();
+    m_keys.Clear();
     if (stations.GetSize() == 0)
         return;
-    const DWORD_PTR root = reinterpret_cast<DWORD_PTR>(stations.GetAt(0));
-    AddItem(0, root);
+    // The nodes go into the tree level by level and into the list in the orders the pages sort
+    // by, so that their sorting afterwards finds them in order.
+    TreeSortContext context{m_bSortStationsBySystem, m_bSortVariablesByAddress, &m_keys};
+    auto inOrder = [&context](std::vector<CComStaDbsPmk*> nodes) {
+        std::stable_sort(nodes.begin(), nodes.end(),
+                         [&context](const CComStaDbsPmk* a, const CComStaDbsPmk* b) {
+                             return CompareTreeNodes(reinterpret_cast<LPARAM>(a), reinterpret_cast<LPARAM>(b),
+                                                     reinterpret_cast<LPARAM>(&context)) < 0;
+                         });
+        return nodes;
+    };
+    auto* root = static_cast<CComStaDbsPmk*>(stations.GetAt(0));
+    std::vector<CComStaDbsPmk*> all{root};
+    std::vector<CComStaDbsPmk*> stationNodes;
     for (int s = 1; s < stations.GetSize(); ++s)
+        stationNodes.push_back(static_cast<CStation*>(stations.GetAt(s)));
+    if (m_pTreePage)
+        m_pTreePage->AddItem(0, ItemOf(root));
+    for (CComStaDbsPmk* stationNode : inOrder(stationNodes))
     {
-        auto* station = static_cast<CStation*>(stations.GetAt(s));
-        AddItem(root, ItemOf(station));
+        auto* station = static_cast<CStation*>(stationNode);
+        all.push_back(station);
+        if (m_pTreePage)
+            m_pTreePage->AddItem(ItemOf(root), ItemOf(station));
+        std::vector<CComStaDbsPmk*> blocks;
         for (int b = 0; b < station->GetDbsCount(); ++b)
+            blocks.push_back(station->GetDbs(b));
+        for (CComStaDbsPmk* blockNode : inOrder(blocks))
         {
-            CDbs* dbs = station->GetDbs(b);
-            AddItem(ItemOf(station), ItemOf(dbs));
+            auto* dbs = static_cast<CDbs*>(blockNode);
+            all.push_back(dbs);
+            if (m_pTreePage)
+                m_pTreePage->AddItem(ItemOf(station), ItemOf(dbs));
+            std::vector<CComStaDbsPmk*> variables;
             for (int v = 0; v < dbs->GetVariableCount(); ++v)
-                AddItem(ItemOf(dbs), ItemOf(dbs->GetVariable(v)));
+                variables.push_back(dbs->GetVariable(v));
+            for (CComStaDbsPmk* variable : inOrder(variables))
+            {
+                all.push_back(variable);
+                if (m_pTreePage)
+                    m_pTreePage->AddItem(ItemOf(dbs), ItemOf(variable));
+            }
         }
     }
+    if (m_pKorvoList)
+        m_pKorvoList->AddInOrder(all);
 }
 
 CString CKorvoMultiTab::GetObjectPath(const CComStaDbsPmk* object)
@@ -388,7 +477,11 @@ BOOL CKorvoMultiTab::OnCommand(WPARAM wParam, LPARAM lParam)
     if (LOWORD(wParam) != CStationSheet::kTreeNotifyId)
         return CMultiTab::OnCommand(wParam, lParam);
     auto* object = reinterpret_cast<CComStaDbsPmk*>(lParam);
-    switch (HIWORD(wParam))
+    const int code = HIWORD(wParam);
+    // A removed node's address may come back as another node's; a renamed one sorts anew.
+    if (code >= CStationSheet::kVariableRemoving && code <= CStationSheet::kStationRenamed)
+        m_keys.Clear();
+    switch (code)
     {
     case CStationSheet::kVariableInserted:
     case CStationSheet::kDbsInserted:

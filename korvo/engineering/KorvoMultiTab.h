@@ -11,10 +11,29 @@
 
 #include "platform/base/String.h"
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 class CComStaDbsPmk;
 class CObArray;
+class CCollation;
 class CStationSheet;
 struct TreeSortContext;
+
+// The collation keys of the nodes' names, each made once and kept until the nodes change
+// (a node renamed or removed, the tree filled again).
+class CNodeSortKeys
+{
+public:
+    const std::string& KeyOf(const CComStaDbsPmk* node);
+    void Clear();
+
+private:
+    std::shared_ptr<const CCollation> m_collation;
+    std::unordered_map<const CComStaDbsPmk*, std::string> m_keys;
+};
 
 // The tree page: the siblings of a node sorted by the sheet's rules.
 class CKorvoTreePage : public CTreePage
@@ -25,6 +44,7 @@ public:
 
     BOOL m_bSortStationsBySystem = FALSE;
     BOOL m_bSortVariablesByAddress = FALSE;
+    CNodeSortKeys* m_pKeys = nullptr; // the control's
 
 private:
     void SortChildrenOf(HTREEITEM item, TreeSortContext& context);
@@ -36,9 +56,13 @@ class CKorvoListPage : public CListPage
 {
 public:
     void SortAll() override;
+    DWORD_PTR AddItemSorted(DWORD_PTR position, DWORD_PTR object) override;
+    // Appends the objects in the page's order.
+    void AddInOrder(const std::vector<CComStaDbsPmk*>& objects);
 
     BOOL m_bSortStationsBySystem = FALSE;
     BOOL m_bSortVariablesByAddress = FALSE;
+    CNodeSortKeys* m_pKeys = nullptr; // the control's
 };
 
 class CKorvoMultiTab : public CMultiTab
@@ -84,4 +108,5 @@ private:
     CStationSheet* m_pSheet;
     CKorvoTreePage* m_pKorvoTree = nullptr;
     CKorvoListPage* m_pKorvoList = nullptr;
+    CNodeSortKeys m_keys;
 };

@@ -8,6 +8,8 @@
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/engineering/SystemSettingsSettings.h"
 #include "korvo/model/Root.h"
+#include "korvo/util/Collation.h"
+#include "korvo/util/FileVersions.h"
 
 #include "lang/ids/Engineering.h"
 
@@ -255,6 +257,23 @@ TEST_F(StationSheetWindowTest, TheTreeFollowsTheEditing)
         EXPECT_NE(page->FindItem(reinterpret_cast<DWORD_PTR>(flow)), nullptr);
         EXPECT_EQ(tree.GetCurrentObject(), reinterpret_cast<DWORD_PTR>(flow));
         EXPECT_EQ(tree.GetObjectPath(flow), "Boiler\\DB1\\Flow");
+        // Both pages keep their orders: the list by name over everything, the tree per level.
+        CListPage* list = tree.GetListPage();
+        ASSERT_EQ(list->GetItemCount(), 11);
+        const auto collation = GetProcessCollation();
+        for (int row = 1; row < list->GetItemCount(); ++row)
+        {
+            const auto* above = reinterpret_cast<const CComStaDbsPmk*>(list->GetItemData(row - 1));
+            const auto* below = reinterpret_cast<const CComStaDbsPmk*>(list->GetItemData(row));
+            EXPECT_LE(collation->SortKeyNoCase(above->GetNameText()),
+                      collation->SortKeyNoCase(below->GetNameText()))
+                << above->GetNameText() << " / " << below->GetNameText();
+        }
+        std::vector<std::string> db1;
+        HTREEITEM block = page->FindItem(reinterpret_cast<DWORD_PTR>(sheet.Station("Boiler")->GetDbs(0)));
+        for (HTREEITEM child = page->GetChildItem(block); child; child = page->GetNextSiblingItem(child))
+            db1.emplace_back(page->GetItemText(child).GetString());
+        EXPECT_EQ(db1, (std::vector<std::string>{"Flow", "Level", "Pump", "Temp"}));
         EXPECT_EQ(tree.GetObjectPath(sheet.Station("Boiler")->GetDbs(0)), "Boiler\\DB1");
         EXPECT_EQ(tree.GetObjectPath(sheet.GetRoot()), "");
         // A removed node leaves the tree.
@@ -443,5 +462,41 @@ TEST_F(StationSheetWindowTest, NodesShowTheImagesOfTheirSystemKind)
         EXPECT_EQ(image, c.image);
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(listImage, c.image);
+    }
+}
+
+TEST_F(StationSheetWindowTest, WorkListFilesOfOlderVersionsOpenTheSheetAsTheyCan)
+{
+    struct Case
+    {
+        int version;
+        bool keepsNode;
+    };
+    for (const Case c : {Case{313, false}, Case{314, true}})
+    {
+        SCOPED_TRACE(c.version);
+        // Written by a newer program: the node, page 4 and both sort switches.
+        CSystemSettingsSettings& settings = GetSystemSettingsSettings();
+        settings.m_rcSheet = RECT{0, 0, 0, 0};
+        settings.m_strPath = "Boiler\\DB1\\Temp";
+        settings.m_nSwitches = static_cast<BYTE>(0x03 | (4 << CSystemSettingsSettings::kPageShift));
+        const Bytes stored = StoredBytes(settings);
+        SetLayoutFileVersion(c.version);
+        // The older file holds what its version held; the switch byte is not read.
+        LoadBytes(settings, stored, false);
+        SetLayoutFileVersion(kLayoutFileVersion);
+        ScriptedSheet sheet;
+        korvo::test::ModalSteps steps;
+        steps.Add([&] {
+            if (c.keepsNode)
+                EXPECT_EQ(sheet.m_pSelected, sheet.Variable("Temp"));
+            else
+                EXPECT_EQ(sheet.m_pSelected, sheet.GetRoot());
+            EXPECT_EQ(sheet.GetActiveIndex(), 0);
+            EXPECT_FALSE(sheet.m_bSortStationsBySystem);
+            EXPECT_FALSE(sheet.m_bSortVariablesByAddress);
+            PressPanel(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     }
 }

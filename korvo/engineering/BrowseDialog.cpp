@@ -53,9 +53,11 @@ BOOL CBrowseDialog::OnInitDialog()
         ScreenToClient(&clear);
     }
     m_tree.SetSortSwitches(m_pSheet->m_bSortStationsBySystem, m_pSheet->m_bSortVariablesByAddress);
+    m_tree.SetExpandedFlag(kBrowserSet);
     m_tree.CreatePages(this, kMargin, kMargin, client.right - kMargin, clear.top - kMargin, this,
                        IDC_BROWSE_TREE, CMultiTab::kNoNotification);
     m_tree.FillFromStations(*m_pStations);
+    m_tree.ExpandFlaggedItems();
     m_tree.SelectObjectItem(reinterpret_cast<DWORD_PTR>(m_pStations->GetAt(0)), TRUE);
     m_tree.SetCurrentObject(reinterpret_cast<DWORD_PTR>(m_pStations->GetAt(0)));
     m_tree.SortPages();
@@ -165,7 +167,10 @@ void CBrowseDialog::SelectVariable(const char* name)
     if (CStation* station = found->GetOwner()->GetOwner())
         station->SetTreeFlags(kBrowserSet);
     if (m_tree.GetSafeHwnd())
+    {
+        m_tree.ExpandFlaggedItems();
         m_tree.SelectObjectItem(reinterpret_cast<DWORD_PTR>(found), TRUE);
+    }
 }
 
 void PutPickedName(CStationSheetPage* page, const char* name)

@@ -156,6 +156,38 @@ void CKorvoTreePage::SortLevel(DWORD_PTR object)
     SortChildrenCB(&sort);
 }
 
+void CKorvoTreePage::OnItemExpanding(NMTREEVIEW* info, LRESULT* result)
+{
+    CTreePage::OnItemExpanding(info, result);
+    if (!info || !info->itemNew.hItem)
+        return;
+    CComStaDbsPmk* node = NodeOf(GetItemData(info->itemNew.hItem));
+    if (!node)
+        return;
+    if (info->action & TVE_EXPAND)
+        node->SetTreeFlags(m_expandedFlag);
+    else if (info->action & TVE_COLLAPSE)
+        node->ClearTreeFlags(static_cast<BYTE>(~m_expandedFlag));
+}
+
+void CKorvoTreePage::ExpandFlaggedItems()
+{
+    std::vector<HTREEITEM> pending;
+    for (HTREEITEM item = GetRootItem(); item; item = GetNextSiblingItem(item))
+        pending.push_back(item);
+    while (!pending.empty())
+    {
+        const HTREEITEM item = pending.back();
+        pending.pop_back();
+        const CComStaDbsPmk* node = NodeOf(GetItemData(item));
+        if (!node || !(node->GetTreeFlags() & m_expandedFlag) || !GetChildItem(item))
+            continue;
+        Expand(item, TVE_EXPAND);
+        for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
+            pending.push_back(child);
+    }
+}
+
 // ---- List page ----
 
 namespace
@@ -227,6 +259,7 @@ BOOL CKorvoMultiTab::CreatePages(CWnd* parent, int left, int top, int right, int
     m_pTreePage = m_pKorvoTree;
     m_pListPage = m_pKorvoList;
     m_pKorvoTree->m_pKeys = &m_keys;
+    m_pKorvoTree->m_expandedFlag = m_expandedFlag;
     m_pKorvoList->m_pKeys = &m_keys;
     // Its owner moves and sizes it with the window; the control keeps where it is put.
     m_bFollowsPlaceholder = TRUE;
@@ -235,6 +268,12 @@ BOOL CKorvoMultiTab::CreatePages(CWnd* parent, int left, int top, int right, int
     m_nListTabImage = static_cast<BYTE>(VariableImage(0)); // a variable
     SetSortSwitches(m_bSortStationsBySystem, m_bSortVariablesByAddress);
     return CMultiTab::CreatePages(parent, left, top, right, bottom, notifyWnd, notifyId, notifyCode);
+}
+
+void CKorvoMultiTab::ExpandFlaggedItems()
+{
+    if (m_pKorvoTree && m_pKorvoTree->GetSafeHwnd())
+        m_pKorvoTree->ExpandFlaggedItems();
 }
 
 void CKorvoMultiTab::SetSortSwitches(BOOL stationsBySystem, BOOL variablesByAddress)

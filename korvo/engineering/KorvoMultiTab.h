@@ -41,7 +41,13 @@ class CKorvoTreePage : public CTreePage
 public:
     void SortAll() override;
     void SortLevel(DWORD_PTR object) override;
+    // An item opened or closed sets or clears the tree's expanded flag of its object.
+    void OnItemExpanding(NMTREEVIEW* info, LRESULT* result) override;
+    // Opens every item whose object carries the tree's expanded flag.
+    void ExpandFlaggedItems();
 
+    // The flag of this tree: the station sheet's or the browse dialog's.
+    BYTE m_expandedFlag = 0x01;
     BOOL m_bSortStationsBySystem = FALSE;
     BOOL m_bSortVariablesByAddress = FALSE;
     CNodeSortKeys* m_pKeys = nullptr; // the control's
@@ -93,6 +99,10 @@ public:
     CString GetObjectPath(const CComStaDbsPmk* object = nullptr);
 
     void SetSortSwitches(BOOL stationsBySystem, BOOL variablesByAddress);
+    // The objects' expanded flag that this tree keeps (before CreatePages), and the items
+    // opened as their objects' flags say.
+    void SetExpandedFlag(BYTE flag) { m_expandedFlag = flag; }
+    void ExpandFlaggedItems();
     BOOL m_bSortStationsBySystem = FALSE;
     BOOL m_bSortVariablesByAddress = FALSE;
 
@@ -109,4 +119,5 @@ private:
     CKorvoTreePage* m_pKorvoTree = nullptr;
     CKorvoListPage* m_pKorvoList = nullptr;
     CNodeSortKeys m_keys;
+    BYTE m_expandedFlag = 0x01;
 };

@@ -88,6 +88,7 @@ void CSystemSettings::FillTree()
 {
     AfxBeginWaitCursor();
     m_tree.FillFromStations(m_pSheet->m_stations);
+    m_tree.ExpandFlaggedItems();
     m_pSheet->m_nCurKind = 0;
     m_tree.SelectByPath("\\" + GetSystemSettingsSettings().m_strPath);
     m_tree.SortPages();

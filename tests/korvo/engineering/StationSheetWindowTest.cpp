@@ -78,6 +78,9 @@ TEST_F(StationSheetWindowTest, TheSheetReopensOnTheLastNodeAndPage)
                 }
             }
             Select(sheet, sheet.Variable("Temp"));
+            // The path to the node is open, and the objects know it.
+            EXPECT_TRUE(sheet.Station("Boiler")->GetTreeFlags() & CComStaDbsPmk::kExpandedInSheet);
+            EXPECT_EQ(sheet.Station("Memory")->GetTreeFlags() & CComStaDbsPmk::kExpandedInSheet, 0);
             EXPECT_EQ(sheet.GetPageCount(), 9);
             EXPECT_EQ(sheet.m_pCurStation, sheet.Station("Boiler"));
             EXPECT_TRUE(sheet.m_pPanel->GetDlgItem(IDC_CONFIG_FIND)->IsWindowEnabled());
@@ -198,6 +201,12 @@ TEST_F(StationSheetWindowTest, TheBrowseDialogFillsTheFocusedNameField)
         EXPECT_EQ(sheet.GetRoot()->GetTreeFlags() & CComStaDbsPmk::kExpandedInBrowser,
                   CComStaDbsPmk::kExpandedInBrowser);
         browser->SelectVariable("Pump");
+        CTreePage* browserTree = browser->GetTree().GetTreePage();
+        const HTREEITEM db1 =
+            browserTree->FindItem(reinterpret_cast<DWORD_PTR>(sheet.Station("Boiler")->GetDbs(0)));
+        EXPECT_TRUE(browserTree->GetItemState(db1, TVIS_EXPANDED) & TVIS_EXPANDED);
+        // The sheet's own tree keeps its flag apart.
+        EXPECT_FALSE(sheet.Station("Boiler")->GetDbs(0)->GetTreeFlags() & CComStaDbsPmk::kExpandedInSheet);
         EXPECT_TRUE(sheet.Station("Boiler")->GetTreeFlags() & CComStaDbsPmk::kExpandedInBrowser);
         EXPECT_FALSE(sheet.Station("Memory")->GetTreeFlags() & CComStaDbsPmk::kExpandedInBrowser);
         CRect rect;

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
 
 using namespace korvo::test;
 
@@ -225,6 +226,35 @@ TEST_F(StationSheetClipboardTest, TheTreesClipboardKeysReachTheSheet)
     sheet.tree = nullptr;
     tree.DestroyWindow();
     host.DestroyWindow();
+}
+
+TEST_F(StationSheetClipboardTest, AVariableAndABlockOnTheClipboardPasteTogether)
+{
+    ScriptedSheet sheet;
+    ASSERT_TRUE(sheet.CopyPMakerToClipboard(sheet.Variable("Setpoint")));
+    const Bytes variable = ItemOf(CStationSheet::GetPMakerFormat());
+    ASSERT_TRUE(sheet.CopyDbsToClipboard(sheet.Station("Boiler")->GetDbs(0)));
+    const Bytes block = ItemOf(CStationSheet::GetDbsFormat());
+    // Another program offers both at once.
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    for (const auto& [format, bytes] : {std::pair{CStationSheet::GetPMakerFormat(), variable},
+                                        std::pair{CStationSheet::GetDbsFormat(), block}})
+    {
+        HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(::GlobalLock(memory), bytes.data(), bytes.size());
+        ::GlobalUnlock(memory);
+        ::SetClipboardData(format, memory);
+    }
+    ::CloseClipboard();
+    sheet.names = {std::string("Setpoint2"), std::string("Temp2"), std::string("Level2"),
+                   std::string("Pump2")};
+    CDbs* target = sheet.Station("Boiler")->GetDbs(1);
+    sheet.PastePMaker(target);
+    EXPECT_EQ(ScriptedSheet::VariableNames(target),
+              (std::vector<std::string>{"Level2", "Pump2", "Setpoint2", "Temp2"}));
+    EXPECT_EQ(sheet.Variable("Setpoint2")->PMakerID, 104u);
+    EXPECT_EQ(sheet.Variable("Level2")->PMakerID, 102u);
 }
 
 TEST_F(StationSheetClipboardTest, CutRemovesNothingWhenTheClipboardIsHeld)

@@ -12,9 +12,11 @@
 #include "korvo/model/Station.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/util/EnterString.h"
 
 #include "lang/Resource.h"
 
+#include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
@@ -172,6 +174,48 @@ TEST_F(MainFrameStationsTest, CancelLeavesTheSavedCompanionFilesAsTheyWere)
     Frame()->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
     EXPECT_TRUE(steps.Done());
     EXPECT_FALSE(Project()->IsModified());
+    ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
+    EXPECT_EQ(Companions(), before);
+}
+
+TEST_F(MainFrameStationsTest, CancelAfterInsertsAndRenamesLeavesTheFilesAsTheyWere)
+{
+    const std::string before = Companions();
+    korvo::test::ModalSteps steps;
+    // The name dialog of each operation, answered in turn.
+    auto type = [&steps](const char* name) {
+        steps.Add([name] {
+            auto* dialog = dynamic_cast<CEnterString*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(dialog, nullptr);
+            dialog->SetDlgItemText(CEnterString::kTextId, name);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    };
+    CStationSheet* sheet = nullptr;
+    steps.Add([&] {
+        sheet = OpenSheet();
+        ASSERT_NE(sheet, nullptr);
+        // Outside this step, so that the name dialogs' own loops run the steps that answer them.
+        ::PostThreadCall(::GetCurrentThreadId(), [&] {
+            CStation* tank = sheet->InsertStation(nullptr, sheet->GetStation(1)->GetDescription());
+            CDbs* block = sheet->InsertDbs(nullptr, tank, FALSE);
+            sheet->InsertPMaker(nullptr, block, FALSE);
+            sheet->RenamePMaker(sheet->GetStation(1)->GetDbs(0)->GetVariable(0));
+            sheet->RenameStation(sheet->GetStation(1));
+        });
+    });
+    type("Pumps");
+    type("B1");
+    type("Flow");
+    type("Boiler_9");
+    type("Boiler9");
+    steps.Add([&] {
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetStationCount(), 3);
+        sheet->m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+    EXPECT_TRUE(steps.Done());
     ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
     EXPECT_EQ(Companions(), before);
 }

@@ -99,15 +99,15 @@ void CMainFrame::OnConfigStations()
     content.m_removedVariables.RemoveAll();
     content.m_removedVariables.Append(sheet.m_removedVariables);
     sheet.m_removedVariables.RemoveAll();
-    // The variable list and its indexes point into the old stations: rebuilt before those go.
-    document->RebuildPMakerList();
+    document->SetModifiedFlag(TRUE);
+    // Every configuration-changed flag, the variable list's among them; the variable list and
+    // its indexes point into the old stations and are rebuilt before those go.
+    GetProjectFrameLink().SetChangeFlags();
     GetProjectFrameLink().VariableListChanged() = TRUE;
+    document->RebuildPMakerList();
     document->UpdatePMakerIndexes();
     DeleteObjects(oldStations);
     DeleteObjects(oldRemoved);
-    document->SetModifiedFlag(TRUE);
-    for (BOOL& changed : m_configChanged)
-        changed = TRUE;
 }
 
 void CMainFrame::OnUpdateConfigStations(CCmdUI* cmdUI)

@@ -51,10 +51,7 @@ public:
     void UninitializeCom() override {}
     void StartScriptEngine() override {}
     void StopScriptEngine() override {}
-    void BindScriptRunner(CMainFrame&) override {}
-    void ReleaseScriptRunner(CMainFrame&) override {}
     void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-    void RunCycleSlice(CMainFrame&) override {}
 };
 
 std::string ReadFile(const std::string& path)

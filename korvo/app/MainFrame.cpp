@@ -188,6 +188,8 @@ ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
 ON_UPDATE_COMMAND_UI(ID_ACCESS_RIGHTS, OnUpdateAccessRights)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
 ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateAlarmWindow)
+ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
+ON_UPDATE_COMMAND_UI(ID_CONFIG_STATIONS, OnUpdateConfigStations)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
@@ -213,6 +215,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
+    SetStationSheetLink(&m_stationSheetLink);
     InstallPageViewFrameLink(this);
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
@@ -264,6 +267,8 @@ CMainFrame::~CMainFrame()
         InstallYieldWindowRules(installed);
     if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
         InstallAlarmServices(installed);
+    if (&GetStationSheetLink() == &m_stationSheetLink)
+        SetStationSheetLink(nullptr);
     if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
         InstallPageViewFrameLink(installed);
     DeleteOffscreenBuffer();

@@ -432,9 +432,7 @@ int CTranspilerSepar::RemoveComments()
 
 void CTranspilerSepar::AddBegin(int& pos)
 {
-    CToken token;
-    token.m_nStart = pos;
-    m_tokens.Add(token);
+    m_tokens.AddStart(pos);
     if (const char* end = ScanNumber(m_hlp.data() + pos))
         pos = static_cast<int>(end - m_hlp.data()) - 1;
 }

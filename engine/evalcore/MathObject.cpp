@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/StdioFile.h"
 
+#include <atomic>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -26,6 +27,14 @@ namespace
 {
 MathMessagePump g_messagePump = nullptr;
 thread_local CMathObjectTracker* t_tracker = nullptr;
+// Trackers alive on any thread. A thread's own tracker counts here before it is its
+// t_tracker, so while none is alive no object needs to look at the thread's storage.
+std::atomic<int> g_liveTrackers{0};
+
+inline CMathObjectTracker* CurrentTracker()
+{
+    return g_liveTrackers.load(std::memory_order_relaxed) != 0 ? t_tracker : nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------- blocks of objects
@@ -146,20 +155,20 @@ struct CMathObjectTracker::Impl
 
 CMathObject::CMathObject()
 {
-    if (t_tracker)
-        t_tracker->m_pImpl->objects.insert(this);
+    if (CMathObjectTracker* tracker = CurrentTracker())
+        tracker->m_pImpl->objects.insert(this);
 }
 
 CMathObject::CMathObject(const CMathObject& other) : CObject(other), m_strText(other.m_strText)
 {
-    if (t_tracker)
-        t_tracker->m_pImpl->objects.insert(this);
+    if (CMathObjectTracker* tracker = CurrentTracker())
+        tracker->m_pImpl->objects.insert(this);
 }
 
 CMathObject::~CMathObject()
 {
     // An object may have been made under an outer tracker and die under an inner one.
-    for (CMathObjectTracker* tracker = t_tracker; tracker; tracker = tracker->m_pOuter)
+    for (CMathObjectTracker* tracker = CurrentTracker(); tracker; tracker = tracker->m_pOuter)
     {
         tracker->m_pImpl->objects.erase(this);
         tracker->m_pImpl->owned.erase(this);
@@ -485,6 +494,7 @@ void CMathObject::SerializePtr(CArchive& ar, CString& text)
 
 CMathObjectTracker::CMathObjectTracker() : m_pImpl(new Impl), m_pOuter(t_tracker)
 {
+    g_liveTrackers.fetch_add(1, std::memory_order_relaxed);
     t_tracker = this;
 }
 
@@ -493,6 +503,7 @@ CMathObjectTracker::~CMathObjectTracker()
     // Trackers end in the reverse order of their start (they are scoped objects). What an
     // inner tracker collected and left alive stays in the outer one's care.
     t_tracker = m_pOuter;
+    g_liveTrackers.fetch_sub(1, std::memory_order_relaxed);
     if (m_pOuter)
     {
         m_pOuter->m_pImpl->objects.insert(m_pImpl->objects.begin(), m_pImpl->objects.end());

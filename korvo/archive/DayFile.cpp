@@ -104,11 +104,12 @@ DWORD RawBits(CPMaker& variable)
     return variable.GetRawValue();
 }
 
-BOOL IsDatabaseArchived(const CPMaker& variable)
-{
-    return variable.Flags.StoreOdbc != 0;
-}
 } // namespace
+
+bool CDayFile::IsDatabaseArchived(const CPMaker& variable) const
+{
+    return variable.Flags.StoreOdbc != 0 && !m_nameTooLong.contains(&variable);
+}
 
 CDayFile::CDayFile() = default;
 CDayFile::~CDayFile() = default;
@@ -153,10 +154,19 @@ void CDayFile::BuildArchiveLists(const std::vector<CPMaker*>& variables,
     m_groupIndex.clear();
     m_groups.assign(grouping ? static_cast<std::size_t>(std::max(groupCount, 0)) : 0, {});
     m_firstDatabaseIndex = -1;
+    m_nameTooLong.clear();
     for (CPMaker* variable : variables)
     {
-        if (!variable->Flags.Store && !IsDatabaseArchived(*variable))
+        if (!variable->Flags.Store && !variable->Flags.StoreOdbc)
             continue;
+        if (variable->Flags.StoreOdbc && std::strlen(variable->GetNameText()) > ArchiveRecord::kMaxName)
+        {
+            // A name is never cut: the variable stays out of database archiving.
+            m_nameTooLong.insert(variable);
+            Log(FormatString("The variable %s is left out of database archiving: its name is longer than %d "
+                             "bytes.",
+                             variable->GetNameText(), static_cast<int>(ArchiveRecord::kMaxName)));
+        }
         const int index = static_cast<int>(m_archived.size());
         if (IsDatabaseArchived(*variable))
         {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CArchive;
@@ -239,6 +240,8 @@ private:
     void WriteMessageText(CErrorMessage& definition, MessageState& state);
     MessageState* FindMessage(const CErrorMessage& definition);
     DWORD RecordSecond() const;
+    // Archived to the database, and its name fits the records.
+    bool IsDatabaseArchived(const CPMaker& variable) const;
 
     DayFileRunOptions m_options;
     const DayFileDocument* m_document = nullptr;
@@ -252,6 +255,7 @@ private:
     std::vector<std::vector<CPMaker*>> m_groups;
     std::unordered_map<std::string, LONG> m_groupIndex;
     std::vector<CPMaker*> m_fileArchived;
+    std::unordered_set<const CPMaker*> m_nameTooLong;
     int m_firstDatabaseIndex = -1;
     int m_indexBits = 1;
     bool m_usable = true; // FALSE while more variables are archived than the file can count

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -183,7 +184,10 @@ void CDayFile::BuildArchiveLists(const std::vector<CPMaker*>& variables,
             }
         }
         m_archived.push_back(variable);
-        m_archiveIndex[variable] = index;
+        if (CPMArchSimple* archive = variable->GetArchive())
+            archive->m_archiveIndex = index;
+        else
+            m_archiveIndex[variable] = index;
         // Written in the first pass.
         variable->ForceArchiveRecord();
     }
@@ -194,6 +198,7 @@ void CDayFile::BuildArchiveLists(const std::vector<CPMaker*>& variables,
             "Day archive file: %d variables are archived, more than the file can count (%d); no day "
             "archive file is written, database archiving goes on.",
             count, kMaxArchived));
+    m_indexHint = 0;
     m_indexBits = count > 0 ? static_cast<int>(std::bit_width(static_cast<unsigned>(count))) : 1;
 
     // Message definitions keep their event times across a rebuild.
@@ -235,8 +240,29 @@ LONG CDayFile::GetGroupIndex(const char* name) const
     return it == m_groupIndex.end() ? -1 : it->second;
 }
 
+int CDayFile::IndexOf(const CPMaker& variable)
+{
+    // The archive pass goes through the variables in archive-index order: the one after the
+    // last is the likely one, found without touching the variable.
+    if (m_indexHint < m_archived.size() && m_archived[m_indexHint] == &variable)
+        return static_cast<int>(m_indexHint++);
+    const int index = GetArchiveIndex(variable);
+    if (index >= 0)
+        m_indexHint = static_cast<std::size_t>(index) + 1;
+    return index;
+}
+
 int CDayFile::GetArchiveIndex(const CPMaker& variable) const
 {
+    // The archive block keeps the index; a variable without one is looked up.
+    if (const CPMArchSimple* archive = variable.GetArchive())
+    {
+        const LONG index = archive->m_archiveIndex;
+        return index >= 0 && static_cast<std::size_t>(index) < m_archived.size() &&
+                       m_archived[static_cast<std::size_t>(index)] == &variable
+                   ? index
+                   : -1;
+    }
     auto it = m_archiveIndex.find(&variable);
     return it == m_archiveIndex.end() ? -1 : it->second;
 }
@@ -582,23 +608,20 @@ void CDayFile::UpdateDayFileTimeBase()
 
 // ---- the encoder
 
-void CDayFile::WriteBits(DWORD value, int count)
+void CDayFile::WriteBits(std::uint64_t value, int count)
 {
-    // Bits are OR-ed into bytes that the last flush zeroed, least significant bit first.
-    while (count > 0)
-    {
-        const int take = std::min(8 - m_bitPos, count);
-        const DWORD mask = (1u << take) - 1;
-        m_buffer[m_bytePos] |= static_cast<BYTE>((value & mask) << m_bitPos);
-        value >>= take;
-        count -= take;
-        m_bitPos += take;
-        if (m_bitPos == 8)
-        {
-            m_bitPos = 0;
-            ++m_bytePos;
-        }
-    }
+    // Bits are OR-ed into bytes that the last flush zeroed, least significant bit first: up
+    // to 57 bits after up to 7 taken ones fit one little-endian 64-bit word.
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i)
+        word = (word << 8) | m_buffer[m_bytePos + static_cast<std::size_t>(i)];
+    const std::uint64_t bits = value & ((std::uint64_t{1} << count) - 1);
+    word |= bits << m_bitPos;
+    for (int i = 0; i < 8; ++i)
+        m_buffer[m_bytePos + static_cast<std::size_t>(i)] = static_cast<BYTE>(word >> (8 * i));
+    const int end = m_bitPos + count;
+    m_bytePos += static_cast<std::size_t>(end / 8);
+    m_bitPos = end % 8;
 }
 
 void CDayFile::PadToByte()
@@ -663,10 +686,10 @@ void CDayFile::FlushDayFile()
         return;
     if (AppendToFile(m_buffer.data(), m_bytePos))
     {
+        std::fill_n(m_buffer.begin(), std::min(m_bytePos + 9, m_buffer.size()), BYTE(0));
         m_bytePos = 0;
         m_bitPos = 0;
         m_blockHeadPos = 0;
-        m_buffer.fill(0);
         return;
     }
     PadToByte();
@@ -691,6 +714,7 @@ void CDayFile::BeginChangeBlock()
     m_runLength = 0;
     m_runPending = FALSE;
     m_blockCount = 0;
+    m_indexHint = 0;
     PadToByte();
     ReserveBlockHead();
 }
@@ -704,33 +728,27 @@ void CDayFile::RecordValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, 
         return;
     if (FileSide() && variable.Flags.Store && !grouped)
     {
-        const int index = GetArchiveIndex(variable);
+        const int index = IndexOf(variable);
         if (index >= 0)
         {
             // The run of invalid variables before this one ends here.
             if (m_runPending)
                 EndInvalidRun();
-            WriteBits(static_cast<DWORD>(index), m_indexBits);
+            // The index and the value in one go: at most 16 + 32 bits.
+            DWORD value = 0;
+            int bits = 32;
             if (IsRaw(variable))
             {
-                const DWORD raw = RawBits(variable);
-                const int bits = GetRawBitSize(variable.PMakerType);
-                if (bits == 32)
-                {
-                    WriteBits(raw & 0xFFFF, 16);
-                    WriteBits(raw >> 16, 16);
-                }
-                else if (bits > 0)
-                {
-                    WriteBits(raw, bits);
-                }
+                value = RawBits(variable);
+                bits = GetRawBitSize(variable.PMakerType);
             }
             else
             {
-                const DWORD bits = PhysicalBits(variable);
-                WriteBits(bits & 0xFFFF, 16);
-                WriteBits(bits >> 16, 16);
+                value = PhysicalBits(variable);
             }
+            const std::uint64_t entry = static_cast<std::uint64_t>(index) |
+                                        (bits > 0 ? static_cast<std::uint64_t>(value) << m_indexBits : 0);
+            WriteBits(entry, m_indexBits + bits);
             if (++m_blockCount == kMaxBlockValues)
             {
                 CloseBlock();
@@ -755,7 +773,7 @@ void CDayFile::RecordInvalid(CPMaker& variable)
         EndInvalidRun();
         return;
     }
-    const int index = GetArchiveIndex(variable);
+    const int index = IndexOf(variable);
     if (FileSide() && index >= 0)
     {
         if (m_runPending)

@@ -16,6 +16,7 @@
 #include "platform/base/Types.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -220,6 +221,7 @@ private:
         WORD counter = 0;
     };
 
+    int IndexOf(const CPMaker& variable);
     bool FileSide() const { return !m_failed && m_options.dayFile && m_active && m_usable; }
     void Stop(UINT messageId, const CString& detail = CString());
     // Appends bytes to the file (others denied writing); FALSE when it cannot be opened.
@@ -231,7 +233,7 @@ private:
     void PutTimeWord(std::size_t at, BYTE type, DWORD value);
     void PutIndex(std::vector<BYTE>& record, DWORD index) const;
     void PutMessageIndex(std::vector<BYTE>& record, int index) const;
-    void WriteBits(DWORD value, int count);
+    void WriteBits(std::uint64_t value, int count);
     void PadToByte();
     void FlushIfFull();
     void CloseBlock();
@@ -258,6 +260,7 @@ private:
     std::unordered_set<const CPMaker*> m_nameTooLong;
     int m_firstDatabaseIndex = -1;
     int m_indexBits = 1;
+    std::size_t m_indexHint = 0;
     bool m_usable = true; // FALSE while more variables are archived than the file can count
 
     // The file.
@@ -275,7 +278,8 @@ private:
     bool m_clockBehind = false;
 
     // The buffer and its encoder.
-    std::array<BYTE, kBufferSize> m_buffer{};
+    // Eight bytes beyond the buffer let a value's bits be OR-ed in as one 64-bit word.
+    std::array<BYTE, kBufferSize + 8> m_buffer{};
     std::size_t m_bytePos = 0;
     int m_bitPos = 0;
     std::size_t m_blockHeadPos = 0;

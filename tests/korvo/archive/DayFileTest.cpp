@@ -576,3 +576,85 @@ TEST_F(DayFileTest, FailuresStopTheDayFile)
     EXPECT_EQ(m_file.GetBytePosition(), 0u);
 }
 } // namespace
+
+namespace
+{
+// Each record written straight to the file stops the day file with its own message when the
+// file cannot be opened for it (here: another program holds it, denying writes).
+TEST_F(DayFileTest, EachDirectRecordHasItsMessage)
+{
+    struct Case
+    {
+        const char* text;
+        int step; // the step that finds the file held: 1 file opened, 2 shift start, 3 run mark, 4 level
+    };
+    const Case cases[] = {
+        {"could not be opened: it stops", 1},
+        {"opened for the start of the shift", 2},
+        {"opened for the run mark", 3},
+        {"opened for the access level", 4},
+    };
+    Add("A");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        korvo::test::LogCapture log;
+        DayFileRunOptions options;
+        options.dayFile = TRUE;
+        m_file.StartRun(options, m_recordOptions, &m_document, nullptr);
+        m_file.BuildArchiveLists(Variables(), {}, 0);
+        m_file.SetShift(m_path, kDayBase, kShiftEnd, kShiftEnd);
+        ASSERT_TRUE(m_file.OpenDayFile());
+        CFile holder;
+        for (int step = 1; step <= 4; ++step)
+        {
+            if (step == c.step)
+            {
+                ASSERT_TRUE(holder.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite));
+            }
+            if (step == 1)
+                m_file.BeginDayFile();
+            else if (step == 2)
+                m_file.WriteShiftStart(FALSE);
+            else if (step == 3)
+                m_file.WriteRunMark(TRUE);
+            else
+                m_file.WriteAccessLevel();
+            EXPECT_EQ(m_file.IsActive(), step < c.step ? TRUE : FALSE);
+        }
+        holder.Close();
+        EXPECT_NE(log.Text().find(c.text), std::string::npos) << log.Text();
+        EXPECT_EQ(log.Count(), 1);
+    }
+}
+
+// From 256 archived variables an index takes two bytes in value changes and invalid runs;
+// from 256 recorded definitions a message index takes two bytes. A 16-bit raw value takes two
+// bytes in a value change, a 4-bit one a byte.
+TEST_F(DayFileTest, WideIndexesInRecords)
+{
+    for (int i = 0; i < 256; ++i)
+        Add(("V" + std::to_string(i)).c_str(), 8).SetLong(i & 0x0F); // four bits
+    CPMaker& word = Add("W", 2);
+    word.SetLong(0x1234);
+    for (int i = 0; i < 256; ++i)
+    {
+        auto definition = std::make_unique<CErrorMessage>();
+        definition->m_flags &= static_cast<BYTE>(~CErrorMessage::kFlagTextFromVariable);
+        m_definitions.push_back(std::move(definition));
+    }
+    Start();
+    const std::size_t before = FileBytes().size();
+    Cycle(kDayBase + 300);
+    m_file.RecordValueChange(word, "");
+    m_file.RecordValueChange(*m_variables[3], nullptr);
+    m_file.RecordEvent(*m_definitions[255], TRUE, FALSE);
+    m_file.FlushDayFile();
+    const Bytes all = FileBytes();
+    ArchiveBytes expected;
+    TimeWord(expected, 0x50, 300).U16(256).U16(0x1234);
+    TimeWord(expected, 0x50, 300).U16(3).U8(3);
+    TimeWord(expected, 0x70, 300).U16(255);
+    EXPECT_EQ(Difference(Bytes(all.begin() + static_cast<long>(before), all.end()), expected.Get()), "");
+}
+} // namespace

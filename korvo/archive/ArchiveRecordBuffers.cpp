@@ -19,12 +19,6 @@ void Log(const CString& line)
         log->AddError(line);
 }
 
-// The cycle's number within its second.
-WORD CycleCounter()
-{
-    return static_cast<WORD>(GetCycleMillisecondPart());
-}
-
 // Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
 CString CutText(const CString& text, int bytes)
 {
@@ -74,6 +68,12 @@ void CArchiveRecordBuffers::Start(const ArchiveRecordRunOptions& run, const Arch
     m_events.clear();
     m_events.reserve(kEventBufferSize);
     m_refused.clear();
+    m_cyclesInSecond.reset();
+}
+
+WORD CArchiveRecordBuffers::GetCyclesInSecond() const
+{
+    return m_cyclesInSecond ? *m_cyclesInSecond : static_cast<WORD>(GetCycleMillisecondPart());
 }
 
 void CArchiveRecordBuffers::Stop()
@@ -143,7 +143,7 @@ BOOL CArchiveRecordBuffers::BuildValueRecord(CPMaker& variable, int, BOOL, BOOL 
     else
     {
         fields.seconds = GetCurrentCycleTime();
-        fields.ordinal = CycleCounter();
+        fields.ordinal = GetCyclesInSecond();
     }
     if (!noValue && variable.IsValid())
     {
@@ -223,7 +223,7 @@ void CArchiveRecordBuffers::QueueStartRecords(const std::vector<CPMaker*>& datab
             ArchiveValueFields fields;
             fields.type = ArchiveRecord::kTimeMarkSet;
             fields.seconds = now;
-            fields.ordinal = CycleCounter();
+            fields.ordinal = GetCyclesInSecond();
             fields.name = variable->GetNameText();
             fields.number = static_cast<LONG>(variable->PMakerID);
             fields.computerId = m_options.settingsNumber;
@@ -265,7 +265,7 @@ void CArchiveRecordBuffers::QueueTimeMark(CPMaker* firstDatabaseVariable)
         ArchiveValueFields fields;
         fields.type = ArchiveRecord::kTimeMark;
         fields.seconds = now;
-        fields.ordinal = CycleCounter();
+        fields.ordinal = GetCyclesInSecond();
         fields.computerId = m_options.settingsNumber;
         BYTE record[ArchiveRecord::kSize];
         if (BuildArchiveValueRecord(record, fields, Layout()))
@@ -333,7 +333,7 @@ void CArchiveRecordBuffers::AppendEvent(const CErrorMessage& definition, LONGLON
 {
     ArchiveEventFields fields;
     fields.loggedSeconds = GetCurrentCycleTime();
-    fields.loggedOrdinal = CycleCounter();
+    fields.loggedOrdinal = GetCyclesInSecond();
     fields.raisedSeconds = eventTime;
     fields.raisedOrdinal = counter;
     fields.identifier = definition.GetVariable() ? static_cast<LONG>(definition.GetVariable()->PMakerID) : 0;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +120,12 @@ public:
     void FlushEventRecords();
     std::size_t GetEventBytes() const { return m_events.size(); }
 
+    // ---- the cycle's number within its second (the stamps' counter)
+
+    // The run cycle tells it every cycle; until then the cycle's millisecond part stands in.
+    void SetCyclesInSecond(WORD count) { m_cyclesInSecond = count; }
+    WORD GetCyclesInSecond() const;
+
     // ---- the asynchronous-archive time (kept in the settings file by the main window)
 
     LONG GetAsyncArchiveTime() const { return m_asyncArchiveTime; }
@@ -142,6 +149,7 @@ private:
     int m_fileCount = 0;
     std::vector<BYTE> m_events;
     LONG m_asyncArchiveTime = -1;
+    std::optional<WORD> m_cyclesInSecond;
     // Names left out of database archiving (said once each).
     std::set<std::string> m_refused;
 };

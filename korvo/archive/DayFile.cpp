@@ -307,12 +307,6 @@ void CDayFile::Stop(UINT messageId, const CString& detail)
     m_active = FALSE;
 }
 
-void CDayFile::StopForLowDisk()
-{
-    if (m_active)
-        Stop(kDiskLowId);
-}
-
 BOOL CDayFile::OpenDayFile()
 {
     if (m_failed || !m_options.dayFile || !m_usable)
@@ -905,7 +899,7 @@ void CDayFile::RecordEvent(CErrorMessage& definition, BOOL active, BOOL raised)
     if (active)
     {
         state->eventTime = GetCurrentCycleTime();
-        state->counter = static_cast<WORD>(GetCycleMillisecondPart());
+        state->counter = m_records.GetCyclesInSecond();
     }
     if (m_options.database.eventsRaised && raised)
         m_records.AppendRaisedEvent(definition, state->eventTime, state->counter, active,

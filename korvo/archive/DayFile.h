@@ -91,8 +91,6 @@ public:
     };
 
     // Program-log messages.
-    static constexpr UINT kNoShiftId = 30475;
-    static constexpr UINT kDiskLowId = 30478;
     static constexpr UINT kBufferStuckId = 30479;
     static constexpr UINT kShiftStartFailedId = 30480;
     static constexpr UINT kCreateFailedId = 30481;
@@ -194,8 +192,9 @@ public:
 
     const CString& GetDayFilePath() const { return m_path; }
     BOOL IsActive() const { return m_active; }
-    // Stops the day file (low disk space, message 30478).
-    void StopForLowDisk();
+    // The run cycle stops the day file while the disk is short of space (it says so itself);
+    // the next shift or run start makes it active again.
+    void SetActive(BOOL active) { m_active = active; }
     BOOL IsStarted() const { return m_started; }
     BOOL IsFailed() const { return m_failed; }
     LONGLONG GetDayBase() const { return m_dayBase; }

@@ -26,12 +26,10 @@
 #define IDS_ARCHIVE_CONNECTING 30486
 #define IDS_ARCHIVE_EVENT_TABLE_FAILED 30600
 
-// Program log of the day archive file: no shift found in the shift calendar; the disk is
-// short of space; the buffer could not be written; the file could not be opened for the
-// shift start, created (the system's text follows), opened for the file-opened record, for
-// the run mark, or for the access level.
-#define IDS_DAYFILE_NO_SHIFT 30475
-#define IDS_DAYFILE_DISK_LOW 30478
+// Program log of the day archive file: the buffer could not be written; the file could not be
+// opened for the shift start, created (the system's text follows), opened for the
+// file-opened record, for the run mark, or for the access level. (30475, no shift, and 30478,
+// low disk space, are the run cycle's.)
 #define IDS_DAYFILE_BUFFER_STUCK 30479
 #define IDS_DAYFILE_SHIFT_START_FAILED 30480
 #define IDS_DAYFILE_CREATE_FAILED 30481

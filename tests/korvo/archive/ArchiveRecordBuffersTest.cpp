@@ -429,3 +429,25 @@ TEST_F(ArchiveRecordBuffersTest, OptionsFromTheProjectsSettings)
     EXPECT_EQ(options.valueBlockSize, 25);
 }
 } // namespace
+
+namespace
+{
+// The run cycle's count of cycles within the second stamps the records once it is told.
+TEST_F(ArchiveRecordBuffersTest, TheCyclesInTheSecondStampTheRecords)
+{
+    m_options.valueBlockSize = 1;
+    CPMaker& a = Add("A", 1);
+    CErrorMessage& alarm = Definition("Alarm", "text");
+    Start();
+    m_file.Records().SetCyclesInSecond(9);
+    m_file.RecordValue(a, TRUE, FALSE, 0, FALSE, TRUE);
+    m_file.RecordEvent(alarm, TRUE, TRUE);
+    m_file.Records().FlushEventRecords();
+    ASSERT_EQ(m_queue.m_queued.size(), 2u);
+    EXPECT_EQ(
+        ReadArchiveValueRecord(m_queue.m_queued[0].bytes.data(), ArchiveRecord::kValueBlock, {}).ordinal, 9);
+    const ArchiveEventFields event = ReadArchiveEventEntry(m_queue.m_queued[1].bytes.data());
+    EXPECT_EQ(event.raisedOrdinal, 9);
+    EXPECT_EQ(event.loggedOrdinal, 9);
+}
+} // namespace

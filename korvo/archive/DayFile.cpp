@@ -234,6 +234,28 @@ void CDayFile::BuildFileArchiveList(const std::vector<CPMaker*>& variables)
             m_fileArchived.push_back(variable);
 }
 
+void CDayFile::ClearArchiveLists()
+{
+    for (CPMaker* variable : m_archived)
+        if (CPMArchSimple* archive = variable->GetArchive())
+            archive->m_archiveIndex = -1;
+    m_archived.clear();
+    m_archiveIndex.clear();
+    m_groups.clear();
+    m_groupIndex.clear();
+    m_recorded.clear();
+    m_nameTooLong.clear();
+    m_firstDatabaseIndex = -1;
+    m_indexHint = 0;
+    m_records.SetGroupSizes({});
+}
+
+int CDayFile::GetArchiveGroup(const CPMaker& variable) const
+{
+    const LONG index = GetGroupIndex(variable.GetNameText());
+    return index < 0 ? -1 : static_cast<int>(static_cast<DWORD>(index) >> 24);
+}
+
 LONG CDayFile::GetGroupIndex(const char* name) const
 {
     auto it = m_groupIndex.find(name);
@@ -305,6 +327,16 @@ void CDayFile::Stop(UINT messageId, const CString& detail)
         line += " " + detail;
     Log(line);
     m_active = FALSE;
+}
+
+BOOL CDayFile::StartDayFile(BOOL newFile)
+{
+    OpenDayFile();
+    BeginDayFile();
+    WriteShiftStart(newFile);
+    WriteRunMark(TRUE);
+    WriteAccessLevel();
+    return FileSide() ? TRUE : FALSE;
 }
 
 BOOL CDayFile::OpenDayFile()

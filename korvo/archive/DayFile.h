@@ -127,6 +127,9 @@ public:
                            const std::vector<CErrorMessage*>& definitions, int groupCount);
     // The variables with the file-archive flag.
     void BuildFileArchiveList(const std::vector<CPMaker*>& variables);
+    // Run stop: the lists are emptied (the variables' archive indexes too).
+    void ClearArchiveLists();
+    void ClearFileArchiveList() { m_fileArchived.clear(); }
 
     const std::vector<CPMaker*>& GetArchivedVariables() const { return m_archived; }
     const std::vector<CPMaker*>& GetFileArchivedVariables() const { return m_fileArchived; }
@@ -135,6 +138,8 @@ public:
     // Group number in bits 24-31, position in the group in bits 0-23; -1 when not grouped.
     LONG GetGroupIndex(const char* name) const;
     int GetArchiveIndex(const CPMaker& variable) const;
+    // The archive group of a variable archived by groups; -1 for none.
+    int GetArchiveGroup(const CPMaker& variable) const;
     int GetFirstDatabaseIndex() const { return m_firstDatabaseIndex; }
     int GetIndexBits() const { return m_indexBits; }
 
@@ -147,6 +152,11 @@ public:
     void SetShift(const CString& path, LONGLONG dayBase, LONGLONG shiftEnd, LONGLONG dayEnd);
     // No shift found: every encoder does nothing until the next SetShift.
     void SetFailed();
+
+    // What run start and the day change write once the shift's file is set: the file opened
+    // (created with its header), the day marker and file-opened record, the shift-start block,
+    // the run start and the access level. TRUE while the file is active afterwards.
+    BOOL StartDayFile(BOOL newFile);
 
     BOOL OpenDayFile();
     void BeginDayFile();

@@ -311,6 +311,7 @@ TEST_F(ArchiveRecordBuffersTest, AGroupThatDoesNotFitStartsTheNextBlock)
         Add(("B" + std::to_string(i)).c_str(), 10 + i, 1);
     Start(2);
     EXPECT_EQ(m_file.GetGroupIndex("B2"), (1 << 24) | 2);
+    EXPECT_EQ(m_file.GetArchiveGroup(*m_variables[4]), 1);
     for (int group = 0; group < 2; ++group)
         for (int i = 0; i < 3; ++i)
             m_file.RecordValue(*m_variables[static_cast<std::size_t>(group * 3 + i)], FALSE, TRUE, group,

@@ -186,11 +186,7 @@ protected:
         m_file.StartRun(options, m_recordOptions, &m_document, &m_queue);
         m_file.BuildArchiveLists(Variables(), Definitions(), 0);
         m_file.SetShift(m_path, kDayBase, kShiftEnd, kShiftEnd);
-        m_file.OpenDayFile();
-        m_file.BeginDayFile();
-        m_file.WriteShiftStart(newFile);
-        m_file.WriteRunMark(TRUE);
-        m_file.WriteAccessLevel();
+        m_started = m_file.StartDayFile(newFile);
     }
 
     std::vector<CErrorMessage*> Definitions() const
@@ -232,6 +228,7 @@ protected:
     RecordingQueue m_queue;
     ArchiveRecordOptions m_recordOptions;
     BOOL m_database = FALSE;
+    BOOL m_started = FALSE;
     CDayFile m_file;
 };
 
@@ -274,6 +271,7 @@ TEST_F(DayFileTest, GoldenBytesOfAScriptedRun)
     m_definitions.push_back(std::move(unrecorded));
 
     Start();
+    EXPECT_TRUE(m_started);
     EXPECT_EQ(m_file.GetIndexBits(), 3);
     EXPECT_EQ(m_file.GetFirstDatabaseIndex(), 3);
 
@@ -568,6 +566,7 @@ TEST_F(DayFileTest, FailuresStopTheDayFile)
     Add("A");
     m_path = SystemPath(m_folder + "/missing folder/20240131.2");
     Start();
+    EXPECT_FALSE(m_started);
     EXPECT_FALSE(m_file.IsActive());
     EXPECT_NE(log.Text().find("could not be created"), std::string::npos) << log.Text();
     m_file.WriteOperatorText("nothing");

@@ -534,9 +534,10 @@ void CDayFile::WriteShiftStart(BOOL newFile)
                 }
                 pages.assign(memory.GetData(), memory.GetData() + memory.GetLength());
             }
+            ULONGLONG start = 0;
             try
             {
-                const ULONGLONG start = file.SeekToEnd();
+                start = file.SeekToEnd();
                 const ULONGLONG end = start + block.size() + 4 + pages.size();
                 PutDword(block, FileSeconds(static_cast<LONGLONG>(end)));
                 block.insert(block.end(), pages.begin(), pages.end());
@@ -561,6 +562,15 @@ void CDayFile::WriteShiftStart(BOOL newFile)
             }
             catch (const CFileException&)
             {
+                // A block written in part is cut off again.
+                try
+                {
+                    if (start > 0)
+                        file.SetLength(start);
+                }
+                catch (const CFileException&)
+                {
+                }
                 file.Abort();
                 Stop(kShiftStartFailedId);
             }

@@ -3,12 +3,14 @@
 # folder, reachable only from this machine.
 #   scripts/pg.sh start <folder>   starts it and writes <folder>/env (shell exports)
 #   scripts/pg.sh stop <folder>    stops it and removes the folder
+#   scripts/pg.sh kill <folder>    stops it at once, as a crash would, keeping its data
+#   scripts/pg.sh restart <folder> starts a killed (or stopped) cluster again on its port
 set -eu
 
 cmd=${1:-}
 root=${2:-}
 if [ -z "$cmd" ] || [ -z "$root" ]; then
-    echo "usage: $0 start|stop <folder>" >&2
+    echo "usage: $0 start|stop|kill|restart <folder>" >&2
     exit 2
 fi
 
@@ -56,6 +58,23 @@ export KORVO_PG_PORT=$port
 ENV
     echo "pg.sh: PostgreSQL is up on 127.0.0.1:$port"
     ;;
+kill)
+    if [ -d "$root/data" ]; then
+        as_owner "$PGBIN/pg_ctl" -D "$root/data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    echo "pg.sh: PostgreSQL in $root is down (data kept)"
+    ;;
+restart)
+    if [ ! -f "$root/env" ] || [ ! -d "$root/data" ]; then
+        echo "pg.sh: no cluster in $root" >&2
+        exit 1
+    fi
+    port=$(sed -n 's/^export KORVO_PG_PORT=//p' "$root/env")
+    as_owner "$PGBIN/pg_ctl" -D "$root/data" -l "$root/server.log" -w -t 60 \
+        -o "-p $port -c listen_addresses=127.0.0.1 -k $root -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        start >/dev/null
+    echo "pg.sh: PostgreSQL is up again on 127.0.0.1:$port"
+    ;;
 stop)
     if [ -d "$root/data" ]; then
         as_owner "$PGBIN/pg_ctl" -D "$root/data" -m fast -w stop >/dev/null 2>&1 || true
@@ -63,7 +82,7 @@ stop)
     rm -rf "$root"
     ;;
 *)
-    echo "usage: $0 start|stop <folder>" >&2
+    echo "usage: $0 start|stop|kill|restart <folder>" >&2
     exit 2
     ;;
 esac

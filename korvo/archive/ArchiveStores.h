@@ -1,6 +1,7 @@
 // The archive stores of this program, installed with the archive writer's store factories at
-// start: the ODBC database (also the embedded SQLite database when no data source is named).
+// start: archive files (kind 0), the ODBC database (kind 1, also the embedded SQLite database
+// when no data source is named) and the external archive server (kind 2).
 #pragma once
 
-// Installs the factory of each store kind that has a store here.
+// Installs the factory of each store kind, and the external archive server's proxy and stub.
 void InstallArchiveStores();

@@ -79,6 +79,14 @@ CArchiveWriter::CArchiveWriter(const ArchiveSettings& settings, HRESULT* result,
     m_enabled[kArchiveValues] = m_settings.ArchiveValues && (options & kArchiveValuesToDatabase);
     m_enabled[kArchiveAsyncValues] = m_settings.ArchiveAsyncValues && (options & kArchiveAsyncToDatabase);
     m_enabled[kArchiveEvents] = m_settings.ArchiveEvents && (options & kArchiveEventsToDatabase);
+    // Archive files are collected by another program, which knows value files only: events
+    // would fail every write there and take the values offline with them.
+    if (m_enabled[kArchiveEvents] && m_settings.ArchiveStore == ArchiveSettings::kFileStore)
+    {
+        m_enabled[kArchiveEvents] = FALSE;
+        LogLine("Archive writer: events are not archived into archive files; event archiving is off for "
+                "this run.");
+    }
     m_backupCapable[kArchiveValues] = m_enabled[kArchiveValues] && m_frame.m_archivedValueCount > 0;
     m_backupCapable[kArchiveAsyncValues] = m_enabled[kArchiveAsyncValues] && m_frame.m_archivedAsyncCount > 0;
     m_backupCapable[kArchiveEvents] = m_enabled[kArchiveEvents];
@@ -158,6 +166,9 @@ CArchiveWriter::~CArchiveWriter()
 
     if (m_store)
     {
+        // The caller's rounds ran on this thread: what the store holds of it goes here.
+        if (m_rounds == Rounds::caller)
+            ReleaseStoreFromThread();
         try
         {
             m_store->DisconnectOnError();
@@ -523,7 +534,10 @@ void CArchiveWriter::Handle(CArchiveTransaction* transaction)
 {
     const ArchiveKind kind = transaction->GetKind();
     const BOOL forced = transaction->m_forced;
-    if (!m_offline[kind] && (!m_replayPending[kind] || forced))
+    // A backup that failed cannot keep the order behind its replay; the store takes the
+    // transaction rather than losing it.
+    const BOOL behindReplay = m_replayPending[kind] && !forced && !m_backupFailed[kind];
+    if (!m_offline[kind] && !behindReplay)
     {
         {
             std::lock_guard lock(m_outputLock);
@@ -563,9 +577,21 @@ void CArchiveWriter::Handle(CArchiveTransaction* transaction)
     }
     // Behind a pending replay an ordinary transaction joins the backup, so that the order of
     // arrival is kept.
-    if (m_backupSetting[kind] || (m_replayPending[kind] && !forced))
+    if (m_backupSetting[kind] || behindReplay)
         AppendBackup(kind, transaction);
     delete transaction;
+}
+
+void CArchiveWriter::ReleaseStoreFromThread()
+{
+    if (!m_store)
+        return;
+    try
+    {
+        m_store->ReleaseWriterThread();
+    }
+    catch (const CException&)
+    {}
 }
 
 BOOL CArchiveWriter::Write(ArchiveKind kind, CArchiveTransaction* transaction)
@@ -681,6 +707,7 @@ DWORD CArchiveWriter::ArchiveWriterThread(LPVOID parameter)
     }
     // What was queued before the stop is handled too.
     writer->ProcessQueue();
+    writer->ReleaseStoreFromThread();
     ResetEvent(writer->m_startEvent);
     SetEvent(writer->m_stoppedEvent);
     FreeThreadTimeCache();

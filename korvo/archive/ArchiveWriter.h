@@ -33,6 +33,8 @@
 #include <vector>
 
 class CArchiveTransaction;
+class CException;
+class CFile;
 class CKorDatabase;
 
 // The lock between the run cycle and the writer's thread. Both hold it for a few
@@ -159,6 +161,38 @@ public:
     // backup when it is not active: 1 when kept.
     BOOL KeepAtStop(CArchiveTransaction* transaction);
 
+    // The four data files by the numbers their operations take: value blocks ("AAB" 100),
+    // time marks ("AGB" 100), asynchronous values ("ASB" 100), events ("AEB" 101).
+    enum BackupKind
+    {
+        kBlockBackup = 1,
+        kTimeMarkBackup = 2,
+        kAsyncBackup = 3,
+        kEventBackup = 4
+    };
+    // What OpenBackupFile gives.
+    static constexpr int kBackupOpen = 1;
+    static constexpr int kBackupNotOpen = 0;
+    static constexpr int kBackupMissing = -1;
+    // Where the data of a backup file starts: behind the magic, the version and the end of
+    // the data.
+    static constexpr DWORD kBackupHeaderSize = 10;
+    // The most event bytes one replayed transaction takes.
+    static constexpr DWORD kEventReplayBytes = 10000;
+    // Opens a data file of the backup: for appending (`create`) at its end, creating it with
+    // its header when it is missing; for reading at the start of its data. kBackupMissing
+    // when the file does not exist (or cannot be created), kBackupNotOpen when it exists but
+    // cannot be used. Its header is checked and repaired first (CheckBackupHeader).
+    int OpenBackupFile(CFile& file, const char* path, BOOL create, int kind);
+    // Checks the header of an open data file and repairs what can be repaired: FALSE when the
+    // file cannot be used (it has then been closed, and removed or renamed where its header
+    // was not its own, or left as it is when it is of a newer format).
+    BOOL CheckBackupHeader(CFile& file, const char* path, int kind);
+    // Value records of types 1 to 3 between the binary layout and the host layout (which the
+    // value files keep).
+    static void RecordsToHostOrder(BYTE* records, DWORD count);
+    static void RecordsToBinaryOrder(BYTE* records, DWORD count);
+
     // ---- State
     const ArchiveSettings& GetSettings() const { return m_settings; }
     CKorDatabase* GetStore() const { return m_store.get(); }
@@ -177,6 +211,11 @@ public:
     const CString& GetBackupPath(BackupFile file) const { return m_backupPaths[file]; }
     // Transactions that went to a backup which could not keep them.
     LONG GetUnkeptCount(ArchiveKind kind) const { return m_unkept[kind].load(); }
+    BOOL IsBackupFailed(ArchiveKind kind) const { return m_backupFailed[kind]; }
+    // The read offset of a data file (BackupKind) and the value replay's phase (1 the value
+    // blocks, 2 the time marks), as this writer holds them.
+    DWORD GetReadOffset(int kind) const { return m_readOffsets[kind - 1]; }
+    WORD GetValueReplayPhase() const { return m_valueReplayPhase; }
 
 private:
     static DWORD ArchiveWriterThread(LPVOID parameter);
@@ -191,9 +230,9 @@ private:
     void MarkBackupsToReplay();
     void Handle(CArchiveTransaction* transaction);
     BOOL Write(ArchiveKind kind, CArchiveTransaction* transaction);
-    BOOL Spill(ArchiveKind kind);
-    BOOL AppendBackup(ArchiveKind kind, CArchiveTransaction* transaction);
     void ReplayPendingKinds();
+    // The store gives up what it holds of the thread that ran the rounds (before it ends).
+    void ReleaseStoreFromThread();
     // A transaction that is not to be written (discard flag, destruction).
     void Discard(CArchiveTransaction* transaction);
     BOOL HasWork() const;
@@ -201,11 +240,68 @@ private:
     void LogLine(const char* text) const;
     // The transactions of the kind's output queue, taken over (the queue left empty).
     std::deque<CArchiveTransaction*> TakeOutputQueue(ArchiveKind kind);
-    // Without backup files: the transactions a backup was asked to keep are lost, counted,
-    // and said once per kind.
+    // ---- Backup files (ArchiveWriterBackup.cpp, ArchiveWriterReplay.cpp)
+    // The control files' contents: the value files' read offsets and phase, the
+    // asynchronous file's and the event file's read offset.
+    enum ControlFile
+    {
+        kValueControl,
+        kAsyncControl,
+        kEventControl
+    };
+    BOOL Spill(ArchiveKind kind);
+    BOOL SpillBackup(ArchiveKind kind);
+    BOOL AppendBackup(ArchiveKind kind, CArchiveTransaction* transaction);
+    // Writes a transaction into the kind's active backup (nothing counted when it cannot).
+    BOOL AppendToBackup(ArchiveKind kind, CArchiveTransaction* transaction);
+    // Starts the kind's backup with the first transaction of a spill: sets the error
+    // indicator and the retry time, writes the transaction when the backup can be kept;
+    // `kept` tells whether it was written.
+    BOOL StartBackup(ArchiveKind kind, CArchiveTransaction* transaction, BOOL& kept);
+    BOOL StartValueBackup(CArchiveTransaction* transaction, BOOL& kept);
+    BOOL StartAsyncBackup(CArchiveTransaction* transaction, BOOL& kept);
+    BOOL StartEventBackup(CArchiveTransaction* transaction, BOOL& kept);
+    // A data file that opened but could not be written.
+    static constexpr int kBackupWriteError = -2;
+    // Writes a transaction into its data file: 1 written, 0 failed, -1 the file could not be
+    // made, kBackupWriteError. Without a transaction WriteBlockBackup only makes sure "archback.aab" exists.
+    int WriteBackup(ArchiveKind kind, CArchiveTransaction* transaction);
+    int WriteBlockBackup(CArchiveTransaction* transaction);
+    int WriteTimeMarkBackup(CArchiveTransaction* transaction);
+    int AppendRecordsTo(int kind, CArchiveTransaction* transaction);
+    int AppendEventsTo(CArchiveTransaction* transaction);
+    // Makes the end of the data in the header match what the file holds: records or entries
+    // written behind the recorded end (a crash before the header was updated) are kept while
+    // they are whole and pass their stamp check; the file is cut at the first that does not.
+    BOOL RecoverBackupEnd(CFile& file, const char* path, int kind, DWORD endOffset, ULONGLONG length);
+    void CutBackupFile(CFile& file, const char* path, int kind, ULONGLONG oldLength, DWORD newEnd);
+    // No other kind still writes to the store.
+    BOOL NoOtherKindWritesToStore(ArchiveKind kind) const;
+    void RemoveBackupFiles(ArchiveKind kind);
+    // The read offsets of a data file set back to its start (a file removed, renamed or
+    // cut), the control file kept in step.
+    void ResetReadOffset(int kind, BOOL earlierFormat);
+    void LowerReadOffset(int kind, DWORD end);
+    // The control file's contents taken into this writer when it exists and has not been read
+    // yet, so that a change written back never carries the defaults of a fresh writer.
+    void LoadControlFile(ControlFile control);
+    BOOL WriteControlFile(ControlFile control);
+    BOOL ReadControlFile(ControlFile control);
+    // Replays: a control file that is missing is written anew from this writer's offsets.
+    BOOL EnsureControlFile(ControlFile control, UINT writtenId, UINT failedId);
+    BOOL ReplayBatchToStore(ArchiveKind kind, std::unique_ptr<CArchiveTransaction> transaction);
+    void FinishValueReplay();
+    void FinishReplay(ArchiveKind kind);
+    // Whether "archback.aab" holds records behind its read offset (arrived while the time
+    // marks were replayed).
+    BOOL BlockBackupHasMore() const;
+    // The event read offset checked against the entries of the file: it must start one.
+    void CheckEventReadOffset(CFile& file);
+    // Transactions that a backup could not keep: counted, said once per kind and run.
     void LoseInBackup(ArchiveKind kind, LONG count);
-    BOOL SpillWithoutFiles(ArchiveKind kind);
-    BOOL ReplayWithoutFiles(ArchiveKind kind);
+    // A message of the language library, formatted with the arguments.
+    void LogMessage(UINT id, ...);
+    void LogFileError(const CException& error);
 
     // Events that order start and stop (the stop event stays set once set), and the wake-up
     // of an idle thread.
@@ -242,6 +338,10 @@ private:
     BOOL m_replayPending[kArchiveKindCount] = {};
     WORD m_valueReplayPhase = 1;
     DWORD m_readOffsets[4] = {10, 10, 10, 10}; // aab, agb, asb, aeb
+    // A control file's contents have been read (or written) by this writer.
+    BOOL m_controlLoaded[3] = {};
+    // The event read offset has been found to start an entry.
+    BOOL m_eventOffsetChecked = FALSE;
     BOOL m_allOffline = FALSE;
     DWORD m_retryTime = 0;
     DWORD m_retryInterval = 60;
@@ -259,5 +359,4 @@ private:
     LONG m_lostAtStop = 0;
     std::atomic<LONG> m_unkept[kArchiveKindCount]{};
     BOOL m_unkeptReported[kArchiveKindCount] = {};
-    BOOL m_replayReported[kArchiveKindCount] = {};
 };

@@ -7,6 +7,7 @@
 #include "korvo/model/ArchiveSettings.h"
 #include "korvo/util/ProgramLog.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CKorDatabase, CDatabase)
@@ -122,6 +123,8 @@ BOOL CKorDatabase::HasAnyTable()
     return TRUE;
 }
 
+void CKorDatabase::ReleaseWriterThread() {}
+
 BOOL CKorDatabase::CheckOdbcResult(RETCODE result, HSTMT statement, const char* accepted)
 {
     if (result == SQL_SUCCESS || result == SQL_NO_DATA)
@@ -163,9 +166,21 @@ void CKorDatabase::Attach(const ArchiveStoreLinks& links)
     m_pSettings = links.settings;
     m_pMainFrame = links.frame;
     m_pLog = links.log;
+    TakeBatchSizes();
+}
+
+void CKorDatabase::TakeBatchSizes()
+{
     if (m_pSettings)
     {
+        // The run's value transaction capacity: a row of the largest wide table is never
+        // split, so a batch holds at least one.
         m_valueBatchSize = m_pSettings->ValuesPerTransaction;
+        if (m_pSettings->WideValueTables && m_pMainFrame)
+        {
+            for (const auto& table : m_pMainFrame->m_wideTables)
+                m_valueBatchSize = std::max<DWORD>(m_valueBatchSize, static_cast<DWORD>(table.size()));
+        }
         m_asyncBatchSize = m_pSettings->AsyncValuesPerTransaction;
     }
 }

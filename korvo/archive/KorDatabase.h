@@ -71,6 +71,9 @@ public:
     virtual BOOL CheckTables();
     // FALSE only when at least one archive table was looked for and none was found.
     virtual BOOL HasAnyTable();
+    // Called on the writer's thread after its last round (the store was connected and
+    // written there): what belongs to that thread is given up here. Nothing in this base.
+    virtual void ReleaseWriterThread();
 
     // Passes an ODBC result through the one checker of the archive: success and no data are
     // accepted quietly; success with information is logged ("ODBC Success With Info, " and
@@ -89,7 +92,8 @@ public:
     // The writer's copy of the archive settings.
     const ArchiveSettings* m_pSettings = nullptr;
     CArchiveWriter* m_pWriter = nullptr;
-    // Records per replayed transaction (backup files).
+    // Records per replayed transaction (backup files): the settings' numbers, for values at
+    // least the variables of the largest wide value table.
     DWORD m_valueBatchSize = 0;
     DWORD m_asyncBatchSize = 0;
 
@@ -97,6 +101,9 @@ protected:
     // The derived constructors' part: main frame, settings, writer and log, and the batch
     // sizes of the settings.
     void Attach(const ArchiveStoreLinks& links);
+    // The batch sizes of the settings: asynchronous AsyncValuesPerTransaction; values the
+    // run's value transaction capacity.
+    void TakeBatchSizes();
     // The write contract: hands the transaction back to the writer (released when written,
     // else as its forced flag says) and clears the kind's error indicator after a success.
     void CompleteWrite(CArchiveTransaction* transaction, BOOL written);

@@ -185,8 +185,7 @@ HRESULT CKorvoDatabase::Connect()
     }
 
     const ArchiveTimeouts timeouts = ReadArchiveTimeouts();
-    const ArchiveConnection connection =
-        BuildArchiveConnection(m_settings, m_pMainFrame->m_archiveFolder, timeouts.query);
+    const ArchiveConnection connection = BuildConnection(timeouts);
     m_displayName = connection.name;
     m_embedded = connection.embedded;
     LogMessage(kConnectingId);
@@ -244,6 +243,11 @@ HRESULT CKorvoDatabase::Connect()
     }
     DisconnectOnError();
     return E_FAIL;
+}
+
+ArchiveConnection CKorvoDatabase::BuildConnection(const ArchiveTimeouts& timeouts) const
+{
+    return BuildArchiveConnection(m_settings, m_pMainFrame->m_archiveFolder, timeouts.query);
 }
 
 CString CKorvoDatabase::GetStoreName() const

@@ -16,6 +16,7 @@
 // and written again row by row, counting such rows as written.
 #pragma once
 
+#include "korvo/archive/ArchiveConnection.h"
 #include "korvo/archive/KorDatabase.h"
 #include "korvo/archive/KorvoFieldInfo.h"
 #include "korvo/model/ArchiveSettings.h"
@@ -163,6 +164,9 @@ public:
     };
 
 protected:
+    // What Connect opens: the connect string of the settings' data source (or of the
+    // embedded database) and the name the program log gives it.
+    virtual ArchiveConnection BuildConnection(const ArchiveTimeouts& timeouts) const;
     // One row of the type information of `type` on the statement (closed before): the result
     // of the fetch (SQL_SUCCESS with a row, SQL_NO_DATA without one) or of the failing call.
     // A test stands in a data source with other types here.

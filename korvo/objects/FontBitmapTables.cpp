@@ -5,7 +5,10 @@
 
 #include "korvo/util/DrawPrimitives.h"
 
+#include "platform/base/Path.h"
 #include "platform/ui/Paint.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -24,6 +27,16 @@ bool SameNumbers(const LOGFONT& a, const LOGFONT& b)
 bool SameFace(const LOGFONT& a, const LOGFONT& b)
 {
     return std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+// A bitmap name may come from a file: only a regular file is read (a pipe or a device could
+// block the program or never end).
+bool IsRegularFile(const CString& name)
+{
+    const std::optional<std::string> host = WinToPosix(name.View());
+    struct stat status
+    {};
+    return host && ::stat(host->c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool InRange(int n, std::size_t size)
@@ -64,7 +77,7 @@ std::unique_ptr<CFont> CFontBitmapTables::MakeFont(const LOGFONT& logFont) const
 
 std::unique_ptr<CBitmap> CFontBitmapTables::MakeBitmap(const CString& name) const
 {
-    if (name.IsEmpty())
+    if (name.IsEmpty() || !IsRegularFile(name))
         return nullptr;
     HGLOBAL file = LoadFileToMemory(name);
     if (!file)

@@ -1,13 +1,25 @@
 // The graphic object classes registered by name at start.
 #include "korvo/objects/ObjectClasses.h"
 
+#include "korvo/objects/2StButton.h"
+#include "korvo/objects/FloatArray.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/objects/Mezek.h"
+#include "korvo/objects/NewBar.h"
+#include "korvo/objects/OldBar.h"
 
 void RegisterObjectClasses()
 {
     // Made on the first call and kept for the process's life.
     static const AFX_CLASSINIT classes[] = {
         AFX_CLASSINIT(RUNTIME_CLASS(CKisRect)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMezek)),
+        AFX_CLASSINIT(RUNTIME_CLASS(C2StButton)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBarNew)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
     };
     (void)classes;
 }

@@ -2,6 +2,7 @@
 // line's geometry and hit test.
 #include "korvo/screens/OneItem.h"
 
+#include "korvo/screens/CaraGlPropDlg.h"
 #include "korvo/screens/ItemDialogs.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"
@@ -527,8 +528,8 @@ void CCaraGl::DrawEx(CDC* dc, const POINT*, float)
 int CCaraGl::EditProperties(CWnd* parent, COnePage*)
 {
     std::unique_ptr<COneItem> copy(Clone());
-    const ItemDialogs& dialogs = GetItemDialogs();
-    if (!dialogs.editLine || !dialogs.editLine(parent, static_cast<CCaraGl&>(*copy)))
+    CCaraGlPropDlg dialog(static_cast<CCaraGl&>(*copy), parent);
+    if (dialog.DoModal() <= 0)
         return 0;
     CopyFrom(copy.get());
     return 1;

@@ -11,3 +11,78 @@
 // variable ("%s %d" with its number).
 #define IDS_ENABLE_VARIABLE 10270
 #define IDS_VARIABLE_NUMBERED 10271
+
+// ---- property dialogs of objects
+
+// Appended to an object's display name in the title of its property dialog.
+#define IDS_PROPERTIES_TITLE 1999
+
+#define IDD_HORIZONTAL_BAR 113
+#define IDD_VERTICAL_BAR 114
+#define IDD_COLOR_TABLE 119
+#define IDD_TWO_STATE_BUTTON 123
+#define IDD_VERTICAL_BAR_NEW 138
+#define IDD_HORIZONTAL_BAR_NEW 139
+
+// Controls of one role in every object dialog: the layout-flags button and the preview pane.
+#define IDC_LAYOUT_FLAGS 10
+#define IDC_PREVIEW 2109
+// The old bars' button that opens the threshold colour table.
+#define IDC_COLOR_TABLE 9
+
+#define IDC_NO_BACKGROUND 2105
+#define IDC_BACKGROUND_COLOR 2106
+#define IDC_FOREGROUND_COLOR 2107
+#define IDC_ALIGN_LEFT 2127
+#define IDC_ALIGN_RIGHT 2128
+#define IDC_ALIGN_CENTER 2129
+#define IDC_FONT 2130
+#define IDC_FONT_FOLLOWS_ZOOM 2131
+#define IDC_CAPTION 2132
+// Vertical alignment top, bottom, middle; in the bar dialogs reversed and normal direction.
+#define IDC_ALIGN_TOP 2134
+#define IDC_ALIGN_BOTTOM 2135
+#define IDC_ALIGN_MIDDLE 2136
+#define IDC_BROWSE_BITMAP 2138
+#define IDC_RANGE_LOW 2139
+#define IDC_RANGE_HIGH 2140
+#define IDC_TYPE_LONG 2143
+#define IDC_TYPE_FLOAT 2144
+#define IDC_SINGLE_LINE 2147
+#define IDC_TEST_VALUE 2148
+#define IDC_FRAME 2149
+#define IDC_BITMAP_FILE 2155
+#define IDC_ZOOM_BY_HEIGHT 2158
+#define IDC_TRANSPARENT 2161
+#define IDC_CURRENT_BAND 2162
+#define IDC_BAND_LOW 2163
+#define IDC_BAND_HIGH 2164
+// The number of looks of a button, the number of bands of a colour table.
+#define IDC_STATE_COUNT 2165
+#define IDC_COLOR_MODE_0 2166
+#define IDC_COLOR_MODE_1 2167
+#define IDC_COLOR_MODE_2 2168
+#define IDC_OPERABLE 2169
+#define IDC_POLARITY 2175
+#define IDC_PRESSED 2176
+#define IDC_BUTTON_FRAME 2179
+#define IDC_TRANSPARENT_COLOR 2201
+// The colours of the bar's limits 3 (1), 2 (2), 1 (3) and 0 (4).
+#define IDC_LIMIT_COLOR_1 2237
+#define IDC_LIMIT_COLOR_2 2238
+#define IDC_LIMIT_COLOR_3 2239
+#define IDC_LIMIT_COLOR_4 2240
+#define IDC_SHOW_LIMIT_0 2242
+#define IDC_SHOW_LIMIT_1 2243
+#define IDC_SHOW_LIMIT_2 2244
+#define IDC_SHOW_LIMIT_3 2245
+#define IDC_GRADIENT_END 2248
+#define IDC_GRADIENT_START 2249
+#define IDC_TRANSPARENT_BITMAP 2252
+#define IDC_ALIGN_BITMAP 2253
+#define IDC_STATE_SPIN 2266
+#define IDC_ON_VALUE_ONE 2273
+#define IDC_ON_VALUE_MINUS_ONE 2274
+#define IDC_VALUE_TEXTS 2392
+#define IDC_VALUE_TEXT 2393
+#define IDC_VALUE_TEXT_LABEL 2394

@@ -2,6 +2,20 @@
 // objects. Only #define lines here, commented as lang/Resource.h says.
 #pragma once
 
+// ---- the line item's property dialog (its layout button and preview pane are the object
+// dialogs' IDC_LAYOUT_FLAGS and IDC_PREVIEW)
+
+#define IDD_LINE_PROPERTIES 103
+#define IDC_LINE_SOLID 2100
+#define IDC_LINE_DASH 2101
+#define IDC_LINE_DOT 2102
+#define IDC_LINE_DASH_DOT 2103
+#define IDC_LINE_DASH_DOT_DOT 2104
+#define IDC_LINE_TRANSPARENT_GAPS 2105
+#define IDC_LINE_GAP_COLOR 2106
+#define IDC_LINE_COLOR 2107
+#define IDC_LINE_WIDTH 2108
+
 // ---- the page view's zoom dialog
 
 #define IDD_SET_ZOOM 674

@@ -83,14 +83,18 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
     const QRgb destBk = dst.DevicePixel(dst.state.bkColour);
     const double sw = q1.x() - q0.x();
     const double sh = q1.y() - q0.y();
-    // A plain copy at the same size: whole spans of rows, cut to what the source has.
+    // A copy at the same size (SRCCOPY, alone, with a transparent colour or through a mask
+    // that keeps the destination where it is black): rows straight, no sampling and no brush.
+    // This is how buttons and icons are drawn, many times per screen.
     const bool sameSize =
         sourceImage && sw == dw && sh == dh && q0.x() == std::floor(q0.x()) && q0.y() == std::floor(q0.y());
-    if (sameSize && foreIndex == 0xCC && !mask && !transparent && source->mono == destMono)
+    if (sameSize && foreIndex == 0xCC && (!mask || mask->backIndex == 0xAA))
     {
         const int offsetX = static_cast<int>(q0.x()) - origin.x() - p0.x();
         const int offsetY = static_cast<int>(q0.y()) - origin.y() - p0.y();
         const QRect& readable = source->readable;
+        const bool plain = !mask && !transparent && source->mono == destMono;
+        const QRect maskRect = mask ? mask->image->rect() : QRect();
         for (const QRect& r : target)
         {
             const int left = std::max(r.left(), readable.left() - offsetX);
@@ -105,7 +109,38 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
                 const auto* from =
                     reinterpret_cast<const QRgb*>(sourceImage->constScanLine(sy)) + left + offsetX;
                 auto* to = reinterpret_cast<QRgb*>(image->scanLine(y)) + left;
-                std::copy(from, from + (right - left + 1), to);
+                if (plain)
+                {
+                    std::copy(from, from + (right - left + 1), to);
+                    continue;
+                }
+                const QRgb* maskRow = nullptr;
+                int maskX = 0;
+                if (mask)
+                {
+                    const int my = mask->offset.y() + (y - destRect.top());
+                    if (my < maskRect.top() || my > maskRect.bottom())
+                        continue; // black outside the mask: the destination stays
+                    maskRow = reinterpret_cast<const QRgb*>(mask->image->constScanLine(my));
+                    maskX = mask->offset.x() + (left - destRect.left());
+                }
+                for (int i = 0; i <= right - left; ++i)
+                {
+                    if (maskRow)
+                    {
+                        const int mx = maskX + i;
+                        if (mx < maskRect.left() || mx > maskRect.right() || (maskRow[mx] & 0xFFFFFFu) != 0xFFFFFFu)
+                            continue;
+                    }
+                    QRgb v = from[i] | 0xFF000000u;
+                    if (transparent && (v & 0xFFFFFFu) == (*transparent & 0xFFFFFFu))
+                        continue;
+                    if (source->mono && !destMono)
+                        v = (v & 0xFFFFFFu) == 0xFFFFFFu ? destBk : destText;
+                    else if (!source->mono && destMono)
+                        v = (v & 0xFFFFFFu) == (source->background & 0xFFFFFFu) ? 0xFFFFFFFFu : 0xFF000000u;
+                    to[i] = destMono ? ToMonoPixel(v) : v;
+                }
             }
         }
         dst.NotifyChanged(target.boundingRect(), clip);

@@ -10,9 +10,11 @@
 #include "korvo/model/RunCycleState.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 
+#include "tests/support/ArchiveBackupBytes.h"
 #include "tests/support/ArchiveTestStore.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/LogCapture.h"
@@ -125,9 +127,16 @@ protected:
         return writer;
     }
 
-    void CreateBackupFile(CArchiveWriter::BackupFile file)
+    // A data file holding one record of each number.
+    void CreateBackupFile(CArchiveWriter::BackupFile file, LONG first, LONG last = 0)
     {
-        korvo::test::WriteBytes(folder + "/" + (CArchiveWriter::kBackupFileNames[file] + 1), {'A', 'A', 'B'});
+        const bool async = file == CArchiveWriter::kAsyncFile;
+        std::vector<korvo::test::BackupBytes> records;
+        for (LONG number = first; number <= std::max(first, last); ++number)
+            records.push_back(korvo::test::Stamped(korvo::test::ValueRecord(
+                number, async ? ArchiveRecord::kAsyncValues : ArchiveRecord::kValueBlock)));
+        korvo::test::WriteBytes(folder + "/" + (CArchiveWriter::kBackupFileNames[file] + 1),
+                                korvo::test::BackupFileBytes(async ? "ASB" : "AAB", 100, records));
     }
 
     LogCapture log;
@@ -200,6 +209,8 @@ TEST_F(ArchiveWriterTest, AFailingKindGoesOfflineAloneIntoBackupOrIsDropped)
             script->Reset();
             script->writeFails[failing] = true;
             settings.BackupValues = settings.BackupAsyncValues = settings.BackupEvents = backup;
+            const std::string caseFolder = korvo::test::NewTestFolder();
+            frame.m_archiveFolder = SystemPath(caseFolder);
             auto writer = Start();
             for (ArchiveKind kind : kKinds)
                 QueueOne(*writer, kind, 1);
@@ -214,7 +225,7 @@ TEST_F(ArchiveWriterTest, AFailingKindGoesOfflineAloneIntoBackupOrIsDropped)
             // The write was attempted and failed; the tables are still there.
             EXPECT_EQ(script->hasAnyTable, 1);
             EXPECT_EQ(script->disconnects, 0);
-            EXPECT_EQ(writer->GetUnkeptCount(failing), 1);
+            EXPECT_EQ(writer->GetUnkeptCount(failing), backup ? 0 : 1);
             EXPECT_EQ(script->WrittenCount(), 2);
 
             // While the kind is offline its transactions wait only for a backup.
@@ -223,8 +234,18 @@ TEST_F(ArchiveWriterTest, AFailingKindGoesOfflineAloneIntoBackupOrIsDropped)
             EXPECT_EQ(writer->GetQueueLength(), backup ? 3 : 2);
             writer->ProcessQueue();
             EXPECT_EQ(script->writeAttempts[failing], 1);
-            EXPECT_EQ(writer->GetUnkeptCount(failing), backup ? 2 : 1);
+            EXPECT_EQ(writer->GetUnkeptCount(failing), backup ? 0 : 1);
             EXPECT_EQ(script->WrittenCount(), 4);
+            // The backup holds both, and only the failing kind has one.
+            const char* const dataFiles[] = {"archback.aab", "archback.asb", "archback.aeb"};
+            for (ArchiveKind kind : kKinds)
+                EXPECT_EQ(PathFileExists(SystemPath(caseFolder + "/" + dataFiles[kind])),
+                          backup && kind == failing);
+            if (backup)
+            {
+                const std::size_t size = korvo::test::ReadBytes(caseFolder + "/" + dataFiles[failing]).size();
+                EXPECT_EQ(size, failing == kArchiveEvents ? 10 + 2 * Events(1).size() : 10 + 2 * 104u);
+            }
             for (ArchiveKind kind : kKinds)
             {
                 if (kind != failing)
@@ -268,30 +289,36 @@ TEST_F(ArchiveWriterTest, ForcedTransactionsAndAPendingReplay)
     writer.reset();
 
     // A backup file found at connection: the kind's replay is pending and its backup shows
-    // as active. An ordinary transaction then joins the backup behind the older data; a
-    // forced one goes to the store.
+    // as active. An ordinary transaction then joins the backup behind the older data, which
+    // is replayed first; a forced one goes to the store at once.
     script->Reset();
-    CreateBackupFile(CArchiveWriter::kValueBlockFile);
-    CreateBackupFile(CArchiveWriter::kAsyncFile);
+    settings.ValuesPerTransaction = 1; // one record per replayed batch
+    CreateBackupFile(CArchiveWriter::kValueBlockFile, 5, 6);
+    CreateBackupFile(CArchiveWriter::kAsyncFile, 7);
     frame.m_archiveRunOptions &= ~kArchiveAsyncToDatabase; // asynchronous values not archived
     writer = Start();
     EXPECT_TRUE(writer->IsReplayPending(kArchiveValues));
     EXPECT_FALSE(writer->IsReplayPending(kArchiveAsyncValues));
     EXPECT_EQ(frame.m_archiveBackupActive[kArchiveValues], 1);
     EXPECT_EQ(frame.m_archiveBackupActive[kArchiveAsyncValues], 0);
+    QueueOne(*writer, kArchiveValues, 12, TRUE);
     QueueOne(*writer, kArchiveValues, 11);
     writer->ProcessQueue();
-    EXPECT_TRUE(script->Keys().empty());
-    EXPECT_EQ(writer->GetUnkeptCount(kArchiveValues), 1);
-
-    // The next health check finds the file again.
-    SetNow(kStart + 61);
-    QueueOne(*writer, kArchiveValues, 12, TRUE);
     writer->ProcessQueue();
-    EXPECT_EQ(script->checkTables, 1);
-    EXPECT_EQ(script->Keys(), std::vector<LONG>{12});
-    EXPECT_EQ(writer->GetUnkeptCount(kArchiveValues), 1);
-    EXPECT_TRUE(script->written[0].forced);
+    // One replay batch follows each transaction and one ends the round: the backup's records,
+    // then the one that went behind them.
+    EXPECT_EQ(script->Keys(), (std::vector<LONG>{12, 5, 6, 11}));
+    {
+        std::lock_guard guard(script->lock);
+        for (const korvo::test::StoredTransaction& t : script->written)
+            EXPECT_TRUE(t.forced);
+    }
+    EXPECT_FALSE(writer->IsReplayPending(kArchiveValues));
+    EXPECT_EQ(frame.m_archiveBackupActive[kArchiveValues], 0);
+    EXPECT_FALSE(PathFileExists(writer->GetBackupPath(CArchiveWriter::kValueBlockFile)));
+    // The asynchronous values' file waits for a run that archives them.
+    EXPECT_TRUE(PathFileExists(writer->GetBackupPath(CArchiveWriter::kAsyncFile)));
+    EXPECT_EQ(writer->GetUnkeptCount(kArchiveValues), 0);
 }
 
 TEST_F(ArchiveWriterTest, AFailedForcedWriteIsHandedBackAndNotSpilled)
@@ -470,7 +497,7 @@ TEST_F(ArchiveWriterTest, WithNoKindEnabledThereIsNoStoreAndNoQueue)
 
 TEST_F(ArchiveWriterTest, WithoutAStoreNothingIsQueuedAndThatIsSaidOnce)
 {
-    settings.ArchiveStore = ArchiveSettings::kFileStore; // no store of that kind is installed
+    settings.ArchiveStore = ArchiveSettings::kServerStore; // no store of that kind is installed
     HRESULT result = S_OK;
     {
         CArchiveWriter writer(settings, &result);
@@ -623,9 +650,11 @@ TEST_F(ArchiveWriterTest, WhatRunStopDiscardsIsKeptInBackupOrCounted)
     }
     EXPECT_EQ(script->WrittenCount(), 0);
     const std::string text = log.Text();
-    EXPECT_NE(text.find("5 transactions were not written at run stop"), std::string::npos) << text;
-    // Values went the way of their backup, which cannot keep them here.
-    EXPECT_NE(text.find("backup files are not available here; values"), std::string::npos) << text;
-    EXPECT_EQ(text.find("asynchronous values that"), std::string::npos) << text;
+    EXPECT_NE(text.find("4 transactions were not written at run stop"), std::string::npos) << text;
+    // The value (key 3) went into its backup, where the next run finds it.
+    const korvo::test::BackupBytes kept = korvo::test::ReadBytes(folder + "/archback.aab");
+    ASSERT_EQ(kept.size(), 10 + 104u);
+    EXPECT_EQ(korvo::test::GetDword(kept, 10 + 66), 3u);
+    EXPECT_FALSE(PathFileExists(SystemPath(folder + "/archback.asb")));
 }
 } // namespace

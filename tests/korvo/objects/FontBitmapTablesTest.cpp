@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -260,4 +263,25 @@ TEST(FontBitmapTablesTest, BitmapsAreReadFromTheirFilesAndSharedByName)
     EXPECT_EQ(tables.AddBitmap(tank), n);
     EXPECT_EQ(tables.RefreshBitmap(-1), -1);
     EXPECT_EQ(tables.RefreshBitmap(99), -1);
+}
+
+TEST(FontBitmapTablesTest, OnlyRegularFilesAreReadAsBitmaps)
+{
+    // A name from a file may name a pipe (opening it would wait for a writer for ever), a
+    // device or a folder: each gets a slot without bitmap.
+    const std::string folder = korvo::test::NewTestFolder();
+    ASSERT_EQ(::mkfifo((folder + "/pipe.bmp").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder + "/folder.bmp");
+    CFontBitmapTables tables;
+    for (const std::string& host : {folder + "/pipe.bmp", std::string("/dev/zero"), folder + "/folder.bmp"})
+    {
+        SCOPED_TRACE(host);
+        const int n = tables.AddBitmap(SystemPath(host));
+        EXPECT_EQ(tables.GetBitmap(n), nullptr);
+        EXPECT_EQ(tables.GetBitmapName(n), SystemPath(host));
+    }
+    // The same as a link to a regular file is read.
+    korvo::test::WriteBytes(folder + "/real.bmp", BitmapFile(2, 2));
+    std::filesystem::create_symlink(folder + "/real.bmp", folder + "/link.bmp");
+    EXPECT_NE(tables.GetBitmap(tables.AddBitmap(SystemPath(folder + "/link.bmp"))), nullptr);
 }

@@ -736,15 +736,15 @@ TEST_F(OneItemTest, ALineCopiesAnotherLineOnly)
     EXPECT_EQ(untouched.m_strName, "Line");
 }
 
-TEST_F(OneItemTest, DialogsWorkOnACopyThatOnlyOkHandsBack)
+TEST_F(OneItemTest, TheJoinDialogWorksOnACopyThatOnlyOkHandsBack)
 {
-    // Until the dialogs exist, both count as cancelled and nothing changes.
+    // Until the join dialog exists, it counts as cancelled and nothing changes. (The line
+    // item's own dialog is tested with the dialog.)
     COneItem item;
     item.m_strName = "Pump";
     AddTestObject(item);
     CCaraGl line;
     EXPECT_EQ(item.EditProperties(nullptr, nullptr), 0);
-    EXPECT_EQ(line.EditProperties(nullptr, nullptr), 0);
     EXPECT_EQ(item.m_strName, "Pump");
 
     struct Case
@@ -772,16 +772,6 @@ TEST_F(OneItemTest, DialogsWorkOnACopyThatOnlyOkHandsBack)
         EXPECT_EQ(item.EditProperties(nullptr, page), c.result);
         EXPECT_EQ(seen, page);
         EXPECT_EQ(item.m_strName, c.ok ? "Joined" : "Pump");
-    }
-    for (const BOOL ok : {TRUE, FALSE})
-    {
-        GetItemDialogs().editLine = [ok](CWnd*, CCaraGl& copy) {
-            copy.m_nWidth = 9;
-            return ok;
-        };
-        line.m_nWidth = 1;
-        EXPECT_EQ(line.EditProperties(nullptr, nullptr), ok ? 1 : 0);
-        EXPECT_EQ(line.m_nWidth, ok ? 9 : 1);
     }
     GetItemDialogs() = ItemDialogs{};
 }

@@ -1,0 +1,42 @@
+// The property dialogs of the older bar indicators: CHorizontalBarDlg (dialog 113) and
+// CVerticalBarDlg (dialog 114), one code for both. The colour table is edited in its own
+// dialog (button 9).
+#pragma once
+
+#include "korvo/objects/OldBar.h"
+#include "korvo/objects/ProperDlg.h"
+
+class COldBarDlg : public CProperDlg
+{
+    DECLARE_DYNAMIC(COldBarDlg)
+public:
+    // Works on a clone of `bar`.
+    COldBarDlg(UINT templateId, const COldBar& bar, int mode, CWnd* parent);
+    ~COldBarDlg() override;
+
+    void DrawPreview(CDC* dc, const RECT& rect) override;
+    void UpdateControls() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    COldBar* GetBar() const { return m_pBar; }
+
+protected:
+    CKisRect* GetWorkingCopy() override;
+
+private:
+    BOOL HandleClick(int id);
+
+    COldBar* m_pBar;
+};
+
+class CHorizontalBarDlg : public COldBarDlg
+{
+public:
+    CHorizontalBarDlg(const CHorizontalBar& bar, int mode, CWnd* parent);
+};
+
+class CVerticalBarDlg : public COldBarDlg
+{
+public:
+    CVerticalBarDlg(const CVerticalBar& bar, int mode, CWnd* parent);
+};

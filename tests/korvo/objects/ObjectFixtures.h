@@ -1,0 +1,129 @@
+// What the tests of graphic objects share: the application side of the objects with the real
+// font and bitmap tables, the pattern brush of the English language library and a memory
+// device context; process variables with a value and a quality, as a server delivers them;
+// and bitmap files written into the test's folder.
+#pragma once
+
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "lang/Resource.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/GdiObject.h"
+
+#include "tests/platform/ui/BmpBytes.h"
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvo::test
+{
+class ObjectApplication : public CObjectApplicationLink
+{
+public:
+    explicit ObjectApplication(CObjectDocumentLink* document = nullptr)
+    {
+        LoadEnglishLanguageLibrary();
+        EXPECT_TRUE(m_patternBitmap.LoadBitmap(IDB_PATTERN));
+        EXPECT_TRUE(m_pattern.CreatePatternBrush(&m_patternBitmap));
+        EXPECT_TRUE(m_memory.CreateCompatibleDC(nullptr));
+        tables.AddDefaultFontAndBitmap();
+        GraphicObjectLinks links;
+        links.application = this;
+        links.document = document;
+        m_scope = std::make_unique<CScopedGraphicObjectLinks>(links);
+    }
+    ~ObjectApplication() override
+    {
+        m_scope.reset();
+        tables.DeleteAll();
+    }
+    CFontBitmapTables* GetFontBitmapTables() override { return &tables; }
+    CBrush* GetPatternBrush() override { return &m_pattern; }
+    CDC* GetMemoryDC() override { return &m_memory; }
+    CRgn* GetPaintClipRegion() override { return nullptr; }
+
+    // A font of the face and height in the tables.
+    int AddFont(const char* face, LONG height)
+    {
+        LOGFONT font;
+        SetDefaultLogFont(&font);
+        std::strcpy(font.lfFaceName, face);
+        font.lfHeight = height;
+        return tables.AddFont(font);
+    }
+
+    CFontBitmapTables tables;
+
+private:
+    CBitmap m_patternBitmap;
+    CBrush m_pattern;
+    CDC m_memory;
+    std::unique_ptr<CScopedGraphicObjectLinks> m_scope;
+};
+
+// The document side: the load-time fonts and bitmap names that objects register while they
+// are read (numbered from 40 and 20), and the change lock of the project.
+class RecordingDocument : public CObjectDocumentLink
+{
+public:
+    int AddLoadedFont(const LOGFONT& font) override
+    {
+        fonts.push_back(font);
+        return 40 + static_cast<int>(fonts.size()) - 1;
+    }
+    int AddLoadedBitmap(const char* name) override
+    {
+        bitmaps.push_back(name);
+        return 20 + static_cast<int>(bitmaps.size()) - 1;
+    }
+    CObArray* GetDocumentPages() override { return nullptr; }
+    int FindTemplateParamCount(const char*) override { return -1; }
+    BOOL IsProjectChangeAllowed() override { return changeAllowed; }
+
+    std::vector<LOGFONT> fonts;
+    std::vector<std::string> bitmaps;
+    BOOL changeAllowed = TRUE;
+};
+
+// A variable of an OPC item: its value and quality are what the item delivered.
+inline std::unique_ptr<CPMaker> MakeVariable(int valueType = kValueLong)
+{
+    auto variable = std::make_unique<CPMaker>();
+    variable->PMakerType = kTypeOpcItem;
+    variable->Flags.ConstType = static_cast<BYTE>(valueType);
+    variable->BuildConstantMask();
+    return variable;
+}
+
+inline void Deliver(CPMaker& variable, LONG value, WORD quality = CPMaker::kQualityGood)
+{
+    variable.TakeItemValue(static_cast<DWORD>(value), nullptr, quality, 1000);
+}
+
+inline void DeliverFloat(CPMaker& variable, float value, WORD quality = CPMaker::kQualityGood)
+{
+    variable.TakeItemValue(std::bit_cast<DWORD>(value), nullptr, quality, 1000);
+}
+
+// A 24-bit bitmap file in the test's folder, pixel(x, y) its colour; the system's path form.
+inline CString WriteBitmap(const std::string& folder, const char* name, int width, int height,
+                           const std::function<COLORREF(int x, int y)>& pixel)
+{
+    const std::string path = folder + "/" + name;
+    WriteBytes(path, BmpFile(width, height, 24, false, {}, [&](int x, int y) { return pixel(x, y); }));
+    return SystemPath(path);
+}
+} // namespace korvo::test

@@ -297,6 +297,38 @@ CDayFile::MessageState* CDayFile::FindMessage(const CErrorMessage& definition)
 
 // ---- the file of a shift
 
+BOOL CDayFile::ReadDayFileShift(const char* path, LONGLONG& dayBase, LONGLONG& shiftEnd)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return FALSE;
+    BYTE header[15] = {};
+    try
+    {
+        UINT done = 0;
+        while (done < sizeof header)
+        {
+            const UINT read = file.Read(header + done, sizeof header - done);
+            if (read == 0)
+                return FALSE;
+            done += read;
+        }
+    }
+    catch (const CFileException&)
+    {
+        return FALSE;
+    }
+    if (std::memcmp(header, "KAF", 3) != 0 || header[6] != 0)
+        return FALSE;
+    const auto dword = [&](int at) {
+        return static_cast<DWORD>(header[at]) | static_cast<DWORD>(header[at + 1]) << 8 |
+               static_cast<DWORD>(header[at + 2]) << 16 | static_cast<DWORD>(header[at + 3]) << 24;
+    };
+    dayBase = dword(7);
+    shiftEnd = dword(11);
+    return TRUE;
+}
+
 CString CDayFile::ComposeDayFilePath(const char* folder, int year, int month, int day, int shift)
 {
     return FormatString("%s\\%d%02d%02d.%d", folder, year, month + 1, day, shift);
@@ -569,8 +601,7 @@ void CDayFile::WriteShiftStart(BOOL newFile)
                         file.SetLength(start);
                 }
                 catch (const CFileException&)
-                {
-                }
+                {}
                 file.Abort();
                 Stop(kShiftStartFailedId);
             }

@@ -145,6 +145,9 @@ public:
 
     // ---- the file of a shift
 
+    // The shift's start and end as an existing day file's header holds them (a run that
+    // continues the file of its shift); FALSE when it is no day archive file.
+    static BOOL ReadDayFileShift(const char* path, LONGLONG& dayBase, LONGLONG& shiftEnd);
     // "<folder>\YYYYMMDD.N" for the shift's date (month 0-11) and number.
     static CString ComposeDayFilePath(const char* folder, int year, int month, int day, int shift);
     // The file of the next shift: its path and time base (the shift's start and end, and the

@@ -376,6 +376,14 @@ TEST_F(DayFileTest, EmptyPassesAndARestartWithinTheShift)
     TimeWord(tail, 0x18, 300).U16(107);
     EXPECT_EQ(Bytes(restarted.begin() + static_cast<long>(first.size()), restarted.end()), tail.Get());
     EXPECT_EQ(Bytes(restarted.begin(), restarted.begin() + 7), (Bytes{'K', 'A', 'F', '1', '0', '7', 0}));
+    // A continuing run finds its shift's times in the header.
+    LONGLONG dayBase = 0;
+    LONGLONG shiftEnd = 0;
+    ASSERT_TRUE(CDayFile::ReadDayFileShift(m_path, dayBase, shiftEnd));
+    EXPECT_EQ(dayBase, kDayBase);
+    EXPECT_EQ(shiftEnd, kShiftEnd);
+    korvo::test::WriteText(m_folder + "/other", "KRP323 is no day file");
+    EXPECT_FALSE(CDayFile::ReadDayFileShift(SystemPath(m_folder + "/other"), dayBase, shiftEnd));
 }
 
 // Index widths and blocks: 200 variables take 8-bit indexes and one-byte run fields, 256 take

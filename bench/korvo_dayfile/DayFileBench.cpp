@@ -1,7 +1,7 @@
 // The day archive file's archive pass: 60,000 variables, all changed, encoded into change
 // blocks and flushed into a real day file whenever the buffer holds more than 2000 bytes
 // (each flush opens the file with others denied writing, appends and closes it). Beside it,
-// the peer: a plain sequential write of the same bytes in the same 2000-byte pieces to one
+// the peer: a plain sequential write of the same bytes in the same 2000-byte chunks to one
 // file kept open. The last pair measures one flush's open and close against the bare write.
 //
 // Counters: items_per_second (values of the pass, or bytes for the plain writes).
@@ -29,7 +29,7 @@ namespace
 {
 constexpr int kVariables = 60000;
 constexpr LONGLONG kDayBase = 1706709600;
-constexpr std::size_t kPiece = 2004; // a flush: just over 2000 bytes
+constexpr std::size_t kChunk = 2004; // a flush: just over 2000 bytes
 
 class NullDocument : public DayFileDocument
 {
@@ -164,9 +164,9 @@ void BM_PlainWriteOfTheSameBytes(benchmark::State& state)
                 state.SkipWithError("truncate");
             state.ResumeTiming();
         }
-        for (std::size_t at = 0; at < bytes.size(); at += kPiece)
+        for (std::size_t at = 0; at < bytes.size(); at += kChunk)
         {
-            const std::size_t n = std::min(kPiece, bytes.size() - at);
+            const std::size_t n = std::min(kChunk, bytes.size() - at);
             if (::write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n))
                 state.SkipWithError("write");
         }
@@ -187,7 +187,7 @@ void BM_FlushWithOpenAndClose(benchmark::State& state)
     {
         CFile create(path, CFile::modeCreate | CFile::modeWrite);
     }
-    const std::vector<char> piece(kPiece, 'x');
+    const std::vector<char> chunk(kChunk, 'x');
     int n = 0;
     for (auto _ : state)
     {
@@ -200,7 +200,7 @@ void BM_FlushWithOpenAndClose(benchmark::State& state)
         CFile file;
         file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite);
         file.SeekToEnd();
-        file.Write(piece.data(), static_cast<UINT>(piece.size()));
+        file.Write(chunk.data(), static_cast<UINT>(chunk.size()));
         file.Close();
     }
     state.SetItemsProcessed(state.iterations());
@@ -212,7 +212,7 @@ void BM_FlushToAnOpenFile(benchmark::State& state)
     Folder folder;
     const std::string host = folder.Host() + "/open";
     int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::vector<char> piece(kPiece, 'x');
+    const std::vector<char> chunk(kChunk, 'x');
     int n = 0;
     for (auto _ : state)
     {
@@ -223,7 +223,7 @@ void BM_FlushToAnOpenFile(benchmark::State& state)
                 state.SkipWithError("truncate");
             state.ResumeTiming();
         }
-        if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
+        if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
             state.SkipWithError("write");
     }
     ::close(fd);

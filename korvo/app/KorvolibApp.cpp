@@ -940,6 +940,11 @@ void CKorvolibApp::OnHelp()
     AfxMessageBox(IDP_NO_HELP_VIEWER, MB_OK | MB_ICONINFORMATION);
 }
 
+void CKorvolibApp::WinHelp(DWORD_PTR, UINT)
+{
+    AfxMessageBox(IDP_NO_HELP_VIEWER, MB_OK | MB_ICONINFORMATION);
+}
+
 void CKorvolibApp::OnHelpTutorial()
 {
     // The tutorial would be "Tutorial.hlp" beside the program; there is no viewer for it here.

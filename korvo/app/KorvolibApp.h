@@ -56,6 +56,8 @@ public:
     void OnAppAbout();
     void OnAppExit();
     void OnHelp();
+    // A dialog's help topic (F1): there is no help viewer, which the user is told.
+    void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT) override;
     void OnHelpTutorial();
     void OnUpdateHelpTutorial(CCmdUI* cmdUI);
 

@@ -10,6 +10,7 @@
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/events/EventOutput.h"
+#include "korvo/events/LoginThrottle.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/screens/PageViewLinks.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 
+class CLoginResult;
 class CErrorMessWnd;
 class CMainFrame;
 class COnePage;
@@ -138,6 +140,24 @@ public:
     // change of the level.
     void ApplyMainWindowRights();
 
+    // ---- Log-in and access rights (MainFrameLogin.cpp)
+
+    // Takes a log-in result over, in this order: the level (maximising the window where the
+    // level may not arrange it), the new password credentials, then with a project open the
+    // variable indexes and the configuration check when a stopped program comes to full
+    // rights from below them, and the settings file; in run mode the log-in record of the day
+    // archive file; last the script editor's read-only state.
+    void ApplyLogin(const CLoginResult& result);
+    // Takes the rights dialog's records over and saves the settings file. Refused (FALSE,
+    // nothing changes, a log line) when they grant a right below full rights that the current
+    // level does not hold itself.
+    BOOL ApplyAccessRights(const AccessLevelRecord (&records)[kLevelRecordCount]);
+    // The day archive file's log-in record of the new level.
+    void RecordLogin(WORD level);
+
+    // Wrong passwords in a row and the lock they earn, for the whole run of the program.
+    CLoginThrottle m_loginThrottle;
+
     // ---- members the other parts read
 
     CProgramLog m_programLog;
@@ -248,6 +268,11 @@ protected:
     void OnPaletteChanged(CWnd* focusWindow);
     void OnRunStartStop();
     void OnEnterIdle(UINT reason, CWnd* who);
+    // Commands 1116 (log-in) and 1165 (access rights).
+    void OnLogIn();
+    void OnUpdateLogIn(CCmdUI* cmdUI);
+    void OnAccessRights();
+    void OnUpdateAccessRights(CCmdUI* cmdUI);
     // Command 1142 shows the alarm window again.
     void OnAlarmWindow();
     void OnUpdateAlarmWindow(CCmdUI* cmdUI);

@@ -107,6 +107,10 @@ CMultiDocTemplate* ShellServices::CreateEditorTemplate()
     return nullptr;
 }
 
+void ShellServices::SetScriptEditorReadOnly(CMainFrame&, BOOL) {}
+
+void ShellServices::RecordLogin(CMainFrame&, WORD) {}
+
 ShellServices& GetShellServices()
 {
     return g_installed ? *g_installed : g_defaults;

@@ -159,3 +159,36 @@
 #define IDC_ERROR_JOIN_LIST 178
 #define IDS_ERROR_JOIN_ERRORS_TITLE 30379
 #define IDS_ERROR_JOIN_LOG_TITLE 30380
+
+// ---- Log-in and access rights
+
+// The log-in dialog: a radio button per level category, the password of each level, a new
+// password of each level, and the list of the sixteen groups.
+#define IDD_PASSWORD 617
+#define IDC_PASSWORD_LEVEL0 204
+#define IDC_PASSWORD_LEVEL1 205
+#define IDC_PASSWORD_GROUP 206
+#define IDC_PASSWORD_LEVEL18 207
+#define IDC_PASSWORD_LEVEL19 208
+#define IDC_PASSWORD_ENTER0 212
+#define IDC_PASSWORD_ENTER1 213
+#define IDC_PASSWORD_ENTER_GROUP 214
+#define IDC_PASSWORD_ENTER18 215
+#define IDC_PASSWORD_NEW0 220
+#define IDC_PASSWORD_NEW1 221
+#define IDC_PASSWORD_NEW_GROUP 222
+#define IDC_PASSWORD_NEW18 223
+#define IDC_PASSWORD_GROUPS 316
+
+// The new password typed a second time.
+#define IDD_PASS_CHECK 640
+#define IDC_PASS_CHECK_AGAIN 317
+
+// The access rights dialog: the levels, the rights of the shown level and its name.
+#define IDD_ACCESS_RIGHTS 639
+#define IDC_RIGHTS_LEVELS 313
+#define IDC_RIGHTS_FLAGS 314
+#define IDC_RIGHTS_NAME 315
+
+// The second typing of a new password differed, or it was cancelled.
+#define IDP_PASSWORDS_DIFFER 10228

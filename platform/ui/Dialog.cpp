@@ -3,6 +3,8 @@
 
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/KeyState.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/res/Resource.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
@@ -22,6 +24,8 @@ ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
 ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
 ON_MESSAGE(WM_SETFONT, HandleSetFont)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
+ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 END_MESSAGE_MAP()
 
 CDialog::CDialog() = default;
@@ -139,6 +143,7 @@ INT_PTR CDialog::DoModal()
         ::EnableWindow(owner, FALSE);
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
+    bool wasActive = false;
     // Shown by the loop once it is idle, centred on its owner unless it places itself.
     const DWORD style = dialogTemplate.style;
     dialogTemplate.style &= ~static_cast<DWORD>(WS_VISIBLE);
@@ -153,6 +158,8 @@ INT_PTR CDialog::DoModal()
                 flags |= MLF_NOIDLEMSG;
             RunModalLoop(flags);
         }
+        // Hiding the active dialog leaves no window active: whether it was is asked first.
+        wasActive = m_hWnd && ::GetActiveWindow() == m_hWnd;
         if (m_hWnd)
             SetWindowPos(nullptr, 0, 0, 0, 0,
                          SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
@@ -160,7 +167,7 @@ INT_PTR CDialog::DoModal()
     m_nFlags &= ~WF_CONTINUEMODAL;
     if (enableOwner && ::IsWindow(owner))
         ::EnableWindow(owner, TRUE);
-    if (owner && ::IsWindow(owner) && m_hWnd && ::GetActiveWindow() == m_hWnd)
+    if (owner && ::IsWindow(owner) && wasActive)
         ::SetActiveWindow(owner);
     if (m_hWnd)
         DestroyWindow();
@@ -251,7 +258,30 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
     if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
         return FALSE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && ::GetKeyState(VK_SHIFT) >= 0 &&
+        ::GetKeyState(VK_CONTROL) >= 0)
+    {
+        ::SendMessage(m_hWnd, WM_COMMANDHELP, 0, 0);
+        return TRUE;
+    }
     return ::IsDialogMessage(m_hWnd, msg);
+}
+
+LRESULT CDialog::OnHelpHitTest(WPARAM, LPARAM)
+{
+    return m_nIDHelp != 0 ? static_cast<LRESULT>(m_nIDHelp + HID_BASE_DIALOG) : 0;
+}
+
+LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM lParam)
+{
+    DWORD_PTR topic = static_cast<DWORD_PTR>(lParam);
+    if (topic == 0 && m_nIDHelp != 0)
+        topic = m_nIDHelp + HID_BASE_DIALOG;
+    if (topic == 0)
+        return FALSE;
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(topic, HELP_CONTEXT);
+    return TRUE;
 }
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo)

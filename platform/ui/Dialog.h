@@ -61,7 +61,8 @@ public:
     DWORD GetDefID() const;
     void MapDialogRect(LPRECT rect) const;
 
-    // The dialog's keyboard interface for keys in it.
+    // The dialog's keyboard interface for keys in it; F1 asks the dialog for help
+    // (WM_COMMANDHELP).
     BOOL PreTranslateMessage(MSG* msg) override;
     // After the dialog's own maps, commands (ids from 0x8000) go on to the application.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -73,6 +74,11 @@ public:
 protected:
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
     LRESULT HandleSetFont(WPARAM wParam, LPARAM lParam);
+    // Help: the topic is lParam, or m_nIDHelp + HID_BASE_DIALOG when lParam is 0; a help id
+    // of 0 gives none. WM_COMMANDHELP shows it through the application's WinHelp (TRUE when
+    // there was a topic); WM_HELPHITTEST answers it.
+    LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
     // The template to make the dialog from; FALSE when it cannot be had.
     BOOL LoadDialogTemplateOf(DialogTemplate& dialogTemplate) const;
     // The owner a modal dialog disables: the parent's top-level window, else the main window.

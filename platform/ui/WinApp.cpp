@@ -180,6 +180,8 @@ CWnd* CWinApp::GetMainWnd()
     return m_pMainWnd;
 }
 
+void CWinApp::WinHelp(DWORD_PTR, UINT) {}
+
 CWinApp* AfxGetApp()
 {
     return g_app;

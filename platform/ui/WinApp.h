@@ -58,6 +58,9 @@ public:
     // Routes commands to this object's own message map.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* handlerInfo) override;
     virtual CWnd* GetMainWnd();
+    // Shows help: `data` is the topic for HELP_CONTEXT. There is no help viewer on this
+    // platform, so the default shows nothing; a program gives its own answer.
+    virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
 
     // ---- Documents (WinAppDocuments.cpp) ----
     // The application owns its templates from now on.

@@ -72,6 +72,11 @@ constexpr UINT WM_DISABLEMODAL = 0x036C;
 constexpr UINT WM_FLOATSTATUS = 0x036D;
 constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;
 
+// Help: the command of WinHelp that shows a topic by number, and the base the class library
+// adds to a dialog's help id to make its topic.
+constexpr UINT HELP_CONTEXT = 0x0001;
+constexpr DWORD HID_BASE_DIALOG = 0x10000;
+
 // Registered message numbers (RegisterWindowMessage) come from this range.
 constexpr UINT MAXINTATOM = 0xC000;
 

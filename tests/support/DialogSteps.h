@@ -1,12 +1,17 @@
 // Driving a modal dialog in a test: steps run one at a time whenever the dialog's loop waits
-// for input; when they run out the dialog is cancelled (IDCANCEL), and a loop that keeps
-// waiting after that is ended, so that a failing test never hangs. Also the dialogs' language
-// library as the current resource module, and a dialog written to PNG (kept in
-// KORVO_SCREENSHOT_DIR when that names a folder).
+// for input. A step added with AddUntil that returns false is not done yet (it waits for a
+// worker's message, say) and runs again at the next wait; after a step is done the loop is
+// woken once, so the next step runs even when the last one made nothing happen. When the steps
+// run out the dialog is cancelled (IDCANCEL; without a dialog given, the active window, a
+// nested dialog first), and a loop that keeps waiting after that is ended, so that a failing
+// test never hangs. Also the dialogs' language library as the current resource module, and a
+// dialog written to PNG (kept in KORVO_SCREENSHOT_DIR when that names a folder).
 #pragma once
 
 #include "platform/base/DynamicLibrary.h"
+#include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
+#include "platform/base/Sync.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/StandardIds.h"
@@ -38,7 +43,10 @@ public:
     DialogSteps(const DialogSteps&) = delete;
     DialogSteps& operator=(const DialogSteps&) = delete;
 
-    void Add(std::function<void()> step) { m_steps.push_back(std::move(step)); }
+    // A step that is done when it has run.
+    void Add(std::function<void()> step) { m_steps.push_back(Step{std::move(step), {}}); }
+    // A step that runs again at every wait until it returns true.
+    void AddUntil(std::function<bool()> step) { m_steps.push_back(Step{{}, std::move(step)}); }
     bool Done() const { return m_steps.empty(); }
     void SetDialog(CWnd* dialog) { m_dialog = dialog; }
 
@@ -50,23 +58,47 @@ private:
         m_running = true;
         if (!m_steps.empty())
         {
-            auto step = std::move(m_steps.front());
-            m_steps.pop_front();
-            step();
+            bool done = true;
+            if (m_steps.front().until)
+            {
+                done = m_steps.front().until();
+                if (done)
+                    m_steps.pop_front();
+            }
+            else
+            {
+                auto step = std::move(m_steps.front().once);
+                m_steps.pop_front();
+                step();
+            }
+            if (done)
+                ::PostThreadMessage(::GetCurrentThreadId(), WM_NULL, 0, 0);
         }
-        else if (++m_overruns > 3)
+        else if (++m_overruns > (m_dialog ? 3 : 20))
         {
             ::PostQuitMessage(99);
         }
-        else if (m_dialog && ::IsWindow(m_dialog->m_hWnd))
+        else if (m_dialog)
         {
-            ::SendMessage(m_dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            if (::IsWindow(m_dialog->m_hWnd))
+                ::SendMessage(m_dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+        else if (HWND active = ::GetActiveWindow())
+        {
+            // A dialog that waits for a worker before it ends needs more than one wake.
+            ::PostMessage(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
         }
         m_running = false;
     }
 
+    struct Step
+    {
+        std::function<void()> once;
+        std::function<bool()> until;
+    };
+
     CWnd* m_dialog;
-    std::deque<std::function<void()>> m_steps;
+    std::deque<Step> m_steps;
     int m_overruns = 0;
     bool m_running = false;
 };

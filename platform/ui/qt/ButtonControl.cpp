@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace korvo::ui
 {
 namespace
@@ -134,12 +137,24 @@ public:
         SetCheck(BST_CHECKED);
         if (!parent)
             return;
-        for (HWND other = ::GetNextDlgGroupItem(parent, self, FALSE); other && other != self;
-             other = ::GetNextDlgGroupItem(parent, other, FALSE))
+        for (HWND other : OthersOfGroup(parent, self))
         {
             if (::SendMessage(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
                 ::SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
         }
+    }
+
+    // The other usable items of the button's group, each once. A disabled button is never the
+    // group's next item, so a walk from a disabled one would never come back to it: it ends at
+    // the first item seen twice.
+    static std::vector<HWND> OthersOfGroup(HWND parent, HWND self)
+    {
+        std::vector<HWND> others;
+        for (HWND other = ::GetNextDlgGroupItem(parent, self, FALSE);
+             other && other != self && std::find(others.begin(), others.end(), other) == others.end();
+             other = ::GetNextDlgGroupItem(parent, other, FALSE))
+            others.push_back(other);
+        return others;
     }
 
     // The checked radio button of a group is the group's tab stop.
@@ -150,8 +165,7 @@ public:
         ::SetWindowLong(self, GWL_STYLE, static_cast<LONG>(Style() | WS_TABSTOP));
         if (!parent)
             return;
-        for (HWND other = ::GetNextDlgGroupItem(parent, self, FALSE); other && other != self;
-             other = ::GetNextDlgGroupItem(parent, other, FALSE))
+        for (HWND other : OthersOfGroup(parent, self))
         {
             if (::SendMessage(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
             {

@@ -107,3 +107,26 @@ TEST(ButtonTest, GroupBoxShowsItsTitleAndLetsClicksThroughToWhatItFrames)
     EXPECT_EQ(inside.GetCheck(), BST_CHECKED);
 }
 } // namespace button_test
+
+namespace button_test
+{
+// The checked radio button becomes its group's tab stop, also when the program checks a
+// disabled one (the walk through the group never comes back to a disabled button).
+TEST(ButtonTest, CheckingADisabledRadioButtonMovesTheGroupsTabStop)
+{
+    CNotifyLog parent;
+    ASSERT_TRUE(parent.Make());
+    CButton first;
+    CButton second;
+    CButton third;
+    ASSERT_TRUE(first.Create("A", BS_AUTORADIOBUTTON | WS_VISIBLE | WS_GROUP | WS_TABSTOP,
+                             CRect(10, 10, 110, 30), &parent, 201));
+    ASSERT_TRUE(second.Create("B", BS_AUTORADIOBUTTON | WS_VISIBLE, CRect(10, 40, 110, 60), &parent, 202));
+    ASSERT_TRUE(third.Create("C", BS_AUTORADIOBUTTON | WS_VISIBLE, CRect(10, 70, 110, 90), &parent, 203));
+    second.EnableWindow(FALSE);
+    second.SetCheck(BST_CHECKED);
+    EXPECT_EQ(second.GetCheck(), BST_CHECKED);
+    EXPECT_NE(second.GetStyle() & WS_TABSTOP, 0u);
+    EXPECT_EQ(first.GetStyle() & WS_TABSTOP, 0u);
+}
+} // namespace button_test

@@ -163,6 +163,91 @@ TEST(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels)
     }
 }
 
+// F1 asks the dialog for help: its help id plus 0x10000 goes to the application's WinHelp, and
+// the context-help hit test answers the same topic; a help id of 0 gives no help.
+TEST(DialogTest, FOneAndTheHelpHitTestGiveTheTopicOfTheHelpId)
+{
+    class HelpApp : public CWinApp
+    {
+    public:
+        HelpApp() : CWinApp("DialogHelpTest") {}
+        void WinHelp(DWORD_PTR data, UINT command) override { topics.emplace_back(data, command); }
+        std::vector<std::pair<DWORD_PTR, UINT>> topics;
+    } app;
+    for (UINT helpId : {700u, 0u})
+    {
+        SCOPED_TRACE(helpId);
+        app.topics.clear();
+        CValuesDlg dialog;
+        dialog.m_nIDHelp = helpId;
+        IdleSteps steps;
+        LRESULT hit = -1;
+        steps.Add([&] {
+            hit = dialog.SendMessage(WM_HELPHITTEST, 0, 0);
+            dialog.GotoDlgCtrl(dialog.GetDlgItem(kName));
+            PressKey(Qt::Key_F1);
+            // F1 leaves the dialog open.
+            PressKey(Qt::Key_Escape);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        if (helpId == 0)
+        {
+            EXPECT_EQ(hit, 0);
+            EXPECT_TRUE(app.topics.empty());
+            continue;
+        }
+        EXPECT_EQ(hit, static_cast<LRESULT>(0x10000 + helpId));
+        ASSERT_EQ(app.topics.size(), 1u);
+        EXPECT_EQ(app.topics[0].first, static_cast<DWORD_PTR>(0x10000 + helpId));
+        EXPECT_EQ(app.topics[0].second, HELP_CONTEXT);
+    }
+}
+
+// A dialog that opens another modal dialog on a message, as dialogs do from their handlers.
+class COuterDlg : public CDialog
+{
+public:
+    COuterDlg() { InitModalIndirect(ValuesTemplate()); }
+    static constexpr UINT kOpenInner = WM_APP + 1;
+    HWND inner = nullptr;
+
+protected:
+    LRESULT OnOpenInner(WPARAM, LPARAM)
+    {
+        CValuesDlg dialog(this);
+        dialog.DoModal();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COuterDlg, CDialog)
+ON_MESSAGE(COuterDlg::kOpenInner, OnOpenInner)
+END_MESSAGE_MAP()
+
+// When a dialog opened from a dialog ends, the dialog it came from is active again, so the
+// keyboard goes on where it was.
+TEST(DialogTest, TheDialogThatOpenedAnotherIsActiveAgainWhenItEnds)
+{
+    COuterDlg outer;
+    IdleSteps steps;
+    HWND inner = nullptr;
+    steps.Add([&] { outer.PostMessage(COuterDlg::kOpenInner); });
+    steps.Add([&] {
+        inner = ::GetActiveWindow();
+        EXPECT_NE(inner, outer.m_hWnd);
+        EXPECT_FALSE(::IsWindowEnabled(outer.m_hWnd));
+        PressKey(Qt::Key_Escape, Qt::NoModifier, inner);
+    });
+    steps.Add([&] {
+        EXPECT_EQ(::GetActiveWindow(), outer.m_hWnd);
+        EXPECT_TRUE(::IsWindowEnabled(outer.m_hWnd));
+        PressKey(Qt::Key_Escape, Qt::NoModifier, outer.m_hWnd);
+    });
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    EXPECT_NE(inner, nullptr);
+}
+
 TEST(DialogTest, FailedValidationShowsTheMessageAndKeepsTheDialogOpenOnTheBadControl)
 {
     EnglishResources english;

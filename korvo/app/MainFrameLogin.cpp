@@ -1,0 +1,110 @@
+// The main window's log-in and access rights commands, and how it takes their results over.
+#include "korvo/app/MainFrame.h"
+
+#include "korvo/app/KorvolibApp.h"
+#include "korvo/app/ShellSeams.h"
+#include "korvo/events/AccessRightsDlg.h"
+#include "korvo/events/AccessRightsModel.h"
+#include "korvo/events/LoginModel.h"
+#include "korvo/events/PasswordDlg.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+CKorvolibDoc* OpenProject()
+{
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    return app ? dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()) : nullptr;
+}
+} // namespace
+
+void CMainFrame::OnUpdateLogIn(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_runStarting == 0);
+}
+
+void CMainFrame::OnUpdateAccessRights(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_runStarting == 0 && HasRight(kRightAccessRightsDialog));
+}
+
+void CMainFrame::OnLogIn()
+{
+    // A command can arrive without its menu (a posted message): the rule is asked again.
+    if (!PermitChange(m_runStarting == 0, "log-in while run mode starts"))
+        return;
+    PasswordDlg dialog(this, m_levelRecords, m_passwordSlots, m_accessLevel, &m_loginThrottle);
+    if (dialog.DoModal() != IDOK)
+        return;
+    ApplyLogin(dialog.GetResult());
+}
+
+void CMainFrame::ApplyLogin(const CLoginResult& result)
+{
+    const WORD previous = m_accessLevel;
+    m_accessLevel = std::min<WORD>(result.GetLevel(), kLevelAfterStart);
+    ApplyMainWindowRights();
+
+    for (int slot = 0; slot < kPasswordSlotCount; ++slot)
+    {
+        if (result.IsSlotChanged(slot))
+            m_passwordSlots[slot] = result.GetSlot(slot);
+    }
+
+    if (CKorvolibDoc* project = OpenProject())
+    {
+        if (!m_runFlag && m_accessLevel <= 1 && previous >= 2)
+        {
+            ProjectFrameLink& frame = GetProjectFrameLink();
+            frame.VariableListChanged() = TRUE;
+            project->UpdatePMakerIndexes();
+            frame.CheckConfiguration(*project);
+        }
+        SaveCofFile(TRUE);
+    }
+
+    if (m_runFlag)
+        RecordLogin(m_accessLevel);
+
+    if (m_pEditorFrame && ::IsWindow(m_pEditorFrame->m_hWnd))
+        GetShellServices().SetScriptEditorReadOnly(*this, !(m_accessLevel <= 1 && !m_runFlag));
+}
+
+void CMainFrame::RecordLogin(WORD level)
+{
+    GetShellServices().RecordLogin(*this, level);
+}
+
+void CMainFrame::OnAccessRights()
+{
+    if (!PermitChange(m_runStarting == 0 && HasRight(kRightAccessRightsDialog), "the access rights dialog"))
+        return;
+    CAccessRightsDlg dialog(this, m_levelRecords, m_accessLevel, GetLevelRecord(m_accessLevel));
+    if (dialog.DoModal() != IDOK)
+        return;
+    AccessLevelRecord records[kLevelRecordCount];
+    dialog.GetRecords(records);
+    ApplyAccessRights(records);
+}
+
+BOOL CMainFrame::ApplyAccessRights(const AccessLevelRecord (&records)[kLevelRecordCount])
+{
+    const int beyond =
+        FindGrantBeyondEditor(m_levelRecords, records, m_accessLevel, GetLevelRecord(m_accessLevel));
+    if (!PermitChange(beyond < 0,
+                      FormatString("access rights that grant right %d, which the level does not hold", beyond)
+                          .GetString()))
+        return FALSE;
+    std::copy(std::begin(records), std::end(records), m_levelRecords);
+    SaveCofFile(TRUE);
+    // The current level's own rights may have changed, the right to arrange the window too.
+    ApplyMainWindowRights();
+    return TRUE;
+}

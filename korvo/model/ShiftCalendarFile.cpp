@@ -340,6 +340,9 @@ void UpdateShiftCalendarFile(const char* programFolder, BOOL createDefaults, int
         const auto bytes = EncodeShiftCalendar(calendar);
         file.SeekToBegin();
         file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        // A longer file of another size would stay unreadable: it ends with the calendar.
+        if (length > bytes.size())
+            file.SetLength(bytes.size());
         file.Close();
     }
     catch (const CFileException&)

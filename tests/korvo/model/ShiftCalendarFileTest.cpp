@@ -152,6 +152,23 @@ TEST_F(ShiftCalendarFileTest, RollForward)
     EXPECT_FALSE(ReadShiftCalendarFile(GetShiftCalendarPath(m_folder), none));
 }
 
+// A file of another size is generated anew and has the calendar's size afterwards.
+TEST_F(ShiftCalendarFileTest, AFileOfAnotherSizeIsGeneratedAnew)
+{
+    for (std::size_t size : {std::size_t{6}, std::size_t{20000}})
+    {
+        SCOPED_TRACE(size);
+        Bytes bytes(size, 0);
+        bytes[2] = 2017 & 0xFF;
+        bytes[3] = 2017 >> 8;
+        korvo::test::WriteBytes(m_host + "/shiftcal.dat", bytes);
+        UpdateShiftCalendarFile(m_folder, TRUE, 2017);
+        const ShiftCalendar calendar = Read();
+        EXPECT_EQ(calendar.firstYear, 2017);
+        EXPECT_EQ(calendar.days[1], GetDefaultShiftWeek()[1]); // 2 January 2017, a Monday
+    }
+}
+
 // Held open by another program: the roll-forward leaves it alone.
 TEST_F(ShiftCalendarFileTest, ACalendarHeldOpenIsLeftAlone)
 {

@@ -1,7 +1,8 @@
 // korvodemo: builds the demo project with the program's own classes and saves it into the
 // folder given on the command line: Demo.KPR with its system description, data, workstation
 // layout and schedule files. Two stations of process memory (a tank farm and the utilities),
-// their data blocks, internal variables with limits and limit messages, a script and one
+// their data blocks, internal variables with limits and limit messages, a script (which counts
+// the run cycles) and one
 // empty page.
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
@@ -103,6 +104,16 @@ void AddUtilityVariables(CDbs& pumps, CDbs& setpoints)
         pumps.AddVariable(hours);
         hours->SetLong(1200 * pump);
     }
+    // Counted by the script once per run cycle.
+    auto* cycles = new CPMaker;
+    cycles->PMakerType = kTypeInternal;
+    cycles->SetText(kPMakerName, "RUN_CYCLES");
+    cycles->SetText(kTextComment, "Run cycles counted by the script");
+    // Its initial value: 0, good, from the start of every run.
+    cycles->Flags.Const = 1;
+    cycles->Lconst = LongOrFloat::FromLong(0);
+    pumps.AddVariable(cycles);
+    cycles->SetLong(0);
     const char* names[] = {"SP_LEVEL", "SP_TEMP", "SP_FLOW", "SP_PRESSURE"};
     const float values[] = {5.0f, 45.0f, 25.0f, 3.2f};
     for (int i = 0; i < 4; ++i)
@@ -129,7 +140,8 @@ CDbs* AddBlock(CStation& station, const char* name)
 const char kScript[] = "TANK1_INFLOW = SP_FLOW;\n"
                        "TANK2_INFLOW = SP_FLOW * 0.8;\n"
                        "PUMP1_RUN = TANK1_LEVEL < SP_LEVEL;\n"
-                       "PUMP2_RUN = TANK2_LEVEL < SP_LEVEL;\n";
+                       "PUMP2_RUN = TANK2_LEVEL < SP_LEVEL;\n"
+                       "RUN_CYCLES = RUN_CYCLES + 1;\n";
 } // namespace
 
 int main(int argc, char** argv)

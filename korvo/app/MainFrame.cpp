@@ -2,9 +2,13 @@
 // surfaces, timers and the menu frame, the palette handlers, and destruction.
 #include "korvo/app/MainFrame.h"
 
+#include "engine/evalcore/MathDLLs.h"
+#include "engine/evalcore/OperSetBase.h"
 #include "korvo/app/KorvolibApp.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/events/ErrorMessWnd.h"
+#include "korvo/model/MathPM.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -176,8 +180,8 @@ ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 ON_WM_ENTERIDLE()
 ON_COMMAND(ID_RUN_CYCLE, OnRunCycle)
-ON_COMMAND(ID_RUN_START_STOP, OnRunStartStop)
-ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnRunStartStop)
+ON_COMMAND(ID_RUN_START_STOP, OnStartStopRun)
+ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnStartStopRun)
 ON_COMMAND(ID_LOG_IN, OnLogIn)
 ON_UPDATE_COMMAND_UI(ID_LOG_IN, OnUpdateLogIn)
 ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
@@ -210,6 +214,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
     InstallPageViewFrameLink(this);
+    PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
     LoadTypeNames();
@@ -226,17 +231,30 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
         return document ? document->GetPathName() : CString();
     };
 
-    GetShellServices().BindScriptRunner(*this);
+    // The program's one script runner works for this frame, with the numeric operators.
+    GetMathPM().Init(this);
+    CMathDLLs& packages = CKorvolibApp::GetMathDLLs();
+    for (int i = 0; i < packages.m_aOperSets.GetSize(); ++i)
+    {
+        CMathObject* set = packages.m_aOperSets.GetAt(i);
+        if (CString(set->GetRuntimeClass()->m_lpszClassName) == "COperSetLF")
+            GetMathPM().SetOperatorSet(static_cast<COperSetBase*>(set));
+    }
+    m_sliceMs = m_idleTime;
+    m_sleepMs = static_cast<DWORD>(std::max<LONG>(0, m_sleep));
     m_runCycleState = 0;
     m_runFlag = 0;
 }
 
 CMainFrame::~CMainFrame()
 {
+    // A window that was never destroyed (its creation failed) still ends its server.
+    if (m_pOpcServer)
+        GetShellServices().StopOpcServer(*this);
     m_serverList.DeleteAll();
     FlushLog();
-    GetShellServices().ReleaseRunObjects(*this, TRUE);
-    GetShellServices().ReleaseScriptRunner(*this);
+    ReleaseRunObjects();
+    GetMathPM().Reset();
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
     PublishMainFrameState(nullptr);
@@ -252,6 +270,8 @@ CMainFrame::~CMainFrame()
     for (int i = 0; i < m_libraryList.GetSize(); ++i)
         delete m_libraryList.GetAt(i);
     m_libraryList.RemoveAll();
+    if (&GetCheckErrors() == &m_checkErrors)
+        PublishCheckErrors(nullptr);
     if (GetProgramLog() == &m_programLog.m_logError)
         SetProgramLog(nullptr);
 }
@@ -463,16 +483,6 @@ void CMainFrame::OnEnterIdle(UINT reason, CWnd* who)
     // The run cycle keeps turning while a menu or modal dialog runs its own loop.
     if (m_runFlag)
         PostMessage(WM_COMMAND, ID_RUN_CYCLE, 0);
-}
-
-void CMainFrame::OnRunCycle()
-{
-    GetShellServices().RunCycleSlice(*this);
-}
-
-void CMainFrame::OnRunStartStop()
-{
-    GetShellServices().RunStartStop(*this);
 }
 
 void CMainFrame::ShowBars()

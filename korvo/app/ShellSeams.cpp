@@ -2,7 +2,11 @@
 #include "korvo/app/ShellSeams.h"
 
 #include "korvo/app/KorvolibApp.h"
+#include "korvo/app/MainFrame.h"
+#include "korvo/comm/OpcSHandler.h"
+#include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/events/PMCalendarRunTime.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/util/Ole32Entries.h"
 
 #include "engine/evalcore/MathDLLs.h"
@@ -26,21 +30,61 @@ void LogFailure(const char* what, HRESULT result)
         log->AddError(line);
     }
 }
+
+// What the OPC server reads of the running program: the project document's sorted index of
+// variables for the browser's lists (the rest as the communication layer's own rules read it).
+class ProgramOpcEnvironment : public OpcServerEnvironment
+{
+public:
+    BOOL ListVariableNames(std::vector<CString>& names) override
+    {
+        names.clear();
+        CKorvolibApp* app = CKorvolibApp::GetApp();
+        auto* document = app ? dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()) : nullptr;
+        if (!document || !IsProjectLoaded())
+            return FALSE;
+        names = document->Content().m_variablesByName.GetNames();
+        return TRUE;
+    }
+};
 } // namespace
 
 HRESULT ShellServices::RegisterOpcServer(const char*)
 {
-    return E_NOTIMPL;
+    // The entry names this program by its absolute path: COM would start whatever program a
+    // bare name finds first.
+    COpcSHandler handler;
+    return handler.RegisterServer(nullptr);
 }
 
 HRESULT ShellServices::UnregisterOpcServer()
 {
-    return E_NOTIMPL;
+    COpcSHandler handler;
+    return handler.UnregisterServer();
 }
 
-void ShellServices::StartOpcServer(CMainFrame&) {}
+void ShellServices::StartOpcServer(CMainFrame& frame)
+{
+    if (frame.m_pOpcServer)
+        return;
+    frame.m_pOpcEnvironment = std::make_unique<ProgramOpcEnvironment>();
+    SetOpcServerEnvironment(frame.m_pOpcEnvironment.get());
+    frame.m_pOpcServer = new COpcSHandler(&frame);
+    const HRESULT started = frame.m_pOpcServer->StartServer();
+    if (FAILED(started))
+        LogFailure("Starting the OPC server", started);
+}
 
-void ShellServices::StopOpcServer(CMainFrame&) {}
+void ShellServices::StopOpcServer(CMainFrame& frame)
+{
+    if (!frame.m_pOpcServer)
+        return;
+    frame.m_pOpcServer->StopServer();
+    delete frame.m_pOpcServer;
+    frame.m_pOpcServer = nullptr;
+    SetOpcServerEnvironment(nullptr);
+    frame.m_pOpcEnvironment.reset();
+}
 
 void ShellServices::InitializeCom()
 {
@@ -78,17 +122,7 @@ void ShellServices::StopScriptEngine()
     CKorvolibApp::GetMathDLLs().ExitMathInstance();
 }
 
-void ShellServices::BindScriptRunner(CMainFrame&) {}
-
-void ShellServices::ReleaseScriptRunner(CMainFrame&) {}
-
 void ShellServices::LoadGraphicLibrary(CMainFrame&, BOOL) {}
-
-void ShellServices::RunCycleSlice(CMainFrame&) {}
-
-void ShellServices::RunStartStop(CMainFrame&) {}
-
-void ShellServices::ReleaseRunObjects(CMainFrame&, BOOL) {}
 
 void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 

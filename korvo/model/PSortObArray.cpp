@@ -378,6 +378,16 @@ CPMaker* CPSortObArray::FindByName(const char* name)
     return index < 0 ? nullptr : GetVariable(index);
 }
 
+std::vector<CString> CPSortObArray::GetNames()
+{
+    std::vector<CString> names;
+    CSingleLock lock(&m_mutex, TRUE);
+    names.reserve(static_cast<std::size_t>(GetSize()));
+    for (int i = 0; i < GetSize(); ++i)
+        names.emplace_back(GetVariable(i)->GetNameText());
+    return names;
+}
+
 int CPSortObArray::FindIndexByCommentAndName(const char* comment, const char* name)
 {
     if (GetSize() == 0)

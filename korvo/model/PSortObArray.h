@@ -16,6 +16,7 @@
 #include "platform/base/Sync.h"
 
 #include <memory>
+#include <vector>
 
 // Negative, zero or positive, as a comparison of two variables under a collation.
 using PMakerComparator = int (*)(const CCollation& collation, const CPMakerConf& a, const CPMakerConf& b);
@@ -67,6 +68,9 @@ public:
     // the longest start with the text (without case); -1 when none shares any.
     int FindNearestByName(const char* text);
     int FindNearestByComment(const char* text);
+    // The names of the variables in index order, taken under the mutex (other threads list
+    // them while the document may sort).
+    std::vector<CString> GetNames();
 
 private:
     int BinarySearch(PMakerComparator comparator, int& lastProbed) const;

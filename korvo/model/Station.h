@@ -37,6 +37,14 @@ public:
     // The server description (never null); setting one deletes the old one and takes the new.
     SysDescription* GetDescription() const { return m_pDescription; }
     void SetDescription(SysDescription* description);
+    // Run mode's sharing of one description by the stations of one data server: puts another
+    // description in place without deleting the one held, which is returned.
+    SysDescription* SwapDescription(SysDescription* description)
+    {
+        SysDescription* previous = m_pDescription;
+        m_pDescription = description;
+        return previous;
+    }
 
     // The data blocks, owned by the station.
     int GetDbsCount() const { return m_buffers.GetSize(); }

@@ -7,6 +7,7 @@
 #include "platform/com/ClassObjects.h"
 #include "platform/com/ComRuntime.h"
 
+#include <fstream>
 #include <mutex>
 
 namespace korvo::com
@@ -130,4 +131,21 @@ HRESULT CoFileTimeNow(FILETIME* time)
         return E_INVALIDARG;
     GetSystemTimeAsFileTime(time);
     return S_OK;
+}
+
+DWORD CoGetCallerProcessId()
+{
+    const std::string* endpoint = korvo::com::CurrentCallerEndpoint();
+    return endpoint ? korvo::com::EndpointProcessId(*endpoint) : 0;
+}
+
+std::string CoDescribeCaller()
+{
+    const DWORD pid = CoGetCallerProcessId();
+    if (!pid)
+        return std::string();
+    std::string program;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::getline(comm, program);
+    return "process " + std::to_string(pid) + " (" + (program.empty() ? "unknown" : program) + ")";
 }

@@ -11,6 +11,8 @@
 
 #include "platform/com/ComTypes.h"
 
+#include <string>
+
 HRESULT CoInitialize(void* reserved);
 // S_OK the first time on a thread, S_FALSE again with the same model, RPC_E_CHANGED_MODE with
 // the other one (which needs no CoUninitialize).
@@ -23,3 +25,10 @@ HRESULT CoInitializeSecurity(void* securityDescriptor, LONG authServiceCount, vo
                              DWORD capabilities, void* reserved3);
 // Universal time now on the program's clock.
 HRESULT CoFileTimeNow(FILETIME* time);
+
+// Who makes the call that the calling thread is carrying out for one of its objects: the
+// process id of the caller (this process's own for a call from another of its apartments), 0
+// outside such a call. A server names its callers in log lines with it.
+DWORD CoGetCallerProcessId();
+// "process <id> (<program>)" of that caller; empty outside a call.
+std::string CoDescribeCaller();

@@ -77,6 +77,44 @@ std::set<PendingCall*>& LivePending()
 }
 } // namespace
 
+namespace
+{
+thread_local const std::string* t_callerEndpoint = nullptr;
+
+// The caller of the call a thread carries out, for as long as it runs (calls nest while a
+// single-threaded apartment waits for its own outgoing calls).
+class CallerScope
+{
+public:
+    explicit CallerScope(const std::string* endpoint) : m_saved(t_callerEndpoint) { t_callerEndpoint = endpoint; }
+    ~CallerScope() { t_callerEndpoint = m_saved; }
+    CallerScope(const CallerScope&) = delete;
+    CallerScope& operator=(const CallerScope&) = delete;
+
+private:
+    const std::string* m_saved;
+};
+} // namespace
+
+const std::string* CurrentCallerEndpoint()
+{
+    return t_callerEndpoint;
+}
+
+DWORD EndpointProcessId(const std::string& endpoint)
+{
+    if (endpoint.size() < 2 || endpoint[0] != 'p')
+        return 0;
+    DWORD pid = 0;
+    for (std::size_t i = 1; i < endpoint.size() && endpoint[i] != '-'; ++i)
+    {
+        if (endpoint[i] < '0' || endpoint[i] > '9' || pid > 0x0FFFFFFF)
+            return 0;
+        pid = pid * 10 + static_cast<DWORD>(endpoint[i] - '0');
+    }
+    return pid;
+}
+
 DWORD CallTimeout()
 {
     return g_callTimeout.load();
@@ -1113,6 +1151,7 @@ Reply Runtime::Execute(Channel& from, std::uint64_t oid, REFIID iid, std::uint16
     WireWriter out(&from);
     try
     {
+        CallerScope caller(&from.PeerEndpoint());
         marshaller->invoke(object, method, in, out);
         in.End();
         reply.status = S_OK;

@@ -38,6 +38,12 @@ bool CurrentThreadInitialized();
 // Pool threads of the layer belong to the multithreaded apartment without initialising it.
 void MarkPoolThread();
 
+// The endpoint of the process whose call the calling thread is carrying out (Execute), or
+// null outside one.
+const std::string* CurrentCallerEndpoint();
+// The process id an endpoint name carries ("p<pid>-..."); 0 for another name.
+DWORD EndpointProcessId(const std::string& endpoint);
+
 // How long a caller waits for an answer before RPC_E_TIMEOUT: 60 s; 0 puts that back.
 DWORD CallTimeout();
 void SetCallTimeout(DWORD milliseconds);

@@ -3,12 +3,16 @@
 #include "korvo/app/MainFrame.h"
 
 #include "korvo/app/ShellSeams.h"
+#include "korvo/comm/OpcSHandler.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/EventWindowLink.h"
 #include "korvo/util/Yield.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Path.h"
+#include "platform/base/Registry.h"
+#include "platform/com/Activation.h"
+#include "platform/com/ClassFactory.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -243,5 +247,44 @@ TEST_F(MainFrameWindowTest, TheAlarmWindowWaitsHiddenAndGoesWithTheMainWindow)
     frame->DestroyWindow();
     AfxPumpWaitingMessages();
     EXPECT_EQ(GetEventWindowLink(), nullptr);
+}
+
+// The main window serves the OPC server from its creation to its destruction: a client in
+// another apartment reaches it by its class; the handler reads the trace settings of the frame.
+TEST_F(MainFrameWindowTest, TheMainWindowServesTheOpcServerWhileItLives)
+{
+    ASSERT_NE(frame->m_pOpcServer, nullptr);
+    EXPECT_TRUE(frame->m_pOpcServer->IsStarted());
+    IClassFactory* factory = nullptr;
+    EXPECT_EQ(CoGetClassObject(COpcSHandler::kClassId, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&factory)),
+              S_OK);
+    if (factory)
+        factory->Release();
+    frame->DestroyWindow();
+    AfxPumpWaitingMessages();
+    factory = nullptr;
+    EXPECT_NE(CoGetClassObject(COpcSHandler::kClassId, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&factory)),
+              S_OK);
+}
+
+// The command-line registration enters this program by its absolute path, whatever name the
+// command line gives, and unregistration takes the entries away again.
+TEST(MainFrameTest, TheRegistrationWordsEnterTheProgramByItsAbsolutePath)
+{
+    korvo::test::LoadEnglishLanguageLibrary();
+    ShellServices services;
+    ASSERT_EQ(services.RegisterOpcServer("Korvo.Exe"), S_OK);
+    char value[512] = {};
+    LONG size = sizeof value;
+    ASSERT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "CLSID\\{7A3C9E51-0D42-4B6F-8E19-C2D54F8A6B30}\\LocalServer32",
+                            value, &size),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(value[0] == '\\' || value[0] == '/') << value;
+    EXPECT_NE(std::string(value).find("test_korvo_app"), std::string::npos) << value;
+    ASSERT_EQ(services.UnregisterOpcServer(), S_OK);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKey(HKEY_CLASSES_ROOT, "HALM.OPC_Korvo.1", &key), ERROR_FILE_NOT_FOUND);
 }
 } // namespace

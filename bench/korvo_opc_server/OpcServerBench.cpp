@@ -1,0 +1,328 @@
+// Item updates per second from the OPC server's handler items into a client's data-with-time
+// sink: one group of 10,000 items whose variables all change in every run cycle, served to a
+// client in another apartment of this process and to one in another process. The serving
+// thread runs the cycle back to back (every variable written, the items sampled) and moves the
+// program's clock by one period of the workers each time, so the worker samples and streams as
+// fast as it can; the benchmark counts the items that reach the sink.
+// Goals: at least 1,000,000 items/s in process, at least 200,000 items/s between processes.
+//
+// The program serves when it is started as the server's LocalServer32 (it finds
+// KORVO_BENCH_OPC_SERVER in its environment then).
+#include "korvo/comm/OpcSHandler.h"
+#include "korvo/comm/OpcServerEnvironment.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/LongOrFloat.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RunCycleState.h"
+#include "korvo/model/Station.h"
+#include "korvo/util/LanguageLibrary.h"
+
+#include "platform/base/ClipboardFormats.h"
+#include "platform/base/Clock.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Sync.h"
+#include "platform/com/Activation.h"
+#include "platform/com/ComLibrary.h"
+#include "platform/com/DataObject.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/com/WideText.h"
+#include "platform/com/opc/OpcIds.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int kItems = 10000;
+
+class Project : public OpcServerEnvironment
+{
+public:
+    Project()
+    {
+        m_block = new CDbs(&m_station);
+        m_station.AddDbs(m_block);
+        for (int i = 0; i < kItems; ++i)
+        {
+            auto* variable = new CPMaker(m_block);
+            const std::string name = "V" + std::to_string(i);
+            variable->SetText(kPMakerName, name.c_str());
+            variable->Flags.ConstType = kValueLong;
+            m_block->AddVariable(variable);
+            m_byName.emplace(name, variable);
+            m_variables.push_back(variable);
+        }
+    }
+    BOOL IsProjectLoaded() override { return TRUE; }
+    BOOL IsRunning() override { return TRUE; }
+    CPMaker* FindVariable(const char* name) override
+    {
+        auto it = m_byName.find(name);
+        return it == m_byName.end() ? nullptr : it->second;
+    }
+    CMutex& GetVariableListMutex() override { return m_mutex; }
+    // One run cycle's changes: every variable takes a new value.
+    void Change(LONG round)
+    {
+        for (std::size_t i = 0; i < m_variables.size(); ++i)
+            m_variables[i]->WriteLong(round + static_cast<LONG>(i));
+    }
+
+private:
+    CStation m_station;
+    CDbs* m_block;
+    std::map<std::string, CPMaker*> m_byName;
+    std::vector<CPMaker*> m_variables;
+    CMutex m_mutex;
+};
+
+// The serving side on the calling thread until `stop` is set (or, in the server program, until
+// its last client went): the handler started there, the run cycle back to back.
+void Serve(const std::atomic<bool>& stop, std::atomic<bool>* ready, bool untilClientsGo)
+{
+    ManualClock clock(1700000000000LL, 1000);
+    SetClock(&clock);
+    SetCurrentCycleTime(1700000000);
+    CLanguageLibrary language;
+    int index = 0;
+    language.LoadLanguageLibrary("ENGLISH", &index);
+    Project project;
+    SetOpcServerEnvironment(&project);
+    {
+        COpcSHandler handler;
+        handler.StartServer();
+        handler.BindItems();
+        if (ready)
+            *ready = true;
+        bool served = false;
+        for (LONG round = 0; !stop; ++round)
+        {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            {} // calls run inside PeekMessage
+            project.Change(round);
+            handler.UpdateItems();
+            clock.Advance(50);
+            const int live = handler.GetLiveServerObjectCount();
+            served = served || live > 0;
+            if (untilClientsGo && served && live == 0)
+                break;
+            // Leave the worker the processor it needs now and then.
+            if ((round & 3) == 0)
+                std::this_thread::yield();
+        }
+        handler.UnbindItems();
+        handler.StopServer();
+    }
+    SetOpcServerEnvironment(nullptr);
+    SetClock(nullptr);
+}
+
+class CountingSink final : public IAdviseSink
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IAdviseSink)
+        {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    void OnDataChange(FORMATETC*, STGMEDIUM* medium) override
+    {
+        if (medium->tymed == TYMED_HGLOBAL && medium->hGlobal)
+        {
+            DWORD count = 0;
+            std::memcpy(&count, static_cast<const BYTE*>(GlobalLock(medium->hGlobal)) + 4, 4);
+            GlobalUnlock(medium->hGlobal);
+            m_items += count;
+        }
+        ++m_streams;
+    }
+    void OnViewChange(DWORD, LONG) override {}
+    void OnRename(IMoniker*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+
+    std::atomic<long long> m_items{0};
+    std::atomic<long long> m_streams{0};
+};
+
+// A client's connection: a group of every item, advised to the sink.
+struct Connection
+{
+    IOPCServer* server = nullptr;
+    IOPCItemMgt* items = nullptr;
+    IDataObject* data = nullptr;
+    DWORD cookie = 0;
+
+    bool Open(DWORD context, CountingSink& sink)
+    {
+        if (FAILED(CoCreateInstance(COpcSHandler::kClassId, nullptr, context, IID_IOPCServer,
+                                    reinterpret_cast<void**>(&server))))
+            return false;
+        OPCHANDLE handle = 0;
+        DWORD revised = 0;
+        IUnknown* group = nullptr;
+        if (FAILED(server->AddGroup(u"Bench", TRUE, 50, 1, nullptr, nullptr, 0, &handle, &revised,
+                                    IID_IOPCItemMgt, &group)))
+            return false;
+        items = static_cast<IOPCItemMgt*>(static_cast<void*>(group));
+        std::vector<std::u16string> ids;
+        std::vector<OPCITEMDEF> definitions(kItems);
+        for (int i = 0; i < kItems; ++i)
+            ids.push_back(Utf8ToUtf16("V" + std::to_string(i)));
+        for (int i = 0; i < kItems; ++i)
+        {
+            definitions[i] = OPCITEMDEF{};
+            definitions[i].szItemID = ids[i].data();
+            definitions[i].bActive = TRUE;
+            definitions[i].hClient = static_cast<OPCHANDLE>(i);
+        }
+        OPCITEMRESULT* results = nullptr;
+        HRESULT* errors = nullptr;
+        if (items->AddItems(kItems, definitions.data(), &results, &errors) != S_OK)
+            return false;
+        CoTaskMemFree(results);
+        CoTaskMemFree(errors);
+        if (FAILED(items->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))))
+            return false;
+        FORMATETC format{static_cast<CLIPFORMAT>(::RegisterClipboardFormat("OPCSTMFORMATDATATIME")), nullptr,
+                         DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        return SUCCEEDED(data->DAdvise(&format, 0, &sink, &cookie));
+    }
+    void Close()
+    {
+        if (data)
+        {
+            data->DUnadvise(cookie);
+            data->Release();
+        }
+        if (items)
+            items->Release();
+        if (server)
+            server->Release();
+        *this = Connection{};
+    }
+};
+
+// Serves the calling thread until `streams` more streams reached the sink.
+void WaitForStreams(CountingSink& sink, long long streams)
+{
+    const long long until = sink.m_streams + streams;
+    while (sink.m_streams < until)
+    {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        {} // calls run inside PeekMessage
+    }
+}
+
+void Measure(benchmark::State& state, DWORD context)
+{
+    CountingSink sink;
+    Connection connection;
+    if (!connection.Open(context, sink))
+    {
+        state.SkipWithError("no connection to the server");
+        connection.Close();
+        return;
+    }
+    WaitForStreams(sink, 2); // the first streams of a new group
+    const long long before = sink.m_items;
+    for (auto _ : state)
+        WaitForStreams(sink, 1);
+    state.counters["items"] =
+        benchmark::Counter(static_cast<double>(sink.m_items - before), benchmark::Counter::kIsRate);
+    connection.Close();
+}
+
+void BM_ItemUpdatesInProcess(benchmark::State& state)
+{
+    // The server on a thread of its own (its "main" thread) for this run only: the class
+    // object must be gone before the other run looks for a server.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ready{false};
+    std::thread server([&] {
+        CoInitialize(nullptr);
+        Serve(stop, &ready, false);
+        CoUninitialize();
+    });
+    while (!ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Measure(state, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER);
+    stop = true;
+    server.join();
+}
+
+void BM_ItemUpdatesBetweenProcesses(benchmark::State& state)
+{
+    // This program again, started through the registry; it ends when its client goes.
+    ::setenv("KORVO_BENCH_OPC_SERVER", "1", 1);
+    Measure(state, CLSCTX_LOCAL_SERVER);
+    ::unsetenv("KORVO_BENCH_OPC_SERVER");
+}
+} // namespace
+
+BENCHMARK(BM_ItemUpdatesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemUpdatesBetweenProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("KORVO_BENCH_OPC_SERVER"))
+    {
+        CoInitialize(nullptr);
+        std::atomic<bool> stop{false};
+        Serve(stop, nullptr, true);
+        CoUninitialize();
+        return 0;
+    }
+    // An installation of the run's own.
+    char folder[] = "/tmp/korvo-bench-opc-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    const std::string root = folder;
+    std::filesystem::create_directories(root + "/registry");
+    std::filesystem::create_directories(root + "/runtime");
+    ::chmod((root + "/runtime").c_str(), 0700);
+    ::setenv("KORVO_REGISTRY", (root + "/registry").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    CoInitialize(nullptr);
+    char self[PATH_MAX] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return 1;
+    int result = 0;
+    {
+        CLanguageLibrary language;
+        int index = 0;
+        language.LoadLanguageLibrary("ENGLISH", &index);
+        COpcSHandler registration;
+        if (FAILED(registration.RegisterServer(self)))
+            result = 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (result == 0)
+        benchmark::RunSpecifiedBenchmarks();
+    CoUninitialize();
+    std::filesystem::remove_all(root);
+    return result;
+}

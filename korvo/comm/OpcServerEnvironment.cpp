@@ -1,0 +1,56 @@
+// The seam of what the OPC server reads of the program, until the application installs its own.
+#include "korvo/comm/OpcServerEnvironment.h"
+
+#include "korvo/model/MainFrameState.h"
+#include "korvo/model/ProjectDocumentState.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<OpcServerEnvironment*> g_installed{nullptr};
+
+OpcServerEnvironment& Seam()
+{
+    static OpcServerEnvironment seam;
+    return seam;
+}
+} // namespace
+
+BOOL OpcServerEnvironment::IsProjectLoaded()
+{
+    return GetProjectDocumentState().m_pVariables != nullptr;
+}
+
+BOOL OpcServerEnvironment::IsRunning()
+{
+    return GetMainFrameState().IsRunning();
+}
+
+CPMaker* OpcServerEnvironment::FindVariable(const char* name)
+{
+    CProjectDocumentState::VariableIndex* index = GetProjectDocumentState().m_pVariables;
+    return index ? index->FindPMakerByName(name) : nullptr;
+}
+
+BOOL OpcServerEnvironment::ListVariableNames(std::vector<CString>& names)
+{
+    names.clear();
+    return FALSE;
+}
+
+CMutex& OpcServerEnvironment::GetVariableListMutex()
+{
+    return GetMainFrameState().m_valueMutex;
+}
+
+OpcServerEnvironment& GetOpcServerEnvironment()
+{
+    OpcServerEnvironment* installed = g_installed.load();
+    return installed ? *installed : Seam();
+}
+
+void SetOpcServerEnvironment(OpcServerEnvironment* environment)
+{
+    g_installed = environment;
+}

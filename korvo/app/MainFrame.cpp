@@ -2,6 +2,8 @@
 // surfaces, timers and the menu frame, the palette handlers, and destruction.
 #include "korvo/app/MainFrame.h"
 
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+
 #include "engine/evalcore/MathDLLs.h"
 #include "engine/evalcore/OperSetBase.h"
 #include "korvo/app/KorvolibApp.h"
@@ -213,6 +215,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
+    InstallDayFileRecorder();
     InstallPageViewFrameLink(this);
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
@@ -264,6 +267,8 @@ CMainFrame::~CMainFrame()
         InstallYieldWindowRules(installed);
     if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
         InstallAlarmServices(installed);
+    if (&GetDayFileRecorder() == static_cast<DayFileRecorder*>(m_dayFileRecorder.get()))
+        SetDayFileRecorder(nullptr);
     if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
         InstallPageViewFrameLink(installed);
     DeleteOffscreenBuffer();

@@ -34,6 +34,8 @@ class CLoginResult;
 class CErrorMessWnd;
 class CKorvolibDoc;
 class CMainFrame;
+class CArchiveDayFileRecorder;
+class DayFileDocument;
 class COneItem;
 class COnePage;
 class COpcSHandler;
@@ -391,6 +393,11 @@ private:
     CString ProjectPrinterQueue() const;
 
     CMainFrameAlarmServices m_alarmServices{*this};
+    // The day archive file, installed as the run cycle's recorder while the frame lives
+    // (MainFrameDayFile.cpp).
+    void InstallDayFileRecorder();
+    std::unique_ptr<DayFileDocument> m_dayFileDocument;
+    std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

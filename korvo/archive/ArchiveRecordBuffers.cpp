@@ -73,6 +73,8 @@ void CArchiveRecordBuffers::Start(const ArchiveRecordRunOptions& run, const Arch
 
 WORD CArchiveRecordBuffers::GetCyclesInSecond() const
 {
+    if (m_cyclesInSecondSource)
+        return m_cyclesInSecondSource();
     return m_cyclesInSecond ? *m_cyclesInSecond : static_cast<WORD>(GetCycleMillisecondPart());
 }
 

@@ -122,8 +122,10 @@ public:
 
     // ---- the cycle's number within its second (the stamps' counter)
 
-    // The run cycle tells it every cycle; until then the cycle's millisecond part stands in.
+    // The run cycle tells it every cycle, or gives where to read it; until then the cycle's
+    // millisecond part stands in.
     void SetCyclesInSecond(WORD count) { m_cyclesInSecond = count; }
+    std::function<WORD()> m_cyclesInSecondSource;
     WORD GetCyclesInSecond() const;
 
     // ---- the asynchronous-archive time (kept in the settings file by the main window)

@@ -11,8 +11,8 @@
 #include "platform/base/Path.h"
 
 #include <functional>
-#include <typeinfo>
 #include <string_view>
+#include <typeinfo>
 
 namespace
 {

@@ -936,7 +936,7 @@ void CDayFile::WriteTimeMark()
     m_records.QueueTimeMark(first);
 }
 
-void CDayFile::WriteMessageText(CErrorMessage& definition, MessageState& state)
+void CDayFile::WriteMessageText(const CErrorMessage& definition, MessageState& state)
 {
     if (state.textWritten)
         return;
@@ -979,7 +979,7 @@ void CDayFile::RecordEvent(CErrorMessage& definition, BOOL active, BOOL raised)
                                     definition.GetMessageText());
 }
 
-void CDayFile::RecordEventComment(CErrorMessage& definition, const char* comment, BOOL hasComment,
+void CDayFile::RecordEventComment(const CErrorMessage& definition, const char* comment, BOOL hasComment,
                                   LONGLONG time, WORD counter)
 {
     if (m_failed)

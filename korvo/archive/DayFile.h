@@ -193,7 +193,7 @@ public:
     // file, then the event record; `raised` also hands an event record to the archive writer.
     void RecordEvent(CErrorMessage& definition, BOOL raised);
     void RecordEvent(CErrorMessage& definition, BOOL active, BOOL raised);
-    void RecordEventComment(CErrorMessage& definition, const char* comment, BOOL hasComment, LONGLONG time,
+    void RecordEventComment(const CErrorMessage& definition, const char* comment, BOOL hasComment, LONGLONG time,
                             WORD counter);
     void RecordValueChange(CPMaker& variable, const char* comment);
     void RecordDataFileEvent(BOOL read);
@@ -251,7 +251,7 @@ private:
     void CloseBlock();
     void ReserveBlockHead();
     void WriteRunFields();
-    void WriteMessageText(CErrorMessage& definition, MessageState& state);
+    void WriteMessageText(const CErrorMessage& definition, MessageState& state);
     MessageState* FindMessage(const CErrorMessage& definition);
     DWORD RecordSecond() const;
     // Archived to the database, and its name fits the records.

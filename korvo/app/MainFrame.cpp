@@ -190,6 +190,8 @@ ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
 ON_UPDATE_COMMAND_UI(ID_ACCESS_RIGHTS, OnUpdateAccessRights)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
 ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateAlarmWindow)
+ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
+ON_UPDATE_COMMAND_UI(ID_CONFIG_STATIONS, OnUpdateConfigStations)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
@@ -216,6 +218,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
     InstallDayFileRecorder();
+    SetStationSheetLink(&m_stationSheetLink);
     InstallPageViewFrameLink(this);
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
@@ -269,6 +272,8 @@ CMainFrame::~CMainFrame()
         InstallAlarmServices(installed);
     if (&GetDayFileRecorder() == static_cast<DayFileRecorder*>(m_dayFileRecorder.get()))
         SetDayFileRecorder(nullptr);
+    if (&GetStationSheetLink() == &m_stationSheetLink)
+        SetStationSheetLink(nullptr);
     if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
         InstallPageViewFrameLink(installed);
     DeleteOffscreenBuffer();

@@ -8,6 +8,7 @@
 
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/MainFrameAlarmServices.h"
+#include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/app/RunCycleMembers.h"
@@ -343,6 +344,10 @@ protected:
     // Command 1142 shows the alarm window again.
     void OnAlarmWindow();
     void OnUpdateAlarmWindow(CCmdUI* cmdUI);
+    // Stations and process variables: the station sheet on copies of the project's stations;
+    // OK installs them (MainFrameStationLink.cpp).
+    void OnConfigStations();
+    void OnUpdateConfigStations(CCmdUI* cmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -398,6 +403,7 @@ private:
     void InstallDayFileRecorder();
     std::unique_ptr<DayFileDocument> m_dayFileDocument;
     std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
+    CMainFrameStationLink m_stationSheetLink{*this};
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

@@ -7,6 +7,7 @@
 #include "korvo/comm/DdePartner.h"
 #include "korvo/comm/DdePmClient.h"
 #include "korvo/comm/DdePmServer.h"
+#include "korvo/comm/OpcSHandler.h"
 #include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
@@ -31,6 +32,13 @@ CDdeClient* StationClient(CStation& station)
 {
     SysDescription* description = station.GetDescription();
     return description ? dynamic_cast<CDdeClient*>(description->GetDdeLink()) : nullptr;
+}
+
+// The OPC server lives with the main window (it is made with it, not with run mode).
+COpcSHandler* OpcServer()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->m_pOpcServer : nullptr;
 }
 } // namespace
 
@@ -63,6 +71,30 @@ void RunServices::DeleteDdeServer()
 {
     delete GetDdeServer();
     SetDdeServer(nullptr);
+}
+
+void RunServices::BindOpcServerItems()
+{
+    if (COpcSHandler* server = OpcServer())
+        server->BindItems();
+}
+
+void RunServices::UpdateOpcServerItems()
+{
+    if (COpcSHandler* server = OpcServer())
+        server->UpdateItems();
+}
+
+void RunServices::UnbindOpcServerItems()
+{
+    if (COpcSHandler* server = OpcServer())
+        server->UnbindItems();
+}
+
+void RunServices::ProcessOpcServerWrites()
+{
+    if (COpcSHandler* server = OpcServer())
+        server->ProcessWrites();
 }
 
 void RunServices::AddDataServerBlock(CStation& station, CDbs& block)

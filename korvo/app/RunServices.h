@@ -1,10 +1,10 @@
 // What run mode calls of subsystems outside the main frame: the pause between slices, the
 // free space of the archive folder's drive, the DDE server of the process variables and the
 // stations' data-server and DDE clients (the communication layer's own classes by default),
-// the OPC server and the OPC clients (nothing until the OPC subsystem installs its own), the
-// trend graph windows and the input overview (none open until the operator tools install
-// theirs), the per-computer data file and the windows run start opens on a refusal. Tests
-// install recording fakes.
+// the main window's OPC server handler, the OPC clients (nothing until the OPC client
+// installs its own), the trend graph windows and the input overview (none open until the
+// operator tools install theirs), the per-computer data file and the windows run start opens
+// on a refusal. Tests install recording fakes.
 #pragma once
 
 #include "platform/base/String.h"
@@ -33,10 +33,11 @@ public:
     virtual void DeleteDdeServer();
 
     // ---- The OPC server (its items bound to the variables while the run lasts)
-    virtual void BindOpcServerItems() {}
-    virtual void UpdateOpcServerItems() {}
-    virtual void UnbindOpcServerItems() {}
-    virtual void ProcessOpcServerWrites() {}
+    // By default the main window's OPC server handler, when it has one.
+    virtual void BindOpcServerItems();
+    virtual void UpdateOpcServerItems();
+    virtual void UnbindOpcServerItems();
+    virtual void ProcessOpcServerWrites();
 
     // ---- The stations' data-server and DDE clients
     // Adds a data block with variables of a data-server station (kind 0) to the station's

@@ -51,6 +51,9 @@ public:
     CDbs* GetDbs(int index) const;
     // Takes ownership and makes this station the block's owner.
     void AddDbs(CDbs* dbs);
+    // The array itself, for editing that reorders or takes blocks out (the blocks stay owned
+    // by whoever holds them afterwards).
+    CTypedPtrArray<CObArray, CDbs*>& GetDbsArray() { return m_buffers; }
     void DeleteBuffers();
 
     // Set when reading an older file changed the server settings.

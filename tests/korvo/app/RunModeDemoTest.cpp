@@ -7,6 +7,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/comm/OpcSHandler.h"
 #include "korvo/model/MathPM.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -170,6 +171,9 @@ TEST_F(RunModeDemoTest, TheStartStopCommandRunsTheDemoAndItsScriptCountsEveryCyc
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "run-mode-demo-running.png");
 
     m_frame->OnRunCycle(); // the servers
+    // The main window's OPC server serves the variables while the run lasts.
+    ASSERT_NE(m_frame->m_pOpcServer, nullptr);
+    EXPECT_TRUE(m_frame->m_pOpcServer->IsBound());
     const LONG before = cycles->GetLong();
     for (int i = 0; i < 5; ++i)
         Cycle();
@@ -189,6 +193,7 @@ TEST_F(RunModeDemoTest, TheStartStopCommandRunsTheDemoAndItsScriptCountsEveryCyc
     EXPECT_TRUE(::IsWindowVisible(m_frame->m_wndArrangeBar.m_hWnd));
     EXPECT_EQ(::GetMenu(m_frame->m_hWnd), editMenu);
     EXPECT_EQ(CofRunFlag(), 0);
+    EXPECT_FALSE(m_frame->m_pOpcServer->IsBound());
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "run-mode-demo-stopped.png");
     const LONG after = cycles->GetLong();

@@ -8,13 +8,16 @@
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
+#include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Path.h"
+#include "platform/base/TimeZone.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -186,6 +189,19 @@ int main(int argc, char** argv)
     if (!doc.OnSaveDocument(SystemPath(project)))
     {
         std::fprintf(stderr, "korvodemo: the demo project could not be written to %s\n", project.c_str());
+        return 1;
+    }
+
+    // A shift calendar of this year from the default week, for the program folder of a scratch
+    // installation: day archive files need a shift. In a later year the calendar rolls forward
+    // at the first lookup.
+    struct tm local = {};
+    ConfiguredLocalTime(GetCalendarTime(), local);
+    const std::string calendar = folder + "/shiftcal.dat";
+    if (!WriteShiftCalendarFile(SystemPath(calendar),
+                                MakeShiftCalendar(local.tm_year + 1900, GetDefaultShiftWeek())))
+    {
+        std::fprintf(stderr, "korvodemo: the shift calendar could not be written to %s\n", calendar.c_str());
         return 1;
     }
     return 0;

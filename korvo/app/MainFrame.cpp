@@ -2,6 +2,8 @@
 // surfaces, timers and the menu frame, the palette handlers, and destruction.
 #include "korvo/app/MainFrame.h"
 
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+
 #include "engine/evalcore/MathDLLs.h"
 #include "engine/evalcore/OperSetBase.h"
 #include "korvo/app/KorvolibApp.h"
@@ -215,6 +217,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
+    InstallDayFileRecorder();
     SetStationSheetLink(&m_stationSheetLink);
     InstallPageViewFrameLink(this);
     PublishCheckErrors(&m_checkErrors);
@@ -267,6 +270,8 @@ CMainFrame::~CMainFrame()
         InstallYieldWindowRules(installed);
     if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
         InstallAlarmServices(installed);
+    if (&GetDayFileRecorder() == static_cast<DayFileRecorder*>(m_dayFileRecorder.get()))
+        SetDayFileRecorder(nullptr);
     if (&GetStationSheetLink() == &m_stationSheetLink)
         SetStationSheetLink(nullptr);
     if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)

@@ -35,6 +35,8 @@ class CLoginResult;
 class CErrorMessWnd;
 class CKorvolibDoc;
 class CMainFrame;
+class CArchiveDayFileRecorder;
+class DayFileDocument;
 class COneItem;
 class COnePage;
 class COpcSHandler;
@@ -396,6 +398,11 @@ private:
     CString ProjectPrinterQueue() const;
 
     CMainFrameAlarmServices m_alarmServices{*this};
+    // The day archive file, installed as the run cycle's recorder while the frame lives
+    // (MainFrameDayFile.cpp).
+    void InstallDayFileRecorder();
+    std::unique_ptr<DayFileDocument> m_dayFileDocument;
+    std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
     CMainFrameStationLink m_stationSheetLink{*this};
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;

@@ -1,6 +1,8 @@
 // The shell's defaults for the subsystems built elsewhere.
 #include "korvo/app/ShellSeams.h"
 
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/comm/OpcSHandler.h"
@@ -143,7 +145,12 @@ CMultiDocTemplate* ShellServices::CreateEditorTemplate()
 
 void ShellServices::SetScriptEditorReadOnly(CMainFrame&, BOOL) {}
 
-void ShellServices::RecordLogin(CMainFrame&, WORD) {}
+void ShellServices::RecordLogin(CMainFrame&, WORD)
+{
+    // The access-level record of the day archive file (the new level is the current one).
+    if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder()))
+        recorder->GetDayFile().RecordLogin();
+}
 
 ShellServices& GetShellServices()
 {

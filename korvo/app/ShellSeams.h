@@ -51,9 +51,8 @@ public:
     // Makes the open script editor's text read-only or editable again (after a log-in).
     // Nothing by default: the editor installs it when it lands.
     virtual void SetScriptEditorReadOnly(CMainFrame& frame, BOOL readOnly);
-    // Seam of the day archive file until it lands: its log-in record (the time of day and the
-    // new level), written only while the day archive file is being written. Nothing by
-    // default.
+    // The day archive file's log-in record (the time of day and the new level), written only
+    // while the day archive file is being written.
     virtual void RecordLogin(CMainFrame& frame, WORD level);
 };
 

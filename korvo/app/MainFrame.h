@@ -377,6 +377,7 @@ private:
     void ArmAutoPrint();
     void PrintAutoReports();
     DayFileRunContext RunContext() const;
+    CString DayFileFolder() const;
     CString DayFilePath() const;
     // Run start and stop.
     void StartRun(CKorvolibDoc& document);

@@ -43,7 +43,7 @@ void CMainFrame::InstallDayFileRecorder()
 {
     m_dayFileDocument = std::make_unique<CRunDocumentForDayFile>([this] { return GetRunDocument(); });
     // The day files' folder is the one the run cycle names them in.
-    const auto folder = [this] { return m_dataFile.IsEmpty() ? m_exeFile : m_dataFile; };
+    const auto folder = [this] { return DayFileFolder(); };
     DayFileEnvironment environment;
     environment.variables = [this] {
         std::vector<CPMaker*> list;

@@ -802,14 +802,21 @@ DayFileRunContext CMainFrame::RunContext() const
     context.dayFile = (m_archiveRunBits & 0x01) != 0;
     context.database = (m_archiveRunBits & 0x02) != 0;
     context.groupArchiving = m_groupArchiving;
-    context.dataFolder = m_dataFile.IsEmpty() ? m_exeFile : m_dataFile;
+    context.dataFolder = DayFileFolder();
     return context;
+}
+
+// The data directory of the day files is the archive folder (the data file folder keeps the
+// recipe data); the disk check measures the same folder.
+CString CMainFrame::DayFileFolder() const
+{
+    return m_archiveFile.IsEmpty() ? m_exeFile : m_archiveFile;
 }
 
 CString CMainFrame::DayFilePath() const
 {
     CString path;
-    const CString folder = m_dataFile.IsEmpty() ? m_exeFile : m_dataFile;
+    const CString folder = DayFileFolder();
     path.Format("%s\\%d%02d%02d.%d", folder.GetString(), m_currentDayFile.year, m_currentDayFile.month + 1,
                 m_currentDayFile.day, m_currentDayFile.number);
     return path;

@@ -1,19 +1,23 @@
 // korvodemo: builds the demo project with the program's own classes and saves it into the
 // folder given on the command line: Demo.KPR with its system description, data, workstation
 // layout and schedule files. Two stations of process memory (a tank farm and the utilities),
-// their data blocks, internal variables with limits and limit messages, a script and one
+// their data blocks, internal variables with limits and limit messages, a script (which counts
+// the run cycles) and one
 // empty page.
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
-#include "korvo/project/KorvolibDoc.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/ShiftCalendarFile.h"
+#include "korvo/model/Station.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
-#include "korvo/model/RawDataType.h"
-#include "korvo/model/Station.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Path.h"
+#include "platform/base/TimeZone.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -100,6 +104,16 @@ void AddUtilityVariables(CDbs& pumps, CDbs& setpoints)
         pumps.AddVariable(hours);
         hours->SetLong(1200 * pump);
     }
+    // Counted by the script once per run cycle.
+    auto* cycles = new CPMaker;
+    cycles->PMakerType = kTypeInternal;
+    cycles->SetText(kPMakerName, "RUN_CYCLES");
+    cycles->SetText(kTextComment, "Run cycles counted by the script");
+    // Its initial value: 0, good, from the start of every run.
+    cycles->Flags.Const = 1;
+    cycles->Lconst = LongOrFloat::FromLong(0);
+    pumps.AddVariable(cycles);
+    cycles->SetLong(0);
     const char* names[] = {"SP_LEVEL", "SP_TEMP", "SP_FLOW", "SP_PRESSURE"};
     const float values[] = {5.0f, 45.0f, 25.0f, 3.2f};
     for (int i = 0; i < 4; ++i)
@@ -126,7 +140,8 @@ CDbs* AddBlock(CStation& station, const char* name)
 const char kScript[] = "TANK1_INFLOW = SP_FLOW;\n"
                        "TANK2_INFLOW = SP_FLOW * 0.8;\n"
                        "PUMP1_RUN = TANK1_LEVEL < SP_LEVEL;\n"
-                       "PUMP2_RUN = TANK2_LEVEL < SP_LEVEL;\n";
+                       "PUMP2_RUN = TANK2_LEVEL < SP_LEVEL;\n"
+                       "RUN_CYCLES = RUN_CYCLES + 1;\n";
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,6 +189,19 @@ int main(int argc, char** argv)
     if (!doc.OnSaveDocument(SystemPath(project)))
     {
         std::fprintf(stderr, "korvodemo: the demo project could not be written to %s\n", project.c_str());
+        return 1;
+    }
+
+    // A shift calendar of this year from the default week, for the program folder of a scratch
+    // installation: day archive files need a shift. In a later year the calendar rolls forward
+    // at the first lookup.
+    struct tm local = {};
+    ConfiguredLocalTime(GetCalendarTime(), local);
+    const std::string calendar = folder + "/shiftcal.dat";
+    if (!WriteShiftCalendarFile(SystemPath(calendar),
+                                MakeShiftCalendar(local.tm_year + 1900, GetDefaultShiftWeek())))
+    {
+        std::fprintf(stderr, "korvodemo: the shift calendar could not be written to %s\n", calendar.c_str());
         return 1;
     }
     return 0;

@@ -6,6 +6,8 @@
 // Only #define lines here: the resource compiler reads this file as well.
 #pragma once
 
+#include "lang/ids/RepEngine.h"
 #include "lang/ids/RepItems.h"
 #include "lang/ids/RepShell.h"
+#include "lang/ids/RepVariables.h"
 #include "lang/ids/RepView.h"

@@ -62,6 +62,11 @@ if [ -f "$demo" ]; then
     chmod 600 "$KORVO_REGISTRY/HKEY_CURRENT_USER.reg"
     set -- "$demo"
 fi
+# The shift calendar of the default week (06:00, 14:00 and 22:00 on working days), so that
+# run mode writes day archive files.
+if [ -f "$build/demo/shiftcal.dat" ]; then
+    cp "$build/demo/shiftcal.dat" "$program/shiftcal.dat"
+fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$bin/korvo" "$@"

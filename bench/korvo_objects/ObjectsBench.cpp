@@ -2,10 +2,17 @@
 // with a bitmap, opaque or transparent, and a caption; unpressed and pressed in turn, with
 // the button frame) and 1,000 bars of each colour
 // mode, beside the plain drawing of the same rectangles (a fill, a frame and a text with the
-// device context); and the colour lookup of a threshold table of 16 bands.
+// device context); and the colour lookup of a threshold table of 16 bands. The dynamic text:
+// FormatValue in every number form and mask beside a bare snprintf of the same format,
+// Refresh over 10,000 texts bound to process variables of which none or 1 % change, and the
+// redraw of a page of 1,000 changed texts.
 //
-// Counters: us_per_object for the drawings, ns_per_lookup for the table (one core).
+// Counters: us_per_object for the drawings, ns_per_lookup for the table, ns_per_object for
+// the refresh, ms_per_page for the page (one core).
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
 #include "korvo/objects/2StButton.h"
+#include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/Mezek.h"
 #include "korvo/objects/NewBar.h"
@@ -258,6 +265,206 @@ void ColourOfSixteenBands(benchmark::State& state)
         benchmark::Counter(1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ColourOfSixteenBands);
+
+// ---- The dynamic text ----
+
+struct FormatCase
+{
+    const char* name;
+    int type;
+    BYTE valueFlags;
+    int digits;
+    int decimals;
+    const char* mask;
+};
+const FormatCase kFormatCases[] = {
+    {"long", 1, 0, 0, 0, nullptr},
+    {"long_zero_filled", 1, 0, 6, 0, nullptr},
+    {"hex_zero_filled", 1, 0x40, 4, 0, nullptr},
+    {"float_fixed", 2, 0, 0, 2, nullptr},
+    {"float_general", 2, 0x40, 0, 4, nullptr},
+    {"long_mask", 1, 0, 0, 0, "# ##0"},
+    {"float_mask", 2, 0, 0, 0, "0.00"},
+    {"date_picture", 1, 0, 0, 0, "DD.MM.YYYY hh:mm"},
+};
+
+LongOrFloat SampleValue(int type, int i)
+{
+    return type == 2 ? LongOrFloat::FromFloat(static_cast<float>(i % 10000) * 0.37f - 1000.0f)
+                     : LongOrFloat::FromLong(i % 100000 - 5000 + (i & 1 ? 1000000000 : 0));
+}
+
+void FormatValueOfEveryForm(benchmark::State& state)
+{
+    const FormatCase& c = kFormatCases[state.range(0)];
+    state.SetLabel(c.name);
+    CDynText text;
+    text.SetValueType(c.type);
+    text.m_nValueFlags |= c.valueFlags;
+    text.m_nDigits = static_cast<BYTE>(c.digits);
+    text.m_nDecimals = static_cast<BYTE>(c.decimals);
+    if (c.mask)
+    {
+        text.m_mask = c.mask;
+        text.m_nTextFlags |= CDynText::kUseMask;
+    }
+    CString out;
+    int i = 0;
+    for (auto _ : state)
+    {
+        text.FormatValue(SampleValue(c.type, i++), out);
+        benchmark::DoNotOptimize(out.GetString());
+    }
+}
+BENCHMARK(FormatValueOfEveryForm)->ArgName("form")->DenseRange(0, 4);
+BENCHMARK(FormatValueOfEveryForm)->ArgName("form")->DenseRange(5, 7);
+
+// The peer: the same printf format with a bare snprintf into a stack buffer (the masks have
+// no printf form; the date picture's peer is strftime of the prepared format).
+void SnprintfOfTheSameForm(benchmark::State& state)
+{
+    const FormatCase& c = kFormatCases[state.range(0)];
+    state.SetLabel(c.name);
+    char buffer[128];
+    int i = 0;
+    for (auto _ : state)
+    {
+        const LongOrFloat v = SampleValue(c.type, i++);
+        switch (state.range(0))
+        {
+        case 0:
+            std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(v.Long()));
+            break;
+        case 1:
+            std::snprintf(buffer, sizeof buffer, "%0*d", c.digits + (v.Long() < 0 ? 1 : 0),
+                          static_cast<int>(v.Long()));
+            break;
+        case 2:
+            std::snprintf(buffer, sizeof buffer, "%0*XH", c.digits, static_cast<unsigned>(v.Long()));
+            break;
+        case 3:
+            std::snprintf(buffer, sizeof buffer, "%.*f", c.decimals, static_cast<double>(v.Float()));
+            break;
+        default:
+            std::snprintf(buffer, sizeof buffer, "%.*g", c.decimals, static_cast<double>(v.Float()));
+            break;
+        }
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+BENCHMARK(SnprintfOfTheSameForm)->ArgName("form")->DenseRange(0, 4);
+
+constexpr int kTexts = 10000;
+
+std::unique_ptr<CPMaker> MakeVariable()
+{
+    auto variable = std::make_unique<CPMaker>();
+    variable->PMakerType = kTypeOpcItem;
+    variable->Flags.ConstType = kValueLong;
+    variable->BuildConstantMask();
+    return variable;
+}
+
+// Refresh of 10,000 texts, each bound to its own variable; range(0) in 100 of them change
+// before every pass.
+void RefreshTenThousandTexts(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CPMaker>> variables;
+    std::vector<std::unique_ptr<CDynText>> texts;
+    for (int i = 0; i < kTexts; ++i)
+    {
+        variables.push_back(MakeVariable());
+        variables.back()->TakeItemValue(static_cast<DWORD>(i), nullptr, CPMaker::kQualityGood, 1000);
+        texts.push_back(std::make_unique<CDynText>());
+        texts.back()->SetVar(1, variables.back().get());
+        texts.back()->Refresh();
+    }
+    const int changing = static_cast<int>(state.range(0)) * kTexts / 100;
+    DWORD round = 0;
+    int changedSeen = 0;
+    for (auto _ : state)
+    {
+        ++round;
+        for (int k = 0; k < changing; ++k)
+        {
+            const int i = static_cast<int>((static_cast<DWORD>(k) * 97u + round * 131u) % kTexts);
+            variables[static_cast<std::size_t>(i)]->TakeItemValue(round * 1000u + static_cast<DWORD>(k),
+                                                                  nullptr, CPMaker::kQualityGood, 1000);
+        }
+        for (auto& text : texts)
+            changedSeen += text->Refresh() ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(changedSeen);
+    state.counters["ns_per_object"] = benchmark::Counter(
+        kTexts * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(RefreshTenThousandTexts)
+    ->ArgName("percent_changing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// One offscreen redraw of a page of 1,000 changed texts (opaque, centred, 3 digits).
+void RedrawPageOfTexts(benchmark::State& state)
+{
+    BenchApplication application;
+    Image image;
+    std::vector<std::unique_ptr<CDynText>> texts;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        auto text = std::make_unique<CDynText>();
+        text->m_nFont = application.fontId;
+        text->m_nDigits = 3;
+        text->m_value = LongOrFloat::FromLong(i);
+        text->SetRect(RECT{0, 0, kWidth, kHeight});
+        texts.push_back(std::move(text));
+    }
+    LONG round = 0;
+    for (auto _ : state)
+    {
+        ++round;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            CDynText& text = *texts[static_cast<std::size_t>(i)];
+            text.m_value = LongOrFloat::FromLong(i + round);
+            const POINT origin = PlaceOf(i);
+            text.Draw(&image.dc, &origin, nullptr, 1.0f);
+        }
+    }
+    state.counters["ms_per_page"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(RedrawPageOfTexts)->Unit(benchmark::kMillisecond);
+
+// The same page as bare device-context calls: one opaque, clipped, centred text out per
+// rectangle with the font selected, the text made by snprintf.
+void PlainPageOfTexts(benchmark::State& state)
+{
+    BenchApplication application;
+    Image image;
+    CFont* font = application.tables.GetFont(application.fontId);
+    LONG round = 0;
+    char buffer[32];
+    for (auto _ : state)
+    {
+        ++round;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            const POINT origin = PlaceOf(i);
+            const RECT r{origin.x, origin.y, origin.x + kWidth, origin.y + kHeight};
+            const int length = std::snprintf(buffer, sizeof buffer, "%03d", static_cast<int>(i + round));
+            CFont* previous = image.dc.SelectObject(font);
+            image.dc.SetBkColor(RGB(255, 255, 255));
+            image.dc.SetTextAlign(TA_CENTER | TA_BOTTOM);
+            image.dc.ExtTextOut(r.left + kWidth / 2, r.top + kHeight / 2 + 7, ETO_CLIPPED | ETO_OPAQUE, &r,
+                                buffer, static_cast<UINT>(length), nullptr);
+            image.dc.SelectObject(previous);
+        }
+    }
+    state.counters["ms_per_page"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(PlainPageOfTexts)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -141,6 +141,12 @@ void CArgSet::AddArg(CArgBase* arg)
         m_pIndex->Enter(arg, index, m_args);
 }
 
+void CArgSet::SetGrowth(int count)
+{
+    if (count > 0)
+        m_args.SetSize(m_args.GetSize(), count);
+}
+
 void CArgSet::DelArg(LONG index)
 {
     CArgBase* arg = m_args.GetAt(index);

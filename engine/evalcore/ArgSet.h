@@ -40,6 +40,9 @@ public:
     // Appends every argument of `other`; the two sets then share them.
     void Add(CArgSetBase* other);
     void SetDeleteMembers(int deleteMembers) { m_bDeleteMembers = deleteMembers; }
+    // The set grows by `count` places at a time from now on: a set filled one argument at a
+    // time otherwise grows in small steps, copying itself each time.
+    void SetGrowth(int count);
 
 protected:
     CArgArray m_args;

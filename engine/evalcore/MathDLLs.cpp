@@ -171,6 +171,12 @@ int CMathDLLs::ReadAllMathDLLs(const char* folder)
 
 int CMathDLLs::ReadMathDLL(const char* path)
 {
+    // The program's folder also holds libraries that are no packages (the report generator's,
+    // say); loading one would run its start-up code inside this program, where its classes
+    // may meet the program's own of the same names. A library is loaded only when its file
+    // defines the package's entry point; a file that cannot be read that way is tried.
+    if (FileDefinesEntryPoint(path, "_GetMathDLL@0") == 0)
+        return 1;
     HMODULE module = LoadLibraryA(path);
     if (!module)
     {

@@ -10,8 +10,14 @@
 #include "platform/base/Clock.h"
 #include "platform/base/StdioFile.h"
 
+#include <atomic>
+#include <new>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 IMPLEMENT_DYNCREATE(CMathObject, CObject)
 
@@ -21,7 +27,125 @@ namespace
 {
 MathMessagePump g_messagePump = nullptr;
 thread_local CMathObjectTracker* t_tracker = nullptr;
+// Trackers alive on any thread. A thread's own tracker counts here before it is its
+// t_tracker, so while none is alive no object needs to look at the thread's storage.
+std::atomic<int> g_liveTrackers{0};
+
+inline CMathObjectTracker* CurrentTracker()
+{
+    return g_liveTrackers.load(std::memory_order_relaxed) != 0 ? t_tracker : nullptr;
+}
 } // namespace
+
+// ---------------------------------------------------------------- blocks of objects
+
+namespace
+{
+// Blocks up to kLargest bytes, in classes of kGrain bytes; each class keeps a list of free
+// blocks linked through their first word. A thread keeps at most kKeptBytes in its lists;
+// beyond that, and for larger objects, blocks go to the C++ library as usual.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargest = 512;
+constexpr std::size_t kClasses = kLargest / kGrain;
+constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+
+struct FreeBlock
+{
+    FreeBlock* next;
+};
+
+// A thread's lists: constant-initialised and trivially destroyed, so that reaching them
+// costs one lookup of the thread's storage; the lists are emptied at the thread's end by
+// t_poolReleaser, made when the thread first keeps a block.
+struct BlockPool
+{
+    FreeBlock* lists[kClasses];
+    std::size_t kept;
+    // The thread is ending: blocks freed from now on go to the library.
+    bool gone;
+    bool releaserMade;
+};
+thread_local BlockPool t_pool = {};
+
+struct PoolReleaser
+{
+    PoolReleaser() {}
+    ~PoolReleaser();
+};
+thread_local PoolReleaser t_poolReleaser;
+
+PoolReleaser::~PoolReleaser()
+{
+    BlockPool& pool = t_pool;
+    pool.gone = true;
+    for (FreeBlock*& list : pool.lists)
+    {
+        while (list)
+        {
+            FreeBlock* block = list;
+#if defined(__SANITIZE_ADDRESS__)
+            ASAN_UNPOISON_MEMORY_REGION(block, sizeof(FreeBlock));
+#endif
+            list = block->next;
+            ::operator delete(block);
+        }
+    }
+    pool.kept = 0;
+}
+
+inline std::size_t ClassOf(std::size_t size)
+{
+    return (size + kGrain - 1) / kGrain - 1;
+}
+} // namespace
+
+void* CMathObject::operator new(std::size_t size)
+{
+    BlockPool& pool = t_pool;
+    if (size == 0 || size > kLargest || pool.gone)
+        return ::operator new(size);
+    const std::size_t index = ClassOf(size);
+    if (FreeBlock* block = pool.lists[index])
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_UNPOISON_MEMORY_REGION(block, (index + 1) * kGrain);
+#endif
+        pool.lists[index] = block->next;
+        pool.kept -= (index + 1) * kGrain;
+        return block;
+    }
+    // Every block of a class has the class's full size, whichever object asked first.
+    return ::operator new((index + 1) * kGrain);
+}
+
+void CMathObject::operator delete(void* block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+    BlockPool& pool = t_pool;
+    const std::size_t index = ClassOf(size);
+    const std::size_t bytes = (index + 1) * kGrain;
+    if (size == 0 || size > kLargest || pool.gone || pool.kept + bytes > kKeptBytes)
+    {
+        ::operator delete(block);
+        return;
+    }
+    if (!pool.releaserMade)
+    {
+        // The first use of the releaser makes it and has it run at the thread's end.
+        pool.releaserMade = true;
+        static_cast<void>(&t_poolReleaser);
+    }
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = pool.lists[index];
+    pool.lists[index] = free;
+    pool.kept += bytes;
+#if defined(__SANITIZE_ADDRESS__)
+    // A freed object stays unreadable while it waits, as the library's blocks do.
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(FreeBlock));
+#endif
+}
 
 struct CMathObjectTracker::Impl
 {
@@ -31,20 +155,20 @@ struct CMathObjectTracker::Impl
 
 CMathObject::CMathObject()
 {
-    if (t_tracker)
-        t_tracker->m_pImpl->objects.insert(this);
+    if (CMathObjectTracker* tracker = CurrentTracker())
+        tracker->m_pImpl->objects.insert(this);
 }
 
 CMathObject::CMathObject(const CMathObject& other) : CObject(other), m_strText(other.m_strText)
 {
-    if (t_tracker)
-        t_tracker->m_pImpl->objects.insert(this);
+    if (CMathObjectTracker* tracker = CurrentTracker())
+        tracker->m_pImpl->objects.insert(this);
 }
 
 CMathObject::~CMathObject()
 {
     // An object may have been made under an outer tracker and die under an inner one.
-    for (CMathObjectTracker* tracker = t_tracker; tracker; tracker = tracker->m_pOuter)
+    for (CMathObjectTracker* tracker = CurrentTracker(); tracker; tracker = tracker->m_pOuter)
     {
         tracker->m_pImpl->objects.erase(this);
         tracker->m_pImpl->owned.erase(this);
@@ -370,6 +494,7 @@ void CMathObject::SerializePtr(CArchive& ar, CString& text)
 
 CMathObjectTracker::CMathObjectTracker() : m_pImpl(new Impl), m_pOuter(t_tracker)
 {
+    g_liveTrackers.fetch_add(1, std::memory_order_relaxed);
     t_tracker = this;
 }
 
@@ -378,6 +503,7 @@ CMathObjectTracker::~CMathObjectTracker()
     // Trackers end in the reverse order of their start (they are scoped objects). What an
     // inner tracker collected and left alive stays in the outer one's care.
     t_tracker = m_pOuter;
+    g_liveTrackers.fetch_sub(1, std::memory_order_relaxed);
     if (m_pOuter)
     {
         m_pOuter->m_pImpl->objects.insert(m_pImpl->objects.begin(), m_pImpl->objects.end());

@@ -6,6 +6,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     CMathObject(const CMathObject& other);
     CMathObject& operator=(const CMathObject& other) = default;
     ~CMathObject() override;
+
+    // Objects of the engine come and go by the thousand with every compilation (actions,
+    // temporaries, constants): their blocks are kept for the next ones on the thread that
+    // frees them, up to a bound, instead of going back to the C library each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     void Serialize(CArchive& ar) override;
     void AssertValid() const override;

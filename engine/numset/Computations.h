@@ -254,11 +254,13 @@ inline float FloatSqrtFF(float x)
 // away from the middle between two floats (x has 24 significant bits, the middle 25, so x
 // is never the middle's square and differs from it by at least 2^-48 x), while the power
 // function is off by less than one such unit; both round to the same float. Zero, negative
-// numbers, infinities of either sign and NaN go through the power function as before.
+// numbers, infinities of either sign and NaN go through the power function as before. The
+// float square root is the double one rounded to float (a double holds more than twice a
+// float's bits, so rounding twice rounds as once), and takes the processor less time.
 inline float FastSqrtFF(float x)
 {
     if (x > 0.0f && x != HUGE_VALF)
-        return DoubleToFloat(std::sqrt(static_cast<double>(x)));
+        return std::sqrt(x);
     return FloatSqrtFF(x);
 }
 } // namespace numset_calc

@@ -24,8 +24,10 @@
 #include <typeinfo>
 
 // The steps, in one list for the codes and the dispatch table of the interpreter. A
-// computation C has a second step right after it for operands and a result that are all cells
-// of the computation's own types.
+// computation C has four more steps right after it, for the shapes most operands take: all
+// cells of the computation's own types; a variable (asked as the computation's letter reads
+// it, see ReadObjF and ReadObjL) and a cell; a cell and a variable; two variables. A
+// one-operand computation uses the first two of them (cell; variable).
 #define KORVO_FLAT_STEPS(X, C)                                                                               \
     X(EndOk)                                                                                                 \
     X(EndFail)                                                                                               \
@@ -103,7 +105,7 @@ namespace
 enum Code : std::uint16_t
 {
 #define KORVO_FLAT_CODE(name) k##name,
-#define KORVO_FLAT_CODES(name) k##name, k##name##Cells,
+#define KORVO_FLAT_CODES(name) k##name, k##name##Cells, k##name##OC, k##name##CO, k##name##OO,
     KORVO_FLAT_STEPS(KORVO_FLAT_CODE, KORVO_FLAT_CODES)
 #undef KORVO_FLAT_CODES
 #undef KORVO_FLAT_CODE
@@ -141,6 +143,7 @@ constexpr std::uint8_t kOuterStep = 2;
 // What a computing step does with its result at once.
 constexpr std::uint8_t kThenAssign = 1;
 constexpr std::uint8_t kThenBranch = 2;
+constexpr std::uint8_t kThenLoop = 3;
 
 // Entries of CActionBase's and CArgLongFloat's own tables, for telling whether a class keeps
 // an operation (filled at the package's start).
@@ -231,6 +234,8 @@ struct CFlatChainLF::Op
     CActionBase* action = nullptr;
     // The computation of a call step.
     void* computation = nullptr;
+    // kThenLoop: the loop whose condition the step computes.
+    CForAction* loop = nullptr;
     LONG forbiddenL = 0;
     float forbiddenF = 0.0f;
 };
@@ -356,6 +361,19 @@ inline CArgLongFloat* LF(const Operand& o)
     return ReadLOther(o, mode);
 }
 
+// How a computation's letter reads a variable in the shaped steps: a float letter converts
+// (the functions of float letters do) through CArgLongFloat's own conversion, a long letter
+// reads the long (those functions do not convert). Other reads take the general step.
+[[gnu::always_inline]] inline float ReadObjF(CArgLongFloat* arg)
+{
+    return arg->IsLong() ? LongToFloat(arg->GetLong()) : arg->GetFloat();
+}
+
+[[gnu::always_inline]] inline LONG ReadObjL(CArgLongFloat* arg)
+{
+    return arg->GetLong();
+}
+
 inline bool Cond(const Operand& o, std::uint8_t mode)
 {
     switch (mode)
@@ -419,7 +437,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
     using namespace numset_calc;
     static const void* const kDispatch[] = {
 #define KORVO_FLAT_LABEL(name) &&L_##name,
-#define KORVO_FLAT_LABELS(name) &&L_##name, &&L_##name##Cells,
+#define KORVO_FLAT_LABELS(name) &&L_##name, &&L_##name##Cells, &&L_##name##OC, &&L_##name##CO, &&L_##name##OO,
         KORVO_FLAT_STEPS(KORVO_FLAT_LABEL, KORVO_FLAT_LABELS)
 #undef KORVO_FLAT_LABELS
 #undef KORVO_FLAT_LABEL
@@ -461,6 +479,8 @@ int CFlatChainLF::Run(CErrorBase* errors)
         {                                                                                                    \
             if (op->then == kThenAssign)                                                                     \
                 goto L_ThenAssign;                                                                           \
+            if (op->then == kThenLoop)                                                                       \
+                goto L_ThenLoop;                                                                             \
             goto L_ThenBranch;                                                                               \
         }                                                                                                    \
         NEXT();                                                                                              \
@@ -468,7 +488,13 @@ int CFlatChainLF::Run(CErrorBase* errors)
 // An action whose operands are valid computes its result; one with an invalid operand makes
 // the result invalid and the run goes on. X, Y and Z are the letters (L or F) of the operands
 // and the result.
-#define BINARY(name, X, Y, Z, EXPR)                                                                          \
+#define BINARY(name, X, Y, Z, EXPR) COMPUTE2(name, X, Y, Z, EXPR, (void)0)
+// A divisor equal to the forbidden value goes through the action itself, which reports it.
+#define GUARDED(name, X, Y, Z, FORBIDDEN, EXPR)                                                              \
+    COMPUTE2(name, X, Y, Z, EXPR, if (y == op->FORBIDDEN) goto L_ActionItself)
+// The general step and its four shapes. A variable read twice by one action (x * x) is
+// asked once: its operations answer the same each time.
+#define COMPUTE2(name, X, Y, Z, EXPR, GUARD)                                                                 \
     L_##name:                                                                                                \
     {                                                                                                        \
         CHARGE();                                                                                            \
@@ -480,6 +506,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         }                                                                                                    \
         const auto x = Read##X(op->x, op->xmode);                                                            \
         const auto y = Read##Y(op->y, op->ymode);                                                            \
+        GUARD;                                                                                               \
         Set##Z(op->z, EXPR);                                                                                 \
         DONE();                                                                                              \
     }                                                                                                        \
@@ -494,11 +521,74 @@ int CFlatChainLF::Run(CErrorBase* errors)
         }                                                                                                    \
         const auto x = Cell##X(op->x);                                                                       \
         const auto y = Cell##Y(op->y);                                                                       \
+        GUARD;                                                                                               \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }                                                                                                        \
+    L_##name##OC:                                                                                            \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        CArgLongFloat* const a = LF(op->x);                                                                  \
+        if (!a->IsValid() || *op->y.valid == 0)                                                              \
+        {                                                                                                    \
+            *op->z.valid = 0;                                                                                \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = ReadObj##X(a);                                                                        \
+        const auto y = Cell##Y(op->y);                                                                       \
+        GUARD;                                                                                               \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }                                                                                                        \
+    L_##name##CO:                                                                                            \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        CArgLongFloat* const b = LF(op->y);                                                                  \
+        if (*op->x.valid == 0 || !b->IsValid())                                                              \
+        {                                                                                                    \
+            *op->z.valid = 0;                                                                                \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = Cell##X(op->x);                                                                       \
+        const auto y = ReadObj##Y(b);                                                                        \
+        GUARD;                                                                                               \
+        Set##Z(op->z, EXPR);                                                                                 \
+        DONE();                                                                                              \
+    }                                                                                                        \
+    L_##name##OO:                                                                                            \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        CArgLongFloat* const a = LF(op->x);                                                                  \
+        CArgLongFloat* const b = LF(op->y);                                                                  \
+        if (a == b)                                                                                          \
+        {                                                                                                    \
+            if (!a->IsValid())                                                                               \
+            {                                                                                                \
+                *op->z.valid = 0;                                                                            \
+                DONE();                                                                                      \
+            }                                                                                                \
+            const auto x = ReadObj##X(a);                                                                    \
+            const auto y = x;                                                                                \
+            GUARD;                                                                                           \
+            Set##Z(op->z, EXPR);                                                                             \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        if (!a->IsValid() || !b->IsValid())                                                                  \
+        {                                                                                                    \
+            *op->z.valid = 0;                                                                                \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = ReadObj##X(a);                                                                        \
+        const auto y = ReadObj##Y(b);                                                                        \
+        GUARD;                                                                                               \
         Set##Z(op->z, EXPR);                                                                                 \
         DONE();                                                                                              \
     }
 #define UNARY(name, X, Z, EXPR)                                                                              \
-    L_##name:                                                                                                \
+    L_##name##CO : L_##name##OO : L_##name:                                                                  \
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
@@ -523,38 +613,18 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto x = Cell##X(op->x);                                                                       \
         Set##Z(op->z, EXPR);                                                                                 \
         DONE();                                                                                              \
-    }
-// A divisor equal to the forbidden value goes through the action itself, which reports it.
-#define GUARDED(name, X, Y, Z, FORBIDDEN, EXPR)                                                              \
-    L_##name:                                                                                                \
-    {                                                                                                        \
-        CHARGE();                                                                                            \
-        res = 1;                                                                                             \
-        if (!Valid(op->x) || !Valid(op->y))                                                                  \
-        {                                                                                                    \
-            Invalidate(op->z);                                                                               \
-            DONE();                                                                                          \
-        }                                                                                                    \
-        const auto x = Read##X(op->x, op->xmode);                                                            \
-        const auto y = Read##Y(op->y, op->ymode);                                                            \
-        if (y == op->FORBIDDEN)                                                                              \
-            goto L_ActionItself;                                                                             \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
     }                                                                                                        \
-    L_##name##Cells:                                                                                         \
+    L_##name##OC:                                                                                            \
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
-        if ((*op->x.valid == 0) | (*op->y.valid == 0))                                                       \
+        CArgLongFloat* const a = LF(op->x);                                                                  \
+        if (!a->IsValid())                                                                                   \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = Cell##X(op->x);                                                                       \
-        const auto y = Cell##Y(op->y);                                                                       \
-        if (y == op->FORBIDDEN)                                                                              \
-            goto L_ActionItself;                                                                             \
+        const auto x = ReadObj##X(a);                                                                        \
         Set##Z(op->z, EXPR);                                                                                 \
         DONE();                                                                                              \
     }
@@ -600,6 +670,15 @@ L_ThenBranch:
     if (!Cond(op->z, op->zlmode))
         GOTO(op->jump);
     NEXT();
+// The loop's own test after a round, as ForLoop makes it, with the next round's budget step
+// (ForCharge) taken here.
+L_ThenLoop:
+    res = 1;
+    if (op->loop->IsBreakMarked() || !Cond(op->z, op->zlmode))
+        NEXT();
+    if (armed && !CExecutionBudget::Charge())
+        GOTO(op->fail);
+    GOTO(op->jump);
 L_ExecAll:
     answer = op->action->ExecuteAll(errors);
     armed = CExecutionBudget::IsArmed();
@@ -734,6 +813,7 @@ L_AssignAction:
     UNARY(CallLF, L, F, reinterpret_cast<float (*)(LONG)>(op->computation)(x))
 
 #undef GUARDED
+#undef COMPUTE2
 #undef UNARY
 #undef BINARY
 #undef DONE
@@ -1046,6 +1126,21 @@ private:
         return kCondObj;
     }
 
+    // Which of a computation's steps reads operands of these modes: 0 the general one, then
+    // cell and cell, variable and cell, cell and variable, variable and variable.
+    static int Shape(std::uint8_t xmode, bool xLong, std::uint8_t ymode, bool yLong)
+    {
+        const auto kind = [](std::uint8_t mode, bool isLong) {
+            if (mode == (isLong ? kLCell : kFCell))
+                return 0;
+            if (mode == (isLong ? kLObj : kFObjConvBase))
+                return 1;
+            return 2;
+        };
+        static constexpr int kShapes[3][3] = {{1, 3, 0}, {2, 4, 0}, {0, 0, 0}};
+        return kShapes[kind(xmode, xLong)][kind(ymode, yLong)];
+    }
+
     // A result the step may write in place: a temporary of the result's letter.
     static bool ResultCell(CArgBase* result, bool isLong)
     {
@@ -1148,8 +1243,7 @@ private:
         op.z = ArgOperand(result);
         op.xmode = xLong ? LongRead(x, converting) : FloatRead(x, converting);
         op.ymode = yLong ? LongRead(y, converting) : FloatRead(y, converting);
-        if (op.xmode == (xLong ? kLCell : kFCell) && op.ymode == (yLong ? kLCell : kFCell))
-            op.code = static_cast<std::uint16_t>(code + 1);
+        op.code = static_cast<std::uint16_t>(code + Shape(op.xmode, xLong, op.ymode, yLong));
         op.action = action;
         op.computation = computation;
         op.forbiddenL = forbiddenL;
@@ -1221,8 +1315,7 @@ private:
         op.x = ArgOperand(x);
         op.z = ArgOperand(result);
         op.xmode = xLong ? LongRead(x, converting) : FloatRead(x, converting);
-        if (op.xmode == (xLong ? kLCell : kFCell))
-            op.code = static_cast<std::uint16_t>(code + 1);
+        op.code = static_cast<std::uint16_t>(code + Shape(op.xmode, xLong, kLCell, true));
         op.action = action;
         op.computation = computation;
         Start(index, charged, fail);
@@ -1416,9 +1509,26 @@ private:
         Refer(test, kJumpField, exit);
         Bind(top);
         Refer(Emit(kForCharge), kFail, fail);
+        Label body;
+        Bind(body);
         Chain(action->GetBody(), fail, depth + 1, false);
         Chain(action->GetIncrement(), fail, depth + 1, false);
+        const int before = static_cast<int>(m_ops.size());
         Chain(action->GetCondition(), fail, depth + 1, false);
+        const int last = static_cast<int>(m_ops.size()) - 1;
+        Cell cell;
+        if (action->GetCondition() && last >= before && last == m_nLastLeaf && CellOf(condition, cell) &&
+            At(last).z.p == cell.value && !At(last).then)
+        {
+            // The step that computes the condition tests it and starts the next round: a
+            // failure of that step's action is the loop's failure as well.
+            At(last).then = kThenLoop;
+            At(last).zlmode = cell.isLong ? kCondL : kCondF;
+            At(last).loop = action;
+            Refer(last, kJumpField, body);
+            Bind(exit);
+            return false;
+        }
         const int loop = Emit(kForLoop);
         At(loop).x = ArgOperand(condition);
         At(loop).xmode = ConditionRead(condition);

@@ -58,6 +58,25 @@ public:
         else
             Insert(GetSize(), token);
     }
+    // Appends an unbound token that starts at `start`. Its fields are written in place: a
+    // token made on the stack and copied is read back wider than it was written, which
+    // stalls the processor for every token of a script.
+    void AddStart(LONG start)
+    {
+        if (m_gapStart < m_gapEnd && m_gapEnd == static_cast<int>(m_buffer.size()))
+        {
+            CToken& token = m_buffer[static_cast<std::size_t>(m_gapStart++)];
+            token.m_pObj = nullptr;
+            token.m_nType = -1;
+            token.m_nStart = start;
+            token.m_nAttrib = 0;
+            token.m_nKind = 0;
+            return;
+        }
+        CToken token;
+        token.m_nStart = start;
+        Insert(GetSize(), token);
+    }
     // Inserts before `index` (GetSize() appends).
     void Insert(int index, const CToken& token);
     // Removes `count` tokens from `index` on; later tokens move down.

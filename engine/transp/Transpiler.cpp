@@ -3,6 +3,7 @@
 
 #include "engine/evalcore/ActionBase.h"
 #include "engine/evalcore/ArgList.h"
+#include "engine/evalcore/ArgSet.h"
 #include "engine/evalcore/ArgSetBase.h"
 #include "engine/evalcore/AssignAction.h"
 #include "engine/evalcore/OperBase.h"
@@ -63,6 +64,10 @@ int CTranspiler::Translate()
         m_bCompiled = 1;
         return 1;
     }
+    // The constants, temporaries and references the script adds to its set are fewer than
+    // its tokens: the set takes room for them in one step.
+    if (auto* set = dynamic_cast<CArgSet*>(m_pTempArgs))
+        set->SetGrowth(m_tokens.GetSize());
     watch.Event("searching names ...");
     if (!FindNames())
         return 0;

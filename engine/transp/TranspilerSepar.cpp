@@ -267,7 +267,17 @@ CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name)
     if (index >= m_KeyWords.GetSize())
         return nullptr;
     CCompObject* keyword = m_KeyWords.GetAt(index);
-    return keyword && std::strcmp(keyword->GetName(), name) == 0 ? keyword : nullptr;
+    if (!keyword)
+        return nullptr;
+    // Keywords are a character or a word long: compared in place, without a library call
+    // per token.
+    const char* text = keyword->GetName();
+    if (!text)
+        return nullptr;
+    int i = 0;
+    while (text[i] && text[i] == name[i])
+        ++i;
+    return text[i] == name[i] ? keyword : nullptr;
 }
 
 CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name, CCompObjectArray& table)
@@ -432,9 +442,7 @@ int CTranspilerSepar::RemoveComments()
 
 void CTranspilerSepar::AddBegin(int& pos)
 {
-    CToken token;
-    token.m_nStart = pos;
-    m_tokens.Add(token);
+    m_tokens.AddStart(pos);
     if (const char* end = ScanNumber(m_hlp.data() + pos))
         pos = static_cast<int>(end - m_hlp.data()) - 1;
 }

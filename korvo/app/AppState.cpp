@@ -3,6 +3,7 @@
 // to the graphic objects.
 #include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/util/ProgramState.h"
 
@@ -13,6 +14,7 @@ void ResetAppState()
     RemoveProjectDocumentLinks();
     RemoveGraphicObjectLinks();
     SetShellServices(nullptr);
+    SetRunServices(nullptr);
 }
 
 const CProgramStatePart g_appState("app", &ResetAppState);

@@ -2,9 +2,15 @@
 // surfaces, timers and the menu frame, the palette handlers, and destruction.
 #include "korvo/app/MainFrame.h"
 
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+
+#include "engine/evalcore/MathDLLs.h"
+#include "engine/evalcore/OperSetBase.h"
 #include "korvo/app/KorvolibApp.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/events/ErrorMessWnd.h"
+#include "korvo/model/MathPM.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -176,14 +182,16 @@ ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 ON_WM_ENTERIDLE()
 ON_COMMAND(ID_RUN_CYCLE, OnRunCycle)
-ON_COMMAND(ID_RUN_START_STOP, OnRunStartStop)
-ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnRunStartStop)
+ON_COMMAND(ID_RUN_START_STOP, OnStartStopRun)
+ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnStartStopRun)
 ON_COMMAND(ID_LOG_IN, OnLogIn)
 ON_UPDATE_COMMAND_UI(ID_LOG_IN, OnUpdateLogIn)
 ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
 ON_UPDATE_COMMAND_UI(ID_ACCESS_RIGHTS, OnUpdateAccessRights)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
 ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateAlarmWindow)
+ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
+ON_UPDATE_COMMAND_UI(ID_CONFIG_STATIONS, OnUpdateConfigStations)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
@@ -209,7 +217,10 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     InstallYieldWindowRules(this);
     InstallAlarmServices(&m_alarmServices);
+    InstallDayFileRecorder();
+    SetStationSheetLink(&m_stationSheetLink);
     InstallPageViewFrameLink(this);
+    PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
     LoadTypeNames();
@@ -226,7 +237,17 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
         return document ? document->GetPathName() : CString();
     };
 
-    GetShellServices().BindScriptRunner(*this);
+    // The program's one script runner works for this frame, with the numeric operators.
+    GetMathPM().Init(this);
+    CMathDLLs& packages = CKorvolibApp::GetMathDLLs();
+    for (int i = 0; i < packages.m_aOperSets.GetSize(); ++i)
+    {
+        CMathObject* set = packages.m_aOperSets.GetAt(i);
+        if (CString(set->GetRuntimeClass()->m_lpszClassName) == "COperSetLF")
+            GetMathPM().SetOperatorSet(static_cast<COperSetBase*>(set));
+    }
+    m_sliceMs = m_idleTime;
+    m_sleepMs = static_cast<DWORD>(std::max<LONG>(0, m_sleep));
     m_runCycleState = 0;
     m_runFlag = 0;
 }
@@ -238,8 +259,8 @@ CMainFrame::~CMainFrame()
         GetShellServices().StopOpcServer(*this);
     m_serverList.DeleteAll();
     FlushLog();
-    GetShellServices().ReleaseRunObjects(*this, TRUE);
-    GetShellServices().ReleaseScriptRunner(*this);
+    ReleaseRunObjects();
+    GetMathPM().Reset();
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
     PublishMainFrameState(nullptr);
@@ -249,12 +270,18 @@ CMainFrame::~CMainFrame()
         InstallYieldWindowRules(installed);
     if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
         InstallAlarmServices(installed);
+    if (&GetDayFileRecorder() == static_cast<DayFileRecorder*>(m_dayFileRecorder.get()))
+        SetDayFileRecorder(nullptr);
+    if (&GetStationSheetLink() == &m_stationSheetLink)
+        SetStationSheetLink(nullptr);
     if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
         InstallPageViewFrameLink(installed);
     DeleteOffscreenBuffer();
     for (int i = 0; i < m_libraryList.GetSize(); ++i)
         delete m_libraryList.GetAt(i);
     m_libraryList.RemoveAll();
+    if (&GetCheckErrors() == &m_checkErrors)
+        PublishCheckErrors(nullptr);
     if (GetProgramLog() == &m_programLog.m_logError)
         SetProgramLog(nullptr);
 }
@@ -466,16 +493,6 @@ void CMainFrame::OnEnterIdle(UINT reason, CWnd* who)
     // The run cycle keeps turning while a menu or modal dialog runs its own loop.
     if (m_runFlag)
         PostMessage(WM_COMMAND, ID_RUN_CYCLE, 0);
-}
-
-void CMainFrame::OnRunCycle()
-{
-    GetShellServices().RunCycleSlice(*this);
-}
-
-void CMainFrame::OnRunStartStop()
-{
-    GetShellServices().RunStartStop(*this);
 }
 
 void CMainFrame::ShowBars()

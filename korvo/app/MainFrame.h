@@ -8,13 +8,16 @@
 
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/MainFrameAlarmServices.h"
+#include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/comm/OpcServerEnvironment.h"
+#include "korvo/app/RunCycleMembers.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/events/LoginThrottle.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/tools/ErrArray.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/util/Yield.h"
@@ -30,9 +33,15 @@
 
 class CLoginResult;
 class CErrorMessWnd;
+class CKorvolibDoc;
 class CMainFrame;
+class CArchiveDayFileRecorder;
+class DayFileDocument;
+class COneItem;
 class COnePage;
 class COpcSHandler;
+class CPMaker;
+struct DayFileRunContext;
 
 // The pop-up frame one menu bar high that shows the main frame's menu at the top of the
 // screen in full-screen run mode, and passes its menu commands on to the main frame.
@@ -68,7 +77,8 @@ class CMainFrame : public CMDIFrameWnd,
                    public CCofSettings,
                    public CEventOutput,
                    public YieldWindowRules,
-                   public PageViewFrameLink
+                   public PageViewFrameLink,
+                   public CRunCycleMembers
 {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -94,6 +104,52 @@ public:
     void FindObjects(int kind, int mode, const CString& name);
     // One time slice of the run cycle (command 2220 and the idle driver).
     void OnRunCycle();
+
+    // ---- Run start and stop (RunStartStop.cpp), commands 1110 and 1181
+    void OnStartStopRun();
+    // The configuration checks: each runs only on its change flag, counts its errors and,
+    // with report, lists them while fewer than 50 are listed; no error clears the flag.
+    int LinkPageObjects(CKorvolibDoc& document, BOOL report);
+    int LinkVariableReferences(CKorvolibDoc& document, BOOL report);
+    int CheckReferenceCycles(CKorvolibDoc& document, BOOL report);
+    int LinkMessageDefinitions(CKorvolibDoc& document, BOOL report);
+    // The four checks in order while the sum stays below 50; the sum.
+    int RunConfigurationChecks(CKorvolibDoc& document, BOOL report);
+    // FALSE with message 30018 for the first station whose unusable marker is set.
+    BOOL CheckStations(CKorvolibDoc& document);
+    BOOL CompileScriptsForRun();
+    BOOL CompileScripts();
+    // The scripts once (the archive retrieval's call).
+    void RunScripts();
+    void ConnectServers();
+    void ResetVariableRunState(BOOL atStart);
+    void ShareDataServerDescriptions();
+    void RestoreDataServerDescriptions();
+    void FreeDataBlockBuffers();
+    void UpdateAllFramesCmdUI();
+    // The tool bars and menu of run mode on and off.
+    void EnterRunModeUi();
+    void LeaveRunModeUi();
+    // The disk check of the cycle start; with stopDayFile a low third threshold stops the day
+    // file.
+    void CheckDiskSpace(BOOL stopDayFile);
+    // Field `field` of message 30474, or a message, to the program log.
+    void AddRunLogField(int field);
+    void AddRunLogMessage(UINT id);
+    // Where the redraw draws a page and what of it is seen, in page units and in the buffer's
+    // pixels; a page rectangle that touches the visible part joins the redraw region, which
+    // becomes its bounding box after 50 joins.
+    struct RedrawGeometry
+    {
+        BOOL offscreen = FALSE;
+        BOOL zoom = FALSE;
+        float zoomFactor = 1.0f;
+        POINT scroll{}; // device pixels
+        RECT visible{}; // page units
+    };
+    void JoinRedrawRect(RECT rect, const RedrawGeometry& geometry);
+    // "NextEndFlush" for a run second: the first time after it that lies 30 s past a minute.
+    static DWORD NextEndFlushAfter(DWORD second);
     // The open project's workstation layout, written without force (timer 1 every 5 minutes).
     void SaveWorkLayout();
 
@@ -207,7 +263,9 @@ public:
     static constexpr LONG kCycleScan = 0;
     static constexpr LONG kCycleRedraw = 1;
     static constexpr LONG kCycleEvents = 2;
+    static constexpr LONG kCycleArchive = 3;
     static constexpr LONG kCycleGraphs = 4;
+    static constexpr LONG kCycleEnd = 6;
 
     // The page views' off-screen buffer.
     CDC m_pageBufferDC;
@@ -239,6 +297,8 @@ public:
     CFrameWnd* m_pEditorFrame = nullptr;
     LONG m_editorOpen = 0;
 
+    // The configuration errors of the last check, published while the frame lives.
+    CErrArray m_checkErrors;
     CString m_archiveBackupPaths[5];
     CString m_computerName;
     CString m_userName;
@@ -275,7 +335,6 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     BOOL OnQueryNewPalette();
     void OnPaletteChanged(CWnd* focusWindow);
-    void OnRunStartStop();
     void OnEnterIdle(UINT reason, CWnd* who);
     // Commands 1116 (log-in) and 1165 (access rights).
     void OnLogIn();
@@ -285,11 +344,52 @@ protected:
     // Command 1142 shows the alarm window again.
     void OnAlarmWindow();
     void OnUpdateAlarmWindow(CCmdUI* cmdUI);
+    // Stations and process variables: the station sheet on copies of the project's stations;
+    // OK installs them (MainFrameStationLink.cpp).
+    void OnConfigStations();
+    void OnUpdateConfigStations(CCmdUI* cmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The trend graph windows' list arrives with those windows; until then none is open.
-    BOOL HasOpenGraphWindows() const { return FALSE; }
+    BOOL HasOpenGraphWindows() const;
+    CKorvolibDoc* GetRunDocument() const;
+    BOOL DeadlinePassed(DWORD deadline) const;
+    void RunSlice();
+    void SetRunSecond(DWORD second, int milliseconds);
+    void StartCycle();
+    void RunScanState(DWORD deadline);
+    void FinishScan();
+    void PrepareRedrawGeometry(CKorvolibView* view, RedrawGeometry& geometry);
+    BOOL ToBufferRect(RECT rect, const RedrawGeometry& geometry, RECT& pixels) const;
+    void TestRedrawItem(COnePage& page, COneItem& item, const RedrawGeometry& geometry);
+    void DrawRedrawItem(COnePage& page, COneItem& item, const RedrawGeometry& geometry);
+    void CopyPageToScreen(COnePage& page, CKorvolibView& view, const RedrawGeometry& geometry);
+    void FinishRedrawPage(COnePage& page, CKorvolibView* view, const RedrawGeometry& geometry);
+    void RunRedrawState(DWORD deadline);
+    void EnterStateAfterRedraw();
+    void RunGraphState(DWORD deadline);
+    void RunEventState(DWORD deadline);
+    void MarkGroup(CPMaker& variable);
+    void RunArchiveState(DWORD deadline);
+    void ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOOL groupFirst);
+    void ChangeDay();
+    void RunEndState(DWORD deadline);
+    void ArmAutoPrint();
+    void PrintAutoReports();
+    DayFileRunContext RunContext() const;
+    CString DayFileFolder() const;
+    CString DayFilePath() const;
+    // Run start and stop.
+    void StartRun(CKorvolibDoc& document);
+    void StopRun(CKorvolibDoc* document);
+    void EndRefusedStart(CKorvolibDoc* document, int logField);
+    void PrepareArchiving(CKorvolibDoc& document);
+    int CountServersForStop(CKorvolibDoc* document);
+    void DeleteRunMessages(CKorvolibDoc& document);
+    // The page template's run-mode menu (TRUE) or the edit-mode one.
+    void SwitchMenu(BOOL runMode);
+    // The run's communication objects and the archive writer, when the frame goes in run mode.
+    void ReleaseRunObjects();
     // The page the run cycle is redrawing, else null.
     COnePage* RedrawPage() const;
     void ResetRedrawRegion(int left, int top, int right, int bottom);
@@ -299,6 +399,12 @@ private:
     CString ProjectPrinterQueue() const;
 
     CMainFrameAlarmServices m_alarmServices{*this};
+    // The day archive file, installed as the run cycle's recorder while the frame lives
+    // (MainFrameDayFile.cpp).
+    void InstallDayFileRecorder();
+    std::unique_ptr<DayFileDocument> m_dayFileDocument;
+    std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
+    CMainFrameStationLink m_stationSheetLink{*this};
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

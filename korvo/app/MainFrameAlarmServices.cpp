@@ -1,6 +1,8 @@
 // The main window's services of the alarm window.
 #include "korvo/app/MainFrameAlarmServices.h"
 
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -38,4 +40,12 @@ BOOL CMainFrameAlarmServices::HasEventDefinitions() const
 {
     const CKorvolibDoc* project = Project();
     return project && project->Content().m_events.GetSize() > 0 ? TRUE : FALSE;
+}
+
+void CMainFrameAlarmServices::RecordEventComment(const CErrorMessage& definition, LONGLONG raiseTime,
+                                                 WORD cycleSequence, const char* comment)
+{
+    if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder()))
+        recorder->GetDayFile().RecordEventComment(definition, comment, comment && *comment ? TRUE : FALSE,
+                                                  raiseTime, cycleSequence);
 }

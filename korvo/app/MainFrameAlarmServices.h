@@ -16,6 +16,9 @@ public:
     void GetEventGroupNames(CStringArray& names) const override;
     void SaveSettingsFile() override;
     BOOL HasEventDefinitions() const override;
+    // The acknowledgement and its comment into the day archive file (no comment: none given).
+    void RecordEventComment(const CErrorMessage& definition, LONGLONG raiseTime, WORD cycleSequence,
+                            const char* comment) override;
 
 private:
     CMainFrame& m_frame;

@@ -20,6 +20,28 @@ void CMainFrameProjectLink::PostCommand(UINT id)
         m_frame.PostMessage(WM_COMMAND, id, 0);
 }
 
+void CMainFrameProjectLink::SetChangeFlags()
+{
+    for (BOOL& flag : m_frame.m_configChanged)
+        flag = TRUE;
+}
+
+BOOL& CMainFrameProjectLink::VariableListChanged()
+{
+    return m_frame.m_configChanged[4];
+}
+
+void CMainFrameProjectLink::CheckConfiguration(CKorvolibDoc& document)
+{
+    // After a project was read: the checks bind what they can, nothing is listed.
+    m_frame.RunConfigurationChecks(document, FALSE);
+}
+
+void CMainFrameProjectLink::NoteDataFileTransfer(BOOL read)
+{
+    (read ? m_frame.m_dataFileReadRequest : m_frame.m_dataFileWrittenRequest) = TRUE;
+}
+
 BOOL CMainFrameProjectLink::IsFileMode() const
 {
     // Source 0 means the project and recipe lists; anything else the plain file dialogs.

@@ -15,6 +15,12 @@ public:
     explicit CMainFrameProjectLink(CMainFrame& frame) : m_frame(frame) {}
 
     void PostCommand(UINT id) override;
+    // The five change flags that run start and the configuration check examine.
+    void SetChangeFlags() override;
+    BOOL& VariableListChanged() override;
+    void CheckConfiguration(CKorvolibDoc& document) override;
+    // The requests the run cycle's archive state serves.
+    void NoteDataFileTransfer(BOOL read) override;
     BOOL IsFileMode() const override;
     BOOL IsAutostart() const override;
     void ResetProjectSelection() override;

@@ -1,6 +1,8 @@
 // The shell's defaults for the subsystems built elsewhere.
 #include "korvo/app/ShellSeams.h"
 
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/comm/OpcSHandler.h"
@@ -122,17 +124,7 @@ void ShellServices::StopScriptEngine()
     CKorvolibApp::GetMathDLLs().ExitMathInstance();
 }
 
-void ShellServices::BindScriptRunner(CMainFrame&) {}
-
-void ShellServices::ReleaseScriptRunner(CMainFrame&) {}
-
 void ShellServices::LoadGraphicLibrary(CMainFrame&, BOOL) {}
-
-void ShellServices::RunCycleSlice(CMainFrame&) {}
-
-void ShellServices::RunStartStop(CMainFrame&) {}
-
-void ShellServices::ReleaseRunObjects(CMainFrame&, BOOL) {}
 
 void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 
@@ -153,7 +145,12 @@ CMultiDocTemplate* ShellServices::CreateEditorTemplate()
 
 void ShellServices::SetScriptEditorReadOnly(CMainFrame&, BOOL) {}
 
-void ShellServices::RecordLogin(CMainFrame&, WORD) {}
+void ShellServices::RecordLogin(CMainFrame&, WORD)
+{
+    // The access-level record of the day archive file (the new level is the current one).
+    if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder()))
+        recorder->GetDayFile().RecordLogin();
+}
 
 ShellServices& GetShellServices()
 {

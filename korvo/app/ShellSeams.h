@@ -1,7 +1,6 @@
 // What the application and its main frame call of subsystems that are built elsewhere: the
 // OPC server's registration and handler, the component object library's start-up, the
-// script runner's binding, the graphic object library, run mode (the run cycle and the run
-// start and stop), the object search of the shell's find commands, the schedules' test run
+// graphic object library, the object search of the shell's find commands, the schedules' test run
 // and the recipe project list. Each default does nothing (or answers "not available") until
 // its subsystem installs its own ShellServices; tests install fakes.
 #pragma once
@@ -35,19 +34,9 @@ public:
     virtual void StartScriptEngine();
     virtual void StopScriptEngine();
 
-    // The process-wide script runner bound to the main frame, with the numeric operator set.
-    virtual void BindScriptRunner(CMainFrame& frame);
-    virtual void ReleaseScriptRunner(CMainFrame& frame);
-
     // The graphic object library for the object chooser; with ask a file dialog chooses it.
     virtual void LoadGraphicLibrary(CMainFrame& frame, BOOL ask);
 
-    // One time slice of the run cycle.
-    virtual void RunCycleSlice(CMainFrame& frame);
-    // Switches run mode on when it is off, off when it is on.
-    virtual void RunStartStop(CMainFrame& frame);
-    // Stops and deletes the run-time communication objects.
-    virtual void ReleaseRunObjects(CMainFrame& frame, BOOL all);
     // Searches the pages for objects (kind 1 to 5, mode bit 0 case-sensitive, bit 1 whole text).
     virtual void FindObjects(CMainFrame& frame, int kind, int mode, const CString& name);
     // Whether the test run of the schedules is closed; the main window closes only then. By
@@ -62,9 +51,8 @@ public:
     // Makes the open script editor's text read-only or editable again (after a log-in).
     // Nothing by default: the editor installs it when it lands.
     virtual void SetScriptEditorReadOnly(CMainFrame& frame, BOOL readOnly);
-    // Seam of the day archive file until it lands: its log-in record (the time of day and the
-    // new level), written only while the day archive file is being written. Nothing by
-    // default.
+    // The day archive file's log-in record (the time of day and the new level), written only
+    // while the day archive file is being written.
     virtual void RecordLogin(CMainFrame& frame, WORD level);
 };
 

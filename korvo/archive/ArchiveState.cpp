@@ -1,7 +1,8 @@
 // Archiving's process-wide state, reset as one part of the program state: the installed
-// store factories and the maker of the run's archive writer.
+// store factories, the maker of the run's archive writer and the day-file recorder.
 #include "korvo/archive/ArchiveQueue.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
+#include "korvo/archive/DayFileRecorder.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -9,6 +10,7 @@ namespace
 void ResetArchiveState()
 {
     SetArchiveQueueFactory(nullptr);
+    SetDayFileRecorder(nullptr);
     ResetArchiveStoreFactories();
 }
 

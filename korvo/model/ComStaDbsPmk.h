@@ -34,10 +34,21 @@ public:
     // The bit number inside the byte at the address; 0xFF: none.
     virtual BYTE GetBit() const;
 
+    // Which configuration trees show the object expanded: bit 0 the station sheet's, bit 1 the
+    // browse dialog's. Only those trees set and clear them; nothing stores them.
+    static constexpr BYTE kExpandedInSheet = 0x01;
+    static constexpr BYTE kExpandedInBrowser = 0x02;
+    BYTE GetTreeFlags() const { return m_treeFlags; }
+    void SetTreeFlags(BYTE mask) { m_treeFlags |= mask; }
+    void ClearTreeFlags(BYTE keepMask) { m_treeFlags &= keepMask; }
+
 protected:
     CComStaDbsPmk() = default;
     CComStaDbsPmk(const CComStaDbsPmk&) = default;
     CComStaDbsPmk& operator=(const CComStaDbsPmk&) = default;
+
+private:
+    BYTE m_treeFlags = 0;
 };
 
 // The order of siblings by address: GetOffset (unsigned), then GetBit, then GetNameText

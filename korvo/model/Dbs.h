@@ -65,6 +65,8 @@ public:
     CPMakerConf* GetVariable(int index) const;
     // Takes ownership and makes this block the variable's owner.
     void AddVariable(CPMakerConf* variable);
+    // The array itself, for editing that reorders or takes variables out.
+    CTypedPtrArray<CObArray, CPMakerConf*>& GetVariableArray() { return m_variables; }
     void DeleteVariables();
 
     // Clamps the settings by the kind of the owner station's server.

@@ -104,6 +104,8 @@ public:
     CPMaker* GetVariable() const { return m_pVariable; }
     void SetVariable(CPMaker* variable) { m_pVariable = variable; }
     BYTE GetState() const { return m_state; }
+    // Run start: not yet evaluated (no condition now or before, the variable counts as invalid).
+    void MarkNotEvaluated() { m_state = kStateVariableInvalid; }
 
     WORD m_groupMask = 0; // 0: every group
     BYTE m_kind = kKindRange;

@@ -1,10 +1,11 @@
 // The plant model's process-wide state, reset as one part of the program state: the main
 // frame's standby block, the run cycle's values, what the model reads of the project document,
-// the schedule set and the settings of its texts, the type names, and the links other layers
+// the script runner, the schedule set and the settings of its texts, the type names, and the links other layers
 // install (the event window, the computer's clock setter, the schedule dialog, the server
 // descriptions' error display).
 #include "korvo/model/EventWindowLink.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/model/MathPM.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/RunCycleState.h"
@@ -17,6 +18,7 @@ namespace
 {
 void ResetModelState()
 {
+    DestroyMathPM();
     SetEventWindowLink(nullptr);
     SetSystemClockSetter(nullptr);
     SetPMCalendarsDialogHook(nullptr);

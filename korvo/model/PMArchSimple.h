@@ -37,6 +37,8 @@ public:
     LongOrFloat m_lastValue;   // the value of the last record
     LONG m_nextPeriodicTime = 0;
     LONG m_spare = 0;
+    // The variable's place in the run's list of variables archived by value; -1 outside it.
+    LONG m_archiveIndex = -1;
 
     static constexpr LONG kMaxInterval = 43200000;
 };

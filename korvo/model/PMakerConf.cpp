@@ -174,6 +174,8 @@ void CPMakerConf::CopyConfiguration(const CPMakerConf& other)
     HiHi = other.HiHi;
     DeadBand = other.DeadBand;
     PMakerGroup = other.PMakerGroup;
+    m_deleted = other.m_deleted;
+    m_knownToDatabase = other.m_knownToDatabase;
     SetArchive(other.m_pArch ? other.m_pArch->Clone() : nullptr);
     SetSmooth(other.m_pSmooth ? new CPMSmooth(*other.m_pSmooth) : nullptr);
 }

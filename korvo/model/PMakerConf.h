@@ -218,6 +218,12 @@ public:
     LongOrFloat HiHi;
     LongOrFloat DeadBand;
     DWORD PMakerGroup = 0;
+    // Entries of the removed-variable list that the engineering sheet keeps while the project
+    // is bound to the configuration database: a deletion stub carries only a name and the
+    // identifier of a deleted variable; a variable that continues a removed entry of the same
+    // name is known to the database. Neither is stored in project files.
+    BOOL m_deleted = FALSE;
+    BOOL m_knownToDatabase = FALSE;
 
 private:
     void SetDefaults();

@@ -15,6 +15,8 @@ LONGLONG g_cycleMilliseconds = 0;
 struct tm g_localTime = {};
 LONG g_cycleCounter = -1;
 DWORD g_startTick = 0;
+// Read by other threads without a lock: an atomic.
+std::atomic<DWORD> g_lastCycleTick{0};
 
 LONGLONG FloorDivide(LONGLONG value, LONGLONG divisor)
 {
@@ -91,8 +93,19 @@ void SetCycleStartTick(DWORD tick)
     g_startTick = tick & 0x7FFFFFFFu;
 }
 
+DWORD GetLastCycleTick()
+{
+    return g_lastCycleTick.load(std::memory_order_relaxed);
+}
+
+void SetLastCycleTick(DWORD tick)
+{
+    g_lastCycleTick.store(tick, std::memory_order_relaxed);
+}
+
 void ResetRunCycleState()
 {
+    g_lastCycleTick = 0;
     SetRestorePhase(FALSE);
     SetCycleTimeMilliseconds(0);
     g_cycleCounter = -1;

@@ -33,5 +33,10 @@ void SetCycleCounter(LONG counter);
 DWORD GetCycleStartTick();
 void SetCycleStartTick(DWORD tick);
 
+// The tick count the last cycle that followed the wall clock began at; other threads read it
+// (compare ticks by their signed difference).
+DWORD GetLastCycleTick();
+void SetLastCycleTick(DWORD tick);
+
 // No restore phase, cycle time 0, cycle counter -1, tick 0.
 void ResetRunCycleState();

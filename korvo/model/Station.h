@@ -37,12 +37,23 @@ public:
     // The server description (never null); setting one deletes the old one and takes the new.
     SysDescription* GetDescription() const { return m_pDescription; }
     void SetDescription(SysDescription* description);
+    // Run mode's sharing of one description by the stations of one data server: puts another
+    // description in place without deleting the one held, which is returned.
+    SysDescription* SwapDescription(SysDescription* description)
+    {
+        SysDescription* previous = m_pDescription;
+        m_pDescription = description;
+        return previous;
+    }
 
     // The data blocks, owned by the station.
     int GetDbsCount() const { return m_buffers.GetSize(); }
     CDbs* GetDbs(int index) const;
     // Takes ownership and makes this station the block's owner.
     void AddDbs(CDbs* dbs);
+    // The array itself, for editing that reorders or takes blocks out (the blocks stay owned
+    // by whoever holds them afterwards).
+    CTypedPtrArray<CObArray, CDbs*>& GetDbsArray() { return m_buffers; }
     void DeleteBuffers();
 
     // Set when reading an older file changed the server settings.

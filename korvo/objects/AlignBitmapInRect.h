@@ -11,3 +11,10 @@
 // source offsets are written only for a bitmap larger than the rectangle.
 void AlignBitmapInRect(BOOL vertical, int hAlign, int vAlign, RECT& rect, SIZE bitmap, int& sourceX,
                        int& sourceY);
+
+// The button objects' name for the same placement: one function, both names.
+inline void AlignButtonBitmap(BOOL vertical, int hAlign, int vAlign, RECT& rect, SIZE bitmap, int& sourceX,
+                              int& sourceY)
+{
+    AlignBitmapInRect(vertical, hAlign, vAlign, rect, bitmap, sourceX, sourceY);
+}

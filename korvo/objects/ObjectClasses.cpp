@@ -2,11 +2,13 @@
 #include "korvo/objects/ObjectClasses.h"
 
 #include "korvo/objects/2StButton.h"
+#include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/Mezek.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
+#include "korvo/objects/SetValue.h"
 
 void RegisterObjectClasses()
 {
@@ -16,6 +18,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMezek)),
         AFX_CLASSINIT(RUNTIME_CLASS(C2StButton)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CDynText)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CSetValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBarNew)),
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
         AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),

@@ -52,6 +52,7 @@ void CProjectContent::DeleteAll()
     DeleteObjects(m_pages);
     DeleteObjects(m_events);
     DeleteObjects(m_stations);
+    DeleteObjects(m_removedVariables);
     DeleteObjects(m_serverDescriptions);
     DeleteObjects(m_dbObjects1);
     DeleteObjects(m_dbObjects2);

@@ -3,9 +3,9 @@
 // once it has been read whole: a damaged file leaves the open project as it was.
 #pragma once
 
-#include "korvo/util/ComplexWindowPos.h"
 #include "korvo/model/ArchiveSettings.h"
 #include "korvo/model/PSortObArray.h"
+#include "korvo/util/ComplexWindowPos.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Map.h"
@@ -76,8 +76,11 @@ public:
     LONG m_oldLayoutValue = 1;
 
     // ---- The project ----
-    CObArray m_pages;              // COnePage, owned
-    CObArray m_stations;           // CStation, owned
+    CObArray m_pages;    // COnePage, owned
+    CObArray m_stations; // CStation, owned
+    // CPMakerConf without a data block, owned: the variables taken out of a project bound to the
+    // configuration database (deletion stubs and kept configurations); in memory only.
+    CObArray m_removedVariables;
     CObArray m_serverDescriptions; // SysDescription, owned
     CObArray m_events;             // CErrorMessage, owned
     CObArray m_dbObjects1;         // owned

@@ -62,6 +62,8 @@ public:
     // After a project read: a current recipe whose data file is not the project's data file
     // (compared without regard to case) stops being current.
     virtual void CheckRecipeSelection(const CString& /*dataFilePath*/) {}
+    // The data file in use was read (TRUE) or written: run mode records it in the day archive.
+    virtual void NoteDataFileTransfer(BOOL /*read*/) {}
     // The autostart flag of the settings file.
     virtual BOOL IsAutostart() const { return FALSE; }
     // The program's message dialog; returns the button pressed.

@@ -41,8 +41,12 @@ public:
 
     CString GetDataFilePath() const override { return m_content.m_dataFilePath; }
     void SetDataFilePath(const CString& path) override { m_content.m_dataFilePath = path; }
-    void OnDataFileLoaded() override { m_loaded = true; }
-    void OnDataFileSaved() override {}
+    void OnDataFileLoaded() override
+    {
+        m_loaded = true;
+        GetProjectFrameLink().NoteDataFileTransfer(TRUE);
+    }
+    void OnDataFileSaved() override { GetProjectFrameLink().NoteDataFileTransfer(FALSE); }
     BOOL IsKeptFile(const CString& path) const override { return m_content.IsKeptFile(path); }
     void NoteKeptFile(const CString& path) override
     {
@@ -211,6 +215,24 @@ BOOL CProjectFiles::LoadDataFileAfterOpen(CKorvolibDoc& document)
     if (FileIsThere(content.m_dataFilePath))
         content.m_descriptionUnread = TRUE;
     return FALSE;
+}
+
+BOOL CProjectFiles::ReadDataFile(CKorvolibDoc& document)
+{
+    CProjectContent& content = document.Content();
+    if (content.m_dataFilePath.IsEmpty())
+        return FALSE;
+    SystemFileView view(content);
+    return CDataFile::Load(view, content.m_dataFilePath, m_applyDataFileToBlocks);
+}
+
+BOOL CProjectFiles::WriteDataFile(CKorvolibDoc& document)
+{
+    CProjectContent& content = document.Content();
+    if (content.m_dataFilePath.IsEmpty())
+        return FALSE;
+    SystemFileView view(content);
+    return CDataFile::Save(view, content.m_dataFilePath, m_keepUnknownValues);
 }
 
 BOOL CProjectFiles::SaveWorkLayout(CKorvolibDoc& document, BOOL force)

@@ -20,6 +20,10 @@ public:
     BOOL SaveScheduleFile(CKorvolibDoc& document) override;
     BOOL LoadScheduleFile(CKorvolibDoc& document) override;
     void SetWorkstationDefaults() override;
+    // Run mode's reads and writes of the data file in use: TRUE when it was read (written);
+    // a project without a data file has none to read.
+    BOOL ReadDataFile(CKorvolibDoc& document);
+    BOOL WriteDataFile(CKorvolibDoc& document);
 
     // The main window's options on these files (all on until it sets them).
     BOOL m_keepWorkLayout = TRUE;

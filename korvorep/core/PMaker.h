@@ -13,9 +13,19 @@
 
 class CArchive;
 
+// A position in the bytes of a day-file record: the byte, and the bit inside it for the
+// bit-packed records. Nothing at or beyond `size` is ever read; missing bytes read as 0.
+struct RawReader
+{
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    DWORD position = 0;
+    int bit = 0;
+};
+
 class CPMaker : public CPMakerConf
 {
-    DECLARE_DYNAMIC(CPMaker)
+    DECLARE_SERIAL(CPMaker)
 public:
     CPMaker() = default;
     // From a configured variable: its name, second text, archive identifier, validity period
@@ -39,6 +49,16 @@ public:
     LONG GetScaledLong();
     float GetScaledFloat();
 
+    // The number of raw bytes of a data type code (1, 2 or 4; 0 for codes outside the table).
+    static int GetTypeWidth(BYTE dataType);
+    // The raw bytes at the reader's position by the width of the data type (a variable that
+    // carries its physical value takes 4); the value is then there and the caches cleared.
+    void ReadRawValue(RawReader& reader);
+    // The same from a bit-packed record, at the reader's bit position.
+    void ReadPackedRawValue(RawReader& reader);
+    // The variable's descriptor in a day archive file of the process-wide file version.
+    void ReadDescriptor(CArchive& ar);
+
     // The integer of a float: at or below -2^31 the smallest, from 2^31 the largest,
     // otherwise rounded by 0.49 away from zero and truncated.
     static LONG FloatToLong(double value);
@@ -46,6 +66,9 @@ public:
     // Set by the engine before it hands a record to the items: the variable has a maximum
     // age and its last archived value is older than that. Not stored.
     LONG m_outOfDate = 0;
+    // The day file carries the variable's physical value as a single-precision float (its
+    // descriptor's raw byte is 0), whatever its data type code. Not stored.
+    BOOL m_physicalFloat = FALSE;
     // The items' name for the mark of a variable that holds no valid value (no value loaded,
     // or made invalid by the archive).
     BOOL IsInvalid() const { return m_noValue != 0; }

@@ -10,12 +10,17 @@
 
 class CPMakerConf : public CObject
 {
-    DECLARE_DYNAMIC(CPMakerConf)
+    DECLARE_SERIAL(CPMakerConf)
 public:
     CPMakerConf() = default;
     CPMakerConf(const CPMakerConf&) = default;
     CPMakerConf& operator=(const CPMakerConf&) = default;
     ~CPMakerConf() override = default;
+
+    // The variable record of the main program's system description (load only, by the
+    // process-wide file version): name and second text, data type, multiplier, offset, the
+    // extra flag, the value kind and the archive identifier; the rest is read and dropped.
+    void Serialize(CArchive& ar) override;
 
     CString m_strName;
     LONG m_textValid = 0;

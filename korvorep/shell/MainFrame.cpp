@@ -4,6 +4,7 @@
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/ReportViewLink.h"
+#include "korvorep/shell/FrameEvaluation.h"
 #include "korvorep/shell/ItemChooserWnd.h"
 #include "korvorep/shell/KorvolibMDIChildWnd.h"
 #include "korvorep/shell/RepCofFile.h"
@@ -412,7 +413,7 @@ void CMainFrame::OnUpdateReportCheck(CCmdUI* cmdUI)
 
 void CMainFrame::OnUpdateVariableValidity(CCmdUI* cmdUI)
 {
-    cmdUI->Enable(GetReportDocument() != nullptr && GetVariableValidityDialog() != nullptr);
+    cmdUI->Enable(GetReportDocument() != nullptr);
 }
 
 void CMainFrame::OnUpdatePane(CCmdUI* cmdUI)

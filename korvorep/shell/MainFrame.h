@@ -21,11 +21,13 @@
 #include <memory>
 #include <vector>
 
+class CFrameEvaluation;
 class CItemChooserWnd;
 class CKorvolibDoc;
 class CMDIChildWnd;
 class CReportCheckDlg;
 class CYield;
+class ReportEngine;
 
 class CMainFrame : public CMDIFrameWnd, public ReportShellLink, public LayoutFrameLink
 {
@@ -199,6 +201,9 @@ private:
     CReportCheckDlg* m_pCheckDialog = nullptr;
     CItemChooserWnd* m_pItemChooser = nullptr;
     std::unique_ptr<CYield> m_pProgress;
+    // The frame's own evaluation engine, used unless another is installed.
+    std::unique_ptr<CFrameEvaluation> m_pEvaluation;
+    ReportEngine* GetEngine();
     // The next record time at which the progress shows its date and time, and the date text.
     DWORD m_nextProgressTime = 0;
     DWORD m_progressDayEnd = 0;

@@ -6,6 +6,8 @@
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/ReportViewLink.h"
+#include "korvorep/core/SystemDescriptionReader.h"
+#include "korvorep/core/VariableValidityDlg.h"
 #include "korvorep/shell/EditOption.h"
 #include "korvorep/shell/ItemChooserWnd.h"
 #include "korvorep/shell/LayoutOptionsDlg.h"
@@ -94,6 +96,8 @@ void CMainFrame::ReadSystemDescriptionNow()
         return;
     if (SystemDescriptionReader* reader = GetSystemDescriptionReader())
         reader->Read(*this, document->m_strSystemDescription);
+    else
+        ReadSystemDescriptionFile(document->m_strSystemDescription, m_variables);
 }
 
 void CMainFrame::OnChooseSystemDescription()
@@ -191,7 +195,16 @@ void CMainFrame::OnReportCheck()
 void CMainFrame::OnVariableValidity()
 {
     CKorvolibDoc* document = GetReportDocument();
-    VariableValidityDialog* dialog = GetVariableValidityDialog();
-    if (document && dialog && dialog->Run(*this) == IDOK)
+    if (!document)
+        return;
+    int result = IDCANCEL;
+    if (VariableValidityDialog* installed = GetVariableValidityDialog())
+        result = installed->Run(*this);
+    else
+    {
+        CVariableValidityDlg dialog(m_variables, this);
+        result = static_cast<int>(dialog.DoModal());
+    }
+    if (result == IDOK)
         document->m_nLayoutModified = 1;
 }

@@ -6,6 +6,7 @@
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportViewLink.h"
+#include "korvorep/shell/FrameEvaluation.h"
 #include "korvorep/shell/ShellSeams.h"
 
 #include "lang/KorvoRepResource.h"
@@ -116,9 +117,18 @@ void CMainFrame::OnOpenListedReports()
     PostMessage(WM_COMMAND, ID_REP_PREPARE_EVALUATION, 0);
 }
 
+ReportEngine* CMainFrame::GetEngine()
+{
+    if (ReportEngine* installed = GetReportEngine())
+        return installed;
+    if (!m_pEvaluation)
+        m_pEvaluation = std::make_unique<CFrameEvaluation>(*this);
+    return m_pEvaluation.get();
+}
+
 void CMainFrame::OnPrepareEvaluation()
 {
-    ReportEngine* engine = GetReportEngine();
+    ReportEngine* engine = GetEngine();
     if (!engine)
     {
         m_programLog.m_logError.AddError(
@@ -133,7 +143,7 @@ void CMainFrame::OnPrepareEvaluation()
 
 void CMainFrame::EvaluationStep()
 {
-    ReportEngine* engine = GetReportEngine();
+    ReportEngine* engine = GetEngine();
     if (!m_bRunActive || !engine)
         return;
     engine->Step(*this);
@@ -163,7 +173,7 @@ void CMainFrame::OnRepeatEvaluation()
         }
     }
     m_bRunActive = TRUE;
-    if (ReportEngine* engine = GetReportEngine())
+    if (ReportEngine* engine = GetEngine())
         engine->Restart(*this);
 }
 

@@ -4,6 +4,7 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/PrinterServices.h"
+#include "korvorep/core/VariableSelectDlg.h"
 #include "korvorep/items/ItemClasses.h"
 #include "korvorep/shell/KorvolibMDIChildWnd.h"
 #include "korvorep/shell/MainFrame.h"
@@ -196,6 +197,7 @@ BOOL CReportApp::InitInstance()
     if (!RegisterWindowClasses())
         return FALSE;
     RegisterReportItemClasses();
+    InstallReportVariableChooser(&GetVariableSelectChooser());
     LoadCursors();
     LoadStdProfileSettings(4);
     RefreshPrinterSelection(TRUE);

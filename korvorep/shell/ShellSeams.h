@@ -1,8 +1,7 @@
-// What the report generator's shell calls of the parts that are built apart from it: the
-// evaluation engine (commands 200, 202 and 220), the reader of the main program's system
-// description (command 910) and the variable validity dialog (command 1153). Each is installed
-// by the part that provides it; while one is missing the shell says so (the engine), does
-// nothing (the reader) or keeps the command disabled (the dialog).
+// What the report generator's shell calls for the evaluation (commands 200, 202 and 220), the
+// reading of the main program's system description (command 910) and the variable validity
+// dialog (command 1153). The main frame has its own of each (its evaluation engine, the system
+// description reader, the validity dialog); one installed here takes its place.
 #pragma once
 
 #include "platform/base/String.h"

@@ -26,6 +26,16 @@
 #define IDS_ARCHIVE_CONNECTING 30486
 #define IDS_ARCHIVE_EVENT_TABLE_FAILED 30600
 
+// Program log of the day archive file: the buffer could not be written; the file could not be
+// opened for the shift start, created (the system's text follows), opened for the
+// file-opened record, for the run mark, or for the access level. (30475, no shift, and 30478,
+// low disk space, are the run cycle's.)
+#define IDS_DAYFILE_BUFFER_STUCK 30479
+#define IDS_DAYFILE_SHIFT_START_FAILED 30480
+#define IDS_DAYFILE_CREATE_FAILED 30481
+#define IDS_DAYFILE_OPEN_FAILED 30482
+#define IDS_DAYFILE_RUN_MARK_FAILED 30483
+#define IDS_DAYFILE_ACCESS_LEVEL_FAILED 30484
 // Program log of the file store: no unique file name could be made; the folder follows.
 #define IDS_ARCHIVE_NO_FILE_NAME 10290
 

@@ -17,12 +17,14 @@
 // Appended to an object's display name in the title of its property dialog.
 #define IDS_PROPERTIES_TITLE 1999
 
+#define IDD_DYNAMIC_TEXT 109
 #define IDD_HORIZONTAL_BAR 113
 #define IDD_VERTICAL_BAR 114
 #define IDD_COLOR_TABLE 119
 #define IDD_TWO_STATE_BUTTON 123
 #define IDD_VERTICAL_BAR_NEW 138
 #define IDD_HORIZONTAL_BAR_NEW 139
+#define IDD_SET_VALUE 141
 
 // Controls of one role in every object dialog: the layout-flags button and the preview pane.
 #define IDC_LAYOUT_FLAGS 10
@@ -48,11 +50,17 @@
 #define IDC_RANGE_HIGH 2140
 #define IDC_TYPE_LONG 2143
 #define IDC_TYPE_FLOAT 2144
+#define IDC_TYPE_TEXT 2145
 #define IDC_SINGLE_LINE 2147
 #define IDC_TEST_VALUE 2148
 #define IDC_FRAME 2149
+// The dynamic text's decimals of floats.
+#define IDC_DECIMALS 2154
 #define IDC_BITMAP_FILE 2155
 #define IDC_ZOOM_BY_HEIGHT 2158
+// Long values in hexadecimal, floats in the general form; the least number of digits.
+#define IDC_HEX_OR_GENERAL 2159
+#define IDC_DIGITS 2160
 #define IDC_TRANSPARENT 2161
 #define IDC_CURRENT_BAND 2162
 #define IDC_BAND_LOW 2163
@@ -81,8 +89,14 @@
 #define IDC_TRANSPARENT_BITMAP 2252
 #define IDC_ALIGN_BITMAP 2253
 #define IDC_STATE_SPIN 2266
+// What the set-value button writes: its preset or the value of a source variable.
+#define IDC_FROM_PRESET 2270
+#define IDC_FROM_SOURCE 2271
 #define IDC_ON_VALUE_ONE 2273
 #define IDC_ON_VALUE_MINUS_ONE 2274
 #define IDC_VALUE_TEXTS 2392
 #define IDC_VALUE_TEXT 2393
 #define IDC_VALUE_TEXT_LABEL 2394
+// The dynamic text's number format mask and its switch.
+#define IDC_USE_MASK 2668
+#define IDC_MASK 2669

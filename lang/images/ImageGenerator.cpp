@@ -842,6 +842,54 @@ void ToolBar(const std::string& file, const std::vector<std::string>& buttons)
     Write(file, IndexedBitmap(strip, std::vector<Colour>(std::begin(kPalette16), std::end(kPalette16)), 4));
 }
 
+// ---- the configuration tree's images (18 x 16 each, magenta transparent)
+
+// Images 0 and 1 are the whole configuration (closed and open); then, for each communication
+// system kind k from 4 down to 0, a closed folder (14 - 3k), an open folder (15 - 3k) and a
+// variable (16 - 3k), in the kind's colour.
+void ConfigTreeImages(const std::string& file)
+{
+    const Colour kindColours[5] = {kOlive, kBlue, kGreen, kGrey, kPurple};
+    constexpr int kWidth = 18;
+    Canvas strip(kWidth * 17, 16, kMagenta);
+    auto closed = [](Canvas& c, Colour colour) {
+        c.Box(1, 4, 16, 14, colour);
+        c.Box(1, 2, 7, 4, colour);
+    };
+    auto open = [](Canvas& c, Colour colour) {
+        c.Box(1, 2, 7, 4, colour);
+        c.Box(1, 4, 14, 14, kWhite);
+        for (int y = 7; y <= 14; ++y)
+            c.Line(3 + (14 - y) / 3, y, 16 - (14 - y) / 3, y, colour);
+        c.Line(3, 7, 16, 7, kBlack);
+        c.Line(1, 14, 16, 14, kBlack);
+    };
+    auto variable = [](Canvas& c, Colour colour) {
+        c.Box(4, 3, 13, 12, colour);
+        c.Fill(7, 6, 10, 9, kWhite);
+    };
+    Canvas root(kWidth, 16, kMagenta);
+    closed(root, kNavy);
+    strip.Blit(root, 0, 0);
+    Canvas rootOpen(kWidth, 16, kMagenta);
+    open(rootOpen, kNavy);
+    strip.Blit(rootOpen, kWidth, 0);
+    for (int kind = 0; kind <= 4; ++kind)
+    {
+        const int first = 14 - 3 * kind;
+        Canvas folder(kWidth, 16, kMagenta);
+        closed(folder, kindColours[kind]);
+        strip.Blit(folder, kWidth * first, 0);
+        Canvas opened(kWidth, 16, kMagenta);
+        open(opened, kindColours[kind]);
+        strip.Blit(opened, kWidth * (first + 1), 0);
+        Canvas item(kWidth, 16, kMagenta);
+        variable(item, kindColours[kind]);
+        strip.Blit(item, kWidth * (first + 2), 0);
+    }
+    Write(file, IndexedBitmap(strip, std::vector<Colour>(std::begin(kPalette16), std::end(kPalette16)), 4));
+}
+
 // ---- icons
 
 Canvas MainIcon(int size)
@@ -1161,6 +1209,8 @@ int main(int argc, char** argv)
              "paste", "valueitem", "drawingitem", "select",  "order",   "line",    "elbow",
              "pages", "tilehorz",  "tilevert",    "cascade", "zoomin",  "zoomout", "contexthelp"});
     ToolBar("rep_run_bar.bmp", {"exit"});
+
+    ConfigTreeImages("config_tree.bmp");
 
     // The pattern of the pattern brush: every other pixel, a monochrome 8 x 8 bitmap.
     Canvas pattern(8, 8, kWhite);

@@ -6,15 +6,20 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -330,6 +335,75 @@ BOOL FreeLibrary(HMODULE module)
     }
     ::dlclose(toClose);
     return TRUE;
+}
+
+int FileDefinesEntryPoint(const char* fileName, const char* procName)
+{
+    if (!fileName || !procName)
+        return -1;
+    const auto host = WinToPosix(std::string_view(fileName));
+    if (!host)
+        return -1;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    auto readAt = [fd, size](std::uint64_t offset, void* to, std::uint64_t length) {
+        if (offset > size || length > size - offset)
+            return false;
+        return ::pread(fd, to, length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
+    };
+    // Only the platform's own form of library: 64-bit ELF of this byte order.
+    Elf64_Ehdr header;
+    if (!readAt(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 || header.e_shnum > 65000)
+        return -1;
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    if (!readAt(header.e_shoff, sections.data(), sizeof(Elf64_Shdr) * sections.size()))
+        return -1;
+    const std::string decorated = procName;
+    const std::optional<std::string> plain = Undecorated(decorated);
+    for (const Elf64_Shdr& section : sections)
+    {
+        if (section.sh_type != SHT_DYNSYM)
+            continue;
+        if (section.sh_entsize != sizeof(Elf64_Sym) || section.sh_link >= sections.size() ||
+            section.sh_size > (64u << 20))
+            return -1;
+        const Elf64_Shdr& strings = sections[section.sh_link];
+        if (strings.sh_size > (64u << 20))
+            return -1;
+        std::vector<Elf64_Sym> symbols(section.sh_size / sizeof(Elf64_Sym));
+        std::vector<char> names(strings.sh_size);
+        if (!readAt(section.sh_offset, symbols.data(), symbols.size() * sizeof(Elf64_Sym)) ||
+            !readAt(strings.sh_offset, names.data(), names.size()))
+            return -1;
+        for (const Elf64_Sym& symbol : symbols)
+        {
+            // Only a definition in this file counts; an undefined symbol is an import.
+            if (symbol.st_shndx == SHN_UNDEF || symbol.st_name >= names.size())
+                continue;
+            const char* name = names.data() + symbol.st_name;
+            const std::size_t room = names.size() - symbol.st_name;
+            const std::size_t length = ::strnlen(name, room);
+            if (length == room)
+                continue;
+            const std::string_view text(name, length);
+            if (text == decorated || (plain && text == *plain))
+                return 1;
+        }
+        return 0;
+    }
+    return 0; // no dynamic symbols at all: nothing is exported
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* procName)

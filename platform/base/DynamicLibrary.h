@@ -43,6 +43,12 @@ HMODULE GetModuleHandle(const char* moduleName);
 // terminated and ERROR_INSUFFICIENT_BUFFER when it does not fit.
 DWORD GetModuleFileName(HMODULE module, char* fileName, DWORD size);
 
+// Whether a library file's own dynamic symbol table defines an entry point of that name (with
+// the decoration rule of GetProcAddress), read from the file without loading it, so that no
+// code of a library that is not wanted runs. 1 defined, 0 not defined, -1 the file is no
+// library this platform can read that way (the caller decides by loading it).
+int FileDefinesEntryPoint(const char* fileName, const char* procName);
+
 // The system path of the library file that a module name stands for, by the rules above
 // (for a name a provider serves, the name as given).
 CString MapModuleName(const char* moduleName);

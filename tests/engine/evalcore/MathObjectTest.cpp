@@ -1,5 +1,6 @@
 // The base of the engine's objects: the order of its virtual operations, its defaults, the
-// trace text, plain-file reading and writing, the message pump and the load tracker.
+// trace text, plain-file reading and writing, the message pump, the load tracker and the
+// blocks objects are made in.
 #include "engine/evalcore/MathObject.h"
 
 #include "platform/base/Archive.h"
@@ -9,6 +10,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <thread>
+#include <vector>
 
 using evaltest::Slot;
 
@@ -280,4 +286,95 @@ TEST(MathObjectTest, TrackerDestroysWhatWasMadeWhileItLived)
     EXPECT_EQ(alive, 3);
     EXPECT_STREQ(before->GetName(), "before");
     delete before;
+}
+
+namespace
+{
+// Objects of sizes beside, within and beyond the kept blocks' classes.
+template <std::size_t N> class CSizedObject : public CMathObject
+{
+public:
+    explicit CSizedObject(int seed)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            m_bytes[i] = static_cast<unsigned char>(seed + static_cast<int>(i));
+    }
+    bool Holds(int seed) const
+    {
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            if (m_bytes[i] != static_cast<unsigned char>(seed + static_cast<int>(i)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::array<unsigned char, N> m_bytes;
+};
+
+struct Made
+{
+    std::vector<CSizedObject<1>*> small;
+    std::vector<CSizedObject<200>*> middle;
+    std::vector<CSizedObject<2000>*> large;
+
+    void Make(int count, int seed)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            small.push_back(new CSizedObject<1>(seed + i));
+            middle.push_back(new CSizedObject<200>(seed + i));
+            large.push_back(new CSizedObject<2000>(seed + i));
+        }
+    }
+    bool Intact(int seed) const
+    {
+        std::set<const void*> blocks;
+        for (std::size_t i = 0; i < small.size(); ++i)
+        {
+            const int own = seed + static_cast<int>(i);
+            if (!small[i]->Holds(own) || !middle[i]->Holds(own) || !large[i]->Holds(own))
+                return false;
+            blocks.insert(small[i]);
+            blocks.insert(middle[i]);
+            blocks.insert(large[i]);
+        }
+        return blocks.size() == 3 * small.size();
+    }
+    void DestroyAll()
+    {
+        for (auto* object : small)
+            delete object;
+        for (auto* object : middle)
+            delete object;
+        for (auto* object : large)
+            delete object;
+        small.clear();
+        middle.clear();
+        large.clear();
+    }
+};
+} // namespace
+
+TEST(MathObjectTest, BlocksOfDestroyedObjectsServeNewOnesOnAnyThread)
+{
+    Made made;
+    made.Make(300, 1);
+    ASSERT_TRUE(made.Intact(1));
+    made.DestroyAll();
+    // Made again in the blocks just freed: each object whole and in a block of its own.
+    made.Make(300, 7);
+    EXPECT_TRUE(made.Intact(7));
+
+    // Destroyed on another thread, which keeps the blocks until it ends; objects made there
+    // and destroyed here come back to this thread.
+    std::thread([&] { made.DestroyAll(); }).join();
+    Made other;
+    std::thread([&] { other.Make(300, 11); }).join();
+    EXPECT_TRUE(other.Intact(11));
+    other.DestroyAll();
+    made.Make(300, 13);
+    EXPECT_TRUE(made.Intact(13));
+    made.DestroyAll();
 }

@@ -176,6 +176,19 @@ TEST_F(MathDLLsTest, LibrariesThatAreNoPackagesOrFailLeaveNothingFiled)
     EXPECT_TRUE(Reports().empty());
 }
 
+TEST_F(MathDLLsTest, ALibraryWithoutTheEntryPointIsNeverLoaded)
+{
+    // The program's folder holds other libraries than packages; their start-up code must not
+    // run inside a program that only looks for packages.
+    const std::string folder = FolderWith({"Plain", "Good"});
+    ::unsetenv("KORVO_TEST_PLAIN_STARTED");
+    CMathDLLs loader;
+    EXPECT_EQ(loader.ReadAllMathDLLs(Win(folder)), 1);
+    EXPECT_EQ(::getenv("KORVO_TEST_PLAIN_STARTED"), nullptr);
+    EXPECT_EQ(loader.GetDLLCount(), 1);
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(MathDLLsTest, AFolderIsReadInItsListingOrderAndEachLibraryOnce)
 {
     const std::string folder = FolderWith({"Plain", "NotPackage", "Good"});

@@ -15,6 +15,7 @@
 
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/screens/RecipeRecords.h"
 #include "lang/Resource.h"
@@ -113,18 +114,10 @@ public:
     void InitializeCom() override { calls.push_back("initialise COM"); }
     void StartScriptEngine() override { calls.push_back("start script engine"); }
     void StopScriptEngine() override {}
-    void BindScriptRunner(CMainFrame&) override { calls.push_back("bind script runner"); }
     void LoadGraphicLibrary(CMainFrame&, BOOL ask) override
     {
         calls.push_back(ask ? "choose graphic library" : "load graphic library");
     }
-    void RunCycleSlice(CMainFrame& frame) override
-    {
-        ++slices;
-        if (postDuringSlice)
-            frame.PostMessage(WM_NULL, 0, 0);
-    }
-    void RunStartStop(CMainFrame&) override { calls.push_back("run start"); }
     void FindObjects(CMainFrame&, int kind, int mode, const CString& name) override
     {
         finds.push_back(std::to_string(kind) + " " + std::to_string(mode) + " " + name.GetString());
@@ -147,6 +140,27 @@ public:
     int chosenVariant = -1;
 };
 
+// A slice of a stopping run does nothing but its pause: each pause counts one slice.
+class SliceCounter : public RunServices
+{
+public:
+    explicit SliceCounter(RecordingServices& shell) : m_shell(shell) {}
+    void Sleep(DWORD) override
+    {
+        ++m_shell.slices;
+        if (m_shell.postDuringSlice && GetMainFrame())
+            GetMainFrame()->PostMessage(WM_NULL, 0, 0);
+    }
+    BOOL ReadDataFile(CKorvolibDoc&) override
+    {
+        m_shell.calls.push_back("run start");
+        return TRUE;
+    }
+
+private:
+    RecordingServices& m_shell;
+};
+
 std::string HostOf(const CString& systemPath)
 {
     return HostPath(systemPath.GetString());
@@ -167,6 +181,7 @@ protected:
         korvo::test::StartFromFreshInstallation();
         std::filesystem::create_directories(HostOf(GetDefaultProgramFolder()));
         SetShellServices(&services);
+        SetRunServices(&runServices);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.GetString());
             return boxAnswer;
@@ -220,6 +235,7 @@ protected:
     CKorvolibDoc* Project() const { return dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()); }
 
     RecordingServices services;
+    SliceCounter runServices{services};
     std::vector<std::string> boxes;
     int boxAnswer = IDOK;
     std::unique_ptr<CKorvolibApp> app;
@@ -228,9 +244,8 @@ protected:
 TEST_F(KorvolibAppTest, StartUpRunsInOrderAndOpensANewProjectInTheMainWindow)
 {
     ASSERT_TRUE(Start());
-    EXPECT_EQ(services.calls,
-              (std::vector<std::string>{"initialise COM", "start script engine", "bind script runner",
-                                        "start OPC server", "load graphic library"}));
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"initialise COM", "start script engine",
+                                                        "start OPC server", "load graphic library"}));
     CMainFrame* frame = app->GetMainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(GetMainFrame(), frame);
@@ -537,6 +552,7 @@ TEST_F(KorvolibAppTest, TheIdleDriverRunsOneSliceWhileRunModeIsOnAndTheQueueEmpt
     EXPECT_EQ(services.slices, 0);
 
     frame->m_runFlag = 1;
+    frame->m_stopping = TRUE;
     EXPECT_TRUE(app->OnIdle(1));
     EXPECT_TRUE(app->OnIdle(2));
     EXPECT_EQ(services.slices, 2);
@@ -550,6 +566,7 @@ TEST_F(KorvolibAppTest, TheIdleDriverRunsOneSliceWhileRunModeIsOnAndTheQueueEmpt
     services.postDuringSlice = false;
     EXPECT_TRUE(app->OnIdle(5));
     EXPECT_EQ(services.slices, 4);
+    frame->m_stopping = FALSE;
     frame->m_runFlag = 0;
 }
 
@@ -563,6 +580,7 @@ TEST_F(KorvolibAppTest, WhileAMenuOrDialogRunsItsLoopTheRunCycleKeepsTurning)
     AfxPumpWaitingMessages();
     EXPECT_EQ(services.slices, 0);
     frame->m_runFlag = 1;
+    frame->m_stopping = TRUE;
     frame->SendMessage(WM_ENTERIDLE, 0, 0);
     AfxPumpWaitingMessages();
     EXPECT_EQ(services.slices, 1);
@@ -581,6 +599,7 @@ TEST_F(KorvolibAppTest, WhileAMenuOrDialogRunsItsLoopTheRunCycleKeepsTurning)
     menu->SendMessage(WM_COMMAND, MAKEWPARAM(ID_RUN_CYCLE, 1), 0);
     EXPECT_EQ(services.slices, 2);
     frame->m_fullScreen = 0;
+    frame->m_stopping = FALSE;
     frame->m_runFlag = 0;
 }
 

@@ -5,6 +5,7 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RecipeCatalogue.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -44,15 +45,7 @@ public:
     void InitializeCom() override {}
     void StartScriptEngine() override {}
     void StopScriptEngine() override {}
-    void BindScriptRunner(CMainFrame&) override {}
     void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-    // The cycle stops itself after a few slices, so that the dialog's loop waits again and
-    // the test's steps run.
-    void RunCycleSlice(CMainFrame& frame) override
-    {
-        if (++slices >= stopAt)
-            frame.m_runFlag = 0;
-    }
     void RecordLogin(CMainFrame&, WORD level) override { logins.push_back(level); }
     void SetScriptEditorReadOnly(CMainFrame&, BOOL readOnly) override { editorReadOnly.push_back(readOnly); }
 
@@ -60,6 +53,22 @@ public:
     int stopAt = 3;
     std::vector<WORD> logins;
     std::vector<BOOL> editorReadOnly;
+};
+
+// A slice of a stopping run only pauses: each pause counts a slice, and the cycle stops itself
+// after a few, so that the dialog's loop waits again and the test's steps run.
+class SliceCounter : public RunServices
+{
+public:
+    explicit SliceCounter(LoginServices& shell) : m_shell(shell) {}
+    void Sleep(DWORD) override
+    {
+        if (++m_shell.slices >= m_shell.stopAt && GetMainFrame())
+            GetMainFrame()->m_runFlag = 0;
+    }
+
+private:
+    LoginServices& m_shell;
 };
 
 // The project's side that the log-in reaches: the configuration check.
@@ -89,12 +98,14 @@ protected:
         korvo::test::StartFromFreshInstallation();
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
         SetShellServices(&services);
+        SetRunServices(&runServices);
         SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
         app = std::make_unique<CKorvolibApp>();
         ASSERT_TRUE(app->InitInstance());
         app->OnFileNew();
         frame = app->GetMainFrame();
         ASSERT_NE(frame, nullptr);
+        frame->m_stopping = TRUE;
         AfxPumpWaitingMessages();
     }
     void TearDown() override
@@ -108,6 +119,7 @@ protected:
         app->ExitInstance();
         app.reset();
         SetShellServices(nullptr);
+        SetRunServices(nullptr);
         SetMessageBoxHook({});
     }
 
@@ -161,6 +173,7 @@ protected:
     std::string CofPath() const { return HostPath(frame->GetCofFilePath().GetString()); }
 
     LoginServices services;
+    SliceCounter runServices{services};
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
 };

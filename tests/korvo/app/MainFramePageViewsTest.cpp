@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/FreshInstallation.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,21 @@ public:
     }
     CString label;
     COLORREF m_colour;
+};
+
+// A dynamic box whose shown value changes when the test says so.
+class CChangingBox : public CLabelledBox
+{
+public:
+    using CLabelledBox::CLabelledBox;
+    BOOL IsDynamic() override { return TRUE; }
+    BOOL Refresh() override
+    {
+        const BOOL changed = m_changed;
+        m_changed = FALSE;
+        return changed;
+    }
+    BOOL m_changed = FALSE;
 };
 
 COneItem* AddBox(COnePage* page, RECT rect, COLORREF colour, const char* label)
@@ -406,3 +422,56 @@ TEST_F(MainFramePageViewsTest, APictureOfTwoPageWindows)
         SaveWindowToPng(frame->m_hWnd, SystemPath(std::string(folder) + "/page_windows.png"));
 }
 } // namespace
+
+// The run cycle's redraw of an open page: the test pass collects the changed object, the next
+// slice draws the items it touches off-screen and copies the region to the view in one blit;
+// an object that did not change is not drawn again.
+TEST_F(MainFramePageViewsTest, TheRunCycleDrawsAChangedObjectOffscreenAndCopiesItToItsView)
+{
+    COnePage* page = Page(0);
+    page->m_crBack = RGB(255, 255, 255);
+    auto* changing = new COneItem;
+    changing->m_rect = RECT{20, 20, 80, 60};
+    auto* box = new CChangingBox(RECT{0, 0, 60, 40}, RGB(0, 160, 0));
+    changing->AddObject(box);
+    changing->m_nRunFlags = COneItem::kDynamic;
+    page->AddItem(changing);
+    COneItem* still = AddBox(page, RECT{120, 20, 180, 60}, RGB(0, 0, 200), "S");
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->RebindPage(FALSE);
+    view->Invalidate(TRUE);
+    view->UpdateWindow();
+    AfxPumpWaitingMessages();
+
+    frame->m_runFlag = 1;
+    frame->m_serverConnectPending = 0;
+    frame->m_sleepMs = 0;
+    frame->m_runCycleState = CMainFrame::kCycleRedraw;
+    frame->m_redrawPageIndex = 0;
+    frame->m_redrawItemIndex = 0;
+    frame->m_testPass = TRUE;
+    frame->m_regionFresh = TRUE;
+    box->m_colour = RGB(200, 0, 0);
+    static_cast<CLabelledBox*>(still->GetObject(0))->m_colour = RGB(200, 200, 0);
+    box->m_changed = TRUE;
+
+    frame->OnRunCycle(); // the test pass
+    EXPECT_FALSE(frame->m_testPass);
+    EXPECT_TRUE(frame->m_pageDirty);
+    EXPECT_EQ(frame->m_regionCount, 1);
+    {
+        CClientDC dc(view);
+        EXPECT_EQ(dc.GetPixel(50, 30) & 0xFFFFFF, RGB(0, 160, 0)) << "not drawn yet";
+    }
+    frame->OnRunCycle(); // the draw pass and the copy
+    {
+        CClientDC dc(view);
+        EXPECT_EQ(dc.GetPixel(50, 30) & 0xFFFFFF, RGB(200, 0, 0));
+        EXPECT_EQ(dc.GetPixel(150, 30) & 0xFFFFFF, RGB(0, 0, 200)) << "the unchanged item stays";
+    }
+    EXPECT_EQ(frame->m_runCycleState, CMainFrame::kCycleEvents);
+    EXPECT_EQ(frame->m_redrawPageIndex, 1);
+    korvo::test::SaveScreenshot(frame->m_hWnd, "run-cycle-redraw.png");
+    frame->m_runFlag = 0;
+}

@@ -16,8 +16,7 @@ using korvo::test::StoredBytes;
 namespace
 {
 class SystemSettingsSettingsTest : public testing::Test
-{
-};
+{};
 
 ArchiveBytes Rects()
 {

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace korvo::test;
 
@@ -147,4 +150,209 @@ TEST(PMakerTest, TheRawValueOfTheDefaultTypeByValueKind)
     // The caches go with a new raw value.
     real.SetRawFromFloat(7.0f);
     EXPECT_EQ(real.GetScaledLong(), 13) << "13.5 + 0.49, truncated";
+}
+
+namespace
+{
+struct DecodeCase
+{
+    BYTE type;
+    std::vector<BYTE> bytes;
+    BYTE valueKind;
+    LONG expectedLong;
+    float expectedFloat;
+};
+
+CPMaker Decoder(BYTE type, const std::vector<BYTE>& bytes, BYTE valueKind)
+{
+    CPMaker variable;
+    variable.m_dataType = type;
+    variable.m_valueKind = valueKind;
+    variable.m_physicalFloat = FALSE;
+    RawReader reader{bytes.data(), static_cast<DWORD>(bytes.size()), 0, 0};
+    variable.ReadRawValue(reader);
+    EXPECT_EQ(reader.position, static_cast<DWORD>(CPMaker::GetTypeWidth(type)));
+    return variable;
+}
+
+std::vector<BYTE> FloatBytes(float value)
+{
+    std::vector<BYTE> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+} // namespace
+
+TEST(PMakerTest, EveryCodeOfTheTypeTableDecodes)
+{
+    const DecodeCase cases[] = {
+        {0, {0x01}, 2, 1, 1.0f},
+        {1, {0xFE}, 2, 254, 254.0f},
+        {250, {0x80}, 2, 128, 128.0f},
+        {2, {0x01, 0x80}, 2, -32767, -32767.0f},
+        {3, {0x01, 0x80}, 2, 384, 384.0f},
+        {3, {0x80, 0x01}, 2, -32767, -32767.0f},
+        {9, {0x01, 0x80}, 2, 32769, 32769.0f},
+        {233, {0xFF, 0xFF}, 2, 65535, 65535.0f},
+        {10, {0x80, 0x01}, 2, 32769, 32769.0f},
+        {6, {0xFE, 0x10}, 2, 2 * 256 + 0x10, 528.0f},
+        {13, {0x12, 0x34}, 2, 56400, 56400.0f},
+        {16, {0x01, 0x23}, 2, 123, 123.0f},
+        {17, {0x21, 0x23}, 2, 123 * 10 * 100, 123000.0f},
+        {17, {0xF1, 0x23}, 2, 1230, 1230.0f},
+        {4, {0xFE, 0xFF, 0xFF, 0xFF}, 2, -2, -2.0f},
+        {254, {0x10, 0x00, 0x00, 0x00}, 2, 16, 16.0f},
+        {12, {0x00, 0x00, 0x01, 0x02}, 2, 258, 258.0f},
+        {5, FloatBytes(2.5f), 2, 2, 2.5f},
+        {5, FloatBytes(-2.5f), 2, -2, -2.5f},
+        {5, FloatBytes(3e9f), 2, 2147483647, 3e9f},
+        {5, FloatBytes(2147483648.0f), 2, 2147483647, 2147483648.0f},
+        {18, {0x40, 0x20, 0x00, 0x00}, 2, 2, 2.5f},
+        {11, {0x41, 0x40, 0x00, 0x00}, 2, 1, 1.5f},
+        {11, {0x00, 0x00, 0x00, 0x00}, 2, 0, 0.0f},
+        {14, {0x01, 0x40, 0x00, 0x00}, 2, 1, 1.0f},
+        {14, {0x02, 0xC0, 0x00, 0x00}, 2, -2, -2.0f},
+        {14, {0x00, 0x80, 0x00, 0x00}, 2, -1, -1.0f},
+        {14, {0x82, 0x40, 0x00, 0x00}, 2, 0, 0.0f},
+        {15, {0x41, 0x00, 0x00, 0x80}, 2, 1, 1.0f},
+        {15, {0xC1, 0x00, 0x00, 0xC0}, 2, -1, -1.5f},
+        {129, {0x05, 0x00, 0x00, 0x00}, 1, 5, 5.0f},
+        {214, FloatBytes(7.25f), 2, 7, 7.25f},
+        {19, {0x12, 0x34}, 2, 0, 0.0f},
+        {255, {0x12}, 2, 0, 0.0f},
+    };
+    for (const DecodeCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "type " << int(c.type));
+        CPMaker variable = Decoder(c.type, c.bytes, c.valueKind);
+        EXPECT_EQ(variable.GetScaledLong(), c.expectedLong);
+        EXPECT_FLOAT_EQ(variable.GetScaledFloat(), c.expectedFloat);
+    }
+}
+
+TEST(PMakerTest, AnAllOnesExponentReadsAsANumber)
+{
+    // 0x7FC00000 would be a NaN; with bit 23 cleared it is the finite 0x7F400000.
+    CPMaker variable = Decoder(5, {0x00, 0x00, 0xC0, 0x7F}, 2);
+    EXPECT_TRUE(std::isfinite(variable.GetScaledFloat()));
+    EXPECT_GT(variable.GetScaledFloat(), 1e38f);
+    EXPECT_EQ(variable.GetScaledLong(), 2147483647);
+    CPMaker swapped = Decoder(18, {0xFF, 0xC0, 0x00, 0x01}, 2);
+    EXPECT_FALSE(std::isnan(swapped.GetScaledFloat()));
+}
+
+TEST(PMakerTest, ScalingAppliesToTheDecodedNumber)
+{
+    CPMaker variable = Decoder(2, {0xFF, 0xFF}, 3);
+    variable.m_scalingOn = 1;
+    variable.m_multiplier = 0.5f;
+    variable.m_offset = 10.0f;
+    RawReader empty{nullptr, 0, 0, 0}; // nothing valid: reads zeros
+    variable.ReadRawValue(empty);
+    EXPECT_EQ(variable.GetScaledLong(), 10);
+    const std::vector<BYTE> bytes{0xFD, 0xFF}; // -3
+    RawReader reader{bytes.data(), 2, 0, 0};
+    variable.ReadRawValue(reader);
+    EXPECT_FLOAT_EQ(variable.GetScaledFloat(), 8.5f);
+    EXPECT_EQ(variable.GetScaledLong(), 8) << "8.5 + 0.49 truncated";
+}
+
+TEST(PMakerTest, APhysicalValueIsReadAsAFloatWhateverTheCode)
+{
+    CPMaker variable;
+    variable.m_dataType = 1;
+    variable.m_valueKind = 1;
+    variable.m_physicalFloat = TRUE;
+    const std::vector<BYTE> bytes = FloatBytes(41.6f);
+    RawReader reader{bytes.data(), 4, 0, 0};
+    variable.ReadRawValue(reader);
+    EXPECT_EQ(reader.position, 4u);
+    EXPECT_EQ(variable.GetScaledLong(), 42);
+    EXPECT_FLOAT_EQ(variable.GetScaledFloat(), 42.0f) << "an integer variable shows its integer";
+}
+
+TEST(PMakerTest, PackedReading)
+{
+    // Three one-bit variables from 0x05.
+    const std::vector<BYTE> bits{0x05};
+    RawReader reader{bits.data(), 1, 0, 0};
+    LONG values[3];
+    for (LONG& value : values)
+    {
+        CPMaker variable;
+        variable.m_dataType = 0;
+        variable.ReadPackedRawValue(reader);
+        value = variable.GetScaledLong();
+    }
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], 0);
+    EXPECT_EQ(values[2], 1);
+    EXPECT_EQ(reader.bit, 3);
+    EXPECT_EQ(reader.position, 0u);
+
+    // At bit 6: a two-bit value crosses into the next byte's position; then a 16-bit and a
+    // 32-bit value at that bit position, and a float variable's 32 bits.
+    std::vector<BYTE> data{0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    // 2 bits = 3 at bit 6 of byte 0; then 16 bits of 0x1234 at bit 0 of byte 1.
+    data[1] = 0x34;
+    data[2] = 0x12;
+    RawReader packed{data.data(), static_cast<DWORD>(data.size()), 0, 6};
+    CPMaker two;
+    two.m_dataType = 7;
+    two.ReadPackedRawValue(packed);
+    EXPECT_EQ(two.GetScaledLong(), 3);
+    EXPECT_EQ(packed.position, 1u);
+    EXPECT_EQ(packed.bit, 0);
+    CPMaker word;
+    word.m_dataType = 9;
+    word.ReadPackedRawValue(packed);
+    EXPECT_EQ(word.GetScaledLong(), 0x1234);
+    EXPECT_EQ(packed.position, 3u);
+
+    // The reader stops at the valid bytes: what lies beyond reads as 0.
+    const std::vector<BYTE> cut{0xFF, 0xFF, 0xFF, 0xFF};
+    RawReader shortReader{cut.data(), 2, 0, 0};
+    CPMaker wide;
+    wide.m_dataType = 4;
+    wide.ReadPackedRawValue(shortReader);
+    EXPECT_EQ(wide.GetScaledLong(), 0xFFFF);
+}
+
+TEST(PMakerTest, TheDayFileDescriptorByVersion)
+{
+    struct
+    {
+        int version;
+        bool description;
+        bool kind;
+    } cases[] = {{104, false, false}, {106, false, true}, {107, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        ArchiveBytes bytes;
+        bytes.Str("Flow");
+        if (c.description)
+            bytes.Str("Inflow");
+        bytes.U8(2).U8(1).F32(0.5f).F32(1.0f);
+        if (c.kind)
+            bytes.U8(0xC1);
+        bytes.U8(0x77); // what follows
+        CReportFileVersionScope scope(c.version);
+        CMemFile file;
+        file.Write(bytes.Get().data(), static_cast<UINT>(bytes.Get().size()));
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        CPMaker variable;
+        variable.ReadDescriptor(ar);
+        BYTE next = 0;
+        ar >> next;
+        EXPECT_EQ(next, 0x77);
+        EXPECT_STREQ(variable.m_strName, "Flow");
+        EXPECT_STREQ(variable.m_strDescription, c.description ? "Inflow" : "");
+        EXPECT_EQ(variable.m_dataType, 2);
+        EXPECT_EQ(variable.m_scalingOn, 1);
+        EXPECT_FALSE(variable.m_physicalFloat);
+        EXPECT_EQ(variable.m_valueKind, c.kind ? 1 : 2);
+        EXPECT_FLOAT_EQ(variable.m_multiplier, 0.5f);
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -155,6 +156,44 @@ TEST(DynamicLibraryTest, EntryPointNameIsTriedAsGivenBeforeItsDecorationIsStripp
     EXPECT_EQ(GetProcAddress(module, reinterpret_cast<const char*>(static_cast<std::uintptr_t>(5))), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
     FreeLibrary(module);
+}
+
+TEST(DynamicLibraryTest, ALibraryFilesEntryPointsAreReadWithoutLoadingIt)
+{
+    const CString folder = GetExecutableFolder();
+    const CString module = JoinPath(folder, "libkorvotestmodule.so");
+    char hostText[] = "/tmp/korvo-not-a-library-XXXXXX";
+    const int fd = ::mkstemp(hostText);
+    ASSERT_GE(fd, 0);
+    const char bytes[] = "\x7f" "ELF but only text\n";
+    ASSERT_EQ(::write(fd, bytes, sizeof bytes - 1), static_cast<ssize_t>(sizeof bytes - 1));
+    ::close(fd);
+    const auto windowsText = PosixToWin(hostText);
+    ASSERT_TRUE(windowsText);
+    const CString text = *windowsText;
+    const struct
+    {
+        CString file;
+        const char* name;
+        int result;
+    } cases[] = {
+        {module, "_GetMathDLL@0", 1},  // by its decoration, as the loader asks
+        {module, "GetMathDLL", 1},     // as it is exported
+        {module, "_Plain", 1},         // an underscore that is part of the name
+        {module, "_Missing@0", 0},     // not defined
+        {module, "dlopen", 0},         // a system function, not defined here
+        {text, "GetMathDLL", -1},      // no library at all: the caller must try
+        {JoinPath(folder, "libnone-such.so"), "GetMathDLL", -1},
+        {folder, "GetMathDLL", -1},    // a folder
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + c.name);
+        EXPECT_EQ(FileDefinesEntryPoint(c.file, c.name), c.result);
+    }
+    // Reading the file loaded nothing.
+    EXPECT_EQ(GetModuleHandle("KORVOTESTMODULE.DLL"), nullptr);
+    ::unlink(hostText);
 }
 
 TEST(DynamicLibraryTest, ModuleStaysLoadedUntilItsLastReferenceIsFreed)

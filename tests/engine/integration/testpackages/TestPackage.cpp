@@ -6,7 +6,7 @@
 //   RegFail     a package whose class registration fails
 //   NotPackage  a library identity that is no package
 //   Unattached  an entry point that returns an identity the engine never saw attached
-//   Plain       an ordinary library without the entry points
+//   Plain       an ordinary library without the entry points, with start-up code
 #include "engine/evalcore/ArgSet.h"
 #include "engine/evalcore/DLL.h"
 #include "engine/evalcore/ErrorBase.h"
@@ -149,9 +149,17 @@ CMathObjectArray* GetMathObjectArray()
 
 #else
 
+#include <cstdlib>
+
 extern "C" int Plain()
 {
     return 7;
+}
+
+// Start-up code the loader must never run: an ordinary library is not loaded at all.
+namespace
+{
+const int g_started = ::setenv("KORVO_TEST_PLAIN_STARTED", "1", 1);
 }
 
 #endif

@@ -1,0 +1,108 @@
+// The main window's day archive file: the recorder the run cycle calls, installed while the
+// frame lives, with what it needs of the open project, the folders and the settings file.
+#include "korvo/app/MainFrame.h"
+
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
+
+#include "platform/base/Path.h"
+
+#include <functional>
+#include <string_view>
+#include <typeinfo>
+
+namespace
+{
+// What the shift-start block reads of the project being run.
+class CRunDocumentForDayFile : public DayFileDocument
+{
+public:
+    explicit CRunDocumentForDayFile(std::function<CKorvolibDoc*()> document) : m_document(std::move(document))
+    {}
+
+    CString GetProjectPath() const override
+    {
+        const CKorvolibDoc* document = m_document();
+        return document ? document->GetPathName() : CString();
+    }
+    // The page list is not put into the shift start (the program option is off).
+    BOOL GetPageListOption() const override { return FALSE; }
+    void WritePageList(CArchive&) const override {}
+    CString GetDataFilePath() const override { return CString(); }
+    BOOL GetCurrentRecipe(CString&, CString&) const override { return FALSE; }
+
+private:
+    std::function<CKorvolibDoc*()> m_document;
+};
+} // namespace
+
+void CMainFrame::InstallDayFileRecorder()
+{
+    m_dayFileDocument = std::make_unique<CRunDocumentForDayFile>([this] { return GetRunDocument(); });
+    // The day files' folder is the one the run cycle names them in.
+    const auto folder = [this] { return DayFileFolder(); };
+    DayFileEnvironment environment;
+    environment.variables = [this] {
+        std::vector<CPMaker*> list;
+        if (CKorvolibDoc* document = GetRunDocument())
+        {
+            const CPSortObArray& variables = document->Content().m_allVariables;
+            for (int i = 0; i < variables.GetSize(); ++i)
+                list.push_back(variables.GetVariable(i));
+        }
+        return list;
+    };
+    environment.definitions = [this] {
+        std::vector<CErrorMessage*> list;
+        if (CKorvolibDoc* document = GetRunDocument())
+        {
+            const CObArray& events = document->Content().m_events;
+            for (int i = 0; i < events.GetSize(); ++i)
+                list.push_back(static_cast<CErrorMessage*>(events.GetAt(i)));
+        }
+        return list;
+    };
+    environment.groupCount = [this] {
+        CKorvolibDoc* document = GetRunDocument();
+        return document && document->Content().m_archive.WideValueTables
+                   ? document->Content().m_archive.GetValueTableCount()
+                   : 0;
+    };
+    environment.recordOptions = [this] {
+        CKorvolibDoc* document = GetRunDocument();
+        return document ? ArchiveRecordOptionsFromSettings(document->Content().m_archive)
+                        : ArchiveRecordOptions();
+    };
+    environment.programFolder = [this] { return m_exeFile; };
+    environment.archiveFolder = folder;
+    environment.deleteOldFiles = [this] { return m_oldDayFileOptions[0] != 0 ? TRUE : FALSE; };
+    environment.keepDays = [this] { return static_cast<int>(m_oldDayFileOptions[1]); };
+    environment.printRequest = [this, folder] {
+        AutoPrintRequest request;
+        request.archiveFolder = folder();
+        request.group = m_reportText;
+        if (CKorvolibDoc* document = GetRunDocument())
+        {
+            request.reportDocument = document->Content().m_reportPath;
+            const CString path = document->GetPathName();
+            const std::size_t slash = path.View().rfind('\\');
+            request.projectFolder =
+                slash != std::string_view::npos ? path.Left(static_cast<int>(slash)) : CString();
+        }
+        return request;
+    };
+    environment.printPending = [this]() -> BOOL& { return m_autoPrintPending; };
+    environment.saveSettings = [this] { SaveCofFile(FALSE); };
+    environment.document = m_dayFileDocument.get();
+    m_dayFileRecorder = std::make_unique<CArchiveDayFileRecorder>(std::move(environment));
+    m_dayFileRecorder->GetDayFile().Records().m_cyclesInSecondSource = [this] {
+        return static_cast<WORD>(m_cyclesInSecond);
+    };
+    // A recorder installed before the frame (a test's) stays; only the do-nothing default
+    // gives way.
+    if (typeid(GetDayFileRecorder()) == typeid(DayFileRecorder))
+        SetDayFileRecorder(m_dayFileRecorder.get());
+}

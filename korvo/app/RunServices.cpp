@@ -1,0 +1,179 @@
+// Run mode's services by default: the communication layer's DDE server and clients, the
+// platform's pause and disk space, the project's data file; nothing for what has not landed.
+#include "korvo/app/RunServices.h"
+
+#include "korvo/app/MainFrame.h"
+#include "korvo/comm/DdeDbsClient.h"
+#include "korvo/comm/DdePartner.h"
+#include "korvo/comm/DdePmClient.h"
+#include "korvo/comm/DdePmServer.h"
+#include "korvo/comm/OpcSHandler.h"
+#include "korvo/events/ErrorJoinDlg.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectFiles.h"
+#include "korvo/tools/ErrArray.h"
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/Sync.h"
+#include "platform/ui/MessageBox.h"
+
+#include <vector>
+
+namespace
+{
+RunServices g_defaults;
+RunServices* g_installed = nullptr;
+
+CDdeClient* StationClient(CStation& station)
+{
+    SysDescription* description = station.GetDescription();
+    return description ? dynamic_cast<CDdeClient*>(description->GetDdeLink()) : nullptr;
+}
+
+// The OPC server lives with the main window (it is made with it, not with run mode).
+COpcSHandler* OpcServer()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->m_pOpcServer : nullptr;
+}
+} // namespace
+
+void RunServices::Sleep(DWORD milliseconds)
+{
+    ::Sleep(milliseconds);
+}
+
+LONGLONG RunServices::FreeDiskMegabytes(const CString& folder)
+{
+    ULONGLONG available = 0;
+    if (!::GetDiskFreeSpaceEx(folder, &available, nullptr, nullptr))
+        return -1;
+    return static_cast<LONGLONG>(available / (1024 * 1024));
+}
+
+void RunServices::CreateDdeServer(const char* service, const char* topic)
+{
+    if (!GetDdeServer())
+        SetDdeServer(new CDdePmServer(service, topic));
+}
+
+void RunServices::UpdateDdeServer()
+{
+    if (CDdePmServer* server = GetDdeServer())
+        server->UpdateItems();
+}
+
+void RunServices::DeleteDdeServer()
+{
+    delete GetDdeServer();
+    SetDdeServer(nullptr);
+}
+
+void RunServices::BindOpcServerItems()
+{
+    if (COpcSHandler* server = OpcServer())
+        server->BindItems();
+}
+
+void RunServices::UpdateOpcServerItems()
+{
+    if (COpcSHandler* server = OpcServer())
+        server->UpdateItems();
+}
+
+void RunServices::UnbindOpcServerItems()
+{
+    if (COpcSHandler* server = OpcServer())
+        server->UnbindItems();
+}
+
+void RunServices::ProcessOpcServerWrites()
+{
+    if (COpcSHandler* server = OpcServer())
+        server->ProcessWrites();
+}
+
+void RunServices::AddDataServerBlock(CStation& station, CDbs& block)
+{
+    SysDescription* description = station.GetDescription();
+    if (!description)
+        return;
+    auto* client = dynamic_cast<CDdeDbsClient*>(description->GetDdeLink());
+    if (!client)
+        client = new CDdeDbsClient(description);
+    client->AddBlock(&block);
+}
+
+void RunServices::AddDdeClientVariable(CStation& station, CPMaker& variable)
+{
+    SysDescription* description = station.GetDescription();
+    if (!description)
+        return;
+    auto* client = dynamic_cast<CDdePmClient*>(description->GetDdeLink());
+    if (!client)
+        client = new CDdePmClient(description);
+    client->AddVariable(&variable);
+}
+
+void RunServices::StepDdeClients()
+{
+    // A client's step may end its conversation but never removes a client.
+    const std::vector<CDdeClient*> clients = GetDdeClients();
+    for (CDdeClient* client : clients)
+        client->Process();
+}
+
+BOOL RunServices::HasDdeClient(CStation& station)
+{
+    return StationClient(station) != nullptr;
+}
+
+BOOL RunServices::IsDdeClientConnected(CStation& station)
+{
+    CDdeClient* client = StationClient(station);
+    return client && client->IsConnected();
+}
+
+void RunServices::DeleteDdeClients()
+{
+    const std::vector<CDdeClient*> clients = GetDdeClients();
+    // A client leaves the process's list and its description's link as it goes.
+    for (CDdeClient* client : clients)
+        delete client;
+}
+
+BOOL RunServices::ReadDataFile(CKorvolibDoc& document)
+{
+    return GetProjectFiles().ReadDataFile(document);
+}
+
+void RunServices::UpdateDataFile(CKorvolibDoc& document, int)
+{
+    GetProjectFiles().WriteDataFile(document);
+}
+
+void RunServices::OpenCheckErrorWindow(CMainFrame& frame)
+{
+    CErrorJoinDlg::OpenErrorWindow(&frame, GetCheckErrors());
+}
+
+void RunServices::ShowMessage(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+RunServices& GetRunServices()
+{
+    return g_installed ? *g_installed : g_defaults;
+}
+
+void SetRunServices(RunServices* services)
+{
+    g_installed = services;
+}

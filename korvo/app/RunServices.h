@@ -1,0 +1,93 @@
+// What run mode calls of subsystems outside the main frame: the pause between slices, the
+// free space of the archive folder's drive, the DDE server of the process variables and the
+// stations' data-server and DDE clients (the communication layer's own classes by default),
+// the main window's OPC server handler, the OPC clients (nothing until the OPC client
+// installs its own), the trend graph windows and the input overview (none open until the
+// operator tools install theirs), the per-computer data file and the windows run start opens
+// on a refusal. Tests install recording fakes.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+class CDbs;
+class CDC;
+class CKorvolibDoc;
+class CMainFrame;
+class CPMaker;
+class CRgn;
+class CStation;
+
+class RunServices
+{
+public:
+    virtual ~RunServices() = default;
+
+    virtual void Sleep(DWORD milliseconds);
+    // Free megabytes of the drive of the folder (system form); -1 when it cannot be told.
+    virtual LONGLONG FreeDiskMegabytes(const CString& folder);
+
+    // ---- The DDE server of the process variables
+    virtual void CreateDdeServer(const char* service, const char* topic);
+    virtual void UpdateDdeServer();
+    virtual void DeleteDdeServer();
+
+    // ---- The OPC server (its items bound to the variables while the run lasts)
+    // By default the main window's OPC server handler, when it has one.
+    virtual void BindOpcServerItems();
+    virtual void UpdateOpcServerItems();
+    virtual void UnbindOpcServerItems();
+    virtual void ProcessOpcServerWrites();
+
+    // ---- The stations' data-server and DDE clients
+    // Adds a data block with variables of a data-server station (kind 0) to the station's
+    // client, made on first use.
+    virtual void AddDataServerBlock(CStation& station, CDbs& block);
+    // Adds a variable of a DDE-server station (kind 1) to the station's client.
+    virtual void AddDdeClientVariable(CStation& station, CPMaker& variable);
+    // Every DDE client's step of the cycle.
+    virtual void StepDdeClients();
+    virtual BOOL HasDdeClient(CStation& station);
+    virtual BOOL IsDdeClientConnected(CStation& station);
+    // Deletes the clients of the stations of kinds 0 and 1.
+    virtual void DeleteDdeClients();
+
+    // ---- The OPC clients (stations of kind 4)
+    // Adds the group of a block to the station's client (made on first use) with an item per
+    // variable of the block.
+    virtual void AddOpcGroup(CStation& /*station*/, CDbs& /*block*/, const CString& /*name*/,
+                             float /*deadband*/, DWORD /*rate*/)
+    {}
+    virtual void MarkOpcClientsReady() {}
+    virtual void CollectOpcWrites() {}
+    virtual BOOL HasOpcClient(CStation& /*station*/) { return FALSE; }
+    virtual BOOL IsOpcClientStarted(CStation& /*station*/) { return FALSE; }
+    virtual BOOL IsOpcClientConnected(CStation& /*station*/) { return FALSE; }
+    // Stops every OPC client (their workers are told to end) and forgets them.
+    virtual void StopOpcClients() {}
+
+    // ---- Trend graph windows and the input overview
+    virtual int GetGraphWindowCount() { return 0; }
+    virtual BOOL IsGraphWindowActive(int /*index*/) { return FALSE; }
+    virtual int GetGraphStepCount(int /*index*/) { return 0; }
+    // New samples arrived: the drawing rectangle of the window's graph view is given.
+    virtual BOOL UpdateGraphSamples(int /*index*/, RECT& /*drawing*/) { return FALSE; }
+    virtual void DrawGraphStep(int /*index*/, CDC& /*dc*/, int /*step*/) {}
+    virtual void CopyGraphToScreen(int /*index*/, CDC& /*source*/, CRgn& /*region*/) {}
+    virtual void CloseGraphWindows() {}
+    virtual void RefreshInputOverview() {}
+
+    // ---- Files and windows
+    // Reads the per-computer data file at run start; FALSE when it could not be read.
+    virtual BOOL ReadDataFile(CKorvolibDoc& document);
+    // Rewrites the per-computer data file (with 0 from the run cycle).
+    virtual void UpdateDataFile(CKorvolibDoc& document, int reason);
+    // The window of the configuration errors after a refused start.
+    virtual void OpenCheckErrorWindow(CMainFrame& frame);
+    // The message of a missing data file at run start.
+    virtual void ShowMessage(UINT id);
+};
+
+RunServices& GetRunServices();
+// Installs services (not owned); null puts the defaults back.
+void SetRunServices(RunServices* services);

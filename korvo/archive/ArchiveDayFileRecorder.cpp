@@ -1,0 +1,234 @@
+// The run cycle's recorder over the day archive file.
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+
+#include "korvo/archive/OldDayFiles.h"
+#include "korvo/archive/ShiftLookup.h"
+#include "korvo/model/MainFrameState.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RunCycleState.h"
+
+#include <algorithm>
+
+namespace
+{
+void Fill(CObArray& array, const std::vector<CPMaker*>& variables)
+{
+    array.RemoveAll();
+    for (CPMaker* variable : variables)
+        array.Add(variable);
+}
+} // namespace
+
+CArchiveDayFileRecorder::CArchiveDayFileRecorder(DayFileEnvironment environment)
+    : m_environment(std::move(environment))
+{}
+
+void CArchiveDayFileRecorder::BuildArchiveLists(const DayFileRunContext& context)
+{
+    if (!m_running)
+    {
+        // The first build of a run starts it: the options of the run and the writer.
+        const DWORD bits = GetMainFrameState().m_archiveRunOptions;
+        DayFileRunOptions options;
+        options.dayFile = context.dayFile;
+        options.database.database = context.database;
+        options.database.fileArchive = (bits & kArchiveAsyncToDatabase) != 0;
+        options.database.eventsRaised = (bits & kArchiveEventsToDatabase) != 0;
+        options.database.eventsComments = options.database.eventsRaised;
+        ArchiveRecordOptions recordOptions =
+            m_environment.recordOptions ? m_environment.recordOptions() : ArchiveRecordOptions();
+        recordOptions.groupArchiving = context.groupArchiving;
+        m_dayFile.StartRun(options, recordOptions, m_environment.document, context.writer);
+        m_running = true;
+        m_fileOfRunStarted = false;
+    }
+    m_dayFile.BuildArchiveLists(m_environment.variables ? m_environment.variables() : std::vector<CPMaker*>(),
+                                m_environment.definitions ? m_environment.definitions()
+                                                          : std::vector<CErrorMessage*>(),
+                                m_environment.groupCount ? m_environment.groupCount() : 0);
+    Fill(m_archived, m_dayFile.GetArchivedVariables());
+}
+
+void CArchiveDayFileRecorder::BuildFileArchiveList()
+{
+    m_dayFile.BuildFileArchiveList(m_environment.variables ? m_environment.variables()
+                                                           : std::vector<CPMaker*>());
+    Fill(m_fileArchived, m_dayFile.GetFileArchivedVariables());
+}
+
+void CArchiveDayFileRecorder::ClearArchiveLists()
+{
+    m_dayFile.ClearArchiveLists();
+    m_archived.RemoveAll();
+}
+
+void CArchiveDayFileRecorder::ClearFileArchiveList()
+{
+    m_dayFile.ClearFileArchiveList();
+    m_fileArchived.RemoveAll();
+}
+
+int CArchiveDayFileRecorder::GetArchiveGroupCount() const
+{
+    return static_cast<int>(const_cast<CDayFile&>(m_dayFile).GetArchiveGroups().size());
+}
+
+int CArchiveDayFileRecorder::GetArchiveGroup(CPMaker& variable)
+{
+    return m_dayFile.GetArchiveGroup(variable);
+}
+
+BOOL CArchiveDayFileRecorder::FindDayFile(LONG now, int& year, int& month, int& day, int& number,
+                                          DWORD& dayEnd, DWORD& shiftEnd)
+{
+    const CString folder = m_environment.programFolder ? m_environment.programFolder() : CString();
+    if (!::FindDayFile(folder, now, m_shift))
+    {
+        m_dayFile.SetFailed();
+        return FALSE;
+    }
+    year = m_shift.year;
+    month = m_shift.month;
+    day = m_shift.day;
+    number = m_shift.shift;
+    dayEnd = static_cast<DWORD>(std::clamp<LONGLONG>(m_shift.dayEnd, 0, 0xFFFFFFFFLL));
+    shiftEnd = static_cast<DWORD>(std::clamp<LONGLONG>(m_shift.shiftEnd, 0, 0xFFFFFFFFLL));
+    return TRUE;
+}
+
+void CArchiveDayFileRecorder::DeleteOldDayFiles()
+{
+    if (m_environment.deleteOldFiles && m_environment.deleteOldFiles() && m_environment.archiveFolder)
+        ::DeleteOldDayFiles(m_environment.archiveFolder(), GetCurrentCycleTime(),
+                            m_environment.keepDays ? m_environment.keepDays() : 2);
+}
+
+BOOL CArchiveDayFileRecorder::OpenDayFile(const CString& path, BOOL)
+{
+    m_dayFile.SetShift(path, m_shift.dayBase, m_shift.shiftEnd, m_shift.dayEnd);
+    // Start records go with the first file of a run; a day change's file has none.
+    const BOOL newFile = m_fileOfRunStarted ? FALSE : TRUE;
+    m_fileOfRunStarted = true;
+    return m_dayFile.StartDayFile(newFile);
+}
+
+BOOL CArchiveDayFileRecorder::ContinueDayFile(const CString& path)
+{
+    LONGLONG dayBase = 0;
+    LONGLONG shiftEnd = 0;
+    if (!CDayFile::ReadDayFileShift(path, dayBase, shiftEnd))
+        return FALSE;
+    m_dayFile.SetShift(path, dayBase, shiftEnd, shiftEnd);
+    m_fileOfRunStarted = true;
+    return m_dayFile.StartDayFile(TRUE);
+}
+
+void CArchiveDayFileRecorder::CloseDayFile(int)
+{
+    m_dayFile.StopRun();
+    m_running = false;
+}
+
+void CArchiveDayFileRecorder::SetActive(BOOL active)
+{
+    m_dayFile.SetActive(active);
+}
+
+BOOL CArchiveDayFileRecorder::IsActive() const
+{
+    return m_dayFile.IsActive();
+}
+
+void CArchiveDayFileRecorder::UpdateTimeBase(LONGLONG)
+{
+    // The cycle's time is the run cycle's (RunCycleState), set before this call.
+    m_dayFile.UpdateDayFileTimeBase();
+}
+
+void CArchiveDayFileRecorder::BeginChangeBlock()
+{
+    m_dayFile.BeginChangeBlock();
+}
+
+void CArchiveDayFileRecorder::RecordValue(CPMaker& variable, int, BOOL queueDatabase, int group,
+                                          BOOL firstInGroup, BOOL lastInGroup)
+{
+    const BOOL grouped = group >= 0 ? TRUE : FALSE;
+    m_dayFile.RecordValue(variable, queueDatabase, grouped, grouped ? group : 0,
+                          grouped ? firstInGroup : FALSE, grouped ? lastInGroup : TRUE);
+}
+
+void CArchiveDayFileRecorder::RecordInvalid(CPMaker& variable, int)
+{
+    m_dayFile.RecordInvalid(variable);
+}
+
+void CArchiveDayFileRecorder::EndInvalidRun()
+{
+    m_dayFile.EndInvalidRun();
+}
+
+void CArchiveDayFileRecorder::EndChangeBlock(DWORD, DWORD)
+{
+    m_dayFile.EndChangeBlock();
+}
+
+void CArchiveDayFileRecorder::WriteTimeMark(DWORD)
+{
+    m_dayFile.WriteTimeMark();
+}
+
+void CArchiveDayFileRecorder::RecordDataFileEvent(BOOL read)
+{
+    m_dayFile.RecordDataFileEvent(read);
+}
+
+void CArchiveDayFileRecorder::RecordEvent(CErrorMessage& definition, BOOL raised)
+{
+    m_dayFile.RecordEvent(definition, raised);
+}
+
+void CArchiveDayFileRecorder::FlushEventRecords()
+{
+    // Nothing while no shift was found.
+    if (!m_dayFile.IsFailed())
+        m_dayFile.Records().FlushEventRecords();
+}
+
+void CArchiveDayFileRecorder::RecordFileArchive(CPMaker& variable)
+{
+    if (!m_dayFile.IsFailed())
+        m_dayFile.Records().RecordFileArchive(variable);
+}
+
+void CArchiveDayFileRecorder::FlushFileArchive()
+{
+    // Nothing while no shift was found.
+    if (!m_dayFile.IsFailed())
+        m_dayFile.Records().FlushFileArchive();
+}
+
+void CArchiveDayFileRecorder::FlushArchiveBuffers()
+{
+    m_dayFile.FlushArchiveBuffers();
+}
+
+void CArchiveDayFileRecorder::QueueAsyncRecord(CPMaker& variable, LONG time)
+{
+    if (m_dayFile.IsFailed())
+        return;
+    m_dayFile.Records().SetAsyncArchiveTime(time);
+    m_dayFile.Records().QueueAsyncRecord(variable);
+}
+
+void CArchiveDayFileRecorder::PrintReportsAuto(int year, int month, int day, int number)
+{
+    if (!m_environment.printRequest || !m_environment.printPending)
+        return;
+    AutoPrintRequest request = m_environment.printRequest();
+    request.year = year;
+    request.month = month;
+    request.day = day;
+    request.shift = number;
+    ::PrintReportsAuto(request, m_environment.printPending(), m_environment.saveSettings);
+}

@@ -1,0 +1,1076 @@
+// The day archive file: the archive lists, the file's records, the buffer and its bit-packed
+// change blocks, and the flushing rules.
+#include "korvo/archive/DayFile.h"
+
+#include "korvo/model/ArchiveValueRecord.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/MainFrameState.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/RunCycleState.h"
+#include "korvo/util/ProgramLog.h"
+
+#include "platform/base/Archive.h"
+#include "platform/base/File.h"
+#include "platform/base/MemFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+void Log(const CString& line)
+{
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError(line);
+}
+
+CString MessageText(UINT id)
+{
+    CString text;
+    if (!text.LoadString(id))
+        text = FormatString("Day archive file: message %u.", id);
+    return text;
+}
+
+void PutWord(std::vector<BYTE>& out, DWORD value)
+{
+    out.push_back(static_cast<BYTE>(value));
+    out.push_back(static_cast<BYTE>(value >> 8));
+}
+
+void PutDword(std::vector<BYTE>& out, DWORD value)
+{
+    PutWord(out, value & 0xFFFF);
+    PutWord(out, value >> 16);
+}
+
+void PutText(std::vector<BYTE>& out, const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    out.insert(out.end(), text, text + length);
+    out.push_back(0);
+}
+
+// The object archive's string form: a length byte below 255, else 255 and a 16-bit length
+// below 65535, else 255, 65535 and a 32-bit length; the characters without a zero.
+void PutArchiveString(std::vector<BYTE>& out, const CString& text)
+{
+    const std::size_t length = static_cast<std::size_t>(text.GetLength());
+    if (length < 255)
+    {
+        out.push_back(static_cast<BYTE>(length));
+    }
+    else
+    {
+        out.push_back(255);
+        if (length < 0xFFFF)
+        {
+            PutWord(out, static_cast<DWORD>(length));
+        }
+        else
+        {
+            PutWord(out, 0xFFFF);
+            PutDword(out, static_cast<DWORD>(length));
+        }
+    }
+    out.insert(out.end(), text.GetString(), text.GetString() + length);
+}
+
+// The 32-bit form of a calendar second in the file's header.
+DWORD FileSeconds(LONGLONG seconds)
+{
+    return static_cast<DWORD>(std::clamp<LONGLONG>(seconds, 0, 0xFFFFFFFFLL));
+}
+
+bool IsRaw(const CPMaker& variable)
+{
+    return variable.Flags.SmoothType == 1;
+}
+
+// The physical value as the file keeps it: a 32-bit float (a long converted).
+DWORD PhysicalBits(CPMaker& variable)
+{
+    const float value = variable.IsFloatType() ? variable.GetFloat() : static_cast<float>(variable.GetLong());
+    return std::bit_cast<DWORD>(value);
+}
+
+DWORD RawBits(CPMaker& variable)
+{
+    if (variable.GetCacheBits() & CPMaker::kCacheRefresh)
+        variable.UpdateRawValue();
+    return variable.GetRawValue();
+}
+
+} // namespace
+
+bool CDayFile::IsDatabaseArchived(const CPMaker& variable) const
+{
+    return variable.Flags.StoreOdbc != 0 && !m_nameTooLong.contains(&variable);
+}
+
+CDayFile::CDayFile() = default;
+CDayFile::~CDayFile() = default;
+
+// ---- the run
+
+void CDayFile::StartRun(const DayFileRunOptions& options, const ArchiveRecordOptions& recordOptions,
+                        const DayFileDocument* document, ArchiveQueue* writer)
+{
+    m_options = options;
+    m_document = document;
+    m_records.Start(options.database, recordOptions, writer);
+    m_active = FALSE;
+    m_started = FALSE;
+    m_failed = FALSE;
+    m_fullRecord = FALSE;
+    m_reRecordEvents = FALSE;
+    m_buffer.fill(0);
+    m_bytePos = 0;
+    m_bitPos = 0;
+}
+
+void CDayFile::StopRun()
+{
+    FlushArchiveBuffers();
+    WriteRunMark(FALSE);
+    m_records.FlushFileArchive();
+    m_records.FlushEventRecords();
+    m_records.Stop();
+    m_active = FALSE;
+}
+
+// ---- lists
+
+void CDayFile::BuildArchiveLists(const std::vector<CPMaker*>& variables,
+                                 const std::vector<CErrorMessage*>& definitions, int groupCount)
+{
+    const BOOL grouping = m_records.GetOptions().groupArchiving;
+    m_archived.clear();
+    m_archived.reserve(variables.size());
+    m_archiveIndex.clear();
+    m_groupIndex.clear();
+    m_groups.assign(grouping ? static_cast<std::size_t>(std::max(groupCount, 0)) : 0, {});
+    m_firstDatabaseIndex = -1;
+    m_nameTooLong.clear();
+    for (CPMaker* variable : variables)
+    {
+        if (!variable->Flags.Store && !variable->Flags.StoreOdbc)
+            continue;
+        if (variable->Flags.StoreOdbc && std::strlen(variable->GetNameText()) > ArchiveRecord::kMaxName)
+        {
+            // A name is never cut: the variable stays out of database archiving.
+            m_nameTooLong.insert(variable);
+            Log(FormatString("The variable %s is left out of database archiving: its name is longer than %d "
+                             "bytes.",
+                             variable->GetNameText(), static_cast<int>(ArchiveRecord::kMaxName)));
+        }
+        const int index = static_cast<int>(m_archived.size());
+        if (IsDatabaseArchived(*variable))
+        {
+            if (m_firstDatabaseIndex == -1)
+                m_firstDatabaseIndex = index;
+            const CPMArchSimple* archive = variable->GetArchive();
+            const int group = archive ? archive->ArchTableNum : 0;
+            if (grouping && group < static_cast<int>(m_groups.size()))
+            {
+                const LONG position = static_cast<LONG>(m_groups[group].size()) & 0xFFFFFF;
+                m_groupIndex[variable->GetNameText()] =
+                    static_cast<LONG>(static_cast<DWORD>(group) << 24) | position;
+                m_groups[group].push_back(variable);
+            }
+        }
+        m_archived.push_back(variable);
+        if (CPMArchSimple* archive = variable->GetArchive())
+            archive->m_archiveIndex = index;
+        else
+            m_archiveIndex[variable] = index;
+        // Written in the first pass.
+        variable->ForceArchiveRecord();
+    }
+    const int count = static_cast<int>(m_archived.size());
+    m_usable = count <= kMaxArchived;
+    if (!m_usable)
+        Log(FormatString(
+            "Day archive file: %d variables are archived, more than the file can count (%d); no day "
+            "archive file is written, database archiving goes on.",
+            count, kMaxArchived));
+    m_indexHint = 0;
+    m_indexBits = count > 0 ? static_cast<int>(std::bit_width(static_cast<unsigned>(count))) : 1;
+
+    // Message definitions keep their event times across a rebuild.
+    std::unordered_map<const CErrorMessage*, MessageState> old = std::move(m_messages);
+    m_messages.clear();
+    m_recorded.clear();
+    for (CErrorMessage* definition : definitions)
+    {
+        if (!(definition->m_flags & CErrorMessage::kFlagArchive))
+            continue;
+        MessageState state;
+        if (auto it = old.find(definition); it != old.end())
+        {
+            state.eventTime = it->second.eventTime;
+            state.counter = it->second.counter;
+        }
+        state.index = static_cast<int>(m_recorded.size());
+        m_messages[definition] = state;
+        m_recorded.push_back(definition);
+    }
+
+    std::vector<int> sizes;
+    for (const auto& group : m_groups)
+        sizes.push_back(static_cast<int>(group.size()));
+    m_records.SetGroupSizes(std::move(sizes));
+}
+
+void CDayFile::BuildFileArchiveList(const std::vector<CPMaker*>& variables)
+{
+    m_fileArchived.clear();
+    for (CPMaker* variable : variables)
+        if (variable->Flags.StoreWithTime)
+            m_fileArchived.push_back(variable);
+}
+
+void CDayFile::ClearArchiveLists()
+{
+    for (CPMaker* variable : m_archived)
+        if (CPMArchSimple* archive = variable->GetArchive())
+            archive->m_archiveIndex = -1;
+    m_archived.clear();
+    m_archiveIndex.clear();
+    m_groups.clear();
+    m_groupIndex.clear();
+    m_recorded.clear();
+    m_nameTooLong.clear();
+    m_firstDatabaseIndex = -1;
+    m_indexHint = 0;
+    m_records.SetGroupSizes({});
+}
+
+int CDayFile::GetArchiveGroup(const CPMaker& variable) const
+{
+    const LONG index = GetGroupIndex(variable.GetNameText());
+    return index < 0 ? -1 : static_cast<int>(static_cast<DWORD>(index) >> 24);
+}
+
+LONG CDayFile::GetGroupIndex(const char* name) const
+{
+    auto it = m_groupIndex.find(name);
+    return it == m_groupIndex.end() ? -1 : it->second;
+}
+
+int CDayFile::IndexOf(const CPMaker& variable)
+{
+    // The archive pass goes through the variables in archive-index order: the one after the
+    // last is the likely one, found without touching the variable.
+    if (m_indexHint < m_archived.size() && m_archived[m_indexHint] == &variable)
+        return static_cast<int>(m_indexHint++);
+    const int index = GetArchiveIndex(variable);
+    if (index >= 0)
+        m_indexHint = static_cast<std::size_t>(index) + 1;
+    return index;
+}
+
+int CDayFile::GetArchiveIndex(const CPMaker& variable) const
+{
+    // The archive block keeps the index; a variable without one is looked up.
+    if (const CPMArchSimple* archive = variable.GetArchive())
+    {
+        const LONG index = archive->m_archiveIndex;
+        return index >= 0 && static_cast<std::size_t>(index) < m_archived.size() &&
+                       m_archived[static_cast<std::size_t>(index)] == &variable
+                   ? index
+                   : -1;
+    }
+    auto it = m_archiveIndex.find(&variable);
+    return it == m_archiveIndex.end() ? -1 : it->second;
+}
+
+CDayFile::MessageState* CDayFile::FindMessage(const CErrorMessage& definition)
+{
+    auto it = m_messages.find(&definition);
+    return it == m_messages.end() ? nullptr : &it->second;
+}
+
+// ---- the file of a shift
+
+BOOL CDayFile::ReadDayFileShift(const char* path, LONGLONG& dayBase, LONGLONG& shiftEnd)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return FALSE;
+    BYTE header[15] = {};
+    try
+    {
+        UINT done = 0;
+        while (done < sizeof header)
+        {
+            const UINT read = file.Read(header + done, sizeof header - done);
+            if (read == 0)
+                return FALSE;
+            done += read;
+        }
+    }
+    catch (const CFileException&)
+    {
+        return FALSE;
+    }
+    if (std::memcmp(header, "KAF", 3) != 0 || header[6] != 0)
+        return FALSE;
+    const auto dword = [&](int at) {
+        return static_cast<DWORD>(header[at]) | static_cast<DWORD>(header[at + 1]) << 8 |
+               static_cast<DWORD>(header[at + 2]) << 16 | static_cast<DWORD>(header[at + 3]) << 24;
+    };
+    dayBase = dword(7);
+    shiftEnd = dword(11);
+    return TRUE;
+}
+
+CString CDayFile::ComposeDayFilePath(const char* folder, int year, int month, int day, int shift)
+{
+    return FormatString("%s\\%d%02d%02d.%d", folder, year, month + 1, day, shift);
+}
+
+void CDayFile::SetShift(const CString& path, LONGLONG dayBase, LONGLONG shiftEnd, LONGLONG dayEnd)
+{
+    m_path = path;
+    m_dayBase = dayBase;
+    m_shiftEnd = shiftEnd;
+    m_dayEnd = dayEnd;
+    m_failed = FALSE;
+    m_active = TRUE;
+    m_started = FALSE;
+    m_clockBehind = false;
+}
+
+void CDayFile::SetFailed()
+{
+    m_failed = TRUE;
+    m_active = FALSE;
+}
+
+void CDayFile::Stop(UINT messageId, const CString& detail)
+{
+    CString line = MessageText(messageId);
+    if (!detail.IsEmpty())
+        line += " " + detail;
+    Log(line);
+    m_active = FALSE;
+}
+
+BOOL CDayFile::StartDayFile(BOOL newFile)
+{
+    OpenDayFile();
+    BeginDayFile();
+    WriteShiftStart(newFile);
+    WriteRunMark(TRUE);
+    WriteAccessLevel();
+    return FileSide() ? TRUE : FALSE;
+}
+
+BOOL CDayFile::OpenDayFile()
+{
+    if (m_failed || !m_options.dayFile || !m_usable)
+        return FALSE;
+    CFileStatus status;
+    if (CFile::GetStatus(m_path, status))
+    {
+        m_started = TRUE;
+        return TRUE;
+    }
+    std::vector<BYTE> header;
+    header.reserve(kHeaderSize);
+    const CString mark = FormatString("KAF%03d", kFormatVersion);
+    PutText(header, mark);
+    PutDword(header, FileSeconds(m_dayBase));
+    PutDword(header, FileSeconds(m_shiftEnd));
+    const CMainFrameState& state = GetMainFrameState();
+    for (int i = 0; i < kLevelNameCount; ++i)
+    {
+        const char* name = state.m_levelRecords[i].name;
+        const std::size_t length = strnlen(name, AccessLevelRecord::kNameSize - 1);
+        BYTE field[AccessLevelRecord::kNameSize] = {};
+        std::memcpy(field, name, length);
+        header.insert(header.end(), field, field + sizeof field);
+    }
+    CFile file;
+    CFileException error;
+    if (!file.Open(m_path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error))
+    {
+        char text[512] = {};
+        error.GetErrorMessage(text, sizeof text);
+        Stop(kCreateFailedId, text);
+        return FALSE;
+    }
+    try
+    {
+        file.Write(header.data(), static_cast<UINT>(header.size()));
+        file.Close();
+    }
+    catch (const CFileException& e)
+    {
+        file.Abort();
+        CFile::Remove(m_path);
+        char text[512] = {};
+        e.GetErrorMessage(text, sizeof text);
+        Stop(kCreateFailedId, text);
+        return FALSE;
+    }
+    m_started = TRUE;
+    return TRUE;
+}
+
+bool CDayFile::AppendToFile(const BYTE* data, std::size_t size)
+{
+    CFile file;
+    if (!file.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite))
+        return false;
+    ULONGLONG end = 0;
+    try
+    {
+        end = file.SeekToEnd();
+        file.Write(data, static_cast<UINT>(size));
+        file.Close();
+        return true;
+    }
+    catch (const CFileException&)
+    {
+        // A part written is cut off again: the file never ends inside a record.
+        try
+        {
+            file.SetLength(end);
+        }
+        catch (const CFileException&)
+        {}
+        file.Abort();
+        return false;
+    }
+}
+
+std::vector<BYTE> CDayFile::TimeWord(BYTE type, DWORD value) const
+{
+    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+            static_cast<BYTE>(((value >> 16) & 0x07) | type)};
+}
+
+void CDayFile::PutTimeWord(std::size_t at, BYTE type, DWORD value)
+{
+    m_buffer[at] = static_cast<BYTE>(value);
+    m_buffer[at + 1] = static_cast<BYTE>(value >> 8);
+    m_buffer[at + 2] = static_cast<BYTE>(((value >> 16) & 0x07) | type);
+}
+
+void CDayFile::PutIndex(std::vector<BYTE>& record, DWORD index) const
+{
+    if (m_indexBits < 9)
+        record.push_back(static_cast<BYTE>(index));
+    else
+        PutWord(record, index);
+}
+
+void CDayFile::PutMessageIndex(std::vector<BYTE>& record, int index) const
+{
+    if (m_recorded.size() < 256)
+        record.push_back(static_cast<BYTE>(index));
+    else
+        PutWord(record, static_cast<DWORD>(index));
+}
+
+DWORD CDayFile::RecordSecond() const
+{
+    return m_secondOfDay & 0x7FFFF;
+}
+
+void CDayFile::BeginDayFile()
+{
+    if (m_failed || !m_options.dayFile)
+        return;
+    const LONGLONG t = std::max<LONGLONG>(GetCurrentCycleTime(), m_dayBase);
+    m_lastTimeMark = t;
+    m_nextMinuteMark = (t / 60 + 1) * 60;
+    m_buffer.fill(0);
+    m_bytePos = 0;
+    m_bitPos = 0;
+    m_runPending = FALSE;
+    m_blockCount = 0;
+    m_dayNumber = static_cast<DWORD>((t - m_dayBase) / 86400);
+    m_secondOfDay = static_cast<DWORD>((t - m_dayBase) % 86400);
+    if (!FileSide())
+        return;
+    std::vector<BYTE> records = TimeWord(kDayMarker, m_dayNumber);
+    const std::vector<BYTE> opened = TimeWord(kFileOpened, RecordSecond());
+    records.insert(records.end(), opened.begin(), opened.end());
+    PutWord(records, kFormatVersion);
+    if (AppendToFile(records.data(), records.size()))
+        return;
+    if (OpenDayFile() && AppendToFile(records.data(), records.size()))
+        return;
+    if (m_active)
+        Stop(kFileOpenedFailedId);
+}
+
+void CDayFile::WriteShiftStart(BOOL newFile)
+{
+    if (m_failed)
+        return;
+    for (auto& [definition, state] : m_messages)
+        state.textWritten = FALSE;
+    if (FileSide())
+    {
+        FlushDayFile();
+        CFile file;
+        if (!FileSide() || !file.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite))
+        {
+            if (m_active)
+                Stop(kShiftStartFailedId);
+        }
+        else
+        {
+            // The block up to its end offset, and the page list after it, each written by an
+            // object archive of its own (the strings before the page list take no index).
+            std::vector<BYTE> block = TimeWord(kShiftStart, RecordSecond());
+            PutArchiveString(block, m_document ? m_document->GetProjectPath() : CString());
+            PutWord(block, static_cast<DWORD>(m_archived.size()));
+            for (CPMaker* variable : m_archived)
+            {
+                PutArchiveString(block, variable->GetNameText());
+                PutArchiveString(block, variable->GetText(kTextComment));
+                block.push_back(variable->PMakerType);
+                // 1 exactly when the values are written as raw bits, so that a reader
+                // never loses step.
+                block.push_back(IsRaw(*variable) ? 1 : 0);
+                PutDword(block, std::bit_cast<DWORD>(variable->Compk));
+                PutDword(block, std::bit_cast<DWORD>(variable->Compq));
+                block.push_back(static_cast<BYTE>(variable->Flags.ConstType));
+            }
+            PutWord(block, static_cast<DWORD>(m_recorded.size()));
+            for (CErrorMessage* definition : m_recorded)
+            {
+                PutWord(block, definition->m_groupMask);
+                block.push_back(definition->m_kind);
+                block.push_back(static_cast<BYTE>(definition->GetEventClass()));
+            }
+            const BOOL pageList = m_document ? m_document->GetPageListOption() : FALSE;
+            PutWord(block, pageList ? 1 : 0);
+            std::vector<BYTE> pages;
+            if (pageList)
+            {
+                CMemFile memory;
+                {
+                    CArchive ar(&memory, CArchive::store);
+                    m_document->WritePageList(ar);
+                    ar.Close();
+                }
+                pages.assign(memory.GetData(), memory.GetData() + memory.GetLength());
+            }
+            ULONGLONG start = 0;
+            try
+            {
+                start = file.SeekToEnd();
+                const ULONGLONG end = start + block.size() + 4 + pages.size();
+                PutDword(block, FileSeconds(static_cast<LONGLONG>(end)));
+                block.insert(block.end(), pages.begin(), pages.end());
+                // The data-file event and the recipe in force follow the block.
+                std::vector<BYTE> after = TimeWord(kDataFileEvent, RecordSecond());
+                const CString dataFile = m_document ? m_document->GetDataFilePath() : CString();
+                PutWord(after, 0);
+                PutWord(after, static_cast<DWORD>(dataFile.GetLength() + 1));
+                PutText(after, dataFile);
+                CString recipe;
+                CString variant;
+                if (m_document && m_document->GetCurrentRecipe(recipe, variant))
+                {
+                    const std::vector<BYTE> word = TimeWord(kShiftRecipe, RecordSecond());
+                    after.insert(after.end(), word.begin(), word.end());
+                    PutArchiveString(after, recipe);
+                    PutArchiveString(after, variant);
+                }
+                block.insert(block.end(), after.begin(), after.end());
+                file.Write(block.data(), static_cast<UINT>(block.size()));
+                file.Close();
+            }
+            catch (const CFileException&)
+            {
+                // A block written in part is cut off again.
+                try
+                {
+                    if (start > 0)
+                        file.SetLength(start);
+                }
+                catch (const CFileException&)
+                {}
+                file.Abort();
+                Stop(kShiftStartFailedId);
+            }
+        }
+    }
+    m_fullRecord = TRUE;
+    if (m_options.reRecordEvents)
+        m_reRecordEvents = TRUE;
+    if (newFile)
+    {
+        std::vector<CPMaker*> database;
+        for (CPMaker* variable : m_archived)
+            if (IsDatabaseArchived(*variable))
+                database.push_back(variable);
+        m_records.QueueStartRecords(database);
+    }
+}
+
+void CDayFile::WriteRunMark(BOOL start)
+{
+    if (m_failed || !FileSide())
+        return;
+    FlushDayFile();
+    const std::vector<BYTE> record = TimeWord(start ? kRunStart : kRunStop, RecordSecond());
+    if (FileSide() && !AppendToFile(record.data(), record.size()))
+        Stop(kRunMarkFailedId);
+}
+
+void CDayFile::WriteAccessLevel()
+{
+    if (m_failed || !FileSide())
+        return;
+    FlushDayFile();
+    std::vector<BYTE> record = TimeWord(kAccessLevel, RecordSecond());
+    record.push_back(static_cast<BYTE>(GetMainFrameState().m_accessLevel));
+    if (FileSide() && !AppendToFile(record.data(), record.size()))
+        Stop(kAccessLevelFailedId);
+}
+
+// ---- every cycle
+
+void CDayFile::UpdateDayFileTimeBase()
+{
+    if (m_failed)
+        return;
+    LONGLONG t = GetCurrentCycleTime();
+    if (t < m_dayBase)
+    {
+        // A clock set back before the shift's start: records keep the shift's start instead
+        // of a time that would wrap.
+        if (!m_clockBehind)
+            Log(FormatString("Day archive file: the clock is %lld s before the start of the shift; records "
+                             "keep the shift's start until it is reached.",
+                             static_cast<long long>(m_dayBase - t)));
+        m_clockBehind = true;
+        t = m_dayBase;
+    }
+    else
+    {
+        m_clockBehind = false;
+    }
+    const DWORD days = static_cast<DWORD>((t - m_dayBase) / 86400);
+    if (days != m_dayNumber)
+    {
+        m_dayNumber = days;
+        if (FileSide())
+            AppendRecord(TimeWord(kDayMarker, m_dayNumber));
+    }
+    m_secondOfDay = static_cast<DWORD>(t - static_cast<LONGLONG>(m_dayNumber) * 86400 - m_dayBase);
+}
+
+// ---- the encoder
+
+void CDayFile::WriteBits(std::uint64_t value, int count)
+{
+    // Bits are OR-ed into bytes that the last flush zeroed, least significant bit first: up
+    // to 57 bits after up to 7 taken ones fit one little-endian 64-bit word.
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i)
+        word = (word << 8) | m_buffer[m_bytePos + static_cast<std::size_t>(i)];
+    const std::uint64_t bits = value & ((std::uint64_t{1} << count) - 1);
+    word |= bits << m_bitPos;
+    for (int i = 0; i < 8; ++i)
+        m_buffer[m_bytePos + static_cast<std::size_t>(i)] = static_cast<BYTE>(word >> (8 * i));
+    const int end = m_bitPos + count;
+    m_bytePos += static_cast<std::size_t>(end / 8);
+    m_bitPos = end % 8;
+}
+
+void CDayFile::PadToByte()
+{
+    if (m_bitPos != 0)
+    {
+        m_bitPos = 0;
+        ++m_bytePos;
+    }
+}
+
+void CDayFile::FlushIfFull()
+{
+    if (m_bytePos > kFlushAbove)
+        FlushDayFile();
+}
+
+void CDayFile::CloseBlock()
+{
+    PutTimeWord(m_blockHeadPos, kChangeBlock, RecordSecond());
+    m_buffer[m_blockHeadPos + 3] = static_cast<BYTE>(m_blockCount);
+    PadToByte();
+}
+
+void CDayFile::ReserveBlockHead()
+{
+    m_blockHeadPos = m_bytePos;
+    m_bytePos += 4;
+}
+
+void CDayFile::AppendRecord(const std::vector<BYTE>& record)
+{
+    if (!FileSide())
+        return;
+    PadToByte();
+    if (m_bytePos + record.size() > kBufferSize)
+    {
+        FlushDayFile();
+        if (!FileSide())
+            return;
+        if (m_bytePos != 0)
+        {
+            // Nothing is written past the buffer: a buffer that cannot be written stops the file.
+            Stop(kBufferStuckId);
+            return;
+        }
+    }
+    if (record.size() > kBufferSize)
+    {
+        if (!AppendToFile(record.data(), record.size()))
+            Stop(kBufferStuckId);
+        return;
+    }
+    std::memcpy(m_buffer.data() + m_bytePos, record.data(), record.size());
+    m_bytePos += record.size();
+    FlushIfFull();
+}
+
+void CDayFile::FlushDayFile()
+{
+    if (m_failed || !FileSide() || (m_bytePos == 0 && m_bitPos == 0))
+        return;
+    if (AppendToFile(m_buffer.data(), m_bytePos))
+    {
+        std::fill_n(m_buffer.begin(), std::min(m_bytePos + 9, m_buffer.size()), BYTE(0));
+        m_bytePos = 0;
+        m_bitPos = 0;
+        m_blockHeadPos = 0;
+        return;
+    }
+    PadToByte();
+    if (m_bytePos > kStopAbove)
+        Stop(kBufferStuckId);
+}
+
+void CDayFile::FlushArchiveBuffers()
+{
+    if (m_failed)
+        return;
+    FlushDayFile();
+    m_records.FlushValueRecords();
+}
+
+// ---- the archive pass
+
+void CDayFile::BeginChangeBlock()
+{
+    if (m_failed || !FileSide())
+        return;
+    m_runLength = 0;
+    m_runPending = FALSE;
+    m_blockCount = 0;
+    m_indexHint = 0;
+    PadToByte();
+    ReserveBlockHead();
+}
+
+void CDayFile::RecordValue(CPMaker& variable, BOOL queueDatabase, BOOL grouped, int group, BOOL first,
+                           BOOL last)
+{
+    if (m_failed)
+        return;
+    if (variable.Flags.UseTimeInArchive && variable.GetValueTime() == -1)
+        return;
+    if (FileSide() && variable.Flags.Store && !grouped)
+    {
+        const int index = IndexOf(variable);
+        if (index >= 0)
+        {
+            // The run of invalid variables before this one ends here.
+            if (m_runPending)
+                EndInvalidRun();
+            // The index and the value in one go: at most 16 + 32 bits.
+            DWORD value = 0;
+            int bits = 32;
+            if (IsRaw(variable))
+            {
+                value = RawBits(variable);
+                bits = GetRawBitSize(variable.PMakerType);
+            }
+            else
+            {
+                value = PhysicalBits(variable);
+            }
+            const std::uint64_t entry = static_cast<std::uint64_t>(index) |
+                                        (bits > 0 ? static_cast<std::uint64_t>(value) << m_indexBits : 0);
+            WriteBits(entry, m_indexBits + bits);
+            if (++m_blockCount == kMaxBlockValues)
+            {
+                CloseBlock();
+                FlushIfFull();
+                m_blockCount = 0;
+                ReserveBlockHead();
+            }
+        }
+    }
+    const ArchiveRecordRunOptions& run = m_options.database;
+    if (run.database && IsDatabaseArchived(variable) && (queueDatabase || grouped) &&
+        m_records.GetOptions().databaseArchiving)
+        m_records.QueueValueRecord(variable, group, first, last, FALSE);
+}
+
+void CDayFile::RecordInvalid(CPMaker& variable)
+{
+    if (m_failed)
+        return;
+    if (variable.Flags.UseTimeInArchive && variable.GetValueTime() == -1)
+    {
+        EndInvalidRun();
+        return;
+    }
+    const int index = IndexOf(variable);
+    if (FileSide() && index >= 0)
+    {
+        if (m_runPending)
+        {
+            ++m_runLength;
+        }
+        else
+        {
+            m_runPending = TRUE;
+            if (m_blockCount != 0)
+            {
+                CloseBlock();
+                FlushIfFull();
+            }
+            else
+            {
+                m_bytePos = m_blockHeadPos;
+            }
+            m_blockCount = 0;
+            m_runFirst = static_cast<DWORD>(index);
+            m_runLength = 1;
+            m_blockHeadPos = m_bytePos;
+            PutTimeWord(m_bytePos, kInvalidRun, RecordSecond());
+            m_bytePos += 3;
+        }
+    }
+    const ArchiveRecordOptions& options = m_records.GetOptions();
+    if (m_options.database.database && IsDatabaseArchived(variable) && !options.groupArchiving &&
+        options.databaseArchiving)
+        m_records.QueueValueRecord(variable, 0, FALSE, TRUE, FALSE);
+}
+
+void CDayFile::WriteRunFields()
+{
+    const auto put = [this](DWORD value) {
+        m_buffer[m_bytePos++] = static_cast<BYTE>(value);
+        if (m_indexBits >= 9)
+            m_buffer[m_bytePos++] = static_cast<BYTE>(value >> 8);
+    };
+    put(m_runFirst);
+    put(m_runLength);
+    m_runPending = FALSE;
+}
+
+void CDayFile::EndInvalidRun()
+{
+    if (m_failed || !FileSide() || !m_runPending)
+        return;
+    WriteRunFields();
+    FlushIfFull();
+    ReserveBlockHead();
+}
+
+void CDayFile::EndChangeBlock()
+{
+    if (m_failed)
+        return;
+    if (FileSide())
+    {
+        if (m_blockCount != 0)
+            CloseBlock();
+        else if (m_runPending)
+            WriteRunFields();
+        else
+            m_bytePos = m_blockHeadPos;
+        m_blockCount = 0;
+        FlushIfFull();
+    }
+    const LONGLONG now = GetCurrentCycleTime();
+    if (now >= m_nextMinuteMark)
+    {
+        m_nextMinuteMark = (now / 60 + 1) * 60;
+        FlushDayFile();
+        if (m_options.database.database)
+            m_records.FlushValueRecords();
+    }
+}
+
+// ---- other records
+
+void CDayFile::WriteTimeMark()
+{
+    if (m_failed)
+        return;
+    m_lastTimeMark = GetCurrentCycleTime();
+    if (FileSide())
+    {
+        AppendRecord(TimeWord(kTimeMark, RecordSecond()));
+        FlushDayFile();
+    }
+    CPMaker* first =
+        m_firstDatabaseIndex >= 0 ? m_archived[static_cast<std::size_t>(m_firstDatabaseIndex)] : nullptr;
+    m_records.QueueTimeMark(first);
+}
+
+void CDayFile::WriteMessageText(const CErrorMessage& definition, MessageState& state)
+{
+    if (state.textWritten)
+        return;
+    const CString text = definition.GetMessageText();
+    if (text.IsEmpty())
+        return;
+    std::vector<BYTE> record = TimeWord(kMessageText, RecordSecond());
+    PutMessageIndex(record, state.index);
+    PutText(record, text);
+    AppendRecord(record);
+    state.textWritten = TRUE;
+}
+
+void CDayFile::RecordEvent(CErrorMessage& definition, BOOL raised)
+{
+    RecordEvent(definition, (definition.GetState() & CErrorMessage::kStateCondition) != 0, raised);
+}
+
+void CDayFile::RecordEvent(CErrorMessage& definition, BOOL active, BOOL raised)
+{
+    if (m_failed)
+        return;
+    MessageState* state = FindMessage(definition);
+    if (!state)
+        return;
+    if (FileSide())
+    {
+        WriteMessageText(definition, *state);
+        std::vector<BYTE> record = TimeWord(active ? kEventRaised : kEventCleared, RecordSecond());
+        PutMessageIndex(record, state->index);
+        AppendRecord(record);
+    }
+    if (active)
+    {
+        state->eventTime = GetCurrentCycleTime();
+        state->counter = m_records.GetCyclesInSecond();
+    }
+    if (m_options.database.eventsRaised && raised)
+        m_records.AppendRaisedEvent(definition, state->eventTime, state->counter, active,
+                                    definition.GetMessageText());
+}
+
+void CDayFile::RecordEventComment(const CErrorMessage& definition, const char* comment, BOOL hasComment,
+                                  LONGLONG time, WORD counter)
+{
+    if (m_failed)
+        return;
+    MessageState* state = FindMessage(definition);
+    if (!state)
+        return;
+    const CString text = comment ? comment : "";
+    if (FileSide())
+    {
+        WriteMessageText(definition, *state);
+        std::vector<BYTE> record = TimeWord(kEventAcknowledged, RecordSecond());
+        PutMessageIndex(record, state->index);
+        AppendRecord(record);
+        if (!text.IsEmpty())
+        {
+            std::vector<BYTE> note = TimeWord(kEventComment, RecordSecond());
+            PutText(note, text);
+            AppendRecord(note);
+        }
+    }
+    if (m_options.database.eventsComments)
+        m_records.AppendCommentEvent(definition, text, hasComment, time, counter);
+}
+
+void CDayFile::RecordValueChange(CPMaker& variable, const char* comment)
+{
+    if (m_failed)
+        return;
+    const int index = GetArchiveIndex(variable);
+    if (index < 0)
+        return;
+    if (FileSide())
+    {
+        std::vector<BYTE> record = TimeWord(kValueChange, RecordSecond());
+        PutIndex(record, static_cast<DWORD>(index));
+        if (IsRaw(variable))
+        {
+            const DWORD raw = RawBits(variable);
+            const int bits = GetRawBitSize(variable.PMakerType);
+            const int bytes = bits == 0 ? 0 : bits <= 8 ? 1 : bits <= 16 ? 2 : 4;
+            for (int i = 0; i < bytes; ++i)
+                record.push_back(static_cast<BYTE>(raw >> (8 * i)));
+        }
+        else
+        {
+            PutDword(record, PhysicalBits(variable));
+        }
+        AppendRecord(record);
+        if (comment && *comment)
+        {
+            std::vector<BYTE> note = TimeWord(kOperatorComment, RecordSecond());
+            PutText(note, comment);
+            AppendRecord(note);
+        }
+    }
+    const ArchiveRecordRunOptions& run = m_options.database;
+    if ((run.database && IsDatabaseArchived(variable)) || (run.fileArchive && variable.Flags.StoreWithTime))
+        variable.ForceArchiveRecord();
+}
+
+void CDayFile::RecordDataFileEvent(BOOL read)
+{
+    if (m_failed || !FileSide())
+        return;
+    const CString path = m_document ? m_document->GetDataFilePath() : CString();
+    std::vector<BYTE> record = TimeWord(kDataFileEvent, RecordSecond());
+    PutWord(record, read ? 1 : 0);
+    PutWord(record, static_cast<DWORD>(path.GetLength() + 1));
+    PutText(record, path);
+    AppendRecord(record);
+    FlushDayFile();
+    CString recipe;
+    CString variant;
+    if (m_document && m_document->GetCurrentRecipe(recipe, variant))
+    {
+        const CString names = recipe + "\t" + variant;
+        std::vector<BYTE> event = TimeWord(kRecipeEvent, RecordSecond());
+        PutWord(event, read ? 1 : 0);
+        PutWord(event, static_cast<DWORD>(names.GetLength() + 1));
+        PutText(event, names);
+        AppendRecord(event);
+        FlushDayFile();
+    }
+}
+
+void CDayFile::WriteOperatorText(const char* text)
+{
+    if (m_failed || !FileSide())
+        return;
+    std::vector<BYTE> record = TimeWord(kOperatorText, RecordSecond());
+    PutText(record, text ? text : "");
+    AppendRecord(record);
+}

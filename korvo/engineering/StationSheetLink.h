@@ -1,0 +1,53 @@
+// What the station sheet asks of the layers above it: the project document's stations and
+// removed-variable list (which the sheet copies), whether the project is bound to the
+// configuration database and its open work holds the lock on tags, the main window's search
+// of the pages for a variable's graphic objects, and the export and import gateway. The
+// project's main window installs one; until then every answer is "none" (no stations, no
+// database, no search, no gateway).
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+class CObArray;
+
+class StationSheetLink
+{
+public:
+    virtual ~StationSheetLink() = default;
+
+    // The document's stations and removed variables (CPMakerConf without a block); null: none.
+    virtual const CObArray* GetDocumentStations() { return nullptr; }
+    virtual const CObArray* GetDocumentRemovedVariables() { return nullptr; }
+    // The project is bound to the configuration database.
+    virtual BOOL IsDatabaseLinked() { return FALSE; }
+    // The document has a configuration-database gateway whose open work does not hold the lock
+    // on tags: the sheet may then only be cancelled.
+    virtual BOOL IsTagLockMissing() { return FALSE; }
+
+    // The main window's search of the pages (kind 2, mode 2: the objects that show the named
+    // variable), its find-next command, and the end of a page view's found-object mark.
+    virtual void FindObjects(int /*kind*/, int /*mode*/, const CString& /*name*/) {}
+    virtual void FindNextObject() {}
+    virtual void UnmarkFoundObjects() {}
+
+    // The export and import gateway of the station tree with its dialog. Not available: the
+    // sheet reports the failure message at once and changes nothing. `option` is the panel's
+    // tab (0 tree, 1 list); an export writes `objects` (the page's objects in page order), an
+    // import reads into `stations` (element 0, the root, already there). FALSE on failure with
+    // the gateway's error text, which may be empty.
+    virtual BOOL IsExchangeAvailable() { return FALSE; }
+    // IDOK or IDCANCEL.
+    virtual int ShowExchangeDialog(BOOL /*exporting*/, int /*option*/) { return 2; }
+    virtual BOOL ExportStations(int /*option*/, const CObArray& /*objects*/, CString& /*error*/)
+    {
+        return FALSE;
+    }
+    virtual BOOL ImportStations(CObArray& /*stations*/, CString& /*error*/) { return FALSE; }
+    virtual void CloseExchange() {}
+};
+
+// The installed link (never null: the neutral one when none is installed).
+StationSheetLink& GetStationSheetLink();
+// Installs a link (not owned); null puts the neutral one back.
+void SetStationSheetLink(StationSheetLink* link);

@@ -1,0 +1,133 @@
+// The station sheet's pages.
+#include "korvo/engineering/StationSheetPages.h"
+
+#include "korvo/engineering/BrowseDialog.h"
+#include "korvo/engineering/StationSheet.h"
+#include "korvo/model/ComStaDbsPmk.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMakerConf.h"
+
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "lang/ids/Engineering.h"
+
+IMPLEMENT_DYNAMIC(CStationSheetPage, CPropertyPage)
+
+CStationSheetPage::CStationSheetPage(UINT templateId, int kind, int position)
+    : CPropertyPage(templateId), m_nKind(kind), m_nPosition(position)
+{}
+
+void CStationSheetPage::SetObject(CComStaDbsPmk* object)
+{
+    m_pObject = object;
+    Refresh();
+}
+
+namespace
+{
+struct NameField
+{
+    int id;
+    int text; // -1: the master variable of the archive settings
+};
+constexpr NameField kNameFields[] = {{IDC_HIHI_NAME, kHihiName},
+                                     {IDC_HI_NAME, kHiName},
+                                     {IDC_LO_NAME, kLoName},
+                                     {IDC_LOLO_NAME, kLoloName},
+                                     {IDC_VALID_PMAKER_NAME, kValidPMakerName},
+                                     {IDC_MIN_INPUT_NAME, kMinInputName},
+                                     {IDC_MAX_INPUT_NAME, kMaxInputName},
+                                     {IDC_TIME_PMAKER_NAME, kTimePmakerName},
+                                     {IDC_MASTER_PM_NAME, -1}};
+} // namespace
+
+BOOL CStationSheetPage::IsNameField(int id)
+{
+    for (const NameField& field : kNameFields)
+        if (field.id == id)
+            return TRUE;
+    return FALSE;
+}
+
+void CStationSheetPage::Refresh()
+{
+    if (!GetSafeHwnd())
+        return;
+    SetDlgItemText(IDC_PAGE_OBJECT_NAME, m_pObject ? m_pObject->GetNameText() : "");
+    auto* variable = dynamic_cast<CPMakerConf*>(m_pObject);
+    for (const NameField& field : kNameFields)
+    {
+        if (!GetDlgItem(field.id))
+            continue;
+        CString text;
+        if (variable && field.text >= 0)
+            text = variable->GetText(field.text);
+        else if (variable && variable->GetArchive() && !variable->GetArchive()->IsSimple())
+            text = static_cast<CPMArchComplex*>(variable->GetArchive())->MasterPmName;
+        SetDlgItemText(field.id, text);
+    }
+}
+
+BOOL CStationSheetPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    if (HIWORD(wParam) == EN_SETFOCUS && IsNameField(id))
+    {
+        m_nFocusedNameField = id;
+        if (m_pStationSheet && !m_pStationSheet->m_pBrowseDialog)
+            m_pStationSheet->m_pBrowseDialog =
+                new CBrowseDialog(m_pStationSheet, &m_pStationSheet->m_stations);
+        return TRUE;
+    }
+    return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+BOOL CStationSheetPage::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    Refresh();
+    return TRUE;
+}
+
+BOOL CStationSheetPage::OnSetActive()
+{
+    if (m_pStationSheet)
+    {
+        // Stations and data blocks always open on their first page; variables on the last one.
+        m_pStationSheet->m_nRememberedPage[m_nKind] = m_nKind == kForVariable ? m_nPosition : 0;
+        const int index = m_pStationSheet->GetPageIndex(this);
+        if (index >= 0)
+            m_pStationSheet->NotifyTree(CStationSheet::kPageActivated, index);
+    }
+    Refresh();
+    return CPropertyPage::OnSetActive();
+}
+
+CStEditPage::CStEditPage() : CStationSheetPage(IDD_ST_EDIT_PAGE, kForRoot, 0) {}
+CStationPage::CStationPage() : CStationSheetPage(IDD_STATION_PAGE, kForStation, 0) {}
+CStationDbPage::CStationDbPage() : CStationSheetPage(IDD_STATION_DB_PAGE, kForStation, 1) {}
+CDbsPage::CDbsPage() : CStationSheetPage(IDD_DBS_PAGE, kForDbs, 0) {}
+CPmTypePage::CPmTypePage() : CStationSheetPage(IDD_PM_TYPE_PAGE, kForVariable, 0) {}
+CPmValPage::CPmValPage() : CStationSheetPage(IDD_PM_VAL_PAGE, kForVariable, 1) {}
+CPmValidityPage::CPmValidityPage() : CStationSheetPage(IDD_PM_VALIDITY_PAGE, kForVariable, 2) {}
+CPmFysLimPage::CPmFysLimPage() : CStationSheetPage(IDD_PM_FYS_LIM_PAGE, kForVariable, 3) {}
+CPmLimPage::CPmLimPage() : CStationSheetPage(IDD_PM_LIM_PAGE, kForVariable, 4) {}
+CPmAcsPage::CPmAcsPage() : CStationSheetPage(IDD_PM_ACS_PAGE, kForVariable, 5) {}
+CPmArcPage::CPmArcPage() : CStationSheetPage(IDD_PM_ARC_PAGE, kForVariable, 6) {}
+CPmArcLimPage::CPmArcLimPage() : CStationSheetPage(IDD_PM_ARC_LIM_PAGE, kForVariable, 7) {}
+CPmMessPage::CPmMessPage() : CStationSheetPage(IDD_PM_MESS_PAGE, kForVariable, 8) {}
+
+void CStationPage::EnablePaste(BOOL enable)
+{
+    if (GetSafeHwnd())
+        if (CWnd* button = GetDlgItem(IDC_STATION_PASTE))
+            button->EnableWindow(enable);
+}
+
+void CDbsPage::EnablePaste(BOOL enable)
+{
+    if (GetSafeHwnd())
+        if (CWnd* button = GetDlgItem(IDC_DBS_PASTE))
+            button->EnableWindow(enable);
+}

@@ -1,0 +1,125 @@
+// The station sheet's property pages: one for the whole configuration, two for a station, one
+// for a data block and nine for a process variable. Each page knows its place in its set and
+// shows the object the sheet gives it; a page that becomes active tells the panel its index,
+// so that the sheet reopens on it. The fields of the pages come with their own editing.
+#pragma once
+
+#include "platform/ui/PropertyPage.h"
+
+class CComStaDbsPmk;
+class CStationSheet;
+
+class CStationSheetPage : public CPropertyPage
+{
+    DECLARE_DYNAMIC(CStationSheetPage)
+public:
+    // The node kinds a page shows (the sheet's current kinds).
+    static constexpr int kForRoot = 0;
+    static constexpr int kForStation = 1;
+    static constexpr int kForDbs = 2;
+    static constexpr int kForVariable = 3;
+
+    CStationSheetPage(UINT templateId, int kind, int position);
+
+    void SetSheet(CStationSheet* sheet) { m_pStationSheet = sheet; }
+    CStationSheet* GetStationSheet() const { return m_pStationSheet; }
+    int GetNodeKind() const { return m_nKind; }
+    // The page's fixed position in the set of its kind (variables: in the full set of nine).
+    int GetPosition() const { return m_nPosition; }
+
+    // The object shown (null: none); the page refreshes when it has a window.
+    void SetObject(CComStaDbsPmk* object);
+    CComStaDbsPmk* GetObject() const { return m_pObject; }
+    // Shows the object again (its name may have changed).
+    virtual void Refresh();
+
+    BOOL OnSetActive() override;
+
+    // The name field (a control naming another variable) that last had the focus; 0: none.
+    int GetFocusedNameField() const { return m_nFocusedNameField; }
+    void SetFocusedNameField(int id) { m_nFocusedNameField = id; }
+    static BOOL IsNameField(int id);
+
+protected:
+    BOOL OnInitDialog() override;
+    // A name field that gets the focus becomes the browse dialog's target (and opens it).
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    int m_nFocusedNameField = 0;
+
+    CStationSheet* m_pStationSheet = nullptr;
+    CComStaDbsPmk* m_pObject = nullptr;
+    int m_nKind;
+    int m_nPosition;
+};
+
+// The station list (root).
+class CStEditPage : public CStationSheetPage
+{
+public:
+    CStEditPage();
+};
+class CStationPage : public CStationSheetPage
+{
+public:
+    CStationPage();
+    // The paste button follows the clipboard: enabled exactly when a data block is there.
+    void EnablePaste(BOOL enable);
+};
+class CStationDbPage : public CStationSheetPage
+{
+public:
+    CStationDbPage();
+};
+class CDbsPage : public CStationSheetPage
+{
+public:
+    CDbsPage();
+    // Enabled exactly when a variable is on the clipboard.
+    void EnablePaste(BOOL enable);
+};
+class CPmTypePage : public CStationSheetPage
+{
+public:
+    CPmTypePage();
+};
+class CPmValPage : public CStationSheetPage
+{
+public:
+    CPmValPage();
+};
+class CPmValidityPage : public CStationSheetPage
+{
+public:
+    CPmValidityPage();
+};
+class CPmFysLimPage : public CStationSheetPage
+{
+public:
+    CPmFysLimPage();
+};
+class CPmLimPage : public CStationSheetPage
+{
+public:
+    CPmLimPage();
+};
+class CPmAcsPage : public CStationSheetPage
+{
+public:
+    CPmAcsPage();
+};
+class CPmArcPage : public CStationSheetPage
+{
+public:
+    CPmArcPage();
+};
+class CPmArcLimPage : public CStationSheetPage
+{
+public:
+    CPmArcLimPage();
+};
+class CPmMessPage : public CStationSheetPage
+{
+public:
+    CPmMessPage();
+};

@@ -1,0 +1,62 @@
+// The process variables as script arguments.
+#include "korvo/model/ArgPM.h"
+
+#include "korvo/model/PMaker.h"
+
+IMPLEMENT_DYNCREATE(CArgPM, CArgLongFloat)
+IMPLEMENT_DYNCREATE(CArgSetPM, CArgSet)
+
+const char* CArgPM::GetName()
+{
+    return m_pVariable ? m_pVariable->GetNameText() : "";
+}
+
+BOOL CArgPM::IsValid()
+{
+    return m_pVariable && m_pVariable->GetValueState() == CPMaker::kStateValid;
+}
+
+void CArgPM::SetInvalid()
+{
+    if (m_pVariable)
+        m_pVariable->SetQuality(CPMaker::kQualityBad);
+}
+
+BOOL CArgPM::IsLong()
+{
+    return m_pVariable && m_pVariable->IsLongType();
+}
+
+LONG CArgPM::GetLong()
+{
+    return m_pVariable ? m_pVariable->GetLong() : 0;
+}
+
+float CArgPM::GetFloat()
+{
+    return m_pVariable ? m_pVariable->GetFloat() : 0.0f;
+}
+
+LONG CArgPM::SetLong(LONG value)
+{
+    if (m_pVariable)
+        m_pVariable->WriteLong(value);
+    return value;
+}
+
+float CArgPM::SetFloat(float value)
+{
+    if (m_pVariable)
+        m_pVariable->WriteFloat(value);
+    return value;
+}
+
+CArgSetPM::CArgSetPM()
+{
+    SetDeleteMembers(1);
+}
+
+CArgSetPM::~CArgSetPM()
+{
+    DeleteAll();
+}

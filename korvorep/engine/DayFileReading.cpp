@@ -1,0 +1,965 @@
+// Reading the main program's day archive files: the header and the message list, the files of
+// the following days, the 4000-byte read-ahead, the record headers and every record kind with
+// the gating of the records into the evaluated interval. Every count, index and position read
+// from a file is checked against what is there before it is used.
+#include "korvorep/engine/ReportEngine.h"
+
+#include "korvorep/core/EvalState.h"
+#include "korvorep/core/KisRect.h"
+#include "korvorep/core/KorvolibDoc.h"
+#include "korvorep/core/OneReport.h"
+#include "korvorep/core/ReportState.h"
+
+#include "lang/KorvoRepResource.h"
+
+#include "korvo/util/PigStringArray.h"
+#include "korvo/util/StoredObjects.h"
+
+#include "platform/base/Archive.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Time.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int kMaxVersion = 108;
+constexpr DWORD kSecondsPerDay = 86400;
+constexpr DWORD kGap = 119;
+
+DWORD Little(const BYTE* bytes, int count)
+{
+    DWORD value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+int IndexWidth(std::size_t count, int previous)
+{
+    if (count == 0)
+        return previous;
+    const int width = static_cast<int>(std::log(static_cast<double>(count)) / std::log(2.0) + 1.000000001);
+    return std::min(width, 16);
+}
+
+// A string in the object archive's form, read straight from a file; FALSE at the file end.
+BOOL ReadArchiveString(CFile& file, CString& text)
+{
+    BYTE shortLength = 0;
+    if (file.Read(&shortLength, 1) != 1)
+        return FALSE;
+    DWORD length = shortLength;
+    if (shortLength == 0xFF)
+    {
+        BYTE word[2];
+        if (file.Read(word, 2) != 2)
+            return FALSE;
+        length = Little(word, 2);
+        if (length == 0xFFFF)
+        {
+            BYTE wide[4];
+            if (file.Read(wide, 4) != 4)
+                return FALSE;
+            length = Little(wide, 4);
+        }
+    }
+    if (length > file.GetLength() - file.GetPosition())
+        return FALSE;
+    std::string bytes(length, '\0');
+    if (length && file.Read(bytes.data(), length) != length)
+        return FALSE;
+    text = bytes.c_str();
+    return TRUE;
+}
+} // namespace
+
+// ---- opening
+
+BOOL CReportEngine::OpenDayFile(const CString& path, BOOL first)
+{
+    auto file = std::make_unique<CFile>();
+    if (!file->Open(path, CFile::modeRead | CFile::shareDenyNone))
+    {
+        if (first)
+            m_host.EndEvaluationRun(IDP_REP_DAY_FILE_OPEN_FAILED);
+        return FALSE;
+    }
+    CloseDayFile();
+    m_file = std::move(file);
+    m_fileOpen = TRUE;
+    m_dayFilePath = path;
+    m_fileLength = m_file->GetLength();
+    CFileStatus status;
+    m_fileModified = m_file->GetStatus(status) ? static_cast<DWORD>(status.m_mtime.GetTime()) : 0;
+    if (!ReadHeader(first))
+    {
+        CloseDayFile();
+        if (first)
+            m_host.EndEvaluationRun(IDP_REP_DAY_FILE_DAMAGED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CReportEngine::ReadHeader(BOOL first)
+{
+    BYTE header[15];
+    if (m_file->Read(header, sizeof header) != sizeof header)
+        return FALSE;
+    if (std::memcmp(header, "KAF", 3) != 0)
+        return FALSE;
+    int version = 0;
+    for (int i = 3; i < 6; ++i)
+    {
+        if (header[i] < '0' || header[i] > '9')
+            return FALSE;
+        version = version * 10 + (header[i] - '0');
+    }
+    version = std::max(version, 100);
+    if (version > kMaxVersion)
+        return FALSE;
+    m_version = version;
+    const DWORD start = Little(header + 7, 4);
+    const DWORD end = Little(header + 11, 4);
+    std::vector<CString> levels;
+    try
+    {
+        if (version < 108)
+        {
+            const int count = version < 103 ? 3 : 18;
+            for (int i = 0; i < count; ++i)
+            {
+                char name[33] = {};
+                if (m_file->Read(name, 32) != 32)
+                    return FALSE;
+                levels.emplace_back(name);
+            }
+        }
+        else
+        {
+            CArchive ar(m_file.get(), CArchive::load);
+            CPigStringArray list;
+            list.Serialize(ar);
+            for (int i = 0; i < list.GetSize(); ++i)
+                levels.push_back(list.GetString(i));
+            // The records follow the list at once; the archive read ahead of it.
+            const ULONGLONG consumed = m_fileLength - ar.GetAvailable();
+            ar.Close();
+            m_file->Seek(static_cast<LONGLONG>(consumed), CFile::begin);
+        }
+    }
+    catch (const CException&)
+    {
+        return FALSE;
+    }
+    if (first)
+        m_fileStart = start;
+    m_fileEnd = first ? end : m_fileEnd;
+    m_baseTime = start;
+    BuildMessageList(levels);
+    m_bufferFilePosition = m_file->GetPosition();
+    m_valid = m_pos = 0;
+    m_bit = 0;
+    m_eof = FALSE;
+    if (!first)
+    {
+        ReportEvalState& state = GetEvalState();
+        state.intervalOpen = m_scanMode ? state.intervalOpen : FALSE;
+        state.noCurrentValues = TRUE;
+        m_blockCount = 0;
+    }
+    m_timeOffset = 0;
+    m_dayNumber = 0;
+    return TRUE;
+}
+
+void CReportEngine::BuildMessageList(const std::vector<CString>& levels)
+{
+    std::vector<CString>& messages = GetEvalState().archiveMessages;
+    m_messageBase = m_version < 103 ? 1 : 13;
+    if (!messages.empty())
+    {
+        // A next file appends its level names as later texts.
+        for (const CString& level : levels)
+            AddMessageText(LoadText(IDS_REP_MSG_LEVEL) + level);
+        return;
+    }
+    auto add = [&](const CString& text) { messages.push_back(text); };
+    add(LoadText(IDS_REP_MSG_LIST_FIRST));
+    add(LoadText(IDS_REP_MSG_LIST_SECOND));
+    if (m_version < 103)
+        add(LoadText(IDS_REP_MSG_LIST_OLD_THIRD));
+    for (const CString& level : levels)
+        add(LoadText(IDS_REP_MSG_LEVEL) + level);
+    if (m_version < 103)
+    {
+        add(LoadText(IDS_REP_MSG_LIST_OLD_LEVEL_END));
+        add(LoadText(IDS_REP_MSG_LIST_OLD_LEVEL_END2));
+    }
+    static constexpr UINT kFixed[] = {
+        IDS_REP_MSG_CONFIGURATION, IDS_REP_MSG_RUN_START,  IDS_REP_MSG_RUN_STOP,
+        IDS_REP_MSG_LIST_10134,    IDS_REP_MSG_LIST_10135, 0,
+        IDS_REP_MSG_LIST_10136,    IDS_REP_MSG_LIST_10137, IDS_REP_MSG_LIST_10138,
+        IDS_REP_MSG_LIST_10139,    IDS_REP_MSG_VALUES};
+    for (UINT id : kFixed)
+        add(id ? LoadText(id) : CString());
+    m_messageIndex.clear();
+    for (int i = 15; i < static_cast<int>(messages.size()); ++i)
+        m_messageIndex.emplace(messages[i].Str(), i);
+}
+
+int CReportEngine::FindMessageText(const CString& text) const
+{
+    // The first equal text from entry 15 on, as a linear search would find it.
+    const auto found = m_messageIndex.find(text.Str());
+    return found == m_messageIndex.end() ? -1 : found->second;
+}
+
+int CReportEngine::AddMessageText(const CString& text)
+{
+    const int found = FindMessageText(text);
+    if (found >= 0)
+        return found;
+    std::vector<CString>& messages = GetEvalState().archiveMessages;
+    messages.push_back(text);
+    const int index = static_cast<int>(messages.size()) - 1;
+    if (index >= 15)
+        m_messageIndex.emplace(text.Str(), index);
+    return index;
+}
+
+BOOL CReportEngine::OpenNextDayFile()
+{
+    // The name: <folder>\YYYYMMDD.N
+    const std::string path = m_dayFilePath.Str();
+    const std::size_t slash = path.find_last_of('\\');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() != 10 || name[8] != '.')
+        return FALSE;
+    int year = 0, month = 0, day = 0, sequence = 0;
+    if (std::sscanf(name.c_str(), "%4d%2d%2d.%1d", &year, &month, &day, &sequence) != 4)
+        return FALSE;
+    const DWORD end = GetEvalState().evalEnd;
+    const CTime endTime(static_cast<LONGLONG>(end));
+    const CTime endDay(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 0, 0, 0);
+    for (;;)
+    {
+        if (sequence < 4)
+            ++sequence;
+        else
+        {
+            const CTime next = CTime(year, month, day, 12, 0, 0) + CTimeSpan(1, 0, 0, 0);
+            year = next.GetYear();
+            month = next.GetMonth();
+            day = next.GetDay();
+            sequence = 1;
+            if (CTime(year, month, day, 0, 0, 0).GetTime() > endDay.GetTime())
+                return FALSE;
+        }
+        CString candidate;
+        candidate.Format("%s\\%d%02d%02d.%d", folder.c_str(), year, month, day, sequence);
+        CFileStatus status;
+        if (!CFile::GetStatus(candidate, status))
+            continue;
+        if (OpenDayFile(candidate, FALSE))
+            return TRUE;
+    }
+}
+
+void CReportEngine::CloseDayFile()
+{
+    if (m_file)
+    {
+        try
+        {
+            m_file->Close();
+        }
+        catch (const CException&)
+        {}
+        m_file.reset();
+    }
+    m_fileOpen = FALSE;
+}
+
+// ---- the read-ahead
+
+BOOL CReportEngine::FillReadBuffer()
+{
+    if (m_bit != 0)
+    {
+        ++m_pos;
+        m_bit = 0;
+    }
+    if (!m_file)
+        return FALSE;
+    if (m_pos > m_valid)
+        m_pos = m_valid;
+    if (!m_eof && m_valid - m_pos < static_cast<DWORD>(kRefillBelow))
+    {
+        const DWORD remaining = m_valid - m_pos;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, remaining);
+        m_bufferFilePosition += m_pos;
+        const ULONGLONG filePosition = m_bufferFilePosition + remaining;
+        const ULONGLONG inFile = m_fileLength > filePosition ? m_fileLength - filePosition : 0;
+        const DWORD room = static_cast<DWORD>(kBufferSize) - remaining;
+        DWORD wanted = static_cast<DWORD>(std::min<ULONGLONG>(room, inFile));
+        if (wanted < room)
+            m_eof = TRUE;
+        DWORD got = 0;
+        if (wanted > 0)
+        {
+            m_file->Seek(static_cast<LONGLONG>(filePosition), CFile::begin);
+            got = m_file->Read(m_buffer.data() + remaining, wanted);
+            if (got < wanted)
+                m_eof = TRUE;
+        }
+        m_valid = remaining + got;
+        m_pos = 0;
+        if (m_eof && m_valid == 0)
+            return FALSE;
+    }
+    if (m_eof)
+        return m_pos < m_valid;
+    return TRUE;
+}
+
+void CReportEngine::EmptyBuffer()
+{
+    m_bufferFilePosition = m_file ? m_file->GetPosition() : 0;
+    m_valid = m_pos = 0;
+    m_bit = 0;
+    m_eof = FALSE;
+}
+
+BOOL CReportEngine::Need(DWORD bytes, ReadResult& result)
+{
+    if (Available() >= bytes)
+        return TRUE;
+    // A record cut off at the end of a file still being written ends the data.
+    result = m_eof ? EndOfFile() : ReadResult::Closed;
+    if (!m_eof)
+        m_host.EndEvaluationRun(IDP_REP_DAY_FILE_DAMAGED);
+    return FALSE;
+}
+
+DWORD CReportEngine::ReadIndex(int bytes)
+{
+    const DWORD value = Little(m_buffer.data() + m_pos, bytes);
+    m_pos += static_cast<DWORD>(bytes);
+    return value;
+}
+
+BOOL CReportEngine::ReadTextInBuffer(CString& text, ReadResult& result)
+{
+    const BYTE* begin = m_buffer.data() + m_pos;
+    const void* zero = std::memchr(begin, 0, Available());
+    if (!zero && !m_eof)
+    {
+        // A text longer than the read-ahead: read from the file up to its zero.
+        const ULONGLONG position = m_bufferFilePosition + m_pos;
+        m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
+        std::string bytes;
+        char c = 0;
+        while (m_file->Read(&c, 1) == 1 && c != 0)
+            bytes.push_back(c);
+        if (c != 0)
+        {
+            result = EndOfFile();
+            return FALSE;
+        }
+        text = bytes.c_str();
+        EmptyBuffer();
+        return TRUE;
+    }
+    if (!zero)
+    {
+        // Cut off at the end of a file still being written.
+        result = EndOfFile();
+        return FALSE;
+    }
+    const auto length = static_cast<DWORD>(static_cast<const BYTE*>(zero) - begin);
+    text = std::string(reinterpret_cast<const char*>(begin), length).c_str();
+    m_pos += length + 1;
+    return TRUE;
+}
+
+// ---- records
+
+void CReportEngine::MarkOutOfDate(DWORD time)
+{
+    if (time == m_lastOutOfDateTime)
+        return;
+    m_lastOutOfDateTime = time;
+    for (std::size_t i = 0; i < m_variables.size(); ++i)
+    {
+        CPMaker& variable = *m_variables[i];
+        const DWORD period = static_cast<DWORD>(variable.m_validityPeriod);
+        variable.m_outOfDate =
+            period != 0 && time > m_lastValueTimes[i] && time - m_lastValueTimes[i] > period;
+    }
+}
+
+void CReportEngine::InvalidateVariables()
+{
+    for (auto& variable : m_variables)
+        variable->m_noValue = 1;
+}
+
+void CReportEngine::HandToValueItems(DWORD previousTime, DWORD time, int previousKind, int kind)
+{
+    MarkOutOfDate(time);
+    for (CKisRect* item : m_valueItems)
+        item->ProcessRecord(previousTime, time, previousKind, kind);
+}
+
+void CReportEngine::HandMessageToItems(DWORD time, int kind, CErrorMessage* definition)
+{
+    for (CKisRect* item : m_errorValueItems)
+        item->ProcessMessageRecord(time, m_currentMessage, kind, definition);
+    if (m_item2020)
+        m_item2020->ProcessMessageRecord(time, m_currentMessage, kind, definition);
+}
+
+CReportEngine::ReadResult CReportEngine::EndOfFile()
+{
+    const int type = m_host.GetEvaluationCommand().type;
+    if ((type == 0 || type == 3 || type == 2) && OpenNextDayFile())
+        return ReadResult::Record;
+    if (m_readingFinished)
+    {
+        CloseProgram();
+        return ReadResult::Closed;
+    }
+    ReportEvalState& state = GetEvalState();
+    if (m_scanMode && !state.intervalOpen && m_scanItem)
+    {
+        MarkOutOfDate(m_lastTime);
+        m_scanItem->ProcessRecord(m_lastTime, m_lastTime, m_previousKind, m_previousKind);
+    }
+    if (state.intervalOpen)
+        HandToValueItems(m_lastTime, m_lastTime, m_previousKind, m_previousKind);
+    if (state.evalEnd == kOpenEnd)
+        state.evalEnd = m_lastTime;
+    CloseDayFile();
+    m_readingFinished = TRUE;
+    return ReadResult::EndOfData;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadRecord()
+{
+    if (!m_restartPending && !FillReadBuffer())
+        return EndOfFile();
+    ReadResult result = ReadResult::Record;
+    const int headerBytes = m_version < 102 ? 4 : 3;
+    int kind = 0;
+    DWORD seconds = 0;
+    for (;;)
+    {
+        if (!Need(static_cast<DWORD>(headerBytes), result))
+            return result;
+        const DWORD word = ReadIndex(headerBytes);
+        if (headerBytes == 4)
+        {
+            kind = static_cast<int>((word >> 24) & 0xF8);
+            seconds = word & 0x07FFFFFF;
+        }
+        else
+        {
+            kind = static_cast<int>((word >> 16) & 0xF8);
+            seconds = word & 0x7FFFF;
+        }
+        if (kind != 144)
+            break;
+        m_dayNumber = word & (headerBytes == 4 ? 0x7FFFFFu : 0x7FFFFu);
+        if (!FillReadBuffer())
+            return EndOfFile();
+    }
+    DWORD time = m_baseTime + seconds + m_dayNumber * kSecondsPerDay;
+    if (m_version >= 102)
+        time += static_cast<DWORD>(m_timeOffset);
+
+    // Gating into the interval.
+    ReportEvalState& state = GetEvalState();
+    const int type = m_host.GetEvaluationCommand().type;
+    if (m_scanMode && !state.intervalOpen && m_scanItem)
+    {
+        MarkOutOfDate(time);
+        m_scanItem->ProcessRecord(m_previousTime, time, m_previousKind, kind);
+    }
+    if (!m_scanMode)
+    {
+        if (time > state.evalEnd && m_blockCount >= 1)
+        {
+            CloseDayFile();
+            return ReadResult::Finish;
+        }
+        state.intervalOpen = state.evalStart <= time && time <= state.evalEnd;
+    }
+    if (state.intervalOpen)
+    {
+        if (time > m_previousTime + kGap)
+            state.noCurrentValues = TRUE;
+        HandToValueItems(m_previousTime, time, m_previousKind, kind);
+        if (m_scanMode && state.intervalEnded)
+        {
+            state.intervalOpen = FALSE;
+            state.evalEnd = m_lastTime;
+            m_restartPending = TRUE;
+        }
+    }
+
+    result = RecordAction(kind, time);
+    if (result != ReadResult::Record)
+        return result;
+
+    m_lastTime = m_previousTime = time;
+    m_previousKind = m_kind = kind;
+    if (m_restartPending)
+    {
+        if (type == 4)
+            return ReadResult::Restart;
+        CloseDayFile();
+        return ReadResult::Finish;
+    }
+    if (state.intervalOpen && time <= state.evalEnd)
+    {
+        const bool message = kind == 40 || kind == 112 || kind == 128;
+        HandMessageToItems(time, kind, message ? m_lastDefinition : nullptr);
+    }
+    return ReadResult::Record;
+}
+
+void CReportEngine::ResolveMessageText(CErrorMessage& definition)
+{
+    if (definition.m_textIndex >= 0 || m_version >= 105)
+        return;
+    const auto source = static_cast<std::size_t>(definition.m_first);
+    if (source < m_sourceNames.size())
+    {
+        if (m_sourceTexts[source] < 0)
+            m_sourceTexts[source] = AddMessageText(m_sourceNames[source]);
+        definition.m_textIndex = m_sourceTexts[source];
+        return;
+    }
+    CString text;
+    text.Format(LoadText(IDS_REP_MSG_UNKNOWN_SOURCE).GetString(), definition.m_strVariable.GetString(),
+                static_cast<int>(definition.m_first));
+    definition.m_textIndex = AddMessageText(text);
+}
+
+CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
+{
+    ReportEvalState& state = GetEvalState();
+    ReadResult result = ReadResult::Record;
+    auto damaged = [&]() {
+        m_host.EndEvaluationRun(IDP_REP_DAY_FILE_DAMAGED);
+        CloseDayFile();
+        m_runActive = FALSE;
+        return ReadResult::Closed;
+    };
+    const int wideIndex = m_indexBits < 9 ? 1 : 2;
+    switch (kind)
+    {
+    case 0:
+        m_currentMessage = m_messageBase + 8;
+        if (state.intervalOpen)
+            state.intervalEnded = TRUE;
+        InvalidateVariables();
+        state.noCurrentValues = TRUE;
+        break;
+    case 8:
+    case 56:
+    case 240: {
+        CString text;
+        if (!ReadTextInBuffer(text, result))
+            return result;
+        m_currentMessage = AddMessageText(text);
+        break;
+    }
+    case 16:
+        m_currentMessage = m_messageBase + 9;
+        if (state.intervalOpen)
+            state.intervalEnded = TRUE;
+        state.noCurrentValues = TRUE;
+        break;
+    case 24:
+        if (!Need(2, result))
+            return result;
+        m_version = static_cast<int>(ReadIndex(2));
+        break;
+    case 32:
+        return ReadConfigurationBlock(static_cast<DWORD>(m_bufferFilePosition + m_pos));
+    case 40:
+    case 112:
+    case 128: {
+        int bytes = m_messages.size() > 255 ? 2 : 1;
+        if (m_version < 105)
+            bytes = m_indexBits > 8 ? 2 : 1;
+        if (!Need(static_cast<DWORD>(bytes), result))
+            return result;
+        const DWORD index = ReadIndex(bytes);
+        if (index >= m_messages.size())
+            return damaged();
+        CErrorMessage& definition = *m_messages[index];
+        ResolveMessageText(definition);
+        m_currentMessage = definition.m_textIndex >= 0 ? definition.m_textIndex : 20;
+        m_lastDefinition = &definition;
+        if (m_errorCounter)
+            m_errorCounter->ProcessMessageRecord(time, m_currentMessage, kind, &definition);
+        break;
+    }
+    case 48:
+        break;
+    case 64: {
+        if (!Need(1, result))
+            return result;
+        const DWORD count = ReadIndex(1);
+        m_currentMessage = m_messageBase + 17;
+        if (time > m_previousTime + kGap)
+        {
+            InvalidateVariables();
+            if (state.intervalOpen)
+            {
+                m_previousTime = time - 60;
+                HandToValueItems(time - 60, time, 1, 64);
+            }
+        }
+        RawReader reader{m_buffer.data(), m_valid, m_pos, 0};
+        const DWORD mask = (1u << m_indexBits) - 1;
+        for (DWORD i = 0; i < count; ++i)
+        {
+            if (reader.position >= m_valid)
+                return m_eof ? EndOfFile() : damaged();
+            DWORD word = 0;
+            for (int b = 3; b >= 0; --b)
+            {
+                const DWORD at = reader.position + static_cast<DWORD>(b);
+                word = word << 8 | (at < m_valid ? m_buffer[at] : 0);
+            }
+            const DWORD index = (word >> reader.bit) & mask;
+            reader.bit += m_indexBits;
+            reader.position += static_cast<DWORD>(reader.bit / 8);
+            reader.bit %= 8;
+            if (index >= m_variables.size())
+                return damaged();
+            m_variables[index]->ReadPackedRawValue(reader);
+            m_lastValueTimes[index] = time;
+            if (reader.position > m_valid || (reader.position == m_valid && reader.bit != 0))
+                return m_eof ? EndOfFile() : damaged();
+        }
+        m_pos = reader.position;
+        m_bit = reader.bit;
+        m_lastOutOfDateTime = 0;
+        state.noCurrentValues = FALSE;
+        break;
+    }
+    case 72: {
+        const int bytes = m_messages.size() < 256 ? 1 : 2;
+        if (!Need(static_cast<DWORD>(bytes), result))
+            return result;
+        const DWORD index = ReadIndex(bytes);
+        CString text;
+        if (!ReadTextInBuffer(text, result))
+            return result;
+        if (index >= m_messages.size())
+            return damaged();
+        if (m_messages[index]->m_textIndex < 0)
+            m_messages[index]->m_textIndex = AddMessageText(text);
+        break;
+    }
+    case 80: {
+        if (!Need(static_cast<DWORD>(wideIndex), result))
+            return result;
+        const DWORD index = ReadIndex(wideIndex);
+        if (index >= m_variables.size())
+            return damaged();
+        CPMaker& variable = *m_variables[index];
+        const DWORD width =
+            variable.m_physicalFloat ? 4 : static_cast<DWORD>(CPMaker::GetTypeWidth(variable.m_dataType));
+        if (!Need(width, result))
+            return result;
+        RawReader reader{m_buffer.data(), m_valid, m_pos, 0};
+        variable.ReadRawValue(reader);
+        m_pos = reader.position;
+        m_lastValueTimes[index] = time;
+        m_lastOutOfDateTime = 0;
+        CString text;
+        const bool second = m_version >= 105 && !variable.m_strDescription.IsEmpty();
+        text.Format(
+            LoadText(second ? IDS_REP_MSG_OPERATOR_VALUE_TEXT : IDS_REP_MSG_OPERATOR_VALUE).GetString(),
+            (second ? variable.m_strDescription : variable.m_strName).GetString(),
+            static_cast<double>(variable.GetScaledFloat()));
+        m_currentMessage = AddMessageText(text);
+        state.noCurrentValues = FALSE;
+        break;
+    }
+    case 88: {
+        if (!Need(static_cast<DWORD>(wideIndex), result))
+            return result;
+        const DWORD index = ReadIndex(wideIndex);
+        CString text;
+        if (!ReadTextInBuffer(text, result))
+            return result;
+        if (index >= m_variables.size())
+            return damaged();
+        m_variables[index]->m_strDescription = text;
+        break;
+    }
+    case 96: {
+        if (!Need(static_cast<DWORD>(2 * wideIndex), result))
+            return result;
+        const DWORD first = ReadIndex(wideIndex);
+        const DWORD count = ReadIndex(wideIndex);
+        if (first > m_variables.size() || count > m_variables.size() - first)
+            return damaged();
+        for (DWORD i = first; i < first + count; ++i)
+            m_variables[i]->m_noValue = 1;
+        state.noCurrentValues = FALSE;
+        break;
+    }
+    case 160: {
+        if (!Need(1, result))
+            return result;
+        int index = static_cast<int>(ReadIndex(1));
+        if (m_version < 103)
+            index = std::min(index, 7);
+        m_currentMessage = index;
+        break;
+    }
+    case 176: {
+        const ULONGLONG position = m_bufferFilePosition + m_pos;
+        CString first;
+        CString second;
+        m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
+        // Strings that run past the end: the last record of a file still being written.
+        if (!ReadArchiveString(*m_file, first) || !ReadArchiveString(*m_file, second))
+            return EndOfFile();
+        m_currentMessage = AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_FIRST) + first);
+        AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_SECOND) + second);
+        EmptyBuffer();
+        break;
+    }
+    case 192:
+        if (!Need(4, result))
+            return result;
+        m_timeOffset = static_cast<LONG>(ReadIndex(4));
+        break;
+    case 208:
+    case 224: {
+        // Read whole, bounded by its length and by the end of the file.
+        const ULONGLONG position = m_bufferFilePosition + m_pos;
+        if (position + 4 > m_fileLength)
+            return EndOfFile();
+        m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
+        BYTE head[4];
+        m_file->Read(head, 4);
+        const DWORD flag = Little(head, 2);
+        const DWORD length =
+            std::min<DWORD>(Little(head + 2, 2), static_cast<DWORD>(m_fileLength - position - 4));
+        std::string bytes(length, '\0');
+        if (length)
+            m_file->Read(bytes.data(), length);
+        const CString lead = LoadText(flag == 0 ? IDS_REP_MSG_COMMENT : IDS_REP_MSG_COMMENT_OTHER);
+        const std::string text = bytes.c_str();
+        const std::size_t tab = kind == 224 ? text.find('\t') : std::string::npos;
+        if (tab == std::string::npos)
+            m_currentMessage = AddMessageText(lead + CString(text.c_str()));
+        else
+        {
+            m_currentMessage = AddMessageText(lead + CString(text.substr(0, tab).c_str()));
+            const std::string rest = text.substr(tab + 1);
+            if (!rest.empty())
+            {
+                HandMessageToItems(time, kind, nullptr);
+                m_currentMessage = AddMessageText(lead + CString(rest.c_str()));
+            }
+        }
+        EmptyBuffer();
+        break;
+    }
+    default:
+        return damaged();
+    }
+    return ReadResult::Record;
+}
+
+void CReportEngine::BindBlockVariables()
+{
+    // The map lends the block's variables to the items (the first of a name), then gives
+    // them back.
+    CPMakerNameMap map;
+    std::vector<std::pair<std::size_t, std::string>> lent;
+    for (std::size_t i = 0; i < m_variables.size(); ++i)
+    {
+        auto [slot, inserted] = map.try_emplace(m_variables[i]->m_strName.Str());
+        if (inserted)
+        {
+            slot->second = std::move(m_variables[i]);
+            lent.emplace_back(i, slot->first);
+        }
+    }
+    if (CKorvolibDoc* document = m_host.GetEvaluationDocument())
+    {
+        for (COneReport* report : document->m_reports)
+        {
+            if (!report->m_bEnabled)
+                continue;
+            for (CKisRect* item : report->m_items)
+            {
+                if (!item->IsDynamic())
+                    continue;
+                item->m_pVariable = nullptr;
+                item->BindVariables(map);
+            }
+        }
+    }
+    for (const auto& [index, name] : lent)
+        m_variables[index] = std::move(map[name]);
+}
+
+void CReportEngine::ReadMessageSourceFile()
+{
+    m_sourceNames.clear();
+    m_sourceTexts.clear();
+    if (m_messageFilePath.IsEmpty())
+        return;
+    CFile file;
+    if (!file.Open(m_messageFilePath, CFile::modeRead | CFile::shareDenyNone))
+    {
+        m_messageFilePath.Empty();
+        return;
+    }
+    try
+    {
+        CArchive ar(&file, CArchive::load);
+        WORD count = 0;
+        ar >> count;
+        for (WORD i = 0; i < count; ++i)
+        {
+            CString name;
+            ar >> name;
+            RequireStoredText(ar, name);
+            m_sourceNames.push_back(name);
+        }
+    }
+    catch (const CException&)
+    {}
+    for (const CString& name : m_sourceNames)
+        m_sourceTexts.push_back(FindMessageText(name));
+}
+
+CReportEngine::ReadResult CReportEngine::ReadConfigurationBlock(DWORD recordPosition)
+{
+    m_variables.clear();
+    m_lastValueTimes.clear();
+    m_messages.clear();
+    m_sourceNames.clear();
+    m_sourceTexts.clear();
+    m_lastDefinition = nullptr;
+    ++m_blockCount;
+    ReportEvalState& state = GetEvalState();
+    DWORD position = 0;
+    try
+    {
+        CReportFileVersionScope scope(m_version);
+        m_file->Seek(recordPosition, CFile::begin);
+        CArchive ar(m_file.get(), CArchive::load);
+        ar >> m_systemDescriptionPath;
+        RequireStoredText(ar, m_systemDescriptionPath);
+        m_messageFilePath.Empty();
+        if (m_version < 105)
+        {
+            ar >> m_messageFilePath;
+            RequireStoredText(ar, m_messageFilePath);
+        }
+        WORD count = 0;
+        ar >> count;
+        const std::vector<std::unique_ptr<CPMaker>>& stored = GetReportVariables().GetStored();
+        for (WORD i = 0; i < count; ++i)
+        {
+            auto variable = std::make_unique<CPMaker>();
+            variable->ReadDescriptor(ar);
+            // The period of the document's record of the same name, else the default.
+            variable->m_validityPeriod = CPMakerConf::kDefaultValidityPeriod;
+            for (const auto& record : stored)
+            {
+                if (record && record->m_strName == variable->m_strName)
+                {
+                    variable->m_validityPeriod = record->m_validityPeriod;
+                    break;
+                }
+            }
+            m_variables.push_back(std::move(variable));
+        }
+        m_lastValueTimes.assign(m_variables.size(), 0);
+        WORD messages = 0;
+        ar >> messages;
+        for (WORD i = 0; i < messages; ++i)
+        {
+            auto definition = std::make_unique<CErrorMessage>();
+            if (m_version < 105)
+            {
+                definition->ReadOldForm(ar);
+                const auto variable = static_cast<std::size_t>(definition->m_second);
+                if (variable < m_variables.size())
+                    definition->m_strVariable = m_variables[variable]->m_strName;
+            }
+            else
+                definition->ReadForm(ar);
+            m_messages.push_back(std::move(definition));
+        }
+        WORD word = 0;
+        ar >> word >> position;
+        ar.Close();
+    }
+    catch (const CException&)
+    {
+        position = 0xFFFFFFFFu;
+    }
+    if (position > m_fileLength || position < recordPosition)
+    {
+        m_host.EndEvaluationRun(IDP_REP_DAY_FILE_DAMAGED);
+        CloseDayFile();
+        m_runActive = FALSE;
+        return ReadResult::Closed;
+    }
+    m_file->Seek(position, CFile::begin);
+    EmptyBuffer();
+    if (m_version < 105)
+        ReadMessageSourceFile();
+    BindBlockVariables();
+    if (m_blockCount == 1 && !m_itemsDistributed)
+    {
+        PrepareItems(*m_pReport);
+        state.noCurrentValues = TRUE;
+        if (m_scanMode && !m_scanItem)
+        {
+            CloseDayFile();
+            m_runActive = FALSE;
+            m_host.EndEvaluationRun(IDP_REP_NO_SCAN_ITEM);
+            return ReadResult::Closed;
+        }
+    }
+    m_indexBits = IndexWidth(m_variables.size(), m_indexBits);
+    m_lastOutOfDateTime = 0;
+    if (CKorvolibDoc* document = m_host.GetEvaluationDocument())
+    {
+        for (COneReport* report : document->m_reports)
+        {
+            if (!report->m_bEnabled)
+                continue;
+            for (CKisRect* item : report->m_items)
+            {
+                if (item->IsDynamic())
+                    item->BeginInterval(state.evalStart);
+            }
+        }
+    }
+    m_currentMessage = AddMessageText(LoadText(IDS_REP_MSG_COMMENT) + m_systemDescriptionPath);
+    if (state.intervalOpen)
+        state.intervalEnded = TRUE;
+    return ReadResult::Record;
+}

@@ -1,0 +1,355 @@
+// The evaluation flow: preparation by the report type, the filing of the report's items, the
+// time-sliced evaluation step with its scan mode, the end of the interval and the hand-over
+// of the paged output to printing or the preview.
+#include "korvorep/engine/ReportEngine.h"
+
+#include "korvorep/core/EvalState.h"
+#include "korvorep/core/ItemGroup.h"
+#include "korvorep/core/KisRect.h"
+#include "korvorep/core/KorvolibDoc.h"
+#include "korvorep/core/OneReport.h"
+#include "korvorep/core/ReportOutput.h"
+
+#include "lang/KorvoRepResource.h"
+
+#include "korvo/util/ProgramLog.h"
+
+#include "platform/base/Clock.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kTypeErrorValue = 2011;
+constexpr int kTypeErrorCounter = 2012;
+constexpr int kTypeScanItem = 2017;
+constexpr int kTypeValueForScan = 2018;
+constexpr int kTypeSystemValue = 2019;
+constexpr int kType2020 = 2020;
+
+// The bits of an item's flag byte that the filing sets: it is evaluated and is its own source.
+constexpr BYTE kFilingBits = 0x07;
+
+// The 16-bit ordering field of a value-for-scan item, which decides which of them leads. No item
+// class of this program has that type yet: every item counts as 0, so the first leads.
+int ScanOrdering(const CKisRect*)
+{
+    return 0;
+}
+} // namespace
+
+CReportEngine::CReportEngine(EvaluationHost& host) : m_host(host), m_buffer(kBufferSize) {}
+
+CReportEngine::~CReportEngine()
+{
+    CloseDayFile();
+    for (CKisRect* item : m_carriedItems)
+        delete item;
+    for (CGrowthRecord* record : m_carriedRecords)
+        delete record;
+}
+
+CString CReportEngine::LoadText(UINT id) const
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+BOOL CReportEngine::PrepareEvaluation()
+{
+    CKorvolibDoc* document = m_host.GetEvaluationDocument();
+    m_pReport = nullptr;
+    if (document)
+    {
+        for (COneReport* report : document->m_reports)
+        {
+            if (report->m_bEnabled)
+            {
+                m_pReport = report;
+                break;
+            }
+        }
+    }
+    if (!m_pReport)
+    {
+        m_host.EndEvaluationRunWithText("Internal No Report Error 001.");
+        return FALSE;
+    }
+    m_itemIndex = -1;
+    m_lastNameCharacter = 0;
+    m_itemsDistributed = FALSE;
+    m_blockCount = 0;
+    m_handOvers = 0;
+    m_readingFinished = FALSE;
+    m_restartPending = FALSE;
+    m_messageIndex.clear();
+
+    const ReportCommand& command = m_host.GetEvaluationCommand();
+    ReportEvalState& state = GetEvalState();
+    state = ReportEvalState{};
+    state.reportType = command.type;
+    state.typeArgument = command.typeArgument;
+    state.recordStep = command.catchCount;
+
+    if (command.database)
+    {
+        // Reading the archive tables is not part of this program yet.
+        if (CLogErrorArray* log = GetProgramLog())
+            log->AddError("The archive database cannot be read by this program: the run ends.");
+        CString text;
+        text.Format(static_cast<UINT>(IDP_REP_DATABASE_OPEN_FAILED), document->m_strDataSource.GetString());
+        m_host.EndEvaluationRunWithText(text);
+        return FALSE;
+    }
+
+    if (!OpenDayFile(command.startFile, TRUE))
+        return FALSE;
+    m_runActive = TRUE;
+    state.noCurrentValues = TRUE;
+    m_time = m_previousTime = m_lastTime = m_fileStart;
+    m_previousKind = m_kind = 0;
+    const char* name = m_dayFilePath.GetString();
+    m_lastNameCharacter = m_dayFilePath.IsEmpty() ? 0 : name[m_dayFilePath.GetLength() - 1];
+    SetIntervalByType();
+    return TRUE;
+}
+
+void CReportEngine::SetIntervalByType()
+{
+    const ReportCommand& command = m_host.GetEvaluationCommand();
+    ReportEvalState& state = GetEvalState();
+    m_scanMode = command.type >= 4 && command.type <= 6;
+    switch (command.type)
+    {
+    case 1:
+        state.evalStart = m_fileStart;
+        state.evalEnd = kOpenEnd;
+        state.plannedEnd = m_fileModified;
+        break;
+    case 3:
+        state.evalStart = m_fileStart + static_cast<DWORD>(command.start) * 60u;
+        state.evalEnd = state.evalStart + static_cast<DWORD>(command.length) * 60u;
+        state.plannedEnd = state.evalEnd;
+        break;
+    case 4:
+    case 6:
+        state.evalStart = m_fileStart;
+        state.evalEnd = kOpenEnd;
+        break;
+    case 5:
+        state.evalStart = m_fileStart + static_cast<DWORD>(command.start) * 60u;
+        state.evalEnd = kOpenEnd;
+        break;
+    default:
+        // Types 0 and 2: the whole file.
+        state.evalStart = m_fileStart;
+        state.evalEnd = m_fileEnd;
+        state.plannedEnd = m_fileEnd;
+        break;
+    }
+    if (state.evalEnd != kOpenEnd)
+    {
+        state.evalEnd += m_pReport->m_wEndExtension;
+        if (command.type == 3 || command.type == 0 || command.type == 2)
+            state.plannedEnd = state.evalEnd;
+    }
+    state.typeArgument = command.typeArgument;
+}
+
+BOOL CReportEngine::PrepareItems(COneReport& report)
+{
+    m_valueItems.clear();
+    m_errorValueItems.clear();
+    GetEvalState().valueForScanItems.clear();
+    m_errorCounter = m_scanItem = m_systemItem = m_item2020 = nullptr;
+    for (CKisRect* item : report.m_items)
+        item->m_flags = static_cast<BYTE>(item->m_flags & ~kFilingBits);
+    for (std::size_t index = 0; index < report.m_items.size(); ++index)
+    {
+        CKisRect* item = report.m_items[index];
+        if (!item->IsDynamic() || item->IsDriven())
+            continue;
+        item->m_flags =
+            static_cast<BYTE>(item->m_flags | CKisRect::kHasResultSource | CKisRect::kSelfEvaluated);
+        item->m_pResultSource = item;
+        // Its group: the first with its number, else the last.
+        const CItemGroup* group = nullptr;
+        for (const CItemGroup* candidate : report.m_groups)
+        {
+            if (candidate->m_nGroup == item->m_wGroup)
+            {
+                group = candidate;
+                break;
+            }
+        }
+        if (!group && !report.m_groups.empty())
+            group = report.m_groups.back();
+        if (group)
+        {
+            for (WORD member : group->m_items)
+            {
+                if (member < report.m_items.size() && report.m_items[member]->IsDrivenValue())
+                    item->AddDrivenItem(report.m_items[member]);
+            }
+        }
+        const int type = item->GetTypeId();
+        switch (type)
+        {
+        case kTypeErrorValue:
+            m_errorValueItems.push_back(item);
+            break;
+        case kTypeErrorCounter:
+            m_errorCounter = item;
+            break;
+        case kTypeScanItem:
+            m_scanItem = item;
+            break;
+        case kTypeValueForScan:
+            GetEvalState().valueForScanItems.push_back(item);
+            m_valueItems.push_back(item);
+            break;
+        case kTypeSystemValue:
+            m_systemItem = item;
+            m_valueItems.push_back(item);
+            break;
+        case kType2020:
+            m_item2020 = item;
+            m_valueItems.push_back(item);
+            break;
+        default:
+            m_valueItems.push_back(item);
+            break;
+        }
+        for (std::size_t later = index + 1; later < report.m_items.size(); ++later)
+        {
+            if (report.m_items[later]->GetTypeId() == type)
+                report.m_items[later]->ShareResultsWith(item);
+        }
+    }
+    // The value-for-scan item of the largest ordering value leads; of equal ones the first.
+    CKisRect* leader = nullptr;
+    for (CKisRect* item : GetEvalState().valueForScanItems)
+    {
+        if (!leader || ScanOrdering(item) > ScanOrdering(leader))
+            leader = item;
+    }
+    for (CKisRect* item : GetEvalState().valueForScanItems)
+        item->m_bLeader = item == leader ? 1 : 0;
+    m_itemsDistributed = TRUE;
+    return TRUE;
+}
+
+BOOL CReportEngine::Pump(DWORD& deadline, BOOL withTime)
+{
+    DWORD tick = ::GetTickCount();
+    if (static_cast<LONG>(tick - deadline) < 0)
+        return TRUE;
+    const CString caption = LoadText(IDS_REP_PROGRESS_CAPTION);
+    const BOOL goOn = m_host.PumpEvaluation(tick, caption, withTime, m_lastTime);
+    deadline = tick + m_host.GetEvaluationTimeSlice();
+    return goOn;
+}
+
+void CReportEngine::RunEvaluation()
+{
+    // The pump inside the step may deliver another step command: it returns at once.
+    if (!m_runActive || m_inStep)
+        return;
+    m_inStep = TRUE;
+    m_host.StartEvaluationProgress();
+    DWORD& deadline = m_deadline;
+    deadline = ::GetTickCount() + m_host.GetEvaluationTimeSlice();
+    for (;;)
+    {
+        const ReadResult result = ReadRecord();
+        if (result == ReadResult::Closed)
+            break;
+        if (result == ReadResult::Record)
+        {
+            if (!Pump(deadline, TRUE))
+            {
+                CloseProgram();
+                break;
+            }
+            continue;
+        }
+        FinishInterval();
+        PageAndHandOver();
+        break;
+    }
+    m_inStep = FALSE;
+}
+
+BOOL CReportEngine::PagingSlice()
+{
+    if (Pump(m_deadline, FALSE))
+        return TRUE;
+    CloseProgram();
+    return FALSE;
+}
+
+void CReportEngine::RestartEvaluation()
+{
+    ReportEvalState& state = GetEvalState();
+    m_restartPending = FALSE;
+    state.evalStart = state.evalEnd;
+    state.evalEnd = kOpenEnd;
+    state.intervalOpen = FALSE;
+    state.intervalEnded = FALSE;
+    state.scanTriggerFired = FALSE;
+    m_runActive = TRUE;
+}
+
+void CReportEngine::FinishInterval()
+{
+    const ReportCommand& command = m_host.GetEvaluationCommand();
+    ReportEvalState& state = GetEvalState();
+    if (command.type == 0 || command.type == 2)
+        state.evalEnd = m_fileEnd;
+    else if (command.type == 3)
+        state.evalEnd = state.evalStart + static_cast<DWORD>(command.length) * 60u;
+    else if (state.evalEnd == kOpenEnd)
+        state.evalEnd = m_lastTime;
+    for (CKisRect* item : m_valueItems)
+        item->EndInterval(m_lastTime);
+    for (CKisRect* item : m_errorValueItems)
+        item->EndInterval(m_lastTime);
+    if (m_errorCounter)
+        m_errorCounter->EndInterval(m_lastTime);
+}
+
+void CReportEngine::CloseProgram()
+{
+    m_runActive = FALSE;
+    CloseDayFile();
+    m_host.EndEvaluationRun(0);
+}
+
+void CReportEngine::PageAndHandOver()
+{
+    m_itemIndex = -1;
+    ReportEvalState& state = GetEvalState();
+    if (m_scanMode && !state.intervalEnded)
+    {
+        // The data ended before a scan was complete: no report.
+        CloseProgram();
+        return;
+    }
+    int reportNumber = 0;
+    CReportOutput* output = m_host.GetActiveOutput(reportNumber);
+    CKorvolibDoc* document = m_host.GetEvaluationDocument();
+    COneReport* report = document ? document->GetReport(reportNumber) : nullptr;
+    if (!output || !report)
+    {
+        CloseProgram();
+        return;
+    }
+    if (!PageReport(*report, *output))
+        return;
+    m_runActive = FALSE;
+    m_host.SetEvaluationRunActive(FALSE);
+    m_host.HandOverOutput(m_host.GetEvaluationCommand().action == ReportAction::Preview);
+    m_host.StopEvaluationProgress();
+    ++m_handOvers;
+}

@@ -1,0 +1,96 @@
+// The main window installs the day archive file as the run cycle's recorder while it lives; a
+// recorder installed before it (a test's) stays.
+#include "korvo/app/MainFrame.h"
+
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+#include "korvo/archive/DayFileRecorder.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
+
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/FreshInstallation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <typeinfo>
+
+namespace
+{
+TEST(MainFrameDayFileTest, TheFrameInstallsTheDayFileWhileItLives)
+{
+    korvo::test::StartFromFreshInstallation();
+    std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    korvo::test::LoadEnglishLanguageLibrary();
+    CWinApp app("DayFileTest");
+    {
+        auto frame = std::make_unique<CMainFrame>();
+        EXPECT_EQ(typeid(GetDayFileRecorder()), typeid(CArchiveDayFileRecorder));
+    }
+    EXPECT_EQ(typeid(GetDayFileRecorder()), typeid(DayFileRecorder));
+
+    struct Fake : DayFileRecorder
+    {
+    } fake;
+    SetDayFileRecorder(&fake);
+    {
+        auto frame = std::make_unique<CMainFrame>();
+        EXPECT_EQ(&GetDayFileRecorder(), &fake);
+    }
+    EXPECT_EQ(&GetDayFileRecorder(), &fake);
+    SetDayFileRecorder(nullptr);
+    SetMessageBoxHook({});
+}
+} // namespace
+
+#include "korvo/app/ShellSeams.h"
+#include "korvo/events/AlarmServices.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/MainFrameState.h"
+#include "korvo/model/RunCycleState.h"
+
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+// A log-in and an acknowledgement reach the day archive file being written.
+TEST(MainFrameDayFileTest, LogInAndAcknowledgementAreRecorded)
+{
+    korvo::test::StartFromFreshInstallation();
+    std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    korvo::test::LoadEnglishLanguageLibrary();
+    CWinApp app("DayFileTest");
+    auto frame = std::make_unique<CMainFrame>();
+    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+    ASSERT_NE(recorder, nullptr);
+    CDayFile& dayFile = recorder->GetDayFile();
+
+    CErrorMessage definition;
+    definition.m_flags &= static_cast<BYTE>(~CErrorMessage::kFlagTextFromVariable);
+    const std::string host = korvo::test::NewTestFolder();
+    const LONGLONG base = 1706709600;
+    SetCurrentCycleTime(static_cast<LONG>(base + 10));
+    DayFileRunOptions options;
+    options.dayFile = TRUE;
+    dayFile.StartRun(options, ArchiveRecordOptions(), nullptr, nullptr);
+    dayFile.BuildArchiveLists({}, {&definition}, 0);
+    dayFile.SetShift(SystemPath(host + "/20240131.2"), base, base + 3600, base + 3600);
+    ASSERT_TRUE(dayFile.StartDayFile(TRUE));
+    const std::size_t before = std::filesystem::file_size(host + "/20240131.2");
+
+    frame->m_accessLevel = 4;
+    GetShellServices().RecordLogin(*frame, 4);
+    GetAlarmServices().RecordEventComment(definition, base, 0, "");
+    dayFile.FlushDayFile();
+    const auto bytes = korvo::test::ReadBytes(host + "/20240131.2");
+    const std::vector<unsigned char> tail(bytes.begin() + static_cast<long>(before), bytes.end());
+    EXPECT_EQ(tail, (std::vector<unsigned char>{10, 0, 0xA0, 4, 10, 0, 0x28, 0}));
+    dayFile.StopRun();
+    frame.reset();
+    SetMessageBoxHook({});
+}
+} // namespace

@@ -1,0 +1,268 @@
+// The main window's stations command: enabled only for the top level outside run mode; the
+// sheet edits copies, so that Cancel after deletes, cuts and pastes leaves the project's saved
+// system description and data file byte for byte as they were, and OK installs the copies with
+// the variable index rebuilt.
+#include "korvo/app/KorvolibApp.h"
+#include "korvo/app/MainFrame.h"
+#include "korvo/app/ShellSeams.h"
+#include "korvo/engineering/StationSheet.h"
+#include "korvo/engineering/SystemSettings.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/util/EnterString.h"
+
+#include "lang/Resource.h"
+
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Path.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "tests/support/FreshInstallation.h"
+#include "tests/support/ModalSteps.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace
+{
+// The subsystems the start-up calls, doing nothing.
+class QuietServices : public ShellServices
+{
+public:
+    HRESULT RegisterOpcServer(const char*) override { return S_OK; }
+    HRESULT UnregisterOpcServer() override { return S_OK; }
+    void StartOpcServer(CMainFrame&) override {}
+    void StopOpcServer(CMainFrame&) override {}
+    void InitializeCom() override {}
+    void UninitializeCom() override {}
+    void StartScriptEngine() override {}
+    void StopScriptEngine() override {}
+    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TestCmdUI : public CCmdUI
+{
+public:
+    void Enable(BOOL on) override { enabled = on; }
+    BOOL enabled = -1;
+};
+
+class MainFrameStationsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korvo::test::StartFromFreshInstallation();
+        m_folder = HostPath(GetDefaultProgramFolder().GetString());
+        std::filesystem::create_directories(m_folder);
+        SetShellServices(&m_services);
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            m_boxes.push_back(request.text.GetString());
+            return IDYES;
+        });
+        m_app = std::make_unique<CKorvolibApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        m_app->OnFileNew();
+        AddPlant(*Project());
+        m_project = m_folder + "/Plant.KPR";
+        ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
+        Frame()->m_accessLevel = 0;
+    }
+
+    void TearDown() override
+    {
+        if (CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr; frame && ::IsWindow(frame->m_hWnd))
+        {
+            Project()->SetModifiedFlag(FALSE);
+            frame->SendMessage(WM_CLOSE, 0, 0);
+        }
+        AfxPumpWaitingMessages();
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {}
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        SetShellServices(nullptr);
+        SetMessageBoxHook({});
+    }
+
+    static void AddPlant(CKorvolibDoc& document)
+    {
+        for (const char* name : {"Boiler", "Tank"})
+        {
+            auto* station = new CStation;
+            station->StationName = name;
+            auto* block = new CDbs(station);
+            block->BufferName = "DB1";
+            block->BufferSize = 8;
+            station->AddDbs(block);
+            for (int i = 0; i < 3; ++i)
+            {
+                auto* variable = new CPMaker(block);
+                variable->SetText(kPMakerName, (std::string(name) + "_" + std::to_string(i)).c_str());
+                variable->PMakerType = 1;
+                variable->Offset = static_cast<WORD>(i);
+                block->AddVariable(variable);
+            }
+            document.Content().m_stations.Add(station);
+        }
+        document.RebuildPMakerList();
+        GetProjectFrameLink().VariableListChanged() = TRUE;
+        document.UpdatePMakerIndexes();
+    }
+
+    CKorvolibDoc* Project() const { return dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument()); }
+    CMainFrame* Frame() const { return m_app->GetMainFrame(); }
+    static CStationSheet* OpenSheet()
+    {
+        return dynamic_cast<CStationSheet*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    }
+    std::string Companions()
+    {
+        return ReadFile(m_folder + "/Plant.KSF") + "|" + ReadFile(m_folder + "/Plant.KDF");
+    }
+
+    QuietServices m_services;
+    std::vector<std::string> m_boxes;
+    std::unique_ptr<CKorvolibApp> m_app;
+    std::string m_folder;
+    std::string m_project;
+};
+} // namespace
+
+TEST_F(MainFrameStationsTest, CancelLeavesTheSavedCompanionFilesAsTheyWere)
+{
+    const std::string before = Companions();
+    ASSERT_FALSE(before.empty());
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        CStationSheet* sheet = OpenSheet();
+        ASSERT_NE(sheet, nullptr);
+        CStation* boiler = sheet->GetStation(1);
+        sheet->DeletePMaker(boiler->GetDbs(0)->GetVariable(1));
+        // Cut and pasted back: its name and its variables' names are free again.
+        sheet->CutStation(boiler);
+        sheet->PasteStation();
+        sheet->DeleteStation(sheet->GetStation(2));
+        EXPECT_EQ(sheet->GetStationCount(), 1);
+        sheet->m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_FALSE(Project()->IsModified());
+    ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
+    EXPECT_EQ(Companions(), before);
+}
+
+TEST_F(MainFrameStationsTest, CancelAfterInsertsAndRenamesLeavesTheFilesAsTheyWere)
+{
+    const std::string before = Companions();
+    korvo::test::ModalSteps steps;
+    // The name dialog of each operation, answered in turn.
+    auto type = [&steps](const char* name) {
+        steps.Add([name] {
+            auto* dialog = dynamic_cast<CEnterString*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(dialog, nullptr);
+            dialog->SetDlgItemText(CEnterString::kTextId, name);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    };
+    CStationSheet* sheet = nullptr;
+    steps.Add([&] {
+        sheet = OpenSheet();
+        ASSERT_NE(sheet, nullptr);
+        // Outside this step, so that the name dialogs' own loops run the steps that answer them.
+        ::PostThreadCall(::GetCurrentThreadId(), [&] {
+            CStation* tank = sheet->InsertStation(nullptr, sheet->GetStation(1)->GetDescription());
+            CDbs* block = sheet->InsertDbs(nullptr, tank, FALSE);
+            sheet->InsertPMaker(nullptr, block, FALSE);
+            sheet->RenamePMaker(sheet->GetStation(1)->GetDbs(0)->GetVariable(0));
+            sheet->RenameStation(sheet->GetStation(1));
+        });
+    });
+    type("Pumps");
+    type("B1");
+    type("Flow");
+    type("Boiler_9");
+    type("Boiler9");
+    steps.Add([&] {
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetStationCount(), 3);
+        sheet->m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+    EXPECT_TRUE(steps.Done());
+    ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
+    EXPECT_EQ(Companions(), before);
+}
+
+TEST_F(MainFrameStationsTest, OkInstallsTheCopiesAndRebuildsTheVariableIndex)
+{
+    ASSERT_NE(Project()->FindPMakerByName("Tank_2"), nullptr);
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        CStationSheet* sheet = OpenSheet();
+        ASSERT_NE(sheet, nullptr);
+        CStation* tank = sheet->GetStation(2);
+        sheet->RemovePMaker(tank->GetDbs(0)->GetVariable(2));
+        sheet->m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    const std::string before = Companions();
+    Frame()->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+    EXPECT_TRUE(steps.Done());
+    CProjectContent& content = Project()->Content();
+    ASSERT_EQ(content.m_stations.GetSize(), 2);
+    EXPECT_TRUE(content.m_stations.GetAt(0)->IsKindOf(RUNTIME_CLASS(CStation)));
+    EXPECT_EQ(Project()->FindPMakerByName("Tank_2"), nullptr);
+    EXPECT_NE(Project()->FindPMakerByName("Tank_1"), nullptr);
+    EXPECT_EQ(content.m_allVariables.GetSize(), 5);
+    EXPECT_TRUE(Project()->IsModified());
+    ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
+    EXPECT_NE(Companions(), before);
+}
+
+TEST_F(MainFrameStationsTest, TheCommandIsForTheTopLevelOutsideRunMode)
+{
+    struct Case
+    {
+        WORD level;
+        LONG run;
+        LONG starting;
+        BOOL enabled;
+    };
+    const Case cases[] = {{0, 0, 0, TRUE}, {1, 0, 0, FALSE}, {0, 1, 0, FALSE}, {0, 0, 1, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level * 100 + c.run * 10 + c.starting);
+        Frame()->m_accessLevel = c.level;
+        Frame()->m_runFlag = c.run;
+        Frame()->m_runStarting = c.starting;
+        TestCmdUI ui;
+        ui.m_nID = ID_CONFIG_STATIONS;
+        ui.DoUpdate(Frame(), FALSE);
+        EXPECT_EQ(ui.enabled, c.enabled);
+    }
+    Frame()->m_runFlag = 0;
+    Frame()->m_runStarting = 0;
+}

@@ -1,0 +1,227 @@
+// Run mode of the whole program on the demo project: the start and stop command of the main
+// window switches the bars, the menu and the settings file's run flag, the demo's script
+// counts its variable once per cycle, and a script that does not end is stopped while the
+// program goes on.
+#include "korvo/app/KorvoDocTemplate.h"
+#include "korvo/app/KorvolibApp.h"
+#include "korvo/app/MainFrame.h"
+#include "korvo/app/RunServices.h"
+#include "korvo/app/ShellSeams.h"
+#include "korvo/comm/OpcSHandler.h"
+#include "korvo/model/MathPM.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "lang/Resource.h"
+
+#include "engine/evalcore/MathDLLs.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/support/FreshInstallation.h"
+#include "tests/support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The program's services, but only the two script packages of the program folder (which also
+// holds other programs' libraries in the test build) and no component library.
+class ScriptPackagesOnly : public ShellServices
+{
+public:
+    void InitializeCom() override {}
+    void UninitializeCom() override {}
+    void StartScriptEngine() override
+    {
+        for (const char* name : {"/libnumset.so", "/libtransp.so"})
+            CKorvolibApp::GetMathDLLs().ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
+    }
+    void StopScriptEngine() override { CKorvolibApp::GetMathDLLs().ExitMathInstance(); }
+};
+
+// The real services; the pauses are counted.
+class CountedPauses : public RunServices
+{
+public:
+    void Sleep(DWORD milliseconds) override
+    {
+        ++pauses;
+        RunServices::Sleep(milliseconds);
+    }
+    int pauses = 0;
+};
+
+class RunModeDemoTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korvo::test::StartFromFreshInstallation();
+        m_folder = HostPath(GetDefaultProgramFolder().GetString());
+        std::filesystem::create_directories(m_folder + "/demo");
+        for (const auto& entry : std::filesystem::directory_iterator(KORVO_DEMO_DIR))
+        {
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(),
+                                           m_folder + "/demo/" + entry.path().filename().string());
+        }
+        SetShellServices(&m_shell);
+        SetRunServices(&m_run);
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            m_boxes.push_back(request.text.GetString());
+            return IDOK;
+        });
+        m_app = std::make_unique<CKorvolibApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+        AfxPumpWaitingMessages();
+        m_frame = m_app->GetMainFrame();
+        ASSERT_NE(m_frame, nullptr);
+        m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
+        ASSERT_NE(m_document, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_app)
+        {
+            if (m_frame && ::IsWindow(m_frame->m_hWnd))
+                m_frame->SendMessage(WM_CLOSE, 0, 0);
+            AfxPumpWaitingMessages();
+            MSG msg;
+            while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            {}
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        SetShellServices(nullptr);
+        SetRunServices(nullptr);
+        SetMessageBoxHook({});
+    }
+
+    // The run flag as the settings file keeps it (16 bits at offset 873).
+    LONG CofRunFlag() const
+    {
+        std::ifstream file(m_folder + "/korvo.cof", std::ios::binary);
+        file.seekg(873);
+        unsigned char bytes[2] = {};
+        file.read(reinterpret_cast<char*>(bytes), 2);
+        return static_cast<LONG>(bytes[0] | bytes[1] << 8);
+    }
+    // What a refused start said: the message boxes, the listed errors, the log.
+    std::string Why() const
+    {
+        std::string text;
+        for (const std::string& box : m_boxes)
+            text += "box: " + box + "\n";
+        for (int i = 0; i < m_frame->m_checkErrors.GetSize(); ++i)
+            text += std::string("error: ") + m_frame->m_checkErrors.m_texts.GetAt(i).GetString() + "\n";
+        text += std::string("script: ") + m_frame->m_scriptErrorText.GetString() + "\n";
+        for (int i = 0; i < m_frame->m_programLog.m_logError.GetSize(); ++i)
+            text += std::string("log: ") + m_frame->m_programLog.m_logError.GetAt(i).GetString() + "\n";
+        return text;
+    }
+    // Slices until the cycle is back in its scan state.
+    void Cycle()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            m_frame->OnRunCycle();
+            if (m_frame->m_runCycleState == CMainFrame::kCycleScan)
+                return;
+        }
+    }
+
+    ScriptPackagesOnly m_shell;
+    CountedPauses m_run;
+    std::string m_folder;
+    std::vector<std::string> m_boxes;
+    std::unique_ptr<CKorvolibApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    CKorvolibDoc* m_document = nullptr;
+};
+} // namespace
+
+TEST_F(RunModeDemoTest, TheStartStopCommandRunsTheDemoAndItsScriptCountsEveryCycle)
+{
+    CPMaker* cycles = m_document->FindPMakerByName("RUN_CYCLES");
+    ASSERT_NE(cycles, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(m_frame->m_wndToolBar.m_hWnd));
+    HMENU editMenu = ::GetMenu(m_frame->m_hWnd);
+
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    EXPECT_EQ(m_frame->m_runStarting, 0);
+    EXPECT_EQ(m_frame->m_scriptsCompiled, 1);
+    EXPECT_TRUE(::IsWindowVisible(m_frame->m_wndRunBar.m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(m_frame->m_wndToolBar.m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(m_frame->m_wndArrangeBar.m_hWnd));
+    EXPECT_EQ(::GetMenu(m_frame->m_hWnd), m_app->m_pProjectTemplate->GetRunModeMenu());
+    EXPECT_NE(::GetMenu(m_frame->m_hWnd), editMenu);
+    EXPECT_EQ(CofRunFlag(), 1);
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "run-mode-demo-running.png");
+
+    m_frame->OnRunCycle(); // the servers
+    // The main window's OPC server serves the variables while the run lasts.
+    ASSERT_NE(m_frame->m_pOpcServer, nullptr);
+    EXPECT_TRUE(m_frame->m_pOpcServer->IsBound());
+    const LONG before = cycles->GetLong();
+    for (int i = 0; i < 5; ++i)
+        Cycle();
+    EXPECT_EQ(cycles->GetLong(), before + 5);
+    EXPECT_EQ(m_frame->m_cycleCounter, 4);
+
+    // The idle driver turns the cycle by itself.
+    for (int i = 0; i < 9; ++i)
+        m_app->OnIdle(i);
+    EXPECT_EQ(cycles->GetLong(), before + 8);
+
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    EXPECT_EQ(m_frame->m_runFlag, 0);
+    EXPECT_EQ(m_frame->m_stopping, FALSE);
+    EXPECT_TRUE(::IsWindowVisible(m_frame->m_wndToolBar.m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(m_frame->m_wndRunBar.m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(m_frame->m_wndArrangeBar.m_hWnd));
+    EXPECT_EQ(::GetMenu(m_frame->m_hWnd), editMenu);
+    EXPECT_EQ(CofRunFlag(), 0);
+    EXPECT_FALSE(m_frame->m_pOpcServer->IsBound());
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "run-mode-demo-stopped.png");
+    const LONG after = cycles->GetLong();
+    m_app->OnIdle(0);
+    EXPECT_EQ(cycles->GetLong(), after);
+}
+
+TEST_F(RunModeDemoTest, AScriptThatDoesNotEndIsStoppedAndTheProgramGoesOn)
+{
+    m_document->Content().m_scriptText =
+        "for (RUN_CYCLES = 0; RUN_CYCLES >= 0; RUN_CYCLES = 1) SP_LEVEL = 1;";
+    m_frame->m_configChanged[3] = TRUE;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1);
+    m_frame->OnRunCycle();
+    const int lines = m_frame->m_programLog.m_logError.GetSize();
+    Cycle();
+    // The scan state ended (after the budget) and the cycle went on.
+    EXPECT_EQ(m_frame->m_cycleCounter, 0);
+    ASSERT_GT(m_frame->m_programLog.m_logError.GetSize(), lines);
+    bool stopped = false;
+    for (int i = lines; i < m_frame->m_programLog.m_logError.GetSize(); ++i)
+        stopped =
+            stopped || std::string(m_frame->m_programLog.m_logError.GetAt(i).GetString()).find("stopped") !=
+                           std::string::npos;
+    EXPECT_TRUE(stopped);
+    // The window answers.
+    EXPECT_EQ(m_frame->SendMessage(WM_NULL, 0, 0), 0);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    EXPECT_EQ(m_frame->m_runFlag, 0);
+}

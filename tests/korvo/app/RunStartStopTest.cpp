@@ -1,0 +1,396 @@
+// Run start and stop: the refusals (an unusable station, a compile error, configuration errors
+// with their listing rule), the template parameters, the cancel window, the limit messages of
+// the run, the servers' names in the first slice, shared data-server descriptions, and the
+// stop's wait for the OPC clients.
+#include "korvo/app/MainFrame.h"
+
+#include "korvo/app/KorvolibApp.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/MathPM.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/objects/KisRect.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/tools/ErrArray.h"
+#include "lang/Resource.h"
+#include "tests/support/RunModeFixture.h"
+
+#include "engine/evalcore/MathDLLs.h"
+#include "engine/evalcore/OperSetBase.h"
+
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using korvo::test::kNoon;
+
+// A dynamic object with named variable slots; the first `enableSlots` may stay empty.
+class NamedSlotsObject : public CKisRect
+{
+public:
+    NamedSlotsObject(std::vector<std::string> names, int enableSlots)
+        : m_names(std::move(names)), m_enable(enableSlots)
+    {
+        m_bound.resize(m_names.size(), nullptr);
+    }
+    BOOL IsDynamic() override { return TRUE; }
+    int GetVarCount() override { return static_cast<int>(m_names.size()); }
+    const char* GetVarName(int index) override { return m_names[index].c_str(); }
+    void SetVar(int index, CArgLFBase* variable) override { m_bound[index] = variable; }
+    int HasEnableVar() override { return m_enable; }
+
+    std::vector<std::string> m_names;
+    std::vector<CArgLFBase*> m_bound;
+    int m_enable;
+};
+
+class RunStartStopTest : public korvo::test::RunModeFixture
+{
+protected:
+    void SetUp() override
+    {
+        RunModeFixture::SetUp();
+        // The two script packages alone: the program folder of the tests holds other programs'
+        // libraries as well.
+        for (const char* name : {"/libnumset.so", "/libtransp.so"})
+            m_packages.ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
+        for (int i = 0; i < m_packages.m_aOperSets.GetSize(); ++i)
+        {
+            CMathObject* set = m_packages.m_aOperSets.GetAt(i);
+            if (std::string(set->GetRuntimeClass()->m_lpszClassName) == "COperSetLF")
+                GetMathPM().SetOperatorSet(static_cast<COperSetBase*>(set));
+        }
+        ASSERT_NE(GetMathPM().GetOperatorSet(), nullptr);
+        frame->m_accessLevel = 19; // no right to cancel: no cancel window
+        frame->m_computerName = "OPERATOR-STATION-NORTH";
+        m_station = AddStation("PLANT", SysDescription::kProcessMemory, "_Memory");
+        m_block = new CDbs;
+        m_block->BufferName = "VALUES";
+        m_station->AddDbs(m_block);
+    }
+    void TearDown() override
+    {
+        GetMathPM().Reset();
+        RunModeFixture::TearDown();
+        m_packages.ExitMathInstance();
+    }
+
+    CStation* AddStation(const char* name, int kind, const char* server)
+    {
+        auto* station = new CStation;
+        station->StationName = name;
+        station->GetDescription()->SetKind(kind);
+        station->GetDescription()->SetName(server);
+        document.Content().m_stations.Add(station);
+        return station;
+    }
+    CPMaker* AddVariable(CDbs& block, const char* name)
+    {
+        auto* variable = new CPMaker;
+        variable->PMakerType = 0x81;
+        variable->Flags.ConstType = kValueLong;
+        variable->SetText(kPMakerName, name);
+        block.AddVariable(variable);
+        return variable;
+    }
+    void Rebuild()
+    {
+        document.RebuildPMakerList();
+        document.UpdatePMakerIndexes();
+        for (BOOL& flag : frame->m_configChanged)
+            flag = TRUE;
+    }
+    std::vector<std::string> Log() const
+    {
+        std::vector<std::string> lines;
+        const CLogErrorArray& log = frame->m_programLog.m_logError;
+        for (int i = 0; i < log.GetSize(); ++i)
+            lines.push_back(log.GetAt(i).GetString());
+        return lines;
+    }
+    bool Logged(const char* text) const
+    {
+        for (const std::string& line : Log())
+        {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    CMathDLLs m_packages;
+    CStation* m_station = nullptr;
+    CDbs* m_block = nullptr;
+};
+} // namespace
+
+TEST_F(RunStartStopTest, AnUnusableStationRefusesTheStartWithItsMessage)
+{
+    CStation* bad = AddStation("BOILER", SysDescription::kBlockServer, "DBSERVER");
+    bad->m_unstoredValue = 1;
+    Rebuild();
+    frame->OnStartStopRun();
+    EXPECT_EQ(frame->m_runFlag, 0);
+    EXPECT_EQ(frame->m_runStarting, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("BOILER"), std::string::npos);
+    EXPECT_NE(boxes[0].find("DBSERVER"), std::string::npos);
+    EXPECT_TRUE(Logged("Run mode start refused"));
+}
+
+TEST_F(RunStartStopTest, AScriptThatDoesNotCompilePostsTheEditorCommand)
+{
+    AddVariable(*m_block, "Level");
+    Rebuild();
+    document.Content().m_scriptText = "Level = ;";
+    frame->OnStartStopRun();
+    EXPECT_EQ(frame->m_runFlag, 0);
+    EXPECT_EQ(frame->m_scriptsCompiled, 0);
+    EXPECT_FALSE(frame->m_scriptErrorText.IsEmpty());
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessage(&msg, frame->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(msg.wParam), ID_SCRIPT_ERROR_EDITOR);
+    EXPECT_TRUE(frame->m_configChanged[3]);
+}
+
+TEST_F(RunStartStopTest, TheListingStopsAt49AndLaterChecksDoNotRunOnceFiftyAreFound)
+{
+    const struct
+    {
+        int variableErrors;
+        int messageErrors;
+        int listedVariableErrors;
+        int listedMessageErrors;
+        bool messagesChecked;
+    } cases[] = {
+        {60, 5, 49, 0, false},
+        {30, 25, 30, 19, true},
+        {0, 3, 0, 3, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.variableErrors << " + " << c.messageErrors);
+        document.SetDefaults();
+        CStation* station = AddStation("S", SysDescription::kProcessMemory, "_Memory");
+        auto* block = new CDbs;
+        station->AddDbs(block);
+        for (int i = 0; i < c.variableErrors; ++i)
+        {
+            CPMaker* variable = AddVariable(*block, ("V" + std::to_string(i)).c_str());
+            variable->SetText(kValidPMakerName, ("MISSING" + std::to_string(i)).c_str());
+        }
+        AddVariable(*block, "GOOD");
+        for (int i = 0; i < c.messageErrors; ++i)
+        {
+            auto* definition = new CErrorMessage;
+            definition->SetText(CErrorMessage::kTextName, "NOWHERE");
+            definition->SetText(CErrorMessage::kTextMessage, "Tank alarm");
+            document.Content().m_events.Add(definition);
+        }
+        Rebuild();
+        services.errorWindows = 0;
+        frame->OnStartStopRun();
+        EXPECT_EQ(frame->m_runFlag, 0);
+        EXPECT_EQ(services.errorWindows, 1);
+        const CErrArray& errors = GetCheckErrors();
+        ASSERT_EQ(errors.GetSize(), c.listedVariableErrors + c.listedMessageErrors);
+        int listedMessages = 0;
+        for (int i = 0; i < errors.GetSize(); ++i)
+            listedMessages +=
+                std::string(errors.m_texts.GetAt(i).GetString()).find("NOWHERE") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(listedMessages, c.listedMessageErrors);
+        // A check that found errors keeps its flag, one that did not run keeps it too, one
+        // that found none clears it.
+        EXPECT_EQ(frame->m_configChanged[0], c.variableErrors > 0);
+        EXPECT_TRUE(frame->m_configChanged[2]);
+        if (c.variableErrors > 0)
+        {
+            EXPECT_NE(std::string(errors.m_texts.GetAt(0).GetString()).find("\"V0\""), std::string::npos);
+        }
+        (void)c.messagesChecked;
+    }
+}
+
+TEST_F(RunStartStopTest, TemplateParametersAndEnableSlotsAreNoErrors)
+{
+    AddVariable(*m_block, "Level");
+    Rebuild();
+    auto* page = new COnePage;
+    page->m_strName = "TEMPLATE";
+    page->m_nFlags = COnePage::kTemplate;
+    page->m_params.Add("P1");
+    page->m_nParamCount = 1;
+    auto* item = new COneItem;
+    auto* good = new NamedSlotsObject({"", "@P1", "Level"}, 1);
+    auto* bad = new NamedSlotsObject({"@P2", "", "Nothing"}, 0);
+    item->AddObject(good);
+    item->AddObject(bad);
+    page->AddItem(item);
+    document.Content().m_pages.Add(page);
+    GetCheckErrors().RemoveAll();
+    EXPECT_EQ(frame->LinkPageObjects(document, TRUE), 3);
+    EXPECT_EQ(good->m_bound[1], nullptr);
+    EXPECT_NE(good->m_bound[2], nullptr);
+    EXPECT_TRUE(item->m_nRunFlags & COneItem::kDynamic);
+    ASSERT_EQ(GetCheckErrors().GetSize(), 3);
+    EXPECT_NE(std::string(GetCheckErrors().m_texts.GetAt(0).GetString()).find("TEMPLATE, "),
+              std::string::npos);
+    // Without the errors the flag is cleared.
+    bad->m_names = {"@P1", "", "Level"};
+    bad->m_enable = 2;
+    EXPECT_EQ(frame->LinkPageObjects(document, TRUE), 0);
+    EXPECT_FALSE(frame->m_configChanged[1]);
+}
+
+TEST_F(RunStartStopTest, CancelWithinTheWindowKeepsRunModeOffAndTheMessageListAsItWas)
+{
+    CPMaker* level = AddVariable(*m_block, "Level");
+    level->Flags.CritMessHi = 1;
+    level->Flags.WarnMessLo = 1;
+    Rebuild();
+    const int definitions = static_cast<int>(document.Content().m_events.GetSize());
+    frame->m_accessLevel = 0;
+    int pauses = 0;
+    services.onSleep = [&](DWORD milliseconds) {
+        ++pauses;
+        clock.Advance(milliseconds);
+        // The limit messages of the run are there while the window is open.
+        EXPECT_EQ(document.Content().m_events.GetSize(), definitions + 2);
+        if (pauses == 5 && frame->m_pProgress)
+            frame->m_pProgress->m_open = FALSE; // Cancel
+    };
+    frame->OnStartStopRun();
+    EXPECT_EQ(pauses, 5);
+    EXPECT_EQ(frame->m_runFlag, 0);
+    EXPECT_EQ(frame->m_runStarting, 0);
+    EXPECT_EQ(document.Content().m_events.GetSize(), definitions);
+    EXPECT_TRUE(Logged("Run mode start cancelled"));
+
+    // Not cancelled: the window lasts 3000 ms in 200 ms pauses, then run mode is on.
+    pauses = 0;
+    services.onSleep = [&](DWORD milliseconds) {
+        ++pauses;
+        clock.Advance(milliseconds);
+    };
+    frame->OnStartStopRun();
+    EXPECT_EQ(pauses, 15);
+    EXPECT_EQ(frame->m_runFlag, 1);
+    EXPECT_EQ(document.Content().m_events.GetSize(), definitions + 2);
+    frame->OnStartStopRun();
+    EXPECT_EQ(frame->m_runFlag, 0);
+    EXPECT_EQ(document.Content().m_events.GetSize(), definitions);
+}
+
+TEST_F(RunStartStopTest, TheFirstSliceNamesTheServersAndStationsOfOneServerShareItsDescription)
+{
+    CStation* north = AddStation("NORTH", SysDescription::kBlockServer, "DBSERVER");
+    CStation* south = AddStation("SOUTH", SysDescription::kBlockServer, "DBSERVER");
+    CStation* other = AddStation("WEST", SysDescription::kBlockServer, "OTHER");
+    CStation* opc = AddStation("KILN", SysDescription::kOpcServer, "Vendor.OPC.1");
+    SysDescription* ownNorth = north->GetDescription();
+    SysDescription* ownSouth = south->GetDescription();
+    for (CStation* station : {north, south, other, opc})
+    {
+        auto* block = new CDbs;
+        block->BufferName = "B1";
+        block->BufferSize = 8;
+        block->Period = 500;
+        station->AddDbs(block);
+        AddVariable(*block, (station->StationName + "_V").GetString());
+    }
+    Rebuild();
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    EXPECT_EQ(north->GetDescription(), south->GetDescription());
+    EXPECT_NE(north->GetDescription(), ownNorth);
+    EXPECT_NE(other->GetDescription(), north->GetDescription());
+    EXPECT_EQ(north->GetDescription()->GetSharingStations(), "NORTH,SOUTH");
+    frame->OnRunCycle();
+    EXPECT_EQ(frame->m_serverConnectPending, 0);
+    const std::vector<std::string> expected = {
+        "DDE server Korvo/Parameter", "bind OPC server",
+        "data server block B1",       "data server block B1",
+        "data server block B1",       "OPC group OPERATOR-STATION-NORTH->KILN->B1 500",
+    };
+    EXPECT_EQ(services.calls, expected);
+
+    // The stop waits 5000 ms for the OPC client's worker, in 200 ms pauses.
+    services.calls.clear();
+    int pauses = 0;
+    services.onSleep = [&](DWORD milliseconds) {
+        ++pauses;
+        clock.Advance(milliseconds);
+    };
+    frame->OnStartStopRun();
+    EXPECT_EQ(frame->m_runFlag, 0);
+    EXPECT_EQ(pauses, 25);
+    EXPECT_EQ(north->GetDescription(), ownNorth);
+    EXPECT_EQ(south->GetDescription(), ownSouth);
+    EXPECT_EQ(services.calls.front(), "stop OPC clients");
+    EXPECT_TRUE(Logged("Run mode stopped"));
+}
+
+TEST_F(RunStartStopTest, ARunWithoutArchiveOptionsGoesFromTheEventsToTheScan)
+{
+    CPMaker* counter = AddVariable(*m_block, "Counter");
+    counter->SetLong(0);
+    counter->SendValue(CPMaker::kQualityGood);
+    Rebuild();
+    document.Content().m_scriptText = "Counter = Counter + 1;";
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    EXPECT_FALSE(frame->m_valueArchiving);
+    EXPECT_FALSE(frame->m_fileArchiving);
+    EXPECT_EQ(frame->m_archiveWriter, nullptr);
+    frame->OnRunCycle(); // connects
+    std::vector<LONG> states;
+    for (int i = 0; i < 6; ++i)
+        states.push_back(Slice());
+    EXPECT_EQ(states, (std::vector<LONG>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(counter->GetLong(), 2);
+    frame->OnStartStopRun();
+    EXPECT_EQ(frame->m_runFlag, 0);
+}
+
+TEST_F(RunStartStopTest, WithoutADayFileOrADataFileTheRunStartsAndSaysSo)
+{
+    CPMaker* constant = AddVariable(*m_block, "Constant");
+    constant->Flags.Const = 1;
+    constant->Lconst = LongOrFloat::FromLong(7);
+    CPMaker* sent = AddVariable(*m_block, "Sent");
+    sent->Flags.SendToSys = 1;
+    sent->Lconst = LongOrFloat::FromLong(9);
+    Rebuild();
+    frame->m_dayFileOption = TRUE;
+    frame->m_initialValuesAtStart = TRUE;
+    services.dataFileRead = FALSE;
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    EXPECT_TRUE(Logged("No shift was found"));
+    EXPECT_EQ(frame->m_dayFileFailed, 1);
+    EXPECT_FALSE(frame->m_dayFileActive);
+    EXPECT_EQ(frame->m_dayFileRetry % 300, 0u);
+    EXPECT_EQ(services.messages, std::vector<UINT>{IDP_DATA_FILE_NOT_LOADED});
+    frame->OnRunCycle(); // the servers, with the initial values
+    EXPECT_EQ(constant->GetLong(), 7);
+    EXPECT_EQ(sent->GetLong(), 0) << "optional initial values need the data file";
+    frame->OnStartStopRun();
+
+    services.dataFileRead = TRUE;
+    services.messages.clear();
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    EXPECT_TRUE(services.messages.empty());
+    frame->OnRunCycle();
+    EXPECT_EQ(sent->GetLong(), 9);
+    frame->OnStartStopRun();
+}

@@ -1,0 +1,167 @@
+// The script binding of process variables: scripts name variables directly, every compilation
+// rebuilds the arguments from the variables as they are, reads follow the variables' value
+// state and writes go through the variables' own write rules; a failed compilation reports its
+// first message and leaves nothing to run; a script that does not end is stopped.
+#include "korvo/model/MathPM.h"
+
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/PSortObArray.h"
+#include "korvo/util/ProgramLog.h"
+
+#include "engine/evalcore/MathDLLs.h"
+#include "engine/evalcore/OperSetBase.h"
+
+#include "platform/base/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class MathPMTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The two script packages alone: the program folder of the tests holds other programs'
+        // libraries as well.
+        for (const char* name : {"/libnumset.so", "/libtransp.so"})
+            m_packages.ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
+        for (int i = 0; i < m_packages.m_aOperSets.GetSize(); ++i)
+        {
+            CMathObject* set = m_packages.m_aOperSets.GetAt(i);
+            if (std::string(set->GetRuntimeClass()->m_lpszClassName) == "COperSetLF")
+                m_runner.SetOperatorSet(static_cast<COperSetBase*>(set));
+        }
+        ASSERT_NE(m_runner.GetOperatorSet(), nullptr);
+        m_block.BufferSize = 8;
+        m_block.AllocateBuffers();
+    }
+    void TearDown() override
+    {
+        m_runner.Reset();
+        m_packages.ExitMathInstance();
+    }
+
+    // An internal variable with a good value, listed for the scripts.
+    CPMaker* Variable(const char* name, int valueType, double value)
+    {
+        auto* variable = new CPMaker;
+        variable->PMakerType = 0x81;
+        variable->Flags.ConstType = valueType;
+        variable->SetText(kPMakerName, name);
+        m_block.AddVariable(variable);
+        if (valueType == kValueLong)
+            variable->SetLong(static_cast<LONG>(value));
+        else
+            variable->SetFloat(static_cast<float>(value));
+        variable->SendValue(CPMaker::kQualityGood);
+        m_variables.Add(variable);
+        return variable;
+    }
+
+    BOOL Compile(const char* text)
+    {
+        m_text = text;
+        m_errorPos = -1;
+        m_errorText.Empty();
+        return m_runner.Compile(m_variables, m_text, m_compiled, m_needCompile, m_errorPos, m_errorText);
+    }
+
+    CMathDLLs m_packages;
+    CMathPM m_runner;
+    CDbs m_block;
+    CPSortObArray m_variables;
+    CString m_text;
+    LONG m_compiled = 0;
+    BOOL m_needCompile = TRUE;
+    int m_errorPos = -1;
+    CString m_errorText;
+};
+} // namespace
+
+TEST_F(MathPMTest, AScriptNamesVariablesAndCountsOncePerRun)
+{
+    CPMaker* level = Variable("Level", kValueLong, 5);
+    CPMaker* ratio = Variable("Ratio", kValueFloat, 0.5);
+    ASSERT_TRUE(Compile("Level = Level + 1;\nRatio = Ratio * 2;"));
+    EXPECT_EQ(m_compiled, 1);
+    EXPECT_FALSE(m_needCompile);
+    for (int run = 1; run <= 3; ++run)
+    {
+        EXPECT_TRUE(m_runner.RunOnce());
+        EXPECT_EQ(level->GetLong(), 5 + run);
+    }
+    EXPECT_FLOAT_EQ(ratio->GetFloat(), 4.0f);
+}
+
+TEST_F(MathPMTest, AScriptWithoutVariablesCompiles)
+{
+    ASSERT_TRUE(Compile("/* no variables */ // yet\n"));
+    EXPECT_TRUE(m_runner.RunOnce());
+    EXPECT_EQ(m_runner.GetArguments().GetCount(), 0);
+}
+
+TEST_F(MathPMTest, EveryCompilationRebuildsTheArgumentsFromTheVariablesAsTheyAre)
+{
+    Variable("A", kValueLong, 1);
+    ASSERT_TRUE(Compile("A = 2;"));
+    EXPECT_EQ(m_runner.GetArguments().GetCount(), 1);
+    CPMaker* added = Variable("B", kValueLong, 0);
+    // The previous compilation did not know B: a local name, the variable stays.
+    ASSERT_TRUE(Compile("B = A + 10;"));
+    EXPECT_EQ(m_runner.GetArguments().GetCount(), 2);
+    EXPECT_TRUE(m_runner.RunOnce());
+    EXPECT_EQ(added->GetLong(), 11);
+}
+
+TEST_F(MathPMTest, ReadsFollowTheValueStateAndWritesTheVariablesRules)
+{
+    CPMaker* bad = Variable("Bad", kValueLong, 4);
+    bad->SendValue(CPMaker::kQualityBad);
+    CPMaker* flag = Variable("Flag", kValueLong, 0);
+    CPMaker* fixed = Variable("Fixed", kValueLong, 9);
+    fixed->Flags.Readonly = 1;
+    CPMaker* spoiled = Variable("Spoiled", kValueFloat, 1.5);
+    ASSERT_TRUE(Compile("Flag = isvalid(Bad) + 2;\nFixed = 100;\ninvalidate(Spoiled);"));
+
+    CArgPM* argument = static_cast<CArgPM*>(m_runner.GetArguments().GetArg("Bad"));
+    ASSERT_NE(argument, nullptr);
+    EXPECT_FALSE(argument->IsValid());
+    EXPECT_TRUE(argument->IsLong());
+    EXPECT_TRUE(static_cast<CArgPM*>(m_runner.GetArguments().GetArg("Spoiled"))->IsFloat());
+    m_runner.RunOnce();
+    EXPECT_EQ(flag->GetLong(), 2);
+    EXPECT_EQ(fixed->GetLong(), 9);
+    EXPECT_NE(spoiled->GetValueState(), CPMaker::kStateValid);
+}
+
+TEST_F(MathPMTest, AFailedCompilationReportsItsFirstMessageAndLeavesNothingToRun)
+{
+    CPMaker* level = Variable("Level", kValueLong, 1);
+    ASSERT_TRUE(Compile("Level = 7;"));
+    EXPECT_FALSE(Compile("Level = ;\nLevel = (;"));
+    EXPECT_EQ(m_compiled, 0);
+    EXPECT_GE(m_errorPos, 0);
+    EXPECT_FALSE(m_errorText.IsEmpty());
+    EXPECT_NE(std::string(m_errorText.GetString()), CMathPM::kNoMessageText);
+    EXPECT_EQ(m_runner.GetArguments().GetCount(), 0);
+    EXPECT_TRUE(m_runner.RunOnce()); // nothing runs
+    EXPECT_EQ(level->GetLong(), 1);
+}
+
+TEST_F(MathPMTest, AScriptThatDoesNotEndIsStoppedWithALogLine)
+{
+    CLogErrorArray log;
+    CLogErrorArray* previous = GetProgramLog();
+    SetProgramLog(&log);
+    CPMaker* counter = Variable("Counter", kValueLong, 0);
+    Variable("I", kValueLong, 0);
+    ASSERT_TRUE(Compile("for (I = 0; I >= 0; I = 0) Counter = Counter + 1;"));
+    EXPECT_FALSE(m_runner.RunOnce());
+    EXPECT_GT(counter->GetLong(), 0);
+    ASSERT_GE(log.GetSize(), 1);
+    SetProgramLog(previous);
+}

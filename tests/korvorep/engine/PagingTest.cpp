@@ -1,0 +1,181 @@
+// Paging an evaluated report: a group of 10 rows of which 6 fit (6 + 4 on the next page), the
+// content below a growing group pushed down and carried (+20 on the next page), a leader of no
+// rows, header and footer items with page numbers on every page, and the limit of output items
+// on a page.
+#include "tests/korvorep/engine/EngineTestSupport.h"
+
+#include "korvorep/items/TextCell.h"
+#include "tests/support/EnglishLanguage.h"
+
+#include "lang/KorvoRepResource.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvo::test;
+
+namespace
+{
+class PagingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { LoadReportEnglishLanguageLibrary(); }
+
+    // The texts and tops of a page's text cells of a group (0: outside the groups).
+    static std::vector<std::pair<std::string, LONG>> Cells(const COutputPage& page, WORD group)
+    {
+        std::vector<std::pair<std::string, LONG>> cells;
+        for (CKisRect* item : page.m_items)
+        {
+            if (auto* cell = dynamic_cast<CTextCell*>(item); cell && cell->m_wGroup == group)
+                cells.emplace_back(cell->m_strText.Str(), cell->GetRect()->top);
+        }
+        return cells;
+    }
+
+    EngineFixture f;
+};
+
+CRecordingItem* RowItem(EngineFixture& f, const char* name, LONG top, LONG height, int rows, WORD group)
+{
+    CRecordingItem* item = f.Add(2001, name, top, group);
+    RECT rect{10, top, 100, top + height};
+    item->SetRect(&rect);
+    item->m_rows = rows;
+    item->m_mode = 1;
+    return item;
+}
+} // namespace
+
+TEST_F(PagingTest, TenRowsOfWhichSixFitContinueOnTheNextPage)
+{
+    // Row height 20 (the mode-1 extent less one), the group's bottom 100 above the page bottom.
+    RowItem(f, "Row", 779, 21, 10, 1);
+    CRecordingItem* below = f.Add(2001, "Below", 850);
+    below->m_text = TRUE;
+    f.Layout();
+    ASSERT_TRUE(f.engine.PageReport(f.report(), f.host.output));
+    ASSERT_EQ(f.host.output.m_pages.size(), 2u);
+    const auto first = Cells(*f.host.output.m_pages[0], 1);
+    const auto second = Cells(*f.host.output.m_pages[1], 1);
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 4u);
+    for (int row = 0; row < 6; ++row)
+    {
+        EXPECT_EQ(first[row].first, "Row/" + std::to_string(row));
+        EXPECT_EQ(first[row].second, 779 + 20 * row);
+    }
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(second[row].first, "Row/" + std::to_string(6 + row));
+        EXPECT_EQ(second[row].second, 100 + 20 * row) << "from the top of the body";
+    }
+    // What lay below the group follows the rows on the next page, 20 below them.
+    const auto others = Cells(*f.host.output.m_pages[1], 0);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].first, "Below");
+    EXPECT_EQ(others[0].second, 100 + 21 + 3 * 20 + 20);
+    EXPECT_TRUE(Cells(*f.host.output.m_pages[0], 0).empty());
+}
+
+TEST_F(PagingTest, ContentBelowAGrowingGroupIsPushedDownAndCarried)
+{
+    f.report().m_rectPage = RECT{0, 0, 700, 2000};
+    f.report().m_nPageCount = 2;
+    RowItem(f, "Row", 200, 21, 3, 1);
+    CRecordingItem* near = f.Add(2001, "Near", 300);
+    near->m_text = TRUE;
+    CRecordingItem* low = f.Add(2001, "Low", 870);
+    low->m_text = TRUE;
+    CRecordingItem* next = f.Add(2001, "Next", 1100); // on the second sheet at 100
+    next->m_text = TRUE;
+    f.Layout();
+    ASSERT_TRUE(f.engine.PageReport(f.report(), f.host.output));
+    ASSERT_EQ(f.host.output.m_pages.size(), 2u);
+    const auto first = Cells(*f.host.output.m_pages[0], 0);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], std::make_pair(std::string("Near"), LONG(340)))
+        << "moved down by the growth (2 x 20)";
+    const auto second = Cells(*f.host.output.m_pages[1], 0);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0], std::make_pair(std::string("Next"), LONG(140)))
+        << "pushed by the carried height + 20";
+    EXPECT_EQ(second[1], std::make_pair(std::string("Low"), LONG(100))) << "carried to the top of the body";
+    EXPECT_EQ(Cells(*f.host.output.m_pages[0], 1).size(), 3u);
+}
+
+TEST_F(PagingTest, ALeaderOfNoRowsShowsItsMembersOnce)
+{
+    CRecordingItem* leader = RowItem(f, "Lead", 300, 21, 0, 2);
+    leader->m_rowItem = TRUE;
+    CRecordingItem* member = f.Add(2002, "Member", 300, 2);
+    member->m_mode = 0;
+    RECT rect{200, 300, 300, 321};
+    member->SetRect(&rect);
+    f.Layout();
+    ASSERT_TRUE(f.engine.PageReport(f.report(), f.host.output));
+    const auto cells = Cells(*f.host.output.m_pages[0], 2);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].first, "Lead/-1");
+    EXPECT_EQ(cells[1].first, "Member/-1");
+}
+
+TEST_F(PagingTest, HeaderAndFooterOnEveryPageWithPageNumbers)
+{
+    RowItem(f, "Row", 779, 21, 10, 1);
+    CRecordingItem* title = f.Add(2001, "Title", 20);
+    title->m_text = TRUE;
+    title->m_dynamic = FALSE;
+    CRecordingItem* number = f.Add(2001, "", 950);
+    number->m_pageNumber = TRUE;
+    number->m_dynamic = FALSE;
+    CRecordingItem* line = f.Add(2003, "", 960);
+    line->m_dynamic = FALSE;
+    f.Layout();
+    ASSERT_TRUE(f.engine.PageReport(f.report(), f.host.output));
+    ASSERT_EQ(f.host.output.m_pages.size(), 2u);
+    for (int page = 0; page < 2; ++page)
+    {
+        SCOPED_TRACE(page);
+        const auto cells = Cells(*f.host.output.m_pages[page], 0);
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_EQ(cells[0], std::make_pair(std::string("Title"), LONG(20)));
+        EXPECT_EQ(cells[1], std::make_pair(std::to_string(page + 1), LONG(950)));
+        const auto& items = f.host.output.m_pages[page]->m_items;
+        EXPECT_NE(dynamic_cast<CRecordingItem*>(items.back()), nullptr) << "a static item is cloned";
+    }
+}
+
+TEST_F(PagingTest, APageHoldsAtMost32767OutputItems)
+{
+    for (int count : {32767, 32768})
+    {
+        SCOPED_TRACE(count);
+        EngineFixture g;
+        // Body items of the first page, as the layout files them.
+        for (int i = 0; i < count; ++i)
+        {
+            CRecordingItem* item = g.Add(2003, "", 200 + i % 600);
+            item->m_dynamic = FALSE;
+            item->SetBand(bandBody);
+        }
+        g.report().m_nBodyItems = count;
+        g.host.output.TakeReport(g.report());
+        const BOOL paged = g.engine.PageReport(g.report(), g.host.output);
+        EXPECT_EQ(paged, count == 32767);
+        EXPECT_EQ(g.host.stopped,
+                  count == 32767 ? std::vector<UINT>{} : std::vector<UINT>{IDP_REP_PAGE_TOO_FULL});
+        EXPECT_FALSE(g.host.closingByProgram);
+    }
+}
+
+TEST_F(PagingTest, ACloseRequestWhilePagingClosesTheProgram)
+{
+    RowItem(f, "Row", 779, 21, 10, 1);
+    f.Layout();
+    f.host.slice = 0;
+    f.host.closeRequested = TRUE;
+    EXPECT_FALSE(f.engine.PageReport(f.report(), f.host.output));
+    EXPECT_EQ(f.host.ended, std::vector<UINT>{0u});
+    EXPECT_TRUE(f.host.closingByProgram);
+    EXPECT_TRUE(f.host.handOvers.empty());
+}

@@ -5,10 +5,14 @@
 // CKisRect.
 #pragma once
 
+#include "platform/base/Types.h"
+
 class CTemplateSwitchLists
 {
 public:
     virtual ~CTemplateSwitchLists() = default;
     // Both lists get `size` entries: new entries are empty, extra ones go.
     virtual void ResizeParameterLists(int size) = 0;
+    // Whether the switch's instance window is open now.
+    virtual BOOL HasOpenInstance() const { return FALSE; }
 };

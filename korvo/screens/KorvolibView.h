@@ -341,6 +341,10 @@ private:
     // The real variable takes the copy's value and sends it with good quality; the day file,
     // the data file and the event lines follow.
     void CommitChange(CKisRect& object, const CString& comment);
+    // The release of a page switch: the main window is asked to open its target page.
+    void SwitchPage(CKisRect& object);
+    // A template instance that closes after use closes its window.
+    void ClosePageAfterUse();
     void RedrawGraph(CDC& dc, const POINT& scroll, COneItem& item, CKisRect& graph, BOOL secondPass);
     void OpenInPlaceControl(COneItem& item, CKisRect& object);
     BOOL OpenInPlaceEntryOn(int item, int object);

@@ -461,9 +461,45 @@ void CKorvolibView::ReleaseOperable(UINT flags, CPoint point)
     m_redrawItems.RemoveAll();
     m_redrawItems.FreeExtra();
     frame.DeleteOffscreenBuffer();
+    if (state == 1 && object->IsPageSwitch())
+        SwitchPage(*object);
     m_nOperState = 0;
     if (::IsWindow(m_hWnd))
         UpdateWindow();
+}
+
+void CKorvolibView::SwitchPage(CKisRect& object)
+{
+    COnePage* target = object.GetTargetPage();
+    if (!target)
+        return;
+    CObArray* pages = m_pDoc ? m_pDoc->GetOpenPages() : nullptr;
+    int index = pages ? pages->GetSize() : 0;
+    for (int i = 0; pages && i < pages->GetSize(); ++i)
+    {
+        if (pages->GetAt(i) == target)
+        {
+            index = i;
+            break;
+        }
+    }
+    GetMainFrameState().m_pageIndex = index;
+    // A template page is opened only as an instance of its template switch.
+    if (target->IsTemplate())
+        return;
+    if (CWnd* mainWindow = AfxGetMainWnd())
+        mainWindow->PostMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
+    ClosePageAfterUse();
+}
+
+void CKorvolibView::ClosePageAfterUse()
+{
+    if (m_pPage && (m_pPage->m_nFlags & COnePage::kTemplate) &&
+        (m_pPage->m_nFlags & COnePage::kCloseAfterUse))
+    {
+        if (CFrameWnd* frameWnd = GetParentFrame())
+            frameWnd->PostMessage(WM_CLOSE, 0, 0);
+    }
 }
 
 BOOL CKorvolibView::ConfirmChange(CKisRect& object, CString& comment)
@@ -512,12 +548,7 @@ void CKorvolibView::CommitChange(CKisRect& object, const CString& comment)
     CString valueText;
     object.GetValueText(&c, valueText);
     frame.LogOperatorChange(c, valueText, c.Flags.Confirm ? comment.GetString() : "");
-    if (m_pPage && (m_pPage->m_nFlags & COnePage::kTemplate) &&
-        (m_pPage->m_nFlags & COnePage::kCloseAfterUse))
-    {
-        if (CFrameWnd* frameWnd = GetParentFrame())
-            frameWnd->PostMessage(WM_CLOSE, 0, 0);
-    }
+    ClosePageAfterUse();
 }
 
 // ---- Ending a press that cannot finish

@@ -687,4 +687,66 @@ TEST_F(KorvolibViewOperateTest, APressInAnotherViewDiscardsTheOpenEntry)
     Release(second, 50, 50);
     EXPECT_EQ(variable->GetLong(), 6);
 }
+
+namespace
+{
+// A page switch: static, pressed only with the right to navigate pages.
+class CTestPageSwitch : public CKisRect
+{
+public:
+    explicit CTestPageSwitch(RECT rect) { m_rect = rect; }
+    void Draw(CDC*, const POINT*, const POINT*, float) override {}
+    CKisRect* Clone() const override { return new CTestPageSwitch(m_rect); }
+    BOOL IsOperable() override { return TRUE; }
+    BOOL IsDynamic() override { return FALSE; }
+    BOOL IsPageSwitch() override { return TRUE; }
+    BOOL MouseHit(int x, int y) override { return ::PtInRect(&m_rect, POINT{x, y}); }
+    COnePage* GetTargetPage() override { return target; }
+    COnePage* target = nullptr;
+};
+} // namespace
+
+TEST_F(KorvolibViewOperateTest, APageSwitchRequestsItsTargetAndAnInstanceClosesAfterUse)
+{
+    doc.AddPage("Overview");
+    COnePage* target = doc.AddPage("Boiler");
+    COnePage* templatePage = doc.AddPage("Valve template");
+    templatePage->m_nFlags = COnePage::kTemplate;
+    auto* pageSwitch = new CTestPageSwitch(RECT{0, 0, 100, 60});
+    pageSwitch->target = target;
+    CKorvolibView* view = OpenPageWith(pageSwitch);
+    ASSERT_NE(view, nullptr);
+    Press(view, 50, 50);
+    Release(view, 50, 50);
+    EXPECT_EQ(GetMainFrameState().m_pageIndex, 1);
+    // Released off the switch: nothing.
+    GetMainFrameState().m_pageIndex = -1;
+    Press(view, 50, 50);
+    Mouse(view, WM_MOUSEMOVE, 300, 250);
+    Release(view, 300, 250);
+    EXPECT_EQ(GetMainFrameState().m_pageIndex, -1);
+    // Without the right to navigate pages the switch cannot be pressed.
+    GetMainFrameState().m_accessLevel = CMainFrameState::kLevelAfterStart;
+    Press(view, 50, 50);
+    EXPECT_EQ(view->m_nOperState, 0);
+    GetMainFrameState().m_accessLevel = 0;
+
+    // An instance page that closes after use closes its window after a committed value.
+    COnePage* instance = doc.AddPage("Instance");
+    instance->m_nFlags = COnePage::kTemplate | COnePage::kCloseAfterUse;
+    auto* item = new COneItem;
+    item->m_rect = RECT{20, 20, 120, 80};
+    item->AddObject(Preset(8));
+    instance->AddItem(item);
+    CKorvolibView* instanceView = Open(doc.pages.GetSize() - 1);
+    ASSERT_NE(instanceView, nullptr);
+    instanceView->m_nMode = CKorvolibView::kModeRun;
+    CFrameWnd* instanceFrame = instanceView->GetParentFrame();
+    const HWND instanceWindow = instanceFrame->m_hWnd;
+    Press(instanceView, 50, 50);
+    Release(instanceView, 50, 50);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(variable->GetLong(), 8);
+    EXPECT_FALSE(::IsWindow(instanceWindow));
+}
 } // namespace page_view_test

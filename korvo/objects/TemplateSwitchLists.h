@@ -7,6 +7,8 @@
 
 #include "platform/base/Types.h"
 
+class CWnd;
+
 class CTemplateSwitchLists
 {
 public:
@@ -15,4 +17,8 @@ public:
     virtual void ResizeParameterLists(int size) = 0;
     // Whether the switch's instance window is open now.
     virtual BOOL HasOpenInstance() const { return FALSE; }
+    // The floating window of the switch's instance (null once it is gone) and whether it is
+    // open; the window sets both.
+    virtual void SetInstanceWindow(CWnd* /*window*/) {}
+    virtual void SetInstanceOpen(BOOL /*open*/) {}
 };

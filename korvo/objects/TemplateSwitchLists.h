@@ -21,4 +21,10 @@ public:
     // open; the window sets both.
     virtual void SetInstanceWindow(CWnd* /*window*/) {}
     virtual void SetInstanceOpen(BOOL /*open*/) {}
+    virtual CWnd* GetInstanceWindow() const { return nullptr; }
+    // The texts the template's text objects take, by their text index, and the title of the
+    // instance window (empty: the template page's name).
+    virtual int GetTemplateTextCount() const { return 0; }
+    virtual const char* GetTemplateText(int /*index*/) const { return ""; }
+    virtual const char* GetTitleText() const { return ""; }
 };

@@ -25,6 +25,7 @@ class CPageViewDocument;
 class CPMaker;
 class CPMakerExtend;
 class CSharePen;
+class CTemplateSwitchLists;
 
 class CKorvolibView : public CScrollView
 {
@@ -342,7 +343,12 @@ private:
     // the data file and the event lines follow.
     void CommitChange(CKisRect& object, const CString& comment);
     // The release of a page switch: the main window is asked to open its target page.
-    void SwitchPage(CKisRect& object);
+    void SwitchPage(CKisRect& object, POINT releasePoint);
+    // A new instance of the template page in a floating window at the release point (client
+    // coordinates): the switch's variables bound to the template's "@" parameters, its texts
+    // to the text objects. A parameter the switch lacks opens nothing.
+    void OpenTemplateInstance(COnePage& templatePage, CKisRect& switchObject, CTemplateSwitchLists& lists,
+                              POINT releasePoint);
     // A template instance that closes after use closes its window.
     void ClosePageAfterUse();
     void RedrawGraph(CDC& dc, const POINT& scroll, COneItem& item, CKisRect& graph, BOOL secondPass);

@@ -4,6 +4,7 @@
 // an in-place entry.
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/RunCycleState.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/TemplateSwitchLists.h"
 #include "korvo/screens/ChangeDlg.h"
@@ -11,6 +12,7 @@
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/screens/ViewMiniFrame.h"
 #include "lang/Resource.h"
 
 #include "platform/ui/Cursor.h"
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -462,13 +466,13 @@ void CKorvolibView::ReleaseOperable(UINT flags, CPoint point)
     m_redrawItems.FreeExtra();
     frame.DeleteOffscreenBuffer();
     if (state == 1 && object->IsPageSwitch())
-        SwitchPage(*object);
+        SwitchPage(*object, point);
     m_nOperState = 0;
     if (::IsWindow(m_hWnd))
         UpdateWindow();
 }
 
-void CKorvolibView::SwitchPage(CKisRect& object)
+void CKorvolibView::SwitchPage(CKisRect& object, POINT releasePoint)
 {
     COnePage* target = object.GetTargetPage();
     if (!target)
@@ -484,9 +488,23 @@ void CKorvolibView::SwitchPage(CKisRect& object)
         }
     }
     GetMainFrameState().m_pageIndex = index;
-    // A template page is opened only as an instance of its template switch.
     if (target->IsTemplate())
+    {
+        // A template page is opened only as an instance of its template switch.
+        auto* lists = object.IsTemplateSwitch() ? dynamic_cast<CTemplateSwitchLists*>(&object) : nullptr;
+        if (!lists)
+            return;
+        if (lists->HasOpenInstance())
+        {
+            if (CWnd* window = lists->GetInstanceWindow(); window && ::IsWindow(window->m_hWnd))
+                window->PostMessage(WM_CLOSE, 0, 0);
+        }
+        else
+        {
+            OpenTemplateInstance(*target, object, *lists, releasePoint);
+        }
         return;
+    }
     if (CWnd* mainWindow = AfxGetMainWnd())
         mainWindow->PostMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
     ClosePageAfterUse();
@@ -572,4 +590,104 @@ void CKorvolibView::AbandonOperatorInput()
     m_redrawItems.FreeExtra();
     GetPageViewFrameLink().DeleteOffscreenBuffer();
     m_nOperState = 0;
+}
+
+// ---- Template instances
+
+void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switchObject,
+                                         CTemplateSwitchLists& lists, POINT releasePoint)
+{
+    CObArray* pages = m_pDoc ? m_pDoc->GetOpenPages() : nullptr;
+    if (!pages)
+        return;
+    const int atStart = GetPageViewFrameLink().GetRunStartPageCount();
+    const int runPages = atStart < 0 ? pages->GetSize() : std::min(atStart, pages->GetSize());
+    std::map<std::string, COnePage*> byName;
+    for (int i = 0; i < runPages; ++i)
+    {
+        auto* page = static_cast<COnePage*>(pages->GetAt(i));
+        byName.emplace(std::string(page->m_strName), page);
+    }
+    // History copies for the instance's trend graphs come with the archive retrieval; until
+    // it exists an instance starts from the live values.
+    COnePage* instance = templatePage.Clone();
+    if (!instance)
+        return;
+    const LONG now = GetCurrentCycleTime();
+    instance->m_nMode |= 0x04 | COnePage::kOwnTimeBase;
+    instance->m_bOwnRun = 1;
+    instance->m_tOwnTime = now;
+    const int firstParameter = switchObject.HasEnableVar();
+    BOOL ok = TRUE;
+    for (int i = 0; ok && i < templatePage.GetItemCount() && i < instance->GetItemCount(); ++i)
+    {
+        COneItem* templateItem = templatePage.GetItem(i);
+        COneItem* item = instance->GetItem(i);
+        for (int j = 0; ok && j < templateItem->GetObjectCount() && j < item->GetObjectCount(); ++j)
+        {
+            CKisRect* original = templateItem->GetObject(j);
+            CKisRect* copy = item->GetObject(j);
+            for (int k = 0; ok && k < original->GetVarCount(); ++k)
+            {
+                const char* name = original->GetVarName(k);
+                if (!name || name[0] != '@')
+                {
+                    copy->SetVar(k, original->GetVar(k));
+                    continue;
+                }
+                int parameter = -1;
+                for (int p = 0; p < templatePage.m_params.GetSize(); ++p)
+                {
+                    if (std::strcmp(name + 1, templatePage.m_params.GetAt(p)) == 0)
+                    {
+                        parameter = p;
+                        break;
+                    }
+                }
+                if (parameter < 0)
+                {
+                    ok = FALSE;
+                    break;
+                }
+                copy->SetVarName(k, switchObject.GetVarName(firstParameter + parameter));
+                copy->SetVar(k, switchObject.GetVar(firstParameter + parameter));
+            }
+            if (!ok)
+                break;
+            const int textIndex = copy->GetTextIndex();
+            if (textIndex != -1 && textIndex >= 0 && textIndex < lists.GetTemplateTextCount())
+                copy->SetText(lists.GetTemplateText(textIndex));
+            if (copy->NeedsRecalcMetrics())
+                copy->RecalcMetrics();
+            copy->ResetRuntimeState(instance);
+            copy->UpdateAxisRange();
+            if (copy->IsPageSwitch())
+            {
+                const char* targetName = copy->GetTargetName();
+                const auto found = targetName ? byName.find(targetName) : byName.end();
+                copy->SetTargetPage(found != byName.end() ? found->second : nullptr);
+            }
+        }
+    }
+    if (!ok)
+    {
+        delete instance;
+        return;
+    }
+    instance->m_bOwnRun = 0;
+    instance->m_nMode &= static_cast<BYTE>(~COnePage::kOwnTimeBase);
+    CString title = lists.GetTitleText();
+    if (title.IsEmpty())
+        title = templatePage.m_strName;
+    pages->Add(instance);
+    // The page rectangle moved by the release point on the screen.
+    CRect window(templatePage.m_rcPage);
+    POINT origin{releasePoint.x, releasePoint.y};
+    ClientToScreen(&origin);
+    window.OffsetRect(origin.x, origin.y);
+    CFrameWnd* parent = GetParentFrame();
+    new CViewMiniFrame(parent, AfxGetMainWnd(), pages->GetSize() - 1, title, window.left, window.top,
+                       window.right, window.bottom, (templatePage.m_nFlags & COnePage::kModalInstance) != 0,
+                       (templatePage.m_nFlags & COnePage::kFixedSizeInstance) != 0,
+                       (templatePage.m_nFlags & COnePage::kSingleInstance) ? &templatePage : nullptr, &lists);
 }

@@ -46,7 +46,18 @@ public:
             r.OffsetRect(*origin);
         dc->FillSolidRect(&r, m_var && m_var->GetLong() == m_preset ? RGB(0, 200, 0) : RGB(200, 0, 0));
     }
-    CKisRect* Clone() const override { return new CPresetObject(m_rect, m_preset); }
+    CKisRect* Clone() const override
+    {
+        auto* copy = new CPresetObject(m_rect, m_preset);
+        copy->name = name;
+        return copy;
+    }
+    const char* GetVarName(int index) override { return index == 1 ? name.GetString() : ""; }
+    void SetVarName(int index, const char* text) override
+    {
+        if (index == 1)
+            name = text;
+    }
     CArgLFBase* GetVar(int index) override { return index == 1 ? m_var : nullptr; }
     void SetVar(int index, CArgLFBase* variable) override
     {
@@ -91,6 +102,7 @@ public:
     }
 
     LONG m_preset;
+    CString name;
     CArgLFBase* m_var = nullptr;
     int clicks = 0;
     int releases = 0;
@@ -118,8 +130,17 @@ public:
     COnePage* GetTargetPage() override { return target; }
     void ResizeParameterLists(int) override {}
     BOOL HasOpenInstance() const override { return open; }
+    void SetInstanceWindow(CWnd* w) override { window = w; }
+    void SetInstanceOpen(BOOL o) override { open = o; }
+    CWnd* GetInstanceWindow() const override { return window; }
+    const char* GetTitleText() const override { return "Pump valve"; }
+    int HasEnableVar() override { return 1; }
+    CArgLFBase* GetVar(int index) override { return index == 1 ? parameter : nullptr; }
+    const char* GetVarName(int index) override { return index == 1 ? "Pump" : ""; }
     COnePage* target = nullptr;
     BOOL open = FALSE;
+    CWnd* window = nullptr;
+    CArgLFBase* parameter = nullptr;
 };
 
 class KorvolibViewOperateTest : public PageViewTest
@@ -748,5 +769,56 @@ TEST_F(KorvolibViewOperateTest, APageSwitchRequestsItsTargetAndAnInstanceClosesA
     AfxPumpWaitingMessages();
     EXPECT_EQ(variable->GetLong(), 8);
     EXPECT_FALSE(::IsWindow(instanceWindow));
+}
+
+TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAndClosesIt)
+{
+    for (const char* name : {"@Valve", "@Other"})
+    {
+        SCOPED_TRACE(name);
+        COnePage* templatePage = doc.AddPage("Valve template", RECT{0, 0, 200, 120});
+        templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
+        templatePage->m_params.Add("Valve");
+        auto* templateItem = new COneItem;
+        templateItem->m_rect = RECT{10, 10, 110, 70};
+        auto* templateObject = new CPresetObject(RECT{0, 0, 100, 60}, 1);
+        templateObject->name = name;
+        templateItem->AddObject(templateObject);
+        templatePage->AddItem(templateItem);
+        auto* templateSwitch = new CTestTemplateSwitch(RECT{0, 0, 100, 60});
+        templateSwitch->target = templatePage;
+        templateSwitch->parameter = variable.get();
+        CKorvolibView* view = OpenPageWith(templateSwitch);
+        ASSERT_NE(view, nullptr);
+        const int pagesBefore = doc.pages.GetSize();
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        AfxPumpWaitingMessages();
+        if (std::string(name) == "@Other")
+        {
+            // The switch has no such parameter: nothing opens.
+            EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
+            EXPECT_EQ(templateSwitch->window, nullptr);
+            continue;
+        }
+        ASSERT_EQ(doc.pages.GetSize(), pagesBefore + 1);
+        auto* instance = static_cast<COnePage*>(doc.pages.GetAt(pagesBefore));
+        auto* bound = static_cast<CPresetObject*>(instance->GetItem(0)->GetObject(0));
+        EXPECT_EQ(bound->GetVar(1), variable.get());
+        EXPECT_EQ(bound->name, "Pump");
+        EXPECT_EQ(templateObject->name, "@Valve");
+        ASSERT_NE(templateSwitch->window, nullptr);
+        EXPECT_TRUE(templateSwitch->open);
+        CString title;
+        templateSwitch->window->GetWindowText(title);
+        EXPECT_EQ(title, "Pump valve");
+        // The next click closes the instance (the template page lets its switch close it).
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(templateSwitch->window, nullptr);
+        EXPECT_FALSE(templateSwitch->open);
+        EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
+    }
 }
 } // namespace page_view_test

@@ -9,6 +9,7 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/archive/DayFileRecorder.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/MathPM.h"
 #include "korvo/model/SysDescription.h"
@@ -591,4 +592,20 @@ CString CMainFrame::ProjectPrinterQueue() const
     PrinterSetup setup;
     const HGLOBAL devNames = project->Content().m_hDevNames;
     return devNames && korvo::ui::ReadDevNamesBlock(devNames, setup) ? setup.printer : CString();
+}
+
+void CMainFrame::RecordValueChange(CPMaker& variable, const char* comment)
+{
+    GetDayFileRecorder().RecordValueChange(variable, comment);
+}
+
+void CMainFrame::UpdateDataFile()
+{
+    if (CKorvolibDoc* document = GetRunDocument())
+        GetRunServices().UpdateDataFile(*document, 1);
+}
+
+void CMainFrame::LogOperatorChange(CPMaker& copy, const char* valueText, const char* comment)
+{
+    AddValueChangeLines(copy, valueText, comment);
 }

@@ -10,8 +10,8 @@
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
-#include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/app/RunCycleMembers.h"
+#include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/events/LoginThrottle.h"
 #include "korvo/model/MainFrameState.h"
@@ -126,7 +126,7 @@ public:
     void ShareDataServerDescriptions();
     void RestoreDataServerDescriptions();
     void FreeDataBlockBuffers();
-    void UpdateAllFramesCmdUI();
+    void UpdateAllFramesCmdUI() override;
     // The tool bars and menu of run mode on and off.
     void EnterRunModeUi();
     void LeaveRunModeUi();
@@ -185,6 +185,12 @@ public:
         return CMainFrameState::m_longOptions[kDescribeClickedOption] != 0;
     }
     UINT GetAutoRepeatInterval() override { return m_keyRepeatInterval; }
+    UINT GetAutoRepeatDelay() override { return m_keyRepeatDelay; }
+    // An operator's value change: the day file's record, the data file, the event lines.
+    void RecordValueChange(CPMaker& variable, const char* comment) override;
+    void UpdateDataFile() override;
+    void LogOperatorChange(CPMaker& copy, const char* valueText, const char* comment) override;
+    int GetRunStartPageCount() override { return m_pagesAtStart; }
     COneLib* GetLibrary(int index) override;
     void PostRunCycleSlice() override;
 

@@ -183,6 +183,11 @@ void CArchiveDayFileRecorder::RecordDataFileEvent(BOOL read)
     m_dayFile.RecordDataFileEvent(read);
 }
 
+void CArchiveDayFileRecorder::RecordValueChange(CPMaker& variable, const char* comment)
+{
+    m_dayFile.RecordValueChange(variable, comment);
+}
+
 void CArchiveDayFileRecorder::RecordEvent(CErrorMessage& definition, BOOL raised)
 {
     m_dayFile.RecordEvent(definition, raised);

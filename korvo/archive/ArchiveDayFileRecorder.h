@@ -70,6 +70,7 @@ public:
     void EndChangeBlock(DWORD runSecond, DWORD nextMinuteMark) override;
     void WriteTimeMark(DWORD runSecond) override;
     void RecordDataFileEvent(BOOL read) override;
+    void RecordValueChange(CPMaker& variable, const char* comment) override;
 
     void RecordEvent(CErrorMessage& definition, BOOL raised) override;
     void FlushEventRecords() override;

@@ -69,6 +69,9 @@ public:
     virtual void EndChangeBlock(DWORD /*runSecond*/, DWORD /*nextMinuteMark*/) {}
     virtual void WriteTimeMark(DWORD /*runSecond*/) {}
     virtual void RecordDataFileEvent(BOOL /*read*/) {}
+    // An operator's committed value change of the variable with the operator's comment (empty
+    // when none was asked or given).
+    virtual void RecordValueChange(CPMaker& /*variable*/, const char* /*comment*/) {}
 
     // ---- Events, file archive, flushes and the database's asynchronous records
     virtual void RecordEvent(CErrorMessage& /*definition*/, BOOL /*raised*/) {}

@@ -206,6 +206,27 @@ void CPMaker::KeepValueAcrossTypeChange(int oldType, int newType)
     RawValueChanged();
 }
 
+void CPMakerExtend::PrepareAsWorkingCopy(WORD quality)
+{
+    Flags.SmoothType = 1;
+    Flags.CheckArchTraffic = 0;
+    SetStoredQuality(quality);
+}
+
+void CPMaker::ClearValueCaches()
+{
+    RawValueChanged();
+    m_cacheBits &= static_cast<BYTE>(~kCacheRefresh);
+}
+
+void CPMaker::TakeValueOf(const CPMaker& copy)
+{
+    if (IsTextType())
+        m_valueText = copy.m_valueText;
+    m_rawValue = copy.m_rawValue;
+    RawValueChanged();
+}
+
 int CPMakerExtend::GetObjectKind() const
 {
     return kKindPMakerExtend;

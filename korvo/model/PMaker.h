@@ -115,6 +115,14 @@ public:
     // hold mask 2, so that the next merge keeps it; for system variables what writing them
     // does).
     void SendValue(WORD quality);
+    // An operator's value taken from a working copy: the value word and, for a text variable,
+    // the text; the cached forms and the limit evaluation are stale. Nothing is sent.
+    void TakeValueOf(const CPMaker& copy);
+    // The value is read afresh from the raw value (an operator's working copy): the cached
+    // forms, the refresh bit and the limit evaluation are cleared.
+    void ClearValueCaches();
+    // Whether the raw value must be read from its source before it is used.
+    BOOL NeedsRawValueUpdate() const { return (m_cacheBits & kCacheRefresh) != 0; }
     // Refreshes the raw value from its source and clears the refresh bit.
     void UpdateRawValue();
     // The raw value decoded and, while Compute is set, scaled.
@@ -299,6 +307,9 @@ public:
     CPMakerExtend() = default;
     explicit CPMakerExtend(CDbs* owner) : CPMaker(owner) {}
     CPMakerExtend(const CPMaker& other, CDbs* owner) : CPMaker(other, owner) {}
+
+    // The operator's working copy: no smoothing, no archive traffic check, the quality given.
+    void PrepareAsWorkingCopy(WORD quality);
 
     int GetObjectKind() const override;
     // A copy knows only its stored quality: Good is valid, anything else bad.

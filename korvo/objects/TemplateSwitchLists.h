@@ -5,10 +5,26 @@
 // CKisRect.
 #pragma once
 
+#include "platform/base/Types.h"
+
+class CWnd;
+
 class CTemplateSwitchLists
 {
 public:
     virtual ~CTemplateSwitchLists() = default;
     // Both lists get `size` entries: new entries are empty, extra ones go.
     virtual void ResizeParameterLists(int size) = 0;
+    // Whether the switch's instance window is open now.
+    virtual BOOL HasOpenInstance() const { return FALSE; }
+    // The floating window of the switch's instance (null once it is gone) and whether it is
+    // open; the window sets both.
+    virtual void SetInstanceWindow(CWnd* /*window*/) {}
+    virtual void SetInstanceOpen(BOOL /*open*/) {}
+    virtual CWnd* GetInstanceWindow() const { return nullptr; }
+    // The texts the template's text objects take, by their text index, and the title of the
+    // instance window (empty: the template page's name).
+    virtual int GetTemplateTextCount() const { return 0; }
+    virtual const char* GetTemplateText(int /*index*/) const { return ""; }
+    virtual const char* GetTitleText() const { return ""; }
 };

@@ -38,6 +38,14 @@ ON_WM_PAINT()
 ON_WM_TIMER()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_COMMAND(kInPlaceApply, OnInPlaceApply)
+ON_COMMAND(kInPlaceNext, OnInPlaceNext)
+ON_COMMAND(kInPlacePrevious, OnInPlacePrevious)
+ON_COMMAND(kInPlaceCancel, OnInPlaceCancel)
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 ON_COMMAND(ID_TOOL_STACKING_ORDER, OnToolSwap)
 ON_UPDATE_COMMAND_UI(ID_TOOL_STACKING_ORDER, OnUpdateToolSwap)
@@ -165,6 +173,7 @@ int CKorvolibView::OnCreate(LPCREATESTRUCT createStruct)
 
 void CKorvolibView::OnDestroy()
 {
+    AbandonOperatorInput();
     CFrameWnd* frame = GetParentFrame();
     if (m_bMdiWindow)
     {
@@ -627,6 +636,8 @@ void CKorvolibView::CancelOperation()
 
 void CKorvolibView::ResetSelection()
 {
+    // Run mode ends: a press still held writes nothing.
+    AbandonOperatorInput();
     m_nMode = kModeIdle;
     m_selItems.RemoveAll();
 }

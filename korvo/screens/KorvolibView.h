@@ -16,12 +16,16 @@
 #include "platform/ui/ScrollView.h"
 
 class CComplexWindowPos;
+class CDC;
 class CInnerEdit;
+class CKisRect;
 class CKorvolibView;
 class COnePage;
 class CPageViewDocument;
 class CPMaker;
+class CPMakerExtend;
 class CSharePen;
+class CTemplateSwitchLists;
 
 class CKorvolibView : public CScrollView
 {
@@ -172,6 +176,27 @@ public:
     // Which part of every page window is not covered by the page windows above it.
     void OnRecalcVisibleParts();
 
+    // ---- Operator input in run mode (KorvolibViewOperate.cpp, KorvolibViewInPlace.cpp)
+    // The commands of the in-place edit field.
+    static constexpr UINT kInPlaceApply = 20;
+    static constexpr UINT kInPlaceNext = 21;
+    static constexpr UINT kInPlacePrevious = 22;
+    static constexpr UINT kInPlaceCancel = 23;
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    // Whether the operable object may be pressed now: the input-enable switch, the rights,
+    // the variable's write access, the object's enable, the marked item and the template
+    // instance limits.
+    BOOL IsPressAllowed(int item, int object);
+    // Ends the in-place entry; with apply its value is committed (after the confirmation the
+    // variable asks for), else discarded.
+    void EndInPlaceEdit(BOOL apply);
+    // A press that cannot finish (the view goes, run mode ends) ends without writing: the
+    // working copy, the capture, the timer and the off-screen buffer are released.
+    void AbandonOperatorInput();
+
     // ---- Fields
     int m_nPage = 0;
     int m_nGrabHandle = 0;
@@ -204,7 +229,7 @@ public:
     int m_nHoverItem = -1;
     int m_nHoverObject = -1;
     CPMaker* m_pEditVar = nullptr;
-    CPMaker* m_pEditTemp = nullptr;
+    CPMakerExtend* m_pEditTemp = nullptr;
     CWordArray m_redrawItems;
     int m_nOperState = 0;
     int m_nOperItem = 0;
@@ -303,4 +328,36 @@ private:
     void OnAutoRepeatTimer();
     void OnSearchMarkTimer();
     float DrawZoom() const { return m_bZoom ? m_fZoom : 1.0f; }
+
+    void PressOperable(UINT flags, CPoint point);
+    void TrackOperable(UINT flags, CPoint point);
+    void ReleaseOperable(UINT flags, CPoint point);
+    // The working copy of the pressed object's variable in slot m_nOperVarIndex, bound to the
+    // item's objects when the object allows it.
+    void CreateWorkingCopy(COneItem& item, CKisRect& object);
+    void DeleteWorkingCopy();
+    // The change test and the confirmation: TRUE when the value is to be committed, with the
+    // operator's comment.
+    BOOL ConfirmChange(CKisRect& object, CString& comment);
+    // The real variable takes the copy's value and sends it with good quality; the day file,
+    // the data file and the event lines follow.
+    void CommitChange(CKisRect& object, const CString& comment);
+    // The release of a page switch: the main window is asked to open its target page.
+    void SwitchPage(CKisRect& object, POINT releasePoint);
+    // A new instance of the template page in a floating window at the release point (client
+    // coordinates): the switch's variables bound to the template's "@" parameters, its texts
+    // to the text objects. A parameter the switch lacks opens nothing.
+    void OpenTemplateInstance(COnePage& templatePage, CKisRect& switchObject, CTemplateSwitchLists& lists,
+                              POINT releasePoint);
+    // A template instance that closes after use closes its window.
+    void ClosePageAfterUse();
+    void RedrawGraph(CDC& dc, const POINT& scroll, COneItem& item, CKisRect& graph, BOOL secondPass);
+    void OpenInPlaceControl(COneItem& item, CKisRect& object);
+    BOOL OpenInPlaceEntryOn(int item, int object);
+    BOOL IsInPlaceCandidate(COneItem& item, CKisRect& object);
+    void MoveInPlaceEntry(BOOL forward);
+    void OnInPlaceApply();
+    void OnInPlaceNext();
+    void OnInPlacePrevious();
+    void OnInPlaceCancel();
 };

@@ -23,6 +23,11 @@ class COnePage : public CObject
 public:
     // Page flags.
     static constexpr BYTE kTemplate = 0x01;
+    static constexpr BYTE kModalInstance = 0x02;
+    static constexpr BYTE kFixedSizeInstance = 0x04;
+    static constexpr BYTE kCloseAfterUse = 0x08;
+    static constexpr BYTE kSingleInstance = 0x10;
+    static constexpr BYTE kSwitchCloses = 0x20;
     // Mode bits.
     static constexpr BYTE kOwnTimeBase = 0x10;
     // The page property sheet offers no parameter beyond this count.

@@ -18,6 +18,7 @@ class CObArray;
 class COneItem;
 class COneLib;
 class COnePage;
+class CPMaker;
 class CRgn;
 class CView;
 
@@ -70,8 +71,25 @@ public:
     // The status bar describes the object last clicked in run mode instead of the one under
     // the pointer.
     virtual BOOL DescribesClickedObject() { return FALSE; }
-    // Milliseconds between two repetitions of an operator control held down.
+    // Milliseconds between two repetitions of an operator control held down, and before the
+    // first one.
     virtual UINT GetAutoRepeatInterval() { return 100; }
+    virtual UINT GetAutoRepeatDelay() { return 500; }
+
+    // ---- An operator's committed value change (the variable already holds the value and
+    // has sent it)
+    // The day archive file's record of the change with the operator's comment.
+    virtual void RecordValueChange(CPMaker& /*variable*/, const char* /*comment*/) {}
+    // The per-computer data file is written again (the variable keeps its value there).
+    virtual void UpdateDataFile() {}
+    // The event lines of the change, by the event output's options: the working copy carries
+    // the variable's name, texts and flags; the value text is as the object shows it.
+    virtual void LogOperatorChange(CPMaker& /*copy*/, const char* /*valueText*/, const char* /*comment*/) {}
+    // The number of pages the document had when run mode started (the pages behind them are
+    // template instances); -1 when unknown, when every page counts as one of them.
+    virtual int GetRunStartPageCount() { return -1; }
+    // The command states of every frame are brought up to date.
+    virtual void UpdateAllFramesCmdUI() {}
     // A group of the loaded graphic library; null out of range.
     virtual COneLib* GetLibrary(int /*index*/) { return nullptr; }
     // One slice of the run cycle from inside a modal loop (posted to the main window).

@@ -1,6 +1,7 @@
 // The screens' process-wide state, reset as one part of the program state: the running page
-// number that new pages take, the dialogs items open on their copies, and the page views' link
-// to the main window.
+// number that new pages take, the dialogs items open on their copies, the page views' link
+// to the main window and the view with the open in-place entry.
+#include "korvo/screens/InnerEdit.h"
 #include "korvo/screens/ItemDialogs.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
@@ -13,6 +14,7 @@ void ResetScreensState()
     SetPageNumberCounter(0);
     GetItemDialogs() = ItemDialogs{};
     InstallPageViewFrameLink(nullptr);
+    SetInPlaceEditOwner(nullptr);
 }
 
 const CProgramStatePart g_screensState("screens", &ResetScreensState);

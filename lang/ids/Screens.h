@@ -30,3 +30,57 @@
 #define ID_ZOOM_IN 1194
 #define ID_ZOOM_OUT 1195
 #define ID_RECALC_VISIBLE_PARTS 2222 // resources: none
+
+// ---- the value change dialog and the archive text dialog (the comment field is shared)
+
+#define IDD_CHANGE_VALUE 642
+#define IDD_ARCHIVE_TEXT 643
+#define IDC_CHANGE_TEXT1 374
+#define IDC_CHANGE_TEXT2 375
+#define IDC_CHANGE_TEXT3 376
+#define IDC_CHANGE_COMMENT 377
+
+// ---- the choice of a library item (button 8 is the second way out)
+
+#define IDD_ITEM_LIST 601
+#define IDC_ITEM_LIBRARIES 2117
+#define IDC_ITEM_ITEMS 2128
+
+// ---- the program's message box: text, three buttons, four icons hidden in the template
+
+#define IDD_MESSAGE 618
+#define IDC_MESSAGE_TEXT 2236
+#define IDC_MESSAGE_BUTTON1 2237
+#define IDC_MESSAGE_BUTTON2 2238
+#define IDC_MESSAGE_BUTTON3 2239
+#define IDC_MESSAGE_ICON_WARNING 2241
+#define IDC_MESSAGE_ICON_QUESTION 2242
+#define IDC_MESSAGE_ICON_INFORMATION 2243
+#define IDC_MESSAGE_ICON_STOP 2244
+#define IDI_MESSAGE_WARNING 241     // resources: ICON
+#define IDI_MESSAGE_QUESTION 242    // resources: ICON
+#define IDI_MESSAGE_INFORMATION 243 // resources: ICON
+#define IDI_MESSAGE_STOP 244        // resources: ICON
+#define IDS_MESSAGE_OK 10140
+#define IDS_MESSAGE_CANCEL 10141
+#define IDS_MESSAGE_RETRY 10142
+#define IDS_MESSAGE_YES 10143
+#define IDS_MESSAGE_NO 10144
+#define IDS_MESSAGE_ABORT 10145
+#define IDS_MESSAGE_IGNORE 10146
+
+// ---- the variable information dialog
+
+#define IDD_VARIABLE_INFORMATION 153
+#define IDC_INFO_NAME 2103
+#define IDC_INFO_OFFSET 2105
+#define IDC_INFO_BIT 2107
+#define IDC_INFO_TYPE 2109
+#define IDC_INFO_BLOCK 2374
+#define IDC_INFO_ADDRESS1 2112
+#define IDC_INFO_ADDRESS2 2113
+#define IDC_INFO_ADDRESS3 2114
+#define IDC_INFO_STATION 2373
+#define IDC_INFO_SYSTEM 2101
+#define IDC_INFO_BLOCK_TEXT1 1214
+#define IDC_INFO_BLOCK_TEXT2 1215

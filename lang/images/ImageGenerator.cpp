@@ -929,6 +929,54 @@ Canvas PageIcon(int size)
     return c;
 }
 
+// The message dialog's four icons, 32 x 32: a stop sign, a question, a warning and a note.
+Canvas MessageIcon(char kind)
+{
+    Canvas c(32, 32, kClear);
+    if (kind == '!')
+    {
+        for (int y = 2; y <= 29; ++y)
+        {
+            const int half = (y - 2) / 2;
+            c.Line(16 - half, y, 15 + half, y, kYellow);
+            c.Set(16 - half, y, kBlack);
+            c.Set(15 + half, y, kBlack);
+        }
+        c.Line(2, 29, 29, 29, kBlack);
+        c.Fill(14, 10, 17, 21, kBlack);
+        c.Fill(14, 24, 17, 27, kBlack);
+        return c;
+    }
+    const Colour fill = kind == 'x' ? kRed : kBlue;
+    c.Circle(15.5, 15.5, 15, kBlack, fill, 1.0);
+    if (kind == 'x')
+    {
+        for (int d = 0; d < 3; ++d)
+        {
+            c.Line(9 + d, 9, 22, 22 - d, kWhite);
+            c.Line(9, 9 + d, 22 - d, 22, kWhite);
+            c.Line(22 - d, 9, 9, 22 - d, kWhite);
+            c.Line(22, 9 + d, 9 + d, 22, kWhite);
+        }
+    }
+    else if (kind == '?')
+    {
+        c.Art(10, 6,
+              {"..WWWWWWWW..", ".WWWWWWWWWW.", "WWWW....WWWW", "WWW......WWW", ".........WWW", "........WWWW",
+               "......WWWWW.", ".....WWWW...", ".....WWW....", ".....WWW....", ".....WWW....", "............",
+               "............", ".....WWW....", ".....WWW....", ".....WWW...."},
+              {{'W', kWhite}});
+    }
+    else
+    {
+        c.Fill(14, 7, 17, 10, kWhite);
+        c.Fill(14, 13, 17, 25, kWhite);
+        c.Fill(12, 13, 14, 14, kWhite);
+        c.Fill(12, 24, 19, 25, kWhite);
+    }
+    return c;
+}
+
 Canvas ReportIcon(int size)
 {
     // A printed sheet with a table and a bar chart: the report generator.
@@ -1231,6 +1279,14 @@ int main(int argc, char** argv)
     const Canvas page32 = PageIcon(32);
     Write("page.ico", IconFile(1, {&page16, &page32}));
 
+    for (const auto& [kind, file] : {std::pair<char, const char*>{'x', "msg_stop.ico"},
+                                     {'?', "msg_question.ico"},
+                                     {'!', "msg_warning.ico"},
+                                     {'i', "msg_info.ico"}})
+    {
+        const Canvas icon = MessageIcon(kind);
+        Write(file, IconFile(1, {&icon}));
+    }
     const Canvas report16 = ReportIcon(16);
     const Canvas report32 = ReportIcon(32);
     Write("korvorep.ico", IconFile(1, {&report16, &report32}));

@@ -139,6 +139,10 @@ public:
     void WriteTimeMark(DWORD second) override { timeMarks.push_back(second); }
     void FlushFileArchive() override { ++fileArchiveFlushes; }
     void RecordDataFileEvent(BOOL read) override { dataFileEvents.push_back(read); }
+    void RecordValueChange(CPMaker& variable, const char* comment) override
+    {
+        valueChanges.push_back(std::string(variable.GetNameText()) + ": " + comment);
+    }
 
     std::vector<LONG> findTimes;
     std::vector<std::string> opened;
@@ -146,6 +150,7 @@ public:
     std::vector<std::string> invalids;
     std::vector<DWORD> timeMarks;
     std::vector<BOOL> dataFileEvents;
+    std::vector<std::string> valueChanges;
     CObArray archived;
     int changeBlocks = 0;
     int fileArchiveFlushes = 0;

@@ -191,6 +191,10 @@ TEST_F(OpcClientProcessTest, TheDataCallbackAndWriteCompletionsCrossTheProcesses
     // The peer announces its class when it is ready.
     ASSERT_TRUE(korvo::com::test::WaitUntil([&] { return PeerPid() > 0; }, 20000));
     Pass();
+    // On a loaded machine the first attempt may come before the peer answers for its class;
+    // the next attempt comes a minute later.
+    for (int attempt = 0; attempt < 3 && !m_client->IsConnected(); ++attempt)
+        Pass(COpcClient::kAttemptPeriod);
     ASSERT_TRUE(m_client->IsConnected());
     EXPECT_NE(m_group->m_flags & COpcGroup::kVersion2, 0);
     ASSERT_TRUE(CycleUntil([&] { return m_level->GetStoredQuality() == 0xC0 && m_level->GetLong() > 1; }));

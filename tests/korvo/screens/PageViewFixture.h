@@ -239,6 +239,18 @@ public:
         return index >= 0 && index < static_cast<int>(libraries.size()) ? libraries[index] : nullptr;
     }
     void PostRunCycleSlice() override { ++runSlices; }
+    UINT GetAutoRepeatDelay() override { return delay; }
+    void RecordValueChange(CPMaker& variable, const char* comment) override
+    {
+        recorded.push_back(std::string(variable.GetNameText()) + ": " + comment);
+    }
+    void UpdateDataFile() override { ++dataFileUpdates; }
+    void LogOperatorChange(CPMaker& copy, const char* valueText, const char* comment) override
+    {
+        logged.push_back(std::string(copy.GetNameText()) + " = " + valueText + " (" + comment + ")");
+    }
+    int GetRunStartPageCount() override { return runStartPages; }
+    void UpdateAllFramesCmdUI() override { ++commandUpdates; }
 
     CKorvolibView* redrawView = nullptr;
     CRgn* paintClip = nullptr;
@@ -260,6 +272,12 @@ public:
     UINT interval = 100;
     std::vector<COneLib*> libraries;
     int runSlices = 0;
+    UINT delay = 500;
+    std::vector<std::string> recorded;
+    int dataFileUpdates = 0;
+    std::vector<std::string> logged;
+    int runStartPages = -1;
+    int commandUpdates = 0;
     CDC buffer;
     CBitmap bitmap;
     CBitmap* previous = nullptr;

@@ -1,0 +1,42 @@
+// What the main window does with an operator's committed value change that a page view hands
+// it: the day file's record, the event lines by the event options, and the repeat timing of
+// held controls.
+#include "tests/support/RunModeFixture.h"
+
+#include "korvo/screens/PageViewLinks.h"
+
+namespace korvo::test
+{
+namespace
+{
+class OperatorChangeLinkTest : public RunModeFixture
+{};
+
+TEST_F(OperatorChangeLinkTest, TheMainWindowRecordsAndLogsAnOperatorsChange)
+{
+    ASSERT_EQ(&GetPageViewFrameLink(), static_cast<PageViewFrameLink*>(frame));
+    CPMaker variable;
+    variable.SetText(kPMakerName, "Pump");
+    CPMakerExtend copy(variable, nullptr);
+    copy.Flags.Confirm = 1;
+
+    GetPageViewFrameLink().RecordValueChange(variable, "cleaning");
+    EXPECT_EQ(dayFile.valueChanges, (std::vector<std::string>{"Pump: cleaning"}));
+
+    // Without the event switches nothing is written; with them one line, and a comment line
+    // when the comment switch is on.
+    const int before = frame->m_lineCounter;
+    GetPageViewFrameLink().LogOperatorChange(copy, "5", "cleaning");
+    EXPECT_EQ(frame->m_lineCounter, before);
+    frame->SetEventLinesSwitch(TRUE);
+    frame->SetValueChangeLinesSwitch(TRUE);
+    GetPageViewFrameLink().LogOperatorChange(copy, "5", "cleaning");
+    EXPECT_EQ(frame->m_lineCounter, before + 1);
+    frame->SetValueChangeCommentSwitch(TRUE);
+    GetPageViewFrameLink().LogOperatorChange(copy, "6", "cleaning");
+    EXPECT_EQ(frame->m_lineCounter, before + 3);
+
+    EXPECT_EQ(GetPageViewFrameLink().GetAutoRepeatDelay(), frame->m_keyRepeatDelay);
+}
+} // namespace
+} // namespace korvo::test

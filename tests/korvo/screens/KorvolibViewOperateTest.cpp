@@ -1,0 +1,824 @@
+// The operator's input on a run-mode page: a press writes into a working copy that the
+// pressed item shows, moving off shows the real value again, the release commits with good
+// quality (after the confirmation where the variable asks for it) and reports the change; who
+// may press what; auto-repeat; and the in-place entry with its keys and its Tab search.
+#include "tests/korvo/screens/PageViewFixture.h"
+
+#include "korvo/model/MainFrameState.h"
+#include "korvo/objects/2StButton.h"
+#include "korvo/objects/TemplateSwitchLists.h"
+#include "korvo/screens/InnerEdit.h"
+#include "lang/Resource.h"
+
+#include "platform/base/Clock.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/InputSimulation.h"
+#include "platform/ui/VirtualKeys.h"
+#include "tests/korvo/objects/ObjectFixtures.h"
+#include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
+
+#include <cstdlib>
+
+namespace page_view_test
+{
+namespace
+{
+using korvo::test::Deliver;
+using korvo::test::MakeVariable;
+
+// An operable object that writes its preset into its variable when pressed, shows its
+// variable's value as a colour (green for the preset, red otherwise) and, when asked, edits
+// the value in place.
+class CPresetObject : public CKisRect
+{
+public:
+    CPresetObject(RECT rect, LONG preset) : m_preset(preset)
+    {
+        m_rect = rect;
+        m_rcDesign = DESIGNRECT{static_cast<short>(rect.left), static_cast<short>(rect.top),
+                                static_cast<short>(rect.right), static_cast<short>(rect.bottom)};
+    }
+    void Draw(CDC* dc, const POINT* origin, const POINT*, float) override
+    {
+        CRect r(m_rect);
+        if (origin)
+            r.OffsetRect(*origin);
+        dc->FillSolidRect(&r, m_var && m_var->GetLong() == m_preset ? RGB(0, 200, 0) : RGB(200, 0, 0));
+    }
+    CKisRect* Clone() const override
+    {
+        auto* copy = new CPresetObject(m_rect, m_preset);
+        copy->name = name;
+        return copy;
+    }
+    const char* GetVarName(int index) override { return index == 1 ? name.GetString() : ""; }
+    void SetVarName(int index, const char* text) override
+    {
+        if (index == 1)
+            name = text;
+    }
+    CArgLFBase* GetVar(int index) override { return index == 1 ? m_var : nullptr; }
+    void SetVar(int index, CArgLFBase* variable) override
+    {
+        if (index == 1)
+            m_var = variable;
+    }
+    int GetVarCount() override { return 2; }
+    int GetMainVarIndex(POINT) override { return 1; }
+    CArgLFBase* GetMainVar(POINT) override { return m_var; }
+    BOOL IsOperable() override { return TRUE; }
+    BOOL MouseHit(int x, int y) override { return ::PtInRect(&m_rect, POINT{x, y}); }
+    void OnClick(int, int) override
+    {
+        ++clicks;
+        // An object that edits in place takes its value from the field.
+        if (m_var && !inPlace)
+            m_var->SetLong(m_preset);
+    }
+    void OnRelease(int, int) override { ++releases; }
+    void OnClick2(int, int) override { ++clicks2; }
+    void OnRelease2(int, int) override { ++releases2; }
+    BOOL HasAutoRepeat() override { return repeating; }
+    void OnAutoRepeat() override { ++repeats; }
+    BOOL IsEnabled() override { return enabled; }
+    BOOL CanEditInPlace() override { return inPlace; }
+    void InitInPlaceEdit(CEdit* edit) override
+    {
+        CString text;
+        text.Format("%d", m_var ? static_cast<int>(m_var->GetLong()) : 0);
+        edit->SetWindowText(text);
+    }
+    void ApplyInPlaceEdit(CEdit* edit) override
+    {
+        CString text;
+        edit->GetWindowText(text);
+        if (m_var)
+            m_var->SetLong(std::atol(text));
+    }
+    void GetValueText(CArgLFBase* variable, CString& text) override
+    {
+        text.Format("%d", static_cast<int>(variable->GetLong()));
+    }
+
+    LONG m_preset;
+    CString name;
+    CArgLFBase* m_var = nullptr;
+    int clicks = 0;
+    int releases = 0;
+    int clicks2 = 0;
+    int releases2 = 0;
+    int repeats = 0;
+    BOOL repeating = FALSE;
+    BOOL enabled = TRUE;
+    BOOL inPlace = FALSE;
+};
+
+// A template switch as the permission sees it: its target page and whether its instance is
+// open.
+class CTestTemplateSwitch : public CKisRect, public CTemplateSwitchLists
+{
+public:
+    explicit CTestTemplateSwitch(RECT rect) { m_rect = rect; }
+    void Draw(CDC*, const POINT*, const POINT*, float) override {}
+    CKisRect* Clone() const override { return new CTestTemplateSwitch(m_rect); }
+    BOOL IsOperable() override { return TRUE; }
+    BOOL IsDynamic() override { return FALSE; }
+    BOOL IsTemplateSwitch() override { return TRUE; }
+    BOOL MouseHit(int x, int y) override { return ::PtInRect(&m_rect, POINT{x, y}); }
+    BOOL IsPageSwitch() override { return TRUE; }
+    COnePage* GetTargetPage() override { return target; }
+    void ResizeParameterLists(int) override {}
+    BOOL HasOpenInstance() const override { return open; }
+    void SetInstanceWindow(CWnd* w) override { window = w; }
+    void SetInstanceOpen(BOOL o) override { open = o; }
+    CWnd* GetInstanceWindow() const override { return window; }
+    const char* GetTitleText() const override { return "Pump valve"; }
+    int HasEnableVar() override { return 1; }
+    CArgLFBase* GetVar(int index) override { return index == 1 ? parameter : nullptr; }
+    const char* GetVarName(int index) override { return index == 1 ? "Pump" : ""; }
+    COnePage* target = nullptr;
+    BOOL open = FALSE;
+    CWnd* window = nullptr;
+    CArgLFBase* parameter = nullptr;
+};
+
+class KorvolibViewOperateTest : public PageViewTest
+{
+protected:
+    void SetUp() override
+    {
+        PageViewTest::SetUp();
+        CMainFrameState& state = GetMainFrameState();
+        state.m_runFlag = 1;
+        state.m_accessLevel = 0;
+        state.m_operatorActions = 1;
+        variable = MakeVariable(kValueLong);
+        variable->SetText(kPMakerName, "Pump");
+        Deliver(*variable, 0);
+    }
+    void TearDown() override
+    {
+        PageViewTest::TearDown();
+        CMainFrameState& state = GetMainFrameState();
+        state.m_runFlag = 0;
+        state.m_accessLevel = CMainFrameState::kLevelAfterStart;
+        state.m_operatorActions = 0;
+    }
+
+    // A page of one item at (20, 20) holding the object; the view in run mode.
+    CKorvolibView* OpenPageWith(CKisRect* object, COneItem** itemOut = nullptr)
+    {
+        COnePage* page = doc.AddPage("Operate", RECT{0, 0, 400, 300});
+        auto* item = new COneItem;
+        item->m_rcDesign = DESIGNRECT{20, 20, 120, 80};
+        item->m_rect = RECT{20, 20, 120, 80};
+        item->AddObject(object);
+        page->AddItem(item);
+        if (itemOut)
+            *itemOut = item;
+        CKorvolibView* view = Open(doc.pages.GetSize() - 1);
+        if (view)
+            view->m_nMode = CKorvolibView::kModeRun;
+        return view;
+    }
+    CPresetObject* Preset(LONG value)
+    {
+        auto* object = new CPresetObject(RECT{0, 0, 100, 60}, value);
+        object->SetVar(1, variable.get());
+        return object;
+    }
+    static void Mouse(CWnd* view, UINT message, int x, int y, WPARAM keys = 0)
+    {
+        view->SendMessage(message, keys, MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)));
+    }
+    static void Press(CWnd* view, int x, int y, WPARAM keys = 0) { Mouse(view, WM_LBUTTONDOWN, x, y, keys); }
+    static void Release(CWnd* view, int x, int y, WPARAM keys = 0) { Mouse(view, WM_LBUTTONUP, x, y, keys); }
+
+    korvo::test::ObjectApplication application;
+    std::unique_ptr<CPMaker> variable;
+};
+} // namespace
+
+TEST_F(KorvolibViewOperateTest, APressedButtonShowsTheNewValueOverItAndTheReleaseCommitsIt)
+{
+    auto* button = new C2StButton;
+    button->SetRect(RECT{0, 0, 100, 60});
+    button->SetLookCount(2);
+    const bool valueOnePicksLookOne = button->GetStatePair() == 0;
+    // The look of value 0 is red "Off", the look of value 1 green "On".
+    button->m_captions.SetAt(valueOnePicksLookOne ? 0 : 1, "Off");
+    button->m_captions.SetAt(valueOnePicksLookOne ? 1 : 0, "On");
+    button->m_backgrounds.SetAt(valueOnePicksLookOne ? 0 : 1,
+                                (C2StButton::kDefaultBackground & 0xFF000000) | 0x8080FF);
+    button->m_backgrounds.SetAt(valueOnePicksLookOne ? 1 : 0,
+                                (C2StButton::kDefaultBackground & 0xFF000000) | 0x80FF80);
+    button->SetVar(C2StButton::kMainSlot, variable.get());
+    CKorvolibView* view = OpenPageWith(button);
+    ASSERT_NE(view, nullptr);
+    Paint(view);
+
+    Press(view, 60, 50);
+    EXPECT_EQ(view->m_nOperState, 1);
+    // The button writes into the copy: the item shows 1, the variable still holds 0.
+    ASSERT_NE(view->m_pEditTemp, nullptr);
+    EXPECT_EQ(button->GetVar(C2StButton::kMainSlot), view->m_pEditTemp);
+    EXPECT_EQ(view->m_pEditTemp->GetLong(), 1);
+    EXPECT_EQ(variable->GetLong(), 0);
+    EXPECT_EQ(button->m_nValue, 1);
+    EXPECT_TRUE(button->IsPressed());
+    Paint(view);
+    EXPECT_EQ(PixelAt(view, 25, 25), RGB(0x80, 0xFF, 0x80));
+    EXPECT_EQ(view->m_redrawItems.GetSize(), 1);
+    EXPECT_NE(frameLink.GetOffscreenBuffer(), nullptr);
+    Paint(view);
+    korvo::test::SaveScreenshot(view->GetParentFrame()->m_hWnd, "pressed_two_state_button.png");
+
+    // Off the button the item shows the real value; back on it the new one.
+    Mouse(view, WM_MOUSEMOVE, 300, 250);
+    EXPECT_EQ(view->m_nOperState, 2);
+    EXPECT_EQ(button->GetVar(C2StButton::kMainSlot), variable.get());
+    EXPECT_EQ(button->m_nValue, 0);
+    Paint(view);
+    EXPECT_EQ(PixelAt(view, 25, 25), RGB(0xFF, 0x80, 0x80));
+    Mouse(view, WM_MOUSEMOVE, 61, 51);
+    EXPECT_EQ(view->m_nOperState, 1);
+    EXPECT_EQ(button->m_nValue, 1);
+
+    Release(view, 61, 51);
+    EXPECT_EQ(view->m_nOperState, 0);
+    EXPECT_EQ(variable->GetLong(), 1);
+    EXPECT_EQ(variable->GetWrittenQuality(), CPMaker::kQualityGood);
+    EXPECT_EQ(button->GetVar(C2StButton::kMainSlot), variable.get());
+    EXPECT_EQ(view->m_pEditTemp, nullptr);
+    EXPECT_EQ(frameLink.GetOffscreenBuffer(), nullptr);
+    EXPECT_EQ(frameLink.recorded, (std::vector<std::string>{"Pump: "}));
+    ASSERT_EQ(frameLink.logged.size(), 1u);
+    EXPECT_EQ(frameLink.dataFileUpdates, 0);
+}
+
+TEST_F(KorvolibViewOperateTest, TheChangeTestDecidesWhatIsWritten)
+{
+    const struct
+    {
+        const char* name;
+        LONG before;
+        WORD quality;
+        POINT release;
+        bool written;
+    } cases[] = {
+        {"a new value", 0, CPMaker::kQualityGood, {50, 50}, true},
+        {"the same value, good", 7, CPMaker::kQualityGood, {50, 50}, false},
+        {"the same value, bad", 7, 0x00, {50, 50}, true},
+        {"released off the object", 0, CPMaker::kQualityGood, {300, 250}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Deliver(*variable, c.before, c.quality);
+        frameLink.recorded.clear();
+        CPresetObject* object = Preset(7);
+        CKorvolibView* view = OpenPageWith(object);
+        ASSERT_NE(view, nullptr);
+        Press(view, 50, 50);
+        Mouse(view, WM_MOUSEMOVE, c.release.x, c.release.y);
+        Release(view, c.release.x, c.release.y);
+        EXPECT_EQ(frameLink.recorded.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(variable->GetLong(), c.written ? 7 : c.before);
+        EXPECT_EQ(object->GetVar(1), variable.get());
+        EXPECT_EQ(view->m_pEditTemp, nullptr);
+        view->GetParentFrame()->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+}
+
+TEST_F(KorvolibViewOperateTest, AVariableThatAsksForConfirmationIsWrittenOnlyAfterOk)
+{
+    variable->Flags.Confirm = 1;
+    variable->Flags.Store = 1;
+    variable->Flags.Autosave = 1;
+    variable->SetText(kTextComment, "Feed pump");
+    CKorvolibView* view = OpenPageWith(Preset(5));
+    ASSERT_NE(view, nullptr);
+    for (UINT answer : {static_cast<UINT>(IDCANCEL), static_cast<UINT>(IDOK)})
+    {
+        SCOPED_TRACE(answer);
+        korvo::test::ModalSteps steps;
+        CString title;
+        CString oldText;
+        CString newText;
+        steps.Add([&] {
+            CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
+            dialog->GetDlgItemText(IDC_CHANGE_TEXT1, title);
+            dialog->GetDlgItemText(IDC_CHANGE_TEXT2, oldText);
+            dialog->GetDlgItemText(IDC_CHANGE_TEXT3, newText);
+            dialog->SetDlgItemText(IDC_CHANGE_COMMENT, "cleaning");
+            if (answer == IDOK)
+                korvo::test::SaveScreenshot(dialog->m_hWnd, "change_dialog_from_press.png");
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+        });
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(title, "Feed pump");
+        EXPECT_EQ(oldText, "0");
+        EXPECT_EQ(newText, "5");
+        EXPECT_EQ(variable->GetLong(), answer == IDOK ? 5 : 0);
+    }
+    EXPECT_EQ(frameLink.recorded, (std::vector<std::string>{"Pump: cleaning"}));
+    EXPECT_EQ(frameLink.logged, (std::vector<std::string>{"Pump = 5 (cleaning)"}));
+    EXPECT_EQ(frameLink.dataFileUpdates, 1);
+}
+
+TEST_F(KorvolibViewOperateTest, WhoMayPressWhat)
+{
+    // Enough pages before the instances that run start may have counted.
+    for (int i = 0; i < 40; ++i)
+        doc.AddPage("Before");
+    COnePage* templatePage = doc.AddPage("Template");
+    templatePage->m_nFlags = COnePage::kTemplate;
+    enum Kind
+    {
+        kValue,
+        kSwitch
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        std::function<void(CPresetObject*, CTestTemplateSwitch*, COneItem*)> arrange;
+        bool allowed;
+    } cases[] = {
+        {"everything allowed", kValue, [](auto, auto, auto) {}, true},
+        {"input-enable switch off", kValue,
+         [](auto, auto, auto) { GetMainFrameState().m_operatorActions = 0; }, false},
+        {"no right to set values", kValue,
+         [](auto, auto, auto) {
+             CMainFrameState& state = GetMainFrameState();
+             state.m_accessLevel = 2;
+             state.GetLevelRecord(2)->rights[CMainFrameState::kRightSetValuesInPages] = 0;
+         },
+         false},
+        {"the right to set values", kValue,
+         [](auto, auto, auto) {
+             CMainFrameState& state = GetMainFrameState();
+             state.m_accessLevel = 2;
+             state.GetLevelRecord(2)->rights[CMainFrameState::kRightSetValuesInPages] = 1;
+         },
+         true},
+        {"run mode off", kValue, [](auto, auto, auto) { GetMainFrameState().m_runFlag = 0; }, false},
+        {"variable not writable", kValue, [this](auto, auto, auto) { variable->Flags.NotAccesible = 1; },
+         false},
+        {"object disabled", kValue, [](CPresetObject* o, auto, auto) { o->enabled = FALSE; }, false},
+        {"marked item", kValue, [](auto, auto, COneItem* item) { item->m_nRunFlags |= COneItem::kMarked; },
+         false},
+        {"switch without target", kSwitch, [](auto, CTestTemplateSwitch* s, auto) { s->target = nullptr; },
+         false},
+        {"switch, input-enable off and no rights", kSwitch,
+         [](auto, auto, auto) {
+             GetMainFrameState().m_operatorActions = 0;
+             GetMainFrameState().m_accessLevel = CMainFrameState::kLevelAfterStart;
+         },
+         true},
+        {"switch on a marked item", kSwitch,
+         [](auto, auto, COneItem* item) { item->m_nRunFlags |= COneItem::kMarked; }, true},
+        {"32 instances open", kSwitch,
+         [this](auto, auto, auto) { frameLink.runStartPages = doc.pages.GetSize() - 32; }, false},
+        {"31 instances open", kSwitch,
+         [this](auto, auto, auto) { frameLink.runStartPages = doc.pages.GetSize() - 31; }, true},
+        {"single instance already open", kSwitch,
+         [](auto, CTestTemplateSwitch* s, auto) {
+             s->target->m_nFlags |= COnePage::kSingleInstance;
+             s->target->m_bOpen = 1;
+         },
+         false},
+        {"closing its own instance, not allowed", kSwitch,
+         [](auto, CTestTemplateSwitch* s, auto) { s->open = TRUE; }, false},
+        {"closing its own instance", kSwitch,
+         [](auto, CTestTemplateSwitch* s, auto) {
+             s->open = TRUE;
+             s->target->m_nFlags |= COnePage::kSwitchCloses;
+         },
+         true},
+        {"closing its own instance with 32 open", kSwitch,
+         [this](auto, CTestTemplateSwitch* s, auto) {
+             s->open = TRUE;
+             s->target->m_nFlags |= COnePage::kSwitchCloses;
+             frameLink.runStartPages = doc.pages.GetSize() - 32;
+         },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMainFrameState& state = GetMainFrameState();
+        state.m_runFlag = 1;
+        state.m_accessLevel = 0;
+        state.m_operatorActions = 1;
+        variable->Flags.NotAccesible = 0;
+        templatePage->m_nFlags = COnePage::kTemplate;
+        templatePage->m_bOpen = 0;
+        frameLink.runStartPages = -1;
+        CPresetObject* object = nullptr;
+        CTestTemplateSwitch* templateSwitch = nullptr;
+        CKisRect* pressed;
+        if (c.kind == kValue)
+            pressed = object = Preset(3);
+        else
+        {
+            templateSwitch = new CTestTemplateSwitch(RECT{0, 0, 100, 60});
+            templateSwitch->target = templatePage;
+            pressed = templateSwitch;
+        }
+        COneItem* item = nullptr;
+        CKorvolibView* view = OpenPageWith(pressed, &item);
+        ASSERT_NE(view, nullptr);
+        c.arrange(object, templateSwitch, item);
+        Press(view, 50, 50);
+        EXPECT_EQ(view->m_nOperState == 1, c.allowed);
+        if (object)
+        {
+            EXPECT_EQ(object->clicks, c.allowed ? 1 : 0);
+        }
+        Release(view, 50, 50);
+        EXPECT_EQ(view->m_nOperState, 0);
+        view->GetParentFrame()->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+}
+
+TEST_F(KorvolibViewOperateTest, ShiftCallsTheSecondActionsAndADoubleClickPressesAgain)
+{
+    CPresetObject* object = Preset(4);
+    CKorvolibView* view = OpenPageWith(object);
+    ASSERT_NE(view, nullptr);
+    Press(view, 50, 50, MK_SHIFT);
+    Release(view, 50, 50, MK_SHIFT);
+    EXPECT_EQ(object->clicks2, 1);
+    EXPECT_EQ(object->releases2, 1);
+    EXPECT_EQ(object->clicks, 0);
+    Press(view, 50, 50);
+    Release(view, 50, 50);
+    Mouse(view, WM_LBUTTONDBLCLK, 50, 50);
+    Release(view, 50, 50);
+    EXPECT_EQ(object->clicks, 2);
+    EXPECT_EQ(object->releases, 2);
+}
+
+TEST_F(KorvolibViewOperateTest, AutoRepeatWaitsTheDelayThenRepeatsOnlyOverTheObject)
+{
+    ManualClock clock(0, 1000);
+    SetClock(&clock);
+    CPresetObject* object = Preset(2);
+    object->repeating = TRUE;
+    frameLink.delay = 400;
+    frameLink.interval = 100;
+    CKorvolibView* view = OpenPageWith(object);
+    ASSERT_NE(view, nullptr);
+    Press(view, 50, 50);
+    clock.Advance(399);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(object->repeats, 0);
+    clock.Advance(1);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(object->repeats, 1);
+    clock.Advance(100);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(object->repeats, 2);
+    Mouse(view, WM_MOUSEMOVE, 300, 250);
+    clock.Advance(300);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(object->repeats, 2);
+    Mouse(view, WM_MOUSEMOVE, 50, 50);
+    clock.Advance(100);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(object->repeats, 3);
+    Release(view, 50, 50);
+    clock.Advance(500);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(object->repeats, 3);
+}
+
+TEST_F(KorvolibViewOperateTest, AViewThatGoesWhilePressedLeavesNothingBehind)
+{
+    CPresetObject* object = Preset(9);
+    CKorvolibView* view = OpenPageWith(object);
+    ASSERT_NE(view, nullptr);
+    Press(view, 50, 50);
+    ASSERT_NE(view->m_pEditTemp, nullptr);
+    // Run mode ends while the button is held.
+    view->ResetSelection();
+    EXPECT_EQ(view->m_nOperState, 0);
+    EXPECT_EQ(view->m_pEditTemp, nullptr);
+    EXPECT_EQ(object->GetVar(1), variable.get());
+    EXPECT_EQ(frameLink.GetOffscreenBuffer(), nullptr);
+    view->m_nMode = CKorvolibView::kModeRun;
+    Press(view, 50, 50);
+    view->GetParentFrame()->DestroyWindow();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(object->GetVar(1), variable.get());
+    EXPECT_EQ(frameLink.GetOffscreenBuffer(), nullptr);
+    EXPECT_EQ(variable->GetLong(), 0);
+}
+
+namespace
+{
+// Objects that edit in place on one page: each its own variable, at (x, 10) in its item.
+struct InPlacePage
+{
+    std::vector<std::unique_ptr<CPMaker>> variables;
+    std::vector<CPresetObject*> objects;
+
+    CPresetObject* Add(COneItem* item, LONG x, LONG value)
+    {
+        auto variable = MakeVariable(kValueLong);
+        variable->SetText(kPMakerName, ("V" + std::to_string(variables.size())).c_str());
+        Deliver(*variable, value);
+        auto* object = new CPresetObject(RECT{x, 10, x + 40, 30}, 0);
+        object->inPlace = TRUE;
+        object->SetVar(1, variable.get());
+        item->AddObject(object);
+        variables.push_back(std::move(variable));
+        objects.push_back(object);
+        return object;
+    }
+};
+
+COneItem* AddItemAt(COnePage* page, RECT rect)
+{
+    auto* item = new COneItem;
+    item->m_rcDesign = DESIGNRECT{static_cast<short>(rect.left), static_cast<short>(rect.top),
+                                  static_cast<short>(rect.right), static_cast<short>(rect.bottom)};
+    item->m_rect = rect;
+    page->AddItem(item);
+    return item;
+}
+
+CInnerEdit* EditOf(CKorvolibView* view)
+{
+    return view->m_pInnerEdit;
+}
+
+void Type(CKorvolibView* view, const char* text)
+{
+    ASSERT_NE(EditOf(view), nullptr);
+    EditOf(view)->SetWindowText(text);
+}
+
+void Key(CKorvolibView* view, UINT key, UINT keys = 0)
+{
+    ASSERT_NE(EditOf(view), nullptr);
+    EXPECT_TRUE(SimulateKey(EditOf(view)->m_hWnd, key, keys));
+    AfxPumpWaitingMessages();
+}
+} // namespace
+
+TEST_F(KorvolibViewOperateTest, EnterCommitsTheTypedValueEscapeAndFocusLossDiscardIt)
+{
+    COnePage* page = doc.AddPage("Entry");
+    InPlacePage entry;
+    CPresetObject* object = entry.Add(AddItemAt(page, RECT{20, 20, 220, 60}), 0, 5);
+    CPMaker& value = *entry.variables[0];
+    CKorvolibView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    view->m_nMode = CKorvolibView::kModeRun;
+
+    Press(view, 30, 40);
+    Release(view, 30, 40);
+    ASSERT_TRUE(view->m_bInPlaceEdit);
+    EXPECT_EQ(GetInPlaceEditOwner(), view);
+    EXPECT_EQ(object->GetVar(1), view->m_pEditTemp);
+    CString shown;
+    EditOf(view)->GetWindowText(shown);
+    EXPECT_EQ(shown, "5");
+    // The field lies over the object: (20, 30) to (60, 50) in the client area.
+    CRect field;
+    EditOf(view)->GetWindowRect(&field);
+    view->ScreenToClient(&field);
+    EXPECT_EQ(field, CRect(20, 30, 60, 50));
+    Type(view, "42");
+    Paint(view);
+    korvo::test::SaveScreenshot(view->GetParentFrame()->m_hWnd, "in_place_entry.png");
+    // Enter commits even with the pointer off the object.
+    Mouse(view, WM_MOUSEMOVE, 300, 250);
+    Key(view, VK_RETURN);
+    EXPECT_FALSE(view->m_bInPlaceEdit);
+    EXPECT_EQ(view->m_pInnerEdit, nullptr);
+    EXPECT_EQ(GetInPlaceEditOwner(), nullptr);
+    EXPECT_EQ(value.GetLong(), 42);
+    EXPECT_EQ(value.GetWrittenQuality(), CPMaker::kQualityGood);
+    EXPECT_EQ(object->GetVar(1), &value);
+    EXPECT_EQ(frameLink.recorded, (std::vector<std::string>{"V0: "}));
+    EXPECT_EQ(frameLink.GetOffscreenBuffer(), nullptr);
+
+    // Escape discards.
+    Press(view, 30, 40);
+    Type(view, "7");
+    Key(view, VK_ESCAPE);
+    EXPECT_FALSE(view->m_bInPlaceEdit);
+    EXPECT_EQ(value.GetLong(), 42);
+
+    // So does the loss of the focus.
+    Press(view, 30, 40);
+    Type(view, "8");
+    main->SetFocus();
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(view->m_bInPlaceEdit);
+    EXPECT_EQ(value.GetLong(), 42);
+    EXPECT_EQ(frameLink.recorded.size(), 1u);
+}
+
+TEST_F(KorvolibViewOperateTest, TabAndShiftTabMoveTheEntrySkippingWhatMayNotBeEdited)
+{
+    COnePage* page = doc.AddPage("Entries");
+    InPlacePage entry;
+    COneItem* first = AddItemAt(page, RECT{0, 0, 300, 40});
+    CPresetObject* a = entry.Add(first, 0, 1);
+    CPresetObject* disabled = entry.Add(first, 50, 2);
+    disabled->enabled = FALSE;
+    page->AddItem(MakeLine(POINT{0, 55}, POINT{300, 55}));
+    COneItem* marked = AddItemAt(page, RECT{0, 70, 300, 110});
+    entry.Add(marked, 0, 3);
+    marked->m_nRunFlags |= COneItem::kMarked;
+    COneItem* last = AddItemAt(page, RECT{0, 120, 300, 160});
+    CPresetObject* unwritable = entry.Add(last, 0, 4);
+    entry.variables[3]->Flags.NotAccesible = 1;
+    CPresetObject* d = entry.Add(last, 50, 5);
+    CKorvolibView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    view->m_nMode = CKorvolibView::kModeRun;
+    (void)unwritable;
+
+    Press(view, 5, 15);
+    Release(view, 5, 15);
+    ASSERT_EQ(a->GetVar(1), view->m_pEditTemp);
+    Type(view, "11");
+    Key(view, VK_TAB);
+    // The value went in, and the entry moved past the disabled, marked and unwritable ones.
+    EXPECT_EQ(entry.variables[0]->GetLong(), 11);
+    ASSERT_TRUE(view->m_bInPlaceEdit);
+    EXPECT_EQ(d->GetVar(1), view->m_pEditTemp);
+    CString shown;
+    EditOf(view)->GetWindowText(shown);
+    EXPECT_EQ(shown, "5");
+    // Past the last one it wraps to the first, and Shift+Tab wraps back.
+    Key(view, VK_TAB);
+    EXPECT_EQ(a->GetVar(1), view->m_pEditTemp);
+    Key(view, VK_TAB, MK_SHIFT);
+    EXPECT_EQ(d->GetVar(1), view->m_pEditTemp);
+    Key(view, VK_ESCAPE);
+    EXPECT_FALSE(view->m_bInPlaceEdit);
+    EXPECT_EQ(entry.variables[4]->GetLong(), 5);
+}
+
+TEST_F(KorvolibViewOperateTest, OneEditableObjectTabCommitsAndOpensNothing)
+{
+    COnePage* page = doc.AddPage("Single");
+    InPlacePage entry;
+    entry.Add(AddItemAt(page, RECT{20, 20, 220, 60}), 0, 1);
+    CKorvolibView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    view->m_nMode = CKorvolibView::kModeRun;
+    Press(view, 30, 40);
+    Type(view, "3");
+    Key(view, VK_TAB);
+    EXPECT_FALSE(view->m_bInPlaceEdit);
+    EXPECT_EQ(entry.variables[0]->GetLong(), 3);
+}
+
+TEST_F(KorvolibViewOperateTest, APressInAnotherViewDiscardsTheOpenEntry)
+{
+    InPlacePage entry;
+    entry.Add(AddItemAt(doc.AddPage("One"), RECT{20, 20, 220, 60}), 0, 1);
+    CPresetObject* other = Preset(6);
+    COneItem* item = AddItemAt(doc.AddPage("Two"), RECT{20, 20, 120, 80});
+    item->AddObject(other);
+    CKorvolibView* first = Open(0, RECT{0, 0, 300, 200});
+    CKorvolibView* second = Open(1, RECT{310, 0, 610, 200});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->m_nMode = second->m_nMode = CKorvolibView::kModeRun;
+    Press(first, 30, 40);
+    Type(first, "99");
+    Press(second, 50, 50);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(first->m_bInPlaceEdit);
+    EXPECT_EQ(entry.variables[0]->GetLong(), 1);
+    EXPECT_EQ(second->m_nOperState, 1);
+    Release(second, 50, 50);
+    EXPECT_EQ(variable->GetLong(), 6);
+}
+
+namespace
+{
+// A page switch: static, pressed only with the right to navigate pages.
+class CTestPageSwitch : public CKisRect
+{
+public:
+    explicit CTestPageSwitch(RECT rect) { m_rect = rect; }
+    void Draw(CDC*, const POINT*, const POINT*, float) override {}
+    CKisRect* Clone() const override { return new CTestPageSwitch(m_rect); }
+    BOOL IsOperable() override { return TRUE; }
+    BOOL IsDynamic() override { return FALSE; }
+    BOOL IsPageSwitch() override { return TRUE; }
+    BOOL MouseHit(int x, int y) override { return ::PtInRect(&m_rect, POINT{x, y}); }
+    COnePage* GetTargetPage() override { return target; }
+    COnePage* target = nullptr;
+};
+} // namespace
+
+TEST_F(KorvolibViewOperateTest, APageSwitchRequestsItsTargetAndAnInstanceClosesAfterUse)
+{
+    doc.AddPage("Overview");
+    COnePage* target = doc.AddPage("Boiler");
+    COnePage* templatePage = doc.AddPage("Valve template");
+    templatePage->m_nFlags = COnePage::kTemplate;
+    auto* pageSwitch = new CTestPageSwitch(RECT{0, 0, 100, 60});
+    pageSwitch->target = target;
+    CKorvolibView* view = OpenPageWith(pageSwitch);
+    ASSERT_NE(view, nullptr);
+    Press(view, 50, 50);
+    Release(view, 50, 50);
+    EXPECT_EQ(GetMainFrameState().m_pageIndex, 1);
+    // Released off the switch: nothing.
+    GetMainFrameState().m_pageIndex = -1;
+    Press(view, 50, 50);
+    Mouse(view, WM_MOUSEMOVE, 300, 250);
+    Release(view, 300, 250);
+    EXPECT_EQ(GetMainFrameState().m_pageIndex, -1);
+    // Without the right to navigate pages the switch cannot be pressed.
+    GetMainFrameState().m_accessLevel = CMainFrameState::kLevelAfterStart;
+    Press(view, 50, 50);
+    EXPECT_EQ(view->m_nOperState, 0);
+    GetMainFrameState().m_accessLevel = 0;
+
+    // An instance page that closes after use closes its window after a committed value.
+    COnePage* instance = doc.AddPage("Instance");
+    instance->m_nFlags = COnePage::kTemplate | COnePage::kCloseAfterUse;
+    auto* item = new COneItem;
+    item->m_rect = RECT{20, 20, 120, 80};
+    item->AddObject(Preset(8));
+    instance->AddItem(item);
+    CKorvolibView* instanceView = Open(doc.pages.GetSize() - 1);
+    ASSERT_NE(instanceView, nullptr);
+    instanceView->m_nMode = CKorvolibView::kModeRun;
+    CFrameWnd* instanceFrame = instanceView->GetParentFrame();
+    const HWND instanceWindow = instanceFrame->m_hWnd;
+    Press(instanceView, 50, 50);
+    Release(instanceView, 50, 50);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(variable->GetLong(), 8);
+    EXPECT_FALSE(::IsWindow(instanceWindow));
+}
+
+TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAndClosesIt)
+{
+    for (const char* name : {"@Valve", "@Other"})
+    {
+        SCOPED_TRACE(name);
+        COnePage* templatePage = doc.AddPage("Valve template", RECT{0, 0, 200, 120});
+        templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
+        templatePage->m_params.Add("Valve");
+        auto* templateItem = new COneItem;
+        templateItem->m_rect = RECT{10, 10, 110, 70};
+        auto* templateObject = new CPresetObject(RECT{0, 0, 100, 60}, 1);
+        templateObject->name = name;
+        templateItem->AddObject(templateObject);
+        templatePage->AddItem(templateItem);
+        auto* templateSwitch = new CTestTemplateSwitch(RECT{0, 0, 100, 60});
+        templateSwitch->target = templatePage;
+        templateSwitch->parameter = variable.get();
+        CKorvolibView* view = OpenPageWith(templateSwitch);
+        ASSERT_NE(view, nullptr);
+        const int pagesBefore = doc.pages.GetSize();
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        AfxPumpWaitingMessages();
+        if (std::string(name) == "@Other")
+        {
+            // The switch has no such parameter: nothing opens.
+            EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
+            EXPECT_EQ(templateSwitch->window, nullptr);
+            continue;
+        }
+        ASSERT_EQ(doc.pages.GetSize(), pagesBefore + 1);
+        auto* instance = static_cast<COnePage*>(doc.pages.GetAt(pagesBefore));
+        auto* bound = static_cast<CPresetObject*>(instance->GetItem(0)->GetObject(0));
+        EXPECT_EQ(bound->GetVar(1), variable.get());
+        EXPECT_EQ(bound->name, "Pump");
+        EXPECT_EQ(templateObject->name, "@Valve");
+        ASSERT_NE(templateSwitch->window, nullptr);
+        EXPECT_TRUE(templateSwitch->open);
+        CString title;
+        templateSwitch->window->GetWindowText(title);
+        EXPECT_EQ(title, "Pump valve");
+        // The next click closes the instance (the template page lets its switch close it).
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(templateSwitch->window, nullptr);
+        EXPECT_FALSE(templateSwitch->open);
+        EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
+    }
+}
+} // namespace page_view_test

@@ -7,6 +7,9 @@
 #include "korvo/comm/DdePartner.h"
 #include "korvo/comm/DdePmClient.h"
 #include "korvo/comm/DdePmServer.h"
+#include "korvo/comm/OpcClient.h"
+#include "korvo/comm/OpcClientEnvironment.h"
+#include "korvo/comm/OpcGroup.h"
 #include "korvo/comm/OpcSHandler.h"
 #include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/model/Dbs.h"
@@ -32,6 +35,13 @@ CDdeClient* StationClient(CStation& station)
 {
     SysDescription* description = station.GetDescription();
     return description ? dynamic_cast<CDdeClient*>(description->GetDdeLink()) : nullptr;
+}
+
+// The OPC client of a station's server description, while the run lasts.
+COpcClient* StationOpcClient(CStation& station)
+{
+    SysDescription* description = station.GetDescription();
+    return description ? dynamic_cast<COpcClient*>(description->GetOpcLink()) : nullptr;
 }
 
 // The OPC server lives with the main window (it is made with it, not with run mode).
@@ -95,6 +105,78 @@ void RunServices::ProcessOpcServerWrites()
 {
     if (COpcSHandler* server = OpcServer())
         server->ProcessWrites();
+}
+
+void RunServices::AddOpcGroup(CStation& station, CDbs& block, const CString& name, float deadband, DWORD rate)
+{
+    SysDescription* description = station.GetDescription();
+    if (!description)
+        return;
+    // Stations that share a description share its client.
+    COpcClient* client = StationOpcClient(station);
+    if (!client)
+    {
+        client = new COpcClient(description);
+        description->SetOpcLink(client);
+    }
+    COpcGroup* group = client->AddGroup(name, deadband, rate, &block);
+    if (!group)
+        return;
+    block.SetOpcGroup(group);
+    for (int i = 0; i < block.GetVariableCount(); ++i)
+    {
+        if (auto* variable = dynamic_cast<CPMaker*>(block.GetVariable(i)))
+            group->AddItem(variable);
+    }
+}
+
+void RunServices::MarkOpcClientsReady()
+{
+    for (COpcClient* client : g_opcClients.Snapshot())
+        client->SetStarted();
+}
+
+void RunServices::CollectOpcWrites()
+{
+    for (COpcClient* client : g_opcClients.Snapshot())
+        client->CollectWrites();
+}
+
+BOOL RunServices::HasOpcClient(CStation& station)
+{
+    return StationOpcClient(station) != nullptr;
+}
+
+BOOL RunServices::IsOpcClientStarted(CStation& station)
+{
+    COpcClient* client = StationOpcClient(station);
+    return client && (client->GetStatus() & COpcClient::kStarted) != 0;
+}
+
+BOOL RunServices::IsOpcClientConnected(CStation& station)
+{
+    COpcClient* client = StationOpcClient(station);
+    return client && client->IsConnected();
+}
+
+void RunServices::StopOpcClients()
+{
+    const std::vector<COpcClient*> clients = g_opcClients.Snapshot();
+    SetRunningOpcWorkers(static_cast<LONG>(clients.size()));
+    for (COpcClient* client : clients)
+    {
+        // The description and the blocks forget the client first: a stopped client belongs
+        // to its worker, which deletes it when it ends.
+        SysDescription* description = client->GetDescription();
+        if (description && description->GetOpcLink() == client)
+            description->SetOpcLink(nullptr);
+        for (COpcGroup* group : client->GetGroups())
+        {
+            if (group->m_block && group->m_block->GetOpcGroup() == group)
+                group->m_block->SetOpcGroup(nullptr);
+        }
+        client->Stop();
+    }
 }
 
 void RunServices::AddDataServerBlock(CStation& station, CDbs& block)

@@ -1,8 +1,7 @@
 // What run mode calls of subsystems outside the main frame: the pause between slices, the
 // free space of the archive folder's drive, the DDE server of the process variables and the
 // stations' data-server and DDE clients (the communication layer's own classes by default),
-// the main window's OPC server handler, the OPC clients (nothing until the OPC client
-// installs its own), the trend graph windows and the input overview (none open until the
+// the main window's OPC server handler, the OPC clients, the trend graph windows and the input overview (none open until the
 // operator tools install theirs), the per-computer data file and the windows run start opens
 // on a refusal. Tests install recording fakes.
 #pragma once
@@ -55,16 +54,16 @@ public:
     // ---- The OPC clients (stations of kind 4)
     // Adds the group of a block to the station's client (made on first use) with an item per
     // variable of the block.
-    virtual void AddOpcGroup(CStation& /*station*/, CDbs& /*block*/, const CString& /*name*/,
-                             float /*deadband*/, DWORD /*rate*/)
-    {}
-    virtual void MarkOpcClientsReady() {}
-    virtual void CollectOpcWrites() {}
-    virtual BOOL HasOpcClient(CStation& /*station*/) { return FALSE; }
-    virtual BOOL IsOpcClientStarted(CStation& /*station*/) { return FALSE; }
-    virtual BOOL IsOpcClientConnected(CStation& /*station*/) { return FALSE; }
-    // Stops every OPC client (their workers are told to end) and forgets them.
-    virtual void StopOpcClients() {}
+    // By default the communication layer's OPC clients, one per server description, reached
+    // through the description's OPC link while the run lasts.
+    virtual void AddOpcGroup(CStation& station, CDbs& block, const CString& name, float deadband, DWORD rate);
+    virtual void MarkOpcClientsReady();
+    virtual void CollectOpcWrites();
+    virtual BOOL HasOpcClient(CStation& station);
+    virtual BOOL IsOpcClientStarted(CStation& station);
+    virtual BOOL IsOpcClientConnected(CStation& station);
+    // Stops every OPC client (their workers are told to end and delete them) and forgets them.
+    virtual void StopOpcClients();
 
     // ---- Trend graph windows and the input overview
     virtual int GetGraphWindowCount() { return 0; }

@@ -5,6 +5,7 @@
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/TemplateSwitchLists.h"
 #include "korvo/util/FileVersions.h"
+#include "korvo/util/PickDialogs.h"
 #include "korvo/util/StoredObjects.h"
 #include "lang/ids/Objects.h"
 
@@ -611,3 +612,22 @@ void CKisRect::DrawInvalidOverlay(CDC* dc, const RECT* rect)
 }
 
 void CKisRect::EditLayoutFlags(CWnd*, int) {}
+
+WORD ZoomedFontSlot(WORD font, LONG designHeight, LONG designWidth, const DESIGNRECT& containerDesign,
+                    const RECT& containerRect, BOOL byHeight)
+{
+    const RECT design{containerDesign.left, containerDesign.top, containerDesign.right, containerDesign.bottom};
+    // A container without design extent gives no scale.
+    if (design.right == design.left || design.bottom == design.top)
+        return font;
+    const double zoom = FontZoom(design, containerRect, byHeight);
+    const LONG height = ZoomFontSize(designHeight, zoom);
+    const LONG width = ZoomFontSize(designWidth, zoom);
+    const LOGFONT* current = GetAppLogFont(font);
+    if (!current || (current->lfHeight == height && current->lfWidth == width))
+        return font;
+    LOGFONT zoomed = *current;
+    zoomed.lfHeight = height;
+    zoomed.lfWidth = width;
+    return static_cast<WORD>(PurgeAndAddAppFont(zoomed));
+}

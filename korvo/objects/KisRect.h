@@ -33,6 +33,14 @@ struct DESIGNRECT
 void ReadDesignRect(CArchive& ar, int version, DESIGNRECT& design);
 void ReadScreenRect(CArchive& ar, int version, RECT& rect);
 void WriteDesignRect(CArchive& ar, const DESIGNRECT& design);
+
+// The font slot an object whose font follows the zoom shows in its container: its font of
+// design height and width zoomed as the container is shown against its design rectangle
+// (`byHeight`: by the height ratio alone), added to the application's fonts when it differs
+// from the slot's; the slot itself when the container has no design extent or the size is
+// already right.
+WORD ZoomedFontSlot(WORD font, LONG designHeight, LONG designWidth, const DESIGNRECT& containerDesign,
+                    const RECT& containerRect, BOOL byHeight);
 void WriteScreenRect(CArchive& ar, const RECT& rect);
 // The rectangle's top, left, bottom and right, each cut to 16 bits.
 DESIGNRECT MakeDesignRect(const RECT& rect);

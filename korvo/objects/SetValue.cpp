@@ -371,20 +371,8 @@ void CSetValue::Layout(const DESIGNRECT& containerDesign, const RECT& containerR
     CKisRect::Layout(containerDesign, containerRect);
     if (!(m_nFlags & kFontFollowsZoom))
         return;
-    const RECT design{containerDesign.left, containerDesign.top, containerDesign.right,
-                      containerDesign.bottom};
-    if (design.right == design.left || design.bottom == design.top)
-        return;
-    const double zoom = FontZoom(design, containerRect, (m_nFlags & kZoomByHeight) != 0);
-    const LONG height = ZoomFontSize(m_nFontHeight, zoom);
-    const LONG width = ZoomFontSize(m_nFontWidth, zoom);
-    const LOGFONT* current = GetAppLogFont(m_nFont);
-    if (!current || (current->lfHeight == height && current->lfWidth == width))
-        return;
-    LOGFONT zoomed = *current;
-    zoomed.lfHeight = height;
-    zoomed.lfWidth = width;
-    m_nFont = static_cast<WORD>(PurgeAndAddAppFont(zoomed));
+    m_nFont = ZoomedFontSlot(m_nFont, m_nFontHeight, m_nFontWidth, containerDesign, containerRect,
+                             (m_nFlags & kZoomByHeight) != 0);
 }
 
 // ---- Properties ----

@@ -1,3 +1,14 @@
 // The language library's ids of the main frame's commands. Only #define lines here, commented as
 // lang/Resource.h says.
 #pragma once
+
+// A project file of an older format was read: save it in the present one?
+#define IDP_SAVE_NEW_FORMAT 10107
+// Write the data file of the process variables now?
+#define IDP_WRITE_DATA_FILE 10109
+// Closing the program stops run mode: go on?
+#define IDP_CLOSE_IN_RUN_MODE 10152
+// The scripts did not compile: the position (%1) and text (%2) of the first error.
+#define IDP_SCRIPT_COMPILE_ERROR 30690
+// Closing while locks of the configuration database are held: save into it first?
+#define IDP_CLOSE_DATABASE_LOCKS 30691

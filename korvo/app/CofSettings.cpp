@@ -11,13 +11,13 @@
 // those bytes carries the right. Rights 20 to 39 are plain.
 #include "korvo/app/CofSettings.h"
 
-#include "korvo/app/RecipeCatalogue.h"
-#include "korvo/model/ServerList.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MirrorFile.h"
 #include "korvo/util/ProgramLog.h"
+#include "korvo/app/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
+#include "korvo/model/ServerList.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"

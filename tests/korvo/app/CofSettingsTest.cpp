@@ -4,11 +4,11 @@
 // missing, newer and short files, write failures and the file's mode.
 #include "korvo/app/CofSettings.h"
 
+#include "korvo/util/DrawPrimitives.h"
 #include "korvo/app/RecipeCatalogue.h"
+#include "korvo/util/RegistrySettings.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/model/SysDescription.h"
-#include "korvo/util/DrawPrimitives.h"
-#include "korvo/util/RegistrySettings.h"
 
 #include "platform/base/Path.h"
 
@@ -1105,8 +1105,7 @@ TEST_F(CofSettingsTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewFile)
     ASSERT_NE(bytesA, bytesB);
 
     korvo::test::KillDuringSave(
-        {60, 3, 2000},
-        {[&] { return save("\\plant\\b.KPR") != FALSE; }, [&] { return save("\\plant\\a.KPR") != FALSE; }},
+        {60, 3, 2000}, {[&] { return save("\\plant\\b.KPR") != FALSE; }, [&] { return save("\\plant\\a.KPR") != FALSE; }},
         [&](int) {
             const Bytes bytes = ReadFile();
             ASSERT_TRUE(bytes == bytesA || bytes == bytesB) << bytes.size() << " bytes";

@@ -45,7 +45,10 @@ protected:
         m_folder = korvo::test::NewTestFolder();
         m_catalogue.m_showMessage = [this](const CString& text) { m_shown.push_back(text.Str()); };
     }
-    ~RecipeCatalogueTest() override { SetStringLoader(m_previousLoader); }
+    ~RecipeCatalogueTest() override
+    {
+        SetStringLoader(m_previousLoader);
+    }
 
     void WriteFile(const Bytes& bytes) { korvo::test::WriteBytes(m_folder + "/receipt.dat", bytes); }
     BOOL Load() { return m_catalogue.LoadReceiptFile(SystemPath(m_folder)); }

@@ -217,6 +217,22 @@ public:
     int m_pageRequest = 0;
     DWORD m_maxPageWindows = 10;
     static constexpr UINT kCmdCloseAllPages = 1131;
+    static constexpr UINT kCmdRepaintBars = 2223;
+    // Commands of modal dialogs reached through FrameDialogs.
+    static constexpr UINT kCmdEventDefinitions = 1113;
+    static constexpr UINT kCmdProgramOptions = 1115;
+    static constexpr UINT kCmdShiftTemplate = 1134;
+    static constexpr UINT kCmdTimeSlices = 1151;
+    static constexpr UINT kCmdDataServers = 1153;
+    static constexpr UINT kCmdEditorOptions = 1154;
+    static constexpr UINT kCmdShiftCalendar = 1157;
+    static constexpr UINT kCmdDefaultSounds = 1167;
+    static constexpr UINT kCmdScriptOptions = 1173;
+    static constexpr UINT kCmdArchiveDatabase = 1179;
+    static constexpr UINT kCmdServerStatus = 1180;
+    static constexpr UINT kCmdAssignObjects = 1241;
+    static constexpr UINT kCmdIdentifierManager = 1244;
+    static constexpr UINT kCmdProjectInformation = 1248;
     static constexpr UINT kCmdCheckConfiguration = 1152;
     static constexpr UINT kCmdLogWindow = 1183;
     static constexpr UINT kCmdShowScriptError = 1199;
@@ -388,6 +404,10 @@ protected:
     // Command 1152 and what it posts when the scripts do not compile (1199).
     void OnCheckConfiguration();
     void OnShowScriptError();
+    // The dialog commands reached through FrameDialogs, and the effects of their OK.
+    void OnDialogCommand(UINT id);
+    // Command 2223, posted once after a layout restore: the three tool bars are repainted.
+    void OnRepaintBars();
     // Command 282: opens or activates page m_pageRequest within m_maxPageWindows windows.
     void OnOpenPage();
     DECLARE_MESSAGE_MAP()

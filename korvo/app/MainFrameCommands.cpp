@@ -158,6 +158,13 @@ BOOL CMainFrame::OnBarCommand(UINT id)
     return TRUE;
 }
 
+void CMainFrame::OnRepaintBars()
+{
+    for (CToolBar* bar : {&m_wndToolBar, &m_wndArrangeBar, &m_wndRunBar})
+        if (::IsWindow(bar->m_hWnd))
+            bar->Invalidate(TRUE);
+}
+
 void CMainFrame::OnLogWindow()
 {
     if (!IsCommandAllowed(kCmdLogWindow))

@@ -1,6 +1,7 @@
 // The main window's commands through the real frame: a command its rule refuses does nothing
 // however it arrives, the update handler follows the rule table, the bars' commands keep their
 // switches, and the open-page command keeps to the page window limit.
+#include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
@@ -382,4 +383,54 @@ TEST_F(MainFrameCommandsTest, TheConfigurationCheckAndTheLogWindow)
     frame->SendMessage(WM_COMMAND, CMainFrame::kCmdLogWindow, 0);
     AfxPumpWaitingMessages();
     EXPECT_FALSE(Update(CMainFrame::kCmdLogWindow).enabled);
+}
+
+namespace
+{
+// Dialogs that answer as told and record what was opened.
+class RecordingDialogs : public FrameDialogs
+{
+public:
+    int Run(CMainFrame&, UINT command) override
+    {
+        opened.push_back(command);
+        return answer;
+    }
+    std::vector<UINT> opened;
+    int answer = IDOK;
+};
+} // namespace
+
+TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects)
+{
+    RecordingDialogs dialogs;
+    SetFrameDialogs(&dialogs);
+    project->m_settingsChanged = FALSE;
+    frame->m_configChanged[2] = FALSE;
+
+    dialogs.answer = IDCANCEL;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdEventDefinitions, 0);
+    EXPECT_FALSE(project->m_settingsChanged);
+    dialogs.answer = IDOK;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdEventDefinitions, 0);
+    EXPECT_TRUE(project->m_settingsChanged);
+    EXPECT_TRUE(frame->m_configChanged[2]);
+
+    frame->m_dayFileRetry = 7;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdShiftCalendar, 0);
+    EXPECT_EQ(frame->m_dayFileRetry, 0u);
+
+    // At a level without full rights the engineering dialogs do not open; the shift calendar
+    // opens with its own right.
+    dialogs.opened.clear();
+    AccessLevelRecord* record = frame->GetLevelRecord(3);
+    ASSERT_NE(record, nullptr);
+    std::fill(std::begin(record->rights), std::end(record->rights), 0);
+    record->rights[CMainFrameState::kRightShiftCalendar] = 1;
+    frame->m_accessLevel = 3;
+    for (UINT id : {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdEditorOptions,
+                    CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftTemplate})
+        frame->SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ(dialogs.opened, std::vector<UINT>{CMainFrame::kCmdShiftTemplate});
+    SetFrameDialogs(nullptr);
 }

@@ -25,6 +25,10 @@
 #include "platform/ui/Cursor.h"
 #include <vector>
 
+static_assert(CMainFrame::kCmdCloseAllPages == ID_CLOSE_ALL_PAGES);
+static_assert(CMainFrame::kCmdCheckConfiguration == ID_CHECK_CONFIGURATION);
+static_assert(CMainFrame::kCmdLogWindow == ID_LOG_WINDOW);
+
 namespace
 {
 constexpr BYTE kLockMask = 0x1F;
@@ -163,6 +167,11 @@ void CMainFrame::OnRepaintBars()
     for (CToolBar* bar : {&m_wndToolBar, &m_wndArrangeBar, &m_wndRunBar})
         if (::IsWindow(bar->m_hWnd))
             bar->Invalidate(TRUE);
+}
+
+LRESULT CMainFrame::OnHelpHitTest(WPARAM, LPARAM)
+{
+    return m_nIDTracking ? static_cast<LRESULT>(m_nIDTracking) + 0x20000 : 0;
 }
 
 void CMainFrame::OnLogWindow()

@@ -12,3 +12,6 @@
 #define IDP_SCRIPT_COMPILE_ERROR 30690
 // Closing while locks of the configuration database are held: save into it first?
 #define IDP_CLOSE_DATABASE_LOCKS 30691
+#define ID_CLOSE_ALL_PAGES 1131
+#define ID_CHECK_CONFIGURATION 1152
+#define ID_LOG_WINDOW 1183

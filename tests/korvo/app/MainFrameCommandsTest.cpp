@@ -434,3 +434,11 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
     EXPECT_EQ(dialogs.opened, std::vector<UINT>{CMainFrame::kCmdShiftTemplate});
     SetFrameDialogs(nullptr);
 }
+
+TEST_F(MainFrameCommandsTest, HelpHitTestNamesTheTrackedCommand)
+{
+    EXPECT_EQ(frame->SendMessage(WM_HELPHITTEST, 0, 0), 0);
+    frame->m_nIDTracking = ID_CLOSE_ALL_PAGES;
+    EXPECT_EQ(frame->SendMessage(WM_HELPHITTEST, 0, 0), 0x20000 + 1131);
+    frame->m_nIDTracking = 0;
+}

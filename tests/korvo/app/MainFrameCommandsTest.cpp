@@ -7,6 +7,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/ComplexWindowPos.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/support/FakeGateway.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Screenshot.h"
@@ -441,4 +443,68 @@ TEST_F(MainFrameCommandsTest, HelpHitTestNamesTheTrackedCommand)
     frame->m_nIDTracking = ID_CLOSE_ALL_PAGES;
     EXPECT_EQ(frame->SendMessage(WM_HELPHITTEST, 0, 0), 0x20000 + 1131);
     frame->m_nIDTracking = 0;
+}
+
+namespace
+{
+// Closes the main window while the project holds all five locks of the configuration database,
+// answering the database question with answer; the gateway's steps land in calls.
+bool CloseHoldingLocks(CMainFrame*& frame, CKorvolibDoc& project, int answer, std::vector<std::string>& calls,
+                       std::vector<std::string>& boxes)
+{
+    GetProjectDocumentLinks().newGateway = [&calls] {
+        return std::make_unique<korvo::test::FakeGateway>(calls);
+    };
+    EXPECT_TRUE(project.OnConnectDatabase());
+    project.GetGateway()->m_rights = 0x1F;
+    project.SetModifiedFlag(FALSE);
+    calls.clear();
+    CString question;
+    question.LoadString(IDP_CLOSE_DATABASE_LOCKS);
+    SetMessageBoxHook([&boxes, question, answer](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        return request.text == question ? answer : IDNO;
+    });
+    const HWND window = frame->m_hWnd;
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), std::string(question.GetString())), boxes.end());
+    const bool closed = !::IsWindow(window);
+    if (closed)
+        frame = nullptr;
+    return closed;
+}
+
+bool Called(const std::vector<std::string>& calls, const char* step)
+{
+    return std::find(calls.begin(), calls.end(), step) != calls.end();
+}
+} // namespace
+
+TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksCancelKeepsTheWindowAndTheBinding)
+{
+    std::vector<std::string> calls;
+    EXPECT_FALSE(CloseHoldingLocks(frame, *project, IDCANCEL, calls, boxes));
+    EXPECT_FALSE(Called(calls, "Release"));
+    EXPECT_EQ(project->GetGateway()->m_rights, 0x1F);
+    project->GetGateway()->m_rights = 0;
+}
+
+TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksNoOnlyEndsTheBinding)
+{
+    std::vector<std::string> calls;
+    EXPECT_TRUE(CloseHoldingLocks(frame, *project, IDNO, calls, boxes));
+    EXPECT_TRUE(Called(calls, "Release"));
+    EXPECT_FALSE(Called(calls, "SaveObjects"));
+}
+
+TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksYesSavesThenEndsTheBinding)
+{
+    std::vector<std::string> calls;
+    EXPECT_TRUE(CloseHoldingLocks(frame, *project, IDYES, calls, boxes));
+    const auto saved = std::find(calls.begin(), calls.end(), "SaveObjects");
+    const auto released = std::find(calls.begin(), calls.end(), "Release");
+    ASSERT_NE(saved, calls.end());
+    ASSERT_NE(released, calls.end());
+    EXPECT_LT(saved - calls.begin(), released - calls.begin());
 }

@@ -210,6 +210,9 @@ public:
     // Empties the errors of the last configuration check and closes their window, which
     // enables the check and run start again.
     void ClearFindResults();
+    // Records the trend graph settings sheet (null when it closes): while it is open a click
+    // in any page view, those of the pages opened during the run too, picks a variable for it.
+    void SetGraphSheet(CWnd* sheet, CWnd* owner);
     // Ends the project's binding to the configuration database: the locks are released and
     // the project is unbound (command 1242's work, also at closing).
     void EndDatabaseBinding(CKorvolibDoc& document);
@@ -268,8 +271,9 @@ public:
     static constexpr int kMainBar = 0;
     static constexpr int kArrangeBar = 1;
     static constexpr int kStatusBar = 2;
-    // The trend graph settings sheet while it is open.
+    // The trend graph settings sheet while it is open, and its owner.
     CWnd* m_pGraphSheet = nullptr;
+    CWnd* m_pGraphSheetOwner = nullptr;
 
     LONG m_runCycleState = 0;
     LONG m_fullScreen = 0;

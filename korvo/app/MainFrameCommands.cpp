@@ -11,7 +11,9 @@
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/util/ComplexWindowPos.h"
 
 #include "lang/Resource.h"
@@ -52,6 +54,7 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.scheduleTestClosed = GetShellServices().IsPMCalendarTestClosed();
     context.checkErrorsEmpty = m_checkErrors.GetSize() == 0;
     context.graphSheetOpen = m_pGraphSheet != nullptr;
+    context.graphWindowCount = GetRunServices().GetGraphWindowCount();
     context.librariesLoaded = m_libraryList.GetSize() > 0;
     context.alarmWindowShowable = m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled();
     context.logWindowOpen = !CErrorJoinDlg::IsLogCommandEnabled();
@@ -359,4 +362,23 @@ void CMainFrame::PlaceNewPageWindow(CKorvolibDoc& document, CKorvolibView& view)
         record->m_rect = placement.rcNormalPosition;
     pageWindow->SetWindowPlacement(&placement);
     view.RestoreWindowState(*record, maximised);
+}
+
+void CMainFrame::SetGraphSheet(CWnd* sheet, CWnd* owner)
+{
+    m_pGraphSheet = sheet;
+    m_pGraphSheetOwner = owner;
+    const int mode = sheet ? CKorvolibView::kModeVariablePick : 0;
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return;
+    POSITION position = document->GetFirstViewPosition();
+    while (position)
+        if (auto* view = dynamic_cast<CKorvolibView*>(document->GetNextView(position)))
+            view->m_nMode = mode;
+    const CProjectContent& content = document->Content();
+    for (int i = m_pagesAtStart; i < content.m_pages.GetSize(); ++i)
+        if (COnePage* page = content.GetPage(i))
+            if (auto* view = dynamic_cast<CKorvolibView*>(page->m_pView))
+                view->m_nMode = mode;
 }

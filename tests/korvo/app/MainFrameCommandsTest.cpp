@@ -508,3 +508,18 @@ TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksYesSavesThenEndsTheBinding
     ASSERT_NE(released, calls.end());
     EXPECT_LT(saved - calls.begin(), released - calls.begin());
 }
+
+TEST_F(MainFrameCommandsTest, TheGraphSheetPutsEveryPageViewInItsPickModeWhileOpen)
+{
+    AddPages(2);
+    CKorvolibView* view = OpenPage(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Update(ID_RUN_START_STOP).enabled);
+    CWnd sheet;
+    frame->SetGraphSheet(&sheet, frame);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeVariablePick);
+    EXPECT_FALSE(Update(ID_RUN_START_STOP).enabled);
+    frame->SetGraphSheet(nullptr, nullptr);
+    EXPECT_EQ(view->m_nMode, 0);
+    EXPECT_TRUE(Update(ID_RUN_START_STOP).enabled);
+}

@@ -198,6 +198,10 @@ ON_COMMAND(CMainFrame::kCmdCheckConfiguration, OnCheckConfiguration)
 ON_COMMAND(CMainFrame::kCmdShowScriptError, OnShowScriptError)
 ON_COMMAND(ID_OPEN_PAGE, OnOpenPage)
 ON_COMMAND(CMainFrame::kCmdRepaintBars, OnRepaintBars)
+ON_COMMAND(ID_SCRIPT_IMPORT, OnImportScriptText)
+ON_COMMAND(ID_SCRIPT_EXPORT, OnExportScriptText)
+ON_UPDATE_COMMAND_UI(ID_SCRIPT_IMPORT, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_SCRIPT_EXPORT, OnUpdateFrameCommand)
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateFrameCommand)
 ON_COMMAND_RANGE(CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdEventDefinitions, OnDialogCommand)
@@ -512,7 +516,8 @@ void CMainFrame::EndDatabaseBinding(CKorvolibDoc& document)
     if (!gateway->Connect(FALSE))
     {
         AfxMessageBox(CKorvolibDoc::kDbConnectFailedId, MB_OK | MB_ICONEXCLAMATION);
-        AddLogLine("The configuration database could not be reached to release the locks.");
+        if (CLogErrorArray* programLog = GetProgramLog())
+            programLog->AddError("The configuration database could not be reached to release the locks.");
         return;
     }
     gateway->ReleaseVersion();

@@ -412,6 +412,9 @@ protected:
     void OnDialogCommand(UINT id);
     // Command 2223, posted once after a layout restore: the three tool bars are repainted.
     void OnRepaintBars();
+    // Commands 1197 and 1198: the project's script text from and to a text file.
+    void OnImportScriptText();
+    void OnExportScriptText();
     // 0 while no command is tracked, else the tracked command + 0x20000.
     LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
     // Command 282: opens or activates page m_pageRequest within m_maxPageWindows windows.

@@ -15,16 +15,21 @@
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/ComplexWindowPos.h"
+#include "korvo/util/MirrorFile.h"
 
 #include "lang/Resource.h"
 
+#include "platform/base/Exception.h"
+#include "platform/base/File.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 
 #include "platform/ui/Cursor.h"
+#include <string>
 #include <vector>
 
 static_assert(CMainFrame::kCmdCloseAllPages == ID_CLOSE_ALL_PAGES);
@@ -381,4 +386,106 @@ void CMainFrame::SetGraphSheet(CWnd* sheet, CWnd* owner)
         if (COnePage* page = content.GetPage(i))
             if (auto* view = dynamic_cast<CKorvolibView*>(page->m_pView))
                 view->m_nMode = mode;
+}
+
+// ---- The script text's import and export
+
+namespace
+{
+CString ScriptFileFilter()
+{
+    CString filter;
+    filter.LoadString(IDS_SCRIPT_FILE_FILTER);
+    return filter + "|*.txt||";
+}
+
+CString FileErrorText(const CException& error, UINT maxChars)
+{
+    std::string text(maxChars + 1, '\0');
+    error.GetErrorMessage(text.data(), maxChars + 1);
+    return CString(text.c_str());
+}
+} // namespace
+
+void CMainFrame::OnImportScriptText()
+{
+    if (!IsCommandAllowed(ID_SCRIPT_IMPORT))
+        return;
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return;
+    const CString filter = ScriptFileFilter();
+    CString title;
+    title.LoadString(IDS_SCRIPT_IMPORT_TITLE);
+    CFileDialog dialog(TRUE, "txt", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, this);
+    dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+        return;
+    CFile file;
+    CFileException error;
+    if (!file.Open(dialog.GetPathName(), CFile::modeRead | CFile::shareDenyNone, &error))
+    {
+        AfxMessageBox(FileErrorText(error, 200), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The whole file is read before anything changes: a failed read keeps the script text.
+    std::string text;
+    try
+    {
+        text.resize(static_cast<std::size_t>(file.GetLength()));
+        const UINT read = text.empty() ? 0 : file.Read(text.data(), static_cast<UINT>(text.size()));
+        text.resize(read);
+        file.Close();
+    }
+    catch (const CException& failure)
+    {
+        AfxMessageBox(FileErrorText(failure, 200), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    document->m_settingsChanged = TRUE;
+    m_configChanged[kScriptsChanged] = TRUE;
+    document->Content().m_scriptText = CString(text.c_str());
+}
+
+void CMainFrame::OnExportScriptText()
+{
+    if (!IsCommandAllowed(ID_SCRIPT_EXPORT))
+        return;
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return;
+    const CString filter = ScriptFileFilter();
+    CString title;
+    title.LoadString(IDS_SCRIPT_EXPORT_TITLE);
+    CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+    dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+        return;
+    CMyMirrorFile file;
+    CFileException error;
+    CString failure;
+    if (!file.Open(dialog.GetPathName(), CFile::modeCreate | CFile::modeWrite, &error))
+    {
+        failure = FileErrorText(error, 256);
+    }
+    else
+    {
+        try
+        {
+            const CString& text = document->Content().m_scriptText;
+            file.Write(static_cast<const char*>(text), static_cast<UINT>(text.GetLength()));
+            file.Close();
+        }
+        catch (const CException& thrown)
+        {
+            file.Abort();
+            failure = FileErrorText(thrown, 256);
+        }
+    }
+    if (!failure.IsEmpty())
+    {
+        AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
+        if (CLogErrorArray* programLog = GetProgramLog())
+            programLog->AddError(failure);
+    }
 }

@@ -15,3 +15,9 @@
 #define ID_CLOSE_ALL_PAGES 1131
 #define ID_CHECK_CONFIGURATION 1152
 #define ID_LOG_WINDOW 1183
+// The file dialogs of the script text's import and export: filter text and titles.
+#define IDS_SCRIPT_FILE_FILTER 30383
+#define IDS_SCRIPT_IMPORT_TITLE 30384
+#define IDS_SCRIPT_EXPORT_TITLE 30385
+#define ID_SCRIPT_IMPORT 1197
+#define ID_SCRIPT_EXPORT 1198

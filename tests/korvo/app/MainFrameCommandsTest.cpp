@@ -16,6 +16,7 @@
 
 #include "platform/base/Path.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -522,4 +525,48 @@ TEST_F(MainFrameCommandsTest, TheGraphSheetPutsEveryPageViewInItsPickModeWhileOp
     frame->SetGraphSheet(nullptr, nullptr);
     EXPECT_EQ(view->m_nMode, 0);
     EXPECT_TRUE(Update(ID_RUN_START_STOP).enabled);
+}
+
+TEST_F(MainFrameCommandsTest, TheScriptTextIsImportedWholeAndExportedThroughASafeSave)
+{
+    korvo::test::LogCapture log;
+    const std::string folder = korvo::test::NewTestFolder();
+    const std::string source = folder + "/in.txt";
+    std::ofstream(source, std::ios::binary) << "x := 1;\r\ny := x + 2;\r\n";
+    std::string chosen = source;
+    std::vector<std::string> titles;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        titles.push_back(request.title.GetString());
+        request.chosen = {chosen};
+        return TRUE;
+    });
+    frame->m_configChanged[CMainFrame::kScriptsChanged] = FALSE;
+    project->m_settingsChanged = FALSE;
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_IMPORT, 0);
+    EXPECT_EQ(std::string(project->Content().m_scriptText), "x := 1;\r\ny := x + 2;\r\n");
+    EXPECT_TRUE(frame->m_configChanged[CMainFrame::kScriptsChanged]);
+    EXPECT_TRUE(project->m_settingsChanged);
+
+    chosen = folder + "/out.txt";
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_EXPORT, 0);
+    std::ifstream written(chosen, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "x := 1;\r\ny := x + 2;\r\n");
+
+    // A file that cannot be created: its error is shown and logged.
+    boxes.clear();
+    chosen = folder + "/missing/out.txt";
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_EXPORT, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(log.Text().find(boxes[0]), std::string::npos) << log.Text();
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "Import Script Text");
+    EXPECT_EQ(titles[1], "Export Script Text");
+
+    // Not offered, and not carried out, without full rights.
+    frame->m_accessLevel = 2;
+    project->Content().m_scriptText = "kept";
+    chosen = source;
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_IMPORT, 0);
+    EXPECT_EQ(std::string(project->Content().m_scriptText), "kept");
+    SetFileDialogHook({});
 }

@@ -415,6 +415,8 @@ protected:
     // Commands 1197 and 1198: the project's script text from and to a text file.
     void OnImportScriptText();
     void OnExportScriptText();
+    // Command 1163: the project's report document, chosen in a file dialog.
+    void OnChooseReportDocument();
     // 0 while no command is tracked, else the tracked command + 0x20000.
     LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
     // Command 282: opens or activates page m_pageRequest within m_maxPageWindows windows.

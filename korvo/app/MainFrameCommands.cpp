@@ -489,3 +489,23 @@ void CMainFrame::OnExportScriptText()
             programLog->AddError(failure);
     }
 }
+
+void CMainFrame::OnChooseReportDocument()
+{
+    if (!IsCommandAllowed(ID_CHOOSE_REPORT_DOCUMENT))
+        return;
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return;
+    CString filter;
+    filter.LoadString(IDS_REPORT_DOCUMENT_FILTER);
+    filter += "|*.krp||";
+    CString title;
+    title.LoadString(IDS_REPORT_DOCUMENT_TITLE);
+    CFileDialog dialog(TRUE, "krp", document->Content().m_reportPath, OFN_HIDEREADONLY, filter, this);
+    dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+        return;
+    document->Content().m_reportPath = dialog.GetPathName();
+    document->m_settingsChanged = TRUE;
+}

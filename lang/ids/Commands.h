@@ -21,3 +21,7 @@
 #define IDS_SCRIPT_EXPORT_TITLE 30385
 #define ID_SCRIPT_IMPORT 1197
 #define ID_SCRIPT_EXPORT 1198
+// The file dialog that chooses the project's report document: filter text and title.
+#define IDS_REPORT_DOCUMENT_FILTER 30359
+#define IDS_REPORT_DOCUMENT_TITLE 10180
+#define ID_CHOOSE_REPORT_DOCUMENT 1163

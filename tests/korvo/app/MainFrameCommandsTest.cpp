@@ -570,3 +570,25 @@ TEST_F(MainFrameCommandsTest, TheScriptTextIsImportedWholeAndExportedThroughASaf
     EXPECT_EQ(std::string(project->Content().m_scriptText), "kept");
     SetFileDialogHook({});
 }
+
+TEST_F(MainFrameCommandsTest, TheReportDocumentIsChosenFromTheCurrentOne)
+{
+    project->Content().m_reportPath = "/plant/old.krp";
+    project->m_settingsChanged = FALSE;
+    std::string offered;
+    BOOL answer = FALSE;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        offered = request.initialName;
+        request.chosen = {"/plant/new.krp"};
+        return answer;
+    });
+    frame->SendMessage(WM_COMMAND, ID_CHOOSE_REPORT_DOCUMENT, 0);
+    EXPECT_NE(offered.find("old.krp"), std::string::npos) << offered;
+    EXPECT_EQ(std::string(project->Content().m_reportPath), "/plant/old.krp");
+    EXPECT_FALSE(project->m_settingsChanged);
+    answer = TRUE;
+    frame->SendMessage(WM_COMMAND, ID_CHOOSE_REPORT_DOCUMENT, 0);
+    EXPECT_EQ(std::string(project->Content().m_reportPath), SystemPath("/plant/new.krp").GetString());
+    EXPECT_TRUE(project->m_settingsChanged);
+    SetFileDialogHook({});
+}

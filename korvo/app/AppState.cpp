@@ -1,6 +1,7 @@
 // The application's process-wide state, reset as one part of the program state: the services
 // of the subsystems the shell calls, and the main frame's links to the project document and
 // to the graphic objects.
+#include "korvo/app/FrameDialogs.h"
 #include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/RunServices.h"
@@ -15,6 +16,7 @@ void ResetAppState()
     RemoveGraphicObjectLinks();
     SetShellServices(nullptr);
     SetRunServices(nullptr);
+    SetFrameDialogs(nullptr);
 }
 
 const CProgramStatePart g_appState("app", &ResetAppState);

@@ -14,6 +14,7 @@
 #include "korvo/model/MathPM.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
+#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
@@ -186,13 +187,84 @@ ON_COMMAND(ID_RUN_CYCLE, OnRunCycle)
 ON_COMMAND(ID_RUN_START_STOP, OnStartStopRun)
 ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnStartStopRun)
 ON_COMMAND(ID_LOG_IN, OnLogIn)
-ON_UPDATE_COMMAND_UI(ID_LOG_IN, OnUpdateLogIn)
 ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
-ON_UPDATE_COMMAND_UI(ID_ACCESS_RIGHTS, OnUpdateAccessRights)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
-ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateAlarmWindow)
 ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
-ON_UPDATE_COMMAND_UI(ID_CONFIG_STATIONS, OnUpdateConfigStations)
+ON_COMMAND(CMainFrame::kCmdCloseAllPages, OnCloseAllPages)
+ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCommand)
+ON_COMMAND_EX(ID_VIEW_ARRANGE_BAR, OnBarCommand)
+ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCommand)
+ON_COMMAND(CMainFrame::kCmdLogWindow, OnLogWindow)
+ON_COMMAND(ID_DATA_FILE_SAVE, OnWriteDataFile)
+ON_COMMAND(ID_ASK_SAVE_NEW_FORMAT, OnAskSaveNewFormat)
+ON_COMMAND(CMainFrame::kCmdCheckConfiguration, OnCheckConfiguration)
+ON_COMMAND(CMainFrame::kCmdShowScriptError, OnShowScriptError)
+ON_COMMAND(ID_OPEN_PAGE, OnOpenPage)
+ON_COMMAND(CMainFrame::kCmdRepaintBars, OnRepaintBars)
+ON_COMMAND(ID_SCRIPT_IMPORT, OnImportScriptText)
+ON_COMMAND(ID_CHOOSE_REPORT_DOCUMENT, OnChooseReportDocument)
+ON_UPDATE_COMMAND_UI(ID_CHOOSE_REPORT_DOCUMENT, OnUpdateFrameCommand)
+ON_COMMAND(ID_SCRIPT_EXPORT, OnExportScriptText)
+ON_UPDATE_COMMAND_UI(ID_SCRIPT_IMPORT, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_SCRIPT_EXPORT, OnUpdateFrameCommand)
+ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdEventDefinitions, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdEventDefinitions, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdProgramOptions, CMainFrame::kCmdProgramOptions, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProgramOptions, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdShiftTemplate, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdShiftTemplate, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdTimeSlices, CMainFrame::kCmdTimeSlices, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdTimeSlices, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdDataServers, CMainFrame::kCmdDataServers, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdDataServers, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdEditorOptions, CMainFrame::kCmdEditorOptions, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdEditorOptions, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdShiftCalendar, CMainFrame::kCmdShiftCalendar, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdShiftCalendar, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDefaultSounds, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdDefaultSounds, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdScriptOptions, CMainFrame::kCmdScriptOptions, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdScriptOptions, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdArchiveDatabase, CMainFrame::kCmdArchiveDatabase, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdArchiveDatabase, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdServerStatus, CMainFrame::kCmdServerStatus, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdServerStatus, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdAssignObjects, CMainFrame::kCmdAssignObjects, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdAssignObjects, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdIdentifierManager, CMainFrame::kCmdIdentifierManager, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdIdentifierManager, OnUpdateFrameCommand)
+ON_COMMAND_RANGE(CMainFrame::kCmdProjectInformation, CMainFrame::kCmdProjectInformation, OnDialogCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
+// The rules of the commands the frame, its pages, the project and the application answer.
+ON_UPDATE_COMMAND_UI(ID_RUN_START_STOP, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_RUN_START_AT_LAUNCH, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_LOG_IN, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_ACCESS_RIGHTS, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_CONFIG_STATIONS, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdCloseAllPages, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 7, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_VIEW_ARRANGE_BAR, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_POSITION, ID_INDICATOR_SIZE, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdLogWindow, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdCheckConfiguration, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_DATA_FILE_SAVE, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_NEW, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_APP_EXIT, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS_ABSOLUTE, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS_RELATIVE, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINTER_SETUP, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_DATABASE_SAVE, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_DATABASE_NEW_VERSION, OnUpdateFrameCommand)
+ON_UPDATE_COMMAND_UI(ID_DATABASE_NEW_PROJECT, OnUpdateFrameCommand)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
@@ -393,20 +465,73 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 
 void CMainFrame::OnClose()
 {
+    if (m_runFlag && AfxMessageBox(IDP_CLOSE_IN_RUN_MODE, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (m_editorOpen && m_pEditorFrame && ::IsWindow(m_pEditorFrame->m_hWnd))
+        m_pEditorFrame->SendMessage(WM_CLOSE, 0, 0);
+    // A second frame closes only itself.
+    if (CWnd* mainWindow = AfxGetMainWnd(); mainWindow && mainWindow != this)
+        return;
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    auto* document = dynamic_cast<CKorvolibDoc*>(app ? app->GetProjectDocument() : nullptr);
+    if (m_runFlag)
+    {
+        // The settings file written next records that the program ended in run mode, so
+        // that the next start starts run mode again.
+        StopRun(document);
+        m_runFlag = 1;
+    }
     SaveCofFile(FALSE);
-    // The project document is kept while its pages close; closing the program ends it. A
-    // change of the project's settings makes the closing ask whether to save it.
-    if (CKorvolibApp* app = CKorvolibApp::GetApp())
+    m_runFlag = 0;
+    if (document)
+    {
+        SaveWorkLayout();
+        if (!EndDatabaseBindingForClose(*document))
+            return;
+        // The project document is kept while its pages close; closing the program ends it. A
+        // change of the project's settings makes the closing ask whether to save it.
+        document->m_bAutoDelete = TRUE;
+        if (document->m_settingsChanged)
+            document->SetModifiedFlag(TRUE);
+    }
+    else if (app)
     {
         if (CDocument* project = app->GetProjectDocument())
-        {
             project->m_bAutoDelete = TRUE;
-            if (auto* document = dynamic_cast<CKorvolibDoc*>(project);
-                document && document->m_settingsChanged)
-                document->SetModifiedFlag(TRUE);
-        }
     }
     CMDIFrameWnd::OnClose();
+}
+
+BOOL CMainFrame::EndDatabaseBindingForClose(CKorvolibDoc& document)
+{
+    ConfigurationGateway* gateway = document.GetGateway();
+    if (!gateway || (gateway->m_rights & 0x1F) == 0)
+        return TRUE;
+    const int answer = AfxMessageBox(IDP_CLOSE_DATABASE_LOCKS, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return FALSE;
+    if (answer == IDYES)
+        document.SaveToDatabase();
+    EndDatabaseBinding(document);
+    return TRUE;
+}
+
+void CMainFrame::EndDatabaseBinding(CKorvolibDoc& document)
+{
+    ConfigurationGateway* gateway = document.GetGateway();
+    if (!gateway)
+        return;
+    if (!gateway->Connect(FALSE))
+    {
+        AfxMessageBox(CKorvolibDoc::kDbConnectFailedId, MB_OK | MB_ICONEXCLAMATION);
+        if (CLogErrorArray* programLog = GetProgramLog())
+            programLog->AddError("The configuration database could not be reached to release the locks.");
+        return;
+    }
+    gateway->ReleaseVersion();
+    gateway->CloseConnection();
+    gateway->m_rights = 0;
+    document.m_loadedFromDatabase = FALSE;
 }
 
 void CMainFrame::OnDestroy()
@@ -425,13 +550,10 @@ void CMainFrame::OnDestroy()
 
 void CMainFrame::OnAlarmWindow()
 {
+    if (!IsCommandAllowed(ID_ALARM_WINDOW))
+        return;
     if (m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled())
         m_pAlarmWindow->ShowAgain();
-}
-
-void CMainFrame::OnUpdateAlarmWindow(CCmdUI* cmdUI)
-{
-    cmdUI->Enable(m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled());
 }
 
 void CMainFrame::OnTimer(UINT_PTR id)
@@ -500,9 +622,11 @@ void CMainFrame::ShowBars()
 {
     if (!::IsWindow(m_hWnd))
         return;
-    ShowControlBar(&m_wndToolBar, m_barVisible[0] && !m_runFlag, FALSE);
-    ShowControlBar(&m_wndArrangeBar, m_barVisible[1] != 0, FALSE);
-    ShowControlBar(&m_wndRunBar, m_barVisible[2] && m_runFlag, FALSE);
+    ShowControlBar(&m_wndToolBar, m_barVisible[kMainBar] && !m_runFlag, FALSE);
+    // The arrange bar is the editor's: hidden in run mode whatever its switch says.
+    ShowControlBar(&m_wndArrangeBar, m_barVisible[kArrangeBar] && !m_runFlag, FALSE);
+    ShowControlBar(&m_wndRunBar, m_barVisible[kMainBar] && m_runFlag, FALSE);
+    ShowControlBar(&m_wndStatusBar, m_barVisible[kStatusBar] != 0, FALSE);
 }
 
 void CMainFrame::FindObjects(int kind, int mode, const CString& name)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "korvo/app/CofSettings.h"
+#include "korvo/app/FrameCommandRules.h"
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
@@ -206,6 +207,47 @@ public:
     // change of the level.
     void ApplyMainWindowRights();
 
+    // ---- The command rules (FrameCommandRules.h) over the frame's present state
+    FrameCommandContext CommandContext() const;
+    FrameCommandState CommandState(UINT id) const;
+    // Whether the command's rule holds now (commands without a rule always may); a refused
+    // command leaves a program-log line.
+    BOOL IsCommandAllowed(UINT id) const;
+    // Has the document write the data file of the variables.
+    void UpdateDataFile(BOOL flag);
+    // Empties the errors of the last configuration check and closes their window, which
+    // enables the check and run start again.
+    void ClearFindResults();
+    // Records the trend graph settings sheet (null when it closes): while it is open a click
+    // in any page view, those of the pages opened during the run too, picks a variable for it.
+    void SetGraphSheet(CWnd* sheet, CWnd* owner);
+    // Ends the project's binding to the configuration database: the locks are released and
+    // the project is unbound (command 1242's work, also at closing).
+    void EndDatabaseBinding(CKorvolibDoc& document);
+    // The page that command 282 opens or activates, and how many page windows may be open.
+    int m_pageRequest = 0;
+    DWORD m_maxPageWindows = 10;
+    static constexpr UINT kCmdCloseAllPages = 1131;
+    static constexpr UINT kCmdRepaintBars = 2223;
+    // Commands of modal dialogs reached through FrameDialogs.
+    static constexpr UINT kCmdEventDefinitions = 1113;
+    static constexpr UINT kCmdProgramOptions = 1115;
+    static constexpr UINT kCmdShiftTemplate = 1134;
+    static constexpr UINT kCmdTimeSlices = 1151;
+    static constexpr UINT kCmdDataServers = 1153;
+    static constexpr UINT kCmdEditorOptions = 1154;
+    static constexpr UINT kCmdShiftCalendar = 1157;
+    static constexpr UINT kCmdDefaultSounds = 1167;
+    static constexpr UINT kCmdScriptOptions = 1173;
+    static constexpr UINT kCmdArchiveDatabase = 1179;
+    static constexpr UINT kCmdServerStatus = 1180;
+    static constexpr UINT kCmdAssignObjects = 1241;
+    static constexpr UINT kCmdIdentifierManager = 1244;
+    static constexpr UINT kCmdProjectInformation = 1248;
+    static constexpr UINT kCmdCheckConfiguration = 1152;
+    static constexpr UINT kCmdLogWindow = 1183;
+    static constexpr UINT kCmdShowScriptError = 1199;
+
     // ---- Log-in and access rights (MainFrameLogin.cpp)
 
     // Takes a log-in result over, in this order: the level (maximising the window where the
@@ -231,7 +273,15 @@ public:
     CToolBar m_wndArrangeBar; // 1130, the second bar
     CToolBar m_wndRunBar;     // 1149, the third bar
     CStatusBar m_wndStatusBar;
-    LONG m_barVisible[3] = {1, 1, 1}; // standard, second, third
+    // The bars' switches: the main bar (the standard bar outside run mode, the run bar in it),
+    // the arrange bar (outside run mode only) and the status bar.
+    LONG m_barVisible[3] = {1, 1, 1};
+    static constexpr int kMainBar = 0;
+    static constexpr int kArrangeBar = 1;
+    static constexpr int kStatusBar = 2;
+    // The trend graph settings sheet while it is open, and its owner.
+    CWnd* m_pGraphSheet = nullptr;
+    CWnd* m_pGraphSheetOwner = nullptr;
 
     LONG m_runCycleState = 0;
     LONG m_fullScreen = 0;
@@ -283,6 +333,7 @@ public:
     // variable indexes), examined by run start.
     BOOL m_configChanged[5] = {};
     static constexpr int kPagesChanged = 1;
+    static constexpr int kScriptsChanged = 3;
     BOOL m_windowLayoutChanged = FALSE;
     BOOL m_searchContinuable = FALSE;
     // The page window closed last was maximised: the next one opens maximised.
@@ -344,19 +395,49 @@ protected:
     void OnEnterIdle(UINT reason, CWnd* who);
     // Commands 1116 (log-in) and 1165 (access rights).
     void OnLogIn();
-    void OnUpdateLogIn(CCmdUI* cmdUI);
     void OnAccessRights();
-    void OnUpdateAccessRights(CCmdUI* cmdUI);
     // Command 1142 shows the alarm window again.
     void OnAlarmWindow();
-    void OnUpdateAlarmWindow(CCmdUI* cmdUI);
     // Stations and process variables: the station sheet on copies of the project's stations;
     // OK installs them (MainFrameStationLink.cpp).
     void OnConfigStations();
-    void OnUpdateConfigStations(CCmdUI* cmdUI);
+    // ---- The command rules as the frame applies them (MainFrameCommands.cpp)
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Enables, checks and greys submenu entries by the rule table.
+    void OnUpdateFrameCommand(CCmdUI* cmdUI);
+    void OnCloseAllPages();
+    // Commands 59392, 1130 and 59393 show or hide their bar and keep the switch.
+    BOOL OnBarCommand(UINT id);
+    void OnLogWindow();
+    // Command 1164: asks 10109, Yes writes the data file of the variables.
+    void OnWriteDataFile();
+    // Command 2221: asks 10107 after an older project file was read; Yes saves the project.
+    void OnAskSaveNewFormat();
+    // Command 1152 and what it posts when the scripts do not compile (1199).
+    void OnCheckConfiguration();
+    void OnShowScriptError();
+    // The dialog commands reached through FrameDialogs, and the effects of their OK.
+    void OnDialogCommand(UINT id);
+    // Command 2223, posted once after a layout restore: the three tool bars are repainted.
+    void OnRepaintBars();
+    // Commands 1197 and 1198: the project's script text from and to a text file.
+    void OnImportScriptText();
+    void OnExportScriptText();
+    // Command 1163: the project's report document, chosen in a file dialog.
+    void OnChooseReportDocument();
+    // 0 while no command is tracked, else the tracked command + 0x20000.
+    LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+    // Command 282: opens or activates page m_pageRequest within m_maxPageWindows windows.
+    void OnOpenPage();
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Closing with locks held asks whether to save into the database first: FALSE on Cancel.
+    BOOL EndDatabaseBindingForClose(CKorvolibDoc& document);
+    static CKorvolibView* FindPageView(CKorvolibDoc& document, int page);
+    // The new page window takes its page's window-state record (show state, placement, zoom
+    // and scroll) and the record the window's placement.
+    void PlaceNewPageWindow(CKorvolibDoc& document, CKorvolibView& view);
     BOOL HasOpenGraphWindows() const;
     CKorvolibDoc* GetRunDocument() const;
     BOOL DeadlinePassed(DWORD deadline) const;

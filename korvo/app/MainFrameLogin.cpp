@@ -25,16 +25,6 @@ CKorvolibDoc* OpenProject()
 }
 } // namespace
 
-void CMainFrame::OnUpdateLogIn(CCmdUI* cmdUI)
-{
-    cmdUI->Enable(m_runStarting == 0);
-}
-
-void CMainFrame::OnUpdateAccessRights(CCmdUI* cmdUI)
-{
-    cmdUI->Enable(m_runStarting == 0 && HasRight(kRightAccessRightsDialog));
-}
-
 void CMainFrame::OnLogIn()
 {
     // A command can arrive without its menu (a posted message): the rule is asked again.

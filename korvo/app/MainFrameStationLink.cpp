@@ -78,6 +78,9 @@ void CMainFrameStationLink::UnmarkFoundObjects()
 
 void CMainFrame::OnConfigStations()
 {
+    // The join dialog's button sends this command too: the rule is asked again.
+    if (!IsCommandAllowed(ID_CONFIG_STATIONS))
+        return;
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
     if (!document)
         return;
@@ -108,9 +111,4 @@ void CMainFrame::OnConfigStations()
     document->UpdatePMakerIndexes();
     DeleteObjects(oldStations);
     DeleteObjects(oldRemoved);
-}
-
-void CMainFrame::OnUpdateConfigStations(CCmdUI* cmdUI)
-{
-    cmdUI->Enable(CKorvolibDoc::GetCurrent() != nullptr && CanEditAsTopLevel());
 }

@@ -1,3 +1,27 @@
 // The language library's ids of the main frame's commands. Only #define lines here, commented as
 // lang/Resource.h says.
 #pragma once
+
+// A project file of an older format was read: save it in the present one?
+#define IDP_SAVE_NEW_FORMAT 10107
+// Write the data file of the process variables now?
+#define IDP_WRITE_DATA_FILE 10109
+// Closing the program stops run mode: go on?
+#define IDP_CLOSE_IN_RUN_MODE 10152
+// The scripts did not compile: the position (%1) and text (%2) of the first error.
+#define IDP_SCRIPT_COMPILE_ERROR 30690
+// Closing while locks of the configuration database are held: save into it first?
+#define IDP_CLOSE_DATABASE_LOCKS 30691
+#define ID_CLOSE_ALL_PAGES 1131
+#define ID_CHECK_CONFIGURATION 1152
+#define ID_LOG_WINDOW 1183
+// The file dialogs of the script text's import and export: filter text and titles.
+#define IDS_SCRIPT_FILE_FILTER 30383
+#define IDS_SCRIPT_IMPORT_TITLE 30384
+#define IDS_SCRIPT_EXPORT_TITLE 30385
+#define ID_SCRIPT_IMPORT 1197
+#define ID_SCRIPT_EXPORT 1198
+// The file dialog that chooses the project's report document: filter text and title.
+#define IDS_REPORT_DOCUMENT_FILTER 30359
+#define IDS_REPORT_DOCUMENT_TITLE 10180
+#define ID_CHOOSE_REPORT_DOCUMENT 1163

@@ -651,6 +651,8 @@ TEST_F(KorvolibAppTest, SaveAsIntoANewFolderKeepsTheCompanionFilesWithTheCopy)
     const std::string copies = ProgramFolder() + "/copies";
     std::filesystem::create_directory(copies);
     ASSERT_TRUE(Start({plant.c_str()}));
+    // The commands below ask the rights of the level; the settings file is new.
+    app->GetMainFrame()->m_accessLevel = 0;
     CMainFrame* frame = app->GetMainFrame();
     frame->m_projectSource = 1; // plain file dialogs
     frame->m_projectIndex = 0;
@@ -801,6 +803,8 @@ TEST_F(KorvolibAppTest, OpeningAProjectAsksToSaveChangedSettingsAndKeepsTheProje
     const std::string plant = ProgramFolder() + "/Plant.KPR";
     WriteNewProject(plant);
     ASSERT_TRUE(Start());
+    // The commands below ask the rights of the level; the settings file is new.
+    app->GetMainFrame()->m_accessLevel = 0;
     int dialogs = 0;
     BOOL chooseFile = TRUE;
     SetFileDialogHook([&](FileDialogRequest& request) {
@@ -858,6 +862,8 @@ TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRec
     const std::string plant = ProgramFolder() + "/Plant.KPR";
     WriteNewProject(plant);
     ASSERT_TRUE(Start());
+    // The commands below ask the rights of the level; the settings file is new.
+    app->GetMainFrame()->m_accessLevel = 0;
     CMainFrame* frame = app->GetMainFrame();
     frame->m_projectSource = 0;
     frame->m_projects.Add(new COneProject("Plant", SystemPath(plant)));
@@ -955,6 +961,8 @@ TEST_F(KorvolibAppTest, TheAboutBoxShowsTheVersionsAndTheLanguage)
 TEST_F(KorvolibAppTest, PrinterSetUpStartsFromTheProjectsPrinterAndGivesItTheChoice)
 {
     ASSERT_TRUE(Start());
+    // The commands below ask the rights of the level; the settings file is new.
+    app->GetMainFrame()->m_accessLevel = 0;
     CKorvolibDoc* project = Project();
     ASSERT_NE(project, nullptr);
     // The project's printer: landscape, which the application's default printer is not.
@@ -1011,6 +1019,8 @@ TEST_F(KorvolibAppTest, APrinterChosenInPrintSetupIsSavedWithTheProjectAndOffere
     const std::string plant = ProgramFolder() + "/Plant.KPR";
     WriteNewProject(plant);
     ASSERT_TRUE(Start({plant.c_str()}));
+    // The commands below ask the rights of the level; the settings file is new.
+    app->GetMainFrame()->m_accessLevel = 0;
     std::vector<short> offered;
     korvo::ui::SetPrintSetupDialogHook([&](korvo::ui::PrintSetupChoice& choice) {
         offered.push_back(choice.setup.orientation);
@@ -1149,6 +1159,8 @@ TEST_F(KorvolibAppTest, ASaveNeverWritesOverWhatCouldNotBeRead)
 
         boxes.clear();
         ASSERT_TRUE(Start({plant.c_str()}));
+        // The commands below ask the rights of the level; the settings file is new.
+        app->GetMainFrame()->m_accessLevel = 0;
         if (!other.empty())
         {
             // Another start asks for the other file, or the user picks it in File > Open.
@@ -1179,6 +1191,8 @@ TEST_F(KorvolibAppTest, ASaveNeverWritesOverWhatCouldNotBeRead)
         }
 
         boxes.clear();
+        // The save command is offered only for a changed project.
+        Project()->SetModifiedFlag(TRUE);
         app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
         if (c.leftAlone.empty())
         {
@@ -1307,6 +1321,7 @@ TEST_F(KorvolibAppTest, AProgramClosedInRunModeReopensItsProjectAndStartsRunMode
     ASSERT_TRUE(Start());
     ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + project.c_str()));
     app->GetMainFrame()->m_runFlag = 1;
+    boxAnswer = IDYES; // closing in run mode asks first
     Close();
 
     services.calls.clear();
@@ -1316,6 +1331,7 @@ TEST_F(KorvolibAppTest, AProgramClosedInRunModeReopensItsProjectAndStartsRunMode
     EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
     app->GetMainFrame()->m_runFlag = 1;
+    boxAnswer = IDYES; // closing in run mode asks first
     Close();
 
     // Without the project no run start is posted, and a new project is shown.

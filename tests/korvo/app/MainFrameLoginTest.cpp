@@ -344,8 +344,8 @@ TEST_F(MainFrameLoginTest, TheCommandsFollowTheirRules)
     record->rights[CMainFrameState::kRightAccessRightsDialog] = 0;
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_ACCESS_RIGHTS, BN_CLICKED), control);
     EXPECT_FALSE(steps.Done());
-    EXPECT_NE(log.Text().find("Refused at access level 4: log-in while run mode starts"), std::string::npos);
-    EXPECT_NE(log.Text().find("Refused at access level 4: the access rights dialog"), std::string::npos);
+    EXPECT_NE(log.Text().find("Refused at access level 4: command 1116"), std::string::npos);
+    EXPECT_NE(log.Text().find("Refused at access level 4: command 1165"), std::string::npos);
 }
 
 // Cancel after changes in the rights dialog (a grant, a withdrawal, a new name) leaves the

@@ -86,6 +86,8 @@ protected:
         AfxPumpWaitingMessages();
         m_frame = m_app->GetMainFrame();
         ASSERT_NE(m_frame, nullptr);
+        // The start and stop command asks the level's right; the settings file is new.
+        m_frame->m_accessLevel = 0;
         m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
         ASSERT_NE(m_document, nullptr);
     }

@@ -1,0 +1,594 @@
+// The main window's commands through the real frame: a command its rule refuses does nothing
+// however it arrives, the update handler follows the rule table, the bars' commands keep their
+// switches, and the open-page command keeps to the page window limit.
+#include "korvo/app/FrameDialogs.h"
+#include "korvo/app/KorvoDocTemplate.h"
+#include "korvo/app/KorvolibApp.h"
+#include "korvo/app/MainFrame.h"
+#include "korvo/app/ShellSeams.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/util/ComplexWindowPos.h"
+
+#include "lang/Resource.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "tests/support/FakeGateway.h"
+#include "tests/support/FreshInstallation.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class QuietServices : public ShellServices
+{
+public:
+    HRESULT RegisterOpcServer(const char*) override { return S_OK; }
+    HRESULT UnregisterOpcServer() override { return S_OK; }
+    void StartOpcServer(CMainFrame&) override {}
+    void StopOpcServer(CMainFrame&) override {}
+    void InitializeCom() override {}
+    void UninitializeCom() override {}
+    void StartScriptEngine() override {}
+    void StopScriptEngine() override {}
+    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
+    BOOL IsPMCalendarTestClosed() override { return scheduleTestClosed; }
+    BOOL scheduleTestClosed = TRUE;
+};
+
+class RecordingCmdUI : public CCmdUI
+{
+public:
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int value) override { check = value; }
+    BOOL enabled = -1;
+    int check = -1;
+};
+
+class MainFrameCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korvo::test::StartFromFreshInstallation();
+        std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
+        SetShellServices(&services);
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text.GetString());
+            return IDNO;
+        });
+        app = std::make_unique<CKorvolibApp>();
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->GetMainFrame();
+        frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOZORDER);
+        AfxPumpWaitingMessages();
+        project = dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument());
+        ASSERT_NE(project, nullptr);
+        frame->m_accessLevel = 0;
+        boxes.clear();
+    }
+
+    void TearDown() override
+    {
+        if (app)
+        {
+            if (frame && ::IsWindow(frame->m_hWnd))
+            {
+                project->SetModifiedFlag(FALSE);
+                project->m_settingsChanged = FALSE;
+                frame->m_runFlag = 0;
+                frame->SendMessage(WM_CLOSE, 0, 0);
+            }
+            AfxPumpWaitingMessages();
+            MSG msg;
+            while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            {}
+            app->ExitInstance();
+            app.reset();
+        }
+        SetShellServices(nullptr);
+        SetMessageBoxHook({});
+    }
+
+    RecordingCmdUI Update(UINT id)
+    {
+        RecordingCmdUI item;
+        item.m_nID = id;
+        item.DoUpdate(frame, TRUE);
+        return item;
+    }
+
+    void AddPages(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto* page = new COnePage;
+            page->m_strName.Format("Page %d", i);
+            page->m_rcPage = RECT{0, 0, 2400, 1600};
+            page->m_crBack = RGB(255, 255, 255);
+            project->Content().m_pages.Add(page);
+        }
+    }
+
+    CKorvolibView* OpenPage(int index)
+    {
+        frame->m_pageRequest = index;
+        frame->SendMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
+        AfxPumpWaitingMessages();
+        return ViewOf(index);
+    }
+
+    CKorvolibView* ViewOf(int index) const
+    {
+        POSITION position = project->GetFirstViewPosition();
+        while (position)
+            if (auto* view = dynamic_cast<CKorvolibView*>(project->GetNextView(position));
+                view && view->m_nPage == index)
+                return view;
+        return nullptr;
+    }
+
+    std::vector<int> OpenPages() const
+    {
+        std::vector<int> pages;
+        POSITION position = project->GetFirstViewPosition();
+        while (position)
+            if (auto* view = dynamic_cast<CKorvolibView*>(project->GetNextView(position)))
+                pages.push_back(view->m_nPage);
+        return pages;
+    }
+
+    QuietServices services;
+    std::unique_ptr<CKorvolibApp> app;
+    CMainFrame* frame = nullptr;
+    CKorvolibDoc* project = nullptr;
+    std::vector<std::string> boxes;
+};
+} // namespace
+
+TEST_F(MainFrameCommandsTest, ACommandItsRuleRefusesDoesNothingHoweverItArrives)
+{
+    korvo::test::LogCapture log;
+    // The stations sheet at level 1 (the join dialog's button sends the command without a
+    // menu), and run start while a start is in progress.
+    frame->m_accessLevel = 1;
+    EXPECT_FALSE(Update(ID_CONFIG_STATIONS).enabled);
+    frame->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+    frame->PostMessage(WM_COMMAND, MAKEWPARAM(ID_CONFIG_STATIONS, BN_CLICKED), 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd);
+    EXPECT_NE(log.Text().find("Refused at access level 1: command 1112"), std::string::npos) << log.Text();
+
+    frame->m_accessLevel = 0;
+    frame->m_runStarting = 1;
+    EXPECT_FALSE(Update(ID_RUN_START_STOP).enabled);
+    frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    frame->m_runStarting = 0;
+    EXPECT_EQ(frame->m_runFlag, 0);
+    EXPECT_NE(log.Text().find("Refused at access level 0: command 1110"), std::string::npos) << log.Text();
+
+    // A bar at a level without the right to show bars keeps its state.
+    frame->m_accessLevel = 5;
+    const LONG before = frame->m_barVisible[CMainFrame::kStatusBar];
+    frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
+    EXPECT_EQ(frame->m_barVisible[CMainFrame::kStatusBar], before);
+}
+
+TEST_F(MainFrameCommandsTest, TheUpdateHandlerFollowsTheRuleTable)
+{
+    EXPECT_FALSE(Update(ID_FILE_SAVE).enabled); // unchanged
+    project->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(Update(ID_FILE_SAVE).enabled);
+    EXPECT_TRUE(Update(CMainFrame::kCmdCheckConfiguration).enabled);
+    frame->m_checkErrors.AddError("x");
+    EXPECT_FALSE(Update(CMainFrame::kCmdCheckConfiguration).enabled);
+    EXPECT_FALSE(Update(ID_RUN_START_STOP).enabled);
+    frame->ClearFindResults();
+    EXPECT_TRUE(Update(ID_RUN_START_STOP).enabled);
+    EXPECT_EQ(Update(ID_RUN_START_STOP).check, 0);
+    EXPECT_TRUE(Update(ID_VIEW_ARRANGE_BAR).enabled);
+    EXPECT_EQ(Update(ID_VIEW_ARRANGE_BAR).check, 1);
+    frame->m_accessLevel = 2;
+    EXPECT_FALSE(Update(ID_FILE_NEW).enabled);
+    EXPECT_TRUE(Update(ID_LOG_IN).enabled);
+}
+
+TEST_F(MainFrameCommandsTest, TheBarCommandsShowAndHideTheirBarAndKeepTheSwitch)
+{
+    ASSERT_TRUE(frame->m_wndStatusBar.IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
+    EXPECT_EQ(frame->m_barVisible[CMainFrame::kStatusBar], 0);
+    EXPECT_FALSE(frame->m_wndStatusBar.IsWindowVisible());
+    EXPECT_EQ(Update(ID_VIEW_STATUS_BAR).check, 0);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_ARRANGE_BAR, 0);
+    EXPECT_EQ(frame->m_barVisible[CMainFrame::kArrangeBar], 0);
+    EXPECT_FALSE(frame->m_wndArrangeBar.IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    EXPECT_FALSE(frame->m_wndToolBar.IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    EXPECT_TRUE(frame->m_wndToolBar.IsWindowVisible());
+    EXPECT_FALSE(frame->m_wndRunBar.IsWindowVisible());
+
+    // In run mode the main bar's switch shows the run bar; the arrange bar stays hidden.
+    frame->m_runFlag = 1;
+    frame->m_barVisible[CMainFrame::kArrangeBar] = 1;
+    frame->ShowBars();
+    frame->RecalcLayout();
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(frame->m_wndRunBar.IsWindowVisible());
+    EXPECT_FALSE(frame->m_wndToolBar.IsWindowVisible());
+    EXPECT_FALSE(frame->m_wndArrangeBar.IsWindowVisible());
+    EXPECT_FALSE(Update(ID_VIEW_ARRANGE_BAR).enabled);
+    korvo::test::SaveScreenshot(frame->m_hWnd, "main_frame_run_bar.png");
+    frame->m_runFlag = 0;
+    frame->ShowBars();
+}
+
+TEST_F(MainFrameCommandsTest, OpeningAPageKeepsToThePageWindowLimit)
+{
+    AddPages(8);
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
+    EXPECT_TRUE(OpenPages().empty());
+    frame->m_maxPageWindows = 3;
+    for (int page : {1, 2, 3})
+        ASSERT_NE(OpenPage(page), nullptr) << page;
+    EXPECT_EQ(OpenPages().size(), 3u);
+    korvo::test::SaveScreenshot(frame->m_hWnd, "main_frame_edit_mode_pages.png");
+
+    // A page that is shown is only activated (restored when minimised).
+    CKorvolibView* second = ViewOf(2);
+    CFrameWnd* secondWindow = second->GetParentFrame();
+    secondWindow->ShowWindow(SW_MINIMIZE);
+    EXPECT_EQ(OpenPage(2), second);
+    EXPECT_FALSE(secondWindow->IsIconic());
+    EXPECT_EQ(frame->MDIGetActive(), secondWindow);
+    EXPECT_EQ(OpenPages().size(), 3u);
+
+    // Page 7 at the limit closes the first closable window.
+    ViewOf(1)->m_bValueDialogOpen = TRUE;
+    ASSERT_NE(OpenPage(7), nullptr);
+    std::vector<int> pages = OpenPages();
+    EXPECT_EQ(pages.size(), 3u);
+    EXPECT_NE(std::find(pages.begin(), pages.end(), 1), pages.end());
+    EXPECT_EQ(std::find(pages.begin(), pages.end(), 2), pages.end());
+
+    // None closable: nothing opens.
+    for (int page : OpenPages())
+        ViewOf(page)->m_bValueDialogOpen = TRUE;
+    EXPECT_EQ(OpenPage(5), nullptr);
+    EXPECT_EQ(OpenPages().size(), 3u);
+    for (int page : OpenPages())
+        ViewOf(page)->m_bValueDialogOpen = FALSE;
+
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
+    EXPECT_TRUE(OpenPages().empty());
+}
+
+TEST_F(MainFrameCommandsTest, ANewPageWindowTakesItsZoomAndScrollFromItsRecord)
+{
+    AddPages(3);
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
+    CComplexWindowPos* record = project->GetPageWindowState(2);
+    ASSERT_NE(record, nullptr);
+    record->m_flags = 0x02; // zoom
+    record->m_zoom = 2.0f;
+    record->m_scroll = POINT{300, 200};
+    CKorvolibView* view = OpenPage(2);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->m_bZoom);
+    EXPECT_FLOAT_EQ(view->m_fZoom, 2.0f);
+    EXPECT_TRUE(view->m_bKeepState);
+    const CPoint scroll = view->GetDeviceScrollPosition();
+    EXPECT_EQ(scroll.x, 300);
+    EXPECT_EQ(scroll.y, 200);
+    EXPECT_EQ(record->m_showState, view->GetParentFrame()->IsZoomed() ? 3 : 1);
+}
+
+TEST_F(MainFrameCommandsTest, ClosingInRunModeAsksFirstAndNoKeepsTheWindow)
+{
+    CString question;
+    question.LoadString(IDP_CLOSE_IN_RUN_MODE);
+    frame->m_runFlag = 1;
+    SetMessageBoxHook([this](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        return IDNO;
+    });
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    AfxPumpWaitingMessages();
+    ASSERT_TRUE(::IsWindow(frame->m_hWnd));
+    EXPECT_EQ(boxes, std::vector<std::string>{question.GetString()});
+    EXPECT_EQ(frame->m_runFlag, 1);
+
+    // Yes stops run mode and closes; the settings file is written with run mode on.
+    boxes.clear();
+    SetMessageBoxHook([this](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        return IDYES;
+    });
+    project->SetModifiedFlag(FALSE);
+    const HWND window = frame->m_hWnd;
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(::IsWindow(window));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), question.GetString());
+    frame = nullptr;
+}
+
+TEST_F(MainFrameCommandsTest, SystemCommandsPassByTheRightsToArrangeAndToClose)
+{
+    AccessLevelRecord* record = frame->GetLevelRecord(5);
+    ASSERT_NE(record, nullptr);
+    std::fill(std::begin(record->rights), std::end(record->rights), 0);
+    frame->m_accessLevel = 5;
+    frame->ShowWindow(SW_RESTORE);
+    AfxPumpWaitingMessages();
+    const struct
+    {
+        BOOL arrange;
+        UINT command;
+        BOOL iconic;
+    } cases[] = {{FALSE, SC_MINIMIZE, FALSE}, {TRUE, SC_MINIMIZE, TRUE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arrange);
+        record->rights[CMainFrameState::kRightArrangeMainWindow] = c.arrange;
+        frame->SendMessage(WM_SYSCOMMAND, c.command | 0x3, 0);
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(frame->IsIconic(), c.iconic);
+        frame->ShowWindow(SW_RESTORE);
+        AfxPumpWaitingMessages();
+    }
+    // Closing: without right 11, or with the schedule test open, the window stays.
+    record->rights[CMainFrameState::kRightArrangeMainWindow] = 0;
+    frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(::IsWindow(frame->m_hWnd));
+    record->rights[CMainFrameState::kRightCloseProgram] = 1;
+    services.scheduleTestClosed = FALSE;
+    frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(::IsWindow(frame->m_hWnd));
+    EXPECT_FALSE(Update(ID_APP_EXIT).enabled);
+    services.scheduleTestClosed = TRUE;
+    EXPECT_TRUE(Update(ID_APP_EXIT).enabled);
+}
+
+TEST_F(MainFrameCommandsTest, TheConfigurationCheckAndTheLogWindow)
+{
+    std::fill(std::begin(frame->m_configChanged), std::end(frame->m_configChanged), FALSE);
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCheckConfiguration, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(boxes, std::vector<std::string>{"OK"});
+
+    EXPECT_TRUE(Update(CMainFrame::kCmdLogWindow).enabled);
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdLogWindow, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(Update(CMainFrame::kCmdLogWindow).enabled);
+}
+
+namespace
+{
+// Dialogs that answer as told and record what was opened.
+class RecordingDialogs : public FrameDialogs
+{
+public:
+    int Run(CMainFrame&, UINT command) override
+    {
+        opened.push_back(command);
+        return answer;
+    }
+    std::vector<UINT> opened;
+    int answer = IDOK;
+};
+} // namespace
+
+TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects)
+{
+    RecordingDialogs dialogs;
+    SetFrameDialogs(&dialogs);
+    project->m_settingsChanged = FALSE;
+    frame->m_configChanged[2] = FALSE;
+
+    dialogs.answer = IDCANCEL;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdEventDefinitions, 0);
+    EXPECT_FALSE(project->m_settingsChanged);
+    dialogs.answer = IDOK;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdEventDefinitions, 0);
+    EXPECT_TRUE(project->m_settingsChanged);
+    EXPECT_TRUE(frame->m_configChanged[2]);
+
+    frame->m_dayFileRetry = 7;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdShiftCalendar, 0);
+    EXPECT_EQ(frame->m_dayFileRetry, 0u);
+
+    // At a level without full rights the engineering dialogs do not open; the shift calendar
+    // opens with its own right.
+    dialogs.opened.clear();
+    AccessLevelRecord* record = frame->GetLevelRecord(3);
+    ASSERT_NE(record, nullptr);
+    std::fill(std::begin(record->rights), std::end(record->rights), 0);
+    record->rights[CMainFrameState::kRightShiftCalendar] = 1;
+    frame->m_accessLevel = 3;
+    for (UINT id : {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdEditorOptions,
+                    CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftTemplate})
+        frame->SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ(dialogs.opened, std::vector<UINT>{CMainFrame::kCmdShiftTemplate});
+    SetFrameDialogs(nullptr);
+}
+
+TEST_F(MainFrameCommandsTest, HelpHitTestNamesTheTrackedCommand)
+{
+    EXPECT_EQ(frame->SendMessage(WM_HELPHITTEST, 0, 0), 0);
+    frame->m_nIDTracking = ID_CLOSE_ALL_PAGES;
+    EXPECT_EQ(frame->SendMessage(WM_HELPHITTEST, 0, 0), 0x20000 + 1131);
+    frame->m_nIDTracking = 0;
+}
+
+namespace
+{
+// Closes the main window while the project holds all five locks of the configuration database,
+// answering the database question with answer; the gateway's steps land in calls.
+bool CloseHoldingLocks(CMainFrame*& frame, CKorvolibDoc& project, int answer, std::vector<std::string>& calls,
+                       std::vector<std::string>& boxes)
+{
+    GetProjectDocumentLinks().newGateway = [&calls] {
+        return std::make_unique<korvo::test::FakeGateway>(calls);
+    };
+    EXPECT_TRUE(project.OnConnectDatabase());
+    project.GetGateway()->m_rights = 0x1F;
+    project.SetModifiedFlag(FALSE);
+    calls.clear();
+    CString question;
+    question.LoadString(IDP_CLOSE_DATABASE_LOCKS);
+    SetMessageBoxHook([&boxes, question, answer](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        return request.text == question ? answer : IDNO;
+    });
+    const HWND window = frame->m_hWnd;
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), std::string(question.GetString())), boxes.end());
+    const bool closed = !::IsWindow(window);
+    if (closed)
+        frame = nullptr;
+    return closed;
+}
+
+bool Called(const std::vector<std::string>& calls, const char* step)
+{
+    return std::find(calls.begin(), calls.end(), step) != calls.end();
+}
+} // namespace
+
+TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksCancelKeepsTheWindowAndTheBinding)
+{
+    std::vector<std::string> calls;
+    EXPECT_FALSE(CloseHoldingLocks(frame, *project, IDCANCEL, calls, boxes));
+    EXPECT_FALSE(Called(calls, "Release"));
+    EXPECT_EQ(project->GetGateway()->m_rights, 0x1F);
+    project->GetGateway()->m_rights = 0;
+}
+
+TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksNoOnlyEndsTheBinding)
+{
+    std::vector<std::string> calls;
+    EXPECT_TRUE(CloseHoldingLocks(frame, *project, IDNO, calls, boxes));
+    EXPECT_TRUE(Called(calls, "Release"));
+    EXPECT_FALSE(Called(calls, "SaveObjects"));
+}
+
+TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksYesSavesThenEndsTheBinding)
+{
+    std::vector<std::string> calls;
+    EXPECT_TRUE(CloseHoldingLocks(frame, *project, IDYES, calls, boxes));
+    const auto saved = std::find(calls.begin(), calls.end(), "SaveObjects");
+    const auto released = std::find(calls.begin(), calls.end(), "Release");
+    ASSERT_NE(saved, calls.end());
+    ASSERT_NE(released, calls.end());
+    EXPECT_LT(saved - calls.begin(), released - calls.begin());
+}
+
+TEST_F(MainFrameCommandsTest, TheGraphSheetPutsEveryPageViewInItsPickModeWhileOpen)
+{
+    AddPages(2);
+    CKorvolibView* view = OpenPage(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Update(ID_RUN_START_STOP).enabled);
+    CWnd sheet;
+    frame->SetGraphSheet(&sheet, frame);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeVariablePick);
+    EXPECT_FALSE(Update(ID_RUN_START_STOP).enabled);
+    frame->SetGraphSheet(nullptr, nullptr);
+    EXPECT_EQ(view->m_nMode, 0);
+    EXPECT_TRUE(Update(ID_RUN_START_STOP).enabled);
+}
+
+TEST_F(MainFrameCommandsTest, TheScriptTextIsImportedWholeAndExportedThroughASafeSave)
+{
+    korvo::test::LogCapture log;
+    const std::string folder = korvo::test::NewTestFolder();
+    const std::string source = folder + "/in.txt";
+    std::ofstream(source, std::ios::binary) << "x := 1;\r\ny := x + 2;\r\n";
+    std::string chosen = source;
+    std::vector<std::string> titles;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        titles.push_back(request.title.GetString());
+        request.chosen = {chosen};
+        return TRUE;
+    });
+    frame->m_configChanged[CMainFrame::kScriptsChanged] = FALSE;
+    project->m_settingsChanged = FALSE;
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_IMPORT, 0);
+    EXPECT_EQ(std::string(project->Content().m_scriptText), "x := 1;\r\ny := x + 2;\r\n");
+    EXPECT_TRUE(frame->m_configChanged[CMainFrame::kScriptsChanged]);
+    EXPECT_TRUE(project->m_settingsChanged);
+
+    chosen = folder + "/out.txt";
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_EXPORT, 0);
+    std::ifstream written(chosen, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "x := 1;\r\ny := x + 2;\r\n");
+
+    // A file that cannot be created: its error is shown and logged.
+    boxes.clear();
+    chosen = folder + "/missing/out.txt";
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_EXPORT, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(log.Text().find(boxes[0]), std::string::npos) << log.Text();
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "Import Script Text");
+    EXPECT_EQ(titles[1], "Export Script Text");
+
+    // Not offered, and not carried out, without full rights.
+    frame->m_accessLevel = 2;
+    project->Content().m_scriptText = "kept";
+    chosen = source;
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_IMPORT, 0);
+    EXPECT_EQ(std::string(project->Content().m_scriptText), "kept");
+    SetFileDialogHook({});
+}
+
+TEST_F(MainFrameCommandsTest, TheReportDocumentIsChosenFromTheCurrentOne)
+{
+    project->Content().m_reportPath = "/plant/old.krp";
+    project->m_settingsChanged = FALSE;
+    std::string offered;
+    BOOL answer = FALSE;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        offered = request.initialName;
+        request.chosen = {"/plant/new.krp"};
+        return answer;
+    });
+    frame->SendMessage(WM_COMMAND, ID_CHOOSE_REPORT_DOCUMENT, 0);
+    EXPECT_NE(offered.find("old.krp"), std::string::npos) << offered;
+    EXPECT_EQ(std::string(project->Content().m_reportPath), "/plant/old.krp");
+    EXPECT_FALSE(project->m_settingsChanged);
+    answer = TRUE;
+    frame->SendMessage(WM_COMMAND, ID_CHOOSE_REPORT_DOCUMENT, 0);
+    EXPECT_EQ(std::string(project->Content().m_reportPath), SystemPath("/plant/new.krp").GetString());
+    EXPECT_TRUE(project->m_settingsChanged);
+    SetFileDialogHook({});
+}

@@ -425,6 +425,11 @@ protected:
     void OnExportScriptText();
     // Command 1163: the project's report document, chosen in a file dialog.
     void OnChooseReportDocument();
+    // Command 1168: the operator's text goes into the day archive file and, when the options
+    // say so, out as an event line (MainFrameDayFile.cpp).
+    void OnOperatorText();
+    // Command 1155: every disconnected station's client tries again at once.
+    void OnReconnectStations();
     // 0 while no command is tracked, else the tracked command + 0x20000.
     LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
     // Command 282: opens or activates page m_pageRequest within m_maxPageWindows windows.

@@ -9,6 +9,8 @@
 #include "korvo/app/ShellSeams.h"
 #include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/events/ErrorMessWnd.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
@@ -56,6 +58,8 @@ FrameCommandContext CMainFrame::CommandContext() const
             context.rightFlags |= std::uint64_t{1} << flag;
     context.starting = m_runStarting != 0;
     context.runMode = m_runFlag != 0;
+    context.dayFileActive = m_dayFileActive;
+    context.stationDisconnected = m_disconnectedServers > 0;
     context.scheduleTestClosed = GetShellServices().IsPMCalendarTestClosed();
     context.checkErrorsEmpty = m_checkErrors.GetSize() == 0;
     context.graphSheetOpen = m_pGraphSheet != nullptr;
@@ -508,4 +512,26 @@ void CMainFrame::OnChooseReportDocument()
         return;
     document->Content().m_reportPath = dialog.GetPathName();
     document->m_settingsChanged = TRUE;
+}
+
+void CMainFrame::OnReconnectStations()
+{
+    if (!IsCommandAllowed(ID_RECONNECT_STATIONS))
+        return;
+    CKorvolibDoc* document = GetRunDocument();
+    if (!document)
+        return;
+    RunServices& services = GetRunServices();
+    CObArray& stations = document->Content().m_stations;
+    for (int i = 0; i < stations.GetSize(); ++i)
+    {
+        auto& station = *static_cast<CStation*>(stations.GetAt(i));
+        const SysDescription* description = station.GetDescription();
+        const int kind = description ? description->GetKind() : SysDescription::kProcessMemory;
+        if ((kind == SysDescription::kBlockServer || kind == SysDescription::kDdeServer) &&
+            services.HasDdeClient(station) && !services.IsDdeClientConnected(station))
+            services.RetryDdeClientNow(station);
+        else if (kind == SysDescription::kOpcServer && services.HasOpcClient(station))
+            services.ConnectOpcClientNow(station);
+    }
 }

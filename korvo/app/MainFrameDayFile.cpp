@@ -7,6 +7,9 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/screens/ArchTextDlg.h"
+
+#include "lang/Resource.h"
 
 #include "platform/base/Path.h"
 
@@ -105,4 +108,17 @@ void CMainFrame::InstallDayFileRecorder()
     // gives way.
     if (typeid(GetDayFileRecorder()) == typeid(DayFileRecorder))
         SetDayFileRecorder(m_dayFileRecorder.get());
+}
+
+void CMainFrame::OnOperatorText()
+{
+    if (!IsCommandAllowed(ID_OPERATOR_TEXT))
+        return;
+    CArchTextDlg dialog(this);
+    if (dialog.DoModal() != IDOK || dialog.m_strResult.IsEmpty())
+        return;
+    // The day file takes the text whatever the event options say; the event line follows them
+    // and carries the run cycle's second, as the day file's record does.
+    GetDayFileRecorder().RecordOperatorText(dialog.m_strResult);
+    AddOperatorTextLine(dialog.m_strResult, static_cast<LONGLONG>(m_runSecond));
 }

@@ -20,6 +20,7 @@
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/tools/ErrArray.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/MessageBox.h"
@@ -153,6 +154,13 @@ BOOL RunServices::IsOpcClientStarted(CStation& station)
     return client && (client->GetStatus() & COpcClient::kStarted) != 0;
 }
 
+void RunServices::ConnectOpcClientNow(CStation& station)
+{
+    COpcClient* client = StationOpcClient(station);
+    if (client && client->HasFlags(COpcClient::kAttemptFailed) && !client->IsConnected())
+        client->ConnectNow();
+}
+
 BOOL RunServices::IsOpcClientConnected(CStation& station)
 {
     COpcClient* client = StationOpcClient(station);
@@ -218,6 +226,13 @@ BOOL RunServices::IsDdeClientConnected(CStation& station)
 {
     CDdeClient* client = StationClient(station);
     return client && client->IsConnected();
+}
+
+void RunServices::RetryDdeClientNow(CStation& station)
+{
+    // The clients retry 30000 ms after their last attempt.
+    if (CDdeClient* client = StationClient(station); client && !client->IsConnected())
+        client->SetLastConnectAttempt(GetTickCount() - 30001);
 }
 
 void RunServices::DeleteDdeClients()

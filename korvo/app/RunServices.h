@@ -1,8 +1,8 @@
 // What run mode calls of subsystems outside the main frame: the pause between slices, the
 // free space of the archive folder's drive, the DDE server of the process variables and the
 // stations' data-server and DDE clients (the communication layer's own classes by default),
-// the main window's OPC server handler, the OPC clients, the trend graph windows and the input overview (none open until the
-// operator tools install theirs), the per-computer data file and the windows run start opens
+// the main window's OPC server handler, the OPC clients, the trend graph windows and the input overview (none
+// open until the operator tools install theirs), the per-computer data file and the windows run start opens
 // on a refusal. Tests install recording fakes.
 #pragma once
 
@@ -48,6 +48,9 @@ public:
     virtual void StepDdeClients();
     virtual BOOL HasDdeClient(CStation& station);
     virtual BOOL IsDdeClientConnected(CStation& station);
+    // The station's client, disconnected, tries again at its next step instead of waiting out
+    // its retry period.
+    virtual void RetryDdeClientNow(CStation& station);
     // Deletes the clients of the stations of kinds 0 and 1.
     virtual void DeleteDdeClients();
 
@@ -62,6 +65,9 @@ public:
     virtual BOOL HasOpcClient(CStation& station);
     virtual BOOL IsOpcClientStarted(CStation& station);
     virtual BOOL IsOpcClientConnected(CStation& station);
+    // The station's client, whose last attempt failed, attempts at its next worker pass,
+    // unless it is connected.
+    virtual void ConnectOpcClientNow(CStation& station);
     // Stops every OPC client (their workers are told to end and delete them) and forgets them.
     virtual void StopOpcClients();
 

@@ -71,6 +71,7 @@ public:
     void WriteTimeMark(DWORD runSecond) override;
     void RecordDataFileEvent(BOOL read) override;
     void RecordValueChange(CPMaker& variable, const char* comment) override;
+    void RecordOperatorText(const char* text) override { m_dayFile.WriteOperatorText(text); }
 
     void RecordEvent(CErrorMessage& definition, BOOL raised) override;
     void FlushEventRecords() override;

@@ -72,6 +72,8 @@ public:
     // An operator's committed value change of the variable with the operator's comment (empty
     // when none was asked or given).
     virtual void RecordValueChange(CPMaker& /*variable*/, const char* /*comment*/) {}
+    // The operator's text for the archive, at the current record time.
+    virtual void RecordOperatorText(const char* /*text*/) {}
 
     // ---- Events, file archive, flushes and the database's asynchronous records
     virtual void RecordEvent(CErrorMessage& /*definition*/, BOOL /*raised*/) {}

@@ -243,12 +243,17 @@ BOOL CEventOutput::AddCommentLine(LONGLONG time, const char* text)
 
 BOOL CEventOutput::AddOperatorTextLine(const char* text)
 {
+    return AddOperatorTextLine(text, Now());
+}
+
+BOOL CEventOutput::AddOperatorTextLine(const char* text, LONGLONG time)
+{
     if (!m_options.PermitChange(m_options.HasRight(CMainFrameState::kRightOperatorText),
                                 "enter an operator text"))
         return FALSE;
     if (!m_options.GetEventLinesSwitch() || !m_options.GetOperatorTextLinesSwitch())
         return FALSE;
-    return AddEventLine(BuildCommentLine(m_lineCounter, Now(), text));
+    return AddEventLine(BuildCommentLine(m_lineCounter, time, text));
 }
 
 BOOL CEventOutput::AddValueChangeLines(const CPMaker& variable, const char* valueText, const char* comment)

@@ -64,6 +64,8 @@ public:
     // texts (refused and logged otherwise), the event lines switch and the operator text
     // switch. TRUE when written.
     BOOL AddOperatorTextLine(const char* text);
+    // The same at the time given (the run cycle's second).
+    BOOL AddOperatorTextLine(const char* text, LONGLONG time);
     // The operator's value change of a variable at the current time: its comment (or its name
     // when it has none), the word of string 10245 and the new value as text, while the event
     // lines and value change switches are on; then, when the comment switch is on and the

@@ -32,10 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -591,4 +594,224 @@ TEST_F(MainFrameCommandsTest, TheReportDocumentIsChosenFromTheCurrentOne)
     EXPECT_EQ(std::string(project->Content().m_reportPath), SystemPath("/plant/new.krp").GetString());
     EXPECT_TRUE(project->m_settingsChanged);
     SetFileDialogHook({});
+}
+
+#include "korvo/app/RunServices.h"
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+#include "korvo/comm/DdeDbsClient.h"
+#include "korvo/events/EventLines.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/MainFrameState.h"
+#include "korvo/model/RunCycleState.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/project/ProjectContent.h"
+
+#include "platform/base/Clock.h"
+
+#include "tests/support/ModalSteps.h"
+
+namespace
+{
+// In run mode the cycle's work never lets a modal loop wait: its pause drives the steps.
+class StepsInThePause : public RunServices
+{
+public:
+    void Sleep(DWORD) override
+    {
+        if (steps)
+            steps->Poke();
+    }
+    korvo::test::ModalSteps* steps = nullptr;
+};
+
+struct InstalledRunServices
+{
+    explicit InstalledRunServices(RunServices& services) { SetRunServices(&services); }
+    ~InstalledRunServices() { SetRunServices(nullptr); }
+};
+} // namespace
+
+TEST_F(MainFrameCommandsTest, AnOperatorTextGoesToTheDayFileAndByTheOptionsToTheEventLog)
+{
+    StepsInThePause pause;
+    const InstalledRunServices installed(pause);
+    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+    ASSERT_NE(recorder, nullptr);
+    CDayFile& dayFile = recorder->GetDayFile();
+    const std::string host = korvo::test::NewTestFolder();
+    frame->m_archiveFile = SystemPath(host);
+    const LONGLONG base = 1706709600;
+    SetCurrentCycleTime(static_cast<LONG>(base + 10));
+    DayFileRunOptions options;
+    options.dayFile = TRUE;
+    dayFile.StartRun(options, ArchiveRecordOptions(), nullptr, nullptr);
+    dayFile.BuildArchiveLists({}, {}, 0);
+    dayFile.SetShift(SystemPath(host + "/20240131.2"), base, base + 3600, base + 3600);
+    ASSERT_TRUE(dayFile.StartDayFile(TRUE));
+    CMainFrameState& state = *frame;
+    frame->m_runFlag = 1;
+    frame->m_dayFileActive = TRUE;
+    state.m_eventValues[0] = 1;
+    state.m_longOptions[8] = 0;
+    state.m_longOptions[9] = 1;
+    const std::string dayPath = host + "/20240131.2";
+    const std::string logPath = host + "/events.log";
+
+    const struct
+    {
+        const char* typed;
+        UINT end;
+        BYTE eventOption;
+        bool recorded;
+        bool eventLine;
+    } cases[] = {
+        {"Pump 3 cleaned", IDOK, 1, true, true},
+        {"Filter changed", IDOK, 0, true, false}, // the day file takes it whatever the option
+        {"", IDOK, 1, false, false},
+        {"Valve 7 shut", IDCANCEL, 1, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        state.m_eventValues[3] = c.eventOption;
+        dayFile.FlushDayFile();
+        frame->FlushEventOutput();
+        const std::size_t before = std::filesystem::file_size(dayPath);
+        const std::string logBefore = std::filesystem::exists(logPath) ? korvo::test::ReadText(logPath) : "";
+        const int lineNumber = frame->m_lineCounter;
+
+        korvo::test::ModalSteps steps;
+        pause.steps = &steps;
+        steps.Add([&] {
+            const HWND dialog = ::GetActiveWindow();
+            ::SetWindowText(::GetDlgItem(dialog, IDC_CHANGE_COMMENT), c.typed);
+            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(c.end, BN_CLICKED), 0);
+        });
+        frame->SendMessage(WM_COMMAND, ID_OPERATOR_TEXT, 0);
+        pause.steps = nullptr;
+        dayFile.FlushDayFile();
+        frame->FlushEventOutput();
+
+        const auto bytes = korvo::test::ReadBytes(dayPath);
+        const std::vector<unsigned char> tail(bytes.begin() + static_cast<long>(before), bytes.end());
+        // The running cycle writes its own records too: the text's record is a time word of
+        // type 0x08 (the seconds into the shift) followed by the text and its end.
+        std::vector<unsigned char> text(c.typed, c.typed + std::strlen(c.typed) + 1);
+        const auto found = std::search(tail.begin(), tail.end(), text.begin(), text.end());
+        if (c.recorded)
+        {
+            ASSERT_NE(found, tail.end());
+            ASSERT_GE(found - tail.begin(), 3);
+            EXPECT_EQ(*(found - 1) & 0xF8, 0x08);
+        }
+        else
+            EXPECT_EQ(found, tail.end());
+
+        const std::string logAfter = std::filesystem::exists(logPath) ? korvo::test::ReadText(logPath) : "";
+        std::string line;
+        if (c.eventLine)
+        {
+            // The run cycle's second (the cycle ran while the dialog was open).
+            line = BuildCommentLine(lineNumber, frame->m_runSecond, c.typed).GetString();
+            line.insert(line.size() - 1, "\r");
+        }
+        EXPECT_EQ(logAfter.substr(std::min(logBefore.size(), logAfter.size())), line);
+    }
+
+    // Without the day file being written the command is off and sent anyway opens nothing.
+    frame->m_dayFileActive = FALSE;
+    EXPECT_FALSE(Update(ID_OPERATOR_TEXT).enabled);
+    {
+        bool opened = false;
+        korvo::test::ModalSteps steps;
+        pause.steps = &steps;
+        steps.Add([&] { opened = true; });
+        frame->SendMessage(WM_COMMAND, ID_OPERATOR_TEXT, 0);
+        pause.steps = nullptr;
+        EXPECT_FALSE(opened);
+    }
+    dayFile.StopRun();
+    frame->m_runFlag = 0;
+}
+
+namespace
+{
+// Says which stations are connected and records the retries the frame asks for.
+class ReconnectServices : public RunServices
+{
+public:
+    BOOL HasDdeClient(CStation& station) override { return clients.count(&station) != 0; }
+    BOOL IsDdeClientConnected(CStation& station) override { return connected.count(&station) != 0; }
+    BOOL HasOpcClient(CStation& station) override { return clients.count(&station) != 0; }
+    void RetryDdeClientNow(CStation& station) override
+    {
+        asked.push_back("dde " + std::string(station.StationName));
+    }
+    void ConnectOpcClientNow(CStation& station) override
+    {
+        asked.push_back("opc " + std::string(station.StationName));
+    }
+    std::set<CStation*> clients;
+    std::set<CStation*> connected;
+    std::vector<std::string> asked;
+};
+} // namespace
+
+TEST_F(MainFrameCommandsTest, ReconnectingRetriesTheDisconnectedStationsOnly)
+{
+    const auto addStation = [this](const char* name, int kind) {
+        auto* station = new CStation;
+        station->StationName = name;
+        auto* description = new SysDescription;
+        description->SetKind(kind);
+        station->SetDescription(description);
+        project->Content().m_stations.Add(station);
+        return station;
+    };
+    CStation* server = addStation("Server", SysDescription::kBlockServer);
+    CStation* dde = addStation("Dde", SysDescription::kDdeServer);
+    CStation* connectedDde = addStation("Connected", SysDescription::kDdeServer);
+    CStation* opc = addStation("Opc", SysDescription::kOpcServer);
+    addStation("NoClient", SysDescription::kDdeServer);
+    addStation("Memory", SysDescription::kProcessMemory);
+    ReconnectServices services;
+    services.clients = {server, dde, connectedDde, opc};
+    services.connected = {connectedDde};
+    const InstalledRunServices installed(services);
+
+    // Off outside run mode and while every station is connected.
+    frame->m_disconnectedServers = 1;
+    frame->SendMessage(WM_COMMAND, ID_RECONNECT_STATIONS, 0);
+    frame->m_runFlag = 1;
+    frame->m_disconnectedServers = 0;
+    EXPECT_FALSE(Update(ID_RECONNECT_STATIONS).enabled);
+    frame->SendMessage(WM_COMMAND, ID_RECONNECT_STATIONS, 0);
+    EXPECT_TRUE(services.asked.empty());
+
+    frame->m_disconnectedServers = 2;
+    EXPECT_TRUE(Update(ID_RECONNECT_STATIONS).enabled);
+    frame->SendMessage(WM_COMMAND, ID_RECONNECT_STATIONS, 0);
+    EXPECT_EQ(services.asked, (std::vector<std::string>{"dde Server", "dde Dde", "opc Opc"}));
+    frame->m_runFlag = 0;
+}
+
+TEST_F(MainFrameCommandsTest, ADisconnectedDdeClientRetriesAtOnce)
+{
+    auto* station = new CStation;
+    auto* description = new SysDescription;
+    description->SetKind(SysDescription::kBlockServer);
+    station->SetDescription(description);
+    project->Content().m_stations.Add(station);
+    auto* client = new CDdeDbsClient(description);
+    ASSERT_EQ(description->GetDdeLink(), client);
+    // It has just tried: the next attempt would wait 30 s.
+    client->m_lastActivity = GetTickCount();
+    frame->m_runFlag = 1;
+    frame->m_disconnectedServers = 1;
+    frame->SendMessage(WM_COMMAND, ID_RECONNECT_STATIONS, 0);
+    EXPECT_GE(GetTickCount() - client->m_lastActivity, 30001u);
+    EXPECT_LT(GetTickCount() - client->m_lastActivity, 40000u);
+    frame->m_runFlag = 0;
+    GetRunServices().DeleteDdeClients();
 }

@@ -289,7 +289,7 @@ void CMainFrame::OnOpenPage()
         auto* view = dynamic_cast<CKorvolibView*>(document->GetNextView(position));
         if (!view)
             continue;
-        windows.push_back({view, !view->m_bValueDialogOpen});
+        windows.push_back({view, !view->m_bChangeDlgOpen});
         if (view->m_nPage == m_pageRequest)
             open = FALSE;
     }

@@ -259,13 +259,12 @@ public:
     SIZE m_szScroll{};
     SIZE m_szPage{};
     BOOL m_bKeepState = FALSE;
-    // Set while a value change dialog is open over the view: its page window is not closed to
-    // make room for another page.
-    BOOL m_bValueDialogOpen = FALSE;
     RECT m_rcMark{};
     POINT m_ptMarkCentre{};
     int m_nMarkPhase = 0;
     BOOL m_bOwnsPage = TRUE;
+    // Set while the value change dialog is open over the view: its page window is not closed
+    // to make room for another page.
     BOOL m_bChangeDlgOpen = FALSE;
 
 protected:

@@ -273,7 +273,7 @@ TEST_F(MainFrameCommandsTest, OpeningAPageKeepsToThePageWindowLimit)
     EXPECT_EQ(OpenPages().size(), 3u);
 
     // Page 7 at the limit closes the first closable window.
-    ViewOf(1)->m_bValueDialogOpen = TRUE;
+    ViewOf(1)->m_bChangeDlgOpen = TRUE;
     ASSERT_NE(OpenPage(7), nullptr);
     std::vector<int> pages = OpenPages();
     EXPECT_EQ(pages.size(), 3u);
@@ -282,11 +282,11 @@ TEST_F(MainFrameCommandsTest, OpeningAPageKeepsToThePageWindowLimit)
 
     // None closable: nothing opens.
     for (int page : OpenPages())
-        ViewOf(page)->m_bValueDialogOpen = TRUE;
+        ViewOf(page)->m_bChangeDlgOpen = TRUE;
     EXPECT_EQ(OpenPage(5), nullptr);
     EXPECT_EQ(OpenPages().size(), 3u);
     for (int page : OpenPages())
-        ViewOf(page)->m_bValueDialogOpen = FALSE;
+        ViewOf(page)->m_bChangeDlgOpen = FALSE;
 
     frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
     EXPECT_TRUE(OpenPages().empty());

@@ -1,0 +1,251 @@
+// Calls to the server of another installation through its network port: the test server
+// program runs in a scratch installation of its own with network calls on; this program
+// reaches it by naming the computer, only with the setting on and the same key file, and a
+// port this program serves itself is served here.
+#include "platform/com/NetworkCom.h"
+
+#include "platform/base/Path.h"
+#include "platform/base/Registry.h"
+#include "platform/com/Activation.h"
+#include "platform/com/ClassObjects.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/com/WideText.h"
+#include "tests/platform/com/ComTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace korvo::com;
+using namespace korvo::com::test;
+using namespace korvo::test;
+
+namespace
+{
+constexpr HRESULT kUnreachable = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+
+void SetDword(const char* name, DWORD value)
+{
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(handle);
+}
+
+// A port nobody listens on now.
+DWORD FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t size = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class LocalFactory final : public TestObject<IClassFactory>
+{
+public:
+    HRESULT CreateInstance(IUnknown* outer, REFIID, void** object) override
+    {
+        *object = nullptr;
+        return outer ? CLASS_E_NOAGGREGATION : E_NOTIMPL;
+    }
+    HRESULT LockServer(BOOL lock) override
+    {
+        locks += lock ? 1 : -1;
+        return S_OK;
+    }
+    std::atomic<int> locks{0};
+};
+
+class NetworkComTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CoSetNetworkLogSink([this](const char* line) {
+            std::lock_guard lock(m_mutex);
+            m_log += std::string(line) + "\n";
+        });
+    }
+    void TearDown() override { CoSetNetworkLogSink(nullptr); }
+
+    std::string Log()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_log;
+    }
+    bool Logged(const char* text) { return Log().find(text) != std::string::npos; }
+
+    // An object of the test server made on `computer`; its interface or null, and the result.
+    HRESULT Create(const char16_t* computer, IPersistFile** object)
+    {
+        COSERVERINFO server{0, computer, nullptr, 0};
+        MULTI_QI result{&IID_IPersistFile, nullptr, S_OK};
+        const HRESULT hr =
+            CoCreateInstanceEx(CLSID_ComTestServer, nullptr, CLSCTX_REMOTE_SERVER, &server, 1, &result);
+        *object = static_cast<IPersistFile*>(static_cast<void*>(result.pItf));
+        return hr;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_log;
+};
+} // namespace
+
+TEST_F(NetworkComTest, AnotherInstallationsServerAnswersOnlyWithTheSettingAndTheKey)
+{
+    const std::string ours = std::getenv("KORVO_REGISTRY");
+    const std::string theirs = NewTestFolder();
+    chmod(theirs.c_str(), 0700);
+    const DWORD port = FreePort();
+    {
+        // The serving installation: network calls on at the port.
+        setenv("KORVO_REGISTRY", theirs.c_str(), 1);
+        SetDword("NetworkCom", 1);
+        SetDword("NetworkComPort", port);
+        setenv("KORVO_REGISTRY", ours.c_str(), 1);
+    }
+    ChildProcess server("korvo_com_test_server", {}, theirs);
+    ASSERT_TRUE(server.Started());
+    // It made its key when it began to serve.
+    const std::string theirKey = theirs + "/com-network.key";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(theirKey); }));
+    struct stat info
+    {};
+    ASSERT_EQ(stat(theirKey.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ApartmentScope apartment;
+    IPersistFile* object = nullptr;
+    // Setting off: "localhost" is this installation, which does not know the class, and
+    // another computer cannot be reached.
+    EXPECT_EQ(Create(u"localhost", &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(Create(u"\\\\PLANT-SERVER-7", &object), kUnreachable);
+    EXPECT_TRUE(Logged("network calls are off")) << Log();
+
+    SetDword("NetworkCom", 1);
+    SetDword("NetworkComPort", port);
+    EXPECT_EQ(Create(u"localhost", &object), kUnreachable);
+    EXPECT_TRUE(Logged("no network key")) << Log();
+
+    // Another installation's key does not do, whichever side checks first.
+    const std::string ourKey = ComNetworkKeyPath();
+    EXPECT_EQ(ourKey, HostPath(GetInstallationFolder().GetString()) + "/com-network.key");
+    WriteText(ourKey, std::string(64, 'a') + "\n");
+    chmod(ourKey.c_str(), 0600);
+    EXPECT_TRUE(WaitUntil([&] {
+        EXPECT_EQ(Create(u"localhost", &object), kUnreachable);
+        return Logged("did not prove the installation's network key");
+    })) << Log();
+    EXPECT_EQ(object, nullptr);
+
+    // Nor does the right key that others may read.
+    std::filesystem::copy_file(theirKey, ourKey, std::filesystem::copy_options::overwrite_existing);
+    chmod(ourKey.c_str(), 0644);
+    EXPECT_EQ(Create(u"localhost", &object), kUnreachable);
+    EXPECT_TRUE(Logged("is not the user's own file of mode 0600")) << Log();
+
+    // A computer that does not answer on the port.
+    chmod(ourKey.c_str(), 0600);
+    SetDword("NetworkComPort", FreePort());
+    EXPECT_EQ(Create(u"127.0.0.1", &object), kUnreachable);
+    EXPECT_TRUE(Logged("does not answer network calls on port")) << Log();
+
+    SetDword("NetworkComPort", port);
+    ASSERT_EQ(Create(u"\\\\localhost", &object), S_OK) << Log();
+    ASSERT_NE(object, nullptr);
+    LPOLESTR text = nullptr;
+    ASSERT_EQ(object->GetCurFile(&text), S_OK);
+    const std::string facts = Utf16ToUtf8(text).GetString();
+    CoTaskMemFree(text);
+    EXPECT_NE(facts.find("pid="), std::string::npos);
+    EXPECT_EQ(facts.find("pid=" + std::to_string(::getpid()) + " "), std::string::npos) << facts;
+    EXPECT_NE(facts.find("objects=1"), std::string::npos) << facts;
+
+    // Values go there and back intact on a second object over the same connection.
+    IOPCSyncIO* io = nullptr;
+    {
+        COSERVERINFO where{0, u"localhost", nullptr, 0};
+        MULTI_QI result{&IID_IOPCSyncIO, nullptr, S_OK};
+        ASSERT_EQ(CoCreateInstanceEx(CLSID_ComTestServer, nullptr, CLSCTX_SERVER, &where, 1, &result), S_OK);
+        io = static_cast<IOPCSyncIO*>(static_cast<void*>(result.pItf));
+    }
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(u"Kessel \u00C4");
+    OPCHANDLE handle = 7;
+    HRESULT* errors = nullptr;
+    ASSERT_EQ(io->Write(1, &handle, &value, &errors), S_OK);
+    EXPECT_EQ(errors[0], S_OK);
+    CoTaskMemFree(errors);
+    OPCITEMSTATE* states = nullptr;
+    ASSERT_EQ(io->Read(OPC_DS_CACHE, 1, &handle, &states, &errors), S_OK);
+    ASSERT_EQ(states[0].vDataValue.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(states[0].vDataValue.bstrVal), u"Kessel \u00C4");
+    VariantClear(&states[0].vDataValue);
+    CoTaskMemFree(states);
+    CoTaskMemFree(errors);
+    VariantClear(&value);
+    ASSERT_EQ(object->GetCurFile(&text), S_OK);
+    EXPECT_NE(std::string(Utf16ToUtf8(text).GetString()).find("objects=2"), std::string::npos);
+    CoTaskMemFree(text);
+    io->Release();
+    // The release reached the server.
+    ASSERT_EQ(object->GetCurFile(&text), S_OK);
+    EXPECT_NE(std::string(Utf16ToUtf8(text).GetString()).find("objects=1"), std::string::npos);
+    CoTaskMemFree(text);
+
+    // The server's end fails the proxy cleanly.
+    server.Kill();
+    ASSERT_TRUE(server.Ended(10000));
+    EXPECT_TRUE(WaitUntil([&] {
+        LPOLESTR ignored = nullptr;
+        const HRESULT hr = object->GetCurFile(&ignored);
+        CoTaskMemFree(ignored);
+        return hr == RPC_E_DISCONNECTED;
+    }));
+    object->Release();
+}
+
+TEST_F(NetworkComTest, ANamedComputerWhosePortThisProgramServesIsServedHere)
+{
+    SetDword("NetworkCom", 1);
+    SetDword("NetworkComPort", FreePort());
+    ApartmentScope apartment;
+    constexpr CLSID kClass{0x5E0B7C21, 0x3A44, 0x4D19, {0x8B, 0x6E, 0x21, 0x90, 0x4C, 0x7A, 0x11, 0x0F}};
+    auto* factory = new LocalFactory;
+    DWORD cookie = 0;
+    ASSERT_EQ(
+        CoRegisterClassObject(kClass, factory->Unknown(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+        S_OK);
+    ASSERT_TRUE(Logged("serving network calls on 127.0.0.1:")) << Log();
+    COSERVERINFO server{0, u"localhost", nullptr, 0};
+    IClassFactory* classObject = nullptr;
+    ASSERT_EQ(CoGetClassObject(kClass, CLSCTX_REMOTE_SERVER, &server, IID_IClassFactory,
+                               reinterpret_cast<void**>(&classObject)),
+              S_OK)
+        << Log();
+    // The object itself, not a proxy of a connection to ourselves.
+    EXPECT_EQ(classObject, static_cast<IClassFactory*>(factory));
+    EXPECT_TRUE(Logged("reach this program itself")) << Log();
+    classObject->Release();
+    CoRevokeClassObject(cookie);
+    factory->Release();
+}

@@ -4,6 +4,8 @@
 // port this program serves itself is served here.
 #include "platform/com/NetworkCom.h"
 
+#include "platform/base/ClipboardFormats.h"
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "platform/com/Activation.h"
@@ -70,6 +72,30 @@ public:
         return S_OK;
     }
     std::atomic<int> locks{0};
+};
+
+class Sink final : public TestObject<IAdviseSink>
+{
+public:
+    void OnDataChange(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        if (format)
+            cfFormat = format->cfFormat;
+        if (medium && medium->tymed == TYMED_HGLOBAL && medium->hGlobal)
+        {
+            const auto* bytes = static_cast<const char*>(GlobalLock(medium->hGlobal));
+            data.assign(bytes, GlobalSize(medium->hGlobal));
+            GlobalUnlock(medium->hGlobal);
+        }
+        ++changes;
+    }
+    void OnViewChange(DWORD, LONG) override {}
+    void OnRename(IMoniker*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+    std::atomic<int> changes{0};
+    CLIPFORMAT cfFormat = 0;
+    std::string data;
 };
 
 class NetworkComTest : public ::testing::Test
@@ -211,6 +237,29 @@ TEST_F(NetworkComTest, AnotherInstallationsServerAnswersOnlyWithTheSettingAndThe
     ASSERT_EQ(object->GetCurFile(&text), S_OK);
     EXPECT_NE(std::string(Utf16ToUtf8(text).GetString()).find("objects=1"), std::string::npos);
     CoTaskMemFree(text);
+
+    // The server calls back into this program while it waits, in a registered format that
+    // the two installations number differently: the name makes it agree.
+    RegisterClipboardFormatA("Korvo other format");
+    RegisterClipboardFormatA("Korvo second other format");
+    const UINT format = RegisterClipboardFormatA(kTestFormatName);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
+    ASSERT_EQ(object->GetCurFile(&text), S_OK);
+    EXPECT_EQ(std::string(Utf16ToUtf8(text).GetString()).find("format=" + std::to_string(format)),
+              std::string::npos);
+    CoTaskMemFree(text);
+    FORMATETC formatEtc{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    EXPECT_EQ(data->QueryGetData(&formatEtc), S_OK);
+    auto* sink = new Sink;
+    DWORD connection = 0;
+    ASSERT_EQ(data->DAdvise(&formatEtc, 0, sink, &connection), S_OK);
+    EXPECT_EQ(sink->changes, 1);
+    EXPECT_EQ(sink->cfFormat, format);
+    EXPECT_EQ(sink->data, "hello");
+    EXPECT_EQ(data->DUnadvise(connection), S_OK);
+    data->Release();
+    sink->Release();
 
     // The server's end fails the proxy cleanly.
     server.Kill();

@@ -111,6 +111,7 @@ public:
     ~Connection() override;
 
     const std::string& PeerEndpoint() const override { return m_peer; }
+    const std::string& NetworkPeer() const override { return m_networkPeer; }
     bool Alive() const override { return m_alive.load(); }
     Reply Call(std::uint64_t oid, REFIID iid, std::uint16_t method, WireWriter& arguments) override;
     HRESULT QueryRemoteInterface(std::uint64_t oid, REFIID iid) override;

@@ -303,9 +303,6 @@ TEST_F(OpcClientProcessTest, TheProgramsOwnServerOfAnotherInstallationThroughIts
     SetSetting("NetworkCom", 1);
     SetSetting("NetworkComPort", port);
     SetSetting("NetworkComAddress", "127.0.0.2");
-    std::filesystem::copy_file(theirKey, ComNetworkKeyPath(),
-                               std::filesystem::copy_options::overwrite_existing);
-    chmod(ComNetworkKeyPath().c_str(), 0600);
 
     // This installation numbers the stream formats differently from the serving one.
     RegisterClipboardFormatA("Korvo other format");
@@ -317,7 +314,14 @@ TEST_F(OpcClientProcessTest, TheProgramsOwnServerOfAnotherInstallationThroughIts
     m_description.SetVariantText(SysDescription::kVariantServer, 0, "HALM.OPC_Korvo.1");
     m_description.SetVariantText(SysDescription::kVariantCLSID, 0, GuidToText(COpcSHandler::kClassId));
     MakeClient();
+    // Without the key the attempt fails and the program log says why.
     Pass();
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_NE(m_log.Text().find("COM: no network key"), std::string::npos) << m_log.Text();
+    std::filesystem::copy_file(theirKey, ComNetworkKeyPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(ComNetworkKeyPath().c_str(), 0600);
+    Pass(COpcClient::kAttemptPeriod);
     // The key may be there a moment before the port is.
     for (int attempt = 0; attempt < 3 && !m_client->IsConnected(); ++attempt)
         Pass(COpcClient::kAttemptPeriod);

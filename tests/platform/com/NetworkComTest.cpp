@@ -203,6 +203,8 @@ TEST_F(NetworkComTest, AnotherInstallationsServerAnswersOnlyWithTheSettingAndThe
     EXPECT_NE(facts.find("pid="), std::string::npos);
     EXPECT_EQ(facts.find("pid=" + std::to_string(::getpid()) + " "), std::string::npos) << facts;
     EXPECT_NE(facts.find("objects=1"), std::string::npos) << facts;
+    // The server names its caller by its address, not by a process id of this computer.
+    EXPECT_NE(facts.find("caller=network peer 127.0.0.1:"), std::string::npos) << facts;
 
     // Values go there and back intact on a second object over the same connection.
     IOPCSyncIO* io = nullptr;

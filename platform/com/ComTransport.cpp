@@ -50,6 +50,7 @@ enum Service : std::uint16_t
 
 constexpr std::uint16_t kProtocolVersion = 1;
 constexpr int kHandshakeSeconds = 10;
+constexpr std::size_t kMaxUnprovenPeers = 16;
 constexpr char kClientLabel[] = "KCOM client";
 constexpr char kServerLabel[] = "KCOM server";
 // "p<pid>-<16 hex digits>" takes at most 28.
@@ -386,6 +387,22 @@ void Transport::AcceptNetworkLoop(int listenFd)
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             return;
+        }
+        // Each peer that has not proven the key yet holds a thread for up to the handshake's
+        // time; a flood of them is turned away before it holds more.
+        std::size_t unproven = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& connection : m_connections)
+            {
+                if (connection->Network() && !connection->Named() && !connection->Ended())
+                    ++unproven;
+            }
+        }
+        if (unproven >= kMaxUnprovenPeers)
+        {
+            ::close(fd);
+            continue;
         }
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

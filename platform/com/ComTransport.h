@@ -58,7 +58,8 @@ public:
     std::shared_ptr<Connection> ConnectNetwork(const std::string& computer,
                                                const NetworkComSettings& settings, HRESULT& error,
                                                bool& self);
-    // Whether a live connection other than `connection` is known by the name.
+    // Whether a live connection of a local program, other than `connection`, is known by the
+    // name.
     bool NameInUse(const std::string& name, const Connection* connection);
 
     // The table of running class objects.
@@ -94,7 +95,6 @@ private:
     std::string m_socketPath;
     std::thread m_acceptThread;
     int m_networkFd = -1;
-    bool m_networkTried = false;
     std::thread m_networkThread;
     // Network connections by "computer:port", for the activations that follow.
     std::map<std::string, std::weak_ptr<Connection>> m_networkTargets;

@@ -1,11 +1,13 @@
 // Calls to the server of another installation through its network port: the test server
 // program runs in a scratch installation of its own with network calls on; this program
-// reaches it by naming the computer, only with the setting on and the same key file, and a
-// port this program serves itself is served here.
+// reaches it by naming the computer, only with the setting on and the same key file; a port
+// this program serves itself is served here; and a peer speaking the handshake by hand gets no
+// hello without the key's proof.
 #include "platform/com/NetworkCom.h"
 
 #include "platform/base/ClipboardFormats.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/NetworkKey.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "platform/com/Activation.h"
@@ -18,10 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +100,84 @@ public:
     std::atomic<int> changes{0};
     CLIPFORMAT cfFormat = 0;
     std::string data;
+};
+
+// A raw TCP peer of the port, to speak the handshake by hand.
+class RawPeer
+{
+public:
+    explicit RawPeer(DWORD port)
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawPeer() { close(m_fd); }
+    void Send(std::uint8_t kind, const std::vector<std::uint8_t>& body)
+    {
+        std::vector<std::uint8_t> frame(5);
+        const auto length = static_cast<std::uint32_t>(body.size() + 1);
+        std::memcpy(frame.data(), &length, 4);
+        frame[4] = kind;
+        frame.insert(frame.end(), body.begin(), body.end());
+        ASSERT_EQ(send(m_fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    }
+    // Everything the server sends until it closes (or 10 s pass).
+    std::vector<std::uint8_t> ReadUntilClosed()
+    {
+        std::vector<std::uint8_t> bytes;
+        for (;;)
+        {
+            pollfd entry{m_fd, POLLIN, 0};
+            if (poll(&entry, 1, 10000) != 1)
+                return bytes;
+            std::uint8_t buffer[256];
+            const ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+            {
+                closed = true;
+                return bytes;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        }
+    }
+    // `size` bytes, or fewer when the server closes or 10 s pass.
+    std::vector<std::uint8_t> Read(std::size_t size)
+    {
+        std::vector<std::uint8_t> bytes(size);
+        std::size_t have = 0;
+        while (have < size)
+        {
+            pollfd entry{m_fd, POLLIN, 0};
+            if (poll(&entry, 1, 10000) != 1)
+                break;
+            const ssize_t got = recv(m_fd, bytes.data() + have, size - have, 0);
+            if (got <= 0)
+                break;
+            have += static_cast<std::size_t>(got);
+        }
+        bytes.resize(have);
+        return bytes;
+    }
+    // The challenge's nonce (the first frame: length 35, kind 6, version 1).
+    bool ReadChallenge(std::uint8_t nonce[32])
+    {
+        const std::vector<std::uint8_t> frame = Read(39);
+        if (frame.size() != 39)
+            return false;
+        std::uint32_t length = 0;
+        std::memcpy(&length, frame.data(), 4);
+        std::memcpy(nonce, frame.data() + 7, 32);
+        return length == 35 && frame[4] == 6 && frame[5] == 1 && frame[6] == 0;
+    }
+    bool connected = false;
+    bool closed = false;
+
+private:
+    int m_fd = -1;
 };
 
 class NetworkComTest : public ::testing::Test
@@ -297,6 +379,92 @@ TEST_F(NetworkComTest, ANamedComputerWhosePortThisProgramServesIsServedHere)
     EXPECT_EQ(classObject, static_cast<IClassFactory*>(factory));
     EXPECT_TRUE(Logged("reach this program itself")) << Log();
     classObject->Release();
+    CoRevokeClassObject(cookie);
+    factory->Release();
+}
+
+TEST_F(NetworkComTest, APeerIsClosedBeforeHelloUnlessItProvesTheKey)
+{
+    const DWORD port = FreePort();
+    SetDword("NetworkCom", 1);
+    SetDword("NetworkComPort", port);
+    ApartmentScope apartment;
+    constexpr CLSID kClass{0x5E0B7C22, 0x3A44, 0x4D19, {0x8B, 0x6E, 0x21, 0x90, 0x4C, 0x7A, 0x11, 0x0F}};
+    auto* factory = new LocalFactory;
+    DWORD cookie = 0;
+    ASSERT_EQ(
+        CoRegisterClassObject(kClass, factory->Unknown(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+        S_OK);
+    std::uint8_t nonce[32];
+    const std::vector<std::uint8_t> hello = {1, 0, 5, 0, 'p', '1', '-', 'a', 'b'};
+    {
+        // Hello at once, without the proof: closed, nothing said after the challenge.
+        RawPeer peer(port);
+        ASSERT_TRUE(peer.connected);
+        ASSERT_TRUE(peer.ReadChallenge(nonce));
+        peer.Send(1, hello);
+        EXPECT_TRUE(peer.ReadUntilClosed().empty());
+        EXPECT_TRUE(peer.closed);
+        EXPECT_TRUE(WaitUntil([&] { return Logged("did not answer the key check"); })) << Log();
+    }
+    const struct
+    {
+        const char* what;
+        bool rightKey;
+        const char* label;
+        const char* logged;
+    } cases[] = {
+        {"another key", false, "KCOM client", "failed the key check"},
+        {"the key of network DDE's proof", true, "KDDE client", "failed the key check"},
+    };
+    BYTE key[32];
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.rightKey)
+        {
+            std::string text = ReadText(ComNetworkKeyPath());
+            ASSERT_GE(text.size(), 64u);
+            for (int i = 0; i < 32; ++i)
+                key[i] = static_cast<BYTE>(std::stoi(text.substr(2 * i, 2), nullptr, 16));
+        }
+        else
+        {
+            std::memset(key, 0x5A, sizeof key);
+        }
+        RawPeer peer(port);
+        ASSERT_TRUE(peer.ReadChallenge(nonce));
+        std::vector<std::uint8_t> response(64);
+        korvo::network::RandomBytes(response.data(), 32);
+        korvo::network::Tag(key, c.label, nonce, response.data(), response.data() + 32);
+        peer.Send(7, response);
+        EXPECT_TRUE(peer.ReadUntilClosed().empty());
+        EXPECT_TRUE(peer.closed);
+        EXPECT_TRUE(WaitUntil([&] { return Logged(c.logged); })) << Log();
+    }
+    {
+        // The right proof is answered by the server's, then hello comes back.
+        RawPeer peer(port);
+        ASSERT_TRUE(peer.ReadChallenge(nonce));
+        std::vector<std::uint8_t> response(64);
+        korvo::network::RandomBytes(response.data(), 32);
+        korvo::network::Tag(key, "KCOM client", nonce, response.data(), response.data() + 32);
+        peer.Send(7, response);
+        peer.Send(1, hello);
+        std::uint8_t expected[32];
+        korvo::network::Tag(key, "KCOM server", response.data(), nonce, expected);
+        // The proof (length 33, kind 8, the tag), then the server's hello (kind 1, version 1).
+        const std::vector<std::uint8_t> bytes = peer.Read(37 + 7);
+        ASSERT_EQ(bytes.size(), 37u + 7u);
+        std::uint32_t length = 0;
+        std::memcpy(&length, bytes.data(), 4);
+        EXPECT_EQ(length, 33u);
+        EXPECT_EQ(bytes[4], 8);
+        EXPECT_EQ(std::memcmp(bytes.data() + 5, expected, 32), 0);
+        EXPECT_EQ(bytes[37 + 4], 1);
+        EXPECT_EQ(bytes[37 + 5], 1);
+    }
+    korvo::network::Forget(key, sizeof key);
     CoRevokeClassObject(cookie);
     factory->Release();
 }

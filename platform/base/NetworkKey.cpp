@@ -88,6 +88,12 @@ bool ReadKey(const std::string& path, bool make, BYTE key[kKeyBytes], const char
         }
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
+    if (fd < 0 && errno == ELOOP)
+    {
+        log(prefix + "the network key " + path +
+            " is not the user's own file of mode 0600 (a link): not used");
+        return false;
+    }
     if (fd < 0)
     {
         log(prefix + "no network key (" + path + "): " + refused + " are refused");

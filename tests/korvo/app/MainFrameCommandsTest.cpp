@@ -500,7 +500,7 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
         const char* name;
         UINT command;
         std::function<void()> allow;  // a state the rule offers the command in
-        std::function<void()> refuse; // one it does not (null: the command has no rule)
+        std::function<void()> refuse; // one it does not (null: none is tried)
         std::function<void()> effect; // what the OK did
     } rows[] = {
         {"full screen", CMainFrame::kCmdFullScreen,
@@ -563,7 +563,19 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              EXPECT_TRUE(project->m_settingsChanged);
          }},
         {"input overview", CMainFrame::kCmdInputOverview, nothing, nullptr, nothing},
-        {"schedule dialog", CMainFrame::kCmdScheduleDialog, runMode, levelWithout(32), nothing},
+        // Outside run mode the schedule dialog gets freshly sorted variable indexes.
+        {"schedule dialog", CMainFrame::kCmdScheduleDialog, [&] { frame->m_configChanged[4] = TRUE; },
+         levelWithout(32), [&] { EXPECT_FALSE(frame->m_configChanged[4]); }},
+        {"schedule dialog in run mode", CMainFrame::kCmdScheduleDialog,
+         [&] {
+             frame->m_configChanged[4] = TRUE;
+             runMode();
+         },
+         nullptr,
+         [&] {
+             EXPECT_TRUE(frame->m_configChanged[4]);
+             frame->m_configChanged[4] = FALSE;
+         }},
         {"stored connect string", CMainFrame::kCmdStoredConnectString, nothing, runMode, nothing},
     };
     for (const auto& row : rows)

@@ -305,8 +305,7 @@ TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommands
         }
     }
     AfxPumpWaitingMessages();
-    korvo::test::SaveScreenshot(m_frame->m_hWnd, "run-mode-demo-alarm-window-frame.png");
-    korvo::test::SaveScreenshot(alarms->m_hWnd, "run-mode-demo-alarm-window.png");
+    korvo::test::SaveScreenshotWithOwned(m_frame->m_hWnd, {alarms->m_hWnd}, "run-mode-demo-alarm-window.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     EXPECT_EQ(m_frame->m_runFlag, 0);
 }

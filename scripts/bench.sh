@@ -50,12 +50,19 @@ for program in "$build"/bin/bench_*; do
     name=$(basename "$program")
     echo "== $name (processor $cpu, median of $repetitions runs)"
     # Only the median rows are shown (the iteration column then counts the runs); the
-    # program's header and its errors pass through. Times are in their units (ns, us),
-    # rates in M/s, as the library prints them.
+    # program's header and its errors pass through, the offscreen windowing's notices of what
+    # it cannot do do not. Times are in their units (ns, us), rates in M/s, as the library
+    # prints them.
+    rc=0
     output=$(taskset -c "$cpu" "$program" --benchmark_repetitions="$repetitions" \
         --benchmark_report_aggregates_only=true \
-        --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" 2>&1) || status=1
-    printf '%s\n' "$output" | awk '!/_(mean|stddev|cv) / { sub(/_median /, "        "); print }'
+        --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" 2>&1) || rc=$?
+    printf '%s\n' "$output" |
+        awk '!/_(mean|stddev|cv) / && !/^This plugin does not support / { sub(/_median /, "        "); print }'
+    if [ "$rc" -ne 0 ]; then
+        status=1
+        echo "bench.sh: $name ended with status $rc" >&2
+    fi
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 

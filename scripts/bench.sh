@@ -1,9 +1,14 @@
 #!/bin/sh
 # Builds the benchmarks without sanitizers and runs each one pinned to one processor, three
-# times, showing the median of the three; extra arguments go to every benchmark program
-# (e.g. --benchmark_filter=Compile). KORVO_BENCH_CPU chooses the processor (default: the last
-# one), KORVO_BENCH_REPETITIONS the number of runs. Nothing is written outside the build
-# folder.
+# times, showing the median of the three; then prints the table of the hot paths against
+# their peers and goals (scripts/bench-table.py, from the programs' JSON output) and writes it
+# with the machine it ran on to docs/performance.md. Extra arguments go to every benchmark
+# program (e.g. --benchmark_filter=Compile); the table then shows what ran and
+# docs/performance.md is left as it is. KORVO_BENCH_CPU chooses the processor (default: the
+# last one), KORVO_BENCH_REPETITIONS the number of runs, KORVO_BENCH_JOBS the build's jobs
+# (default 3: the machine may be shared). The database rows run against a throwaway
+# PostgreSQL server (scripts/pg.sh) unless KORVO_PG_CONN names one. Nothing is left outside
+# the build folder, and the results' folder inside it is removed at the end.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,19 +18,61 @@ export CCACHE_NOHASHDIR=true
 
 build="$root/build/bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVO_TESTS=OFF -DKORVO_BENCH=ON >/dev/null
-cmake --build "$build"
+cmake --build "$build" -j "${KORVO_BENCH_JOBS:-3}"
 
 cpu=${KORVO_BENCH_CPU:-$(($(nproc) - 1))}
 repetitions=${KORVO_BENCH_REPETITIONS:-3}
+results=$(mktemp -d "$build/results.XXXXXX")
+pgroot=""
+cleanup() {
+    rm -rf "$results"
+    if [ -n "$pgroot" ]; then
+        "$root/scripts/pg.sh" stop "$pgroot"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if [ -z "${KORVO_PG_CONN:-}" ]; then
+    pgroot=$(mktemp -d /tmp/korvo-bench-pg-XXXXXX)
+    if scripts/pg.sh start "$pgroot"; then
+        . "$pgroot/env"
+        export KORVO_PG_CONN
+    else
+        echo "bench.sh: no PostgreSQL server; its rows will be missing" >&2
+    fi
+fi
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 status=0
 for program in "$build"/bin/bench_*; do
     [ -x "$program" ] || continue
-    echo "== $(basename "$program") (processor $cpu, median of $repetitions runs)"
+    name=$(basename "$program")
+    echo "== $name (processor $cpu, median of $repetitions runs)"
     # Only the median rows are shown (the iteration column then counts the runs); the
-    # program's header and its errors pass through. Times are in their units (ns, us),
-    # rates in M/s, as the library prints them.
+    # program's header and its errors pass through, the offscreen windowing's notices of what
+    # it cannot do do not. Times are in their units (ns, us), rates in M/s, as the library
+    # prints them.
+    rc=0
     output=$(taskset -c "$cpu" "$program" --benchmark_repetitions="$repetitions" \
-        --benchmark_report_aggregates_only=true "$@" 2>&1) || status=1
-    printf '%s\n' "$output" | awk '!/_(mean|stddev|cv) / { sub(/_median /, "        "); print }'
+        --benchmark_report_aggregates_only=true \
+        --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" 2>&1) || rc=$?
+    printf '%s\n' "$output" |
+        awk '!/_(mean|stddev|cv) / && !/^This plugin does not support / { sub(/_median /, "        "); print }'
+    if [ "$rc" -ne 0 ]; then
+        status=1
+        echo "bench.sh: $name ended with status $rc" >&2
+    fi
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+machine="Machine: ${model:-unknown processor}, $(nproc) cores; pinned to processor $cpu; median of\
+ $repetitions runs; load average (1, 5, 15 min) $load_before at the start, $load_after at the end;\
+ $(date -u '+%Y-%m-%d %H:%M UTC')."
+if [ $# -eq 0 ]; then
+    python3 scripts/bench-table.py "$results" --machine "$machine" --write docs/performance.md
+else
+    python3 scripts/bench-table.py "$results" --machine "$machine"
+fi
 exit $status

@@ -17,6 +17,7 @@ PACKAGES="
     clang libclang-rt-14-dev
     libmuparser-dev liblua5.4-dev
     imagemagick x11-utils xdotool poppler-utils
+    python3
 "
 
 missing=""

@@ -47,11 +47,26 @@ namespace fs = std::filesystem;
 constexpr int kRecords = 20000;
 constexpr DWORD kBatch = 100;
 
-std::string Folder(const char* name)
+// The run's own folder, removed with everything in it when the program ends.
+std::string RunFolder()
 {
     const char* base = std::getenv("KORVO_BENCH_DIR");
-    const std::string root = std::string(base && *base ? base : "/dev/shm") + "/korvo-replay-bench-" +
-                             std::to_string(::getpid()) + "/" + name;
+    return std::string(base && *base ? base : "/dev/shm") + "/korvo-replay-bench-" +
+           std::to_string(::getpid());
+}
+
+struct RunFolderRemoval
+{
+    ~RunFolderRemoval()
+    {
+        std::error_code ignored;
+        fs::remove_all(RunFolder(), ignored);
+    }
+} g_runFolderRemoval;
+
+std::string Folder(const char* name)
+{
+    const std::string root = RunFolder() + "/" + name;
     fs::remove_all(root);
     fs::create_directories(root);
     return root;

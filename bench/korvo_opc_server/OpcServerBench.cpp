@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <limits.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -237,9 +238,13 @@ void WaitForStreams(CountingSink& sink, long long streams)
     }
 }
 
+// Every sink handed out lives until the program ends: a server in another process may hold
+// its reference after the connection closed, and the apartment's end releases it then.
+std::vector<std::unique_ptr<CountingSink>> g_sinks;
+
 void Measure(benchmark::State& state, DWORD context)
 {
-    CountingSink sink;
+    CountingSink& sink = *g_sinks.emplace_back(std::make_unique<CountingSink>());
     Connection connection;
     if (!connection.Open(context, sink))
     {

@@ -130,6 +130,9 @@ void OpenRepeatedly(benchmark::State& state, RunningProgram& program, const CStr
     CMainFrame* frame = program.App().GetMainFrame();
     // Projects are chosen in the file dialog, not from the project list.
     frame->m_projectSource = 1;
+    // A user who may make and open projects: a new installation starts at the level without
+    // rights, and the main window refuses both commands there until someone logs in.
+    frame->m_accessLevel = 0;
     for (auto _ : state)
     {
         state.PauseTiming();

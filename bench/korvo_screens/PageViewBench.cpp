@@ -1,11 +1,17 @@
 // The page view's painting of a full page: 1600 x 1000 with 500 dynamic objects, each an item
-// of one object that fills, frames and labels its rectangle. Three figures in one run:
+// of one object that fills, frames and labels its rectangle. Four figures in one run:
 //   - FullRepaint: one OnDraw of the whole page into the window, as a paint does;
 //   - Repaint50Objects: 50 changed objects (two neighbouring rows) repainted through the
 //     off-screen buffer of partial redraws and copied with one blit;
 //   - PlainCdcLoop: the peer, a bare loop drawing the same 500 shapes into an image through
-//     the device context, without the view.
-// Goals: the full repaint under 20 ms, the repaint of 50 objects under 2 ms.
+//     the device context, without the view;
+//   - FullRepaintOfRealObjects: the same page made of the objects operator pages are made of
+//     (two-state buttons with captions, bars with limits, dynamic texts), drawn as FullRepaint.
+// Goals: the full repaint under 20 ms (both), the repaint of 50 objects under 2 ms.
+#include "korvo/objects/2StButton.h"
+#include "korvo/objects/DynText.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/NewBar.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
@@ -13,7 +19,10 @@
 #include "korvo/screens/PageViewLinks.h"
 #include "korvo/screens/ScreenClasses.h"
 #include "korvo/util/ComplexWindowPos.h"
+#include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/PenBrushCache.h"
 
+#include "platform/base/Path.h"
 #include "platform/ui/CreateContext.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Document.h"
@@ -30,8 +39,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -73,6 +85,72 @@ CRect CellRect(int index)
     const int row = index / kColumns;
     return CRect(column * kCellWidth + 2, row * kCellHeight + 2, (column + 1) * kCellWidth - 2,
                  (row + 1) * kCellHeight - 2);
+}
+
+// The application's side the real objects draw with: its font tables and memory context.
+class BenchApplication : public CObjectApplicationLink
+{
+public:
+    BenchApplication()
+    {
+        memory.CreateCompatibleDC(nullptr);
+        tables.AddDefaultFontAndBitmap();
+        LOGFONT font;
+        SetDefaultLogFont(&font);
+        std::strcpy(font.lfFaceName, "Arial");
+        font.lfHeight = -12;
+        fontId = static_cast<WORD>(tables.AddFont(font));
+    }
+    ~BenchApplication() override { tables.DeleteAll(); }
+    CFontBitmapTables* GetFontBitmapTables() override { return &tables; }
+    CBrush* GetPatternBrush() override { return nullptr; }
+    CDC* GetMemoryDC() override { return &memory; }
+    CRgn* GetPaintClipRegion() override { return nullptr; }
+
+    CFontBitmapTables tables;
+    CDC memory;
+    WORD fontId = 0;
+};
+
+// In turn a two-state button with its caption, a bar with its limits shown and a dynamic text
+// of three digits, each filling the cell.
+CKisRect* MakeRealObject(int index, const CRect& cell, WORD font)
+{
+    const RECT face{0, 0, cell.Width(), cell.Height()};
+    switch (index % 3)
+    {
+    case 0: {
+        auto* button = new C2StButton;
+        button->SetLookCount(2);
+        button->m_captions.SetAt(0, "Stopped");
+        button->m_captions.SetAt(1, "Running");
+        button->m_backgrounds.SetAt(0, 0xC0C0C0u | 0x9A000000u); // caption centred, one line
+        button->m_backgrounds.SetAt(1, 0x00C000u | 0x9A000000u);
+        button->m_nFont = font;
+        button->m_nValue = index % 2;
+        button->SetRect(face);
+        return button;
+    }
+    case 1: {
+        auto* bar = new CHorizontalBarNew;
+        bar->m_nFlagsB = 0x3C | static_cast<DWORD>(index % 4);
+        const LONG limits[] = {10, 20, 80, 90};
+        for (int k = 0; k < 4; ++k)
+            bar->m_limits[k].SetLong(limits[k]);
+        bar->m_value.SetLong(index % 101);
+        bar->SetRect(face);
+        bar->RecalcMetrics();
+        return bar;
+    }
+    default: {
+        auto* text = new CDynText;
+        text->m_nFont = font;
+        text->m_nDigits = 3;
+        text->m_value = LongOrFloat::FromLong(index);
+        text->SetRect(face);
+        return text;
+    }
+    }
 }
 
 class BenchDocument : public CDocument, public CPageViewDocument, public CObjectDocumentLink
@@ -142,7 +220,9 @@ struct PageWindow
     CKorvolibView* view = nullptr;
     COnePage* page = nullptr;
 
-    PageWindow()
+    // The page's objects: the bench object unless `make` gives each cell its own.
+    explicit PageWindow(CObjectApplicationLink* application = nullptr,
+                        std::function<CKisRect*(int, const CRect&)> make = {})
     {
         WNDCLASS info{};
         if (!::GetClassInfo(nullptr, "MyView", &info))
@@ -155,6 +235,8 @@ struct PageWindow
         }
         GraphicObjectLinks objectLinks = GetGraphicObjectLinks();
         objectLinks.document = &document;
+        if (application)
+            objectLinks.application = application;
         links = std::make_unique<CScopedGraphicObjectLinks>(objectLinks);
         page = new COnePage;
         page->m_rcPage = RECT{0, 0, kPageWidth, kPageHeight};
@@ -166,7 +248,7 @@ struct PageWindow
             item->m_rect = r;
             char label[16];
             std::snprintf(label, sizeof label, "%d", i);
-            item->AddObject(new CBenchObject(RECT{0, 0, r.Width(), r.Height()}, label));
+            item->AddObject(make ? make(i, r) : new CBenchObject(RECT{0, 0, r.Width(), r.Height()}, label));
             page->AddItem(item);
         }
         document.pages.Add(page);
@@ -200,9 +282,8 @@ PageWindow& ThePageWindow()
     return *g_pageWindow;
 }
 
-void BM_FullRepaint(benchmark::State& state)
+void MeasureFullRepaint(benchmark::State& state, PageWindow& w)
 {
-    PageWindow& w = ThePageWindow();
     if (!w.view)
     {
         state.SkipWithError("no page view");
@@ -218,6 +299,11 @@ void BM_FullRepaint(benchmark::State& state)
         w.view->OnDraw(&dc);
     }
     state.counters["client_px"] = static_cast<double>(client.Width()) * client.Height();
+}
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    MeasureFullRepaint(state, ThePageWindow());
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
 
@@ -281,6 +367,21 @@ void BM_PlainCdcLoop(benchmark::State& state)
     image.SelectObject(previous);
 }
 BENCHMARK(BM_PlainCdcLoop)->Unit(benchmark::kMillisecond);
+
+// A window of its own, gone before the next benchmark: the page views' frame link it
+// installs must not outlive it.
+void BM_FullRepaintOfRealObjects(benchmark::State& state)
+{
+    BenchApplication application;
+    const WORD font = application.fontId;
+    PageWindow w(&application,
+                 [font](int index, const CRect& cell) { return MakeRealObject(index, cell, font); });
+    MeasureFullRepaint(state, w);
+    // To look at what was measured.
+    if (const char* folder = std::getenv("KORVO_SCREENSHOT_DIR"); folder && *folder && w.view)
+        SaveWindowToPng(w.view->m_hWnd, SystemPath(std::string(folder) + "/page-of-real-objects.png"));
+}
+BENCHMARK(BM_FullRepaintOfRealObjects)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -294,10 +395,12 @@ int main(int argc, char** argv)
     if (!AfxWinInit(argc, argv))
         return 2;
     RegisterScreenClasses();
+    FillSharedCacheKeys();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_pageWindow.reset();
+    DestroySharedObjects();
     AfxWinTerm();
     std::error_code ignored;
     std::filesystem::remove_all(folderTemplate, ignored);

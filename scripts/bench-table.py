@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""The one table of the benchmarks: each hot path, its figure, the peer measured in the same
+run (or the limit it is held to), the ratio and the goal.
+
+    bench-table.py <folder of JSON results> [--machine TEXT] [--write FILE]
+
+Reads the JSON every benchmark program wrote (--benchmark_out, median rows of the
+repetitions), prints the table and, with --write, writes it as Markdown with the machine
+line. A row whose figure is missing says so (with the program's error, where it gave one)
+rather than vanishing.
+"""
+import argparse
+import glob
+import json
+import os
+import sys
+
+# ---------------------------------------------------------------------------------------------
+# The rows. Each names the program, the benchmark (its run name, as the library prints it
+# without the "_median") and the figure taken from it:
+#   "cpu" / "real"   the median time of an iteration: processor time for work on one thread
+#                    (a shared machine's load does not count against it), wall time where the
+#                    work crosses threads or processes;
+#   any other text   a counter of the benchmark, a rate per second.
+# Peers are benchmarks of the same program measured in the same run; with several, the fastest
+# is the one compared. A row without a peer is held to its limit, and the ratio is taken
+# against the limit. A goal is ("peer", r): the ratio to the peer at most r for times, at least
+# r for rates; or ("limit", value): a time in ns at most, a rate per second at least. A known
+# gap, said under the table when its goal is not met, names where the time goes.
+
+
+def row(path, program, bench, figure, peers=(), goals=(), note="", gap=""):
+    return dict(path=path, program=program, bench=bench, figure=figure, peers=list(peers),
+                goals=list(goals), note=note, gap=gap)
+
+
+MS = 1e6  # ns
+US = 1e3  # ns
+M = 1e6   # per second
+
+SCRIPT_GAP = ("the engine asks every variable for its value through the virtual value "
+              "operations of the program's process variables, about a quarter of a run")
+
+ROWS = [
+    # Scripts: the engine at or below the fastest of muParser and Lua on every run row,
+    # compiling at or below Lua.
+    row("Script compile, 1,000 statements", "bench_transp", "Compile_Korvo/1000", "cpu",
+        [("Compile_Lua/1000", "Lua")], [("peer", 1.0)],
+        gap="the compiler's parser rescans, allocates and checks types along the way; Lua's "
+            "speed needs a parser of another kind"),
+    row("Script run: scaling expression", "bench_transp", "Scale_Korvo", "cpu",
+        [("Scale_MuParser", "muParser"), ("Scale_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
+    row("Script run: 50 statements, 100 variables", "bench_transp", "Script50_Korvo", "cpu",
+        [("Script50_MuParser", "muParser"), ("Script50_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
+    row("Script run: loop of 100 rounds", "bench_transp", "Loop_Korvo", "cpu",
+        [("Loop_Lua", "Lua")], [("peer", 1.0)], "muParser has no loops", SCRIPT_GAP),
+    row("Script run: 20 conditional assignments", "bench_transp", "Conditions_Korvo", "cpu",
+        [("Conditions_MuParser", "muParser"), ("Conditions_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
+    row("Script run: sqrt and min calls", "bench_transp", "Calls_Korvo", "cpu",
+        [("Calls_MuParser", "muParser"), ("Calls_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
+    # The cycles over 100,000 variables.
+    row("Variable cycle, 100,000 variables, every check on", "bench_korvo_cycle", "BM_Cycle",
+        "items_per_second", [], [("limit", 2 * M)]),
+    row("Run cycle, 100,000 variables, 50 ms slices", "bench_korvo_runcycle", "BM_RunCycle",
+        "items_per_second", [("BM_CyclePath", "cycle path alone")], [("limit", 2 * M)]),
+    # Archiving.
+    row("Day-file append, 60,000 values a pass", "bench_korvo_dayfile",
+        "BM_ArchivePassIntoDayFile", "items_per_second",
+        [("BM_PlainWriteOfTheSameBytes", "plain write")], [("limit", 1 * M), ("peer", 0.5)],
+        gap="every flush (about 180 a pass) opens the file with others denied writing and closes "
+            "it, as the day file's rules require; BM_FlushWithOpenAndClose beside "
+            "BM_FlushToAnOpenFile shows what that costs"),
+    row("Archive rows into SQLite, 60 a transaction", "bench_korvo_archive_store",
+        "BM_StoreValues/SQLite/records:60/real_time", "items_per_second",
+        [("BM_PeerSqlitePreparedLoop/records:60/real_time", "raw ODBC")], [("peer", 0.8)]),
+    row("Archive rows into SQLite, 500 a transaction", "bench_korvo_archive_store",
+        "BM_StoreValues/SQLite/records:500/real_time", "items_per_second",
+        [("BM_PeerSqlitePreparedLoop/records:500/real_time", "raw ODBC")], [("peer", 0.8)]),
+    row("Archive rows into PostgreSQL, 60 a transaction", "bench_korvo_archive_store",
+        "BM_StoreValues/PostgreSQL/records:60/real_time", "items_per_second",
+        [("BM_PeerPostgreSqlArrays/records:60/real_time", "parameter arrays")], [("peer", 1.0)]),
+    row("Archive rows into PostgreSQL, 500 a transaction", "bench_korvo_archive_store",
+        "BM_StoreValues/PostgreSQL/records:500/real_time", "items_per_second",
+        [("BM_PeerPostgreSqlArrays/records:500/real_time", "parameter arrays")], [("peer", 1.0)]),
+    # Communication between two processes of the program.
+    row("OPC server item updates across processes", "bench_korvo_opc_server",
+        "BM_ItemUpdatesBetweenProcesses/real_time", "items", [], [("limit", 0.2 * M)]),
+    row("OPC client updates across processes", "bench_korvo_opc_client",
+        "BM_ClientUpdatesBetweenProcesses/real_time", "updates", [], [("limit", 0.2 * M)]),
+    row("DDE advise updates across processes", "bench_korvo_dde",
+        "BM_AdviseUpdatesAcrossProcesses/min_time:5.000/real_time", "updates/s", [],
+        [("limit", 0.2 * M)]),
+    row("DDE request round trip across processes", "bench_korvo_dde",
+        "BM_RequestRoundTrip/real_time", "real", [("BM_SocketPingPong/real_time", "socket ping-pong")],
+        [], "no goal set"),
+    # Events.
+    row("Alarm window: raise with 10,000 active", "bench_korvo_alarms", "AddEvent/10000/10000",
+        "cpu", [("PeerVector", "vector append")], [("limit", 20 * US)]),
+    row("Alarm window: repaint with 10,000 lines", "bench_korvo_alarms", "Repaint", "cpu", [],
+        [("limit", 5 * MS)]),
+    row("Event log: lines built and written", "bench_korvo_events", "EndToEnd",
+        "items_per_second", [], [("limit", 0.5 * M)]),
+    row("Event log: output path", "bench_korvo_events", "OutputPath", "cpu",
+        [("PeerFwrite", "buffered fwrite")], [("peer", 3.0)]),
+    row("Schedule tick, 10,000 items", "bench_korvo_schedules", "BM_TickWithWindows", "cpu",
+        [("BM_TickFloorUnsetWindows", "unset windows")], [("limit", 1 * MS)]),
+    # Reports.
+    row("Report evaluation, a week of day files", "bench_korvorep_eval", "EvaluateWeek/iterations:1",
+        "values", [("PlainReadWeek/iterations:1", "plain read")], [("limit", 20 * M)]),
+    row("Report paging, 1,000 pages", "bench_korvorep_eval", "PageThousandPages", "cpu", [],
+        [("limit", 1000 * MS)]),
+    row("Report page drawn for print and preview", "bench_korvorep_draw", "DrawOutputPage", "cpu",
+        [("DrawSameWithQt", "Qt directly")], [("limit", 10 * MS)]),
+    # Screens and the project.
+    row("Page repaint, 500 objects", "bench_korvo_page_view", "BM_FullRepaint", "cpu",
+        [("BM_PlainCdcLoop", "plain drawing loop")], [("limit", 20 * MS)]),
+    row("Page repaint, 500 buttons, bars and texts", "bench_korvo_page_view",
+        "BM_FullRepaintOfRealObjects", "cpu", [("BM_PlainCdcLoop", "plain drawing loop")],
+        [("limit", 20 * MS)]),
+    row("Page repaint, 50 changed objects", "bench_korvo_page_view", "BM_Repaint50Objects", "cpu",
+        [], [("limit", 2 * MS)]),
+    row("Project open in the program, 100,000 variables, C", "bench_korvo_program_open",
+        "BM_OpenLargeProjectInTheProgram/C/iterations:3", "cpu", [], [("limit", 1000 * MS)]),
+    row("Project open in the program, 100,000 variables, Czech", "bench_korvo_program_open",
+        "BM_OpenLargeProjectInTheProgram/cs_CZ/iterations:3", "cpu", [], [("limit", 1000 * MS)]),
+]
+
+# ---------------------------------------------------------------------------------------------
+
+TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(folder):
+    """Program name -> {run name -> entry}: the median rows, and the errors of failed runs."""
+    results = {}
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        program = os.path.splitext(os.path.basename(path))[0]
+        runs = {}
+        try:
+            with open(path, encoding="utf-8") as file:
+                data = json.load(file)
+        except (OSError, ValueError) as error:
+            results[program] = {"": {"error": "unreadable output (%s)" % error}}
+            continue
+        for entry in data.get("benchmarks", []):
+            name = entry.get("run_name", entry.get("name", ""))
+            if entry.get("error_occurred"):
+                runs.setdefault(name, {"error": entry.get("error_message", "failed")})
+            elif entry.get("run_type") == "aggregate" and entry.get("aggregate_name") == "median":
+                runs[name] = entry
+            elif entry.get("run_type") == "iteration" and name not in runs:
+                runs[name] = entry  # a single run, without repetitions
+        results[program] = runs
+    return results
+
+
+def value(results, program, bench, figure):
+    """(value, is_time, missing reason): a time in ns or a rate per second."""
+    runs = results.get(program)
+    if runs is None:
+        return None, False, "%s did not run" % program
+    entry = runs.get(bench)
+    if entry is None:
+        return None, False, "no %s in %s" % (bench, program)
+    if "error" in entry:
+        return None, False, entry["error"]
+    if figure in ("cpu", "real"):
+        time = entry.get("cpu_time" if figure == "cpu" else "real_time")
+        if time is None:
+            return None, True, "no time"
+        return time * TO_NS.get(entry.get("time_unit", "ns"), 1.0), True, None
+    if figure not in entry:
+        return None, False, "no counter %s" % figure
+    return float(entry[figure]), False, None
+
+
+def time_text(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= scale:
+            return "%.3g %s" % (ns / scale, unit)
+    return "%.3g ns" % ns
+
+
+def rate_text(per_second):
+    return "%.3g M/s" % (per_second / M)
+
+
+def text(amount, is_time):
+    return time_text(amount) if is_time else rate_text(amount)
+
+
+def evaluate(results, spec):
+    """One table line: path, figure, peer or limit, ratio, goal, met."""
+    figure, is_time, missing = value(results, spec["program"], spec["bench"], spec["figure"])
+    # The peer: the fastest of those measured.
+    peer = None
+    peer_missing = []
+    for bench, label in spec["peers"]:
+        amount, _, why = value(results, spec["program"], bench, spec["figure"])
+        if amount is None or amount <= 0:
+            peer_missing.append("%s: %s" % (label, why or "zero"))
+            continue
+        if peer is None or (amount < peer[0] if is_time else amount > peer[0]):
+            peer = (amount, label)
+    limits = [target for kind, target in spec["goals"] if kind == "limit"]
+    goal_texts = []
+    for kind, target in spec["goals"]:
+        timed = spec["figure"] in ("cpu", "real")
+        if kind == "limit":
+            goal_texts.append(("<= " if timed else ">= ") + text(target, timed))
+        else:
+            goal_texts.append(("<= %.1fx peer" if timed else ">= %.1fx peer") % target)
+    line = {"path": spec["path"], "goal": ", ".join(goal_texts) or "-", "note": spec["note"],
+            "gap": spec["gap"]}
+    if figure is None:
+        line.update(figure="missing: " + missing, peer="-", ratio="-", met="missing")
+        return line
+    line["figure"] = text(figure, is_time)
+    if peer is not None:
+        line["peer"] = "%s %s" % (peer[1], text(peer[0], is_time))
+        line["ratio"] = "%.2fx" % (figure / peer[0])
+    elif spec["peers"]:
+        line["peer"] = "missing (" + "; ".join(peer_missing) + ")"
+        line["ratio"] = "-"
+    elif limits:
+        line["peer"] = "limit " + text(limits[0], is_time)
+        line["ratio"] = "%.2fx" % (figure / limits[0])
+    else:
+        line["peer"] = "-"
+        line["ratio"] = "-"
+    met = True
+    unknown = False
+    for kind, target in spec["goals"]:
+        if kind == "limit":
+            met &= figure <= target if is_time else figure >= target
+        elif peer is None:
+            unknown = True
+        else:
+            ratio = figure / peer[0]
+            met &= ratio <= target if is_time else ratio >= target
+    if not spec["goals"]:
+        line["met"] = "no goal"
+    else:
+        line["met"] = "NO" if not met else ("peer missing" if unknown else "yes")
+    return line
+
+
+COLUMNS = [("path", "Hot path"), ("figure", "Figure"), ("peer", "Peer or limit"),
+           ("ratio", "Ratio"), ("goal", "Goal"), ("met", "Met")]
+
+
+def plain(lines):
+    widths = [max(len(title), *(len(line[key]) for line in lines)) for key, title in COLUMNS]
+    out = ["  ".join(title.ljust(width) for (_, title), width in zip(COLUMNS, widths)).rstrip(),
+           "  ".join("-" * width for width in widths)]
+    for line in lines:
+        out.append("  ".join(line[key].ljust(width) for (key, _), width in zip(COLUMNS, widths)).rstrip())
+    return "\n".join(out)
+
+
+def markdown(lines):
+    out = ["| " + " | ".join(title for _, title in COLUMNS) + " |",
+           "|" + "|".join("---" for _ in COLUMNS) + "|"]
+    for line in lines:
+        cells = [line[key].replace("|", "\\|") for key, _ in COLUMNS]
+        if line["note"]:
+            cells[0] += " (" + line["note"] + ")"
+        out.append("| " + " | ".join(cells) + " |")
+    return "\n".join(out)
+
+
+def gap_lines(lines):
+    return ["- %s: %s." % (line["path"], line["gap"]) for line in lines
+            if line["gap"] and line["met"] == "NO"]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("folder")
+    parser.add_argument("--machine", default="")
+    parser.add_argument("--write")
+    args = parser.parse_args()
+    results = load(args.folder)
+    lines = [evaluate(results, spec) for spec in ROWS]
+    print()
+    print("== The hot paths against their peers and goals (medians; ratio = figure / peer or limit)")
+    if args.machine:
+        print(args.machine)
+    print(plain(lines))
+    held = [line for line in lines if line["met"] != "no goal"]
+    summary = "%d of %d goals met" % (sum(line["met"] == "yes" for line in held), len(held))
+    for state, words in (("NO", "not met"), ("missing", "figure missing"), ("peer missing", "peer missing")):
+        paths = [line["path"] for line in held if line["met"] == state]
+        if paths:
+            summary += "; %s: %s" % (words, "; ".join(paths))
+    print(summary)
+    gaps = gap_lines(lines)
+    if gaps:
+        print("Known gaps:")
+        print("\n".join(gaps))
+    if args.write:
+        with open(args.write, "w", encoding="utf-8") as file:
+            file.write("# Performance\n\n")
+            file.write("The latest table of `make bench` (written by it): each hot path, its figure "
+                       "(the median of the runs), the peer measured in the same program run or the "
+                       "limit it is held to, the ratio of the figure to that peer or limit, and the "
+                       "goal. Times are per iteration of the benchmark (processor time for work on one "
+                       "thread, wall time where it crosses threads or processes), rates in millions "
+                       "per second (M/s); the peer shown is the fastest of those measured.\n\n")
+            if args.machine:
+                file.write(args.machine + "\n\n")
+            file.write(markdown(lines) + "\n")
+            file.write("\n" + summary + ".\n")
+            if gaps:
+                file.write("\nKnown gaps:\n\n" + "\n".join(gaps) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

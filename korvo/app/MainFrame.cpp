@@ -241,6 +241,9 @@ ON_COMMAND_RANGE(CMainFrame::kCmdIdentifierManager, CMainFrame::kCmdIdentifierMa
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdIdentifierManager, OnUpdateFrameCommand)
 ON_COMMAND_RANGE(CMainFrame::kCmdProjectInformation, CMainFrame::kCmdProjectInformation, OnDialogCommand)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
+// The report generator's window.
+ON_COMMAND(CMainFrame::kCmdReportWindow, OnReportWindow)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportWindow, OnUpdateFrameCommand)
 // The rules of the commands the frame, its pages, the project and the application answer.
 ON_UPDATE_COMMAND_UI(ID_RUN_START_STOP, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_RUN_START_AT_LAUNCH, OnUpdateFrameCommand)

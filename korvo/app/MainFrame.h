@@ -11,6 +11,7 @@
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
+#include "korvo/app/ReportWindowLink.h"
 #include "korvo/app/RunCycleMembers.h"
 #include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/events/EventOutput.h"
@@ -379,6 +380,14 @@ public:
     static constexpr DWORD kLayoutSavePeriod = 300000;
     static constexpr DWORD kLogFlushTicks = 20;
     static constexpr const char* kWindowClass = "KorvoWndClass";
+
+    // ---- The report generator's window (ReportWindowLink.cpp)
+    static constexpr UINT kCmdReportWindow = 1184;
+    // Where command 1184's rule found the report generator's window last (asked in idle time,
+    // at most once a second).
+    mutable CReportWindowLink m_reportWindow;
+    // Command 1184: the report generator's window comes to the front.
+    void OnReportWindow();
 
 protected:
     int OnCreate(LPCREATESTRUCT createStruct);

@@ -21,6 +21,7 @@
 
 #include "lang/Resource.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/ui/CmdUI.h"
@@ -72,6 +73,7 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.mainBarVisible = m_barVisible[kMainBar] != 0;
     context.bar1130Visible = m_barVisible[kArrangeBar] != 0;
     context.statusBarVisible = m_barVisible[kStatusBar] != 0;
+    context.reportWindowFound = m_reportWindow.Find(GetClock().TickCount());
     if (CKorvolibDoc* document = CKorvolibDoc::GetCurrent())
     {
         context.projectOpen = TRUE;

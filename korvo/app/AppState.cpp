@@ -6,6 +6,7 @@
 #include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/app/TrendGraphList.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -17,6 +18,7 @@ void ResetAppState()
     SetShellServices(nullptr);
     SetRunServices(nullptr);
     SetFrameDialogs(nullptr);
+    SetTrendGraphSheets(nullptr);
 }
 
 const CProgramStatePart g_appState("app", &ResetAppState);

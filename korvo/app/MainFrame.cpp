@@ -244,6 +244,9 @@ ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
 // The report generator's window.
 ON_COMMAND(CMainFrame::kCmdReportWindow, OnReportWindow)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportWindow, OnUpdateFrameCommand)
+// The trend graph settings sheet.
+ON_COMMAND(ID_TREND_GRAPH, OnTrendGraph)
+ON_UPDATE_COMMAND_UI(ID_TREND_GRAPH, OnUpdateFrameCommand)
 // The rules of the commands the frame, its pages, the project and the application answer.
 ON_UPDATE_COMMAND_UI(ID_RUN_START_STOP, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_RUN_START_AT_LAUNCH, OnUpdateFrameCommand)

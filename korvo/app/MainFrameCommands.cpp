@@ -63,7 +63,7 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.stationDisconnected = m_disconnectedServers > 0;
     context.scheduleTestClosed = GetShellServices().IsPMCalendarTestClosed();
     context.checkErrorsEmpty = m_checkErrors.GetSize() == 0;
-    context.graphSheetOpen = m_pGraphSheet != nullptr;
+    context.graphSheetOpen = m_graphSheetOpen || m_pGraphSheet != nullptr;
     context.graphWindowCount = GetRunServices().GetGraphWindowCount();
     context.librariesLoaded = m_libraryList.GetSize() > 0;
     context.alarmWindowShowable = m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled();
@@ -379,6 +379,7 @@ void CMainFrame::SetGraphSheet(CWnd* sheet, CWnd* owner)
 {
     m_pGraphSheet = sheet;
     m_pGraphSheetOwner = owner;
+    m_graphSheetOpen = sheet != nullptr;
     const int mode = sheet ? CKorvolibView::kModeVariablePick : 0;
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
     if (!document)

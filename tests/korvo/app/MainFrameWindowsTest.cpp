@@ -4,10 +4,13 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ReportWindowLink.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/app/TrendGraphList.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/SetGraphWndSheetSettings.h"
 
 #include "lang/Resource.h"
 
@@ -17,6 +20,7 @@
 #include "platform/ui/InstanceChannel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -27,6 +31,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -59,6 +64,48 @@ public:
     void SetCheck(int value) override { check = value; }
     BOOL enabled = -1;
     int check = -1;
+};
+
+// A trend graph window's definition that records what is done to it.
+class FakeGraph : public CTrendGraphDefinition
+{
+public:
+    FakeGraph(UINT id, std::vector<std::string>& events) : m_id(id), m_events(events) {}
+    ~FakeGraph() override { m_events.push_back("deleted " + std::to_string(m_id)); }
+    UINT GetWindowId() const override { return m_id; }
+    BOOL IsActive() const override { return TRUE; }
+    int GetStepCount() const override { return 1; }
+    BOOL UpdateSamples(RECT&) override { return FALSE; }
+    void DrawStep(CDC&, int) override {}
+    void CopyToScreen(CDC&, CRgn&) override {}
+    void CloseWindow() override { m_events.push_back("closed " + std::to_string(m_id)); }
+
+private:
+    UINT m_id;
+    std::vector<std::string>& m_events;
+};
+
+class RecordingSheets : public TrendGraphSheets
+{
+public:
+    BOOL CreateSheet(CMainFrame& frame, TrendGraphSettings& graph, TrendLimitSettings& limits) override
+    {
+        ++created;
+        buffersGiven =
+            &graph == &GetCurrentTrendGraphSettings() && &limits == &GetCurrentTrendLimitSettings();
+        if (onCreate)
+            onCreate();
+        if (!makeSheet)
+            return FALSE;
+        // The sheet records itself as it comes up.
+        frame.SetGraphSheet(&sheet, &frame);
+        return TRUE;
+    }
+    int created = 0;
+    bool buffersGiven = false;
+    BOOL makeSheet = TRUE;
+    std::function<void()> onCreate;
+    CWnd sheet;
 };
 
 class MainFrameWindowsTest : public ::testing::Test
@@ -104,6 +151,7 @@ protected:
             app.reset();
         }
         SetShellServices(nullptr);
+        SetTrendGraphSheets(nullptr);
         SetMessageBoxHook({});
     }
 
@@ -157,6 +205,8 @@ protected:
     }
 
     ManualClock clock{0, 100000};
+    // What the fake trend graph windows saw; outlives the frame that deletes them.
+    std::vector<std::string> events;
     QuietServices services;
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
@@ -205,4 +255,201 @@ TEST_F(MainFrameWindowsTest, TheReportGeneratorsWindowInASecondProcessIsOfferedW
     clock.Advance(CReportWindowLink::kAskInterval);
     EXPECT_FALSE(Update(CMainFrame::kCmdReportWindow).enabled);
     EXPECT_TRUE(frame->m_reportWindow.GetFound().IsEmpty());
+}
+
+TEST_F(MainFrameWindowsTest, TheTrendGraphListRestartsTheGraphStateAndNumberingStartsAgainWhenItEmpties)
+{
+    frame->m_runCycleState = CMainFrame::kCycleGraphs;
+    frame->m_graphIndex = 3;
+    frame->m_graphStep = 2;
+    frame->m_graphStart = FALSE;
+    frame->m_graphWindowCounter = 1;
+    frame->AddGraph(std::make_unique<FakeGraph>(901, events));
+    EXPECT_EQ(frame->m_graphIndex, 0);
+    EXPECT_EQ(frame->m_graphStep, 0);
+    EXPECT_TRUE(frame->m_graphStart);
+    EXPECT_EQ(frame->m_runCycleState, CMainFrame::kCycleGraphs) << "the cycle's state is not changed";
+    frame->m_graphWindowCounter = 2;
+    frame->AddGraph(std::make_unique<FakeGraph>(902, events));
+    EXPECT_EQ(GetRunServices().GetGraphWindowCount(), 2);
+
+    // An id no window has changes nothing.
+    frame->m_graphIndex = 1;
+    frame->RemoveGraph(999);
+    EXPECT_EQ(frame->GetGraphCount(), 2);
+    EXPECT_EQ(frame->m_graphIndex, 1);
+    EXPECT_TRUE(events.empty());
+
+    // The first removed: its definition goes, the state restarts, the numbering goes on.
+    frame->m_graphIndex = 1;
+    frame->m_graphStart = FALSE;
+    frame->RemoveGraph(901);
+    EXPECT_EQ(events, std::vector<std::string>{"deleted 901"});
+    ASSERT_EQ(frame->GetGraphCount(), 1);
+    EXPECT_EQ(frame->GetGraph(0)->GetWindowId(), 902u);
+    EXPECT_EQ(frame->m_graphIndex, 0);
+    EXPECT_TRUE(frame->m_graphStart);
+    EXPECT_EQ(frame->m_graphWindowCounter, 2);
+    // The last removed: numbering starts again at 1.
+    frame->RemoveGraph(902);
+    EXPECT_EQ(frame->GetGraphCount(), 0);
+    EXPECT_EQ(frame->m_graphWindowCounter, 0);
+
+    // Run stop closes every window; each definition goes with it.
+    events.clear();
+    frame->AddGraph(std::make_unique<FakeGraph>(903, events));
+    frame->AddGraph(std::make_unique<FakeGraph>(904, events));
+    frame->m_graphWindowCounter = 2;
+    GetRunServices().CloseGraphWindows();
+    EXPECT_EQ(events, (std::vector<std::string>{"closed 903", "deleted 903", "closed 904", "deleted 904"}));
+    EXPECT_EQ(frame->GetGraphCount(), 0);
+    EXPECT_EQ(frame->m_graphWindowCounter, 0);
+}
+
+TEST_F(MainFrameWindowsTest, TheTrendGraphSheetOpensOnceRefreshingEveryFrameAndAtMostFiveWindows)
+{
+    RecordingSheets sheets;
+    SetTrendGraphSheets(&sheets);
+    frame->m_runFlag = 1;
+    frame->ShowBars();
+    AfxPumpWaitingMessages();
+    const auto barEnabled = [this] {
+        const int index = frame->m_wndRunBar.CommandToIndex(ID_TREND_GRAPH);
+        return index >= 0 && (frame->m_wndRunBar.GetButtonStyle(index) & TBBS_DISABLED) == 0;
+    };
+    frame->UpdateAllFramesCmdUI();
+    ASSERT_TRUE(barEnabled());
+    EXPECT_TRUE(Update(ID_TREND_GRAPH).enabled);
+
+    // While the sheet is being made the flag is set and the bars already show it.
+    bool flagSet = false;
+    bool barOff = false;
+    sheets.onCreate = [&] {
+        flagSet = frame->m_graphSheetOpen != FALSE;
+        barOff = !barEnabled();
+    };
+    frame->SendMessage(WM_COMMAND, ID_TREND_GRAPH, 0);
+    EXPECT_EQ(sheets.created, 1);
+    EXPECT_TRUE(sheets.buffersGiven);
+    EXPECT_TRUE(flagSet);
+    EXPECT_TRUE(barOff);
+    EXPECT_EQ(frame->m_pGraphSheet, &sheets.sheet);
+    // Open: neither a second sheet nor run start or stop.
+    EXPECT_FALSE(Update(ID_TREND_GRAPH).enabled);
+    EXPECT_FALSE(Update(ID_RUN_START_STOP).enabled);
+    frame->SendMessage(WM_COMMAND, ID_TREND_GRAPH, 0);
+    EXPECT_EQ(sheets.created, 1);
+    // Closed: offered again.
+    frame->SetGraphSheet(nullptr, nullptr);
+    EXPECT_TRUE(Update(ID_TREND_GRAPH).enabled);
+
+    // Five windows open: no more.
+    for (UINT id = 1; id <= 5; ++id)
+    {
+        EXPECT_TRUE(Update(ID_TREND_GRAPH).enabled) << id - 1 << " windows";
+        frame->AddGraph(std::make_unique<FakeGraph>(id, events));
+    }
+    EXPECT_FALSE(Update(ID_TREND_GRAPH).enabled);
+    frame->SendMessage(WM_COMMAND, ID_TREND_GRAPH, 0);
+    EXPECT_EQ(sheets.created, 1);
+    frame->RemoveGraph(3);
+    EXPECT_TRUE(Update(ID_TREND_GRAPH).enabled);
+
+    // A sheet that cannot be made leaves nothing open.
+    sheets.makeSheet = FALSE;
+    sheets.onCreate = nullptr;
+    frame->SendMessage(WM_COMMAND, ID_TREND_GRAPH, 0);
+    EXPECT_EQ(sheets.created, 2);
+    EXPECT_FALSE(frame->m_graphSheetOpen);
+    EXPECT_TRUE(Update(ID_TREND_GRAPH).enabled);
+    frame->UpdateAllFramesCmdUI();
+    EXPECT_TRUE(barEnabled());
+
+    // Outside run mode, or without right 21, the command does nothing.
+    frame->m_runFlag = 0;
+    EXPECT_FALSE(Update(ID_TREND_GRAPH).enabled);
+    frame->SendMessage(WM_COMMAND, ID_TREND_GRAPH, 0);
+    frame->m_runFlag = 1;
+    UseLevel(4, {20});
+    frame->SendMessage(WM_COMMAND, ID_TREND_GRAPH, 0);
+    EXPECT_EQ(sheets.created, 2);
+    UseLevel(4, {21});
+    EXPECT_TRUE(Update(ID_TREND_GRAPH).enabled);
+}
+
+TEST_F(MainFrameWindowsTest, WhileTheSheetIsOpenThePagesOpenedDuringTheRunPickVariablesToo)
+{
+    AddPages(3);
+    CKorvolibView* pageWindow = OpenPage(0);
+    ASSERT_NE(pageWindow, nullptr);
+    // Page 2 lies behind the pages the run started with; its view is not one of the project
+    // document's page windows. Page 1's link is left alone: it is one of the start pages.
+    frame->m_pagesAtStart = 2;
+    CKorvolibView runPage;
+    CKorvolibView startPage;
+    project->Content().GetPage(2)->m_pView = &runPage;
+    project->Content().GetPage(1)->m_pView = &startPage;
+    const int startPageMode = startPage.m_nMode;
+    CWnd sheet;
+    frame->SetGraphSheet(&sheet, frame);
+    EXPECT_EQ(pageWindow->m_nMode, CKorvolibView::kModeVariablePick);
+    EXPECT_EQ(runPage.m_nMode, CKorvolibView::kModeVariablePick);
+    EXPECT_EQ(startPage.m_nMode, startPageMode);
+    frame->SetGraphSheet(nullptr, nullptr);
+    EXPECT_EQ(pageWindow->m_nMode, 0);
+    EXPECT_EQ(runPage.m_nMode, 0);
+    project->Content().GetPage(2)->m_pView = nullptr;
+    project->Content().GetPage(1)->m_pView = nullptr;
+}
+
+TEST_F(MainFrameWindowsTest, ThePageNavigatorFollowsTheActivePageWindowAndOpensPagesByNumber)
+{
+    PageNavigator* pages = GetMainFrameState().m_pPages;
+    ASSERT_EQ(pages, &frame->m_pageNavigator) << "the frame installs its navigator";
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
+    // The new project's first page and three more; pages 1 to 3 share number 7, and page 1
+    // is a template.
+    AddPages(3);
+    ASSERT_EQ(project->Content().m_pages.GetSize(), 4);
+    const LONG numbers[] = {10, 7, 7, 7};
+    for (int i = 0; i < 4; ++i)
+    {
+        project->Content().GetPage(i)->m_nNumber = numbers[i];
+        project->Content().GetPage(i)->m_strName.Format("Page %d", i);
+    }
+    project->Content().GetPage(1)->m_nFlags |= COnePage::kTemplate;
+
+    // No page window: no page.
+    EXPECT_EQ(pages->GetActivePageNumber(), -1);
+    EXPECT_EQ(pages->GetActivePageName(), "");
+    // By number, the first page that is not a template.
+    EXPECT_EQ(pages->FindPageToOpen(7), 2);
+    EXPECT_EQ(pages->FindPageToOpen(10), 0);
+    EXPECT_EQ(pages->FindPageToOpen(99), -1);
+
+    // The command is posted, not carried out at once; it opens the page the state names.
+    GetMainFrameState().m_pageIndex = 2;
+    pages->PostOpenPageCommand();
+    EXPECT_EQ(ViewOf(2), nullptr);
+    AfxPumpWaitingMessages();
+    ASSERT_NE(ViewOf(2), nullptr);
+    EXPECT_EQ(pages->GetActivePageNumber(), 7);
+    EXPECT_EQ(pages->GetActivePageName(), "Page 2");
+
+    // A second page comes to the front, then the first one again without a second window.
+    GetMainFrameState().m_pageIndex = 0;
+    pages->PostOpenPageCommand();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(pages->GetActivePageNumber(), 10);
+    EXPECT_EQ(pages->GetActivePageName(), "Page 0");
+    GetMainFrameState().m_pageIndex = 2;
+    pages->PostOpenPageCommand();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(pages->GetActivePageName(), "Page 2");
+    int windows = 0;
+    POSITION position = project->GetFirstViewPosition();
+    while (position)
+        if (project->GetNextView(position))
+            ++windows;
+    EXPECT_EQ(windows, 2);
 }

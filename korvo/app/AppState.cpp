@@ -4,6 +4,7 @@
 #include "korvo/app/FrameDialogs.h"
 #include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
+#include "korvo/app/PageListDialogs.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/app/TrendGraphList.h"
@@ -19,6 +20,7 @@ void ResetAppState()
     SetRunServices(nullptr);
     SetFrameDialogs(nullptr);
     SetTrendGraphSheets(nullptr);
+    SetPageListDialogs(nullptr);
 }
 
 const CProgramStatePart g_appState("app", &ResetAppState);

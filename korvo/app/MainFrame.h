@@ -13,8 +13,8 @@
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/app/ReportWindowLink.h"
-#include "korvo/app/TrendGraphList.h"
 #include "korvo/app/RunCycleMembers.h"
+#include "korvo/app/TrendGraphList.h"
 #include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/events/LoginThrottle.h"
@@ -412,6 +412,23 @@ public:
     // ---- The pages as the system variables reach them (MainFramePageNavigator.cpp),
     // installed in the state block while the frame lives.
     CMainFramePageNavigator m_pageNavigator{*this};
+
+    // ---- The project's companion files and its database binding (MainFrameProjectCommands.cpp)
+    // Command 1140: a system description file replaces the stations (the imported-description
+    // flag is set); 1161 writes the system description file.
+    void OnLoadSystemFile();
+    void OnSaveSystemFile();
+    // Command 1160: a data file gives its values to the variables; 1162 writes the data file
+    // without asking.
+    void OnLoadDataFile();
+    void OnWriteDataFileNow();
+    // Command 1237: a project version of the configuration database replaces the project;
+    // 1242 ends the project's binding to the database.
+    void OnOpenDatabaseVersion();
+    void OnEndDatabaseBinding();
+    // Command 57648: the page list dialog (PageListDialogs.cpp); its edited list replaces the
+    // project's pages.
+    void OnPageList();
 
 protected:
     int OnCreate(LPCREATESTRUCT createStruct);

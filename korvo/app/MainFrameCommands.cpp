@@ -79,6 +79,7 @@ FrameCommandContext CMainFrame::CommandContext() const
         context.projectOpen = TRUE;
         context.projectChanged = document->m_settingsChanged || document->IsModified();
         context.boundToDatabase = document->m_loadedFromDatabase;
+        context.importedDescription = document->m_importedDescription;
         context.layoutRestoreBlocked = document->m_layoutFileBlocked;
         if (const ConfigurationGateway* gateway = document->GetGateway())
         {

@@ -1,13 +1,17 @@
 // The main window's links to other windows through the real frame offscreen: the report
 // generator's window in a second process (command 1184), the trend graph windows and their
 // settings sheet (command 1144), and the page navigation the system variables use.
+#include "tests/korvo/app/MainFrameFixture.h"
+
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/PageListDialogs.h"
 #include "korvo/app/ReportWindowLink.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/app/TrendGraphList.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
@@ -26,6 +30,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreshInstallation.h"
+#include "tests/support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -39,32 +44,7 @@
 
 namespace
 {
-class QuietServices : public ShellServices
-{
-public:
-    HRESULT RegisterOpcServer(const char*) override { return S_OK; }
-    HRESULT UnregisterOpcServer() override { return S_OK; }
-    void StartOpcServer(CMainFrame&) override {}
-    void StopOpcServer(CMainFrame&) override {}
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override {}
-    void StopScriptEngine() override {}
-    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-};
-
-class RecordingCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL on) override
-    {
-        enabled = on;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int value) override { check = value; }
-    BOOL enabled = -1;
-    int check = -1;
-};
+using korvo::test::MainFrameFixture;
 
 // A trend graph window's definition that records what is done to it.
 class FakeGraph : public CTrendGraphDefinition
@@ -108,111 +88,49 @@ public:
     CWnd sheet;
 };
 
-class MainFrameWindowsTest : public ::testing::Test
+// The page list dialog: records what it was given and edits the lists as told.
+class RecordingPageList : public PageListDialogs
 {
-protected:
-    void SetUp() override
+public:
+    int Run(CMainFrame&, CKorvolibDoc& document, PageListRequest& request) override
     {
-        korvo::test::StartFromFreshInstallation();
-        SetClock(&clock);
-        std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
-        SetShellServices(&services);
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text.GetString());
-            return IDNO;
-        });
-        app = std::make_unique<CKorvolibApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = app->GetMainFrame();
-        frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOZORDER);
-        AfxPumpWaitingMessages();
-        project = dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument());
-        ASSERT_NE(project, nullptr);
-        frame->m_accessLevel = 0;
-        boxes.clear();
+        ++runs;
+        editable = request.editable;
+        runMode = request.runMode;
+        maxPageWindows = request.maxPageWindows;
+        preselection = request.preselection.GetString();
+        if (edit)
+            edit(document, request);
+        return answer;
     }
-
-    void TearDown() override
-    {
-        if (app)
-        {
-            if (frame && ::IsWindow(frame->m_hWnd))
-            {
-                project->SetModifiedFlag(FALSE);
-                project->m_settingsChanged = FALSE;
-                frame->m_runFlag = 0;
-                frame->SendMessage(WM_CLOSE, 0, 0);
-            }
-            AfxPumpWaitingMessages();
-            MSG msg;
-            while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-            {}
-            app->ExitInstance();
-            app.reset();
-        }
-        SetShellServices(nullptr);
-        SetTrendGraphSheets(nullptr);
-        SetMessageBoxHook({});
-    }
-
-    RecordingCmdUI Update(UINT id)
-    {
-        RecordingCmdUI item;
-        item.m_nID = id;
-        item.DoUpdate(frame, TRUE);
-        return item;
-    }
-
-    // A level of the access records with exactly the given rights.
-    void UseLevel(int level, std::initializer_list<int> rights)
-    {
-        AccessLevelRecord& record = frame->m_levelRecords[level - 2];
-        for (int flag = 0; flag < AccessLevelRecord::kRightCount; ++flag)
-            record.rights[flag] = 0;
-        for (int flag : rights)
-            record.rights[flag] = 1;
-        frame->m_accessLevel = static_cast<WORD>(level);
-    }
-
-    void AddPages(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            auto* page = new COnePage;
-            page->m_strName.Format("Page %d", i);
-            page->m_rcPage = RECT{0, 0, 2400, 1600};
-            page->m_crBack = RGB(255, 255, 255);
-            project->Content().m_pages.Add(page);
-        }
-    }
-
-    CKorvolibView* OpenPage(int index)
-    {
-        frame->m_pageRequest = index;
-        frame->SendMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
-        AfxPumpWaitingMessages();
-        return ViewOf(index);
-    }
-
-    CKorvolibView* ViewOf(int index) const
-    {
-        POSITION position = project->GetFirstViewPosition();
-        while (position)
-            if (auto* view = dynamic_cast<CKorvolibView*>(project->GetNextView(position));
-                view && view->m_nPage == index)
-                return view;
-        return nullptr;
-    }
-
-    ManualClock clock{0, 100000};
-    // What the fake trend graph windows saw; outlives the frame that deletes them.
-    std::vector<std::string> events;
-    QuietServices services;
-    std::unique_ptr<CKorvolibApp> app;
-    CMainFrame* frame = nullptr;
-    CKorvolibDoc* project = nullptr;
-    std::vector<std::string> boxes;
+    int runs = 0;
+    BOOL editable = FALSE;
+    BOOL runMode = FALSE;
+    DWORD maxPageWindows = 0;
+    std::string preselection;
+    int answer = IDOK;
+    std::function<void(CKorvolibDoc&, PageListRequest&)> edit;
 };
+
+// The dialog's copy of the project's pages, named, in the order given.
+void CopyPages(CKorvolibDoc& document, PageListRequest& request, std::initializer_list<const char*> names)
+{
+    const CObArray& pages = document.Content().m_pages;
+    for (const char* name : names)
+    {
+        auto* copy = new COnePage;
+        copy->m_strName = name;
+        copy->m_rcPage = RECT{0, 0, 2400, 1600};
+        for (int i = 0; i < pages.GetSize(); ++i)
+            if (static_cast<COnePage*>(pages.GetAt(i))->m_strName == name)
+                copy->m_pView = static_cast<COnePage*>(pages.GetAt(i))->m_pView;
+        request.pages.Add(copy);
+    }
+    request.edited = TRUE;
+}
+
+class MainFrameWindowsTest : public MainFrameFixture
+{};
 } // namespace
 
 TEST_F(MainFrameWindowsTest, TheReportGeneratorsWindowInASecondProcessIsOfferedWhileItRunsAndComesToTheFront)
@@ -334,6 +252,8 @@ TEST_F(MainFrameWindowsTest, TheTrendGraphSheetOpensOnceRefreshingEveryFrameAndA
     EXPECT_TRUE(flagSet);
     EXPECT_TRUE(barOff);
     EXPECT_EQ(frame->m_pGraphSheet, &sheets.sheet);
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(frame->m_hWnd, "main-window-run-mode-trend-sheet-open.png");
     // Open: neither a second sheet nor run start or stop.
     EXPECT_FALSE(Update(ID_TREND_GRAPH).enabled);
     EXPECT_FALSE(Update(ID_RUN_START_STOP).enabled);
@@ -452,4 +372,81 @@ TEST_F(MainFrameWindowsTest, ThePageNavigatorFollowsTheActivePageWindowAndOpensP
         if (project->GetNextView(position))
             ++windows;
     EXPECT_EQ(windows, 2);
+    // Side by side, the page last asked for active.
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_TILE_VERT, 0);
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(frame->m_hWnd, "main-window-pages-opened-by-number.png");
+}
+
+TEST_F(MainFrameWindowsTest, ThePageListsEditedListReplacesThePagesAndTheirWindowsFollow)
+{
+    RecordingPageList dialog;
+    SetPageListDialogs(&dialog);
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
+    AddPages(2); // "PAGE", "Page 0", "Page 1"
+    CKorvolibView* first = OpenPage(1);
+    CKorvolibView* second = OpenPage(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const HWND firstWindow = first->GetParentFrame()->m_hWnd;
+
+    // Cancel: the dialog's copies go, nothing changes.
+    dialog.answer = IDCANCEL;
+    dialog.edit = [](CKorvolibDoc& document, PageListRequest& request) {
+        CopyPages(document, request, {"X"});
+    };
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_TRUE(dialog.editable);
+    EXPECT_FALSE(dialog.runMode);
+    EXPECT_EQ(dialog.maxPageWindows, frame->m_maxPageWindows);
+    EXPECT_EQ(dialog.preselection, "Page 1") << "the page of the active window";
+    EXPECT_EQ(project->Content().m_pages.GetSize(), 3);
+
+    // OK: page 0 removed, two pages added; its window closes, page 1's window follows its page.
+    dialog.answer = IDOK;
+    dialog.edit = [](CKorvolibDoc& document, PageListRequest& request) {
+        CopyPages(document, request, {"PAGE", "Page 1", "New A", "New B"});
+    };
+    project->m_settingsChanged = FALSE;
+    frame->m_windowLayoutChanged = FALSE;
+    frame->m_configChanged[CMainFrame::kPagesChanged] = FALSE;
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    AfxPumpWaitingMessages();
+    const CProjectContent& content = project->Content();
+    ASSERT_EQ(content.m_pages.GetSize(), 4);
+    EXPECT_EQ(content.GetPage(1)->m_strName, "Page 1");
+    EXPECT_FALSE(::IsWindow(firstWindow));
+    EXPECT_EQ(second->m_nPage, 1);
+    EXPECT_EQ(second->m_pPage, content.GetPage(1));
+    EXPECT_EQ(content.GetPage(1)->m_pView, second);
+    EXPECT_EQ(content.GetPage(3)->m_pView, nullptr);
+    EXPECT_GE(content.m_pagePositions.GetSize(), 4);
+    EXPECT_TRUE(frame->m_configChanged[CMainFrame::kPagesChanged]);
+    EXPECT_TRUE(frame->m_windowLayoutChanged);
+    EXPECT_TRUE(project->m_settingsChanged);
+
+    // The open result takes the lists too; the same number of pages leaves the project
+    // unchanged.
+    dialog.answer = PageListDialogs::kOpened;
+    dialog.edit = [](CKorvolibDoc& document, PageListRequest& request) {
+        CopyPages(document, request, {"PAGE", "Page 1", "New A", "Renamed"});
+    };
+    project->m_settingsChanged = FALSE;
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    EXPECT_EQ(content.GetPage(3)->m_strName, "Renamed");
+    EXPECT_FALSE(project->m_settingsChanged);
+
+    // In run mode the list is shown but never taken; without right 18 it is not shown.
+    frame->m_runFlag = 1;
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    EXPECT_FALSE(dialog.editable);
+    EXPECT_TRUE(dialog.runMode);
+    EXPECT_EQ(content.GetPage(3)->m_strName, "Renamed");
+    frame->m_runFlag = 0;
+    const int runs = dialog.runs;
+    UseLevel(3, {17});
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    EXPECT_EQ(dialog.runs, runs);
+    SetPageListDialogs(nullptr);
 }

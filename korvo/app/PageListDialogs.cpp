@@ -106,6 +106,8 @@ void CMainFrame::OnPageList()
     }
     document->PurgeFontsAndBitmaps(true, true, true, false);
     m_configChanged[kPagesChanged] = TRUE;
+    // The errors of the last check name pages by their place in the old list.
+    ClearFindResults();
     while (content.m_pagePositions.GetSize() < content.m_pages.GetSize())
         content.m_pagePositions.Add(new CComplexWindowPos);
     if (content.m_pages.GetSize() != oldCount)

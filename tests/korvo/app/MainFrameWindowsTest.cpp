@@ -411,6 +411,7 @@ TEST_F(MainFrameWindowsTest, ThePageListsEditedListReplacesThePagesAndTheirWindo
     project->m_settingsChanged = FALSE;
     frame->m_windowLayoutChanged = FALSE;
     frame->m_configChanged[CMainFrame::kPagesChanged] = FALSE;
+    frame->m_checkErrors.AddErrorAt("Page 0: a variable is missing", 1, 0);
     frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
     AfxPumpWaitingMessages();
     const CProjectContent& content = project->Content();
@@ -423,6 +424,7 @@ TEST_F(MainFrameWindowsTest, ThePageListsEditedListReplacesThePagesAndTheirWindo
     EXPECT_EQ(content.GetPage(3)->m_pView, nullptr);
     EXPECT_GE(content.m_pagePositions.GetSize(), 4);
     EXPECT_TRUE(frame->m_configChanged[CMainFrame::kPagesChanged]);
+    EXPECT_EQ(frame->m_checkErrors.GetSize(), 0) << "the check's errors named old page places";
     EXPECT_TRUE(frame->m_windowLayoutChanged);
     EXPECT_TRUE(project->m_settingsChanged);
 

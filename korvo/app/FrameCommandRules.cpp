@@ -214,6 +214,12 @@ constexpr RuleEntry kRules[] = {
     {1153, 1153, TopLevelStopped},
     {1150, 1150, TopLevelStopped},
     {1151, 1151, TopLevelStopped},
+    // The project list and the recipe list: either right that saves the project under a new
+    // name or saves recipes.
+    {1196, 1196,
+     [](const Context& c) -> bool { return !c.starting && !c.runMode && (c.Right(2) || c.Right(5)); }},
+    {1141, 1141,
+     [](const Context& c) -> bool { return !c.starting && !c.runMode && (c.Right(2) || c.Right(5)); }},
 };
 
 const RuleEntry* FindRule(UINT id)

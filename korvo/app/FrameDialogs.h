@@ -1,12 +1,16 @@
-// The modal dialogs of the main window's settings and engineering commands, as the frame
-// opens them. Until each dialog's own subsystem installs its dialog, the default shows nothing
-// and answers IDCANCEL; tests install recording fakes. What an OK does to the program is the
-// frame's own (MainFrameDialogCommands.cpp).
+// The modal dialogs of the main window's settings and engineering commands, and the tool
+// windows and actions whose own subsystems are not in the program yet, as the frame opens
+// them. Until each one's subsystem installs it, the default shows nothing and answers
+// IDCANCEL; tests install recording fakes. What an OK does to the program is the frame's own
+// (MainFrameDialogCommands.cpp).
 #pragma once
 
 #include "platform/base/Types.h"
 
+#include <vector>
+
 class CMainFrame;
+class CString;
 
 class FrameDialogs
 {
@@ -14,6 +18,9 @@ public:
     virtual ~FrameDialogs() = default;
     // Runs the dialog of the command over the frame; IDOK or IDCANCEL.
     virtual int Run(CMainFrame& frame, UINT command);
+    // The background bitmaps dialog over the paths of the bitmap table's entries 1 to n - 1,
+    // which it edits in place; IDOK or IDCANCEL. The default runs it as Run does.
+    virtual int RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>& paths);
 };
 
 // The installed dialogs (the defaults until something is installed).

@@ -267,6 +267,36 @@ public:
     // The day archive file's log-in record of the new level.
     void RecordLogin(WORD level);
 
+    // ---- Tool windows, dialogs and actions reached through FrameDialogs
+    // (MainFrameDialogCommands.cpp), beside the settings dialogs above.
+    static constexpr UINT kCmdFullScreen = 1191;
+    static constexpr UINT kCmdRestoreLayout = 1132;
+    static constexpr UINT kCmdRestoreLayoutAfterOpen = 2219;
+    static constexpr UINT kCmdInsertLibraryItem = 1105;
+    static constexpr UINT kCmdLoadLibrary = 1109;
+    static constexpr UINT kCmdFindObjects = 1222;
+    static constexpr UINT kCmdFindNextHit = 1223;
+    static constexpr UINT kCmdFindPreviousHit = 1225;
+    static constexpr UINT kCmdReportPrint = 1158;
+    static constexpr UINT kCmdReportPreview = 1159;
+    static constexpr UINT kCmdProjectList = 1196;
+    static constexpr UINT kCmdRecipeList = 1141;
+    static constexpr UINT kCmdFolders = 1150;
+    static constexpr UINT kCmdScriptModules = 1172;
+    static constexpr UINT kCmdBackgroundBitmaps = 1200;
+    static constexpr UINT kCmdInputOverview = 2428;
+    static constexpr UINT kCmdScheduleDialog = 2429;
+    static constexpr UINT kCmdStoredConnectString = 1243;
+    // Whether some page of the open project holds hits of the last object search that can
+    // still be walked.
+    BOOL HasSearchHits() const;
+
+protected:
+    // Commands 1238 to 1240 are the project's; with no page window active they reach it from
+    // here.
+    void OnDatabaseCommand(UINT id);
+
+public:
     // Wrong passwords in a row and the lock they earn, for the whole run of the program.
     CLoginThrottle m_loginThrottle;
 

@@ -61,6 +61,7 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.runMode = m_runFlag != 0;
     context.dayFileActive = m_dayFileActive;
     context.stationDisconnected = m_disconnectedServers > 0;
+    context.pagesWithHits = HasSearchHits();
     context.scheduleTestClosed = GetShellServices().IsPMCalendarTestClosed();
     context.checkErrorsEmpty = m_checkErrors.GetSize() == 0;
     context.graphSheetOpen = m_graphSheetOpen || m_pGraphSheet != nullptr;

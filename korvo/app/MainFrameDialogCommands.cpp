@@ -1,10 +1,25 @@
 // The main window's dialog commands whose dialogs are reached through FrameDialogs, and what
 // their OK does to the program.
 #include "korvo/app/FrameDialogs.h"
+#include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/screens/OnePage.h"
+
+#include "lang/Resource.h"
 
 #include "platform/ui/MessageBox.h"
+
+static_assert(CMainFrame::kCmdFullScreen == ID_FULL_SCREEN);
+static_assert(CMainFrame::kCmdRestoreLayoutAfterOpen == ID_RESTORE_LAYOUT);
+static_assert(CMainFrame::kCmdInsertLibraryItem == ID_LIBRARY_INSERT_ITEM);
+static_assert(CMainFrame::kCmdLoadLibrary == ID_LIBRARY_LOAD);
+static_assert(CMainFrame::kCmdReportPrint == ID_REPORT_PRINT);
+static_assert(CMainFrame::kCmdReportPreview == ID_REPORT_PREVIEW);
+static_assert(CMainFrame::kCmdScriptModules == ID_CONFIG_SCRIPTS);
+static_assert(CKorvolibDoc::kCmdSaveToDatabase == ID_DATABASE_SAVE);
+static_assert(CKorvolibDoc::kCmdNewDatabaseProject == ID_DATABASE_NEW_PROJECT);
 
 namespace
 {
@@ -16,6 +31,11 @@ constexpr int kEventsChanged = 2;
 int FrameDialogs::Run(CMainFrame&, UINT)
 {
     return IDCANCEL;
+}
+
+int FrameDialogs::RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>&)
+{
+    return Run(frame, CMainFrame::kCmdBackgroundBitmaps);
 }
 
 FrameDialogs& GetFrameDialogs()
@@ -32,9 +52,33 @@ void CMainFrame::OnDialogCommand(UINT id)
 {
     if (!IsCommandAllowed(id))
         return;
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (id == kCmdBackgroundBitmaps)
+    {
+        // The dialog edits the paths of the bitmap table's entries 1 to n - 1; entry 0 is the
+        // empty name that every table keeps.
+        CKorvolibApp* app = CKorvolibApp::GetApp();
+        if (!app)
+            return;
+        std::vector<CString> paths;
+        for (int i = 1; i < app->GetBitmapCount(); ++i)
+            paths.push_back(app->GetBitmapName(i));
+        if (GetFrameDialogs().RunBackgroundBitmaps(*this, paths) != IDOK)
+            return;
+        app->ReplaceBitmapNames(paths);
+        if (document)
+        {
+            // The bitmaps in use are read again from their new files; the rest are let go.
+            document->PurgeFontsAndBitmaps(true, true, false, false);
+            document->UpdateAllViews(nullptr);
+            document->m_settingsChanged = TRUE;
+        }
+        return;
+    }
+    if (id == kCmdScheduleDialog && document && !IsRunning())
+        document->UpdatePMakerIndexes();
     if (GetFrameDialogs().Run(*this, id) != IDOK)
         return;
-    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
     switch (id)
     {
     case kCmdEventDefinitions:
@@ -60,7 +104,34 @@ void CMainFrame::OnDialogCommand(UINT id)
         // A pending retry of the day change is made in the next cycle.
         m_dayFileRetry = 0;
         break;
+    case kCmdFolders:
+        // The day archive file is tried again, in the folders just chosen.
+        m_dayFileFailed = 0;
+        break;
     default:
         break;
     }
+}
+
+void CMainFrame::OnDatabaseCommand(UINT id)
+{
+    if (!IsCommandAllowed(id))
+        return;
+    if (CKorvolibDoc* document = CKorvolibDoc::GetCurrent())
+        document->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+}
+
+BOOL CMainFrame::HasSearchHits() const
+{
+    // The page view ends the walk when its tool mode changes.
+    if (!m_searchContinuable)
+        return FALSE;
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return FALSE;
+    const CObArray& pages = document->Content().m_pages;
+    for (int i = 0; i < pages.GetSize(); ++i)
+        if (static_cast<const COnePage*>(pages.GetAt(i))->m_hitItems.GetSize() > 0)
+            return TRUE;
+    return FALSE;
 }

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -217,6 +218,23 @@ int CFontBitmapTables::RefreshBitmap(int n)
         return -1;
     m_bitmaps[n] = MakeBitmap(m_bitmapNames[n]);
     return n;
+}
+
+void CFontBitmapTables::ReplaceBitmapNames(const std::vector<CString>& names)
+{
+    const std::size_t count = std::max(m_bitmapNames.size(), names.size() + 1);
+    m_bitmapNames.resize(count);
+    m_bitmaps.resize(count);
+    m_bitmapUsed.resize(count, 0);
+    m_bitmapNames[0].Empty();
+    for (std::size_t i = 1; i < count; ++i)
+    {
+        const CString name = i <= names.size() ? names[i - 1] : CString();
+        if (m_bitmapNames[i] == name)
+            continue;
+        m_bitmapNames[i] = name;
+        m_bitmaps[i].reset();
+    }
 }
 
 CFont* CFontBitmapTables::GetFont(int n) const

@@ -51,6 +51,11 @@ public:
     // A slot not in use gives up its name and its bitmap (n, or -1 when it had none); a slot
     // in use without a bitmap reads its file again (n); otherwise -1.
     int RefreshBitmap(int n);
+    // The bitmap table rebuilt from a list of file names: entry 0 stays the empty name,
+    // entries 1 to n take the names in order (entries beyond the list give up their names) and
+    // every renamed entry drops its bitmap, which the next refresh of an entry in use reads
+    // from the new file.
+    void ReplaceBitmapNames(const std::vector<CString>& names);
 
     // What graphic objects and the document read; null or FALSE for numbers out of range.
     int GetFontCount() const { return static_cast<int>(m_fonts.size()); }

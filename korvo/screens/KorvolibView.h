@@ -334,6 +334,11 @@ private:
     void PressOperable(UINT flags, CPoint point);
     void TrackOperable(UINT flags, CPoint point);
     void ReleaseOperable(UINT flags, CPoint point);
+    // The variable pick of the trend graph settings sheet: the cursor over dynamic objects, the
+    // pick of the main variable's name and its drop on the sheet.
+    void TrackVariablePick(CPoint point);
+    void PickVariable(CPoint point);
+    void DropPickedVariable(CPoint point);
     // The working copy of the pressed object's variable in slot m_nOperVarIndex, bound to the
     // item's objects when the object allows it.
     void CreateWorkingCopy(COneItem& item, CKisRect& object);

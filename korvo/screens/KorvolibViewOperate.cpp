@@ -4,14 +4,17 @@
 // an in-place entry.
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/PSortObArray.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/TemplateSwitchLists.h"
+#include "korvo/screens/ArchiveRetrievalSeam.h"
 #include "korvo/screens/ChangeDlg.h"
 #include "korvo/screens/InnerEdit.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/screens/TrendSheetDropSeam.h"
 #include "korvo/screens/ViewMiniFrame.h"
 #include "lang/Resource.h"
 
@@ -90,11 +93,22 @@ HCURSOR CursorOfId(int id)
     return ::LoadCursor(nullptr, IDC_ARROW);
 }
 
-HCURSOR DisabledCursor()
+// One of the application's named cursors, the standard arrow when it is missing.
+HCURSOR LoadNamedCursor(const char* name)
 {
-    if (HCURSOR cursor = ::LoadCursor(AfxFindResourceHandle(CUR_DISABLED, RT_CURSOR), CUR_DISABLED))
+    if (HCURSOR cursor = ::LoadCursor(AfxFindResourceHandle(name, RT_CURSOR), name))
         return cursor;
     return ::LoadCursor(nullptr, IDC_ARROW);
+}
+
+HCURSOR DisabledCursor()
+{
+    return LoadNamedCursor(CUR_DISABLED);
+}
+
+bool IsPickMode(int mode)
+{
+    return mode == CKorvolibView::kModeVariablePick || mode == CKorvolibView::kModeVariableDrag;
 }
 
 bool ArrowKeyHeld()
@@ -110,6 +124,63 @@ bool ArrowKeyHeld()
 bool IsBusy()
 {
     return GetMainFrameState().m_runStarting != 0;
+}
+
+// The history of a new instance's trend graphs: every variable slot of the graphs is bound to
+// a copy of its variable (one per name, shared by the graphs) for the archive retrieval to
+// fill and replay, with the main window disabled meanwhile; then the slots get their variables
+// back and the copies go.
+void FillInstanceHistory(ArchiveRetrievalSeam& retrieval, CWnd* mainWindow, COnePage& instance,
+                         CObArray& graphs, LONG begin, LONG end)
+{
+    std::map<std::string, CPMakerExtend*> copies;
+    std::map<CArgLFBase*, CPMaker*> origins;
+    CPSortObArray archived;
+    CObArray others;
+    for (int g = 0; g < graphs.GetSize(); ++g)
+    {
+        auto* graph = static_cast<CKisRect*>(graphs.GetAt(g));
+        for (int k = graph->HasEnableVar(); k < graph->GetVarCount(); ++k)
+        {
+            auto* variable = dynamic_cast<CPMaker*>(graph->GetVar(k));
+            if (!variable)
+                continue;
+            auto [at, added] = copies.try_emplace(std::string(variable->GetNameText()), nullptr);
+            if (added)
+            {
+                at->second = new CPMakerExtend(*variable, nullptr);
+                at->second->PrepareAsWorkingCopy(0);
+                origins.emplace(at->second, variable);
+                if (variable->Flags.Dearch)
+                    archived.Add(at->second);
+                else
+                    others.Add(at->second);
+            }
+            graph->SetVar(k, at->second);
+        }
+    }
+    archived.Sort();
+    const bool disable = mainWindow && ::IsWindow(mainWindow->m_hWnd) && mainWindow->IsWindowEnabled();
+    if (disable)
+        mainWindow->EnableWindow(FALSE);
+    retrieval.DearchiveValues(mainWindow, archived, others, graphs, begin, end, instance.m_tOwnTime,
+                              retrieval.GetSecondSwitch());
+    if (disable && ::IsWindow(mainWindow->m_hWnd))
+        mainWindow->EnableWindow(TRUE);
+    for (int g = 0; g < graphs.GetSize(); ++g)
+    {
+        auto* graph = static_cast<CKisRect*>(graphs.GetAt(g));
+        for (int k = graph->HasEnableVar(); k < graph->GetVarCount(); ++k)
+        {
+            const auto origin = origins.find(graph->GetVar(k));
+            if (origin != origins.end())
+                graph->SetVar(k, origin->second);
+        }
+    }
+    archived.RemoveAll();
+    others.RemoveAll();
+    for (auto& entry : copies)
+        delete entry.second;
 }
 } // namespace
 
@@ -186,15 +257,19 @@ BOOL CKorvolibView::IsPressAllowed(int itemIndex, int objectIndex)
 void CKorvolibView::OnLButtonDown(UINT flags, CPoint point)
 {
     m_bButtonDown = TRUE;
-    if (IsBusy())
+    if (IsBusy() || ArrowKeyHeld())
         return;
-    if (m_nMode == kModeRun && !ArrowKeyHeld())
+    if (m_nMode == kModeRun)
         PressOperable(flags, point);
+    else if (IsPickMode(m_nMode) && GetMainFrameState().CanUseTrendGraphs())
+        PickVariable(point);
 }
 
 void CKorvolibView::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    OnLButtonDown(flags, point);
+    // A double click is a second press in run mode only; the pick takes single presses.
+    if (!IsPickMode(m_nMode))
+        OnLButtonDown(flags, point);
 }
 
 void CKorvolibView::OnMouseMove(UINT flags, CPoint point)
@@ -208,6 +283,8 @@ void CKorvolibView::OnMouseMove(UINT flags, CPoint point)
     }
     if (m_nMode == kModeRun)
         TrackOperable(flags, point);
+    else if (IsPickMode(m_nMode) && GetMainFrameState().CanUseTrendGraphs())
+        TrackVariablePick(point);
 }
 
 void CKorvolibView::OnLButtonUp(UINT flags, CPoint point)
@@ -215,8 +292,67 @@ void CKorvolibView::OnLButtonUp(UINT flags, CPoint point)
     m_bButtonDown = FALSE;
     if (IsBusy())
         return;
+    if (m_nMode == kModeVariableDrag)
+    {
+        if (GetMainFrameState().CanUseTrendGraphs())
+            DropPickedVariable(point);
+        return;
+    }
+    if (!m_strDragVarName.IsEmpty())
+    {
+        // The sheet closed while a variable was being dragged: the drag ends here without a
+        // drop, so the view does not keep the mouse.
+        m_strDragVarName.Empty();
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
+    }
     if (m_nMode == kModeRun)
         ReleaseOperable(flags, point);
+}
+
+// ---- Variable pick for the trend graph settings sheet
+
+void CKorvolibView::TrackVariablePick(CPoint point)
+{
+    if (m_nMode == kModeVariableDrag)
+    {
+        ::SetCursor(LoadNamedCursor(CUR_FULL_FRAME));
+        return;
+    }
+    const CPoint pagePoint = ClientToPage(point);
+    HitTestOperableObject(pagePoint.x, pagePoint.y, -1);
+    ::SetCursor(m_nHoverItem != -1 ? LoadNamedCursor(CUR_EMPTY_FRAME) : ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+void CKorvolibView::PickVariable(CPoint point)
+{
+    if (m_nMode != kModeVariablePick)
+        return;
+    const CPoint pagePoint = ClientToPage(point);
+    HitTestOperableObject(pagePoint.x, pagePoint.y, -1);
+    COneItem* item = ItemAt(m_nHoverItem);
+    if (!item || m_nHoverObject < 0 || m_nHoverObject >= item->GetObjectCount())
+        return;
+    CKisRect* object = item->GetObject(m_nHoverObject);
+    POINT p{pagePoint.x - item->GetRect()->left, pagePoint.y - item->GetRect()->top};
+    const char* name = object->GetVarName(object->GetMainVarIndex(p));
+    m_strDragVarName = name ? name : "";
+    SetCapture();
+    m_nMode = kModeVariableDrag;
+    ::SetCursor(LoadNamedCursor(CUR_FULL_FRAME));
+}
+
+void CKorvolibView::DropPickedVariable(CPoint point)
+{
+    POINT screen = point;
+    ClientToScreen(&screen);
+    const CString name = m_strDragVarName;
+    m_strDragVarName.Empty();
+    if (TrendSheetDropSeam* sheet = GetTrendSheetDropSeam())
+        sheet->DropVariable(screen, name);
+    if (::IsWindow(m_hWnd) && ::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    m_nMode = kModeVariablePick;
 }
 
 // ---- Press
@@ -608,8 +744,8 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
         auto* page = static_cast<COnePage*>(pages->GetAt(i));
         byName.emplace(std::string(page->m_strName), page);
     }
-    // History copies for the instance's trend graphs come with the archive retrieval; until
-    // it exists an instance starts from the live values.
+    ArchiveRetrievalSeam* retrieval = GetArchiveRetrievalSeam();
+    const BOOL history = retrieval && retrieval->IsRetrievalOn();
     COnePage* instance = templatePage.Clone();
     if (!instance)
         return;
@@ -618,6 +754,8 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
     instance->m_bOwnRun = 1;
     instance->m_tOwnTime = now;
     const int firstParameter = switchObject.HasEnableVar();
+    CObArray graphs;
+    LONG longestSpan = 0;
     BOOL ok = TRUE;
     for (int i = 0; ok && i < templatePage.GetItemCount() && i < instance->GetItemCount(); ++i)
     {
@@ -659,8 +797,22 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
                 copy->SetText(lists.GetTemplateText(textIndex));
             if (copy->NeedsRecalcMetrics())
                 copy->RecalcMetrics();
-            copy->ResetRuntimeState(instance);
-            copy->UpdateAxisRange();
+            LONG span = 0;
+            if (history && copy->IsTrendGraph() && retrieval->GetHistorySpan(*copy, span))
+            {
+                // The graph starts one span back, where its history begins.
+                graphs.Add(copy);
+                longestSpan = std::max(longestSpan, span);
+                instance->m_tOwnTime = now - span;
+                copy->ResetRuntimeState(instance);
+                instance->m_tOwnTime = now;
+            }
+            else
+            {
+                copy->ResetRuntimeState(instance);
+            }
+            if (!history)
+                copy->UpdateAxisRange();
             if (copy->IsPageSwitch())
             {
                 const char* targetName = copy->GetTargetName();
@@ -674,8 +826,23 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
         delete instance;
         return;
     }
+    if (history && graphs.GetSize() > 0)
+    {
+        CWnd* mainWindow = AfxGetMainWnd();
+        FillInstanceHistory(*retrieval, mainWindow ? mainWindow : GetTopLevelParent(), *instance, graphs,
+                            now - longestSpan, now);
+    }
     instance->m_bOwnRun = 0;
     instance->m_nMode &= static_cast<BYTE>(~COnePage::kOwnTimeBase);
+    if (history)
+    {
+        for (int i = 0; i < instance->GetItemCount(); ++i)
+        {
+            COneItem* item = instance->GetItem(i);
+            for (int j = 0; j < item->GetObjectCount(); ++j)
+                item->GetObject(j)->UpdateAxisRange();
+        }
+    }
     CString title = lists.GetTitleText();
     if (title.IsEmpty())
         title = templatePage.m_strName;

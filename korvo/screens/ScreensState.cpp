@@ -1,10 +1,13 @@
 // The screens' process-wide state, reset as one part of the program state: the running page
 // number that new pages take, the dialogs items open on their copies, the page views' link
-// to the main window and the view with the open in-place entry.
+// to the main window, the view with the open in-place entry, the trend graph settings
+// sheet's drop side and the archive retrieval's side.
+#include "korvo/screens/ArchiveRetrievalSeam.h"
 #include "korvo/screens/InnerEdit.h"
 #include "korvo/screens/ItemDialogs.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/screens/TrendSheetDropSeam.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -15,6 +18,8 @@ void ResetScreensState()
     GetItemDialogs() = ItemDialogs{};
     InstallPageViewFrameLink(nullptr);
     SetInPlaceEditOwner(nullptr);
+    InstallTrendSheetDropSeam(nullptr);
+    InstallArchiveRetrievalSeam(nullptr);
 }
 
 const CProgramStatePart g_screensState("screens", &ResetScreensState);

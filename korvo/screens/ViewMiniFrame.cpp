@@ -7,7 +7,10 @@
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
 
+#include "platform/base/MessageQueue.h"
+#include "platform/ui/KeyState.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowStyles.h"
@@ -21,6 +24,7 @@ ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
 ON_WM_SYSCOMMAND()
+ON_WM_ENTERIDLE()
 END_MESSAGE_MAP()
 
 CViewMiniFrame::CViewMiniFrame(CWnd* parent, CWnd* mainFrame, int page, const char* title, int left, int top,
@@ -40,6 +44,8 @@ CViewMiniFrame::CViewMiniFrame(CWnd* parent, CWnd* mainFrame, int page, const ch
     if (m_pOpenerSwitch)
         m_pOpenerSwitch->SetInstanceWindow(this);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | MFS_SYNCACTIVE | MFS_THICKFRAME;
+    // The window keeps no MFS_* bits; the system commands ask for them.
+    m_miniStyle = style;
     CWnd* const disabledOwner = m_pDisabledOwner;
     AfxResetCreateGaveUpObject();
     if (!Create(nullptr, title, style, m_rcPage, parent))
@@ -136,12 +142,69 @@ void CViewMiniFrame::OnGetMinMaxInfo(MINMAXINFO* minMaxInfo)
         minMaxInfo->ptMinTrackSize = size;
 }
 
+CWnd* CViewMiniFrame::GetFloatOwner() const
+{
+    CWnd* top = GetParent();
+    while (top)
+    {
+        CWnd* above = top->GetParent();
+        if (!above)
+            break;
+        top = above;
+    }
+    return top;
+}
+
+BOOL CViewMiniFrame::HandleFloatingSysCommand(UINT id, LPARAM lParam)
+{
+    CWnd* owner = GetFloatOwner();
+    switch (id & 0xFFF0)
+    {
+    case SC_PREVWINDOW:
+    case SC_NEXTWINDOW:
+        if (LOWORD(lParam) == VK_F6 && owner)
+        {
+            owner->SetFocus();
+            return TRUE;
+        }
+        break;
+    case SC_CLOSE:
+    case SC_KEYMENU:
+        // A menu key without a key (lParam 0) comes from Alt+Tab: it is swallowed.
+        if (((id & 0xFFF0) == SC_CLOSE || lParam != 0) && owner && ::IsWindow(owner->m_hWnd))
+        {
+            // The owner's command may end this window: activation and focus come back only
+            // to windows that are still there.
+            const HWND self = m_hWnd;
+            const HWND focus = ::GetFocus();
+            owner->SetActiveWindow();
+            owner->SendMessage(WM_SYSCOMMAND, id, lParam);
+            if (::IsWindow(self))
+                ::SetActiveWindow(self);
+            if (::IsWindow(focus))
+                ::SetFocus(focus);
+        }
+        return TRUE;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
 void CViewMiniFrame::OnSysCommand(UINT id, LPARAM lParam)
 {
+    // First what every floating window does with its system commands: F6 and the menu key
+    // belong to the window it floats over, and so does Alt+F4 (the system menu's Close is this
+    // window's own and goes through the rights below).
+    const DWORD style = GetStyle() | (m_miniStyle & MFS_SYNCACTIVE);
+    const UINT command = id & 0xFFF0;
+    const bool altF4 = ::GetKeyState(VK_F4) < 0 && ::GetKeyState(VK_MENU) < 0;
+    if ((style & WS_POPUP) && (command != SC_CLOSE || (altF4 && (style & MFS_SYNCACTIVE))) &&
+        HandleFloatingSysCommand(id, lParam))
+        return;
     const CMainFrameState& frame = GetMainFrameState();
     if (!frame.CanArrangePageWindows())
     {
-        const UINT command = id & 0xFFF0;
         const bool menu = command == SC_MOUSEMENU || command == SC_KEYMENU;
         const bool navigation =
             (command == SC_MOVE || command == SC_SIZE || command == SC_CLOSE) && frame.CanNavigatePages();
@@ -149,6 +212,17 @@ void CViewMiniFrame::OnSysCommand(UINT id, LPARAM lParam)
             return;
     }
     CMiniFrameWnd::OnSysCommand(id, lParam);
+}
+
+void CViewMiniFrame::OnEnterIdle(UINT reason, CWnd* who)
+{
+    CMiniFrameWnd::OnEnterIdle(reason, who);
+    if (!GetMainFrameState().IsRunning())
+        return;
+    // Looking at the queue lets the modal loop see that it is not idle for good.
+    MSG msg;
+    ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    GetPageViewFrameLink().PostRunCycleSlice();
 }
 
 void CViewMiniFrame::ReleaseOpener()

@@ -42,10 +42,19 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnGetMinMaxInfo(MINMAXINFO* minMaxInfo);
     void OnSysCommand(UINT id, LPARAM lParam);
+    // A menu or dialog loop of this window keeps the run cycle turning.
+    void OnEnterIdle(UINT reason, CWnd* who);
     DECLARE_MESSAGE_MAP()
 
 private:
     // The opener's marks are cleared and a disabled owner is enabled again: on close and,
     // whatever ended the window, on its destruction.
     void ReleaseOpener();
+    // The window this one floats over: the top of its parents.
+    CWnd* GetFloatOwner() const;
+    // The floating window's share of the system commands; TRUE when it took the command.
+    BOOL HandleFloatingSysCommand(UINT id, LPARAM lParam);
+
+    // The style the window was created with, MFS_* bits included.
+    DWORD m_miniStyle = 0;
 };

@@ -3,11 +3,16 @@
 // worker's message, say) and runs again at the next wait; after a step is done the loop is
 // woken once, so the next step runs even when the last one made nothing happen. When the steps
 // run out the dialog is cancelled (IDCANCEL; without a dialog given, the active window, a
-// nested dialog first), and a loop that keeps waiting after that is ended, so that a failing
-// test never hangs. Also the dialogs' language library as the current resource module, and a
-// dialog written to PNG (kept in KORVO_SCREENSHOT_DIR when that names a folder).
+// nested dialog first), and a loop that keeps going after that is ended, so that a failing
+// test never hangs. A loop that never waits, because its idle work keeps posting more (run
+// mode turns its cycle inside every modal loop), is driven at a short timer's ticks instead:
+// from the first tick for a test that says so (RunWhileBusy), otherwise only after the loop
+// has gone a few seconds without waiting, so that such a test fails instead of hanging. Also
+// the dialogs' language library as the current resource module, and a dialog written to PNG
+// (Screenshot.h).
 #pragma once
 
+#include "platform/base/Clock.h"
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
@@ -15,11 +20,13 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/res/Resource.h"
 
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +42,23 @@ class DialogSteps
 {
 public:
     // `dialog` is the window the steps drive (set before DoModal, or by the first step).
-    explicit DialogSteps(CWnd* dialog = nullptr) : m_dialog(dialog)
+    explicit DialogSteps(CWnd* dialog = nullptr) : m_dialog(dialog), m_outer(s_current)
     {
-        SetMessageLoopBlockHook([this] { RunNext(); });
+        SetMessageLoopBlockHook([this] {
+            m_lastWait = ::GetTickCount();
+            RunNext();
+        });
+        s_current = this;
+        m_lastWait = ::GetTickCount();
+        m_timer = ::SetTimer(nullptr, 0, kTickMilliseconds, &DialogSteps::OnTick);
     }
-    ~DialogSteps() { SetMessageLoopBlockHook({}); }
+    ~DialogSteps()
+    {
+        if (m_timer)
+            ::KillTimer(nullptr, m_timer);
+        s_current = m_outer;
+        SetMessageLoopBlockHook({});
+    }
     DialogSteps(const DialogSteps&) = delete;
     DialogSteps& operator=(const DialogSteps&) = delete;
 
@@ -49,8 +68,32 @@ public:
     void AddUntil(std::function<bool()> step) { m_steps.push_back(Step{{}, std::move(step)}); }
     bool Done() const { return m_steps.empty(); }
     void SetDialog(CWnd* dialog) { m_dialog = dialog; }
+    // The dialog's loop is known never to wait (run mode is on): the steps run at the ticks.
+    void RunWhileBusy() { m_whileBusy = true; }
 
 private:
+    static constexpr UINT kTickMilliseconds = 20;
+    static constexpr DWORD kBusyMilliseconds = 5000;
+
+    // A tick drives the steps only while a dialog is inside its modal loop: outside one (the
+    // test pumping messages after the dialog ended) nothing is cancelled or quit.
+    static void OnTick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        DialogSteps* steps = s_current;
+        if (!steps)
+            return;
+        HWND window = steps->m_dialog ? steps->m_dialog->m_hWnd : ::GetActiveWindow();
+        CWnd* dialog = window && ::IsWindow(window) ? CWnd::FromHandlePermanent(window) : nullptr;
+        if (!dialog || !(dialog->m_nFlags & WF_MODALLOOP))
+        {
+            // The time without a wait counts from the loop's start.
+            steps->m_lastWait = ::GetTickCount();
+            return;
+        }
+        if (steps->m_whileBusy || ::GetTickCount() - steps->m_lastWait >= kBusyMilliseconds)
+            steps->RunNext();
+    }
+
     void RunNext()
     {
         if (m_running)
@@ -98,9 +141,14 @@ private:
     };
 
     CWnd* m_dialog;
+    DialogSteps* m_outer;
+    UINT_PTR m_timer = 0;
+    DWORD m_lastWait = 0;
+    bool m_whileBusy = false;
     std::deque<Step> m_steps;
     int m_overruns = 0;
     bool m_running = false;
+    static inline DialogSteps* s_current = nullptr;
 };
 
 // The English language library as the current resource module for the scope.
@@ -167,15 +215,5 @@ inline bool IsItemVisible(CWnd& dialog, int id)
 inline bool IsItemChecked(CWnd& dialog, int id)
 {
     return dialog.IsDlgButtonChecked(id) == BST_CHECKED;
-}
-
-// Writes the window to a PNG in the test's folder (and to KORVO_SCREENSHOT_DIR); the path.
-inline std::string SaveScreenshot(HWND window, const std::string& name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    EXPECT_TRUE(SaveWindowToPng(window, SystemPath(path)));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveWindowToPng(window, SystemPath(std::string(keep) + "/" + name));
-    return path;
 }
 } // namespace korvo::test

@@ -84,6 +84,14 @@ TEST(FrameCommandRulesTest, RightsFollowTheExactFlagOfTheLevel)
         {"1115 level 2 flag 14 run mode", 1115, With(Level(2, {14}), running), FALSE},
         {"1115 level 2 flag 29 run mode", 1115, With(Level(2, {29}), running), TRUE},
         {"1115 level 2 none", 1115, Level(2), FALSE},
+        {"1196 level 2 flag 2", 1196, Level(2, {2}), TRUE},
+        {"1196 level 2 flag 5", 1196, Level(2, {5}), TRUE},
+        {"1196 level 2 flags 3 and 4", 1196, Level(2, {3, 4}), FALSE},
+        {"1196 level 1 run mode", 1196, With(Level(1), running), FALSE},
+        {"1196 starting", 1196, With(Level(0), starting), FALSE},
+        {"1141 level 2 flag 5", 1141, Level(2, {5}), TRUE},
+        {"1141 level 2 flag 5 run mode", 1141, With(Level(2, {5}), running), FALSE},
+        {"1141 no project", 1141, With(Level(0), noProject), TRUE},
     };
     for (const Case& c : cases)
         Expect(c);

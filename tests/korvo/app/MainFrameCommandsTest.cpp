@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -443,6 +444,172 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
     SetFrameDialogs(nullptr);
 }
 
+namespace
+{
+// Records every tool window, dialog or action the frame reaches through FrameDialogs, with
+// the bitmap paths it was given; answers OK and moves the bitmaps to another folder.
+class RecordingToolDialogs : public FrameDialogs
+{
+public:
+    int Run(CMainFrame&, UINT command) override
+    {
+        opened.push_back(command);
+        return IDOK;
+    }
+    int RunBackgroundBitmaps(CMainFrame&, std::vector<CString>& paths) override
+    {
+        opened.push_back(CMainFrame::kCmdBackgroundBitmaps);
+        givenPaths = paths;
+        for (CString& path : paths)
+            path = "D:\\moved\\" + path.Mid(path.ReverseFind('\\') + 1);
+        return IDOK;
+    }
+    std::vector<UINT> opened;
+    std::vector<CString> givenPaths;
+};
+} // namespace
+
+TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasItsEffects)
+{
+    RecordingToolDialogs dialogs;
+    SetFrameDialogs(&dialogs);
+    AddPages(1);
+    AccessLevelRecord* record = frame->GetLevelRecord(3);
+    ASSERT_NE(record, nullptr);
+    std::fill(std::begin(record->rights), std::end(record->rights), 0);
+    COnePage* page = static_cast<COnePage*>(project->Content().m_pages.GetAt(0));
+    int unusedBitmap = -1;
+
+    const auto nothing = [] {};
+    const auto levelWithout = [&](int flag) {
+        return [&, flag] {
+            std::fill(std::begin(record->rights), std::end(record->rights), 1);
+            record->rights[flag] = 0;
+            frame->m_accessLevel = 3;
+        };
+    };
+    const auto runMode = [&] { frame->m_runFlag = 1; };
+    const auto boundWithoutScreensLock = [&] { project->m_loadedFromDatabase = TRUE; };
+    const auto withHits = [&] {
+        frame->m_searchContinuable = TRUE;
+        page->m_hitItems.Add(0);
+        page->m_hitObjects.Add(static_cast<DWORD>(-1));
+    };
+    const struct
+    {
+        const char* name;
+        UINT command;
+        std::function<void()> allow;  // a state the rule offers the command in
+        std::function<void()> refuse; // one it does not (null: none is tried)
+        std::function<void()> effect; // what the OK did
+    } rows[] = {
+        {"full screen", CMainFrame::kCmdFullScreen,
+         [&] {
+             frame->ShowWindow(SW_SHOWMAXIMIZED);
+             AfxPumpWaitingMessages();
+         },
+         [&] {
+             frame->ShowWindow(SW_RESTORE);
+             AfxPumpWaitingMessages();
+         },
+         nothing},
+        {"restore the layout", CMainFrame::kCmdRestoreLayout, nothing,
+         [&] { project->m_layoutFileBlocked = TRUE; }, nothing},
+        {"restore the layout after opening", CMainFrame::kCmdRestoreLayoutAfterOpen, nothing, nullptr,
+         nothing},
+        {"insert a library item", CMainFrame::kCmdInsertLibraryItem,
+         [&] {
+             ASSERT_NE(OpenPage(0), nullptr);
+             if (frame->m_libraryList.GetSize() == 0)
+                 frame->m_libraryList.Add(new COneLib);
+         },
+         boundWithoutScreensLock, nothing},
+        {"load a library", CMainFrame::kCmdLoadLibrary, nothing, boundWithoutScreensLock, nothing},
+        {"find objects", CMainFrame::kCmdFindObjects, nothing, levelWithout(18), nothing},
+        {"next hit", CMainFrame::kCmdFindNextHit, withHits, [&] { frame->m_searchContinuable = FALSE; },
+         nothing},
+        {"previous hit", CMainFrame::kCmdFindPreviousHit, withHits,
+         [&] {
+             page->m_hitItems.RemoveAll();
+             page->m_hitObjects.RemoveAll();
+         },
+         nothing},
+        {"report print", CMainFrame::kCmdReportPrint, nothing, levelWithout(10), nothing},
+        {"report preview", CMainFrame::kCmdReportPreview, nothing, levelWithout(30), nothing},
+        {"project list", CMainFrame::kCmdProjectList, nothing, runMode, nothing},
+        {"recipe list", CMainFrame::kCmdRecipeList, nothing,
+         [&] {
+             levelWithout(2)();
+             record->rights[5] = 0;
+         },
+         nothing},
+        {"folders", CMainFrame::kCmdFolders, [&] { frame->m_dayFileFailed = 1; },
+         [&] { frame->m_accessLevel = 1; }, [&] { EXPECT_EQ(frame->m_dayFileFailed, 0); }},
+        {"script modules", CMainFrame::kCmdScriptModules, nothing, runMode, nothing},
+        {"background bitmaps", CMainFrame::kCmdBackgroundBitmaps,
+         [&] {
+             unusedBitmap = app->AddBitmap("C:\\pictures\\unused.bmp");
+             project->m_settingsChanged = FALSE;
+         },
+         runMode,
+         [&] {
+             // The dialog saw entries 1 to n - 1; the entry no page uses is purged whatever
+             // its new name.
+             ASSERT_FALSE(dialogs.givenPaths.empty());
+             EXPECT_EQ(dialogs.givenPaths.back(), "C:\\pictures\\unused.bmp");
+             EXPECT_EQ(static_cast<int>(dialogs.givenPaths.size()), app->GetBitmapCount() - 1);
+             EXPECT_TRUE(app->GetBitmapName(0).IsEmpty());
+             EXPECT_TRUE(app->GetBitmapName(unusedBitmap).IsEmpty());
+             EXPECT_TRUE(project->m_settingsChanged);
+         }},
+        {"input overview", CMainFrame::kCmdInputOverview, nothing, nullptr, nothing},
+        // Outside run mode the schedule dialog gets freshly sorted variable indexes.
+        {"schedule dialog", CMainFrame::kCmdScheduleDialog, [&] { frame->m_configChanged[4] = TRUE; },
+         levelWithout(32), [&] { EXPECT_FALSE(frame->m_configChanged[4]); }},
+        {"schedule dialog in run mode", CMainFrame::kCmdScheduleDialog,
+         [&] {
+             frame->m_configChanged[4] = TRUE;
+             runMode();
+         },
+         nullptr,
+         [&] {
+             EXPECT_TRUE(frame->m_configChanged[4]);
+             frame->m_configChanged[4] = FALSE;
+         }},
+        {"stored connect string", CMainFrame::kCmdStoredConnectString, nothing, runMode, nothing},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const auto fresh = [&] {
+            frame->m_accessLevel = 0;
+            frame->m_runFlag = 0;
+            project->m_layoutFileBlocked = FALSE;
+            project->m_loadedFromDatabase = FALSE;
+            dialogs.opened.clear();
+        };
+        fresh();
+        row.allow();
+        if (HasFrameCommandRule(row.command))
+        {
+            EXPECT_TRUE(Update(row.command).enabled);
+        }
+        frame->SendMessage(WM_COMMAND, row.command, 0);
+        EXPECT_EQ(dialogs.opened, std::vector<UINT>{row.command});
+        row.effect();
+        if (!row.refuse)
+            continue;
+        dialogs.opened.clear();
+        row.refuse();
+        EXPECT_FALSE(Update(row.command).enabled);
+        frame->SendMessage(WM_COMMAND, row.command, 0);
+        EXPECT_TRUE(dialogs.opened.empty());
+        fresh();
+    }
+    frame->m_searchContinuable = FALSE;
+    SetFrameDialogs(nullptr);
+}
+
 TEST_F(MainFrameCommandsTest, HelpHitTestNamesTheTrackedCommand)
 {
     EXPECT_EQ(frame->SendMessage(WM_HELPHITTEST, 0, 0), 0);
@@ -513,6 +680,54 @@ TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksYesSavesThenEndsTheBinding
     ASSERT_NE(saved, calls.end());
     ASSERT_NE(released, calls.end());
     EXPECT_LT(saved - calls.begin(), released - calls.begin());
+}
+
+TEST_F(MainFrameCommandsTest, DatabaseCommandsReachTheProjectWithOrWithoutAPageWindow)
+{
+    std::vector<std::string> calls;
+    GetProjectDocumentLinks().newGateway = [&calls] {
+        return std::make_unique<korvo::test::FakeGateway>(calls);
+    };
+    ASSERT_TRUE(project->OnConnectDatabase());
+    AddPages(1);
+    const struct
+    {
+        const char* name;
+        UINT command;
+        BYTE locks;        // held while the command is offered
+        BYTE refusedLocks; // held while it is not (0xFF: refused by run mode instead)
+        bool pageOpen;
+    } rows[] = {
+        {"save, one lock", ID_DATABASE_SAVE, 0x08, 0x00, false},
+        {"save from a page window", ID_DATABASE_SAVE, 0x01, 0x00, true},
+        {"new version, all five locks", ID_DATABASE_NEW_VERSION, 0x1F, 0x0F, false},
+        {"new project", ID_DATABASE_NEW_PROJECT, 0x00, 0xFF, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        if (row.pageOpen)
+        {
+            ASSERT_NE(OpenPage(0), nullptr);
+        }
+        project->GetGateway()->m_rights = row.locks;
+        calls.clear();
+        EXPECT_TRUE(Update(row.command).enabled);
+        frame->SendMessage(WM_COMMAND, row.command, 0);
+        EXPECT_TRUE(Called(calls, "SaveObjects"));
+
+        ASSERT_NE(project->GetGateway(), nullptr);
+        if (row.refusedLocks == 0xFF)
+            frame->m_runFlag = 1;
+        else
+            project->GetGateway()->m_rights = row.refusedLocks;
+        calls.clear();
+        EXPECT_FALSE(Update(row.command).enabled);
+        frame->SendMessage(WM_COMMAND, row.command, 0);
+        EXPECT_FALSE(Called(calls, "SaveObjects"));
+        frame->m_runFlag = 0;
+    }
+    project->GetGateway()->m_rights = 0;
 }
 
 TEST_F(MainFrameCommandsTest, TheGraphSheetPutsEveryPageViewInItsPickModeWhileOpen)

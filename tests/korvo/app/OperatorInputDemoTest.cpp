@@ -29,12 +29,14 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -309,4 +311,73 @@ TEST_F(OperatorInputDemoTest, APressedButtonShowsTheNewValueAndTheReleaseIsWritt
     EXPECT_EQ(tail[2] & 0xF8, 0x50);
     const std::string log = EventsLog();
     EXPECT_NE(log.find("Tank 1 inlet valve open"), std::string::npos) << log;
+}
+
+TEST_F(OperatorInputDemoTest, WithTheConfirmFlagOkWritesTheValueWithItsCommentAndCancelWritesNothing)
+{
+    AddButtonPage();
+    m_valve->Flags.Confirm = 1;
+    StartRun();
+    CKorvolibView* view = OpenButtonPage();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(DayFile().IsActive()) << Why();
+    SetValve(0);
+    const std::size_t before = DayFileSize();
+    const int lines = m_frame->m_lineCounter;
+
+    {
+        korvo::test::DialogSteps steps;
+        // Run mode turns its cycle inside the dialog's loop, which therefore never waits.
+        steps.RunWhileBusy();
+        steps.Add([] {
+            CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
+            korvo::test::Click(*dialog, IDCANCEL);
+        });
+        Mouse(view, WM_LBUTTONDOWN, 120, 70);
+        Mouse(view, WM_LBUTTONUP, 120, 70);
+        EXPECT_TRUE(steps.Done());
+    }
+    EXPECT_EQ(m_valve->GetLong(), 0);
+    EXPECT_EQ(m_frame->m_lineCounter, lines);
+    EXPECT_EQ(DayFileSize(), before);
+
+    CString title;
+    CString oldText;
+    CString newText;
+    {
+        korvo::test::DialogSteps steps;
+        // Run mode turns its cycle inside the dialog's loop, which therefore never waits.
+        steps.RunWhileBusy();
+        steps.Add([&] {
+            CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
+            title = korvo::test::ItemText(*dialog, IDC_CHANGE_TEXT1);
+            oldText = korvo::test::ItemText(*dialog, IDC_CHANGE_TEXT2);
+            newText = korvo::test::ItemText(*dialog, IDC_CHANGE_TEXT3);
+            ::SetWindowText(::GetDlgItem(dialog->m_hWnd, IDC_CHANGE_COMMENT), "valve cleaned");
+            korvo::test::SaveScreenshot(dialog->m_hWnd, "demo_confirm_value_change.png");
+            korvo::test::Click(*dialog, IDOK);
+        });
+        Mouse(view, WM_LBUTTONDOWN, 120, 70);
+        Mouse(view, WM_LBUTTONUP, 120, 70);
+        EXPECT_TRUE(steps.Done());
+    }
+    // The dialog names the valve by its comment and shows both values as the button does.
+    EXPECT_EQ(title, m_valve->GetText(kTextComment));
+    EXPECT_EQ(oldText, "Closed");
+    EXPECT_EQ(newText, "Open");
+    EXPECT_EQ(m_valve->GetLong(), 1);
+    EXPECT_EQ(m_valve->GetWrittenQuality(), 0xC0);
+    EXPECT_EQ(m_frame->m_lineCounter, lines + 2);
+    const auto tail = DayFileTail(before);
+    ASSERT_GE(tail.size(), 3u);
+    EXPECT_EQ(tail[2] & 0xF8, 0x50);
+    const std::string comment = "valve cleaned";
+    const auto at = std::search(tail.begin(), tail.end(), comment.begin(), comment.end());
+    ASSERT_NE(at, tail.end());
+    ASSERT_GE(at - tail.begin(), 3);
+    EXPECT_EQ(*(at - 1) & 0xF8, 0xF0);
+    EXPECT_EQ(*(at + static_cast<long>(comment.size())), 0);
+    const std::string log = EventsLog();
+    EXPECT_NE(log.find("Tank 1 inlet valve open"), std::string::npos) << log;
+    EXPECT_NE(log.find("valve cleaned"), std::string::npos) << log;
 }

@@ -1,13 +1,15 @@
 // Run mode of the whole program on the demo project: the start and stop command of the main
 // window switches the bars, the menu and the settings file's run flag, the demo's script
-// counts its variable once per cycle, and a script that does not end is stopped while the
-// program goes on.
+// counts its variable once per cycle, limit alarms open the alarm window, which its command
+// brings back once hidden, and a script that does not end is stopped while the program goes
+// on.
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/comm/OpcSHandler.h"
+#include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/MathPM.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -16,9 +18,11 @@
 #include "engine/evalcore/MathDLLs.h"
 
 #include "platform/base/Path.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/FreshInstallation.h"
@@ -46,6 +50,20 @@ public:
             CKorvolibApp::GetMathDLLs().ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
     }
     void StopScriptEngine() override { CKorvolibApp::GetMathDLLs().ExitMathInstance(); }
+};
+
+// What the update handlers say of a command.
+class RecordingCmdUI : public CCmdUI
+{
+public:
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int value) override { check = value; }
+    BOOL enabled = -1;
+    int check = -1;
 };
 
 // The real services; the pauses are counted.
@@ -201,6 +219,95 @@ TEST_F(RunModeDemoTest, TheStartStopCommandRunsTheDemoAndItsScriptCountsEveryCyc
     const LONG after = cycles->GetLong();
     m_app->OnIdle(0);
     EXPECT_EQ(cycles->GetLong(), after);
+}
+
+TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommandsAreOffered)
+{
+    m_frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOZORDER);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->m_pageRequest = 0;
+    m_frame->SendMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
+    m_frame->OnRunCycle(); // the servers
+    Cycle();
+
+    // Two tanks beyond their upper alarm limits: the limit events open the alarm window.
+    CPMaker* level = m_document->FindPMakerByName("TANK1_LEVEL");
+    CPMaker* temperature = m_document->FindPMakerByName("TANK2_TEMP");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(temperature, nullptr);
+    level->WriteFloat(9.8f);
+    temperature->WriteFloat(85.0f);
+    for (int i = 0; i < 3; ++i)
+        Cycle();
+    CErrorMessWnd* alarms = m_frame->m_pAlarmWindow;
+    ASSERT_NE(alarms, nullptr);
+    ASSERT_GT(alarms->GetList().GetCount(), 0);
+    ASSERT_TRUE(alarms->IsWindowVisible());
+
+    const auto state = [this](UINT id) {
+        RecordingCmdUI item;
+        item.m_nID = id;
+        item.DoUpdate(m_frame, TRUE);
+        return item;
+    };
+    // Shown, the window has no use for its command; hidden by the operator, the command
+    // brings it back.
+    EXPECT_FALSE(state(ID_ALARM_WINDOW).enabled);
+    alarms->SendMessage(WM_COMMAND, CErrorMessWnd::kHideId, 0);
+    ASSERT_FALSE(alarms->IsWindowVisible());
+    EXPECT_TRUE(state(ID_ALARM_WINDOW).enabled);
+    m_frame->SendMessage(WM_COMMAND, ID_ALARM_WINDOW, 0);
+    AfxPumpWaitingMessages();
+    ASSERT_TRUE(alarms->IsWindowVisible());
+
+    constexpr int kAnyCheck = -2; // the mark of a disabled item is not looked at
+    const struct
+    {
+        UINT id;
+        BOOL enabled;
+        int check; // -1: no check mark
+    } expected[] = {
+        {ID_ALARM_WINDOW, FALSE, -1},
+        {ID_RUN_START_STOP, TRUE, 1},
+        {ID_VIEW_TOOLBAR, TRUE, 1}, // the run bar
+        {ID_VIEW_ARRANGE_BAR, FALSE, kAnyCheck},
+        {ID_VIEW_STATUS_BAR, TRUE, 1},
+        {CMainFrame::kCmdServerStatus, TRUE, -1},
+        {ID_RECONNECT_STATIONS, FALSE, -1}, // process memory is never disconnected
+        {CMainFrame::kCmdCloseAllPages, TRUE, -1},
+        {ID_WINDOW_CASCADE, TRUE, -1},
+        {ID_INDICATOR_POSITION, TRUE, -1},
+        {CMainFrame::kCmdLogWindow, TRUE, -1},
+        {CMainFrame::kCmdReportPrint, TRUE, -1},
+        {CMainFrame::kCmdInputOverview, TRUE, -1},
+        {CMainFrame::kCmdScheduleDialog, TRUE, -1},
+        {ID_LOG_IN, TRUE, -1},
+        {ID_APP_EXIT, TRUE, -1},
+        // The engineering commands wait for the run to stop.
+        {ID_FILE_NEW, FALSE, -1},
+        {ID_FILE_OPEN, FALSE, -1},
+        {ID_FILE_SAVE_AS, FALSE, -1},
+        {ID_CONFIG_STATIONS, FALSE, -1},
+        {CMainFrame::kCmdCheckConfiguration, FALSE, -1},
+        {CMainFrame::kCmdEditorOptions, FALSE, -1},
+        {CMainFrame::kCmdInsertLibraryItem, FALSE, -1},
+        {CMainFrame::kCmdProjectList, FALSE, -1},
+        {CMainFrame::kCmdStoredConnectString, FALSE, 0},
+    };
+    for (const auto& e : expected)
+    {
+        const RecordingCmdUI item = state(e.id);
+        EXPECT_EQ(item.enabled, e.enabled) << "command " << e.id;
+        if (e.check != kAnyCheck)
+        {
+            EXPECT_EQ(item.check, e.check) << "command " << e.id;
+        }
+    }
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshotWithOwned(m_frame->m_hWnd, {alarms->m_hWnd}, "run-mode-demo-alarm-window.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    EXPECT_EQ(m_frame->m_runFlag, 0);
 }
 
 TEST_F(RunModeDemoTest, AScriptThatDoesNotEndIsStoppedAndTheProgramGoesOn)

@@ -285,3 +285,35 @@ TEST(FontBitmapTablesTest, OnlyRegularFilesAreReadAsBitmaps)
     std::filesystem::create_symlink(folder + "/real.bmp", folder + "/link.bmp");
     EXPECT_NE(tables.GetBitmap(tables.AddBitmap(SystemPath(folder + "/link.bmp"))), nullptr);
 }
+
+TEST(FontBitmapTablesTest, ReplacedBitmapNamesAreReadFromTheirNewFilesKeepingTheirNumbers)
+{
+    // The bitmap files moved to another folder: every entry keeps its number, an entry in use
+    // reads its new file at the next refresh, and entries beyond the new list give up theirs.
+    const std::string folder = korvo::test::NewTestFolder();
+    std::filesystem::create_directory(folder + "/new");
+    korvo::test::WriteBytes(folder + "/tank.bmp", BitmapFile(5, 3));
+    korvo::test::WriteBytes(folder + "/new/tank.bmp", BitmapFile(7, 2));
+    CFontBitmapTables tables;
+    tables.AddDefaultFontAndBitmap();
+    const int tank = tables.AddBitmap(SystemPath(folder + "/tank.bmp"));
+    const int pump = tables.AddBitmap(SystemPath(folder + "/pump.bmp"));
+    const int valve = tables.AddBitmap(SystemPath(folder + "/valve.bmp"));
+    ASSERT_EQ(tank, 1);
+    ASSERT_EQ(valve, 3);
+
+    tables.ReplaceBitmapNames({SystemPath(folder + "/new/tank.bmp"), SystemPath(folder + "/pump.bmp")});
+    EXPECT_EQ(tables.GetBitmapCount(), 4);
+    EXPECT_TRUE(tables.GetBitmapName(0).IsEmpty());
+    EXPECT_EQ(tables.GetBitmapName(tank), SystemPath(folder + "/new/tank.bmp"));
+    EXPECT_EQ(tables.GetBitmap(tank), nullptr);
+    EXPECT_EQ(tables.GetBitmapName(pump), SystemPath(folder + "/pump.bmp"));
+    EXPECT_TRUE(tables.GetBitmapName(valve).IsEmpty());
+    EXPECT_EQ(tables.RefreshBitmap(tank), tank);
+    ASSERT_NE(tables.GetBitmap(tank), nullptr);
+    BITMAP info{};
+    tables.GetBitmap(tank)->GetBitmap(&info);
+    EXPECT_EQ(info.bmWidth, 7);
+    // The name now names the new file for a later addition too.
+    EXPECT_EQ(tables.AddBitmap(SystemPath(folder + "/new/tank.bmp")), tank);
+}

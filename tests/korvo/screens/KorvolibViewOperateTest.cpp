@@ -5,15 +5,20 @@
 #include "tests/korvo/screens/PageViewFixture.h"
 
 #include "korvo/model/MainFrameState.h"
+#include "korvo/model/RunCycleState.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/TemplateSwitchLists.h"
+#include "korvo/screens/ArchiveRetrievalSeam.h"
 #include "korvo/screens/InnerEdit.h"
+#include "korvo/screens/TrendSheetDropSeam.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WinApp.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
@@ -628,6 +633,54 @@ TEST_F(KorvolibViewOperateTest, EnterCommitsTheTypedValueEscapeAndFocusLossDisca
     EXPECT_EQ(frameLink.recorded.size(), 1u);
 }
 
+TEST_F(KorvolibViewOperateTest, AtAZoomTheFieldAndTheBufferCoverTheZoomedObjectAndItem)
+{
+    COnePage* page = doc.AddPage("Zoomed entries");
+    InPlacePage entry;
+    // The item is 201 by 41 page units; its fields lie at (23, 30) to (63, 50) and (83, 30) to
+    // (123, 50) on the page.
+    COneItem* item = AddItemAt(page, RECT{20, 20, 221, 61});
+    entry.Add(item, 3, 1);
+    entry.Add(item, 63, 2);
+    CKorvolibView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    view->m_nMode = CKorvolibView::kModeRun;
+    view->m_bZoom = TRUE;
+    view->m_fZoom = 1.5f;
+    view->UpdateZoom(nullptr, 0.0f);
+    ASSERT_EQ(view->GetDeviceScrollPosition(), CPoint(0, 0));
+
+    // Left and top are truncated, right and bottom take 0.99 before the truncation: 34.5 and
+    // 45 to 94.5 and 75 become 34, 45, 95, 75. The buffer holds the zoomed item: 301.5 by
+    // 61.5 become 302 by 62.
+    Press(view, 40, 55);
+    Release(view, 40, 55);
+    ASSERT_TRUE(view->m_bInPlaceEdit);
+    EXPECT_EQ(view->m_nOperObject, 0);
+    EXPECT_EQ(CRect(view->m_rcInPlaceEdit), CRect(23, 30, 63, 50));
+    CRect field;
+    EditOf(view)->GetWindowRect(&field);
+    view->ScreenToClient(&field);
+    EXPECT_EQ(field, CRect(34, 45, 95, 75));
+    EXPECT_EQ(frameLink.bufferSizes, (std::vector<std::string>{"302x62"}));
+    view->Invalidate();
+    Paint(view);
+    korvo::test::SaveScreenshot(view->GetParentFrame()->m_hWnd, "in_place_entry_zoomed.png");
+
+    // Tab opens the next field by the same rule: 124.5 to 184.5 become 124 to 185.
+    Key(view, VK_TAB);
+    AfxPumpWaitingMessages();
+    ASSERT_TRUE(view->m_bInPlaceEdit);
+    EXPECT_EQ(view->m_nOperObject, 1);
+    EditOf(view)->GetWindowRect(&field);
+    view->ScreenToClient(&field);
+    EXPECT_EQ(field, CRect(124, 45, 185, 75));
+    EXPECT_EQ(frameLink.bufferSizes, (std::vector<std::string>{"302x62", "302x62"}));
+    Key(view, VK_ESCAPE);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(view->m_bInPlaceEdit);
+}
+
 TEST_F(KorvolibViewOperateTest, TabAndShiftTabMoveTheEntrySkippingWhatMayNotBeEdited)
 {
     COnePage* page = doc.AddPage("Entries");
@@ -818,6 +871,315 @@ TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAn
         AfxPumpWaitingMessages();
         EXPECT_EQ(templateSwitch->window, nullptr);
         EXPECT_FALSE(templateSwitch->open);
+        EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
+    }
+}
+namespace
+{
+// The trend graph settings sheet's drop side: the drops it was given.
+class RecordingSheet : public TrendSheetDropSeam
+{
+public:
+    void DropVariable(POINT screenPoint, const char* name) override
+    {
+        drops.push_back(std::string(name) + " at " + std::to_string(screenPoint.x) + "," +
+                        std::to_string(screenPoint.y));
+    }
+    std::vector<std::string> drops;
+};
+
+HCURSOR NamedCursor(const char* name)
+{
+    return ::LoadCursor(AfxFindResourceHandle(name, RT_CURSOR), name);
+}
+
+std::string ScreenText(CWnd* view, int x, int y)
+{
+    POINT point{x, y};
+    view->ClientToScreen(&point);
+    return std::to_string(point.x) + "," + std::to_string(point.y);
+}
+} // namespace
+
+TEST_F(KorvolibViewOperateTest, WithTheTrendSheetOpenAVariableIsDraggedFromAPageOntoTheSheet)
+{
+    RecordingSheet sheet;
+    CScopedTrendSheetDropSeam installed(&sheet);
+    CPresetObject* object = Preset(5);
+    object->name = "Pump";
+    CKorvolibView* view = OpenPageWith(object);
+    ASSERT_NE(view, nullptr);
+    view->m_nMode = CKorvolibView::kModeVariablePick;
+    ASSERT_NE(NamedCursor(CUR_EMPTY_FRAME), NamedCursor(CUR_FULL_FRAME));
+
+    // Over a dynamic object the empty frame, elsewhere the arrow.
+    Mouse(view, WM_MOUSEMOVE, 60, 50);
+    EXPECT_EQ(::GetCursor(), NamedCursor(CUR_EMPTY_FRAME));
+    Mouse(view, WM_MOUSEMOVE, 300, 250);
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+    // A press beside every object picks nothing.
+    Press(view, 300, 250);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeVariablePick);
+    EXPECT_NE(::GetCapture(), view->m_hWnd);
+    Release(view, 300, 250);
+    EXPECT_TRUE(sheet.drops.empty());
+
+    // The press picks the object's main variable, operating nothing; the drop gives its name
+    // and the release point on the screen to the sheet.
+    Press(view, 60, 50);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeVariableDrag);
+    EXPECT_EQ(view->m_strDragVarName, "Pump");
+    EXPECT_EQ(::GetCapture(), view->m_hWnd);
+    EXPECT_EQ(::GetCursor(), NamedCursor(CUR_FULL_FRAME));
+    EXPECT_EQ(view->m_nOperState, 0);
+    EXPECT_EQ(view->m_pEditTemp, nullptr);
+    EXPECT_EQ(object->clicks, 0);
+    Mouse(view, WM_MOUSEMOVE, 380, 10);
+    EXPECT_EQ(::GetCursor(), NamedCursor(CUR_FULL_FRAME));
+    Release(view, 380, 10);
+    EXPECT_EQ(sheet.drops, (std::vector<std::string>{"Pump at " + ScreenText(view, 380, 10)}));
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeVariablePick);
+    EXPECT_NE(::GetCapture(), view->m_hWnd);
+    EXPECT_EQ(variable->GetLong(), 0);
+    EXPECT_TRUE(frameLink.recorded.empty());
+
+    // Without the right to use trend graphs nothing is picked.
+    CMainFrameState& state = GetMainFrameState();
+    state.m_accessLevel = 2;
+    state.GetLevelRecord(2)->rights[CMainFrameState::kRightUseTrendGraphs] = 0;
+    Press(view, 60, 50);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeVariablePick);
+    Release(view, 60, 50);
+    EXPECT_EQ(sheet.drops.size(), 1u);
+    state.GetLevelRecord(2)->rights[CMainFrameState::kRightUseTrendGraphs] = 1;
+
+    // The sheet closing during a drag (the main window puts the views back into run mode)
+    // leaves the view without the mouse and drops nothing.
+    Press(view, 60, 50);
+    ASSERT_EQ(view->m_nMode, CKorvolibView::kModeVariableDrag);
+    view->m_nMode = CKorvolibView::kModeRun;
+    Release(view, 200, 200);
+    EXPECT_NE(::GetCapture(), view->m_hWnd);
+    EXPECT_TRUE(view->m_strDragVarName.IsEmpty());
+    EXPECT_EQ(sheet.drops.size(), 1u);
+    EXPECT_EQ(view->m_nOperState, 0);
+}
+
+TEST_F(KorvolibViewOperateTest, ADropWithoutAnOpenSheetEndsTheDragAndAssignsNothing)
+{
+    CPresetObject* object = Preset(5);
+    object->name = "Pump";
+    CKorvolibView* view = OpenPageWith(object);
+    ASSERT_NE(view, nullptr);
+    view->m_nMode = CKorvolibView::kModeVariablePick;
+    Press(view, 60, 50);
+    ASSERT_EQ(view->m_nMode, CKorvolibView::kModeVariableDrag);
+    Release(view, 60, 50);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeVariablePick);
+    EXPECT_NE(::GetCapture(), view->m_hWnd);
+    // A double click picks nothing twice: it is no second press in the pick mode.
+    Mouse(view, WM_LBUTTONDBLCLK, 60, 50);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeVariablePick);
+}
+namespace
+{
+// A trend graph of a template: two curve slots, the page time its reset saw, the values its
+// curves held at each refresh.
+class CTestTrendGraph : public CKisRect
+{
+public:
+    CTestTrendGraph(RECT rect, const char* first, const char* second, LONG historySpan) : span(historySpan)
+    {
+        m_rect = rect;
+        names[0] = first;
+        names[1] = second;
+    }
+    void Draw(CDC*, const POINT*, const POINT*, float) override {}
+    CKisRect* Clone() const override
+    {
+        auto* copy = new CTestTrendGraph(m_rect, names[0], names[1], span);
+        copy->vars[0] = vars[0];
+        copy->vars[1] = vars[1];
+        return copy;
+    }
+    BOOL IsTrendGraph() override { return TRUE; }
+    const char* GetVarName(int index) override
+    {
+        return index == 0 || index == 1 ? names[index].GetString() : "";
+    }
+    void SetVarName(int index, const char* text) override
+    {
+        if (index == 0 || index == 1)
+            names[index] = text;
+    }
+    CArgLFBase* GetVar(int index) override { return index == 0 || index == 1 ? vars[index] : nullptr; }
+    void SetVar(int index, CArgLFBase* variable) override
+    {
+        if (index == 0 || index == 1)
+            vars[index] = variable;
+    }
+    int GetVarCount() override { return 2; }
+    void ResetRuntimeState(COnePage* page) override { resetTimes.push_back(page->m_tOwnTime); }
+    void UpdateAxisRange() override { ++axisUpdates; }
+    BOOL Refresh() override
+    {
+        std::string seen;
+        for (CArgLFBase* variable : vars)
+            seen += (seen.empty() ? "" : " ") + std::to_string(static_cast<CPMaker*>(variable)->GetLong());
+        refreshes.push_back(seen);
+        return FALSE;
+    }
+
+    CString names[2];
+    CArgLFBase* vars[2]{};
+    LONG span;
+    std::vector<LONG> resetTimes;
+    int axisUpdates = 0;
+    std::vector<std::string> refreshes;
+};
+
+// The archive retrieval's side: what it was asked, and one archived sample for every copy (its
+// value is 100 + the position of the variable's name in the alphabet) that it replays into the
+// graphs at the period's start.
+class RecordingRetrieval : public ArchiveRetrievalSeam
+{
+public:
+    BOOL IsRetrievalOn() override { return on; }
+    BOOL GetSecondSwitch() override { return second; }
+    BOOL GetHistorySpan(CKisRect& graph, LONG& span) override
+    {
+        auto* trend = dynamic_cast<CTestTrendGraph*>(&graph);
+        if (!trend || trend->span <= 0)
+            return FALSE;
+        span = trend->span;
+        return TRUE;
+    }
+    void DearchiveValues(CWnd* parent, CObArray& sortedCopies, CObArray& otherCopies, CObArray& graphs,
+                         LONG begin, LONG end, LONG& pageTime, BOOL secondSwitch) override
+    {
+        std::string text;
+        for (CObArray* list : {&sortedCopies, &otherCopies})
+        {
+            text += "[";
+            for (int i = 0; i < list->GetSize(); ++i)
+            {
+                auto* copy = static_cast<CPMaker*>(list->GetAt(i));
+                text += std::string(i ? " " : "") + copy->GetNameText();
+                qualities.push_back(copy->GetStoredQuality());
+                copy->SetLong(100 + (copy->GetNameText()[0] - 'A'));
+            }
+            text += "]";
+        }
+        asked.push_back(text + " graphs " + std::to_string(graphs.GetSize()) + " from " +
+                        std::to_string(begin) + " to " + std::to_string(end) + " page time " +
+                        std::to_string(pageTime) + (secondSwitch ? " second" : ""));
+        parentEnabled = parent && ::IsWindowEnabled(parent->m_hWnd);
+        pageTime = begin;
+        for (int i = 0; i < graphs.GetSize(); ++i)
+            static_cast<CKisRect*>(graphs.GetAt(i))->Refresh();
+    }
+
+    BOOL on = TRUE;
+    BOOL second = TRUE;
+    std::vector<std::string> asked;
+    std::vector<WORD> qualities;
+    bool parentEnabled = true;
+};
+} // namespace
+
+TEST_F(KorvolibViewOperateTest, AnInstancesTrendGraphsGetTheirHistoryFromTheArchiveRetrieval)
+{
+    auto named = [](const char* name, bool archived, LONG value) {
+        std::unique_ptr<CPMaker> made = MakeVariable(kValueLong);
+        made->SetText(kPMakerName, name);
+        made->Flags.Dearch = archived ? 1 : 0;
+        Deliver(*made, value);
+        return made;
+    };
+    std::unique_ptr<CPMaker> level = named("Level", true, 7);
+    std::unique_ptr<CPMaker> flow = named("Flow", true, 8);
+    std::unique_ptr<CPMaker> speed = named("Speed", false, 9);
+    const LONG now = GetCurrentCycleTime();
+    for (bool wanted : {true, false})
+    {
+        SCOPED_TRACE(wanted ? "history wanted" : "no archive-retrieval switch");
+        RecordingRetrieval retrieval;
+        retrieval.on = wanted;
+        CScopedArchiveRetrievalSeam installed(&retrieval);
+        COnePage* templatePage = doc.AddPage("Tank template", RECT{0, 0, 300, 200});
+        templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
+        templatePage->m_params.Add("Valve");
+        auto* templateItem = new COneItem;
+        templateItem->m_rect = RECT{10, 10, 290, 190};
+        // The first graph shows the switch's valve and the level over ten minutes, the second
+        // the flow and the level over an hour; a third shows the speed and keeps no history.
+        auto* first = new CTestTrendGraph(RECT{0, 0, 280, 60}, "@Valve", "Level", 600);
+        first->vars[1] = level.get();
+        auto* second = new CTestTrendGraph(RECT{0, 60, 280, 120}, "Flow", "Level", 3600);
+        second->vars[0] = flow.get();
+        second->vars[1] = level.get();
+        auto* live = new CTestTrendGraph(RECT{0, 120, 280, 180}, "Speed", "Speed", 0);
+        live->vars[0] = live->vars[1] = speed.get();
+        templateItem->AddObject(first);
+        templateItem->AddObject(second);
+        templateItem->AddObject(live);
+        templatePage->AddItem(templateItem);
+        auto* templateSwitch = new CTestTemplateSwitch(RECT{0, 0, 100, 60});
+        templateSwitch->target = templatePage;
+        templateSwitch->parameter = variable.get();
+        CKorvolibView* view = OpenPageWith(templateSwitch);
+        ASSERT_NE(view, nullptr);
+        const int pagesBefore = doc.pages.GetSize();
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        AfxPumpWaitingMessages();
+        ASSERT_EQ(doc.pages.GetSize(), pagesBefore + 1);
+        auto* instance = static_cast<COnePage*>(doc.pages.GetAt(pagesBefore));
+        auto* firstCopy = static_cast<CTestTrendGraph*>(instance->GetItem(0)->GetObject(0));
+        auto* secondCopy = static_cast<CTestTrendGraph*>(instance->GetItem(0)->GetObject(1));
+        auto* liveCopy = static_cast<CTestTrendGraph*>(instance->GetItem(0)->GetObject(2));
+        if (wanted)
+        {
+            // Each graph with history was reset one span back; one copy per variable, the
+            // archived ones sorted by name, the period from the longest span back to now.
+            EXPECT_EQ(firstCopy->resetTimes, (std::vector<LONG>{now - 600}));
+            EXPECT_EQ(secondCopy->resetTimes, (std::vector<LONG>{now - 3600}));
+            EXPECT_EQ(liveCopy->resetTimes, (std::vector<LONG>{now}));
+            EXPECT_EQ(retrieval.asked,
+                      (std::vector<std::string>{"[Flow Level][Pump] graphs 2 from " +
+                                                std::to_string(now - 3600) + " to " + std::to_string(now) +
+                                                " page time " + std::to_string(now) + " second"}));
+            EXPECT_EQ(retrieval.qualities, (std::vector<WORD>{0, 0, 0}));
+            EXPECT_FALSE(retrieval.parentEnabled);
+            // The graphs were replayed with the archived values, not the live ones.
+            EXPECT_EQ(firstCopy->refreshes, (std::vector<std::string>{"115 111"}));
+            EXPECT_EQ(secondCopy->refreshes, (std::vector<std::string>{"105 111"}));
+            EXPECT_TRUE(liveCopy->refreshes.empty());
+            // The axes follow the history once it is in.
+            EXPECT_EQ(firstCopy->axisUpdates, 1);
+            EXPECT_EQ(liveCopy->axisUpdates, 1);
+        }
+        else
+        {
+            EXPECT_TRUE(retrieval.asked.empty());
+            EXPECT_EQ(secondCopy->resetTimes, (std::vector<LONG>{now}));
+            EXPECT_EQ(secondCopy->axisUpdates, 1);
+        }
+        // Afterwards the graphs show the real variables again, whose values stayed live, and
+        // the instance follows the main window's time.
+        EXPECT_EQ(firstCopy->vars[0], variable.get());
+        EXPECT_EQ(firstCopy->vars[1], level.get());
+        EXPECT_EQ(secondCopy->vars[0], flow.get());
+        EXPECT_EQ(secondCopy->vars[1], level.get());
+        EXPECT_EQ(level->GetLong(), 7);
+        EXPECT_EQ(flow->GetLong(), 8);
+        EXPECT_EQ(instance->m_bOwnRun, 0);
+        EXPECT_FALSE(instance->HasOwnTimeBase());
+        CWnd* mainWindow = AfxGetMainWnd() ? AfxGetMainWnd() : view->GetTopLevelParent();
+        EXPECT_TRUE(::IsWindowEnabled(mainWindow->m_hWnd));
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        AfxPumpWaitingMessages();
         EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
     }
 }

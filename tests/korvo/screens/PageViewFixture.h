@@ -199,6 +199,7 @@ public:
     }
     BOOL CreateOffscreenBuffer(CDC* dc, int cx, int cy) override
     {
+        bufferSizes.push_back(std::to_string(cx) + "x" + std::to_string(cy));
         DeleteOffscreenBuffer();
         CClientDC screen(nullptr);
         const BOOL made =
@@ -272,6 +273,8 @@ public:
     UINT interval = 100;
     std::vector<COneLib*> libraries;
     int runSlices = 0;
+    // The sizes of the off-screen buffers asked for, "cxxcy".
+    std::vector<std::string> bufferSizes;
     UINT delay = 500;
     std::vector<std::string> recorded;
     int dataFileUpdates = 0;

@@ -7,8 +7,15 @@
 #include "korvo/objects/TemplateSwitchLists.h"
 #include "korvo/screens/ViewMiniFrame.h"
 
+#include "platform/ui/KeyState.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/VirtualKeys.h"
 #include "tests/support/Screenshot.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace page_view_test
 {
@@ -152,5 +159,115 @@ TEST_F(ViewMiniFrameTest, TheSystemMenuClosesOnlyWithTheRightToNavigatePages)
     EXPECT_FALSE(::IsWindow(window));
     EXPECT_EQ(opener.window, nullptr);
     state.GetLevelRecord(2)->rights[CMainFrameState::kRightNavigatePages] = 0;
+}
+namespace
+{
+// The window an instance floats over, recording the system commands it is given.
+class RecordingOwner : public CFrameWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SYSCOMMAND)
+        {
+            commands.push_back(std::to_string(wParam & 0xFFF0) + "/" + std::to_string(lParam));
+            return 0;
+        }
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::string> commands;
+};
+
+// Keys held down for the scope, as the keyboard state of the message being handled.
+class HeldKeys
+{
+public:
+    explicit HeldKeys(std::initializer_list<int> keys)
+    {
+        ::GetKeyboardState(m_before);
+        BYTE state[256];
+        std::memcpy(state, m_before, sizeof(state));
+        for (int key : keys)
+            state[key] |= 0x80;
+        ::SetKeyboardState(state);
+    }
+    ~HeldKeys() { ::SetKeyboardState(m_before); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    BYTE m_before[256]{};
+};
+} // namespace
+
+TEST_F(ViewMiniFrameTest, AltF4AndTheMenuKeysGoToTheWindowItFloatsOver)
+{
+    auto* owner = new RecordingOwner;
+    ASSERT_TRUE(owner->Create(nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 400)));
+    const struct
+    {
+        const char* name;
+        std::initializer_list<int> keys;
+        UINT command;
+        LPARAM lParam;
+        const char* ownerGets; // empty: nothing
+        bool frameCloses;
+    } cases[] = {
+        {"Alt+F4", {VK_MENU, VK_F4}, SC_CLOSE, 0, "61536/0", false},
+        {"the system menu's Close", {}, SC_CLOSE, 0, "", true},
+        {"Close with F4 alone", {VK_F4}, SC_CLOSE, 0, "", true},
+        {"the menu key with a key", {VK_MENU}, SC_KEYMENU, 'f', "61696/102", false},
+        {"the menu key from Alt+Tab", {}, SC_KEYMENU, 0, "", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (doc.pages.GetSize() < 2)
+            instance = doc.AddPage("Valve 1", RECT{0, 0, 300, 200});
+        owner->commands.clear();
+        new CViewMiniFrame(owner, owner, 1, "Valve 1", 100, 100, 400, 300, FALSE, FALSE, templatePage,
+                           &opener);
+        AfxPumpWaitingMessages();
+        auto* frame = static_cast<CViewMiniFrame*>(opener.window);
+        ASSERT_NE(frame, nullptr);
+        const HWND window = frame->m_hWnd;
+        {
+            HeldKeys held(c.keys);
+            frame->SendMessage(WM_SYSCOMMAND, c.command, c.lParam);
+        }
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(owner->commands,
+                  *c.ownerGets ? std::vector<std::string>{c.ownerGets} : std::vector<std::string>{});
+        EXPECT_EQ(::IsWindow(window) == FALSE, c.frameCloses);
+        if (::IsWindow(window))
+            frame->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+    // F6 gives the keyboard to the window it floats over.
+    if (doc.pages.GetSize() < 2)
+        instance = doc.AddPage("Valve 1", RECT{0, 0, 300, 200});
+    new CViewMiniFrame(owner, owner, 1, "Valve 1", 100, 100, 400, 300, FALSE, FALSE, templatePage, &opener);
+    AfxPumpWaitingMessages();
+    auto* frame = static_cast<CViewMiniFrame*>(opener.window);
+    ASSERT_NE(frame, nullptr);
+    frame->m_pView->SetFocus();
+    frame->SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW, VK_F6);
+    EXPECT_EQ(::GetFocus(), owner->m_hWnd);
+    frame->DestroyWindow();
+    owner->DestroyWindow();
+    AfxPumpWaitingMessages();
+}
+
+TEST_F(ViewMiniFrameTest, AModalLoopOfTheWindowKeepsTheRunCycleTurning)
+{
+    CViewMiniFrame* frame = OpenInstance(FALSE, FALSE);
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_EQ(frameLink.runSlices, 1);
+    GetMainFrameState().m_runFlag = 0;
+    frame->SendMessage(WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_EQ(frameLink.runSlices, 1);
+    frame->DestroyWindow();
+    AfxPumpWaitingMessages();
 }
 } // namespace page_view_test

@@ -1,0 +1,35 @@
+// Seam standing in for the trend graph window's settings sheet, which does not exist yet: while
+// the sheet is open the main window puts the page views into their variable-pick mode, the
+// operator drags a variable from a page object, and the view drops its name at the release
+// point on the sheet through this seam. The sheet installs its side when it opens and removes it
+// when it closes; without one a drop goes nowhere.
+#pragma once
+
+#include "platform/base/Types.h"
+
+class TrendSheetDropSeam
+{
+public:
+    virtual ~TrendSheetDropSeam() = default;
+    // The variable is assigned to the curve field under the screen point; a point over no
+    // field assigns nothing (the sheet decides).
+    virtual void DropVariable(POINT screenPoint, const char* name) = 0;
+};
+
+// The installed sheet side, else null.
+TrendSheetDropSeam* GetTrendSheetDropSeam();
+// Installs a sheet side (null: none); returns the one installed before.
+TrendSheetDropSeam* InstallTrendSheetDropSeam(TrendSheetDropSeam* seam);
+
+class CScopedTrendSheetDropSeam
+{
+public:
+    explicit CScopedTrendSheetDropSeam(TrendSheetDropSeam* seam) : m_previous(InstallTrendSheetDropSeam(seam))
+    {}
+    ~CScopedTrendSheetDropSeam() { InstallTrendSheetDropSeam(m_previous); }
+    CScopedTrendSheetDropSeam(const CScopedTrendSheetDropSeam&) = delete;
+    CScopedTrendSheetDropSeam& operator=(const CScopedTrendSheetDropSeam&) = delete;
+
+private:
+    TrendSheetDropSeam* m_previous;
+};

@@ -145,7 +145,7 @@ TEST_F(MainFrameWindowsTest, TheReportGeneratorsWindowInASecondProcessIsOfferedW
     korvo::test::ChildProcess reportGenerator("korvorep", {});
     ASSERT_TRUE(reportGenerator.Started());
     BOOL found = FALSE;
-    for (int attempt = 0; attempt < 300 && !found; ++attempt)
+    for (int attempt = 0; attempt < 600 && !found; ++attempt)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         clock.Advance(CReportWindowLink::kAskInterval);

@@ -55,9 +55,16 @@ public:
     UINT GetWindowId() const override { return m_id; }
     BOOL IsActive() const override { return TRUE; }
     int GetStepCount() const override { return 1; }
-    BOOL UpdateSamples(RECT&) override { return FALSE; }
-    void DrawStep(CDC&, int) override {}
-    void CopyToScreen(CDC&, CRgn&) override {}
+    BOOL UpdateSamples(RECT& drawing) override
+    {
+        drawing = RECT{0, 0, static_cast<LONG>(m_id), 10};
+        return TRUE;
+    }
+    void DrawStep(CDC&, int step) override
+    {
+        m_events.push_back("draw " + std::to_string(m_id) + "." + std::to_string(step));
+    }
+    void CopyToScreen(CDC&, CRgn&) override { m_events.push_back("copy " + std::to_string(m_id)); }
     void CloseWindow() override { m_events.push_back("closed " + std::to_string(m_id)); }
 
 private:
@@ -190,6 +197,24 @@ TEST_F(MainFrameWindowsTest, TheTrendGraphListRestartsTheGraphStateAndNumberingS
     frame->m_graphWindowCounter = 2;
     frame->AddGraph(std::make_unique<FakeGraph>(902, events));
     EXPECT_EQ(GetRunServices().GetGraphWindowCount(), 2);
+    // The run cycle's graph state reaches the windows by their place in the list.
+    {
+        RunServices& services = GetRunServices();
+        RECT drawing{};
+        EXPECT_TRUE(services.IsGraphWindowActive(1));
+        EXPECT_FALSE(services.IsGraphWindowActive(2));
+        EXPECT_EQ(services.GetGraphStepCount(1), 1);
+        EXPECT_TRUE(services.UpdateGraphSamples(1, drawing));
+        EXPECT_EQ(drawing.right, 902);
+        EXPECT_FALSE(services.UpdateGraphSamples(5, drawing));
+        CDC dc;
+        CRgn region;
+        services.DrawGraphStep(0, dc, 3);
+        services.CopyGraphToScreen(1, dc, region);
+        services.DrawGraphStep(7, dc, 0);
+        EXPECT_EQ(events, (std::vector<std::string>{"draw 901.3", "copy 902"}));
+        events.clear();
+    }
 
     // An id no window has changes nothing.
     frame->m_graphIndex = 1;

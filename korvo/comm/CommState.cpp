@@ -1,11 +1,14 @@
 // The communication layer's process-wide state, reset as one part of the program state: the
 // conversation state of the process (its instance, server, clients and conversations) and the
-// environments the application installs for the conversations and the OPC server.
+// environments the application installs for the conversations and the OPC server, and where
+// the lines of network calls go.
 #include "korvo/comm/DdeEnvironment.h"
 #include "korvo/comm/DdePartner.h"
 #include "korvo/comm/OpcClientEnvironment.h"
 #include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/util/ProgramState.h"
+
+#include "platform/com/NetworkCom.h"
 
 namespace
 {
@@ -15,6 +18,7 @@ void ResetCommState()
     ResetDdeEnvironment();
     SetOpcServerEnvironment(nullptr);
     ResetOpcClientEnvironment();
+    CoSetNetworkLogSink(nullptr);
 }
 
 const CProgramStatePart g_commState("comm", &ResetCommState);

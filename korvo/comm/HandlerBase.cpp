@@ -3,6 +3,7 @@
 // operations that a derived handler supplies.
 #include "korvo/comm/HandlerBase.h"
 
+#include "korvo/comm/NetworkComLog.h"
 #include "korvo/comm/OPCClassFactory.h"
 #include "korvo/comm/OPCServerObject.h"
 #include "korvo/comm/OPCTransactionBase.h"
@@ -92,6 +93,7 @@ DWORD CHandlerBase::MakeHandle()
 
 HRESULT CHandlerBase::StartServer()
 {
+    RouteNetworkComLog();
     const HRESULT initialized = CoInitialize(nullptr);
     if (FAILED(initialized))
         return initialized;

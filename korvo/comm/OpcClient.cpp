@@ -1,6 +1,7 @@
 // The OPC client's connection and its worker thread.
 #include "korvo/comm/OpcClient.h"
 
+#include "korvo/comm/NetworkComLog.h"
 #include "korvo/comm/OPCDataCallback.h"
 #include "korvo/comm/OPCSink.h"
 #include "korvo/comm/OpcClientEnvironment.h"
@@ -75,6 +76,7 @@ bool IsRunningState(DWORD state)
 
 COpcClient::COpcClient(SysDescription* description) : m_description(description)
 {
+    RouteNetworkComLog();
     OpcClientEnvironment& environment = GetOpcClientEnvironment();
     m_logSwitch = environment.GetAllErrTrace();
     m_traceSwitch = environment.GetExtendTraceClient();

@@ -12,6 +12,7 @@
 #include "platform/com/ComTransport.h"
 #include "platform/com/ComponentCategories.h"
 #include "platform/com/Guid.h"
+#include "platform/com/NetworkCom.h"
 #include "platform/com/WideText.h"
 
 #include <atomic>
@@ -79,11 +80,17 @@ CString AbsoluteSystemPath(CString value)
     return CString();
 }
 
-bool IsThisComputer(const char16_t* wide)
+// The computer a server name names, without its leading backslashes.
+std::string ComputerOf(const char16_t* wide)
 {
     std::string name = Utf16ToUtf8(wide).GetString();
     while (!name.empty() && name.front() == '\\')
         name.erase(name.begin());
+    return name;
+}
+
+bool IsThisComputer(const std::string& name)
+{
     if (name.empty() || name == "." || ::strcasecmp(name.c_str(), "localhost") == 0 || name == "127.0.0.1")
         return true;
     char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
@@ -101,6 +108,25 @@ bool IsThisComputer(const char16_t* wide)
             return true;
     }
     return false;
+}
+
+// The class object served by the program that listens for network calls on `computer`.
+// `self` says that this program is the one (then the activation is a local one).
+HRESULT FromNetwork(const std::string& computer, const NetworkComSettings& settings, REFCLSID clsid,
+                    REFIID iid, void** object, bool& self)
+{
+    auto runtime = Runtime::Current();
+    if (!runtime)
+        return CO_E_NOTINITIALIZED;
+    HRESULT error = S_OK;
+    auto connection = runtime->GetTransport().ConnectNetwork(computer, settings, error, self);
+    if (!connection)
+        return error;
+    const HRESULT hr = connection->GetClassObject(clsid, iid, reinterpret_cast<IUnknown**>(object));
+    if (hr == REGDB_E_CLASSNOTREG)
+        ComNetworkLog("COM: \\\\" + computer + " serves no class " + GuidToText(clsid).GetString() +
+                      " to network calls");
+    return hr;
 }
 
 HRESULT FromComponentLibrary(REFCLSID clsid, REFIID iid, void** object)
@@ -223,8 +249,31 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, COSERVERINFO* server, RE
     *object = nullptr;
     if (!CurrentThreadInitialized())
         return CO_E_NOTINITIALIZED;
-    if (server && server->pwszName && *server->pwszName && !IsThisComputer(server->pwszName))
-        return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    if (server && server->pwszName && *server->pwszName)
+    {
+        const std::string computer = ComputerOf(server->pwszName);
+        const NetworkComSettings settings = ReadNetworkComSettings();
+        // With network calls on, a named computer (this one too) is reached through its port:
+        // that is how another installation of this computer is reached.
+        if (settings.enabled && !computer.empty() && computer != "." &&
+            (context & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)))
+        {
+            bool self = false;
+            const HRESULT hr = FromNetwork(computer, settings, clsid, iid, object, self);
+            if (!self)
+                return hr;
+            // The port is this program's own: its classes are served as without a name.
+            ComNetworkLog("COM: network calls to \\\\" + computer + " on port " +
+                          std::to_string(settings.port) + " reach this program itself; served here");
+        }
+        else if (!IsThisComputer(computer))
+        {
+            if (!settings.enabled)
+                ComNetworkLog("COM: \\\\" + computer +
+                              " is another computer and network calls are off (NetworkCom); not connected");
+            return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+        }
+    }
     // "Remote" on this computer is a local server.
     if (context & CLSCTX_REMOTE_SERVER)
         context |= CLSCTX_LOCAL_SERVER;

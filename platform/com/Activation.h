@@ -7,8 +7,10 @@
 //
 // Registry values name a path in the system's form or as an absolute host path; a
 // LocalServer32 that is not an absolute path is refused, since a bare name could start
-// another program. Objects of another computer are not served: a server name in COSERVERINFO
-// other than this computer's fails with HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE).
+// another program. A server name in COSERVERINFO goes to that computer's network port when
+// the installation's network calls are on (NetworkCom.h; "" and "." stay here, and a port
+// that this program serves itself is served as without a name); with them off, a name other
+// than this computer's fails with HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE).
 // A component library's objects are made in the calling thread's apartment whatever its
 // ThreadingModel says.
 #pragma once

@@ -135,12 +135,17 @@ HRESULT CoFileTimeNow(FILETIME* time)
 
 DWORD CoGetCallerProcessId()
 {
+    // A process id of another computer or installation means nothing here.
+    if (korvo::com::CurrentCallerNetworkPeer())
+        return 0;
     const std::string* endpoint = korvo::com::CurrentCallerEndpoint();
     return endpoint ? korvo::com::EndpointProcessId(*endpoint) : 0;
 }
 
 std::string CoDescribeCaller()
 {
+    if (const std::string* peer = korvo::com::CurrentCallerNetworkPeer())
+        return "network peer " + *peer;
     const DWORD pid = CoGetCallerProcessId();
     if (!pid)
         return std::string();

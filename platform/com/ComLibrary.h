@@ -28,7 +28,9 @@ HRESULT CoFileTimeNow(FILETIME* time);
 
 // Who makes the call that the calling thread is carrying out for one of its objects: the
 // process id of the caller (this process's own for a call from another of its apartments), 0
-// outside such a call. A server names its callers in log lines with it.
+// outside such a call and for a caller over the network. A server names its callers in log
+// lines with it.
 DWORD CoGetCallerProcessId();
-// "process <id> (<program>)" of that caller; empty outside a call.
+// "process <id> (<program>)" of that caller, "network peer <address>:<port> (network)" of one
+// over the network; empty outside a call.
 std::string CoDescribeCaller();

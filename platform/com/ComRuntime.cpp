@@ -79,26 +79,31 @@ std::set<PendingCall*>& LivePending()
 
 namespace
 {
-thread_local const std::string* t_callerEndpoint = nullptr;
+thread_local const Channel* t_caller = nullptr;
 
 // The caller of the call a thread carries out, for as long as it runs (calls nest while a
 // single-threaded apartment waits for its own outgoing calls).
 class CallerScope
 {
 public:
-    explicit CallerScope(const std::string* endpoint) : m_saved(t_callerEndpoint) { t_callerEndpoint = endpoint; }
-    ~CallerScope() { t_callerEndpoint = m_saved; }
+    explicit CallerScope(const Channel& channel) : m_saved(t_caller) { t_caller = &channel; }
+    ~CallerScope() { t_caller = m_saved; }
     CallerScope(const CallerScope&) = delete;
     CallerScope& operator=(const CallerScope&) = delete;
 
 private:
-    const std::string* m_saved;
+    const Channel* m_saved;
 };
 } // namespace
 
 const std::string* CurrentCallerEndpoint()
 {
-    return t_callerEndpoint;
+    return t_caller ? &t_caller->PeerEndpoint() : nullptr;
+}
+
+const std::string* CurrentCallerNetworkPeer()
+{
+    return t_caller && !t_caller->NetworkPeer().empty() ? &t_caller->NetworkPeer() : nullptr;
 }
 
 DWORD EndpointProcessId(const std::string& endpoint)
@@ -1151,7 +1156,7 @@ Reply Runtime::Execute(Channel& from, std::uint64_t oid, REFIID iid, std::uint16
     WireWriter out(&from);
     try
     {
-        CallerScope caller(&from.PeerEndpoint());
+        CallerScope caller(from);
         marshaller->invoke(object, method, in, out);
         in.End();
         reply.status = S_OK;

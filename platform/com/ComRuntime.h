@@ -41,6 +41,9 @@ void MarkPoolThread();
 // The endpoint of the process whose call the calling thread is carrying out (Execute), or
 // null outside one.
 const std::string* CurrentCallerEndpoint();
+// The network address of that caller ("address:port (network)") when it called over the
+// network, or null.
+const std::string* CurrentCallerNetworkPeer();
 // The process id an endpoint name carries ("p<pid>-..."); 0 for another name.
 DWORD EndpointProcessId(const std::string& endpoint);
 
@@ -95,6 +98,12 @@ public:
     // The endpoint name of the process at the other end (this process's own for the local
     // channel); the account that references sent on the channel are counted in.
     virtual const std::string& PeerEndpoint() const = 0;
+    // The peer's network address for a network connection, else empty.
+    virtual const std::string& NetworkPeer() const
+    {
+        static const std::string none;
+        return none;
+    }
     virtual bool Alive() const = 0;
     // Sends a call for the object; `arguments` gives its references to the message. A
     // transport failure is the reply's status.

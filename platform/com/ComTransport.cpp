@@ -1,7 +1,9 @@
 // Connections between processes over Unix domain sockets in the installation's private folder.
 #include "platform/com/ComTransport.h"
 
+#include "platform/base/NetworkKey.h"
 #include "platform/base/Path.h"
+#include "platform/base/WinError.h"
 #include "platform/com/ClassObjects.h"
 #include "platform/com/Guid.h"
 #include "platform/com/InterfaceMarshaller.h"
@@ -12,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -31,6 +35,10 @@ enum Kind : std::uint8_t
     kAnswer = 3,
     kRelease = 4,
     kRedeem = 5,
+    // The proof of the network key, before hello.
+    kChallenge = 6,
+    kResponse = 7,
+    kProof = 8,
 };
 
 enum Service : std::uint16_t
@@ -42,6 +50,9 @@ enum Service : std::uint16_t
 
 constexpr std::uint16_t kProtocolVersion = 1;
 constexpr int kHandshakeSeconds = 10;
+constexpr std::size_t kMaxUnprovenPeers = 16;
+constexpr char kClientLabel[] = "KCOM client";
+constexpr char kServerLabel[] = "KCOM server";
 // "p<pid>-<16 hex digits>" takes at most 28.
 constexpr std::size_t kMaxEndpointName = 32;
 
@@ -82,6 +93,18 @@ bool PrivateFolder(const std::string& path)
     {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
            (info.st_mode & 0077) == 0;
+}
+
+bool ReadComNetworkKey(BYTE key[korvo::network::kKeyBytes], bool make)
+{
+    return korvo::network::ReadKey(ComNetworkKeyPath(), make, key, "COM", "network calls", ComNetworkLog);
+}
+
+void SetBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 std::string HashText(const std::string& text)
@@ -243,9 +266,10 @@ void Transport::AcceptLoop(int listenFd)
     }
 }
 
-std::shared_ptr<Connection> Transport::Adopt(int fd, std::string expectedPeer, bool outgoing)
+std::shared_ptr<Connection> Transport::Adopt(int fd, std::string expectedPeer, bool outgoing,
+                                             std::string networkPeer)
 {
-    auto connection = std::make_shared<Connection>(*this, fd, outgoing);
+    auto connection = std::make_shared<Connection>(*this, fd, outgoing, std::move(networkPeer));
     std::vector<std::shared_ptr<Connection>> finished;
     {
         std::lock_guard lock(m_mutex);
@@ -310,6 +334,146 @@ std::shared_ptr<Connection> Transport::Connect(const std::string& endpoint, HRES
     return connection;
 }
 
+void Transport::ListenNetwork()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped || m_networkFd >= 0)
+            return;
+    }
+    const NetworkComSettings settings = ReadNetworkComSettings();
+    if (!settings.enabled)
+        return;
+    BYTE key[korvo::network::kKeyBytes];
+    if (!ReadComNetworkKey(key, true))
+        return;
+    korvo::network::Forget(key, sizeof key);
+    const std::string where = settings.address + ":" + std::to_string(settings.port);
+    int error = 0;
+    const int fd = korvo::network::ListenTcp(settings.address, settings.port, error);
+    if (fd < 0)
+    {
+        // Another program of this computer may listen there already; it serves its classes.
+        if (error == 0)
+            ComNetworkLog("COM: the network address " + settings.address +
+                          " (NetworkComAddress) is not known; not listening");
+        else if (error != EADDRINUSE)
+            ComNetworkLog("COM: cannot listen for network calls on " + where + ": " + std::strerror(error));
+        return;
+    }
+    SetBlocking(fd);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped || m_networkFd >= 0)
+        {
+            ::close(fd);
+            return;
+        }
+        m_networkFd = fd;
+        m_networkThread = std::thread([this, fd] { AcceptNetworkLoop(fd); });
+    }
+    ComNetworkLog("COM: serving network calls on " + where);
+}
+
+void Transport::AcceptNetworkLoop(int listenFd)
+{
+    for (;;)
+    {
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&address), &size, SOCK_CLOEXEC);
+        if (fd < 0)
+        {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        // Each peer that has not proven the key yet holds a thread for up to the handshake's
+        // time; a flood of them is turned away before it holds more.
+        std::size_t unproven = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& connection : m_connections)
+            {
+                if (connection->Network() && !connection->Named() && !connection->Ended())
+                    ++unproven;
+            }
+        }
+        if (unproven >= kMaxUnprovenPeers)
+        {
+            ::close(fd);
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        Adopt(fd, std::string(), false,
+              korvo::network::AddressText(reinterpret_cast<sockaddr*>(&address), size) + " (network)");
+    }
+}
+
+std::shared_ptr<Connection> Transport::ConnectNetwork(const std::string& computer,
+                                                      const NetworkComSettings& settings, HRESULT& error,
+                                                      bool& self)
+{
+    self = false;
+    error = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    const std::string target = computer + ":" + std::to_string(settings.port);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return nullptr;
+        if (auto it = m_networkTargets.find(target); it != m_networkTargets.end())
+        {
+            if (auto known = it->second.lock(); known && known->Named() && known->Alive())
+            {
+                error = S_OK;
+                return known;
+            }
+            m_networkTargets.erase(it);
+        }
+    }
+    BYTE key[korvo::network::kKeyBytes];
+    if (!ReadComNetworkKey(key, false))
+        return nullptr;
+    korvo::network::Forget(key, sizeof key);
+    std::string peer;
+    const int fd = korvo::network::ConnectTcp(computer, settings.port,
+                                              korvo::network::SteadyMs() + kHandshakeSeconds * 1000, peer);
+    if (fd < 0)
+    {
+        ComNetworkLog("COM: \\\\" + computer + " does not answer network calls on port " +
+                      std::to_string(settings.port));
+        return nullptr;
+    }
+    SetBlocking(fd);
+    auto connection = Adopt(fd, std::string(), true, peer);
+    if (!connection)
+        return nullptr;
+    if (connection->ReachedSelf())
+    {
+        self = true;
+        return nullptr;
+    }
+    if (!connection->Named() || !connection->Alive())
+        return nullptr; // the handshake said why
+    std::lock_guard lock(m_mutex);
+    m_networkTargets[target] = connection;
+    error = S_OK;
+    return connection;
+}
+
+bool Transport::NameInUse(const std::string& name, const Connection* connection)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& other : m_connections)
+    {
+        if (other.get() != connection && !other->Network() && other->Named() && other->Alive() &&
+            other->PeerEndpoint() == name)
+            return true;
+    }
+    return false;
+}
+
 void Transport::ConnectionEnded(Connection& connection)
 {
     if (!connection.Named())
@@ -350,8 +514,11 @@ void Transport::PublishClass(REFCLSID clsid)
         ::unlink(temporary.c_str());
         return;
     }
-    std::lock_guard lock(m_mutex);
-    m_published.push_back(clsid);
+    {
+        std::lock_guard lock(m_mutex);
+        m_published.push_back(clsid);
+    }
+    ListenNetwork();
 }
 
 void Transport::WithdrawClass(REFCLSID clsid)
@@ -436,6 +603,7 @@ void Transport::Stop()
     std::vector<std::shared_ptr<Connection>> connections;
     std::vector<CLSID> published;
     int listenFd = -1;
+    int networkFd = -1;
     {
         std::lock_guard lock(m_mutex);
         if (m_stopped)
@@ -443,7 +611,10 @@ void Transport::Stop()
         m_stopped = true;
         listenFd = m_listenFd;
         m_listenFd = -1;
+        networkFd = m_networkFd;
+        m_networkFd = -1;
         published.swap(m_published);
+        m_networkTargets.clear();
     }
     for (const CLSID& clsid : published)
     {
@@ -460,6 +631,13 @@ void Transport::Stop()
         ::close(listenFd);
         ::unlink(m_socketPath.c_str());
     }
+    if (networkFd >= 0)
+    {
+        ::shutdown(networkFd, SHUT_RDWR);
+        if (m_networkThread.joinable())
+            m_networkThread.join();
+        ::close(networkFd);
+    }
     {
         std::lock_guard lock(m_mutex);
         connections.swap(m_connections);
@@ -472,8 +650,8 @@ void Transport::Stop()
 
 // ---- Connection ----
 
-Connection::Connection(Transport& transport, int fd, bool outgoing)
-    : m_transport(transport), m_fd(fd), m_outgoing(outgoing)
+Connection::Connection(Transport& transport, int fd, bool outgoing, std::string networkPeer)
+    : m_transport(transport), m_fd(fd), m_outgoing(outgoing), m_networkPeer(std::move(networkPeer))
 {}
 
 Connection::~Connection()
@@ -488,7 +666,8 @@ Connection::~Connection()
 
 void Connection::Start(std::string expectedPeer)
 {
-    if (m_outgoing)
+    // A network connection says hello once the key is proven (in the handshake).
+    if (m_outgoing && !Network())
     {
         m_peer = expectedPeer;
         m_named = true;
@@ -534,10 +713,107 @@ bool Connection::ReadExactly(void* buffer, std::size_t size)
     return true;
 }
 
+bool Connection::ReadSmallFrame(std::uint8_t kind, std::vector<std::uint8_t>& body, std::size_t size)
+{
+    std::uint32_t length = 0;
+    if (!ReadExactly(&length, 4) || length != 1 + size)
+        return false;
+    std::uint8_t got = 0;
+    body.resize(size);
+    return ReadExactly(&got, 1) && got == kind && ReadExactly(body.data(), size);
+}
+
+bool Connection::ProveKey()
+{
+    using namespace korvo::network;
+    BYTE key[kKeyBytes];
+    if (!ReadComNetworkKey(key, false))
+        return false;
+    struct Wipe
+    {
+        BYTE* bytes;
+        ~Wipe() { Forget(bytes, kKeyBytes); }
+    } wipe{key};
+    std::vector<std::uint8_t> body;
+    if (!m_outgoing)
+    {
+        BYTE serverNonce[kNonceBytes];
+        RandomBytes(serverNonce, sizeof serverNonce);
+        WireWriter challenge;
+        challenge.U32(0);
+        challenge.U8(kChallenge);
+        challenge.U16(kProtocolVersion);
+        challenge.Raw(serverNonce, sizeof serverNonce);
+        PatchLength(challenge.Bytes());
+        if (!Send(challenge.Bytes()) || !ReadSmallFrame(kResponse, body, kNonceBytes + kTagBytes))
+        {
+            ComNetworkLog("COM: network peer " + m_networkPeer +
+                          " did not answer the key check; connection closed");
+            return false;
+        }
+        BYTE expected[kTagBytes];
+        Tag(key, kClientLabel, serverNonce, body.data(), expected);
+        if (!SameTag(expected, body.data() + kNonceBytes))
+        {
+            ComNetworkLog("COM: network peer " + m_networkPeer + " failed the key check; connection closed");
+            return false;
+        }
+        BYTE proof[kTagBytes];
+        Tag(key, kServerLabel, body.data(), serverNonce, proof);
+        WireWriter answer;
+        answer.U32(0);
+        answer.U8(kProof);
+        answer.Raw(proof, sizeof proof);
+        PatchLength(answer.Bytes());
+        return Send(answer.Bytes());
+    }
+    bool proven = false;
+    if (ReadSmallFrame(kChallenge, body, 2 + kNonceBytes))
+    {
+        std::uint16_t version = 0;
+        std::memcpy(&version, body.data(), 2);
+        BYTE serverNonce[kNonceBytes];
+        std::memcpy(serverNonce, body.data() + 2, kNonceBytes);
+        BYTE clientNonce[kNonceBytes];
+        RandomBytes(clientNonce, sizeof clientNonce);
+        BYTE tag[kTagBytes];
+        Tag(key, kClientLabel, serverNonce, clientNonce, tag);
+        WireWriter response;
+        response.U32(0);
+        response.U8(kResponse);
+        response.Raw(clientNonce, sizeof clientNonce);
+        response.Raw(tag, sizeof tag);
+        PatchLength(response.Bytes());
+        BYTE expected[kTagBytes];
+        Tag(key, kServerLabel, clientNonce, serverNonce, expected);
+        proven = version == kProtocolVersion && Send(response.Bytes()) &&
+                 ReadSmallFrame(kProof, body, kTagBytes) && SameTag(expected, body.data());
+    }
+    if (!proven)
+        ComNetworkLog("COM: " + m_networkPeer +
+                      " did not prove the installation's network key; not connected");
+    return proven;
+}
+
 bool Connection::Handshake(const std::string& expectedPeer)
 {
     timeval limit{kHandshakeSeconds, 0};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const std::string& self = m_transport.GetRuntime().Endpoint();
+    WireWriter hello;
+    hello.U32(0);
+    hello.U8(kHello);
+    hello.U16(kProtocolVersion);
+    hello.U16(static_cast<std::uint16_t>(self.size()));
+    hello.Raw(self.data(), self.size());
+    PatchLength(hello.Bytes());
+    if (Network())
+    {
+        if (!ProveKey())
+            return false;
+        if (m_outgoing && !Send(hello.Bytes()))
+            return false;
+    }
     std::uint32_t length = 0;
     if (!ReadExactly(&length, 4) || length < 5 || length > 4 + kMaxEndpointName)
         return false;
@@ -565,22 +841,45 @@ bool Connection::Handshake(const std::string& expectedPeer)
         return false;
     timeval none{0, 0};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
-    if (m_outgoing)
+    if (m_outgoing && !Network())
         return name == expectedPeer;
-    // An incoming peer names itself; the name must carry its own process id.
-    pid_t pid = 0;
-    if (!SameUser(m_fd, &pid) || pid != PidOf(name))
-        return false;
+    if (m_outgoing)
+    {
+        // The computer's port may be served by this very program: then nothing goes out.
+        if (name == self)
+        {
+            m_self = true;
+            return false;
+        }
+        m_peer = name;
+        m_named = true;
+        return true;
+    }
+    if (Network())
+    {
+        if (name == self)
+        {
+            // This program called itself; the caller learns so from our hello.
+            Send(hello.Bytes());
+            return false;
+        }
+        // A network peer may not take the account of a program of this computer.
+        if (m_transport.NameInUse(name, this))
+        {
+            ComNetworkLog("COM: network peer " + m_networkPeer + " says the name of a local program (" +
+                          name + "); connection closed");
+            return false;
+        }
+    }
+    else
+    {
+        // An incoming peer names itself; the name must carry its own process id.
+        pid_t pid = 0;
+        if (!SameUser(m_fd, &pid) || pid != PidOf(name))
+            return false;
+    }
     m_peer = name;
     m_named = true;
-    WireWriter hello;
-    hello.U32(0);
-    hello.U8(kHello);
-    hello.U16(kProtocolVersion);
-    const std::string& self = m_transport.GetRuntime().Endpoint();
-    hello.U16(static_cast<std::uint16_t>(self.size()));
-    hello.Raw(self.data(), self.size());
-    PatchLength(hello.Bytes());
     return Send(hello.Bytes());
 }
 
@@ -755,7 +1054,9 @@ void Connection::HandleService(std::uint64_t callId, std::uint16_t method, std::
         in.End();
         IUnknown* object = nullptr;
         DWORD apartment = kMultithreaded;
-        const HRESULT found = FindRegisteredClassObject(clsid, CLSCTX_LOCAL_SERVER, &object, &apartment);
+        const HRESULT found = FindRegisteredClassObject(
+            clsid, Network() ? CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER : CLSCTX_LOCAL_SERVER, &object,
+            &apartment);
         if (FAILED(found))
         {
             Reply reply;

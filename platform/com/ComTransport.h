@@ -14,9 +14,18 @@
 // Object 0 is the process itself: method 1 gives a class object (CLSID, IID), 2 asks an
 // object for an interface (object, IID), 3 holds an object for another endpoint (object,
 // endpoint) and answers the token.
+//
+// Network calls (opt-in per installation, NetworkCom.h) use the same messages over TCP after a
+// proof of the installation's network key in both directions, before either side says hello:
+//   challenge (server)  u16 version, 32-byte nonce Ns
+//   response (client)   32-byte nonce Nc, HMAC of "KCOM client", Ns, Nc
+//   proof (server)      HMAC of "KCOM server", Nc, Ns
+// A network peer is known by the endpoint name it says; it is served the class objects that
+// the listening process registered, nothing of other processes.
 #pragma once
 
 #include "platform/com/ComRuntime.h"
+#include "platform/com/NetworkCom.h"
 
 #include <condition_variable>
 #include <thread>
@@ -40,6 +49,18 @@ public:
     bool Listen();
     // The connection to an endpoint, made when there is none.
     std::shared_ptr<Connection> Connect(const std::string& endpoint, HRESULT& error);
+    // Starts listening for network calls when the installation's setting says so and nobody
+    // on this computer listens on its address and port yet.
+    void ListenNetwork();
+    // A proven connection to the program that serves network calls on `computer`, made when
+    // there is none; null with the error (logged) otherwise. `self` is set when that program
+    // is this one.
+    std::shared_ptr<Connection> ConnectNetwork(const std::string& computer,
+                                               const NetworkComSettings& settings, HRESULT& error,
+                                               bool& self);
+    // Whether a live connection of a local program, other than `connection`, is known by the
+    // name.
+    bool NameInUse(const std::string& name, const Connection* connection);
 
     // The table of running class objects.
     void PublishClass(REFCLSID clsid);
@@ -62,7 +83,9 @@ public:
 
 private:
     void AcceptLoop(int listenFd);
-    std::shared_ptr<Connection> Adopt(int fd, std::string expectedPeer, bool outgoing);
+    void AcceptNetworkLoop(int listenFd);
+    std::shared_ptr<Connection> Adopt(int fd, std::string expectedPeer, bool outgoing,
+                                      std::string networkPeer = std::string());
 
     Runtime& m_runtime;
     std::mutex m_mutex;
@@ -71,6 +94,10 @@ private:
     int m_listenFd = -1;
     std::string m_socketPath;
     std::thread m_acceptThread;
+    int m_networkFd = -1;
+    std::thread m_networkThread;
+    // Network connections by "computer:port", for the activations that follow.
+    std::map<std::string, std::weak_ptr<Connection>> m_networkTargets;
     bool m_stopped = false;
     std::vector<std::shared_ptr<Connection>> m_connections;
     std::vector<CLSID> m_published;
@@ -79,10 +106,12 @@ private:
 class Connection final : public Channel
 {
 public:
-    Connection(Transport& transport, int fd, bool outgoing);
+    // `networkPeer` (the peer's address) makes it a network connection, proven by the key.
+    Connection(Transport& transport, int fd, bool outgoing, std::string networkPeer = std::string());
     ~Connection() override;
 
     const std::string& PeerEndpoint() const override { return m_peer; }
+    const std::string& NetworkPeer() const override { return m_networkPeer; }
     bool Alive() const override { return m_alive.load(); }
     Reply Call(std::uint64_t oid, REFIID iid, std::uint16_t method, WireWriter& arguments) override;
     HRESULT QueryRemoteInterface(std::uint64_t oid, REFIID iid) override;
@@ -102,6 +131,9 @@ public:
     bool Ended() const { return m_ended.load(); }
     // The peer's name is known (the handshake is done).
     bool Named() const { return m_named.load(); }
+    bool Network() const { return !m_networkPeer.empty(); }
+    // The network connection reached this very program.
+    bool ReachedSelf() const { return m_self.load(); }
     // The peer sent something malformed: answer with RPC_E_INVALID_DATA where a call can be
     // named, then close.
     void Fault(std::uint64_t callId);
@@ -111,6 +143,8 @@ private:
     void ReadLoop(std::string expectedPeer);
     bool ReadExactly(void* buffer, std::size_t size);
     bool Handshake(const std::string& expectedPeer);
+    bool ProveKey();
+    bool ReadSmallFrame(std::uint8_t kind, std::vector<std::uint8_t>& body, std::size_t size);
     void HandleFrame(const std::vector<std::uint8_t>& frame);
     void HandleCall(std::uint64_t callId, std::uint64_t oid, const IID& iid, std::uint16_t method,
                     std::vector<std::uint8_t> payload, std::vector<WireReference> references);
@@ -121,6 +155,8 @@ private:
     Transport& m_transport;
     int m_fd;
     bool m_outgoing;
+    std::string m_networkPeer;
+    std::atomic<bool> m_self{false};
     std::string m_peer;
     std::atomic<bool> m_alive{true};
     std::atomic<bool> m_ended{false};

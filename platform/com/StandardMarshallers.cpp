@@ -1,5 +1,6 @@
 // Proxies and stubs of the standard interfaces: class objects, enumerators, connection points,
 // data objects and advise sinks (global-memory media travel by value), persistence to files.
+#include "platform/base/ClipboardFormats.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ConnectionPoints.h"
@@ -23,9 +24,22 @@ constexpr std::uint32_t kMaxTargetDevice = 64 * 1024;
 
 // ---- Formats and media ----
 
+// Registered formats travel with their names: another installation (a network peer)
+// numbers them in its own order.
+constexpr UINT kFirstRegisteredFormat = 0xC000;
+constexpr std::uint16_t kMaxFormatName = 255;
+
 void WriteFormat(WireWriter& out, const FORMATETC& format)
 {
     out.U16(format.cfFormat);
+    if (format.cfFormat >= kFirstRegisteredFormat)
+    {
+        std::string name = RegisteredClipboardFormatName(format.cfFormat);
+        if (name.size() > kMaxFormatName)
+            name.clear();
+        out.U16(static_cast<std::uint16_t>(name.size()));
+        out.Raw(name.data(), name.size());
+    }
     const bool device = format.ptd && format.ptd->tdSize >= offsetof(DVTARGETDEVICE, tdData) &&
                         format.ptd->tdSize <= kMaxTargetDevice;
     if (out.Present(device ? format.ptd : nullptr))
@@ -49,6 +63,21 @@ void ReadFormat(WireReader& in, FORMATETC& format)
 {
     format = FORMATETC{};
     format.cfFormat = in.U16();
+    if (format.cfFormat >= kFirstRegisteredFormat)
+    {
+        const std::uint16_t size = in.U16();
+        if (size > kMaxFormatName)
+            throw WireError();
+        std::string name(size, '\0');
+        in.Raw(name.data(), size);
+        // A name this installation does not know yet gets its number here; a number without a
+        // name is taken as it is.
+        if (!name.empty() && name.find('\0') == std::string::npos)
+        {
+            if (const UINT local = RegisterClipboardFormat(name.c_str()))
+                format.cfFormat = static_cast<CLIPFORMAT>(local);
+        }
+    }
     if (in.Present())
     {
         const std::uint32_t size = in.U32();

@@ -4,6 +4,8 @@
 // network listener with its key check.
 #include "platform/dde/DdeLayer.h"
 
+#include "platform/base/NetworkKey.h"
+
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/base/String.h"
@@ -1050,35 +1052,20 @@ void ListenNetworkLocked()
     if (!ReadNetworkKey(key, true))
         return;
     sodium_memzero(key, sizeof(key));
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
-    addrinfo* found = nullptr;
     const std::string port = std::to_string(settings.port);
-    if (::getaddrinfo(settings.address.c_str(), port.c_str(), &hints, &found) != 0 || !found)
-    {
-        Log("DDE: the network address " + settings.address +
-            " (NetworkDdeAddress) is not known; not listening");
-        return;
-    }
-    int fd =
-        ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
-    const int on = 1;
-    if (fd >= 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    if (fd < 0 || ::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, 16) != 0)
+    int error = 0;
+    const int fd = korvo::network::ListenTcp(settings.address, settings.port, error);
+    if (fd < 0)
     {
         // Another program of this computer may listen already; it then serves the shares.
-        if (errno != EADDRINUSE)
+        if (error == 0)
+            Log("DDE: the network address " + settings.address +
+                " (NetworkDdeAddress) is not known; not listening");
+        else if (error != EADDRINUSE)
             Log("DDE: cannot listen for network conversations on " + settings.address + ":" + port + ": " +
-                std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        ::freeaddrinfo(found);
+                std::strerror(error));
         return;
     }
-    ::freeaddrinfo(found);
     {
         std::lock_guard lock(transport.mutex);
         transport.networkFd = fd;

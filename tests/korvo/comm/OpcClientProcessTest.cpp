@@ -1,7 +1,8 @@
 // The OPC client with servers in another process: the program's own server, started through
 // its registry entries (values, qualities and times follow it, writes reach its variables, a
 // killed server is seen at the next status check and started again by the next attempt), and
-// the scripted 2.0 server, whose data callback and write completions cross the processes.
+// the scripted 2.0 server, whose data callback and write completions cross the processes, and
+// the program's own server of another installation, reached through its network port.
 #include "tests/korvo/comm/OpcClientFixture.h"
 #include "tests/korvo/comm/OpcFakeServerClass.h"
 #include "tests/support/ChildProcess.h"
@@ -10,19 +11,64 @@
 
 #include "korvo/comm/OpcSHandler.h"
 
+#include "platform/base/ClipboardFormats.h"
 #include "platform/base/Path.h"
+#include "platform/base/Registry.h"
 #include "platform/com/Activation.h"
+#include "platform/com/Guid.h"
+#include "platform/com/NetworkCom.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korvo::test;
 
 namespace
 {
 const std::string kPeer = std::string(KORVO_BIN_DIR) + "/korvo_opc_client_peer";
+
+void SetSetting(const char* name, DWORD value)
+{
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(handle);
+}
+
+void SetSetting(const char* name, const char* text)
+{
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                  static_cast<DWORD>(std::strlen(text) + 1));
+    RegCloseKey(handle);
+}
+
+// A port nobody listens on now.
+DWORD FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t size = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
 
 class OpcClientProcessTest : public OpcClientFixture
 {
@@ -40,15 +86,16 @@ protected:
         CoUninitialize();
         OpcClientFixture::TearDown();
     }
-    // The process id the peer wrote, or 0.
-    static std::string PeerPidFile()
+    // The process id the peer wrote, or 0 (the peer of the installation `registry`, ours when
+    // empty).
+    static std::string PeerPidFile(const std::string& registry = std::string())
     {
         const char* folder = std::getenv("KORVO_REGISTRY");
-        return std::string(folder ? folder : "") + "/opc-client-peer.pid";
+        return (registry.empty() ? std::string(folder ? folder : "") : registry) + "/opc-client-peer.pid";
     }
-    int PeerPid()
+    int PeerPid(const std::string& registry = std::string())
     {
-        std::ifstream file(PeerPidFile());
+        std::ifstream file(PeerPidFile(registry));
         int pid = 0;
         file >> pid;
         return pid;
@@ -64,13 +111,16 @@ protected:
             30000);
     }
     // Level as the server's variable holds it, read from the device through a connection of
-    // the test's own.
-    LONG ServerLevel()
+    // the test's own (to the server of `computer` when one is named).
+    LONG ServerLevel(const char16_t* computer = nullptr)
     {
-        IOPCServer* server = nullptr;
-        EXPECT_EQ(CoCreateInstance(COpcSHandler::kClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IOPCServer,
-                                   reinterpret_cast<void**>(&server)),
+        COSERVERINFO where{0, computer, nullptr, 0};
+        MULTI_QI query{&IID_IOPCServer, nullptr, S_OK};
+        EXPECT_EQ(CoCreateInstanceEx(COpcSHandler::kClassId, nullptr,
+                                     computer ? CLSCTX_REMOTE_SERVER : CLSCTX_LOCAL_SERVER,
+                                     computer ? &where : nullptr, 1, &query),
                   S_OK);
+        auto* server = static_cast<IOPCServer*>(static_cast<void*>(query.pItf));
         if (!server)
             return -1;
         OPCHANDLE groupHandle = 0;
@@ -230,5 +280,74 @@ TEST_F(OpcClientProcessTest, TheDataCallbackAndWriteCompletionsCrossTheProcesses
         m_group->Unlock();
         return fresh && m_level->GetStoredQuality() == 0xC0;
     }));
+    StopClient();
+}
+
+TEST_F(OpcClientProcessTest, TheProgramsOwnServerOfAnotherInstallationThroughItsNetworkPort)
+{
+    // The serving installation: network calls on at a port of the test's.
+    const std::string ours = std::getenv("KORVO_REGISTRY");
+    const std::string theirs = NewTestFolder();
+    chmod(theirs.c_str(), 0700);
+    const DWORD port = FreePort();
+    setenv("KORVO_REGISTRY", theirs.c_str(), 1);
+    SetSetting("NetworkCom", 1);
+    SetSetting("NetworkComPort", port);
+    setenv("KORVO_REGISTRY", ours.c_str(), 1);
+    ChildProcess peer("korvo_opc_client_peer", {}, theirs);
+    ASSERT_TRUE(peer.Started());
+    // It makes the key when it begins to serve; this installation gets a copy of it, and its
+    // own listener (were it to serve) keeps off the serving one's address.
+    const std::string theirKey = theirs + "/com-network.key";
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(theirKey); }));
+    SetSetting("NetworkCom", 1);
+    SetSetting("NetworkComPort", port);
+    SetSetting("NetworkComAddress", "127.0.0.2");
+
+    // This installation numbers the stream formats differently from the serving one.
+    RegisterClipboardFormatA("Korvo other format");
+    // The station names the computer; this installation knows the server's class only by its
+    // number.
+    m_description.SetName("Korvo");
+    m_description.SetVariantNet(0, TRUE);
+    m_description.SetVariantText(SysDescription::kVariantComputer, 0, "localhost");
+    m_description.SetVariantText(SysDescription::kVariantServer, 0, "HALM.OPC_Korvo.1");
+    m_description.SetVariantText(SysDescription::kVariantCLSID, 0, GuidToText(COpcSHandler::kClassId));
+    MakeClient();
+    // Without the key the attempt fails and the program log says why.
+    Pass();
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_NE(m_log.Text().find("COM: no network key"), std::string::npos) << m_log.Text();
+    std::filesystem::copy_file(theirKey, ComNetworkKeyPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(ComNetworkKeyPath().c_str(), 0600);
+    Pass(COpcClient::kAttemptPeriod);
+    // The key may be there a moment before the port is.
+    for (int attempt = 0; attempt < 3 && !m_client->IsConnected(); ++attempt)
+        Pass(COpcClient::kAttemptPeriod);
+    ASSERT_TRUE(m_client->IsConnected()) << m_log.Text();
+    EXPECT_EQ(m_client->GetDisplayName(), "\\\\localhost\\HALM.OPC_Korvo.1 (Korvo)");
+    EXPECT_GT(PeerPid(theirs), 0);
+    EXPECT_NE(PeerPid(theirs), static_cast<int>(getpid()));
+
+    ASSERT_TRUE(CycleUntil(
+        [&] { return m_level->GetStoredQuality() == 0xC0 && m_name->GetStoredQuality() == 0xC0; }));
+    EXPECT_EQ(m_level->GetLong(), 42);
+    EXPECT_FLOAT_EQ(m_flow->GetFloat(), 2.5f);
+    EXPECT_STREQ(m_name->GetValueText(), "Tank");
+
+    // A write reaches the other installation's variable and comes back as its value.
+    m_level->WriteLong(64);
+    ASSERT_TRUE(CycleUntil([&] {
+        m_group->Lock();
+        const bool done =
+            !(m_group->GetItem(0)->m_flags & (COpcItem::kWritePending | COpcItem::kWriteRequested)) &&
+            !m_group->m_writeBatch;
+        m_group->Unlock();
+        return done;
+    }));
+    EXPECT_EQ(ServerLevel(u"localhost"), 64);
+    ASSERT_TRUE(CycleUntil([&] { return m_level->GetLong() == 64; }));
+    EXPECT_EQ(m_level->GetStoredQuality(), 0xC0);
     StopClient();
 }

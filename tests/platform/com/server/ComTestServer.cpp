@@ -1,7 +1,8 @@
 // The peer of the cross-process tests: a program that serves one class (CLSID_ComTestServer)
 // from its main thread's apartment, started through LocalServer32. Its objects hold data and
 // an advise sink; they call the sink back while the client waits, tell the program's process
-// id and live object count (IPersistFile::GetCurFile) and take commands (IPersistFile::Load).
+// id, live object count, format number and its caller (IPersistFile::GetCurFile) and take
+// commands (IPersistFile::Load).
 // The program ends when its last object is gone, on the command "exit", or when nobody came.
 // With "--client" it is instead a second client: it creates an object, advises a sink of its
 // own and waits to be killed.
@@ -103,7 +104,7 @@ public:
     {
         *name =
             TaskText("pid=" + std::to_string(::getpid()) + " objects=" + std::to_string(g_objects.load()) +
-                     " format=" + std::to_string(g_format));
+                     " format=" + std::to_string(g_format) + " caller=" + CoDescribeCaller());
         return S_OK;
     }
 

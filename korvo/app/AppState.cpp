@@ -4,8 +4,10 @@
 #include "korvo/app/FrameDialogs.h"
 #include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
+#include "korvo/app/PageListDialogs.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/app/TrendGraphList.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -17,6 +19,8 @@ void ResetAppState()
     SetShellServices(nullptr);
     SetRunServices(nullptr);
     SetFrameDialogs(nullptr);
+    SetTrendGraphSheets(nullptr);
+    SetPageListDialogs(nullptr);
 }
 
 const CProgramStatePart g_appState("app", &ResetAppState);

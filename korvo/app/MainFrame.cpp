@@ -279,6 +279,27 @@ ON_COMMAND_RANGE(CMainFrame::kCmdIdentifierManager, CMainFrame::kCmdIdentifierMa
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdIdentifierManager, OnUpdateFrameCommand)
 ON_COMMAND_RANGE(CMainFrame::kCmdProjectInformation, CMainFrame::kCmdProjectInformation, OnDialogCommand)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
+// The report generator's window.
+ON_COMMAND(CMainFrame::kCmdReportWindow, OnReportWindow)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportWindow, OnUpdateFrameCommand)
+// The trend graph settings sheet.
+ON_COMMAND(ID_TREND_GRAPH, OnTrendGraph)
+ON_UPDATE_COMMAND_UI(ID_TREND_GRAPH, OnUpdateFrameCommand)
+// The project's companion files and its database binding.
+ON_COMMAND(ID_SYSTEM_FILE_LOAD, OnLoadSystemFile)
+ON_UPDATE_COMMAND_UI(ID_SYSTEM_FILE_LOAD, OnUpdateFrameCommand)
+ON_COMMAND(ID_SYSTEM_FILE_SAVE, OnSaveSystemFile)
+ON_UPDATE_COMMAND_UI(ID_SYSTEM_FILE_SAVE, OnUpdateFrameCommand)
+ON_COMMAND(ID_DATA_FILE_LOAD, OnLoadDataFile)
+ON_UPDATE_COMMAND_UI(ID_DATA_FILE_LOAD, OnUpdateFrameCommand)
+ON_COMMAND(ID_DATA_FILE_WRITE, OnWriteDataFileNow)
+ON_UPDATE_COMMAND_UI(ID_DATA_FILE_WRITE, OnUpdateFrameCommand)
+ON_COMMAND(ID_DATABASE_OPEN, OnOpenDatabaseVersion)
+ON_UPDATE_COMMAND_UI(ID_DATABASE_OPEN, OnUpdateFrameCommand)
+ON_COMMAND(ID_DATABASE_RELEASE, OnEndDatabaseBinding)
+ON_UPDATE_COMMAND_UI(ID_DATABASE_RELEASE, OnUpdateFrameCommand)
+// The page list, in place of the class library's new-window command.
+ON_COMMAND(ID_WINDOW_NEW, OnPageList)
 // The rules of the commands the frame, its pages, the project and the application answer.
 ON_UPDATE_COMMAND_UI(ID_RUN_START_STOP, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_RUN_START_AT_LAUNCH, OnUpdateFrameCommand)

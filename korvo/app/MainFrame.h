@@ -9,9 +9,12 @@
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/FrameCommandRules.h"
 #include "korvo/app/MainFrameAlarmServices.h"
+#include "korvo/app/MainFramePageNavigator.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
+#include "korvo/app/ReportWindowLink.h"
 #include "korvo/app/RunCycleMembers.h"
+#include "korvo/app/TrendGraphList.h"
 #include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/events/LoginThrottle.h"
@@ -31,6 +34,7 @@
 #include "platform/ui/ToolBar.h"
 
 #include <memory>
+#include <vector>
 
 class CLoginResult;
 class CErrorMessWnd;
@@ -410,6 +414,52 @@ public:
     static constexpr DWORD kLogFlushTicks = 20;
     static constexpr const char* kWindowClass = "KorvoWndClass";
 
+    // ---- The report generator's window (ReportWindowLink.cpp)
+    static constexpr UINT kCmdReportWindow = 1184;
+    // Where command 1184's rule found the report generator's window last (asked in idle time,
+    // at most once a second).
+    mutable CReportWindowLink m_reportWindow;
+    // Command 1184: the report generator's window comes to the front.
+    void OnReportWindow();
+
+    // ---- The trend graph windows and their settings sheet (TrendGraphList.cpp)
+    // Appends a window's definition (owned from here) and restarts the run cycle's graph
+    // progress; RemoveGraph deletes the definition of a window id, and the last one removed
+    // sets the window counter back to 0.
+    void AddGraph(std::unique_ptr<CTrendGraphDefinition> graph);
+    void RemoveGraph(UINT id);
+    int GetGraphCount() const { return static_cast<int>(m_graphs.size()); }
+    CTrendGraphDefinition* GetGraph(int index) const;
+    // Run stop: every trend graph window closes.
+    void CloseGraphWindows();
+    // Command 1144: the settings sheet that opens new trend graph windows.
+    void OnTrendGraph();
+    // Each new trend graph window increments it and shows the number in its caption.
+    WORD m_graphWindowCounter = 0;
+    // Set by command 1144 before the sheet is made and while it is open.
+    BOOL m_graphSheetOpen = FALSE;
+
+    // ---- The pages as the system variables reach them (MainFramePageNavigator.cpp),
+    // installed in the state block while the frame lives.
+    CMainFramePageNavigator m_pageNavigator{*this};
+
+    // ---- The project's companion files and its database binding (MainFrameProjectCommands.cpp)
+    // Command 1140: a system description file replaces the stations (the imported-description
+    // flag is set); 1161 writes the system description file.
+    void OnLoadSystemFile();
+    void OnSaveSystemFile();
+    // Command 1160: a data file gives its values to the variables; 1162 writes the data file
+    // without asking.
+    void OnLoadDataFile();
+    void OnWriteDataFileNow();
+    // Command 1237: a project version of the configuration database replaces the project;
+    // 1242 ends the project's binding to the database.
+    void OnOpenDatabaseVersion();
+    void OnEndDatabaseBinding();
+    // Command 57648: the page list dialog (PageListDialogs.cpp); its edited list replaces the
+    // project's pages.
+    void OnPageList();
+
 protected:
     int OnCreate(LPCREATESTRUCT createStruct);
     // The settings file records the state the program closes in (project, run mode).
@@ -527,6 +577,9 @@ private:
     std::unique_ptr<DayFileDocument> m_dayFileDocument;
     std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
     CMainFrameStationLink m_stationSheetLink{*this};
+    // The open trend graph windows' definitions, in the order they opened.
+    std::vector<std::unique_ptr<CTrendGraphDefinition>> m_graphs;
+    void RestartGraphState();
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

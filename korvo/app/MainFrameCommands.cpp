@@ -21,6 +21,7 @@
 
 #include "lang/Resource.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/ui/CmdUI.h"
@@ -63,7 +64,7 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.pagesWithHits = HasSearchHits();
     context.scheduleTestClosed = GetShellServices().IsPMCalendarTestClosed();
     context.checkErrorsEmpty = m_checkErrors.GetSize() == 0;
-    context.graphSheetOpen = m_pGraphSheet != nullptr;
+    context.graphSheetOpen = m_graphSheetOpen || m_pGraphSheet != nullptr;
     context.graphWindowCount = GetRunServices().GetGraphWindowCount();
     context.librariesLoaded = m_libraryList.GetSize() > 0;
     context.alarmWindowShowable = m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled();
@@ -73,11 +74,13 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.mainBarVisible = m_barVisible[kMainBar] != 0;
     context.bar1130Visible = m_barVisible[kArrangeBar] != 0;
     context.statusBarVisible = m_barVisible[kStatusBar] != 0;
+    context.reportWindowFound = m_reportWindow.Find(GetClock().TickCount());
     if (CKorvolibDoc* document = CKorvolibDoc::GetCurrent())
     {
         context.projectOpen = TRUE;
         context.projectChanged = document->m_settingsChanged || document->IsModified();
         context.boundToDatabase = document->m_loadedFromDatabase;
+        context.importedDescription = document->m_importedDescription;
         context.layoutRestoreBlocked = document->m_layoutFileBlocked;
         if (const ConfigurationGateway* gateway = document->GetGateway())
         {
@@ -378,6 +381,7 @@ void CMainFrame::SetGraphSheet(CWnd* sheet, CWnd* owner)
 {
     m_pGraphSheet = sheet;
     m_pGraphSheetOwner = owner;
+    m_graphSheetOpen = sheet != nullptr;
     const int mode = sheet ? CKorvolibView::kModeVariablePick : 0;
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
     if (!document)

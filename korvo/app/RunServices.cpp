@@ -274,3 +274,56 @@ void SetRunServices(RunServices* services)
 {
     g_installed = services;
 }
+
+// ---- Trend graph windows: the main window's list
+
+namespace
+{
+CTrendGraphDefinition* Graph(int index)
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetGraph(index) : nullptr;
+}
+} // namespace
+
+int RunServices::GetGraphWindowCount()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetGraphCount() : 0;
+}
+
+BOOL RunServices::IsGraphWindowActive(int index)
+{
+    CTrendGraphDefinition* graph = Graph(index);
+    return graph && graph->IsActive();
+}
+
+int RunServices::GetGraphStepCount(int index)
+{
+    CTrendGraphDefinition* graph = Graph(index);
+    return graph ? graph->GetStepCount() : 0;
+}
+
+BOOL RunServices::UpdateGraphSamples(int index, RECT& drawing)
+{
+    CTrendGraphDefinition* graph = Graph(index);
+    return graph && graph->UpdateSamples(drawing);
+}
+
+void RunServices::DrawGraphStep(int index, CDC& dc, int step)
+{
+    if (CTrendGraphDefinition* graph = Graph(index))
+        graph->DrawStep(dc, step);
+}
+
+void RunServices::CopyGraphToScreen(int index, CDC& source, CRgn& region)
+{
+    if (CTrendGraphDefinition* graph = Graph(index))
+        graph->CopyToScreen(source, region);
+}
+
+void RunServices::CloseGraphWindows()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->CloseGraphWindows();
+}

@@ -72,14 +72,15 @@ public:
     virtual void StopOpcClients();
 
     // ---- Trend graph windows and the input overview
-    virtual int GetGraphWindowCount() { return 0; }
-    virtual BOOL IsGraphWindowActive(int /*index*/) { return FALSE; }
-    virtual int GetGraphStepCount(int /*index*/) { return 0; }
+    // By default the main window's list of trend graph windows (TrendGraphList.h).
+    virtual int GetGraphWindowCount();
+    virtual BOOL IsGraphWindowActive(int index);
+    virtual int GetGraphStepCount(int index);
     // New samples arrived: the drawing rectangle of the window's graph view is given.
-    virtual BOOL UpdateGraphSamples(int /*index*/, RECT& /*drawing*/) { return FALSE; }
-    virtual void DrawGraphStep(int /*index*/, CDC& /*dc*/, int /*step*/) {}
-    virtual void CopyGraphToScreen(int /*index*/, CDC& /*source*/, CRgn& /*region*/) {}
-    virtual void CloseGraphWindows() {}
+    virtual BOOL UpdateGraphSamples(int index, RECT& drawing);
+    virtual void DrawGraphStep(int index, CDC& dc, int step);
+    virtual void CopyGraphToScreen(int index, CDC& source, CRgn& region);
+    virtual void CloseGraphWindows();
     virtual void RefreshInputOverview() {}
 
     // ---- Files and windows

@@ -104,7 +104,9 @@ public:
     static constexpr UINT kCmdSaveToDatabase = 1238;
     static constexpr UINT kCmdNewDatabaseVersion = 1239;
     static constexpr UINT kCmdNewDatabaseProject = 1240;
-    static constexpr UINT kCmdConnectDatabase = 1242;
+    // The connection of the main window's command that opens a project version (1237), which
+    // the main window routes itself.
+    static constexpr UINT kCmdConnectDatabase = 1237;
     // Texts of the steps and their failures (language library).
     static constexpr UINT kDbConnectFailedId = 30553;
     static constexpr UINT kDbLoadBitmapsFailedId = 30554;
@@ -223,6 +225,10 @@ public:
     BOOL m_settingsChanged = FALSE;
     BOOL m_saveInProgress = FALSE;
     BOOL m_loadedFromDatabase = FALSE;
+    // A system description file was loaded into the project by the main window's command:
+    // run mode may not start until a configuration database operation (or the assignment of
+    // objects to computers) has been made with the project.
+    BOOL m_importedDescription = FALSE;
     LONG m_reservedValue = 1;
     BOOL m_layoutFileBlocked = FALSE;
     BOOL m_savedState = FALSE;

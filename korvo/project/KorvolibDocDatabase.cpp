@@ -179,6 +179,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
     frame.VariableListChanged() = TRUE;
     UpdatePMakerIndexes();
     m_loadedFromDatabase = TRUE;
+    m_importedDescription = FALSE;
     gateway.CloseConnection();
     // Nothing has been written to disk yet: the next file save writes the project files.
     m_settingsChanged = TRUE;
@@ -271,6 +272,7 @@ BOOL CKorvolibDoc::SaveToDatabase()
     gateway.m_newProject = FALSE;
     gateway.m_rename = FALSE;
     gateway.CloseConnection();
+    m_importedDescription = FALSE;
     frame.UpdateFrameTitle();
     return TRUE;
 }

@@ -235,6 +235,24 @@ BOOL CProjectFiles::WriteDataFile(CKorvolibDoc& document)
     return CDataFile::Save(view, content.m_dataFilePath, m_keepUnknownValues);
 }
 
+BOOL CProjectFiles::LoadSystemFileWithDialog(CKorvolibDoc& document)
+{
+    SystemFileView view(document.Content());
+    return CSystemDescriptionFile::LoadWithDialog(view);
+}
+
+BOOL CProjectFiles::SaveSystemFile(CKorvolibDoc& document)
+{
+    SystemFileView view(document.Content(), &document.m_filesLeftAlone);
+    return CSystemDescriptionFile::Save(view, document.GetPathName(), FALSE);
+}
+
+BOOL CProjectFiles::LoadDataFileWithDialog(CKorvolibDoc& document)
+{
+    SystemFileView view(document.Content());
+    return CDataFile::LoadWithDialog(view, m_applyDataFileToBlocks);
+}
+
 BOOL CProjectFiles::SaveWorkLayout(CKorvolibDoc& document, BOOL force)
 {
     LayoutView view(document, *this);

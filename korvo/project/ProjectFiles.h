@@ -24,6 +24,13 @@ public:
     // a project without a data file has none to read.
     BOOL ReadDataFile(CKorvolibDoc& document);
     BOOL WriteDataFile(CKorvolibDoc& document);
+    // The main window's commands on these files: a system description file chosen in a file
+    // dialog replaces the stations and server descriptions (TRUE when it was read); the system
+    // description file written to its path (or beside the project); a data file chosen in a
+    // file dialog starting at the one in use gives its values to the variables (TRUE when read).
+    BOOL LoadSystemFileWithDialog(CKorvolibDoc& document);
+    BOOL SaveSystemFile(CKorvolibDoc& document);
+    BOOL LoadDataFileWithDialog(CKorvolibDoc& document);
 
     // The main window's options on these files (all on until it sets them).
     BOOL m_keepWorkLayout = TRUE;

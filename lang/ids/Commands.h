@@ -25,3 +25,10 @@
 #define IDS_REPORT_DOCUMENT_FILTER 30359
 #define IDS_REPORT_DOCUMENT_TITLE 10180
 #define ID_CHOOSE_REPORT_DOCUMENT 1163
+// The report generator's window, the system description file, the data file written without a
+// question, and a project version of the configuration database.
+#define ID_REPORT_WINDOW 1184
+#define ID_SYSTEM_FILE_LOAD 1140
+#define ID_SYSTEM_FILE_SAVE 1161
+#define ID_DATA_FILE_WRITE 1162
+#define ID_DATABASE_OPEN 1237

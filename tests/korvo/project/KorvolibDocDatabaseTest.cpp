@@ -315,10 +315,15 @@ TEST_F(KorvolibDocDatabaseTest, NewVersionAndNewProjectAskFirst)
     calls.clear();
     ASSERT_TRUE(doc.OnNewDatabaseProject());
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ProjectAndVersion"), 0);
-    // The commands arrive through the document's command map.
+    // The commands arrive through the document's command map; opening a version (1237) and
+    // ending the binding (1242) are the main window's.
     calls.clear();
-    EXPECT_TRUE(doc.OnCmdMsg(CKorvolibDoc::kCmdConnectDatabase, CN_COMMAND, nullptr, nullptr));
-    EXPECT_EQ(calls.front(), "Connect");
+    EXPECT_TRUE(doc.OnCmdMsg(CKorvolibDoc::kCmdNewDatabaseProject, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(calls.empty());
+    calls.clear();
+    EXPECT_FALSE(doc.OnCmdMsg(1237, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(doc.OnCmdMsg(1242, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(KorvolibDocDatabaseTest, PagesMayChangeOnlyWhileTheOpenWorkHoldsTheScreensLock)

@@ -463,6 +463,24 @@ TEST_F(ReportAppTest, TheMainProgramOfTheInstallationIsAskedToComeToTheFront)
     EXPECT_EQ(received, std::vector<std::string>{"activate"});
 }
 
+TEST_F(ReportAppTest, TheMainProgramsRequestOnTheChannelBringsTheMinimisedWindowToTheFront)
+{
+    // The main program's command 1184 asks this over the channel of the installation.
+    UseKorvoCof("level0");
+    ASSERT_TRUE(Start());
+    Run(3);
+    CMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(frame->IsIconic());
+    ASSERT_TRUE(CInstanceChannel::Send(CReportApp::GetInstanceChannelName(), "activate"));
+    for (int round = 0; round < 1000 && frame->IsIconic(); ++round)
+        AfxPumpWaitingMessages();
+    EXPECT_FALSE(frame->IsIconic());
+    EXPECT_EQ(::GetForegroundWindow(), frame->m_hWnd);
+    EXPECT_EQ(::GetFocus(), frame->m_hWnd);
+}
+
 TEST_F(ReportAppTest, ALanguageLibraryThatIsMissingOrOfAnotherProgramEndsTheStart)
 {
     const struct

@@ -88,8 +88,13 @@ void CMainFrame::OnDialogCommand(UINT id)
     case kCmdScriptOptions:
     case kCmdArchiveDatabase:
     case kCmdAssignObjects:
+        // A description imported from a file blocks run start until the objects are assigned
+        // to their computers again.
         if (document)
+        {
             document->m_settingsChanged = TRUE;
+            document->m_importedDescription = FALSE;
+        }
         break;
     case kCmdEditorOptions:
         SaveCofFile(FALSE);

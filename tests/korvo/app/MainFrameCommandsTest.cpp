@@ -425,6 +425,15 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
     EXPECT_TRUE(project->m_settingsChanged);
     EXPECT_TRUE(frame->m_configChanged[2]);
 
+    // Assigning the objects to computers ends what an imported description blocked.
+    project->m_importedDescription = TRUE;
+    dialogs.answer = IDCANCEL;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdAssignObjects, 0);
+    EXPECT_TRUE(project->m_importedDescription);
+    dialogs.answer = IDOK;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdAssignObjects, 0);
+    EXPECT_FALSE(project->m_importedDescription);
+
     frame->m_dayFileRetry = 7;
     frame->SendMessage(WM_COMMAND, CMainFrame::kCmdShiftCalendar, 0);
     EXPECT_EQ(frame->m_dayFileRetry, 0u);

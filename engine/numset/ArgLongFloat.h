@@ -72,11 +72,11 @@ public:
     // The operations above as a caller asks them in turn, in one call each, for a class that
     // reaches its value more cheaply at once; they come after the others, which keep their
     // places. ReadValue answers what IsValid, IsLong and IsFloat, then GetLong or GetFloat
-    // answer (kOther when the class answers both types or neither); WriteValue of a valid long or float does what Assign does with a
-    // source of that value (SetLong of the value as a long if IsLong, else SetFloat of it as
-    // a float; of anything else, nothing). Here they call those operations, so a class that
-    // answers only them needs neither; a class that overrides these answers as its
-    // operations do.
+    // answer (kOther when the class answers both types or neither); WriteValue of a valid
+    // long or float does what Assign does with a source of that value (SetLong of the value
+    // as a long if IsLong, else SetFloat of it as a float; of anything else, nothing). Here
+    // they call those operations, so a class that answers only them needs neither; a class
+    // that overrides these answers as its operations do.
     virtual LongFloatValue ReadValue();
     virtual void WriteValue(LongFloatValue value);
 

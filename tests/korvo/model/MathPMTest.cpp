@@ -183,8 +183,8 @@ TEST_F(MathPMTest, OneCallReadsAndWritesAnswerAsTheSeparateOperations)
         bool readonly;
     };
     const Case cases[] = {
-        {"L", kValueLong, -7, false, false},   {"F", kValueFloat, 2.75, false, false},
-        {"T", kValueText, 0, false, false},    {"BadL", kValueLong, 4, true, false},
+        {"L", kValueLong, -7, false, false},     {"F", kValueFloat, 2.75, false, false},
+        {"T", kValueText, 0, false, false},      {"BadL", kValueLong, 4, true, false},
         {"BadF", kValueFloat, 1.5, true, false}, {"RoL", kValueLong, 9, false, true},
         {"RoF", kValueFloat, 0.5, false, true},
     };

@@ -42,7 +42,7 @@
 
 namespace
 {
-class CBenchVar : public CArgLongFloat
+class CBenchVar final : public CArgLongFloat
 {
 public:
     CBenchVar(const std::string& name, bool isLong, double value)
@@ -73,6 +73,41 @@ public:
             m_valid = TRUE;
         }
         return value;
+    }
+    // One call each for a read and a write, as the program's process variables answer them.
+    LongFloatValue ReadValue() override
+    {
+        LongFloatValue value;
+        if (!m_valid)
+            return value;
+        if (m_isLong)
+        {
+            value.kind = LongFloatValue::kLong;
+            value.l = m_long;
+        }
+        else
+        {
+            value.kind = LongFloatValue::kFloat;
+            value.f = m_float;
+        }
+        return value;
+    }
+    void WriteValue(LongFloatValue value) override
+    {
+        if (value.kind == LongFloatValue::kLong)
+        {
+            if (m_isLong)
+                SetLong(value.l);
+            else
+                SetFloat(LongToFloat(value.l));
+        }
+        else if (value.kind == LongFloatValue::kFloat)
+        {
+            if (m_isLong)
+                SetLong(FloatToLong(value.f));
+            else
+                SetFloat(value.f);
+        }
     }
 
 private:

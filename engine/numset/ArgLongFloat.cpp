@@ -344,6 +344,50 @@ float CArgLongFloat::GetFloatConv()
     return GetFloat();
 }
 
+LongFloatValue CArgLongFloat::ReadValue()
+{
+    LongFloatValue value;
+    if (!IsValid())
+        return value;
+    // A class that answers both or neither type leaves its caller to ask the operations in
+    // the order it needs them.
+    const BOOL isLong = IsLong();
+    if ((isLong != 0) == (IsFloat() != 0))
+    {
+        value.kind = LongFloatValue::kOther;
+        return value;
+    }
+    if (isLong)
+    {
+        value.kind = LongFloatValue::kLong;
+        value.l = GetLong();
+    }
+    else
+    {
+        value.kind = LongFloatValue::kFloat;
+        value.f = GetFloat();
+    }
+    return value;
+}
+
+void CArgLongFloat::WriteValue(LongFloatValue value)
+{
+    if (value.kind == LongFloatValue::kLong)
+    {
+        if (IsLong())
+            SetLong(value.l);
+        else
+            SetFloat(LongToFloat(value.l));
+    }
+    else if (value.kind == LongFloatValue::kFloat)
+    {
+        if (IsLong())
+            SetLong(FloatToLong(value.f));
+        else
+            SetFloat(value.f);
+    }
+}
+
 LONG CArgLongFloat::SetLongConv(LONG value)
 {
     if (IsFloat())

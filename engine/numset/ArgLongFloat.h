@@ -5,6 +5,28 @@
 
 #include "engine/evalcore/ArgBase.h"
 
+#include <cstdint>
+
+// A value as one read answers it: whether it is valid, its type and the value of that type.
+struct LongFloatValue
+{
+    enum Kind : std::int32_t
+    {
+        kInvalid = 0,
+        kFloat = 1,
+        kLong = 2,
+        // Valid, but neither a long nor a float (the base class): the caller asks the value
+        // operations themselves.
+        kOther = 3
+    };
+    Kind kind = kInvalid;
+    union
+    {
+        LONG l = 0;
+        float f;
+    };
+};
+
 class CArgLongFloat : public CArgBase
 {
     DECLARE_SERIAL(CArgLongFloat)
@@ -46,6 +68,17 @@ public:
     virtual float GetFloatConv();
     virtual LONG SetLongConv(LONG value);
     virtual float SetFloatConv(float value);
+
+    // The operations above as a caller asks them in turn, in one call each, for a class that
+    // reaches its value more cheaply at once; they come after the others, which keep their
+    // places. ReadValue answers what IsValid, IsLong and IsFloat, then GetLong or GetFloat
+    // answer (kOther when the class answers both types or neither); WriteValue of a valid
+    // long or float does what Assign does with a source of that value (SetLong of the value
+    // as a long if IsLong, else SetFloat of it as a float; of anything else, nothing). Here
+    // they call those operations, so a class that answers only them needs neither; a class
+    // that overrides these answers as its operations do.
+    virtual LongFloatValue ReadValue();
+    virtual void WriteValue(LongFloatValue value);
 
     // Asks the user for a new argument in the dialog "Edit Argument" (a float "0" to start
     // with): its name, whether it is a long, and its value in l or f (the other one 0). 0

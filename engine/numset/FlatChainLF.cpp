@@ -374,6 +374,33 @@ inline CArgLongFloat* LF(const Operand& o)
     return arg->GetLong();
 }
 
+// A variable's value as a computation's letter reads it (ReadObjF, ReadObjL) from the one
+// read of its validity, type and value; a class of neither type (or both) is asked again.
+[[gnu::always_inline]] inline float ValueF(CArgLongFloat* arg, const LongFloatValue& value)
+{
+    if (value.kind == LongFloatValue::kFloat) [[likely]]
+        return value.f;
+    if (value.kind == LongFloatValue::kLong)
+        return LongToFloat(value.l);
+    return ReadObjF(arg);
+}
+
+[[gnu::always_inline]] inline LONG ValueL(CArgLongFloat* arg, const LongFloatValue& value)
+{
+    return value.kind == LongFloatValue::kLong ? value.l : arg->GetLong();
+}
+
+// A variable's truth as CArgLongFloat's ConditionOK gives it, from one read where its
+// value is valid (an invalid one is asked, as the chain's loop asks it).
+inline bool CondObj(CArgLongFloat* arg, const LongFloatValue& value)
+{
+    if (value.kind == LongFloatValue::kFloat)
+        return value.f != 0.0f;
+    if (value.kind == LongFloatValue::kLong)
+        return value.l != 0;
+    return arg->IsFloat() ? arg->GetFloat() != 0.0f : arg->GetLong() != 0;
+}
+
 inline bool Cond(const Operand& o, std::uint8_t mode)
 {
     switch (mode)
@@ -384,7 +411,7 @@ inline bool Cond(const Operand& o, std::uint8_t mode)
         return *static_cast<const float*>(o.p) != 0.0f;
     case kCondObjBase: {
         CArgLongFloat* arg = LF(o);
-        return arg->IsFloat() ? arg->GetFloat() != 0.0f : arg->GetLong() != 0;
+        return CondObj(arg, arg->ReadValue());
     }
     default:
         return Arg(o)->ConditionOK() != 0;
@@ -411,6 +438,23 @@ inline bool Cond(const Operand& o, std::uint8_t mode)
 {
     *static_cast<float*>(o.p) = value;
     *o.valid = 1;
+}
+
+// A valid cell's value as a variable's WriteValue takes it.
+[[gnu::always_inline]] inline LongFloatValue CellValue(const Operand& o, bool isLong)
+{
+    LongFloatValue value;
+    if (isLong)
+    {
+        value.kind = LongFloatValue::kLong;
+        value.l = CellL(o);
+    }
+    else
+    {
+        value.kind = LongFloatValue::kFloat;
+        value.f = CellF(o);
+    }
+    return value;
 }
 
 // A temporary's SetInvalid, or the argument's own; a constant's does nothing.
@@ -530,12 +574,13 @@ int CFlatChainLF::Run(CErrorBase* errors)
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
         CArgLongFloat* const a = LF(op->x);                                                                  \
-        if (!a->IsValid() || *op->y.valid == 0)                                                              \
+        const LongFloatValue va = a->ReadValue();                                                            \
+        if (va.kind == LongFloatValue::kInvalid || *op->y.valid == 0)                                        \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = ReadObj##X(a);                                                                        \
+        const auto x = Value##X(a, va);                                                                      \
         const auto y = Cell##Y(op->y);                                                                       \
         GUARD;                                                                                               \
         Set##Z(op->z, EXPR);                                                                                 \
@@ -546,13 +591,14 @@ int CFlatChainLF::Run(CErrorBase* errors)
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
         CArgLongFloat* const b = LF(op->y);                                                                  \
-        if (*op->x.valid == 0 || !b->IsValid())                                                              \
+        const LongFloatValue vb = b->ReadValue();                                                            \
+        if (*op->x.valid == 0 || vb.kind == LongFloatValue::kInvalid)                                        \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Cell##X(op->x);                                                                       \
-        const auto y = ReadObj##Y(b);                                                                        \
+        const auto y = Value##Y(b, vb);                                                                      \
         GUARD;                                                                                               \
         Set##Z(op->z, EXPR);                                                                                 \
         DONE();                                                                                              \
@@ -563,26 +609,28 @@ int CFlatChainLF::Run(CErrorBase* errors)
         res = 1;                                                                                             \
         CArgLongFloat* const a = LF(op->x);                                                                  \
         CArgLongFloat* const b = LF(op->y);                                                                  \
+        const LongFloatValue va = a->ReadValue();                                                            \
         if (a == b)                                                                                          \
         {                                                                                                    \
-            if (!a->IsValid())                                                                               \
+            if (va.kind == LongFloatValue::kInvalid)                                                         \
             {                                                                                                \
                 *op->z.valid = 0;                                                                            \
                 DONE();                                                                                      \
             }                                                                                                \
-            const auto x = ReadObj##X(a);                                                                    \
+            const auto x = Value##X(a, va);                                                                  \
             const auto y = x;                                                                                \
             GUARD;                                                                                           \
             Set##Z(op->z, EXPR);                                                                             \
             DONE();                                                                                          \
         }                                                                                                    \
-        if (!a->IsValid() || !b->IsValid())                                                                  \
+        const LongFloatValue vb = b->ReadValue();                                                            \
+        if (va.kind == LongFloatValue::kInvalid || vb.kind == LongFloatValue::kInvalid)                      \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = ReadObj##X(a);                                                                        \
-        const auto y = ReadObj##Y(b);                                                                        \
+        const auto x = Value##X(a, va);                                                                      \
+        const auto y = Value##Y(b, vb);                                                                      \
         GUARD;                                                                                               \
         Set##Z(op->z, EXPR);                                                                                 \
         DONE();                                                                                              \
@@ -619,12 +667,13 @@ int CFlatChainLF::Run(CErrorBase* errors)
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
         CArgLongFloat* const a = LF(op->x);                                                                  \
-        if (!a->IsValid())                                                                                   \
+        const LongFloatValue va = a->ReadValue();                                                            \
+        if (va.kind == LongFloatValue::kInvalid)                                                             \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
-        const auto x = ReadObj##X(a);                                                                        \
+        const auto x = Value##X(a, va);                                                                      \
         Set##Z(op->z, EXPR);                                                                                 \
         DONE();                                                                                              \
     }
@@ -655,11 +704,7 @@ L_ActionItself:
 L_ThenAssign : {
     if (!*op->z.valid)
         GOTO(op->jump);
-    auto* target = static_cast<CArgLongFloat*>(op->target);
-    if (target->IsLong())
-        target->SetLong(ReadL(op->z, op->zlmode));
-    else
-        target->SetFloat(ReadF(op->z, op->zfmode));
+    static_cast<CArgLongFloat*>(op->target)->WriteValue(CellValue(op->z, op->zlmode == kLCell));
     res = 1;
     GOTO(op->skip);
 }
@@ -693,6 +738,17 @@ L_Nop:
 L_IfTest:
     CHARGE();
     res = 1;
+    if (op->xmode == kCondObjBase)
+    {
+        // A variable asked once for its validity and its truth.
+        CArgLongFloat* const arg = LF(op->x);
+        const LongFloatValue value = arg->ReadValue();
+        if (value.kind == LongFloatValue::kInvalid)
+            GOTO(op->skip);
+        if (!CondObj(arg, value))
+            GOTO(op->jump);
+        NEXT();
+    }
     if (!Valid(op->x))
         GOTO(op->skip);
     if (!Cond(op->x, op->xmode))
@@ -739,13 +795,41 @@ L_TargetInvalid:
     NEXT();
 L_AssignLF : {
     CHARGE();
-    if (!Valid(op->x))
-        GOTO(op->jump);
     auto* target = static_cast<CArgLongFloat*>(op->target);
-    if (target->IsLong())
-        target->SetLong(ReadL(op->x, op->ymode));
+    if (op->x.valid)
+    {
+        // A constant or a temporary.
+        if (*op->x.valid == 0)
+            GOTO(op->jump);
+        target->WriteValue(CellValue(op->x, op->ymode == kLCell));
+    }
+    else if (op->xmode == kFObjConvBase && op->ymode == kLObjConvBase)
+    {
+        // A variable whose conversions are the package's: read once, written once.
+        const LongFloatValue value = LF(op->x)->ReadValue();
+        if (value.kind == LongFloatValue::kInvalid)
+            GOTO(op->jump);
+        if (value.kind == LongFloatValue::kOther)
+        {
+            if (target->IsLong())
+                target->SetLong(ReadL(op->x, op->ymode));
+            else
+                target->SetFloat(ReadF(op->x, op->xmode));
+        }
+        else
+        {
+            target->WriteValue(value);
+        }
+    }
     else
-        target->SetFloat(ReadF(op->x, op->xmode));
+    {
+        if (!Valid(op->x))
+            GOTO(op->jump);
+        if (target->IsLong())
+            target->SetLong(ReadL(op->x, op->ymode));
+        else
+            target->SetFloat(ReadF(op->x, op->xmode));
+    }
     res = 1;
     GOTO(op->skip);
 }

@@ -65,7 +65,8 @@ inline bool IsDigit(char c)
 // a second point and a second exponent letter.
 const char* ScanNumber(const char* text)
 {
-    if (*text == '+' || *text == '-' || *text == '\0')
+    // Every shape starts with a digit or the point: names and operators end here at once.
+    if (!IsDigit(*text) && *text != '.')
         return nullptr;
     // One point, one exponent letter and one exponent sign at most, so the shape holds at
     // most four digit groups.

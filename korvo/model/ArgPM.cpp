@@ -51,6 +51,44 @@ float CArgPM::SetFloat(float value)
     return value;
 }
 
+LongFloatValue CArgPM::ReadValue()
+{
+    LongFloatValue value;
+    if (!m_pVariable || m_pVariable->GetValueState() != CPMaker::kStateValid)
+        return value;
+    if (m_pVariable->IsLongType())
+    {
+        value.kind = LongFloatValue::kLong;
+        value.l = m_pVariable->GetLong();
+    }
+    else
+    {
+        value.kind = LongFloatValue::kFloat;
+        value.f = m_pVariable->GetFloat();
+    }
+    return value;
+}
+
+void CArgPM::WriteValue(LongFloatValue value)
+{
+    if (!m_pVariable)
+        return;
+    if (value.kind == LongFloatValue::kLong)
+    {
+        if (m_pVariable->IsLongType())
+            m_pVariable->WriteLong(value.l);
+        else
+            m_pVariable->WriteFloat(LongToFloat(value.l));
+    }
+    else if (value.kind == LongFloatValue::kFloat)
+    {
+        if (m_pVariable->IsLongType())
+            m_pVariable->WriteLong(FloatToLong(value.f));
+        else
+            m_pVariable->WriteFloat(value.f);
+    }
+}
+
 CArgSetPM::CArgSetPM()
 {
     SetDeleteMembers(1);

@@ -31,6 +31,9 @@ public:
     float GetFloat() override;
     LONG SetLong(LONG value) override;
     float SetFloat(float value) override;
+    // The operations above in one call each, for the scripts' flat runs.
+    LongFloatValue ReadValue() override;
+    void WriteValue(LongFloatValue value) override;
 
     CPMaker* GetVariable() const { return m_pVariable; }
 

@@ -3,7 +3,8 @@
 // values in variables, temporaries and constants (the stored form after the run holds them
 // all), report the same messages and take the same budget steps: over every operator and
 // function with long, float, invalid and special operands, over the statements, with
-// variables whose class has conversions and an assignment of its own, with the budget
+// variables whose class has conversions and an assignment of its own, that read and write
+// their value in one call each, or that answer both types or neither, with the budget
 // running out at every step, and over actions the package does not know.
 #include "engine/evalcore/ActionBase.h"
 #include "engine/evalcore/AssignAction.h"
@@ -48,17 +49,64 @@ public:
     }
 };
 
+// A variable that reads and writes its value in one call each, as the program's process
+// variables do.
+class CDirectVar : public CScriptVar
+{
+public:
+    using CScriptVar::CScriptVar;
+    LongFloatValue ReadValue() override
+    {
+        LongFloatValue value;
+        if (!m_valid)
+            return value;
+        value.kind = m_isLong ? LongFloatValue::kLong : LongFloatValue::kFloat;
+        if (m_isLong)
+            value.l = m_long;
+        else
+            value.f = m_float;
+        return value;
+    }
+    void WriteValue(LongFloatValue value) override
+    {
+        if (value.kind != LongFloatValue::kLong && value.kind != LongFloatValue::kFloat)
+            return;
+        const bool fromLong = value.kind == LongFloatValue::kLong;
+        if (m_isLong)
+            m_long = fromLong ? value.l : FloatToLong(value.f);
+        else
+            m_float = fromLong ? LongToFloat(value.l) : value.f;
+        m_valid = TRUE;
+    }
+};
+
+// A variable that answers both types (a long) or neither (a float) while a script runs (the
+// compiler takes no such operand), so that a one-call read leaves the reader to ask the
+// operations themselves.
+class CUntypedVar : public CScriptVar
+{
+public:
+    using CScriptVar::CScriptVar;
+    BOOL IsFloat() override { return s_running ? m_isLong : !m_isLong; }
+
+    static inline bool s_running = false;
+};
+
 enum class Kind
 {
     plain,
-    quirky
+    quirky,
+    direct,
+    untyped
 };
 
 void AddVariables(Script& script, Kind kind)
 {
     auto add = [&](const char* name, bool isLong, double value, BOOL valid = TRUE) {
-        CScriptVar* var = kind == Kind::quirky ? new CQuirkyVar(name, isLong, value, valid)
-                                               : new CScriptVar(name, isLong, value, valid);
+        CScriptVar* var = kind == Kind::quirky    ? new CQuirkyVar(name, isLong, value, valid)
+                          : kind == Kind::direct  ? new CDirectVar(name, isLong, value, valid)
+                          : kind == Kind::untyped ? new CUntypedVar(name, isLong, value, valid)
+                                                  : new CScriptVar(name, isLong, value, valid);
         script.m_vars.AddArg(var);
     };
     add("a", true, 7);
@@ -114,6 +162,7 @@ Outcome RunOnce(Packages& packages, const std::string& text, Kind kind, bool fla
         EXPECT_NE(script.m_runner.GetFlatChain(), nullptr);
     }
     Outcome outcome;
+    CUntypedVar::s_running = true;
     if (budget)
         CExecutionBudget::Start(budget, 0);
     if (flat)
@@ -126,6 +175,7 @@ Outcome RunOnce(Packages& packages, const std::string& text, Kind kind, bool fla
         CActionBase* first = script.m_runner.GetFirstAction();
         outcome.answer = first ? first->ExecuteAll(script.m_errors.get()) : 1;
     }
+    CUntypedVar::s_running = false;
     outcome.exhausted = CExecutionBudget::IsExhausted() != 0;
     outcome.steps = CExecutionBudget::GetStepsTaken();
     CExecutionBudget::Stop();
@@ -198,7 +248,8 @@ TEST(FlatForm, EveryBinaryOperatorOverLongFloatInvalidAndSpecialOperands)
             }
         }
         ASSERT_FALSE(text.empty()) << oper;
-        ExpectSame(packages, text);
+        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped})
+            ExpectSame(packages, text, kind);
     }
 }
 
@@ -225,7 +276,8 @@ TEST(FlatForm, EveryFunctionOfOneArgument)
             }
         }
         ASSERT_FALSE(text.empty()) << function;
-        ExpectSame(packages, text);
+        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped})
+            ExpectSame(packages, text, kind);
     }
 }
 
@@ -251,8 +303,8 @@ TEST(FlatForm, StatementsConditionsLoopsAndAlternatives)
     };
     for (const char* text : texts)
     {
-        ExpectSame(packages, text);
-        ExpectSame(packages, text, Kind::quirky);
+        for (Kind kind : {Kind::plain, Kind::quirky, Kind::direct, Kind::untyped})
+            ExpectSame(packages, text, kind);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using numtest::Slot;
@@ -28,6 +29,39 @@ class CStringTypedArg : public CArgBase
 {
 public:
     CValueType* GetValueType() override { return CValueType::m_tString; }
+};
+
+// An argument whose answers are set freely: its validity, whether it is a long, a float (both
+// or neither as well) and both values, counting its writes.
+class CFreeArg : public CArgLongFloat
+{
+public:
+    CFreeArg(BOOL valid, BOOL isLong, BOOL isFloat, LONG l, float f)
+        : m_valid(valid), m_isLong(isLong), m_isFloat(isFloat), m_long(l), m_float(f)
+    {}
+    BOOL IsValid() override { return m_valid; }
+    BOOL IsLong() override { return m_isLong; }
+    BOOL IsFloat() override { return m_isFloat; }
+    LONG GetLong() override { return m_long; }
+    float GetFloat() override { return m_float; }
+    LONG SetLong(LONG value) override
+    {
+        ++m_longWrites;
+        return m_long = value;
+    }
+    float SetFloat(float value) override
+    {
+        ++m_floatWrites;
+        return m_float = value;
+    }
+
+    BOOL m_valid;
+    BOOL m_isLong;
+    BOOL m_isFloat;
+    LONG m_long;
+    float m_float;
+    int m_longWrites = 0;
+    int m_floatWrites = 0;
 };
 
 std::vector<BYTE> StoreValue(CArgLongFloat& arg)
@@ -51,6 +85,7 @@ int LoadValue(CArgLongFloat& arg, const std::vector<BYTE>& bytes)
 }
 } // namespace
 
+// The one-call read and write come after the ten value operations, which keep their places.
 TEST(ArgLongFloatTest, ValueOperationsFollowThoseOfTheArgumentBase)
 {
     using A = CArgLongFloat;
@@ -58,7 +93,7 @@ TEST(ArgLongFloatTest, ValueOperationsFollowThoseOfTheArgumentBase)
     const std::ptrdiff_t slots[] = {
         Slot(&A::IsLong),      Slot(&A::IsFloat),      Slot(&A::GetLong),     Slot(&A::GetFloat),
         Slot(&A::SetLong),     Slot(&A::SetFloat),     Slot(&A::GetLongConv), Slot(&A::GetFloatConv),
-        Slot(&A::SetLongConv), Slot(&A::SetFloatConv),
+        Slot(&A::SetLongConv), Slot(&A::SetFloatConv), Slot(&A::ReadValue),   Slot(&A::WriteValue),
     };
     for (std::size_t i = 0; i < std::size(slots); ++i)
     {
@@ -300,4 +335,91 @@ TEST(ArgLongFloatTest, FloatValueTextShortensOnlyTheFractionDigits)
     EXPECT_EQ(FloatValueText(-100.5f), "-100.5");
     EXPECT_EQ(FloatValueText(std::numeric_limits<float>::infinity()), "inf");
     EXPECT_EQ(FloatValueText(3.4028234663852886e+38f), "340282346638528859811704183484516925440.0");
+}
+
+// The one-call read answers what the separate operations answer, and the one-call write does
+// what an assignment from a temporary of that value does, over every validity and type
+// (both and neither too) and special values.
+TEST(ArgLongFloatTest, TheOneCallReadAndWriteAnswerAsTheOperations)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const LONG longs[] = {0, -7, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()};
+    const float floats[] = {0.0f, -0.0f, 2.75f, -3.9f, 3.0e9f, nan, inf, -inf, 1e-40f};
+    for (BOOL valid : {FALSE, TRUE})
+    {
+        for (BOOL isLong : {FALSE, TRUE})
+        {
+            for (BOOL isFloat : {FALSE, TRUE})
+            {
+                for (std::size_t i = 0; i < std::size(floats); ++i)
+                {
+                    const LONG l = longs[i % std::size(longs)];
+                    const float f = floats[i];
+                    SCOPED_TRACE(testing::Message() << valid << isLong << isFloat << " " << l << " " << f);
+                    CFreeArg arg(valid, isLong, isFloat, l, f);
+                    const LongFloatValue value = arg.ReadValue();
+                    if (!valid)
+                    {
+                        EXPECT_EQ(value.kind, LongFloatValue::kInvalid);
+                        continue;
+                    }
+                    if (isLong == isFloat)
+                    {
+                        EXPECT_EQ(value.kind, LongFloatValue::kOther);
+                        continue;
+                    }
+                    EXPECT_EQ(value.kind, isLong ? LongFloatValue::kLong : LongFloatValue::kFloat);
+                    if (isLong)
+                        EXPECT_EQ(value.l, l);
+                    else
+                        EXPECT_EQ(std::memcmp(&value.f, &f, sizeof f), 0);
+                }
+            }
+        }
+    }
+
+    for (BOOL isLong : {FALSE, TRUE})
+    {
+        for (BOOL isFloat : {FALSE, TRUE})
+        {
+            for (std::size_t i = 0; i < std::size(floats) + std::size(longs); ++i)
+            {
+                const bool fromLong = i >= std::size(floats);
+                LongFloatValue value;
+                value.kind = fromLong ? LongFloatValue::kLong : LongFloatValue::kFloat;
+                if (fromLong)
+                    value.l = longs[i - std::size(floats)];
+                else
+                    value.f = floats[i];
+                SCOPED_TRACE(testing::Message() << isLong << isFloat << " " << i);
+                CFreeArg written(TRUE, isLong, isFloat, 5, 5.0f);
+                CFreeArg assigned(TRUE, isLong, isFloat, 5, 5.0f);
+                written.WriteValue(value);
+                if (fromLong)
+                {
+                    CLongTemp source(value.l, 1);
+                    EXPECT_EQ(assigned.Assign(&source), 1);
+                }
+                else
+                {
+                    CFloatTemp source(value.f, 1);
+                    EXPECT_EQ(assigned.Assign(&source), 1);
+                }
+                EXPECT_EQ(written.m_long, assigned.m_long);
+                EXPECT_EQ(std::memcmp(&written.m_float, &assigned.m_float, sizeof(float)), 0);
+                EXPECT_EQ(written.m_longWrites, assigned.m_longWrites);
+                EXPECT_EQ(written.m_floatWrites, assigned.m_floatWrites);
+            }
+            // Nothing valid of either type: nothing is written.
+            CFreeArg untouched(TRUE, isLong, isFloat, 5, 5.0f);
+            for (LongFloatValue::Kind kind : {LongFloatValue::kInvalid, LongFloatValue::kOther})
+            {
+                LongFloatValue value;
+                value.kind = kind;
+                untouched.WriteValue(value);
+            }
+            EXPECT_EQ(untouched.m_longWrites + untouched.m_floatWrites, 0);
+        }
+    }
 }

@@ -1,9 +1,11 @@
 // The script binding of process variables: scripts name variables directly, every compilation
 // rebuilds the arguments from the variables as they are, reads follow the variables' value
 // state and writes go through the variables' own write rules; a failed compilation reports its
-// first message and leaves nothing to run; a script that does not end is stopped.
+// first message and leaves nothing to run; a script that does not end is stopped; a variable's
+// one-call read and write answer as its separate operations.
 #include "korvo/model/MathPM.h"
 
+#include "korvo/model/ArgPM.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
@@ -11,6 +13,7 @@
 
 #include "engine/evalcore/MathDLLs.h"
 #include "engine/evalcore/OperSetBase.h"
+#include "engine/numset/LongTemp.h"
 
 #include "platform/base/Path.h"
 
@@ -164,4 +167,84 @@ TEST_F(MathPMTest, AScriptThatDoesNotEndIsStoppedWithALogLine)
     EXPECT_GT(counter->GetLong(), 0);
     ASSERT_GE(log.GetSize(), 1);
     SetProgramLog(previous);
+}
+
+// A variable's one-call read answers what IsValid, IsLong and GetLong or GetFloat answer, and
+// its one-call write does what an assignment from a temporary of that value does, through the
+// variable's own write rules (a read-only variable keeps its value).
+TEST_F(MathPMTest, OneCallReadsAndWritesAnswerAsTheSeparateOperations)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        double value;
+        bool bad;
+        bool readonly;
+    };
+    const Case cases[] = {
+        {"L", kValueLong, -7, false, false},     {"F", kValueFloat, 2.75, false, false},
+        {"T", kValueText, 0, false, false},      {"BadL", kValueLong, 4, true, false},
+        {"BadF", kValueFloat, 1.5, true, false}, {"RoL", kValueLong, 9, false, true},
+        {"RoF", kValueFloat, 0.5, false, true},
+    };
+    LongFloatValue values[3];
+    values[0].kind = LongFloatValue::kLong;
+    values[0].l = -123;
+    values[1].kind = LongFloatValue::kFloat;
+    values[1].f = -3.9f;
+    values[2].kind = LongFloatValue::kFloat;
+    values[2].f = 3.0e9f;
+    for (const Case& c : cases)
+    {
+        // Both variables take the same writes one after the other.
+        CPMaker* written = Variable((std::string(c.name) + "W").c_str(), c.type, c.value);
+        CPMaker* assigned = Variable((std::string(c.name) + "A").c_str(), c.type, c.value);
+        for (CPMaker* variable : {written, assigned})
+        {
+            if (c.bad)
+                variable->SendValue(CPMaker::kQualityBad);
+            variable->Flags.Readonly = c.readonly ? 1 : 0;
+        }
+        CArgPM byCall(written);
+        CArgPM byAssign(assigned);
+        for (const LongFloatValue& value : values)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << " " << value.kind);
+
+            const LongFloatValue read = byCall.ReadValue();
+            if (!byCall.IsValid())
+            {
+                EXPECT_EQ(read.kind, LongFloatValue::kInvalid);
+            }
+            else if (byCall.IsLong())
+            {
+                EXPECT_EQ(read.kind, LongFloatValue::kLong);
+                EXPECT_EQ(read.l, byCall.GetLong());
+            }
+            else
+            {
+                EXPECT_EQ(read.kind, LongFloatValue::kFloat);
+                EXPECT_EQ(read.f, byCall.GetFloat());
+            }
+
+            byCall.WriteValue(value);
+            if (value.kind == LongFloatValue::kLong)
+            {
+                CLongTemp source(value.l, 1);
+                EXPECT_EQ(byAssign.Assign(&source), 1);
+            }
+            else
+            {
+                CFloatTemp source(value.f, 1);
+                EXPECT_EQ(byAssign.Assign(&source), 1);
+            }
+            EXPECT_EQ(written->GetLong(), assigned->GetLong());
+            EXPECT_EQ(written->GetFloat(), assigned->GetFloat());
+            EXPECT_EQ(written->GetValueState(), assigned->GetValueState());
+        }
+    }
+    CArgPM none;
+    EXPECT_EQ(none.ReadValue().kind, LongFloatValue::kInvalid);
+    none.WriteValue(values[0]);
 }

@@ -286,8 +286,8 @@ TEST_F(DdePeerTest, AnInstallationReachesAComputerNameWhereItsSettingsSay)
     chmod(DdeNetworkKeyPath().c_str(), 0600);
     SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
     SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", FreePort());
-    SetText("SOFTWARE\\HALM\\Korvo\\DdeComputers\\KORVOPEER", "Address", "127.0.0.1");
-    SetDword("SOFTWARE\\HALM\\Korvo\\DdeComputers\\KORVOPEER", "Port", port);
+    SetText("SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", "Address", "127.0.0.1");
+    SetDword("SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", "DdePort", port);
 
     // A name without settings is looked for on our own port, where nobody answers.
     EXPECT_EQ(

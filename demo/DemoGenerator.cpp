@@ -280,6 +280,7 @@ void AddPlant(CStation& plant)
     // What the peer installation writes here (through its PEER_ACK_DDE).
     CPMaker* ack =
         NewVariable(block, kTypeInternal, demo::kRemoteAck, "Written by the peer", nullptr, kValueLong);
+    Archive(*ack);
     Initial(*ack, 0);
 }
 
@@ -326,7 +327,11 @@ void AddPeerDde(CStation& station)
         CPMaker* variable = NewVariable(block, kTypeDdeItem, item.name, item.comment, item.unit, item.type);
         variable->SetText(kDDEItemName, item.item);
         if (item.type == kValueFloat)
+        {
             ShowRange(*variable, 0.0f, std::strcmp(item.unit, "m") == 0 ? 10.0f : 50.0f);
+            // What arrived from the peer is archived as well.
+            Archive(*variable);
+        }
     }
 }
 
@@ -349,10 +354,12 @@ void AddPeerOpc(CStation& station)
         NewVariable(block, kTypeOpcItem, demo::kPeerLevelOpc, "Peer level (OPC)", "m", kValueFloat);
     level->SetText(kDDEItemName, demo::kLevel);
     ShowRange(*level, 0.0f, 10.0f);
+    Archive(*level);
     CPMaker* flow =
         NewVariable(block, kTypeOpcItem, demo::kPeerFlowOpc, "Peer outflow (OPC)", "m3/h", kValueFloat);
     flow->SetText(kDDEItemName, demo::kFlow);
     ShowRange(*flow, 0.0f, 50.0f);
+    Archive(*flow);
 }
 
 // The set point of the pump changes at fixed times: 36 m3/h from the full hour and the half

@@ -82,16 +82,16 @@ public:
     LONG m_graphBlockValue = 0;          // 4681: second settings block of the graph
     LONG m_graphBlockColours[3] = {};    //       window
     BYTE m_graphBlockSpare[6] = {};
-    WORD m_archivePageOption = 1;     // 4703
-    WORD m_graphOption = 1;           // 4705
-    WORD m_pageViewOptions[4] = {};   // 4707
-    LONG m_spareOption = 0;           // 4715: not used elsewhere
-    WORD m_operatorToolOption = 0;    // 4719
-    WORD m_oldDayFileOptions[2] = {}; // 4721: archive page, old day files
-    WORD m_autoActionOption = 0;      // 4725: automatic-actions page
-    WORD m_ddeWarningOption = 1;      // 4727: warning page, DDE
-    CString m_reportText;             // 4729: automatic report printing, at most 63 bytes
-    WORD m_shiftReportValues[6] = {}; // 4793: shift change and report printing
+    WORD m_archivePageOption = 1;      // 4703
+    WORD m_graphOption = 1;            // 4705
+    WORD m_pageViewOptions[4] = {};    // 4707
+    LONG m_spareOption = 0;            // 4715: not used elsewhere
+    WORD m_operatorToolOption = 0;     // 4719
+    WORD m_oldDayFileOptions[2] = {};  // 4721: archive page, old day files
+    WORD m_autoActionOption = 0;       // 4725: automatic-actions page
+    WORD m_ddeWarningOption = 1;       // 4727: warning page, DDE
+    CString m_reportText;              // 4729: automatic report printing, at most 63 bytes
+    WORD m_shiftReportValues[6] = {};  // 4793: shift change and report printing
     // 4805: events and alarms, and 4831: the long options, both kept in the shared state,
     // where the layers below the application read them by name.
     WORD (&m_eventValues)[CMainFrameState::kEventValueCount];
@@ -145,7 +145,6 @@ private:
     void TransferLevelRecords(Stream& s, int recordSize, bool& read);
     void ApplyMissingFileDefaults();
     void AfterRead(int version);
-
     void Show(const CString& text) const;
 
     const CRegistrySettings& m_folders;

@@ -130,6 +130,13 @@ public:
     static constexpr UINT kLevel18NameId = 10226;
     static constexpr UINT kLevel19NameId = 10227;
 
+protected:
+    // The run's archive switches are kept in the options of the file (the day archive file in
+    // the fourth 32-bit option, values into the archive database in the first, the two event
+    // switches in the two archiving options): the owner takes them after every read (loading)
+    // and gives them before every write.
+    virtual void ExchangeArchiveSwitches(BOOL /*loading*/) {}
+
 private:
     class Stream;
     void TransferCurrentLayout(Stream& s, int version, bool& passwordsRead, bool& recordsRead);

@@ -67,6 +67,5 @@ void CMainFramePageNavigator::PostOpenPageCommand()
 {
     if (m_frame.m_pageIndex < 0 || !::IsWindow(m_frame.m_hWnd))
         return;
-    m_frame.m_pageRequest = m_frame.m_pageIndex;
     m_frame.PostMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
 }

@@ -20,8 +20,7 @@ public:
     int GetActivePageNumber() const override;
     CString GetActivePageName() const override;
     int FindPageToOpen(int number) const override;
-    // The page index the caller set in the state block becomes the page that command 282
-    // opens, and the command is posted.
+    // Command 282 opens the page at the index the caller set in the state block.
     void PostOpenPageCommand() override;
 
 private:

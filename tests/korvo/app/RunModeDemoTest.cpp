@@ -226,7 +226,7 @@ TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommands
     m_frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOZORDER);
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
-    m_frame->m_pageRequest = 0;
+    m_frame->m_pageIndex = 0;
     m_frame->SendMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
     m_frame->OnRunCycle(); // the servers
     Cycle();
@@ -274,7 +274,7 @@ TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommands
         {ID_VIEW_ARRANGE_BAR, FALSE, kAnyCheck},
         {ID_VIEW_STATUS_BAR, TRUE, 1},
         {CMainFrame::kCmdServerStatus, TRUE, -1},
-        {ID_RECONNECT_STATIONS, FALSE, -1}, // process memory is never disconnected
+        {ID_RECONNECT_STATIONS, TRUE, -1}, // the peer stations are disconnected: no peer runs
         {CMainFrame::kCmdCloseAllPages, TRUE, -1},
         {ID_WINDOW_CASCADE, TRUE, -1},
         {ID_INDICATOR_POSITION, TRUE, -1},

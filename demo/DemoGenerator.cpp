@@ -31,7 +31,6 @@
 #include "demo/DemoPlant.h"
 
 #include "korvo/model/Dbs.h"
-#include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMaker.h"
@@ -449,9 +448,8 @@ int main(int argc, char** argv)
     content.m_stations.Add(peerOpc);
     doc.RebuildPMakerList();
 
-    // The limit messages of every variable that enables them.
-    for (int i = 0; i < content.m_allVariables.GetSize(); ++i)
-        CErrorMessage::AppendLimitMessages(*content.m_allVariables.GetVariable(i), content.m_events);
+    // The limit messages are not stored: run start makes them from the variables' limits,
+    // behind the project's own definitions.
     content.m_scriptText = kScript;
     demo::AddPages(content, tables);
     AddSchedule();

@@ -2,6 +2,7 @@
 // stations (the tank farm, the utilities, the plant, the system values and the two peer
 // stations), their variables with limits and limit messages, the script and the two pages.
 #include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -59,7 +60,10 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
         EXPECT_STREQ(level->GetNameText(), "TANK1_LEVEL");
         EXPECT_EQ(level->Hi.Float(), 8.0f);
         EXPECT_EQ(level->Flags.CritMessHi, 1);
-        EXPECT_GT(content.m_events.GetSize(), 10);
+        // Run start makes the limit messages from the limits; the project stores none.
+        for (int i = 0; i < content.m_events.GetSize(); ++i)
+            EXPECT_NE(CString(static_cast<CErrorMessage*>(content.m_events.GetAt(i))->GetText(CErrorMessage::kTextKey)),
+                      CString("TANK1_LEVEL"));
 
         CPMaker* setpoint = static_cast<CPMaker*>(utilities->GetDbs(1)->GetVariable(0));
         EXPECT_STREQ(setpoint->GetNameText(), "SP_LEVEL");

@@ -279,12 +279,24 @@ TEST_F(DemoPlantTest, LimitsScheduleArchiveAndPeerStationsAreSetUp)
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->Lo.Float(), 1.0f);
     EXPECT_EQ(level->Hi.Float(), 8.0f);
-    for (int kind :
-         {CErrorMessage::kKindLoLo, CErrorMessage::kKindLo, CErrorMessage::kKindHi, CErrorMessage::kKindHiHi})
+    // The project stores no limit messages: run start makes them from the limits, one per
+    // limit (stored ones would raise every alarm twice).
+    for (int i = 0; i < m_document->Content().m_events.GetSize(); ++i)
     {
-        CErrorMessage* message = LimitMessage(demo::kLevel, kind);
-        ASSERT_NE(message, nullptr);
-        EXPECT_NE(message->m_flags & CErrorMessage::kFlagArchive, 0) << kind;
+        auto* stored = static_cast<CErrorMessage*>(m_document->Content().m_events.GetAt(i));
+        EXPECT_NE(CString(stored->GetText(CErrorMessage::kTextKey)), CString(demo::kLevel));
+    }
+    CObArray made;
+    CErrorMessage::AppendLimitMessages(*level, made);
+    ASSERT_EQ(made.GetSize(), 4);
+    const int kinds[] = {CErrorMessage::kKindLoLo, CErrorMessage::kKindLo, CErrorMessage::kKindHi,
+                         CErrorMessage::kKindHiHi};
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* message = static_cast<CErrorMessage*>(made.GetAt(i));
+        EXPECT_EQ(message->m_kind, kinds[i]);
+        EXPECT_NE(message->m_flags & CErrorMessage::kFlagArchive, 0) << kinds[i];
+        delete message;
     }
 
     // Archived into the day file and the embedded archive database.

@@ -1,0 +1,83 @@
+#!/bin/sh
+# Makes a scratch installation of the programs in a folder of its own, for the run command
+# and the test that runs two instances side by side:
+#   <folder>/registry          the installation's registry (KORVO_REGISTRY) with the network key
+#   <folder>/data/korvo        the program folder (settings, logs, day files in archive/)
+#   <folder>/runtime           the private run-time folder (the single-instance channel)
+#   <folder>/demo              a copy of the demo project the build wrote
+#   <folder>/env               the environment of a program of this installation (sh syntax)
+#
+# usage: scratch.sh <folder> <build folder> <address> <own port> <peer port> <COM port> <key file>
+# The installation serves network DDE on 127.0.0.1:<own port>; the computer name KORVOPEER,
+# which the demo's peer stations name, is the installation on <peer port> of this computer.
+# Network COM listens on <address>:<COM port> (the serving installation 127.0.0.1, the other
+# one another loopback address, so that both can have it on). Both network layers prove the
+# key of <key file> (64 hexadecimal digits). Level 0's password is "korvo-demo". An existing
+# <folder> is emptied first.
+set -eu
+
+if [ $# -ne 7 ]; then
+    sed -n '2,16p' "$0" >&2
+    exit 2
+fi
+folder=$1
+build=$2
+address=$3
+port=$4
+peer=$5
+comPort=$6
+key=$7
+
+rm -rf "$folder"
+mkdir -p "$folder/registry" "$folder/data/korvo/archive" "$folder/runtime" "$folder/demo"
+chmod 700 "$folder/runtime" "$folder/registry"
+folder=$(cd "$folder" && pwd)
+program="$folder/data/korvo"
+{
+    printf '%s\n\n' 'REGEDIT4'
+    printf '%s\n' '[HKEY_LOCAL_MACHINE\SOFTWARE\HALM\Korvo]'
+    printf '"ExeFile"="%s"\n' "$program"
+    printf '"ArchiveFile"="%s"\n' "$program/archive"
+    printf '"DearchiveFile"="%s"\n' "$program/archive"
+    printf '"DataFile"="%s"\n' "$program"
+    printf '%s\n' '"Language"="ENGLISH"'
+    printf '%s\n' '"NetworkDde"=dword:00000001'
+    printf '%s\n' '"NetworkDdeAddress"="127.0.0.1"'
+    printf '"NetworkDdePort"=dword:%08x\n' "$port"
+    printf '%s\n' '"NetworkCom"=dword:00000001'
+    printf '"NetworkComAddress"="%s"\n' "$address"
+    printf '"NetworkComPort"=dword:%08x\n' "$comPort"
+    printf '\n%s\n' '[HKEY_LOCAL_MACHINE\SOFTWARE\HALM\Korvo\DdeShares\KorvoParameter]'
+    printf '%s\n' '"Service"="Korvo"'
+    printf '%s\n' '"Topic"="Parameter"'
+    printf '\n%s\n' '[HKEY_LOCAL_MACHINE\SOFTWARE\HALM\Korvo\DdeComputers\KORVOPEER]'
+    printf '%s\n' '"Address"="127.0.0.1"'
+    printf '"Port"=dword:%08x\n' "$peer"
+} >"$folder/registry/HKEY_LOCAL_MACHINE.reg"
+# Network DDE and network COM prove the installation key that both sides hold.
+(
+    umask 077
+    cp "$key" "$folder/registry/dde-network.key"
+    cp "$key" "$folder/registry/com-network.key"
+)
+chmod 600 "$folder/registry/dde-network.key" "$folder/registry/com-network.key"
+{
+    printf 'KORVO_REGISTRY=%s\n' "$folder/registry"
+    printf 'XDG_DATA_HOME=%s\n' "$folder/data"
+    printf 'XDG_RUNTIME_DIR=%s\n' "$folder/runtime"
+    printf 'export KORVO_REGISTRY XDG_DATA_HOME XDG_RUNTIME_DIR\n'
+} >"$folder/env"
+
+# The installation's initial passwords: level 0 gets the demo password, the others are locked.
+printf '%s\n' korvo-demo | env KORVO_REGISTRY="$folder/registry" "$build/bin/korvosetpw" >/dev/null
+
+# The demo project and its companion files; the shift calendar (so that run mode writes day
+# archive files) goes into the program folder.
+for file in "$build/demo"/*; do
+    if [ -f "$file" ]; then
+        cp "$file" "$folder/demo/"
+    fi
+done
+if [ -f "$build/demo/shiftcal.dat" ]; then
+    cp "$build/demo/shiftcal.dat" "$program/shiftcal.dat"
+fi

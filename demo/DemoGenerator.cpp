@@ -1,15 +1,42 @@
 // korvodemo: builds the demo project with the program's own classes and saves it into the
 // folder given on the command line: Demo.KPR with its system description, data, workstation
-// layout and schedule files. Two stations of process memory (a tank farm and the utilities),
-// their data blocks, internal variables with limits and limit messages, a script (which counts
-// the run cycles) and one
-// empty page.
+// layout and schedule files, and the shift calendar of the year.
+//
+// The plant (station PLANT, internal variables): a tank whose LEVEL (m) the script raises with
+// the pump's INFLOW (PUMP on, set point SP_INFLOW m3/h) and lowers with the outflow FLOW
+// through the valve (VALVE open), once per run cycle. LEVEL has low and high limits with limit
+// messages (alarms), a schedule changes SP_INFLOW every quarter of an hour, and LEVEL, FLOW,
+// INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). Two pages:
+// "Overview" (number 1) and "Flows" (number 2), opened through PAGE_SELECT (station SYSTEM, the
+// page-switch kind).
+//
+// Two Korvo installations run this same project and read each other's tank, so it is
+// symmetric: each serves its own variables (DDE service "Korvo", topic "Parameter", and its OPC
+// server) and reads the peer's through two stations:
+// - PEER_DDE: network DDE, service "\\KORVOPEER\NDDE$", share (topic) "KorvoParameter";
+//   PEER_LEVEL_DDE and PEER_FLOW_DDE read the peer's LEVEL and FLOW; the script writes its
+//   RUN_CYCLES through PEER_ACK_DDE into the peer's REMOTE_ACK.
+// - PEER_OPC: the OPC server "HALM.OPC_Korvo.1" on computer "KORVOPEER"; PEER_LEVEL_OPC and
+//   PEER_FLOW_OPC read the peer's LEVEL and FLOW.
+// Settings each installation needs (HKLM "SOFTWARE\HALM\Korvo"):
+// - "NetworkDde"=1, "NetworkDdeAddress"="127.0.0.1", "NetworkDdePort"=its own port;
+// - subkey "DdeShares\KorvoParameter": "Service"="Korvo", "Topic"="Parameter";
+// - subkey "DdeComputers\KORVOPEER": "Address"="127.0.0.1", "Port"=the peer's port;
+// - the same dde-network.key (mode 0600) in both installation folders;
+// - the network COM settings that let "KORVOPEER" reach the peer's OPC server.
+// Without a peer the two stations stay unconnected and the plant runs on its own.
+#include "demo/DemoPlant.h"
+
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
@@ -20,11 +47,18 @@
 #include "platform/base/TimeZone.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace
 {
+// The peer installation as both stations name it, resolved by each installation's settings.
+constexpr const char* kPeerComputer = "KORVOPEER";
+constexpr const char* kPeerShare = "KorvoParameter";
+constexpr const char* kPeerOpcServer = "HALM.OPC_Korvo.1";
+
 struct VariableSpec
 {
     const char* name;
@@ -137,11 +171,218 @@ CDbs* AddBlock(CStation& station, const char* name)
     return block;
 }
 
+CPMaker* NewVariable(CDbs& block, BYTE type, const char* name, const char* comment, const char* unit,
+                     int valueType)
+{
+    auto* variable = new CPMaker;
+    variable->PMakerType = type;
+    variable->Flags.ConstType = static_cast<BYTE>(valueType);
+    variable->SetText(kPMakerName, name);
+    variable->SetText(kTextComment, comment);
+    if (unit)
+        variable->SetText(kPhysicalUnit, unit);
+    block.AddVariable(variable);
+    return variable;
+}
+
+// The value every run starts from, with good quality.
+void Initial(CPMaker& variable, float value)
+{
+    variable.Flags.Const = 1;
+    if (variable.IsFloatType())
+    {
+        variable.Lconst = LongOrFloat::FromFloat(value);
+        variable.SetFloat(value);
+    }
+    else
+    {
+        variable.Lconst = LongOrFloat::FromLong(static_cast<LONG>(value));
+        variable.SetLong(static_cast<LONG>(value));
+    }
+}
+
+void ShowRange(CPMaker& variable, float low, float high)
+{
+    variable.MinShow = LongOrFloat::FromFloat(low);
+    variable.MaxShow = LongOrFloat::FromFloat(high);
+    variable.MinInput = LongOrFloat::FromFloat(low);
+    variable.MaxInput = LongOrFloat::FromFloat(high);
+}
+
+// Archived into the day file and the archive database, a record every 10 seconds at most
+// while the value changes.
+void Archive(CPMaker& variable)
+{
+    variable.Flags.Store = 1;
+    variable.Flags.StoreOdbc = 1;
+    auto* archive = new CPMArchSimple;
+    archive->Interval = 10;
+    variable.SetArchive(archive);
+}
+
+// The tank plant: its values are internal variables that the script moves.
+void AddPlant(CStation& plant)
+{
+    CDbs& block = *AddBlock(plant, "TANK_T1");
+    CPMaker* level = NewVariable(block, kTypeInternal, demo::kLevel, "Tank T1 level", "m", kValueFloat);
+    ShowRange(*level, 0.0f, 10.0f);
+    level->LoLo = LongOrFloat::FromFloat(0.5f);
+    level->Lo = LongOrFloat::FromFloat(1.0f);
+    level->Hi = LongOrFloat::FromFloat(8.0f);
+    level->HiHi = LongOrFloat::FromFloat(9.5f);
+    level->Flags.WarnMessLo = 1;
+    level->Flags.CritMessLo = 1;
+    level->Flags.WarnMessHi = 1;
+    level->Flags.CritMessHi = 1;
+    // The alarms are archived and wait for the operator's acknowledgement.
+    level->Flags.ArchiveMess = 1;
+    level->Flags.ConfirmWarn = 1;
+    level->Flags.ConfirmCrit = 1;
+    Archive(*level);
+    Initial(*level, 6.0f);
+
+    CPMaker* flow = NewVariable(block, kTypeInternal, demo::kFlow, "Outflow through V1", "m3/h", kValueFloat);
+    ShowRange(*flow, 0.0f, 50.0f);
+    Archive(*flow);
+    Initial(*flow, 0.0f);
+    CPMaker* inflow = NewVariable(block, kTypeInternal, demo::kInflow, "Inflow from P1", "m3/h", kValueFloat);
+    ShowRange(*inflow, 0.0f, 50.0f);
+    Archive(*inflow);
+    Initial(*inflow, 0.0f);
+
+    CPMaker* pump = NewVariable(block, kTypeInternal, demo::kPump, "Feed pump P1", nullptr, kValueLong);
+    Archive(*pump);
+    Initial(*pump, 1);
+    CPMaker* valve = NewVariable(block, kTypeInternal, demo::kValve, "Outlet valve V1", nullptr, kValueLong);
+    Archive(*valve);
+    Initial(*valve, 1);
+
+    CPMaker* setPoint =
+        NewVariable(block, kTypeInternal, demo::kSetPoint, "Set point of P1", "m3/h", kValueFloat);
+    ShowRange(*setPoint, 0.0f, 50.0f);
+    setPoint->Flags.SoftSchedulAllowed = 1;
+    Archive(*setPoint);
+    Initial(*setPoint, 36.0f);
+
+    // The pages' titles.
+    for (const auto& [name, title] : {std::pair{demo::kTitleOverview, "Tank plant T1 - overview"},
+                                      std::pair{demo::kTitleFlows, "Tank plant T1 - flows"}})
+    {
+        CPMaker* text = NewVariable(block, kTypeInternal, name, "Page title", nullptr, kValueText);
+        text->Flags.Const = 1;
+        text->Sconst = title;
+        text->SetValueText(title);
+    }
+
+    // What the peer installation writes here (through its PEER_ACK_DDE).
+    CPMaker* ack =
+        NewVariable(block, kTypeInternal, demo::kRemoteAck, "Written by the peer", nullptr, kValueLong);
+    Initial(*ack, 0);
+}
+
+// The page-switch variable: writing a page number opens that page.
+void AddSystemValues(CStation& system)
+{
+    system.SetDescription(new SysDescription(SysDescription::kSystemValues));
+    CDbs& block = *AddBlock(system, "PAGES");
+    CPMaker* page = NewVariable(block, 214, demo::kPageSelect, "Page on screen (writing opens a page)",
+                                nullptr, kValueLong);
+    page->Flags.PropBit = 1;
+    page->Offset = 2;
+}
+
+// The peer installation's DDE server over network DDE.
+void AddPeerDde(CStation& station)
+{
+    auto* server = new SysDescription;
+    server->SetName("KORVO_PEER_DDE");
+    server->SetKind(SysDescription::kDdeServer);
+    server->SetVariantText(SysDescription::kVariantName, 0, "Peer installation");
+    server->SetVariantText(SysDescription::kVariantServer, 0, "Korvo");
+    server->SetVariantText(SysDescription::kVariantTopic, 0, "Parameter");
+    server->SetNetworkOption(0, TRUE);
+    server->SetVariantNet(0, TRUE);
+    server->SetVariantText(SysDescription::kVariantComputer, 0, kPeerComputer);
+    server->SetVariantText(SysDescription::kVariantShare, 0, kPeerShare);
+    station.SetDescription(server);
+    CDbs& block = *AddBlock(station, "PEER_TANK");
+    struct Item
+    {
+        const char* name;
+        const char* comment;
+        const char* item;
+        const char* unit;
+        int type;
+    };
+    const Item items[] = {
+        {demo::kPeerLevelDde, "Peer level (DDE)", demo::kLevel, "m", kValueFloat},
+        {demo::kPeerFlowDde, "Peer outflow (DDE)", demo::kFlow, "m3/h", kValueFloat},
+        {demo::kPeerAckDde, "Written into the peer's REMOTE_ACK", demo::kRemoteAck, nullptr, kValueLong}};
+    for (const Item& item : items)
+    {
+        CPMaker* variable = NewVariable(block, kTypeDdeItem, item.name, item.comment, item.unit, item.type);
+        variable->SetText(kDDEItemName, item.item);
+        if (item.type == kValueFloat)
+            ShowRange(*variable, 0.0f, std::strcmp(item.unit, "m") == 0 ? 10.0f : 50.0f);
+    }
+}
+
+// The peer installation's OPC server.
+void AddPeerOpc(CStation& station)
+{
+    auto* server = new SysDescription;
+    server->SetName("KORVO_PEER_OPC");
+    server->SetKind(SysDescription::kOpcServer);
+    server->SetVariantText(SysDescription::kVariantName, 0, "Peer installation");
+    server->SetVariantText(SysDescription::kVariantServer, 0, kPeerOpcServer);
+    server->SetNetworkOption(0, TRUE);
+    server->SetVariantNet(0, TRUE);
+    server->SetVariantText(SysDescription::kVariantComputer, 0, kPeerComputer);
+    station.SetDescription(server);
+    CDbs& block = *AddBlock(station, "PEER_TANK");
+    // The group's update rate in milliseconds.
+    block.Period = 1000;
+    CPMaker* level =
+        NewVariable(block, kTypeOpcItem, demo::kPeerLevelOpc, "Peer level (OPC)", "m", kValueFloat);
+    level->SetText(kDDEItemName, demo::kLevel);
+    ShowRange(*level, 0.0f, 10.0f);
+    CPMaker* flow =
+        NewVariable(block, kTypeOpcItem, demo::kPeerFlowOpc, "Peer outflow (OPC)", "m3/h", kValueFloat);
+    flow->SetText(kDDEItemName, demo::kFlow);
+    ShowRange(*flow, 0.0f, 50.0f);
+}
+
+// The set point of the pump changes at fixed times: 36 m3/h from the full hour and the half
+// hour, 20 m3/h from the quarter past and the quarter to.
+void AddSchedule()
+{
+    CPMCalendarItemSetArray& schedules = GetPMCalendars();
+    auto* item = new CPMCalendarItem;
+    item->m_pName = schedules.Names().AddName(demo::kSetPoint);
+    item->m_nType = CPMCalendarItem::kPeriodic;
+    item->m_nHardness = CPMCalendarItem::kHardnessValues;
+    item->SetBeginFlagsFromType();
+    CString period = "0:15:00";
+    item->Parse(period);
+    item->SetValuesFromText("36/20");
+    item->m_bEnable = 1;
+    item->m_bStart = 0;
+    schedules.AddItem(item);
+}
+
+// Each cycle: the pump delivers its set point while it runs, the valve lets out what the
+// level's pressure pushes through it, and the level follows the difference (a tank of
+// 100 m2, a cycle counted as 36 seconds so that the demo moves). The cycle count goes to the
+// peer. Scripts evaluate from left to right: the parentheses give the order.
 const char kScript[] = "TANK1_INFLOW = SP_FLOW;\n"
                        "TANK2_INFLOW = SP_FLOW * 0.8;\n"
                        "PUMP1_RUN = TANK1_LEVEL < SP_LEVEL;\n"
                        "PUMP2_RUN = TANK2_LEVEL < SP_LEVEL;\n"
-                       "RUN_CYCLES = RUN_CYCLES + 1;\n";
+                       "INFLOW = SP_INFLOW * float(PUMP);\n"
+                       "FLOW = float(VALVE) * 12.0 * sqrt(LEVEL max 0.0);\n"
+                       "LEVEL = ((LEVEL + ((INFLOW - FLOW) * 0.01)) max 0.0) min 10.0;\n"
+                       "RUN_CYCLES = RUN_CYCLES + 1;\n"
+                       "PEER_ACK_DDE = RUN_CYCLES;\n";
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,6 +401,10 @@ int main(int argc, char** argv)
         return 1;
     }
     GetProjectDocumentLinks().files = &GetProjectFiles();
+    // The fonts of the pages, numbered as the program numbers them.
+    CFontBitmapTables tables;
+    tables.AddDefaultFontAndBitmap();
+    GetProjectDocumentLinks().tables = &tables;
 
     CKorvolibDoc doc;
     CProjectContent& content = doc.Content();
@@ -175,12 +420,31 @@ int main(int argc, char** argv)
     CDbs* setpoints = AddBlock(*utilities, "SETPOINTS");
     AddUtilityVariables(*pumps, *setpoints);
     content.m_stations.Add(utilities);
+
+    auto* plant = new CStation;
+    plant->StationName = "PLANT";
+    AddPlant(*plant);
+    content.m_stations.Add(plant);
+    auto* system = new CStation;
+    system->StationName = "SYSTEM";
+    AddSystemValues(*system);
+    content.m_stations.Add(system);
+    auto* peerDde = new CStation;
+    peerDde->StationName = "PEER_DDE";
+    AddPeerDde(*peerDde);
+    content.m_stations.Add(peerDde);
+    auto* peerOpc = new CStation;
+    peerOpc->StationName = "PEER_OPC";
+    AddPeerOpc(*peerOpc);
+    content.m_stations.Add(peerOpc);
     doc.RebuildPMakerList();
 
     // The limit messages of every variable that enables them.
     for (int i = 0; i < content.m_allVariables.GetSize(); ++i)
         CErrorMessage::AppendLimitMessages(*content.m_allVariables.GetVariable(i), content.m_events);
     content.m_scriptText = kScript;
+    demo::AddPages(content, tables);
+    AddSchedule();
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;
 

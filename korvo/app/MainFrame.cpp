@@ -2,6 +2,8 @@
 // surfaces, timers and the menu frame, the palette handlers, and destruction.
 #include "korvo/app/MainFrame.h"
 
+#include "korvo/app/FramePageNavigator.h"
+
 #include "korvo/archive/ArchiveDayFileRecorder.h"
 
 #include "engine/evalcore/MathDLLs.h"
@@ -298,6 +300,8 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     InstallDayFileRecorder();
     SetStationSheetLink(&m_stationSheetLink);
     InstallPageViewFrameLink(this);
+    m_pageNavigator = std::make_unique<CFramePageNavigator>(*this);
+    m_pPages = m_pageNavigator.get();
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
@@ -341,6 +345,7 @@ CMainFrame::~CMainFrame()
     GetMathPM().Reset();
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
+    m_pPages = nullptr;
     PublishMainFrameState(nullptr);
     if (GetEventOutput() == this)
         PublishEventOutput(nullptr);

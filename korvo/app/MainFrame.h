@@ -224,9 +224,11 @@ public:
     // Ends the project's binding to the configuration database: the locks are released and
     // the project is unbound (command 1242's work, also at closing).
     void EndDatabaseBinding(CKorvolibDoc& document);
-    // The page that command 282 opens or activates, and how many page windows may be open.
-    int m_pageRequest = 0;
+    // How many page windows may be open (command 282 opens or activates the page at the
+    // shared state's page index, which the page switches and the page-switch variable set).
     DWORD m_maxPageWindows = 10;
+    // The pages as the page-switch variable sees them.
+    std::unique_ptr<PageNavigator> m_pageNavigator;
     static constexpr UINT kCmdCloseAllPages = 1131;
     static constexpr UINT kCmdRepaintBars = 2223;
     // Commands of modal dialogs reached through FrameDialogs.
@@ -435,7 +437,7 @@ protected:
     void OnReconnectStations();
     // 0 while no command is tracked, else the tracked command + 0x20000.
     LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
-    // Command 282: opens or activates page m_pageRequest within m_maxPageWindows windows.
+    // Command 282: opens or activates page m_pageIndex within m_maxPageWindows windows.
     void OnOpenPage();
     DECLARE_MESSAGE_MAP()
 

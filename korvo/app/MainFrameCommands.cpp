@@ -269,7 +269,7 @@ void CMainFrame::OnOpenPage()
     CKorvoDocTemplate* pageTemplate =
         CKorvolibApp::GetApp() ? CKorvolibApp::GetApp()->m_pProjectTemplate : nullptr;
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
-    if (!document || !pageTemplate)
+    if (!document || !pageTemplate || m_pageIndex < 0 || m_pageIndex >= document->Content().m_pages.GetSize())
         return;
     // The next slice starts a new cycle.
     m_runCycleState = kCycleScan;
@@ -290,7 +290,7 @@ void CMainFrame::OnOpenPage()
         if (!view)
             continue;
         windows.push_back({view, !view->m_bChangeDlgOpen});
-        if (view->m_nPage == m_pageRequest)
+        if (view->m_nPage == m_pageIndex)
             open = FALSE;
     }
     long excess = static_cast<long>(windows.size()) - static_cast<long>(m_maxPageWindows) + (open ? 1 : 0);
@@ -313,7 +313,7 @@ void CMainFrame::OnOpenPage()
     CKorvolibView* shown = nullptr;
     if (open)
     {
-        document->m_nPageToOpen = static_cast<WORD>(m_pageRequest);
+        document->m_nPageToOpen = static_cast<WORD>(m_pageIndex);
         document->m_bNextWindowMdi = TRUE;
         const BOOL firstWindow = document->GetFirstViewPosition() == nullptr;
         CFrameWnd* child = pageTemplate->CreateNewFrame(document, nullptr);
@@ -325,12 +325,12 @@ void CMainFrame::OnOpenPage()
         pageTemplate->InitialUpdateFrame(child, document, TRUE);
         if (firstWindow)
             child->ShowWindow(SW_SHOWMAXIMIZED);
-        shown = FindPageView(*document, m_pageRequest);
+        shown = FindPageView(*document, m_pageIndex);
         if (shown)
             PlaceNewPageWindow(*document, *shown);
         return;
     }
-    shown = FindPageView(*document, m_pageRequest);
+    shown = FindPageView(*document, m_pageIndex);
     if (!shown)
         return;
     if (CFrameWnd* pageWindow = shown->GetParentFrame(); pageWindow && pageWindow != this)
@@ -355,7 +355,7 @@ CKorvolibView* CMainFrame::FindPageView(CKorvolibDoc& document, int page)
 void CMainFrame::PlaceNewPageWindow(CKorvolibDoc& document, CKorvolibView& view)
 {
     CFrameWnd* pageWindow = view.GetParentFrame();
-    CComplexWindowPos* record = document.GetPageWindowState(m_pageRequest);
+    CComplexWindowPos* record = document.GetPageWindowState(m_pageIndex);
     if (!pageWindow || pageWindow == this || !record)
         return;
     const BOOL maximised = pageWindow->IsZoomed();

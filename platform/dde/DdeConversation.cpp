@@ -2,6 +2,7 @@
 // instance's thread does with every message that arrives.
 #include "platform/dde/DdeLayer.h"
 
+#include "platform/base/Registry.h"
 #include "platform/base/Sync.h"
 
 #include <algorithm>
@@ -12,6 +13,29 @@ namespace korvo::dde
 {
 namespace
 {
+// Where a computer of "\\computer\NDDE$" is reached: by its name on the installation's own
+// port, unless HKLM "SOFTWARE\HALM\Korvo\DdeComputers\<computer>" gives it an "Address", a
+// "Port" (DWORD) or both. Two installations on one machine listen on different ports and
+// reach each other by such a name.
+void ResolveNetworkComputer(const std::string& computer, std::string& host, WORD& port)
+{
+    host = computer;
+    // A name is one subkey; a separator would reach another key.
+    if (computer.find('\\') != std::string::npos || computer.size() > 255)
+        return;
+    HKEY key = nullptr;
+    const std::string path = "SOFTWARE\\HALM\\Korvo\\DdeComputers\\" + computer;
+    if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    CString address;
+    if (::RegQueryString(key, "Address", address) == ERROR_SUCCESS && !address.IsEmpty())
+        host = address.GetString();
+    DWORD value = 0;
+    if (::RegQueryDword(key, "Port", value) == ERROR_SUCCESS && value > 0 && value < 65536)
+        port = static_cast<WORD>(value);
+    ::RegCloseKey(key);
+}
+
 // How long a server may take to answer a connection request.
 constexpr DWORD kConnectAnswerMs = 10000;
 
@@ -626,7 +650,10 @@ HCONV DdeConnect(DWORD id, HSZ service, HSZ topic, PCONVCONTEXT)
         else
         {
             std::string peer;
-            const int fd = ConnectNetwork(computer, settings.port, peer);
+            std::string host;
+            WORD port = settings.port;
+            ResolveNetworkComputer(computer, host, port);
+            const int fd = ConnectNetwork(host, port, peer);
             if (fd >= 0)
                 conversation = Handshake(id, fd, true, peer, service, topic, serviceText, topicText);
         }

@@ -1,14 +1,15 @@
 // The demo project that the build writes: a copy of it opens in the project document with its
-// two stations, their variables with limits and limit messages, the script and one empty page.
+// stations (the tank farm, the utilities, the plant, the system values and the two peer
+// stations), their variables with limits and limit messages, the script and the two pages.
 #include "korvo/model/Dbs.h"
-#include "korvo/util/FileVersions.h"
-#include "korvo/project/KorvolibDoc.h"
-#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/Station.h"
+#include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
-#include "korvo/model/Station.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
@@ -45,7 +46,7 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
         EXPECT_TRUE(content.m_relativePaths);
         EXPECT_EQ(content.m_systemPath, SystemPath(folder + "/Demo.KSF"));
         EXPECT_EQ(content.m_dataFilePath, SystemPath(folder + "/Demo.KDF"));
-        ASSERT_EQ(content.m_stations.GetSize(), 2);
+        ASSERT_EQ(content.m_stations.GetSize(), 6);
         auto* tanks = static_cast<CStation*>(content.m_stations.GetAt(0));
         auto* utilities = static_cast<CStation*>(content.m_stations.GetAt(1));
         EXPECT_EQ(tanks->StationName, "TANKFARM");
@@ -65,7 +66,7 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
         EXPECT_EQ(setpoint->GetFloat(), 5.0f);
 
         EXPECT_NE(content.m_scriptText.Find("SP_FLOW"), -1);
-        ASSERT_EQ(content.m_pages.GetSize(), 1);
+        ASSERT_EQ(content.m_pages.GetSize(), 2);
     }
     EXPECT_TRUE(boxes.empty());
     SetMessageBoxHook(nullptr);

@@ -140,7 +140,7 @@ protected:
 
     CKorvolibView* OpenPage(int index)
     {
-        frame->m_pageRequest = index;
+        frame->m_pageIndex = index;
         frame->SendMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
         AfxPumpWaitingMessages();
         return ViewOf(index);

@@ -1,0 +1,239 @@
+// The demo's two pages, made of the program's own graphic objects: the overview of the tank
+// with its pump, valve, set point and the peer's values, and the flow page. Each object sits
+// in an item of its own; the item's rectangle places it on the page.
+#include "demo/DemoPlant.h"
+
+#include "korvo/objects/2StButton.h"
+#include "korvo/objects/ButtonFace.h"
+#include "korvo/objects/DynText.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/NewBar.h"
+#include "korvo/objects/SetValue.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/util/DrawPrimitives.h"
+
+#include <cstring>
+
+namespace demo
+{
+namespace
+{
+constexpr COLORREF kPageColour = RGB(192, 192, 192);
+constexpr COLORREF kPanelText = RGB(32, 48, 80);
+constexpr COLORREF kValueText = RGB(0, 0, 0);
+constexpr COLORREF kValueBack = RGB(255, 255, 255);
+
+struct Fonts
+{
+    WORD title;
+    WORD label;
+    WORD value;
+    WORD button;
+};
+
+WORD AddFont(CFontBitmapTables& tables, LONG height, LONG weight)
+{
+    LOGFONT font;
+    SetDefaultLogFont(&font);
+    std::strcpy(font.lfFaceName, "Arial");
+    font.lfHeight = -height;
+    font.lfWeight = weight;
+    return static_cast<WORD>(tables.AddFont(font));
+}
+
+COnePage* NewPage(const char* name, int number)
+{
+    auto* page = new COnePage;
+    page->m_strName = name;
+    page->m_nNumber = number;
+    page->m_rcPage = RECT{0, 0, 780, 500};
+    page->m_crBack = kPageColour;
+    return page;
+}
+
+// Places the object on the page at `where` (page coordinates).
+void Place(COnePage& page, CKisRect* object, RECT where)
+{
+    object->SetRect(RECT{0, 0, where.right - where.left, where.bottom - where.top});
+    auto* item = new COneItem;
+    item->m_rcDesign = MakeDesignRect(where);
+    item->m_rect = where;
+    item->AddObject(object);
+    page.AddItem(item);
+}
+
+// A fixed text: a dynamic text showing a variable's comment (or a text variable's value, for
+// the titles). A dynamic text always names a variable; one that shows the comment is made
+// static at run start.
+void Label(COnePage& page, RECT where, const char* variable, WORD font, int hAlign = 0,
+           int format = CDynText::kFormatComment, COLORREF colour = kPanelText)
+{
+    auto* label = new CDynText;
+    label->SetValueType(CDynText::kTypeText);
+    label->m_nFormat = static_cast<BYTE>(format);
+    label->m_nValueFlags = static_cast<BYTE>(CDynText::kTypeText | CDynText::kTransparent);
+    label->m_nTextFlags = static_cast<BYTE>(hAlign | 2 << CDynText::kVAlignShift);
+    label->m_textColor = colour;
+    label->m_nFont = font;
+    label->m_nFontHeight = static_cast<SHORT>(where.bottom - where.top);
+    label->SetVarName(CDynText::kValueSlot, variable);
+    Place(page, label, where);
+}
+
+// A value with its unit, by the display mask (for example #0.00" m").
+void Value(COnePage& page, RECT where, const char* variable, int type, const char* mask, WORD font)
+{
+    auto* value = new CDynText;
+    value->SetValueType(type);
+    value->m_nValueFlags = static_cast<BYTE>(type);
+    value->m_nTextFlags = static_cast<BYTE>(1 | 2 << CDynText::kVAlignShift | CDynText::kUseMask);
+    value->m_mask = mask;
+    value->m_textColor = kValueText;
+    value->m_bkColor = kValueBack;
+    value->m_nFont = font;
+    value->m_nFontHeight = static_cast<SHORT>(where.bottom - where.top);
+    value->SetVarName(CDynText::kValueSlot, variable);
+    Place(page, value, where);
+}
+
+// A two-state button over a 0/1 variable: look 0 for 0, look 1 for 1.
+void TwoState(COnePage& page, RECT where, const char* variable, const char* off, COLORREF offColour,
+              const char* on, COLORREF onColour, WORD font)
+{
+    auto* button = new C2StButton;
+    button->SetLookCount(2);
+    const int zero = button->GetStatePair() == 0 ? 0 : 1;
+    const DWORD style = C2StButton::kDefaultBackground & ~C2StButton::kColorMask;
+    // Centred both ways.
+    const DWORD centred = (style & ~(0x0Fu << C2StButton::kHAlignShift)) | 2u << C2StButton::kHAlignShift |
+                          2u << C2StButton::kVAlignShift;
+    button->m_captions.SetAt(zero, off);
+    button->m_captions.SetAt(1 - zero, on);
+    button->m_backgrounds.SetAt(zero, centred | offColour);
+    button->m_backgrounds.SetAt(1 - zero, centred | onColour);
+    button->m_nFont = font;
+    button->m_nFontHeight = 16;
+    button->SetVarName(C2StButton::kMainSlot, variable);
+    Place(page, button, where);
+}
+
+// A button that writes a preset into a variable.
+void SetValueButton(COnePage& page, RECT where, const char* caption, const char* variable, int type,
+                    float preset, WORD font)
+{
+    auto* button = new CSetValue;
+    button->SetValueType(type);
+    button->m_caption = caption;
+    button->m_preset = type == CSetValue::kTypeFloat ? LongOrFloat::FromFloat(preset)
+                                                     : LongOrFloat::FromLong(static_cast<LONG>(preset));
+    // Centred both ways on the default face.
+    button->m_faceWord =
+        (kDefaultFaceWord & ~(0x0Fu << kFaceHAlignShift)) | 2u << kFaceHAlignShift | 2u << kFaceVAlignShift;
+    button->m_nFont = font;
+    button->m_nFontHeight = 14;
+    button->SetVarName(CSetValue::kTargetSlot, variable);
+    Place(page, button, where);
+}
+
+// A bar coloured by the state of the variable's limits (showLimits) or plain green.
+void Bar(COnePage& page, CNewBar* bar, RECT where, const char* variable, bool showLimits)
+{
+    bar->m_crBackground = RGB(255, 255, 255);
+    bar->m_nFlagsA = CNewBar::kFrame;
+    bar->m_nFlagsB = CNewBar::kModeLimitState;
+    for (int limit = 0; showLimits && limit < CNewBar::kLimitCount; ++limit)
+        bar->m_nFlagsB |= CNewBar::ShowLimitBit(limit);
+    bar->SetVarName(CBarIndicator::kMainSlot, variable);
+    Place(page, bar, where);
+}
+
+COnePage* Overview(const Fonts& f)
+{
+    COnePage* page = NewPage("Overview", kOverviewPage);
+    COnePage& p = *page;
+    Label(p, {0, 12, 780, 42}, kTitleOverview, f.title, 2, CDynText::kFormatValue);
+
+    // The pump fills the tank.
+    Label(p, {40, 90, 240, 110}, kPump, f.label);
+    TwoState(p, {40, 114, 240, 164}, kPump, "STOPPED", RGB(240, 128, 128), "RUNNING", RGB(128, 224, 128),
+             f.button);
+    Label(p, {40, 176, 145, 198}, kInflow, f.label);
+    Value(p, {145, 176, 240, 198}, kInflow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+
+    // The tank.
+    Label(p, {290, 60, 490, 82}, kLevel, f.label, 2);
+    Bar(p, new CVerticalBarNew, {350, 86, 430, 356}, kLevel, true);
+    Value(p, {320, 364, 460, 390}, kLevel, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
+
+    // The outlet valve empties it.
+    Label(p, {540, 90, 740, 110}, kValve, f.label);
+    TwoState(p, {540, 114, 740, 164}, kValve, "CLOSED", RGB(240, 128, 128), "OPEN", RGB(128, 224, 128),
+             f.button);
+    Label(p, {510, 176, 650, 198}, kFlow, f.label);
+    Value(p, {650, 176, 740, 198}, kFlow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+
+    // The pump's set point, with two presets.
+    Label(p, {40, 250, 240, 270}, kSetPoint, f.label);
+    Value(p, {40, 274, 240, 298}, kSetPoint, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+    SetValueButton(p, {40, 306, 135, 340}, "20 m3/h", kSetPoint, CSetValue::kTypeFloat, 20.0f, f.button);
+    SetValueButton(p, {145, 306, 240, 340}, "36 m3/h", kSetPoint, CSetValue::kTypeFloat, 36.0f, f.button);
+
+    // The peer installation's tank, read over DDE and over OPC, and what it wrote here.
+    Label(p, {510, 250, 650, 272}, kPeerLevelDde, f.label);
+    Value(p, {650, 250, 740, 272}, kPeerLevelDde, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
+    Label(p, {510, 278, 650, 300}, kPeerLevelOpc, f.label);
+    Value(p, {650, 278, 740, 300}, kPeerLevelOpc, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
+    Label(p, {510, 306, 650, 328}, kRemoteAck, f.label);
+    Value(p, {650, 306, 740, 328}, kRemoteAck, CDynText::kTypeLong, "#######0", f.value);
+
+    Label(p, {40, 440, 270, 462}, "RUN_CYCLES", f.label);
+    Value(p, {270, 440, 360, 462}, "RUN_CYCLES", CDynText::kTypeLong, "#######0", f.value);
+    SetValueButton(p, {560, 432, 740, 470}, "Flow page >", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kFlowPage), f.button);
+    return page;
+}
+
+COnePage* FlowPage(const Fonts& f)
+{
+    COnePage* page = NewPage("Flows", kFlowPage);
+    COnePage& p = *page;
+    Label(p, {0, 12, 780, 42}, kTitleFlows, f.title, 2, CDynText::kFormatValue);
+
+    Label(p, {40, 80, 300, 100}, kInflow, f.label);
+    Bar(p, new CHorizontalBarNew, {40, 104, 600, 134}, kInflow, false);
+    Value(p, {620, 108, 740, 130}, kInflow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+
+    Label(p, {40, 170, 300, 190}, kFlow, f.label);
+    Bar(p, new CHorizontalBarNew, {40, 194, 600, 224}, kFlow, false);
+    Value(p, {620, 198, 740, 220}, kFlow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+
+    Label(p, {40, 260, 300, 282}, kSetPoint, f.label);
+    Value(p, {300, 260, 420, 282}, kSetPoint, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+    Label(p, {40, 290, 300, 312}, kLevel, f.label);
+    Value(p, {300, 290, 420, 312}, kLevel, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
+
+    Label(p, {40, 350, 300, 372}, kPeerFlowDde, f.label);
+    Value(p, {300, 350, 420, 372}, kPeerFlowDde, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+    Label(p, {40, 380, 300, 402}, kPeerFlowOpc, f.label);
+    Value(p, {300, 380, 420, 402}, kPeerFlowOpc, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+
+    SetValueButton(p, {40, 432, 220, 470}, "< Overview", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kOverviewPage), f.button);
+    return page;
+}
+} // namespace
+
+void AddPages(CProjectContent& content, CFontBitmapTables& tables)
+{
+    const Fonts fonts{AddFont(tables, 22, 700), AddFont(tables, 14, 400), AddFont(tables, 15, 700),
+                      AddFont(tables, 15, 700)};
+    // The new project's empty page makes way.
+    for (int i = content.m_pages.GetSize() - 1; i >= 0; --i)
+        delete content.m_pages.GetAt(i);
+    content.m_pages.RemoveAll();
+    content.m_pages.Add(Overview(fonts));
+    content.m_pages.Add(FlowPage(fonts));
+}
+} // namespace demo

@@ -1,0 +1,35 @@
+// What the parts of the demo project generator share: the names the pages, the script, the
+// schedule, the report and the peer stations agree on.
+#pragma once
+
+class CFontBitmapTables;
+class CProjectContent;
+
+namespace demo
+{
+// The plant: a tank filled by a pump and emptied through a valve.
+constexpr const char* kLevel = "LEVEL";        // m, 0 to 10
+constexpr const char* kFlow = "FLOW";          // m3/h through the outlet valve
+constexpr const char* kInflow = "INFLOW";      // m3/h delivered by the pump
+constexpr const char* kPump = "PUMP";          // 0 stopped, 1 running
+constexpr const char* kValve = "VALVE";        // 0 closed, 1 open
+constexpr const char* kSetPoint = "SP_INFLOW"; // the pump's delivery set point, m3/h
+constexpr const char* kPageSelect = "PAGE_SELECT";
+constexpr const char* kRemoteAck = "REMOTE_ACK";
+// The pages' titles: text constants.
+constexpr const char* kTitleOverview = "TITLE_OVERVIEW";
+constexpr const char* kTitleFlows = "TITLE_FLOWS";
+// The peer's values as the two stations read them, and the value written back.
+constexpr const char* kPeerLevelDde = "PEER_LEVEL_DDE";
+constexpr const char* kPeerFlowDde = "PEER_FLOW_DDE";
+constexpr const char* kPeerAckDde = "PEER_ACK_DDE";
+constexpr const char* kPeerLevelOpc = "PEER_LEVEL_OPC";
+constexpr const char* kPeerFlowOpc = "PEER_FLOW_OPC";
+
+// Page numbers: the page-switch variable opens a page by its number.
+constexpr int kOverviewPage = 1;
+constexpr int kFlowPage = 2;
+
+// The overview and the flow page, drawn with fonts of the tables.
+void AddPages(CProjectContent& content, CFontBitmapTables& tables);
+} // namespace demo

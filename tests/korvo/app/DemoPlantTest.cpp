@@ -1,0 +1,406 @@
+// The demo plant that the build writes, opened in the whole program: its two pages are made of
+// live objects bound to its variables, the level has limits with alarms, a schedule moves the
+// set point, the plant's values are archived, and the two peer stations name the other
+// installation. In run mode the script moves the level with the pump and the valve, the high
+// limit raises its alarm, and the page-switch variable opens the flow page.
+#include "demo/DemoPlant.h"
+#include "korvo/app/KorvolibApp.h"
+#include "korvo/app/MainFrame.h"
+#include "korvo/app/RunServices.h"
+#include "korvo/app/ShellSeams.h"
+#include "korvo/events/ErrorMessModel.h"
+#include "korvo/events/ErrorMessOut.h"
+#include "korvo/events/ErrorMessWnd.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/RawDataType.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/objects/2StButton.h"
+#include "korvo/objects/BarIndicator.h"
+#include "korvo/objects/DynText.h"
+#include "korvo/objects/NewBar.h"
+#include "korvo/objects/SetValue.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
+#include "lang/Resource.h"
+
+#include "engine/evalcore/MathDLLs.h"
+
+#include "platform/base/Path.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/support/FreshInstallation.h"
+#include "tests/support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+class ScriptPackagesOnly : public ShellServices
+{
+public:
+    void InitializeCom() override {}
+    void UninitializeCom() override {}
+    void StartScriptEngine() override
+    {
+        for (const char* name : {"/libnumset.so", "/libtransp.so"})
+            CKorvolibApp::GetMathDLLs().ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
+    }
+    void StopScriptEngine() override { CKorvolibApp::GetMathDLLs().ExitMathInstance(); }
+};
+
+class DemoPlantTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korvo::test::StartFromFreshInstallation();
+        m_folder = HostPath(GetDefaultProgramFolder().GetString());
+        std::filesystem::create_directories(m_folder + "/demo");
+        for (const auto& entry : std::filesystem::directory_iterator(KORVO_DEMO_DIR))
+        {
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(),
+                                           m_folder + "/demo/" + entry.path().filename().string());
+        }
+        SetShellServices(&m_shell);
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            m_boxes.push_back(request.text.GetString());
+            return IDOK;
+        });
+        m_app = std::make_unique<CKorvolibApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+        AfxPumpWaitingMessages();
+        m_frame = m_app->GetMainFrame();
+        ASSERT_NE(m_frame, nullptr);
+        m_frame->SetWindowPos(nullptr, 0, 0, 1000, 720, SWP_NOZORDER);
+        m_frame->m_accessLevel = 0;
+        m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
+        ASSERT_NE(m_document, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_app)
+        {
+            if (m_frame && ::IsWindow(m_frame->m_hWnd))
+            {
+                if (m_frame->m_runFlag)
+                    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+                m_frame->SendMessage(WM_CLOSE, 0, 0);
+            }
+            AfxPumpWaitingMessages();
+            MSG msg;
+            while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            {}
+            m_app->ExitInstance();
+            m_app.reset();
+        }
+        SetShellServices(nullptr);
+        SetMessageBoxHook({});
+    }
+
+    CPMaker* Variable(const char* name)
+    {
+        CPMaker* variable = m_document->FindPMakerByName(name);
+        EXPECT_NE(variable, nullptr) << name;
+        return variable;
+    }
+    COnePage* Page(int index) { return static_cast<COnePage*>(m_document->Content().m_pages.GetAt(index)); }
+    CStation* Station(const char* name)
+    {
+        const CObArray& stations = m_document->Content().m_stations;
+        for (int i = 0; i < stations.GetSize(); ++i)
+        {
+            auto* station = static_cast<CStation*>(stations.GetAt(i));
+            if (station->StationName == name)
+                return station;
+        }
+        ADD_FAILURE() << "no station " << name;
+        return nullptr;
+    }
+    // The objects of a page by class name, each with the name of its main variable.
+    static std::multimap<std::string, std::string> Objects(COnePage& page)
+    {
+        std::multimap<std::string, std::string> objects;
+        for (int i = 0; i < page.GetItemCount(); ++i)
+        {
+            COneItem* item = page.GetItem(i);
+            for (int j = 0; j < item->GetObjectCount(); ++j)
+            {
+                CKisRect* object = item->GetObject(j);
+                int slot = CBarIndicator::kMainSlot;
+                if (dynamic_cast<CDynText*>(object))
+                    slot = CDynText::kValueSlot;
+                else if (dynamic_cast<C2StButton*>(object))
+                    slot = C2StButton::kMainSlot;
+                else if (dynamic_cast<CSetValue*>(object))
+                    slot = CSetValue::kTargetSlot;
+                const char* name = object->GetVarName(slot);
+                objects.emplace(object->GetRuntimeClass()->m_lpszClassName, name ? name : "");
+            }
+        }
+        return objects;
+    }
+    static bool Has(const std::multimap<std::string, std::string>& objects, const char* kind,
+                    const char* variable)
+    {
+        auto [first, last] = objects.equal_range(kind);
+        for (auto i = first; i != last; ++i)
+            if (i->second == variable)
+                return true;
+        return false;
+    }
+    CErrorMessage* LimitMessage(const char* variable, int kind)
+    {
+        const CObArray& events = m_document->Content().m_events;
+        for (int i = 0; i < events.GetSize(); ++i)
+        {
+            auto* message = static_cast<CErrorMessage*>(events.GetAt(i));
+            if (message->m_kind == kind && CString(message->GetText(CErrorMessage::kTextKey)) == variable)
+                return message;
+        }
+        ADD_FAILURE() << "no limit message of kind " << kind << " for " << variable;
+        return nullptr;
+    }
+    std::string Why() const
+    {
+        std::string text;
+        for (const std::string& box : m_boxes)
+            text += "box: " + box + "\n";
+        for (int i = 0; i < m_frame->m_checkErrors.GetSize(); ++i)
+            text += std::string("error: ") + m_frame->m_checkErrors.m_texts.GetAt(i).GetString() + "\n";
+        text += std::string("script: ") + m_frame->m_scriptErrorText.GetString() + "\n";
+        for (int i = 0; i < m_frame->m_programLog.m_logError.GetSize(); ++i)
+            text += std::string("log: ") + m_frame->m_programLog.m_logError.GetAt(i).GetString() + "\n";
+        return text;
+    }
+    void Cycle()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            m_frame->OnRunCycle();
+            if (m_frame->m_runCycleState == CMainFrame::kCycleScan)
+                return;
+        }
+    }
+    // The page view of a page index, once its window is open.
+    CKorvolibView* ViewOf(int index)
+    {
+        AfxPumpWaitingMessages();
+        POSITION position = m_document->GetFirstViewPosition();
+        while (position)
+            if (auto* view = dynamic_cast<CKorvolibView*>(m_document->GetNextView(position));
+                view && view->m_nPage == index)
+                return view;
+        return nullptr;
+    }
+
+    ScriptPackagesOnly m_shell;
+    std::string m_folder;
+    std::vector<std::string> m_boxes;
+    std::unique_ptr<CKorvolibApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    CKorvolibDoc* m_document = nullptr;
+};
+} // namespace
+
+TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
+{
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 2);
+    COnePage& overview = *Page(0);
+    COnePage& flows = *Page(1);
+    EXPECT_EQ(overview.m_strName, "Overview");
+    EXPECT_EQ(overview.m_nNumber, demo::kOverviewPage);
+    EXPECT_EQ(flows.m_strName, "Flows");
+    EXPECT_EQ(flows.m_nNumber, demo::kFlowPage);
+
+    const auto first = Objects(overview);
+    EXPECT_TRUE(Has(first, "CVerticalBarNew", demo::kLevel));
+    EXPECT_TRUE(Has(first, "C2StButton", demo::kPump));
+    EXPECT_TRUE(Has(first, "C2StButton", demo::kValve));
+    for (const char* shown : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint, demo::kPeerLevelDde,
+                              demo::kPeerLevelOpc, demo::kRemoteAck})
+        EXPECT_TRUE(Has(first, "CDynText", shown)) << shown;
+    EXPECT_EQ(first.count("CSetValue"), 3u);
+    EXPECT_TRUE(Has(first, "CSetValue", demo::kPageSelect));
+    const auto second = Objects(flows);
+    EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kFlow));
+    EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kInflow));
+    EXPECT_TRUE(Has(second, "CSetValue", demo::kPageSelect));
+    // Every variable an object names is one of the project's; texts without one are labels.
+    for (const auto* objects : {&first, &second})
+    {
+        for (const auto& [kind, name] : *objects)
+        {
+            if (!name.empty())
+            {
+                EXPECT_NE(m_document->FindPMakerByName(name.c_str()), nullptr) << kind << " " << name;
+            }
+        }
+    }
+
+    // The page button of the overview writes the flow page's number.
+    for (int i = 0; i < overview.GetItemCount(); ++i)
+    {
+        auto* button = dynamic_cast<CSetValue*>(overview.GetItem(i)->GetObject(0));
+        if (button && CString(button->GetVarName(CSetValue::kTargetSlot)) == demo::kPageSelect)
+        {
+            EXPECT_EQ(button->m_preset.Long(), demo::kFlowPage);
+        }
+    }
+}
+
+TEST_F(DemoPlantTest, LimitsScheduleArchiveAndPeerStationsAreSetUp)
+{
+    CPMaker* level = Variable(demo::kLevel);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Lo.Float(), 1.0f);
+    EXPECT_EQ(level->Hi.Float(), 8.0f);
+    for (int kind :
+         {CErrorMessage::kKindLoLo, CErrorMessage::kKindLo, CErrorMessage::kKindHi, CErrorMessage::kKindHiHi})
+    {
+        CErrorMessage* message = LimitMessage(demo::kLevel, kind);
+        ASSERT_NE(message, nullptr);
+        EXPECT_NE(message->m_flags & CErrorMessage::kFlagArchive, 0) << kind;
+    }
+
+    // Archived into the day file and the embedded archive database.
+    for (const char* name :
+         {demo::kLevel, demo::kFlow, demo::kInflow, demo::kPump, demo::kValve, demo::kSetPoint})
+    {
+        CPMaker* variable = Variable(name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->Flags.Store, 1) << name;
+        EXPECT_EQ(variable->Flags.StoreOdbc, 1) << name;
+        ASSERT_NE(variable->GetArchive(), nullptr) << name;
+        EXPECT_EQ(variable->GetArchive()->Interval, 10) << name;
+    }
+    const ArchiveSettings& archive = m_document->Content().m_archive;
+    EXPECT_EQ(archive.ArchiveStore, ArchiveSettings::kOdbcStore);
+    EXPECT_TRUE(archive.DataSourceName.IsEmpty()); // the embedded store beside the day files
+    EXPECT_TRUE(archive.ArchiveValues);
+
+    // The schedule of the set point.
+    CPMName* scheduled = GetPMCalendars().Names().Find(demo::kSetPoint);
+    ASSERT_NE(scheduled, nullptr);
+    CString schedule;
+    GetPMCalendars().AppendText(schedule);
+    EXPECT_NE(schedule.Find("SP_INFLOW"), -1) << schedule.GetString();
+    EXPECT_NE(schedule.Find("0:15:00"), -1) << schedule.GetString();
+    EXPECT_NE(schedule.Find("36/20"), -1) << schedule.GetString();
+
+    // The page-switch variable.
+    CPMaker* page = Variable(demo::kPageSelect);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PMakerType, 214);
+    EXPECT_EQ(page->Flags.PropBit, 1);
+    EXPECT_EQ(page->Offset, 2);
+
+    // The peer stations.
+    CStation* dde = Station("PEER_DDE");
+    ASSERT_NE(dde, nullptr);
+    SysDescription& ddeServer = *dde->GetDescription();
+    EXPECT_EQ(ddeServer.GetKind(), SysDescription::kDdeServer);
+    EXPECT_EQ(ddeServer.GetDdeService(), "\\\\KORVOPEER\\NDDE$");
+    EXPECT_EQ(ddeServer.GetDdeTopic(), "KorvoParameter");
+    CStation* opc = Station("PEER_OPC");
+    ASSERT_NE(opc, nullptr);
+    SysDescription& opcServer = *opc->GetDescription();
+    EXPECT_EQ(opcServer.GetKind(), SysDescription::kOpcServer);
+    EXPECT_EQ(opcServer.GetVariantText(SysDescription::kVariantServer, 0), "HALM.OPC_Korvo.1");
+    EXPECT_EQ(opcServer.GetVariantText(SysDescription::kVariantComputer, 0), "KORVOPEER");
+    EXPECT_TRUE(opcServer.GetVariantNet(0));
+    const struct
+    {
+        const char* name;
+        BYTE type;
+        const char* item;
+    } items[] = {{demo::kPeerLevelDde, kTypeDdeItem, demo::kLevel},
+                 {demo::kPeerFlowDde, kTypeDdeItem, demo::kFlow},
+                 {demo::kPeerAckDde, kTypeDdeItem, demo::kRemoteAck},
+                 {demo::kPeerLevelOpc, kTypeOpcItem, demo::kLevel},
+                 {demo::kPeerFlowOpc, kTypeOpcItem, demo::kFlow}};
+    for (const auto& item : items)
+    {
+        CPMaker* variable = Variable(item.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->PMakerType, item.type) << item.name;
+        EXPECT_STREQ(variable->GetText(kDDEItemName), item.item) << item.name;
+    }
+}
+
+TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOpensTheFlowPage)
+{
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle(); // the servers
+    CPMaker* level = Variable(demo::kLevel);
+    CPMaker* pageSelect = Variable(demo::kPageSelect);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(pageSelect, nullptr);
+
+    // The page-switch variable opens the overview.
+    pageSelect->WriteLong(demo::kOverviewPage);
+    CKorvolibView* overview = ViewOf(0);
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->m_nMode, CKorvolibView::kModeRun);
+    overview->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Cycle();
+    const float start = level->GetFloat();
+    for (int i = 0; i < 5; ++i)
+        Cycle();
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_overview.png");
+    // The pump delivers more than the open valve lets out at this level.
+    EXPECT_GT(level->GetFloat(), start);
+    EXPECT_GT(Variable(demo::kInflow)->GetFloat(), Variable(demo::kFlow)->GetFloat());
+
+    // Close the valve: the level rises over the high limit and its alarm is raised.
+    CErrorMessage* high = LimitMessage(demo::kLevel, CErrorMessage::kKindHi);
+    ASSERT_NE(high, nullptr);
+    EXPECT_EQ(high->GetState() & CErrorMessage::kStateCondition, 0);
+    Variable(demo::kValve)->WriteLong(0);
+    for (int i = 0; i < 100 && level->GetFloat() <= 8.0f; ++i)
+        Cycle();
+    ASSERT_GT(level->GetFloat(), 8.0f);
+    Cycle();
+    EXPECT_NE(high->GetState() & CErrorMessage::kStateCondition, 0);
+    EXPECT_EQ(Variable(demo::kFlow)->GetFloat(), 0.0f);
+    // The alarm window holds the event of the high level.
+    ASSERT_NE(m_frame->m_pAlarmWindow, nullptr);
+    const CErrorMessModel& alarms = m_frame->m_pAlarmWindow->GetModel();
+    bool recorded = false;
+    for (int i = 0; i < alarms.GetRecordCount(); ++i)
+        recorded = recorded || alarms.GetRecord(i)->m_pDefinition == high;
+    EXPECT_TRUE(recorded);
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_overview_high_level.png");
+    if (::IsWindowVisible(m_frame->m_pAlarmWindow->m_hWnd))
+        korvo::test::SaveScreenshot(m_frame->m_pAlarmWindow->m_hWnd, "demo_alarm_window.png");
+
+    // The page switch opens the flow page.
+    pageSelect->WriteLong(demo::kFlowPage);
+    CKorvolibView* flows = ViewOf(1);
+    ASSERT_NE(flows, nullptr);
+    flows->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Cycle();
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_flow_page.png");
+    EXPECT_EQ(pageSelect->GetLong(), demo::kFlowPage);
+}

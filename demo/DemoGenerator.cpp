@@ -18,12 +18,15 @@
 //   RUN_CYCLES through PEER_ACK_DDE into the peer's REMOTE_ACK.
 // - PEER_OPC: the OPC server "HALM.OPC_Korvo.1" on computer "KORVOPEER"; PEER_LEVEL_OPC and
 //   PEER_FLOW_OPC read the peer's LEVEL and FLOW.
-// Settings each installation needs (HKLM "SOFTWARE\HALM\Korvo"):
-// - "NetworkDde"=1, "NetworkDdeAddress"="127.0.0.1", "NetworkDdePort"=its own port;
+// Settings each installation needs (HKLM "SOFTWARE\HALM\Korvo"), A and B on one machine:
+// - "NetworkDde"=1, "NetworkDdePort"=7477 (both), "NetworkDdeAddress"="127.0.0.1" (A) or
+//   "127.0.0.2" (B): each listens on a loopback address of its own;
 // - subkey "DdeShares\KorvoParameter": "Service"="Korvo", "Topic"="Parameter";
-// - subkey "DdeComputers\KORVOPEER": "Address"="127.0.0.1", "Port"=the peer's port;
+// - subkey "Computers\KORVOPEER": "Address"="127.0.0.2" (A) or "127.0.0.1" (B), the peer's
+//   listening address (an optional "DdePort" when the ports differ instead);
 // - the same dde-network.key (mode 0600) in both installation folders;
-// - the network COM settings that let "KORVOPEER" reach the peer's OPC server.
+// - network COM likewise ("NetworkCom"=1, "NetworkComAddress" its own loopback address, the
+//   same com-network.key), reaching the computer KORVOPEER at the address its settings give.
 // Without a peer the two stations stay unconnected and the plant runs on its own.
 #include "demo/DemoPlant.h"
 

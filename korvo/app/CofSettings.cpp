@@ -11,13 +11,13 @@
 // those bytes carries the right. Rights 20 to 39 are plain.
 #include "korvo/app/CofSettings.h"
 
+#include "korvo/app/RecipeCatalogue.h"
+#include "korvo/model/ServerList.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/MirrorFile.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/app/RecipeCatalogue.h"
 #include "korvo/util/RegistrySettings.h"
-#include "korvo/model/ServerList.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
@@ -727,6 +727,7 @@ BOOL CCofSettings::LoadCofFile()
         Log(error.GetErrorText());
         Show(LoadText(kFileMissingId));
         ApplyMissingFileDefaults();
+        ExchangeArchiveSwitches(TRUE);
         return FALSE;
     }
 
@@ -742,6 +743,7 @@ BOOL CCofSettings::LoadCofFile()
         {
             Show(LoadText(kFileTooNewId));
             ApplyMissingFileDefaults();
+            ExchangeArchiveSwitches(TRUE);
             return FALSE;
         }
     }
@@ -776,6 +778,7 @@ BOOL CCofSettings::LoadCofFile()
     }
     std::fill(data.begin(), data.end(), BYTE(0));
     AfterRead(version);
+    ExchangeArchiveSwitches(TRUE);
     return m_projectName.IsEmpty() ? FALSE : TRUE;
 }
 
@@ -783,6 +786,7 @@ BOOL CCofSettings::SaveCofFile(BOOL showErrors)
 {
     if (m_currentProjectPath)
         m_projectName = m_currentProjectPath();
+    ExchangeArchiveSwitches(FALSE);
     for (int level = 0; level < kPasswordSlotCount; ++level)
     {
         if (!SaltClearPasswordSlot(m_passwordSlots[level]))

@@ -82,16 +82,16 @@ public:
     LONG m_graphBlockValue = 0;          // 4681: second settings block of the graph
     LONG m_graphBlockColours[3] = {};    //       window
     BYTE m_graphBlockSpare[6] = {};
-    WORD m_archivePageOption = 1;      // 4703
-    WORD m_graphOption = 1;            // 4705
-    WORD m_pageViewOptions[4] = {};    // 4707
-    LONG m_spareOption = 0;            // 4715: not used elsewhere
-    WORD m_operatorToolOption = 0;     // 4719
-    WORD m_oldDayFileOptions[2] = {};  // 4721: archive page, old day files
-    WORD m_autoActionOption = 0;       // 4725: automatic-actions page
-    WORD m_ddeWarningOption = 1;       // 4727: warning page, DDE
-    CString m_reportText;              // 4729: automatic report printing, at most 63 bytes
-    WORD m_shiftReportValues[6] = {};  // 4793: shift change and report printing
+    WORD m_archivePageOption = 1;     // 4703
+    WORD m_graphOption = 1;           // 4705
+    WORD m_pageViewOptions[4] = {};   // 4707
+    LONG m_spareOption = 0;           // 4715: not used elsewhere
+    WORD m_operatorToolOption = 0;    // 4719
+    WORD m_oldDayFileOptions[2] = {}; // 4721: archive page, old day files
+    WORD m_autoActionOption = 0;      // 4725: automatic-actions page
+    WORD m_ddeWarningOption = 1;      // 4727: warning page, DDE
+    CString m_reportText;             // 4729: automatic report printing, at most 63 bytes
+    WORD m_shiftReportValues[6] = {}; // 4793: shift change and report printing
     // 4805: events and alarms, and 4831: the long options, both kept in the shared state,
     // where the layers below the application read them by name.
     WORD (&m_eventValues)[CMainFrameState::kEventValueCount];
@@ -130,6 +130,13 @@ public:
     static constexpr UINT kLevel18NameId = 10226;
     static constexpr UINT kLevel19NameId = 10227;
 
+protected:
+    // The run's archive switches are kept in the options of the file (the day archive file in
+    // the fourth 32-bit option, values into the archive database in the first, the two event
+    // switches in the two archiving options): the owner takes them after every read (loading)
+    // and gives them before every write.
+    virtual void ExchangeArchiveSwitches(BOOL /*loading*/) {}
+
 private:
     class Stream;
     void TransferCurrentLayout(Stream& s, int version, bool& passwordsRead, bool& recordsRead);
@@ -138,6 +145,7 @@ private:
     void TransferLevelRecords(Stream& s, int recordSize, bool& read);
     void ApplyMissingFileDefaults();
     void AfterRead(int version);
+
     void Show(const CString& text) const;
 
     const CRegistrySettings& m_folders;

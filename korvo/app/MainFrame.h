@@ -101,6 +101,8 @@ public:
     // The standard tool bar while run mode is off, the run bar while it is on, the arrange bar
     // by its own switch.
     void ShowBars();
+    // The day-file, database and event archive switches to and from the settings file.
+    void ExchangeArchiveSwitches(BOOL loading) override;
     // The object search of the shell's find commands.
     void FindObjects(int kind, int mode, const CString& name);
     // One time slice of the run cycle (command 2220 and the idle driver).

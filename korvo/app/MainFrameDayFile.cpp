@@ -122,3 +122,21 @@ void CMainFrame::OnOperatorText()
     GetDayFileRecorder().RecordOperatorText(dialog.m_strResult);
     AddOperatorTextLine(dialog.m_strResult, static_cast<LONGLONG>(m_runSecond));
 }
+
+void CMainFrame::ExchangeArchiveSwitches(BOOL loading)
+{
+    LONG& dayFile = CMainFrameState::m_longOptions[3];
+    LONG& database = CMainFrameState::m_longOptions[0];
+    if (loading)
+    {
+        m_dayFileOption = dayFile != 0;
+        m_databaseOption = database != 0;
+        for (int i = 0; i < 2; ++i)
+            m_eventArchiveOptions[i] = m_archiveOptions[i] != 0;
+        return;
+    }
+    dayFile = m_dayFileOption ? 1 : 0;
+    database = m_databaseOption ? 1 : 0;
+    for (int i = 0; i < 2; ++i)
+        m_archiveOptions[i] = m_eventArchiveOptions[i] ? 1 : 0;
+}

@@ -832,6 +832,12 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
     m_eventBuffer.clear();
     m_archiveInvalid.clear();
     const ArchiveSettings& settings = document.Content().m_archive;
+    // The archive writer's folder (its embedded database and backup files) is the day files'
+    // folder, without a trailing separator.
+    m_archiveFolder = DayFileFolder();
+    while (m_archiveFolder.GetLength() > 1 &&
+           (m_archiveFolder.Right(1) == "\\" || m_archiveFolder.Right(1) == "/"))
+        m_archiveFolder = m_archiveFolder.Left(m_archiveFolder.GetLength() - 1);
     m_databaseMillisecondTimes = settings.MillisecondTime;
     if (m_eventArchiveOptions[0] || m_eventArchiveOptions[1])
     {

@@ -14,9 +14,10 @@ namespace korvo::dde
 namespace
 {
 // Where a computer of "\\computer\NDDE$" is reached: by its name on the installation's own
-// port, unless HKLM "SOFTWARE\HALM\Korvo\DdeComputers\<computer>" gives it an "Address", a
-// "Port" (DWORD) or both. Two installations on one machine listen on different ports and
-// reach each other by such a name.
+// port, unless HKLM "SOFTWARE\HALM\Korvo\Computers\<computer>" gives it an "Address" (the
+// address its installation listens on), a "DdePort" (DWORD) or both. Two installations on one
+// machine listen on their own loopback addresses (or ports) and reach each other by such a
+// name; the key is the installation's list of other computers, not only network DDE's.
 void ResolveNetworkComputer(const std::string& computer, std::string& host, WORD& port)
 {
     host = computer;
@@ -24,14 +25,14 @@ void ResolveNetworkComputer(const std::string& computer, std::string& host, WORD
     if (computer.find('\\') != std::string::npos || computer.size() > 255)
         return;
     HKEY key = nullptr;
-    const std::string path = "SOFTWARE\\HALM\\Korvo\\DdeComputers\\" + computer;
+    const std::string path = "SOFTWARE\\HALM\\Korvo\\Computers\\" + computer;
     if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return;
     CString address;
     if (::RegQueryString(key, "Address", address) == ERROR_SUCCESS && !address.IsEmpty())
         host = address.GetString();
     DWORD value = 0;
-    if (::RegQueryDword(key, "Port", value) == ERROR_SUCCESS && value > 0 && value < 65536)
+    if (::RegQueryDword(key, "DdePort", value) == ERROR_SUCCESS && value > 0 && value < 65536)
         port = static_cast<WORD>(value);
     ::RegCloseKey(key);
 }

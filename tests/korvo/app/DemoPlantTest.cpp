@@ -8,6 +8,8 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+#include "korvo/archive/DayFile.h"
 #include "korvo/events/ErrorMessModel.h"
 #include "korvo/events/ErrorMessOut.h"
 #include "korvo/events/ErrorMessWnd.h"
@@ -17,6 +19,7 @@
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
+#include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/objects/2StButton.h"
@@ -39,9 +42,11 @@
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -347,6 +352,17 @@ TEST_F(DemoPlantTest, LimitsScheduleArchiveAndPeerStationsAreSetUp)
 
 TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOpensTheFlowPage)
 {
+    // Archiving on: the day file (with the demo's shift calendar of this year in the program
+    // folder) and the embedded archive database in the archive folder.
+    std::filesystem::copy_file(m_folder + "/demo/shiftcal.dat",
+                               HostPath(GetShiftCalendarPath(m_frame->m_exeFile).GetString()),
+                               std::filesystem::copy_options::overwrite_existing);
+    // The archive folder as the set-up names it (registry value ArchiveFile).
+    const std::string archiveFolder = m_folder + "/archive";
+    m_frame->m_archiveFile = SystemPath(archiveFolder);
+    std::filesystem::create_directories(archiveFolder);
+    m_frame->m_dayFileOption = TRUE;
+    m_frame->m_databaseOption = TRUE;
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
     m_frame->OnRunCycle(); // the servers
@@ -403,4 +419,57 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_flow_page.png");
     EXPECT_EQ(pageSelect->GetLong(), demo::kFlowPage);
+
+    // The day file and the archive database got the plant's values.
+    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(recorder->GetDayFile().IsActive()) << Why();
+    const std::string dayFile = HostPath(recorder->GetDayFile().GetDayFilePath().GetString());
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 0);
+    ASSERT_TRUE(std::filesystem::exists(dayFile)) << dayFile;
+    EXPECT_GT(std::filesystem::file_size(dayFile), CDayFile::kHeaderSize);
+    // Kept beside the pictures, for a look with the report generator.
+    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
+        std::filesystem::copy_file(dayFile,
+                                   std::string(keep) + "/demo_day_file." +
+                                       std::filesystem::path(dayFile).extension().string().substr(1),
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string database = archiveFolder + "/archive.db";
+    ASSERT_TRUE(std::filesystem::exists(database)) << Why();
+    const std::string rows = korvo::test::NewTestFolder() + "/rows.txt";
+    const std::string query = "sqlite3 '" + database +
+                              "' \"SELECT COUNT(*) FROM ARCHIVE WHERE ID_PARAM = 'LEVEL';\" > '" + rows + "'";
+    ASSERT_EQ(std::system(query.c_str()), 0);
+    std::ifstream count(rows);
+    int levelRows = 0;
+    count >> levelRows;
+    EXPECT_GT(levelRows, 0);
+}
+
+TEST_F(DemoPlantTest, TheArchiveSwitchesAreKeptInTheSettingsFile)
+{
+    m_frame->m_dayFileOption = TRUE;
+    m_frame->m_databaseOption = TRUE;
+    m_frame->m_eventArchiveOptions[0] = FALSE;
+    m_frame->m_eventArchiveOptions[1] = TRUE;
+    ASSERT_TRUE(m_frame->SaveCofFile(FALSE));
+    std::ifstream file(m_folder + "/korvo.cof", std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 4893u);
+    // The first and the fourth 32-bit option, the two archiving options.
+    EXPECT_EQ(bytes[4831], 1);
+    EXPECT_EQ(bytes[4843], 1);
+    EXPECT_EQ(bytes[4885], 0);
+    EXPECT_EQ(bytes[4889], 1);
+
+    m_frame->m_dayFileOption = FALSE;
+    m_frame->m_databaseOption = FALSE;
+    m_frame->m_eventArchiveOptions[1] = FALSE;
+    m_frame->LoadCofFile();
+    EXPECT_TRUE(m_frame->m_dayFileOption);
+    EXPECT_TRUE(m_frame->m_databaseOption);
+    EXPECT_FALSE(m_frame->m_eventArchiveOptions[0]);
+    EXPECT_TRUE(m_frame->m_eventArchiveOptions[1]);
 }

@@ -261,3 +261,49 @@ TEST_F(DdePeerTest, NetworkConversationsNeedTheSettingAndTheKey)
               nullptr);
     EXPECT_TRUE(peer.Ended(20000));
 }
+
+TEST_F(DdePeerTest, AnInstallationReachesAComputerNameWhereItsSettingsSay)
+{
+    // Two installations on one computer listen on ports of their own: each reaches the other
+    // by a name its settings map to the other's address and port.
+    const std::string ours = std::getenv("KORVO_REGISTRY");
+    const std::string theirs = NewTestFolder();
+    chmod(theirs.c_str(), 0700);
+    const DWORD port = FreePort();
+    {
+        setenv("KORVO_REGISTRY", theirs.c_str(), 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+        SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", port);
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Service", "PeerSvc");
+        SetText("SOFTWARE\\HALM\\Korvo\\DdeShares\\PeerShare", "Topic", "PeerTopic");
+        setenv("KORVO_REGISTRY", ours.c_str(), 1);
+    }
+    Peer peer("PeerSvc", "PeerTopic", theirs);
+    const std::string theirKey = theirs + "/dde-network.key";
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(theirKey); }));
+    std::filesystem::copy_file(theirKey, DdeNetworkKeyPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(DdeNetworkKeyPath().c_str(), 0600);
+    SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDde", 1);
+    SetDword("SOFTWARE\\HALM\\Korvo", "NetworkDdePort", FreePort());
+    SetText("SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", "Address", "127.0.0.1");
+    SetDword("SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", "DdePort", port);
+
+    // A name without settings is looked for on our own port, where nobody answers.
+    EXPECT_EQ(
+        DdeConnect(client->Id(), client->Str("\\\\localhost\\NDDE$"), client->Str("PeerShare"), nullptr),
+        nullptr);
+    EXPECT_NE(log.find("does not answer network conversations"), std::string::npos) << log;
+
+    HCONV conversation = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        conversation =
+            DdeConnect(client->Id(), client->Str("\\\\KORVOPEER\\NDDE$"), client->Str("PeerShare"), nullptr);
+        return conversation != nullptr;
+    })) << log;
+    EXPECT_EQ(Request(conversation, "Level", kCfText), "peer:Level");
+    ASSERT_NE(DdeClientTransaction(reinterpret_cast<const BYTE*>("quit"), 5, conversation, nullptr, 0,
+                                   XTYP_EXECUTE, 10000, nullptr),
+              nullptr);
+    EXPECT_TRUE(peer.Ended(20000));
+}

@@ -280,6 +280,8 @@ void AddPlant(CStation& plant)
     // What the peer installation writes here (through its PEER_ACK_DDE).
     CPMaker* ack =
         NewVariable(block, kTypeInternal, demo::kRemoteAck, "Written by the peer", nullptr, kValueLong);
+    // Archived, so that the day file shows what the peer wrote.
+    Archive(*ack);
     Initial(*ack, 0);
 }
 
@@ -326,7 +328,11 @@ void AddPeerDde(CStation& station)
         CPMaker* variable = NewVariable(block, kTypeDdeItem, item.name, item.comment, item.unit, item.type);
         variable->SetText(kDDEItemName, item.item);
         if (item.type == kValueFloat)
+        {
             ShowRange(*variable, 0.0f, std::strcmp(item.unit, "m") == 0 ? 10.0f : 50.0f);
+            // The peer's values as read are archived beside the plant's own.
+            Archive(*variable);
+        }
     }
 }
 

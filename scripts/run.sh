@@ -31,8 +31,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_TESTS=
 cmake --build "$build"
 bin="$build/bin"
 
-# Two scratch installations on one computer, each serving on a port of its own and reaching
-# the other one as the computer KORVOPEER; they share a fresh network key.
+# Two scratch installations on one computer, each serving on a loopback address of its own
+# (the main one 127.0.0.1, the peer 127.0.0.2) and reaching the other one as the computer
+# KORVOPEER; they share a fresh network key.
 scratch="$build/scratch"
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -43,8 +44,8 @@ key="$scratch/network.key"
     echo >>"$key"
 )
 port=$((20000 + $$ % 20000))
-scripts/scratch.sh "$scratch/main" "$build" 127.0.0.1 "$port" "$((port + 1))" "$((port + 2))" "$key"
-scripts/scratch.sh "$scratch/peer" "$build" 127.0.0.2 "$((port + 1))" "$port" "$((port + 2))" "$key"
+scripts/scratch.sh "$scratch/main" "$build" 127.0.0.1 127.0.0.2 "$port" "$((port + 1))" "$key"
+scripts/scratch.sh "$scratch/peer" "$build" 127.0.0.2 127.0.0.1 "$port" "$((port + 1))" "$key"
 main="$scratch/main"
 peer="$scratch/peer"
 program="$main/data/korvo"
@@ -85,13 +86,19 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# The peer: the same demo in run mode, without a window.
+# The peer: the same demo in run mode, without a window. It serves before the main program
+# starts, whose stations connect to it when its run mode starts.
 if [ -n "$project" ]; then
     (
         . "$peer/env"
         exec env QT_QPA_PLATFORM=offscreen "$bin/korvo" -run "$peer/demo/Demo.KPR"
     ) >"$peer/korvo.out" 2>&1 &
     server=$!
+    tries=0
+    until grep -q 'Run mode started' "$peer/data/korvo/korvo.log" 2>/dev/null || [ "$tries" -gt 300 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
 fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -142,32 +149,77 @@ until xwininfo -root -tree 2>/dev/null | grep -q '"[^"]*Korvo[^"]*"'; do
     fi
     sleep 0.1
 done
-# The first paint of the window, its bars and its pages settles before the picture is taken.
-# A new installation's first start says that it has no settings file yet; the picture shows
-# the window after that message has been acknowledged.
-sleep 3
-xdotool key --clearmodifiers Return
+# Messages of the start (a new installation has no settings file yet, and whatever run start
+# has to say) are acknowledged as a user does, until the project's window has been quiet for
+# a while. Without a window manager a window gets the keys once it has the focus.
+acknowledge_messages() {
+    quiet=0
+    tries=0
+    while [ "$quiet" -lt 4 ] && [ "$tries" -lt 120 ]; do
+        tries=$((tries + 1))
+        found=""
+        for box in $(xdotool search --onlyvisible --name '^Korvo$' 2>/dev/null); do
+            width=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+            if [ -n "$width" ] && [ "$width" -lt 800 ]; then
+                xdotool windowfocus --sync "$box" 2>/dev/null || true
+                xdotool key --clearmodifiers Return
+                found=yes
+            fi
+        done
+        if [ -z "$found" ] && xdotool search --onlyvisible --name ' - Korvo$' >/dev/null 2>&1; then
+            quiet=$((quiet + 1))
+        else
+            quiet=0
+        fi
+        sleep 0.5
+    done
+}
+# The alarm window comes up by itself with the first alarm; the user drags it aside to see the
+# plant (its Hide button needs a log-in).
+alarms_aside() {
+    for alarms in $(xdotool search --onlyvisible --name '^Alarms' 2>/dev/null); do
+        xdotool windowmove "$alarms" 600 470
+    done
+    sleep 1
+}
+acknowledge_messages
+# The main window takes the whole screen, as a user maximises it.
+window=$(xdotool search --onlyvisible --name ' - Korvo$' | head -n 1)
+if [ -z "$window" ]; then
+    window=$(xdotool search --onlyvisible --name 'Korvo' | head -n 1)
+fi
+xdotool windowmove "$window" 0 0 windowsize "$window" 1280 800
 sleep 1
+alarms_aside
 pictures="$scratch/pictures"
 mkdir -p "$pictures"
 import -window root "$pictures/overview-start.png"
 # The plant moves on: the level follows the pump and the valve, the set point its schedule.
 sleep 8
+acknowledge_messages
+alarms_aside
 import -window root "$pictures/overview-later.png"
 
-# The level alarm: the alarm window is opened from the run-mode menu as a user opens it.
-# Alarms come while the level rises, so the window is opened once an alarm line is logged.
+# The level alarm: once it is raised (the level passes a limit) the alarm window comes up by
+# itself; were it not, it is opened from the run-mode menu (Operation > Alarm Window).
 tries=0
-until grep -qi 'level' "$program/archive/events.log" 2>/dev/null || [ "$tries" -gt 300 ]; do
+until grep -q 'Tank T1 level' "$program/archive/events.log" 2>/dev/null ||
+    xdotool search --onlyvisible --name '^Alarms' >/dev/null 2>&1 || [ "$tries" -gt 600 ]; do
     tries=$((tries + 1))
     sleep 0.2
 done
-window=$(xdotool search --name 'Korvo' | head -n 1)
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key --clearmodifiers alt+o
-sleep 0.5
-xdotool key --clearmodifiers a
-sleep 2
+if ! xdotool search --onlyvisible --name '^Alarms' >/dev/null 2>&1; then
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+o
+    sleep 0.5
+    xdotool key --clearmodifiers a
+    sleep 2
+fi
+# The user pulls it over the page to read it.
+for alarms in $(xdotool search --onlyvisible --name '^Alarms' 2>/dev/null); do
+    xdotool windowmove "$alarms" 120 160
+done
+sleep 1
 import -window root "$pictures/alarm-window.png"
 
 # Run mode stops and both programs end in order, with their day files and archives complete.
@@ -176,22 +228,21 @@ korvo=""
 end_program "$server"
 server=""
 
-# The report over the day's archive: from the first shift file of today, the whole day.
+# The report over the day's archive: from the day's first shift file, the whole day. The
+# report prints on the PDF printer into the folder the report generator runs in.
 report=""
 if [ -f "$main/demo/Demo.KRP" ]; then
     day=$(date +%Y%m%d)
-    before=$(find "$program" -maxdepth 1 -name '*.pdf' | sort)
+    rm -f "$main/Demo.pdf"
     (
         . "$main/env"
+        cd "$main"
         exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$program/archive/$day.1" "$main/demo/Demo.KRP" \
             PRINT_AUTO 3 1 0 1440 0
     ) >"$main/korvorep.out" 2>&1 || true
-    for file in $(find "$program" -maxdepth 1 -name '*.pdf' | sort); do
-        case "$before" in
-        *"$file"*) ;;
-        *) report="$file" ;;
-        esac
-    done
+    if [ -f "$main/Demo.pdf" ]; then
+        report="$main/Demo.pdf"
+    fi
 fi
 
 echo "run.sh: the overview page at start: $pictures/overview-start.png"

@@ -6,8 +6,9 @@
 #
 # With a display the main program stays open in run mode; closing it ends the second one too.
 # Without a display it runs on a virtual one: it takes a picture of the overview page at start
-# and another some seconds later, opens the alarm window as a user does (Operation > Alarm
-# Window) and takes a picture of it with the level alarm, ends both programs (run mode stops,
+# and another some seconds later, and one of the alarm window with the level alarm (which
+# comes up by itself, else it is opened from Operation > Alarm Window), ends both programs
+# as a service manager does (run mode stops,
 # the day's files are complete), prints the demo's report over that day's archive to PDF with
 # the report generator, turns its first page into a picture, and prints where all of it is.
 set -eu

@@ -8,9 +8,9 @@
 # Without a display it runs on a virtual one: it takes a picture of the overview page at start
 # and another some seconds later, and one of the alarm window with the level alarm (which
 # comes up by itself, else it is opened from Operation > Alarm Window), ends both programs
-# as a service manager does (run mode stops,
-# the day's files are complete), prints the demo's report over that day's archive to PDF with
-# the report generator, turns its first page into a picture, and prints where all of it is.
+# as a service manager does (run mode stops, the day's files are complete), prints the demo's
+# report over that day's archive to PDF with the report generator, turns its first page into
+# a picture, and prints where all of it is.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -280,7 +280,6 @@ void AddPlant(CStation& plant)
     // What the peer installation writes here (through its PEER_ACK_DDE).
     CPMaker* ack =
         NewVariable(block, kTypeInternal, demo::kRemoteAck, "Written by the peer", nullptr, kValueLong);
-    // Archived, so that the day file shows what the peer wrote.
     Archive(*ack);
     Initial(*ack, 0);
 }
@@ -330,7 +329,7 @@ void AddPeerDde(CStation& station)
         if (item.type == kValueFloat)
         {
             ShowRange(*variable, 0.0f, std::strcmp(item.unit, "m") == 0 ? 10.0f : 50.0f);
-            // The peer's values as read are archived beside the plant's own.
+            // What arrived from the peer is archived as well.
             Archive(*variable);
         }
     }
@@ -355,10 +354,12 @@ void AddPeerOpc(CStation& station)
         NewVariable(block, kTypeOpcItem, demo::kPeerLevelOpc, "Peer level (OPC)", "m", kValueFloat);
     level->SetText(kDDEItemName, demo::kLevel);
     ShowRange(*level, 0.0f, 10.0f);
+    Archive(*level);
     CPMaker* flow =
         NewVariable(block, kTypeOpcItem, demo::kPeerFlowOpc, "Peer outflow (OPC)", "m3/h", kValueFloat);
     flow->SetText(kDDEItemName, demo::kFlow);
     ShowRange(*flow, 0.0f, 50.0f);
+    Archive(*flow);
 }
 
 // The set point of the pump changes at fixed times: 36 m3/h from the full hour and the half

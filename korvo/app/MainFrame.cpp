@@ -299,6 +299,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     InstallAlarmServices(&m_alarmServices);
     InstallDayFileRecorder();
     SetStationSheetLink(&m_stationSheetLink);
+    SetDdeEnvironment(&m_ddeLink);
     InstallPageViewFrameLink(this);
     m_pageNavigator = std::make_unique<CFramePageNavigator>(*this);
     m_pPages = m_pageNavigator.get();
@@ -357,6 +358,8 @@ CMainFrame::~CMainFrame()
         SetDayFileRecorder(nullptr);
     if (&GetStationSheetLink() == &m_stationSheetLink)
         SetStationSheetLink(nullptr);
+    if (GetInstalledDdeEnvironment() == &m_ddeLink)
+        SetDdeEnvironment(nullptr);
     if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
         InstallPageViewFrameLink(installed);
     DeleteOffscreenBuffer();

@@ -9,6 +9,7 @@
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/FrameCommandRules.h"
 #include "korvo/app/MainFrameAlarmServices.h"
+#include "korvo/app/MainFrameDdeLink.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/app/RunCycleMembers.h"
@@ -508,6 +509,8 @@ private:
     std::unique_ptr<DayFileDocument> m_dayFileDocument;
     std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
     CMainFrameStationLink m_stationSheetLink{*this};
+    // The project's variables for the DDE server (MainFrameDdeLink.cpp).
+    CMainFrameDdeLink m_ddeLink{*this};
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

@@ -506,9 +506,7 @@ TEST_F(TwoInstancesTest, TheArchiveDatabaseHoldsTheDayFilesValues)
         EXPECT_TRUE(day.count(value)) << value << " is not in the day file";
 }
 
-// Enabled once the peer's DDE station reads the serving installation's items: its values stay
-// invalid so far, though the conversation opens.
-TEST_F(TwoInstancesTest, DISABLED_ThePeerReadsTheMainOnesLevelOverDdeAndTheMainOneGetsItsWrite)
+TEST_F(TwoInstancesTest, ThePeerReadsTheMainOnesLevelOverDdeAndTheMainOneGetsItsWrite)
 {
     if (!DemoHasThePlant())
         GTEST_SKIP() << "the demo project has no plant that archives";

@@ -5,6 +5,7 @@
 // settings file written when the program closes.
 #include "korvo/app/KorvolibApp.h"
 
+#include "korvo/comm/DdeEnvironment.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
@@ -1416,6 +1417,23 @@ TEST_F(KorvolibAppTest, TheEndOfTheSessionEndsRunModeAndTheProgramWithoutAQuesti
     EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
     app->GetMainFrame()->m_runFlag = 0;
+}
+
+TEST_F(KorvolibAppTest, TheDdeServerFindsTheOpenProjectsVariablesWhileTheMainWindowLives)
+{
+    ASSERT_TRUE(Start());
+    app->OnFileNew();
+    AddStationWithValues(*Project(), {{"LEVEL", 7}, {"FLOW", 3}});
+    // The name index as run start brings it up to date.
+    Project()->UpdatePMakerIndexes();
+    ASSERT_NE(GetInstalledDdeEnvironment(), nullptr);
+    CPMaker* level = GetDdeEnvironment().FindVariable("LEVEL");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level, Project()->FindPMakerByName("LEVEL"));
+    EXPECT_EQ(GetDdeEnvironment().FindVariable("VOLUME"), nullptr);
+    Close();
+    // Without the main window the conversations know no project again.
+    EXPECT_EQ(GetInstalledDdeEnvironment(), nullptr);
 }
 
 TEST_F(KorvolibAppTest, ANewInstallationsProgramFolderIsMadeSoItsSettingsCanBeKept)

@@ -1,7 +1,16 @@
 #!/bin/sh
-# Sets the machine up, builds the programs and starts the main program on the demo project,
-# in a scratch installation of its own. Without a display it runs on a virtual one, takes a
-# picture of the main window, prints where it is and ends the program.
+# Sets the machine up, builds the programs and runs the demo plant: the main program on the
+# demo project in run mode, in a scratch installation of its own, and a second instance in
+# another scratch installation (without a window) that serves the values the demo's DDE and
+# OPC stations read from it.
+#
+# With a display the main program stays open in run mode; closing it ends the second one too.
+# Without a display it runs on a virtual one: it takes a picture of the overview page at start
+# and another some seconds later, and one of the alarm window with the level alarm (which
+# comes up by itself, else it is opened from Operation > Alarm Window), ends both programs
+# as a service manager does (run mode stops, the day's files are complete), prints the demo's
+# report over that day's archive to PDF with the report generator, turns its first page into
+# a picture, and prints where all of it is.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,53 +32,86 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_TESTS=
 cmake --build "$build"
 bin="$build/bin"
 
-# The scratch installation: registry folder, program folder with its archive folder, and a
-# private run-time folder (where the program's single-instance channel lives).
+# Two scratch installations on one computer, each serving on a loopback address of its own
+# (the main one 127.0.0.1, the peer 127.0.0.2) and reaching the other one as the computer
+# KORVOPEER; they share a fresh network key.
 scratch="$build/scratch"
 rm -rf "$scratch"
-mkdir -p "$scratch/registry" "$scratch/data/korvo/archive" "$scratch/runtime"
-chmod 700 "$scratch/runtime"
-export KORVO_REGISTRY="$scratch/registry"
-export XDG_DATA_HOME="$scratch/data"
-export XDG_RUNTIME_DIR="$scratch/runtime"
-program="$scratch/data/korvo"
-{
-    printf '%s\n\n' 'REGEDIT4'
-    printf '%s\n' '[HKEY_LOCAL_MACHINE\SOFTWARE\HALM\Korvo]'
-    printf '"ExeFile"="%s"\n' "$program"
-    printf '"ArchiveFile"="%s"\n' "$program/archive"
-    printf '"DearchiveFile"="%s"\n' "$program/archive"
-    printf '"DataFile"="%s"\n' "$program"
-    printf '%s\n' '"Language"="ENGLISH"'
-} >"$KORVO_REGISTRY/HKEY_LOCAL_MACHINE.reg"
+mkdir -p "$scratch"
+key="$scratch/network.key"
+(
+    umask 077
+    od -An -tx1 -N32 /dev/urandom | tr -d ' \n' >"$key"
+    echo >>"$key"
+)
+port=$((20000 + $$ % 20000))
+scripts/scratch.sh "$scratch/main" "$build" 127.0.0.1 127.0.0.2 "$port" "$((port + 1))" "$key"
+scripts/scratch.sh "$scratch/peer" "$build" 127.0.0.2 127.0.0.1 "$port" "$((port + 1))" "$key"
+main="$scratch/main"
+peer="$scratch/peer"
+program="$main/data/korvo"
+echo "run.sh: the access level 0 password of both scratch installations is korvo-demo"
 
-# The installation's initial passwords: level 0 gets the demo password, the others are locked.
-demo_password=korvo-demo
-printf '%s\n' "$demo_password" | "$bin/korvosetpw" >/dev/null
-echo "run.sh: the access level 0 password of this scratch installation is $demo_password"
-
-# The demo project, when the build made one, is opened at start and heads the recent files;
-# the settings file written when the program closes then names it as the last project.
-set --
-demo="$build/demo/Demo.KPR"
-if [ -f "$demo" ]; then
-    {
-        # In the registry's text form a backslash of the value is written twice.
-        printf '%s\n\n' 'REGEDIT4'
-        printf '%s\n' '[HKEY_CURRENT_USER\Software\Halm\Korvo\Recent File List]'
-        printf '"File1"="%s"\n' "$(printf '%s' "$demo" | sed 's|/|\\\\|g')"
-    } >"$KORVO_REGISTRY/HKEY_CURRENT_USER.reg"
-    chmod 600 "$KORVO_REGISTRY/HKEY_CURRENT_USER.reg"
-    set -- "$demo"
+project=""
+if [ -f "$main/demo/Demo.KPR" ]; then
+    project="$main/demo/Demo.KPR"
 fi
-# The shift calendar of the default week (06:00, 14:00 and 22:00 on working days), so that
-# run mode writes day archive files.
-if [ -f "$build/demo/shiftcal.dat" ]; then
-    cp "$build/demo/shiftcal.dat" "$program/shiftcal.dat"
+
+korvo=""
+server=""
+xvfb=""
+# Ends a program as a service manager does (it stops run mode and writes its files), then
+# waits for it.
+end_program() {
+    if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
+        kill -TERM "$1" 2>/dev/null || true
+        tries=0
+        while kill -0 "$1" 2>/dev/null && [ "$tries" -lt 300 ]; do
+            tries=$((tries + 1))
+            sleep 0.1
+        done
+        kill -KILL "$1" 2>/dev/null || true
+    fi
+    if [ -n "$1" ]; then
+        wait "$1" 2>/dev/null || true
+    fi
+}
+cleanup() {
+    end_program "$korvo"
+    end_program "$server"
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The peer: the same demo in run mode, without a window. It serves before the main program
+# starts, whose stations connect to it when its run mode starts.
+if [ -n "$project" ]; then
+    (
+        . "$peer/env"
+        exec env QT_QPA_PLATFORM=offscreen "$bin/korvo" -run "$peer/demo/Demo.KPR"
+    ) >"$peer/korvo.out" 2>&1 &
+    server=$!
+    tries=0
+    until grep -q 'Run mode started' "$peer/data/korvo/korvo.log" 2>/dev/null || [ "$tries" -gt 300 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
 fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec "$bin/korvo" "$@"
+    (
+        . "$main/env"
+        if [ -n "$project" ]; then
+            "$bin/korvo" -run "$project"
+        else
+            "$bin/korvo"
+        fi
+    ) || true
+    exit 0
 fi
 
 # No display: a virtual one on a free number.
@@ -79,17 +121,6 @@ while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
 done
 Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
-korvo=""
-cleanup() {
-    if [ -n "$korvo" ]; then
-        kill "$korvo" 2>/dev/null || true
-        wait "$korvo" 2>/dev/null || true
-    fi
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 export DISPLAY=":$display"
 tries=0
 until xwininfo -root >/dev/null 2>&1; do
@@ -101,41 +132,128 @@ until xwininfo -root >/dev/null 2>&1; do
     sleep 0.1
 done
 
-QT_QPA_PLATFORM=xcb "$bin/korvo" "$@" >"$scratch/korvo.out" 2>&1 &
+(
+    . "$main/env"
+    if [ -n "$project" ]; then
+        exec env QT_QPA_PLATFORM=xcb "$bin/korvo" -run "$project"
+    else
+        exec env QT_QPA_PLATFORM=xcb "$bin/korvo"
+    fi
+) >"$main/korvo.out" 2>&1 &
 korvo=$!
 tries=0
 until xwininfo -root -tree 2>/dev/null | grep -q '"[^"]*Korvo[^"]*"'; do
     tries=$((tries + 1))
     if [ "$tries" -gt 300 ] || ! kill -0 "$korvo" 2>/dev/null; then
-        echo "run.sh: the main window did not appear (see $scratch/korvo.out)" >&2
+        echo "run.sh: the main window did not appear (see $main/korvo.out)" >&2
         exit 1
     fi
     sleep 0.1
 done
-# The first paint of the window and its bars settles before the picture is taken. A new
-# installation's first start says that it has no settings file yet; the picture shows the
-# window after that message has been acknowledged.
-sleep 2
-if command -v xdotool >/dev/null 2>&1; then
-    xdotool key --clearmodifiers Return
-    sleep 1
-fi
-shot="$scratch/korvo.png"
-import -window root "$shot"
-echo "run.sh: a picture of the main window is in $shot"
-
-# The program ends as the user ends it (Alt+F4, so it writes its settings file); the exit
-# trap ends it otherwise.
-if command -v xdotool >/dev/null 2>&1; then
-    xdotool key --clearmodifiers alt+F4
+# Messages of the start (a new installation has no settings file yet, and whatever run start
+# has to say) are acknowledged as a user does, until the project's window has been quiet for
+# a while. Without a window manager a window gets the keys once it has the focus.
+acknowledge_messages() {
+    quiet=0
     tries=0
-    while kill -0 "$korvo" 2>/dev/null && [ "$tries" -lt 50 ]; do
+    while [ "$quiet" -lt 4 ] && [ "$tries" -lt 120 ]; do
         tries=$((tries + 1))
-        sleep 0.1
+        found=""
+        for box in $(xdotool search --onlyvisible --name '^Korvo$' 2>/dev/null); do
+            width=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+            if [ -n "$width" ] && [ "$width" -lt 800 ]; then
+                xdotool windowfocus --sync "$box" 2>/dev/null || true
+                xdotool key --clearmodifiers Return
+                found=yes
+            fi
+        done
+        if [ -z "$found" ] && xdotool search --onlyvisible --name ' - Korvo$' >/dev/null 2>&1; then
+            quiet=$((quiet + 1))
+        else
+            quiet=0
+        fi
+        sleep 0.5
     done
-    if ! kill -0 "$korvo" 2>/dev/null; then
-        wait "$korvo" 2>/dev/null || true
-        korvo=""
-        echo "run.sh: the program has ended; its settings and log are in $program"
+}
+# The alarm window comes up by itself with the first alarm; the user drags it aside to see the
+# plant (its Hide button needs a log-in).
+alarms_aside() {
+    for alarms in $(xdotool search --onlyvisible --name '^Alarms' 2>/dev/null); do
+        xdotool windowmove "$alarms" 600 470
+    done
+    sleep 1
+}
+acknowledge_messages
+# The main window takes the whole screen, as a user maximises it.
+window=$(xdotool search --onlyvisible --name ' - Korvo$' | head -n 1)
+if [ -z "$window" ]; then
+    window=$(xdotool search --onlyvisible --name 'Korvo' | head -n 1)
+fi
+xdotool windowmove "$window" 0 0 windowsize "$window" 1280 800
+sleep 1
+alarms_aside
+pictures="$scratch/pictures"
+mkdir -p "$pictures"
+import -window root "$pictures/overview-start.png"
+# The plant moves on: the level follows the pump and the valve, the set point its schedule.
+sleep 8
+acknowledge_messages
+alarms_aside
+import -window root "$pictures/overview-later.png"
+
+# The level alarm: once it is raised (the level passes a limit) the alarm window comes up by
+# itself; were it not, it is opened from the run-mode menu (Operation > Alarm Window).
+tries=0
+until grep -q 'Tank T1 level' "$program/archive/events.log" 2>/dev/null ||
+    xdotool search --onlyvisible --name '^Alarms' >/dev/null 2>&1 || [ "$tries" -gt 600 ]; do
+    tries=$((tries + 1))
+    sleep 0.2
+done
+if ! xdotool search --onlyvisible --name '^Alarms' >/dev/null 2>&1; then
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+o
+    sleep 0.5
+    xdotool key --clearmodifiers a
+    sleep 2
+fi
+# The user pulls it over the page to read it.
+for alarms in $(xdotool search --onlyvisible --name '^Alarms' 2>/dev/null); do
+    xdotool windowmove "$alarms" 120 160
+done
+sleep 1
+import -window root "$pictures/alarm-window.png"
+
+# Run mode stops and both programs end in order, with their day files and archives complete.
+end_program "$korvo"
+korvo=""
+end_program "$server"
+server=""
+
+# The report over the day's archive: from the day's first shift file, the whole day. The
+# report prints on the PDF printer into the folder the report generator runs in.
+report=""
+if [ -f "$main/demo/Demo.KRP" ]; then
+    day=$(date +%Y%m%d)
+    rm -f "$main/Demo.pdf"
+    (
+        . "$main/env"
+        cd "$main"
+        exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$program/archive/$day.1" "$main/demo/Demo.KRP" \
+            PRINT_AUTO 3 1 0 1440 0
+    ) >"$main/korvorep.out" 2>&1 || true
+    if [ -f "$main/Demo.pdf" ]; then
+        report="$main/Demo.pdf"
     fi
 fi
+
+echo "run.sh: the overview page at start: $pictures/overview-start.png"
+echo "run.sh: the overview page some seconds later: $pictures/overview-later.png"
+echo "run.sh: the alarm window: $pictures/alarm-window.png"
+if [ -n "$report" ]; then
+    pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$report" "$pictures/report-page1"
+    echo "run.sh: the report: $report"
+    echo "run.sh: its first page: $pictures/report-page1.png"
+else
+    echo "run.sh: no report was printed (see $main/korvorep.out)"
+fi
+echo "run.sh: the programs' settings, logs and archives are in $program and $peer/data/korvo"

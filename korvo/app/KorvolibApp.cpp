@@ -45,6 +45,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/res/Resource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <locale.h>
 #include <optional>
@@ -254,6 +255,7 @@ BOOL CKorvolibApp::InitInstance()
         return FALSE;
     }
 
+    TakeRunSwitch();
     if (HandleRegistrationArgument())
         return FALSE;
 
@@ -303,6 +305,17 @@ InstanceRequest CKorvolibApp::CommandLineRequest() const
     for (const CString& argument : m_arguments)
         arguments.push_back(argument.GetString());
     return RequestFromCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+void CKorvolibApp::TakeRunSwitch()
+{
+    const auto isSwitch = [](const CString& argument) {
+        return argument.CompareNoCase("-run") == 0 || argument.CompareNoCase("/run") == 0;
+    };
+    const auto first = std::remove_if(m_arguments.begin(), m_arguments.end(), isSwitch);
+    if (first != m_arguments.end())
+        m_runAtStart = TRUE;
+    m_arguments.erase(first, m_arguments.end());
 }
 
 BOOL CKorvolibApp::HandleRegistrationArgument()
@@ -511,8 +524,10 @@ void CKorvolibApp::OpenFirstProject(const CString* namedProject)
         m_lastProjectName = path;
         m_variantChosen = 0;
         opened = OpenDocumentFile(path) != nullptr;
-        // Run mode comes back with the project it was left in, not with another one.
-        if (opened && frame && frame->m_autoStart && hasSettings && path == frame->m_projectName)
+        // Run mode comes back with the project it was left in, not with another one; the
+        // run switch of the command line starts it with the project opened now.
+        const BOOL autostart = frame && frame->m_autoStart && hasSettings && path == frame->m_projectName;
+        if (opened && frame && (autostart || m_runAtStart))
             frame->PostMessage(WM_COMMAND, ID_RUN_START_AT_LAUNCH, 0);
     }
     if (!opened)

@@ -132,6 +132,10 @@ public:
 
     // The command-line arguments after the program name (the program entry sets them).
     std::vector<CString> m_arguments;
+    // "-run" (or "/run") among the arguments: the project opened at start starts run mode
+    // at once, as the settings file's autostart flag makes it (taken out of m_arguments at
+    // start).
+    BOOL m_runAtStart = FALSE;
     // The channel on which later starts of the program reach this one.
     CInstanceChannel m_instanceChannel;
 
@@ -157,6 +161,8 @@ private:
     void AfterProjectCommand();
     void BringMainWindowToFront();
     BOOL HandleRegistrationArgument();
+    // Takes the run-mode switch out of the arguments into m_runAtStart.
+    void TakeRunSwitch();
     BOOL TakeSingleInstance();
     BOOL RegisterWindowClasses();
     void LoadCursors();

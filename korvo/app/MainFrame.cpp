@@ -176,6 +176,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_MESSAGE(WM_ENDSESSION, OnEndSession)
 ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_WM_SYSCOMMAND()
@@ -355,6 +356,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     InstallAlarmServices(&m_alarmServices);
     InstallDayFileRecorder();
     SetStationSheetLink(&m_stationSheetLink);
+    SetDdeEnvironment(&m_ddeLink);
     InstallPageViewFrameLink(this);
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
@@ -410,6 +412,8 @@ CMainFrame::~CMainFrame()
         SetDayFileRecorder(nullptr);
     if (&GetStationSheetLink() == &m_stationSheetLink)
         SetStationSheetLink(nullptr);
+    if (GetInstalledDdeEnvironment() == &m_ddeLink)
+        SetDdeEnvironment(nullptr);
     if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
         InstallPageViewFrameLink(installed);
     DeleteOffscreenBuffer();
@@ -537,18 +541,9 @@ void CMainFrame::OnClose()
         return;
     CKorvolibApp* app = CKorvolibApp::GetApp();
     auto* document = dynamic_cast<CKorvolibDoc*>(app ? app->GetProjectDocument() : nullptr);
-    if (m_runFlag)
-    {
-        // The settings file written next records that the program ended in run mode, so
-        // that the next start starts run mode again.
-        StopRun(document);
-        m_runFlag = 1;
-    }
-    SaveCofFile(FALSE);
-    m_runFlag = 0;
+    RecordStateForEnd(document);
     if (document)
     {
-        SaveWorkLayout();
         if (!EndDatabaseBindingForClose(*document))
             return;
         // The project document is kept while its pages close; closing the program ends it. A
@@ -563,6 +558,43 @@ void CMainFrame::OnClose()
             project->m_bAutoDelete = TRUE;
     }
     CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::RecordStateForEnd(CKorvolibDoc* document)
+{
+    if (m_runFlag)
+    {
+        // The settings file written next records that the program ended in run mode, so
+        // that the next start starts run mode again.
+        StopRun(document);
+        m_runFlag = 1;
+    }
+    SaveCofFile(FALSE);
+    m_runFlag = 0;
+    if (document)
+        SaveWorkLayout();
+}
+
+LRESULT CMainFrame::OnEndSession(WPARAM ending, LPARAM lParam)
+{
+    CWnd* mainWindow = AfxGetMainWnd();
+    if (!ending || mainWindow != this)
+        return 0;
+    if (m_editorOpen && m_pEditorFrame && ::IsWindow(m_pEditorFrame->m_hWnd))
+        m_pEditorFrame->DestroyWindow();
+    CKorvolibApp* app = CKorvolibApp::GetApp();
+    auto* document = dynamic_cast<CKorvolibDoc*>(app ? app->GetProjectDocument() : nullptr);
+    if (CLogErrorArray* programLog = GetProgramLog())
+        programLog->AddError("The program was told to end; it ends without a question.");
+    RecordStateForEnd(document);
+    if (document)
+    {
+        // A database binding stays as it is (its locks outlive a program that ends); a
+        // change of the project is not saved unasked.
+        document->m_bAutoDelete = TRUE;
+        document->SetModifiedFlag(FALSE);
+    }
+    return CMDIFrameWnd::OnEndSession(ending, lParam);
 }
 
 BOOL CMainFrame::EndDatabaseBindingForClose(CKorvolibDoc& document)

@@ -9,6 +9,7 @@
 #include "korvo/app/CofSettings.h"
 #include "korvo/app/FrameCommandRules.h"
 #include "korvo/app/MainFrameAlarmServices.h"
+#include "korvo/app/MainFrameDdeLink.h"
 #include "korvo/app/MainFramePageNavigator.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
@@ -466,6 +467,9 @@ protected:
     int OnCreate(LPCREATESTRUCT createStruct);
     // The settings file records the state the program closes in (project, run mode).
     void OnClose();
+    // The session ends (the process was told to end): what closing records is recorded and
+    // the program ends, without a question and without saving the project.
+    LRESULT OnEndSession(WPARAM ending, LPARAM lParam);
     void OnDestroy();
     void OnTimer(UINT_PTR id);
     // Below the right to arrange the main window only closing (under its own rule), scrolling
@@ -520,6 +524,10 @@ protected:
 
 private:
     // Closing with locks held asks whether to save into the database first: FALSE on Cancel.
+    // Closing's record of the state the program ends in: run mode stopped (the settings file
+    // still says it was on, so that the next start starts it again), the settings file and
+    // the work layout written. The script editor is closed first.
+    void RecordStateForEnd(CKorvolibDoc* document);
     BOOL EndDatabaseBindingForClose(CKorvolibDoc& document);
     static CKorvolibView* FindPageView(CKorvolibDoc& document, int page);
     // The new page window takes its page's window-state record (show state, placement, zoom
@@ -582,6 +590,8 @@ private:
     // The open trend graph windows' definitions, in the order they opened.
     std::vector<std::unique_ptr<CTrendGraphDefinition>> m_graphs;
     void RestartGraphState();
+    // The project's variables for the DDE server (MainFrameDdeLink.cpp).
+    CMainFrameDdeLink m_ddeLink{*this};
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;

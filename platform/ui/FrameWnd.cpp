@@ -40,6 +40,7 @@ ON_WM_ENTERIDLE()
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_MESSAGE(WM_ENDSESSION, OnEndSession)
 ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
 ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
@@ -256,6 +257,17 @@ void CFrameWnd::OnDestroy()
     if (m_hMenuDefault && ::GetMenu(m_hWnd) != m_hMenuDefault && ::IsMenu(m_hMenuDefault))
         ::SetMenu(m_hWnd, m_hMenuDefault);
     Default();
+}
+
+LRESULT CFrameWnd::OnEndSession(WPARAM ending, LPARAM)
+{
+    CWinApp* app = AfxGetApp();
+    if (!ending || !app || app->m_pMainWnd != this)
+        return 0;
+    app->CloseAllDocuments(TRUE);
+    if (::IsWindow(m_hWnd))
+        DestroyWindow();
+    return 0;
 }
 
 void CFrameWnd::OnClose()

@@ -165,6 +165,10 @@ public:
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    // WM_ENDSESSION with wParam TRUE to the main window: every document closes without a
+    // question and the window goes, which ends the program's loop. A derived frame that saves
+    // its own state first maps the message itself and calls this at its end.
+    LRESULT OnEndSession(WPARAM ending, LPARAM lParam);
     // ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR and every bar id: shows or hides that bar.
     BOOL OnBarCheck(UINT id);
     void OnUpdateControlBarMenu(CCmdUI* cmdUI);

@@ -160,3 +160,12 @@ int AfxWinMain(int argc, char** argv);
 // already. argc and argv must live until AfxWinTerm.
 BOOL AfxWinInit(int& argc, char** argv);
 void AfxWinTerm();
+
+namespace korvo::ui
+{
+// The end of the session: AfxWinInit turns SIGTERM into this call on the user-interface
+// thread. It posts WM_ENDSESSION (wParam TRUE) to the application's main window, whose frame
+// ends the program without asking anything. False when there is no main window (the signal
+// then ends the process as it would without a handler); a second SIGTERM always does.
+bool DeliverSessionEnd();
+} // namespace korvo::ui

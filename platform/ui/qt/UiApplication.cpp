@@ -24,15 +24,20 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace korvo::ui
@@ -381,6 +386,73 @@ bool PostedMessageWaiting()
     return PeekOwn(&msg, 0, 0, PM_NOREMOVE);
 }
 
+// ---- The end of the session ----
+
+namespace
+{
+// SIGTERM reaches the user-interface thread through a pipe: the handler only writes a byte.
+int g_termPipe[2] = {-1, -1};
+QSocketNotifier* g_termNotifier = nullptr;
+
+extern "C" void OnTerminateSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_termPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void EndSessionOnTheUiThread()
+{
+    char bytes[16];
+    while (::read(g_termPipe[0], bytes, sizeof bytes) > 0)
+    {}
+    // A second signal while the program ends ends it at once.
+    std::signal(SIGTERM, SIG_DFL);
+    if (!DeliverSessionEnd())
+        std::raise(SIGTERM);
+}
+
+void InstallTerminateHandler()
+{
+    if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    {
+        g_termPipe[0] = g_termPipe[1] = -1;
+        return;
+    }
+    g_termNotifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read);
+    QObject::connect(g_termNotifier, &QSocketNotifier::activated, [] { EndSessionOnTheUiThread(); });
+    struct sigaction action
+    {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void RemoveTerminateHandler()
+{
+    if (g_termPipe[0] < 0)
+        return;
+    std::signal(SIGTERM, SIG_DFL);
+    delete g_termNotifier;
+    g_termNotifier = nullptr;
+    ::close(g_termPipe[0]);
+    ::close(g_termPipe[1]);
+    g_termPipe[0] = g_termPipe[1] = -1;
+}
+} // namespace
+
+bool DeliverSessionEnd()
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    if (!main || !::IsWindow(main->m_hWnd))
+        return false;
+    // Posted, so that a modal loop that runs now dispatches it as well.
+    return ::PostMessage(main->m_hWnd, WM_ENDSESSION, TRUE, 0) != FALSE;
+}
+
 // ---- Set-up and tear-down ----
 
 bool CreateUiApplication(int& argc, char** argv)
@@ -416,6 +488,7 @@ bool CreateUiApplication(int& argc, char** argv)
     ::SetMessageQueueWakeHook([] { RequestService(); });
     ::SetMessageQueuePeekHook(PeekHook);
     g_clockListener = AddClockListener([] { RequestService(); });
+    InstallTerminateHandler();
     return true;
 }
 
@@ -423,6 +496,7 @@ void DestroyUiApplication()
 {
     if (!g_ready)
         return;
+    RemoveTerminateHandler();
     for (HWND hwnd : LiveWindowsInCreationOrder())
     {
         if (::IsWindow(hwnd) && !::GetParent(hwnd))

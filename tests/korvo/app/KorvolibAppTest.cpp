@@ -5,6 +5,7 @@
 // settings file written when the program closes.
 #include "korvo/app/KorvolibApp.h"
 
+#include "korvo/comm/DdeEnvironment.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/PrinterSettings.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
@@ -45,6 +47,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +56,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -1342,6 +1347,93 @@ TEST_F(KorvolibAppTest, AProgramClosedInRunModeReopensItsProjectAndStartsRunMode
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 0);
     ASSERT_NE(app->GetProjectDocument(), nullptr);
     EXPECT_TRUE(app->GetProjectDocument()->GetPathName().IsEmpty());
+}
+
+TEST_F(KorvolibAppTest, TheRunSwitchStartsRunModeWithTheProjectOfTheCommandLine)
+{
+    const std::string project = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(project);
+    // No settings file yet: the switch alone starts run mode, wherever it stands.
+    for (const std::vector<CString>& arguments :
+         {std::vector<CString>{"-run", project.c_str()}, std::vector<CString>{project.c_str(), "/RUN"}})
+    {
+        std::filesystem::remove(ProgramFolder() + "/korvo.cof");
+        services.calls.clear();
+        ASSERT_TRUE(Start(arguments));
+        AfxPumpWaitingMessages();
+        ASSERT_NE(app->GetProjectDocument(), nullptr);
+        EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
+        EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
+        EXPECT_TRUE(app->m_arguments.size() == 1 && app->m_arguments[0] == project.c_str());
+        app->GetMainFrame()->m_runFlag = 0;
+        Close();
+    }
+    // A project that does not open starts nothing.
+    services.calls.clear();
+    ASSERT_TRUE(Start({"-run", (ProgramFolder() + "/Missing.KPR").c_str()}));
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 0);
+}
+
+TEST_F(KorvolibAppTest, TheEndOfTheSessionEndsRunModeAndTheProgramWithoutAQuestion)
+{
+    const std::string project = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(project);
+    ASSERT_TRUE(Start({"-run", project.c_str()}));
+    AfxPumpWaitingMessages();
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
+    frame->m_runFlag = 1;
+    // A changed project is not saved, and nothing is asked.
+    app->GetProjectDocument()->SetModifiedFlag(TRUE);
+    const auto projectBytes = korvo::test::ReadBytes(project);
+    boxes.clear();
+    // The process is told to end as a service manager tells it.
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    for (int i = 0; i < 200 && GetMainFrame(); ++i)
+    {
+        AfxPumpWaitingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+    MSG msg;
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    EXPECT_EQ(korvo::test::ReadBytes(project), projectBytes);
+    // The program's loop ends here; without a main window there is nothing to deliver to.
+    EXPECT_FALSE(korvo::ui::DeliverSessionEnd());
+    DrainQuit();
+    app->ExitInstance();
+    app.reset();
+
+    // The settings file says that the program ended in run mode with its project: the next
+    // start, without the switch, starts run mode again.
+    services.calls.clear();
+    ASSERT_TRUE(Start());
+    AfxPumpWaitingMessages();
+    ASSERT_NE(app->GetProjectDocument(), nullptr);
+    EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
+    app->GetMainFrame()->m_runFlag = 0;
+}
+
+TEST_F(KorvolibAppTest, TheDdeServerFindsTheOpenProjectsVariablesWhileTheMainWindowLives)
+{
+    ASSERT_TRUE(Start());
+    app->OnFileNew();
+    AddStationWithValues(*Project(), {{"LEVEL", 7}, {"FLOW", 3}});
+    // The name index as run start brings it up to date.
+    Project()->UpdatePMakerIndexes();
+    ASSERT_NE(GetInstalledDdeEnvironment(), nullptr);
+    CPMaker* level = GetDdeEnvironment().FindVariable("LEVEL");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level, Project()->FindPMakerByName("LEVEL"));
+    EXPECT_EQ(GetDdeEnvironment().FindVariable("VOLUME"), nullptr);
+    Close();
+    // Without the main window the conversations know no project again.
+    EXPECT_EQ(GetInstalledDdeEnvironment(), nullptr);
 }
 
 TEST_F(KorvolibAppTest, ANewInstallationsProgramFolderIsMadeSoItsSettingsCanBeKept)

@@ -1,0 +1,554 @@
+// The demo plant end to end, as a user runs it: two instances of the main program side by side,
+// each in a scratch installation of its own (scripts/scratch.sh) and without a display. The
+// first runs the demo in run mode and serves its variables; the second runs the same demo and
+// reaches the first one's values through its stations. Both are told to end as a service
+// manager tells a program (SIGTERM), and what they left behind is read back with the report
+// generator's own day-file reader and the report generator itself.
+//
+// The two programs run once for the whole suite; every check is its own test.
+#include "tests/korvorep/engine/EngineTestSupport.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <netinet/in.h>
+#include <regex>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// How long the two programs run before they are told to end, and how long an end may take.
+constexpr auto kRunTime = 14s;
+constexpr auto kEndTime = 30s;
+
+// The demo's tank level, which its script drives and whose limits raise the level alarms.
+constexpr const char* kLevel = "LEVEL";
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A program of the build started with its own environment and output file.
+class Program
+{
+public:
+    // `folder`, when given, is the folder the program runs in.
+    Program(const std::string& path, const std::vector<std::string>& arguments,
+            const std::vector<std::string>& environment, const fs::path& output, const fs::path& folder = {})
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (!folder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program()
+    {
+        if (Running())
+        {
+            ::kill(m_pid, SIGKILL);
+            Wait(5s);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    bool Running()
+    {
+        if (m_pid <= 0 || m_ended)
+            return false;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_ended = true;
+            m_status = status;
+            return false;
+        }
+        return true;
+    }
+    // True when it ended within the time.
+    bool Wait(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (Running())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return m_ended;
+    }
+    void Terminate()
+    {
+        if (Running())
+            ::kill(m_pid, SIGTERM);
+    }
+    bool EndedWithZero() const { return m_ended && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
+    std::string How() const
+    {
+        if (!m_ended)
+            return "still running";
+        if (WIFSIGNALED(m_status))
+            return "killed by signal " + std::to_string(WTERMSIG(m_status));
+        return "exit code " + std::to_string(WEXITSTATUS(m_status));
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
+};
+
+// A port that nobody listens on, on both loopback addresses the installations serve on.
+int FreePort(int other)
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        if (free)
+        {
+            const int second = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in peer = address;
+            peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
+            free = ::bind(second, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) == 0;
+            ::close(second);
+        }
+        ::close(probe);
+        if (free && ntohs(address.sin_port) != other)
+            return ntohs(address.sin_port);
+    }
+    return -1;
+}
+
+// One scratch installation and what is in it.
+struct Installation
+{
+    fs::path folder;
+    fs::path Program() const { return folder / "data" / "korvo"; }
+    fs::path Archive() const { return Program() / "archive"; }
+    fs::path Project() const { return folder / "demo" / "Demo.KPR"; }
+    std::vector<std::string> Environment() const
+    {
+        std::vector<std::string> entries;
+        for (char** entry = environ; *entry; ++entry)
+        {
+            const std::string text = *entry;
+            if (text.rfind("KORVO_REGISTRY=", 0) == 0 || text.rfind("XDG_DATA_HOME=", 0) == 0 ||
+                text.rfind("XDG_RUNTIME_DIR=", 0) == 0 || text.rfind("QT_QPA_PLATFORM=", 0) == 0)
+                continue;
+            entries.push_back(text);
+        }
+        entries.push_back("KORVO_REGISTRY=" + (folder / "registry").string());
+        entries.push_back("XDG_DATA_HOME=" + (folder / "data").string());
+        entries.push_back("XDG_RUNTIME_DIR=" + (folder / "runtime").string());
+        entries.push_back("QT_QPA_PLATFORM=offscreen");
+        return entries;
+    }
+    // The day archive files ("YYYYMMDD.N"), oldest first.
+    std::vector<fs::path> DayFiles() const
+    {
+        std::vector<fs::path> files;
+        const std::regex name("[0-9]{8}\\.[0-9]");
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(Archive(), error))
+        {
+            if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), name))
+                files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+// What the run of the two programs left for the checks.
+struct Outcome
+{
+    std::string setUpError;
+    Installation main;
+    Installation peer;
+    bool mainStarted = false;
+    bool peerStarted = false;
+    bool mainEnded = false;
+    bool peerEnded = false;
+    bool mainZero = false;
+    bool peerZero = false;
+    std::string mainHow;
+    std::string peerHow;
+    std::string reportOutput;
+    fs::path pdf;
+};
+
+Outcome* g_outcome = nullptr;
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r"))
+    {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        const int status = ::pclose(pipe);
+        if (status != 0)
+            output += "\n(" + command + ": status " + std::to_string(status) + ")";
+    }
+    return output;
+}
+
+void RunBothPrograms(Outcome& outcome)
+{
+    char pattern[] = "/tmp/korvo-e2e-XXXXXX";
+    if (!::mkdtemp(pattern))
+    {
+        outcome.setUpError = "no scratch folder";
+        return;
+    }
+    const fs::path root = pattern;
+    const int port = FreePort(-1);
+    const int comPort = FreePort(port);
+    if (port < 0 || comPort < 0)
+    {
+        outcome.setUpError = "no free port";
+        return;
+    }
+    // A fresh network key that both installations prove.
+    const fs::path key = root / "network.key";
+    {
+        std::ofstream file(key);
+        std::ifstream random("/dev/urandom", std::ios::binary);
+        static const char digits[] = "0123456789abcdef";
+        for (int i = 0; i < 32; ++i)
+        {
+            const auto byte = static_cast<unsigned char>(random.get());
+            file << digits[byte >> 4] << digits[byte & 15];
+        }
+        file << '\n';
+    }
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    outcome.main.folder = root / "main";
+    outcome.peer.folder = root / "peer";
+    const std::string scratch = std::string(KORVO_SOURCE_DIR) + "/scripts/scratch.sh";
+    for (const auto& [installation, address, peer] : {std::tuple{&outcome.main, "127.0.0.1", "127.0.0.2"},
+                                                      std::tuple{&outcome.peer, "127.0.0.2", "127.0.0.1"}})
+    {
+        const std::string made = Shell(scratch + " " + installation->folder.string() + " " + KORVO_BUILD_DIR +
+                                       " " + address + " " + peer + " " + std::to_string(port) + " " +
+                                       std::to_string(comPort) + " " + key.string());
+        if (!fs::exists(installation->Project()))
+        {
+            outcome.setUpError = "the scratch installation was not made: " + made;
+            return;
+        }
+    }
+
+    const std::string korvo = std::string(KORVO_BIN_DIR) + "/korvo";
+    Program main(korvo, {"-run", outcome.main.Project().string()}, outcome.main.Environment(),
+                 outcome.main.folder / "korvo.out");
+    outcome.mainStarted = main.Started();
+    // The server is up before its peer's stations look for it.
+    std::this_thread::sleep_for(2s);
+    Program peer(korvo, {"-run", outcome.peer.Project().string()}, outcome.peer.Environment(),
+                 outcome.peer.folder / "korvo.out");
+    outcome.peerStarted = peer.Started();
+    std::this_thread::sleep_for(kRunTime);
+
+    peer.Terminate();
+    outcome.peerEnded = peer.Wait(kEndTime);
+    main.Terminate();
+    outcome.mainEnded = main.Wait(kEndTime);
+    outcome.mainZero = main.EndedWithZero();
+    outcome.peerZero = peer.EndedWithZero();
+    outcome.mainHow = main.How();
+    outcome.peerHow = peer.How();
+
+    // The report over the day's archive: from the day's first shift file, the whole day.
+    const fs::path report = outcome.main.folder / "demo" / "Demo.KRP";
+    const std::vector<fs::path> days = outcome.main.DayFiles();
+    if (fs::exists(report) && !days.empty())
+    {
+        const std::string day = days.back().filename().string().substr(0, 8);
+        // The report prints on the PDF printer into "Demo.pdf" of the folder it runs in.
+        Program generator(std::string(KORVO_BIN_DIR) + "/korvorep",
+                          {(outcome.main.Archive() / (day + ".1")).string(), report.string(), "PRINT_AUTO",
+                           "3", "1", "0", "1440", "0"},
+                          outcome.main.Environment(), outcome.main.folder / "korvorep.out",
+                          outcome.main.folder);
+        if (!generator.Wait(60s))
+            outcome.reportOutput = "the report generator did not end\n";
+        outcome.reportOutput += ReadText(outcome.main.folder / "korvorep.out");
+        if (fs::exists(outcome.main.folder / "Demo.pdf"))
+            outcome.pdf = outcome.main.folder / "Demo.pdf";
+    }
+}
+
+class TwoInstancesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_outcome = new Outcome;
+        RunBothPrograms(*g_outcome);
+    }
+    static void TearDownTestSuite()
+    {
+        if (g_outcome && !g_outcome->main.folder.empty() && !std::getenv("KORVO_KEEP_E2E"))
+        {
+            std::error_code error;
+            fs::remove_all(g_outcome->main.folder.parent_path(), error);
+        }
+        delete g_outcome;
+        g_outcome = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(o().setUpError.empty()) << o().setUpError; }
+
+    static Outcome& o() { return *g_outcome; }
+    // The plant with its archiving and its report; the older demo had neither.
+    static bool DemoHasThePlant() { return fs::exists(o().main.folder / "demo" / "Demo.KRP"); }
+    static std::string Output(const Installation& installation)
+    {
+        return ReadText(installation.folder / "korvo.out") + ReadText(installation.Program() / "korvo.log");
+    }
+};
+
+TEST_F(TwoInstancesTest, BothProgramsRunTheDemoAndEndInOrderWhenTold)
+{
+    ASSERT_TRUE(o().mainStarted);
+    ASSERT_TRUE(o().peerStarted);
+    EXPECT_TRUE(o().peerEnded && o().peerZero) << o().peerHow << "\n" << Output(o().peer);
+    EXPECT_TRUE(o().mainEnded && o().mainZero) << o().mainHow << "\n" << Output(o().main);
+    for (const Installation* installation : {&o().main, &o().peer})
+    {
+        // The settings file says that the program ended in run mode with the demo: the next
+        // start starts run mode again.
+        const std::string cof = ReadText(installation->Program() / "korvo.cof");
+        ASSERT_GT(cof.size(), 875u) << installation->folder;
+        EXPECT_EQ(cof.compare(0, 3, "COF"), 0);
+        EXPECT_NE(cof.substr(7, 256).find("Demo.KPR"), std::string::npos);
+        EXPECT_EQ(static_cast<unsigned char>(cof[873]) | static_cast<unsigned char>(cof[874]) << 8, 1);
+        EXPECT_NE(ReadText(installation->Program() / "korvo.log").find("told to end"), std::string::npos)
+            << Output(*installation);
+    }
+}
+
+// What the report generator's reader hands over of a day archive file: the good values of
+// each named variable and the texts of the message records by their kinds.
+struct DayFileContent
+{
+    std::string error;
+    std::map<std::string, std::set<float>> values;
+    std::map<int, std::vector<std::string>> messages;
+    std::string Messages() const
+    {
+        std::string text;
+        for (const auto& [kind, texts] : messages)
+        {
+            for (const std::string& line : texts)
+                text += std::to_string(kind) + " " + line + "\n";
+        }
+        return text;
+    }
+};
+
+DayFileContent ReadDayFile(const fs::path& path, const std::vector<std::string>& variables)
+{
+    DayFileContent content;
+    korvo::test::EngineFixture f;
+    std::vector<korvo::test::CRecordingItem*> items;
+    LONG top = 200;
+    for (const std::string& name : variables)
+    {
+        items.push_back(f.Add(2001, name.c_str(), top));
+        top += 30;
+    }
+    korvo::test::CRecordingItem* messages = f.Add(2011, "", top);
+    std::string system = path.string();
+    std::replace(system.begin(), system.end(), '/', '\\');
+    if (!f.Run(system) || !f.host.ended.empty())
+        content.error = "the reading of " + path.string() + " ended with message " +
+                        (f.host.ended.empty() ? std::string("(none)") : std::to_string(f.host.ended.front()));
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        std::set<float>& values = content.values[variables[i]];
+        for (const auto& span : items[i]->m_spans)
+        {
+            if (!span.invalid && !span.stale)
+                values.insert(span.value);
+        }
+    }
+    for (const auto& [time, text, kind, definition] : messages->m_messages)
+        content.messages[kind].push_back(text);
+    return content;
+}
+
+TEST_F(TwoInstancesTest, TheDayFileReadsBackWithValuesEventsAndAccessLevels)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    const std::vector<fs::path> files = o().main.DayFiles();
+    ASSERT_FALSE(files.empty()) << "no day file in " << o().main.Archive() << "\n" << Output(o().main);
+    const DayFileContent content = ReadDayFile(files.back(), {kLevel});
+    EXPECT_TRUE(content.error.empty()) << content.error;
+    // The level as the script moved it.
+    EXPECT_GE(content.values.at(kLevel).size(), 2u) << "the level did not move";
+    // The run's start, the access level at its start and the level alarm, with their texts.
+    const std::string texts = content.Messages();
+    EXPECT_TRUE(content.messages.count(0x00)) << "run start\n" << texts;
+    EXPECT_TRUE(content.messages.count(0xA0)) << "access level\n" << texts;
+    ASSERT_TRUE(content.messages.count(0x70)) << "an alarm raised\n" << texts;
+    EXPECT_NE(content.messages.at(0x70).front().find("Tank T1 level"), std::string::npos) << texts;
+}
+
+// The good values of one variable in the embedded archive database, read through the SQLite
+// driver the program writes with.
+std::set<float> ArchivedValues(const fs::path& database, const std::string& variable, std::string& error)
+{
+    std::set<float> values;
+    try
+    {
+        CDatabase db;
+        if (!db.OpenEx(("Driver=SQLite3;Database=" + database.string() + ";").c_str()))
+        {
+            error = "the archive database does not open";
+            return values;
+        }
+        CStatement statement(db);
+        const std::string sql =
+            "SELECT VALUE FROM ARCHIVE WHERE ID_PARAM = '" + variable + "' AND VALIDITY = 1";
+        if (!SQL_SUCCEEDED(statement.ExecDirect(sql.c_str())))
+        {
+            error = "the query failed: " + sql;
+            return values;
+        }
+        while (SQL_SUCCEEDED(SQLFetch(statement)))
+        {
+            double value = 0;
+            SQLLEN indicator = 0;
+            if (SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_DOUBLE, &value, 0, &indicator)) &&
+                indicator != SQL_NULL_DATA)
+                values.insert(static_cast<float>(value));
+        }
+    }
+    catch (const CException& exception)
+    {
+        error = exception.GetErrorText().GetString();
+    }
+    return values;
+}
+
+TEST_F(TwoInstancesTest, TheArchiveDatabaseHoldsTheDayFilesValues)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    const fs::path database = o().main.Archive() / "archive.db";
+    ASSERT_TRUE(fs::exists(database)) << Output(o().main);
+    const std::vector<fs::path> files = o().main.DayFiles();
+    ASSERT_FALSE(files.empty());
+    const DayFileContent content = ReadDayFile(files.back(), {kLevel});
+    std::string error;
+    const std::set<float> archived = ArchivedValues(database, kLevel, error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_GE(archived.size(), 2u);
+    // Every level the archive database holds is one the day file holds.
+    const std::set<float>& day = content.values.at(kLevel);
+    for (const float value : archived)
+        EXPECT_TRUE(day.count(value)) << value << " is not in the day file";
+}
+
+TEST_F(TwoInstancesTest, ThePeerReadsTheMainOnesLevelOverDdeAndTheMainOneGetsItsWrite)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    const std::vector<fs::path> peerFiles = o().peer.DayFiles();
+    const std::vector<fs::path> mainFiles = o().main.DayFiles();
+    ASSERT_FALSE(peerFiles.empty()) << Output(o().peer);
+    ASSERT_FALSE(mainFiles.empty()) << Output(o().main);
+    // The peer's DDE station reads the main one's level as it moves.
+    const DayFileContent peer = ReadDayFile(peerFiles.back(), {"PEER_LEVEL_DDE"});
+    EXPECT_TRUE(peer.error.empty()) << peer.error;
+    EXPECT_GE(peer.values.at("PEER_LEVEL_DDE").size(), 2u) << Output(o().peer);
+    // The peer writes its cycle count into the main one's REMOTE_ACK.
+    const DayFileContent main = ReadDayFile(mainFiles.back(), {"REMOTE_ACK"});
+    EXPECT_TRUE(main.error.empty()) << main.error;
+    const std::set<float>& written = main.values.at("REMOTE_ACK");
+    EXPECT_TRUE(!written.empty() && *written.rbegin() > 0.0f) << Output(o().main);
+}
+
+TEST_F(TwoInstancesTest, TheEventLogHoldsTheLevelAlarm)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    const std::string log = ReadText(o().main.Archive() / "events.log");
+    ASSERT_FALSE(log.empty()) << Output(o().main);
+    EXPECT_NE(log.find("Tank T1 level"), std::string::npos) << log;
+}
+
+TEST_F(TwoInstancesTest, TheReportOverTheDaysArchiveIsPrinted)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    ASSERT_FALSE(o().pdf.empty()) << "no report was printed\n" << o().reportOutput;
+    const std::string info = Shell("pdfinfo " + o().pdf.string());
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+    // The hours of the evaluated part of the day, as the report's time axis shows them: the
+    // hour of the run among them.
+    const std::string text = Shell("pdftotext -layout " + o().pdf.string() + " -");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char hour[8];
+    std::snprintf(hour, sizeof hour, "%02d", local.tm_hour);
+    EXPECT_NE(text.find(hour), std::string::npos) << text;
+}
+} // namespace

@@ -5,8 +5,12 @@
 // write in its backups and replays them once the server is back. The program is told to end
 // as a service manager tells it (SIGTERM), and then every value of the day file is in the
 // database exactly once, and every value of the database is in the day file, up to the last
-// seconds before the end.
+// seconds before the end. Without an outage, the embedded database holds the day file's values
+// just as well, the last ones handed on when the run stopped.
 #include "tests/korvorep/engine/EngineTestSupport.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +251,16 @@ class ArchiveOutageRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The server runs as its own user: its folder lies where that user can reach it.
+        char root[] = "/tmp/korvo-e2e-outage-XXXXXX";
+        ASSERT_NE(::mkdtemp(root), nullptr);
+        m_root = root;
+        ::chmod(m_root.c_str(), 0755);
+    }
+
+    // A PostgreSQL cluster of the test's own with the archive tables in their schema.
+    void StartCluster()
+    {
         if (!HasPostgreSql())
         {
             const char* require = std::getenv("KORVO_REQUIRE_PG");
@@ -254,11 +268,6 @@ protected:
                 FAIL() << "PostgreSQL is not installed, and KORVO_REQUIRE_PG=1 asks for it";
             GTEST_SKIP() << "PostgreSQL is not installed";
         }
-        // The server runs as its own user: its folder lies where that user can reach it.
-        char root[] = "/tmp/korvo-e2e-outage-XXXXXX";
-        ASSERT_NE(::mkdtemp(root), nullptr);
-        m_root = root;
-        ::chmod(m_root.c_str(), 0755);
         m_cluster = m_root / "pg";
         ASSERT_TRUE(Pg("start")) << ReadText(m_cluster / "server.log");
         m_started = true;
@@ -286,8 +295,12 @@ protected:
         // writer was told had succeeded: this one crashes, so every commit waits for its log.
         ASSERT_EQ(Query("ALTER DATABASE " + m_pg["database"] + " SET synchronous_commit = on", &status), "");
         ASSERT_EQ(status, 0);
+    }
 
-        // The installation: the demo variant that archives into the data source.
+    // The scratch installation with the demo; with `dataSource` the variant that archives into
+    // the test's cluster.
+    void MakeInstallation(bool dataSource)
+    {
         m_installation = m_root / "main";
         const std::string key = (m_root / "network.key").string();
         std::ofstream(key) << std::string(64, '7') << "\n";
@@ -301,6 +314,9 @@ protected:
                   " " + KORVO_BUILD_DIR + " 127.0.0.1 127.0.0.2 " + std::to_string(ddePort) + " " +
                   std::to_string(comPort) + " " + key);
         ASSERT_TRUE(fs::exists(Project())) << scratch;
+        if (!dataSource)
+            return;
+        int status = 0;
         const std::string variant = Shell(
             "env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + std::string(KORVO_BIN_DIR) +
                 "/korvodemo' " + (m_installation / "demo").string() + " --archive-source " + kDataSource,
@@ -411,6 +427,91 @@ protected:
         return files;
     }
 
+    // The valid rows of the demo's variables in the embedded archive database, read through the
+    // SQLite driver the program writes with.
+    static std::vector<Row> EmbeddedRows(const fs::path& database, std::string& error)
+    {
+        std::vector<Row> rows;
+        try
+        {
+            CDatabase db;
+            if (!db.OpenEx(("Driver=SQLite3;Database=" + database.string() + ";").c_str()))
+            {
+                error = "the archive database does not open";
+                return rows;
+            }
+            CStatement statement(db);
+            if (!SQL_SUCCEEDED(
+                    statement.ExecDirect("SELECT ID_PARAM, TIME, VALUE FROM ARCHIVE WHERE VALIDITY = 1")))
+            {
+                error = "the query failed";
+                return rows;
+            }
+            while (SQL_SUCCEEDED(SQLFetch(statement)))
+            {
+                char name[128] = {};
+                char time[64] = {};
+                double value = 0;
+                SQLLEN indicator = 0;
+                SQLGetData(statement, 1, SQL_C_CHAR, name, sizeof name, &indicator);
+                SQLGetData(statement, 2, SQL_C_CHAR, time, sizeof time, &indicator);
+                if (SQL_SUCCEEDED(SQLGetData(statement, 3, SQL_C_DOUBLE, &value, 0, &indicator)) &&
+                    indicator != SQL_NULL_DATA &&
+                    std::find(kArchived.begin(), kArchived.end(), name) != kArchived.end())
+                    rows.push_back(Row{name, time, static_cast<float>(value)});
+            }
+        }
+        catch (const CException& exception)
+        {
+            error = exception.GetErrorText().GetString();
+        }
+        return rows;
+    }
+
+    // Every good value of the day files is in the rows and every row's value in the day files,
+    // each once.
+    void ExpectTheDayFilesValuesOnce(const std::vector<Row>& rows)
+    {
+        const std::vector<fs::path> files = DayFiles();
+        ASSERT_FALSE(files.empty()) << Output();
+        std::map<std::string, std::set<float>> day;
+        for (const fs::path& file : files)
+        {
+            std::string error;
+            for (auto& [name, values] : DayFileValues(file, error))
+                day[name].insert(values.begin(), values.end());
+            EXPECT_TRUE(error.empty()) << error;
+        }
+        std::map<std::string, std::set<float>> database;
+        std::map<std::pair<std::string, std::string>, int> times;
+        int levelRows = 0;
+        for (const Row& row : rows)
+        {
+            database[row.name].insert(row.value);
+            ++times[{row.name, row.time}];
+            levelRows += row.name == kLevel;
+        }
+        // No value twice: one row per variable and time, and the level, whose every record holds a
+        // value of its own, has as many rows as values.
+        for (const auto& [key, count] : times)
+            EXPECT_EQ(count, 1) << key.first << " at " << key.second;
+        EXPECT_EQ(levelRows, static_cast<int>(database[kLevel].size()));
+        // No gap either way, including the values of the outage and of the last seconds.
+        for (const std::string& name : kArchived)
+        {
+            for (const float value : day[name])
+                EXPECT_TRUE(database[name].count(value))
+                    << name << " " << value << " of the day file is not in the database";
+            for (const float value : database[name])
+                EXPECT_TRUE(day[name].count(value))
+                    << name << " " << value << " of the database is not in the day file";
+        }
+        EXPECT_FALSE(day[kLevel].empty()) << Output();
+        // Nothing stayed behind at the end.
+        EXPECT_EQ(ReadText(ProgramFolder() / "korvo.log").find("not written at run stop"), std::string::npos)
+            << Output();
+    }
+
     fs::path m_root;
     fs::path m_cluster;
     fs::path m_installation;
@@ -421,6 +522,10 @@ protected:
 
 TEST_F(ArchiveOutageRunTest, EveryValueReachesTheDatabaseOnceThroughAnOutage)
 {
+    ASSERT_NO_FATAL_FAILURE(StartCluster());
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     Program program(std::string(KORVO_BIN_DIR) + "/korvo", {"-run", Project().string()}, Environment(),
                     m_installation / "korvo.out");
     ASSERT_TRUE(program.Started());
@@ -447,32 +552,7 @@ TEST_F(ArchiveOutageRunTest, EveryValueReachesTheDatabaseOnceThroughAnOutage)
     ASSERT_TRUE(program.Wait(30s)) << Output();
     EXPECT_TRUE(program.EndedWithZero()) << Output();
 
-    const std::vector<fs::path> files = DayFiles();
-    ASSERT_FALSE(files.empty()) << Output();
-    std::map<std::string, std::set<float>> day;
-    for (const fs::path& file : files)
-    {
-        std::string error;
-        for (auto& [name, values] : DayFileValues(file, error))
-            day[name].insert(values.begin(), values.end());
-        EXPECT_TRUE(error.empty()) << error;
-    }
     const std::vector<Row> rows = ArchivedRows();
-    std::map<std::string, std::set<float>> database;
-    std::map<std::pair<std::string, std::string>, int> times;
-    int levelRows = 0;
-    for (const Row& row : rows)
-    {
-        database[row.name].insert(row.value);
-        ++times[{row.name, row.time}];
-        levelRows += row.name == kLevel;
-    }
-    // No value twice: one row per variable and time, and the level, whose every record holds a
-    // value of its own, has as many rows as values.
-    for (const auto& [key, count] : times)
-        EXPECT_EQ(count, 1) << key.first << " at " << key.second;
-    EXPECT_EQ(levelRows, static_cast<int>(database[kLevel].size()));
-    // No gap either way, including the values of the outage and of the last seconds.
     // The outage's values came through the backup.
     std::string all;
     int ofOutage = 0;
@@ -482,17 +562,24 @@ TEST_F(ArchiveOutageRunTest, EveryValueReachesTheDatabaseOnceThroughAnOutage)
         ofOutage += row.time >= killed && row.time <= restarted;
     }
     EXPECT_GT(ofOutage, 0) << "no row between " << killed << " and " << restarted << "\n" << all;
-    for (const std::string& name : kArchived)
-    {
-        for (const float value : day[name])
-            EXPECT_TRUE(database[name].count(value))
-                << name << " " << value << " of the day file is not in the database";
-        for (const float value : database[name])
-            EXPECT_TRUE(day[name].count(value))
-                << name << " " << value << " of the database is not in the day file";
-    }
-    // Nothing stays behind in the backups.
-    EXPECT_EQ(ReadText(ProgramFolder() / "korvo.log").find("not written at run stop"), std::string::npos)
-        << Output();
+    ExpectTheDayFilesValuesOnce(rows);
+}
+
+TEST_F(ArchiveOutageRunTest, TheLastValuesBeforeTheEndReachTheEmbeddedDatabase)
+{
+    // The demo as the build writes it: values go into archive.db in transactions of 60 records,
+    // more than a short run fills, so what arrives there was handed on when the run stopped.
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(false));
+    Program program(std::string(KORVO_BIN_DIR) + "/korvo", {"-run", Project().string()}, Environment(),
+                    m_installation / "korvo.out");
+    ASSERT_TRUE(program.Started());
+    std::this_thread::sleep_for(15s);
+    program.Terminate();
+    ASSERT_TRUE(program.Wait(30s)) << Output();
+    EXPECT_TRUE(program.EndedWithZero()) << Output();
+    std::string error;
+    const std::vector<Row> rows = EmbeddedRows(Archive() / "archive.db", error);
+    ASSERT_TRUE(error.empty()) << error;
+    ExpectTheDayFilesValuesOnce(rows);
 }
 } // namespace

@@ -28,8 +28,13 @@
 // - network COM likewise ("NetworkCom"=1, "NetworkComAddress" its own loopback address, the
 //   same com-network.key), reaching the computer KORVOPEER at the address its settings give.
 // Without a peer the two stations stay unconnected and the plant runs on its own.
+//
+// With "--archive-source <data source>" the project archives into that unixODBC data source
+// (the tables of scripts/archive-pg.sh) and keeps backup files through an outage; the build's
+// demo archives into the embedded database.
 #include "demo/DemoPlant.h"
 
+#include "korvo/model/ArchiveSettings.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
@@ -396,9 +401,12 @@ const char kScript[] = "TANK1_INFLOW = SP_FLOW;\n"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    // "--archive-source <data source>" writes the variant that archives into that unixODBC data
+    // source, with backup files through an outage, instead of the embedded database.
+    const bool variant = argc == 4 && std::string(argv[2]) == "--archive-source" && argv[3][0] != '\0';
+    if (argc != 2 && !variant)
     {
-        std::fprintf(stderr, "usage: korvodemo <output folder>\n");
+        std::fprintf(stderr, "usage: korvodemo <output folder> [--archive-source <data source>]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -455,6 +463,18 @@ int main(int argc, char** argv)
     AddSchedule();
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;
+    if (variant)
+    {
+        ArchiveSettings& archive = content.m_archive;
+        archive.DataSourceName = argv[3];
+        archive.BackupValues = TRUE;
+        archive.BackupAsyncValues = TRUE;
+        archive.BackupEvents = TRUE;
+        // Short transactions and the shortest retry: an outage is met within one archive pass
+        // and over within a minute.
+        archive.ValuesPerTransaction = 7;
+        archive.RetryInterval = ArchiveSettings::kMinRetryInterval;
+    }
 
     const std::string project = folder + "/Demo.KPR";
     std::filesystem::remove(project, error);

@@ -865,6 +865,19 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
         m_archiveRunOptions |= kArchiveValuesToDatabase;
     if (m_eventArchiveOptions[0] || m_eventArchiveOptions[1])
         m_archiveRunOptions |= kArchiveEventsToDatabase;
+    // The writer keeps a backup of a kind only when variables of that kind are archived: without
+    // these counts every value the store cannot take during an outage would be lost.
+    m_archivedValueCount = 0;
+    m_archivedAsyncCount = 0;
+    const CPSortObArray& variables = document.Content().m_allVariables;
+    for (int i = 0; i < variables.GetSize(); ++i)
+    {
+        const CPMaker* variable = variables.GetVariable(i);
+        if (variable->Flags.Store || variable->Flags.StoreOdbc)
+            ++m_archivedValueCount;
+        if (variable->Flags.StoreWithTime)
+            ++m_archivedAsyncCount;
+    }
     if (m_archiveRunBits)
     {
         HRESULT result = S_OK;

@@ -95,6 +95,7 @@ if [ -n "$project" ]; then
         exec env QT_QPA_PLATFORM=offscreen "$bin/korvo" -run "$peer/demo/Demo.KPR"
     ) >"$peer/korvo.out" 2>&1 &
     server=$!
+    peer_started=$(date +%s)
     tries=0
     until grep -q 'Run mode started' "$peer/data/korvo/korvo.log" 2>/dev/null || [ "$tries" -gt 300 ]; do
         tries=$((tries + 1))
@@ -197,6 +198,15 @@ mkdir -p "$pictures"
 import -window root "$pictures/overview-start.png"
 # The plant moves on: the level follows the pump and the valve, the set point its schedule.
 sleep 8
+# The peer's stations found no main program at the peer's run start; its DDE station tries again
+# 30 s later (its OPC station 60 s later), and only then does its write reach "Written by the
+# peer". The later picture waits for that attempt.
+if [ -n "${peer_started:-}" ]; then
+    left=$((peer_started + 33 - $(date +%s)))
+    if [ "$left" -gt 0 ]; then
+        sleep "$left"
+    fi
+fi
 acknowledge_messages
 alarms_aside
 import -window root "$pictures/overview-later.png"

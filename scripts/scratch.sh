@@ -14,7 +14,8 @@
 # installation listening on <peer address>. Both layers prove the key of <key file> (64
 # hexadecimal digits). Level 0's password is "korvo-demo". The settings file has the run's
 # archive switches on (day archive file, values and events into the archive database) and
-# event lines going to the event log file. An existing <folder> is emptied first.
+# event lines going to the event log file; the installation's OPC server is registered. An
+# existing <folder> is emptied first.
 set -eu
 
 if [ $# -ne 7 ]; then
@@ -70,6 +71,17 @@ chmod 600 "$folder/registry/dde-network.key" "$folder/registry/com-network.key"
 
 # The installation's initial passwords: level 0 gets the demo password, the others are locked.
 printf '%s\n' korvo-demo | env KORVO_REGISTRY="$folder/registry" "$build/bin/korvosetpw" >/dev/null
+
+# The installation's OPC server is registered as a user registers it ("korvo -regserver"): the
+# class and its ProgID "HALM.OPC_Korvo.1", by which the demo's OPC station names the peer's server.
+(
+    . "$folder/env"
+    exec env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/bin/korvo" -regserver
+) >"$folder/regserver.out" 2>&1 || true
+if ! grep -q 'HALM.OPC_Korvo.1' "$folder/registry/HKEY_CLASSES_ROOT.reg" 2>/dev/null; then
+    echo "scratch.sh: the OPC server was not registered (see $folder/regserver.out)" >&2
+    exit 1
+fi
 
 # The demo project and its companion files; the shift calendar (so that run mode writes day
 # archive files) goes into the program folder.

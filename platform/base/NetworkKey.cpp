@@ -1,6 +1,8 @@
 // The installation's network key, its proof and plain TCP within a deadline.
 #include "platform/base/NetworkKey.h"
 
+#include "platform/base/Registry.h"
+
 #include <sodium.h>
 
 #include <cerrno>
@@ -19,6 +21,19 @@ namespace korvo::network
 {
 namespace
 {
+// The computer's key of the installation's list, or null.
+HKEY OpenComputerKey(const std::string& computer)
+{
+    // A name is one subkey; a separator would reach another key.
+    if (computer.empty() || computer.find('\\') != std::string::npos || computer.size() > 255)
+        return nullptr;
+    HKEY key = nullptr;
+    const std::string path = "SOFTWARE\\HALM\\Korvo\\Computers\\" + computer;
+    if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
 int ConnectWithin(const addrinfo& address, long long deadline)
 {
     const int fd =
@@ -148,6 +163,27 @@ void RandomBytes(BYTE* bytes, std::size_t size)
 void Forget(void* bytes, std::size_t size)
 {
     sodium_memzero(bytes, size);
+}
+
+std::string ComputerAddress(const std::string& computer)
+{
+    HKEY key = OpenComputerKey(computer);
+    if (!key)
+        return computer;
+    CString address;
+    const bool mapped = ::RegQueryString(key, "Address", address) == ERROR_SUCCESS && !address.IsEmpty();
+    ::RegCloseKey(key);
+    return mapped ? std::string(address.GetString()) : computer;
+}
+
+bool ComputerDword(const std::string& computer, const char* name, DWORD& value)
+{
+    HKEY key = OpenComputerKey(computer);
+    if (!key)
+        return false;
+    const bool found = ::RegQueryDword(key, name, value) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    return found;
 }
 
 std::string AddressText(const sockaddr* address, socklen_t size)

@@ -1,7 +1,7 @@
 // What network DDE and network COM share: the installation's network key (a file of 64
 // hexadecimal digits, the user's own, mode 0600), the proof of it by HMAC-SHA-512-256
-// (libsodium's crypto_auth) over fresh nonces of both sides, and plain TCP connecting and
-// listening within a deadline.
+// (libsodium's crypto_auth) over fresh nonces of both sides, where a computer named in a call is
+// reached, and plain TCP connecting and listening within a deadline.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -37,6 +37,15 @@ bool SameTag(const BYTE expected[kTagBytes], const BYTE given[kTagBytes]);
 void RandomBytes(BYTE* bytes, std::size_t size);
 // Overwrites a secret so that it does not stay in memory.
 void Forget(void* bytes, std::size_t size);
+
+// Where a named computer is reached: the "Address" that HKLM "SOFTWARE\HALM\Korvo\Computers\<computer>"
+// gives it, else the name itself. The key is the installation's list of other computers (two
+// installations of one machine listen on loopback addresses of their own and reach each other
+// by such a name); a name that is no single key name (empty, with a backslash, too long) is
+// never looked up.
+std::string ComputerAddress(const std::string& computer);
+// A DWORD value of that key (network DDE's "DdePort"); false when there is none.
+bool ComputerDword(const std::string& computer, const char* name, DWORD& value);
 
 // "address:port" of a socket address in numbers.
 std::string AddressText(const sockaddr* address, socklen_t size);

@@ -436,13 +436,16 @@ std::shared_ptr<Connection> Transport::ConnectNetwork(const std::string& compute
     if (!ReadComNetworkKey(key, false))
         return nullptr;
     korvo::network::Forget(key, sizeof key);
+    // The installation's list of computers may say where that computer listens (another
+    // installation of this machine on its own loopback address); else its name is looked up.
+    const std::string host = korvo::network::ComputerAddress(computer);
     std::string peer;
-    const int fd = korvo::network::ConnectTcp(computer, settings.port,
+    const int fd = korvo::network::ConnectTcp(host, settings.port,
                                               korvo::network::SteadyMs() + kHandshakeSeconds * 1000, peer);
     if (fd < 0)
     {
-        ComNetworkLog("COM: \\\\" + computer + " does not answer network calls on port " +
-                      std::to_string(settings.port));
+        ComNetworkLog("COM: \\\\" + computer + (host != computer ? " (" + host + ")" : std::string()) +
+                      " does not answer network calls on port " + std::to_string(settings.port));
         return nullptr;
     }
     SetBlocking(fd);

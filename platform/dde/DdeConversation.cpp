@@ -2,7 +2,7 @@
 // instance's thread does with every message that arrives.
 #include "platform/dde/DdeLayer.h"
 
-#include "platform/base/Registry.h"
+#include "platform/base/NetworkKey.h"
 #include "platform/base/Sync.h"
 
 #include <algorithm>
@@ -13,28 +13,15 @@ namespace korvo::dde
 {
 namespace
 {
-// Where a computer of "\\computer\NDDE$" is reached: by its name on the installation's own
-// port, unless HKLM "SOFTWARE\HALM\Korvo\Computers\<computer>" gives it an "Address" (the
-// address its installation listens on), a "DdePort" (DWORD) or both. Two installations on one
-// machine listen on their own loopback addresses (or ports) and reach each other by such a
-// name; the key is the installation's list of other computers, not only network DDE's.
+// Where a computer of "\\computer\NDDE$" is reached: where the installation's list of
+// computers maps it (korvo::network::ComputerAddress), on the port its "DdePort" (DWORD) gives,
+// else on the installation's own port.
 void ResolveNetworkComputer(const std::string& computer, std::string& host, WORD& port)
 {
-    host = computer;
-    // A name is one subkey; a separator would reach another key.
-    if (computer.find('\\') != std::string::npos || computer.size() > 255)
-        return;
-    HKEY key = nullptr;
-    const std::string path = "SOFTWARE\\HALM\\Korvo\\Computers\\" + computer;
-    if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
-    CString address;
-    if (::RegQueryString(key, "Address", address) == ERROR_SUCCESS && !address.IsEmpty())
-        host = address.GetString();
+    host = korvo::network::ComputerAddress(computer);
     DWORD value = 0;
-    if (::RegQueryDword(key, "DdePort", value) == ERROR_SUCCESS && value > 0 && value < 65536)
+    if (korvo::network::ComputerDword(computer, "DdePort", value) && value > 0 && value < 65536)
         port = static_cast<WORD>(value);
-    ::RegCloseKey(key);
 }
 
 // How long a server may take to answer a connection request.

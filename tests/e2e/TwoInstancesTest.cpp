@@ -525,6 +525,64 @@ TEST_F(TwoInstancesTest, ThePeerReadsTheMainOnesLevelOverDdeAndTheMainOneGetsIts
     EXPECT_TRUE(!written.empty() && *written.rbegin() > 0.0f) << Output(o().main);
 }
 
+// The peer's OPC station reaches the main one's OPC server on the computer its installation
+// maps (network COM) and reads the level as it moves.
+std::vector<korvo::test::CRecordingItem::Span> GoodSpans(const fs::path& path, const char* variable)
+{
+    korvo::test::EngineFixture f;
+    korvo::test::CRecordingItem* item = f.Add(2001, variable, 200);
+    std::string system = path.string();
+    std::replace(system.begin(), system.end(), '/', '\\');
+    std::vector<korvo::test::CRecordingItem::Span> spans;
+    if (!f.Run(system) || !f.host.ended.empty())
+        return spans;
+    for (const auto& span : item->m_spans)
+    {
+        if (!span.invalid && !span.stale)
+            spans.push_back(span);
+    }
+    return spans;
+}
+
+TEST_F(TwoInstancesTest, ThePeerReadsTheMainOnesLevelOverOpc)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    const std::vector<fs::path> peerFiles = o().peer.DayFiles();
+    const std::vector<fs::path> mainFiles = o().main.DayFiles();
+    ASSERT_FALSE(peerFiles.empty()) << Output(o().peer);
+    ASSERT_FALSE(mainFiles.empty()) << Output(o().main);
+    const auto read = GoodSpans(peerFiles.back(), "PEER_LEVEL_OPC");
+    const auto levels = GoodSpans(mainFiles.back(), kLevel);
+    std::string listed = "\nread over OPC (second=value):";
+    std::set<float> values;
+    for (const auto& span : read)
+    {
+        values.insert(span.value);
+        listed += " " + std::to_string(span.from) + "=" + std::to_string(span.value);
+    }
+    listed += "\nthe main one's level:";
+    for (const auto& span : levels)
+        listed += " " + std::to_string(span.from) + "=" + std::to_string(span.value);
+    // It moves.
+    EXPECT_GE(values.size(), 2u) << listed << "\n" << Output(o().peer);
+    // Both programs archive on the same whole seconds of the clock: there what the peer read is
+    // the main one's level of that second (the level moves less than this within a second).
+    constexpr float kWithinASecond = 0.25f;
+    int compared = 0;
+    for (const auto& span : read)
+    {
+        for (const auto& level : levels)
+        {
+            if (level.from != span.from)
+                continue;
+            ++compared;
+            EXPECT_NEAR(span.value, level.value, kWithinASecond) << "second " << span.from << listed;
+        }
+    }
+    EXPECT_GT(compared, 0) << "no second that both archived" << listed;
+}
+
 TEST_F(TwoInstancesTest, TheEventLogHoldsTheLevelAlarm)
 {
     if (!DemoHasThePlant())

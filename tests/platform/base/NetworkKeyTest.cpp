@@ -1,12 +1,16 @@
 // The network key file as both network layers read it: made private when asked, refused when
 // anyone else could read it, when it is a link or when it holds no key; and proofs that differ
-// by label, so that one layer's proof is never another's.
+// by label, so that one layer's proof is never another's; and where a named computer is reached.
 #include "platform/base/NetworkKey.h"
+
+#include "platform/base/Registry.h"
 
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,4 +123,61 @@ TEST(NetworkKeyTest, ProofsDependOnKeyLabelAndNonceOrder)
     Tag(key, "KCOM client", second, first, differs[3]);
     for (const auto& tagged : differs)
         EXPECT_FALSE(SameTag(tag, tagged));
+}
+
+namespace
+{
+void SetComputerValue(const char* computer, const char* name, const char* text)
+{
+    HKEY key = nullptr;
+    const std::string path = std::string("SOFTWARE\\HALM\\Korvo\\Computers\\") + computer;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                             nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                  static_cast<DWORD>(std::strlen(text) + 1));
+    RegCloseKey(key);
+}
+} // namespace
+
+// Network DDE and network COM both reach a named computer where the installation's list of
+// computers says, and by its own name otherwise.
+TEST(NetworkKeyTest, ComputersAreReachedWhereTheInstallationMapsThem)
+{
+    ::setenv("KORVO_REGISTRY", korvo::test::NewTestFolder().c_str(), 1);
+    SetComputerValue("KORVOPEER", "Address", "127.0.0.2");
+    SetComputerValue("NOADDRESS", "Address", "");
+    SetComputerValue("OTHERVALUE", "Comment", "no address here");
+    // A value of the list's own key is never taken for a computer without a name.
+    HKEY list = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\Computers", 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &list, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(list, "Address", 0, REG_SZ, reinterpret_cast<const BYTE*>("10.9.9.9"), 9);
+    RegCloseKey(list);
+    const struct
+    {
+        const char* computer;
+        const char* reached;
+    } cases[] = {
+        {"KORVOPEER", "127.0.0.2"},         {"korvopeer", "127.0.0.2"}, // computer names ignore case
+        {"UNMAPPED", "UNMAPPED"},           {"NOADDRESS", "NOADDRESS"},
+        {"OTHERVALUE", "OTHERVALUE"},       {"", ""},
+        {"KORVOPEER\\..", "KORVOPEER\\.."}, {"..\\Computers\\KORVOPEER", "..\\Computers\\KORVOPEER"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComputerAddress(c.computer), c.reached) << "\"" << c.computer << "\"";
+
+    DWORD port = 0;
+    EXPECT_FALSE(ComputerDword("KORVOPEER", "DdePort", port));
+    EXPECT_FALSE(ComputerDword("UNMAPPED", "DdePort", port));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\Computers\\KORVOPEER", 0,
+                           KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    const DWORD value = 7600;
+    RegSetValueEx(key, "DdePort", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+    EXPECT_TRUE(ComputerDword("KORVOPEER", "DdePort", port));
+    EXPECT_EQ(port, 7600u);
 }

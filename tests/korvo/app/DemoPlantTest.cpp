@@ -197,14 +197,20 @@ protected:
             text += std::string("log: ") + m_frame->m_programLog.m_logError.GetAt(i).GetString() + "\n";
         return text;
     }
+    // One whole run cycle: a scan started and the states came round to the next scan. A slice
+    // ends at its deadline (the idle time), so on a busy machine one state takes several slices
+    // and a slice can leave the scan half done: only a new scan that came round counts.
     void Cycle()
     {
-        for (int i = 0; i < 20; ++i)
+        const int started = m_frame->m_cycleCounter;
+        for (int i = 0; i < 5000; ++i)
         {
             m_frame->OnRunCycle();
-            if (m_frame->m_runCycleState == CMainFrame::kCycleScan)
+            if (m_frame->m_cycleCounter != started && m_frame->m_runCycleState == CMainFrame::kCycleScan &&
+                m_frame->m_stationIndex == 0 && m_frame->m_blockIndex == 0)
                 return;
         }
+        ADD_FAILURE() << "no whole run cycle in 5000 slices";
     }
     // The page view of a page index, once its window is open.
     CKorvolibView* ViewOf(int index)
@@ -377,6 +383,14 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
     std::filesystem::create_directories(archiveFolder);
     m_frame->m_dayFileOption = TRUE;
     m_frame->m_databaseOption = TRUE;
+    // The schedule writes the pump's set point at the quarter hours of the wall clock (36, then
+    // 20, which lets the level fall): the checks below hold the set point the project starts
+    // with, whenever the test runs.
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    ASSERT_FALSE(schedules.empty());
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
     m_frame->OnRunCycle(); // the servers

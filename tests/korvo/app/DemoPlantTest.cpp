@@ -45,6 +45,7 @@
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WholeRunCycle.h"
 
 #include <gtest/gtest.h>
 
@@ -197,22 +198,10 @@ protected:
             text += std::string("log: ") + m_frame->m_programLog.m_logError.GetAt(i).GetString() + "\n";
         return text;
     }
-    // One whole run cycle: a scan started and the states came round to the next scan. A slice
-    // ends at its deadline (the idle time), so on a busy machine one state takes several slices
-    // and a slice can leave the scan half done: only a new scan that came round counts.
     void Cycle()
     {
-        const int started = m_frame->m_cycleCounter;
-        for (int i = 0; i < 5000; ++i)
-        {
-            m_frame->OnRunCycle();
-            if (m_frame->m_cycleCounter != started && m_frame->m_runCycleState == CMainFrame::kCycleScan &&
-                m_frame->m_stationIndex == 0 && m_frame->m_blockIndex == 0)
-                return;
-        }
-        ADD_FAILURE() << "no whole run cycle in 5000 slices";
-    }
-    // The page view of a page index, once its window is open.
+        korvo::test::RunWholeCycle(*m_frame);
+    } // The page view of a page index, once its window is open.
     CKorvolibView* ViewOf(int index)
     {
         AfxPumpWaitingMessages();

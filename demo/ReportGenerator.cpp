@@ -1,8 +1,8 @@
 // korvodemoreport: writes the demo's report file Demo.KRP with the report generator's own
 // classes into the folder given on the command line, beside Demo.KPR. Report 0, "Hourly
-// values": for every hour of the evaluated interval in which the plant was archived, a heading
-// with the plant and the hour and the tank's LEVEL and FLOW with their units; below, a trend
-// graph of both. It prints on the PDF printer into "Demo.pdf", a path relative to the folder
+// values": a trend graph of the tank's LEVEL and FLOW, and below it, for every hour of the
+// evaluated interval in which the plant was archived, a heading with the plant and the hour and
+// both values with their units. It prints on the PDF printer into "Demo.pdf", a path relative to the folder
 // the report generator runs in.
 //
 // The report items have no plain text, and the report check keeps value fields and catch
@@ -66,7 +66,7 @@ void FillReport(COneReport& report)
     // window of the whole hour lets the first state archived in the hour stand for it: an hour
     // in which the plant ran only for a while still gets its block; a plant that runs through
     // the hour gives the state at the full hour.
-    auto* time = Place<CCatchTime>(report, {60, 100, 734, 124}, 1);
+    auto* time = Place<CCatchTime>(report, {60, 520, 734, 544}, 1);
     time->m_timeMode = 1;
     time->m_timeSetting = 0;
     time->m_period = 3600;
@@ -79,7 +79,7 @@ void FillReport(COneReport& report)
     const char* masks[] = {"\"Level T1 \"#0.00\" m\"", "\"Outflow V1 \"#0.00\" m3/h\""};
     for (int i = 0; i < 2; ++i)
     {
-        auto* value = Place<CValue>(report, {80 + 300 * i, 126, 360 + 300 * i, 148}, 1);
+        auto* value = Place<CValue>(report, {80 + 300 * i, 546, 360 + 300 * i, 568}, 1);
         value->m_strVarName = names[i];
         value->SetValueType(CValue::kFloat);
         value->m_useMask = 1;
@@ -87,9 +87,10 @@ void FillReport(COneReport& report)
         value->m_logFont = Font(14);
         value->m_hAlign = 0;
     }
-    // The trend of both over the interval, sampled as finely as the graph allows (it coarsens
+    // The trend of both over the interval, above the hours' blocks, whose rows would push it
+    // onto a later page; sampled as finely as the graph allows (it coarsens
     // the period to its sample limit), so that a run of a few seconds shows as well.
-    auto* graph = Place<CFullGraph>(report, {60, 620, 734, 1000}, 0);
+    auto* graph = Place<CFullGraph>(report, {60, 100, 734, 480}, 0);
     graph->m_strVarName = "LEVEL";
     graph->m_nCurves = 2;
     graph->m_curveNames = {"LEVEL", "FLOW"};

@@ -599,14 +599,58 @@ TEST_F(TwoInstancesTest, TheReportOverTheDaysArchiveIsPrinted)
     ASSERT_FALSE(o().pdf.empty()) << "no report was printed\n" << o().reportOutput;
     const std::string info = Shell("pdfinfo " + o().pdf.string());
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
-    // The hours of the evaluated part of the day, as the report's time axis shows them: the
-    // hour of the run among them.
     const std::string text = Shell("pdftotext -layout " + o().pdf.string() + " -");
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char hour[8];
-    std::snprintf(hour, sizeof hour, "%02d", local.tm_hour);
-    EXPECT_NE(text.find(hour), std::string::npos) << text;
+
+    // What the day's files hold of the level and the outflow.
+    const std::vector<fs::path> files = o().main.DayFiles();
+    ASSERT_FALSE(files.empty()) << Output(o().main);
+    std::map<std::string, std::set<float>> archived;
+    for (const fs::path& file : files)
+    {
+        const DayFileContent content = ReadDayFile(file, {kLevel, "FLOW"});
+        ASSERT_TRUE(content.error.empty()) << content.error;
+        for (const auto& [name, values] : content.values)
+            archived[name].insert(values.begin(), values.end());
+    }
+    ASSERT_FALSE(archived[kLevel].empty()) << "no level in the day files";
+    // A printed value (two decimals) is one of the archived ones.
+    auto isArchived = [&](const std::string& name, const std::string& printed) {
+        const double value = std::stod(printed);
+        return std::any_of(archived[name].begin(), archived[name].end(),
+                           [&](float v) { return std::abs(static_cast<double>(v) - value) <= 0.0051; });
+    };
+
+    // Every hour of the day in which the plant was archived has its block: the hour, then the
+    // level and the outflow that the day file holds for it. The run of a few seconds ended when
+    // its day file was last written: its hour (or the one before, had it begun before the full
+    // hour) is among them.
+    const std::regex block(
+        "Tank plant T1, the hour from ([0-9]{2}):00[^\\n]*\\n[^\\n]*?Level T1 (-?[0-9]+\\.[0-9]{2}) m"
+        "[^\\n]*? V1 (-?[0-9]+\\.[0-9]{2}) m3/h");
+    std::set<int> hours;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it)
+    {
+        const std::smatch& match = *it;
+        hours.insert(std::stoi(match[1].str()));
+        EXPECT_TRUE(isArchived(kLevel, match[2].str()))
+            << "level " << match[2] << " of " << match[1] << ":00\n"
+            << text;
+        EXPECT_TRUE(isArchived("FLOW", match[3].str()))
+            << "outflow " << match[3] << " of " << match[1] << ":00\n"
+            << text;
+    }
+    const std::time_t end = std::chrono::system_clock::to_time_t(
+        std::chrono::file_clock::to_sys(fs::last_write_time(files.back())));
+    std::set<int> runHours;
+    for (const std::time_t moment : {end - 5 * 60, end})
+    {
+        std::tm local{};
+        ::localtime_r(&moment, &local);
+        runHours.insert(local.tm_hour);
+    }
+    EXPECT_TRUE(
+        std::any_of(runHours.begin(), runHours.end(), [&](int hour) { return hours.count(hour) != 0; }))
+        << "no block of the run's hour\n"
+        << text;
 }
 } // namespace

@@ -45,6 +45,7 @@
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WholeRunCycle.h"
 
 #include <gtest/gtest.h>
 
@@ -199,14 +200,8 @@ protected:
     }
     void Cycle()
     {
-        for (int i = 0; i < 20; ++i)
-        {
-            m_frame->OnRunCycle();
-            if (m_frame->m_runCycleState == CMainFrame::kCycleScan)
-                return;
-        }
-    }
-    // The page view of a page index, once its window is open.
+        korvo::test::RunWholeCycle(*m_frame);
+    } // The page view of a page index, once its window is open.
     CKorvolibView* ViewOf(int index)
     {
         AfxPumpWaitingMessages();
@@ -377,6 +372,14 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
     std::filesystem::create_directories(archiveFolder);
     m_frame->m_dayFileOption = TRUE;
     m_frame->m_databaseOption = TRUE;
+    // The schedule writes the pump's set point at the quarter hours of the wall clock (36, then
+    // 20, which lets the level fall): the checks below hold the set point the project starts
+    // with, whenever the test runs.
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    ASSERT_FALSE(schedules.empty());
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
     m_frame->OnRunCycle(); // the servers

@@ -33,6 +33,7 @@
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WholeRunCycle.h"
 
 #include <gtest/gtest.h>
 
@@ -183,15 +184,7 @@ protected:
         m_frame->OnRunCycle(); // the servers
         Cycle();
     }
-    void Cycle()
-    {
-        for (int i = 0; i < 20; ++i)
-        {
-            m_frame->OnRunCycle();
-            if (m_frame->m_runCycleState == CMainFrame::kCycleScan)
-                return;
-        }
-    }
+    void Cycle() { korvo::test::RunWholeCycle(*m_frame); }
     CDayFile& DayFile()
     {
         auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());

@@ -27,6 +27,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WholeRunCycle.h"
 
 #include <gtest/gtest.h>
 
@@ -149,16 +150,7 @@ protected:
             text += std::string("log: ") + m_frame->m_programLog.m_logError.GetAt(i).GetString() + "\n";
         return text;
     }
-    // Slices until the cycle is back in its scan state.
-    void Cycle()
-    {
-        for (int i = 0; i < 20; ++i)
-        {
-            m_frame->OnRunCycle();
-            if (m_frame->m_runCycleState == CMainFrame::kCycleScan)
-                return;
-        }
-    }
+    void Cycle() { korvo::test::RunWholeCycle(*m_frame); }
 
     ScriptPackagesOnly m_shell;
     CountedPauses m_run;

@@ -14,6 +14,8 @@
 #include "platform/com/Guid.h"
 #include "platform/com/Ole32Module.h"
 
+#include <algorithm>
+
 using namespace korvo::test;
 
 namespace
@@ -97,11 +99,18 @@ TEST_F(OpcClientServerTest, VariablesFollowTheServerAcrossApartmentsAndWritesRea
     CPMaker* level = m_variables[0];
     CPMaker* flow = m_variables[1];
     CPMaker* name = m_variables[2];
-    ASSERT_TRUE(RunUntil([&] { return m_client->IsConnected() && level->GetStoredQuality() == 0xC0; }));
+    // The items' first values may come in more than one update: all of them are awaited, and
+    // the last to come is stamped with the cycle it came in.
+    ASSERT_TRUE(RunUntil([&] {
+        return m_client->IsConnected() &&
+               std::all_of(m_variables.begin(), m_variables.end(),
+                           [](CPMaker* variable) { return variable->GetStoredQuality() == 0xC0; });
+    }));
     EXPECT_EQ(level->GetLong(), 42);
     EXPECT_FLOAT_EQ(flow->GetFloat(), 2.5f);
     EXPECT_STREQ(name->GetValueText(), "Tank");
-    EXPECT_EQ(level->GetLastChange(), GetCurrentCycleTime());
+    EXPECT_EQ(std::max({level->GetLastChange(), flow->GetLastChange(), name->GetLastChange()}),
+              GetCurrentCycleTime());
     EXPECT_TRUE(name->IsReadOnly());
 
     // The server's change comes over.

@@ -1,6 +1,6 @@
 // The demo's report as the build writes it (Demo.KRP beside Demo.KPR), printed by the report
-// generator's own command line over a day file of the demo plant's LEVEL and FLOW: the table
-// holds a row for every full hour with both values, the trend graph is on the page, and the
+// generator's own command line over a day file of the demo plant's LEVEL and FLOW: a block for
+// every full hour with both values, the trend graph on the same page, and the
 // PDF goes to "Demo.pdf" in the folder the program runs in.
 #include "tests/korvorep/shell/ShellTestSupport.h"
 
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 using namespace korvo::test;
 
@@ -97,12 +98,16 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
         std::ifstream in(out);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    // The full hours with the level and the outflow of each (minutes 0, 60 and 120).
-    for (const char* row : {"06:00:00 5.00 26.83", "07:00:00 5.42 27.95", "08:00:00 4.16 24.48"})
+    // A block for every full hour with the level and the outflow of each (minutes 0, 60 and
+    // 120), and nothing pushed onto a second page.
+    for (const auto& [hour, level, outflow] :
+         {std::tuple{"06:00", "5.00", "26.83"}, std::tuple{"07:00", "5.42", "27.95"},
+          std::tuple{"08:00", "4.16", "24.48"}})
     {
-        std::string pattern;
-        for (char c : std::string(row))
-            pattern += c == ' ' ? std::string(" +") : std::string(1, c);
-        EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << row << "\n" << text;
+        const std::string pattern = std::string("Tank plant T1, the hour from ") + hour +
+                                    "[^\\n]*\\n[^\\n]*Level T1 " + level + " m[^\\n]* V1 " + outflow +
+                                    " m3/h";
+        EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
     }
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
 }

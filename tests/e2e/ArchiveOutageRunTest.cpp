@@ -7,6 +7,7 @@
 // database exactly once, and every value of the database is in the day file, up to the last
 // seconds before the end. Without an outage, the embedded database holds the day file's values
 // just as well, the last ones handed on when the run stopped.
+#include "tests/e2e/ChildProgram.h"
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
 #include "platform/db/Database.h"
@@ -135,74 +136,7 @@ int FreePort()
     return port;
 }
 
-// The main program, started with its own environment and output file; told to end with SIGTERM.
-class Program
-{
-public:
-    Program(const std::string& path, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& environment, const fs::path& output)
-    {
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program()
-    {
-        if (Running())
-        {
-            ::kill(m_pid, SIGKILL);
-            Wait(5s);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Started() const { return m_pid > 0; }
-    bool Running()
-    {
-        if (m_pid <= 0 || m_ended)
-            return false;
-        if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid)
-            m_ended = true;
-        return !m_ended;
-    }
-    bool Wait(std::chrono::milliseconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (Running())
-        {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            std::this_thread::sleep_for(50ms);
-        }
-        return m_ended;
-    }
-    void Terminate()
-    {
-        if (Running())
-            ::kill(m_pid, SIGTERM);
-    }
-    bool EndedWithZero() const { return m_ended && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_status = 0;
-};
+using korvo::test::Program;
 
 // Polls `done` every half second until it holds or the time is over.
 template <typename Done> bool WaitUntil(std::chrono::seconds limit, Done done)

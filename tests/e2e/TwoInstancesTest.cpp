@@ -6,6 +6,7 @@
 // generator's own day-file reader and the report generator itself.
 //
 // The two programs run once for the whole suite; every check is its own test.
+#include "tests/e2e/ChildProgram.h"
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
 #include "platform/db/Database.h"
@@ -57,92 +58,7 @@ std::string ReadText(const fs::path& path)
     return text.str();
 }
 
-// A program of the build started with its own environment and output file.
-class Program
-{
-public:
-    // `folder`, when given, is the folder the program runs in.
-    Program(const std::string& path, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& environment, const fs::path& output, const fs::path& folder = {})
-    {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (!folder.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program()
-    {
-        if (Running())
-        {
-            ::kill(m_pid, SIGKILL);
-            Wait(5s);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Started() const { return m_pid > 0; }
-    bool Running()
-    {
-        if (m_pid <= 0 || m_ended)
-            return false;
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
-        {
-            m_ended = true;
-            m_status = status;
-            return false;
-        }
-        return true;
-    }
-    // True when it ended within the time.
-    bool Wait(std::chrono::milliseconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (Running())
-        {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            std::this_thread::sleep_for(50ms);
-        }
-        return m_ended;
-    }
-    void Terminate()
-    {
-        if (Running())
-            ::kill(m_pid, SIGTERM);
-    }
-    bool EndedWithZero() const { return m_ended && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
-    std::string How() const
-    {
-        if (!m_ended)
-            return "still running";
-        if (WIFSIGNALED(m_status))
-            return "killed by signal " + std::to_string(WTERMSIG(m_status));
-        return "exit code " + std::to_string(WEXITSTATUS(m_status));
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_status = 0;
-};
+using korvo::test::Program;
 
 // A port that nobody listens on, on both loopback addresses the installations serve on.
 int FreePort(int other)

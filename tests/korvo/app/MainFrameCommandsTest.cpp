@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/korvo/app/MainFrameFixture.h"
 #include "tests/support/FakeGateway.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/LogCapture.h"
@@ -45,117 +46,11 @@
 
 namespace
 {
-class QuietServices : public ShellServices
-{
-public:
-    HRESULT RegisterOpcServer(const char*) override { return S_OK; }
-    HRESULT UnregisterOpcServer() override { return S_OK; }
-    void StartOpcServer(CMainFrame&) override {}
-    void StopOpcServer(CMainFrame&) override {}
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override {}
-    void StopScriptEngine() override {}
-    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-    BOOL IsPMCalendarTestClosed() override { return scheduleTestClosed; }
-    BOOL scheduleTestClosed = TRUE;
-};
-
-class RecordingCmdUI : public CCmdUI
-{
-public:
-    void Enable(BOOL on) override
-    {
-        enabled = on;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int value) override { check = value; }
-    BOOL enabled = -1;
-    int check = -1;
-};
-
-class MainFrameCommandsTest : public ::testing::Test
+class MainFrameCommandsTest : public korvo::test::MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        korvo::test::StartFromFreshInstallation();
-        std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
-        SetShellServices(&services);
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text.GetString());
-            return IDNO;
-        });
-        app = std::make_unique<CKorvolibApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = app->GetMainFrame();
-        frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOZORDER);
-        AfxPumpWaitingMessages();
-        project = dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument());
-        ASSERT_NE(project, nullptr);
-        frame->m_accessLevel = 0;
-        boxes.clear();
-    }
-
-    void TearDown() override
-    {
-        if (app)
-        {
-            if (frame && ::IsWindow(frame->m_hWnd))
-            {
-                project->SetModifiedFlag(FALSE);
-                project->m_settingsChanged = FALSE;
-                frame->m_runFlag = 0;
-                frame->SendMessage(WM_CLOSE, 0, 0);
-            }
-            AfxPumpWaitingMessages();
-            MSG msg;
-            while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-            {}
-            app->ExitInstance();
-            app.reset();
-        }
-        SetShellServices(nullptr);
-        SetMessageBoxHook({});
-    }
-
-    RecordingCmdUI Update(UINT id)
-    {
-        RecordingCmdUI item;
-        item.m_nID = id;
-        item.DoUpdate(frame, TRUE);
-        return item;
-    }
-
-    void AddPages(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            auto* page = new COnePage;
-            page->m_strName.Format("Page %d", i);
-            page->m_rcPage = RECT{0, 0, 2400, 1600};
-            page->m_crBack = RGB(255, 255, 255);
-            project->Content().m_pages.Add(page);
-        }
-    }
-
-    CKorvolibView* OpenPage(int index)
-    {
-        frame->m_pageIndex = index;
-        frame->SendMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
-        AfxPumpWaitingMessages();
-        return ViewOf(index);
-    }
-
-    CKorvolibView* ViewOf(int index) const
-    {
-        POSITION position = project->GetFirstViewPosition();
-        while (position)
-            if (auto* view = dynamic_cast<CKorvolibView*>(project->GetNextView(position));
-                view && view->m_nPage == index)
-                return view;
-        return nullptr;
-    }
+    // The reconnect test measures the real tick count.
+    bool UsesManualClock() const override { return false; }
 
     std::vector<int> OpenPages() const
     {
@@ -166,12 +61,6 @@ protected:
                 pages.push_back(view->m_nPage);
         return pages;
     }
-
-    QuietServices services;
-    std::unique_ptr<CKorvolibApp> app;
-    CMainFrame* frame = nullptr;
-    CKorvolibDoc* project = nullptr;
-    std::vector<std::string> boxes;
 };
 } // namespace
 

@@ -45,6 +45,8 @@ public:
     void StartScriptEngine() override {}
     void StopScriptEngine() override {}
     void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
+    BOOL IsPMCalendarTestClosed() override { return scheduleTestClosed; }
+    BOOL scheduleTestClosed = TRUE;
 };
 
 class RecordingCmdUI : public CCmdUI
@@ -66,7 +68,8 @@ protected:
     void SetUp() override
     {
         korvo::test::StartFromFreshInstallation();
-        SetClock(&clock);
+        if (UsesManualClock())
+            SetClock(&clock);
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
         SetShellServices(&services);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
@@ -106,6 +109,9 @@ protected:
         SetTrendGraphSheets(nullptr);
         SetMessageBoxHook({});
     }
+
+    // Tests that measure the real tick count between calls keep the system's clock.
+    virtual bool UsesManualClock() const { return true; }
 
     RecordingCmdUI Update(UINT id)
     {

@@ -42,6 +42,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/korvo/app/DemoProjectFixture.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
@@ -59,69 +60,10 @@
 
 namespace
 {
-class ScriptPackagesOnly : public ShellServices
-{
-public:
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override
-    {
-        for (const char* name : {"/libnumset.so", "/libtransp.so"})
-            CKorvolibApp::GetMathDLLs().ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
-    }
-    void StopScriptEngine() override { CKorvolibApp::GetMathDLLs().ExitMathInstance(); }
-};
-
-class DemoPlantTest : public testing::Test
+class DemoPlantTest : public korvo::test::DemoProjectTest
 {
 protected:
-    void SetUp() override
-    {
-        korvo::test::StartFromFreshInstallation();
-        m_folder = HostPath(GetDefaultProgramFolder().GetString());
-        std::filesystem::create_directories(m_folder + "/demo");
-        for (const auto& entry : std::filesystem::directory_iterator(KORVO_DEMO_DIR))
-        {
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(),
-                                           m_folder + "/demo/" + entry.path().filename().string());
-        }
-        SetShellServices(&m_shell);
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            m_boxes.push_back(request.text.GetString());
-            return IDOK;
-        });
-        m_app = std::make_unique<CKorvolibApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
-        AfxPumpWaitingMessages();
-        m_frame = m_app->GetMainFrame();
-        ASSERT_NE(m_frame, nullptr);
-        m_frame->SetWindowPos(nullptr, 0, 0, 1000, 720, SWP_NOZORDER);
-        m_frame->m_accessLevel = 0;
-        m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
-        ASSERT_NE(m_document, nullptr);
-    }
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (m_frame && ::IsWindow(m_frame->m_hWnd))
-            {
-                if (m_frame->m_runFlag)
-                    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
-                m_frame->SendMessage(WM_CLOSE, 0, 0);
-            }
-            AfxPumpWaitingMessages();
-            MSG msg;
-            while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-            {}
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        SetShellServices(nullptr);
-        SetMessageBoxHook({});
-    }
+    void SetUp() override { OpenDemo(1000, 720); }
 
     CPMaker* Variable(const char* name)
     {
@@ -186,22 +128,7 @@ protected:
         ADD_FAILURE() << "no limit message of kind " << kind << " for " << variable;
         return nullptr;
     }
-    std::string Why() const
-    {
-        std::string text;
-        for (const std::string& box : m_boxes)
-            text += "box: " + box + "\n";
-        for (int i = 0; i < m_frame->m_checkErrors.GetSize(); ++i)
-            text += std::string("error: ") + m_frame->m_checkErrors.m_texts.GetAt(i).GetString() + "\n";
-        text += std::string("script: ") + m_frame->m_scriptErrorText.GetString() + "\n";
-        for (int i = 0; i < m_frame->m_programLog.m_logError.GetSize(); ++i)
-            text += std::string("log: ") + m_frame->m_programLog.m_logError.GetAt(i).GetString() + "\n";
-        return text;
-    }
-    void Cycle()
-    {
-        korvo::test::RunWholeCycle(*m_frame);
-    } // The page view of a page index, once its window is open.
+    // The page view of a page index, once its window is open.
     CKorvolibView* ViewOf(int index)
     {
         AfxPumpWaitingMessages();
@@ -212,13 +139,6 @@ protected:
                 return view;
         return nullptr;
     }
-
-    ScriptPackagesOnly m_shell;
-    std::string m_folder;
-    std::vector<std::string> m_boxes;
-    std::unique_ptr<CKorvolibApp> m_app;
-    CMainFrame* m_frame = nullptr;
-    CKorvolibDoc* m_document = nullptr;
 };
 } // namespace
 

@@ -29,6 +29,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/korvo/app/DemoProjectFixture.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
@@ -47,75 +48,18 @@
 
 namespace
 {
-// The program's services with only the two script packages of the program folder.
-class ScriptPackagesOnly : public ShellServices
-{
-public:
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override
-    {
-        for (const char* name : {"/libnumset.so", "/libtransp.so"})
-            CKorvolibApp::GetMathDLLs().ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
-    }
-    void StopScriptEngine() override { CKorvolibApp::GetMathDLLs().ExitMathInstance(); }
-};
-
 // The look of value 0 is red "Closed", the look of value 1 green "Open".
 constexpr COLORREF kClosedColour = RGB(0xFF, 0x80, 0x80);
 constexpr COLORREF kOpenColour = RGB(0x80, 0xFF, 0x80);
 
-class OperatorInputDemoTest : public testing::Test
+class OperatorInputDemoTest : public korvo::test::DemoProjectTest
 {
 protected:
     void SetUp() override
     {
-        korvo::test::StartFromFreshInstallation();
-        m_folder = HostPath(GetDefaultProgramFolder().GetString());
-        std::filesystem::create_directories(m_folder + "/demo");
-        for (const auto& entry : std::filesystem::directory_iterator(KORVO_DEMO_DIR))
-        {
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(),
-                                           m_folder + "/demo/" + entry.path().filename().string());
-        }
-        SetShellServices(&m_shell);
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            m_boxes.push_back(request.text.GetString());
-            return IDOK;
-        });
-        m_app = std::make_unique<CKorvolibApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
-        AfxPumpWaitingMessages();
-        m_frame = m_app->GetMainFrame();
-        ASSERT_NE(m_frame, nullptr);
-        m_frame->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
-        m_frame->m_accessLevel = 0;
-        m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
-        ASSERT_NE(m_document, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenDemo(1000, 700));
         m_valve = m_document->FindPMakerByName("TANK1_VALVE");
         ASSERT_NE(m_valve, nullptr);
-    }
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (m_frame && ::IsWindow(m_frame->m_hWnd))
-            {
-                if (m_frame->m_runFlag)
-                    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
-                m_frame->SendMessage(WM_CLOSE, 0, 0);
-            }
-            AfxPumpWaitingMessages();
-            MSG msg;
-            while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-            {}
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        SetShellServices(nullptr);
-        SetMessageBoxHook({});
     }
 
     // A test page with one two-state button over the valve, at (40, 40) to (200, 100).
@@ -184,7 +128,6 @@ protected:
         m_frame->OnRunCycle(); // the servers
         Cycle();
     }
-    void Cycle() { korvo::test::RunWholeCycle(*m_frame); }
     CDayFile& DayFile()
     {
         auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
@@ -244,12 +187,6 @@ protected:
         m_valve->SetQuality(CPMaker::kQualityGood);
     }
 
-    ScriptPackagesOnly m_shell;
-    std::string m_folder;
-    std::vector<std::string> m_boxes;
-    std::unique_ptr<CKorvolibApp> m_app;
-    CMainFrame* m_frame = nullptr;
-    CKorvolibDoc* m_document = nullptr;
     CPMaker* m_valve = nullptr;
     C2StButton* m_button = nullptr;
     int m_pageIndex = -1;

@@ -25,6 +25,7 @@
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/korvo/app/DemoProjectFixture.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WholeRunCycle.h"
@@ -38,21 +39,6 @@
 
 namespace
 {
-// The program's services, but only the two script packages of the program folder (which also
-// holds other programs' libraries in the test build) and no component library.
-class ScriptPackagesOnly : public ShellServices
-{
-public:
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override
-    {
-        for (const char* name : {"/libnumset.so", "/libtransp.so"})
-            CKorvolibApp::GetMathDLLs().ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
-    }
-    void StopScriptEngine() override { CKorvolibApp::GetMathDLLs().ExitMathInstance(); }
-};
-
 // What the update handlers say of a command.
 class RecordingCmdUI : public CCmdUI
 {
@@ -79,53 +65,13 @@ public:
     int pauses = 0;
 };
 
-class RunModeDemoTest : public testing::Test
+class RunModeDemoTest : public korvo::test::DemoProjectTest
 {
 protected:
     void SetUp() override
     {
-        korvo::test::StartFromFreshInstallation();
-        m_folder = HostPath(GetDefaultProgramFolder().GetString());
-        std::filesystem::create_directories(m_folder + "/demo");
-        for (const auto& entry : std::filesystem::directory_iterator(KORVO_DEMO_DIR))
-        {
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(),
-                                           m_folder + "/demo/" + entry.path().filename().string());
-        }
-        SetShellServices(&m_shell);
-        SetRunServices(&m_run);
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            m_boxes.push_back(request.text.GetString());
-            return IDOK;
-        });
-        m_app = std::make_unique<CKorvolibApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
-        AfxPumpWaitingMessages();
-        m_frame = m_app->GetMainFrame();
-        ASSERT_NE(m_frame, nullptr);
-        // The start and stop command asks the level's right; the settings file is new.
-        m_frame->m_accessLevel = 0;
-        m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
-        ASSERT_NE(m_document, nullptr);
-    }
-    void TearDown() override
-    {
-        if (m_app)
-        {
-            if (m_frame && ::IsWindow(m_frame->m_hWnd))
-                m_frame->SendMessage(WM_CLOSE, 0, 0);
-            AfxPumpWaitingMessages();
-            MSG msg;
-            while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-            {}
-            m_app->ExitInstance();
-            m_app.reset();
-        }
-        SetShellServices(nullptr);
-        SetRunServices(nullptr);
-        SetMessageBoxHook({});
+        m_stopRunBeforeClose = false;
+        OpenDemo(0, 0, &m_run);
     }
 
     // The run flag as the settings file keeps it (16 bits at offset 873).
@@ -137,28 +83,8 @@ protected:
         file.read(reinterpret_cast<char*>(bytes), 2);
         return static_cast<LONG>(bytes[0] | bytes[1] << 8);
     }
-    // What a refused start said: the message boxes, the listed errors, the log.
-    std::string Why() const
-    {
-        std::string text;
-        for (const std::string& box : m_boxes)
-            text += "box: " + box + "\n";
-        for (int i = 0; i < m_frame->m_checkErrors.GetSize(); ++i)
-            text += std::string("error: ") + m_frame->m_checkErrors.m_texts.GetAt(i).GetString() + "\n";
-        text += std::string("script: ") + m_frame->m_scriptErrorText.GetString() + "\n";
-        for (int i = 0; i < m_frame->m_programLog.m_logError.GetSize(); ++i)
-            text += std::string("log: ") + m_frame->m_programLog.m_logError.GetAt(i).GetString() + "\n";
-        return text;
-    }
-    void Cycle() { korvo::test::RunWholeCycle(*m_frame); }
 
-    ScriptPackagesOnly m_shell;
     CountedPauses m_run;
-    std::string m_folder;
-    std::vector<std::string> m_boxes;
-    std::unique_ptr<CKorvolibApp> m_app;
-    CMainFrame* m_frame = nullptr;
-    CKorvolibDoc* m_document = nullptr;
 };
 } // namespace
 

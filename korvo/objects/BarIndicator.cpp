@@ -2,11 +2,13 @@
 #include "korvo/objects/BarIndicator.h"
 
 #include "korvo/objects/VariableStates.h"
+#include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 #include "korvo/util/StoredObjects.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
+#include "platform/base/Rect.h"
 #include "platform/ui/DC.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@ IMPLEMENT_DYNAMIC(CBarIndicator, CKisRect)
 CBarIndicator::CBarIndicator(bool vertical) : m_bVertical(vertical)
 {
     m_varNames.SetSize(2);
+    SetRect(vertical ? RECT{0, 0, 20, 160} : RECT{0, 0, 160, 20});
 }
 
 CBarIndicator::CBarIndicator(const CBarIndicator& other)
@@ -125,6 +128,26 @@ void CBarIndicator::LoadVarNames(CArchive& ar, CStringArray& names)
     RequireStoredTexts(ar, names);
 }
 
+// ---- Value ----
+
+BOOL CBarIndicator::ReadMainValue(LongOrFloat& value) const
+{
+    CArgLFBase* main = m_vars[kMainSlot];
+    if (!main)
+        return FALSE;
+    value = GetBarValueType() == kValueFloat ? LongOrFloat::FromFloat(main->GetFloat())
+                                             : LongOrFloat::FromLong(main->GetLong());
+    return TRUE;
+}
+
+void CBarIndicator::WriteValue(CArgLFBase& variable, LongOrFloat value, int valueType)
+{
+    if (valueType == kValueFloat)
+        variable.SetFloat(value.Float());
+    else
+        variable.SetLong(value.Long());
+}
+
 // ---- Geometry ----
 
 LONG CBarIndicator::Length() const
@@ -198,6 +221,32 @@ double CBarIndicator::OffsetAt(int x, int y, BOOL reversed) const
     else
         distance = reversed ? m_rect.right - px : px - m_rect.left;
     return static_cast<double>(distance) / m_fPixelsPerUnit;
+}
+
+void CBarIndicator::DrawAround(CDC* dc, const POINT* origin, COLORREF background, BOOL noBackground,
+                               BOOL transparent, BOOL frame, const std::function<void(const RECT&)>& drawBar)
+{
+    if (!dc)
+        return;
+    RECT r = m_rect;
+    if (origin)
+        ::OffsetRect(&r, origin->x, origin->y);
+    CSharePen black(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen* previousPen = dc->SelectObject(&black);
+    if (transparent)
+        dc->SetROP2(R2_MASKPEN);
+    if (!noBackground)
+    {
+        CShareBrush brush(background & 0x00FFFFFF);
+        dc->FillRect(&r, &brush);
+    }
+    drawBar(r);
+    if (frame)
+        DrawRectFrame(dc, &r);
+    dc->SelectObject(previousPen);
+    dc->SetROP2(R2_COPYPEN);
+    if (!(m_nValidity & VALID_NOW))
+        DrawInvalidOverlay(dc, &r);
 }
 
 void CBarIndicator::FillBand(CDC* dc, const RECT& band, COLORREF colour, BOOL transparent)

@@ -9,6 +9,8 @@
 
 #include "platform/base/Array.h"
 
+#include <functional>
+
 class CBarIndicator : public CKisRect
 {
     DECLARE_DYNAMIC(CBarIndicator)
@@ -49,8 +51,21 @@ public:
     float m_fPixelsPerUnit = 1.0f;
 
 protected:
+    // Of the default size: 160 x 20, a vertical bar 20 x 160.
     explicit CBarIndicator(bool vertical);
     CBarIndicator(const CBarIndicator& other);
+
+    // The main variable's value in the bar's value type; FALSE without a main variable.
+    BOOL ReadMainValue(LongOrFloat& value) const;
+    // Writes a value of the given type into the variable.
+    static void WriteValue(CArgLFBase& variable, LongOrFloat value, int valueType);
+    // What the bars of both generations draw around the bar itself, in the screen rectangle
+    // moved by `origin`: under a black pen (mixed in by R2_MASKPEN when `transparent`) the
+    // background unless `noBackground`, the bar (`drawBar`, given the moved rectangle), the
+    // frame when `frame`; then the pen and the copy mode come back and a value that is not
+    // valid is marked over it all.
+    void DrawAround(CDC* dc, const POINT* origin, COLORREF background, BOOL noBackground, BOOL transparent,
+                    BOOL frame, const std::function<void(const RECT&)>& drawBar);
 
     // The bar's extent along its direction (the width, or the height of a vertical bar).
     LONG Length() const;

@@ -3,13 +3,11 @@
 #include "korvo/objects/NewBar.h"
 
 #include "korvo/model/PMaker.h"
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/NewBarDlg.h"
-#include "korvo/util/DrawPrimitives.h"
-#include "korvo/util/PenBrushCache.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
-#include "platform/base/Rect.h"
 #include "platform/ui/DC.h"
 
 #include <bit>
@@ -235,12 +233,10 @@ BOOL CNewBar::UpdateColorIndex()
 
 BOOL CNewBar::Refresh()
 {
-    CArgLFBase* main = m_vars[kMainSlot];
-    if (!main)
+    LongOrFloat value;
+    if (!ReadMainValue(value))
         return FALSE;
     BOOL changed = FALSE;
-    const LongOrFloat value = GetBarValueType() == kValueFloat ? LongOrFloat::FromFloat(main->GetFloat())
-                                                               : LongOrFloat::FromLong(main->GetLong());
     // Compared bit for bit, so that a value that is no number is not new in every cycle.
     if (value.bits != m_value.bits)
     {
@@ -288,10 +284,7 @@ BOOL CNewBar::MouseHit(int x, int y)
     if (write)
     {
         m_value = value;
-        if (type == kValueFloat)
-            main->SetFloat(value.Float());
-        else
-            main->SetLong(value.Long());
+        WriteValue(*main, value, type);
     }
     if (GetColorMode() == kModeLimitState)
         UpdateColorIndex();
@@ -344,56 +337,37 @@ void CNewBar::DrawBands(CDC* dc, const RECT& r, double value, BOOL transparent)
 
 void CNewBar::Draw(CDC* dc, const POINT* origin, const POINT*, float)
 {
-    if (!dc)
-        return;
-    RECT r = m_rect;
-    if (origin)
-        ::OffsetRect(&r, origin->x, origin->y);
-    CSharePen black(PS_SOLID, 1, RGB(0, 0, 0));
-    CPen* previousPen = dc->SelectObject(&black);
     const BOOL transparent = (m_nFlagsA & kTransparent) != 0;
-    if (transparent)
-        dc->SetROP2(R2_MASKPEN);
-    if (!(m_nFlagsA & kNoBackground))
-    {
-        CShareBrush background(m_crBackground & kColorBits);
-        dc->FillRect(&r, &background);
-    }
-    const BOOL reversed = (m_nFlagsA & kReversed) != 0;
-    const double min = GetMin();
-    const double value = Limit(AsDouble(m_value, m_nValueType), min, GetMax());
-    switch (GetColorMode())
-    {
-    case kModeLimitState:
-    case kModeGradient: {
-        const DWORD index = m_nRunFlags & kColorIndexMask;
-        const COLORREF colour = GetColorMode() == kModeGradient ? GradientColor(value)
-                                : index < 5                     ? m_colors[index]
-                                                                : m_colors[0];
-        const RECT bar = SpanRect(r, StartOf(r, reversed), PositionOf(r, reversed, value - min));
-        FillBand(dc, bar, colour & kColorBits, transparent);
-        break;
-    }
-    case kModeBands:
-        DrawBands(dc, r, value, transparent);
-        break;
-    default:
-        break;
-    }
-    if (m_nFlagsA & kFrame)
-        DrawRectFrame(dc, &r);
-    dc->SelectObject(previousPen);
-    dc->SetROP2(R2_COPYPEN);
-    if (!(m_nValidity & VALID_NOW))
-        DrawInvalidOverlay(dc, &r);
+    DrawAround(dc, origin, m_crBackground, (m_nFlagsA & kNoBackground) != 0, transparent,
+               (m_nFlagsA & kFrame) != 0, [&](const RECT& r) {
+                   const BOOL reversed = (m_nFlagsA & kReversed) != 0;
+                   const double min = GetMin();
+                   const double value = Limit(AsDouble(m_value, m_nValueType), min, GetMax());
+                   switch (GetColorMode())
+                   {
+                   case kModeLimitState:
+                   case kModeGradient: {
+                       const DWORD index = m_nRunFlags & kColorIndexMask;
+                       const COLORREF colour = GetColorMode() == kModeGradient ? GradientColor(value)
+                                               : index < 5                     ? m_colors[index]
+                                                                               : m_colors[0];
+                       const RECT bar =
+                           SpanRect(r, StartOf(r, reversed), PositionOf(r, reversed, value - min));
+                       FillBand(dc, bar, colour & kColorBits, transparent);
+                       break;
+                   }
+                   case kModeBands:
+                       DrawBands(dc, r, value, transparent);
+                       break;
+                   default:
+                       break;
+                   }
+               });
 }
 
 // ---- The two classes ----
 
-CHorizontalBarNew::CHorizontalBarNew() : CNewBar(false)
-{
-    SetRect(RECT{0, 0, 160, 20});
-}
+CHorizontalBarNew::CHorizontalBarNew() : CNewBar(false) {}
 
 CKisRect* CHorizontalBarNew::Clone() const
 {
@@ -402,11 +376,7 @@ CKisRect* CHorizontalBarNew::Clone() const
 
 int CHorizontalBarNew::EditProperties(CWnd* parent, int mode)
 {
-    CHorizontalBarNewDlg dialog(*this, mode, parent);
-    if (dialog.DoModal() <= 0)
-        return 0;
-    CopyFrom(dialog.GetBar());
-    return 1;
+    return EditWithDialog<CHorizontalBarNewDlg>(*this, parent, mode);
 }
 
 int CHorizontalBarNew::GetTypeId() const
@@ -414,10 +384,7 @@ int CHorizontalBarNew::GetTypeId() const
     return kTypeId;
 }
 
-CVerticalBarNew::CVerticalBarNew() : CNewBar(true)
-{
-    SetRect(RECT{0, 0, 20, 160});
-}
+CVerticalBarNew::CVerticalBarNew() : CNewBar(true) {}
 
 CKisRect* CVerticalBarNew::Clone() const
 {
@@ -426,11 +393,7 @@ CKisRect* CVerticalBarNew::Clone() const
 
 int CVerticalBarNew::EditProperties(CWnd* parent, int mode)
 {
-    CVerticalBarNewDlg dialog(*this, mode, parent);
-    if (dialog.DoModal() <= 0)
-        return 0;
-    CopyFrom(dialog.GetBar());
-    return 1;
+    return EditWithDialog<CVerticalBarNewDlg>(*this, parent, mode);
 }
 
 int CVerticalBarNew::GetTypeId() const

@@ -5,7 +5,6 @@
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"
 
-#include "platform/ui/ControlMessages.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/Window.h"
@@ -154,33 +153,13 @@ BOOL CNewBarDlg::HandleClick(int id)
 
 BOOL CNewBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = LOWORD(wParam);
-    const WORD code = HIWORD(wParam);
-    BOOL handled;
-    if (id == IDC_TEST_VALUE)
-    {
-        if (code != EN_KILLFOCUS)
-            return FALSE;
-        if (IsUpdatingControls())
+    return RouteCommand(
+        wParam, lParam, LOWORD(wParam) == IDC_TEST_VALUE,
+        [this](int id) {
+            ReadDlgItemValue(this, id, &m_pBar->m_value.bits, m_pBar->GetBarValueType());
             return TRUE;
-        CString text;
-        GetDlgItemText(id, text);
-        DWORD value = m_pBar->m_value.bits;
-        if (ParseItemValue(text, &value, m_pBar->GetBarValueType()))
-            m_pBar->m_value.bits = value;
-        handled = TRUE;
-    }
-    else
-    {
-        if (code != BN_CLICKED)
-            return CProperDlg::OnCommand(wParam, lParam);
-        handled = HandleClick(id);
-    }
-    if (!handled)
-        return CProperDlg::OnCommand(wParam, lParam);
-    if (::IsWindow(m_hWnd))
-        ControlsChanged();
-    return TRUE;
+        },
+        [this](int id) { return HandleClick(id); });
 }
 
 CHorizontalBarNewDlg::CHorizontalBarNewDlg(const CHorizontalBarNew& bar, int mode, CWnd* parent)

@@ -2,16 +2,14 @@
 // stored form with its older layouts.
 #include "korvo/objects/OldBar.h"
 
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/OldBarDlg.h"
-#include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/NumberText.h"
-#include "korvo/util/PenBrushCache.h"
 
 #include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Archive.h"
-#include "platform/base/Rect.h"
 #include "platform/ui/DC.h"
 
 IMPLEMENT_DYNAMIC(COldBar, CBarIndicator)
@@ -144,12 +142,8 @@ void COldBar::ChangeValueType(int valueType)
 
 BOOL COldBar::Refresh()
 {
-    CArgLFBase* main = m_vars[kMainSlot];
-    if (!main)
-        return FALSE;
-    const LongOrFloat value = GetBarValueType() == kValueFloat ? LongOrFloat::FromFloat(main->GetFloat())
-                                                               : LongOrFloat::FromLong(main->GetLong());
-    if (value.bits == m_value.bits)
+    LongOrFloat value;
+    if (!ReadMainValue(value) || value.bits == m_value.bits)
         return FALSE;
     m_value = value;
     return TRUE;
@@ -166,10 +160,7 @@ BOOL COldBar::MouseHit(int x, int y)
     const LongOrFloat value =
         ToBarValue(Limit(AsDouble(ToBarValue(min + offset, type), type), min, GetMax()), type);
     m_value = value;
-    if (type == kValueFloat)
-        main->SetFloat(value.Float());
-    else
-        main->SetLong(value.Long());
+    WriteValue(*main, value, type);
     return TRUE;
 }
 
@@ -201,49 +192,29 @@ void COldBar::DrawBands(CDC* dc, const RECT& r, double value, BOOL transparent)
 
 void COldBar::Draw(CDC* dc, const POINT* origin, const POINT*, float)
 {
-    if (!dc)
-        return;
-    RECT r = m_rect;
-    if (origin)
-        ::OffsetRect(&r, origin->x, origin->y);
-    CSharePen black(PS_SOLID, 1, RGB(0, 0, 0));
-    CPen* previousPen = dc->SelectObject(&black);
     const BOOL transparent = (m_nFlags & kTransparent) != 0;
-    if (transparent)
-        dc->SetROP2(R2_MASKPEN);
-    if (!(m_nFlags & kNoBackground))
-    {
-        CShareBrush background(m_crBackground & kColorBits);
-        dc->FillRect(&r, &background);
-    }
-    const int type = GetBarValueType();
-    const BOOL reversed = (m_nFlags & kReversed) != 0;
-    const double min = GetMin();
-    const double value = Limit(AsDouble(m_value, type), min, GetMax());
-    if (m_table.m_nMode == CMezek::kModeBands)
-    {
-        DrawBands(dc, r, value, transparent);
-    }
-    else
-    {
-        const COLORREF colour = m_table.GetColor(type, static_cast<float>(value)) & kColorBits;
-        FillBand(dc, SpanRect(r, StartOf(r, reversed), PositionOf(r, reversed, value - min)), colour,
-                 transparent);
-    }
-    if (m_nFlags & kFrame)
-        DrawRectFrame(dc, &r);
-    dc->SelectObject(previousPen);
-    dc->SetROP2(R2_COPYPEN);
-    if (!(m_nValidity & VALID_NOW))
-        DrawInvalidOverlay(dc, &r);
+    DrawAround(dc, origin, m_crBackground, (m_nFlags & kNoBackground) != 0, transparent,
+               (m_nFlags & kFrame) != 0, [&](const RECT& r) {
+                   const int type = GetBarValueType();
+                   const BOOL reversed = (m_nFlags & kReversed) != 0;
+                   const double min = GetMin();
+                   const double value = Limit(AsDouble(m_value, type), min, GetMax());
+                   if (m_table.m_nMode == CMezek::kModeBands)
+                   {
+                       DrawBands(dc, r, value, transparent);
+                   }
+                   else
+                   {
+                       const COLORREF colour = m_table.GetColor(type, static_cast<float>(value)) & kColorBits;
+                       FillBand(dc, SpanRect(r, StartOf(r, reversed), PositionOf(r, reversed, value - min)),
+                                colour, transparent);
+                   }
+               });
 }
 
 // ---- The two classes ----
 
-CHorizontalBar::CHorizontalBar() : COldBar(false)
-{
-    SetRect(RECT{0, 0, 160, 20});
-}
+CHorizontalBar::CHorizontalBar() : COldBar(false) {}
 
 CKisRect* CHorizontalBar::Clone() const
 {
@@ -252,11 +223,7 @@ CKisRect* CHorizontalBar::Clone() const
 
 int CHorizontalBar::EditProperties(CWnd* parent, int mode)
 {
-    CHorizontalBarDlg dialog(*this, mode, parent);
-    if (dialog.DoModal() <= 0)
-        return 0;
-    CopyFrom(dialog.GetBar());
-    return 1;
+    return EditWithDialog<CHorizontalBarDlg>(*this, parent, mode);
 }
 
 int CHorizontalBar::GetTypeId() const
@@ -264,10 +231,7 @@ int CHorizontalBar::GetTypeId() const
     return kTypeId;
 }
 
-CVerticalBar::CVerticalBar() : COldBar(true)
-{
-    SetRect(RECT{0, 0, 20, 160});
-}
+CVerticalBar::CVerticalBar() : COldBar(true) {}
 
 CKisRect* CVerticalBar::Clone() const
 {
@@ -276,11 +240,7 @@ CKisRect* CVerticalBar::Clone() const
 
 int CVerticalBar::EditProperties(CWnd* parent, int mode)
 {
-    CVerticalBarDlg dialog(*this, mode, parent);
-    if (dialog.DoModal() <= 0)
-        return 0;
-    CopyFrom(dialog.GetBar());
-    return 1;
+    return EditWithDialog<CVerticalBarDlg>(*this, parent, mode);
 }
 
 int CVerticalBar::GetTypeId() const

@@ -143,6 +143,33 @@ void CProperDlg::ControlsChanged()
     PaintPreview();
 }
 
+BOOL CProperDlg::RouteCommand(WPARAM wParam, LPARAM lParam, BOOL editField,
+                              const std::function<BOOL(int)>& editDone, const std::function<BOOL(int)>& click)
+{
+    const int id = LOWORD(wParam);
+    const WORD code = HIWORD(wParam);
+    BOOL handled;
+    if (editField)
+    {
+        if (code != EN_KILLFOCUS)
+            return FALSE;
+        if (IsUpdatingControls())
+            return TRUE;
+        handled = editDone(id);
+    }
+    else
+    {
+        if (code != BN_CLICKED)
+            return CDialog::OnCommand(wParam, lParam);
+        handled = click(id);
+    }
+    if (!handled)
+        return CDialog::OnCommand(wParam, lParam);
+    if (::IsWindow(m_hWnd))
+        ControlsChanged();
+    return TRUE;
+}
+
 void CommitFocusedEdit(CWnd* dialog)
 {
     const HWND focus = ::GetFocus();

@@ -7,6 +7,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Static.h"
 
+#include <functional>
+
 class CDC;
 class CKisRect;
 
@@ -50,6 +52,8 @@ public:
     void PaintPreview(CDC* dc);
     // The same on a client context of the dialog.
     void PaintPreview();
+    // The working copy, which the caller takes after OK.
+    CKisRect* GetEditedObject() { return GetWorkingCopy(); }
 
     InstanceWnd m_preview;
     int m_nEditMode = 0;
@@ -64,6 +68,13 @@ protected:
 
     // What every handled command ends with: the controls filled again and the preview painted.
     void ControlsChanged();
+    // The OnCommand of a dialog whose controls are edit fields and buttons: an edit field
+    // (`editField` tells whether the command's control is one) takes its text only when it
+    // loses the focus, and not while UpdateControls fills it (`editDone`); any other control
+    // acts on a click (`click`). A command these handle (TRUE) ends with ControlsChanged; any
+    // other goes to the class library's dialog.
+    BOOL RouteCommand(WPARAM wParam, LPARAM lParam, BOOL editField, const std::function<BOOL(int)>& editDone,
+                      const std::function<BOOL(int)>& click);
     // OK: the edit field that has the focus is taken first, as when it loses the focus; the
     // dialog then ends with 1. Nothing happens while OK is disabled (a locked project).
     void EndWithOk();

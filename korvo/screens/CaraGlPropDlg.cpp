@@ -7,7 +7,6 @@
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"
 
-#include "platform/ui/ControlMessages.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 
@@ -97,31 +96,13 @@ BOOL CCaraGlPropDlg::HandleClick(int id)
 
 BOOL CCaraGlPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = LOWORD(wParam);
-    const WORD code = HIWORD(wParam);
-    BOOL handled;
-    if (id == IDC_LINE_WIDTH)
-    {
-        if (code != EN_KILLFOCUS)
-            return FALSE;
-        if (IsUpdatingControls())
+    return RouteCommand(
+        wParam, lParam, LOWORD(wParam) == IDC_LINE_WIDTH,
+        [this](int id) {
+            LONG width = 0;
+            if (ReadDlgItemValue(this, id, &width, valueLong))
+                SetWidth(width);
             return TRUE;
-        CString text;
-        GetDlgItemText(id, text);
-        LONG width = 0;
-        if (ParseItemValue(text, &width, valueLong))
-            SetWidth(width);
-        handled = TRUE;
-    }
-    else
-    {
-        if (code != BN_CLICKED)
-            return CProperDlg::OnCommand(wParam, lParam);
-        handled = HandleClick(id);
-    }
-    if (!handled)
-        return CProperDlg::OnCommand(wParam, lParam);
-    if (::IsWindow(m_hWnd))
-        ControlsChanged();
-    return TRUE;
+        },
+        [this](int id) { return HandleClick(id); });
 }

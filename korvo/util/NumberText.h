@@ -42,12 +42,19 @@ template <class Dialog> void SetDlgItemValue(Dialog* dialog, int item, const voi
     dialog->SetDlgItemText(item, FormatItemValue(value, type));
 }
 
-// On failure the old value is written back into the item.
-template <class Dialog> BOOL GetDlgItemValue(Dialog* dialog, int item, void* value, int type)
+// Reads the item's text into the value; FALSE, with the value and the item as they were, when
+// the text holds no number of the type.
+template <class Dialog> BOOL ReadDlgItemValue(Dialog* dialog, int item, void* value, int type)
 {
     CString text;
     dialog->GetDlgItemText(item, text);
-    if (ParseItemValue(text, value, type))
+    return ParseItemValue(text, value, type);
+}
+
+// As ReadDlgItemValue; on failure the old value is written back into the item.
+template <class Dialog> BOOL GetDlgItemValue(Dialog* dialog, int item, void* value, int type)
+{
+    if (ReadDlgItemValue(dialog, item, value, type))
         return TRUE;
     SetDlgItemValue(dialog, item, value, type);
     return FALSE;

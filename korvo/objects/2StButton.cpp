@@ -4,6 +4,7 @@
 #include "korvo/objects/2StButtonPropDlg.h"
 
 #include "korvo/objects/AlignBitmapInRect.h"
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/VariableStates.h"
@@ -524,11 +525,8 @@ WORD C2StButton::GetBitmap(int index) const
 
 void C2StButton::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
 {
-    CKisRect::Layout(containerDesign, containerRect);
-    if (!(m_nFlags & kFontFollowsZoom))
-        return;
-    m_nFont = ZoomedFontSlot(m_nFont, m_nFontHeight, m_nFontWidth, containerDesign, containerRect,
-                             (m_nFlags & kZoomByHeight) != 0);
+    LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
+                   (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
 }
 
 void C2StButton::AfterLoad() {}
@@ -537,11 +535,7 @@ void C2StButton::AfterLoad() {}
 
 int C2StButton::EditProperties(CWnd* parent, int mode)
 {
-    C2StButtonPropDlg dialog(*this, mode, parent);
-    if (dialog.DoModal() <= 0)
-        return 0;
-    CopyFrom(dialog.GetButton());
-    return 1;
+    return EditWithDialog<C2StButtonPropDlg>(*this, parent, mode);
 }
 
 int C2StButton::GetTypeId() const

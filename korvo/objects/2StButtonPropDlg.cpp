@@ -3,6 +3,7 @@
 #include "korvo/objects/2StButtonPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/PickObjectFont.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/NumberText.h"
 #include "korvo/util/PickDialogs.h"
@@ -106,29 +107,9 @@ void C2StButtonPropDlg::UpdateControls()
 
 BOOL C2StButtonPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = LOWORD(wParam);
-    const WORD code = HIWORD(wParam);
-    BOOL handled;
-    if (IsEditField(id))
-    {
-        // An edit field takes its text only when it loses the focus.
-        if (code != EN_KILLFOCUS)
-            return FALSE;
-        if (IsUpdatingControls())
-            return TRUE;
-        handled = HandleEditDone(id);
-    }
-    else
-    {
-        if (code != BN_CLICKED)
-            return CProperDlg::OnCommand(wParam, lParam);
-        handled = HandleClick(id);
-    }
-    if (!handled)
-        return CProperDlg::OnCommand(wParam, lParam);
-    if (::IsWindow(m_hWnd))
-        ControlsChanged();
-    return TRUE;
+    return RouteCommand(
+        wParam, lParam, IsEditField(LOWORD(wParam)), [this](int id) { return HandleEditDone(id); },
+        [this](int id) { return HandleClick(id); });
 }
 
 BOOL C2StButtonPropDlg::HandleClick(int id)
@@ -137,14 +118,9 @@ BOOL C2StButtonPropDlg::HandleClick(int id)
     BYTE& flags = button.m_nFlags;
     switch (id)
     {
-    case IDOK: {
-        if (!IsOkAllowed())
-            return TRUE;
-        CommitFocusedEdit();
-        flags &= static_cast<BYTE>(~C2StButton::kPressedMask);
-        EndDialog(1);
+    case IDOK:
+        EndWithOk([&flags] { flags &= static_cast<BYTE>(~C2StButton::kPressedMask); });
         return TRUE;
-    }
     case IDCANCEL:
         flags &= static_cast<BYTE>(~C2StButton::kPressedMask);
         EndDialog(0);
@@ -183,19 +159,11 @@ BOOL C2StButtonPropDlg::HandleClick(int id)
         word = (word & ~kVAlignBits) | (static_cast<DWORD>(id - IDC_ALIGN_TOP) << C2StButton::kVAlignShift);
         return TRUE;
     }
-    case IDC_FONT: {
-        LOGFONT font;
-        if (const LOGFONT* current = GetAppLogFont(button.m_nFont))
-            font = *current;
-        else
-            SetDefaultLogFont(&font);
-        const DESIGNRECT& d = button.m_rcDesign;
-        const RECT design{d.left, d.top, d.right, d.bottom};
-        if (PickFont(this, font, button.m_nFontWidth, button.m_nFontHeight, design, button.m_rect,
-                     (flags & C2StButton::kFontFollowsZoom) != 0, (flags & C2StButton::kZoomByHeight) != 0))
-            button.m_nFont = static_cast<WORD>(AddAppFont(font));
+    case IDC_FONT:
+        PickObjectFont(this, button.m_nFont, button.m_nFontWidth, button.m_nFontHeight, button.m_rcDesign,
+                       button.m_rect, (flags & C2StButton::kFontFollowsZoom) != 0,
+                       (flags & C2StButton::kZoomByHeight) != 0);
         return TRUE;
-    }
     case IDC_FONT_FOLLOWS_ZOOM:
         flags ^= C2StButton::kFontFollowsZoom;
         return TRUE;

@@ -3,6 +3,7 @@
 
 #include "korvo/objects/ButtonFace.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/PickObjectFont.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PickDialogs.h"
 #include "lang/ids/Objects.h"
@@ -93,19 +94,10 @@ BOOL HandleButtonFaceClick(CWnd& dialog, const ButtonFaceFields& face, int id)
     case IDC_ALIGN_MIDDLE:
         word = (word & ~kVAlignBits) | (static_cast<DWORD>(id - IDC_ALIGN_TOP) << kFaceVAlignShift);
         return TRUE;
-    case IDC_FONT: {
-        LOGFONT font;
-        if (const LOGFONT* current = GetAppLogFont(*face.font))
-            font = *current;
-        else
-            SetDefaultLogFont(&font);
-        const DESIGNRECT& d = *face.design;
-        const RECT design{d.left, d.top, d.right, d.bottom};
-        if (PickFont(&dialog, font, *face.fontWidth, *face.fontHeight, design, *face.rect,
-                     (flags & face.followsZoom) != 0, (flags & face.zoomByHeight) != 0))
-            *face.font = static_cast<WORD>(AddAppFont(font));
+    case IDC_FONT:
+        PickObjectFont(&dialog, *face.font, *face.fontWidth, *face.fontHeight, *face.design, *face.rect,
+                       (flags & face.followsZoom) != 0, (flags & face.zoomByHeight) != 0);
         return TRUE;
-    }
     case IDC_FONT_FOLLOWS_ZOOM:
         flags ^= face.followsZoom;
         return TRUE;

@@ -5,6 +5,7 @@
 #include "korvo/objects/DynTextPropDlg.h"
 
 #include "korvo/model/PMaker.h"
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/VariableStates.h"
@@ -871,22 +872,15 @@ WORD CDynText::GetFont(int) const
 
 void CDynText::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
 {
-    CKisRect::Layout(containerDesign, containerRect);
-    if (!(m_nValueFlags & kFontFollowsZoom))
-        return;
-    m_nFont = ZoomedFontSlot(m_nFont, m_nFontHeight, m_nFontWidth, containerDesign, containerRect,
-                             (m_nValueFlags & kZoomByHeight) != 0);
+    LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
+                   (m_nValueFlags & kFontFollowsZoom) != 0, (m_nValueFlags & kZoomByHeight) != 0);
 }
 
 // ---- Properties ----
 
 int CDynText::EditProperties(CWnd* parent, int mode)
 {
-    CDynTextPropDlg dialog(*this, mode, parent);
-    if (dialog.DoModal() <= 0)
-        return 0;
-    CopyFrom(dialog.GetText());
-    return 1;
+    return EditWithDialog<CDynTextPropDlg>(*this, parent, mode);
 }
 
 int CDynText::GetTypeId() const

@@ -3,6 +3,7 @@
 #include "korvo/objects/DynTextPropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/PickObjectFont.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/LocaleFormats.h"
 #include "korvo/util/NumberText.h"
@@ -165,28 +166,9 @@ void CDynTextPropDlg::UpdateControls()
 
 BOOL CDynTextPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = LOWORD(wParam);
-    const WORD code = HIWORD(wParam);
-    BOOL handled;
-    if (IsEditField(id))
-    {
-        if (code != EN_KILLFOCUS)
-            return FALSE;
-        if (IsUpdatingControls())
-            return TRUE;
-        handled = HandleEditDone(id);
-    }
-    else
-    {
-        if (code != BN_CLICKED)
-            return CProperDlg::OnCommand(wParam, lParam);
-        handled = HandleClick(id);
-    }
-    if (!handled)
-        return CProperDlg::OnCommand(wParam, lParam);
-    if (::IsWindow(m_hWnd))
-        ControlsChanged();
-    return TRUE;
+    return RouteCommand(
+        wParam, lParam, IsEditField(LOWORD(wParam)), [this](int id) { return HandleEditDone(id); },
+        [this](int id) { return HandleClick(id); });
 }
 
 BOOL CDynTextPropDlg::HandleClick(int id)
@@ -196,11 +178,7 @@ BOOL CDynTextPropDlg::HandleClick(int id)
     switch (id)
     {
     case IDOK:
-        if (!IsOkAllowed())
-            return TRUE;
-        CommitFocusedEdit();
-        text.m_nRuntime &= static_cast<BYTE>(~CDynText::kPressed);
-        EndDialog(1);
+        EndWithOk([&text] { text.m_nRuntime &= static_cast<BYTE>(~CDynText::kPressed); });
         return TRUE;
     case IDCANCEL:
         EndDialog(0);
@@ -235,19 +213,11 @@ BOOL CDynTextPropDlg::HandleClick(int id)
         text.m_nTextFlags = static_cast<BYTE>((text.m_nTextFlags & ~CDynText::kVAlignMask) |
                                               ((id - IDC_ALIGN_TOP) << CDynText::kVAlignShift));
         return TRUE;
-    case IDC_FONT: {
-        LOGFONT font;
-        if (const LOGFONT* current = GetAppLogFont(text.m_nFont))
-            font = *current;
-        else
-            SetDefaultLogFont(&font);
-        const DESIGNRECT& d = text.m_rcDesign;
-        const RECT design{d.left, d.top, d.right, d.bottom};
-        if (PickFont(this, font, text.m_nFontWidth, text.m_nFontHeight, design, text.m_rect,
-                     (flags & CDynText::kFontFollowsZoom) != 0, (flags & CDynText::kZoomByHeight) != 0))
-            text.m_nFont = static_cast<WORD>(AddAppFont(font));
+    case IDC_FONT:
+        PickObjectFont(this, text.m_nFont, text.m_nFontWidth, text.m_nFontHeight, text.m_rcDesign,
+                       text.m_rect, (flags & CDynText::kFontFollowsZoom) != 0,
+                       (flags & CDynText::kZoomByHeight) != 0);
         return TRUE;
-    }
     case IDC_FONT_FOLLOWS_ZOOM:
         flags ^= CDynText::kFontFollowsZoom;
         return TRUE;

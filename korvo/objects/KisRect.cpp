@@ -613,10 +613,19 @@ void CKisRect::DrawInvalidOverlay(CDC* dc, const RECT* rect)
 
 void CKisRect::EditLayoutFlags(CWnd*, int) {}
 
+void CKisRect::LayoutWithFont(const DESIGNRECT& containerDesign, const RECT& containerRect, WORD& font,
+                              LONG designHeight, LONG designWidth, BOOL followsZoom, BOOL byHeight)
+{
+    CKisRect::Layout(containerDesign, containerRect);
+    if (followsZoom)
+        font = ZoomedFontSlot(font, designHeight, designWidth, containerDesign, containerRect, byHeight);
+}
+
 WORD ZoomedFontSlot(WORD font, LONG designHeight, LONG designWidth, const DESIGNRECT& containerDesign,
                     const RECT& containerRect, BOOL byHeight)
 {
-    const RECT design{containerDesign.left, containerDesign.top, containerDesign.right, containerDesign.bottom};
+    const RECT design{containerDesign.left, containerDesign.top, containerDesign.right,
+                      containerDesign.bottom};
     // A container without design extent gives no scale.
     if (design.right == design.left || design.bottom == design.top)
         return font;

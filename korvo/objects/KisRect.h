@@ -212,6 +212,10 @@ public:
     static void DrawInvalidOverlay(CDC* dc, const RECT* rect);
     // The layout flags are not edited in this program.
     void EditLayoutFlags(CWnd* parent, int mode);
+    // The base layout; then, for an object whose font follows the zoom (`followsZoom`), `font`
+    // becomes the slot of its design size zoomed in the container (ZoomedFontSlot).
+    void LayoutWithFont(const DESIGNRECT& containerDesign, const RECT& containerRect, WORD& font,
+                        LONG designHeight, LONG designWidth, BOOL followsZoom, BOOL byHeight);
 
     DESIGNRECT m_rcDesign = {0, 0, 20, 20};
     RECT m_rect = {0, 0, 20, 20};

@@ -189,11 +189,13 @@ BOOL CProperDlg::IsOkAllowed() const
     return !ok || ok->IsWindowEnabled();
 }
 
-void CProperDlg::EndWithOk()
+void CProperDlg::EndWithOk(const std::function<void()>& beforeEnd)
 {
     if (!IsOkAllowed())
         return;
     CommitFocusedEdit();
+    if (beforeEnd)
+        beforeEnd();
     EndDialog(1);
 }
 

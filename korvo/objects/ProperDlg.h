@@ -75,9 +75,10 @@ protected:
     // other goes to the class library's dialog.
     BOOL RouteCommand(WPARAM wParam, LPARAM lParam, BOOL editField, const std::function<BOOL(int)>& editDone,
                       const std::function<BOOL(int)>& click);
-    // OK: the edit field that has the focus is taken first, as when it loses the focus; the
-    // dialog then ends with 1. Nothing happens while OK is disabled (a locked project).
-    void EndWithOk();
+    // OK: the edit field that has the focus is taken first, as when it loses the focus;
+    // `beforeEnd` (where given) runs then, and the dialog ends with 1. Nothing happens while OK
+    // is disabled (a locked project).
+    void EndWithOk(const std::function<void()>& beforeEnd = {});
     // Cancel ends the dialog with 0.
     void EndWithCancel();
     void CommitFocusedEdit() { ::CommitFocusedEdit(this); }

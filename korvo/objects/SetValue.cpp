@@ -4,6 +4,7 @@
 #include "korvo/objects/SetValuePropDlg.h"
 
 #include "korvo/model/PMaker.h"
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/VariableStates.h"
@@ -368,22 +369,15 @@ WORD CSetValue::GetBitmap(int) const
 
 void CSetValue::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
 {
-    CKisRect::Layout(containerDesign, containerRect);
-    if (!(m_nFlags & kFontFollowsZoom))
-        return;
-    m_nFont = ZoomedFontSlot(m_nFont, m_nFontHeight, m_nFontWidth, containerDesign, containerRect,
-                             (m_nFlags & kZoomByHeight) != 0);
+    LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
+                   (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
 }
 
 // ---- Properties ----
 
 int CSetValue::EditProperties(CWnd* parent, int mode)
 {
-    CSetValuePropDlg dialog(*this, mode, parent);
-    if (dialog.DoModal() <= 0)
-        return 0;
-    CopyFrom(dialog.GetButton());
-    return 1;
+    return EditWithDialog<CSetValuePropDlg>(*this, parent, mode);
 }
 
 int CSetValue::GetTypeId() const

@@ -79,28 +79,9 @@ void CSetValuePropDlg::UpdateControls()
 
 BOOL CSetValuePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const int id = LOWORD(wParam);
-    const WORD code = HIWORD(wParam);
-    BOOL handled;
-    if (IsButtonFaceEditField(id) || id == IDC_TEST_VALUE)
-    {
-        if (code != EN_KILLFOCUS)
-            return FALSE;
-        if (IsUpdatingControls())
-            return TRUE;
-        handled = HandleEditDone(id);
-    }
-    else
-    {
-        if (code != BN_CLICKED)
-            return CProperDlg::OnCommand(wParam, lParam);
-        handled = HandleClick(id);
-    }
-    if (!handled)
-        return CProperDlg::OnCommand(wParam, lParam);
-    if (::IsWindow(m_hWnd))
-        ControlsChanged();
-    return TRUE;
+    return RouteCommand(
+        wParam, lParam, IsButtonFaceEditField(LOWORD(wParam)) || LOWORD(wParam) == IDC_TEST_VALUE,
+        [this](int id) { return HandleEditDone(id); }, [this](int id) { return HandleClick(id); });
 }
 
 void CSetValuePropDlg::ReadPreset(int previousType)
@@ -127,11 +108,7 @@ BOOL CSetValuePropDlg::HandleClick(int id)
     switch (id)
     {
     case IDOK:
-        if (!IsOkAllowed())
-            return TRUE;
-        CommitFocusedEdit();
-        button.m_nFlags &= static_cast<BYTE>(~CSetValue::kPressed);
-        EndDialog(1);
+        EndWithOk([&button] { button.m_nFlags &= static_cast<BYTE>(~CSetValue::kPressed); });
         return TRUE;
     case IDCANCEL:
         EndDialog(0);

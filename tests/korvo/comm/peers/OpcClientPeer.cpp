@@ -13,25 +13,12 @@
 // Level (starting at 1, counting up until a client writes it; then the written value) to the
 // data callback of the newest group, and completes each write after it took it. It runs
 // until it is killed.
-#include "korvo/comm/OpcSHandler.h"
-#include "korvo/comm/OpcServerEnvironment.h"
-#include "korvo/model/Dbs.h"
-#include "korvo/model/LongOrFloat.h"
-#include "korvo/model/PMaker.h"
-#include "korvo/model/RunCycleState.h"
-#include "korvo/model/Station.h"
-#include "korvo/util/LanguageLibrary.h"
+#include "tests/korvo/comm/peers/PeerOpcServer.h"
 
-#include "platform/base/MessageQueue.h"
-#include "platform/base/Sync.h"
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <unistd.h>
 
 void WritePid()
@@ -47,115 +34,11 @@ void WritePid()
     }
 }
 
-namespace
-{
-class Project : public OpcServerEnvironment
-{
-public:
-    Project()
-    {
-        m_block = new CDbs(&m_station);
-        m_station.AddDbs(m_block);
-    }
-    CPMaker* Add(const char* name, int type)
-    {
-        auto* variable = new CPMaker(m_block);
-        variable->SetText(kPMakerName, name);
-        variable->Flags.ConstType = static_cast<BYTE>(type);
-        m_block->AddVariable(variable);
-        return variable;
-    }
-    BOOL IsProjectLoaded() override { return TRUE; }
-    BOOL IsRunning() override { return TRUE; }
-    CPMaker* FindVariable(const char* name) override
-    {
-        for (int i = 0; i < m_block->GetVariableCount(); ++i)
-        {
-            auto* variable = static_cast<CPMaker*>(m_block->GetVariable(i));
-            if (strcasecmp(variable->GetNameText(), name) == 0)
-                return variable;
-        }
-        return nullptr;
-    }
-    BOOL ListVariableNames(std::vector<CString>& names) override
-    {
-        names.clear();
-        for (int i = 0; i < m_block->GetVariableCount(); ++i)
-            names.emplace_back(static_cast<CPMaker*>(m_block->GetVariable(i))->GetNameText());
-        std::sort(names.begin(), names.end(),
-                  [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
-        return TRUE;
-    }
-    CMutex& GetVariableListMutex() override { return m_mutex; }
-
-private:
-    CStation m_station;
-    CDbs* m_block;
-    CMutex m_mutex;
-};
-
-int Serve()
-{
-    SetCurrentCycleTime(1700000000);
-    CLanguageLibrary language;
-    int index = 0;
-    language.LoadLanguageLibrary("ENGLISH", &index);
-    Project project;
-    SetOpcServerEnvironment(&project);
-    CPMaker* level = project.Add("Level", kValueLong);
-    level->MinEngineer = LongOrFloat::FromLong(0);
-    level->MaxEngineer = LongOrFloat::FromLong(100);
-    level->WriteLong(42);
-    project.Add("Flow", kValueFloat)->WriteFloat(2.5f);
-    CPMaker* name = project.Add("Name", kValueText);
-    name->WriteText("Tank");
-    name->Flags.Readonly = 1;
-    int result = 0;
-    {
-        COpcSHandler handler;
-        if (FAILED(handler.StartServer()))
-            return 2;
-        WritePid();
-        handler.BindItems();
-        const auto started = std::chrono::steady_clock::now();
-        auto lastSeen = started;
-        bool served = false;
-        for (;;)
-        {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            {} // calls run inside PeekMessage
-            handler.UpdateItems();
-            const auto now = std::chrono::steady_clock::now();
-            if (handler.GetLiveServerObjectCount() > 0)
-            {
-                served = true;
-                lastSeen = now;
-            }
-            else if (served && now - lastSeen > std::chrono::milliseconds(500))
-                break;
-            else if (!served && now - started > std::chrono::seconds(20))
-            {
-                result = 1;
-                break;
-            }
-        }
-        handler.UnbindItems();
-        handler.ProcessWrites();
-        handler.StopServer();
-    }
-    SetOpcServerEnvironment(nullptr);
-    return result;
-}
-
-} // namespace
-
 int ServeFake();
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--fake") == 0)
         return ServeFake();
-    return Serve();
+    return ServePeerOpcProject(&WritePid);
 }

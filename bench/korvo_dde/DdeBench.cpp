@@ -3,6 +3,8 @@
 // the variables of the client's station (goal: 200,000 updates/s); and a request's round trip
 // beside a bare socket ping-pong of the same bytes between the same two processes (the peer).
 // The program starts itself a second time as the server or as the echo of the ping-pong.
+#include "bench/support/BenchVariables.h"
+
 #include "korvo/comm/DdeEnvironment.h"
 #include "korvo/comm/DdePartner.h"
 #include "korvo/comm/DdePmClient.h"
@@ -32,7 +34,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace
 {
@@ -44,34 +45,13 @@ std::string g_folder;
 class Project : public DdeEnvironment
 {
 public:
-    Project(int count, BYTE code)
-    {
-        m_block = new CDbs(&m_station);
-        m_station.AddDbs(m_block);
-        for (int i = 0; i < count; ++i)
-        {
-            auto* variable = new CPMaker(m_block);
-            const std::string name = "V" + std::to_string(i);
-            variable->SetText(kPMakerName, name.c_str());
-            variable->Flags.ConstType = kValueLong;
-            variable->PMakerType = code;
-            m_block->AddVariable(variable);
-            m_byName.emplace(name, variable);
-        }
-        SetDdeEnvironment(this);
-    }
+    Project(int count, BYTE code) : m_variables(count, code) { SetDdeEnvironment(this); }
     ~Project() override { SetDdeEnvironment(nullptr); }
-    CPMaker* FindVariable(const char* name) override
-    {
-        auto it = m_byName.find(name);
-        return it == m_byName.end() ? nullptr : it->second;
-    }
-    CPMaker* At(int index) const { return static_cast<CPMaker*>(m_block->GetVariable(index)); }
+    CPMaker* FindVariable(const char* name) override { return m_variables.Find(name); }
+    CPMaker* At(int index) const { return static_cast<CPMaker*>(m_variables.m_block->GetVariable(index)); }
 
 private:
-    CStation m_station;
-    CDbs* m_block;
-    std::unordered_map<std::string, CPMaker*> m_byName;
+    BenchVariables m_variables;
 };
 
 void Pump()

@@ -11,22 +11,21 @@
 //
 // The program serves when it is started as the server's LocalServer32 (it finds
 // KORVO_BENCH_OPC_SERVER in its environment then).
+#include "bench/support/BenchVariables.h"
+#include "bench/support/OpcBenchServer.h"
+
 #include "korvo/comm/OpcClient.h"
 #include "korvo/comm/OpcClientEnvironment.h"
 #include "korvo/comm/OpcGroup.h"
 #include "korvo/comm/OpcItem.h"
 #include "korvo/comm/OpcSHandler.h"
-#include "korvo/comm/OpcServerEnvironment.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/LongOrFloat.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/model/RunCycleState.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
-#include "korvo/util/LanguageLibrary.h"
 #include "korvo/util/Ole32Entries.h"
 
-#include "platform/base/Clock.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 #include "platform/com/ComLibrary.h"
@@ -37,103 +36,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <limits.h>
-#include <map>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-constexpr int kItems = 10000;
-
-class Project : public OpcServerEnvironment
-{
-public:
-    Project()
-    {
-        m_block = new CDbs(&m_station);
-        m_station.AddDbs(m_block);
-        for (int i = 0; i < kItems; ++i)
-        {
-            auto* variable = new CPMaker(m_block);
-            const std::string name = "V" + std::to_string(i);
-            variable->SetText(kPMakerName, name.c_str());
-            variable->Flags.ConstType = kValueLong;
-            m_block->AddVariable(variable);
-            m_byName.emplace(name, variable);
-            m_variables.push_back(variable);
-        }
-    }
-    BOOL IsProjectLoaded() override { return TRUE; }
-    BOOL IsRunning() override { return TRUE; }
-    CPMaker* FindVariable(const char* name) override
-    {
-        auto it = m_byName.find(name);
-        return it == m_byName.end() ? nullptr : it->second;
-    }
-    CMutex& GetVariableListMutex() override { return m_mutex; }
-    // One run cycle's changes: every variable takes a new value.
-    void Change(LONG round)
-    {
-        for (std::size_t i = 0; i < m_variables.size(); ++i)
-            m_variables[i]->WriteLong(round + static_cast<LONG>(i));
-    }
-
-private:
-    CStation m_station;
-    CDbs* m_block;
-    std::map<std::string, CPMaker*> m_byName;
-    std::vector<CPMaker*> m_variables;
-    CMutex m_mutex;
-};
-
-// The serving side on the calling thread until `stop` is set (or, in the server program, until
-// its last client went): the handler started there, the run cycle back to back.
-void Serve(const std::atomic<bool>& stop, std::atomic<bool>* ready, bool untilClientsGo)
-{
-    ManualClock clock(1700000000000LL, 1000);
-    SetClock(&clock);
-    SetCurrentCycleTime(1700000000);
-    CLanguageLibrary language;
-    int index = 0;
-    language.LoadLanguageLibrary("ENGLISH", &index);
-    Project project;
-    SetOpcServerEnvironment(&project);
-    {
-        COpcSHandler handler;
-        handler.StartServer();
-        handler.BindItems();
-        if (ready)
-            *ready = true;
-        bool served = false;
-        for (LONG round = 0; !stop; ++round)
-        {
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            {} // calls run inside PeekMessage
-            project.Change(round);
-            handler.UpdateItems();
-            clock.Advance(50);
-            const int live = handler.GetLiveServerObjectCount();
-            served = served || live > 0;
-            if (untilClientsGo && served && live == 0)
-                break;
-            // Leave the worker the processor it needs now and then.
-            if ((round & 3) == 0)
-                std::this_thread::yield();
-        }
-        handler.UnbindItems();
-        handler.StopServer();
-    }
-    SetOpcServerEnvironment(nullptr);
-    SetClock(nullptr);
-}
+constexpr int kItems = kOpcBenchItems;
 
 // The client's side: a station's data block with a variable per served item, its client and
 // group as the run start makes them.
@@ -142,23 +52,12 @@ class ClientSide
 public:
     ClientSide()
     {
-        m_block = new CDbs(&m_station);
-        m_station.AddDbs(m_block);
-        for (int i = 0; i < kItems; ++i)
-        {
-            auto* variable = new CPMaker(m_block);
-            variable->SetText(kPMakerName, ("V" + std::to_string(i)).c_str());
-            variable->Flags.ConstType = kValueLong;
-            variable->PMakerType = 127;
-            m_block->AddVariable(variable);
-            m_variables.push_back(variable);
-        }
         m_description.SetName("Bench");
         m_description.SetKind(SysDescription::kOpcServer);
         m_description.SetVariantText(SysDescription::kVariantCLSID, 0, GuidToText(COpcSHandler::kClassId));
         m_client = new COpcClient(&m_description);
-        m_group = m_client->AddGroup("Bench", 0.0f, 50, m_block);
-        for (CPMaker* variable : m_variables)
+        m_group = m_client->AddGroup("Bench", 0.0f, 50, m_data.m_block);
+        for (CPMaker* variable : m_data.m_variables)
             m_group->AddItem(variable);
         m_client->SetStarted();
     }
@@ -189,7 +88,7 @@ public:
     }
     bool AllGood()
     {
-        for (CPMaker* variable : m_variables)
+        for (CPMaker* variable : m_data.m_variables)
         {
             if (variable->GetStoredQuality() != 0xC0)
                 return false;
@@ -207,9 +106,7 @@ public:
         return !open;
     }
 
-    CStation m_station;
-    CDbs* m_block;
-    std::vector<CPMaker*> m_variables;
+    BenchVariables m_data{kItems, 127};
     SysDescription m_description;
     COpcClient* m_client;
     COpcGroup* m_group;
@@ -228,8 +125,8 @@ void MeasureUpdates(benchmark::State& state)
     {
         // A new round has reached the variables when the first one changed: every stream
         // carries the whole group, and the transfer takes it under the group's lock.
-        const LONG seen = client.m_variables.front()->GetLong();
-        client.CycleUntil([&] { return client.m_variables.front()->GetLong() != seen; });
+        const LONG seen = client.m_data.m_variables.front()->GetLong();
+        client.CycleUntil([&] { return client.m_data.m_variables.front()->GetLong() != seen; });
         updates += kItems;
     }
     state.counters["updates"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
@@ -248,7 +145,7 @@ void MeasureWrites(benchmark::State& state)
     for (auto _ : state)
     {
         ++round;
-        for (CPMaker* variable : client.m_variables)
+        for (CPMaker* variable : client.m_data.m_variables)
             variable->WriteLong(round);
         client.CycleUntil([&] { return client.NoWriteOpen(); });
         writes += kItems;
@@ -258,19 +155,8 @@ void MeasureWrites(benchmark::State& state)
 
 void InProcess(benchmark::State& state, void (*measure)(benchmark::State&))
 {
-    // The server on a thread of its own (its "main" thread) for this run only.
-    std::atomic<bool> stop{false};
-    std::atomic<bool> ready{false};
-    std::thread server([&] {
-        CoInitialize(nullptr);
-        Serve(stop, &ready, false);
-        CoUninitialize();
-    });
-    while (!ready)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    measure(state);
-    stop = true;
-    server.join();
+    // The server for this run only.
+    WithOpcBenchServerThread([&] { measure(state); });
 }
 
 void BetweenProcesses(benchmark::State& state, void (*measure)(benchmark::State&))
@@ -306,43 +192,9 @@ BENCHMARK(BM_ClientWritesBetweenProcesses)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("KORVO_BENCH_OPC_SERVER"))
-    {
-        CoInitialize(nullptr);
-        std::atomic<bool> stop{false};
-        Serve(stop, nullptr, true);
-        CoUninitialize();
-        return 0;
-    }
-    // An installation of the run's own.
-    char folder[] = "/tmp/korvo-bench-opc-client-XXXXXX";
-    if (!::mkdtemp(folder))
-        return 1;
-    const std::string root = folder;
-    std::filesystem::create_directories(root + "/registry");
-    std::filesystem::create_directories(root + "/runtime");
-    ::chmod((root + "/runtime").c_str(), 0700);
-    ::setenv("KORVO_REGISTRY", (root + "/registry").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    InstallOle32Module();
-    LoadOle32Entries();
-    char self[PATH_MAX] = {};
-    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-        return 1;
-    int result = 0;
-    {
-        CLanguageLibrary language;
-        int index = 0;
-        language.LoadLanguageLibrary("ENGLISH", &index);
-        COpcSHandler registration;
-        if (FAILED(registration.RegisterServer(self)))
-            result = 2;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (result == 0)
-        benchmark::RunSpecifiedBenchmarks();
-    CoUninitialize();
-    std::filesystem::remove_all(root);
-    return result;
+    return OpcBenchMain(argc, argv, "/tmp/korvo-bench-opc-client-XXXXXX", [] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        InstallOle32Module();
+        LoadOle32Entries();
+    });
 }

@@ -7,6 +7,8 @@
 //
 // The program serves the object itself when it is started as the class's LocalServer32
 // (it finds KORVO_BENCH_COM_SERVER in its environment then).
+#include "bench/support/BenchInstallation.h"
+
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/com/Activation.h"
@@ -334,15 +336,9 @@ int main(int argc, char** argv)
     g_echo = pair[0];
 
     // An installation of the run's own.
-    char folder[] = "/tmp/korvo-bench-com-XXXXXX";
-    if (!::mkdtemp(folder))
+    const std::string root = MakeBenchInstallation("/tmp/korvo-bench-com-XXXXXX");
+    if (root.empty())
         return 1;
-    const std::string root = folder;
-    std::filesystem::create_directories(root + "/registry");
-    std::filesystem::create_directories(root + "/runtime");
-    ::chmod((root + "/runtime").c_str(), 0700);
-    ::setenv("KORVO_REGISTRY", (root + "/registry").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
 
     CoInitialize(nullptr);
     char self[PATH_MAX] = {};

@@ -8,6 +8,7 @@
 //     message to the pressed item drawn off screen with its working copy of the variable
 //     (the release, which commits, is not timed).
 // Goals: a move under 100 us, a press to pixels under 2 ms.
+#include "bench/korvo_screens/BenchPageWindow.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
@@ -101,135 +102,55 @@ RECT ItemRect(int index)
     return RECT{column * kCell, row * kCell, (column + 1) * kCell - 1, (row + 1) * kCell - 1};
 }
 
-class BenchDocument : public CDocument, public CPageViewDocument, public CObjectDocumentLink
+// The main window's state of run mode with operator actions, for as long as it lives.
+struct OperatorRunMode
 {
-public:
-    BenchDocument() { m_bAutoDelete = FALSE; }
-    ~BenchDocument() override
+    OperatorRunMode()
     {
-        for (int i = 0; i < pages.GetSize(); ++i)
-            delete pages.GetAt(i);
-    }
-    CObArray* GetOpenPages() override { return &pages; }
-    CComplexWindowPos* GetPageWindowState(int) override { return &state; }
-    void AttachPageView(COnePage* page, CView* view) override { page->m_pView = view; }
-    void DetachPageView(CView*, COnePage* page) override { page->m_pView = nullptr; }
-    void RemovePage(COnePage* page) override { page->m_pView = nullptr; }
-    void MarkPageFontsAndBitmaps(COneItem&) override {}
-    BOOL IsProjectChangeAllowed() override { return TRUE; }
-    int AddLoadedFont(const LOGFONT&) override { return 0; }
-    int AddLoadedBitmap(const char*) override { return 0; }
-    CObArray* GetDocumentPages() override { return &pages; }
-    int FindTemplateParamCount(const char*) override { return -1; }
-
-    CObArray pages;
-    CComplexWindowPos state;
-};
-
-// The main window's off-screen buffer, made as the main window makes it.
-class BenchFrameLink : public PageViewFrameLink
-{
-public:
-    ~BenchFrameLink() override { DeleteOffscreenBuffer(); }
-    BOOL CreateOffscreenBuffer(CDC* dc, int cx, int cy) override
-    {
-        DeleteOffscreenBuffer();
-        CClientDC screen(nullptr);
-        if (!m_buffer.CreateCompatibleDC(&screen) || !m_bitmap.CreateCompatibleBitmap(dc, cx, cy))
-            return FALSE;
-        m_previous = m_buffer.SelectObject(&m_bitmap);
-        return m_previous != nullptr;
-    }
-    void DeleteOffscreenBuffer() override
-    {
-        if (m_previous)
-            m_buffer.SelectObject(m_previous);
-        m_previous = nullptr;
-        if (m_buffer.GetSafeHdc())
-            m_buffer.DeleteDC();
-        if (m_bitmap.GetSafeHandle())
-            m_bitmap.DeleteObject();
-    }
-    CDC* GetOffscreenBuffer() override { return m_previous ? &m_buffer : nullptr; }
-
-private:
-    CDC m_buffer;
-    CBitmap m_bitmap;
-    CBitmap* m_previous = nullptr;
-};
-
-struct OperatePage
-{
-    BenchDocument document;
-    BenchFrameLink frameLink;
-    CScopedPageViewFrameLink installed{&frameLink};
-    std::unique_ptr<CScopedGraphicObjectLinks> links;
-    std::vector<std::unique_ptr<CPMaker>> variables;
-    CFrameWnd* frame = nullptr;
-    CKorvolibView* view = nullptr;
-    COnePage* page = nullptr;
-
-    OperatePage()
-    {
-        WNDCLASS info{};
-        if (!::GetClassInfo(nullptr, "MyView", &info))
-        {
-            WNDCLASS windowClass{};
-            windowClass.lpfnWndProc = ::DefWindowProc;
-            windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-            windowClass.lpszClassName = "MyView";
-            ::RegisterClass(&windowClass);
-        }
         CMainFrameState& state = GetMainFrameState();
         state.m_runFlag = 1;
         state.m_accessLevel = 0;
         state.m_operatorActions = 1;
-        GraphicObjectLinks objectLinks = GetGraphicObjectLinks();
-        objectLinks.document = &document;
-        links = std::make_unique<CScopedGraphicObjectLinks>(objectLinks);
-        page = new COnePage;
-        page->m_rcPage = RECT{0, 0, kPageWidth, kPageHeight};
-        page->m_crBack = RGB(255, 255, 255);
-        for (int i = 0; i < kItems; ++i)
-        {
-            auto variable = std::make_unique<CPMaker>();
-            variable->PMakerType = kTypeOpcItem;
-            variable->Flags.ConstType = static_cast<BYTE>(kValueLong);
-            variable->BuildConstantMask();
-            variable->TakeItemValue(0, nullptr, CPMaker::kQualityGood, 1000);
-            auto* item = new COneItem;
-            item->m_rect = ItemRect(i);
-            for (int q = 0; q < kObjectsPerItem; ++q)
-            {
-                auto* object = new CBenchOperable(QuarterRect(q), q + 1);
-                object->SetVar(1, variable.get());
-                item->AddObject(object);
-            }
-            page->AddItem(item);
-            variables.push_back(std::move(variable));
-        }
-        document.pages.Add(page);
-        document.m_nPageToOpen = 0;
-        document.m_bNextWindowMdi = FALSE;
-        frame = new CFrameWnd;
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CKorvolibView);
-        frame->Create(nullptr, "Page", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWindowWidth, kWindowHeight),
-                      nullptr, nullptr, 0, &context);
-        view = dynamic_cast<CKorvolibView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
-        if (view)
-            view->m_nMode = CKorvolibView::kModeRun;
-        AfxPumpWaitingMessages();
     }
-    ~OperatePage()
+    ~OperatorRunMode()
     {
-        if (frame && ::IsWindow(frame->m_hWnd))
-            frame->DestroyWindow();
-        AfxPumpWaitingMessages();
         CMainFrameState& state = GetMainFrameState();
         state.m_runFlag = 0;
         state.m_operatorActions = 0;
     }
+};
+
+struct OperatePage
+{
+    OperatorRunMode runMode;
+    std::vector<std::unique_ptr<CPMaker>> variables;
+    BenchPageWindow window{kPageWidth,
+                           kPageHeight,
+                           kWindowWidth,
+                           kWindowHeight,
+                           [this](COnePage& page) {
+                               for (int i = 0; i < kItems; ++i)
+                               {
+                                   auto variable = std::make_unique<CPMaker>();
+                                   variable->PMakerType = kTypeOpcItem;
+                                   variable->Flags.ConstType = static_cast<BYTE>(kValueLong);
+                                   variable->BuildConstantMask();
+                                   variable->TakeItemValue(0, nullptr, CPMaker::kQualityGood, 1000);
+                                   auto* item = new COneItem;
+                                   item->m_rect = ItemRect(i);
+                                   for (int q = 0; q < kObjectsPerItem; ++q)
+                                   {
+                                       auto* object = new CBenchOperable(QuarterRect(q), q + 1);
+                                       object->SetVar(1, variable.get());
+                                       item->AddObject(object);
+                                   }
+                                   page.AddItem(item);
+                                   variables.push_back(std::move(variable));
+                               }
+                           },
+                           nullptr,
+                           CKorvolibView::kModeRun};
+    CKorvolibView* view = window.view;
 };
 
 std::unique_ptr<OperatePage> g_page;

@@ -8,6 +8,7 @@
 //   - FullRepaintOfRealObjects: the same page made of the objects operator pages are made of
 //     (two-state buttons with captions, bars with limits, dynamic texts), drawn as FullRepaint.
 // Goals: the full repaint under 20 ms (both), the repaint of 50 objects under 2 ms.
+#include "bench/korvo_screens/BenchPageWindow.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
@@ -153,123 +154,29 @@ CKisRect* MakeRealObject(int index, const CRect& cell, WORD font)
     }
 }
 
-class BenchDocument : public CDocument, public CPageViewDocument, public CObjectDocumentLink
+// The page's objects: the bench object unless `make` gives each cell its own. The window's
+// client area shows the whole page.
+struct PageWindow : BenchPageWindow
 {
-public:
-    BenchDocument() { m_bAutoDelete = FALSE; }
-    ~BenchDocument() override
-    {
-        for (int i = 0; i < pages.GetSize(); ++i)
-            delete pages.GetAt(i);
-    }
-    CObArray* GetOpenPages() override { return &pages; }
-    CComplexWindowPos* GetPageWindowState(int) override { return &state; }
-    void AttachPageView(COnePage* page, CView* view) override { page->m_pView = view; }
-    void DetachPageView(CView*, COnePage* page) override { page->m_pView = nullptr; }
-    void RemovePage(COnePage* page) override { page->m_pView = nullptr; }
-    void MarkPageFontsAndBitmaps(COneItem&) override {}
-    BOOL IsProjectChangeAllowed() override { return TRUE; }
-    int AddLoadedFont(const LOGFONT&) override { return 0; }
-    int AddLoadedBitmap(const char*) override { return 0; }
-    CObArray* GetDocumentPages() override { return &pages; }
-    int FindTemplateParamCount(const char*) override { return -1; }
-
-    CObArray pages;
-    CComplexWindowPos state;
-};
-
-// The main window's off-screen buffer, made as the main window makes it.
-class BenchFrameLink : public PageViewFrameLink
-{
-public:
-    ~BenchFrameLink() override { DeleteOffscreenBuffer(); }
-    BOOL CreateOffscreenBuffer(CDC* dc, int cx, int cy) override
-    {
-        DeleteOffscreenBuffer();
-        CClientDC screen(nullptr);
-        if (!m_buffer.CreateCompatibleDC(&screen) || !m_bitmap.CreateCompatibleBitmap(dc, cx, cy))
-            return FALSE;
-        m_previous = m_buffer.SelectObject(&m_bitmap);
-        return m_previous != nullptr;
-    }
-    void DeleteOffscreenBuffer() override
-    {
-        if (m_previous)
-            m_buffer.SelectObject(m_previous);
-        m_previous = nullptr;
-        if (m_buffer.GetSafeHdc())
-            m_buffer.DeleteDC();
-        if (m_bitmap.GetSafeHandle())
-            m_bitmap.DeleteObject();
-    }
-    CDC* GetOffscreenBuffer() override { return m_previous ? &m_buffer : nullptr; }
-
-private:
-    CDC m_buffer;
-    CBitmap m_bitmap;
-    CBitmap* m_previous = nullptr;
-};
-
-struct PageWindow
-{
-    BenchDocument document;
-    BenchFrameLink frameLink;
-    CScopedPageViewFrameLink installed{&frameLink};
-    std::unique_ptr<CScopedGraphicObjectLinks> links;
-    CFrameWnd* frame = nullptr;
-    CKorvolibView* view = nullptr;
-    COnePage* page = nullptr;
-
-    // The page's objects: the bench object unless `make` gives each cell its own.
     explicit PageWindow(CObjectApplicationLink* application = nullptr,
                         std::function<CKisRect*(int, const CRect&)> make = {})
-    {
-        WNDCLASS info{};
-        if (!::GetClassInfo(nullptr, "MyView", &info))
-        {
-            WNDCLASS windowClass{};
-            windowClass.lpfnWndProc = ::DefWindowProc;
-            windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-            windowClass.lpszClassName = "MyView";
-            ::RegisterClass(&windowClass);
-        }
-        GraphicObjectLinks objectLinks = GetGraphicObjectLinks();
-        objectLinks.document = &document;
-        if (application)
-            objectLinks.application = application;
-        links = std::make_unique<CScopedGraphicObjectLinks>(objectLinks);
-        page = new COnePage;
-        page->m_rcPage = RECT{0, 0, kPageWidth, kPageHeight};
-        page->m_crBack = RGB(255, 255, 255);
-        for (int i = 0; i < kColumns * kRows; ++i)
-        {
-            auto* item = new COneItem;
-            const CRect r = CellRect(i);
-            item->m_rect = r;
-            char label[16];
-            std::snprintf(label, sizeof label, "%d", i);
-            item->AddObject(make ? make(i, r) : new CBenchObject(RECT{0, 0, r.Width(), r.Height()}, label));
-            page->AddItem(item);
-        }
-        document.pages.Add(page);
-        document.m_nPageToOpen = 0;
-        document.m_bNextWindowMdi = FALSE;
-        frame = new CFrameWnd;
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CKorvolibView);
-        // A window whose client area shows the whole page: without a sizing border the screen
-        // does not limit its size.
-        frame->Create(nullptr, "Page", WS_POPUP | WS_VISIBLE, CRect(0, 0, kPageWidth, kPageHeight), nullptr,
-                      nullptr, 0, &context);
-        view = dynamic_cast<CKorvolibView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
-        AfxPumpWaitingMessages();
-    }
-    ~PageWindow()
-    {
-        if (frame && ::IsWindow(frame->m_hWnd))
-            frame->DestroyWindow();
-        AfxPumpWaitingMessages();
-    }
+        : BenchPageWindow(
+              kPageWidth, kPageHeight, kPageWidth, kPageHeight,
+              [&make](COnePage& page) {
+                  for (int i = 0; i < kColumns * kRows; ++i)
+                  {
+                      auto* item = new COneItem;
+                      const CRect r = CellRect(i);
+                      item->m_rect = r;
+                      char label[16];
+                      std::snprintf(label, sizeof label, "%d", i);
+                      item->AddObject(make ? make(i, r)
+                                           : new CBenchObject(RECT{0, 0, r.Width(), r.Height()}, label));
+                      page.AddItem(item);
+                  }
+              },
+              application)
+    {}
 };
 
 // Made on first use, gone before the user interface ends.

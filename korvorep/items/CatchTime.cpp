@@ -5,25 +5,22 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/ReportState.h"
-#include "korvorep/core/StoredLogFont.h"
 #include "korvorep/items/CatchTimeDlg.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/LocaleTime.h"
 #include "korvo/util/ProgramLog.h"
-#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
-
-#include <memory>
 
 IMPLEMENT_SERIAL_EXPLICIT(CCatchTime, CKisRect, 0)
 
 namespace
 {
 constexpr int kLongDurationVersion = 209;
-constexpr int kMaskVersion = 314;
 constexpr int kCatchWindowVersion = 321;
 constexpr int kLongPeriodVersion = 323;
 constexpr DWORD kSecondsPerDay = 86400;
@@ -69,9 +66,7 @@ void CCatchTime::Serialize(CArchive& ar)
         ar << static_cast<SHORT>(m_fontHeight) << static_cast<SHORT>(m_fontWidth)
            << static_cast<SHORT>(m_fontIndex);
         ar << m_timeSetting << m_period << m_duration;
-        if (m_fontIndex == -1)
-            WriteStoredLogFont(ar, m_logFont);
-        ar << static_cast<BYTE>(m_useMask ? 1 : 0) << m_strMask;
+        WriteFontAndMask(ar, m_fontIndex, m_logFont, m_useMask, m_strMask);
         ar << m_catchWindow;
         return;
     }
@@ -107,17 +102,7 @@ void CCatchTime::Serialize(CArchive& ar)
     m_fontHeight = height;
     m_fontWidth = width;
     m_fontIndex = font;
-    if (m_fontIndex == -1)
-        m_logFont = ReadStoredLogFont(ar, version >= kWideLogFontVersion);
-    m_useMask = 0;
-    m_strMask.Empty();
-    if (version >= kMaskVersion)
-    {
-        BYTE useMask = 0;
-        ar >> useMask >> m_strMask;
-        RequireStoredText(ar, m_strMask);
-        m_useMask = useMask ? 1 : 0;
-    }
+    ReadFontAndMask(ar, version, m_fontIndex, m_logFont, m_useMask, m_strMask);
     if (version >= kCatchWindowVersion)
         ar >> m_catchWindow;
     else
@@ -356,11 +341,5 @@ void CCatchTime::Draw(CDC* dc, CView*, int divisor)
 
 BOOL CCatchTime::EditProperties(CWnd* parent, int)
 {
-    std::unique_ptr<CCatchTime> working(static_cast<CCatchTime*>(Clone()));
-    working->m_fontIndex = AddReportFont(&working->m_logFont);
-    CCatchTimeDlg dialog(working.get(), parent);
-    if (dialog.DoModal() != IDOK)
-        return FALSE;
-    CopyFrom(working.get());
-    return TRUE;
+    return EditTextField<CCatchTimeDlg>(*this, parent);
 }

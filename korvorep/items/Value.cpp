@@ -5,12 +5,12 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/ReportState.h"
-#include "korvorep/core/StoredLogFont.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/ValuePropDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
-#include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 #include "platform/ui/DC.h"
@@ -19,13 +19,11 @@
 #include <bit>
 #include <climits>
 #include <cmath>
-#include <memory>
 
 IMPLEMENT_SERIAL_EXPLICIT(CValue, CKisRect, 0)
 
 namespace
 {
-constexpr int kMaskVersion = 314;
 constexpr LONG kMaxDigits = 32;
 constexpr LONG kMaxDecimals = 20;
 
@@ -76,9 +74,7 @@ void CValue::Serialize(CArchive& ar)
            << static_cast<SHORT>(m_fontWidth) << static_cast<SHORT>(m_digits);
         ar << m_lowerLimit << m_upperLimit;
         ar << static_cast<SHORT>(m_fontIndex);
-        if (m_fontIndex == -1)
-            WriteStoredLogFont(ar, m_logFont);
-        ar << static_cast<BYTE>(m_useMask ? 1 : 0) << m_strMask;
+        WriteFontAndMask(ar, m_fontIndex, m_logFont, m_useMask, m_strMask);
         return;
     }
     const int version = GetReportFileVersion();
@@ -102,17 +98,7 @@ void CValue::Serialize(CArchive& ar)
     m_fontWidth = width;
     m_digits = digits;
     m_fontIndex = font;
-    if (m_fontIndex == -1)
-        m_logFont = ReadStoredLogFont(ar, version >= kWideLogFontVersion);
-    m_useMask = 0;
-    m_strMask.Empty();
-    if (version >= kMaskVersion)
-    {
-        BYTE useMask = 0;
-        ar >> useMask >> m_strMask;
-        RequireStoredText(ar, m_strMask);
-        m_useMask = useMask ? 1 : 0;
-    }
+    ReadFontAndMask(ar, version, m_fontIndex, m_logFont, m_useMask, m_strMask);
     // Values of the time of 16-bit numbers: whole numbers of their low 16 bits.
     if (m_valueType == 0)
     {
@@ -297,11 +283,5 @@ void CValue::Draw(CDC* dc, CView*, int divisor)
 
 BOOL CValue::EditProperties(CWnd* parent, int)
 {
-    std::unique_ptr<CValue> working(static_cast<CValue*>(Clone()));
-    working->m_fontIndex = AddReportFont(&working->m_logFont);
-    CValuePropDlg dialog(working.get(), parent);
-    if (dialog.DoModal() != IDOK)
-        return FALSE;
-    CopyFrom(working.get());
-    return TRUE;
+    return EditTextField<CValuePropDlg>(*this, parent);
 }

@@ -5,6 +5,7 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/VariableChooser.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/Value.h"
 
 #include "lang/KorvoRepResource.h"
@@ -65,65 +66,12 @@ BOOL CValuePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     CValue& item = *m_pItem;
+    if (HandleTextFieldCommand(*this, TextFieldSettingsOf(item, 1), id, code, [this] { Refresh(); }))
+        return TRUE;
     const bool clicked = code == BN_CLICKED;
     const bool left = code == EN_KILLFOCUS;
     switch (id)
     {
-    case IDC_REP_USE_MASK:
-        if (!clicked)
-            return TRUE;
-        item.m_useMask = item.m_useMask ? 0 : 1;
-        break;
-    case IDC_REP_MASK:
-        if (!left)
-            return TRUE;
-        GetDlgItemText(IDC_REP_MASK, item.m_strMask);
-        break;
-    case IDC_REP_GROUP: {
-        if (!left)
-            return TRUE;
-        BOOL read = FALSE;
-        const int group = static_cast<int>(GetDlgItemInt(IDC_REP_GROUP, &read, TRUE));
-        if (read)
-            item.m_wGroup = static_cast<WORD>(group < 1 ? 1 : group);
-        break;
-    }
-    case IDC_REP_TRANSPARENT:
-        if (!clicked)
-            return TRUE;
-        item.m_transparent = item.m_transparent ? 0 : 1;
-        break;
-    case IDC_REP_BK_COLOUR:
-        if (!clicked)
-            return TRUE;
-        PickColor(this, item.m_bkColour);
-        break;
-    case IDC_REP_TEXT_COLOUR:
-        if (!clicked)
-            return TRUE;
-        PickColor(this, item.m_textColour);
-        break;
-    case IDC_REP_FONT:
-        if (!clicked)
-            return TRUE;
-        if (PickItemFont(this, item.m_logFont, item.m_fontHeight, item.m_fontWidth, item.m_rect, item.m_rect,
-                         FALSE, FALSE))
-            item.m_fontIndex = AddReportFont(&item.m_logFont);
-        break;
-    case IDC_REP_HALIGN_LEFT:
-    case IDC_REP_HALIGN_RIGHT:
-    case IDC_REP_HALIGN_CENTRE:
-        if (!clicked)
-            return TRUE;
-        item.m_hAlign = static_cast<WORD>(id - IDC_REP_HALIGN_LEFT);
-        break;
-    case IDC_REP_VALIGN_TOP:
-    case IDC_REP_VALIGN_BOTTOM:
-    case IDC_REP_VALIGN_CENTRE:
-        if (!clicked)
-            return TRUE;
-        item.m_vAlign = static_cast<WORD>(id - IDC_REP_VALIGN_TOP);
-        break;
     case IDC_REP_SAMPLE: {
         if (!left)
             return TRUE;

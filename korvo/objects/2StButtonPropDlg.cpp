@@ -66,43 +66,39 @@ void C2StButtonPropDlg::UpdateControls()
     const BOOL noFill = (word & C2StButton::kNoFill) != 0;
     const BOOL transparent = noFill && (word & C2StButton::kTransparentBitmap);
     const BOOL valueTexts = button.m_valueTexts.GetSize() != 0;
-    auto enable = [this](int id, BOOL on) {
-        if (CWnd* item = GetDlgItem(id))
-            item->EnableWindow(on);
-    };
 
-    enable(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
+    EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
     CheckDlgButton(IDC_NO_BACKGROUND, noFill);
-    enable(IDC_BACKGROUND_COLOR, !noFill);
+    EnableItem(IDC_BACKGROUND_COLOR, !noFill);
     CheckRadioButton(IDC_ALIGN_LEFT, IDC_ALIGN_CENTER,
                      RadioOf(IDC_ALIGN_LEFT, (word >> C2StButton::kHAlignShift) & 3));
     CheckDlgButton(IDC_FONT_FOLLOWS_ZOOM, (flags & C2StButton::kFontFollowsZoom) != 0);
-    enable(IDC_FONT_FOLLOWS_ZOOM, m_nEditMode == 0);
+    EnableItem(IDC_FONT_FOLLOWS_ZOOM, m_nEditMode == 0);
     SetDlgItemText(IDC_CAPTION, button.m_captions.GetAt(look));
     CheckRadioButton(IDC_ALIGN_TOP, IDC_ALIGN_MIDDLE,
                      RadioOf(IDC_ALIGN_TOP, (word >> C2StButton::kVAlignShift) & 3));
     for (int id = IDC_ALIGN_TOP; id <= IDC_ALIGN_MIDDLE; ++id)
-        enable(id, (word & C2StButton::kSingleLine) != 0);
+        EnableItem(id, (word & C2StButton::kSingleLine) != 0);
     CheckDlgButton(IDC_SINGLE_LINE, (word & C2StButton::kSingleLine) != 0);
     SetDlgItemValue(this, IDC_TEST_VALUE, &button.m_nValue, valueLong);
     SetDlgItemText(IDC_BITMAP_FILE, GetAppBitmapName(button.m_bitmaps.GetAt(look)));
     CheckDlgButton(IDC_ZOOM_BY_HEIGHT, (flags & C2StButton::kZoomByHeight) != 0);
-    enable(IDC_ZOOM_BY_HEIGHT, m_nEditMode == 0);
+    EnableItem(IDC_ZOOM_BY_HEIGHT, m_nEditMode == 0);
     const LONG looks = button.GetLookCount();
     SetDlgItemValue(this, IDC_STATE_COUNT, &looks, valueLong);
     CheckDlgButton(IDC_POLARITY, (flags & C2StButton::kPolarity) != 0);
     CheckDlgButton(IDC_PRESSED, button.IsPressed());
     CheckDlgButton(IDC_BUTTON_FRAME, (flags & C2StButton::kButtonFrame) != 0);
-    enable(IDC_TRANSPARENT_COLOR, transparent);
+    EnableItem(IDC_TRANSPARENT_COLOR, transparent);
     CheckDlgButton(IDC_TRANSPARENT_BITMAP, transparent);
-    enable(IDC_TRANSPARENT_BITMAP, noFill);
+    EnableItem(IDC_TRANSPARENT_BITMAP, noFill);
     CheckDlgButton(IDC_ALIGN_BITMAP, (word & C2StButton::kAlignBitmap) != 0);
     CheckRadioButton(IDC_ON_VALUE_ONE, IDC_ON_VALUE_MINUS_ONE,
                      (flags & C2StButton::kOnIsMinusOne) ? IDC_ON_VALUE_MINUS_ONE : IDC_ON_VALUE_ONE);
     CheckDlgButton(IDC_VALUE_TEXTS, valueTexts);
     SetDlgItemText(IDC_VALUE_TEXT, valueTexts ? button.m_valueTexts.GetAt(button.GetStatePair()) : CString());
-    enable(IDC_VALUE_TEXT, valueTexts);
-    enable(IDC_VALUE_TEXT_LABEL, valueTexts);
+    EnableItem(IDC_VALUE_TEXT, valueTexts);
+    EnableItem(IDC_VALUE_TEXT_LABEL, valueTexts);
 }
 
 BOOL C2StButtonPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -128,40 +128,36 @@ void CDynTextPropDlg::UpdateControls()
     const int type = text.GetValueType();
     const bool isText = type == CDynText::kTypeText;
     const bool masked = (text.m_nTextFlags & CDynText::kUseMask) != 0;
-    auto enable = [this](int id, BOOL on) {
-        if (CWnd* item = GetDlgItem(id))
-            item->EnableWindow(on);
-    };
-    enable(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
+    EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
     CheckDlgButton(IDC_NO_BACKGROUND, (text.m_nValueFlags & CDynText::kTransparent) != 0);
-    enable(IDC_BACKGROUND_COLOR, !(text.m_nValueFlags & CDynText::kTransparent));
+    EnableItem(IDC_BACKGROUND_COLOR, !(text.m_nValueFlags & CDynText::kTransparent));
     CheckRadioButton(IDC_ALIGN_LEFT, IDC_ALIGN_CENTER, RadioOf(IDC_ALIGN_LEFT, text.m_nTextFlags & 3));
     CheckRadioButton(IDC_ALIGN_TOP, IDC_ALIGN_MIDDLE, RadioOf(IDC_ALIGN_TOP, (text.m_nTextFlags >> 2) & 3));
     CheckDlgButton(IDC_FONT_FOLLOWS_ZOOM, (text.m_nValueFlags & CDynText::kFontFollowsZoom) != 0);
-    enable(IDC_FONT_FOLLOWS_ZOOM, m_nEditMode == 0);
+    EnableItem(IDC_FONT_FOLLOWS_ZOOM, m_nEditMode == 0);
     CheckDlgButton(IDC_ZOOM_BY_HEIGHT, (text.m_nValueFlags & CDynText::kZoomByHeight) != 0);
-    enable(IDC_ZOOM_BY_HEIGHT, m_nEditMode == 0);
+    EnableItem(IDC_ZOOM_BY_HEIGHT, m_nEditMode == 0);
     SetDlgItemText(IDC_CAPTION, isText ? text.m_text : NumberText(text.m_value));
     SetDlgItemText(IDC_RANGE_LOW, isText ? CString() : NumberText(text.m_lower));
     SetDlgItemText(IDC_RANGE_HIGH, isText ? CString() : NumberText(text.m_upper));
-    enable(IDC_RANGE_LOW, !isText);
-    enable(IDC_RANGE_HIGH, !isText);
+    EnableItem(IDC_RANGE_LOW, !isText);
+    EnableItem(IDC_RANGE_HIGH, !isText);
     CheckRadioButton(IDC_TYPE_LONG, IDC_TYPE_TEXT, type >= 1 && type <= 3 ? IDC_TYPE_LONG + type - 1 : 0);
     const BOOL numbers = text.AllowsNumericValue();
-    enable(IDC_TYPE_LONG, numbers);
-    enable(IDC_TYPE_FLOAT, numbers);
-    enable(IDC_TYPE_TEXT, text.AllowsTextValue());
+    EnableItem(IDC_TYPE_LONG, numbers);
+    EnableItem(IDC_TYPE_FLOAT, numbers);
+    EnableItem(IDC_TYPE_TEXT, text.AllowsTextValue());
     SetDlgItemText(IDC_DECIMALS, FormatString("%d", text.m_nDecimals));
-    enable(IDC_DECIMALS, type == CDynText::kTypeFloat && !masked);
+    EnableItem(IDC_DECIMALS, type == CDynText::kTypeFloat && !masked);
     SetDlgItemText(IDC_DIGITS, FormatString("%d", text.m_nDigits));
-    enable(IDC_DIGITS, type == CDynText::kTypeLong && !masked);
+    EnableItem(IDC_DIGITS, type == CDynText::kTypeLong && !masked);
     CheckDlgButton(IDC_HEX_OR_GENERAL, (text.m_nValueFlags & CDynText::kHexOrGeneral) != 0);
-    enable(IDC_HEX_OR_GENERAL, !isText);
+    EnableItem(IDC_HEX_OR_GENERAL, !isText);
     CheckDlgButton(IDC_OPERABLE, (text.m_nValueFlags & CDynText::kOperable) != 0);
     CheckDlgButton(IDC_USE_MASK, masked);
-    enable(IDC_USE_MASK, !isText);
+    EnableItem(IDC_USE_MASK, !isText);
     SetDlgItemText(IDC_MASK, text.m_mask);
-    enable(IDC_MASK, masked);
+    EnableItem(IDC_MASK, masked);
 }
 
 BOOL CDynTextPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)

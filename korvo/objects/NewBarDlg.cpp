@@ -47,18 +47,14 @@ void CNewBarDlg::UpdateControls()
     const CNewBar& bar = *m_pBar;
     const int mode = bar.GetColorMode();
     const BOOL gradient = mode == CNewBar::kModeGradient;
-    auto enable = [this](int id, BOOL on) {
-        if (CWnd* item = GetDlgItem(id))
-            item->EnableWindow(on);
-    };
     auto show = [this](int id, BOOL on) {
         if (CWnd* item = GetDlgItem(id))
             item->ShowWindow(on ? SW_SHOW : SW_HIDE);
     };
-    enable(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
+    EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
     CheckDlgButton(IDC_NO_BACKGROUND, (bar.m_nFlagsA & CNewBar::kNoBackground) != 0);
-    enable(IDC_BACKGROUND_COLOR, !(bar.m_nFlagsA & CNewBar::kNoBackground));
-    enable(IDC_FOREGROUND_COLOR, !gradient);
+    EnableItem(IDC_BACKGROUND_COLOR, !(bar.m_nFlagsA & CNewBar::kNoBackground));
+    EnableItem(IDC_FOREGROUND_COLOR, !gradient);
     CheckRadioButton(IDC_ALIGN_TOP, IDC_ALIGN_BOTTOM,
                      (bar.m_nFlagsA & CNewBar::kReversed) ? IDC_ALIGN_TOP : IDC_ALIGN_BOTTOM);
     SetDlgItemValue(this, IDC_TEST_VALUE, &bar.m_value.bits, bar.GetBarValueType());
@@ -71,7 +67,7 @@ void CNewBarDlg::UpdateControls()
     {
         CheckDlgButton(kShowLimit[limit], bar.IsLimitShown(limit));
         show(kShowLimit[limit], !gradient);
-        enable(kLimitColor[limit], bar.IsLimitShown(limit));
+        EnableItem(kLimitColor[limit], bar.IsLimitShown(limit));
         show(kLimitColor[limit], !gradient);
     }
     show(IDC_GRADIENT_END, gradient);

@@ -34,13 +34,9 @@ void COldBarDlg::DrawPreview(CDC* dc, const RECT& rect)
 void COldBarDlg::UpdateControls()
 {
     const COldBar& bar = *m_pBar;
-    auto enable = [this](int id, BOOL on) {
-        if (CWnd* item = GetDlgItem(id))
-            item->EnableWindow(on);
-    };
-    enable(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
+    EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
     CheckDlgButton(IDC_NO_BACKGROUND, (bar.m_nFlags & COldBar::kNoBackground) != 0);
-    enable(IDC_BACKGROUND_COLOR, !(bar.m_nFlags & COldBar::kNoBackground));
+    EnableItem(IDC_BACKGROUND_COLOR, !(bar.m_nFlags & COldBar::kNoBackground));
     CheckRadioButton(IDC_ALIGN_TOP, IDC_ALIGN_BOTTOM,
                      (bar.m_nFlags & COldBar::kReversed) ? IDC_ALIGN_TOP : IDC_ALIGN_BOTTOM);
     CheckRadioButton(IDC_TYPE_LONG, IDC_TYPE_FLOAT,

@@ -143,6 +143,12 @@ void CProperDlg::ControlsChanged()
     PaintPreview();
 }
 
+void CProperDlg::EnableItem(int id, BOOL on)
+{
+    if (CWnd* item = GetDlgItem(id))
+        item->EnableWindow(on);
+}
+
 BOOL CProperDlg::RouteCommand(WPARAM wParam, LPARAM lParam, BOOL editField,
                               const std::function<BOOL(int)>& editDone, const std::function<BOOL(int)>& click)
 {

@@ -68,6 +68,8 @@ protected:
 
     // What every handled command ends with: the controls filled again and the preview painted.
     void ControlsChanged();
+    // Enables or disables a control of the dialog; nothing for a control it does not have.
+    void EnableItem(int id, BOOL on);
     // The OnCommand of a dialog whose controls are edit fields and buttons: an edit field
     // (`editField` tells whether the command's control is one) takes its text only when it
     // loses the focus, and not while UpdateControls fills it (`editDone`); any other control

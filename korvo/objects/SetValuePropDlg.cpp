@@ -57,11 +57,7 @@ ButtonFaceFields CSetValuePropDlg::Face() const
 void CSetValuePropDlg::UpdateControls()
 {
     CSetValue& button = *m_pButton;
-    auto enable = [this](int id, BOOL on) {
-        if (CWnd* item = GetDlgItem(id))
-            item->EnableWindow(on);
-    };
-    enable(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
+    EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
     UpdateButtonFaceControls(*this, Face(), m_nEditMode);
     const BOOL source = button.HasSource();
     CheckRadioButton(IDC_FROM_PRESET, IDC_FROM_SOURCE, source ? IDC_FROM_SOURCE : IDC_FROM_PRESET);
@@ -69,12 +65,12 @@ void CSetValuePropDlg::UpdateControls()
     CheckRadioButton(IDC_TYPE_LONG, IDC_TYPE_TEXT,
                      type >= CSetValue::kTypeLong && type <= CSetValue::kTypeText ? IDC_TYPE_LONG + type - 1
                                                                                   : 0);
-    enable(IDC_TYPE_TEXT, source);
+    EnableItem(IDC_TYPE_TEXT, source);
     if (type == CSetValue::kTypeText)
         SetDlgItemText(IDC_TEST_VALUE, "");
     else
         SetDlgItemValue(this, IDC_TEST_VALUE, &button.m_preset.bits, ItemTypeOf(type));
-    enable(IDC_TEST_VALUE, !source);
+    EnableItem(IDC_TEST_VALUE, !source);
 }
 
 BOOL CSetValuePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -46,10 +46,6 @@ void CCaraGlPropDlg::UpdateControls()
     const int width = m_line.GetWidth();
     const int style = m_line.m_nStyle & CCaraGl::kStyleMask;
     const BOOL transparentGaps = (m_line.m_nWidth & CCaraGl::kTransparentGaps) != 0;
-    auto enable = [this](int id, BOOL on) {
-        if (CWnd* item = GetDlgItem(id))
-            item->EnableWindow(on);
-    };
     const LONG shownWidth = width;
     SetDlgItemValue(this, IDC_LINE_WIDTH, &shownWidth, valueLong);
     CheckRadioButton(IDC_LINE_SOLID, IDC_LINE_DASH_DOT_DOT, style <= 4 ? IDC_LINE_SOLID + style : 0);
@@ -57,10 +53,10 @@ void CCaraGlPropDlg::UpdateControls()
     // Wide pens are always solid: their style, gaps and gap colour mean nothing.
     const BOOL thin = width < 2;
     for (int id = IDC_LINE_SOLID; id <= IDC_LINE_DASH_DOT_DOT; ++id)
-        enable(id, thin);
-    enable(IDC_LINE_TRANSPARENT_GAPS, thin && style != PS_SOLID);
-    enable(IDC_LINE_GAP_COLOR, thin && style != PS_SOLID && !transparentGaps);
-    enable(IDC_LAYOUT_FLAGS, FALSE);
+        EnableItem(id, thin);
+    EnableItem(IDC_LINE_TRANSPARENT_GAPS, thin && style != PS_SOLID);
+    EnableItem(IDC_LINE_GAP_COLOR, thin && style != PS_SOLID && !transparentGaps);
+    EnableItem(IDC_LAYOUT_FLAGS, FALSE);
 }
 
 BOOL CCaraGlPropDlg::HandleClick(int id)

@@ -72,9 +72,10 @@ protected:
     void EnableItem(int id, BOOL on);
     // The OnCommand of a dialog whose controls are edit fields and buttons: an edit field
     // (`editField` tells whether the command's control is one) takes its text only when it
-    // loses the focus, and not while UpdateControls fills it (`editDone`); any other control
-    // acts on a click (`click`). A command these handle (TRUE) ends with ControlsChanged; any
-    // other goes to the class library's dialog.
+    // loses the focus, and not while UpdateControls fills it (`editDone`); its other
+    // notifications are not handled. Any other control acts on a click (`click`). A command
+    // these handle (TRUE) ends with ControlsChanged; the rest goes to the class library's
+    // dialog.
     BOOL RouteCommand(WPARAM wParam, LPARAM lParam, BOOL editField, const std::function<BOOL(int)>& editDone,
                       const std::function<BOOL(int)>& click);
     // OK: the edit field that has the focus is taken first, as when it loses the focus;

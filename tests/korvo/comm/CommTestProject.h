@@ -9,6 +9,7 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/model/Station.h"
+#include "tests/korvo/comm/BlockVariables.h"
 
 #include "platform/base/Clock.h"
 #include "platform/ui/Clipboard.h"
@@ -48,27 +49,15 @@ public:
     // A variable of the block; `code` is its data type code (internal by default).
     CPMaker* Add(const char* name, int valueType, BYTE code = 0x81, CDbs* block = nullptr)
     {
-        CDbs* owner = block ? block : m_block;
-        auto* variable = new CPMaker(owner);
-        variable->SetText(kPMakerName, name);
-        variable->Flags.ConstType = static_cast<BYTE>(valueType);
-        variable->PMakerType = code;
-        owner->AddVariable(variable);
-        return variable;
+        return AddBlockVariable(block ? *block : *m_block, name, valueType, code);
     }
 
     CPMaker* FindVariable(const char* name) override
     {
         for (CDbs* block : {m_block, m_secondBlock})
         {
-            if (!block)
-                continue;
-            for (int i = 0; i < block->GetVariableCount(); ++i)
-            {
-                auto* variable = static_cast<CPMaker*>(block->GetVariable(i));
-                if (strcasecmp(variable->GetNameText(), name) == 0)
-                    return variable;
-            }
+            if (CPMaker* variable = block ? FindBlockVariable(*block, name) : nullptr)
+                return variable;
         }
         return nullptr;
     }

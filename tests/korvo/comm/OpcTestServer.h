@@ -6,6 +6,7 @@
 
 #include "korvo/comm/OpcSHandler.h"
 #include "korvo/comm/OpcServerEnvironment.h"
+#include "tests/korvo/comm/BlockVariables.h"
 #include "tests/korvo/comm/CommTestProject.h"
 #include "tests/platform/com/ComTestSupport.h"
 #include "tests/support/EnglishLanguage.h"
@@ -43,10 +44,7 @@ public:
         names.clear();
         if (!m_loaded)
             return FALSE;
-        for (int i = 0; i < m_block->GetVariableCount(); ++i)
-            names.emplace_back(static_cast<CPMaker*>(m_block->GetVariable(i))->GetNameText());
-        std::sort(names.begin(), names.end(),
-                  [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
+        ListBlockVariableNames(*m_block, names);
         return TRUE;
     }
     CMutex& GetVariableListMutex() override { return m_mutex; }

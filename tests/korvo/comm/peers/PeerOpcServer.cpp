@@ -10,58 +10,30 @@
 #include "korvo/model/Station.h"
 #include "korvo/util/LanguageLibrary.h"
 
+#include "tests/korvo/comm/BlockVariables.h"
+
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 
-#include <algorithm>
 #include <chrono>
-#include <strings.h>
 #include <vector>
 
 namespace
 {
-class Project : public OpcServerEnvironment
+class Project : public OpcServerEnvironment, public korvo::test::BlockStation
 {
 public:
-    Project()
-    {
-        m_block = new CDbs(&m_station);
-        m_station.AddDbs(m_block);
-    }
-    CPMaker* Add(const char* name, int type)
-    {
-        auto* variable = new CPMaker(m_block);
-        variable->SetText(kPMakerName, name);
-        variable->Flags.ConstType = static_cast<BYTE>(type);
-        m_block->AddVariable(variable);
-        return variable;
-    }
     BOOL IsProjectLoaded() override { return TRUE; }
     BOOL IsRunning() override { return TRUE; }
-    CPMaker* FindVariable(const char* name) override
-    {
-        for (int i = 0; i < m_block->GetVariableCount(); ++i)
-        {
-            auto* variable = static_cast<CPMaker*>(m_block->GetVariable(i));
-            if (strcasecmp(variable->GetNameText(), name) == 0)
-                return variable;
-        }
-        return nullptr;
-    }
+    CPMaker* FindVariable(const char* name) override { return Find(name); }
     BOOL ListVariableNames(std::vector<CString>& names) override
     {
-        names.clear();
-        for (int i = 0; i < m_block->GetVariableCount(); ++i)
-            names.emplace_back(static_cast<CPMaker*>(m_block->GetVariable(i))->GetNameText());
-        std::sort(names.begin(), names.end(),
-                  [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
+        korvo::test::ListBlockVariableNames(*m_block, names);
         return TRUE;
     }
     CMutex& GetVariableListMutex() override { return m_mutex; }
 
 private:
-    CStation m_station;
-    CDbs* m_block;
     CMutex m_mutex;
 };
 

@@ -12,42 +12,16 @@
 #include "korvo/model/RunCycleState.h"
 #include "korvo/model/Station.h"
 
-#include "platform/base/MessageQueue.h"
+#include "tests/korvo/comm/BlockVariables.h"
 
-#include <strings.h>
+#include "platform/base/MessageQueue.h"
 
 namespace
 {
-class Project : public DdeEnvironment
+class Project : public DdeEnvironment, public korvo::test::BlockStation
 {
 public:
-    Project()
-    {
-        m_block = new CDbs(&m_station);
-        m_station.AddDbs(m_block);
-    }
-    CPMaker* Add(const char* name, int type)
-    {
-        auto* variable = new CPMaker(m_block);
-        variable->SetText(kPMakerName, name);
-        variable->Flags.ConstType = static_cast<BYTE>(type);
-        m_block->AddVariable(variable);
-        return variable;
-    }
-    CPMaker* FindVariable(const char* name) override
-    {
-        for (int i = 0; i < m_block->GetVariableCount(); ++i)
-        {
-            auto* variable = static_cast<CPMaker*>(m_block->GetVariable(i));
-            if (strcasecmp(variable->GetNameText(), name) == 0)
-                return variable;
-        }
-        return nullptr;
-    }
-
-private:
-    CStation m_station;
-    CDbs* m_block;
+    CPMaker* FindVariable(const char* name) override { return Find(name); }
 };
 } // namespace
 

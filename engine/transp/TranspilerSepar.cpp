@@ -194,6 +194,54 @@ bool ReadLong(const char* text, LONG& value)
     value = static_cast<LONG>(wide);
     return true;
 }
+
+// The place in the keyword table of the one keyword that can start with the character, or -1.
+inline int KeywordSlot(char c)
+{
+    switch (c)
+    {
+    case '(':
+        return 0;
+    case ')':
+        return 1;
+    case '{':
+        return 2;
+    case '}':
+        return 3;
+    case '[':
+        return 4;
+    case ']':
+        return 5;
+    case ';':
+        return 6;
+    case ',':
+        return 7;
+    case '.':
+        return 8;
+    case '#':
+        return 9;
+    case 'e':
+        return 10;
+    case '=':
+        return 11;
+    default:
+        return -1;
+    }
+}
+
+// Keywords are a character or a word long: compared in place, without a library call per
+// token. A keyword without a name matches nothing.
+inline bool SameWord(const char* keyword, const char* name)
+{
+    if (!keyword)
+        return false;
+    int i = 0;
+    while (keyword[i] && keyword[i] == name[i])
+        ++i;
+    return keyword[i] == name[i];
+}
+
+constexpr std::size_t kKeywordSlots = 12;
 } // namespace
 
 CTranspilerSepar::CTranspilerSepar()
@@ -223,62 +271,13 @@ CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name)
     // of the name's first character in the table's fixed order "(){}[];,.#e=".
     if (!name)
         return nullptr;
-    int index;
-    switch (name[0])
-    {
-    case '(':
-        index = 0;
-        break;
-    case ')':
-        index = 1;
-        break;
-    case '{':
-        index = 2;
-        break;
-    case '}':
-        index = 3;
-        break;
-    case '[':
-        index = 4;
-        break;
-    case ']':
-        index = 5;
-        break;
-    case ';':
-        index = 6;
-        break;
-    case ',':
-        index = 7;
-        break;
-    case '.':
-        index = 8;
-        break;
-    case '#':
-        index = 9;
-        break;
-    case 'e':
-        index = 10;
-        break;
-    case '=':
-        index = 11;
-        break;
-    default:
-        return nullptr;
-    }
-    if (index >= m_KeyWords.GetSize())
+    const int index = KeywordSlot(name[0]);
+    if (index < 0 || index >= m_KeyWords.GetSize())
         return nullptr;
     CCompObject* keyword = m_KeyWords.GetAt(index);
     if (!keyword)
         return nullptr;
-    // Keywords are a character or a word long: compared in place, without a library call
-    // per token.
-    const char* text = keyword->GetName();
-    if (!text)
-        return nullptr;
-    int i = 0;
-    while (text[i] && text[i] == name[i])
-        ++i;
-    return text[i] == name[i] ? keyword : nullptr;
+    return SameWord(keyword->GetName(), name) ? keyword : nullptr;
 }
 
 CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name, CCompObjectArray& table)
@@ -546,10 +545,75 @@ int CTranspilerSepar::Separate()
     return 1;
 }
 
+void CTranspilerSepar::StartBoundNames()
+{
+    if (++m_boundGeneration == 0)
+    {
+        // After 2^32 compilations the oldest entries would count again: start afresh.
+        m_boundNames.assign(m_boundNames.size(), BoundName{});
+        m_boundGeneration = 1;
+    }
+    if (m_boundNames.empty())
+        m_boundNames.resize(256);
+    m_boundCount = 0;
+    m_boundText.clear();
+    // The keyword table is public; it is read once per compilation, as GetKeyWordPtr reads it.
+    m_keywordCount = std::min<int>(m_KeyWords.GetSize(), static_cast<int>(kKeywordSlots));
+    for (int k = 0; k < m_keywordCount; ++k)
+    {
+        m_keywordTokens[k] = CToken{};
+        m_keywordTokens[k].Bind(m_KeyWords.GetAt(k));
+    }
+}
+
+CTranspilerSepar::BoundName& CTranspilerSepar::FindBoundName(const char* text, std::uint32_t length,
+                                                              std::uint32_t hash)
+{
+    const std::size_t mask = m_boundNames.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask)
+    {
+        BoundName& entry = m_boundNames[at];
+        if (entry.generation != m_boundGeneration)
+            return entry;
+        if (entry.hash == hash && entry.length == length &&
+            std::memcmp(m_boundText.data() + entry.text, text, length) == 0)
+            return entry;
+    }
+}
+
+void CTranspilerSepar::KeepBoundName(BoundName& entry, const char* text, std::uint32_t length,
+                                     std::uint32_t hash, const CToken& token)
+{
+    BoundName* slot = &entry;
+    if (static_cast<std::size_t>(m_boundCount + 1) * 2 > m_boundNames.size())
+    {
+        std::vector<BoundName> old(m_boundNames.size() * 2);
+        old.swap(m_boundNames);
+        for (const BoundName& kept : old)
+        {
+            if (kept.generation == m_boundGeneration)
+                FindBoundName(m_boundText.data() + kept.text, kept.length, kept.hash) = kept;
+        }
+        slot = &FindBoundName(text, length, hash);
+    }
+    slot->text = static_cast<std::uint32_t>(m_boundText.size());
+    m_boundText.insert(m_boundText.end(), text, text + length);
+    slot->length = length;
+    slot->hash = hash;
+    slot->generation = m_boundGeneration;
+    slot->token = token;
+    ++m_boundCount;
+}
+
 int CTranspilerSepar::FindNames()
 {
     char* t = m_hlp.data();
     int ok = 1;
+    // A compiler of this class's lookups binds keywords and names met before from what the
+    // compilation keeps, with the same result as asking again.
+    const bool plain = m_bPlainCharClasses;
+    if (plain)
+        StartBoundNames();
     for (int i = m_tokens.GetSize() - 1; i >= 0; --i)
     {
         const LONG start = m_tokens.At(i).m_nStart;
@@ -559,7 +623,19 @@ int CTranspilerSepar::FindNames()
             t[--end] = '\0';
         const char* text = t + start;
 
-        if (CCompObject* keyword = GetKeyWordPtr(text))
+        if (plain)
+        {
+            const int slot = KeywordSlot(text[0]);
+            if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
+                SameWord(static_cast<CCompObject*>(m_keywordTokens[slot].m_pObj)->GetName(), text))
+            {
+                CToken& token = m_tokens.At(i);
+                token = m_keywordTokens[slot];
+                token.m_nStart = start;
+                continue;
+            }
+        }
+        else if (CCompObject* keyword = GetKeyWordPtr(text))
         {
             m_tokens.At(i).Bind(keyword);
             continue;
@@ -579,8 +655,9 @@ int CTranspilerSepar::FindNames()
         bool overflow = false;
         if (ReadFloat(text, value, overflow))
         {
-            CString name;
-            GetString(i, name);
+            // The constant's name is its source text up to the next token, as GetString
+            // gives it.
+            const char* name = SourceText(i);
             if (std::strpbrk(text, ".eE"))
             {
                 if (overflow || !(value > -kFloatMax && value < kFloatMax))
@@ -588,7 +665,7 @@ int CTranspilerSepar::FindNames()
                     ok = AddError(i, CCompMsg::errConstRange);
                     continue;
                 }
-                m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name.GetString()));
+                m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name));
             }
             else
             {
@@ -598,7 +675,7 @@ int CTranspilerSepar::FindNames()
                     ok = AddError(i, CCompMsg::errConstRange);
                     continue;
                 }
-                m_tokens.At(i).Bind(AddConstArg(number, name.GetString()));
+                m_tokens.At(i).Bind(AddConstArg(number, name));
             }
             continue;
         }
@@ -614,6 +691,33 @@ int CTranspilerSepar::FindNames()
                 continue;
             }
         }
+        if (plain)
+        {
+            std::uint32_t hash = 2166136261u;
+            const char* p = text;
+            for (; *p; ++p)
+                hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+            const auto length = static_cast<std::uint32_t>(p - text);
+            BoundName& entry = FindBoundName(text, length, hash);
+            CToken& token = m_tokens.At(i);
+            if (entry.generation == m_boundGeneration)
+            {
+                token = entry.token;
+                token.m_nStart = start;
+                continue;
+            }
+            CMathObject* object = GetArgPtr(text);
+            if (!object)
+                object = GetOperPtr(text);
+            if (!object)
+            {
+                ok = AddError(i, CCompMsg::errUnknownName);
+                continue;
+            }
+            token.Bind(object);
+            KeepBoundName(entry, text, length, hash, token);
+            continue;
+        }
         CMathObject* object = GetArgPtr(text);
         if (!object)
             object = GetOperPtr(text);
@@ -623,6 +727,16 @@ int CTranspilerSepar::FindNames()
             ok = AddError(i, CCompMsg::errUnknownName);
     }
     return ok;
+}
+
+const char* CTranspilerSepar::SourceText(int index)
+{
+    const int length = m_strSource.GetLength();
+    const int start = std::min<int>(m_tokens.At(index).m_nStart, length);
+    int end = index + 1 < m_tokens.GetSize() ? m_tokens.At(index + 1).m_nStart : m_nTextLength;
+    end = std::clamp(end, start, length);
+    m_constName.assign(m_strSource.GetString() + start, static_cast<std::size_t>(end - start));
+    return m_constName.c_str();
 }
 
 int CTranspilerSepar::AddConstArg(CArgBase* arg)

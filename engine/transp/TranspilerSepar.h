@@ -12,6 +12,7 @@
 #include "engine/transp/TokenTable.h"
 #include "platform/base/Array.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,6 +74,8 @@ public:
     // The source from the token's start to the next token's start (to the end of the text
     // for the last one), unchanged.
     void GetString(int index, CString& out);
+    // The same text, kept by the compiler until the next call.
+    const char* SourceText(int index);
     BOOL IsEmpty() const { return m_bEmpty; }
     CMemberArgBase* GetMemberArgPtr(int index, const char* text);
     CCompObject* GetKeyWordPtr(const char* name, CCompObjectArray& table);
@@ -115,7 +118,8 @@ protected:
     // The end of the last token: the length of the working copy once separated.
     LONG m_nTextLength = 0;
     int m_bEmpty = 1;
-    // Set by a compiler whose class answers IsAloneChar and IsDoubleChar as this class does.
+    // Set by a compiler whose class answers IsAloneChar, IsDoubleChar, GetKeyWordPtr,
+    // GetArgPtr and GetOperPtr as this class does: it may answer them without the calls.
     bool m_bPlainCharClasses = false;
     std::vector<char> m_hlp;
     CString m_strSource;
@@ -127,4 +131,34 @@ protected:
     };
     // The operators found by name in the current compilation.
     std::unordered_map<std::string, COperBase*, NameHash, std::equal_to<>> m_operCache;
+
+    // The names bound in the current compilation, each with the token it bound to: the
+    // argument set and the operator set do not change while a script compiles, so a name met
+    // again (a script names the same few variables and operators over and over) binds as it
+    // did without asking them again. Open addressing; an entry counts only in the
+    // compilation of its generation, so nothing is cleared between compilations. The texts
+    // are copied (the working copy loses a name's first character when the token before it
+    // is cut off).
+    struct BoundName
+    {
+        std::uint32_t text = 0; // offset in m_boundText
+        std::uint32_t hash = 0;
+        std::uint32_t length = 0;
+        std::uint32_t generation = 0;
+        CToken token;
+    };
+    // The entry for the name: the one that holds it, or the empty one where it goes.
+    BoundName& FindBoundName(const char* text, std::uint32_t length, std::uint32_t hash);
+    void KeepBoundName(BoundName& entry, const char* text, std::uint32_t length, std::uint32_t hash,
+                       const CToken& token);
+    void StartBoundNames();
+    std::vector<BoundName> m_boundNames;
+    std::vector<char> m_boundText;
+    std::uint32_t m_boundGeneration = 0;
+    int m_boundCount = 0;
+    // The keywords of the table, in its order, bound once per compilation.
+    CToken m_keywordTokens[12];
+    int m_keywordCount = 0;
+    // The text of a constant's name, kept so that no string is made per constant.
+    std::string m_constName;
 };

@@ -567,7 +567,7 @@ void CTranspilerSepar::StartBoundNames()
 }
 
 CTranspilerSepar::BoundName& CTranspilerSepar::FindBoundName(const char* text, std::uint32_t length,
-                                                              std::uint32_t hash)
+                                                             std::uint32_t hash)
 {
     const std::size_t mask = m_boundNames.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask)

@@ -71,6 +71,9 @@ int CTranspiler::Translate()
     watch.Event("searching names ...");
     if (!FindNames())
         return 0;
+    // Only a compiler whose table edits are this class's own keeps the types it has bound.
+    if (m_bPlainCharClasses)
+        StartTypes();
     watch.Event("translating ...");
     if (!Braces(0, GetObjCount() - 1))
         return 0;
@@ -90,6 +93,7 @@ void CTranspiler::Clear()
     m_nTextLength = 0;
     m_bEmpty = 1;
     m_bCompiled = 0;
+    m_bTypesKnown = false;
     if (!m_pErrors)
         m_pErrors = &m_DefaultErrors;
     DeleteAllActions();

@@ -112,6 +112,19 @@ protected:
         return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_nType : -1;
     }
 
+    // The token types bound since the names were found, one bit per type below 63, known
+    // while m_bTypesKnown: a scan for a type that no token has had is answered at once (a
+    // script without brackets, commas or braces is never scanned for them).
+    static std::uint64_t TypeBit(int type) { return type >= 0 && type < 63 ? std::uint64_t{1} << type : 0; }
+    void NoteType(int type) { m_typesSeen |= TypeBit(type); }
+    void StartTypes();
+    bool MayHold(int type) const
+    {
+        return !m_bTypesKnown || type < 0 || type >= 63 || (m_typesSeen & TypeBit(type));
+    }
+    std::uint64_t m_typesSeen = 0;
+    bool m_bTypesKnown = false;
+
     CErrorBase m_DefaultErrors;
     CArgSetBase* m_pTempArgs = nullptr;
     CTokenTable m_tokens;

@@ -8,6 +8,7 @@
 #include "engine/transp/CompMsg.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -242,6 +243,19 @@ inline bool SameWord(const char* keyword, const char* name)
 }
 
 constexpr std::size_t kKeywordSlots = 12;
+
+// The characters that are neither the end, a blank nor one of the standard operator
+// characters.
+constexpr std::array<bool, 256> MakePlainNameChars()
+{
+    std::array<bool, 256> table{};
+    for (int c = 33; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = true;
+    for (char c : std::string_view("!\"#%&()*+,-./;<=>[]{|}~"))
+        table[static_cast<unsigned char>(c)] = false;
+    return table;
+}
+constexpr std::array<bool, 256> kPlainNameChar = MakePlainNameChars();
 } // namespace
 
 CTranspilerSepar::CTranspilerSepar()
@@ -386,6 +400,15 @@ int CTranspilerSepar::RemoveComments()
     int p = 0;
     while (t[p] && t[p + 1])
     {
+        // Only a slash or a quote behind the current character starts anything: the
+        // characters before the next of them (or the end) pass unchanged.
+        if (t[p] != '/')
+        {
+            const int next = p + 1 + static_cast<int>(std::strcspn(t + p + 1, "/\""));
+            if (!t[next])
+                break;
+            p = t[next] == '"' ? next - 1 : next;
+        }
         if (t[p] == '/' && t[p + 1] == '/')
         {
             while (t[p] && t[p] != '\n')
@@ -539,7 +562,14 @@ int CTranspilerSepar::Separate()
             ++p;
             continue;
         }
+        // Within a name or a number: with the standard classes, every character that is
+        // neither a blank nor an operator character passes at once.
         ++p;
+        if (plain)
+        {
+            while (kPlainNameChar[static_cast<unsigned char>(t[p])])
+                ++p;
+        }
     }
     m_bEmpty = m_tokens.GetSize() > 0 ? 0 : 1;
     return 1;

@@ -88,8 +88,44 @@ public:
     // The first (last) index from `first` to `last` whose token's type is one of the two
     // (pass the same type twice for one); -1 when there is none. The range must lie within
     // the table.
-    int FindType(int type1, int type2, int first, int last) const;
-    int FindTypeReverse(int type, int first, int last) const;
+    int FindType(int type1, int type2, int first, int last) const
+    {
+        // The tokens before the gap, then those behind it, without the gap arithmetic per
+        // token.
+        const int gap = m_gapEnd - m_gapStart;
+        const CToken* buffer = m_buffer.data();
+        int i = first;
+        for (; i <= last && i < m_gapStart; ++i)
+        {
+            const int type = buffer[i].m_nType;
+            if (type == type1 || type == type2)
+                return i;
+        }
+        for (; i <= last; ++i)
+        {
+            const int type = buffer[i + gap].m_nType;
+            if (type == type1 || type == type2)
+                return i;
+        }
+        return -1;
+    }
+    int FindTypeReverse(int type, int first, int last) const
+    {
+        const int gap = m_gapEnd - m_gapStart;
+        const CToken* buffer = m_buffer.data();
+        int i = last;
+        for (; i >= first && i >= m_gapStart; --i)
+        {
+            if (buffer[i + gap].m_nType == type)
+                return i;
+        }
+        for (; i >= first; --i)
+        {
+            if (buffer[i].m_nType == type)
+                return i;
+        }
+        return -1;
+    }
 
 private:
     void MoveGap(int index);

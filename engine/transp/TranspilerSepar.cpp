@@ -909,35 +909,12 @@ int CTranspilerSepar::AddError(int index, CMsgBase& msg)
     return 0;
 }
 
-int CTranspilerSepar::Find(int type, int first, int last)
-{
-    return Find(type, type, first, last);
-}
-
 void CTranspilerSepar::StartTypes()
 {
     m_typesSeen = 0;
     for (int i = 0; i < m_tokens.GetSize(); ++i)
         NoteType(m_tokens.At(i).m_nType);
     m_bTypesKnown = true;
-}
-
-int CTranspilerSepar::Find(int type1, int type2, int first, int last)
-{
-    if (!MayHold(type1) && !MayHold(type2))
-        return -1;
-    first = std::max(first, 0);
-    last = std::min(last, m_tokens.GetSize() - 1);
-    return first <= last ? m_tokens.FindType(type1, type2, first, last) : -1;
-}
-
-int CTranspilerSepar::FindReverse(int type, int first, int last)
-{
-    if (!MayHold(type))
-        return -1;
-    first = std::max(first, 0);
-    last = std::min(last, m_tokens.GetSize() - 1);
-    return first <= last ? m_tokens.FindTypeReverse(type, first, last) : -1;
 }
 
 int CTranspilerSepar::FindCorresp(int openType, int closeType, int first, int last)

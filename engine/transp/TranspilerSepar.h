@@ -90,9 +90,23 @@ public:
     int AddError(int index, CMsgBase& msg);
 
     // Token table queries between two indexes, inclusive; -1 when nothing is found.
-    int Find(int type, int first, int last);
-    int Find(int type1, int type2, int first, int last);
-    int FindReverse(int type, int first, int last);
+    int Find(int type, int first, int last) { return Find(type, type, first, last); }
+    int Find(int type1, int type2, int first, int last)
+    {
+        if (!MayHold(type1) && !MayHold(type2))
+            return -1;
+        first = first > 0 ? first : 0;
+        last = last < m_tokens.GetSize() - 1 ? last : m_tokens.GetSize() - 1;
+        return first <= last ? m_tokens.FindType(type1, type2, first, last) : -1;
+    }
+    int FindReverse(int type, int first, int last)
+    {
+        if (!MayHold(type))
+            return -1;
+        first = first > 0 ? first : 0;
+        last = last < m_tokens.GetSize() - 1 ? last : m_tokens.GetSize() - 1;
+        return first <= last ? m_tokens.FindTypeReverse(type, first, last) : -1;
+    }
     // The closing token that brings the depth, 1 at `first`, to 0.
     int FindCorresp(int openType, int closeType, int first, int last);
 

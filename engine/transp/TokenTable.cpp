@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+namespace
+{
+constexpr int kShortMove = 4;
+} // namespace
+
 void CToken::Bind(CMathObject* object)
 {
     m_pObj = object;
@@ -32,29 +37,39 @@ void CToken::Bind(CMathObject* object)
     }
 }
 
-// The copies are short: kept as loops, not turned into library calls.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-tree-loop-distribute-patterns")))
-#endif
 void CTokenTable::MoveGap(int index)
 {
-    // The parser edits near its last edit: the gap moves by a token or two, copied one by one
-    // rather than through a library call each.
+    // The parser edits near its last edit: the gap moves by a token or two most of the time,
+    // copied one by one; longer moves go through the library.
     CToken* buffer = m_buffer.data();
     if (index < m_gapStart)
     {
         // The tokens from index to the gap move behind it.
         const int moved = m_gapStart - index;
-        for (int i = m_gapStart - 1, to = m_gapEnd - 1; i >= index; --i, --to)
-            buffer[to] = buffer[i];
+        if (moved <= kShortMove)
+        {
+            for (int i = m_gapStart - 1, to = m_gapEnd - 1; i >= index; --i, --to)
+                buffer[to] = buffer[i];
+        }
+        else
+        {
+            std::copy_backward(buffer + index, buffer + m_gapStart, buffer + m_gapEnd);
+        }
         m_gapStart -= moved;
         m_gapEnd -= moved;
     }
     else if (index > m_gapStart)
     {
         const int moved = index - m_gapStart;
-        for (int i = m_gapEnd, to = m_gapStart; i < m_gapEnd + moved; ++i, ++to)
-            buffer[to] = buffer[i];
+        if (moved <= kShortMove)
+        {
+            for (int i = m_gapEnd, to = m_gapStart; i < m_gapEnd + moved; ++i, ++to)
+                buffer[to] = buffer[i];
+        }
+        else
+        {
+            std::copy(buffer + m_gapEnd, buffer + m_gapEnd + moved, buffer + m_gapStart);
+        }
         m_gapStart += moved;
         m_gapEnd += moved;
     }

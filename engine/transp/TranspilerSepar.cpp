@@ -111,17 +111,22 @@ const char* ScanNumber(const char* text)
     }
     if (!digits)
         return nullptr;
-    char* exponent = std::strchr(shape, 'e');
-    if (exponent)
+    // The shape before the exponent letter is "0", "0.", ".0" or "0.0"; behind it "0" or "+0".
+    int mantissa = 0;
+    while (mantissa < length && shape[mantissa] != 'e')
+        ++mantissa;
+    if (mantissa < length)
     {
-        if (std::strcmp(exponent + 1, "0") != 0 && std::strcmp(exponent + 1, "+0") != 0)
+        const char* exponent = shape + mantissa + 1;
+        const int rest = length - mantissa - 1;
+        if (!(rest == 1 && exponent[0] == '0') && !(rest == 2 && exponent[0] == '+' && exponent[1] == '0'))
             return nullptr;
-        *exponent = '\0';
     }
-    if (std::strcmp(shape, "0") != 0 && std::strcmp(shape, "0.") != 0 && std::strcmp(shape, ".0") != 0 &&
-        std::strcmp(shape, "0.0") != 0)
-        return nullptr;
-    return p;
+    const bool shaped =
+        (mantissa == 1 && shape[0] == '0') ||
+        (mantissa == 2 && ((shape[0] == '0' && shape[1] == '.') || (shape[0] == '.' && shape[1] == '0'))) ||
+        (mantissa == 3 && shape[0] == '0' && shape[1] == '.' && shape[2] == '0');
+    return shaped ? p : nullptr;
 }
 
 locale_t CLocale()
@@ -465,7 +470,16 @@ int CTranspilerSepar::RemoveComments()
 
 void CTranspilerSepar::AddBegin(int& pos)
 {
+    AddTokenAt(pos);
+}
+
+inline void CTranspilerSepar::AddTokenAt(int& pos)
+{
     m_tokens.AddStart(pos);
+    // Only a digit or a point starts a number.
+    const char first = m_hlp[static_cast<std::size_t>(pos)];
+    if (!IsDigit(first) && first != '.')
+        return;
     if (const char* end = ScanNumber(m_hlp.data() + pos))
         pos = static_cast<int>(end - m_hlp.data()) - 1;
 }
@@ -499,7 +513,7 @@ int CTranspilerSepar::Separate()
             return false;
         if (!isAloneChar(t[p]))
         {
-            AddBegin(p);
+            AddTokenAt(p);
             ++p;
         }
         return true;
@@ -507,7 +521,7 @@ int CTranspilerSepar::Separate()
 
     if (!isAloneChar(t[p]))
     {
-        AddBegin(p);
+        AddTokenAt(p);
         ++p;
     }
     while (t[p])
@@ -520,7 +534,7 @@ int CTranspilerSepar::Separate()
         }
         if (isDoubleChar(t + p))
         {
-            AddBegin(p);
+            AddTokenAt(p);
             p += 2;
             if (!afterBlank())
                 break;
@@ -530,7 +544,7 @@ int CTranspilerSepar::Separate()
         {
             const char c = t[p];
             const int at = p;
-            AddBegin(p);
+            AddTokenAt(p);
             ++p;
             if (c == '.')
             {
@@ -558,7 +572,7 @@ int CTranspilerSepar::Separate()
             }
             if (isAloneChar(t[p]))
                 continue;
-            AddBegin(p);
+            AddTokenAt(p);
             ++p;
             continue;
         }

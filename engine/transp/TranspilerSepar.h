@@ -120,6 +120,8 @@ public:
 
 protected:
     int GetTextLength() const { return m_nTextLength; }
+    // AddBegin, inlined into the separator.
+    void AddTokenAt(int& pos);
     // The type of the token's object; -1 for an unbound token.
     int TypeOf(int index) const
     {

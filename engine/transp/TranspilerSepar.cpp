@@ -658,10 +658,13 @@ int CTranspilerSepar::FindNames()
     const bool plain = m_bPlainCharClasses;
     if (plain)
         StartBoundNames();
+    // A token ends where the one behind it (the one bound before it) starts.
+    LONG nextStart = m_nTextLength;
     for (int i = m_tokens.GetSize() - 1; i >= 0; --i)
     {
         const LONG start = m_tokens.At(i).m_nStart;
-        LONG end = i + 1 < m_tokens.GetSize() ? m_tokens.At(i + 1).m_nStart : m_nTextLength;
+        LONG end = nextStart;
+        nextStart = start;
         t[end] = '\0';
         while (end > start && IsSpaceOrLess(t[end - 1]))
             t[--end] = '\0';
@@ -730,6 +733,7 @@ int CTranspilerSepar::FindNames()
                 // The member takes the parent's place and start.
                 m_tokens.At(i).Bind(member);
                 m_tokens.At(i).m_nStart = m_tokens.At(i - 1).m_nStart;
+                nextStart = m_tokens.At(i).m_nStart;
                 m_tokens.RemoveAt(i - 1, 1);
                 --i;
                 continue;

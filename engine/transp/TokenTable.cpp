@@ -103,14 +103,6 @@ void CTokenTable::Insert(int index, const CToken& token)
     m_buffer[static_cast<std::size_t>(m_gapStart++)] = token;
 }
 
-void CTokenTable::RemoveAt(int index, int count)
-{
-    if (count <= 0)
-        return;
-    MoveGap(index);
-    m_gapEnd += count;
-}
-
 void CTokenTable::RemoveAll()
 {
     // The room stays for the next script.

@@ -77,11 +77,27 @@ public:
         token.m_nStart = start;
         Insert(GetSize(), token);
     }
+    // Calls `visit` for every token in order.
+    template <class Visit> void ForEach(Visit visit) const
+    {
+        const CToken* buffer = m_buffer.data();
+        for (int i = 0; i < m_gapStart; ++i)
+            visit(buffer[i]);
+        for (int i = m_gapEnd; i < static_cast<int>(m_buffer.size()); ++i)
+            visit(buffer[i]);
+    }
     // Inserts before `index` (GetSize() appends).
     void Insert(int index, const CToken& token);
     // Removes `count` tokens from `index` on; later tokens move down.
     void RemoveAll();
-    void RemoveAt(int index, int count);
+    void RemoveAt(int index, int count)
+    {
+        if (count <= 0)
+            return;
+        if (index != m_gapStart)
+            MoveGap(index);
+        m_gapEnd += count;
+    }
     // Room for `count` tokens without growing (kept across RemoveAll).
     void Reserve(int count);
 

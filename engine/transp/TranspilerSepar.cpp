@@ -834,39 +834,6 @@ CArgBase* CTranspilerSepar::AddConstArg(const char* text)
     return m_pTempArgs ? m_pTempArgs->AddConstArg(text) : nullptr;
 }
 
-CArgBase* CTranspilerSepar::GetArg(int index)
-{
-    // Arguments and operators answer their kind tests (asked when the token was bound);
-    // nothing else does.
-    if (index < 0 || index >= m_tokens.GetSize())
-        return nullptr;
-    const CToken& token = m_tokens.At(index);
-    return (token.m_nKind & CToken::kArg) ? static_cast<CArgBase*>(token.m_pObj) : nullptr;
-}
-
-COperBase* CTranspilerSepar::GetOper(int index)
-{
-    if (index < 0 || index >= m_tokens.GetSize())
-        return nullptr;
-    const CToken& token = m_tokens.At(index);
-    return (token.m_nKind & CToken::kOper) ? static_cast<COperBase*>(token.m_pObj) : nullptr;
-}
-
-BOOL CTranspilerSepar::IsType(int index, int type)
-{
-    return TypeOf(index) == type;
-}
-
-BOOL CTranspilerSepar::IsArg(int index)
-{
-    return GetArg(index) != nullptr;
-}
-
-BOOL CTranspilerSepar::IsNoArg(int index)
-{
-    return index >= 0 && index < m_tokens.GetSize() && (m_tokens.At(index).m_nKind & CToken::kNoResult);
-}
-
 char* CTranspilerSepar::GetBegin(int index)
 {
     return m_hlp.data() + m_tokens.At(index).m_nStart;
@@ -930,8 +897,7 @@ int CTranspilerSepar::AddError(int index, CMsgBase& msg)
 void CTranspilerSepar::StartTypes()
 {
     m_typesSeen = 0;
-    for (int i = 0; i < m_tokens.GetSize(); ++i)
-        NoteType(m_tokens.At(i).m_nType);
+    m_tokens.ForEach([this](const CToken& token) { NoteType(token.m_nType); });
     m_bTypesKnown = true;
 }
 

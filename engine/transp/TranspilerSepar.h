@@ -6,8 +6,10 @@
 // offset means the same place in both.
 #pragma once
 
+#include "engine/evalcore/ArgBase.h"
 #include "engine/evalcore/CompilerBase.h"
 #include "engine/evalcore/ErrorBase.h"
+#include "engine/evalcore/OperBase.h"
 #include "engine/transp/CompObject.h"
 #include "engine/transp/TokenTable.h"
 #include "platform/base/Array.h"
@@ -62,11 +64,28 @@ public:
     {
         return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_pObj : nullptr;
     }
-    CArgBase* GetArg(int index);
-    COperBase* GetOper(int index);
-    BOOL IsType(int index, int type);
-    BOOL IsArg(int index);
-    BOOL IsNoArg(int index);
+    // Arguments and operators answer their kind tests (asked when the token was bound);
+    // nothing else does. Asked for every token the parser looks at: inline.
+    CArgBase* GetArg(int index)
+    {
+        if (index < 0 || index >= m_tokens.GetSize())
+            return nullptr;
+        const CToken& token = m_tokens.At(index);
+        return (token.m_nKind & CToken::kArg) ? static_cast<CArgBase*>(token.m_pObj) : nullptr;
+    }
+    COperBase* GetOper(int index)
+    {
+        if (index < 0 || index >= m_tokens.GetSize())
+            return nullptr;
+        const CToken& token = m_tokens.At(index);
+        return (token.m_nKind & CToken::kOper) ? static_cast<COperBase*>(token.m_pObj) : nullptr;
+    }
+    BOOL IsType(int index, int type) { return TypeOf(index) == type; }
+    BOOL IsArg(int index) { return GetArg(index) != nullptr; }
+    BOOL IsNoArg(int index)
+    {
+        return index >= 0 && index < m_tokens.GetSize() && (m_tokens.At(index).m_nKind & CToken::kNoResult);
+    }
     // The working copy at the token's start.
     char* GetBegin(int index);
     char* GetHlpPtr(int index) { return GetBegin(index); }

@@ -48,7 +48,7 @@ CArgLongFloat* CActionLF::GetLF(CArgBase* arg)
 
 BOOL CActionLF::IsLF(CArgBase* arg)
 {
-    return arg && arg->IsKindOf(RUNTIME_CLASS(CArgLongFloat));
+    return arg && IsLongFloatKind(arg);
 }
 
 CFcn1_LongFloat* CActionLF::GetFcn1(CFcnBase* fcn)

@@ -86,6 +86,19 @@ public:
     static int AddArg(CString& name, int& isLong, float& f, LONG& l);
 };
 
+// What arg->IsKindOf(RUNTIME_CLASS(CArgLongFloat)) answers, with the class chain walked in
+// place: making an action asks it several times for each operand.
+inline BOOL IsLongFloatKind(const CObject* arg)
+{
+    const CRuntimeClass* base = RUNTIME_CLASS(CArgLongFloat);
+    for (const CRuntimeClass* rc = arg->GetRuntimeClass(); rc; rc = rc->m_pBaseClass)
+    {
+        if (rc == base)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 // Float text as the value texts show it: "%f" with the fraction shortened (2.5, 100.0, 0.0).
 CString FloatValueText(float value);
 // A double rounded to the nearest float (IEEE: beyond the float range it is infinite).

@@ -633,16 +633,18 @@ int CTranspiler::ExprArgOper(int first, int last)
 {
     if (first == last)
         return IsArg(first) ? 1 : AddError(first, CCompMsg::errInadmExpr);
+    // Every token an argument or an operator; each operator marked (the marks are set before
+    // any message can be recorded, and a failed compilation never reads them).
     for (int i = first; i <= last; ++i)
     {
-        if (!(m_tokens.At(i).m_nKind & (CToken::kArg | CToken::kOper)))
+        CToken& token = m_tokens.At(i);
+        if (!(token.m_nKind & (CToken::kArg | CToken::kOper)))
             return AddError(i, CCompMsg::errInadmExpr);
+        token.m_nAttrib = (token.m_nKind & CToken::kOper) ? kAttribOper : 0;
     }
     const auto isOper = [this](int i) { return (m_tokens.At(i).m_nKind & CToken::kOper) != 0; };
     if (isOper(first) && GetObj(first)->IsOnly2ary())
         return AddError(first, CCompMsg::errInadmBegin);
-    for (int i = first; i <= last; ++i)
-        SetAttrib(i, isOper(i) ? kAttribOper : 0);
     for (int i = first + 1; i <= last; ++i)
     {
         const bool oper = (GetAttrib(i) & kAttribOper) != 0;

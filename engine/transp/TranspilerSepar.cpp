@@ -619,9 +619,16 @@ CTranspilerSepar::BoundName& CTranspilerSepar::FindBoundName(const char* text, s
         BoundName& entry = m_boundNames[at];
         if (entry.generation != m_boundGeneration)
             return entry;
-        if (entry.hash == hash && entry.length == length &&
-            std::memcmp(m_boundText.data() + entry.text, text, length) == 0)
-            return entry;
+        if (entry.hash == hash && entry.length == length)
+        {
+            // Names are a few characters long: compared in place.
+            const char* kept = m_boundText.data() + entry.text;
+            std::uint32_t i = 0;
+            while (i < length && kept[i] == text[i])
+                ++i;
+            if (i == length)
+                return entry;
+        }
     }
 }
 

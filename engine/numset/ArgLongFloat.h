@@ -86,17 +86,21 @@ public:
     static int AddArg(CString& name, int& isLong, float& f, LONG& l);
 };
 
-// What arg->IsKindOf(RUNTIME_CLASS(CArgLongFloat)) answers, with the class chain walked in
-// place: making an action asks it several times for each operand.
-inline BOOL IsLongFloatKind(const CObject* arg)
+// What object->IsKindOf(base) answers, with the class chain walked in place: making an action
+// asks it several times for each operand and for the function it runs.
+inline BOOL IsOfClass(const CObject* object, const CRuntimeClass* base)
 {
-    const CRuntimeClass* base = RUNTIME_CLASS(CArgLongFloat);
-    for (const CRuntimeClass* rc = arg->GetRuntimeClass(); rc; rc = rc->m_pBaseClass)
+    for (const CRuntimeClass* rc = object->GetRuntimeClass(); rc; rc = rc->m_pBaseClass)
     {
         if (rc == base)
             return TRUE;
     }
     return FALSE;
+}
+
+inline BOOL IsLongFloatKind(const CObject* arg)
+{
+    return IsOfClass(arg, RUNTIME_CLASS(CArgLongFloat));
 }
 
 // Float text as the value texts show it: "%f" with the fraction shortened (2.5, 100.0, 0.0).

@@ -14,7 +14,9 @@ std::atomic<ULONGLONG> CActionBase::s_nChainEdits{0};
 
 namespace
 {
-thread_local ULONGLONG t_actionSerial = 0;
+// Counted for every action made (initial-exec, as the object blocks' lists are: the engine
+// library is loaded with the program).
+thread_local ULONGLONG t_actionSerial __attribute__((tls_model("initial-exec"))) = 0;
 // Set while ResetStepStates walks a chain with SetActive(0), which visits every part.
 thread_local bool t_resetStepStates = false;
 } // namespace

@@ -65,7 +65,10 @@ struct BlockPool
     bool gone;
     bool releaserMade;
 };
-thread_local BlockPool t_pool = {};
+// Reached without a call into the dynamic linker: the engine library is loaded with the
+// program (the programs and the script packages link it), so its thread storage lies in the
+// static block every thread has.
+thread_local BlockPool t_pool __attribute__((tls_model("initial-exec"))) = {};
 
 struct PoolReleaser
 {

@@ -48,19 +48,19 @@ CArgLongFloat* CActionLF::GetLF(CArgBase* arg)
 
 BOOL CActionLF::IsLF(CArgBase* arg)
 {
-    return arg && arg->IsKindOf(RUNTIME_CLASS(CArgLongFloat));
+    return arg && IsLongFloatKind(arg);
 }
 
 CFcn1_LongFloat* CActionLF::GetFcn1(CFcnBase* fcn)
 {
-    return fcn && fcn->IsKindOf(RUNTIME_CLASS(CFcn1_LongFloat)) ? static_cast<CFcn1_LongFloat*>(fcn)
-                                                                : nullptr;
+    return fcn && IsOfClass(fcn, RUNTIME_CLASS(CFcn1_LongFloat)) ? static_cast<CFcn1_LongFloat*>(fcn)
+                                                                 : nullptr;
 }
 
 CFcn2_LongFloat* CActionLF::GetFcn2(CFcnBase* fcn)
 {
-    return fcn && fcn->IsKindOf(RUNTIME_CLASS(CFcn2_LongFloat)) ? static_cast<CFcn2_LongFloat*>(fcn)
-                                                                : nullptr;
+    return fcn && IsOfClass(fcn, RUNTIME_CLASS(CFcn2_LongFloat)) ? static_cast<CFcn2_LongFloat*>(fcn)
+                                                                 : nullptr;
 }
 
 void CActionLF::SerializePtr(CArchive& ar, CArgLongFloat*& arg)

@@ -118,7 +118,7 @@ CRuntimeClass* CArgLongFloat::CheckAssignType(CArgBase* source)
 {
     if (!source)
         return nullptr;
-    if (source->IsKindOf(RUNTIME_CLASS(CArgLongFloat)))
+    if (IsLongFloatKind(source))
         return RUNTIME_CLASS(CAssignAction);
     const WORD type = source->GetValueTypeID();
     if (type != 0 && (type == CValueType::LongID() || type == CValueType::FloatID()))

@@ -86,6 +86,23 @@ public:
     static int AddArg(CString& name, int& isLong, float& f, LONG& l);
 };
 
+// What object->IsKindOf(base) answers, with the class chain walked in place: making an action
+// asks it several times for each operand and for the function it runs.
+inline BOOL IsOfClass(const CObject* object, const CRuntimeClass* base)
+{
+    for (const CRuntimeClass* rc = object->GetRuntimeClass(); rc; rc = rc->m_pBaseClass)
+    {
+        if (rc == base)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+inline BOOL IsLongFloatKind(const CObject* arg)
+{
+    return IsOfClass(arg, RUNTIME_CLASS(CArgLongFloat));
+}
+
 // Float text as the value texts show it: "%f" with the fraction shortened (2.5, 100.0, 0.0).
 CString FloatValueText(float value);
 // A double rounded to the nearest float (IEEE: beyond the float range it is infinite).

@@ -133,12 +133,12 @@ int CFcnLongFloat::TestValues1(CErrorBase*, CArgLongFloat*)
 
 BOOL CFcnLongFloat::IsLongArg(CArgBase* arg)
 {
-    return arg && arg->IsKindOf(RUNTIME_CLASS(CArgLongFloat)) && static_cast<CArgLongFloat*>(arg)->IsLong();
+    return arg && IsLongFloatKind(arg) && static_cast<CArgLongFloat*>(arg)->IsLong();
 }
 
 BOOL CFcnLongFloat::IsFloatArg(CArgBase* arg)
 {
-    return arg && arg->IsKindOf(RUNTIME_CLASS(CArgLongFloat)) && static_cast<CArgLongFloat*>(arg)->IsFloat();
+    return arg && IsLongFloatKind(arg) && static_cast<CArgLongFloat*>(arg)->IsFloat();
 }
 
 namespace numset_detail

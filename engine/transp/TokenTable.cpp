@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+namespace
+{
+constexpr int kShortMove = 4;
+} // namespace
+
 void CToken::Bind(CMathObject* object)
 {
     m_pObj = object;
@@ -34,20 +39,37 @@ void CToken::Bind(CMathObject* object)
 
 void CTokenTable::MoveGap(int index)
 {
+    // The parser edits near its last edit: the gap moves by a token or two most of the time,
+    // copied one by one; longer moves go through the library.
+    CToken* buffer = m_buffer.data();
     if (index < m_gapStart)
     {
         // The tokens from index to the gap move behind it.
         const int moved = m_gapStart - index;
-        std::copy_backward(m_buffer.begin() + index, m_buffer.begin() + m_gapStart,
-                           m_buffer.begin() + m_gapEnd);
+        if (moved <= kShortMove)
+        {
+            for (int i = m_gapStart - 1, to = m_gapEnd - 1; i >= index; --i, --to)
+                buffer[to] = buffer[i];
+        }
+        else
+        {
+            std::copy_backward(buffer + index, buffer + m_gapStart, buffer + m_gapEnd);
+        }
         m_gapStart -= moved;
         m_gapEnd -= moved;
     }
     else if (index > m_gapStart)
     {
         const int moved = index - m_gapStart;
-        std::copy(m_buffer.begin() + m_gapEnd, m_buffer.begin() + m_gapEnd + moved,
-                  m_buffer.begin() + m_gapStart);
+        if (moved <= kShortMove)
+        {
+            for (int i = m_gapEnd, to = m_gapStart; i < m_gapEnd + moved; ++i, ++to)
+                buffer[to] = buffer[i];
+        }
+        else
+        {
+            std::copy(buffer + m_gapEnd, buffer + m_gapEnd + moved, buffer + m_gapStart);
+        }
         m_gapStart += moved;
         m_gapEnd += moved;
     }
@@ -81,54 +103,9 @@ void CTokenTable::Insert(int index, const CToken& token)
     m_buffer[static_cast<std::size_t>(m_gapStart++)] = token;
 }
 
-void CTokenTable::RemoveAt(int index, int count)
-{
-    if (count <= 0)
-        return;
-    MoveGap(index);
-    m_gapEnd += count;
-}
-
 void CTokenTable::RemoveAll()
 {
     // The room stays for the next script.
     m_gapStart = 0;
     m_gapEnd = static_cast<int>(m_buffer.size());
-}
-
-int CTokenTable::FindType(int type1, int type2, int first, int last) const
-{
-    // The tokens before the gap, then those behind it, without the gap arithmetic per token.
-    const int gap = m_gapEnd - m_gapStart;
-    int i = first;
-    for (; i <= last && i < m_gapStart; ++i)
-    {
-        const int type = m_buffer[static_cast<std::size_t>(i)].m_nType;
-        if (type == type1 || type == type2)
-            return i;
-    }
-    for (; i <= last; ++i)
-    {
-        const int type = m_buffer[static_cast<std::size_t>(i + gap)].m_nType;
-        if (type == type1 || type == type2)
-            return i;
-    }
-    return -1;
-}
-
-int CTokenTable::FindTypeReverse(int type, int first, int last) const
-{
-    const int gap = m_gapEnd - m_gapStart;
-    int i = last;
-    for (; i >= first && i >= m_gapStart; --i)
-    {
-        if (m_buffer[static_cast<std::size_t>(i + gap)].m_nType == type)
-            return i;
-    }
-    for (; i >= first; --i)
-    {
-        if (m_buffer[static_cast<std::size_t>(i)].m_nType == type)
-            return i;
-    }
-    return -1;
 }

@@ -77,19 +77,71 @@ public:
         token.m_nStart = start;
         Insert(GetSize(), token);
     }
+    // Calls `visit` for every token in order.
+    template <class Visit> void ForEach(Visit visit) const
+    {
+        const CToken* buffer = m_buffer.data();
+        for (int i = 0; i < m_gapStart; ++i)
+            visit(buffer[i]);
+        for (int i = m_gapEnd; i < static_cast<int>(m_buffer.size()); ++i)
+            visit(buffer[i]);
+    }
     // Inserts before `index` (GetSize() appends).
     void Insert(int index, const CToken& token);
     // Removes `count` tokens from `index` on; later tokens move down.
     void RemoveAll();
-    void RemoveAt(int index, int count);
+    void RemoveAt(int index, int count)
+    {
+        if (count <= 0)
+            return;
+        if (index != m_gapStart)
+            MoveGap(index);
+        m_gapEnd += count;
+    }
     // Room for `count` tokens without growing (kept across RemoveAll).
     void Reserve(int count);
 
     // The first (last) index from `first` to `last` whose token's type is one of the two
     // (pass the same type twice for one); -1 when there is none. The range must lie within
     // the table.
-    int FindType(int type1, int type2, int first, int last) const;
-    int FindTypeReverse(int type, int first, int last) const;
+    int FindType(int type1, int type2, int first, int last) const
+    {
+        // The tokens before the gap, then those behind it, without the gap arithmetic per
+        // token.
+        const int gap = m_gapEnd - m_gapStart;
+        const CToken* buffer = m_buffer.data();
+        int i = first;
+        for (; i <= last && i < m_gapStart; ++i)
+        {
+            const int type = buffer[i].m_nType;
+            if (type == type1 || type == type2)
+                return i;
+        }
+        for (; i <= last; ++i)
+        {
+            const int type = buffer[i + gap].m_nType;
+            if (type == type1 || type == type2)
+                return i;
+        }
+        return -1;
+    }
+    int FindTypeReverse(int type, int first, int last) const
+    {
+        const int gap = m_gapEnd - m_gapStart;
+        const CToken* buffer = m_buffer.data();
+        int i = last;
+        for (; i >= first && i >= m_gapStart; --i)
+        {
+            if (buffer[i + gap].m_nType == type)
+                return i;
+        }
+        for (; i >= first; --i)
+        {
+            if (buffer[i].m_nType == type)
+                return i;
+        }
+        return -1;
+    }
 
 private:
     void MoveGap(int index);

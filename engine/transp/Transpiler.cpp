@@ -71,6 +71,9 @@ int CTranspiler::Translate()
     watch.Event("searching names ...");
     if (!FindNames())
         return 0;
+    // Only a compiler whose table edits are this class's own keeps the types it has bound.
+    if (m_bPlainCharClasses)
+        StartTypes();
     watch.Event("translating ...");
     if (!Braces(0, GetObjCount() - 1))
         return 0;
@@ -90,6 +93,7 @@ void CTranspiler::Clear()
     m_nTextLength = 0;
     m_bEmpty = 1;
     m_bCompiled = 0;
+    m_bTypesKnown = false;
     if (!m_pErrors)
         m_pErrors = &m_DefaultErrors;
     DeleteAllActions();
@@ -629,16 +633,18 @@ int CTranspiler::ExprArgOper(int first, int last)
 {
     if (first == last)
         return IsArg(first) ? 1 : AddError(first, CCompMsg::errInadmExpr);
+    // Every token an argument or an operator; each operator marked (the marks are set before
+    // any message can be recorded, and a failed compilation never reads them).
     for (int i = first; i <= last; ++i)
     {
-        if (!(m_tokens.At(i).m_nKind & (CToken::kArg | CToken::kOper)))
+        CToken& token = m_tokens.At(i);
+        if (!(token.m_nKind & (CToken::kArg | CToken::kOper)))
             return AddError(i, CCompMsg::errInadmExpr);
+        token.m_nAttrib = (token.m_nKind & CToken::kOper) ? kAttribOper : 0;
     }
     const auto isOper = [this](int i) { return (m_tokens.At(i).m_nKind & CToken::kOper) != 0; };
     if (isOper(first) && GetObj(first)->IsOnly2ary())
         return AddError(first, CCompMsg::errInadmBegin);
-    for (int i = first; i <= last; ++i)
-        SetAttrib(i, isOper(i) ? kAttribOper : 0);
     for (int i = first + 1; i <= last; ++i)
     {
         const bool oper = (GetAttrib(i) & kAttribOper) != 0;

@@ -68,12 +68,15 @@ void CTranspilerAcn::InsertPart(int index, CMathObject* object, LONG start)
     CToken token;
     token.Bind(object);
     token.m_nStart = start;
+    NoteType(token.m_nType);
     m_tokens.Insert(index, token);
 }
 
 void CTranspilerAcn::ReplaceObject(CMathObject* object, int index)
 {
-    m_tokens.At(index).Bind(object);
+    CToken& token = m_tokens.At(index);
+    token.Bind(object);
+    NoteType(token.m_nType);
 }
 
 void CTranspilerAcn::ReplacePart(CMathObject* object, int index, int count)

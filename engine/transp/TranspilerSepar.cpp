@@ -8,6 +8,7 @@
 #include "engine/transp/CompMsg.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -110,17 +111,22 @@ const char* ScanNumber(const char* text)
     }
     if (!digits)
         return nullptr;
-    char* exponent = std::strchr(shape, 'e');
-    if (exponent)
+    // The shape before the exponent letter is "0", "0.", ".0" or "0.0"; behind it "0" or "+0".
+    int mantissa = 0;
+    while (mantissa < length && shape[mantissa] != 'e')
+        ++mantissa;
+    if (mantissa < length)
     {
-        if (std::strcmp(exponent + 1, "0") != 0 && std::strcmp(exponent + 1, "+0") != 0)
+        const char* exponent = shape + mantissa + 1;
+        const int rest = length - mantissa - 1;
+        if (!(rest == 1 && exponent[0] == '0') && !(rest == 2 && exponent[0] == '+' && exponent[1] == '0'))
             return nullptr;
-        *exponent = '\0';
     }
-    if (std::strcmp(shape, "0") != 0 && std::strcmp(shape, "0.") != 0 && std::strcmp(shape, ".0") != 0 &&
-        std::strcmp(shape, "0.0") != 0)
-        return nullptr;
-    return p;
+    const bool shaped =
+        (mantissa == 1 && shape[0] == '0') ||
+        (mantissa == 2 && ((shape[0] == '0' && shape[1] == '.') || (shape[0] == '.' && shape[1] == '0'))) ||
+        (mantissa == 3 && shape[0] == '0' && shape[1] == '.' && shape[2] == '0');
+    return shaped ? p : nullptr;
 }
 
 locale_t CLocale()
@@ -194,6 +200,67 @@ bool ReadLong(const char* text, LONG& value)
     value = static_cast<LONG>(wide);
     return true;
 }
+
+// The place in the keyword table of the one keyword that can start with the character, or -1.
+inline int KeywordSlot(char c)
+{
+    switch (c)
+    {
+    case '(':
+        return 0;
+    case ')':
+        return 1;
+    case '{':
+        return 2;
+    case '}':
+        return 3;
+    case '[':
+        return 4;
+    case ']':
+        return 5;
+    case ';':
+        return 6;
+    case ',':
+        return 7;
+    case '.':
+        return 8;
+    case '#':
+        return 9;
+    case 'e':
+        return 10;
+    case '=':
+        return 11;
+    default:
+        return -1;
+    }
+}
+
+// Keywords are a character or a word long: compared in place, without a library call per
+// token. A keyword without a name matches nothing.
+inline bool SameWord(const char* keyword, const char* name)
+{
+    if (!keyword)
+        return false;
+    int i = 0;
+    while (keyword[i] && keyword[i] == name[i])
+        ++i;
+    return keyword[i] == name[i];
+}
+
+constexpr std::size_t kKeywordSlots = 12;
+
+// The characters that are neither the end, a blank nor one of the standard operator
+// characters.
+constexpr std::array<bool, 256> MakePlainNameChars()
+{
+    std::array<bool, 256> table{};
+    for (int c = 33; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = true;
+    for (char c : std::string_view("!\"#%&()*+,-./;<=>[]{|}~"))
+        table[static_cast<unsigned char>(c)] = false;
+    return table;
+}
+constexpr std::array<bool, 256> kPlainNameChar = MakePlainNameChars();
 } // namespace
 
 CTranspilerSepar::CTranspilerSepar()
@@ -223,62 +290,13 @@ CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name)
     // of the name's first character in the table's fixed order "(){}[];,.#e=".
     if (!name)
         return nullptr;
-    int index;
-    switch (name[0])
-    {
-    case '(':
-        index = 0;
-        break;
-    case ')':
-        index = 1;
-        break;
-    case '{':
-        index = 2;
-        break;
-    case '}':
-        index = 3;
-        break;
-    case '[':
-        index = 4;
-        break;
-    case ']':
-        index = 5;
-        break;
-    case ';':
-        index = 6;
-        break;
-    case ',':
-        index = 7;
-        break;
-    case '.':
-        index = 8;
-        break;
-    case '#':
-        index = 9;
-        break;
-    case 'e':
-        index = 10;
-        break;
-    case '=':
-        index = 11;
-        break;
-    default:
-        return nullptr;
-    }
-    if (index >= m_KeyWords.GetSize())
+    const int index = KeywordSlot(name[0]);
+    if (index < 0 || index >= m_KeyWords.GetSize())
         return nullptr;
     CCompObject* keyword = m_KeyWords.GetAt(index);
     if (!keyword)
         return nullptr;
-    // Keywords are a character or a word long: compared in place, without a library call
-    // per token.
-    const char* text = keyword->GetName();
-    if (!text)
-        return nullptr;
-    int i = 0;
-    while (text[i] && text[i] == name[i])
-        ++i;
-    return text[i] == name[i] ? keyword : nullptr;
+    return SameWord(keyword->GetName(), name) ? keyword : nullptr;
 }
 
 CCompObject* CTranspilerSepar::GetKeyWordPtr(const char* name, CCompObjectArray& table)
@@ -387,6 +405,15 @@ int CTranspilerSepar::RemoveComments()
     int p = 0;
     while (t[p] && t[p + 1])
     {
+        // Only a slash or a quote behind the current character starts anything: the
+        // characters before the next of them (or the end) pass unchanged.
+        if (t[p] != '/')
+        {
+            const int next = p + 1 + static_cast<int>(std::strcspn(t + p + 1, "/\""));
+            if (!t[next])
+                break;
+            p = t[next] == '"' ? next - 1 : next;
+        }
         if (t[p] == '/' && t[p + 1] == '/')
         {
             while (t[p] && t[p] != '\n')
@@ -443,7 +470,16 @@ int CTranspilerSepar::RemoveComments()
 
 void CTranspilerSepar::AddBegin(int& pos)
 {
+    AddTokenAt(pos);
+}
+
+inline void CTranspilerSepar::AddTokenAt(int& pos)
+{
     m_tokens.AddStart(pos);
+    // Only a digit or a point starts a number.
+    const char first = m_hlp[static_cast<std::size_t>(pos)];
+    if (!IsDigit(first) && first != '.')
+        return;
     if (const char* end = ScanNumber(m_hlp.data() + pos))
         pos = static_cast<int>(end - m_hlp.data()) - 1;
 }
@@ -477,7 +513,7 @@ int CTranspilerSepar::Separate()
             return false;
         if (!isAloneChar(t[p]))
         {
-            AddBegin(p);
+            AddTokenAt(p);
             ++p;
         }
         return true;
@@ -485,7 +521,7 @@ int CTranspilerSepar::Separate()
 
     if (!isAloneChar(t[p]))
     {
-        AddBegin(p);
+        AddTokenAt(p);
         ++p;
     }
     while (t[p])
@@ -498,7 +534,7 @@ int CTranspilerSepar::Separate()
         }
         if (isDoubleChar(t + p))
         {
-            AddBegin(p);
+            AddTokenAt(p);
             p += 2;
             if (!afterBlank())
                 break;
@@ -508,7 +544,7 @@ int CTranspilerSepar::Separate()
         {
             const char c = t[p];
             const int at = p;
-            AddBegin(p);
+            AddTokenAt(p);
             ++p;
             if (c == '.')
             {
@@ -536,30 +572,124 @@ int CTranspilerSepar::Separate()
             }
             if (isAloneChar(t[p]))
                 continue;
-            AddBegin(p);
+            AddTokenAt(p);
             ++p;
             continue;
         }
+        // Within a name or a number: with the standard classes, every character that is
+        // neither a blank nor an operator character passes at once.
         ++p;
+        if (plain)
+        {
+            while (kPlainNameChar[static_cast<unsigned char>(t[p])])
+                ++p;
+        }
     }
     m_bEmpty = m_tokens.GetSize() > 0 ? 0 : 1;
     return 1;
+}
+
+void CTranspilerSepar::StartBoundNames()
+{
+    if (++m_boundGeneration == 0)
+    {
+        // After 2^32 compilations the oldest entries would count again: start afresh.
+        m_boundNames.assign(m_boundNames.size(), BoundName{});
+        m_boundGeneration = 1;
+    }
+    if (m_boundNames.empty())
+        m_boundNames.resize(256);
+    m_boundCount = 0;
+    m_boundText.clear();
+    // The keyword table is public; it is read once per compilation, as GetKeyWordPtr reads it.
+    m_keywordCount = std::min<int>(m_KeyWords.GetSize(), static_cast<int>(kKeywordSlots));
+    for (int k = 0; k < m_keywordCount; ++k)
+    {
+        m_keywordTokens[k] = CToken{};
+        m_keywordTokens[k].Bind(m_KeyWords.GetAt(k));
+    }
+}
+
+CTranspilerSepar::BoundName& CTranspilerSepar::FindBoundName(const char* text, std::uint32_t length,
+                                                             std::uint32_t hash)
+{
+    const std::size_t mask = m_boundNames.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask)
+    {
+        BoundName& entry = m_boundNames[at];
+        if (entry.generation != m_boundGeneration)
+            return entry;
+        if (entry.hash == hash && entry.length == length)
+        {
+            // Names are a few characters long: compared in place.
+            const char* kept = m_boundText.data() + entry.text;
+            std::uint32_t i = 0;
+            while (i < length && kept[i] == text[i])
+                ++i;
+            if (i == length)
+                return entry;
+        }
+    }
+}
+
+void CTranspilerSepar::KeepBoundName(BoundName& entry, const char* text, std::uint32_t length,
+                                     std::uint32_t hash, const CToken& token)
+{
+    BoundName* slot = &entry;
+    if (static_cast<std::size_t>(m_boundCount + 1) * 2 > m_boundNames.size())
+    {
+        std::vector<BoundName> old(m_boundNames.size() * 2);
+        old.swap(m_boundNames);
+        for (const BoundName& kept : old)
+        {
+            if (kept.generation == m_boundGeneration)
+                FindBoundName(m_boundText.data() + kept.text, kept.length, kept.hash) = kept;
+        }
+        slot = &FindBoundName(text, length, hash);
+    }
+    slot->text = static_cast<std::uint32_t>(m_boundText.size());
+    m_boundText.insert(m_boundText.end(), text, text + length);
+    slot->length = length;
+    slot->hash = hash;
+    slot->generation = m_boundGeneration;
+    slot->token = token;
+    ++m_boundCount;
 }
 
 int CTranspilerSepar::FindNames()
 {
     char* t = m_hlp.data();
     int ok = 1;
+    // A compiler of this class's lookups binds keywords and names met before from what the
+    // compilation keeps, with the same result as asking again.
+    const bool plain = m_bPlainCharClasses;
+    if (plain)
+        StartBoundNames();
+    // A token ends where the one behind it (the one bound before it) starts.
+    LONG nextStart = m_nTextLength;
     for (int i = m_tokens.GetSize() - 1; i >= 0; --i)
     {
         const LONG start = m_tokens.At(i).m_nStart;
-        LONG end = i + 1 < m_tokens.GetSize() ? m_tokens.At(i + 1).m_nStart : m_nTextLength;
+        LONG end = nextStart;
+        nextStart = start;
         t[end] = '\0';
         while (end > start && IsSpaceOrLess(t[end - 1]))
             t[--end] = '\0';
         const char* text = t + start;
 
-        if (CCompObject* keyword = GetKeyWordPtr(text))
+        if (plain)
+        {
+            const int slot = KeywordSlot(text[0]);
+            if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
+                SameWord(static_cast<CCompObject*>(m_keywordTokens[slot].m_pObj)->GetName(), text))
+            {
+                CToken& token = m_tokens.At(i);
+                token = m_keywordTokens[slot];
+                token.m_nStart = start;
+                continue;
+            }
+        }
+        else if (CCompObject* keyword = GetKeyWordPtr(text))
         {
             m_tokens.At(i).Bind(keyword);
             continue;
@@ -579,8 +709,9 @@ int CTranspilerSepar::FindNames()
         bool overflow = false;
         if (ReadFloat(text, value, overflow))
         {
-            CString name;
-            GetString(i, name);
+            // The constant's name is its source text up to the next token, as GetString
+            // gives it.
+            const char* name = SourceText(i);
             if (std::strpbrk(text, ".eE"))
             {
                 if (overflow || !(value > -kFloatMax && value < kFloatMax))
@@ -588,7 +719,7 @@ int CTranspilerSepar::FindNames()
                     ok = AddError(i, CCompMsg::errConstRange);
                     continue;
                 }
-                m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name.GetString()));
+                m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name));
             }
             else
             {
@@ -598,7 +729,7 @@ int CTranspilerSepar::FindNames()
                     ok = AddError(i, CCompMsg::errConstRange);
                     continue;
                 }
-                m_tokens.At(i).Bind(AddConstArg(number, name.GetString()));
+                m_tokens.At(i).Bind(AddConstArg(number, name));
             }
             continue;
         }
@@ -609,10 +740,38 @@ int CTranspilerSepar::FindNames()
                 // The member takes the parent's place and start.
                 m_tokens.At(i).Bind(member);
                 m_tokens.At(i).m_nStart = m_tokens.At(i - 1).m_nStart;
+                nextStart = m_tokens.At(i).m_nStart;
                 m_tokens.RemoveAt(i - 1, 1);
                 --i;
                 continue;
             }
+        }
+        if (plain)
+        {
+            std::uint32_t hash = 2166136261u;
+            const char* p = text;
+            for (; *p; ++p)
+                hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+            const auto length = static_cast<std::uint32_t>(p - text);
+            BoundName& entry = FindBoundName(text, length, hash);
+            CToken& token = m_tokens.At(i);
+            if (entry.generation == m_boundGeneration)
+            {
+                token = entry.token;
+                token.m_nStart = start;
+                continue;
+            }
+            CMathObject* object = GetArgPtr(text);
+            if (!object)
+                object = GetOperPtr(text);
+            if (!object)
+            {
+                ok = AddError(i, CCompMsg::errUnknownName);
+                continue;
+            }
+            token.Bind(object);
+            KeepBoundName(entry, text, length, hash, token);
+            continue;
         }
         CMathObject* object = GetArgPtr(text);
         if (!object)
@@ -623,6 +782,16 @@ int CTranspilerSepar::FindNames()
             ok = AddError(i, CCompMsg::errUnknownName);
     }
     return ok;
+}
+
+const char* CTranspilerSepar::SourceText(int index)
+{
+    const int length = m_strSource.GetLength();
+    const int start = std::min<int>(m_tokens.At(index).m_nStart, length);
+    int end = index + 1 < m_tokens.GetSize() ? m_tokens.At(index + 1).m_nStart : m_nTextLength;
+    end = std::clamp(end, start, length);
+    m_constName.assign(m_strSource.GetString() + start, static_cast<std::size_t>(end - start));
+    return m_constName.c_str();
 }
 
 int CTranspilerSepar::AddConstArg(CArgBase* arg)
@@ -670,39 +839,6 @@ CArgBase* CTranspilerSepar::AddConstArg(LONG value, const char* name)
 CArgBase* CTranspilerSepar::AddConstArg(const char* text)
 {
     return m_pTempArgs ? m_pTempArgs->AddConstArg(text) : nullptr;
-}
-
-CArgBase* CTranspilerSepar::GetArg(int index)
-{
-    // Arguments and operators answer their kind tests (asked when the token was bound);
-    // nothing else does.
-    if (index < 0 || index >= m_tokens.GetSize())
-        return nullptr;
-    const CToken& token = m_tokens.At(index);
-    return (token.m_nKind & CToken::kArg) ? static_cast<CArgBase*>(token.m_pObj) : nullptr;
-}
-
-COperBase* CTranspilerSepar::GetOper(int index)
-{
-    if (index < 0 || index >= m_tokens.GetSize())
-        return nullptr;
-    const CToken& token = m_tokens.At(index);
-    return (token.m_nKind & CToken::kOper) ? static_cast<COperBase*>(token.m_pObj) : nullptr;
-}
-
-BOOL CTranspilerSepar::IsType(int index, int type)
-{
-    return TypeOf(index) == type;
-}
-
-BOOL CTranspilerSepar::IsArg(int index)
-{
-    return GetArg(index) != nullptr;
-}
-
-BOOL CTranspilerSepar::IsNoArg(int index)
-{
-    return index >= 0 && index < m_tokens.GetSize() && (m_tokens.At(index).m_nKind & CToken::kNoResult);
 }
 
 char* CTranspilerSepar::GetBegin(int index)
@@ -765,23 +901,11 @@ int CTranspilerSepar::AddError(int index, CMsgBase& msg)
     return 0;
 }
 
-int CTranspilerSepar::Find(int type, int first, int last)
+void CTranspilerSepar::StartTypes()
 {
-    return Find(type, type, first, last);
-}
-
-int CTranspilerSepar::Find(int type1, int type2, int first, int last)
-{
-    first = std::max(first, 0);
-    last = std::min(last, m_tokens.GetSize() - 1);
-    return first <= last ? m_tokens.FindType(type1, type2, first, last) : -1;
-}
-
-int CTranspilerSepar::FindReverse(int type, int first, int last)
-{
-    first = std::max(first, 0);
-    last = std::min(last, m_tokens.GetSize() - 1);
-    return first <= last ? m_tokens.FindTypeReverse(type, first, last) : -1;
+    m_typesSeen = 0;
+    m_tokens.ForEach([this](const CToken& token) { NoteType(token.m_nType); });
+    m_bTypesKnown = true;
 }
 
 int CTranspilerSepar::FindCorresp(int openType, int closeType, int first, int last)

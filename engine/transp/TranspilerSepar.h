@@ -6,12 +6,15 @@
 // offset means the same place in both.
 #pragma once
 
+#include "engine/evalcore/ArgBase.h"
 #include "engine/evalcore/CompilerBase.h"
 #include "engine/evalcore/ErrorBase.h"
+#include "engine/evalcore/OperBase.h"
 #include "engine/transp/CompObject.h"
 #include "engine/transp/TokenTable.h"
 #include "platform/base/Array.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,11 +64,28 @@ public:
     {
         return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_pObj : nullptr;
     }
-    CArgBase* GetArg(int index);
-    COperBase* GetOper(int index);
-    BOOL IsType(int index, int type);
-    BOOL IsArg(int index);
-    BOOL IsNoArg(int index);
+    // Arguments and operators answer their kind tests (asked when the token was bound);
+    // nothing else does. Asked for every token the parser looks at: inline.
+    CArgBase* GetArg(int index)
+    {
+        if (index < 0 || index >= m_tokens.GetSize())
+            return nullptr;
+        const CToken& token = m_tokens.At(index);
+        return (token.m_nKind & CToken::kArg) ? static_cast<CArgBase*>(token.m_pObj) : nullptr;
+    }
+    COperBase* GetOper(int index)
+    {
+        if (index < 0 || index >= m_tokens.GetSize())
+            return nullptr;
+        const CToken& token = m_tokens.At(index);
+        return (token.m_nKind & CToken::kOper) ? static_cast<COperBase*>(token.m_pObj) : nullptr;
+    }
+    BOOL IsType(int index, int type) { return TypeOf(index) == type; }
+    BOOL IsArg(int index) { return GetArg(index) != nullptr; }
+    BOOL IsNoArg(int index)
+    {
+        return index >= 0 && index < m_tokens.GetSize() && (m_tokens.At(index).m_nKind & CToken::kNoResult);
+    }
     // The working copy at the token's start.
     char* GetBegin(int index);
     char* GetHlpPtr(int index) { return GetBegin(index); }
@@ -73,6 +93,8 @@ public:
     // The source from the token's start to the next token's start (to the end of the text
     // for the last one), unchanged.
     void GetString(int index, CString& out);
+    // The same text, kept by the compiler until the next call.
+    const char* SourceText(int index);
     BOOL IsEmpty() const { return m_bEmpty; }
     CMemberArgBase* GetMemberArgPtr(int index, const char* text);
     CCompObject* GetKeyWordPtr(const char* name, CCompObjectArray& table);
@@ -87,9 +109,23 @@ public:
     int AddError(int index, CMsgBase& msg);
 
     // Token table queries between two indexes, inclusive; -1 when nothing is found.
-    int Find(int type, int first, int last);
-    int Find(int type1, int type2, int first, int last);
-    int FindReverse(int type, int first, int last);
+    int Find(int type, int first, int last) { return Find(type, type, first, last); }
+    int Find(int type1, int type2, int first, int last)
+    {
+        if (!MayHold(type1) && !MayHold(type2))
+            return -1;
+        first = first > 0 ? first : 0;
+        last = last < m_tokens.GetSize() - 1 ? last : m_tokens.GetSize() - 1;
+        return first <= last ? m_tokens.FindType(type1, type2, first, last) : -1;
+    }
+    int FindReverse(int type, int first, int last)
+    {
+        if (!MayHold(type))
+            return -1;
+        first = first > 0 ? first : 0;
+        last = last < m_tokens.GetSize() - 1 ? last : m_tokens.GetSize() - 1;
+        return first <= last ? m_tokens.FindTypeReverse(type, first, last) : -1;
+    }
     // The closing token that brings the depth, 1 at `first`, to 0.
     int FindCorresp(int openType, int closeType, int first, int last);
 
@@ -103,11 +139,26 @@ public:
 
 protected:
     int GetTextLength() const { return m_nTextLength; }
+    // AddBegin, inlined into the separator.
+    void AddTokenAt(int& pos);
     // The type of the token's object; -1 for an unbound token.
     int TypeOf(int index) const
     {
         return index >= 0 && index < m_tokens.GetSize() ? m_tokens.At(index).m_nType : -1;
     }
+
+    // The token types bound since the names were found, one bit per type below 63, known
+    // while m_bTypesKnown: a scan for a type that no token has had is answered at once (a
+    // script without brackets, commas or braces is never scanned for them).
+    static std::uint64_t TypeBit(int type) { return type >= 0 && type < 63 ? std::uint64_t{1} << type : 0; }
+    void NoteType(int type) { m_typesSeen |= TypeBit(type); }
+    void StartTypes();
+    bool MayHold(int type) const
+    {
+        return !m_bTypesKnown || type < 0 || type >= 63 || (m_typesSeen & TypeBit(type));
+    }
+    std::uint64_t m_typesSeen = 0;
+    bool m_bTypesKnown = false;
 
     CErrorBase m_DefaultErrors;
     CArgSetBase* m_pTempArgs = nullptr;
@@ -115,7 +166,8 @@ protected:
     // The end of the last token: the length of the working copy once separated.
     LONG m_nTextLength = 0;
     int m_bEmpty = 1;
-    // Set by a compiler whose class answers IsAloneChar and IsDoubleChar as this class does.
+    // Set by a compiler whose class answers IsAloneChar, IsDoubleChar, GetKeyWordPtr,
+    // GetArgPtr and GetOperPtr as this class does: it may answer them without the calls.
     bool m_bPlainCharClasses = false;
     std::vector<char> m_hlp;
     CString m_strSource;
@@ -127,4 +179,34 @@ protected:
     };
     // The operators found by name in the current compilation.
     std::unordered_map<std::string, COperBase*, NameHash, std::equal_to<>> m_operCache;
+
+    // The names bound in the current compilation, each with the token it bound to: the
+    // argument set and the operator set do not change while a script compiles, so a name met
+    // again (a script names the same few variables and operators over and over) binds as it
+    // did without asking them again. Open addressing; an entry counts only in the
+    // compilation of its generation, so nothing is cleared between compilations. The texts
+    // are copied (the working copy loses a name's first character when the token before it
+    // is cut off).
+    struct BoundName
+    {
+        std::uint32_t text = 0; // offset in m_boundText
+        std::uint32_t hash = 0;
+        std::uint32_t length = 0;
+        std::uint32_t generation = 0;
+        CToken token;
+    };
+    // The entry for the name: the one that holds it, or the empty one where it goes.
+    BoundName& FindBoundName(const char* text, std::uint32_t length, std::uint32_t hash);
+    void KeepBoundName(BoundName& entry, const char* text, std::uint32_t length, std::uint32_t hash,
+                       const CToken& token);
+    void StartBoundNames();
+    std::vector<BoundName> m_boundNames;
+    std::vector<char> m_boundText;
+    std::uint32_t m_boundGeneration = 0;
+    int m_boundCount = 0;
+    // The keywords of the table, in its order, bound once per compilation.
+    CToken m_keywordTokens[12];
+    int m_keywordCount = 0;
+    // The text of a constant's name, kept so that no string is made per constant.
+    std::string m_constName;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace
 {
 // Runs the first stage on a text and shows what it made.
@@ -52,6 +54,30 @@ public:
         return FindNames();
     }
 
+    // The standard character classes and lookups answered in place, as a compiler of the
+    // plain class answers them.
+    void SetPlain(bool plain) { m_bPlainCharClasses = plain; }
+    // Each token's start, type and object, and the messages, after FindNames.
+    std::string Bound(const std::string& text)
+    {
+        const int ok = Names(text);
+        std::string out = std::to_string(ok) + ":";
+        for (int i = 0; i < GetObjCount(); ++i)
+        {
+            CMathObject* object = GetObj(i);
+            const char* name = object ? object->GetName() : "-";
+            out += " " + std::to_string(GetStart(i)) + "/" + std::to_string(TypeOf(i)) + "/" +
+                   (name ? name : "?");
+        }
+        for (int i = 0; i < m_errors.GetMsgCount(); ++i)
+        {
+            CString line;
+            m_errors.GetMsg(i, line);
+            out += std::string(" [") + line.GetString() + " @" + std::to_string(m_errors.GetMsgPos(i)) + "]";
+        }
+        return out;
+    }
+
     CTArgSet m_vars;
     CTOperSet m_opers;
     CMathErr m_errors;
@@ -67,6 +93,66 @@ private:
         std::copy(text.begin(), text.end(), m_hlp.begin());
     }
 };
+
+// Comments and literals blanked character by character, as the first compilers did.
+std::string BlankedOneByOne(std::string text)
+{
+    text.resize(text.size() + 2, '\0');
+    char* t = text.data();
+    int p = 0;
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (t[p] && t[p + 1])
+    {
+        if (t[p] == '/' && t[p + 1] == '/')
+        {
+            while (t[p] && t[p] != '\n')
+                t[p++] = ' ';
+            while (t[p] && blank(t[p]))
+                ++p;
+            continue;
+        }
+        if (t[p] == '/' && t[p + 1] == '*')
+        {
+            t[p] = t[p + 1] = ' ';
+            int c = p + 2;
+            int depth = 1;
+            while (t[c])
+            {
+                if (t[c] == '*' && t[c + 1] == '/')
+                {
+                    t[c] = t[c + 1] = ' ';
+                    c += 2;
+                    if (--depth == 0)
+                        break;
+                    continue;
+                }
+                if (t[c] == '/' && t[c + 1] == '*')
+                {
+                    t[c] = t[c + 1] = ' ';
+                    c += 2;
+                    ++depth;
+                    continue;
+                }
+                t[c++] = ' ';
+            }
+            p = c - 1;
+        }
+        else if (t[p + 1] == '"')
+        {
+            int c = p + 2;
+            while (t[c] && t[c] != '"')
+                t[c++] = ' ';
+            if (!t[c])
+                break;
+            p = c;
+        }
+        ++p;
+    }
+    std::string out(t);
+    while (!out.empty() && blank(out.back()))
+        out.pop_back();
+    return out;
+}
 
 std::string Joined(const std::vector<std::string>& tokens)
 {
@@ -120,7 +206,7 @@ TEST(TranspilerSeparTest, TextIsCutIntoTokens)
         {"f=.5+1;", "f|=|.5|+|1|;"},
         {"f=.5e3*x.value;", "f|=|.5e3|*|x|.value|;"},
         {"f=1.5e3;g=5.;", "f|=|1.5e3|;|g|=|5.|;"},
-        {"a . b", "a|. b"},   // so is a blank behind a dot
+        {"a . b", "a|. b"}, // so is a blank behind a dot
         {"12abc+E5-e", "12abc|+|E5|-|e"},
         {"1e+5+2E-3", "1e+5|+|2E-3"},
         {"3e+x", "3e|+|x"}, // no exponent digits: the sign is an operator
@@ -279,4 +365,37 @@ TEST(TranspilerSeparTest, TokenTableQueries)
     EXPECT_STREQ(text, "( ");
     tokenizer.GetString(8, text);
     EXPECT_STREQ(text, ")");
+}
+
+TEST(TranspilerSeparTest, TheInPlaceAnswersCutAndBindAsTheCallsDo)
+{
+    // Random texts over the characters that matter to comments, literals, operators, numbers
+    // and names: the working copy is what blanking one character at a time gives, and the
+    // tokens, their bindings and the messages are the same with the standard classes and
+    // lookups answered in place as through the calls.
+    const char* pieces[] = {"/",   "*",   "\"", "\n",  " ",   "\t",  "a", "b",    "x",  "f",   "pi", "sum",
+                            "neg", "abc", "1",  "2.5", ".5",  "1e3", "e", "else", "if", ".",   "+",  "-",
+                            "<",   "=",   "==", "!",   "&",   "&&",  "|", "(",    ")",  "[",   "]",  "{",
+                            "}",   ";",   ",",  "#",   "r.x", "r",   "^", "~",    "%",  "9e99"};
+    std::mt19937 random(23);
+    CTokenizer calls;
+    CTokenizer plain;
+    plain.SetPlain(true);
+    for (CTokenizer* tokenizer : {&calls, &plain})
+    {
+        for (const char* name : {"a", "b", "x", "f", "e"})
+            tokenizer->m_vars.AddArg(new CTValue(name, 1));
+        tokenizer->m_vars.AddArg(new CTRecord("r", 0));
+    }
+    for (int round = 0; round < 4000; ++round)
+    {
+        std::string text;
+        const int length = 1 + static_cast<int>(random() % 30);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+        SCOPED_TRACE(text);
+        ASSERT_EQ(plain.WorkingCopy(text), BlankedOneByOne(text));
+        ASSERT_EQ(Joined(plain.Tokens(text)), Joined(calls.Tokens(text)));
+        ASSERT_EQ(plain.Bound(text), calls.Bound(text));
+    }
 }

@@ -521,3 +521,31 @@ TEST(TranspilerTest, EachCompilationSeesTheOperatorSetAsItIsThen)
     ASSERT_TRUE(script.CompileAndRun("x = twice a + twice b;")) << script.FirstMessage();
     EXPECT_EQ(script.Var("x")->m_value, 2 * 2 + 2 * 3);
 }
+
+TEST(TranspilerTest, NamesBindToWhatTheSetsHoldAtEachCompilation)
+{
+    // Many names, some the start of others (n1, n10, n100), each bound to its own variable;
+    // then a name that named an operator in one compilation names a variable added after it.
+    CTScript script;
+    AddVariables(script);
+    std::string text;
+    script.Long("n0", 5);
+    for (int i = 1; i < 1200; ++i)
+    {
+        const std::string name = "n" + std::to_string(i);
+        script.Long(name.c_str(), 0);
+        text += name + " = n" + std::to_string(i - 1) + " + 1;\n";
+    }
+    ASSERT_TRUE(script.CompileAndRun(text.c_str())) << script.FirstMessage();
+    EXPECT_EQ(script.Var("n1")->m_value, 6);
+    EXPECT_EQ(script.Var("n10")->m_value, 15);
+    EXPECT_EQ(script.Var("n100")->m_value, 105);
+    EXPECT_EQ(script.Var("n1199")->m_value, 1204);
+
+    ASSERT_TRUE(script.CompileAndRun("x = pi() + a;")) << script.FirstMessage();
+    EXPECT_EQ(script.Var("x")->m_value, 5);
+    script.Long("pi", 40);
+    EXPECT_EQ(script.Compile("x = pi() + a;"), 0);
+    ASSERT_TRUE(script.CompileAndRun("x = pi + a;")) << script.FirstMessage();
+    EXPECT_EQ(script.Var("x")->m_value, 42);
+}

@@ -205,6 +205,9 @@ struct CFlatChainLF::Operand
 
 struct CFlatChainLF::Op
 {
+    // Where the interpreter's code for the step starts (the dispatch table's entry for
+    // `code`, filled when the form is complete): one load less per step.
+    const void* handler = nullptr;
     std::uint16_t code = kEndOk;
     // The budget steps charged before the step: kOwnStep when an action of a chain starts
     // here, kOuterStep (charged first) when the step also opens a composed action of a chain.
@@ -219,6 +222,7 @@ struct CFlatChainLF::Op
     std::uint8_t then = 0;
     std::uint8_t zfmode = 0;
     std::uint8_t zlmode = 0;
+    // The ways on are byte offsets of steps from the first one once the form is complete.
     std::int32_t fail = 0;
     // The other way of a branch; where an assignment goes when its source is invalid.
     std::int32_t jump = 0;
@@ -457,6 +461,25 @@ inline bool Cond(const Operand& o, std::uint8_t mode)
     return value;
 }
 
+// A result handed on to the step's assignment, branch or loop test: what the result's
+// temporary holds then (CellValue, Cond).
+[[gnu::always_inline]] inline void CarryL(LongFloatValue& carried, LONG value)
+{
+    carried.kind = LongFloatValue::kLong;
+    carried.l = value;
+}
+
+[[gnu::always_inline]] inline void CarryF(LongFloatValue& carried, float value)
+{
+    carried.kind = LongFloatValue::kFloat;
+    carried.f = value;
+}
+
+[[gnu::always_inline]] inline bool Truth(const LongFloatValue& carried)
+{
+    return carried.kind == LongFloatValue::kLong ? carried.l != 0 : carried.f != 0.0f;
+}
+
 // A temporary's SetInvalid, or the argument's own; a constant's does nothing.
 inline void Invalidate(const Operand& o)
 {
@@ -476,6 +499,12 @@ CFlatChainLF::CFlatChainLF() = default;
 
 CFlatChainLF::~CFlatChainLF() = default;
 
+namespace
+{
+// What a run is handed only by the maker, which asks for the dispatch table.
+char g_tableRequest;
+} // namespace
+
 int CFlatChainLF::Run(CErrorBase* errors)
 {
     using namespace numset_calc;
@@ -486,13 +515,20 @@ int CFlatChainLF::Run(CErrorBase* errors)
 #undef KORVO_FLAT_LABELS
 #undef KORVO_FLAT_LABEL
     };
-    const Op* const ops = m_ops.data();
-    const Op* op = ops;
+    if (reinterpret_cast<char*>(errors) == &g_tableRequest) [[unlikely]]
+    {
+        for (Op& step : m_ops)
+            step.handler = kDispatch[step.code];
+        return 1;
+    }
+    const char* const base = reinterpret_cast<const char*>(m_ops.data());
+    const Op* op = m_ops.data();
     int res = 1;
     int answer = 0;
+    LongFloatValue carried;
     bool armed = CExecutionBudget::IsArmed();
 
-#define DISPATCH() goto* kDispatch[op->code]
+#define DISPATCH() goto * op->handler
 #define NEXT()                                                                                               \
     do                                                                                                       \
     {                                                                                                        \
@@ -502,7 +538,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
 #define GOTO(index)                                                                                          \
     do                                                                                                       \
     {                                                                                                        \
-        op = ops + (index);                                                                                  \
+        op = reinterpret_cast<const Op*>(base + (index));                                                    \
         DISPATCH();                                                                                          \
     } while (0)
 // Only the host starts and stops the budget, so whether it is armed is read once and again
@@ -529,6 +565,21 @@ int CFlatChainLF::Run(CErrorBase* errors)
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
+// A computed result is written to its temporary and, where the step goes on with it (an
+// assignment, a branch, a loop's test), handed on in a register as well: the same value
+// as the temporary's, without reading it back.
+#define FINISH(Z, EXPR)                                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        const auto result = (EXPR);                                                                          \
+        Set##Z(op->z, result);                                                                               \
+        if (op->then)                                                                                        \
+        {                                                                                                    \
+            Carry##Z(carried, result);                                                                       \
+            goto L_ThenCarried;                                                                              \
+        }                                                                                                    \
+        NEXT();                                                                                              \
+    } while (0)
 // An action whose operands are valid computes its result; one with an invalid operand makes
 // the result invalid and the run goes on. X, Y and Z are the letters (L or F) of the operands
 // and the result.
@@ -551,8 +602,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto x = Read##X(op->x, op->xmode);                                                            \
         const auto y = Read##Y(op->y, op->ymode);                                                            \
         GUARD;                                                                                               \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
+        FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
     L_##name##Cells:                                                                                         \
     {                                                                                                        \
@@ -566,8 +616,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto x = Cell##X(op->x);                                                                       \
         const auto y = Cell##Y(op->y);                                                                       \
         GUARD;                                                                                               \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
+        FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
     {                                                                                                        \
@@ -583,8 +632,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto x = Value##X(a, va);                                                                      \
         const auto y = Cell##Y(op->y);                                                                       \
         GUARD;                                                                                               \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
+        FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
     L_##name##CO:                                                                                            \
     {                                                                                                        \
@@ -600,8 +648,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto x = Cell##X(op->x);                                                                       \
         const auto y = Value##Y(b, vb);                                                                      \
         GUARD;                                                                                               \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
+        FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
     L_##name##OO:                                                                                            \
     {                                                                                                        \
@@ -620,8 +667,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
             const auto x = Value##X(a, va);                                                                  \
             const auto y = x;                                                                                \
             GUARD;                                                                                           \
-            Set##Z(op->z, EXPR);                                                                             \
-            DONE();                                                                                          \
+            FINISH(Z, EXPR);                                                                                 \
         }                                                                                                    \
         const LongFloatValue vb = b->ReadValue();                                                            \
         if (va.kind == LongFloatValue::kInvalid || vb.kind == LongFloatValue::kInvalid)                      \
@@ -632,8 +678,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto x = Value##X(a, va);                                                                      \
         const auto y = Value##Y(b, vb);                                                                      \
         GUARD;                                                                                               \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
+        FINISH(Z, EXPR);                                                                                     \
     }
 #define UNARY(name, X, Z, EXPR)                                                                              \
     L_##name##CO : L_##name##OO : L_##name:                                                                  \
@@ -646,8 +691,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Read##X(op->x, op->xmode);                                                            \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
+        FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
     L_##name##Cells:                                                                                         \
     {                                                                                                        \
@@ -659,8 +703,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Cell##X(op->x);                                                                       \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
+        FINISH(Z, EXPR);                                                                                     \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
     {                                                                                                        \
@@ -674,8 +717,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Value##X(a, va);                                                                      \
-        Set##Z(op->z, EXPR);                                                                                 \
-        DONE();                                                                                              \
+        FINISH(Z, EXPR);                                                                                     \
     }
 
     DISPATCH();
@@ -701,6 +743,25 @@ L_ActionItself:
         GOTO(op->fail);
     res = answer;
     DONE();
+// A valid result handed on by the step that computed it.
+L_ThenCarried:
+    res = 1;
+    if (op->then == kThenAssign)
+    {
+        static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);
+        GOTO(op->skip);
+    }
+    if (op->then == kThenBranch)
+    {
+        if (!Truth(carried))
+            GOTO(op->jump);
+        NEXT();
+    }
+    if (op->loop->IsBreakMarked() || !Truth(carried))
+        NEXT();
+    if (armed && !CExecutionBudget::Charge())
+        GOTO(op->fail);
+    GOTO(op->jump);
 L_ThenAssign : {
     if (!*op->z.valid)
         GOTO(op->jump);
@@ -901,6 +962,7 @@ L_AssignAction:
 #undef UNARY
 #undef BINARY
 #undef DONE
+#undef FINISH
 #undef CHARGE
 #undef GOTO
 #undef NEXT
@@ -931,7 +993,8 @@ namespace
 // the form never recurses deeper than running the chain would.
 constexpr int kMaxDepth = 64;
 // A chain longer than this is taken for a chain that loops back on itself.
-constexpr std::size_t kMaxSteps = std::size_t{1} << 26;
+// (Its steps' byte offsets must stay within the ways' 32 bits.)
+constexpr std::size_t kMaxSteps = ((std::size_t{1} << 31) - 1) / sizeof(CFlatChainLF::Op);
 
 struct TooLarge
 {};
@@ -1643,6 +1706,13 @@ std::unique_ptr<CFlatChain> CFlatChainLF::MakeFor(CActionBase* first)
         Builder(scratch).Top(first);
         flat->m_ops.assign(scratch.begin(), scratch.end());
         scratch.clear();
+        static_assert(kMaxSteps * sizeof(Op) < std::size_t{1} << 31, "ways fit their fields");
+        for (Op& op : flat->m_ops)
+        {
+            for (std::int32_t* way : {&op.fail, &op.jump, &op.skip, &op.outerFail})
+                *way = static_cast<std::int32_t>(static_cast<std::size_t>(*way) * sizeof(Op));
+        }
+        flat->Run(reinterpret_cast<CErrorBase*>(&g_tableRequest));
         return flat;
     }
     catch (const TooLarge&)

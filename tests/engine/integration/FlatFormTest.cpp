@@ -340,6 +340,32 @@ TEST(FlatForm, ThePackagesOwnActionsRunWithoutCallsOfThemselves)
     EXPECT_EQ(flat->CountCalledActions(), 0);
 }
 
+// A computed condition, an assignment's computed source and a loop's computed test take the
+// result as computed, not read back from its temporary: their truth and value must be the
+// temporary's for negative zero, NaN, infinities, long limits, invalid and refused results.
+TEST(FlatForm, ComputedResultsBranchAssignAndLoopAsTheirTemporariesHoldThem)
+{
+    Packages packages;
+    const char* const texts[] = {
+        "if (fzero * -1.0) x = 1; else x = 2; if (huge * huge - huge * huge) y = 1; else y = 2;",
+        "if (huge * huge) z = 1; else z = 2; if (-huge * huge) n = 1; else n = 2; if (g * 0.0) m = 1;",
+        "if (a - 7) x = 1; else x = 2; if (big + 1) y = 1; else y = 2; if (b + 3) z = 1; else z = 2;",
+        "if (finv * 2.0) x = 1; else x = 2; if (inv + 1) y = 1; else y = 2; if (a / zero) z = 1; else z = 2;",
+        "if (f / fzero) x = 1; else x = 2; if (a % zero) y = 1; else y = 2; if (f > finv) z = 1;",
+        "x = huge * huge; y = -huge * 10.0; z = fzero * -1.0; fr = big + 1; u = huge * huge - huge * huge;",
+        "x = f * finv; fr = a + inv; y = a / zero; u = f / fzero; w = sqrt(fzero * -1.0); p = -(g * 0.0);",
+        "for (u = 2.0; u * 1.0; u = u - 0.5) sum = sum + 1; for (i = 3; i - 0; i = i - 1) c = c + i;",
+        "for (i = 0; i + inv; i = i + 1) sum = 5; for (fr = 1.0; fr * finv; fr = fr + 1.0) c = 7;",
+        "for (i = 4; i / 2; i = i - 1) sum = sum + i; for (u = 3.0; u - 1.0 > 0.0; u = u - 1.0) c = c + 1;",
+    };
+    // (Variables that double what they are assigned would keep these loops going.)
+    for (const char* text : texts)
+    {
+        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped})
+            ExpectSame(packages, text, kind);
+    }
+}
+
 TEST(FlatForm, FloatSquareRootsAsThePowerFunctionGivesThem)
 {
     Packages packages;

@@ -181,6 +181,14 @@ int CTranspiler::IfFor(int first, int last)
         return 0;
     m_pFirstAction = nullptr;
     m_pLastAction = nullptr;
+    if (chain && m_bPlainCharClasses)
+    {
+        // This class's AddAction kept the chain's last action while it grew: walking a
+        // script's whole chain again to find it visits every action once more.
+        m_pFirstAction = chain;
+        m_pLastAction = m_pEndedLast;
+        return 1;
+    }
     AddAction(chain, 0);
     return 1;
 }

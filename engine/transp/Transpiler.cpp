@@ -71,9 +71,10 @@ int CTranspiler::Translate()
     watch.Event("searching names ...");
     if (!FindNames())
         return 0;
-    // Only a compiler whose table edits are this class's own keeps the types it has bound.
+    // Only a compiler whose table edits are this class's own keeps the types it has bound;
+    // the name binding noted them.
     if (m_bPlainCharClasses)
-        StartTypes();
+        m_bTypesKnown = true;
     watch.Event("translating ...");
     if (!Braces(0, GetObjCount() - 1))
         return 0;

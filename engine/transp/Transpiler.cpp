@@ -71,9 +71,10 @@ int CTranspiler::Translate()
     watch.Event("searching names ...");
     if (!FindNames())
         return 0;
-    // Only a compiler whose table edits are this class's own keeps the types it has bound.
+    // Only a compiler whose table edits are this class's own keeps the types it has bound;
+    // the name binding noted them.
     if (m_bPlainCharClasses)
-        StartTypes();
+        m_bTypesKnown = true;
     watch.Event("translating ...");
     if (!Braces(0, GetObjCount() - 1))
         return 0;
@@ -181,6 +182,14 @@ int CTranspiler::IfFor(int first, int last)
         return 0;
     m_pFirstAction = nullptr;
     m_pLastAction = nullptr;
+    if (chain && m_bPlainCharClasses)
+    {
+        // This class's AddAction kept the chain's last action while it grew: walking a
+        // script's whole chain again to find it visits every action once more.
+        m_pFirstAction = chain;
+        m_pLastAction = m_pEndedLast;
+        return 1;
+    }
     AddAction(chain, 0);
     return 1;
 }

@@ -165,6 +165,7 @@ CTranspilerAcn::SavedChain CTranspilerAcn::StartChain()
 CActionBase* CTranspilerAcn::EndChain(const SavedChain& saved)
 {
     CActionBase* made = m_pFirstAction;
+    m_pEndedLast = m_pLastAction;
     m_pFirstAction = saved.first;
     m_pLastAction = saved.last;
     return made;

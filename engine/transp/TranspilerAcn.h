@@ -65,6 +65,8 @@ protected:
 
     CActionBase* m_pFirstAction = nullptr;
     CActionBase* m_pLastAction = nullptr;
+    // The last action of the chain the latest EndChain handed out, as AddAction found it.
+    CActionBase* m_pEndedLast = nullptr;
     CTypedPtrArray<CPtrArray, CMathObject*> m_aParseObjects;
     // Attribute bytes live beside each token in the table (CToken::m_nAttrib).
     std::vector<CActionBase*> m_aCreated;

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -141,6 +142,39 @@ locale_t CLocale()
 // Hexadecimal forms, "inf" and "nan" are no numbers here.
 bool ReadFloat(const char* text, double& value, bool& overflow)
 {
+    // The usual constant of a script is a few digits with a fractional part and nothing else
+    // in its token: its digits as an integer below 2^53 and a power of ten up to 10^22 are
+    // both exact doubles, so one correctly rounded division gives what any exact reading
+    // gives.
+    {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* q = text;
+        std::uint64_t digits = 0;
+        int count = 0;
+        int fraction = 0;
+        while (IsDigit(*q))
+        {
+            digits = digits * 10 + static_cast<std::uint64_t>(*q++ - '0');
+            ++count;
+        }
+        if (*q == '.')
+        {
+            ++q;
+            while (IsDigit(*q))
+            {
+                digits = digits * 10 + static_cast<std::uint64_t>(*q++ - '0');
+                ++count;
+                ++fraction;
+            }
+        }
+        if (*q == '\0' && count > 0 && count <= 15)
+        {
+            value = static_cast<double>(digits) / kPowers[fraction];
+            overflow = false;
+            return true;
+        }
+    }
     const char* p = text;
     if (*p == '+' || *p == '-')
         ++p;
@@ -261,6 +295,18 @@ constexpr std::array<bool, 256> MakePlainNameChars()
     return table;
 }
 constexpr std::array<bool, 256> kPlainNameChar = MakePlainNameChars();
+
+// The standard operator characters (IsOperatorChar), and the first characters of the
+// standard operator pairs (IsOperatorPair).
+constexpr std::array<bool, 256> MakeCharSet(std::string_view chars)
+{
+    std::array<bool, 256> table{};
+    for (char c : chars)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kOperatorChar = MakeCharSet("!\"#%&()*+,-./;<=>[]{|}~");
+constexpr std::array<bool, 256> kPairStart = MakeCharSet("=!<>|&");
 } // namespace
 
 CTranspilerSepar::CTranspilerSepar()
@@ -488,21 +534,38 @@ int CTranspilerSepar::Separate()
 {
     m_bEmpty = 1;
     m_tokens.RemoveAll();
-    // The character classes are asked for every character: a compiler that keeps the
-    // standard ones answers them without a virtual call.
-    const bool plain = m_bPlainCharClasses;
-    const auto isAloneChar = [this, plain](char c) { return plain ? IsOperatorChar(c) : IsAloneChar(c); };
-    const auto isDoubleChar = [this, plain](const char* at) {
-        return plain ? IsOperatorPair(at) : IsDoubleChar(at);
-    };
     // Statements of the usual kind hold a token in every three or four characters.
     m_tokens.Reserve(m_nTextLength / 3 + 16);
+    // The character classes are asked for every character: a compiler that keeps the
+    // standard ones answers them from a table, without a call.
+    if (m_bPlainCharClasses)
+        SeparateTokens<true>();
+    else
+        SeparateTokens<false>();
+    m_bEmpty = m_tokens.GetSize() > 0 ? 0 : 1;
+    return 1;
+}
+
+template <bool Plain> void CTranspilerSepar::SeparateTokens()
+{
+    const auto isAloneChar = [this](char c) -> bool {
+        if constexpr (Plain)
+            return kOperatorChar[static_cast<unsigned char>(c)];
+        else
+            return IsAloneChar(c) != 0;
+    };
+    const auto isDoubleChar = [this](const char* at) -> bool {
+        if constexpr (Plain)
+            return kPairStart[static_cast<unsigned char>(at[0])] && IsOperatorPair(at);
+        else
+            return IsDoubleChar(at) != 0;
+    };
     char* t = m_hlp.data();
     int p = 0;
     while (IsBlank(t[p]))
         t[p++] = ' ';
     if (!t[p])
-        return 1;
+        return;
 
     // After blanks (and after operators that end a token): the next character either starts
     // an operator, which is examined next, or a name or number token.
@@ -579,15 +642,16 @@ int CTranspilerSepar::Separate()
         // Within a name or a number: with the standard classes, every character that is
         // neither a blank nor an operator character passes at once.
         ++p;
-        if (plain)
+        if constexpr (Plain)
         {
             while (kPlainNameChar[static_cast<unsigned char>(t[p])])
                 ++p;
         }
     }
-    m_bEmpty = m_tokens.GetSize() > 0 ? 0 : 1;
-    return 1;
 }
+
+template void CTranspilerSepar::SeparateTokens<true>();
+template void CTranspilerSepar::SeparateTokens<false>();
 
 void CTranspilerSepar::StartBoundNames()
 {
@@ -607,6 +671,9 @@ void CTranspilerSepar::StartBoundNames()
     {
         m_keywordTokens[k] = CToken{};
         m_keywordTokens[k].Bind(m_KeyWords.GetAt(k));
+        m_keywordNames[k] = m_keywordTokens[k].m_pObj
+                                ? static_cast<CCompObject*>(m_keywordTokens[k].m_pObj)->GetName()
+                                : nullptr;
     }
 }
 
@@ -614,7 +681,9 @@ CTranspilerSepar::BoundName& CTranspilerSepar::FindBoundName(const char* text, s
                                                              std::uint32_t hash)
 {
     const std::size_t mask = m_boundNames.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask)
+    // Names of a script differ in their last characters mostly: the upper bits are folded
+    // in, so that such names spread over the table.
+    for (std::size_t at = (hash ^ (hash >> 11) ^ (hash >> 22)) & mask;; at = (at + 1) & mask)
     {
         BoundName& entry = m_boundNames[at];
         if (entry.generation != m_boundGeneration)
@@ -667,7 +736,9 @@ int CTranspilerSepar::FindNames()
         StartBoundNames();
     // A token ends where the one behind it (the one bound before it) starts.
     LONG nextStart = m_nTextLength;
-    for (int i = m_tokens.GetSize() - 1; i >= 0; --i)
+    // The types of the bound tokens are noted as each token is done (StartTypes' pass).
+    m_typesSeen = 0;
+    for (int i = m_tokens.GetSize() - 1; i >= 0; NoteType(m_tokens.At(i).m_nType), --i)
     {
         const LONG start = m_tokens.At(i).m_nStart;
         LONG end = nextStart;
@@ -681,7 +752,7 @@ int CTranspilerSepar::FindNames()
         {
             const int slot = KeywordSlot(text[0]);
             if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
-                SameWord(static_cast<CCompObject*>(m_keywordTokens[slot].m_pObj)->GetName(), text))
+                SameWord(m_keywordNames[slot], text))
             {
                 CToken& token = m_tokens.At(i);
                 token = m_keywordTokens[slot];

@@ -141,6 +141,9 @@ protected:
     int GetTextLength() const { return m_nTextLength; }
     // AddBegin, inlined into the separator.
     void AddTokenAt(int& pos);
+    // Separate's loop, made once for the standard character classes (answered in place) and
+    // once for a class that answers them itself.
+    template <bool Plain> void SeparateTokens();
     // The type of the token's object; -1 for an unbound token.
     int TypeOf(int index) const
     {
@@ -206,6 +209,8 @@ protected:
     int m_boundCount = 0;
     // The keywords of the table, in its order, bound once per compilation.
     CToken m_keywordTokens[12];
+    // Their names, asked once per compilation.
+    const char* m_keywordNames[12] = {};
     int m_keywordCount = 0;
     // The text of a constant's name, kept so that no string is made per constant.
     std::string m_constName;

@@ -147,6 +147,14 @@ template <class TYPE, class ARG_TYPE> void CArray<TYPE, ARG_TYPE>::SetAtGrow(int
 template <class TYPE, class ARG_TYPE> int CArray<TYPE, ARG_TYPE>::Add(ARG_TYPE newElement)
 {
     const int index = m_nSize;
+    if (index < m_nMaxSize)
+    {
+        // Room is kept: the slot behind the last element holds an empty element already,
+        // as SetSize leaves it, so appending is one write.
+        m_pData[index] = newElement;
+        m_nSize = index + 1;
+        return index;
+    }
     SetAtGrow(index, newElement);
     return index;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 namespace
@@ -261,6 +262,29 @@ TEST(TranspilerSeparTest, ConstantsAreBoundWithTheirSourceTextAsName)
         EXPECT_EQ(constant->m_float, c.isFloat);
         EXPECT_EQ(constant->m_value, c.isFloat ? static_cast<double>(static_cast<float>(c.value)) : c.value);
         EXPECT_STREQ(constant->GetName(), (std::string(c.token) + " ").c_str());
+    }
+}
+
+TEST(TranspilerSeparTest, DecimalConstantsReadAsTheCLibraryReadsThem)
+{
+    // Short plain decimals take a quick reading; longer ones, and those with more in their
+    // token, the general one. Both must give the C library's value.
+    const char* literals[] = {
+        "0.1",      "0.3",          "2.675",           "1.5",           "100.0",
+        "5.",       ".5",           "00.50",           "0.0",           "3.4028234e38",
+        "123456789012345.0", "12345678901234.5", "0.000000000000001", "999999999.999999",
+        "1234567890123456.7", "9007199254740993.0", "0.100000000000000005551115123125782702",
+        "16777217.0", "16777216.5", "33554434.9999999",
+    };
+    CTokenizer tokenizer;
+    for (const char* literal : literals)
+    {
+        SCOPED_TRACE(literal);
+        ASSERT_TRUE(tokenizer.Names(std::string(literal) + " ;"));
+        auto* constant = dynamic_cast<CTConst*>(tokenizer.GetObj(0));
+        ASSERT_NE(constant, nullptr);
+        EXPECT_TRUE(constant->m_float);
+        EXPECT_EQ(constant->m_value, static_cast<double>(static_cast<float>(std::strtod(literal, nullptr))));
     }
 }
 

@@ -38,22 +38,25 @@ MS = 1e6  # ns
 US = 1e3  # ns
 M = 1e6   # per second
 
-SCRIPT_GAP = ("the engine asks every variable for its value through the virtual value "
-              "operations of the program's process variables, about a quarter of a run")
+SCRIPT_GAP = ("within a few per cent of the peer, varying from run to run; every step asks its "
+              "variables through the virtual value operations of the program's process variables")
+LOOP_GAP = ("a round is three steps and six calls of the variables' value operations, since a "
+            "variable is asked again at every action (Lua keeps its loop in registers)")
 
 ROWS = [
     # Scripts: the engine at or below the fastest of muParser and Lua on every run row,
     # compiling at or below Lua.
     row("Script compile, 1,000 statements", "bench_transp", "Compile_Korvo/1000", "cpu",
         [("Compile_Lua/1000", "Lua")], [("peer", 1.0)],
-        gap="the compiler's parser rescans, allocates and checks types along the way; Lua's "
-            "speed needs a parser of another kind"),
+        gap="near Lua and varying from run to run with the memory layout (0.9x to 1.4x); what "
+            "remains is spread over binding names, tokenising, the token table's gap moves and "
+            "the objects each statement makes"),
     row("Script run: scaling expression", "bench_transp", "Scale_Korvo", "cpu",
         [("Scale_MuParser", "muParser"), ("Scale_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
     row("Script run: 50 statements, 100 variables", "bench_transp", "Script50_Korvo", "cpu",
         [("Script50_MuParser", "muParser"), ("Script50_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
     row("Script run: loop of 100 rounds", "bench_transp", "Loop_Korvo", "cpu",
-        [("Loop_Lua", "Lua")], [("peer", 1.0)], "muParser has no loops", SCRIPT_GAP),
+        [("Loop_Lua", "Lua")], [("peer", 1.0)], "muParser has no loops", LOOP_GAP),
     row("Script run: 20 conditional assignments", "bench_transp", "Conditions_Korvo", "cpu",
         [("Conditions_MuParser", "muParser"), ("Conditions_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
     row("Script run: sqrt and min calls", "bench_transp", "Calls_Korvo", "cpu",

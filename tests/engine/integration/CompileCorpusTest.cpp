@@ -221,15 +221,6 @@ std::string Hex(const std::vector<BYTE>& bytes)
     return out + "\n";
 }
 
-std::vector<BYTE> Store(CMathRunBase& runner)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    runner.Serialize(ar);
-    ar.Close();
-    return std::vector<BYTE>(file.GetData(), file.GetData() + file.GetLength());
-}
-
 // What compiling one text gave: its answer, its messages with their positions, and for a
 // compiled text the stored bytes of the script.
 std::string Result(Script& script, const std::string& text)
@@ -240,7 +231,7 @@ std::string Result(Script& script, const std::string& text)
     for (int i = 0; i < script.m_errors->GetMsgCount(); ++i)
         out << "msg " << script.m_errors->GetMsgPos(i) << " " << script.Line(i) << "\n";
     if (ok)
-        out << Hex(Store(script.m_runner));
+        out << Hex(StoreScript(script.m_runner));
     return out.str();
 }
 

@@ -127,15 +127,6 @@ void AddVariables(Script& script, Kind kind)
         add(name, false, 0.5);
 }
 
-std::vector<BYTE> Store(CMathRunBase& runner)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    runner.Serialize(ar);
-    ar.Close();
-    return std::vector<BYTE>(file.GetData(), file.GetData() + file.GetLength());
-}
-
 struct Outcome
 {
     int answer = 0;
@@ -179,7 +170,7 @@ Outcome RunOnce(Packages& packages, const std::string& text, Kind kind, bool fla
     outcome.exhausted = CExecutionBudget::IsExhausted() != 0;
     outcome.steps = CExecutionBudget::GetStepsTaken();
     CExecutionBudget::Stop();
-    outcome.stored = Store(script.m_runner);
+    outcome.stored = StoreScript(script.m_runner);
     for (int i = 0; i < script.m_errors->GetMsgCount(); ++i)
         outcome.messages.push_back(script.Line(i));
     return outcome;

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A named long or float variable with its validity, as the program's process variables
 // are to scripts; stored with its name, type, value and validity.
@@ -190,3 +191,6 @@ public:
     CScriptRunner m_runner;
     CString m_text;
 };
+
+// The bytes a runner stores of the script it holds.
+std::vector<BYTE> StoreScript(CMathRunBase& runner);

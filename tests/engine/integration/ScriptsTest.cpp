@@ -69,15 +69,6 @@ void ExpectValues(Script& script, const Expected& expected)
     }
 }
 
-std::vector<BYTE> Store(CMathRunBase& runner)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    runner.Serialize(ar);
-    ar.Close();
-    return std::vector<BYTE>(file.GetData(), file.GetData() + file.GetLength());
-}
-
 void Load(CMathRunBase& runner, const std::vector<BYTE>& bytes)
 {
     CMemFile file;
@@ -313,7 +304,7 @@ TEST(ScriptsTest, ACompiledScriptRoundTripsThroughAnArchive)
                        "if (n > 5) w = sqrt 16.0 + pi(); else w = 0.0;"
                        "i = i; x = x; w = w; invalidate(z); z = isvalid z;";
     ASSERT_TRUE(script.Compile(text)) << script.Line();
-    const std::vector<BYTE> bytes = Store(script.m_runner);
+    const std::vector<BYTE> bytes = StoreScript(script.m_runner);
     // The numeric package's classes and its function identifiers are in the stored form.
     for (const char* part : {"CScriptVar", "CArgSetLF", "CFloatConst", "CLongConst", "NUMSET.DLL\\"})
         EXPECT_TRUE(Holds(bytes, part)) << part;
@@ -321,7 +312,7 @@ TEST(ScriptsTest, ACompiledScriptRoundTripsThroughAnArchive)
     ASSERT_EQ(script.Run(), 1);
     CScriptRunner loaded(script.m_errors.get());
     Load(loaded, bytes);
-    EXPECT_EQ(Store(loaded), bytes);
+    EXPECT_EQ(StoreScript(loaded), bytes);
     ASSERT_EQ(loaded.Run(), 1);
 
     // The loaded script has its own variables: the targets of its top-level assignments.

@@ -47,15 +47,6 @@ void AddVariables(Script& script)
         script.Float(name, 0.5);
 }
 
-std::vector<BYTE> Store(CMathRunBase& runner)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    runner.Serialize(ar);
-    ar.Close();
-    return std::vector<BYTE>(file.GetData(), file.GetData() + file.GetLength());
-}
-
 void Load(CMathRunBase& runner, const std::vector<BYTE>& bytes)
 {
     CMemFile file;
@@ -120,10 +111,10 @@ TEST(StoredScript, AScriptStoredEarlierReadsAndRunsAsItDid)
         Load(runner, before);
         variables = Variables(tracker.GetObjects());
     }
-    EXPECT_EQ(Store(runner), before);
+    EXPECT_EQ(StoreScript(runner), before);
     EXPECT_EQ(runner.Run(), 0);
     EXPECT_EQ(Lines(*script.m_errors), kMessages);
-    EXPECT_EQ(Store(runner), after);
+    EXPECT_EQ(StoreScript(runner), after);
     runner.Clear();
     for (CMathObject* variable : variables)
         delete variable;
@@ -136,8 +127,8 @@ TEST(StoredScript, TheSameTextCompiledTodayStoresAndRunsTheSame)
     Script script(packages);
     AddVariables(script);
     ASSERT_TRUE(script.Compile(kScript)) << script.Line();
-    EXPECT_EQ(Store(script.m_runner), ReadFixture("StoredScript.before"));
+    EXPECT_EQ(StoreScript(script.m_runner), ReadFixture("StoredScript.before"));
     EXPECT_EQ(script.Run(), 0);
     EXPECT_EQ(Lines(*script.m_errors), kMessages);
-    EXPECT_EQ(Store(script.m_runner), ReadFixture("StoredScript.after"));
+    EXPECT_EQ(StoreScript(script.m_runner), ReadFixture("StoredScript.after"));
 }

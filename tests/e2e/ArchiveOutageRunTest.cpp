@@ -38,8 +38,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 namespace fs = std::filesystem;
@@ -52,13 +50,7 @@ constexpr const char* kLevel = "LEVEL";
 constexpr const char* kSchema = "plant";
 constexpr const char* kDataSource = "KorvoPlantArchive";
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using korvo::test::ReadText;
 
 // Now as the program writes its times into the database.
 std::string LocalTime()
@@ -295,22 +287,8 @@ protected:
     }
     std::vector<std::string> Environment() const
     {
-        std::vector<std::string> entries;
-        for (char** entry = environ; *entry; ++entry)
-        {
-            const std::string text = *entry;
-            const char* const own[] = {
-                "KORVO_REGISTRY=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=", "ODBCINI="};
-            if (std::none_of(std::begin(own), std::end(own),
-                             [&](const char* prefix) { return text.rfind(prefix, 0) == 0; }))
-                entries.push_back(text);
-        }
-        entries.push_back("KORVO_REGISTRY=" + (m_installation / "registry").string());
-        entries.push_back("XDG_DATA_HOME=" + (m_installation / "data").string());
-        entries.push_back("XDG_RUNTIME_DIR=" + (m_installation / "runtime").string());
-        entries.push_back("QT_QPA_PLATFORM=offscreen");
-        entries.push_back("ODBCINI=" + (m_installation / "odbc.ini").string());
-        return entries;
+        return korvo::test::InstallationEnvironment(m_installation,
+                                                    {"ODBCINI=" + (m_installation / "odbc.ini").string()});
     }
     // The valid rows of the demo's variables in the value table: name, time, value.
     struct Row
@@ -347,19 +325,7 @@ protected:
             count += row.name == kLevel;
         return count;
     }
-    std::vector<fs::path> DayFiles() const
-    {
-        std::vector<fs::path> files;
-        const std::regex name("[0-9]{8}\\.[0-9]");
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(Archive(), error))
-        {
-            if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), name))
-                files.push_back(entry.path());
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
+    std::vector<fs::path> DayFiles() const { return korvo::test::DayFilesIn(Archive()); }
 
     // The valid rows of the demo's variables in the embedded archive database, read through the
     // SQLite driver the program writes with.

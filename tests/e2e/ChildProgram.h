@@ -2,16 +2,22 @@
 // and output file, told to end with SIGTERM, killed when the test leaves it running.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace korvo::test
 {
@@ -103,4 +109,52 @@ private:
     bool m_ended = false;
     int m_status = 0;
 };
+inline std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The test's own environment for a program of the scratch installation in `installation`: its
+// registry, data and runtime folders, the offscreen windowing, and the `extra` entries
+// ("NAME=value"), each in place of what the test inherited.
+inline std::vector<std::string> InstallationEnvironment(const std::filesystem::path& installation,
+                                                        const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> own = {"KORVO_REGISTRY=" + (installation / "registry").string(),
+                                    "XDG_DATA_HOME=" + (installation / "data").string(),
+                                    "XDG_RUNTIME_DIR=" + (installation / "runtime").string(),
+                                    "QT_QPA_PLATFORM=offscreen"};
+    own.insert(own.end(), extra.begin(), extra.end());
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry)
+    {
+        const std::string text = *entry;
+        const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& mine) {
+            return text.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+        });
+        if (!replaced)
+            entries.push_back(text);
+    }
+    entries.insert(entries.end(), own.begin(), own.end());
+    return entries;
+}
+
+// The day archive files ("YYYYMMDD.N") of an archive folder, oldest first.
+inline std::vector<std::filesystem::path> DayFilesIn(const std::filesystem::path& archive)
+{
+    std::vector<std::filesystem::path> files;
+    const std::regex name("[0-9]{8}\\.[0-9]");
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(archive, error))
+    {
+        if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), name))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 } // namespace korvo::test

@@ -36,8 +36,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 namespace fs = std::filesystem;
@@ -50,13 +48,7 @@ constexpr auto kEndTime = 30s;
 // The demo's tank level, which its script drives and whose limits raise the level alarms.
 constexpr const char* kLevel = "LEVEL";
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using korvo::test::ReadText;
 
 using korvo::test::Program;
 
@@ -94,37 +86,9 @@ struct Installation
     fs::path Program() const { return folder / "data" / "korvo"; }
     fs::path Archive() const { return Program() / "archive"; }
     fs::path Project() const { return folder / "demo" / "Demo.KPR"; }
-    std::vector<std::string> Environment() const
-    {
-        std::vector<std::string> entries;
-        for (char** entry = environ; *entry; ++entry)
-        {
-            const std::string text = *entry;
-            if (text.rfind("KORVO_REGISTRY=", 0) == 0 || text.rfind("XDG_DATA_HOME=", 0) == 0 ||
-                text.rfind("XDG_RUNTIME_DIR=", 0) == 0 || text.rfind("QT_QPA_PLATFORM=", 0) == 0)
-                continue;
-            entries.push_back(text);
-        }
-        entries.push_back("KORVO_REGISTRY=" + (folder / "registry").string());
-        entries.push_back("XDG_DATA_HOME=" + (folder / "data").string());
-        entries.push_back("XDG_RUNTIME_DIR=" + (folder / "runtime").string());
-        entries.push_back("QT_QPA_PLATFORM=offscreen");
-        return entries;
-    }
-    // The day archive files ("YYYYMMDD.N"), oldest first.
-    std::vector<fs::path> DayFiles() const
-    {
-        std::vector<fs::path> files;
-        const std::regex name("[0-9]{8}\\.[0-9]");
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(Archive(), error))
-        {
-            if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), name))
-                files.push_back(entry.path());
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
+    std::vector<std::string> Environment() const { return korvo::test::InstallationEnvironment(folder); }
+    // The day archive files, oldest first.
+    std::vector<fs::path> DayFiles() const { return korvo::test::DayFilesIn(Archive()); }
 };
 
 // What the run of the two programs left for the checks.

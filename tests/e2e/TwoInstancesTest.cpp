@@ -53,6 +53,21 @@ using korvo::test::ReadText;
 
 using korvo::test::Program;
 
+// When a file was last written, and the local date of a moment as day files name it (YYYYMMDD).
+std::time_t LastWritten(const fs::path& file)
+{
+    return std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(fs::last_write_time(file)));
+}
+
+std::string LocalDate(std::time_t moment)
+{
+    std::tm local{};
+    ::localtime_r(&moment, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d", &local);
+    return date;
+}
+
 // A port that nobody listens on, on both loopback addresses the installations serve on.
 int FreePort(int other)
 {
@@ -194,12 +209,15 @@ void RunBothPrograms(Outcome& outcome)
     outcome.mainHow = main.How();
     outcome.peerHow = peer.How();
 
-    // The report over the day's archive: from the day's first shift file, the whole day.
+    // The report over the calendar day the run ended on, as the print sheet asks for a day: its
+    // first shift file and the whole day. After midnight in a shift begun the day before, the day
+    // file still carries the day before's date, and the report generator finds it by looking
+    // back from the named file.
     const fs::path report = outcome.main.folder / "demo" / "Demo.KRP";
     const std::vector<fs::path> days = outcome.main.DayFiles();
     if (fs::exists(report) && !days.empty())
     {
-        const std::string day = days.back().filename().string().substr(0, 8);
+        const std::string day = LocalDate(LastWritten(days.back()));
         // The report prints on the PDF printer into "Demo.pdf" of the folder it runs in.
         Program generator(std::string(KORVO_BIN_DIR) + "/korvorep",
                           {(outcome.main.Archive() / (day + ".1")).string(), report.string(), "PRINT_AUTO",
@@ -522,8 +540,7 @@ TEST_F(TwoInstancesTest, TheReportOverTheDaysArchiveIsPrinted)
             << "outflow " << match[3] << " of " << match[1] << ":00\n"
             << text;
     }
-    const std::time_t end = std::chrono::system_clock::to_time_t(
-        std::chrono::file_clock::to_sys(fs::last_write_time(files.back())));
+    const std::time_t end = LastWritten(files.back());
     std::set<int> runHours;
     for (const std::time_t moment : {end - 5 * 60, end})
     {
@@ -531,14 +548,6 @@ TEST_F(TwoInstancesTest, TheReportOverTheDaysArchiveIsPrinted)
         ::localtime_r(&moment, &local);
         runHours.insert(local.tm_hour);
     }
-    // Known fault, not mended yet: a run after midnight in a shift begun the day before (its day
-    // file carries the day before's date) gets no block of its hour in the report.
-    std::tm endDay{};
-    ::localtime_r(&end, &endDay);
-    char endDate[16];
-    std::strftime(endDate, sizeof endDate, "%Y%m%d", &endDay);
-    if (files.back().filename().string().substr(0, 8) != endDate)
-        GTEST_SKIP() << "the run's hour after midnight lies in the day file of " << files.back().filename();
     EXPECT_TRUE(
         std::any_of(runHours.begin(), runHours.end(), [&](int hour) { return hours.count(hour) != 0; }))
         << "no block of the run's hour; day files " <<

@@ -140,6 +140,97 @@ TEST(OperLFTest, TranslationMakesTheNumericActions)
     EXPECT_EQ(errors.GetMsgCount(), 0);
 }
 
+// The numeric operators make their actions in one step; what they make must be what the
+// base class's way makes through the virtual calls, for every operator of the set, both arities
+// and every operand kind, and making it counts no chain edit.
+TEST(OperLFTest, MakingInOneStepMatchesTheBaseWay)
+{
+    CLongConst l(5);
+    CFloatConst f(2.0f);
+    CLongTemp lt;
+    CFloatTemp ft;
+    class COther : public CArgBase
+    {
+    } other;
+    CArgBase* operands[] = {&l, &f, &lt, &ft, &other};
+    // The second operand; none for the unary form.
+    CArgBase* seconds[] = {nullptr, &l, &f, &lt, &ft, &other};
+
+    struct Made
+    {
+        int ok = 0;
+        int error = 0;
+        std::unique_ptr<CActionBase> action;
+        std::unique_ptr<CArgBase> result;
+        ULONGLONG edits = 0;
+    };
+    const auto make = [](COperBase* oper, bool base, CArgBase* x, CArgBase* y) {
+        Made made;
+        CActionBase* action = nullptr;
+        const ULONGLONG before = CActionBase::GetChainEdits();
+        if (y)
+            made.ok = base ? oper->COperBase::Translate2ary(action, x, y, nullptr)
+                           : oper->Translate2ary(action, x, y, nullptr);
+        else
+            made.ok = base ? oper->COperBase::Translate1ary(action, x, nullptr)
+                           : oper->Translate1ary(action, x, nullptr);
+        made.edits = CActionBase::GetChainEdits() - before;
+        made.error = oper->GetErrorCode();
+        made.action.reset(action);
+        if (action)
+            made.result.reset(action->GetResult());
+        return made;
+    };
+
+    COperSetLF& set = GetNumsetOperSet();
+    int compared = 0;
+    for (LONG i = 0; i < set.GetCount(); ++i)
+    {
+        COperBase* oper = set.GetOper(i);
+        if (oper->GetRuntimeClass() != RUNTIME_CLASS(COperLF))
+            continue;
+        for (CArgBase* x : operands)
+        {
+            for (CArgBase* y : seconds)
+            {
+                SCOPED_TRACE(std::string(oper->GetName()) + " " + x->GetRuntimeClass()->m_lpszClassName +
+                             " " + (y ? y->GetRuntimeClass()->m_lpszClassName : "(unary)"));
+                const Made fast = make(oper, false, x, y);
+                const Made base = make(oper, true, x, y);
+                ASSERT_EQ(fast.ok, base.ok);
+                EXPECT_EQ(fast.error, base.error);
+                EXPECT_EQ(fast.edits, 0u);
+                if (!base.action)
+                {
+                    EXPECT_EQ(fast.action, nullptr);
+                    continue;
+                }
+                ++compared;
+                ASSERT_NE(fast.action, nullptr);
+                ASSERT_EQ(fast.action->GetRuntimeClass(), base.action->GetRuntimeClass());
+                ASSERT_NE(fast.result, nullptr);
+                EXPECT_EQ(fast.result->GetRuntimeClass(), base.result->GetRuntimeClass());
+                EXPECT_EQ(fast.action->GetDescriptionText(), base.action->GetDescriptionText());
+                if (auto* two = dynamic_cast<CActionLF2*>(fast.action.get()))
+                {
+                    auto* other2 = static_cast<CActionLF2*>(base.action.get());
+                    EXPECT_EQ(two->GetFcn(), other2->GetFcn());
+                    EXPECT_EQ(two->GetX(), other2->GetX());
+                    EXPECT_EQ(two->GetY(), other2->GetY());
+                }
+                else
+                {
+                    auto* one = static_cast<CActionLF1*>(fast.action.get());
+                    auto* other1 = static_cast<CActionLF1*>(base.action.get());
+                    EXPECT_EQ(one->GetFcn(), other1->GetFcn());
+                    EXPECT_EQ(one->GetX(), other1->GetX());
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
 TEST(OperLFTest, ConstantOperatorsResultInTheirOwnConstant)
 {
     struct Case

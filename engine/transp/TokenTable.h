@@ -22,6 +22,11 @@ struct CToken
         kNoResult = 8, // the value of a call that returns nothing (CCompObject::IsNoResult)
     };
 
+    // An attribute bit of a token the parser deletes later than its reading of the text
+    // assumes (a statement's semicolon, deleted once the statement is compiled): a message
+    // reads a token's text up to the next token that is not so marked, as if it were gone.
+    static constexpr BYTE kAttribDeletedLater = 0x01;
+
     // Binds the object and keeps its kind, so that the parser's many scans for a kind of
     // token read it without asking the object.
     void Bind(CMathObject* object);

@@ -403,6 +403,19 @@ int CTranspiler::Statements(int first, int last)
                 DeletePart(first, 1);
             }
         }
+        else if (m_bPlainCharClasses)
+        {
+            // The semicolon goes once the assignment is compiled: deleted first, it took the
+            // table's gap to the statement's end and the parser brought it back token by
+            // token. Marked, it is no part of any message's text meanwhile.
+            m_tokens.At(end).m_nAttrib |= CToken::kAttribDeletedLater;
+            if (assign == first)
+                return AddError(assign, CCompMsg::errMissArgToAssign);
+            const int before = GetObjCount();
+            if (!Assignment(assign - 1, end - 1))
+                return 0;
+            DeletePart(end - (before - GetObjCount()), 1);
+        }
         else
         {
             DeletePart(end, 1);

@@ -147,8 +147,8 @@ bool ReadFloat(const char* text, double& value, bool& overflow)
     // both exact doubles, so one correctly rounded division gives what any exact reading
     // gives.
     {
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const char* q = text;
         std::uint64_t digits = 0;
         int count = 0;
@@ -859,7 +859,7 @@ const char* CTranspilerSepar::SourceText(int index)
 {
     const int length = m_strSource.GetLength();
     const int start = std::min<int>(m_tokens.At(index).m_nStart, length);
-    int end = index + 1 < m_tokens.GetSize() ? m_tokens.At(index + 1).m_nStart : m_nTextLength;
+    int end = TextEnd(index);
     end = std::clamp(end, start, length);
     m_constName.assign(m_strSource.GetString() + start, static_cast<std::size_t>(end - start));
     return m_constName.c_str();
@@ -912,6 +912,14 @@ CArgBase* CTranspilerSepar::AddConstArg(const char* text)
     return m_pTempArgs ? m_pTempArgs->AddConstArg(text) : nullptr;
 }
 
+LONG CTranspilerSepar::TextEnd(int index) const
+{
+    int next = index + 1;
+    while (next < m_tokens.GetSize() && (m_tokens.At(next).m_nAttrib & CToken::kAttribDeletedLater))
+        ++next;
+    return next < m_tokens.GetSize() ? m_tokens.At(next).m_nStart : m_nTextLength;
+}
+
 char* CTranspilerSepar::GetBegin(int index)
 {
     return m_hlp.data() + m_tokens.At(index).m_nStart;
@@ -924,7 +932,7 @@ void CTranspilerSepar::GetString(int index, CString& out)
         return;
     const int length = m_strSource.GetLength();
     const int start = std::min<int>(m_tokens.At(index).m_nStart, length);
-    int end = index + 1 < m_tokens.GetSize() ? m_tokens.At(index + 1).m_nStart : m_nTextLength;
+    int end = TextEnd(index);
     end = std::clamp(end, start, length);
     out = m_strSource.Mid(start, end - start);
 }

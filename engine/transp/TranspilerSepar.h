@@ -139,6 +139,9 @@ public:
 
 protected:
     int GetTextLength() const { return m_nTextLength; }
+    // Where the text of token `index` ends: the start of the next token that is not marked
+    // as deleted later, or the end of the text.
+    LONG TextEnd(int index) const;
     // AddBegin, inlined into the separator.
     void AddTokenAt(int& pos);
     // Separate's loop, made once for the standard character classes (answered in place) and

@@ -82,6 +82,25 @@ public:
         token.m_nStart = start;
         Insert(GetSize(), token);
     }
+    // The last token (the table must not be empty).
+    CToken& Last() { return At(GetSize() - 1); }
+    // Appends a copy of a bound token that starts at `start`.
+    void AddBound(const CToken& bound, LONG start)
+    {
+        if (m_gapStart < m_gapEnd && m_gapEnd == static_cast<int>(m_buffer.size()))
+        {
+            CToken& token = m_buffer[static_cast<std::size_t>(m_gapStart++)];
+            token.m_pObj = bound.m_pObj;
+            token.m_nType = bound.m_nType;
+            token.m_nStart = start;
+            token.m_nAttrib = bound.m_nAttrib;
+            token.m_nKind = bound.m_nKind;
+            return;
+        }
+        CToken token = bound;
+        token.m_nStart = start;
+        Insert(GetSize(), token);
+    }
     // Calls `visit` for every token in order.
     template <class Visit> void ForEach(Visit visit) const
     {

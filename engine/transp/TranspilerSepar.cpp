@@ -281,6 +281,26 @@ inline bool SameWord(const char* keyword, const char* name)
     return keyword[i] == name[i];
 }
 
+// As SameWord, for a name of `length` characters not ended by a null.
+inline bool SameWord(const char* keyword, const char* name, std::uint32_t length)
+{
+    if (!keyword)
+        return false;
+    std::uint32_t i = 0;
+    while (i < length && keyword[i] && keyword[i] == name[i])
+        ++i;
+    return i == length && keyword[i] == '\0';
+}
+
+// The hash of a bound name (FNV-1a).
+inline std::uint32_t BoundNameHash(const char* text, std::uint32_t length)
+{
+    std::uint32_t hash = 2166136261u;
+    for (std::uint32_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    return hash;
+}
+
 constexpr std::size_t kKeywordSlots = 12;
 
 // The characters that are neither the end, a blank nor one of the standard operator
@@ -539,9 +559,17 @@ int CTranspilerSepar::Separate()
     // The character classes are asked for every character: a compiler that keeps the
     // standard ones answers them from a table, without a call.
     if (m_bPlainCharClasses)
+    {
+        // Keywords and names met before are bound as they are cut, while their characters
+        // are at hand: FindNames then reads only constants, strings, members and unknown
+        // names.
+        StartBoundNames();
         SeparateTokens<true>();
+    }
     else
+    {
         SeparateTokens<false>();
+    }
     m_bEmpty = m_tokens.GetSize() > 0 ? 0 : 1;
     return 1;
 }
@@ -567,6 +595,28 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
     if (!t[p])
         return;
 
+    // A token that starts with a character other than an operator character: a number (or
+    // a name starting with a digit) is cut as before; with the standard classes a name runs
+    // to the first character that is neither a blank nor an operator character, and is bound
+    // at once.
+    auto startWord = [&]() {
+        if constexpr (Plain)
+        {
+            if (!IsDigit(t[p]))
+            {
+                const int start = p;
+                m_tokens.AddStart(start);
+                ++p;
+                while (kPlainNameChar[static_cast<unsigned char>(t[p])])
+                    ++p;
+                BindCutToken(m_tokens.Last(), t + start, static_cast<std::uint32_t>(p - start));
+                return;
+            }
+        }
+        AddTokenAt(p);
+        ++p;
+    };
+
     // After blanks (and after operators that end a token): the next character either starts
     // an operator, which is examined next, or a name or number token.
     auto afterBlank = [&]() -> bool {
@@ -575,18 +625,12 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
         if (!t[p])
             return false;
         if (!isAloneChar(t[p]))
-        {
-            AddTokenAt(p);
-            ++p;
-        }
+            startWord();
         return true;
     };
 
     if (!isAloneChar(t[p]))
-    {
-        AddTokenAt(p);
-        ++p;
-    }
+        startWord();
     while (t[p])
     {
         if (IsBlank(t[p]))
@@ -598,6 +642,9 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
         if (isDoubleChar(t + p))
         {
             AddTokenAt(p);
+            // An operator pair is a token of its own two characters.
+            if constexpr (Plain)
+                BindCutToken(m_tokens.Last(), t + p, 2);
             p += 2;
             if (!afterBlank())
                 break;
@@ -607,7 +654,12 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
         {
             const char c = t[p];
             const int at = p;
-            AddTokenAt(p);
+            // Any operator character but the point and the quote is a token of its own
+            // character.
+            if (Plain && c != '.' && c != '"')
+                AddCharToken(t, at);
+            else
+                AddTokenAt(p);
             ++p;
             if (c == '.')
             {
@@ -635,8 +687,7 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
             }
             if (isAloneChar(t[p]))
                 continue;
-            AddTokenAt(p);
-            ++p;
+            startWord();
             continue;
         }
         // Within a name or a number: with the standard classes, every character that is
@@ -659,10 +710,12 @@ void CTranspilerSepar::StartBoundNames()
     {
         // After 2^32 compilations the oldest entries would count again: start afresh.
         m_boundNames.assign(m_boundNames.size(), BoundName{});
+        std::fill(std::begin(m_charGenerations), std::end(m_charGenerations), 0u);
         m_boundGeneration = 1;
     }
     if (m_boundNames.empty())
         m_boundNames.resize(256);
+    m_bNamesStarted = true;
     m_boundCount = 0;
     m_boundText.clear();
     // The keyword table is public; it is read once per compilation, as GetKeyWordPtr reads it.
@@ -725,6 +778,54 @@ void CTranspilerSepar::KeepBoundName(BoundName& entry, const char* text, std::ui
     ++m_boundCount;
 }
 
+void CTranspilerSepar::AddCharToken(const char* text, int at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (m_charGenerations[c] == m_boundGeneration)
+    {
+        m_tokens.AddBound(m_charTokens[c], at);
+        return;
+    }
+    m_tokens.AddStart(at);
+    CToken& token = m_tokens.Last();
+    BindCutToken(token, text + at, 1);
+    if (token.m_pObj)
+    {
+        m_charTokens[c] = token;
+        m_charGenerations[c] = m_boundGeneration;
+    }
+}
+
+void CTranspilerSepar::BindCutToken(CToken& token, const char* text, std::uint32_t length)
+{
+    const int slot = KeywordSlot(text[0]);
+    if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
+        SameWord(m_keywordNames[slot], text, length))
+    {
+        const LONG start = token.m_nStart;
+        token = m_keywordTokens[slot];
+        token.m_nStart = start;
+        return;
+    }
+    const std::uint32_t hash = BoundNameHash(text, length);
+    BoundName& entry = FindBoundName(text, length, hash);
+    if (entry.generation == m_boundGeneration)
+    {
+        const LONG start = token.m_nStart;
+        token = entry.token;
+        token.m_nStart = start;
+        return;
+    }
+    m_firstName.assign(text, length);
+    CMathObject* object = GetArgPtr(m_firstName.c_str());
+    if (!object)
+        object = GetOperPtr(m_firstName.c_str());
+    if (!object)
+        return;
+    token.Bind(object);
+    KeepBoundName(entry, text, length, hash, token);
+}
+
 int CTranspilerSepar::FindNames()
 {
     char* t = m_hlp.data();
@@ -732,8 +833,9 @@ int CTranspilerSepar::FindNames()
     // A compiler of this class's lookups binds keywords and names met before from what the
     // compilation keeps, with the same result as asking again.
     const bool plain = m_bPlainCharClasses;
-    if (plain)
+    if (plain && !m_bNamesStarted)
         StartBoundNames();
+    m_bNamesStarted = false;
     // A token ends where the one behind it (the one bound before it) starts.
     LONG nextStart = m_nTextLength;
     // The types of the bound tokens are noted as each token is done (StartTypes' pass).
@@ -743,6 +845,9 @@ int CTranspilerSepar::FindNames()
         const LONG start = m_tokens.At(i).m_nStart;
         LONG end = nextStart;
         nextStart = start;
+        // Bound by the separator already.
+        if (plain && m_tokens.At(i).m_pObj)
+            continue;
         t[end] = '\0';
         while (end > start && IsSpaceOrLess(t[end - 1]))
             t[--end] = '\0';
@@ -819,11 +924,8 @@ int CTranspilerSepar::FindNames()
         }
         if (plain)
         {
-            std::uint32_t hash = 2166136261u;
-            const char* p = text;
-            for (; *p; ++p)
-                hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-            const auto length = static_cast<std::uint32_t>(p - text);
+            const auto length = static_cast<std::uint32_t>(std::strlen(text));
+            const std::uint32_t hash = BoundNameHash(text, length);
             BoundName& entry = FindBoundName(text, length, hash);
             CToken& token = m_tokens.At(i);
             if (entry.generation == m_boundGeneration)

@@ -206,6 +206,23 @@ protected:
     void KeepBoundName(BoundName& entry, const char* text, std::uint32_t length, std::uint32_t hash,
                        const CToken& token);
     void StartBoundNames();
+    // Binds the token just cut (its text `length` characters at `text`, in the working copy,
+    // not ended by a null) as FindNames binds a keyword, an argument or an operator; a name
+    // that neither set knows stays unbound for FindNames, which reports it in its order.
+    void BindCutToken(CToken& token, const char* text, std::uint32_t length);
+    // Cuts the token of the one operator character at `at` (not a point, not a quote) and
+    // binds it: from what the compilation bound for that character before, or as
+    // BindCutToken binds it.
+    void AddCharToken(const char* text, int at);
+    // The tokens bound for single characters in this compilation (valid where the entry's
+    // generation is the compilation's).
+    CToken m_charTokens[256];
+    std::uint32_t m_charGenerations[256] = {};
+    // Set by StartBoundNames, taken by FindNames: the separator started this compilation's
+    // names and bound the tokens it could.
+    bool m_bNamesStarted = false;
+    // The text of a name met for the first time, ended by a null for the lookups.
+    std::string m_firstName;
     std::vector<BoundName> m_boundNames;
     std::vector<char> m_boundText;
     std::uint32_t m_boundGeneration = 0;

@@ -252,20 +252,20 @@ void CActionLF1::NullPointers()
     m_pFcn = nullptr;
 }
 
-void CActionLF1::SetMade(CFcn1_LongFloat* fcn, CArgBase* x, CArgBase* result, const char* description)
+void CActionLF1::SetMade(CFcn1_LongFloat* fcn, CArgBase* x, CArgBase* result, const CString& description)
 {
     m_pX = GetLF(x);
     if (fcn)
         m_pFcn = fcn;
     if (IsLF(result))
         m_pResult = static_cast<CArgLongFloat*>(result);
-    m_strDescription = description ? description : "";
+    m_strDescription = description;
 }
 
 // ---- CActionLF2 ----
 
 void CActionLF2::SetMade(CFcn2_LongFloat* fcn, CArgBase* x, CArgBase* y, CArgBase* result,
-                         const char* description)
+                         const CString& description)
 {
     m_pX = GetLF(x);
     m_pY = GetLF(y);
@@ -273,7 +273,7 @@ void CActionLF2::SetMade(CFcn2_LongFloat* fcn, CArgBase* x, CArgBase* y, CArgBas
         m_pFcn = fcn;
     if (IsLF(result))
         m_pResult = static_cast<CArgLongFloat*>(result);
-    m_strDescription = description ? description : "";
+    m_strDescription = description;
 }
 
 void CActionLF2::Set(CFcnBase* fcn)

@@ -172,7 +172,7 @@ int COperLF::Translate1ary(CActionBase*& action, CArgBase* arg, CArgBase* result
         }
     }
     auto* made = new CActionLF1;
-    made->SetMade(fcn, arg, result, m_strName.GetString());
+    made->SetMade(fcn, arg, result, m_strName);
     action = made;
     return 1;
 }
@@ -204,7 +204,7 @@ int COperLF::Translate2ary(CActionBase*& action, CArgBase* a1, CArgBase* a2, CAr
         }
     }
     auto* made = new CActionLF2;
-    made->SetMade(fcn, a1, a2, result, m_strName.GetString());
+    made->SetMade(fcn, a1, a2, result, m_strName);
     action = made;
     return 1;
 }

@@ -564,6 +564,8 @@ int CTranspilerSepar::Separate()
         // are at hand: FindNames then reads only constants, strings, members and unknown
         // names.
         StartBoundNames();
+        m_typesSeen = 0;
+        m_unboundTokens.clear();
         SeparateTokens<true>();
     }
     else
@@ -572,6 +574,32 @@ int CTranspilerSepar::Separate()
     }
     m_bEmpty = m_tokens.GetSize() > 0 ? 0 : 1;
     return 1;
+}
+
+void CTranspilerSepar::AddCharTokenFirst(const char* text, int at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    m_tokens.AddStart(at);
+    CToken& token = m_tokens.Last();
+    BindCutToken(token, text + at, 1);
+    if (token.m_pObj)
+    {
+        m_charTokens[c] = token;
+        m_charGenerations[c] = m_boundGeneration;
+    }
+    else
+    {
+        m_unboundTokens.push_back(m_tokens.GetSize() - 1);
+    }
+}
+
+inline void CTranspilerSepar::AddCharToken(const char* text, int at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (m_charGenerations[c] == m_boundGeneration)
+        m_tokens.AddBound(m_charTokens[c], at);
+    else
+        AddCharTokenFirst(text, at);
 }
 
 template <bool Plain> void CTranspilerSepar::SeparateTokens()
@@ -599,7 +627,17 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
     // a name starting with a digit) is cut as before; with the standard classes a name runs
     // to the first character that is neither a blank nor an operator character, and is bound
     // at once.
-    auto startWord = [&]() {
+    // With the standard classes, a token left unbound is noted for FindNames.
+    auto noteUnbound = [&]() __attribute__((always_inline))
+    {
+        if constexpr (Plain)
+        {
+            if (!m_tokens.Last().m_pObj)
+                m_unboundTokens.push_back(m_tokens.GetSize() - 1);
+        }
+    };
+    auto startWord = [&]() __attribute__((always_inline))
+    {
         if constexpr (Plain)
         {
             if (!IsDigit(t[p]))
@@ -610,16 +648,19 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
                 while (kPlainNameChar[static_cast<unsigned char>(t[p])])
                     ++p;
                 BindCutToken(m_tokens.Last(), t + start, static_cast<std::uint32_t>(p - start));
+                noteUnbound();
                 return;
             }
         }
         AddTokenAt(p);
+        noteUnbound();
         ++p;
     };
 
     // After blanks (and after operators that end a token): the next character either starts
     // an operator, which is examined next, or a name or number token.
-    auto afterBlank = [&]() -> bool {
+    auto afterBlank = [&]() __attribute__((always_inline))->bool
+    {
         while (IsBlank(t[p]))
             ++p;
         if (!t[p])
@@ -645,6 +686,7 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
             // An operator pair is a token of its own two characters.
             if constexpr (Plain)
                 BindCutToken(m_tokens.Last(), t + p, 2);
+            noteUnbound();
             p += 2;
             if (!afterBlank())
                 break;
@@ -657,9 +699,14 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
             // Any operator character but the point and the quote is a token of its own
             // character.
             if (Plain && c != '.' && c != '"')
+            {
                 AddCharToken(t, at);
+            }
             else
+            {
                 AddTokenAt(p);
+                noteUnbound();
+            }
             ++p;
             if (c == '.')
             {
@@ -778,24 +825,6 @@ void CTranspilerSepar::KeepBoundName(BoundName& entry, const char* text, std::ui
     ++m_boundCount;
 }
 
-void CTranspilerSepar::AddCharToken(const char* text, int at)
-{
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (m_charGenerations[c] == m_boundGeneration)
-    {
-        m_tokens.AddBound(m_charTokens[c], at);
-        return;
-    }
-    m_tokens.AddStart(at);
-    CToken& token = m_tokens.Last();
-    BindCutToken(token, text + at, 1);
-    if (token.m_pObj)
-    {
-        m_charTokens[c] = token;
-        m_charGenerations[c] = m_boundGeneration;
-    }
-}
-
 void CTranspilerSepar::BindCutToken(CToken& token, const char* text, std::uint32_t length)
 {
     const int slot = KeywordSlot(text[0]);
@@ -805,6 +834,7 @@ void CTranspilerSepar::BindCutToken(CToken& token, const char* text, std::uint32
         const LONG start = token.m_nStart;
         token = m_keywordTokens[slot];
         token.m_nStart = start;
+        NoteType(token.m_nType);
         return;
     }
     const std::uint32_t hash = BoundNameHash(text, length);
@@ -823,17 +853,43 @@ void CTranspilerSepar::BindCutToken(CToken& token, const char* text, std::uint32
     if (!object)
         return;
     token.Bind(object);
+    // Every later token of this name is bound from the entry: its type is noted once.
+    NoteType(token.m_nType);
     KeepBoundName(entry, text, length, hash, token);
 }
 
 int CTranspilerSepar::FindNames()
 {
-    char* t = m_hlp.data();
     int ok = 1;
     // A compiler of this class's lookups binds keywords and names met before from what the
     // compilation keeps, with the same result as asking again.
     const bool plain = m_bPlainCharClasses;
-    if (plain && !m_bNamesStarted)
+    if (plain && m_bNamesStarted)
+    {
+        // The separator bound every token it could and noted their types; the others are
+        // read here from the last to the first, as the pass below reads them.
+        m_bNamesStarted = false;
+        int merged = -1;
+        for (auto k = m_unboundTokens.size(); k-- > 0;)
+        {
+            const int i = m_unboundTokens[k];
+            if (i == merged)
+                continue;
+            const LONG end = i + 1 < m_tokens.GetSize() ? m_tokens.At(i + 1).m_nStart : m_nTextLength;
+            if (FindName(i, end, true, ok))
+            {
+                merged = i - 1;
+                NoteType(m_tokens.At(i - 1).m_nType);
+            }
+            else
+            {
+                NoteType(m_tokens.At(i).m_nType);
+            }
+        }
+        m_unboundTokens.clear();
+        return ok;
+    }
+    if (plain)
         StartBoundNames();
     m_bNamesStarted = false;
     // A token ends where the one behind it (the one bound before it) starts.
@@ -843,118 +899,126 @@ int CTranspilerSepar::FindNames()
     for (int i = m_tokens.GetSize() - 1; i >= 0; NoteType(m_tokens.At(i).m_nType), --i)
     {
         const LONG start = m_tokens.At(i).m_nStart;
-        LONG end = nextStart;
+        const LONG end = nextStart;
         nextStart = start;
-        // Bound by the separator already.
-        if (plain && m_tokens.At(i).m_pObj)
-            continue;
-        t[end] = '\0';
-        while (end > start && IsSpaceOrLess(t[end - 1]))
-            t[--end] = '\0';
-        const char* text = t + start;
+        if (FindName(i, end, plain, ok))
+        {
+            // The member took its parent's place and start.
+            --i;
+            nextStart = m_tokens.At(i).m_nStart;
+        }
+    }
+    return ok;
+}
 
-        if (plain)
+bool CTranspilerSepar::FindName(int i, LONG end, bool plain, int& ok)
+{
+    char* t = m_hlp.data();
+    const LONG start = m_tokens.At(i).m_nStart;
+    t[end] = '\0';
+    while (end > start && IsSpaceOrLess(t[end - 1]))
+        t[--end] = '\0';
+    const char* text = t + start;
+
+    if (plain)
+    {
+        const int slot = KeywordSlot(text[0]);
+        if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
+            SameWord(m_keywordNames[slot], text))
         {
-            const int slot = KeywordSlot(text[0]);
-            if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
-                SameWord(m_keywordNames[slot], text))
-            {
-                CToken& token = m_tokens.At(i);
-                token = m_keywordTokens[slot];
-                token.m_nStart = start;
-                continue;
-            }
-        }
-        else if (CCompObject* keyword = GetKeyWordPtr(text))
-        {
-            m_tokens.At(i).Bind(keyword);
-            continue;
-        }
-        if (text[0] == '"')
-        {
-            CString literal;
-            GetString(i, literal);
-            literal = literal.Mid(1);
-            const int quote = literal.Find('"');
-            if (quote >= 0)
-                literal = literal.Left(quote);
-            m_tokens.At(i).Bind(AddConstArg(literal.GetString()));
-            continue;
-        }
-        double value = 0.0;
-        bool overflow = false;
-        if (ReadFloat(text, value, overflow))
-        {
-            // The constant's name is its source text up to the next token, as GetString
-            // gives it.
-            const char* name = SourceText(i);
-            if (std::strpbrk(text, ".eE"))
-            {
-                if (overflow || !(value > -kFloatMax && value < kFloatMax))
-                {
-                    ok = AddError(i, CCompMsg::errConstRange);
-                    continue;
-                }
-                m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name));
-            }
-            else
-            {
-                LONG number = 0;
-                if (!ReadLong(text, number))
-                {
-                    ok = AddError(i, CCompMsg::errConstRange);
-                    continue;
-                }
-                m_tokens.At(i).Bind(AddConstArg(number, name));
-            }
-            continue;
-        }
-        if (text[0] == '.')
-        {
-            if (CMemberArgBase* member = GetMemberArgPtr(i, text))
-            {
-                // The member takes the parent's place and start.
-                m_tokens.At(i).Bind(member);
-                m_tokens.At(i).m_nStart = m_tokens.At(i - 1).m_nStart;
-                nextStart = m_tokens.At(i).m_nStart;
-                m_tokens.RemoveAt(i - 1, 1);
-                --i;
-                continue;
-            }
-        }
-        if (plain)
-        {
-            const auto length = static_cast<std::uint32_t>(std::strlen(text));
-            const std::uint32_t hash = BoundNameHash(text, length);
-            BoundName& entry = FindBoundName(text, length, hash);
             CToken& token = m_tokens.At(i);
-            if (entry.generation == m_boundGeneration)
+            token = m_keywordTokens[slot];
+            token.m_nStart = start;
+            return false;
+        }
+    }
+    else if (CCompObject* keyword = GetKeyWordPtr(text))
+    {
+        m_tokens.At(i).Bind(keyword);
+        return false;
+    }
+    if (text[0] == '"')
+    {
+        CString literal;
+        GetString(i, literal);
+        literal = literal.Mid(1);
+        const int quote = literal.Find('"');
+        if (quote >= 0)
+            literal = literal.Left(quote);
+        m_tokens.At(i).Bind(AddConstArg(literal.GetString()));
+        return false;
+    }
+    double value = 0.0;
+    bool overflow = false;
+    if (ReadFloat(text, value, overflow))
+    {
+        // The constant's name is its source text up to the next token, as GetString gives
+        // it.
+        const char* name = SourceText(i);
+        if (std::strpbrk(text, ".eE"))
+        {
+            if (overflow || !(value > -kFloatMax && value < kFloatMax))
             {
-                token = entry.token;
-                token.m_nStart = start;
-                continue;
+                ok = AddError(i, CCompMsg::errConstRange);
+                return false;
             }
-            CMathObject* object = GetArgPtr(text);
-            if (!object)
-                object = GetOperPtr(text);
-            if (!object)
+            m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name));
+        }
+        else
+        {
+            LONG number = 0;
+            if (!ReadLong(text, number))
             {
-                ok = AddError(i, CCompMsg::errUnknownName);
-                continue;
+                ok = AddError(i, CCompMsg::errConstRange);
+                return false;
             }
-            token.Bind(object);
-            KeepBoundName(entry, text, length, hash, token);
-            continue;
+            m_tokens.At(i).Bind(AddConstArg(number, name));
+        }
+        return false;
+    }
+    if (text[0] == '.')
+    {
+        if (CMemberArgBase* member = GetMemberArgPtr(i, text))
+        {
+            // The member takes the parent's place and start.
+            m_tokens.At(i).Bind(member);
+            m_tokens.At(i).m_nStart = m_tokens.At(i - 1).m_nStart;
+            m_tokens.RemoveAt(i - 1, 1);
+            return true;
+        }
+    }
+    if (plain)
+    {
+        const auto length = static_cast<std::uint32_t>(std::strlen(text));
+        const std::uint32_t hash = BoundNameHash(text, length);
+        BoundName& entry = FindBoundName(text, length, hash);
+        CToken& token = m_tokens.At(i);
+        if (entry.generation == m_boundGeneration)
+        {
+            token = entry.token;
+            token.m_nStart = start;
+            return false;
         }
         CMathObject* object = GetArgPtr(text);
         if (!object)
             object = GetOperPtr(text);
-        if (object)
-            m_tokens.At(i).Bind(object);
-        else
+        if (!object)
+        {
             ok = AddError(i, CCompMsg::errUnknownName);
+            return false;
+        }
+        token.Bind(object);
+        KeepBoundName(entry, text, length, hash, token);
+        return false;
     }
-    return ok;
+    CMathObject* object = GetArgPtr(text);
+    if (!object)
+        object = GetOperPtr(text);
+    if (object)
+        m_tokens.At(i).Bind(object);
+    else
+        ok = AddError(i, CCompMsg::errUnknownName);
+    return false;
 }
 
 const char* CTranspilerSepar::SourceText(int index)

@@ -214,10 +214,18 @@ protected:
     // binds it: from what the compilation bound for that character before, or as
     // BindCutToken binds it.
     void AddCharToken(const char* text, int at);
+    // Its way for a character not met before in the compilation.
+    void AddCharTokenFirst(const char* text, int at);
     // The tokens bound for single characters in this compilation (valid where the entry's
     // generation is the compilation's).
     CToken m_charTokens[256];
     std::uint32_t m_charGenerations[256] = {};
+    // The tokens the separator left unbound, in their order, for FindNames.
+    std::vector<int> m_unboundTokens;
+    // FindNames' reading of token `i`, whose text ends at `end`: binds it or records its
+    // message (ok becomes 0); true when a member took the place of the token before it,
+    // which is gone.
+    bool FindName(int i, LONG end, bool plain, int& ok);
     // Set by StartBoundNames, taken by FindNames: the separator started this compilation's
     // names and bound the tokens it could.
     bool m_bNamesStarted = false;

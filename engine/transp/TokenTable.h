@@ -118,9 +118,15 @@ public:
     {
         if (count <= 0)
             return;
-        if (index != m_gapStart)
+        const int end = index + count;
+        // Tokens that touch the gap join it without being copied; otherwise only the tokens
+        // between the removed ones and the gap move.
+        if (end < m_gapStart)
+            MoveGap(end);
+        else if (index > m_gapStart)
             MoveGap(index);
-        m_gapEnd += count;
+        m_gapEnd += end - m_gapStart;
+        m_gapStart = index;
     }
     // Room for `count` tokens without growing (kept across RemoveAll).
     void Reserve(int count);

@@ -51,7 +51,8 @@ int CTranspiler::Translate()
     if (m_pText)
         m_strSource = *m_pText;
     const int length = m_strSource.GetLength();
-    m_hlp.assign(static_cast<std::size_t>(length) + 2, '\0');
+    // Zeros behind the text: the name binding reads eight characters at a time.
+    m_hlp.assign(static_cast<std::size_t>(length) + 16, '\0');
     std::copy(m_strSource.GetString(), m_strSource.GetString() + length, m_hlp.begin());
 
     watch.Event("removing comments ...");

@@ -292,13 +292,23 @@ inline bool SameWord(const char* keyword, const char* name, std::uint32_t length
     return i == length && keyword[i] == '\0';
 }
 
-// The hash of a bound name (FNV-1a).
-inline std::uint32_t BoundNameHash(const char* text, std::uint32_t length)
+// The first eight characters of a name (zero for those it lacks); eight characters may be
+// read at `text`.
+inline std::uint64_t NamePrefix(const char* text, std::uint32_t length)
 {
-    std::uint32_t hash = 2166136261u;
-    for (std::uint32_t i = 0; i < length; ++i)
-        hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
-    return hash;
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof(word));
+    return length >= 8 ? word : word & ((std::uint64_t{1} << (8 * length)) - 1);
+}
+
+// The hash of a bound name: its prefix and length mixed by one multiplication, the
+// characters behind the prefix folded in one by one.
+inline std::uint32_t BoundNameHash(std::uint64_t prefix, const char* text, std::uint32_t length)
+{
+    std::uint64_t hash = (prefix ^ length) * 0x9E3779B97F4A7C15ULL;
+    for (std::uint32_t i = 8; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ULL;
+    return static_cast<std::uint32_t>(hash >> 32);
 }
 
 constexpr std::size_t kKeywordSlots = 12;
@@ -563,6 +573,7 @@ int CTranspilerSepar::Separate()
         // Keywords and names met before are bound as they are cut, while their characters
         // are at hand: FindNames then reads only constants, strings, members and unknown
         // names.
+        PadWorkingCopy();
         StartBoundNames();
         m_typesSeen = 0;
         m_unboundTokens.clear();
@@ -778,44 +789,48 @@ void CTranspilerSepar::StartBoundNames()
 }
 
 CTranspilerSepar::BoundName& CTranspilerSepar::FindBoundName(const char* text, std::uint32_t length,
-                                                             std::uint32_t hash)
+                                                             std::uint32_t hash, std::uint64_t prefix)
 {
     const std::size_t mask = m_boundNames.size() - 1;
-    // Names of a script differ in their last characters mostly: the upper bits are folded
-    // in, so that such names spread over the table.
-    for (std::size_t at = (hash ^ (hash >> 11) ^ (hash >> 22)) & mask;; at = (at + 1) & mask)
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask)
     {
         BoundName& entry = m_boundNames[at];
         if (entry.generation != m_boundGeneration)
             return entry;
-        if (entry.hash == hash && entry.length == length)
+        if (entry.prefix == prefix && entry.hash == hash && entry.length == length)
         {
-            // Names are a few characters long: compared in place.
             const char* kept = m_boundText.data() + entry.text;
-            std::uint32_t i = 0;
+            std::uint32_t i = 8;
             while (i < length && kept[i] == text[i])
                 ++i;
-            if (i == length)
+            if (i >= length)
                 return entry;
         }
     }
 }
 
 void CTranspilerSepar::KeepBoundName(BoundName& entry, const char* text, std::uint32_t length,
-                                     std::uint32_t hash, const CToken& token)
+                                     std::uint32_t hash, std::uint64_t prefix, const CToken& token)
 {
     BoundName* slot = &entry;
     if (static_cast<std::size_t>(m_boundCount + 1) * 2 > m_boundNames.size())
     {
         std::vector<BoundName> old(m_boundNames.size() * 2);
         old.swap(m_boundNames);
+        // The kept names differ from one another: each goes to the first free entry.
+        const std::size_t mask = m_boundNames.size() - 1;
         for (const BoundName& kept : old)
         {
-            if (kept.generation == m_boundGeneration)
-                FindBoundName(m_boundText.data() + kept.text, kept.length, kept.hash) = kept;
+            if (kept.generation != m_boundGeneration)
+                continue;
+            std::size_t at = kept.hash & mask;
+            while (m_boundNames[at].generation == m_boundGeneration)
+                at = (at + 1) & mask;
+            m_boundNames[at] = kept;
         }
-        slot = &FindBoundName(text, length, hash);
+        slot = &FindBoundName(text, length, hash, prefix);
     }
+    slot->prefix = prefix;
     slot->text = static_cast<std::uint32_t>(m_boundText.size());
     m_boundText.insert(m_boundText.end(), text, text + length);
     slot->length = length;
@@ -823,6 +838,13 @@ void CTranspilerSepar::KeepBoundName(BoundName& entry, const char* text, std::ui
     slot->generation = m_boundGeneration;
     slot->token = token;
     ++m_boundCount;
+}
+
+void CTranspilerSepar::PadWorkingCopy()
+{
+    const std::size_t needed = static_cast<std::size_t>(m_nTextLength) + 16;
+    if (m_hlp.size() < needed)
+        m_hlp.resize(needed, '\0');
 }
 
 void CTranspilerSepar::BindCutToken(CToken& token, const char* text, std::uint32_t length)
@@ -837,8 +859,9 @@ void CTranspilerSepar::BindCutToken(CToken& token, const char* text, std::uint32
         NoteType(token.m_nType);
         return;
     }
-    const std::uint32_t hash = BoundNameHash(text, length);
-    BoundName& entry = FindBoundName(text, length, hash);
+    const std::uint64_t prefix = NamePrefix(text, length);
+    const std::uint32_t hash = BoundNameHash(prefix, text, length);
+    BoundName& entry = FindBoundName(text, length, hash, prefix);
     if (entry.generation == m_boundGeneration)
     {
         const LONG start = token.m_nStart;
@@ -855,7 +878,7 @@ void CTranspilerSepar::BindCutToken(CToken& token, const char* text, std::uint32
     token.Bind(object);
     // Every later token of this name is bound from the entry: its type is noted once.
     NoteType(token.m_nType);
-    KeepBoundName(entry, text, length, hash, token);
+    KeepBoundName(entry, text, length, hash, prefix, token);
 }
 
 int CTranspilerSepar::FindNames()
@@ -864,6 +887,8 @@ int CTranspilerSepar::FindNames()
     // A compiler of this class's lookups binds keywords and names met before from what the
     // compilation keeps, with the same result as asking again.
     const bool plain = m_bPlainCharClasses;
+    if (plain)
+        PadWorkingCopy();
     if (plain && m_bNamesStarted)
     {
         // The separator bound every token it could and noted their types; the others are
@@ -990,8 +1015,9 @@ bool CTranspilerSepar::FindName(int i, LONG end, bool plain, int& ok)
     if (plain)
     {
         const auto length = static_cast<std::uint32_t>(std::strlen(text));
-        const std::uint32_t hash = BoundNameHash(text, length);
-        BoundName& entry = FindBoundName(text, length, hash);
+        const std::uint64_t prefix = NamePrefix(text, length);
+        const std::uint32_t hash = BoundNameHash(prefix, text, length);
+        BoundName& entry = FindBoundName(text, length, hash, prefix);
         CToken& token = m_tokens.At(i);
         if (entry.generation == m_boundGeneration)
         {
@@ -1008,7 +1034,7 @@ bool CTranspilerSepar::FindName(int i, LONG end, bool plain, int& ok)
             return false;
         }
         token.Bind(object);
-        KeepBoundName(entry, text, length, hash, token);
+        KeepBoundName(entry, text, length, hash, prefix, token);
         return false;
     }
     CMathObject* object = GetArgPtr(text);

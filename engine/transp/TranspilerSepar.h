@@ -195,16 +195,23 @@ protected:
     // is cut off).
     struct BoundName
     {
+        // The first eight characters (the rest zero): most names are compared whole by it.
+        std::uint64_t prefix = 0;
         std::uint32_t text = 0; // offset in m_boundText
         std::uint32_t hash = 0;
         std::uint32_t length = 0;
         std::uint32_t generation = 0;
         CToken token;
     };
-    // The entry for the name: the one that holds it, or the empty one where it goes.
-    BoundName& FindBoundName(const char* text, std::uint32_t length, std::uint32_t hash);
+    // The entry for the name: the one that holds it, or the empty one where it goes. The
+    // name's text lies in the working copy, which has room for eight characters behind it.
+    BoundName& FindBoundName(const char* text, std::uint32_t length, std::uint32_t hash,
+                             std::uint64_t prefix);
     void KeepBoundName(BoundName& entry, const char* text, std::uint32_t length, std::uint32_t hash,
-                       const CToken& token);
+                       std::uint64_t prefix, const CToken& token);
+    // Room behind the text of the working copy, so that eight characters may be read from
+    // any character of it.
+    void PadWorkingCopy();
     void StartBoundNames();
     // Binds the token just cut (its text `length` characters at `text`, in the working copy,
     // not ended by a null) as FindNames binds a keyword, an argument or an operator; a name

@@ -155,6 +155,32 @@ public:
         }
         return -1;
     }
+    // FindType for one type, noting on the way the last index of the type `noted` before
+    // the one found (-1 when there is none).
+    int FindTypeNoting(int type, int noted, int first, int last, int& lastNoted) const
+    {
+        const int gap = m_gapEnd - m_gapStart;
+        const CToken* buffer = m_buffer.data();
+        lastNoted = -1;
+        int i = first;
+        for (; i <= last && i < m_gapStart; ++i)
+        {
+            const int found = buffer[i].m_nType;
+            if (found == type)
+                return i;
+            if (found == noted)
+                lastNoted = i;
+        }
+        for (; i <= last; ++i)
+        {
+            const int found = buffer[i + gap].m_nType;
+            if (found == type)
+                return i;
+            if (found == noted)
+                lastNoted = i;
+        }
+        return -1;
+    }
     int FindTypeReverse(int type, int first, int last) const
     {
         const int gap = m_gapEnd - m_gapStart;

@@ -374,13 +374,24 @@ int CTranspiler::Block(int first, int last)
     return 1;
 }
 
+int CTranspiler::StatementEnd(int first, int last, int& assign)
+{
+    // The statement's end and its last "=" in one pass.
+    assign = -1;
+    if (!MayHold(tokSemicol))
+        return -1;
+    first = first > 0 ? first : 0;
+    last = last < GetObjCount() - 1 ? last : GetObjCount() - 1;
+    return first <= last ? m_tokens.FindTypeNoting(tokSemicol, tokAssign, first, last, assign) : -1;
+}
+
 int CTranspiler::Statements(int first, int last)
 {
-    int end = Find(tokSemicol, first, last);
+    int assign = -1;
+    int end = StatementEnd(first, last, assign);
     while (end != -1)
     {
         const int length = end - first + 1;
-        const int assign = FindReverse(tokAssign, first, end);
         // A compiled statement right behind other tokens: their semicolon is missing.
         if (end > first && IsCompAcnAt(end))
             return AddError(end - 1, CCompMsg::errMissSemicol);
@@ -428,7 +439,7 @@ int CTranspiler::Statements(int first, int last)
         last -= length;
         if (last < first)
             break;
-        end = Find(tokSemicol, first, last);
+        end = StatementEnd(first, last, assign);
     }
     if (first <= last)
         return AddError(last, CCompMsg::errMissSemicol);

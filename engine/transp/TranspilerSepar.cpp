@@ -940,6 +940,7 @@ bool CTranspilerSepar::FindName(int i, LONG end, bool plain, int& ok)
 {
     char* t = m_hlp.data();
     const LONG start = m_tokens.At(i).m_nStart;
+    const LONG textEnd = end;
     t[end] = '\0';
     while (end > start && IsSpaceOrLess(t[end - 1]))
         t[--end] = '\0';
@@ -978,8 +979,9 @@ bool CTranspilerSepar::FindName(int i, LONG end, bool plain, int& ok)
     if (ReadFloat(text, value, overflow))
     {
         // The constant's name is its source text up to the next token, as GetString gives
-        // it.
-        const char* name = SourceText(i);
+        // it: the token's own text when nothing stands between it and the next token (comment
+        // removal leaves a token's characters as they are).
+        const char* name = end == textEnd ? text : SourceText(i);
         if (std::strpbrk(text, ".eE"))
         {
             if (overflow || !(value > -kFloatMax && value < kFloatMax))

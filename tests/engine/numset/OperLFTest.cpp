@@ -231,6 +231,60 @@ TEST(OperLFTest, MakingInOneStepMatchesTheBaseWay)
     EXPECT_GT(compared, 100);
 }
 
+TEST(OperLFTest, TheFunctionChoiceAsksFunctionsOfOtherClassesThemselves)
+{
+    // The package's letter classes are answered from their letters; a converting one takes
+    // longs and floats alike, and a function of a class of its own checks its operands
+    // itself (here one accepting a long x that its float letters refuse).
+    class CAnyX : public CFcn2_FFF
+    {
+    public:
+        CAnyX()
+            : CFcn2_FFF(
+                  "anyx", +[](float a, float b) { return a + b; }, 0)
+        {}
+        BOOL IsTypeX(CArgBase* arg) override { return IsLongArg(arg) || IsFloatArg(arg); }
+    };
+    const auto add = +[](float a, float b) { return a + b; };
+    CFcn2_FFF floats("floats", add, 0);
+    CFcn2_FFF converting("converting", add, CFcnLongFloat::kConverting);
+    CAnyX anyX;
+    CLongConst l(5);
+    CFloatConst f(2.0f);
+    struct Case
+    {
+        CFcn2_LongFloat* first;
+        CFcn2_LongFloat* second;
+        CArgBase* x;
+        CArgBase* y;
+        CFcn2_LongFloat* chosen; // none: no function fits
+    } cases[] = {
+        {&floats, &anyX, &f, &f, &floats}, {&floats, &anyX, &l, &f, &anyX},
+        {&floats, &anyX, &l, &l, nullptr}, {&floats, &converting, &l, &l, &converting},
+        {&anyX, &floats, &l, &f, &anyX},   {&converting, &anyX, &f, &l, &converting},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.first->GetName()) + "/" + c.second->GetName() + " " + c.x->GetName() +
+                     " " + c.y->GetName());
+        COperLF oper("choice", c.first, c.second, 30000);
+        for (bool base : {false, true})
+        {
+            CActionBase* action = nullptr;
+            const int ok = base ? oper.COperBase::Translate2ary(action, c.x, c.y, nullptr)
+                                : oper.Translate2ary(action, c.x, c.y, nullptr);
+            std::unique_ptr<CActionBase> owner(action);
+            std::unique_ptr<CArgBase> result(action ? action->GetResult() : nullptr);
+            ASSERT_EQ(ok, c.chosen ? 1 : 0) << (base ? "base" : "one step");
+            if (c.chosen)
+                EXPECT_EQ(static_cast<CActionLF2*>(action)->GetFcn(), c.chosen)
+                    << (base ? "base" : "one step");
+            else
+                EXPECT_EQ(oper.GetErrorCode(), COperBase::errBadArg);
+        }
+    }
+}
+
 TEST(OperLFTest, ConstantOperatorsResultInTheirOwnConstant)
 {
     struct Case

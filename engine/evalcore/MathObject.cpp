@@ -113,8 +113,12 @@ void* CMathObject::operator new(std::size_t size)
 #if defined(__SANITIZE_ADDRESS__)
         ASAN_UNPOISON_MEMORY_REGION(block, (index + 1) * kGrain);
 #endif
-        pool.lists[index] = block->next;
+        FreeBlock* next = block->next;
+        pool.lists[index] = next;
         pool.kept -= (index + 1) * kGrain;
+        // The next block of the class is asked for soon (a compiler makes its objects by the
+        // thousand) and its link is read then: fetched now, it is at hand by that time.
+        __builtin_prefetch(next, 1);
         return block;
     }
     // Every block of a class has the class's full size, whichever object asked first.

@@ -252,7 +252,29 @@ void CActionLF1::NullPointers()
     m_pFcn = nullptr;
 }
 
+void CActionLF1::SetMade(CFcn1_LongFloat* fcn, CArgBase* x, CArgBase* result, const CString& description)
+{
+    m_pX = GetLF(x);
+    if (fcn)
+        m_pFcn = fcn;
+    if (IsLF(result))
+        m_pResult = static_cast<CArgLongFloat*>(result);
+    m_strDescription = description;
+}
+
 // ---- CActionLF2 ----
+
+void CActionLF2::SetMade(CFcn2_LongFloat* fcn, CArgBase* x, CArgBase* y, CArgBase* result,
+                         const CString& description)
+{
+    m_pX = GetLF(x);
+    m_pY = GetLF(y);
+    if (fcn)
+        m_pFcn = fcn;
+    if (IsLF(result))
+        m_pResult = static_cast<CArgLongFloat*>(result);
+    m_strDescription = description;
+}
 
 void CActionLF2::Set(CFcnBase* fcn)
 {

@@ -102,6 +102,10 @@ public:
 
     CFcn1_LongFloat* GetFcn() const { return m_pFcn; }
     CArgLongFloat* GetX() const { return m_pX; }
+    // Fills an action just made, as Set(x), Set(fcn), SetResult and SetDescription do, without
+    // counting chain edits: no chain holds it yet, so nothing prepared from a chain can refer
+    // to it.
+    void SetMade(CFcn1_LongFloat* fcn, CArgBase* x, CArgBase* result, const CString& description);
 
 private:
     CArgLongFloat* m_pX = nullptr;
@@ -134,6 +138,9 @@ public:
     CFcn2_LongFloat* GetFcn() const { return m_pFcn; }
     CArgLongFloat* GetX() const { return m_pX; }
     CArgLongFloat* GetY() const { return m_pY; }
+    // As CActionLF1's, for Set(x, y).
+    void SetMade(CFcn2_LongFloat* fcn, CArgBase* x, CArgBase* y, CArgBase* result,
+                 const CString& description);
 
 private:
     CArgLongFloat* m_pX = nullptr;

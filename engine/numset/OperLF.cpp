@@ -5,6 +5,8 @@
 #include "engine/numset/ActionLF.h"
 #include "engine/numset/Numset.h"
 
+#include <typeinfo>
+
 IMPLEMENT_SERIAL(COperLF, COperBase, 0)
 IMPLEMENT_SERIAL(COperLF_0, COperBase, 0)
 IMPLEMENT_SERIAL(COperLF_ConstLong, COperLF_0, 0)
@@ -137,6 +139,74 @@ CActionBase* COperLF::GetAction(int index)
 void COperLF::GetHelpString(CString& out)
 {
     LoadPackageHelp(m_nHelpID, out);
+}
+
+// The base class's way (Is1ary, GetFcnIdx, GetFcn, Returns, GetTempResult, GetAction and the
+// action's setters, each through its virtual call) with this class's own answers: the same
+// function, result, action and error codes, and no chain edit counted for an action that no
+// chain holds yet.
+int COperLF::Translate1ary(CActionBase*& action, CArgBase* arg, CArgBase* result)
+{
+    if (result || typeid(*this) != typeid(COperLF))
+        return COperBase::Translate1ary(action, arg, result);
+    SetOK();
+    if (m_unary.empty())
+    {
+        SetOperError(errNotUnary);
+        return 0;
+    }
+    const int index = COperLF::GetFcnIdx(arg);
+    CFcn1_LongFloat* fcn = index < 0 ? nullptr : m_unary[static_cast<std::size_t>(index)];
+    if (!fcn)
+    {
+        SetOperError(errBadArg);
+        return 0;
+    }
+    if (fcn->Returns())
+    {
+        result = fcn->GetTempResult();
+        if (!result)
+        {
+            SetResultError(errNull);
+            return 0;
+        }
+    }
+    auto* made = new CActionLF1;
+    made->SetMade(fcn, arg, result, m_strName);
+    action = made;
+    return 1;
+}
+
+int COperLF::Translate2ary(CActionBase*& action, CArgBase* a1, CArgBase* a2, CArgBase* result)
+{
+    if (result || typeid(*this) != typeid(COperLF))
+        return COperBase::Translate2ary(action, a1, a2, result);
+    SetOK();
+    if (m_binary.empty())
+    {
+        SetOperError(errNotBinary);
+        return 0;
+    }
+    const int index = COperLF::GetFcnIdx(a1, a2);
+    CFcn2_LongFloat* fcn = index < 0 ? nullptr : m_binary[static_cast<std::size_t>(index - UnaryCount())];
+    if (!fcn)
+    {
+        SetOperError(errBadArg);
+        return 0;
+    }
+    if (fcn->Returns())
+    {
+        result = fcn->GetTempResult();
+        if (!result)
+        {
+            SetResultError(errNull);
+            return 0;
+        }
+    }
+    auto* made = new CActionLF2;
+    made->SetMade(fcn, a1, a2, result, m_strName);
+    action = made;
+    return 1;
 }
 
 // ---- COperLF_0 and the named constants ----

@@ -38,6 +38,10 @@ public:
     int GetFcnIdx(CArgBase* x, CArgBase* y) override;
     CActionBase* GetAction(int index) override;
     void GetHelpString(CString& out) override;
+    // For this class exactly and no given result, the action is made and filled in one step
+    // (the compiler makes one per operator it meets); otherwise as the base class does.
+    int Translate1ary(CActionBase*& action, CArgBase* arg, CArgBase* result) override;
+    int Translate2ary(CActionBase*& action, CArgBase* a1, CArgBase* a2, CArgBase* result) override;
 
     int GetBinaryTypeA(int index) const { return UnaryCount() + index; }
     int GetBinaryIndex(int index) const { return index - UnaryCount(); }

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int kShortMove = 4;
+constexpr int kShortMove = 32;
 } // namespace
 
 void CToken::Bind(CMathObject* object)

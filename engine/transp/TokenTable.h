@@ -22,6 +22,11 @@ struct CToken
         kNoResult = 8, // the value of a call that returns nothing (CCompObject::IsNoResult)
     };
 
+    // An attribute bit of a token the parser deletes later than its reading of the text
+    // assumes (a statement's semicolon, deleted once the statement is compiled): a message
+    // reads a token's text up to the next token that is not so marked, as if it were gone.
+    static constexpr BYTE kAttribDeletedLater = 0x01;
+
     // Binds the object and keeps its kind, so that the parser's many scans for a kind of
     // token read it without asking the object.
     void Bind(CMathObject* object);
@@ -77,6 +82,25 @@ public:
         token.m_nStart = start;
         Insert(GetSize(), token);
     }
+    // The last token (the table must not be empty).
+    CToken& Last() { return At(GetSize() - 1); }
+    // Appends a copy of a bound token that starts at `start`.
+    void AddBound(const CToken& bound, LONG start)
+    {
+        if (m_gapStart < m_gapEnd && m_gapEnd == static_cast<int>(m_buffer.size()))
+        {
+            CToken& token = m_buffer[static_cast<std::size_t>(m_gapStart++)];
+            token.m_pObj = bound.m_pObj;
+            token.m_nType = bound.m_nType;
+            token.m_nStart = start;
+            token.m_nAttrib = bound.m_nAttrib;
+            token.m_nKind = bound.m_nKind;
+            return;
+        }
+        CToken token = bound;
+        token.m_nStart = start;
+        Insert(GetSize(), token);
+    }
     // Calls `visit` for every token in order.
     template <class Visit> void ForEach(Visit visit) const
     {
@@ -94,9 +118,15 @@ public:
     {
         if (count <= 0)
             return;
-        if (index != m_gapStart)
+        const int end = index + count;
+        // Tokens that touch the gap join it without being copied; otherwise only the tokens
+        // between the removed ones and the gap move.
+        if (end < m_gapStart)
+            MoveGap(end);
+        else if (index > m_gapStart)
             MoveGap(index);
-        m_gapEnd += count;
+        m_gapEnd += end - m_gapStart;
+        m_gapStart = index;
     }
     // Room for `count` tokens without growing (kept across RemoveAll).
     void Reserve(int count);
@@ -122,6 +152,32 @@ public:
             const int type = buffer[i + gap].m_nType;
             if (type == type1 || type == type2)
                 return i;
+        }
+        return -1;
+    }
+    // FindType for one type, noting on the way the last index of the type `noted` before
+    // the one found (-1 when there is none).
+    int FindTypeNoting(int type, int noted, int first, int last, int& lastNoted) const
+    {
+        const int gap = m_gapEnd - m_gapStart;
+        const CToken* buffer = m_buffer.data();
+        lastNoted = -1;
+        int i = first;
+        for (; i <= last && i < m_gapStart; ++i)
+        {
+            const int found = buffer[i].m_nType;
+            if (found == type)
+                return i;
+            if (found == noted)
+                lastNoted = i;
+        }
+        for (; i <= last; ++i)
+        {
+            const int found = buffer[i + gap].m_nType;
+            if (found == type)
+                return i;
+            if (found == noted)
+                lastNoted = i;
         }
         return -1;
     }

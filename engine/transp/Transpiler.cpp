@@ -51,7 +51,8 @@ int CTranspiler::Translate()
     if (m_pText)
         m_strSource = *m_pText;
     const int length = m_strSource.GetLength();
-    m_hlp.assign(static_cast<std::size_t>(length) + 2, '\0');
+    // Zeros behind the text: the name binding reads eight characters at a time.
+    m_hlp.assign(static_cast<std::size_t>(length) + 16, '\0');
     std::copy(m_strSource.GetString(), m_strSource.GetString() + length, m_hlp.begin());
 
     watch.Event("removing comments ...");
@@ -373,13 +374,24 @@ int CTranspiler::Block(int first, int last)
     return 1;
 }
 
+int CTranspiler::StatementEnd(int first, int last, int& assign)
+{
+    // The statement's end and its last "=" in one pass.
+    assign = -1;
+    if (!MayHold(tokSemicol))
+        return -1;
+    first = first > 0 ? first : 0;
+    last = last < GetObjCount() - 1 ? last : GetObjCount() - 1;
+    return first <= last ? m_tokens.FindTypeNoting(tokSemicol, tokAssign, first, last, assign) : -1;
+}
+
 int CTranspiler::Statements(int first, int last)
 {
-    int end = Find(tokSemicol, first, last);
+    int assign = -1;
+    int end = StatementEnd(first, last, assign);
     while (end != -1)
     {
         const int length = end - first + 1;
-        const int assign = FindReverse(tokAssign, first, end);
         // A compiled statement right behind other tokens: their semicolon is missing.
         if (end > first && IsCompAcnAt(end))
             return AddError(end - 1, CCompMsg::errMissSemicol);
@@ -403,6 +415,19 @@ int CTranspiler::Statements(int first, int last)
                 DeletePart(first, 1);
             }
         }
+        else if (m_bPlainCharClasses)
+        {
+            // The semicolon goes once the assignment is compiled: deleted first, it took the
+            // table's gap to the statement's end and the parser brought it back token by
+            // token. Marked, it is no part of any message's text meanwhile.
+            m_tokens.At(end).m_nAttrib |= CToken::kAttribDeletedLater;
+            if (assign == first)
+                return AddError(assign, CCompMsg::errMissArgToAssign);
+            const int before = GetObjCount();
+            if (!Assignment(assign - 1, end - 1))
+                return 0;
+            DeletePart(end - (before - GetObjCount()), 1);
+        }
         else
         {
             DeletePart(end, 1);
@@ -414,7 +439,7 @@ int CTranspiler::Statements(int first, int last)
         last -= length;
         if (last < first)
             break;
-        end = Find(tokSemicol, first, last);
+        end = StatementEnd(first, last, assign);
     }
     if (first <= last)
         return AddError(last, CCompMsg::errMissSemicol);

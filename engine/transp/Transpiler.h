@@ -63,6 +63,8 @@ protected:
     // statement begins with an if-kind or for-kind operator), or -1.
     int NestedStatement(int index, int last, int& nested);
     int Statements(int first, int last);
+    // The first semicolon from `first` to `last` (-1 for none) and the last "=" before it.
+    int StatementEnd(int first, int last, int& assign);
     BOOL IsCompAcnAt(int index);
 
     int m_bNoActions = 0;

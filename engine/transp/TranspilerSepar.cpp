@@ -147,8 +147,8 @@ bool ReadFloat(const char* text, double& value, bool& overflow)
     // both exact doubles, so one correctly rounded division gives what any exact reading
     // gives.
     {
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const char* q = text;
         std::uint64_t digits = 0;
         int count = 0;
@@ -279,6 +279,36 @@ inline bool SameWord(const char* keyword, const char* name)
     while (keyword[i] && keyword[i] == name[i])
         ++i;
     return keyword[i] == name[i];
+}
+
+// As SameWord, for a name of `length` characters not ended by a null.
+inline bool SameWord(const char* keyword, const char* name, std::uint32_t length)
+{
+    if (!keyword)
+        return false;
+    std::uint32_t i = 0;
+    while (i < length && keyword[i] && keyword[i] == name[i])
+        ++i;
+    return i == length && keyword[i] == '\0';
+}
+
+// The first eight characters of a name (zero for those it lacks); eight characters may be
+// read at `text`.
+inline std::uint64_t NamePrefix(const char* text, std::uint32_t length)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof(word));
+    return length >= 8 ? word : word & ((std::uint64_t{1} << (8 * length)) - 1);
+}
+
+// The hash of a bound name: its prefix and length mixed by one multiplication, the
+// characters behind the prefix folded in one by one.
+inline std::uint32_t BoundNameHash(std::uint64_t prefix, const char* text, std::uint32_t length)
+{
+    std::uint64_t hash = (prefix ^ length) * 0x9E3779B97F4A7C15ULL;
+    for (std::uint32_t i = 8; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ULL;
+    return static_cast<std::uint32_t>(hash >> 32);
 }
 
 constexpr std::size_t kKeywordSlots = 12;
@@ -539,11 +569,48 @@ int CTranspilerSepar::Separate()
     // The character classes are asked for every character: a compiler that keeps the
     // standard ones answers them from a table, without a call.
     if (m_bPlainCharClasses)
+    {
+        // Keywords and names met before are bound as they are cut, while their characters
+        // are at hand: FindNames then reads only constants, strings, members and unknown
+        // names.
+        PadWorkingCopy();
+        StartBoundNames();
+        m_typesSeen = 0;
+        m_unboundTokens.clear();
         SeparateTokens<true>();
+    }
     else
+    {
         SeparateTokens<false>();
+    }
     m_bEmpty = m_tokens.GetSize() > 0 ? 0 : 1;
     return 1;
+}
+
+void CTranspilerSepar::AddCharTokenFirst(const char* text, int at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    m_tokens.AddStart(at);
+    CToken& token = m_tokens.Last();
+    BindCutToken(token, text + at, 1);
+    if (token.m_pObj)
+    {
+        m_charTokens[c] = token;
+        m_charGenerations[c] = m_boundGeneration;
+    }
+    else
+    {
+        m_unboundTokens.push_back(m_tokens.GetSize() - 1);
+    }
+}
+
+inline void CTranspilerSepar::AddCharToken(const char* text, int at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (m_charGenerations[c] == m_boundGeneration)
+        m_tokens.AddBound(m_charTokens[c], at);
+    else
+        AddCharTokenFirst(text, at);
 }
 
 template <bool Plain> void CTranspilerSepar::SeparateTokens()
@@ -567,26 +634,55 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
     if (!t[p])
         return;
 
+    // A token that starts with a character other than an operator character: a number (or
+    // a name starting with a digit) is cut as before; with the standard classes a name runs
+    // to the first character that is neither a blank nor an operator character, and is bound
+    // at once.
+    // With the standard classes, a token left unbound is noted for FindNames.
+    auto noteUnbound = [&]() __attribute__((always_inline))
+    {
+        if constexpr (Plain)
+        {
+            if (!m_tokens.Last().m_pObj)
+                m_unboundTokens.push_back(m_tokens.GetSize() - 1);
+        }
+    };
+    auto startWord = [&]() __attribute__((always_inline))
+    {
+        if constexpr (Plain)
+        {
+            if (!IsDigit(t[p]))
+            {
+                const int start = p;
+                m_tokens.AddStart(start);
+                ++p;
+                while (kPlainNameChar[static_cast<unsigned char>(t[p])])
+                    ++p;
+                BindCutToken(m_tokens.Last(), t + start, static_cast<std::uint32_t>(p - start));
+                noteUnbound();
+                return;
+            }
+        }
+        AddTokenAt(p);
+        noteUnbound();
+        ++p;
+    };
+
     // After blanks (and after operators that end a token): the next character either starts
     // an operator, which is examined next, or a name or number token.
-    auto afterBlank = [&]() -> bool {
+    auto afterBlank = [&]() __attribute__((always_inline))->bool
+    {
         while (IsBlank(t[p]))
             ++p;
         if (!t[p])
             return false;
         if (!isAloneChar(t[p]))
-        {
-            AddTokenAt(p);
-            ++p;
-        }
+            startWord();
         return true;
     };
 
     if (!isAloneChar(t[p]))
-    {
-        AddTokenAt(p);
-        ++p;
-    }
+        startWord();
     while (t[p])
     {
         if (IsBlank(t[p]))
@@ -598,6 +694,10 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
         if (isDoubleChar(t + p))
         {
             AddTokenAt(p);
+            // An operator pair is a token of its own two characters.
+            if constexpr (Plain)
+                BindCutToken(m_tokens.Last(), t + p, 2);
+            noteUnbound();
             p += 2;
             if (!afterBlank())
                 break;
@@ -607,7 +707,17 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
         {
             const char c = t[p];
             const int at = p;
-            AddTokenAt(p);
+            // Any operator character but the point and the quote is a token of its own
+            // character.
+            if (Plain && c != '.' && c != '"')
+            {
+                AddCharToken(t, at);
+            }
+            else
+            {
+                AddTokenAt(p);
+                noteUnbound();
+            }
             ++p;
             if (c == '.')
             {
@@ -635,8 +745,7 @@ template <bool Plain> void CTranspilerSepar::SeparateTokens()
             }
             if (isAloneChar(t[p]))
                 continue;
-            AddTokenAt(p);
-            ++p;
+            startWord();
             continue;
         }
         // Within a name or a number: with the standard classes, every character that is
@@ -659,10 +768,12 @@ void CTranspilerSepar::StartBoundNames()
     {
         // After 2^32 compilations the oldest entries would count again: start afresh.
         m_boundNames.assign(m_boundNames.size(), BoundName{});
+        std::fill(std::begin(m_charGenerations), std::end(m_charGenerations), 0u);
         m_boundGeneration = 1;
     }
     if (m_boundNames.empty())
         m_boundNames.resize(256);
+    m_bNamesStarted = true;
     m_boundCount = 0;
     m_boundText.clear();
     // The keyword table is public; it is read once per compilation, as GetKeyWordPtr reads it.
@@ -678,44 +789,48 @@ void CTranspilerSepar::StartBoundNames()
 }
 
 CTranspilerSepar::BoundName& CTranspilerSepar::FindBoundName(const char* text, std::uint32_t length,
-                                                             std::uint32_t hash)
+                                                             std::uint32_t hash, std::uint64_t prefix)
 {
     const std::size_t mask = m_boundNames.size() - 1;
-    // Names of a script differ in their last characters mostly: the upper bits are folded
-    // in, so that such names spread over the table.
-    for (std::size_t at = (hash ^ (hash >> 11) ^ (hash >> 22)) & mask;; at = (at + 1) & mask)
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask)
     {
         BoundName& entry = m_boundNames[at];
         if (entry.generation != m_boundGeneration)
             return entry;
-        if (entry.hash == hash && entry.length == length)
+        if (entry.prefix == prefix && entry.hash == hash && entry.length == length)
         {
-            // Names are a few characters long: compared in place.
             const char* kept = m_boundText.data() + entry.text;
-            std::uint32_t i = 0;
+            std::uint32_t i = 8;
             while (i < length && kept[i] == text[i])
                 ++i;
-            if (i == length)
+            if (i >= length)
                 return entry;
         }
     }
 }
 
 void CTranspilerSepar::KeepBoundName(BoundName& entry, const char* text, std::uint32_t length,
-                                     std::uint32_t hash, const CToken& token)
+                                     std::uint32_t hash, std::uint64_t prefix, const CToken& token)
 {
     BoundName* slot = &entry;
     if (static_cast<std::size_t>(m_boundCount + 1) * 2 > m_boundNames.size())
     {
         std::vector<BoundName> old(m_boundNames.size() * 2);
         old.swap(m_boundNames);
+        // The kept names differ from one another: each goes to the first free entry.
+        const std::size_t mask = m_boundNames.size() - 1;
         for (const BoundName& kept : old)
         {
-            if (kept.generation == m_boundGeneration)
-                FindBoundName(m_boundText.data() + kept.text, kept.length, kept.hash) = kept;
+            if (kept.generation != m_boundGeneration)
+                continue;
+            std::size_t at = kept.hash & mask;
+            while (m_boundNames[at].generation == m_boundGeneration)
+                at = (at + 1) & mask;
+            m_boundNames[at] = kept;
         }
-        slot = &FindBoundName(text, length, hash);
+        slot = &FindBoundName(text, length, hash, prefix);
     }
+    slot->prefix = prefix;
     slot->text = static_cast<std::uint32_t>(m_boundText.size());
     m_boundText.insert(m_boundText.end(), text, text + length);
     slot->length = length;
@@ -725,15 +840,83 @@ void CTranspilerSepar::KeepBoundName(BoundName& entry, const char* text, std::ui
     ++m_boundCount;
 }
 
+void CTranspilerSepar::PadWorkingCopy()
+{
+    const std::size_t needed = static_cast<std::size_t>(m_nTextLength) + 16;
+    if (m_hlp.size() < needed)
+        m_hlp.resize(needed, '\0');
+}
+
+void CTranspilerSepar::BindCutToken(CToken& token, const char* text, std::uint32_t length)
+{
+    const int slot = KeywordSlot(text[0]);
+    if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
+        SameWord(m_keywordNames[slot], text, length))
+    {
+        const LONG start = token.m_nStart;
+        token = m_keywordTokens[slot];
+        token.m_nStart = start;
+        NoteType(token.m_nType);
+        return;
+    }
+    const std::uint64_t prefix = NamePrefix(text, length);
+    const std::uint32_t hash = BoundNameHash(prefix, text, length);
+    BoundName& entry = FindBoundName(text, length, hash, prefix);
+    if (entry.generation == m_boundGeneration)
+    {
+        const LONG start = token.m_nStart;
+        token = entry.token;
+        token.m_nStart = start;
+        return;
+    }
+    m_firstName.assign(text, length);
+    CMathObject* object = GetArgPtr(m_firstName.c_str());
+    if (!object)
+        object = GetOperPtr(m_firstName.c_str());
+    if (!object)
+        return;
+    token.Bind(object);
+    // Every later token of this name is bound from the entry: its type is noted once.
+    NoteType(token.m_nType);
+    KeepBoundName(entry, text, length, hash, prefix, token);
+}
+
 int CTranspilerSepar::FindNames()
 {
-    char* t = m_hlp.data();
     int ok = 1;
     // A compiler of this class's lookups binds keywords and names met before from what the
     // compilation keeps, with the same result as asking again.
     const bool plain = m_bPlainCharClasses;
     if (plain)
+        PadWorkingCopy();
+    if (plain && m_bNamesStarted)
+    {
+        // The separator bound every token it could and noted their types; the others are
+        // read here from the last to the first, as the pass below reads them.
+        m_bNamesStarted = false;
+        int merged = -1;
+        for (auto k = m_unboundTokens.size(); k-- > 0;)
+        {
+            const int i = m_unboundTokens[k];
+            if (i == merged)
+                continue;
+            const LONG end = i + 1 < m_tokens.GetSize() ? m_tokens.At(i + 1).m_nStart : m_nTextLength;
+            if (FindName(i, end, true, ok))
+            {
+                merged = i - 1;
+                NoteType(m_tokens.At(i - 1).m_nType);
+            }
+            else
+            {
+                NoteType(m_tokens.At(i).m_nType);
+            }
+        }
+        m_unboundTokens.clear();
+        return ok;
+    }
+    if (plain)
         StartBoundNames();
+    m_bNamesStarted = false;
     // A token ends where the one behind it (the one bound before it) starts.
     LONG nextStart = m_nTextLength;
     // The types of the bound tokens are noted as each token is done (StartTypes' pass).
@@ -741,125 +924,136 @@ int CTranspilerSepar::FindNames()
     for (int i = m_tokens.GetSize() - 1; i >= 0; NoteType(m_tokens.At(i).m_nType), --i)
     {
         const LONG start = m_tokens.At(i).m_nStart;
-        LONG end = nextStart;
+        const LONG end = nextStart;
         nextStart = start;
-        t[end] = '\0';
-        while (end > start && IsSpaceOrLess(t[end - 1]))
-            t[--end] = '\0';
-        const char* text = t + start;
+        if (FindName(i, end, plain, ok))
+        {
+            // The member took its parent's place and start.
+            --i;
+            nextStart = m_tokens.At(i).m_nStart;
+        }
+    }
+    return ok;
+}
 
-        if (plain)
+bool CTranspilerSepar::FindName(int i, LONG end, bool plain, int& ok)
+{
+    char* t = m_hlp.data();
+    const LONG start = m_tokens.At(i).m_nStart;
+    const LONG textEnd = end;
+    t[end] = '\0';
+    while (end > start && IsSpaceOrLess(t[end - 1]))
+        t[--end] = '\0';
+    const char* text = t + start;
+
+    if (plain)
+    {
+        const int slot = KeywordSlot(text[0]);
+        if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
+            SameWord(m_keywordNames[slot], text))
         {
-            const int slot = KeywordSlot(text[0]);
-            if (slot >= 0 && slot < m_keywordCount && m_keywordTokens[slot].m_pObj &&
-                SameWord(m_keywordNames[slot], text))
-            {
-                CToken& token = m_tokens.At(i);
-                token = m_keywordTokens[slot];
-                token.m_nStart = start;
-                continue;
-            }
-        }
-        else if (CCompObject* keyword = GetKeyWordPtr(text))
-        {
-            m_tokens.At(i).Bind(keyword);
-            continue;
-        }
-        if (text[0] == '"')
-        {
-            CString literal;
-            GetString(i, literal);
-            literal = literal.Mid(1);
-            const int quote = literal.Find('"');
-            if (quote >= 0)
-                literal = literal.Left(quote);
-            m_tokens.At(i).Bind(AddConstArg(literal.GetString()));
-            continue;
-        }
-        double value = 0.0;
-        bool overflow = false;
-        if (ReadFloat(text, value, overflow))
-        {
-            // The constant's name is its source text up to the next token, as GetString
-            // gives it.
-            const char* name = SourceText(i);
-            if (std::strpbrk(text, ".eE"))
-            {
-                if (overflow || !(value > -kFloatMax && value < kFloatMax))
-                {
-                    ok = AddError(i, CCompMsg::errConstRange);
-                    continue;
-                }
-                m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name));
-            }
-            else
-            {
-                LONG number = 0;
-                if (!ReadLong(text, number))
-                {
-                    ok = AddError(i, CCompMsg::errConstRange);
-                    continue;
-                }
-                m_tokens.At(i).Bind(AddConstArg(number, name));
-            }
-            continue;
-        }
-        if (text[0] == '.')
-        {
-            if (CMemberArgBase* member = GetMemberArgPtr(i, text))
-            {
-                // The member takes the parent's place and start.
-                m_tokens.At(i).Bind(member);
-                m_tokens.At(i).m_nStart = m_tokens.At(i - 1).m_nStart;
-                nextStart = m_tokens.At(i).m_nStart;
-                m_tokens.RemoveAt(i - 1, 1);
-                --i;
-                continue;
-            }
-        }
-        if (plain)
-        {
-            std::uint32_t hash = 2166136261u;
-            const char* p = text;
-            for (; *p; ++p)
-                hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-            const auto length = static_cast<std::uint32_t>(p - text);
-            BoundName& entry = FindBoundName(text, length, hash);
             CToken& token = m_tokens.At(i);
-            if (entry.generation == m_boundGeneration)
+            token = m_keywordTokens[slot];
+            token.m_nStart = start;
+            return false;
+        }
+    }
+    else if (CCompObject* keyword = GetKeyWordPtr(text))
+    {
+        m_tokens.At(i).Bind(keyword);
+        return false;
+    }
+    if (text[0] == '"')
+    {
+        CString literal;
+        GetString(i, literal);
+        literal = literal.Mid(1);
+        const int quote = literal.Find('"');
+        if (quote >= 0)
+            literal = literal.Left(quote);
+        m_tokens.At(i).Bind(AddConstArg(literal.GetString()));
+        return false;
+    }
+    double value = 0.0;
+    bool overflow = false;
+    if (ReadFloat(text, value, overflow))
+    {
+        // The constant's name is its source text up to the next token, as GetString gives
+        // it: the token's own text when nothing stands between it and the next token (comment
+        // removal leaves a token's characters as they are).
+        const char* name = end == textEnd ? text : SourceText(i);
+        if (std::strpbrk(text, ".eE"))
+        {
+            if (overflow || !(value > -kFloatMax && value < kFloatMax))
             {
-                token = entry.token;
-                token.m_nStart = start;
-                continue;
+                ok = AddError(i, CCompMsg::errConstRange);
+                return false;
             }
-            CMathObject* object = GetArgPtr(text);
-            if (!object)
-                object = GetOperPtr(text);
-            if (!object)
+            m_tokens.At(i).Bind(AddConstArg(static_cast<float>(value), name));
+        }
+        else
+        {
+            LONG number = 0;
+            if (!ReadLong(text, number))
             {
-                ok = AddError(i, CCompMsg::errUnknownName);
-                continue;
+                ok = AddError(i, CCompMsg::errConstRange);
+                return false;
             }
-            token.Bind(object);
-            KeepBoundName(entry, text, length, hash, token);
-            continue;
+            m_tokens.At(i).Bind(AddConstArg(number, name));
+        }
+        return false;
+    }
+    if (text[0] == '.')
+    {
+        if (CMemberArgBase* member = GetMemberArgPtr(i, text))
+        {
+            // The member takes the parent's place and start.
+            m_tokens.At(i).Bind(member);
+            m_tokens.At(i).m_nStart = m_tokens.At(i - 1).m_nStart;
+            m_tokens.RemoveAt(i - 1, 1);
+            return true;
+        }
+    }
+    if (plain)
+    {
+        const auto length = static_cast<std::uint32_t>(std::strlen(text));
+        const std::uint64_t prefix = NamePrefix(text, length);
+        const std::uint32_t hash = BoundNameHash(prefix, text, length);
+        BoundName& entry = FindBoundName(text, length, hash, prefix);
+        CToken& token = m_tokens.At(i);
+        if (entry.generation == m_boundGeneration)
+        {
+            token = entry.token;
+            token.m_nStart = start;
+            return false;
         }
         CMathObject* object = GetArgPtr(text);
         if (!object)
             object = GetOperPtr(text);
-        if (object)
-            m_tokens.At(i).Bind(object);
-        else
+        if (!object)
+        {
             ok = AddError(i, CCompMsg::errUnknownName);
+            return false;
+        }
+        token.Bind(object);
+        KeepBoundName(entry, text, length, hash, prefix, token);
+        return false;
     }
-    return ok;
+    CMathObject* object = GetArgPtr(text);
+    if (!object)
+        object = GetOperPtr(text);
+    if (object)
+        m_tokens.At(i).Bind(object);
+    else
+        ok = AddError(i, CCompMsg::errUnknownName);
+    return false;
 }
 
 const char* CTranspilerSepar::SourceText(int index)
 {
     const int length = m_strSource.GetLength();
     const int start = std::min<int>(m_tokens.At(index).m_nStart, length);
-    int end = index + 1 < m_tokens.GetSize() ? m_tokens.At(index + 1).m_nStart : m_nTextLength;
+    int end = TextEnd(index);
     end = std::clamp(end, start, length);
     m_constName.assign(m_strSource.GetString() + start, static_cast<std::size_t>(end - start));
     return m_constName.c_str();
@@ -912,6 +1106,14 @@ CArgBase* CTranspilerSepar::AddConstArg(const char* text)
     return m_pTempArgs ? m_pTempArgs->AddConstArg(text) : nullptr;
 }
 
+LONG CTranspilerSepar::TextEnd(int index) const
+{
+    int next = index + 1;
+    while (next < m_tokens.GetSize() && (m_tokens.At(next).m_nAttrib & CToken::kAttribDeletedLater))
+        ++next;
+    return next < m_tokens.GetSize() ? m_tokens.At(next).m_nStart : m_nTextLength;
+}
+
 char* CTranspilerSepar::GetBegin(int index)
 {
     return m_hlp.data() + m_tokens.At(index).m_nStart;
@@ -924,7 +1126,7 @@ void CTranspilerSepar::GetString(int index, CString& out)
         return;
     const int length = m_strSource.GetLength();
     const int start = std::min<int>(m_tokens.At(index).m_nStart, length);
-    int end = index + 1 < m_tokens.GetSize() ? m_tokens.At(index + 1).m_nStart : m_nTextLength;
+    int end = TextEnd(index);
     end = std::clamp(end, start, length);
     out = m_strSource.Mid(start, end - start);
 }

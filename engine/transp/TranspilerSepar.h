@@ -139,6 +139,9 @@ public:
 
 protected:
     int GetTextLength() const { return m_nTextLength; }
+    // Where the text of token `index` ends: the start of the next token that is not marked
+    // as deleted later, or the end of the text.
+    LONG TextEnd(int index) const;
     // AddBegin, inlined into the separator.
     void AddTokenAt(int& pos);
     // Separate's loop, made once for the standard character classes (answered in place) and
@@ -192,17 +195,49 @@ protected:
     // is cut off).
     struct BoundName
     {
+        // The first eight characters (the rest zero): most names are compared whole by it.
+        std::uint64_t prefix = 0;
         std::uint32_t text = 0; // offset in m_boundText
         std::uint32_t hash = 0;
         std::uint32_t length = 0;
         std::uint32_t generation = 0;
         CToken token;
     };
-    // The entry for the name: the one that holds it, or the empty one where it goes.
-    BoundName& FindBoundName(const char* text, std::uint32_t length, std::uint32_t hash);
+    // The entry for the name: the one that holds it, or the empty one where it goes. The
+    // name's text lies in the working copy, which has room for eight characters behind it.
+    BoundName& FindBoundName(const char* text, std::uint32_t length, std::uint32_t hash,
+                             std::uint64_t prefix);
     void KeepBoundName(BoundName& entry, const char* text, std::uint32_t length, std::uint32_t hash,
-                       const CToken& token);
+                       std::uint64_t prefix, const CToken& token);
+    // Room behind the text of the working copy, so that eight characters may be read from
+    // any character of it.
+    void PadWorkingCopy();
     void StartBoundNames();
+    // Binds the token just cut (its text `length` characters at `text`, in the working copy,
+    // not ended by a null) as FindNames binds a keyword, an argument or an operator; a name
+    // that neither set knows stays unbound for FindNames, which reports it in its order.
+    void BindCutToken(CToken& token, const char* text, std::uint32_t length);
+    // Cuts the token of the one operator character at `at` (not a point, not a quote) and
+    // binds it: from what the compilation bound for that character before, or as
+    // BindCutToken binds it.
+    void AddCharToken(const char* text, int at);
+    // Its way for a character not met before in the compilation.
+    void AddCharTokenFirst(const char* text, int at);
+    // The tokens bound for single characters in this compilation (valid where the entry's
+    // generation is the compilation's).
+    CToken m_charTokens[256];
+    std::uint32_t m_charGenerations[256] = {};
+    // The tokens the separator left unbound, in their order, for FindNames.
+    std::vector<int> m_unboundTokens;
+    // FindNames' reading of token `i`, whose text ends at `end`: binds it or records its
+    // message (ok becomes 0); true when a member took the place of the token before it,
+    // which is gone.
+    bool FindName(int i, LONG end, bool plain, int& ok);
+    // Set by StartBoundNames, taken by FindNames: the separator started this compilation's
+    // names and bound the tokens it could.
+    bool m_bNamesStarted = false;
+    // The text of a name met for the first time, ended by a null for the lookups.
+    std::string m_firstName;
     std::vector<BoundName> m_boundNames;
     std::vector<char> m_boundText;
     std::uint32_t m_boundGeneration = 0;

@@ -140,6 +140,151 @@ TEST(OperLFTest, TranslationMakesTheNumericActions)
     EXPECT_EQ(errors.GetMsgCount(), 0);
 }
 
+// The numeric operators make their actions in one step; what they make must be what the
+// base class's way makes through the virtual calls, for every operator of the set, both arities
+// and every operand kind, and making it counts no chain edit.
+TEST(OperLFTest, MakingInOneStepMatchesTheBaseWay)
+{
+    CLongConst l(5);
+    CFloatConst f(2.0f);
+    CLongTemp lt;
+    CFloatTemp ft;
+    class COther : public CArgBase
+    {
+    } other;
+    CArgBase* operands[] = {&l, &f, &lt, &ft, &other};
+    // The second operand; none for the unary form.
+    CArgBase* seconds[] = {nullptr, &l, &f, &lt, &ft, &other};
+
+    struct Made
+    {
+        int ok = 0;
+        int error = 0;
+        std::unique_ptr<CActionBase> action;
+        std::unique_ptr<CArgBase> result;
+        ULONGLONG edits = 0;
+    };
+    const auto make = [](COperBase* oper, bool base, CArgBase* x, CArgBase* y) {
+        Made made;
+        CActionBase* action = nullptr;
+        const ULONGLONG before = CActionBase::GetChainEdits();
+        if (y)
+            made.ok = base ? oper->COperBase::Translate2ary(action, x, y, nullptr)
+                           : oper->Translate2ary(action, x, y, nullptr);
+        else
+            made.ok = base ? oper->COperBase::Translate1ary(action, x, nullptr)
+                           : oper->Translate1ary(action, x, nullptr);
+        made.edits = CActionBase::GetChainEdits() - before;
+        made.error = oper->GetErrorCode();
+        made.action.reset(action);
+        if (action)
+            made.result.reset(action->GetResult());
+        return made;
+    };
+
+    COperSetLF& set = GetNumsetOperSet();
+    int compared = 0;
+    for (LONG i = 0; i < set.GetCount(); ++i)
+    {
+        COperBase* oper = set.GetOper(i);
+        if (oper->GetRuntimeClass() != RUNTIME_CLASS(COperLF))
+            continue;
+        for (CArgBase* x : operands)
+        {
+            for (CArgBase* y : seconds)
+            {
+                SCOPED_TRACE(std::string(oper->GetName()) + " " + x->GetRuntimeClass()->m_lpszClassName +
+                             " " + (y ? y->GetRuntimeClass()->m_lpszClassName : "(unary)"));
+                const Made fast = make(oper, false, x, y);
+                const Made base = make(oper, true, x, y);
+                ASSERT_EQ(fast.ok, base.ok);
+                EXPECT_EQ(fast.error, base.error);
+                EXPECT_EQ(fast.edits, 0u);
+                if (!base.action)
+                {
+                    EXPECT_EQ(fast.action, nullptr);
+                    continue;
+                }
+                ++compared;
+                ASSERT_NE(fast.action, nullptr);
+                ASSERT_EQ(fast.action->GetRuntimeClass(), base.action->GetRuntimeClass());
+                ASSERT_NE(fast.result, nullptr);
+                EXPECT_EQ(fast.result->GetRuntimeClass(), base.result->GetRuntimeClass());
+                EXPECT_EQ(fast.action->GetDescriptionText(), base.action->GetDescriptionText());
+                if (auto* two = dynamic_cast<CActionLF2*>(fast.action.get()))
+                {
+                    auto* other2 = static_cast<CActionLF2*>(base.action.get());
+                    EXPECT_EQ(two->GetFcn(), other2->GetFcn());
+                    EXPECT_EQ(two->GetX(), other2->GetX());
+                    EXPECT_EQ(two->GetY(), other2->GetY());
+                }
+                else
+                {
+                    auto* one = static_cast<CActionLF1*>(fast.action.get());
+                    auto* other1 = static_cast<CActionLF1*>(base.action.get());
+                    EXPECT_EQ(one->GetFcn(), other1->GetFcn());
+                    EXPECT_EQ(one->GetX(), other1->GetX());
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
+TEST(OperLFTest, TheFunctionChoiceAsksFunctionsOfOtherClassesThemselves)
+{
+    // The package's letter classes are answered from their letters; a converting one takes
+    // longs and floats alike, and a function of a class of its own checks its operands
+    // itself (here one accepting a long x that its float letters refuse).
+    class CAnyX : public CFcn2_FFF
+    {
+    public:
+        CAnyX()
+            : CFcn2_FFF(
+                  "anyx", +[](float a, float b) { return a + b; }, 0)
+        {}
+        BOOL IsTypeX(CArgBase* arg) override { return IsLongArg(arg) || IsFloatArg(arg); }
+    };
+    const auto add = +[](float a, float b) { return a + b; };
+    CFcn2_FFF floats("floats", add, 0);
+    CFcn2_FFF converting("converting", add, CFcnLongFloat::kConverting);
+    CAnyX anyX;
+    CLongConst l(5);
+    CFloatConst f(2.0f);
+    struct Case
+    {
+        CFcn2_LongFloat* first;
+        CFcn2_LongFloat* second;
+        CArgBase* x;
+        CArgBase* y;
+        CFcn2_LongFloat* chosen; // none: no function fits
+    } cases[] = {
+        {&floats, &anyX, &f, &f, &floats}, {&floats, &anyX, &l, &f, &anyX},
+        {&floats, &anyX, &l, &l, nullptr}, {&floats, &converting, &l, &l, &converting},
+        {&anyX, &floats, &l, &f, &anyX},   {&converting, &anyX, &f, &l, &converting},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.first->GetName()) + "/" + c.second->GetName() + " " + c.x->GetName() +
+                     " " + c.y->GetName());
+        COperLF oper("choice", c.first, c.second, 30000);
+        for (bool base : {false, true})
+        {
+            CActionBase* action = nullptr;
+            const int ok = base ? oper.COperBase::Translate2ary(action, c.x, c.y, nullptr)
+                                : oper.Translate2ary(action, c.x, c.y, nullptr);
+            std::unique_ptr<CActionBase> owner(action);
+            std::unique_ptr<CArgBase> result(action ? action->GetResult() : nullptr);
+            ASSERT_EQ(ok, c.chosen ? 1 : 0) << (base ? "base" : "one step");
+            if (c.chosen)
+                EXPECT_EQ(static_cast<CActionLF2*>(action)->GetFcn(), c.chosen)
+                    << (base ? "base" : "one step");
+            else
+                EXPECT_EQ(oper.GetErrorCode(), COperBase::errBadArg);
+        }
+    }
+}
+
 TEST(OperLFTest, ConstantOperatorsResultInTheirOwnConstant)
 {
     struct Case

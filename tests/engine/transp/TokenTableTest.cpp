@@ -69,3 +69,39 @@ TEST(TokenTableTest, EditsMatchAPlainArray)
     table.RemoveAll();
     EXPECT_EQ(table.GetSize(), 0);
 }
+
+TEST(TokenTableTest, RemovalsAroundTheGapMatchAPlainArray)
+{
+    // Every removal from a table of ten tokens, with the gap left at every place first by an
+    // edit there: before, touching, straddling and behind the removed tokens.
+    constexpr int kSize = 10;
+    for (int gap = 0; gap <= kSize; ++gap)
+    {
+        for (int at = 0; at < kSize; ++at)
+        {
+            for (int count = 1; at + count <= kSize; ++count)
+            {
+                SCOPED_TRACE("gap " + std::to_string(gap) + " at " + std::to_string(at) + " count " +
+                             std::to_string(count));
+                CTokenTable table;
+                std::vector<LONG> model;
+                for (LONG i = 0; i < kSize; ++i)
+                {
+                    table.Add(Token(i));
+                    model.push_back(i);
+                }
+                table.Insert(gap, Token(100));
+                table.RemoveAt(gap, 1);
+                table.RemoveAt(at, count);
+                model.erase(model.begin() + at, model.begin() + at + count);
+                ASSERT_EQ(Starts(table), model);
+                // The table goes on editing correctly from where the removal left the gap.
+                table.Insert(at, Token(200));
+                model.insert(model.begin() + at, 200);
+                table.Add(Token(300));
+                model.push_back(300);
+                ASSERT_EQ(Starts(table), model);
+            }
+        }
+    }
+}

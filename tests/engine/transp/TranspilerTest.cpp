@@ -549,3 +549,34 @@ TEST(TranspilerTest, NamesBindToWhatTheSetsHoldAtEachCompilation)
     ASSERT_TRUE(script.CompileAndRun("x = pi + a;")) << script.FirstMessage();
     EXPECT_EQ(script.Var("x")->m_value, 42);
 }
+
+TEST(TranspilerTest, LongNamesSharingTheirStartBindToTheirOwnVariables)
+{
+    // Names of eight characters and more that agree in their first eight (and in their
+    // length, or one the start of the other) each bind to their own variable, every time met.
+    CTScript script;
+    AddVariables(script);
+    const char* names[] = {"temperat",       "temperatu",       "temperature",     "temperature_in",
+                           "temperature_on", "temperature_in2", "temperature_in3", "temperaturf"};
+    std::string text;
+    long long value = 1;
+    for (const char* name : names)
+        script.Long(name, 0);
+    // Each name is given its own value, then read back through another name's statement.
+    for (const char* name : names)
+        text += std::string(name) + " = " + std::to_string(value++) + ";\n";
+    text += "x = temperature_in3 + temperature_in + temperat;\n";
+    text += "y = temperaturf + temperatu + temperature_on;\n";
+    ASSERT_TRUE(script.CompileAndRun(text.c_str())) << script.FirstMessage();
+    value = 1;
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(script.Var(name)->m_value, value++);
+    }
+    EXPECT_EQ(script.Var("x")->m_value, 7 + 4 + 1);
+    EXPECT_EQ(script.Var("y")->m_value, 8 + 2 + 5);
+    // A name that only shares the start of known ones is unknown.
+    EXPECT_EQ(script.Compile("x = temperature_i;"), 0);
+    EXPECT_EQ(script.FirstMessage(), "1 unknown name");
+}

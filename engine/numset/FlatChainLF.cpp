@@ -571,7 +571,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
 // after every call into actions that are not the package's own (the only script code that
 // could change it).
 #define CHARGE()                                                                                             \
-    if (armed && op->charge) [[unlikely]]                                                                    \
+    if (armed) [[unlikely]]                                                                                  \
     {                                                                                                        \
         if ((op->charge & kOuterStep) && !CExecutionBudget::Charge())                                        \
             GOTO(op->outerFail);                                                                             \

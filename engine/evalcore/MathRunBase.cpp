@@ -39,19 +39,23 @@ void CMathRunBase::Clear()
 
 int CMathRunBase::Run()
 {
-    CErrorBase* errors = GetErrors();
-    if (errors)
-        errors->ClearAllErrors();
+    // The way of almost every run: a list to clear and a flat form still matching its chain.
+    // Everything else is out of line, so that this way saves and restores little.
+    CErrorBase* const errors = GetErrors();
+    if (!errors) [[unlikely]]
+        return m_pFirst ? 0 : 1;
+    errors->ClearAllErrors();
+    CFlatChain* const flat = m_pFlat.get();
+    if (flat && m_pFirst && flat->IsCurrent()) [[likely]]
+        return flat->Run(errors);
+    return RunChain(errors);
+}
+
+int CMathRunBase::RunChain(CErrorBase* errors)
+{
     if (!m_pFirst)
         return 1;
-    if (!errors)
-        return 0;
-    if (m_pFlat)
-    {
-        if (m_pFlat->IsCurrent())
-            return m_pFlat->Run(errors);
-        m_pFlat.reset();
-    }
+    m_pFlat.reset();
     // The chain changed since its flat form was made, or no form could be made: the chain
     // runs, and a form is made again by the first run that finds the chain unchanged since
     // the run before.

@@ -77,6 +77,9 @@ protected:
 private:
     // Makes the flat form of the chain held now, when a package offers a maker.
     void PrepareFlat();
+    // A run without a current flat form: the chain runs, and the form is made again once
+    // the chain stands still.
+    [[gnu::noinline]] int RunChain(CErrorBase* errors);
 
     // What a debug run watches across the message pump: how often the script was cleared,
     // how often the position changed hands, and whether the runner still exists.

@@ -259,7 +259,7 @@ inline float FloatSqrtFF(float x)
 // float's bits, so rounding twice rounds as once), and takes the processor less time.
 inline float FastSqrtFF(float x)
 {
-    if (x > 0.0f && x != HUGE_VALF)
+    if (x > 0.0f && x != HUGE_VALF) [[likely]]
         return std::sqrt(x);
     return FloatSqrtFF(x);
 }

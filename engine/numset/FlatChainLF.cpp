@@ -24,10 +24,12 @@
 #include <typeinfo>
 
 // The steps, in one list for the codes and the dispatch table of the interpreter. A
-// computation C has four more steps right after it, for the shapes most operands take: all
+// computation C has five more steps right after it, for the shapes most operands take: all
 // cells of the computation's own types; a variable (asked as the computation's letter reads
-// it, see ReadObjF and ReadObjL) and a cell; a cell and a variable; two variables. A
-// one-operand computation uses the first two of them (cell; variable).
+// it, see ReadObjF and ReadObjL) and a cell; a cell and a variable; two variables; one
+// variable as both operands. A one-operand computation uses the first two of them (cell;
+// variable). The way of a step that meets what it expects (valid operands of its own types,
+// no budget armed, no assignment or branch to follow) runs straight on without a jump.
 #define KORVO_FLAT_STEPS(X, C)                                                                               \
     X(EndOk)                                                                                                 \
     X(EndFail)                                                                                               \
@@ -105,7 +107,7 @@ namespace
 enum Code : std::uint16_t
 {
 #define KORVO_FLAT_CODE(name) k##name,
-#define KORVO_FLAT_CODES(name) k##name, k##name##Cells, k##name##OC, k##name##CO, k##name##OO,
+#define KORVO_FLAT_CODES(name) k##name, k##name##Cells, k##name##OC, k##name##CO, k##name##OO, k##name##Same,
     KORVO_FLAT_STEPS(KORVO_FLAT_CODE, KORVO_FLAT_CODES)
 #undef KORVO_FLAT_CODES
 #undef KORVO_FLAT_CODE
@@ -394,6 +396,29 @@ inline CArgLongFloat* LF(const Operand& o)
     return value.kind == LongFloatValue::kLong ? value.l : arg->GetLong();
 }
 
+// Whether a read variable holds exactly the letter's own type, which the letter takes as it
+// is: the one test on the way of almost every read (validity, the other type and a class of
+// neither type follow off it).
+[[gnu::always_inline]] inline bool OwnF(const LongFloatValue& value)
+{
+    return value.kind == LongFloatValue::kFloat;
+}
+
+[[gnu::always_inline]] inline bool OwnL(const LongFloatValue& value)
+{
+    return value.kind == LongFloatValue::kLong;
+}
+
+[[gnu::always_inline]] inline float OwnValueF(const LongFloatValue& value)
+{
+    return value.f;
+}
+
+[[gnu::always_inline]] inline LONG OwnValueL(const LongFloatValue& value)
+{
+    return value.l;
+}
+
 // A variable's truth as CArgLongFloat's ConditionOK gives it, from one read where its
 // value is valid (an invalid one is asked, as the chain's loop asks it).
 inline bool CondObj(CArgLongFloat* arg, const LongFloatValue& value)
@@ -510,7 +535,8 @@ int CFlatChainLF::Run(CErrorBase* errors)
     using namespace numset_calc;
     static const void* const kDispatch[] = {
 #define KORVO_FLAT_LABEL(name) &&L_##name,
-#define KORVO_FLAT_LABELS(name) &&L_##name, &&L_##name##Cells, &&L_##name##OC, &&L_##name##CO, &&L_##name##OO,
+#define KORVO_FLAT_LABELS(name)                                                                              \
+    &&L_##name, &&L_##name##Cells, &&L_##name##OC, &&L_##name##CO, &&L_##name##OO, &&L_##name##Same,
         KORVO_FLAT_STEPS(KORVO_FLAT_LABEL, KORVO_FLAT_LABELS)
 #undef KORVO_FLAT_LABELS
 #undef KORVO_FLAT_LABEL
@@ -545,7 +571,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
 // after every call into actions that are not the package's own (the only script code that
 // could change it).
 #define CHARGE()                                                                                             \
-    if (armed && op->charge)                                                                                 \
+    if (armed) [[unlikely]]                                                                                  \
     {                                                                                                        \
         if ((op->charge & kOuterStep) && !CExecutionBudget::Charge())                                        \
             GOTO(op->outerFail);                                                                             \
@@ -555,7 +581,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
 #define DONE()                                                                                               \
     do                                                                                                       \
     {                                                                                                        \
-        if (op->then)                                                                                        \
+        if (op->then) [[unlikely]]                                                                           \
         {                                                                                                    \
             if (op->then == kThenAssign)                                                                     \
                 goto L_ThenAssign;                                                                           \
@@ -573,10 +599,27 @@ int CFlatChainLF::Run(CErrorBase* errors)
     {                                                                                                        \
         const auto result = (EXPR);                                                                          \
         Set##Z(op->z, result);                                                                               \
-        if (op->then)                                                                                        \
+        if (op->then) [[unlikely]]                                                                           \
         {                                                                                                    \
             Carry##Z(carried, result);                                                                       \
             goto L_ThenCarried;                                                                              \
+        }                                                                                                    \
+        NEXT();                                                                                              \
+    } while (0)
+// FINISH on the way most runs take, where the assignment that follows is written out in
+// place: the step assigns without jumping to shared code first.
+#define FINISH_HOT(Z, EXPR)                                                                                  \
+    do                                                                                                       \
+    {                                                                                                        \
+        const auto result = (EXPR);                                                                          \
+        Set##Z(op->z, result);                                                                               \
+        if (op->then) [[unlikely]]                                                                           \
+        {                                                                                                    \
+            Carry##Z(carried, result);                                                                       \
+            if (op->then != kThenAssign) [[unlikely]]                                                        \
+                goto L_ThenCarried;                                                                          \
+            static_cast<CArgLongFloat*>(op->target)->WriteValue(carried);                                    \
+            GOTO(op->skip);                                                                                  \
         }                                                                                                    \
         NEXT();                                                                                              \
     } while (0)
@@ -594,7 +637,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
-        if (!Valid(op->x) || !Valid(op->y))                                                                  \
+        if (!Valid(op->x) || !Valid(op->y)) [[unlikely]]                                                     \
         {                                                                                                    \
             Invalidate(op->z);                                                                               \
             DONE();                                                                                          \
@@ -608,7 +651,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
-        if ((*op->x.valid == 0) | (*op->y.valid == 0))                                                       \
+        if ((*op->x.valid == 0) | (*op->y.valid == 0)) [[unlikely]]                                          \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
@@ -616,7 +659,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto x = Cell##X(op->x);                                                                       \
         const auto y = Cell##Y(op->y);                                                                       \
         GUARD;                                                                                               \
-        FINISH(Z, EXPR);                                                                                     \
+        FINISH_HOT(Z, EXPR);                                                                                 \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
     {                                                                                                        \
@@ -624,9 +667,18 @@ int CFlatChainLF::Run(CErrorBase* errors)
         res = 1;                                                                                             \
         CArgLongFloat* const a = LF(op->x);                                                                  \
         const LongFloatValue va = a->ReadValue();                                                            \
-        if (va.kind == LongFloatValue::kInvalid || *op->y.valid == 0)                                        \
+        if (*op->y.valid == 0) [[unlikely]]                                                                  \
+            goto L_##name##OCInvalid;                                                                        \
+        if (Own##X(va)) [[likely]]                                                                           \
         {                                                                                                    \
-            *op->z.valid = 0;                                                                                \
+            const auto x = OwnValue##X(va);                                                                  \
+            const auto y = Cell##Y(op->y);                                                                   \
+            GUARD;                                                                                           \
+            FINISH_HOT(Z, EXPR);                                                                             \
+        }                                                                                                    \
+        if (va.kind == LongFloatValue::kInvalid)                                                             \
+        {                                                                                                    \
+            L_##name##OCInvalid : * op->z.valid = 0;                                                         \
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Value##X(a, va);                                                                      \
@@ -640,9 +692,18 @@ int CFlatChainLF::Run(CErrorBase* errors)
         res = 1;                                                                                             \
         CArgLongFloat* const b = LF(op->y);                                                                  \
         const LongFloatValue vb = b->ReadValue();                                                            \
-        if (*op->x.valid == 0 || vb.kind == LongFloatValue::kInvalid)                                        \
+        if (*op->x.valid == 0) [[unlikely]]                                                                  \
+            goto L_##name##COInvalid;                                                                        \
+        if (Own##Y(vb)) [[likely]]                                                                           \
         {                                                                                                    \
-            *op->z.valid = 0;                                                                                \
+            const auto x = Cell##X(op->x);                                                                   \
+            const auto y = OwnValue##Y(vb);                                                                  \
+            GUARD;                                                                                           \
+            FINISH_HOT(Z, EXPR);                                                                             \
+        }                                                                                                    \
+        if (vb.kind == LongFloatValue::kInvalid)                                                             \
+        {                                                                                                    \
+            L_##name##COInvalid : * op->z.valid = 0;                                                         \
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Cell##X(op->x);                                                                       \
@@ -656,20 +717,17 @@ int CFlatChainLF::Run(CErrorBase* errors)
         res = 1;                                                                                             \
         CArgLongFloat* const a = LF(op->x);                                                                  \
         CArgLongFloat* const b = LF(op->y);                                                                  \
+        if (a == b) [[unlikely]]                                                                             \
+            goto L_##name##SameRead;                                                                         \
         const LongFloatValue va = a->ReadValue();                                                            \
-        if (a == b)                                                                                          \
-        {                                                                                                    \
-            if (va.kind == LongFloatValue::kInvalid)                                                         \
-            {                                                                                                \
-                *op->z.valid = 0;                                                                            \
-                DONE();                                                                                      \
-            }                                                                                                \
-            const auto x = Value##X(a, va);                                                                  \
-            const auto y = x;                                                                                \
-            GUARD;                                                                                           \
-            FINISH(Z, EXPR);                                                                                 \
-        }                                                                                                    \
         const LongFloatValue vb = b->ReadValue();                                                            \
+        if (Own##X(va) && Own##Y(vb)) [[likely]]                                                             \
+        {                                                                                                    \
+            const auto x = OwnValue##X(va);                                                                  \
+            const auto y = OwnValue##Y(vb);                                                                  \
+            GUARD;                                                                                           \
+            FINISH_HOT(Z, EXPR);                                                                             \
+        }                                                                                                    \
         if (va.kind == LongFloatValue::kInvalid || vb.kind == LongFloatValue::kInvalid)                      \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
@@ -679,13 +737,36 @@ int CFlatChainLF::Run(CErrorBase* errors)
         const auto y = Value##Y(b, vb);                                                                      \
         GUARD;                                                                                               \
         FINISH(Z, EXPR);                                                                                     \
-    }
-#define UNARY(name, X, Z, EXPR)                                                                              \
-    L_##name##CO : L_##name##OO : L_##name:                                                                  \
+    }                                                                                                        \
+    L_##name##Same:                                                                                          \
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
-        if (!Valid(op->x))                                                                                   \
+        L_##name##SameRead : CArgLongFloat* const a = LF(op->x);                                             \
+        const LongFloatValue va = a->ReadValue();                                                            \
+        if (Own##X(va)) [[likely]]                                                                           \
+        {                                                                                                    \
+            const auto x = OwnValue##X(va);                                                                  \
+            const auto y = x;                                                                                \
+            GUARD;                                                                                           \
+            FINISH_HOT(Z, EXPR);                                                                             \
+        }                                                                                                    \
+        if (va.kind == LongFloatValue::kInvalid)                                                             \
+        {                                                                                                    \
+            *op->z.valid = 0;                                                                                \
+            DONE();                                                                                          \
+        }                                                                                                    \
+        const auto x = Value##X(a, va);                                                                      \
+        const auto y = x;                                                                                    \
+        GUARD;                                                                                               \
+        FINISH(Z, EXPR);                                                                                     \
+    }
+#define UNARY(name, X, Z, EXPR)                                                                              \
+    L_##name##CO : L_##name##OO : L_##name##Same : L_##name:                                                 \
+    {                                                                                                        \
+        CHARGE();                                                                                            \
+        res = 1;                                                                                             \
+        if (!Valid(op->x)) [[unlikely]]                                                                      \
         {                                                                                                    \
             Invalidate(op->z);                                                                               \
             DONE();                                                                                          \
@@ -697,13 +778,13 @@ int CFlatChainLF::Run(CErrorBase* errors)
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
-        if (*op->x.valid == 0)                                                                               \
+        if (*op->x.valid == 0) [[unlikely]]                                                                  \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
             DONE();                                                                                          \
         }                                                                                                    \
         const auto x = Cell##X(op->x);                                                                       \
-        FINISH(Z, EXPR);                                                                                     \
+        FINISH_HOT(Z, EXPR);                                                                                 \
     }                                                                                                        \
     L_##name##OC:                                                                                            \
     {                                                                                                        \
@@ -711,6 +792,11 @@ int CFlatChainLF::Run(CErrorBase* errors)
         res = 1;                                                                                             \
         CArgLongFloat* const a = LF(op->x);                                                                  \
         const LongFloatValue va = a->ReadValue();                                                            \
+        if (Own##X(va)) [[likely]]                                                                           \
+        {                                                                                                    \
+            const auto x = OwnValue##X(va);                                                                  \
+            FINISH_HOT(Z, EXPR);                                                                             \
+        }                                                                                                    \
         if (va.kind == LongFloatValue::kInvalid)                                                             \
         {                                                                                                    \
             *op->z.valid = 0;                                                                                \
@@ -962,6 +1048,7 @@ L_AssignAction:
 #undef UNARY
 #undef BINARY
 #undef DONE
+#undef FINISH_HOT
 #undef FINISH
 #undef CHARGE
 #undef GOTO
@@ -1274,7 +1361,10 @@ private:
     }
 
     // Which of a computation's steps reads operands of these modes: 0 the general one, then
-    // cell and cell, variable and cell, cell and variable, variable and variable.
+    // cell and cell, variable and cell, cell and variable, variable and variable (and, made
+    // by the caller, one variable as both operands).
+    static constexpr int kTwoVariables = 4;
+    static constexpr int kOneVariableTwice = 5;
     static int Shape(std::uint8_t xmode, bool xLong, std::uint8_t ymode, bool yLong)
     {
         const auto kind = [](std::uint8_t mode, bool isLong) {
@@ -1390,7 +1480,11 @@ private:
         op.z = ArgOperand(result);
         op.xmode = xLong ? LongRead(x, converting) : FloatRead(x, converting);
         op.ymode = yLong ? LongRead(y, converting) : FloatRead(y, converting);
-        op.code = static_cast<std::uint16_t>(code + Shape(op.xmode, xLong, op.ymode, yLong));
+        int shape = Shape(op.xmode, xLong, op.ymode, yLong);
+        // One variable as both operands (x * x) is read once, by a step of its own.
+        if (shape == kTwoVariables && op.x.p == op.y.p)
+            shape = kOneVariableTwice;
+        op.code = static_cast<std::uint16_t>(code + shape);
         op.action = action;
         op.computation = computation;
         op.forbiddenL = forbiddenL;

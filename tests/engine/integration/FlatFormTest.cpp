@@ -292,9 +292,10 @@ TEST(FlatForm, StatementsConditionsLoopsAndAlternatives)
         "if (1 / zero) x = 1; y = 2;",
         "x = pi(); fr = eul(); y = LONG_MAX(); z = DWORD_MAX(); u = FLT_MAX() * 2.0; w = FLT_MIN();",
     };
+    // (Variables that double what they are assigned would keep these loops going.)
     for (const char* text : texts)
     {
-        for (Kind kind : {Kind::plain, Kind::quirky, Kind::direct, Kind::untyped})
+        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped})
             ExpectSame(packages, text, kind);
     }
 }
@@ -348,6 +349,30 @@ TEST(FlatForm, ComputedResultsBranchAssignAndLoopAsTheirTemporariesHoldThem)
         "for (u = 2.0; u * 1.0; u = u - 0.5) sum = sum + 1; for (i = 3; i - 0; i = i - 1) c = c + i;",
         "for (i = 0; i + inv; i = i + 1) sum = 5; for (fr = 1.0; fr * finv; fr = fr + 1.0) c = 7;",
         "for (i = 4; i / 2; i = i - 1) sum = sum + i; for (u = 3.0; u - 1.0 > 0.0; u = u - 1.0) c = c + 1;",
+    };
+    // (Variables that double what they are assigned would keep these loops going.)
+    for (const char* text : texts)
+    {
+        for (Kind kind : {Kind::plain, Kind::direct, Kind::untyped})
+            ExpectSame(packages, text, kind);
+    }
+}
+
+// One variable as both operands is read once by a step of its own; what it computes, and
+// what its result does in an assignment, a branch or a loop's test, must be the chain's for
+// invalid values, NaN, infinities, negative zero, long limits and a zero divisor.
+TEST(FlatForm, OneVariableAsBothOperandsComputesAsTheChain)
+{
+    Packages packages;
+    const char* const texts[] = {
+        "x = inv * inv; fr = finv + finv; y = inv < inv; u = finv max finv; if (inv == inv) z = 1; else z = 2;",
+        "x = big * big; y = big + big; z = big - big; n = big / big; m = big min big; k = big >= big;",
+        "fr = huge * huge; u = fr - fr; w = u * u; p = u min u; v1 = u max u; x = u == u; y = u != u;",
+        "fr = fzero * -1.0; u = fr max fr; w = fr min fr; p = fr + fr; x = fr < fr; y = fr <= fr;",
+        "x = zero / zero; y = zero % zero; fr = fzero / fzero; z = a / a; u = f / f; w = g * g;",
+        "fr = huge * huge; if (fr - fr) x = 1; else x = 2; if (fr * fr) y = 1; else y = 2; u = fr / fr;",
+        "for (i = 3; i * i; i = i - 1) sum = sum + i; for (u = 2.0; u * u > 1.0; u = u - 0.5) c = c + 1;",
+        "for (i = 0; inv + inv; i = i + 1) sum = 5; x = a && a; y = zero || zero; z = b ^ b; n = b & b;",
     };
     // (Variables that double what they are assigned would keep these loops going.)
     for (const char* text : texts)

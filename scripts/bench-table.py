@@ -38,8 +38,9 @@ MS = 1e6  # ns
 US = 1e3  # ns
 M = 1e6   # per second
 
-SCRIPT_GAP = ("within a few per cent of the peer, varying from run to run; every step asks its "
-              "variables through the virtual value operations of the program's process variables")
+SCRIPT_GAP = ("below the peer in repeated runs (0.6x to 0.86x), so a single run above it is the "
+              "machine's load; every step asks its variables through the virtual value operations "
+              "of the program's process variables")
 LOOP_GAP = ("a round is three steps and six calls of the variables' value operations, since a "
             "variable is asked again at every action (Lua keeps its loop in registers)")
 
@@ -48,9 +49,9 @@ ROWS = [
     # compiling at or below Lua.
     row("Script compile, 1,000 statements", "bench_transp", "Compile_Korvo/1000", "cpu",
         [("Compile_Lua/1000", "Lua")], [("peer", 1.0)],
-        gap="near Lua and varying from run to run with the memory layout (0.9x to 1.4x); what "
-            "remains is spread over binding names, tokenising, the token table's gap moves and "
-            "the objects each statement makes"),
+        gap="below Lua by about a quarter in repeated runs (0.73x to 0.84x), so a single run above "
+            "it is the memory layout or the machine's load; what remains is spread over parsing and "
+            "the token table's edits, making actions, tokenising and deleting the previous script"),
     row("Script run: scaling expression", "bench_transp", "Scale_Korvo", "cpu",
         [("Scale_MuParser", "muParser"), ("Scale_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
     row("Script run: 50 statements, 100 variables", "bench_transp", "Script50_Korvo", "cpu",

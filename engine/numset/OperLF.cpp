@@ -141,6 +141,19 @@ void COperLF::GetHelpString(CString& out)
     LoadPackageHelp(m_nHelpID, out);
 }
 
+// A function that returns a value computes into a temporary of its own; none to be had ends
+// the making with the base class's error code.
+bool COperLF::TakeResult(CFcnLongFloat* fcn, CArgBase*& result)
+{
+    if (!fcn->Returns())
+        return true;
+    result = fcn->GetTempResult();
+    if (result)
+        return true;
+    SetResultError(errNull);
+    return false;
+}
+
 // The base class's way (Is1ary, GetFcnIdx, GetFcn, Returns, GetTempResult, GetAction and the
 // action's setters, each through its virtual call) with this class's own answers: the same
 // function, result, action and error codes, and no chain edit counted for an action that no
@@ -162,15 +175,8 @@ int COperLF::Translate1ary(CActionBase*& action, CArgBase* arg, CArgBase* result
         SetOperError(errBadArg);
         return 0;
     }
-    if (fcn->Returns())
-    {
-        result = fcn->GetTempResult();
-        if (!result)
-        {
-            SetResultError(errNull);
-            return 0;
-        }
-    }
+    if (!TakeResult(fcn, result))
+        return 0;
     auto* made = new CActionLF1;
     made->SetMade(fcn, arg, result, m_strName);
     action = made;
@@ -194,15 +200,8 @@ int COperLF::Translate2ary(CActionBase*& action, CArgBase* a1, CArgBase* a2, CAr
         SetOperError(errBadArg);
         return 0;
     }
-    if (fcn->Returns())
-    {
-        result = fcn->GetTempResult();
-        if (!result)
-        {
-            SetResultError(errNull);
-            return 0;
-        }
-    }
+    if (!TakeResult(fcn, result))
+        return 0;
     auto* made = new CActionLF2;
     made->SetMade(fcn, a1, a2, result, m_strName);
     action = made;

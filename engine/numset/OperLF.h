@@ -51,6 +51,7 @@ public:
 
 private:
     int UnaryCount() const { return static_cast<int>(m_unary.size()); }
+    bool TakeResult(CFcnLongFloat* fcn, CArgBase*& result);
 
     std::vector<CFcn1_LongFloat*> m_unary;
     std::vector<CFcn2_LongFloat*> m_binary;

@@ -255,8 +255,7 @@ void CActionLF1::NullPointers()
 void CActionLF1::SetMade(CFcn1_LongFloat* fcn, CArgBase* x, CArgBase* result, const CString& description)
 {
     m_pX = GetLF(x);
-    if (fcn)
-        m_pFcn = fcn;
+    m_pFcn = fcn;
     if (IsLF(result))
         m_pResult = static_cast<CArgLongFloat*>(result);
     m_strDescription = description;
@@ -269,8 +268,7 @@ void CActionLF2::SetMade(CFcn2_LongFloat* fcn, CArgBase* x, CArgBase* y, CArgBas
 {
     m_pX = GetLF(x);
     m_pY = GetLF(y);
-    if (fcn)
-        m_pFcn = fcn;
+    m_pFcn = fcn;
     if (IsLF(result))
         m_pResult = static_cast<CArgLongFloat*>(result);
     m_strDescription = description;

@@ -102,9 +102,9 @@ public:
 
     CFcn1_LongFloat* GetFcn() const { return m_pFcn; }
     CArgLongFloat* GetX() const { return m_pX; }
-    // Fills an action just made, as Set(x), Set(fcn), SetResult and SetDescription do, without
-    // counting chain edits: no chain holds it yet, so nothing prepared from a chain can refer
-    // to it.
+    // Fills an action just made with its function (never null), as Set(x), Set(fcn), SetResult
+    // and SetDescription do, without counting chain edits: no chain holds it yet, so nothing
+    // prepared from a chain can refer to it.
     void SetMade(CFcn1_LongFloat* fcn, CArgBase* x, CArgBase* result, const CString& description);
 
 private:

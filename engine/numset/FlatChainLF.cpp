@@ -630,7 +630,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
 // A divisor equal to the forbidden value goes through the action itself, which reports it.
 #define GUARDED(name, X, Y, Z, FORBIDDEN, EXPR)                                                              \
     COMPUTE2(name, X, Y, Z, EXPR, if (y == op->FORBIDDEN) goto L_ActionItself)
-// The general step and its four shapes. A variable read twice by one action (x * x) is
+// The general step and its five shapes. A variable read twice by one action (x * x) is
 // asked once: its operations answer the same each time.
 #define COMPUTE2(name, X, Y, Z, EXPR, GUARD)                                                                 \
     L_##name:                                                                                                \
@@ -717,8 +717,6 @@ int CFlatChainLF::Run(CErrorBase* errors)
         res = 1;                                                                                             \
         CArgLongFloat* const a = LF(op->x);                                                                  \
         CArgLongFloat* const b = LF(op->y);                                                                  \
-        if (a == b) [[unlikely]]                                                                             \
-            goto L_##name##SameRead;                                                                         \
         const LongFloatValue va = a->ReadValue();                                                            \
         const LongFloatValue vb = b->ReadValue();                                                            \
         if (Own##X(va) && Own##Y(vb)) [[likely]]                                                             \
@@ -742,7 +740,7 @@ int CFlatChainLF::Run(CErrorBase* errors)
     {                                                                                                        \
         CHARGE();                                                                                            \
         res = 1;                                                                                             \
-        L_##name##SameRead : CArgLongFloat* const a = LF(op->x);                                             \
+        CArgLongFloat* const a = LF(op->x);                                                                  \
         const LongFloatValue va = a->ReadValue();                                                            \
         if (Own##X(va)) [[likely]]                                                                           \
         {                                                                                                    \

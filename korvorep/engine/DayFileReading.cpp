@@ -166,7 +166,7 @@ BOOL CReportEngine::ReadHeader(BOOL first)
     if (!first)
     {
         ReportEvalState& state = GetEvalState();
-        state.intervalOpen = m_scanMode ? state.intervalOpen : FALSE;
+        state.intervalOpen = FALSE;
         state.noCurrentValues = TRUE;
         m_blockCount = 0;
     }
@@ -493,6 +493,11 @@ CReportEngine::ReadResult CReportEngine::ReadRecord()
     {
         if (time > state.evalEnd && m_blockCount >= 1)
         {
+            // The values of the last record inside the interval held up to its end: the items
+            // take that stretch as they take the last one when the data ends, so that a report
+            // gives the same results whether or not data came after its end.
+            if (state.intervalOpen)
+                HandToValueItems(m_lastTime, state.evalEnd, m_previousKind, m_previousKind);
             CloseDayFile();
             return ReadResult::Finish;
         }

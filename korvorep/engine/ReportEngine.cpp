@@ -303,13 +303,10 @@ void CReportEngine::RestartEvaluation()
 
 void CReportEngine::FinishInterval()
 {
-    const ReportCommand& command = m_host.GetEvaluationCommand();
     ReportEvalState& state = GetEvalState();
-    if (command.type == 0 || command.type == 2)
-        state.evalEnd = m_fileEnd;
-    else if (command.type == 3)
-        state.evalEnd = state.evalStart + static_cast<DWORD>(command.length) * 60u;
-    else if (state.evalEnd == kOpenEnd)
+    // A closed end keeps the report's end extension that the reading went by, so that the
+    // evaluation end, the duration and the planned end agree with the records read.
+    if (state.evalEnd == kOpenEnd)
         state.evalEnd = m_lastTime;
     for (CKisRect* item : m_valueItems)
         item->EndInterval(m_lastTime);

@@ -60,6 +60,8 @@ BOOL CReportEngine::PrepareEvaluation()
 {
     CKorvolibDoc* document = m_host.GetEvaluationDocument();
     m_pReport = nullptr;
+    m_cutShortFile.Empty();
+    m_cutShortTime = 0;
     if (document)
     {
         for (COneReport* report : document->m_reports)
@@ -346,6 +348,8 @@ void CReportEngine::PageAndHandOver()
         return;
     m_runActive = FALSE;
     m_host.SetEvaluationRunActive(FALSE);
+    if (!m_cutShortFile.IsEmpty())
+        m_host.NoteDataEndsEarly(m_cutShortFile, m_cutShortTime);
     m_host.HandOverOutput(m_host.GetEvaluationCommand().action == ReportAction::Preview);
     m_host.StopEvaluationProgress();
     ++m_handOvers;

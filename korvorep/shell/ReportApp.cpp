@@ -251,6 +251,7 @@ BOOL CReportApp::InitInstance()
             m_commandLine.document.IsEmpty() ? nullptr : OpenDocumentFile(m_commandLine.document);
         if (!document)
         {
+            m_bRunFailed = TRUE;
             AfxMessageBox(IDP_REP_CANNOT_OPEN_REPORT, MB_OK | MB_ICONEXCLAMATION);
             frame->PostMessage(WM_COMMAND, ID_REP_CLOSE_RUN, 0);
         }
@@ -258,7 +259,15 @@ BOOL CReportApp::InitInstance()
     else
     {
         CDocument* document = nullptr;
-        if (frame->ReadSettings())
+        const BOOL settingsRead = frame->ReadSettings();
+        // A report named on the command line is what the user asked for: the report token, or
+        // the one argument given alone.
+        const CString named = !m_commandLine.document.IsEmpty() ? m_commandLine.document
+                              : m_arguments.size() == 1     ? m_commandLine.startFile
+                                                            : CString();
+        if (!named.IsEmpty())
+            document = OpenDocumentFile(named);
+        if (!document && settingsRead)
             document = OpenDocumentFile(frame->m_strLastReport);
         if (!document)
             NewDocument();
@@ -343,7 +352,7 @@ int CReportApp::ExitInstance()
     for (const char* name : {"MyView", CMainFrame::kWindowClass, "Instance"})
         ::UnregisterClass(name, nullptr);
     CWinApp::ExitInstance();
-    return 0;
+    return m_bRunFailed ? 1 : 0;
 }
 
 // ---- idle time

@@ -161,10 +161,12 @@ TEST_F(ReportAppTest, TheLastReportOfKorvorepCofIsOpenedWithItsWindowLayout)
     ASSERT_NE(Document(), nullptr);
     EXPECT_EQ(Document()->GetPathName(), SystemPath(path));
     Run(3);
-    // The file held no windows: the layout restored closes the one the open made.
-    EXPECT_TRUE(Frame()->ReportWindowsTopmostFirst().empty());
+    // The file held no windows: the report's first window is shown.
+    ASSERT_EQ(Frame()->ReportWindowsTopmostFirst().size(), 1u);
+    CString shown;
+    Frame()->ReportWindowsTopmostFirst()[0]->GetWindowText(shown);
+    EXPECT_EQ(shown, "Shift");
     // Two windows, the second on top, recorded at closing and restored at the next start.
-    Frame()->CreateReportWindow(0);
     Frame()->CreateReportWindow(1);
     Run(2);
     Close();

@@ -5,6 +5,11 @@
 #include "tests/korvorep/shell/ShellTestSupport.h"
 
 #include "tests/support/DayFileBytes.h"
+#include "korvorep/core/PMakerConf.h"
+#include "korvorep/shell/RepCofFile.h"
+
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/Menu.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/Screenshot.h"
 
@@ -110,4 +115,79 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
         EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
     }
     EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+}
+
+// The demo report as a user handles it: named on the command line from another current folder,
+// its first report shown in its window with the print commands in the File menu, the system
+// description read from beside the report, a print preview, a print to PDF through the print
+// dialog, and a No to the save question at closing that leaves the file byte for byte.
+TEST_F(DemoReportTest, TheDemoReportIsOpenedLookedAtPreviewedAndPrintedByHand)
+{
+    UseKorvoCof("level0");
+    const std::string folder = NewTestFolder();
+    std::filesystem::create_directories(folder + "/demo");
+    std::filesystem::create_directories(folder + "/elsewhere");
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/demo/" + name);
+    const std::string report = folder + "/demo/Demo.KRP";
+    const std::vector<unsigned char> before = ReadBytes(report);
+    std::filesystem::current_path(folder + "/elsewhere");
+
+    ASSERT_TRUE(WriteRepCof(GetDefaultProgramFolder(), RepCofSettings()));
+    ASSERT_TRUE(Start({report.c_str()}));
+    Run(5);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetPathName(), SystemPath(report));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The system description "Demo.KSF" lies beside the report, not in the current folder.
+    bool level = false;
+    for (const auto& variable : Frame()->m_variables.GetConfigured())
+        level = level || (variable && variable->m_strName == "LEVEL");
+    EXPECT_TRUE(level) << "the demo's system description was not read";
+
+    const std::vector<CMDIChildWnd*> windows = Frame()->ReportWindowsTopmostFirst();
+    ASSERT_EQ(windows.size(), 1u) << "the opened report is shown";
+    CString caption;
+    windows[0]->GetWindowText(caption);
+    EXPECT_EQ(caption, "Hourly values");
+    Frame()->SetWindowPos(nullptr, 0, 0, 1000, 760, SWP_NOZORDER);
+    Frame()->MDIMaximize(windows[0]);
+    Run(3);
+    const HMENU menu = ::GetMenu(Frame()->m_hWnd);
+    ASSERT_NE(menu, nullptr);
+    for (UINT id : {static_cast<UINT>(ID_FILE_PRINT), static_cast<UINT>(ID_FILE_PRINT_PREVIEW)})
+        EXPECT_NE(::GetMenuState(menu, id, MF_BYCOMMAND), 0xFFFFFFFFu) << id << " in the File menu";
+    const std::string shown = SaveScreenshot(Frame()->m_hWnd, "DemoReport-window.png");
+    KeepForLooking(shown, "DemoReport-window.png");
+
+    // The print preview of the layout, then back.
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    Run(3);
+    EXPECT_NE(Frame()->GetControlBar(AFX_IDW_PREVIEW_BAR), nullptr) << "the preview is shown";
+    const std::string preview = SaveScreenshot(Frame()->m_hWnd, "DemoReport-preview.png");
+    KeepForLooking(preview, "DemoReport-preview.png");
+    Frame()->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+    Run(3);
+    EXPECT_EQ(Frame()->GetControlBar(AFX_IDW_PREVIEW_BAR), nullptr);
+
+    // Printed on the report's own printer, the PDF printer into "Demo.pdf" of the current folder.
+    const std::string pdf = folder + "/elsewhere/Demo.pdf";
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    Run(3);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_GE(ReadPdfInfo(pdf).pages, 1);
+    KeepForLooking(pdf, "DemoReport-by-hand.pdf");
+    const std::string page = folder + "/by-hand-page1.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 60, page));
+    KeepForLooking(page, "DemoReport-by-hand-page1.png");
+
+    // A change, then No at closing: the file stays as it was, and the question names the
+    // report in the user's own form.
+    Document()->m_nLayoutModified = 1;
+    boxAnswer = IDNO;
+    Close();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(report), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << boxes[0];
+    EXPECT_EQ(ReadBytes(report), before);
 }

@@ -252,6 +252,8 @@ TEST_F(ReportAppTest, TheRunSequenceEndsWithItsMessages)
 {
     const std::string twoReports =
         WriteReport([](CKorvolibDoc& document) { document.m_reports.push_back(new COneReport); });
+    const std::string empty = NewTestFolder() + "/empty.krp";
+    WriteBytes(empty, {});
     const std::string badBands = WriteReport([](CKorvolibDoc& document) {
         document.GetReport(0)->m_items.push_back(MakeItem(2003, -5, 10, 20, 20).release());
     });
@@ -270,6 +272,7 @@ TEST_F(ReportAppTest, TheRunSequenceEndsWithItsMessages)
         {{"d", badBands.c_str(), "PRINT", "3", "1", "0", "60", "0"}, IDP_REP_LAYOUT_CHECK_FAILED},
         {{"d", badGroups.c_str(), "PRINT", "3", "1", "0", "60", "0"}, IDP_REP_GROUP_CHECK_FAILED},
         {{"d", (twoReports + "x").c_str(), "PRINT", "3", "1", "0", "60", "0"}, IDP_REP_CANNOT_OPEN_REPORT},
+        {{"d", empty.c_str(), "PRINT", "3", "1", "0", "60", "0"}, IDP_REP_CANNOT_OPEN_REPORT},
     };
     for (const auto& c : cases)
     {
@@ -282,6 +285,7 @@ TEST_F(ReportAppTest, TheRunSequenceEndsWithItsMessages)
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), Text(c.message).Str());
         EXPECT_TRUE(engine.calls.empty());
+        EXPECT_TRUE(app->m_bRunFailed) << "the program's exit status tells the failure";
         Close();
     }
 }

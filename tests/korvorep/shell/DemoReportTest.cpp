@@ -4,16 +4,19 @@
 // PDF goes to "Demo.pdf" in the folder the program runs in.
 #include "tests/korvorep/shell/ShellTestSupport.h"
 
-#include "tests/support/DayFileBytes.h"
 #include "korvorep/core/PMakerConf.h"
 #include "korvorep/shell/RepCofFile.h"
 
-#include "platform/ui/MDIChildWnd.h"
-#include "platform/ui/Menu.h"
+#include "tests/support/DayFileBytes.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/Screenshot.h"
 
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/Menu.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -190,4 +193,79 @@ TEST_F(DemoReportTest, TheDemoReportIsOpenedLookedAtPreviewedAndPrintedByHand)
     EXPECT_NE(boxes[0].find(report), std::string::npos) << boxes[0];
     EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << boxes[0];
     EXPECT_EQ(ReadBytes(report), before);
+}
+
+// A run of the plant from 23:00 to 01:30, written by the main program's own day-file recorder:
+// its shift began at 22:00, so the run names the file by the day before midnight. The demo
+// report printed over that name for the day, as the print sheet asks for a day, holds the run's
+// hours on both sides of midnight and the curves of its chart.
+TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
+{
+    const std::string folder = NewTestFolder();
+    std::filesystem::create_directories(folder + "/archive");
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    // 14 December 2026, 23:00 universal time, for 150 minutes.
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KORVO_DAY_FILE_WRITER + "' '" +
+                                folder + "' '" + folder + "/archive' " + std::to_string(1797206400 + 23 * 3600) +
+                                " 150";
+    std::string dayFile;
+    {
+        FILE* out = ::popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        char line[1024] = {};
+        if (std::fgets(line, sizeof line, out))
+            dayFile = line;
+        ASSERT_EQ(::pclose(out), 0) << command;
+    }
+    while (!dayFile.empty() && (dayFile.back() == '\n' || dayFile.back() == '\r'))
+        dayFile.pop_back();
+    ASSERT_EQ(std::filesystem::path(dayFile).filename(), "20261214.3") << "the run's own name";
+
+    std::filesystem::current_path(folder);
+    const std::string report = folder + "/Demo.KRP";
+    // The whole day of the file's name, report 0.
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT", "3", "1", "0", "1440", "0"}));
+    EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
+    for (const std::string& box : boxes)
+        ADD_FAILURE() << box;
+    const std::string pdf = folder + "/Demo.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    KeepForLooking(pdf, "DemoReport-run-file.pdf");
+    const std::string png = folder + "/demo-run-page1.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 60, png));
+    KeepForLooking(png, "DemoReport-run-file-page1.png");
+
+    std::string text;
+    {
+        const std::string out = folder + "/demo-run.txt";
+        const std::string pdftotext = "pdftotext -layout '" + pdf + "' '" + out + "'";
+        ASSERT_EQ(std::system(pdftotext.c_str()), 0);
+        std::ifstream in(out);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The run's values after midnight, at 00:00 (minute 60) and 01:00 (minute 120), which lie
+    // beyond the day of the file's name.
+    for (const auto& [hour, level, outflow] :
+         {std::tuple{"00:00", "5.42", "27.95"}, std::tuple{"01:00", "4.16", "24.48"}})
+    {
+        const std::string pattern = std::string("Tank plant T1, the hour from ") + hour +
+                                    "[^\\n]*\\n[^\\n]*Level T1 " + level + " m[^\\n]* V1 " + outflow +
+                                    " m3/h";
+        EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
+    }
+    // The chart's curves: coloured pixels (neither grey nor black and white) on the page.
+    const Canvas page(png);
+    ASSERT_GT(page.Width(), 0);
+    int coloured = 0;
+    for (int y = 0; y < page.Height(); ++y)
+        for (int x = 0; x < page.Width(); ++x)
+        {
+            const std::uint32_t pixel = page.Pixel(x, y);
+            const int r = static_cast<int>(pixel >> 16 & 0xFF);
+            const int g = static_cast<int>(pixel >> 8 & 0xFF);
+            const int b = static_cast<int>(pixel & 0xFF);
+            coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60 ? 1 : 0;
+        }
+    EXPECT_GT(coloured, 100) << "no curve in the chart";
 }

@@ -366,7 +366,13 @@ void CReportEngine::GrowPage(int pageIndex)
         page.m_growth.erase(page.m_growth.begin());
         std::unique_ptr<CGrowthRecord> owned(record);
         if (record->m_rows < 2)
+        {
+            // A group that does not grow still ends the growth so far at its bottom: a later
+            // group pushes only what it adds below it, and what lies beside it stays.
+            pushedTo = std::max(pushedTo, record->m_bottom);
+            splitBottom = std::max(splitBottom, record->m_bottom);
             continue;
+        }
         const LONG h = std::max<LONG>(record->m_mode1Bottom - record->m_mode1Top - 1, 1);
         LONG fit = std::max<LONG>((m_pageBottom - record->m_bottom) / h, 0);
         LONG n = fit + 1;

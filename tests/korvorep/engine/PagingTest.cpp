@@ -103,9 +103,10 @@ TEST_F(PagingTest, ContentBelowAGrowingGroupIsPushedDownAndCarried)
     EXPECT_EQ(Cells(*f.host.output.m_pages[0], 1).size(), 3u);
 }
 
-// Two groups side by side on one page: the first (rows of 100) grows by one row, the second
-// (rows of 20, beside it and ending higher) grows further. The second pushes the content below
-// the first group's bottom by what it adds; what lies beside the first group, below the second's
+// Two groups side by side on one page: the first (rows of 100) grows by one row or not at all,
+// the second (rows of 20, beside it and ending higher) grows further. The second pushes the
+// content below the first group's bottom by what it adds beyond the growth so far (which a group
+// that does not grow ends at its bottom); what lies beside the first group, below the second's
 // bottom, stays.
 TEST_F(PagingTest, ALaterGroupGrowingFurtherSplitsBelowTheEarlierOnesBottom)
 {
@@ -118,6 +119,7 @@ TEST_F(PagingTest, ALaterGroupGrowingFurtherSplitsBelowTheEarlierOnesBottom)
     } cases[] = {
         {"the second reaches no further", 5, 250, 420},
         {"the second reaches further", 15, 250, 530},
+        {"the first does not grow", 15, 250, 530},
     };
     for (const auto& c : cases)
     {
@@ -129,7 +131,7 @@ TEST_F(PagingTest, ALaterGroupGrowingFurtherSplitsBelowTheEarlierOnesBottom)
         };
         CRecordingItem* first = g.Add(2001, "First", 200, 1);
         place(first, 10, 200, 101); // rows of 100, bottom 301
-        first->m_rows = 2;
+        first->m_rows = std::string(c.name) == "the first does not grow" ? 1 : 2;
         first->m_mode = 1;
         CRecordingItem* second = g.Add(2001, "Second", 210, 2);
         place(second, 200, 210, 21); // rows of 20, bottom 231

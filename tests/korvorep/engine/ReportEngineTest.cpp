@@ -278,6 +278,10 @@ TEST_F(ReportEngineTest, ARecordCutOffAtTheEndOfAFileBeingWrittenEndsTheData)
     EXPECT_TRUE(f.host.ended.empty());
     EXPECT_EQ(f.host.handOvers.size(), 1u);
     EXPECT_EQ(flow->m_ends, std::vector<DWORD>{kBase + 10}) << "the data ended after the last whole record";
+    // The report says so.
+    ASSERT_EQ(f.host.endsEarly.size(), 1u);
+    EXPECT_NE(f.host.endsEarly[0].first.find("20240131.1"), std::string::npos);
+    EXPECT_EQ(f.host.endsEarly[0].second, kBase + 10);
 }
 
 TEST_F(ReportEngineTest, CommentsAreReadWholeAndTwoPartCommentsGiveTwoTexts)

@@ -2,10 +2,10 @@
 #include "korvo/model/Station.h"
 
 #include "korvo/model/Dbs.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
 #include "korvo/util/StoredStationHead.h"
-#include "korvo/model/SysDescription.h"
 
 #include "platform/base/Archive.h"
 

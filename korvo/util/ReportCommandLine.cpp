@@ -240,7 +240,7 @@ void SearchStartFile(ReportCommand& command)
             // that runs past the named day's end keeps its data in that file, so the period
             // covers at least the whole named file.
             const bool isNamed = candidate.number == named->number && candidate.day == named->day &&
-                                candidate.month == named->month && candidate.year == named->year;
+                                 candidate.month == named->month && candidate.year == named->year;
             const LONGLONG end = isNamed ? std::max(wantedEnd, span->second) : wantedEnd;
             const LONGLONG minutes = std::max<LONGLONG>(0, (end - span->first) / 60);
             if (!Fits32(minutes))

@@ -321,7 +321,8 @@ BOOL CKorvolibDoc::SaveWindowLayout()
     CFileException error;
     if (!out.Open(m_strPathName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error))
     {
-        LogLine("The window layout could not be written into " + DisplayPath(m_strPathName.View()) + ": " + error.GetErrorText());
+        LogLine("The window layout could not be written into " + DisplayPath(m_strPathName.View()) + ": " +
+                error.GetErrorText());
         return FALSE;
     }
     try

@@ -13,10 +13,12 @@
 #include "lang/KorvoRepResource.h"
 
 #include "korvo/util/ProgramLog.h"
+#include "korvo/util/ProjectPath.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Utilities.h"
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
@@ -262,9 +264,15 @@ BOOL CReportApp::InitInstance()
         const BOOL settingsRead = frame->ReadSettings();
         // A report named on the command line is what the user asked for: the report token, or
         // the one argument given alone.
-        const CString named = !m_commandLine.document.IsEmpty() ? m_commandLine.document
-                              : m_arguments.size() == 1     ? m_commandLine.startFile
-                                                            : CString();
+        CString named = !m_commandLine.document.IsEmpty() ? m_commandLine.document
+                        : m_arguments.size() == 1         ? m_commandLine.startFile
+                                                          : CString();
+        // A relative name is the current folder's, held as a whole path so that korvorep.cof
+        // finds the report again from anywhere.
+        char current[4096] = {};
+        const DWORD length = ::GetCurrentDirectory(sizeof current, current);
+        if (length > 0 && length < sizeof current)
+            named = MakeAbsolutePath(current, named);
         if (!named.IsEmpty())
             document = OpenDocumentFile(named);
         if (!document && settingsRead)

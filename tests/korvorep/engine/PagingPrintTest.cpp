@@ -15,8 +15,7 @@ using namespace korvo::test;
 namespace
 {
 class PagingPrintTest : public LayoutViewTest
-{
-};
+{};
 
 // A recording item whose cells are filled with a colour of its own, so that the pages show
 // where each lies.

@@ -486,7 +486,8 @@ TEST_F(ReportEngineTest, TheLastStretchOfTheIntervalCountsHoweverTheDataEnds)
         f.report().m_items.push_back(item);
         f.report().m_wEndExtension = c.extension;
         DayFileBytes file = WriterStart();
-        for (const auto& [time, value] : std::vector<std::pair<uint32_t, double>>{{30, 4}, {60, 3}, {100, 1}, {150, 2}})
+        for (const auto& [time, value] :
+             std::vector<std::pair<uint32_t, double>>{{30, 4}, {60, 3}, {100, 1}, {150, 2}})
             file.ChangeBlock(time, {{0, value}});
         for (const auto& [time, value] : c.after)
             file.ChangeBlock(time, {{0, value}});

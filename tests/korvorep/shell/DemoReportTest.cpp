@@ -207,8 +207,8 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
         std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
     // 14 December 2026, 23:00 universal time, for 150 minutes.
     const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KORVO_DAY_FILE_WRITER + "' '" +
-                                folder + "' '" + folder + "/archive' " + std::to_string(1797206400 + 23 * 3600) +
-                                " 150";
+                                folder + "' '" + folder + "/archive' " +
+                                std::to_string(1797206400 + 23 * 3600) + " 150";
     std::string dayFile;
     {
         FILE* out = ::popen(command.c_str(), "r");

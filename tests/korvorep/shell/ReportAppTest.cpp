@@ -572,3 +572,27 @@ TEST_F(ReportAppTest, NewAndOpenAskAboutAChangedLayoutFirst)
     EXPECT_FALSE(Document()->IsModified());
     SetFileDialogHook({});
 }
+
+// A report named on the interactive command line is opened, a relative name from the current
+// folder, and held as a whole path; korvorep.cof's last report is not opened instead.
+TEST_F(ReportAppTest, AReportNamedOnTheInteractiveCommandLineIsOpened)
+{
+    UseKorvoCof("level0");
+    const std::string last =
+        WriteReport([](CKorvolibDoc& document) { document.GetReport(0)->m_strName = "Last"; });
+    RepCofSettings settings;
+    settings.lastReport = SystemPath(last);
+    ASSERT_TRUE(WriteRepCof(GetDefaultProgramFolder(), settings));
+    const std::string named =
+        WriteReport([](CKorvolibDoc& document) { document.GetReport(0)->m_strName = "Named"; }, "named.krp");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(named).parent_path());
+    const bool started = Start({"named.krp"});
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(started);
+    Run(3);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetPathName(), SystemPath(named));
+    EXPECT_EQ(Document()->GetReport(0)->m_strName, "Named");
+}

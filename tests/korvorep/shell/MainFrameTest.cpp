@@ -135,6 +135,7 @@ TEST_F(MainFrameTest, WithoutTheKeepLayoutSwitchTheFileIsLeftAlone)
 TEST_F(MainFrameTest, AChangedDocumentIsAskedAboutAtClosing)
 {
     StartOn(1);
+    const std::vector<unsigned char> before = ReadBytes(path);
     Document()->m_nLayoutModified = 1;
     boxAnswer = IDCANCEL;
     Frame()->SendMessage(WM_CLOSE, 0, 0);
@@ -145,6 +146,7 @@ TEST_F(MainFrameTest, AChangedDocumentIsAskedAboutAtClosing)
     boxAnswer = IDNO;
     Frame()->SendMessage(WM_CLOSE, 0, 0);
     EXPECT_EQ(app->m_pMainWnd, nullptr);
+    EXPECT_EQ(ReadBytes(path), before) << "No leaves the file as it was";
 }
 
 TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)

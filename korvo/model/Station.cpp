@@ -2,9 +2,10 @@
 #include "korvo/model/Station.h"
 
 #include "korvo/model/Dbs.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
-#include "korvo/model/SysDescription.h"
+#include "korvo/util/StoredStationHead.h"
 
 #include "platform/base/Archive.h"
 
@@ -111,15 +112,14 @@ void CStation::Serialize(CArchive& ar)
     TypeComm = 0;
     SwitchAuto = 1;
 
-    ar >> StationName;
-    RequireStoredText(ar, StationName);
-    CString serverName;
-    if (v < 320 && v >= 206)
-    {
-        ar >> serverName;
-        RequireStoredText(ar, serverName);
-    }
-    ar >> StAttr1 >> StAttr2 >> StAttr3 >> StAttr4;
+    StoredStationHead head;
+    ReadStoredStationHead(ar, v, head);
+    StationName = head.name;
+    const CString serverName = head.serverName;
+    StAttr1 = head.attributes[0];
+    StAttr2 = head.attributes[1];
+    StAttr3 = head.attributes[2];
+    StAttr4 = head.attributes[3];
     LoadOwnedArray(ar, m_buffers, RUNTIME_CLASS(CDbs));
     for (int i = 0; i < m_buffers.GetSize(); ++i)
         m_buffers.GetAt(i)->SetOwner(this);

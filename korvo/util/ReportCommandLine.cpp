@@ -17,6 +17,7 @@
 #include <cctype>
 #include <climits>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -157,13 +158,14 @@ std::optional<DayFileName> ParseDayFileName(const CString& path)
     return file;
 }
 
-// The recorded start of a day archive file: the 32-bit value after its 7-byte "KAF" header.
-std::optional<LONGLONG> DayFileStart(const CString& path)
+// The recorded start and end of a day archive file: the two 32-bit values after its 7-byte
+// "KAF" header.
+std::optional<std::pair<LONGLONG, LONGLONG>> DayFileSpan(const CString& path)
 {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return std::nullopt;
-    unsigned char header[11] = {};
+    unsigned char header[15] = {};
     UINT read = 0;
     try
     {
@@ -175,9 +177,17 @@ std::optional<LONGLONG> DayFileStart(const CString& path)
     }
     if (read < sizeof header || header[0] != 'K' || header[1] != 'A' || header[2] != 'F')
         return std::nullopt;
-    const DWORD start = static_cast<DWORD>(header[7]) | static_cast<DWORD>(header[8]) << 8 |
-                        static_cast<DWORD>(header[9]) << 16 | static_cast<DWORD>(header[10]) << 24;
-    return static_cast<LONGLONG>(start);
+    auto dword = [&](int at) {
+        return static_cast<DWORD>(header[at]) | static_cast<DWORD>(header[at + 1]) << 8 |
+               static_cast<DWORD>(header[at + 2]) << 16 | static_cast<DWORD>(header[at + 3]) << 24;
+    };
+    return std::pair<LONGLONG, LONGLONG>(dword(7), dword(11));
+}
+
+std::optional<LONGLONG> DayFileStart(const CString& path)
+{
+    const auto span = DayFileSpan(path);
+    return span ? std::optional<LONGLONG>(span->first) : std::nullopt;
 }
 
 void SearchStartFile(ReportCommand& command)
@@ -224,9 +234,15 @@ void SearchStartFile(ReportCommand& command)
     candidate = *named;
     while (!candidate.AfterDay(endDay.GetYear(), endDay.GetMonth(), endDay.GetDay()))
     {
-        if (const std::optional<LONGLONG> fileStart = DayFileStart(candidate.Path()))
+        if (const auto span = DayFileSpan(candidate.Path()))
         {
-            const LONGLONG minutes = std::max<LONGLONG>(0, (wantedEnd - *fileStart) / 60);
+            // The file named is the one its run wrote under the day its shift began: a shift
+            // that runs past the named day's end keeps its data in that file, so the period
+            // covers at least the whole named file.
+            const bool isNamed = candidate.number == named->number && candidate.day == named->day &&
+                                 candidate.month == named->month && candidate.year == named->year;
+            const LONGLONG end = isNamed ? std::max(wantedEnd, span->second) : wantedEnd;
+            const LONGLONG minutes = std::max<LONGLONG>(0, (end - span->first) / 60);
             if (!Fits32(minutes))
                 return;
             command.startFile = candidate.Path();

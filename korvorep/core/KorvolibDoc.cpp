@@ -11,10 +11,12 @@
 
 #include "korvo/util/MirrorFile.h"
 #include "korvo/util/ProgramLog.h"
+#include "korvo/util/ProjectPath.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/MemFile.h"
+#include "platform/base/Path.h"
 #include "platform/db/Credentials.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/MessageBox.h"
@@ -198,11 +200,17 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
     return TRUE;
 }
 
+CString CKorvolibDoc::GetSystemDescriptionFile() const
+{
+    return MakeAbsolutePath(GetFolderOfPath(m_strPathName), m_strSystemDescription);
+}
+
 BOOL CKorvolibDoc::SaveModified()
 {
     if (!IsModified())
         return TRUE;
-    CString name = m_strPathName;
+    // The user reads the path in the host's form.
+    CString name = DisplayPath(m_strPathName.View());
     if (name.IsEmpty())
     {
         name = m_strTitle;
@@ -290,7 +298,7 @@ BOOL CKorvolibDoc::SaveWindowLayout()
     }
     catch (const CException& exception)
     {
-        LogLine("The window layout could not be written into " + m_strPathName + ": " +
+        LogLine("The window layout could not be written into " + DisplayPath(m_strPathName.View()) + ": " +
                 exception.GetErrorText());
         return FALSE;
     }
@@ -313,7 +321,8 @@ BOOL CKorvolibDoc::SaveWindowLayout()
     CFileException error;
     if (!out.Open(m_strPathName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error))
     {
-        LogLine("The window layout could not be written into " + m_strPathName + ": " + error.GetErrorText());
+        LogLine("The window layout could not be written into " + DisplayPath(m_strPathName.View()) + ": " +
+                error.GetErrorText());
         return FALSE;
     }
     try
@@ -324,7 +333,7 @@ BOOL CKorvolibDoc::SaveWindowLayout()
     catch (const CException& exception)
     {
         out.Abort();
-        LogLine("The window layout could not be written into " + m_strPathName + ": " +
+        LogLine("The window layout could not be written into " + DisplayPath(m_strPathName.View()) + ": " +
                 exception.GetErrorText());
         return FALSE;
     }

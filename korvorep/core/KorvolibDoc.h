@@ -131,6 +131,9 @@ public:
     // One default item per item class in the fixed order; null where a class is not built.
     std::vector<CKisRect*> m_prototypes;
     CString m_strSystemDescription;
+    // The system description file to read: a relative path lies in the report file's folder,
+    // whatever the current folder is.
+    CString GetSystemDescriptionFile() const;
     ReportWindowLayout m_layout;
     LONG m_nUnit = 0; // 0 millimetres, 1 inches, 2 points
     LONG m_nNewDocument = 1;

@@ -1,6 +1,8 @@
 // The report generator's refusal of a file of a newer format.
 #include "korvorep/core/MyDocException.h"
 
+#include "platform/base/Path.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,9 +19,10 @@ CString CMyDocException::GetErrorText() const
     CString text;
     if (m_nMessage != 0)
         return text;
-    AfxFormatString1(text, kTooNewTextId, m_strFileName);
+    const CString name = DisplayPath(m_strFileName.View());
+    AfxFormatString1(text, kTooNewTextId, name);
     if (text.IsEmpty())
-        text = "The file was written by a newer version of the program: " + m_strFileName;
+        text = "The file was written by a newer version of the program: " + name;
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "korvorep/core/ReportState.h"
 
 #include "korvo/util/StoredObjects.h"
+#include "korvo/util/StoredStationHead.h"
 
 #include "platform/base/Archive.h"
 
@@ -58,24 +59,15 @@ void CStation::Serialize(CArchive& ar)
     if (ar.IsStoring())
         return;
     const int v = GetReportFileVersion();
-    SkipText(ar); // name
-    if (v < 206)
-    {
-        Skip<WORD>(ar, 5);
-        LoadOwnedArray(ar, m_blocks, RUNTIME_CLASS(CDbs));
-        return;
-    }
+    StoredStationHead head;
+    ReadStoredStationHead(ar, v, head);
+    LoadOwnedArray(ar, m_blocks, RUNTIME_CLASS(CDbs));
     if (v < 320)
     {
-        SkipText(ar);
-        Skip<WORD>(ar, 4);
-        LoadOwnedArray(ar, m_blocks, RUNTIME_CLASS(CDbs));
         if (v >= 254)
             Skip<DWORD>(ar);
         return;
     }
-    Skip<WORD>(ar, 4);
-    LoadOwnedArray(ar, m_blocks, RUNTIME_CLASS(CDbs));
     delete ReadOwnedObject(ar, RUNTIME_CLASS(SysDescription), TRUE);
     if (v >= 325)
     {

@@ -166,7 +166,7 @@ BOOL CReportEngine::ReadHeader(BOOL first)
     if (!first)
     {
         ReportEvalState& state = GetEvalState();
-        state.intervalOpen = m_scanMode ? state.intervalOpen : FALSE;
+        state.intervalOpen = FALSE;
         state.noCurrentValues = TRUE;
         m_blockCount = 0;
     }
@@ -339,7 +339,7 @@ BOOL CReportEngine::Need(DWORD bytes, ReadResult& result)
     if (Available() >= bytes)
         return TRUE;
     // A record cut off at the end of a file still being written ends the data.
-    result = m_eof ? EndOfFile() : ReadResult::Closed;
+    result = m_eof ? CutShort() : ReadResult::Closed;
     if (!m_eof)
         m_host.EndEvaluationRun(IDP_REP_DAY_FILE_DAMAGED);
     return FALSE;
@@ -367,7 +367,7 @@ BOOL CReportEngine::ReadTextInBuffer(CString& text, ReadResult& result)
             bytes.push_back(c);
         if (c != 0)
         {
-            result = EndOfFile();
+            result = CutShort();
             return FALSE;
         }
         text = bytes.c_str();
@@ -377,7 +377,7 @@ BOOL CReportEngine::ReadTextInBuffer(CString& text, ReadResult& result)
     if (!zero)
     {
         // Cut off at the end of a file still being written.
-        result = EndOfFile();
+        result = CutShort();
         return FALSE;
     }
     const auto length = static_cast<DWORD>(static_cast<const BYTE*>(zero) - begin);
@@ -421,6 +421,15 @@ void CReportEngine::HandMessageToItems(DWORD time, int kind, CErrorMessage* defi
         item->ProcessMessageRecord(time, m_currentMessage, kind, definition);
     if (m_item2020)
         m_item2020->ProcessMessageRecord(time, m_currentMessage, kind, definition);
+}
+
+CReportEngine::ReadResult CReportEngine::CutShort()
+{
+    // The file's last record was cut off (a file still being written, or cut by a fault): the
+    // data read so far is evaluated, and the report says that its data ends early.
+    m_cutShortFile = m_dayFilePath;
+    m_cutShortTime = m_lastTime;
+    return EndOfFile();
 }
 
 CReportEngine::ReadResult CReportEngine::EndOfFile()
@@ -493,6 +502,11 @@ CReportEngine::ReadResult CReportEngine::ReadRecord()
     {
         if (time > state.evalEnd && m_blockCount >= 1)
         {
+            // The values of the last record inside the interval held up to its end: the items
+            // take that stretch as they take the last one when the data ends, so that a report
+            // gives the same results whether or not data came after its end.
+            if (state.intervalOpen)
+                HandToValueItems(m_lastTime, state.evalEnd, m_previousKind, m_previousKind);
             CloseDayFile();
             return ReadResult::Finish;
         }
@@ -632,7 +646,7 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
         for (DWORD i = 0; i < count; ++i)
         {
             if (reader.position >= m_valid)
-                return m_eof ? EndOfFile() : damaged();
+                return m_eof ? CutShort() : damaged();
             DWORD word = 0;
             for (int b = 3; b >= 0; --b)
             {
@@ -648,7 +662,7 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
             m_variables[index]->ReadPackedRawValue(reader);
             m_lastValueTimes[index] = time;
             if (reader.position > m_valid || (reader.position == m_valid && reader.bit != 0))
-                return m_eof ? EndOfFile() : damaged();
+                return m_eof ? CutShort() : damaged();
         }
         m_pos = reader.position;
         m_bit = reader.bit;
@@ -736,7 +750,7 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
         m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
         // Strings that run past the end: the last record of a file still being written.
         if (!ReadArchiveString(*m_file, first) || !ReadArchiveString(*m_file, second))
-            return EndOfFile();
+            return CutShort();
         m_currentMessage = AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_FIRST) + first);
         AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_SECOND) + second);
         EmptyBuffer();
@@ -752,7 +766,7 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
         // Read whole, bounded by its length and by the end of the file.
         const ULONGLONG position = m_bufferFilePosition + m_pos;
         if (position + 4 > m_fileLength)
-            return EndOfFile();
+            return CutShort();
         m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
         BYTE head[4];
         m_file->Read(head, 4);

@@ -37,6 +37,12 @@ public:
     virtual CReportOutput* GetActiveOutput(int& report) = 0;
     // Posts the print preview (the main window maximised) or the print command to the view.
     virtual void HandOverOutput(BOOL preview) = 0;
+    // The day file's last record was cut off: the report holds its data up to the time given.
+    virtual void NoteDataEndsEarly(const CString& dayFile, DWORD lastTime)
+    {
+        (void)dayFile;
+        (void)lastTime;
+    }
     // Printer resolution for the printer fonts, pixels per inch.
     virtual SIZE GetPrinterResolution() const { return SIZE{600, 600}; }
 };

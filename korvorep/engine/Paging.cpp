@@ -195,13 +195,22 @@ BOOL CReportEngine::PlaceBodyItems(COneReport& report)
 
 void CReportEngine::SortGrowthRecords()
 {
+    // A selection sort by top: groups of equal tops take the order it gives, which decides
+    // which of them grows first.
+    auto top = [](const CObject* record) { return static_cast<const CGrowthRecord*>(record)->m_top; };
     for (COutputPage* page : m_pOutput->m_pages)
     {
-        std::stable_sort(page->m_growth.begin(), page->m_growth.end(),
-                         [](const CObject* a, const CObject* b) {
-                             return static_cast<const CGrowthRecord*>(a)->m_top <
-                                    static_cast<const CGrowthRecord*>(b)->m_top;
-                         });
+        std::vector<CObject*>& growth = page->m_growth;
+        for (std::size_t i = 0; i + 1 < growth.size(); ++i)
+        {
+            std::size_t smallest = i;
+            for (std::size_t j = i + 1; j < growth.size(); ++j)
+            {
+                if (top(growth[j]) < top(growth[smallest]))
+                    smallest = j;
+            }
+            std::swap(growth[i], growth[smallest]);
+        }
         for (CObject* record : page->m_growth)
             static_cast<CGrowthRecord*>(record)->m_carried = FALSE;
     }
@@ -343,7 +352,11 @@ void CReportEngine::RemoveCarriedItems(COutputPage& page)
 
 void CReportEngine::GrowPage(int pageIndex)
 {
+    // How far this page's growth has pushed its content, and the largest bottom of the groups
+    // that pushed it: a later group splits there, so that what lies beside an earlier group
+    // stays where it is.
     LONG pushedTo = INT_MIN;
+    LONG splitBottom = INT_MIN;
     for (;;)
     {
         COutputPage& page = PageAt(pageIndex);
@@ -353,7 +366,13 @@ void CReportEngine::GrowPage(int pageIndex)
         page.m_growth.erase(page.m_growth.begin());
         std::unique_ptr<CGrowthRecord> owned(record);
         if (record->m_rows < 2)
+        {
+            // A group that does not grow still ends the growth so far at its bottom: a later
+            // group pushes only what it adds below it, and what lies beside it stays.
+            pushedTo = std::max(pushedTo, record->m_bottom);
+            splitBottom = std::max(splitBottom, record->m_bottom);
             continue;
+        }
         const LONG h = std::max<LONG>(record->m_mode1Bottom - record->m_mode1Top - 1, 1);
         LONG fit = std::max<LONG>((m_pageBottom - record->m_bottom) / h, 0);
         LONG n = fit + 1;
@@ -376,7 +395,8 @@ void CReportEngine::GrowPage(int pageIndex)
         if (reach > pushedTo && push > 0)
         {
             const LONG already = pushedTo == INT_MIN ? 0 : std::max<LONG>(pushedTo - record->m_bottom, 0);
-            PushFrom(pageIndex, record->m_bottom, push - already);
+            splitBottom = std::max(splitBottom, record->m_bottom);
+            PushFrom(pageIndex, splitBottom, push - already);
             pushedTo = reach;
         }
         // Place the rows of this page; the later ones continue on the next pages.

@@ -60,6 +60,8 @@ BOOL CReportEngine::PrepareEvaluation()
 {
     CKorvolibDoc* document = m_host.GetEvaluationDocument();
     m_pReport = nullptr;
+    m_cutShortFile.Empty();
+    m_cutShortTime = 0;
     if (document)
     {
         for (COneReport* report : document->m_reports)
@@ -303,13 +305,10 @@ void CReportEngine::RestartEvaluation()
 
 void CReportEngine::FinishInterval()
 {
-    const ReportCommand& command = m_host.GetEvaluationCommand();
     ReportEvalState& state = GetEvalState();
-    if (command.type == 0 || command.type == 2)
-        state.evalEnd = m_fileEnd;
-    else if (command.type == 3)
-        state.evalEnd = state.evalStart + static_cast<DWORD>(command.length) * 60u;
-    else if (state.evalEnd == kOpenEnd)
+    // A closed end keeps the report's end extension that the reading went by, so that the
+    // evaluation end, the duration and the planned end agree with the records read.
+    if (state.evalEnd == kOpenEnd)
         state.evalEnd = m_lastTime;
     for (CKisRect* item : m_valueItems)
         item->EndInterval(m_lastTime);
@@ -349,6 +348,8 @@ void CReportEngine::PageAndHandOver()
         return;
     m_runActive = FALSE;
     m_host.SetEvaluationRunActive(FALSE);
+    if (!m_cutShortFile.IsEmpty())
+        m_host.NoteDataEndsEarly(m_cutShortFile, m_cutShortTime);
     m_host.HandOverOutput(m_host.GetEvaluationCommand().action == ReportAction::Preview);
     m_host.StopEvaluationProgress();
     ++m_handOvers;

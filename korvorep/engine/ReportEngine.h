@@ -118,6 +118,7 @@ private:
     // Reading.
     ReadResult ReadRecord();
     ReadResult EndOfFile();
+    ReadResult CutShort();
     ReadResult RecordAction(int kind, DWORD time);
     ReadResult ReadConfigurationBlock(DWORD recordPosition);
     void ReadMessageSourceFile();
@@ -219,6 +220,9 @@ private:
     BOOL m_scanMode = FALSE;
     BOOL m_restartPending = FALSE;
     BOOL m_readingFinished = FALSE;
+    // The day file whose last record was cut off, and the time the data ends at; empty: none.
+    CString m_cutShortFile;
+    DWORD m_cutShortTime = 0;
     BOOL m_itemsDistributed = FALSE;
     BOOL m_inStep = FALSE;
     BOOL m_fileOpen = FALSE;

@@ -5,7 +5,11 @@
 #include "korvorep/shell/ReportApp.h"
 #include "korvorep/view/KorvolibView.h"
 
+#include "korvo/util/ProgramLog.h"
 #include "korvo/util/Yield.h"
+
+#include "platform/base/Path.h"
+#include "platform/base/Time.h"
 
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/MessageBox.h"
@@ -50,6 +54,7 @@ void CFrameEvaluation::EndEvaluationRun(UINT messageId)
 void CFrameEvaluation::EndEvaluationRunWithText(const char* text)
 {
     m_frame.StopProgress();
+    m_frame.NoteRunFailed();
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     m_frame.EndRun();
 }
@@ -59,7 +64,10 @@ void CFrameEvaluation::StopEvaluationRun(UINT messageId)
     m_frame.m_bRunActive = FALSE;
     m_frame.StopProgress();
     if (messageId != 0)
+    {
+        m_frame.NoteRunFailed();
         AfxMessageBox(messageId, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (::IsWindow(m_frame.m_hWnd))
         m_frame.PostMessage(WM_CLOSE, 0, 0);
 }
@@ -108,4 +116,15 @@ void CFrameEvaluation::HandOverOutput(BOOL preview)
     if (preview)
         m_frame.ShowWindow(SW_SHOWMAXIMIZED);
     view->PostMessage(WM_COMMAND, preview ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, 0);
+}
+
+void CFrameEvaluation::NoteDataEndsEarly(const CString& dayFile, DWORD lastTime)
+{
+    CString text = "The day file ends early in a record cut short; the report holds its data up to ";
+    text += CTime(static_cast<LONGLONG>(lastTime)).Format("%Y-%m-%d %H:%M:%S");
+    text += ": " + DisplayPath(dayFile.View());
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError(text);
+    if (::IsWindow(m_frame.m_hWnd))
+        m_frame.SetMessageText(text);
 }

@@ -33,6 +33,7 @@ public:
     DWORD GetEvaluationTimeSlice() const override;
     CReportOutput* GetActiveOutput(int& report) override;
     void HandOverOutput(BOOL preview) override;
+    void NoteDataEndsEarly(const CString& dayFile, DWORD lastTime) override;
 
     CReportEngine& GetEngine() { return m_engine; }
 

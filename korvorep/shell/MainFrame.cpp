@@ -273,7 +273,10 @@ void CMainFrame::OnClose()
     {
         WriteSettings();
         CaptureWindowLayout(*document);
-        document->SaveWindowLayout();
+        // A changed document is asked about first: its save writes the layout with the rest,
+        // and a No leaves the file as it is.
+        if (document->m_nLayoutModified == 0)
+            document->SaveWindowLayout();
         document->m_bAutoDelete = TRUE;
         if (m_bCommandLineRun)
             document->m_nLayoutModified = 0;

@@ -47,6 +47,8 @@ public:
     // Ends the run: the message (exclamation) where one is given, closing by program, a
     // close request.
     void EndRun(UINT messageId = 0);
+    // The run ended with an error: the program's exit status tells it.
+    void NoteRunFailed();
     // One evaluation step of the engine while the run is active (idle time, command 202).
     void EvaluationStep();
     // A run's progress dialog with the progress caption; FALSE when it cannot be shown.

@@ -94,10 +94,11 @@ void CMainFrame::ReadSystemDescriptionNow()
     CKorvolibDoc* document = GetReportDocument();
     if (!document || document->m_strSystemDescription.IsEmpty())
         return;
+    const CString file = document->GetSystemDescriptionFile();
     if (SystemDescriptionReader* reader = GetSystemDescriptionReader())
-        reader->Read(*this, document->m_strSystemDescription);
+        reader->Read(*this, file);
     else
-        ReadSystemDescriptionFile(document->m_strSystemDescription, m_variables);
+        ReadSystemDescriptionFile(file, m_variables);
 }
 
 void CMainFrame::OnChooseSystemDescription()
@@ -109,7 +110,7 @@ void CMainFrame::OnChooseSystemDescription()
     filter.LoadString(IDS_REP_KSF_FILTER);
     CString title;
     title.LoadString(IDS_REP_KSF_TITLE);
-    CFileDialog dialog(TRUE, "ksf", document->m_strSystemDescription,
+    CFileDialog dialog(TRUE, "ksf", document->GetSystemDescriptionFile(),
                        OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, filter, this);
     dialog.m_ofn.lpstrTitle = title;
     if (dialog.DoModal() != IDOK)

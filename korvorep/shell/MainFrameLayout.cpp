@@ -165,6 +165,11 @@ void CMainFrame::RestoreWindowLayout()
         }
     }
 
+    // A layout without windows (a file saved with none open, or written by a program) would
+    // leave the opened report out of sight: its first report is shown.
+    if (created.empty() && count == 0 && !m_bCommandLineRun && document->GetReportCount() > 0)
+        CreateReportWindow(0);
+
     document->RebuildFontsAndBitmaps(TRUE, TRUE, TRUE, FALSE);
     document->UpdateAllViews(nullptr);
     for (int i = 0; i < 3; ++i)

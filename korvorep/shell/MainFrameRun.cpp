@@ -7,6 +7,7 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportViewLink.h"
 #include "korvorep/shell/FrameEvaluation.h"
+#include "korvorep/shell/ReportApp.h"
 #include "korvorep/shell/ShellSeams.h"
 
 #include "lang/KorvoRepResource.h"
@@ -42,10 +43,19 @@ void CMainFrame::EndRun(UINT messageId)
 {
     m_bRunActive = FALSE;
     if (messageId != 0)
+    {
+        NoteRunFailed();
         AfxMessageBox(messageId, MB_OK | MB_ICONEXCLAMATION);
+    }
     m_bClosingByProgram = TRUE;
     if (::IsWindow(m_hWnd))
         PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CMainFrame::NoteRunFailed()
+{
+    if (CReportApp* app = CReportApp::GetApp())
+        app->m_bRunFailed = TRUE;
 }
 
 void CMainFrame::OnHideBars()

@@ -97,7 +97,7 @@ BOOL WriteRepCof(const CString& programFolder, const RepCofSettings& settings)
         std::memcpy(bytes.data() + 7, path.data(), path.size());
     else if (CLogErrorArray* log = GetProgramLog())
         log->AddError("The report path is too long for korvorep.cof; it is written empty: " +
-                      settings.lastReport);
+                      DisplayPath(settings.lastReport.View()));
     std::size_t at = 7 + kPathField;
     const LONG values[5] = {settings.keepLayout, settings.editorOptions[0], settings.editorOptions[1],
                             settings.editorOptions[2], settings.editorOptions[3]};

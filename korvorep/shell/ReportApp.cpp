@@ -13,10 +13,12 @@
 #include "lang/KorvoRepResource.h"
 
 #include "korvo/util/ProgramLog.h"
+#include "korvo/util/ProjectPath.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Utilities.h"
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
@@ -251,6 +253,7 @@ BOOL CReportApp::InitInstance()
             m_commandLine.document.IsEmpty() ? nullptr : OpenDocumentFile(m_commandLine.document);
         if (!document)
         {
+            m_bRunFailed = TRUE;
             AfxMessageBox(IDP_REP_CANNOT_OPEN_REPORT, MB_OK | MB_ICONEXCLAMATION);
             frame->PostMessage(WM_COMMAND, ID_REP_CLOSE_RUN, 0);
         }
@@ -258,7 +261,21 @@ BOOL CReportApp::InitInstance()
     else
     {
         CDocument* document = nullptr;
-        if (frame->ReadSettings())
+        const BOOL settingsRead = frame->ReadSettings();
+        // A report named on the command line is what the user asked for: the report token, or
+        // the one argument given alone.
+        CString named = !m_commandLine.document.IsEmpty() ? m_commandLine.document
+                        : m_arguments.size() == 1         ? m_commandLine.startFile
+                                                          : CString();
+        // A relative name is the current folder's, held as a whole path so that korvorep.cof
+        // finds the report again from anywhere.
+        char current[4096] = {};
+        const DWORD length = ::GetCurrentDirectory(sizeof current, current);
+        if (length > 0 && length < sizeof current)
+            named = MakeAbsolutePath(current, named);
+        if (!named.IsEmpty())
+            document = OpenDocumentFile(named);
+        if (!document && settingsRead)
             document = OpenDocumentFile(frame->m_strLastReport);
         if (!document)
             NewDocument();
@@ -343,7 +360,7 @@ int CReportApp::ExitInstance()
     for (const char* name : {"MyView", CMainFrame::kWindowClass, "Instance"})
         ::UnregisterClass(name, nullptr);
     CWinApp::ExitInstance();
-    return 0;
+    return m_bRunFailed ? 1 : 0;
 }
 
 // ---- idle time

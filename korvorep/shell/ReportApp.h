@@ -79,6 +79,8 @@ public:
     KorvoCofRights m_rights;
     // The user may move and size the window during a command-line run.
     BOOL m_bWindowControl = FALSE;
+    // A run that ended with an error message: the program's exit status is 1.
+    BOOL m_bRunFailed = FALSE;
     UINT m_cfFullPage = 0;
     UINT m_cfPartPage = 0;
     CString m_strProgramFolder;

@@ -139,7 +139,7 @@ void CKorvolibView::OnFilePrint()
         output = DefaultPdfOutput(title);
         docInfo.lpszOutput = output;
         if (CLogErrorArray* log = GetProgramLog())
-            log->AddError("The report is printed into the PDF file " + output);
+            log->AddError("The report is printed into the PDF file " + DisplayPath(output.View()));
     }
     if (dcPrint.StartDoc(&docInfo) <= 0)
     {

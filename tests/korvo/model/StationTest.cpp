@@ -33,15 +33,18 @@ protected:
         LoadBytes(station, bytes);
     }
 
-    // Name, optional server name, attributes and an empty block array: the start of the
-    // layouts below 320.
+    // Name, optional server name, attributes (below 206 with a fifth word) and an empty block
+    // array: the start of the layouts below 320.
     static ArchiveBytes LegacyHead(int v, const std::string& server)
     {
         ArchiveBytes b;
         b.Str("ST1");
         if (v >= 206)
             b.Str(server);
-        b.U16(1).U16(2).U16(3).U16(4).Object("CObArray").Count(0);
+        b.U16(1).U16(2).U16(3).U16(4);
+        if (v < 206)
+            b.U16(5);
+        b.Object("CObArray").Count(0);
         return b;
     }
 };

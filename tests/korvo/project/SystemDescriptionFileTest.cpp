@@ -179,6 +179,26 @@ TEST_F(SystemDescriptionFileTest, OlderLayoutsAreRead)
     }
 }
 
+// A description of version 205: each station's name is followed by five 16-bit values (the four
+// attributes and a word no later layout keeps), the form the report generator reads too.
+TEST_F(SystemDescriptionFileTest, AVersion205DescriptionKeepsItsStationsInStep)
+{
+    ArchiveBytes b;
+    b.Raw(Header("KSF205")).Object("CObArray").Count(2);
+    b.Object("CStation").Str("PLANT").U16(1).U16(2).U16(3).U16(4).U16(9).Object("CObArray").Count(0);
+    b.Object("CStation").Str("LAB").U16(5).U16(6).U16(7).U16(8).U16(9).Object("CObArray").Count(0);
+    korvo::test::WriteBytes(Host("205.KSF"), b.Get());
+
+    ProjectFake project;
+    ASSERT_TRUE(CSystemDescriptionFile::Load(project, Path("205.KSF")));
+    ASSERT_EQ(project.stations.GetSize(), 2);
+    EXPECT_EQ(project.Station(0)->StationName, "PLANT");
+    EXPECT_EQ(project.Station(0)->StAttr4, 4);
+    EXPECT_EQ(project.Station(1)->StationName, "LAB");
+    EXPECT_EQ(project.Station(1)->StAttr1, 5);
+    EXPECT_EQ(project.Station(1)->StAttr4, 8);
+}
+
 TEST_F(SystemDescriptionFileTest, StationsAreReadInTheVersionOfTheFile)
 {
     ProjectFake source;

@@ -63,7 +63,8 @@ std::string Number(LONGLONG value)
 class ReportCommandLineTest : public testing::Test
 {
 protected:
-    void WriteDayFile(int year, int month, int day, int number, LONGLONG start, const char* magic = "KAF")
+    void WriteDayFile(int year, int month, int day, int number, LONGLONG start, const char* magic = "KAF",
+                      LONGLONG length = 3600)
     {
         char name[32];
         std::snprintf(name, sizeof name, "/%04d%02d%02d.%d", year, month, day, number);
@@ -71,7 +72,7 @@ protected:
         for (char c : std::string("317"))
             bytes.push_back(static_cast<unsigned char>(c));
         bytes.push_back(0);
-        for (LONGLONG value : {start, start + 3600})
+        for (LONGLONG value : {start, start + length})
         {
             for (int i = 0; i < 4; ++i)
                 bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
@@ -527,6 +528,22 @@ TEST_F(ReportCommandLineTest, BackwardsFifteenFilesThenForwardsToTheEndDay)
     EXPECT_EQ(forward.length, 4 * 60 + 30); // 06:30 to 11:00
     WriteDayFile(2024, 3, 5, 1, At(5, 6));
     EXPECT_EQ(Search("20240305.1", 60, 10 * 60).startFile, Path("20240305.1"));
+}
+
+// A run's shift that began on 5 March at 06:00 runs for a day: its file "20240305.1" holds the
+// data up to 6 March 06:00. Printed over that name for the whole day, the period covers the
+// whole file, so that a run after midnight is found by the name its run gave the file; another
+// file found forwards keeps the day's end.
+TEST_F(ReportCommandLineTest, TheNamedFileIsReadWholeWhenItsShiftRunsPastTheDay)
+{
+    WriteDayFile(2024, 3, 5, 1, At(5, 6), "KAF", 24 * 3600);
+    const ReportCommand whole = Search("20240305.1", 0, 1440);
+    EXPECT_EQ(whole.startFile, Path("20240305.1"));
+    EXPECT_EQ(whole.start, 0);
+    EXPECT_EQ(whole.length, 24 * 60) << "06:00 to 06:00 of the next day";
+    // A shift that ends within the period keeps the period's end.
+    WriteDayFile(2024, 3, 5, 1, At(5, 6), "KAF", 3600);
+    EXPECT_EQ(Search("20240305.1", 0, 1440).length, 18 * 60);
 }
 
 TEST_F(ReportCommandLineTest, TheForwardSearchEndsWithTheDayOfTheWantedEnd)

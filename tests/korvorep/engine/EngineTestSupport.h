@@ -15,6 +15,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace korvo::test
@@ -146,6 +147,10 @@ public:
         return withView ? &output : nullptr;
     }
     void HandOverOutput(BOOL preview) override { handOvers.push_back(preview); }
+    void NoteDataEndsEarly(const CString& dayFile, DWORD lastTime) override
+    {
+        endsEarly.emplace_back(dayFile.Str(), lastTime);
+    }
 
     CKorvolibDoc* document = nullptr;
     ReportCommand command;
@@ -161,6 +166,7 @@ public:
     DWORD slice = 100000;
     CReportOutput output;
     std::vector<BOOL> handOvers;
+    std::vector<std::pair<std::string, DWORD>> endsEarly;
 };
 
 // A document of one report: a page of 700 x 1000 with a header and a footer of 100.

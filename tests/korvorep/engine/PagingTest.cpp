@@ -103,6 +103,56 @@ TEST_F(PagingTest, ContentBelowAGrowingGroupIsPushedDownAndCarried)
     EXPECT_EQ(Cells(*f.host.output.m_pages[0], 1).size(), 3u);
 }
 
+// Two groups side by side on one page: the first (rows of 100) grows by one row or not at all,
+// the second (rows of 20, beside it and ending higher) grows further. The second pushes the
+// content below the first group's bottom by what it adds beyond the growth so far (which a group
+// that does not grow ends at its bottom); what lies beside the first group, below the second's
+// bottom, stays.
+TEST_F(PagingTest, ALaterGroupGrowingFurtherSplitsBelowTheEarlierOnesBottom)
+{
+    const struct
+    {
+        const char* name;
+        int secondRows;
+        LONG beside; // top of the text beside the first group after paging
+        LONG below;  // top of the text below both groups
+    } cases[] = {
+        {"the second reaches no further", 5, 250, 420},
+        {"the second reaches further", 15, 250, 530},
+        {"the first does not grow", 15, 250, 530},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineFixture g;
+        auto place = [](CKisRect* item, LONG left, LONG top, LONG height) {
+            RECT rect{left, top, left + 90, top + height};
+            item->SetRect(&rect);
+        };
+        CRecordingItem* first = g.Add(2001, "First", 200, 1);
+        place(first, 10, 200, 101); // rows of 100, bottom 301
+        first->m_rows = std::string(c.name) == "the first does not grow" ? 1 : 2;
+        first->m_mode = 1;
+        CRecordingItem* second = g.Add(2001, "Second", 210, 2);
+        place(second, 200, 210, 21); // rows of 20, bottom 231
+        second->m_rows = c.secondRows;
+        second->m_mode = 1;
+        CRecordingItem* beside = g.Add(2001, "Beside", 250);
+        place(beside, 400, 250, 20);
+        beside->m_text = TRUE;
+        CRecordingItem* below = g.Add(2001, "Below", 320);
+        place(below, 10, 320, 20);
+        below->m_text = TRUE;
+        g.Layout();
+        ASSERT_TRUE(g.engine.PageReport(g.report(), g.host.output));
+        ASSERT_EQ(g.host.output.m_pages.size(), 1u);
+        const auto cells = Cells(*g.host.output.m_pages[0], 0);
+        ASSERT_EQ(cells.size(), 2u);
+        for (const auto& [text, top] : cells)
+            EXPECT_EQ(top, text == "Beside" ? c.beside : c.below) << text;
+    }
+}
+
 TEST_F(PagingTest, ALeaderOfNoRowsShowsItsMembersOnce)
 {
     CRecordingItem* leader = RowItem(f, "Lead", 300, 21, 0, 2);

@@ -278,6 +278,10 @@ TEST_F(ReportEngineTest, ARecordCutOffAtTheEndOfAFileBeingWrittenEndsTheData)
     EXPECT_TRUE(f.host.ended.empty());
     EXPECT_EQ(f.host.handOvers.size(), 1u);
     EXPECT_EQ(flow->m_ends, std::vector<DWORD>{kBase + 10}) << "the data ended after the last whole record";
+    // The report says so.
+    ASSERT_EQ(f.host.endsEarly.size(), 1u);
+    EXPECT_NE(f.host.endsEarly[0].first.find("20240131.1"), std::string::npos);
+    EXPECT_EQ(f.host.endsEarly[0].second, kBase + 10);
 }
 
 TEST_F(ReportEngineTest, CommentsAreReadWholeAndTwoPartCommentsGiveTwoTexts)
@@ -412,8 +416,92 @@ TEST_F(ReportEngineTest, ARecordPastTheEndEndsTheReading)
     ASSERT_EQ(f.host.handOvers.size(), 1u);
     EXPECT_EQ(SpanTo(*flow, kBase + 180), nullptr) << "past the end";
     EXPECT_NE(SpanTo(*flow, kBase + 120), nullptr);
+    // The record at the end holds to the end: the closing stretch from it.
+    ASSERT_FALSE(flow->m_spans.empty());
+    EXPECT_EQ(flow->m_spans.back().from, kBase + 120);
+    EXPECT_EQ(flow->m_spans.back().to, kBase + 120);
+    EXPECT_FLOAT_EQ(flow->m_spans.back().value, 2.0f);
     EXPECT_EQ(GetEvalState().evalEnd, kBase + 120);
     EXPECT_EQ(f.engine.GetDayFilePath().Find("20240131.1") >= 0, true);
+}
+
+namespace
+{
+// Three results over the spans it is handed, each stretch cut to the evaluated interval: the
+// last value held, the smallest value held, and how long the value stood at 2 or more.
+class CIntervalResults : public CRecordingItem
+{
+public:
+    CIntervalResults() : CRecordingItem(2001, "Flow") {}
+    void ProcessRecord(DWORD from, DWORD to, int fromKind, int toKind) override
+    {
+        CRecordingItem::ProcessRecord(from, to, fromKind, toKind);
+        if (!m_pVariable || m_pVariable->IsInvalid())
+            return;
+        const ReportEvalState& state = GetEvalState();
+        const DWORD begin = std::max(from, state.evalStart);
+        const DWORD end = std::min(to, state.evalEnd);
+        if (end < begin)
+            return;
+        const float value = m_pVariable->GetScaledFloat();
+        last = value;
+        minimum = std::min(minimum, value);
+        if (value >= 2.0f)
+            duration += end - begin;
+    }
+    float last = -1.0f;
+    float minimum = 1e9f;
+    DWORD duration = 0;
+};
+} // namespace
+
+TEST_F(ReportEngineTest, TheLastStretchOfTheIntervalCountsHoweverTheDataEnds)
+{
+    // From minute 1 for 2 minutes (60 to 180, plus the end extension); the value 4 before the
+    // start, 3 at the start, 1 at 100, 2 at 150, then one of the endings.
+    const struct
+    {
+        const char* ending;
+        WORD extension;
+        std::vector<std::pair<uint32_t, double>> after;
+        float last;
+        float minimum;
+        DWORD duration;
+        DWORD end;
+    } cases[] = {
+        {"the data ends inside", 0, {}, 2.0f, 1.0f, 40, 180},
+        {"a record past the end", 0, {{200, 0.5}}, 2.0f, 1.0f, 70, 180},
+        {"a record at the end, then the data ends", 0, {{180, 0.5}}, 0.5f, 0.5f, 70, 180},
+        {"a record at the end, then one past it", 0, {{180, 0.5}, {200, 7}}, 0.5f, 0.5f, 70, 180},
+        {"a record inside the extension, then one past it", 30, {{200, 0.5}, {240, 7}}, 0.5f, 0.5f, 90, 210},
+        {"a record past the extended end", 30, {{240, 0.5}}, 2.0f, 1.0f, 100, 210},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ending);
+        EngineFixture f;
+        auto* item = new CIntervalResults;
+        RECT rect{10, 200, 100, 220};
+        item->SetRect(&rect);
+        f.report().m_items.push_back(item);
+        f.report().m_wEndExtension = c.extension;
+        DayFileBytes file = WriterStart();
+        for (const auto& [time, value] :
+             std::vector<std::pair<uint32_t, double>>{{30, 4}, {60, 3}, {100, 1}, {150, 2}})
+            file.ChangeBlock(time, {{0, value}});
+        for (const auto& [time, value] : c.after)
+            file.ChangeBlock(time, {{0, value}});
+        f.host.command.type = 3;
+        f.host.command.start = 1;
+        f.host.command.length = 2;
+        ASSERT_TRUE(f.Run(f.Write(file, "20240131.1")));
+        ASSERT_EQ(f.host.handOvers.size(), 1u);
+        EXPECT_FLOAT_EQ(item->last, c.last);
+        EXPECT_FLOAT_EQ(item->minimum, c.minimum);
+        EXPECT_EQ(item->duration, c.duration);
+        EXPECT_EQ(GetEvalState().evalEnd, kBase + c.end);
+        EXPECT_EQ(GetEvalDuration(), c.end - 60);
+    }
 }
 
 TEST_F(ReportEngineTest, AScanReportHandsOverOneOutputPerScan)

@@ -4,11 +4,19 @@
 // PDF goes to "Demo.pdf" in the folder the program runs in.
 #include "tests/korvorep/shell/ShellTestSupport.h"
 
+#include "korvorep/core/PMakerConf.h"
+#include "korvorep/shell/RepCofFile.h"
+
 #include "tests/support/DayFileBytes.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/Screenshot.h"
 
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/Menu.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -110,4 +118,154 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
         EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
     }
     EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+}
+
+// The demo report as a user handles it: named on the command line from another current folder,
+// its first report shown in its window with the print commands in the File menu, the system
+// description read from beside the report, a print preview, a print to PDF through the print
+// dialog, and a No to the save question at closing that leaves the file byte for byte.
+TEST_F(DemoReportTest, TheDemoReportIsOpenedLookedAtPreviewedAndPrintedByHand)
+{
+    UseKorvoCof("level0");
+    const std::string folder = NewTestFolder();
+    std::filesystem::create_directories(folder + "/demo");
+    std::filesystem::create_directories(folder + "/elsewhere");
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/demo/" + name);
+    const std::string report = folder + "/demo/Demo.KRP";
+    const std::vector<unsigned char> before = ReadBytes(report);
+    std::filesystem::current_path(folder + "/elsewhere");
+
+    ASSERT_TRUE(WriteRepCof(GetDefaultProgramFolder(), RepCofSettings()));
+    ASSERT_TRUE(Start({report.c_str()}));
+    Run(5);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetPathName(), SystemPath(report));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The system description "Demo.KSF" lies beside the report, not in the current folder.
+    bool level = false;
+    for (const auto& variable : Frame()->m_variables.GetConfigured())
+        level = level || (variable && variable->m_strName == "LEVEL");
+    EXPECT_TRUE(level) << "the demo's system description was not read";
+
+    const std::vector<CMDIChildWnd*> windows = Frame()->ReportWindowsTopmostFirst();
+    ASSERT_EQ(windows.size(), 1u) << "the opened report is shown";
+    CString caption;
+    windows[0]->GetWindowText(caption);
+    EXPECT_EQ(caption, "Hourly values");
+    Frame()->SetWindowPos(nullptr, 0, 0, 1000, 760, SWP_NOZORDER);
+    Frame()->MDIMaximize(windows[0]);
+    Run(3);
+    const HMENU menu = ::GetMenu(Frame()->m_hWnd);
+    ASSERT_NE(menu, nullptr);
+    for (UINT id : {static_cast<UINT>(ID_FILE_PRINT), static_cast<UINT>(ID_FILE_PRINT_PREVIEW)})
+        EXPECT_NE(::GetMenuState(menu, id, MF_BYCOMMAND), 0xFFFFFFFFu) << id << " in the File menu";
+    const std::string shown = SaveScreenshot(Frame()->m_hWnd, "DemoReport-window.png");
+    KeepForLooking(shown, "DemoReport-window.png");
+
+    // The print preview of the layout, then back.
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    Run(3);
+    EXPECT_NE(Frame()->GetControlBar(AFX_IDW_PREVIEW_BAR), nullptr) << "the preview is shown";
+    const std::string preview = SaveScreenshot(Frame()->m_hWnd, "DemoReport-preview.png");
+    KeepForLooking(preview, "DemoReport-preview.png");
+    Frame()->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+    Run(3);
+    EXPECT_EQ(Frame()->GetControlBar(AFX_IDW_PREVIEW_BAR), nullptr);
+
+    // Printed on the report's own printer, the PDF printer into "Demo.pdf" of the current folder.
+    const std::string pdf = folder + "/elsewhere/Demo.pdf";
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    Run(3);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_GE(ReadPdfInfo(pdf).pages, 1);
+    KeepForLooking(pdf, "DemoReport-by-hand.pdf");
+    const std::string page = folder + "/by-hand-page1.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 60, page));
+    KeepForLooking(page, "DemoReport-by-hand-page1.png");
+
+    // A change, then No at closing: the file stays as it was, and the question names the
+    // report in the user's own form.
+    Document()->m_nLayoutModified = 1;
+    boxAnswer = IDNO;
+    Close();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(report), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << boxes[0];
+    EXPECT_EQ(ReadBytes(report), before);
+}
+
+// A run of the plant from 23:00 to 01:30, written by the main program's own day-file recorder:
+// its shift began at 22:00, so the run names the file by the day before midnight. The demo
+// report printed over that name for the day, as the print sheet asks for a day, holds the run's
+// hours on both sides of midnight and the curves of its chart.
+TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
+{
+    const std::string folder = NewTestFolder();
+    std::filesystem::create_directories(folder + "/archive");
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    // 14 December 2026, 23:00 universal time, for 150 minutes.
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KORVO_DAY_FILE_WRITER + "' '" +
+                                folder + "' '" + folder + "/archive' " +
+                                std::to_string(1797206400 + 23 * 3600) + " 150";
+    std::string dayFile;
+    {
+        FILE* out = ::popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        char line[1024] = {};
+        if (std::fgets(line, sizeof line, out))
+            dayFile = line;
+        ASSERT_EQ(::pclose(out), 0) << command;
+    }
+    while (!dayFile.empty() && (dayFile.back() == '\n' || dayFile.back() == '\r'))
+        dayFile.pop_back();
+    ASSERT_EQ(std::filesystem::path(dayFile).filename(), "20261214.3") << "the run's own name";
+
+    std::filesystem::current_path(folder);
+    const std::string report = folder + "/Demo.KRP";
+    // The whole day of the file's name, report 0.
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT", "3", "1", "0", "1440", "0"}));
+    EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
+    for (const std::string& box : boxes)
+        ADD_FAILURE() << box;
+    const std::string pdf = folder + "/Demo.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    KeepForLooking(pdf, "DemoReport-run-file.pdf");
+    const std::string png = folder + "/demo-run-page1.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 60, png));
+    KeepForLooking(png, "DemoReport-run-file-page1.png");
+
+    std::string text;
+    {
+        const std::string out = folder + "/demo-run.txt";
+        const std::string pdftotext = "pdftotext -layout '" + pdf + "' '" + out + "'";
+        ASSERT_EQ(std::system(pdftotext.c_str()), 0);
+        std::ifstream in(out);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The run's values after midnight, at 00:00 (minute 60) and 01:00 (minute 120), which lie
+    // beyond the day of the file's name.
+    for (const auto& [hour, level, outflow] :
+         {std::tuple{"00:00", "5.42", "27.95"}, std::tuple{"01:00", "4.16", "24.48"}})
+    {
+        const std::string pattern = std::string("Tank plant T1, the hour from ") + hour +
+                                    "[^\\n]*\\n[^\\n]*Level T1 " + level + " m[^\\n]* V1 " + outflow +
+                                    " m3/h";
+        EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
+    }
+    // The chart's curves: coloured pixels (neither grey nor black and white) on the page.
+    const Canvas page(png);
+    ASSERT_GT(page.Width(), 0);
+    int coloured = 0;
+    for (int y = 0; y < page.Height(); ++y)
+        for (int x = 0; x < page.Width(); ++x)
+        {
+            const std::uint32_t pixel = page.Pixel(x, y);
+            const int r = static_cast<int>(pixel >> 16 & 0xFF);
+            const int g = static_cast<int>(pixel >> 8 & 0xFF);
+            const int b = static_cast<int>(pixel & 0xFF);
+            coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60 ? 1 : 0;
+        }
+    EXPECT_GT(coloured, 100) << "no curve in the chart";
 }

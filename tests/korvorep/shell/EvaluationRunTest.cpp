@@ -202,3 +202,29 @@ TEST_F(EvaluationRunTest, TheProgramItselfPrintsFromItsCommandLineAndEnds)
     EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
     KeepForLooking(pdf, "EvaluationRun-program.pdf");
 }
+
+// A day file whose last record is cut short prints what it holds and says that its data ends
+// early in the program log (the status line says it too until the preview takes it).
+TEST_F(EvaluationRunTest, ADayFileCutShortPrintsItsDataAndSaysItEndsEarly)
+{
+    const std::string folder = NewTestFolder();
+    const std::string pdf = folder + "/hourly.pdf";
+    const std::string report = WriteReport([&](CKorvolibDoc& document) { FillReport(document, pdf); });
+    const std::string dayFile = WriteDayFile(folder);
+    // The run-stop record loses its last byte: a file still being written or cut by a fault.
+    std::filesystem::resize_file(dayFile, std::filesystem::file_size(dayFile) - 1);
+    // From 06:00 for two hours: the data ends at 07:30.
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PREVIEW", "3", "1", "360", "120", "0"}));
+    Run(40);
+    for (const std::string& box : boxes)
+        ADD_FAILURE() << box;
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_FALSE(Frame()->m_bRunActive) << "handed over";
+    std::string text;
+    const CLogErrorArray& lines = Frame()->m_programLog.m_logError;
+    for (int i = 0; i < lines.GetSize(); ++i)
+        text += std::string(lines.GetAt(i).Str()) + "\n";
+    EXPECT_NE(text.find("ends early"), std::string::npos) << text;
+    EXPECT_NE(text.find("07:30:00"), std::string::npos) << text;
+    EXPECT_NE(text.find(dayFile), std::string::npos) << "the user's own path\n" << text;
+}

@@ -77,6 +77,9 @@ public:
 TEST_F(MainFrameTest, TheWindowLayoutKeepsTheEightTopmostWindowsAndIsWrittenBackAtClosing)
 {
     StartOn(10);
+    // The open showed the first report; the test's windows replace it.
+    ASSERT_EQ(Captions(), std::vector<std::string>{"R0"});
+    Frame()->SendMessage(WM_COMMAND, ID_REP_CLOSE_WINDOWS, 0);
     for (int report = 0; report < 10; ++report)
         ASSERT_NE(Frame()->CreateReportWindow(report), nullptr);
     Run(2);
@@ -132,6 +135,7 @@ TEST_F(MainFrameTest, WithoutTheKeepLayoutSwitchTheFileIsLeftAlone)
 TEST_F(MainFrameTest, AChangedDocumentIsAskedAboutAtClosing)
 {
     StartOn(1);
+    const std::vector<unsigned char> before = ReadBytes(path);
     Document()->m_nLayoutModified = 1;
     boxAnswer = IDCANCEL;
     Frame()->SendMessage(WM_CLOSE, 0, 0);
@@ -142,6 +146,7 @@ TEST_F(MainFrameTest, AChangedDocumentIsAskedAboutAtClosing)
     boxAnswer = IDNO;
     Frame()->SendMessage(WM_CLOSE, 0, 0);
     EXPECT_EQ(app->m_pMainWnd, nullptr);
+    EXPECT_EQ(ReadBytes(path), before) << "No leaves the file as it was";
 }
 
 TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
@@ -301,6 +306,9 @@ TEST_F(MainFrameTest, TheSystemDescriptionIsReadOnceTheDocumentIsThere)
     reader.reads.clear();
     Document()->m_bAutoDelete = TRUE;
     Document()->OnCloseDocument();
+    // What closing the report's window left to deliver.
+    for (int i = 0; i < 100 && AfxPumpWaitingMessages(); ++i)
+    {}
     Frame()->SendMessage(WM_COMMAND, ID_REP_READ_SYSTEM_DESCRIPTION, 0);
     EXPECT_TRUE(Frame()->m_bSystemDescriptionPending);
     EXPECT_FALSE(AfxPumpWaitingMessages()) << "nothing posted again";

@@ -161,10 +161,12 @@ TEST_F(ReportAppTest, TheLastReportOfKorvorepCofIsOpenedWithItsWindowLayout)
     ASSERT_NE(Document(), nullptr);
     EXPECT_EQ(Document()->GetPathName(), SystemPath(path));
     Run(3);
-    // The file held no windows: the layout restored closes the one the open made.
-    EXPECT_TRUE(Frame()->ReportWindowsTopmostFirst().empty());
+    // The file held no windows: the report's first window is shown.
+    ASSERT_EQ(Frame()->ReportWindowsTopmostFirst().size(), 1u);
+    CString shown;
+    Frame()->ReportWindowsTopmostFirst()[0]->GetWindowText(shown);
+    EXPECT_EQ(shown, "Shift");
     // Two windows, the second on top, recorded at closing and restored at the next start.
-    Frame()->CreateReportWindow(0);
     Frame()->CreateReportWindow(1);
     Run(2);
     Close();
@@ -250,6 +252,8 @@ TEST_F(ReportAppTest, TheRunSequenceEndsWithItsMessages)
 {
     const std::string twoReports =
         WriteReport([](CKorvolibDoc& document) { document.m_reports.push_back(new COneReport); });
+    const std::string empty = NewTestFolder() + "/empty.krp";
+    WriteBytes(empty, {});
     const std::string badBands = WriteReport([](CKorvolibDoc& document) {
         document.GetReport(0)->m_items.push_back(MakeItem(2003, -5, 10, 20, 20).release());
     });
@@ -268,6 +272,7 @@ TEST_F(ReportAppTest, TheRunSequenceEndsWithItsMessages)
         {{"d", badBands.c_str(), "PRINT", "3", "1", "0", "60", "0"}, IDP_REP_LAYOUT_CHECK_FAILED},
         {{"d", badGroups.c_str(), "PRINT", "3", "1", "0", "60", "0"}, IDP_REP_GROUP_CHECK_FAILED},
         {{"d", (twoReports + "x").c_str(), "PRINT", "3", "1", "0", "60", "0"}, IDP_REP_CANNOT_OPEN_REPORT},
+        {{"d", empty.c_str(), "PRINT", "3", "1", "0", "60", "0"}, IDP_REP_CANNOT_OPEN_REPORT},
     };
     for (const auto& c : cases)
     {
@@ -280,6 +285,7 @@ TEST_F(ReportAppTest, TheRunSequenceEndsWithItsMessages)
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), Text(c.message).Str());
         EXPECT_TRUE(engine.calls.empty());
+        EXPECT_TRUE(app->m_bRunFailed) << "the program's exit status tells the failure";
         Close();
     }
 }
@@ -565,4 +571,28 @@ TEST_F(ReportAppTest, NewAndOpenAskAboutAChangedLayoutFirst)
     EXPECT_EQ(Document()->m_nLayoutModified, 0);
     EXPECT_FALSE(Document()->IsModified());
     SetFileDialogHook({});
+}
+
+// A report named on the interactive command line is opened, a relative name from the current
+// folder, and held as a whole path; korvorep.cof's last report is not opened instead.
+TEST_F(ReportAppTest, AReportNamedOnTheInteractiveCommandLineIsOpened)
+{
+    UseKorvoCof("level0");
+    const std::string last =
+        WriteReport([](CKorvolibDoc& document) { document.GetReport(0)->m_strName = "Last"; });
+    RepCofSettings settings;
+    settings.lastReport = SystemPath(last);
+    ASSERT_TRUE(WriteRepCof(GetDefaultProgramFolder(), settings));
+    const std::string named =
+        WriteReport([](CKorvolibDoc& document) { document.GetReport(0)->m_strName = "Named"; }, "named.krp");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(named).parent_path());
+    const bool started = Start({"named.krp"});
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(started);
+    Run(3);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetPathName(), SystemPath(named));
+    EXPECT_EQ(Document()->GetReport(0)->m_strName, "Named");
 }

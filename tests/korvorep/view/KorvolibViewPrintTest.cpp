@@ -355,7 +355,8 @@ TEST_F(PrintTest, APdfPrinterWithoutAnOutputWritesIntoTheProgramFolder)
     }
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(ReadPdfInfo(written[0]).pages, 3);
-    EXPECT_NE(log.Text().find(SystemPath(written[0]).Str()), std::string::npos);
+    // The log names the file as the user's own path.
+    EXPECT_NE(log.Text().find("PDF file " + written[0] + "\n"), std::string::npos) << log.Text();
 }
 
 TEST_F(PrintTest, ThePreviewShowsThePagesAndPrintsThroughTheView)

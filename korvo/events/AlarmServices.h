@@ -4,11 +4,11 @@
 // project's variables by name. The main window installs its own services while it lives; the defaults answer
 // as a program without a project would.
 //
-// Three of the services belong to parts of the program that are still to come, and stand in
-// for them until they land (seams): the day archive file's record of an acknowledgement
-// (RecordEventComment), the information dialog of a variable (CPMakerInfoDlg) and the page
-// view's going to an object that a configuration error names (ShowFoundObject). Their defaults
-// do nothing.
+// The day archive file's record of an acknowledgement (RecordEventComment) is written by the
+// main window's services; its default, for a program without a main window, writes nothing.
+// Two services stand in for parts of the program still to be wired (seams) and do nothing by
+// default: the information dialog of a variable (CPMakerInfoDlg) and the page view's going to
+// an object that a configuration error names (ShowFoundObject).
 #pragma once
 
 #include "platform/base/Array.h"

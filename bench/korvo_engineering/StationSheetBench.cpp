@@ -113,7 +113,7 @@ void BM_OpenStationSheet(benchmark::State& state, bool sort)
     CKorvolibDoc doc;
     FillLargeProject(doc);
     DocumentLink link(doc);
-    SetStationSheetLink(&link);
+    CSeam<StationSheetLink>::CScoped installed(&link);
     CWnd host;
     host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 400, 600, nullptr, nullptr);
     int nodes = 0;
@@ -133,7 +133,6 @@ void BM_OpenStationSheet(benchmark::State& state, bool sort)
         state.ResumeTiming();
     }
     state.counters["nodes"] = nodes;
-    SetStationSheetLink(nullptr);
     host.DestroyWindow();
 }
 
@@ -144,7 +143,7 @@ void BM_CopyStations(benchmark::State& state)
     CKorvolibDoc doc;
     FillLargeProject(doc);
     DocumentLink link(doc);
-    SetStationSheetLink(&link);
+    CSeam<StationSheetLink>::CScoped installed(&link);
     for (auto _ : state)
     {
         auto sheet = std::make_unique<BenchSheet>();
@@ -152,7 +151,6 @@ void BM_CopyStations(benchmark::State& state)
         sheet.reset();
         state.ResumeTiming();
     }
-    SetStationSheetLink(nullptr);
 }
 
 // One insert into a block of 1,000 variables, in a project of 101,000.
@@ -175,7 +173,7 @@ void BM_InsertVariable(benchmark::State& state)
         big->AddVariable(variable);
     }
     DocumentLink link(doc);
-    SetStationSheetLink(&link);
+    CSeam<StationSheetLink>::CScoped installed(&link);
     BenchSheet sheet;
     CDbs* block = sheet.GetStation(1)->GetDbs(sheet.GetStation(1)->GetDbsCount() - 1);
     for (auto _ : state)
@@ -187,7 +185,6 @@ void BM_InsertVariable(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["blockVariables"] = block->GetVariableCount();
-    SetStationSheetLink(nullptr);
 }
 
 BENCHMARK(BM_OpenLargeProject)->Unit(benchmark::kMillisecond)->Iterations(3);

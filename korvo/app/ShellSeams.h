@@ -8,6 +8,8 @@
 // answer "not available") until their subsystems land. Tests install fakes.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 #include "platform/com/ComTypes.h"
@@ -59,7 +61,5 @@ public:
     virtual void RecordLogin(CMainFrame& frame, WORD level);
 };
 
-// The installed services (the defaults until something is installed).
-ShellServices& GetShellServices();
-// Installs services (not owned); null puts the defaults back.
-void SetShellServices(ShellServices* services);
+// The installed services, else the defaults (never null).
+template <> CSeam<ShellServices>::Slot CSeam<ShellServices>::s_slot;

@@ -11,6 +11,8 @@
 // an object that a configuration error names (ShowFoundObject).
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -47,20 +49,5 @@ public:
     virtual void ShowFoundObject(int pageIndex, int objectIndex);
 };
 
-// The installed services (the defaults while none are).
-AlarmServices& GetAlarmServices();
-// Installs services (not owned; null puts the defaults back); returns the ones installed before.
-AlarmServices* InstallAlarmServices(AlarmServices* services);
-
-// Installs services for a scope and puts the previous ones back at its end.
-class CScopedAlarmServices
-{
-public:
-    explicit CScopedAlarmServices(AlarmServices* services) : m_previous(InstallAlarmServices(services)) {}
-    ~CScopedAlarmServices() { InstallAlarmServices(m_previous); }
-    CScopedAlarmServices(const CScopedAlarmServices&) = delete;
-    CScopedAlarmServices& operator=(const CScopedAlarmServices&) = delete;
-
-private:
-    AlarmServices* m_previous;
-};
+// The installed services, else the defaults (never null).
+template <> CSeam<AlarmServices>::Slot CSeam<AlarmServices>::s_slot;

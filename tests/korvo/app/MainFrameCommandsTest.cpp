@@ -738,17 +738,13 @@ public:
     korvo::test::ModalSteps* steps = nullptr;
 };
 
-struct InstalledRunServices
-{
-    explicit InstalledRunServices(RunServices& services) { SetRunServices(&services); }
-    ~InstalledRunServices() { SetRunServices(nullptr); }
-};
+using InstalledRunServices = CSeam<RunServices>::CScoped;
 } // namespace
 
 TEST_F(MainFrameCommandsTest, AnOperatorTextGoesToTheDayFileAndByTheOptionsToTheEventLog)
 {
     StepsInThePause pause;
-    const InstalledRunServices installed(pause);
+    const InstalledRunServices installed(&pause);
     auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
     ASSERT_NE(recorder, nullptr);
     CDayFile& dayFile = recorder->GetDayFile();
@@ -891,7 +887,7 @@ TEST_F(MainFrameCommandsTest, ReconnectingRetriesTheDisconnectedStationsOnly)
     ReconnectServices services;
     services.clients = {server, dde, connectedDde, opc};
     services.connected = {connectedDde};
-    const InstalledRunServices installed(services);
+    const InstalledRunServices installed(&services);
 
     // Off outside run mode and while every station is connected.
     frame->m_disconnectedServers = 1;
@@ -926,5 +922,5 @@ TEST_F(MainFrameCommandsTest, ADisconnectedDdeClientRetriesAtOnce)
     EXPECT_GE(GetTickCount() - client->m_lastActivity, 30001u);
     EXPECT_LT(GetTickCount() - client->m_lastActivity, 40000u);
     frame->m_runFlag = 0;
-    GetRunServices().DeleteDdeClients();
+    CSeam<RunServices>::Get()->DeleteDdeClients();
 }

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ protected:
         if (UsesManualClock())
             SetClock(&clock);
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
-        SetShellServices(&services);
+        installedServices.emplace(&services);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.GetString());
             return IDNO;
@@ -105,8 +106,7 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        SetShellServices(nullptr);
-        SetTrendGraphSheets(nullptr);
+        installedServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -166,6 +166,7 @@ protected:
     // What the fake trend graph windows saw; outlives the frame that deletes them.
     std::vector<std::string> events;
     QuietServices services;
+    std::optional<CSeam<ShellServices>::CScoped> installedServices;
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
     CKorvolibDoc* project = nullptr;

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -112,7 +113,7 @@ protected:
     {
         korvo::test::StartFromFreshInstallation();
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
-        SetShellServices(&services);
+        installedServices.emplace(&services);
         SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
         app = std::make_unique<CKorvolibApp>();
         ASSERT_TRUE(app->InitInstance());
@@ -136,7 +137,7 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        SetShellServices(nullptr);
+        installedServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -167,6 +168,8 @@ protected:
     }
 
     QuietServices services;
+
+    std::optional<CSeam<ShellServices>::CScoped> installedServices;
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
     CKorvolibDoc* project = nullptr;
@@ -184,7 +187,7 @@ TEST_F(MainFramePageViewsTest, TheProjectsFirstPageOpensInAPageViewOfTheMainWind
     CString title;
     child->GetWindowText(title);
     EXPECT_EQ(title, Page(0)->m_strName);
-    EXPECT_EQ(&GetPageViewFrameLink(), static_cast<PageViewFrameLink*>(frame));
+    EXPECT_EQ(CSeam<PageViewFrameLink>::Get(), static_cast<PageViewFrameLink*>(frame));
 }
 
 TEST_F(MainFramePageViewsTest, TheRunCycleNamesTheViewOfThePageItHasCollectedChangesFor)

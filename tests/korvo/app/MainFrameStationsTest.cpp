@@ -35,6 +35,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -75,7 +76,7 @@ protected:
         korvo::test::StartFromFreshInstallation();
         m_folder = HostPath(GetDefaultProgramFolder().GetString());
         std::filesystem::create_directories(m_folder);
-        SetShellServices(&m_services);
+        m_installedServices.emplace(&m_services);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             m_boxes.push_back(request.text.GetString());
             return IDYES;
@@ -103,7 +104,7 @@ protected:
         if (m_app)
             m_app->ExitInstance();
         m_app.reset();
-        SetShellServices(nullptr);
+        m_installedServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -144,6 +145,8 @@ protected:
     }
 
     QuietServices m_services;
+
+    std::optional<CSeam<ShellServices>::CScoped> m_installedServices;
     std::vector<std::string> m_boxes;
     std::unique_ptr<CKorvolibApp> m_app;
     std::string m_folder;

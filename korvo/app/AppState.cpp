@@ -18,7 +18,7 @@ void ResetAppState()
     RemoveGraphicObjectLinks();
     CSeam<ShellServices>::Install(nullptr);
     CSeam<RunServices>::Install(nullptr);
-    SetFrameDialogs(nullptr);
+    CSeam<FrameDialogs>::Install(nullptr);
     CSeam<TrendGraphSheets>::Install(nullptr);
     CSeam<PageListDialogs>::Install(nullptr);
 }

@@ -302,7 +302,7 @@ public:
 TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects)
 {
     RecordingDialogs dialogs;
-    SetFrameDialogs(&dialogs);
+    CSeam<FrameDialogs>::CScoped installed(&dialogs);
     project->m_settingsChanged = FALSE;
     frame->m_configChanged[2] = FALSE;
 
@@ -339,7 +339,6 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
                     CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftTemplate})
         frame->SendMessage(WM_COMMAND, id, 0);
     EXPECT_EQ(dialogs.opened, std::vector<UINT>{CMainFrame::kCmdShiftTemplate});
-    SetFrameDialogs(nullptr);
 }
 
 namespace
@@ -370,7 +369,7 @@ public:
 TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasItsEffects)
 {
     RecordingToolDialogs dialogs;
-    SetFrameDialogs(&dialogs);
+    CSeam<FrameDialogs>::CScoped installed(&dialogs);
     AddPages(1);
     AccessLevelRecord* record = frame->GetLevelRecord(3);
     ASSERT_NE(record, nullptr);
@@ -505,7 +504,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
         fresh();
     }
     frame->m_searchContinuable = FALSE;
-    SetFrameDialogs(nullptr);
 }
 
 TEST_F(MainFrameCommandsTest, HelpHitTestNamesTheTrackedCommand)

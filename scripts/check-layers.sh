@@ -153,11 +153,11 @@ function allowed(a, b,    la, lb, ra, rb) {
     return 1
 }
 # The user-interface layer, its tests, the window support of the tests (the application entry of
-# test programs and the canvas of pixel checks) and the Qt peers of benchmarks (what Qt itself
+# test programs and the picture reader of pixel checks) and the Qt peers of benchmarks (what Qt itself
 # does, which a benchmark compares the system against).
 function qt_allowed(file) {
     return file ~ /^platform\/ui\// || file ~ /^tests\/platform\/ui\// ||
-           file == "tests/support/UiTestSetup.cpp" || file == "tests/support/Canvas.cpp" ||
+           file == "tests/support/UiTestSetup.cpp" || file == "tests/support/PngPicture.cpp" ||
            file ~ /^bench\/[^\/]+\/QtPeer\.cpp$/
 }
 {

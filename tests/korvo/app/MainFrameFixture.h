@@ -21,6 +21,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/korvo/app/QuietServices.h"
 #include "tests/support/FreshInstallation.h"
 
 #include <gtest/gtest.h>
@@ -34,22 +35,6 @@
 
 namespace korvo::test
 {
-class QuietServices : public ShellServices
-{
-public:
-    HRESULT RegisterOpcServer(const char*) override { return S_OK; }
-    HRESULT UnregisterOpcServer() override { return S_OK; }
-    void StartOpcServer(CMainFrame&) override {}
-    void StopOpcServer(CMainFrame&) override {}
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override {}
-    void StopScriptEngine() override {}
-    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-    BOOL IsPMCalendarTestClosed() override { return scheduleTestClosed; }
-    BOOL scheduleTestClosed = TRUE;
-};
-
 class RecordingCmdUI : public CCmdUI
 {
 public:

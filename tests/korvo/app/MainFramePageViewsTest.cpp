@@ -23,6 +23,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/korvo/app/QuietServices.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
@@ -39,14 +40,6 @@
 
 namespace
 {
-class QuietServices : public ShellServices
-{
-public:
-    void InitializeCom() override {}
-    void StartScriptEngine() override {}
-    void StopScriptEngine() override {}
-};
-
 // A page object: a filled, outlined rectangle with its item's name in it, as the bench objects
 // of the page views draw themselves.
 class CLabelledBox : public CKisRect
@@ -167,7 +160,7 @@ protected:
         return ViewOf(index);
     }
 
-    QuietServices services;
+    korvo::test::QuietServices services;
 
     std::optional<CSeam<ShellServices>::CScoped> installedServices;
     std::unique_ptr<CKorvolibApp> app;

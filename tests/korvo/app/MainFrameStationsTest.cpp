@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/korvo/app/QuietServices.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/TestSupport.h"
@@ -40,21 +41,6 @@
 
 namespace
 {
-// The subsystems the start-up calls, doing nothing.
-class QuietServices : public ShellServices
-{
-public:
-    HRESULT RegisterOpcServer(const char*) override { return S_OK; }
-    HRESULT UnregisterOpcServer() override { return S_OK; }
-    void StartOpcServer(CMainFrame&) override {}
-    void StopOpcServer(CMainFrame&) override {}
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override {}
-    void StopScriptEngine() override {}
-    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-};
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -144,7 +130,7 @@ protected:
         return ReadFile(m_folder + "/Plant.KSF") + "|" + ReadFile(m_folder + "/Plant.KDF");
     }
 
-    QuietServices m_services;
+    korvo::test::QuietServices m_services;
 
     std::optional<CSeam<ShellServices>::CScoped> m_installedServices;
     std::vector<std::string> m_boxes;

@@ -2,7 +2,7 @@
 # The layer check passes the tree as it is and fails, naming the include, on each kind of fault
 # planted into a small tree of its own: an include from a lower layer into a higher one, the
 # platform reaching into the engine, a Qt header and the Qt side of the user-interface layer
-# outside that layer, two layers of one rank that include each other, and the report
+# outside that layer, two layers that include each other, and the report
 # generator reaching into the main program, being reached by it, or including its own
 # libraries upwards, and a header of a library's detail/ folder included from another library
 # or another library's tests.
@@ -83,7 +83,7 @@ expect_fault "Qt header" korvo/model/Planted.cpp '#include <QString>' \
     'korvo/model/Planted.cpp:1: Qt header <QString> outside the user-interface layer'
 expect_fault "Qt side of the platform" korvo/util/Planted.cpp '#include "platform/ui/qt/WindowWidget.h"' \
     "the user-interface layer's own Qt side"
-expect_fault "circle between layers of one rank" korvo/comm/Planted.cpp '#include "korvo/archive/Writer.h"' \
+expect_fault "circle between two layers" korvo/comm/Planted.cpp '#include "korvo/archive/Writer.h"' \
     'libraries include each other in a circle'
 expect_fault "report generator into the main program" korvorep/core/Planted.cpp '#include "korvo/model/PMaker.h"' \
     'korvorep/core/Planted.cpp:1: korvorep/core may not include korvo/model'

@@ -2,6 +2,8 @@
 // variables): opening the sheet (the deep copies of the stations and the tree filled and
 // sorted) beside the open of the same project, and one variable inserted into a data block of
 // 1,000 variables (its name checked among all variables and the block sorted again).
+#include "bench/support/BenchMain.h"
+
 #include "bench/korvo_project/LargeProject.h"
 
 #include "korvo/engineering/KorvoMultiTab.h"
@@ -196,21 +198,10 @@ BENCHMARK(BM_InsertVariable)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
-    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
-    std::setlocale(LC_NUMERIC, "C");
-    SetProcessCollation("C");
-    if (!AfxWinInit(argc, argv))
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    AfxWinTerm();
-    std::error_code ignored;
-    std::filesystem::remove_all(folderTemplate, ignored);
-    return 0;
+    BenchProgram program;
+    program.beforeWindows = [](const std::string&) {
+        std::setlocale(LC_NUMERIC, "C");
+        SetProcessCollation("C");
+    };
+    return RunBenchProgram(argc, argv, program);
 }

@@ -10,13 +10,13 @@
 # Prints every offending include and exits 1 when there is one.
 set -eu
 
-tree=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-cd "$tree"
-
 # The layer orders come from the build's own lists, of the checkout this script belongs to:
 # KORVO_LAYERS (the main program's layers, lowest first) and KORVOREP_LIBRARIES (the report
 # generator's libraries, lowest first).
 own=$(cd "$(dirname "$0")/.." && pwd)
+tree=${1:-$own}
+cd "$tree"
+
 cmake_list() {
     awk -v name="$2" '
         $0 ~ "^[ \t]*set\\(" name "([ \t]|$)" { found = 1 }

@@ -3,23 +3,52 @@
 # go from a library to one it may use (the platform below the engine below the program, the
 # program's layers lowest first; the report generator over the platform, the engine, the
 # utilities every program carries and the language ids, its own libraries lowest first, and
-# included by nothing else), the libraries must not include each other in a circle, and Qt
+# included by nothing else), the libraries must not include each other in a circle, a header
+# under a library's detail/ folder is included by that library and its tests alone, and Qt
 # stays inside the user-interface layer (platform/ui and its tests).
 #   scripts/check-layers.sh [tree]     (the tree defaults to this checkout)
 # Prints every offending include and exits 1 when there is one.
 set -eu
 
-tree=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+# The layer orders come from the build's own lists, of the checkout this script belongs to:
+# KORVO_LAYERS (the main program's layers, lowest first) and KORVOREP_LIBRARIES (the report
+# generator's libraries, lowest first).
+own=$(cd "$(dirname "$0")/.." && pwd)
+tree=${1:-$own}
 cd "$tree"
 
-# Every source and header with its include lines, as "file<TAB>line number<TAB>included".
+cmake_list() {
+    awk -v name="$2" '
+        $0 ~ "^[ \t]*set\\(" name "([ \t]|$)" { found = 1 }
+        found { text = text " " $0; if (index($0, ")")) exit }
+        END {
+            sub(/\).*/, "", text)
+            count = split(text, words, /[ \t]+/)
+            for (i = 1; i <= count; i++) {
+                if (words[i] == "CACHE") break
+                if (words[i] != "" && words[i] !~ /^set\(/) printf "%s ", words[i]
+            }
+        }' "$1"
+}
+layers=$(cmake_list "$own/korvo/CMakeLists.txt" KORVO_LAYERS)
+report_libraries=$(cmake_list "$own/korvorep/CMakeLists.txt" KORVOREP_LIBRARIES)
+if [ -z "$layers" ] || [ -z "$report_libraries" ]; then
+    echo "check-layers.sh: no KORVO_LAYERS or KORVOREP_LIBRARIES in the build's lists" >&2
+    exit 2
+fi
+
+# Every source and header, read by one awk that turns each include line into
+# "file<TAB>line number<TAB>included" (a "<" before the included name for angle brackets).
 list_includes() {
     find platform engine korvo korvorep lang tests demo fuzz bench -type f \
         \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) 2>/dev/null | sort |
-        while IFS= read -r file; do
-            awk -v file="$file" '
-                /^[ \t]*#[ \t]*include[ \t]*[<"]/ {
-                    line = $0
+        awk '
+            {
+                file = $0; number = 0
+                while ((getline line < file) > 0) {
+                    number++
+                    if (line !~ /^[ \t]*#[ \t]*include[ \t]*[<"]/)
+                        continue
                     sub(/^[ \t]*#[ \t]*include[ \t]*/, "", line)
                     close_char = substr(line, 1, 1) == "<" ? ">" : "\""
                     target = substr(line, 2)
@@ -27,32 +56,26 @@ list_includes() {
                     if (end > 0)
                         target = substr(target, 1, end - 1)
                     mark = substr(line, 1, 1) == "<" ? "<" : ""
-                    print file "\t" FNR "\t" mark target
-                }' "$file"
-        done
+                    print file "\t" number "\t" mark target
+                }
+                close(file)
+            }'
 }
 
-list_includes | awk -F '\t' '
+list_includes | awk -F '\t' -v layer_list="$layers" -v report_list="$report_libraries" '
+BEGIN {
+    # A layer may use the layers before it in its list.
+    count = split(layer_list, names, " ")
+    for (i = 1; i <= count; i++) layer_rank[names[i]] = i - 1
+    count = split(report_list, names, " ")
+    for (i = 1; i <= count; i++) report_rank[names[i]] = i - 1
+}
 function rank_of(layer) {
-    if (layer == "util") return 0
-    if (layer == "model") return 1
-    if (layer == "objects") return 2
-    if (layer == "screens") return 3
-    if (layer == "comm" || layer == "archive" || layer == "events" || layer == "tools" || layer == "repository")
-        return 4
-    if (layer == "engineering") return 5
-    if (layer == "project") return 6
-    if (layer == "app") return 7
-    return -1
+    return (layer in layer_rank) ? layer_rank[layer] : -1
 }
 # The libraries of the report generator, lowest first.
 function report_rank_of(library) {
-    if (library == "core") return 0
-    if (library == "items") return 1
-    if (library == "view") return 2
-    if (library == "engine") return 3
-    if (library == "shell") return 4
-    return -1
+    return (library in report_rank) ? report_rank[library] : -1
 }
 # The library a path belongs to ("" for files of no library: tests, tools and programs are
 # checked as the library they test or their own unit).
@@ -124,20 +147,17 @@ function allowed(a, b,    la, lb, ra, rb) {
         if (a == "korvo/program" || a == "korvo/setpw") return 1
         ra = rank_of(la); rb = rank_of(lb)
         if (ra < 0 || rb < 0) return 0
-        if (rb < ra) return 1
-        # Layers of one rank may use each other where one calls across; the cycle check keeps
-        # that from going round.
-        return rb == ra && ra == 4
+        return rb < ra
     }
     if (a == "lang") return b == "platform/ui" || b == "platform/ui/res"
     return 1
 }
 # The user-interface layer, its tests, the window support of the tests (the application entry of
-# test programs and the canvas of pixel checks) and the Qt peers of benchmarks (what Qt itself
+# test programs and the picture reader of pixel checks) and the Qt peers of benchmarks (what Qt itself
 # does, which a benchmark compares the system against).
 function qt_allowed(file) {
     return file ~ /^platform\/ui\// || file ~ /^tests\/platform\/ui\// ||
-           file == "tests/support/UiTestSetup.cpp" || file == "tests/support/Canvas.cpp" ||
+           file == "tests/support/UiTestSetup.cpp" || file == "tests/support/PngPicture.cpp" ||
            file ~ /^bench\/[^\/]+\/QtPeer\.cpp$/
 }
 {
@@ -163,6 +183,11 @@ function qt_allowed(file) {
         from = "platform/ui"
         if (to == "platform/ui/rc")
             next
+    }
+    # A header under the detail/ folder of a library serves that library and its tests only.
+    if (target ~ /(^|\/)detail\// && from != to) {
+        printf "%s:%s: \"%s\" belongs to %s alone (its detail/ folder)\n", file, line, target, to
+        bad = 1
     }
     if (!allowed(from, to)) {
         printf "%s:%s: %s may not include %s (\"%s\")\n", file, line, from, to, target

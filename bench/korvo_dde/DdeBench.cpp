@@ -45,13 +45,13 @@ std::string g_folder;
 class Project : public DdeEnvironment
 {
 public:
-    Project(int count, BYTE code) : m_variables(count, code) { SetDdeEnvironment(this); }
-    ~Project() override { SetDdeEnvironment(nullptr); }
+    Project(int count, BYTE code) : m_variables(count, code) {}
     CPMaker* FindVariable(const char* name) override { return m_variables.Find(name); }
     CPMaker* At(int index) const { return static_cast<CPMaker*>(m_variables.m_block->GetVariable(index)); }
 
 private:
     BenchVariables m_variables;
+    CSeam<DdeEnvironment>::CScoped m_installed{this};
 };
 
 void Pump()

@@ -2,6 +2,8 @@
 // variables): opening the sheet (the deep copies of the stations and the tree filled and
 // sorted) beside the open of the same project, and one variable inserted into a data block of
 // 1,000 variables (its name checked among all variables and the block sorted again).
+#include "bench/support/BenchMain.h"
+
 #include "bench/korvo_project/LargeProject.h"
 
 #include "korvo/engineering/KorvoMultiTab.h"
@@ -113,7 +115,7 @@ void BM_OpenStationSheet(benchmark::State& state, bool sort)
     CKorvolibDoc doc;
     FillLargeProject(doc);
     DocumentLink link(doc);
-    SetStationSheetLink(&link);
+    CSeam<StationSheetLink>::CScoped installed(&link);
     CWnd host;
     host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 400, 600, nullptr, nullptr);
     int nodes = 0;
@@ -133,7 +135,6 @@ void BM_OpenStationSheet(benchmark::State& state, bool sort)
         state.ResumeTiming();
     }
     state.counters["nodes"] = nodes;
-    SetStationSheetLink(nullptr);
     host.DestroyWindow();
 }
 
@@ -144,7 +145,7 @@ void BM_CopyStations(benchmark::State& state)
     CKorvolibDoc doc;
     FillLargeProject(doc);
     DocumentLink link(doc);
-    SetStationSheetLink(&link);
+    CSeam<StationSheetLink>::CScoped installed(&link);
     for (auto _ : state)
     {
         auto sheet = std::make_unique<BenchSheet>();
@@ -152,7 +153,6 @@ void BM_CopyStations(benchmark::State& state)
         sheet.reset();
         state.ResumeTiming();
     }
-    SetStationSheetLink(nullptr);
 }
 
 // One insert into a block of 1,000 variables, in a project of 101,000.
@@ -175,7 +175,7 @@ void BM_InsertVariable(benchmark::State& state)
         big->AddVariable(variable);
     }
     DocumentLink link(doc);
-    SetStationSheetLink(&link);
+    CSeam<StationSheetLink>::CScoped installed(&link);
     BenchSheet sheet;
     CDbs* block = sheet.GetStation(1)->GetDbs(sheet.GetStation(1)->GetDbsCount() - 1);
     for (auto _ : state)
@@ -187,7 +187,6 @@ void BM_InsertVariable(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["blockVariables"] = block->GetVariableCount();
-    SetStationSheetLink(nullptr);
 }
 
 BENCHMARK(BM_OpenLargeProject)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -199,21 +198,10 @@ BENCHMARK(BM_InsertVariable)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
-    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
-    std::setlocale(LC_NUMERIC, "C");
-    SetProcessCollation("C");
-    if (!AfxWinInit(argc, argv))
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    AfxWinTerm();
-    std::error_code ignored;
-    std::filesystem::remove_all(folderTemplate, ignored);
-    return 0;
+    BenchProgram program;
+    program.beforeWindows = [](const std::string&) {
+        std::setlocale(LC_NUMERIC, "C");
+        SetProcessCollation("C");
+    };
+    return RunBenchProgram(argc, argv, program);
 }

@@ -3,6 +3,8 @@
 // fwrite stream. Goals: 500,000 lines/s end to end, the output path within 3x of the peer.
 // A new second starts every 50 lines, so the date and time text is built now and then, as a
 // busy plant's events would have it.
+#include "bench/support/BenchMain.h"
+
 #include "korvo/events/EventLines.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/model/ErrorMessage.h"
@@ -133,22 +135,16 @@ BENCHMARK(PeerFwrite);
 
 int main(int argc, char** argv)
 {
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    g_folder = folderTemplate;
-    ::setenv("KORVO_REGISTRY", g_folder.c_str(), 1);
-    BuildLocaleFormats();
     // The type words come from the English library beside the program, when it is there.
     CLanguageLibrary language;
-    int index = 0;
-    if (language.LoadLanguageLibrary("ENGLISH", &index) != 1)
-        std::fprintf(stderr, "no English language library: the lines go without their type word\n");
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-    return 0;
+    BenchProgram program;
+    program.windows = false;
+    program.beforeWindows = [&](const std::string& folder) {
+        g_folder = folder;
+        BuildLocaleFormats();
+        int index = 0;
+        if (language.LoadLanguageLibrary("ENGLISH", &index) != 1)
+            std::fprintf(stderr, "no English language library: the lines go without their type word\n");
+    };
+    return RunBenchProgram(argc, argv, program);
 }

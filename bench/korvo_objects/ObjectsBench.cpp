@@ -9,6 +9,8 @@
 //
 // Counters: us_per_object for the drawings, ns_per_lookup for the table, ns_per_object for
 // the refresh, ms_per_page for the page (one core).
+#include "bench/support/BenchMain.h"
+
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/objects/2StButton.h"
@@ -469,23 +471,13 @@ BENCHMARK(PlainPageOfTexts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    g_folder = folderTemplate;
-    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
-    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
-    if (!AfxWinInit(argc, argv))
-        return 2;
-    RegisterObjectClasses();
-    FillSharedCacheKeys();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroySharedObjects();
-    AfxWinTerm();
-    std::error_code ignored;
-    std::filesystem::remove_all(folderTemplate, ignored);
-    return 0;
+    BenchProgram program;
+    program.beforeWindows = [](const std::string& folder) { g_folder = folder; };
+    program.start = [] {
+        RegisterObjectClasses();
+        FillSharedCacheKeys();
+        return true;
+    };
+    program.end = [] { DestroySharedObjects(); };
+    return RunBenchProgram(argc, argv, program);
 }

@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -69,6 +70,7 @@ struct RunningPlant
     Plant plant;
     CMathDLLs packages;
     NoServers services;
+    std::optional<CSeam<RunServices>::CScoped> installedServices;
     CountingEvents events;
     CKorvolibDoc document;
     CMainFrame* frame = nullptr;
@@ -79,7 +81,7 @@ struct RunningPlant
         for (const char* name : {"libnumset.so", "libtransp.so"})
             packages.ReadMathDLL(SystemPath(
                 (std::filesystem::path(HostPath(CMathDLLs::GetExePath().GetString())) / name).string()));
-        SetRunServices(&services);
+        installedServices.emplace(&services);
         frame = new CMainFrame;
         if (!frame->Create(nullptr, "Korvo", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)))
             return;
@@ -134,7 +136,7 @@ struct RunningPlant
         if (frame && ::IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
         AfxPumpWaitingMessages();
-        SetRunServices(nullptr);
+        installedServices.reset();
         packages.ExitMathInstance();
     }
 };

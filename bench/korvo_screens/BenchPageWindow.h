@@ -57,7 +57,7 @@ struct BenchPageWindow
 {
     BenchDocument document;
     BenchFrameLink frameLink;
-    CScopedPageViewFrameLink installed{&frameLink};
+    CSeam<PageViewFrameLink>::CScoped installed{&frameLink};
     std::unique_ptr<CScopedGraphicObjectLinks> links;
     CFrameWnd* frame = nullptr;
     CKorvolibView* view = nullptr;

@@ -8,6 +8,8 @@
 //     message to the pressed item drawn off screen with its working copy of the variable
 //     (the release, which commits, is not timed).
 // Goals: a move under 100 us, a press to pixels under 2 ms.
+#include "bench/support/BenchMain.h"
+
 #include "bench/korvo_screens/BenchPageWindow.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
@@ -283,21 +285,11 @@ BENCHMARK(BM_PressToPixels)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
-    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
-    if (!AfxWinInit(argc, argv))
-        return 2;
-    RegisterScreenClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_page.reset();
-    AfxWinTerm();
-    std::error_code ignored;
-    std::filesystem::remove_all(folderTemplate, ignored);
-    return 0;
+    BenchProgram program;
+    program.start = [] {
+        RegisterScreenClasses();
+        return true;
+    };
+    program.end = [] { g_page.reset(); };
+    return RunBenchProgram(argc, argv, program);
 }

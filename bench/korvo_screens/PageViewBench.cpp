@@ -8,6 +8,8 @@
 //   - FullRepaintOfRealObjects: the same page made of the objects operator pages are made of
 //     (two-state buttons with captions, bars with limits, dynamic texts), drawn as FullRepaint.
 // Goals: the full repaint under 20 ms (both), the repaint of 50 objects under 2 ms.
+#include "bench/support/BenchMain.h"
+
 #include "bench/korvo_screens/BenchPageWindow.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/DynText.h"
@@ -293,23 +295,15 @@ BENCHMARK(BM_FullRepaintOfRealObjects)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
-    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
-    if (!AfxWinInit(argc, argv))
-        return 2;
-    RegisterScreenClasses();
-    FillSharedCacheKeys();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_pageWindow.reset();
-    DestroySharedObjects();
-    AfxWinTerm();
-    std::error_code ignored;
-    std::filesystem::remove_all(folderTemplate, ignored);
-    return 0;
+    BenchProgram program;
+    program.start = [] {
+        RegisterScreenClasses();
+        FillSharedCacheKeys();
+        return true;
+    };
+    program.end = [] {
+        g_pageWindow.reset();
+        DestroySharedObjects();
+    };
+    return RunBenchProgram(argc, argv, program);
 }

@@ -2,6 +2,8 @@
 // 100,000 objects (one root, 100 x 10 x 100 below), sorting the tree's levels and the list by
 // the tree's texts, beside std::sort of the same texts in the same collation; and the
 // placement of 200 anchored controls of a resizing dialog for one size change.
+#include "bench/support/BenchMain.h"
+
 #include "korvo/tools/ListPage.h"
 #include "korvo/tools/MultiTab.h"
 #include "korvo/tools/TreePage.h"
@@ -235,21 +237,8 @@ BENCHMARK(PlaceTwoHundredControls)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
-    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
+    BenchProgram program;
     // The collation of a real language, as the program takes it at start.
-    SetProcessCollation("cs_CZ.UTF-8");
-    if (!AfxWinInit(argc, argv))
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    AfxWinTerm();
-    std::error_code ignored;
-    std::filesystem::remove_all(folderTemplate, ignored);
-    return 0;
+    program.beforeWindows = [](const std::string&) { SetProcessCollation("cs_CZ.UTF-8"); };
+    return RunBenchProgram(argc, argv, program);
 }

@@ -3,6 +3,8 @@
 // a catch time field and a trend graph of 4 curves of 32,000 samples each, drawn in pixel
 // columns). Beside it the same texts and about the same lines (the graph's columns, grid, ticks
 // and frames) drawn by Qt directly into an image of the same size. Goal: under 10 ms a page.
+#include "bench/support/BenchMain.h"
+
 #include "bench/korvorep_draw/QtPeer.h"
 
 #include "korvorep/core/EvalState.h"
@@ -179,21 +181,11 @@ BENCHMARK(DrawSameWithQt)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
-    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
-    if (!AfxWinInit(argc, argv))
-        return 2;
-    RegisterReportItemClasses();
-    BuildLocaleFormats();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    AfxWinTerm();
-    std::error_code ignored;
-    std::filesystem::remove_all(folderTemplate, ignored);
-    return 0;
+    BenchProgram program;
+    program.start = [] {
+        RegisterReportItemClasses();
+        BuildLocaleFormats();
+        return true;
+    };
+    return RunBenchProgram(argc, argv, program);
 }

@@ -5,6 +5,8 @@
 // plain read of the same bytes. And the paging of a report of 1,000 pages (one group of 31,000
 // rows, within the 32,767 output items a page may hold before it grows). Goals: at least
 // 20 M values a second; paging under 1 s.
+#include "bench/support/BenchMain.h"
+
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
@@ -301,23 +303,16 @@ BENCHMARK(PageThousandPages)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char folderTemplate[] = "/tmp/korvo-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate))
-        return 2;
-    ::setenv("KORVO_REGISTRY", folderTemplate, 1);
-    ::setenv("XDG_RUNTIME_DIR", folderTemplate, 1);
-    if (!AfxWinInit(argc, argv))
-        return 2;
-    RegisterReportItemClasses();
-    BuildLocaleFormats();
-    WriteWeek();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    AfxWinTerm();
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-    std::filesystem::remove_all(folderTemplate, ignored);
-    return 0;
+    BenchProgram program;
+    program.start = [] {
+        RegisterReportItemClasses();
+        BuildLocaleFormats();
+        WriteWeek();
+        return true;
+    };
+    program.end = [] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_folder, ignored);
+    };
+    return RunBenchProgram(argc, argv, program);
 }

@@ -31,8 +31,6 @@ namespace
 class Project : public OpcServerEnvironment
 {
 public:
-    Project() { SetOpcServerEnvironment(this); }
-    ~Project() override { SetOpcServerEnvironment(nullptr); }
     BOOL IsProjectLoaded() override { return TRUE; }
     BOOL IsRunning() override { return TRUE; }
     CPMaker* FindVariable(const char* name) override { return m_variables.Find(name); }
@@ -47,6 +45,7 @@ public:
 private:
     BenchVariables m_variables{kOpcBenchItems};
     CMutex m_mutex;
+    CSeam<OpcServerEnvironment>::CScoped m_installed{this};
 };
 } // namespace
 

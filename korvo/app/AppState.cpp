@@ -16,11 +16,11 @@ void ResetAppState()
 {
     RemoveProjectDocumentLinks();
     RemoveGraphicObjectLinks();
-    SetShellServices(nullptr);
-    SetRunServices(nullptr);
-    SetFrameDialogs(nullptr);
-    SetTrendGraphSheets(nullptr);
-    SetPageListDialogs(nullptr);
+    CSeam<ShellServices>::Install(nullptr);
+    CSeam<RunServices>::Install(nullptr);
+    CSeam<FrameDialogs>::Install(nullptr);
+    CSeam<TrendGraphSheets>::Install(nullptr);
+    CSeam<PageListDialogs>::Install(nullptr);
 }
 
 const CProgramStatePart g_appState("app", &ResetAppState);

@@ -5,6 +5,8 @@
 // (MainFrameDialogCommands.cpp).
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -23,7 +25,5 @@ public:
     virtual int RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>& paths);
 };
 
-// The installed dialogs (the defaults until something is installed).
-FrameDialogs& GetFrameDialogs();
-// Installs dialogs (not owned); null puts the defaults back.
-void SetFrameDialogs(FrameDialogs* dialogs);
+// The installed dialogs, else the defaults (never null).
+template <> CSeam<FrameDialogs>::Slot CSeam<FrameDialogs>::s_slot;

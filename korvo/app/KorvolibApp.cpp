@@ -259,7 +259,7 @@ BOOL CKorvolibApp::InitInstance()
     if (HandleRegistrationArgument())
         return FALSE;
 
-    GetShellServices().InitializeCom();
+    CSeam<ShellServices>::Get()->InitializeCom();
 
     if (!TakeSingleInstance())
         return FALSE;
@@ -271,7 +271,7 @@ BOOL CKorvolibApp::InitInstance()
     LoadRecentFiles();
     AddTemplates();
 
-    GetShellServices().StartScriptEngine();
+    CSeam<ShellServices>::Get()->StartScriptEngine();
 
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
@@ -289,7 +289,7 @@ BOOL CKorvolibApp::InitInstance()
     // read first.
     const InstanceRequest request = CommandLineRequest();
     OpenFirstProject(request.verb == InstanceRequest::Verb::open ? &request.argument : nullptr);
-    GetShellServices().LoadGraphicLibrary(*frame, FALSE);
+    CSeam<ShellServices>::Get()->LoadGraphicLibrary(*frame, FALSE);
     RegisterClipboardFormats();
     LookUpSound();
 
@@ -331,13 +331,13 @@ BOOL CKorvolibApp::HandleRegistrationArgument()
         word = word.Mid(slash + 1);
     if (word.CompareNoCase("regserver") == 0)
     {
-        if (SUCCEEDED(GetShellServices().RegisterOpcServer("Korvo.Exe")))
+        if (SUCCEEDED(CSeam<ShellServices>::Get()->RegisterOpcServer("Korvo.Exe")))
             AfxMessageBox(IDP_OPC_SERVER_REGISTERED, MB_OK | MB_ICONINFORMATION);
         return TRUE;
     }
     if (word.CompareNoCase("unregserver") == 0)
     {
-        if (SUCCEEDED(GetShellServices().UnregisterOpcServer()))
+        if (SUCCEEDED(CSeam<ShellServices>::Get()->UnregisterOpcServer()))
             AfxMessageBox(IDP_OPC_SERVER_UNREGISTERED, MB_OK | MB_ICONINFORMATION);
         return TRUE;
     }
@@ -492,7 +492,7 @@ void CKorvolibApp::AddTemplates()
                               RUNTIME_CLASS(CKorvolibView), m_languageLibrary.GetLanguageIndex());
     m_pProjectTemplate->LoadRunModeMenu(IDR_RUNMODE);
     AddDocTemplate(m_pProjectTemplate);
-    m_pEditorTemplate = GetShellServices().CreateEditorTemplate();
+    m_pEditorTemplate = CSeam<ShellServices>::Get()->CreateEditorTemplate();
     if (m_pEditorTemplate)
         AddDocTemplate(m_pEditorTemplate);
 }
@@ -573,8 +573,8 @@ int CKorvolibApp::ExitInstance()
         ::FreeLibrary(m_soundLibrary);
     m_soundLibrary = nullptr;
     m_pSndPlaySound = nullptr;
-    GetShellServices().UninitializeCom();
-    GetShellServices().StopScriptEngine();
+    CSeam<ShellServices>::Get()->UninitializeCom();
+    CSeam<ShellServices>::Get()->StopScriptEngine();
     UtilitiesStop();
     SaveRecentFiles();
     m_instanceChannel.Close();
@@ -788,8 +788,8 @@ void CKorvolibApp::OnFileOpen()
     if (frame->m_projectSource == 0)
     {
         projectIndex = frame->m_projectIndex < 0 ? 0 : frame->m_projectIndex;
-        if (GetShellServices().ChooseRecipeProject(*frame, projectIndex, variantIndex) && projectIndex >= 0 &&
-            projectIndex < frame->GetProjectCount())
+        if (CSeam<ShellServices>::Get()->ChooseRecipeProject(*frame, projectIndex, variantIndex) &&
+            projectIndex >= 0 && projectIndex < frame->GetProjectCount())
         {
             chosen = frame->GetProject(projectIndex)->m_strText;
             if (variantIndex >= 0)

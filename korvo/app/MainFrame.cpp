@@ -352,12 +352,12 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     PublishMainFrameState(this);
     PublishEventOutput(this);
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
-    InstallYieldWindowRules(this);
-    InstallAlarmServices(&m_alarmServices);
+    CSeam<const YieldWindowRules>::Install(this);
+    CSeam<AlarmServices>::Install(&m_alarmServices);
     InstallDayFileRecorder();
-    SetStationSheetLink(&m_stationSheetLink);
-    SetDdeEnvironment(&m_ddeLink);
-    InstallPageViewFrameLink(this);
+    CSeam<StationSheetLink>::Install(&m_stationSheetLink);
+    CSeam<DdeEnvironment>::Install(&m_ddeLink);
+    CSeam<PageViewFrameLink>::Install(this);
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
@@ -394,7 +394,7 @@ CMainFrame::~CMainFrame()
 {
     // A window that was never destroyed (its creation failed) still ends its server.
     if (m_pOpcServer)
-        GetShellServices().StopOpcServer(*this);
+        CSeam<ShellServices>::Get()->StopOpcServer(*this);
     m_serverList.DeleteAll();
     FlushLog();
     ReleaseRunObjects();
@@ -404,18 +404,13 @@ CMainFrame::~CMainFrame()
     PublishMainFrameState(nullptr);
     if (GetEventOutput() == this)
         PublishEventOutput(nullptr);
-    if (const YieldWindowRules* installed = InstallYieldWindowRules(nullptr); installed != this)
-        InstallYieldWindowRules(installed);
-    if (AlarmServices* installed = InstallAlarmServices(nullptr); installed != &m_alarmServices)
-        InstallAlarmServices(installed);
+    CSeam<const YieldWindowRules>::Remove(this);
+    CSeam<AlarmServices>::Remove(&m_alarmServices);
     if (&GetDayFileRecorder() == static_cast<DayFileRecorder*>(m_dayFileRecorder.get()))
         SetDayFileRecorder(nullptr);
-    if (&GetStationSheetLink() == &m_stationSheetLink)
-        SetStationSheetLink(nullptr);
-    if (GetInstalledDdeEnvironment() == &m_ddeLink)
-        SetDdeEnvironment(nullptr);
-    if (PageViewFrameLink* installed = InstallPageViewFrameLink(nullptr); installed != this)
-        InstallPageViewFrameLink(installed);
+    CSeam<StationSheetLink>::Remove(&m_stationSheetLink);
+    CSeam<DdeEnvironment>::Remove(&m_ddeLink);
+    CSeam<PageViewFrameLink>::Remove(this);
     DeleteOffscreenBuffer();
     for (int i = 0; i < m_libraryList.GetSize(); ++i)
         delete m_libraryList.GetAt(i);
@@ -526,7 +521,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     // The alarm window waits hidden for the first event.
     m_pAlarmWindow = new CErrorMessWnd(this, *this);
 
-    GetShellServices().StartOpcServer(*this);
+    CSeam<ShellServices>::Get()->StartOpcServer(*this);
     return 0;
 }
 
@@ -634,7 +629,7 @@ void CMainFrame::OnDestroy()
     KillTimer(kTimerId);
     // Event lines written while run mode was off wait for no other flush.
     FlushEventOutput(TRUE);
-    GetShellServices().StopOpcServer(*this);
+    CSeam<ShellServices>::Get()->StopOpcServer(*this);
     if (m_pMenuFrame && ::IsWindow(m_pMenuFrame->m_hWnd))
         m_pMenuFrame->DestroyWindow();
     delete m_pAlarmWindow;
@@ -726,7 +721,7 @@ void CMainFrame::ShowBars()
 
 void CMainFrame::FindObjects(int kind, int mode, const CString& name)
 {
-    GetShellServices().FindObjects(*this, kind, mode, name);
+    CSeam<ShellServices>::Get()->FindObjects(*this, kind, mode, name);
 }
 
 CString CMainFrame::GetVariantFile(int variantIndex) const
@@ -751,7 +746,7 @@ CString CMainFrame::GetVariantFile(int variantIndex) const
 
 BOOL CMainFrame::MayCloseProgram() const
 {
-    return CanCloseProgram() && !m_runStarting && GetShellServices().IsPMCalendarTestClosed();
+    return CanCloseProgram() && !m_runStarting && CSeam<ShellServices>::Get()->IsPMCalendarTestClosed();
 }
 
 void CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
@@ -821,7 +816,7 @@ void CMainFrame::RecordValueChange(CPMaker& variable, const char* comment)
 void CMainFrame::UpdateDataFile()
 {
     if (CKorvolibDoc* document = GetRunDocument())
-        GetRunServices().UpdateDataFile(*document, 1);
+        CSeam<RunServices>::Get()->UpdateDataFile(*document, 1);
 }
 
 void CMainFrame::LogOperatorChange(CPMaker& copy, const char* valueText, const char* comment)

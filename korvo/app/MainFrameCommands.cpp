@@ -62,10 +62,10 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.dayFileActive = m_dayFileActive;
     context.stationDisconnected = m_disconnectedServers > 0;
     context.pagesWithHits = HasSearchHits();
-    context.scheduleTestClosed = GetShellServices().IsPMCalendarTestClosed();
+    context.scheduleTestClosed = CSeam<ShellServices>::Get()->IsPMCalendarTestClosed();
     context.checkErrorsEmpty = m_checkErrors.GetSize() == 0;
     context.graphSheetOpen = m_graphSheetOpen || m_pGraphSheet != nullptr;
-    context.graphWindowCount = GetRunServices().GetGraphWindowCount();
+    context.graphWindowCount = CSeam<RunServices>::Get()->GetGraphWindowCount();
     context.librariesLoaded = m_libraryList.GetSize() > 0;
     context.alarmWindowShowable = m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled();
     context.logWindowOpen = !CErrorJoinDlg::IsLogCommandEnabled();
@@ -212,7 +212,7 @@ void CMainFrame::OnWriteDataFile()
 void CMainFrame::UpdateDataFile(BOOL flag)
 {
     if (CKorvolibDoc* document = CKorvolibDoc::GetCurrent())
-        GetRunServices().UpdateDataFile(*document, flag);
+        CSeam<RunServices>::Get()->UpdateDataFile(*document, flag);
 }
 
 void CMainFrame::OnAskSaveNewFormat()
@@ -246,7 +246,7 @@ void CMainFrame::OnCheckConfiguration()
     if (errors == 0)
         AfxMessageBox("OK", MB_OK);
     else
-        GetRunServices().OpenCheckErrorWindow(*this);
+        CSeam<RunServices>::Get()->OpenCheckErrorWindow(*this);
 }
 
 void CMainFrame::ClearFindResults()
@@ -526,7 +526,7 @@ void CMainFrame::OnReconnectStations()
     CKorvolibDoc* document = GetRunDocument();
     if (!document)
         return;
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     CObArray& stations = document->Content().m_stations;
     for (int i = 0; i < stations.GetSize(); ++i)
     {

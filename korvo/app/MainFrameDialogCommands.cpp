@@ -24,7 +24,6 @@ static_assert(CKorvolibDoc::kCmdNewDatabaseProject == ID_DATABASE_NEW_PROJECT);
 namespace
 {
 FrameDialogs g_defaultDialogs;
-FrameDialogs* g_installedDialogs = nullptr;
 constexpr int kEventsChanged = 2;
 } // namespace
 
@@ -38,15 +37,7 @@ int FrameDialogs::RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>&)
     return Run(frame, CMainFrame::kCmdBackgroundBitmaps);
 }
 
-FrameDialogs& GetFrameDialogs()
-{
-    return g_installedDialogs ? *g_installedDialogs : g_defaultDialogs;
-}
-
-void SetFrameDialogs(FrameDialogs* dialogs)
-{
-    g_installedDialogs = dialogs;
-}
+template <> CSeam<FrameDialogs>::Slot CSeam<FrameDialogs>::s_slot{&g_defaultDialogs};
 
 void CMainFrame::OnDialogCommand(UINT id)
 {
@@ -63,7 +54,7 @@ void CMainFrame::OnDialogCommand(UINT id)
         std::vector<CString> paths;
         for (int i = 1; i < app->GetBitmapCount(); ++i)
             paths.push_back(app->GetBitmapName(i));
-        if (GetFrameDialogs().RunBackgroundBitmaps(*this, paths) != IDOK)
+        if (CSeam<FrameDialogs>::Get()->RunBackgroundBitmaps(*this, paths) != IDOK)
             return;
         app->ReplaceBitmapNames(paths);
         if (document)
@@ -77,7 +68,7 @@ void CMainFrame::OnDialogCommand(UINT id)
     }
     if (id == kCmdScheduleDialog && document && !IsRunning())
         document->UpdatePMakerIndexes();
-    if (GetFrameDialogs().Run(*this, id) != IDOK)
+    if (CSeam<FrameDialogs>::Get()->Run(*this, id) != IDOK)
         return;
     switch (id)
     {

@@ -64,12 +64,12 @@ void CMainFrame::ApplyLogin(const CLoginResult& result)
         RecordLogin(m_accessLevel);
 
     if (m_pEditorFrame && ::IsWindow(m_pEditorFrame->m_hWnd))
-        GetShellServices().SetScriptEditorReadOnly(*this, !(m_accessLevel <= 1 && !m_runFlag));
+        CSeam<ShellServices>::Get()->SetScriptEditorReadOnly(*this, !(m_accessLevel <= 1 && !m_runFlag));
 }
 
 void CMainFrame::RecordLogin(WORD level)
 {
-    GetShellServices().RecordLogin(*this, level);
+    CSeam<ShellServices>::Get()->RecordLogin(*this, level);
 }
 
 void CMainFrame::OnAccessRights()

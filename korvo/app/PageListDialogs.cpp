@@ -17,7 +17,6 @@
 namespace
 {
 PageListDialogs g_defaultDialogs;
-PageListDialogs* g_installedDialogs = nullptr;
 
 void DeletePages(CObArray& pages)
 {
@@ -37,15 +36,7 @@ int PageListDialogs::Run(CMainFrame&, CKorvolibDoc&, PageListRequest&)
     return IDCANCEL;
 }
 
-PageListDialogs& GetPageListDialogs()
-{
-    return g_installedDialogs ? *g_installedDialogs : g_defaultDialogs;
-}
-
-void SetPageListDialogs(PageListDialogs* dialogs)
-{
-    g_installedDialogs = dialogs;
-}
+template <> CSeam<PageListDialogs>::Slot CSeam<PageListDialogs>::s_slot{&g_defaultDialogs};
 
 void CMainFrame::OnPageList()
 {
@@ -62,7 +53,7 @@ void CMainFrame::OnPageList()
         if (auto* view = dynamic_cast<CKorvolibView*>(child->GetActiveView()))
             if (const COnePage* page = document->Content().GetPage(view->m_nPage))
                 request.preselection = page->m_strName;
-    const int result = GetPageListDialogs().Run(*this, *document, request);
+    const int result = CSeam<PageListDialogs>::Get()->Run(*this, *document, request);
     if ((result != IDOK && result != PageListDialogs::kOpened) || !request.edited)
         return;
     // A page list that may not be edited here is not taken, whatever the dialog did.

@@ -3,6 +3,8 @@
 // install recording fakes. What its end does to the project is the frame's own.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -42,7 +44,5 @@ public:
     virtual int Run(CMainFrame& frame, CKorvolibDoc& document, PageListRequest& request);
 };
 
-// The installed dialogs (the default until something is installed).
-PageListDialogs& GetPageListDialogs();
-// Installs dialogs (not owned); null puts the default back.
-void SetPageListDialogs(PageListDialogs* dialogs);
+// The installed dialogs, else the defaults (never null).
+template <> CSeam<PageListDialogs>::Slot CSeam<PageListDialogs>::s_slot;

@@ -82,7 +82,7 @@ void CMainFrame::OnRunCycle()
 
 void CMainFrame::RunSlice()
 {
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     if (m_runFlag && !m_stopping)
     {
         if (m_serverConnectPending)
@@ -134,7 +134,7 @@ void CMainFrame::SetRunSecond(DWORD second, int milliseconds)
 
 void CMainFrame::CheckDiskSpace(BOOL stopDayFile)
 {
-    const LONGLONG free = GetRunServices().FreeDiskMegabytes(m_archiveFile);
+    const LONGLONG free = CSeam<RunServices>::Get()->FreeDiskMegabytes(m_archiveFile);
     for (int i = 0; i < 5; ++i)
         m_diskLow[i] = free >= 0 && free < static_cast<LONGLONG>(m_diskThreshold[i]) ? 1 : 0;
     m_diskBelowFirstLimit = static_cast<BYTE>(m_diskLow[0]);
@@ -209,7 +209,7 @@ void CMainFrame::StartCycle()
     {
         m_nextDataFileUpdate = NextMultiple(m_runSecond, m_dataFilePeriod);
         if (CKorvolibDoc* document = GetRunDocument())
-            GetRunServices().UpdateDataFile(*document, 0);
+            CSeam<RunServices>::Get()->UpdateDataFile(*document, 0);
     }
 }
 
@@ -260,7 +260,7 @@ void CMainFrame::RunScanState(DWORD deadline)
 
 void CMainFrame::FinishScan()
 {
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     for (int i = 0; i < m_smoothedVariables.GetSize(); ++i)
         static_cast<CPMaker*>(m_smoothedVariables.GetAt(i))->MarkSmoothingDue();
     services.UpdateDdeServer();
@@ -596,14 +596,14 @@ void CMainFrame::EnterStateAfterRedraw()
 
 BOOL CMainFrame::HasOpenGraphWindows() const
 {
-    return GetRunServices().GetGraphWindowCount() > 0;
+    return CSeam<RunServices>::Get()->GetGraphWindowCount() > 0;
 }
 
 // ---- State 4: trend graph windows
 
 void CMainFrame::RunGraphState(DWORD deadline)
 {
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     const int count = services.GetGraphWindowCount();
     if (count > 0)
     {
@@ -673,7 +673,7 @@ void CMainFrame::RunEventState(DWORD deadline)
     m_blockIndex = 0;
     m_archiveIndex = 0;
     m_runCycleState = m_valueArchiving ? kCycleArchive : m_fileArchiving ? kCycleEnd : kCycleScan;
-    GetRunServices().RefreshInputOverview();
+    CSeam<RunServices>::Get()->RefreshInputOverview();
 }
 
 // ---- State 3: archiving and the day change

@@ -30,7 +30,6 @@
 namespace
 {
 RunServices g_defaults;
-RunServices* g_installed = nullptr;
 
 CDdeClient* StationClient(CStation& station)
 {
@@ -265,15 +264,7 @@ void RunServices::ShowMessage(UINT id)
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-RunServices& GetRunServices()
-{
-    return g_installed ? *g_installed : g_defaults;
-}
-
-void SetRunServices(RunServices* services)
-{
-    g_installed = services;
-}
+template <> CSeam<RunServices>::Slot CSeam<RunServices>::s_slot{&g_defaults};
 
 // ---- Trend graph windows: the main window's list
 

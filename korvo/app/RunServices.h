@@ -6,6 +6,8 @@
 // on a refusal. Tests install recording fakes.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
@@ -94,6 +96,5 @@ public:
     virtual void ShowMessage(UINT id);
 };
 
-RunServices& GetRunServices();
-// Installs services (not owned); null puts the defaults back.
-void SetRunServices(RunServices* services);
+// The installed services, else the defaults (never null).
+template <> CSeam<RunServices>::Slot CSeam<RunServices>::s_slot;

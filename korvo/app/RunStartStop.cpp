@@ -153,7 +153,7 @@ void CMainFrame::EnterRunModeUi()
 void CMainFrame::LeaveRunModeUi()
 {
     StopPMCalendars(m_runSecond);
-    GetRunServices().DeleteDdeClients();
+    CSeam<RunServices>::Get()->DeleteDdeClients();
     ForEachPageView(GetRunDocument(), [](CKorvolibView& view) { view.ResetSelection(); });
     ShowBars();
     SwitchMenu(FALSE);
@@ -542,7 +542,7 @@ void CMainFrame::FreeDataBlockBuffers()
 
 void CMainFrame::ConnectServers()
 {
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     // The OPC groups are named after this computer as the frame knows it, never cut.
     const CString prefix = m_computerName + "->";
     if (m_serverConnectPending == 1)
@@ -628,7 +628,7 @@ void CMainFrame::EndRefusedStart(CKorvolibDoc* document, int logField)
 
 void CMainFrame::StartRun(CKorvolibDoc& document)
 {
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     CProjectContent& content = document.Content();
     const LONGLONG wall = GetClock().CalendarMilliseconds();
     SetRunSecond(static_cast<DWORD>(wall / 1000), 0);
@@ -938,7 +938,7 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
 
 int CMainFrame::CountServersForStop(CKorvolibDoc* document)
 {
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     int count = 0;
     CObArray* stations = document ? &document->Content().m_stations : nullptr;
     for (int i = 0; stations && i < stations->GetSize(); ++i)
@@ -957,7 +957,7 @@ int CMainFrame::CountServersForStop(CKorvolibDoc* document)
 
 void CMainFrame::StopRun(CKorvolibDoc* document)
 {
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     DayFileRecorder& recorder = GetDayFileRecorder();
     m_opcClientCount = 0;
     if (document)
@@ -1076,7 +1076,7 @@ void CMainFrame::ReleaseRunObjects()
 {
     if (!m_runFlag && !m_serverConnectPending)
         return;
-    RunServices& services = GetRunServices();
+    RunServices& services = *CSeam<RunServices>::Get();
     services.StopOpcClients();
     services.DeleteDdeClients();
     services.DeleteDdeServer();

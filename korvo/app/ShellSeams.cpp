@@ -21,7 +21,6 @@
 namespace
 {
 ShellServices g_defaults;
-ShellServices* g_installed = nullptr;
 
 void LogFailure(const char* what, HRESULT result)
 {
@@ -70,7 +69,7 @@ void ShellServices::StartOpcServer(CMainFrame& frame)
     if (frame.m_pOpcServer)
         return;
     frame.m_pOpcEnvironment = std::make_unique<ProgramOpcEnvironment>();
-    SetOpcServerEnvironment(frame.m_pOpcEnvironment.get());
+    CSeam<OpcServerEnvironment>::Install(frame.m_pOpcEnvironment.get());
     frame.m_pOpcServer = new COpcSHandler(&frame);
     const HRESULT started = frame.m_pOpcServer->StartServer();
     if (FAILED(started))
@@ -84,7 +83,7 @@ void ShellServices::StopOpcServer(CMainFrame& frame)
     frame.m_pOpcServer->StopServer();
     delete frame.m_pOpcServer;
     frame.m_pOpcServer = nullptr;
-    SetOpcServerEnvironment(nullptr);
+    CSeam<OpcServerEnvironment>::Install(nullptr);
     frame.m_pOpcEnvironment.reset();
 }
 
@@ -152,12 +151,4 @@ void ShellServices::RecordLogin(CMainFrame&, WORD)
         recorder->GetDayFile().RecordLogin();
 }
 
-ShellServices& GetShellServices()
-{
-    return g_installed ? *g_installed : g_defaults;
-}
-
-void SetShellServices(ShellServices* services)
-{
-    g_installed = services;
-}
+template <> CSeam<ShellServices>::Slot CSeam<ShellServices>::s_slot{&g_defaults};

@@ -1,9 +1,14 @@
 // What the application and its main frame call of subsystems that are built elsewhere: the
-// OPC server's registration and handler, the component object library's start-up, the
-// graphic object library, the object search of the shell's find commands, the schedules' test run
-// and the recipe project list. Each default does nothing (or answers "not available") until
-// its subsystem installs its own ShellServices; tests install fakes.
+// OPC server's registration and handler, the component object library's start-up, the script
+// packages, the graphic object library, the object search of the shell's find commands, the
+// schedules' test run, the recipe project list, the script editor and the day archive file's
+// log-in record. The defaults of the OPC server, the component library, the script packages,
+// the schedules' test run and the log-in record are the program's own and work; the graphic
+// library, the object search, the recipe project list and the script editor do nothing (or
+// answer "not available") until their subsystems land. Tests install fakes.
 #pragma once
+
+#include "korvo/util/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -56,7 +61,5 @@ public:
     virtual void RecordLogin(CMainFrame& frame, WORD level);
 };
 
-// The installed services (the defaults until something is installed).
-ShellServices& GetShellServices();
-// Installs services (not owned); null puts the defaults back.
-void SetShellServices(ShellServices* services);
+// The installed services, else the defaults (never null).
+template <> CSeam<ShellServices>::Slot CSeam<ShellServices>::s_slot;

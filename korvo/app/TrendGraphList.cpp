@@ -11,7 +11,6 @@
 namespace
 {
 TrendGraphSheets g_defaultSheets;
-TrendGraphSheets* g_installedSheets = nullptr;
 } // namespace
 
 BOOL TrendGraphSheets::CreateSheet(CMainFrame&, TrendGraphSettings&, TrendLimitSettings&)
@@ -19,15 +18,7 @@ BOOL TrendGraphSheets::CreateSheet(CMainFrame&, TrendGraphSettings&, TrendLimitS
     return FALSE;
 }
 
-TrendGraphSheets& GetTrendGraphSheets()
-{
-    return g_installedSheets ? *g_installedSheets : g_defaultSheets;
-}
-
-void SetTrendGraphSheets(TrendGraphSheets* sheets)
-{
-    g_installedSheets = sheets;
-}
+template <> CSeam<TrendGraphSheets>::Slot CSeam<TrendGraphSheets>::s_slot{&g_defaultSheets};
 
 void CMainFrame::RestartGraphState()
 {
@@ -90,8 +81,8 @@ void CMainFrame::OnTrendGraph()
     // stop run mode.
     m_graphSheetOpen = TRUE;
     UpdateAllFramesCmdUI();
-    if (!GetTrendGraphSheets().CreateSheet(*this, GetCurrentTrendGraphSettings(),
-                                           GetCurrentTrendLimitSettings()))
+    if (!CSeam<TrendGraphSheets>::Get()->CreateSheet(*this, GetCurrentTrendGraphSettings(),
+                                                     GetCurrentTrendLimitSettings()))
     {
         // No sheet came up: nothing is open.
         m_graphSheetOpen = FALSE;

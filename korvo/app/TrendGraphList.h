@@ -5,6 +5,8 @@
 // and records itself with CMainFrame::SetGraphSheet while it is open.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Types.h"
 
 class CDC;
@@ -44,7 +46,5 @@ public:
     virtual BOOL CreateSheet(CMainFrame& frame, TrendGraphSettings& graph, TrendLimitSettings& limits);
 };
 
-// The installed maker (the default until something is installed).
-TrendGraphSheets& GetTrendGraphSheets();
-// Installs a maker (not owned); null puts the default back.
-void SetTrendGraphSheets(TrendGraphSheets* sheets);
+// The installed settings sheet maker, else the defaults (never null).
+template <> CSeam<TrendGraphSheets>::Slot CSeam<TrendGraphSheets>::s_slot;

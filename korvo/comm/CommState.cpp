@@ -16,7 +16,7 @@ void ResetCommState()
 {
     ResetDdeState();
     ResetDdeEnvironment();
-    SetOpcServerEnvironment(nullptr);
+    CSeam<OpcServerEnvironment>::Install(nullptr);
     ResetOpcClientEnvironment();
     CoSetNetworkLogSink(nullptr);
 }

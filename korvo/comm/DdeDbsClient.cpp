@@ -65,7 +65,7 @@ void CDdeDbsClient::OnDisconnect(BOOL switchVariant)
 
 CString CDdeDbsClient::ComputerNameText() const
 {
-    CString name = GetDdeEnvironment().GetComputerName();
+    CString name = CSeam<DdeEnvironment>::Get()->GetComputerName();
     if (name.IsEmpty())
         name = "NoName";
     if (name.GetLength() > 29)
@@ -182,7 +182,7 @@ void CDdeDbsClient::Process()
         m_protocolState = kAdviseSent;
         for (auto& [handle, item] : m_items)
         {
-            item->m_format = GetDdeEnvironment().GetBlockInitFormat();
+            item->m_format = CSeam<DdeEnvironment>::Get()->GetBlockInitFormat();
             item->m_state = CDdeClientTag::kAdviseStarting;
             item->m_subState = CDdeClientTag::kAdvisePending;
             item->StartTransaction(XTYP_ADVSTART | XTYPF_ACKREQ);

@@ -77,7 +77,7 @@ std::vector<BYTE> CDdeDbsClientTag::BuildWriteRecord(const CDbs& block)
 void CDdeDbsClientTag::SendInit()
 {
     const std::vector<BYTE> record = BuildInitRecord(*m_pBlock);
-    m_format = GetDdeEnvironment().GetBlockInitFormat();
+    m_format = CSeam<DdeEnvironment>::Get()->GetBlockInitFormat();
     m_state = kFirstRequest;
     m_subState = kPokePending;
     StartTransaction(XTYP_POKE, &record);
@@ -105,7 +105,7 @@ UINT CDdeDbsClientTag::OnData(HDDEDATA data)
     else
     {
         flags = static_cast<BYTE>((flags | CDbs::kRunFailed) & ~CDbs::kRunNewData);
-        if (GetDdeEnvironment().GetBlockFailureBeep())
+        if (CSeam<DdeEnvironment>::Get()->GetBlockFailureBeep())
             ::MessageBeep(MB_ICONHAND);
     }
     DdeUnaccessData(data);
@@ -145,7 +145,7 @@ void CDdeDbsClientTag::Write()
     inFlight.assign(pending.begin(), pending.end());
     std::fill(pending.begin(), pending.end(), 0);
     const std::vector<BYTE> record = BuildWriteRecord(block);
-    m_format = GetDdeEnvironment().GetBlockWriteFormat();
+    m_format = CSeam<DdeEnvironment>::Get()->GetBlockWriteFormat();
     StartTransaction(XTYP_POKE, &record);
 }
 

@@ -6,13 +6,7 @@
 
 namespace
 {
-DdeEnvironment* g_installed = nullptr;
-
-DdeEnvironment& Seam()
-{
-    static DdeEnvironment seam;
-    return seam;
-}
+DdeEnvironment g_seam;
 
 constexpr const char* kFormatNames[4] = {"KORVO - OpcParameter", "KORVO - OpcParameterFull",
                                          "NKorvo_DDE_init", "NKorvo_DDE_wr"};
@@ -74,23 +68,10 @@ CPMaker* DdeEnvironment::FindVariable(const char*)
     return nullptr;
 }
 
-DdeEnvironment& GetDdeEnvironment()
-{
-    return g_installed ? *g_installed : Seam();
-}
+template <> CSeam<DdeEnvironment>::Slot CSeam<DdeEnvironment>::s_slot{&g_seam};
 
 void ResetDdeEnvironment()
 {
-    g_installed = nullptr;
-    Seam().ForgetFormats();
-}
-
-void SetDdeEnvironment(DdeEnvironment* environment)
-{
-    g_installed = environment;
-}
-
-DdeEnvironment* GetInstalledDdeEnvironment()
-{
-    return g_installed;
+    CSeam<DdeEnvironment>::Install(nullptr);
+    g_seam.ForgetFormats();
 }

@@ -7,6 +7,7 @@
 // as a fresh installation has them, and no project.
 #pragma once
 
+#include "korvo/util/Seam.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
@@ -52,10 +53,7 @@ private:
     UINT m_formats[4] = {};
 };
 
-// The installed environment (the seam until one is installed).
-DdeEnvironment& GetDdeEnvironment();
-// Installs an environment (not owned); null puts the seam back.
-void SetDdeEnvironment(DdeEnvironment* environment);
-// The seam as a fresh start has it.
+// The installed environment, else the seam's own answers (never null).
+template <> CSeam<DdeEnvironment>::Slot CSeam<DdeEnvironment>::s_slot;
+// None installed, and the seam as a fresh start has it.
 void ResetDdeEnvironment();
-DdeEnvironment* GetInstalledDdeEnvironment();

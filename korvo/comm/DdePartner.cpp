@@ -163,7 +163,7 @@ HDDEDATA DdeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ h
     CDdePartner* partner = FindDdeConversation(conversation);
     auto* client = dynamic_cast<CDdeClient*>(partner);
     CDdePmServer* server = GetDdeServer();
-    DdeEnvironment& environment = GetDdeEnvironment();
+    DdeEnvironment& environment = *CSeam<DdeEnvironment>::Get();
     switch (type)
     {
     case XTYP_CONNECT:
@@ -221,7 +221,7 @@ HDDEDATA DdeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ h
 
 void DdeObjectTrace(const char* format, ...)
 {
-    if (!GetDdeEnvironment().GetObjectTrace())
+    if (!CSeam<DdeEnvironment>::Get()->GetObjectTrace())
         return;
     va_list args;
     va_start(args, format);
@@ -233,7 +233,7 @@ void DdeObjectTrace(const char* format, ...)
 
 void DdeErrorTrace(const CString& line)
 {
-    if (GetDdeEnvironment().GetErrorTrace())
+    if (CSeam<DdeEnvironment>::Get()->GetErrorTrace())
         WriteLog(line);
 }
 

@@ -24,7 +24,7 @@ void CDdePmClient::AddVariable(CPMaker* variable)
     auto* tag = FindTag(lookup, found) ? static_cast<CDdePmClientTag*>(found) : nullptr;
     if (!tag)
     {
-        tag = new CDdePmClientTag(this, name, &GetDdeEnvironment().GetClientFormats());
+        tag = new CDdePmClientTag(this, name, &CSeam<DdeEnvironment>::Get()->GetClientFormats());
         DdeObjectTrace("Created Tag = %p = %s", static_cast<void*>(tag->m_hszItem), name.GetString());
         m_items.emplace(tag->m_hszItem, tag);
     }

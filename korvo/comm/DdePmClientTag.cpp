@@ -83,7 +83,7 @@ void CDdePmClientTag::RequestWrite(CPMaker& variable)
 
 bool CDdePmClientTag::TakeData(const BYTE* bytes, std::size_t size)
 {
-    DdeEnvironment& environment = GetDdeEnvironment();
+    DdeEnvironment& environment = *CSeam<DdeEnvironment>::Get();
     if (m_format == CF_TEXT)
     {
         const CString text = ReadTextData(bytes, size);
@@ -247,7 +247,7 @@ bool CDdePmClientTag::ValueFor(const CPMaker& variable, DWORD& raw, CString& tex
 void CDdePmClientTag::ApplyToVariables()
 {
     const LONG now = GetCurrentCycleTime();
-    const bool full = m_format == GetDdeEnvironment().GetParameterFullFormat();
+    const bool full = m_format == CSeam<DdeEnvironment>::Get()->GetParameterFullFormat();
     for (CPMaker* variable : m_variables)
     {
         if (m_quality & CPMaker::kQualityByProgram)
@@ -321,7 +321,7 @@ void CDdePmClientTag::Write()
     const WORD quality = static_cast<WORD>(
         (variable->Flags.UseDdeExtValid ? variable->GetQuality() : variable->GetBaseQuality()) &
         kQualityMask);
-    DdeEnvironment& environment = GetDdeEnvironment();
+    DdeEnvironment& environment = *CSeam<DdeEnvironment>::Get();
     std::vector<BYTE> data;
     if (m_format == environment.GetParameterFullFormat())
         data = BuildValueRecord(true, quality, value, variable->GetValueTime());

@@ -69,7 +69,7 @@ CPMaker* CDdePmServer::FindVariable(HSZ item)
     if (length == 0 || length > static_cast<DWORD>(kMaxItemName))
         return nullptr;
     const CString name = DdeHandleText(item, kMaxItemName);
-    return GetDdeEnvironment().FindVariable(name);
+    return CSeam<DdeEnvironment>::Get()->FindVariable(name);
 }
 
 BOOL CDdePmServer::AdviseStart(HSZ item, UINT)
@@ -113,7 +113,7 @@ CDdeServerTag* CDdePmServer::FindAdviseItem(HSZ item) const
 
 HDDEDATA CDdePmServer::RenderData(HSZ item, CPMaker* variable, UINT format)
 {
-    DdeEnvironment& environment = GetDdeEnvironment();
+    DdeEnvironment& environment = *CSeam<DdeEnvironment>::Get();
     const bool full = format == environment.GetParameterFullFormat();
     const bool record = full || format == environment.GetParameterFormat();
     if (!variable || (format != CF_TEXT && !record))
@@ -157,7 +157,7 @@ bool CDdePmServer::PeerMayWrite(CPMaker& variable, HCONV conversation)
 
 UINT CDdePmServer::Poke(HSZ item, HDDEDATA data, UINT format, HCONV conversation)
 {
-    DdeEnvironment& environment = GetDdeEnvironment();
+    DdeEnvironment& environment = *CSeam<DdeEnvironment>::Get();
     const bool full = format == environment.GetParameterFullFormat();
     const bool record = full || format == environment.GetParameterFormat();
     if (format != CF_TEXT && !record)

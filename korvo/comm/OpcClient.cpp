@@ -77,7 +77,7 @@ bool IsRunningState(DWORD state)
 COpcClient::COpcClient(SysDescription* description) : m_description(description)
 {
     RouteNetworkComLog();
-    OpcClientEnvironment& environment = GetOpcClientEnvironment();
+    OpcClientEnvironment& environment = *CSeam<OpcClientEnvironment>::Get();
     m_logSwitch = environment.GetAllErrTrace();
     m_traceSwitch = environment.GetExtendTraceClient();
     InitializeCriticalSection(&m_lock);
@@ -252,7 +252,7 @@ void COpcClient::ArmReceivers(BOOL arm)
 {
     if (arm)
     {
-        const DWORD budget = GetOpcClientEnvironment().GetNoofSinkErrTrace();
+        const DWORD budget = CSeam<OpcClientEnvironment>::Get()->GetNoofSinkErrTrace();
         m_dataSink->Arm(budget);
         m_writeSink->Arm(budget);
         m_dataCallback->Arm(budget);

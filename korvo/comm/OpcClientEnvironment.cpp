@@ -8,21 +8,12 @@
 namespace
 {
 OpcClientEnvironment g_seam;
-OpcClientEnvironment* g_environment = nullptr;
 std::mutex g_workersMutex;
 std::condition_variable g_workersDone;
 LONG g_runningWorkers = 0;
 } // namespace
 
-OpcClientEnvironment& GetOpcClientEnvironment()
-{
-    return g_environment ? *g_environment : g_seam;
-}
-
-void SetOpcClientEnvironment(OpcClientEnvironment* environment)
-{
-    g_environment = environment;
-}
+template <> CSeam<OpcClientEnvironment>::Slot CSeam<OpcClientEnvironment>::s_slot{&g_seam};
 
 LONG GetRunningOpcWorkers()
 {
@@ -58,7 +49,7 @@ BOOL WaitForOpcWorkers(DWORD milliseconds)
 
 void ResetOpcClientEnvironment()
 {
-    g_environment = nullptr;
+    CSeam<OpcClientEnvironment>::Install(nullptr);
     std::lock_guard lock(g_workersMutex);
     g_runningWorkers = 0;
 }

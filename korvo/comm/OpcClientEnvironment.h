@@ -5,6 +5,7 @@
 // switch off and no main window.
 #pragma once
 
+#include "korvo/util/Seam.h"
 #include "platform/base/Types.h"
 
 class OpcClientEnvironment
@@ -18,10 +19,8 @@ public:
     virtual BOOL HasMainWindow() { return FALSE; }
 };
 
-// The installed environment (the seam until one is installed).
-OpcClientEnvironment& GetOpcClientEnvironment();
-// Installs an environment (not owned); null puts the seam back.
-void SetOpcClientEnvironment(OpcClientEnvironment* environment);
+// The installed environment, else the seam's (never null).
+template <> CSeam<OpcClientEnvironment>::Slot CSeam<OpcClientEnvironment>::s_slot;
 
 // The count of running client workers: the run stop sets it to the number of clients it
 // stops, each worker lowers it as it ends, and the run stop waits until it reaches 0 (at most

@@ -175,7 +175,7 @@ void COpcItem::Transfer(std::vector<COpcItem*>*& batch)
         if (FAILED(converted))
         {
             ::LogSystemError("Write VariantChangeType: " + GetVariableName(), static_cast<DWORD>(converted),
-                             GetOpcClientEnvironment().GetAllErrTrace());
+                             CSeam<OpcClientEnvironment>::Get()->GetAllErrTrace());
             m_flags |= kChanged;
             m_flags &= static_cast<WORD>(~kWritePending);
         }

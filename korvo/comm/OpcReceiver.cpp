@@ -70,7 +70,7 @@ COpcGroup* COpcReceiver::GroupByHandle(DWORD handle)
 
 BOOL COpcReceiver::IsTracing() const
 {
-    return m_client->IsTraceOn() && GetOpcClientEnvironment().HasMainWindow();
+    return m_client->IsTraceOn() && CSeam<OpcClientEnvironment>::Get()->HasMainWindow();
 }
 
 void COpcReceiver::TraceItem(CString& trace, const COpcItem& item)

@@ -99,7 +99,7 @@ CObject* COpcSHandler::AddItemRef(const char* name)
     auto item = std::make_unique<COpcServerItems>(name);
     CPMaker* variable = nullptr;
     {
-        OpcServerEnvironment& environment = GetOpcServerEnvironment();
+        OpcServerEnvironment& environment = *CSeam<OpcServerEnvironment>::Get();
         CSingleLock lock(&environment.GetVariableListMutex(), TRUE);
         variable = environment.FindVariable(name);
         if (!variable)
@@ -191,7 +191,7 @@ HRESULT COpcSHandler::ListVariables(std::vector<std::u16string>& itemIds)
     itemIds.clear();
     std::vector<CString> names;
     {
-        OpcServerEnvironment& environment = GetOpcServerEnvironment();
+        OpcServerEnvironment& environment = *CSeam<OpcServerEnvironment>::Get();
         CSingleLock lock(&environment.GetVariableListMutex(), TRUE);
         if (!environment.ListVariableNames(names))
             return S_FALSE;
@@ -245,7 +245,7 @@ HRESULT COpcSHandler::CloneStringW(LPCWSTR text, LPWSTR* copy)
 
 OPCSERVERSTATE COpcSHandler::GetServerState()
 {
-    OpcServerEnvironment& environment = GetOpcServerEnvironment();
+    OpcServerEnvironment& environment = *CSeam<OpcServerEnvironment>::Get();
     if (!environment.IsProjectLoaded())
         return OPC_STATUS_NOCONFIG;
     return environment.IsRunning() ? OPC_STATUS_RUNNING : OPC_STATUS_SUSPENDED;
@@ -278,7 +278,7 @@ void COpcSHandler::BindItems()
 {
     std::lock_guard writes(m_writeLock);
     m_bound = true;
-    OpcServerEnvironment& environment = GetOpcServerEnvironment();
+    OpcServerEnvironment& environment = *CSeam<OpcServerEnvironment>::Get();
     std::lock_guard lock(m_itemMapLock);
     for (auto& [name, item] : m_items)
     {

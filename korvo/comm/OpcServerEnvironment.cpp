@@ -4,17 +4,9 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ProjectDocumentState.h"
 
-#include <atomic>
-
 namespace
 {
-std::atomic<OpcServerEnvironment*> g_installed{nullptr};
-
-OpcServerEnvironment& Seam()
-{
-    static OpcServerEnvironment seam;
-    return seam;
-}
+OpcServerEnvironment g_seam;
 } // namespace
 
 BOOL OpcServerEnvironment::IsProjectLoaded()
@@ -44,13 +36,4 @@ CMutex& OpcServerEnvironment::GetVariableListMutex()
     return GetMainFrameState().m_valueMutex;
 }
 
-OpcServerEnvironment& GetOpcServerEnvironment()
-{
-    OpcServerEnvironment* installed = g_installed.load();
-    return installed ? *installed : Seam();
-}
-
-void SetOpcServerEnvironment(OpcServerEnvironment* environment)
-{
-    g_installed = environment;
-}
+template <> CSeam<OpcServerEnvironment>::Slot CSeam<OpcServerEnvironment>::s_slot{&g_seam};

@@ -6,6 +6,7 @@
 // and main window state (and lists nothing).
 #pragma once
 
+#include "korvo/util/Seam.h"
 #include "platform/base/String.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Types.h"
@@ -29,7 +30,5 @@ public:
     virtual CMutex& GetVariableListMutex();
 };
 
-// The installed environment (the seam until one is installed).
-OpcServerEnvironment& GetOpcServerEnvironment();
-// Installs an environment (not owned); null puts the seam back.
-void SetOpcServerEnvironment(OpcServerEnvironment* environment);
+// The installed environment, else the seam's (never null).
+template <> CSeam<OpcServerEnvironment>::Slot CSeam<OpcServerEnvironment>::s_slot;

@@ -28,7 +28,7 @@ CStationSheet::CStationSheet(CWnd* parent, const AccessLevelRecord* accessLevels
     rootName.LoadString(IDS_CONFIG_ROOT_NAME);
     auto* root = new CRoot(rootName);
     m_stations.Add(root);
-    StationSheetLink& link = GetStationSheetLink();
+    StationSheetLink& link = *CSeam<StationSheetLink>::Get();
     if (const CObArray* stations = link.GetDocumentStations())
         for (int i = 0; i < stations->GetSize(); ++i)
             m_stations.Add(new CStation(*static_cast<const CStation*>(stations->GetAt(i))));
@@ -234,7 +234,7 @@ void CStationSheet::SetPagesForKind(int kind, BOOL fullSet)
 void CStationSheet::ExportToOdbc()
 {
     // The numeric locale is "C" for good in this program: nothing to switch.
-    StationSheetLink& link = GetStationSheetLink();
+    StationSheetLink& link = *CSeam<StationSheetLink>::Get();
     const int tab = m_pPanel ? m_pPanel->GetTreeTab() : 0;
     if (!link.IsExchangeAvailable())
     {
@@ -261,7 +261,7 @@ void CStationSheet::ExportToOdbc()
 
 void CStationSheet::ImportFromOdbc()
 {
-    StationSheetLink& link = GetStationSheetLink();
+    StationSheetLink& link = *CSeam<StationSheetLink>::Get();
     if (!link.IsExchangeAvailable())
     {
         ShowMessage(IDS_STATION_IMPORT_FAILED, MB_OK | MB_ICONEXCLAMATION);

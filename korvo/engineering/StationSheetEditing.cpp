@@ -403,7 +403,7 @@ void CStationSheet::RemoveStation(CStation* station)
 {
     NotifyTree(kStationRemoving, reinterpret_cast<LPARAM>(station));
     RemovalScope scope;
-    if (GetStationSheetLink().IsDatabaseLinked())
+    if (CSeam<StationSheetLink>::Get()->IsDatabaseLinked())
         scope.answer = ShowMessage(IDS_ASK_KEEP_REMOVED, MB_YESNO | MB_ICONQUESTION) == IDYES ? IDYES : IDNO;
     for (int b = 0; b < station->GetDbsCount(); ++b)
         RemoveVariablesOf(station->GetDbs(b), scope);
@@ -526,7 +526,7 @@ void CStationSheet::RemoveDbs(CDbs* dbs)
 void CStationSheet::TakeOutVariable(CPMakerConf* variable, RemovalScope& scope)
 {
     RemoveVariableName(variable->GetNameText());
-    if (GetStationSheetLink().IsDatabaseLinked() && variable->PMakerID != 0)
+    if (CSeam<StationSheetLink>::Get()->IsDatabaseLinked() && variable->PMakerID != 0)
     {
         if (scope.answer == 0)
             scope.answer =
@@ -716,7 +716,7 @@ CPMakerConf* CStationSheet::InsertPMaker(CPMakerConf* templ, CDbs* dbs, BOOL pas
         dbs = templ->GetOwner();
     if (!dbs)
         return nullptr;
-    const BOOL linked = GetStationSheetLink().IsDatabaseLinked();
+    const BOOL linked = CSeam<StationSheetLink>::Get()->IsDatabaseLinked();
     CPMakerConf* takenOver = nullptr;
     DWORD rememberedId = 0;
     BOOL found = FALSE;
@@ -809,7 +809,7 @@ void CStationSheet::RenamePMaker(CPMakerConf* variable)
             break;
     }
     const CString oldName = variable->GetNameText();
-    if (GetStationSheetLink().IsDatabaseLinked())
+    if (CSeam<StationSheetLink>::Get()->IsDatabaseLinked())
     {
         CPMakerConf* entry = nullptr;
         for (int i = 0; i < m_removedVariables.GetSize(); ++i)

@@ -1,20 +1,9 @@
 // The station sheet's link to the layers above it.
 #include "korvo/engineering/StationSheetLink.h"
 
-#include "korvo/engineering/EngineeringState.h"
-
 namespace
 {
 StationSheetLink g_neutralLink;
 } // namespace
 
-StationSheetLink& GetStationSheetLink()
-{
-    StationSheetLink* link = GetEngineeringState().stationSheetLink;
-    return link ? *link : g_neutralLink;
-}
-
-void SetStationSheetLink(StationSheetLink* link)
-{
-    GetEngineeringState().stationSheetLink = link;
-}
+template <> CSeam<StationSheetLink>::Slot CSeam<StationSheetLink>::s_slot{&g_neutralLink};

@@ -6,6 +6,8 @@
 // database, no search, no gateway).
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
@@ -47,7 +49,5 @@ public:
     virtual void CloseExchange() {}
 };
 
-// The installed link (never null: the neutral one when none is installed).
-StationSheetLink& GetStationSheetLink();
-// Installs a link (not owned); null puts the neutral one back.
-void SetStationSheetLink(StationSheetLink* link);
+// The installed link, else the neutral one (never null).
+template <> CSeam<StationSheetLink>::Slot CSeam<StationSheetLink>::s_slot;

@@ -79,7 +79,7 @@ BOOL CSystemSettings::OnInitDialog()
         stored = RECT{0, 0, m_minSize.cx, m_minSize.cy};
 
     if (CWnd* ok = GetDlgItem(IDOK))
-        ok->EnableWindow(!GetStationSheetLink().IsTagLockMissing());
+        ok->EnableWindow(!CSeam<StationSheetLink>::Get()->IsTagLockMissing());
     m_bInitialised = TRUE;
     return TRUE;
 }
@@ -189,7 +189,7 @@ void CSystemSettings::Close(UINT id)
     CSystemSettingsSettings& settings = GetSystemSettingsSettings();
     settings.m_strPath = m_tree.GetObjectPath();
     settings.m_nSwitches = m_nSwitches;
-    GetStationSheetLink().UnmarkFoundObjects();
+    CSeam<StationSheetLink>::Get()->UnmarkFoundObjects();
     m_pSheet->m_bPanelClosing = TRUE;
     m_pSheet->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
 }
@@ -203,11 +203,11 @@ void CSystemSettings::Find()
     if (name != m_lastSearch)
     {
         m_lastSearch = name;
-        GetStationSheetLink().FindObjects(2, 2, name);
+        CSeam<StationSheetLink>::Get()->FindObjects(2, 2, name);
     }
     else
     {
-        GetStationSheetLink().FindNextObject();
+        CSeam<StationSheetLink>::Get()->FindNextObject();
     }
 }
 

@@ -7,7 +7,6 @@
 namespace
 {
 AlarmServices g_defaults;
-AlarmServices* g_installed = nullptr;
 } // namespace
 
 void AlarmServices::GetAlarmTexts(CStringArray& texts) const
@@ -45,14 +44,4 @@ void AlarmServices::ShowVariableInfo(CWnd*, CPMaker*) {}
 
 void AlarmServices::ShowFoundObject(int, int) {}
 
-AlarmServices& GetAlarmServices()
-{
-    return g_installed ? *g_installed : g_defaults;
-}
-
-AlarmServices* InstallAlarmServices(AlarmServices* services)
-{
-    AlarmServices* previous = g_installed;
-    g_installed = services;
-    return previous;
-}
+template <> CSeam<AlarmServices>::Slot CSeam<AlarmServices>::s_slot{&g_defaults};

@@ -4,12 +4,14 @@
 // project's variables by name. The main window installs its own services while it lives; the defaults answer
 // as a program without a project would.
 //
-// Three of the services belong to parts of the program that are still to come, and stand in
-// for them until they land (seams): the day archive file's record of an acknowledgement
-// (RecordEventComment), the information dialog of a variable (CPMakerInfoDlg) and the page
-// view's going to an object that a configuration error names (ShowFoundObject). Their defaults
-// do nothing.
+// The day archive file's record of an acknowledgement (RecordEventComment) is written by the
+// main window's services; its default, for a program without a main window, writes nothing.
+// Two services stand in for parts of the program still to be wired (seams) and do nothing by
+// default: the information dialog of a variable (CPMakerInfoDlg) and the page view's going to
+// an object that a configuration error names (ShowFoundObject).
 #pragma once
+
+#include "korvo/util/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
@@ -47,20 +49,5 @@ public:
     virtual void ShowFoundObject(int pageIndex, int objectIndex);
 };
 
-// The installed services (the defaults while none are).
-AlarmServices& GetAlarmServices();
-// Installs services (not owned; null puts the defaults back); returns the ones installed before.
-AlarmServices* InstallAlarmServices(AlarmServices* services);
-
-// Installs services for a scope and puts the previous ones back at its end.
-class CScopedAlarmServices
-{
-public:
-    explicit CScopedAlarmServices(AlarmServices* services) : m_previous(InstallAlarmServices(services)) {}
-    ~CScopedAlarmServices() { InstallAlarmServices(m_previous); }
-    CScopedAlarmServices(const CScopedAlarmServices&) = delete;
-    CScopedAlarmServices& operator=(const CScopedAlarmServices&) = delete;
-
-private:
-    AlarmServices* m_previous;
-};
+// The installed services, else the defaults (never null).
+template <> CSeam<AlarmServices>::Slot CSeam<AlarmServices>::s_slot;

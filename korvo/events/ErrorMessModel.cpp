@@ -115,7 +115,7 @@ void CErrorMessModel::PlaySound(const CString& text) const
 
 void CErrorMessModel::StartProgram(CErrorMessage& definition) const
 {
-    const AlarmServices& services = GetAlarmServices();
+    const AlarmServices& services = *CSeam<AlarmServices>::Get();
     const EventProgramCommand command =
         BuildEventProgramCommand(definition.GetText(CErrorMessage::kTextProgram), definition.GetVariable(),
                                  [&services](const char* name) { return services.FindVariable(name); });
@@ -384,7 +384,8 @@ BOOL CErrorMessModel::Acknowledge(CErrorMessOut* held, const char* comment)
     const CString text = comment ? comment : "";
     if (definition)
     {
-        GetAlarmServices().RecordEventComment(*definition, record.m_raiseTime, record.m_cycleSequence, text);
+        CSeam<AlarmServices>::Get()->RecordEventComment(*definition, record.m_raiseTime,
+                                                        record.m_cycleSequence, text);
         WriteEventLine(*definition, IDS_EVENT_LINE_ACKNOWLEDGED, record.m_lineNumber);
     }
     if (!text.IsEmpty())
@@ -413,8 +414,8 @@ BOOL CErrorMessModel::AcknowledgeAll(const char* comment)
         if (const CErrorMessage* definition = record.m_pDefinition)
         {
             WriteEventLine(*definition, IDS_EVENT_LINE_ACKNOWLEDGED, record.m_lineNumber);
-            GetAlarmServices().RecordEventComment(*definition, record.m_raiseTime, record.m_cycleSequence,
-                                                  first ? text.GetString() : "");
+            CSeam<AlarmServices>::Get()->RecordEventComment(
+                *definition, record.m_raiseTime, record.m_cycleSequence, first ? text.GetString() : "");
         }
         first = false;
     }
@@ -479,7 +480,7 @@ BOOL CErrorMessModel::SetHighestClassShown(int eventClass)
     if (eventClass == m_state.GetHighestClassShown())
         return TRUE;
     m_state.SetHighestClassShown(eventClass);
-    GetAlarmServices().SaveSettingsFile();
+    CSeam<AlarmServices>::Get()->SaveSettingsFile();
     if (m_view)
         m_view->FiltersChanged(false);
     return TRUE;
@@ -490,7 +491,7 @@ BOOL CErrorMessModel::SetGroupFilter(WORD mask)
     if (!PermitWork("choose the event groups shown"))
         return FALSE;
     m_state.SetGroupFilterMask(mask);
-    GetAlarmServices().SaveSettingsFile();
+    CSeam<AlarmServices>::Get()->SaveSettingsFile();
     if (m_view)
         m_view->FiltersChanged(true);
     return TRUE;

@@ -72,7 +72,7 @@ BOOL CErrorMessWnd::OnInitDialog()
     // The project's sounds as they are now; a later change of the project's sounds takes
     // effect when the window is made again.
     CStringArray sounds;
-    GetAlarmServices().GetAlarmTexts(sounds);
+    CSeam<AlarmServices>::Get()->GetAlarmTexts(sounds);
     m_model.SetSoundTable(sounds);
     CheckClassButton();
 
@@ -351,7 +351,7 @@ void CErrorMessWnd::FiltersChanged(bool selectNewest)
 
 BOOL CErrorMessWnd::IsShowCommandEnabled() const
 {
-    return ::IsWindow(m_hWnd) && !IsWindowVisible() && GetAlarmServices().HasEventDefinitions() &&
+    return ::IsWindow(m_hWnd) && !IsWindowVisible() && CSeam<AlarmServices>::Get()->HasEventDefinitions() &&
            m_model.GetState().CanWorkWithAlarms();
 }
 
@@ -453,7 +453,7 @@ void CErrorMessWnd::OnGroups()
     if (!m_model.PermitWork("choose the event groups shown"))
         return;
     CStringArray names;
-    GetAlarmServices().GetEventGroupNames(names);
+    CSeam<AlarmServices>::Get()->GetEventGroupNames(names);
     CGroupsDlg groups(this, m_model.GetState().GetGroupFilterMask(), names);
     if (groups.DoModal() == IDOK)
         m_model.SetGroupFilter(groups.m_mask);
@@ -485,7 +485,7 @@ void CErrorMessWnd::OnRButtonDblClk(UINT, CPoint)
     const CErrorMessOut* record = SelectedRecord();
     const CErrorMessage* definition = record ? record->m_pDefinition : nullptr;
     if (CPMaker* variable = definition ? definition->GetVariable() : nullptr)
-        GetAlarmServices().ShowVariableInfo(this, variable);
+        CSeam<AlarmServices>::Get()->ShowVariableInfo(this, variable);
 }
 
 void CErrorMessWnd::OnTimer(UINT_PTR id)

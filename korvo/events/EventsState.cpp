@@ -14,8 +14,8 @@ void ResetEventsState()
 {
     PublishEventOutput(nullptr);
     ResetEventLineTexts();
-    SetSchedulingDialogSeam(nullptr);
-    InstallAlarmServices(nullptr);
+    CSeam<SchedulingDialogSeam>::Install(nullptr);
+    CSeam<AlarmServices>::Install(nullptr);
     CErrorJoinDlg::ForgetWindows();
 }
 

@@ -9,8 +9,6 @@
 
 namespace
 {
-SchedulingDialogSeam* g_dialog = nullptr;
-
 void LogLine(const CString& line)
 {
     if (CLogErrorArray* log = GetProgramLog())
@@ -29,15 +27,7 @@ void EvaluateSecond(CPMCalendarItemSetArray& schedules, LONGLONG second)
 }
 } // namespace
 
-SchedulingDialogSeam* GetSchedulingDialogSeam()
-{
-    return g_dialog;
-}
-
-void SetSchedulingDialogSeam(SchedulingDialogSeam* dialog)
-{
-    g_dialog = dialog;
-}
+template <> CSeam<SchedulingDialogSeam>::Slot CSeam<SchedulingDialogSeam>::s_slot{};
 
 int CheckPMCalendars(BOOL)
 {
@@ -48,18 +38,18 @@ int CheckPMCalendars(BOOL)
 
 void StartPMCalendars(LONGLONG time)
 {
-    if (g_dialog)
-        g_dialog->EnableRunLockedControls(FALSE);
+    if (SchedulingDialogSeam* dialog = CSeam<SchedulingDialogSeam>::Get())
+        dialog->EnableRunLockedControls(FALSE);
     GetPMCalendars().ApplyAtStart(time);
 }
 
 void StopPMCalendars(LONGLONG)
 {
     CPMCalendarItemSetArray& schedules = GetPMCalendars();
-    if (g_dialog)
+    if (SchedulingDialogSeam* dialog = CSeam<SchedulingDialogSeam>::Get())
     {
         schedules.BindVariables(TRUE, TRUE, &GetCheckErrors());
-        g_dialog->EnableRunLockedControls(TRUE);
+        dialog->EnableRunLockedControls(TRUE);
     }
     schedules.m_tLastEvaluation = 0;
 }
@@ -101,5 +91,6 @@ void TickPMCalendars(LONGLONG now)
 
 BOOL IsPMCalendarTestClosed()
 {
-    return g_dialog && g_dialog->IsTestDialogOpen() ? FALSE : TRUE;
+    SchedulingDialogSeam* dialog = CSeam<SchedulingDialogSeam>::Get();
+    return dialog && dialog->IsTestDialogOpen() ? FALSE : TRUE;
 }

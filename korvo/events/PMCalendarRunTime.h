@@ -3,6 +3,8 @@
 // whether the program may close; all on the main thread, driven by the run cycle.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Types.h"
 
 // What the schedules ask of the scheduling calendar dialog, which installs it while it exists.
@@ -19,8 +21,8 @@ public:
     // Items were added to its working copy (a text file was read).
     virtual void NoteChange() = 0;
 };
-SchedulingDialogSeam* GetSchedulingDialogSeam();
-void SetSchedulingDialogSeam(SchedulingDialogSeam* dialog);
+// The installed dialog, else null.
+template <> CSeam<SchedulingDialogSeam>::Slot CSeam<SchedulingDialogSeam>::s_slot;
 
 // The configuration check's part (the argument is not used): binds every entry of the
 // schedules to the project's variable of its name and adds a line to the main window's check

@@ -131,7 +131,7 @@ PMCalendarTextReadResult ReadPMCalendarTextFile(CStdioFile& file, CPMCalendarIte
     }
     if (result.added > 0)
     {
-        if (SchedulingDialogSeam* dialog = GetSchedulingDialogSeam())
+        if (SchedulingDialogSeam* dialog = CSeam<SchedulingDialogSeam>::Get())
             dialog->NoteChange();
     }
     if (!result.errors.IsEmpty())

@@ -1,19 +1,4 @@
-// The installed side of the archive retrieval's seam.
+// The slot of the archive retrieval's side.
 #include "korvo/screens/ArchiveRetrievalSeam.h"
 
-namespace
-{
-ArchiveRetrievalSeam* g_archiveRetrieval = nullptr;
-} // namespace
-
-ArchiveRetrievalSeam* GetArchiveRetrievalSeam()
-{
-    return g_archiveRetrieval;
-}
-
-ArchiveRetrievalSeam* InstallArchiveRetrievalSeam(ArchiveRetrievalSeam* seam)
-{
-    ArchiveRetrievalSeam* previous = g_archiveRetrieval;
-    g_archiveRetrieval = seam;
-    return previous;
-}
+template <> CSeam<ArchiveRetrievalSeam>::Slot CSeam<ArchiveRetrievalSeam>::s_slot{};

@@ -6,6 +6,8 @@
 // instance starts from the live values.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Types.h"
 
 class CKisRect;
@@ -33,20 +35,4 @@ public:
 };
 
 // The installed side, else null.
-ArchiveRetrievalSeam* GetArchiveRetrievalSeam();
-// Installs a side (null: none); returns the one installed before.
-ArchiveRetrievalSeam* InstallArchiveRetrievalSeam(ArchiveRetrievalSeam* seam);
-
-class CScopedArchiveRetrievalSeam
-{
-public:
-    explicit CScopedArchiveRetrievalSeam(ArchiveRetrievalSeam* seam)
-        : m_previous(InstallArchiveRetrievalSeam(seam))
-    {}
-    ~CScopedArchiveRetrievalSeam() { InstallArchiveRetrievalSeam(m_previous); }
-    CScopedArchiveRetrievalSeam(const CScopedArchiveRetrievalSeam&) = delete;
-    CScopedArchiveRetrievalSeam& operator=(const CScopedArchiveRetrievalSeam&) = delete;
-
-private:
-    ArchiveRetrievalSeam* m_previous;
-};
+template <> CSeam<ArchiveRetrievalSeam>::Slot CSeam<ArchiveRetrievalSeam>::s_slot;

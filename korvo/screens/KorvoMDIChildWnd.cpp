@@ -40,7 +40,7 @@ void CKorvoMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)
 {
     Default();
     SIZE limit{};
-    if (GetPageViewFrameLink().GetPageWindowMaxSize(limit))
+    if (CSeam<PageViewFrameLink>::Get()->GetPageWindowMaxSize(limit))
         info->ptMaxSize = POINT{limit.cx, limit.cy};
 }
 
@@ -71,7 +71,7 @@ void CKorvoMDIChildWnd::OnWindowPosChanged(WINDOWPOS* position)
                 record->m_flags |= CComplexWindowPos::kRectValid;
             }
             record->m_scroll = m_pView->GetDeviceScrollPosition();
-            GetPageViewFrameLink().SetWindowLayoutChanged();
+            CSeam<PageViewFrameLink>::Get()->SetWindowLayoutChanged();
         }
     }
     m_pView->SendMessage(WM_COMMAND, ID_RECALC_VISIBLE_PARTS, 0);
@@ -85,7 +85,7 @@ void CKorvoMDIChildWnd::OnEnterIdle(UINT reason, CWnd* who)
     // Looking at the queue lets the modal loop see that it is not idle for good.
     MSG msg;
     ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    GetPageViewFrameLink().PostRunCycleSlice();
+    CSeam<PageViewFrameLink>::Get()->PostRunCycleSlice();
 }
 
 void CKorvoMDIChildWnd::OnSysCommand(UINT id, LPARAM lParam)

@@ -177,7 +177,7 @@ void CKorvolibView::OnDestroy()
     CFrameWnd* frame = GetParentFrame();
     if (m_bMdiWindow)
     {
-        GetPageViewFrameLink().SetPageWindowMaximised(frame && frame->IsZoomed());
+        CSeam<PageViewFrameLink>::Get()->SetPageWindowMaximised(frame && frame->IsZoomed());
         if (m_bOwnsPage && m_pDoc && m_pPage)
             m_pDoc->DetachPageView(this, m_pPage);
         // The frame outlives its view by a little and must not reach it meanwhile.
@@ -341,7 +341,7 @@ void CKorvolibView::UpdateWindowState(POINT scroll)
     if (m_bZoomOption)
         flags |= kStateZoomOption;
     record->m_flags = flags;
-    GetPageViewFrameLink().SetWindowLayoutChanged();
+    CSeam<PageViewFrameLink>::Get()->SetWindowLayoutChanged();
 }
 
 void CKorvolibView::UpdateZoom(POINT* anchor, float oldZoom)
@@ -592,19 +592,19 @@ BOOL CKorvolibView::OnScrollBy(CSize size, BOOL doScroll)
 void CKorvolibView::OnHScroll(UINT sbCode, UINT position, CScrollBar* scrollBar)
 {
     CScrollView::OnHScroll(sbCode, position, scrollBar);
-    GetPageViewFrameLink().ResetPageRedraw();
+    CSeam<PageViewFrameLink>::Get()->ResetPageRedraw();
 }
 
 void CKorvolibView::OnVScroll(UINT sbCode, UINT position, CScrollBar* scrollBar)
 {
     CScrollView::OnVScroll(sbCode, position, scrollBar);
-    GetPageViewFrameLink().ResetPageRedraw();
+    CSeam<PageViewFrameLink>::Get()->ResetPageRedraw();
 }
 
 void CKorvolibView::OnSize(UINT type, int cx, int cy)
 {
     CScrollView::OnSize(type, cx, cy);
-    GetPageViewFrameLink().ResetPageRedraw();
+    CSeam<PageViewFrameLink>::Get()->ResetPageRedraw();
     if (m_bZoom && m_bZoomFit)
     {
         UpdateZoom(nullptr, 0.0f);
@@ -677,7 +677,7 @@ void CKorvolibView::UnmarkFoundObject(BOOL)
 
 void CKorvolibView::EndOperationForTool()
 {
-    GetPageViewFrameLink().ClearSearchContinuation();
+    CSeam<PageViewFrameLink>::Get()->ClearSearchContinuation();
     if (m_nMode == kModeItemSelected || m_nMode == kModeLineSelected || m_nMode == kModeItemsSelected)
         EndSelection();
     else if (m_nMode == kModeSearchMark)
@@ -789,7 +789,7 @@ void CKorvolibView::OnTimer(UINT_PTR id)
 
 void CKorvolibView::OnAutoRepeatTimer()
 {
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     if (m_bRepeatDelayPending)
     {
         frame.ResetPageRedraw();

@@ -66,7 +66,7 @@ void CKorvolibView::SetZoomMapping(CDC* dc) const
 
 void CKorvolibView::OnPaint()
 {
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     CKorvolibView* redrawView = frame.GetRedrawView();
     if (GetMainFrameState().m_runStarting)
         Invalidate(TRUE);
@@ -253,7 +253,7 @@ void CKorvolibView::DrawLineSelection(CDC* dc)
 
 void CKorvolibView::DrawSelectionMarks(CDC* dc)
 {
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     const int style = frame.DrawsDottedMarks() ? PS_DOT : PS_SOLID;
     CSharePen linePen;
     CSharePen framePen;
@@ -323,7 +323,7 @@ void CKorvolibView::DrawSelectionOverlay()
 
 void CKorvolibView::RedrawItemsOffscreen(CDC* dc, const POINT* scroll, const RECT* pageRect)
 {
-    CDC* buffer = GetPageViewFrameLink().GetOffscreenBuffer();
+    CDC* buffer = CSeam<PageViewFrameLink>::Get()->GetOffscreenBuffer();
     if (!buffer || !m_pPage)
         return;
     CShareBrush background;
@@ -359,7 +359,7 @@ void CKorvolibView::RedrawMovedOffscreen(CDC* dc, const POINT* scroll, const POI
                                          const RECT* areaToClear, const RECT* first, const RECT* second,
                                          const RECT* extra, BOOL secondPass)
 {
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     CDC* buffer = frame.GetOffscreenBuffer();
     if (!buffer || !m_pPage)
         return;

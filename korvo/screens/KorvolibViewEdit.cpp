@@ -39,7 +39,7 @@ CString PointText(LONG x, LONG y, const char* format = "%4d,%4d")
 void CKorvolibView::UpdateSelectionState(BOOL recomputeFrame)
 {
     m_bSelFixed = FALSE;
-    m_bSelResizable = GetPageViewFrameLink().ResizesItemsTogether();
+    m_bSelResizable = CSeam<PageViewFrameLink>::Get()->ResizesItemsTogether();
     m_bSelAllResizable = TRUE;
     m_bSelIsLine = FALSE;
     if (recomputeFrame)
@@ -232,7 +232,7 @@ BOOL CKorvolibView::IsPointOnLine(const POINT* point)
 
 void CKorvolibView::ShowPointStatus(const POINT* point)
 {
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     frame.SetStatusPaneText(ID_INDICATOR_POSITION, PointText(point->x, point->y));
     frame.SetStatusPaneText(ID_INDICATOR_SIZE, "");
     if (HitTestItem(point->x, point->y, -1, TRUE))
@@ -241,7 +241,7 @@ void CKorvolibView::ShowPointStatus(const POINT* point)
 
 void CKorvolibView::ShowFrameStatus()
 {
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     frame.SetStatusPaneText(ID_INDICATOR_POSITION, PointText(m_rcSel.left, m_rcSel.top));
     frame.SetStatusPaneText(ID_INDICATOR_SIZE,
                             PointText(m_rcSel.right - m_rcSel.left + 1, m_rcSel.bottom - m_rcSel.top + 1));
@@ -249,14 +249,14 @@ void CKorvolibView::ShowFrameStatus()
 
 void CKorvolibView::ShowLineStatus()
 {
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     frame.SetStatusPaneText(ID_INDICATOR_POSITION, PointText(m_ptLineStart.x, m_ptLineStart.y));
     frame.SetStatusPaneText(ID_INDICATOR_SIZE, PointText(m_ptLineEnd.x, m_ptLineEnd.y, "%4d,%4d,"));
 }
 
 void CKorvolibView::ShowRunStatus(const POINT* point)
 {
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     frame.SetStatusPaneText(ID_INDICATOR_POSITION, PointText(point->x, point->y));
     frame.SetStatusPaneText(ID_INDICATOR_SIZE, "");
     int itemIndex = -1;
@@ -292,7 +292,7 @@ void CKorvolibView::RecordInsertion(int)
 
 void CKorvolibView::InsertLibraryItem(int library, int item)
 {
-    COneLib* group = GetPageViewFrameLink().GetLibrary(library);
+    COneLib* group = CSeam<PageViewFrameLink>::Get()->GetLibrary(library);
     if (!group || item < 0 || item >= group->GetItemCount())
         return;
     // The top-left corner of what the window shows, in page units.
@@ -347,7 +347,7 @@ void CKorvolibView::InsertItemAt(COneItem* prototype, POINT pos)
     RecordInsertion(index);
     if (auto* document = dynamic_cast<CDocument*>(m_pDoc))
         document->SetModifiedFlag(TRUE);
-    GetPageViewFrameLink().SetPagesChanged();
+    CSeam<PageViewFrameLink>::Get()->SetPagesChanged();
     if (m_pDoc)
         m_pDoc->MarkPageFontsAndBitmaps(*added);
 }

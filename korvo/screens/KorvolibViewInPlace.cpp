@@ -78,14 +78,14 @@ void CKorvolibView::OpenInPlaceControl(COneItem& item, CKisRect& object)
         m_pInnerEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), TRUE);
     object.InitInPlaceEdit(m_pInnerEdit);
     m_pInnerEdit->SetFocus();
-    GetPageViewFrameLink().UpdateAllFramesCmdUI();
+    CSeam<PageViewFrameLink>::Get()->UpdateAllFramesCmdUI();
 }
 
 void CKorvolibView::EndInPlaceEdit(BOOL apply)
 {
     if (!m_bInPlaceEdit)
         return;
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     if (m_nOperState != 0)
     {
         if (m_pInnerEdit)
@@ -218,7 +218,7 @@ BOOL CKorvolibView::OpenInPlaceEntryOn(int itemIndex, int objectIndex)
     POINT pointer{};
     GetCursorClientPos(&pointer);
     const POINT p{pointer.x + scroll.x, pointer.y + scroll.y};
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     CClientDC dc(this);
     dc.SetViewportOrg(-scroll.x, -scroll.y);
     const CRect r(*item->GetRect());

@@ -215,7 +215,7 @@ BOOL CKorvolibView::IsPressAllowed(int itemIndex, int objectIndex)
         int instances = 0;
         if (CObArray* pages = m_pDoc ? m_pDoc->GetOpenPages() : nullptr)
         {
-            const int atStart = GetPageViewFrameLink().GetRunStartPageCount();
+            const int atStart = CSeam<PageViewFrameLink>::Get()->GetRunStartPageCount();
             instances = atStart < 0 ? 0 : std::max(0, pages->GetSize() - atStart);
         }
         BOOL allowed;
@@ -348,7 +348,7 @@ void CKorvolibView::DropPickedVariable(CPoint point)
     ClientToScreen(&screen);
     const CString name = m_strDragVarName;
     m_strDragVarName.Empty();
-    if (TrendSheetDropSeam* sheet = GetTrendSheetDropSeam())
+    if (TrendSheetDropSeam* sheet = CSeam<TrendSheetDropSeam>::Get())
         sheet->DropVariable(screen, name);
     if (::IsWindow(m_hWnd) && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
@@ -379,7 +379,7 @@ void CKorvolibView::PressOperable(UINT flags, CPoint point)
 
     const CRect r(*item->GetRect());
     CClientDC dc(this);
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     if (!frame.CreateOffscreenBuffer(&dc, ZoomedExtent(r.Width(), m_bZoom, m_fZoom),
                                      ZoomedExtent(r.Height(), m_bZoom, m_fZoom)))
         return;
@@ -476,7 +476,7 @@ void CKorvolibView::TrackOperable(UINT /*flags*/, CPoint point)
     }
     else
     {
-        PageViewFrameLink& frame = GetPageViewFrameLink();
+        PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
         const BOOL usesCopy = UsesWorkingCopy(*object) && m_pEditTemp;
         const BOOL over = object->MouseHit(p.x, p.y);
         if (usesCopy)
@@ -570,7 +570,7 @@ void CKorvolibView::ReleaseOperable(UINT flags, CPoint point)
     CString comment;
     if (object->HasAutoRepeat())
         KillTimer(kAutoRepeatTimer);
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     const int state = m_nOperState;
     if (UsesWorkingCopy(*object))
     {
@@ -692,7 +692,7 @@ void CKorvolibView::CommitChange(CKisRect& object, const CString& comment)
 {
     CPMaker& v = *m_pEditVar;
     CPMaker& c = *m_pEditTemp;
-    PageViewFrameLink& frame = GetPageViewFrameLink();
+    PageViewFrameLink& frame = *CSeam<PageViewFrameLink>::Get();
     v.TakeValueOf(c);
     v.SendValue(CPMaker::kQualityGood);
     frame.RecordValueChange(v, comment);
@@ -724,7 +724,7 @@ void CKorvolibView::AbandonOperatorInput()
     }
     m_redrawItems.RemoveAll();
     m_redrawItems.FreeExtra();
-    GetPageViewFrameLink().DeleteOffscreenBuffer();
+    CSeam<PageViewFrameLink>::Get()->DeleteOffscreenBuffer();
     m_nOperState = 0;
 }
 
@@ -736,7 +736,7 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
     CObArray* pages = m_pDoc ? m_pDoc->GetOpenPages() : nullptr;
     if (!pages)
         return;
-    const int atStart = GetPageViewFrameLink().GetRunStartPageCount();
+    const int atStart = CSeam<PageViewFrameLink>::Get()->GetRunStartPageCount();
     const int runPages = atStart < 0 ? pages->GetSize() : std::min(atStart, pages->GetSize());
     std::map<std::string, COnePage*> byName;
     for (int i = 0; i < runPages; ++i)
@@ -744,7 +744,7 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
         auto* page = static_cast<COnePage*>(pages->GetAt(i));
         byName.emplace(std::string(page->m_strName), page);
     }
-    ArchiveRetrievalSeam* retrieval = GetArchiveRetrievalSeam();
+    ArchiveRetrievalSeam* retrieval = CSeam<ArchiveRetrievalSeam>::Get();
     const BOOL history = retrieval && retrieval->IsRetrievalOn();
     COnePage* instance = templatePage.Clone();
     if (!instance)

@@ -5,21 +5,10 @@
 
 namespace
 {
-PageViewFrameLink* g_frameLink = nullptr;
+PageViewFrameLink g_neutralFrameLink;
 } // namespace
 
-PageViewFrameLink& GetPageViewFrameLink()
-{
-    static PageViewFrameLink neutral;
-    return g_frameLink ? *g_frameLink : neutral;
-}
-
-PageViewFrameLink* InstallPageViewFrameLink(PageViewFrameLink* link)
-{
-    PageViewFrameLink* previous = g_frameLink;
-    g_frameLink = link;
-    return previous;
-}
+template <> CSeam<PageViewFrameLink>::Slot CSeam<PageViewFrameLink>::s_slot{&g_neutralFrameLink};
 
 CPageViewDocument* GetCurrentPageViewDocument()
 {

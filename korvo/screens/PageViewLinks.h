@@ -8,6 +8,8 @@
 // CPageViewDocument, which a view finds as its document.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Types.h"
 #include "platform/ui/Gdi.h"
 
@@ -96,22 +98,8 @@ public:
     virtual void PostRunCycleSlice() {}
 };
 
-// The installed link, else the neutral one.
-PageViewFrameLink& GetPageViewFrameLink();
-// Installs a link (null: the neutral one); returns the one installed before.
-PageViewFrameLink* InstallPageViewFrameLink(PageViewFrameLink* link);
-
-class CScopedPageViewFrameLink
-{
-public:
-    explicit CScopedPageViewFrameLink(PageViewFrameLink* link) : m_previous(InstallPageViewFrameLink(link)) {}
-    ~CScopedPageViewFrameLink() { InstallPageViewFrameLink(m_previous); }
-    CScopedPageViewFrameLink(const CScopedPageViewFrameLink&) = delete;
-    CScopedPageViewFrameLink& operator=(const CScopedPageViewFrameLink&) = delete;
-
-private:
-    PageViewFrameLink* m_previous;
-};
+// The installed link, else the neutral one (never null).
+template <> CSeam<PageViewFrameLink>::Slot CSeam<PageViewFrameLink>::s_slot;
 
 // The document side. Whoever opens a page window first names the page and the kind of window;
 // the view reads both when it is made.

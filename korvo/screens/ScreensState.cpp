@@ -16,10 +16,10 @@ void ResetScreensState()
 {
     SetPageNumberCounter(0);
     GetItemDialogs() = ItemDialogs{};
-    InstallPageViewFrameLink(nullptr);
+    CSeam<PageViewFrameLink>::Install(nullptr);
     SetInPlaceEditOwner(nullptr);
-    InstallTrendSheetDropSeam(nullptr);
-    InstallArchiveRetrievalSeam(nullptr);
+    CSeam<TrendSheetDropSeam>::Install(nullptr);
+    CSeam<ArchiveRetrievalSeam>::Install(nullptr);
 }
 
 const CProgramStatePart g_screensState("screens", &ResetScreensState);

@@ -5,6 +5,8 @@
 // when it closes; without one a drop goes nowhere.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Types.h"
 
 class TrendSheetDropSeam
@@ -17,19 +19,4 @@ public:
 };
 
 // The installed sheet side, else null.
-TrendSheetDropSeam* GetTrendSheetDropSeam();
-// Installs a sheet side (null: none); returns the one installed before.
-TrendSheetDropSeam* InstallTrendSheetDropSeam(TrendSheetDropSeam* seam);
-
-class CScopedTrendSheetDropSeam
-{
-public:
-    explicit CScopedTrendSheetDropSeam(TrendSheetDropSeam* seam) : m_previous(InstallTrendSheetDropSeam(seam))
-    {}
-    ~CScopedTrendSheetDropSeam() { InstallTrendSheetDropSeam(m_previous); }
-    CScopedTrendSheetDropSeam(const CScopedTrendSheetDropSeam&) = delete;
-    CScopedTrendSheetDropSeam& operator=(const CScopedTrendSheetDropSeam&) = delete;
-
-private:
-    TrendSheetDropSeam* m_previous;
-};
+template <> CSeam<TrendSheetDropSeam>::Slot CSeam<TrendSheetDropSeam>::s_slot;

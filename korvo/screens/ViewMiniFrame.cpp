@@ -222,7 +222,7 @@ void CViewMiniFrame::OnEnterIdle(UINT reason, CWnd* who)
     // Looking at the queue lets the modal loop see that it is not idle for good.
     MSG msg;
     ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    GetPageViewFrameLink().PostRunCycleSlice();
+    CSeam<PageViewFrameLink>::Get()->PostRunCycleSlice();
 }
 
 void CViewMiniFrame::ReleaseOpener()

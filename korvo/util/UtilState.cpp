@@ -23,7 +23,7 @@ void ResetUtilState()
     // The language library a test loaded stays loaded (libraries live as long as the
     // program); the program's own resources become current again.
     AfxSetResourceHandle(nullptr);
-    InstallYieldWindowRules(nullptr);
+    CSeam<const YieldWindowRules>::Install(nullptr);
     korvo::util::SetFolderBrowser({});
     SetVersionResourceReader(nullptr);
     SetProgramMessageTable({});

@@ -5,17 +5,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <atomic>
-
-namespace
-{
-std::atomic<const YieldWindowRules*> g_windowRules{nullptr};
-} // namespace
-
-const YieldWindowRules* InstallYieldWindowRules(const YieldWindowRules* rules)
-{
-    return g_windowRules.exchange(rules);
-}
+template <> CSeam<const YieldWindowRules>::Slot CSeam<const YieldWindowRules>::s_slot{};
 
 BEGIN_MESSAGE_MAP(CCancelDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -51,7 +41,7 @@ BOOL CCancelDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 void CCancelDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
     const UINT command = id & 0xFFF0;
-    const YieldWindowRules* rules = g_windowRules.load();
+    const YieldWindowRules* rules = CSeam<const YieldWindowRules>::Get();
     if (command == SC_CLOSE)
     {
         if (rules && !rules->MayCloseProgram())

@@ -4,6 +4,8 @@
 // and stops when the user has cancelled.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Object.h"
 #include "platform/ui/Dialog.h"
 
@@ -11,8 +13,8 @@ class CYield;
 
 // What the cancel dialog asks of the main window before it carries out a system command: the
 // current user's rights to close the program (refused while a run start is in progress) and to
-// arrange the main window. The main window installs its answers while it lives; with none
-// installed every system command is carried out.
+// arrange the main window. The main window installs its answers (CSeam<const YieldWindowRules>)
+// while it lives; with none installed every system command is carried out.
 class YieldWindowRules
 {
 public:
@@ -21,21 +23,7 @@ public:
     virtual BOOL MayArrangeMainWindow() const = 0;
 };
 
-// Installs the rules (null: none) and returns the ones installed before.
-const YieldWindowRules* InstallYieldWindowRules(const YieldWindowRules* rules);
-
-// Installs rules for a scope and restores the previous ones at its end.
-class CScopedYieldWindowRules
-{
-public:
-    explicit CScopedYieldWindowRules(const YieldWindowRules* rules) : m_previous(InstallYieldWindowRules(rules)) {}
-    ~CScopedYieldWindowRules() { InstallYieldWindowRules(m_previous); }
-    CScopedYieldWindowRules(const CScopedYieldWindowRules&) = delete;
-    CScopedYieldWindowRules& operator=(const CScopedYieldWindowRules&) = delete;
-
-private:
-    const YieldWindowRules* m_previous;
-};
+template <> CSeam<const YieldWindowRules>::Slot CSeam<const YieldWindowRules>::s_slot;
 
 class CCancelDlg : public CDialog
 {

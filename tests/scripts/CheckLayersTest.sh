@@ -2,9 +2,10 @@
 # The layer check passes the tree as it is and fails, naming the include, on each kind of fault
 # planted into a small tree of its own: an include from a lower layer into a higher one, the
 # platform reaching into the engine, a Qt header and the Qt side of the user-interface layer
-# outside that layer, two layers of one rank that include each other, and the report
+# outside that layer, two layers that include each other, and the report
 # generator reaching into the main program, being reached by it, or including its own
-# libraries upwards.
+# libraries upwards, and a header of a library's detail/ folder included from another library
+# or another library's tests.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -27,7 +28,7 @@ make_tree() {
     mkdir -p "$work/tree/platform/base" "$work/tree/platform/ui/qt" "$work/tree/engine/evalcore" \
         "$work/tree/korvo/util" "$work/tree/korvo/model" "$work/tree/korvo/app" "$work/tree/korvo/comm" \
         "$work/tree/korvo/archive" "$work/tree/tests/korvo/model" "$work/tree/korvorep/core" \
-        "$work/tree/korvorep/shell" "$work/tree/tests/korvorep/core"
+        "$work/tree/korvorep/shell" "$work/tree/tests/korvorep/core" "$work/tree/korvo/model/detail"
     echo '#pragma once' >"$work/tree/platform/base/String.h"
     echo '#include "platform/base/String.h"' >"$work/tree/platform/ui/Window.h"
     echo '#include <QWidget>' >"$work/tree/platform/ui/qt/WindowWidget.h"
@@ -37,7 +38,10 @@ make_tree() {
     echo '#include "korvo/model/PMaker.h"' >"$work/tree/korvo/comm/Link.h"
     echo '#include "korvo/comm/Link.h"' >"$work/tree/korvo/archive/Writer.h"
     printf '#include "korvo/archive/Writer.h"\n#include "korvo/model/PMaker.h"\n' >"$work/tree/korvo/app/MainFrame.h"
-    echo '#include "korvo/model/PMaker.h"' >"$work/tree/tests/korvo/model/PMakerTest.cpp"
+    echo '#pragma once' >"$work/tree/korvo/model/detail/Slots.h"
+    echo '#include "korvo/model/detail/Slots.h"' >"$work/tree/korvo/model/PMaker.cpp"
+    printf '#include "korvo/model/PMaker.h"\n#include "korvo/model/detail/Slots.h"\n' \
+        >"$work/tree/tests/korvo/model/PMakerTest.cpp"
     printf '#include "korvo/util/Yield.h"\n#include "engine/evalcore/ArgBase.h"\n' >"$work/tree/korvorep/core/KisRect.h"
     echo '#include "korvorep/core/KisRect.h"' >"$work/tree/korvorep/shell/MainFrame.h"
     echo '#include "korvorep/shell/MainFrame.h"' >"$work/tree/korvorep/Main.cpp"
@@ -65,6 +69,12 @@ expect_fault "upward include" korvo/util/Planted.cpp '#include "korvo/app/MainFr
     'korvo/util/Planted.cpp:1: korvo/util may not include korvo/app'
 expect_fault "upward include in a test" tests/korvo/model/PMakerTest.cpp '#include "korvo/app/MainFrame.h"' \
     'korvo/model may not include korvo/app'
+expect_fault "upward include between the middle layers" korvo/tools/Planted.cpp '#include "korvo/archive/Writer.h"' \
+    'korvo/tools/Planted.cpp:1: korvo/tools may not include korvo/archive'
+expect_fault "detail header of another library" korvo/app/Planted.cpp '#include "korvo/model/detail/Slots.h"' \
+    'korvo/app/Planted.cpp:1: "korvo/model/detail/Slots.h" belongs to korvo/model alone'
+expect_fault "detail header in another library's test" tests/korvo/app/PlantedTest.cpp \
+    '#include "korvo/model/detail/Slots.h"' '"korvo/model/detail/Slots.h" belongs to korvo/model alone'
 expect_fault "platform into the engine" platform/base/Planted.cpp '#include "engine/evalcore/ArgBase.h"' \
     'platform/base may not include engine/evalcore'
 expect_fault "engine into the program" engine/evalcore/Planted.cpp '#include "korvo/util/Yield.h"' \
@@ -73,7 +83,7 @@ expect_fault "Qt header" korvo/model/Planted.cpp '#include <QString>' \
     'korvo/model/Planted.cpp:1: Qt header <QString> outside the user-interface layer'
 expect_fault "Qt side of the platform" korvo/util/Planted.cpp '#include "platform/ui/qt/WindowWidget.h"' \
     "the user-interface layer's own Qt side"
-expect_fault "circle between layers of one rank" korvo/comm/Planted.cpp '#include "korvo/archive/Writer.h"' \
+expect_fault "circle between two layers" korvo/comm/Planted.cpp '#include "korvo/archive/Writer.h"' \
     'libraries include each other in a circle'
 expect_fault "report generator into the main program" korvorep/core/Planted.cpp '#include "korvo/model/PMaker.h"' \
     'korvorep/core/Planted.cpp:1: korvorep/core may not include korvo/model'

@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,7 +176,7 @@ protected:
         LoadEnglishLanguageLibrary();
         clock.Set(kNoon * 1000, 100000);
         SetClock(&clock);
-        SetRunServices(&services);
+        installedServices.emplace(&services);
         SetDayFileRecorder(&dayFile);
         WNDCLASS windowClass{};
         windowClass.lpfnWndProc = ::DefWindowProc;
@@ -192,7 +193,7 @@ protected:
             frame->DestroyWindow();
         AfxPumpWaitingMessages();
         ::UnregisterClass(CMainFrame::kWindowClass, nullptr);
-        SetRunServices(nullptr);
+        installedServices.reset();
         SetDayFileRecorder(nullptr);
         SetClock(nullptr);
         SetMessageBoxHook({});
@@ -233,6 +234,7 @@ protected:
     CWinApp app{"RunModeTest"};
     ManualClock clock;
     RecordingRunServices services;
+    std::optional<CSeam<RunServices>::CScoped> installedServices;
     RecordingDayFile dayFile;
     CMainFrame* frame = nullptr;
     HWND window = nullptr;

@@ -8,7 +8,7 @@
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 
-#include "tests/support/Canvas.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdint>
@@ -34,7 +34,7 @@ inline std::string SaveScreenshotWithOwned(HWND hwnd, std::initializer_list<HWND
                                            const std::string& name)
 {
     const std::string base = SaveScreenshot(hwnd, name);
-    Canvas picture(base);
+    PngPicture picture(base);
     if (picture.IsEmpty())
         return base;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture.Width()) * picture.Height());
@@ -48,7 +48,7 @@ inline std::string SaveScreenshotWithOwned(HWND hwnd, std::initializer_list<HWND
     {
         if (!::IsWindowVisible(window))
             continue;
-        const Canvas part(SaveScreenshot(window, name + "." + std::to_string(index++) + ".png"));
+        const PngPicture part(SaveScreenshot(window, name + "." + std::to_string(index++) + ".png"));
         RECT placed{};
         ::GetWindowRect(window, &placed);
         for (int y = 0; y < part.Height(); ++y)

@@ -12,7 +12,7 @@
 #include "platform/ui/Paint.h"
 #include "platform/ui/WinApp.h"
 #include "tests/platform/ui/DialogFixtures.h"
-#include "tests/support/Canvas.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/TestSupport.h"
 
 
@@ -55,7 +55,7 @@ void SavePicture(const char* fileName)
     EXPECT_TRUE(SaveWindowToPng(DialogWindow(), png.c_str()));
     if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
         SaveWindowToPng(DialogWindow(), (std::string(keep) + "/" + fileName).c_str());
-    const korvo::test::Canvas image(png);
+    const korvo::test::PngPicture image(png);
     RECT client{};
     ::GetClientRect(DialogWindow(), &client);
     EXPECT_EQ(image.Width(), client.right);

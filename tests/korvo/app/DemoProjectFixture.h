@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,9 @@ protected:
                 std::filesystem::copy_file(entry.path(),
                                            m_folder + "/demo/" + entry.path().filename().string());
         }
-        SetShellServices(&m_shell);
+        m_installedShell.emplace(&m_shell);
         if (run)
-        {
-            SetRunServices(run);
-            m_runServicesSet = true;
-        }
+            m_installedRun.emplace(run);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             m_boxes.push_back(request.text.GetString());
             return IDOK;
@@ -100,9 +98,8 @@ protected:
             m_app->ExitInstance();
             m_app.reset();
         }
-        SetShellServices(nullptr);
-        if (m_runServicesSet)
-            SetRunServices(nullptr);
+        m_installedShell.reset();
+        m_installedRun.reset();
         SetMessageBoxHook({});
     }
 
@@ -122,6 +119,8 @@ protected:
     void Cycle() { RunWholeCycle(*m_frame); }
 
     ScriptPackagesOnly m_shell;
+
+    std::optional<CSeam<ShellServices>::CScoped> m_installedShell;
     std::string m_folder;
     std::vector<std::string> m_boxes;
     std::unique_ptr<CKorvolibApp> m_app;
@@ -131,6 +130,6 @@ protected:
     bool m_stopRunBeforeClose = true;
 
 private:
-    bool m_runServicesSet = false;
+    std::optional<CSeam<RunServices>::CScoped> m_installedRun;
 };
 } // namespace korvo::test

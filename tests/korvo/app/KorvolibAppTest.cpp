@@ -55,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,8 +186,8 @@ protected:
     {
         korvo::test::StartFromFreshInstallation();
         std::filesystem::create_directories(HostOf(GetDefaultProgramFolder()));
-        SetShellServices(&services);
-        SetRunServices(&runServices);
+        installedServices.emplace(&services);
+        installedRunServices.emplace(&runServices);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.GetString());
             return boxAnswer;
@@ -196,7 +197,7 @@ protected:
     void TearDown() override
     {
         Close();
-        SetShellServices(nullptr);
+        installedServices.reset();
         SetMessageBoxHook({});
         SetClock(nullptr);
     }
@@ -240,7 +241,10 @@ protected:
     CKorvolibDoc* Project() const { return dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()); }
 
     RecordingServices services;
+
+    std::optional<CSeam<ShellServices>::CScoped> installedServices;
     SliceCounter runServices{services};
+    std::optional<CSeam<RunServices>::CScoped> installedRunServices;
     std::vector<std::string> boxes;
     int boxAnswer = IDOK;
     std::unique_ptr<CKorvolibApp> app;
@@ -1426,14 +1430,14 @@ TEST_F(KorvolibAppTest, TheDdeServerFindsTheOpenProjectsVariablesWhileTheMainWin
     AddStationWithValues(*Project(), {{"LEVEL", 7}, {"FLOW", 3}});
     // The name index as run start brings it up to date.
     Project()->UpdatePMakerIndexes();
-    ASSERT_NE(GetInstalledDdeEnvironment(), nullptr);
-    CPMaker* level = GetDdeEnvironment().FindVariable("LEVEL");
+    ASSERT_NE(CSeam<DdeEnvironment>::Installed(), nullptr);
+    CPMaker* level = CSeam<DdeEnvironment>::Get()->FindVariable("LEVEL");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level, Project()->FindPMakerByName("LEVEL"));
-    EXPECT_EQ(GetDdeEnvironment().FindVariable("VOLUME"), nullptr);
+    EXPECT_EQ(CSeam<DdeEnvironment>::Get()->FindVariable("VOLUME"), nullptr);
     Close();
     // Without the main window the conversations know no project again.
-    EXPECT_EQ(GetInstalledDdeEnvironment(), nullptr);
+    EXPECT_EQ(CSeam<DdeEnvironment>::Installed(), nullptr);
 }
 
 TEST_F(KorvolibAppTest, ANewInstallationsProgramFolderIsMadeSoItsSettingsCanBeKept)

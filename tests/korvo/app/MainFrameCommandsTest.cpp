@@ -302,7 +302,7 @@ public:
 TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects)
 {
     RecordingDialogs dialogs;
-    SetFrameDialogs(&dialogs);
+    CSeam<FrameDialogs>::CScoped installed(&dialogs);
     project->m_settingsChanged = FALSE;
     frame->m_configChanged[2] = FALSE;
 
@@ -339,7 +339,6 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
                     CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftTemplate})
         frame->SendMessage(WM_COMMAND, id, 0);
     EXPECT_EQ(dialogs.opened, std::vector<UINT>{CMainFrame::kCmdShiftTemplate});
-    SetFrameDialogs(nullptr);
 }
 
 namespace
@@ -370,7 +369,7 @@ public:
 TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasItsEffects)
 {
     RecordingToolDialogs dialogs;
-    SetFrameDialogs(&dialogs);
+    CSeam<FrameDialogs>::CScoped installed(&dialogs);
     AddPages(1);
     AccessLevelRecord* record = frame->GetLevelRecord(3);
     ASSERT_NE(record, nullptr);
@@ -505,7 +504,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
         fresh();
     }
     frame->m_searchContinuable = FALSE;
-    SetFrameDialogs(nullptr);
 }
 
 TEST_F(MainFrameCommandsTest, HelpHitTestNamesTheTrackedCommand)
@@ -738,17 +736,13 @@ public:
     korvo::test::ModalSteps* steps = nullptr;
 };
 
-struct InstalledRunServices
-{
-    explicit InstalledRunServices(RunServices& services) { SetRunServices(&services); }
-    ~InstalledRunServices() { SetRunServices(nullptr); }
-};
+using InstalledRunServices = CSeam<RunServices>::CScoped;
 } // namespace
 
 TEST_F(MainFrameCommandsTest, AnOperatorTextGoesToTheDayFileAndByTheOptionsToTheEventLog)
 {
     StepsInThePause pause;
-    const InstalledRunServices installed(pause);
+    const InstalledRunServices installed(&pause);
     auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
     ASSERT_NE(recorder, nullptr);
     CDayFile& dayFile = recorder->GetDayFile();
@@ -891,7 +885,7 @@ TEST_F(MainFrameCommandsTest, ReconnectingRetriesTheDisconnectedStationsOnly)
     ReconnectServices services;
     services.clients = {server, dde, connectedDde, opc};
     services.connected = {connectedDde};
-    const InstalledRunServices installed(services);
+    const InstalledRunServices installed(&services);
 
     // Off outside run mode and while every station is connected.
     frame->m_disconnectedServers = 1;
@@ -926,5 +920,5 @@ TEST_F(MainFrameCommandsTest, ADisconnectedDdeClientRetriesAtOnce)
     EXPECT_GE(GetTickCount() - client->m_lastActivity, 30001u);
     EXPECT_LT(GetTickCount() - client->m_lastActivity, 40000u);
     frame->m_runFlag = 0;
-    GetRunServices().DeleteDdeClients();
+    CSeam<RunServices>::Get()->DeleteDdeClients();
 }

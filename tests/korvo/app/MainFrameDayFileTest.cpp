@@ -83,8 +83,8 @@ TEST(MainFrameDayFileTest, LogInAndAcknowledgementAreRecorded)
     const std::size_t before = std::filesystem::file_size(host + "/20240131.2");
 
     frame->m_accessLevel = 4;
-    GetShellServices().RecordLogin(*frame, 4);
-    GetAlarmServices().RecordEventComment(definition, base, 0, "");
+    CSeam<ShellServices>::Get()->RecordLogin(*frame, 4);
+    CSeam<AlarmServices>::Get()->RecordEventComment(definition, base, 0, "");
     dayFile.FlushDayFile();
     const auto bytes = korvo::test::ReadBytes(host + "/20240131.2");
     const std::vector<unsigned char> tail(bytes.begin() + static_cast<long>(before), bytes.end());

@@ -21,6 +21,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/korvo/app/QuietServices.h"
 #include "tests/support/FreshInstallation.h"
 
 #include <gtest/gtest.h>
@@ -28,27 +29,12 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace korvo::test
 {
-class QuietServices : public ShellServices
-{
-public:
-    HRESULT RegisterOpcServer(const char*) override { return S_OK; }
-    HRESULT UnregisterOpcServer() override { return S_OK; }
-    void StartOpcServer(CMainFrame&) override {}
-    void StopOpcServer(CMainFrame&) override {}
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override {}
-    void StopScriptEngine() override {}
-    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-    BOOL IsPMCalendarTestClosed() override { return scheduleTestClosed; }
-    BOOL scheduleTestClosed = TRUE;
-};
-
 class RecordingCmdUI : public CCmdUI
 {
 public:
@@ -71,7 +57,7 @@ protected:
         if (UsesManualClock())
             SetClock(&clock);
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
-        SetShellServices(&services);
+        installedServices.emplace(&services);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.GetString());
             return IDNO;
@@ -105,8 +91,7 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        SetShellServices(nullptr);
-        SetTrendGraphSheets(nullptr);
+        installedServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -166,6 +151,7 @@ protected:
     // What the fake trend graph windows saw; outlives the frame that deletes them.
     std::vector<std::string> events;
     QuietServices services;
+    std::optional<CSeam<ShellServices>::CScoped> installedServices;
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
     CKorvolibDoc* project = nullptr;

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -97,8 +98,8 @@ protected:
     {
         korvo::test::StartFromFreshInstallation();
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
-        SetShellServices(&services);
-        SetRunServices(&runServices);
+        installedServices.emplace(&services);
+        installedRunServices.emplace(&runServices);
         SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
         app = std::make_unique<CKorvolibApp>();
         ASSERT_TRUE(app->InitInstance());
@@ -118,8 +119,8 @@ protected:
         {}
         app->ExitInstance();
         app.reset();
-        SetShellServices(nullptr);
-        SetRunServices(nullptr);
+        installedServices.reset();
+        installedRunServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -173,7 +174,10 @@ protected:
     std::string CofPath() const { return HostPath(frame->GetCofFilePath().GetString()); }
 
     LoginServices services;
+
+    std::optional<CSeam<ShellServices>::CScoped> installedServices;
     SliceCounter runServices{services};
+    std::optional<CSeam<RunServices>::CScoped> installedRunServices;
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/korvo/app/QuietServices.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
@@ -34,18 +35,11 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
 {
-class QuietServices : public ShellServices
-{
-public:
-    void InitializeCom() override {}
-    void StartScriptEngine() override {}
-    void StopScriptEngine() override {}
-};
-
 // A page object: a filled, outlined rectangle with its item's name in it, as the bench objects
 // of the page views draw themselves.
 class CLabelledBox : public CKisRect
@@ -112,7 +106,7 @@ protected:
     {
         korvo::test::StartFromFreshInstallation();
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
-        SetShellServices(&services);
+        installedServices.emplace(&services);
         SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
         app = std::make_unique<CKorvolibApp>();
         ASSERT_TRUE(app->InitInstance());
@@ -136,7 +130,7 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        SetShellServices(nullptr);
+        installedServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -166,7 +160,9 @@ protected:
         return ViewOf(index);
     }
 
-    QuietServices services;
+    korvo::test::QuietServices services;
+
+    std::optional<CSeam<ShellServices>::CScoped> installedServices;
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
     CKorvolibDoc* project = nullptr;
@@ -184,7 +180,7 @@ TEST_F(MainFramePageViewsTest, TheProjectsFirstPageOpensInAPageViewOfTheMainWind
     CString title;
     child->GetWindowText(title);
     EXPECT_EQ(title, Page(0)->m_strName);
-    EXPECT_EQ(&GetPageViewFrameLink(), static_cast<PageViewFrameLink*>(frame));
+    EXPECT_EQ(CSeam<PageViewFrameLink>::Get(), static_cast<PageViewFrameLink*>(frame));
 }
 
 TEST_F(MainFramePageViewsTest, TheRunCycleNamesTheViewOfThePageItHasCollectedChangesFor)

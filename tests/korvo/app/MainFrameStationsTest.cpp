@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/korvo/app/QuietServices.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/TestSupport.h"
@@ -35,25 +36,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
 {
-// The subsystems the start-up calls, doing nothing.
-class QuietServices : public ShellServices
-{
-public:
-    HRESULT RegisterOpcServer(const char*) override { return S_OK; }
-    HRESULT UnregisterOpcServer() override { return S_OK; }
-    void StartOpcServer(CMainFrame&) override {}
-    void StopOpcServer(CMainFrame&) override {}
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
-    void StartScriptEngine() override {}
-    void StopScriptEngine() override {}
-    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-};
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -75,7 +62,7 @@ protected:
         korvo::test::StartFromFreshInstallation();
         m_folder = HostPath(GetDefaultProgramFolder().GetString());
         std::filesystem::create_directories(m_folder);
-        SetShellServices(&m_services);
+        m_installedServices.emplace(&m_services);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             m_boxes.push_back(request.text.GetString());
             return IDYES;
@@ -103,7 +90,7 @@ protected:
         if (m_app)
             m_app->ExitInstance();
         m_app.reset();
-        SetShellServices(nullptr);
+        m_installedServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -143,7 +130,9 @@ protected:
         return ReadFile(m_folder + "/Plant.KSF") + "|" + ReadFile(m_folder + "/Plant.KDF");
     }
 
-    QuietServices m_services;
+    korvo::test::QuietServices m_services;
+
+    std::optional<CSeam<ShellServices>::CScoped> m_installedServices;
     std::vector<std::string> m_boxes;
     std::unique_ptr<CKorvolibApp> m_app;
     std::string m_folder;

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace
 {
@@ -108,7 +109,7 @@ protected:
         windowClass.lpfnWndProc = ::DefWindowProc;
         windowClass.lpszClassName = CMainFrame::kWindowClass;
         ASSERT_NE(::RegisterClass(&windowClass), 0);
-        SetShellServices(&services);
+        installedServices.emplace(&services);
         frame = new CMainFrame;
         ASSERT_TRUE(frame->Create(nullptr, "Korvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
         window = frame->m_hWnd;
@@ -122,12 +123,13 @@ protected:
             frame->DestroyWindow();
         AfxPumpWaitingMessages();
         ::UnregisterClass(CMainFrame::kWindowClass, nullptr);
-        SetShellServices(nullptr);
+        installedServices.reset();
         SetMessageBoxHook({});
     }
 
     CWinApp app{"MainFrameTest"};
     ScheduleTestServices services;
+    std::optional<CSeam<ShellServices>::CScoped> installedServices;
     CMainFrame* frame = nullptr;
     HWND window = nullptr;
     AccessLevelRecord* record = nullptr;

@@ -196,10 +196,10 @@ TEST_F(MainFrameWindowsTest, TheTrendGraphListRestartsTheGraphStateAndNumberingS
     EXPECT_EQ(frame->m_runCycleState, CMainFrame::kCycleGraphs) << "the cycle's state is not changed";
     frame->m_graphWindowCounter = 2;
     frame->AddGraph(std::make_unique<FakeGraph>(902, events));
-    EXPECT_EQ(GetRunServices().GetGraphWindowCount(), 2);
+    EXPECT_EQ(CSeam<RunServices>::Get()->GetGraphWindowCount(), 2);
     // The run cycle's graph state reaches the windows by their place in the list.
     {
-        RunServices& services = GetRunServices();
+        RunServices& services = *CSeam<RunServices>::Get();
         RECT drawing{};
         EXPECT_TRUE(services.IsGraphWindowActive(1));
         EXPECT_FALSE(services.IsGraphWindowActive(2));
@@ -243,7 +243,7 @@ TEST_F(MainFrameWindowsTest, TheTrendGraphListRestartsTheGraphStateAndNumberingS
     frame->AddGraph(std::make_unique<FakeGraph>(903, events));
     frame->AddGraph(std::make_unique<FakeGraph>(904, events));
     frame->m_graphWindowCounter = 2;
-    GetRunServices().CloseGraphWindows();
+    CSeam<RunServices>::Get()->CloseGraphWindows();
     EXPECT_EQ(events, (std::vector<std::string>{"closed 903", "deleted 903", "closed 904", "deleted 904"}));
     EXPECT_EQ(frame->GetGraphCount(), 0);
     EXPECT_EQ(frame->m_graphWindowCounter, 0);
@@ -252,7 +252,7 @@ TEST_F(MainFrameWindowsTest, TheTrendGraphListRestartsTheGraphStateAndNumberingS
 TEST_F(MainFrameWindowsTest, TheTrendGraphSheetOpensOnceRefreshingEveryFrameAndAtMostFiveWindows)
 {
     RecordingSheets sheets;
-    SetTrendGraphSheets(&sheets);
+    CSeam<TrendGraphSheets>::CScoped installed(&sheets);
     frame->m_runFlag = 1;
     frame->ShowBars();
     AfxPumpWaitingMessages();
@@ -406,7 +406,7 @@ TEST_F(MainFrameWindowsTest, ThePageNavigatorFollowsTheActivePageWindowAndOpensP
 TEST_F(MainFrameWindowsTest, ThePageListsEditedListReplacesThePagesAndTheirWindowsFollow)
 {
     RecordingPageList dialog;
-    SetPageListDialogs(&dialog);
+    CSeam<PageListDialogs>::CScoped installed(&dialog);
     frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
     AddPages(2); // "PAGE", "Page 0", "Page 1"
     CKorvolibView* first = OpenPage(1);
@@ -475,5 +475,4 @@ TEST_F(MainFrameWindowsTest, ThePageListsEditedListReplacesThePagesAndTheirWindo
     UseLevel(3, {17});
     frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
     EXPECT_EQ(dialog.runs, runs);
-    SetPageListDialogs(nullptr);
 }

@@ -14,29 +14,29 @@ class OperatorChangeLinkTest : public RunModeFixture
 
 TEST_F(OperatorChangeLinkTest, TheMainWindowRecordsAndLogsAnOperatorsChange)
 {
-    ASSERT_EQ(&GetPageViewFrameLink(), static_cast<PageViewFrameLink*>(frame));
+    ASSERT_EQ(CSeam<PageViewFrameLink>::Get(), static_cast<PageViewFrameLink*>(frame));
     CPMaker variable;
     variable.SetText(kPMakerName, "Pump");
     CPMakerExtend copy(variable, nullptr);
     copy.Flags.Confirm = 1;
 
-    GetPageViewFrameLink().RecordValueChange(variable, "cleaning");
+    CSeam<PageViewFrameLink>::Get()->RecordValueChange(variable, "cleaning");
     EXPECT_EQ(dayFile.valueChanges, (std::vector<std::string>{"Pump: cleaning"}));
 
     // Without the event switches nothing is written; with them one line, and a comment line
     // when the comment switch is on.
     const int before = frame->m_lineCounter;
-    GetPageViewFrameLink().LogOperatorChange(copy, "5", "cleaning");
+    CSeam<PageViewFrameLink>::Get()->LogOperatorChange(copy, "5", "cleaning");
     EXPECT_EQ(frame->m_lineCounter, before);
     frame->SetEventLinesSwitch(TRUE);
     frame->SetValueChangeLinesSwitch(TRUE);
-    GetPageViewFrameLink().LogOperatorChange(copy, "5", "cleaning");
+    CSeam<PageViewFrameLink>::Get()->LogOperatorChange(copy, "5", "cleaning");
     EXPECT_EQ(frame->m_lineCounter, before + 1);
     frame->SetValueChangeCommentSwitch(TRUE);
-    GetPageViewFrameLink().LogOperatorChange(copy, "6", "cleaning");
+    CSeam<PageViewFrameLink>::Get()->LogOperatorChange(copy, "6", "cleaning");
     EXPECT_EQ(frame->m_lineCounter, before + 3);
 
-    EXPECT_EQ(GetPageViewFrameLink().GetAutoRepeatDelay(), frame->m_keyRepeatDelay);
+    EXPECT_EQ(CSeam<PageViewFrameLink>::Get()->GetAutoRepeatDelay(), frame->m_keyRepeatDelay);
 }
 } // namespace
 } // namespace korvo::test

@@ -13,6 +13,8 @@
 
 #include "platform/com/Ole32Module.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -24,14 +26,16 @@ protected:
     {
         InstallOle32Module();
         LoadOle32Entries();
-        SetOpcClientEnvironment(this);
+        m_installedEnvironment.emplace(this);
     }
     void TearDown() override
     {
-        SetOpcClientEnvironment(nullptr);
+        m_installedEnvironment.reset();
         FreeOle32Entries();
     }
     BOOL HasMainWindow() override { return TRUE; }
+
+    std::optional<CSeam<OpcClientEnvironment>::CScoped> m_installedEnvironment;
 };
 
 TEST_F(RunServicesOpcTest, AStationsClientServesItsBlocksAndEndsAtStop)

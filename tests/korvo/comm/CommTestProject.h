@@ -14,6 +14,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Clipboard.h"
 
+#include <optional>
 #include <string>
 #include <strings.h>
 
@@ -36,11 +37,11 @@ public:
         m_block = new CDbs(&m_station);
         m_block->BufferName = "Main";
         m_station.AddDbs(m_block);
-        SetDdeEnvironment(this);
+        m_installed.emplace(this);
     }
     ~CommTestProject() override
     {
-        SetDdeEnvironment(nullptr);
+        m_installed.reset();
         SetClock(nullptr);
     }
     CommTestProject(const CommTestProject&) = delete;
@@ -76,5 +77,8 @@ public:
     CDbs* m_secondBlock = nullptr;
     BOOL m_trace = TRUE;
     CString m_computerName = "PLANT7";
+
+private:
+    std::optional<CSeam<DdeEnvironment>::CScoped> m_installed;
 };
 } // namespace korvo::test

@@ -16,6 +16,8 @@
 
 #include "platform/com/Ole32Module.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace korvo::test
@@ -27,7 +29,7 @@ protected:
     {
         InstallOle32Module();
         LoadOle32Entries();
-        SetOpcClientEnvironment(this);
+        m_installedEnvironment.emplace(this);
         m_level = m_project.Add("Level", kValueLong, kTypeOpcItemCode);
         m_flow = m_project.Add("Flow", kValueFloat, kTypeOpcItemCode);
         m_name = m_project.Add("Name", kValueText, kTypeOpcItemCode);
@@ -40,7 +42,7 @@ protected:
     void TearDown() override
     {
         StopClient();
-        SetOpcClientEnvironment(nullptr);
+        m_installedEnvironment.reset();
         FreeOle32Entries();
     }
 
@@ -93,6 +95,7 @@ protected:
 
     static constexpr BYTE kTypeOpcItemCode = 127;
 
+    std::optional<CSeam<OpcClientEnvironment>::CScoped> m_installedEnvironment;
     CommTestProject m_project;
     LogCapture m_log;
     SysDescription m_description;

@@ -15,6 +15,7 @@
 #include "platform/com/Ole32Module.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace korvo::test;
 
@@ -28,7 +29,7 @@ protected:
         OpcServerTest::SetUp();
         InstallOle32Module();
         LoadOle32Entries();
-        SetOpcClientEnvironment(this);
+        m_installedEnvironment.emplace(this);
         m_block = new CDbs(&m_station);
         m_station.AddDbs(m_block);
         for (auto [name, type] :
@@ -53,12 +54,14 @@ protected:
             m_client->Stop();
             EXPECT_TRUE(korvo::com::test::WaitUntil([] { return GetRunningOpcWorkers() == 0; }, 30000));
         }
-        SetOpcClientEnvironment(nullptr);
+        m_installedEnvironment.reset();
         FreeOle32Entries();
         OpcServerTest::TearDown();
     }
     DWORD GetAllErrTrace() override { return 1; }
     DWORD GetNoofSinkErrTrace() override { return 5; }
+
+    std::optional<CSeam<OpcClientEnvironment>::CScoped> m_installedEnvironment;
 
     // Server run cycles (each a period of the server objects' workers on the program's clock)
     // until the condition holds. The clock moves on whether or not a worker ran: a server

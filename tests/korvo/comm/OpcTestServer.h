@@ -33,9 +33,6 @@ namespace korvo::test
 class OpcTestProject : public CommTestProject, public OpcServerEnvironment
 {
 public:
-    OpcTestProject() { SetOpcServerEnvironment(this); }
-    ~OpcTestProject() override { SetOpcServerEnvironment(nullptr); }
-
     BOOL IsProjectLoaded() override { return m_loaded.load(); }
     BOOL IsRunning() override { return m_running.load(); }
     CPMaker* FindVariable(const char* name) override { return CommTestProject::FindVariable(name); }
@@ -52,6 +49,10 @@ public:
     std::atomic<bool> m_loaded{true};
     std::atomic<bool> m_running{false};
     CMutex m_mutex;
+
+private:
+    // Last, so that the project is whole while it is installed.
+    CSeam<OpcServerEnvironment>::CScoped m_installed{this};
 };
 
 // One stream as the sink got it.

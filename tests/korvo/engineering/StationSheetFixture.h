@@ -4,7 +4,6 @@
 // notifications.
 #pragma once
 
-#include "korvo/engineering/EngineeringState.h"
 #include "korvo/engineering/StationSheet.h"
 #include "korvo/engineering/StationSheetLink.h"
 #include "korvo/model/Dbs.h"
@@ -111,20 +110,7 @@ public:
 };
 
 // Installs a link for the scope and puts the one before back.
-class LinkScope
-{
-public:
-    explicit LinkScope(StationSheetLink* link) : m_previous(GetEngineeringState().stationSheetLink)
-    {
-        SetStationSheetLink(link);
-    }
-    ~LinkScope() { SetStationSheetLink(m_previous); }
-    LinkScope(const LinkScope&) = delete;
-    LinkScope& operator=(const LinkScope&) = delete;
-
-private:
-    StationSheetLink* m_previous;
-};
+using LinkScope = CSeam<StationSheetLink>::CScoped;
 
 class ScriptedSheet : public CStationSheet
 {

@@ -98,7 +98,7 @@ protected:
     CWnd main;
     CErrArray errors;
     FakeServices services;
-    CScopedAlarmServices installed{&services};
+    CSeam<AlarmServices>::CScoped installed{&services};
 };
 
 TEST_F(ErrorJoinDlgTest, ConfigurationErrorsGoToTheirObjects)

@@ -190,7 +190,7 @@ protected:
     CMainFrameState state;
     CEventOutput output{folders, state};
     FakeServices services;
-    CScopedAlarmServices installed{&services};
+    CSeam<AlarmServices>::CScoped installed{&services};
     korvo::test::SoundRecorder sounds;
     korvo::test::LogCapture log;
     CErrorMessModel model{state};

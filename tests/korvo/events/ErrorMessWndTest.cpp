@@ -27,10 +27,10 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
-#include "tests/support/Canvas.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModalSteps.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TestSupport.h"
@@ -180,7 +180,7 @@ protected:
     CMainFrameState state;
     CEventOutput output{folders, state};
     FakeServices services;
-    CScopedAlarmServices installed{&services};
+    CSeam<AlarmServices>::CScoped installed{&services};
     korvo::test::SoundRecorder sounds;
     korvo::test::LogCapture log;
     korvo::test::ModalSteps steps;
@@ -256,7 +256,7 @@ TEST_F(ErrorMessWndTest, LinesInTheClassColoursWithTheWaitingAndStateMarks)
     EXPECT_GE(list.GetItemHeight(0), CColorListBox::kMinLineHeight);
 
     const std::string picture = korvo::test::SaveScreenshot(window->m_hWnd, "alarm_window.png");
-    const korvo::test::Canvas canvas(picture);
+    const korvo::test::PngPicture canvas(picture);
     ASSERT_FALSE(canvas.IsEmpty());
     const CRect listArea = RectOf(CErrorMessWnd::kListId);
     auto lineRect = [&](int line) {

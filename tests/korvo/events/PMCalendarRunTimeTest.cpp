@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 using korvo::test::LocalTime;
@@ -114,7 +115,8 @@ TEST_F(PMCalendarRunTimeTest, TheDialogAtStartAndStop)
 {
     RecordingDialog dialog;
     EXPECT_TRUE(IsPMCalendarTestClosed()); // no dialog
-    SetSchedulingDialogSeam(&dialog);
+    std::optional<CSeam<SchedulingDialogSeam>::CScoped> installed;
+    installed.emplace(&dialog);
     EXPECT_TRUE(IsPMCalendarTestClosed());
     dialog.m_testOpen = TRUE;
     EXPECT_FALSE(IsPMCalendarTestClosed());
@@ -132,7 +134,7 @@ TEST_F(PMCalendarRunTimeTest, TheDialogAtStartAndStop)
     EXPECT_EQ(GetCheckErrors().GetSize(), 0);
 
     // Without it the entries stay bound.
-    SetSchedulingDialogSeam(nullptr);
+    installed.reset();
     ASSERT_EQ(CheckPMCalendars(TRUE), 0);
     StopPMCalendars(m_six + 6);
     EXPECT_NE(GetPMCalendars().Names().Find("LEVEL")->m_pVariable, nullptr);

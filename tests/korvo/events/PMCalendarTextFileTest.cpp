@@ -39,7 +39,6 @@ protected:
     {
         korvo::test::LoadEnglishLanguageLibrary();
         GetMainFrameState().m_accessLevel = 0;
-        SetSchedulingDialogSeam(&m_changes);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             m_boxes.push_back(request.text.Str());
             return IDOK;
@@ -64,6 +63,7 @@ protected:
     }
 
     Changes m_changes;
+    CSeam<SchedulingDialogSeam>::CScoped m_installedChanges{&m_changes};
     std::vector<std::string> m_boxes;
     std::string m_folder;
 };

@@ -19,9 +19,12 @@
 
 using korvo::test::ArchiveBytes;
 using korvo::test::Bytes;
+using korvo::test::DefaultBase;
 using korvo::test::Deliver;
+using korvo::test::FontRecord;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
+using korvo::test::OldBase;
 
 namespace
 {
@@ -372,37 +375,6 @@ TEST_F(TwoStateButtonTest, TheFontFollowsTheZoomOfItsItem)
 
 namespace
 {
-ArchiveBytes& DefaultBase(ArchiveBytes& bytes)
-{
-    return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-}
-
-// The base fields of files before version 251: a 16-bit (below 250) or 32-bit design
-// rectangle as left, top, right, bottom, the main variable's name, the screen rectangle.
-ArchiveBytes& OldBase(ArchiveBytes& bytes, int version, const char* mainName)
-{
-    if (version < 250)
-        bytes.U16(0).U16(0).U16(20).U16(20).Str(mainName).U16(0).U16(0).U16(20).U16(20);
-    else
-        bytes.I32(0).I32(0).I32(20).I32(20).Str(mainName).I32(0).I32(0).I32(20).I32(20);
-    return bytes.U8(3);
-}
-
-// The LOGFONT of an inline font record, in its 60-byte or 50-byte form.
-ArchiveBytes& FontRecord(ArchiveBytes& bytes, bool wide)
-{
-    if (wide)
-        bytes.I32(-16).I32(0).I32(0).I32(0).I32(700);
-    else
-        bytes.U16(static_cast<unsigned>(-16) & 0xFFFF).U16(0).U16(0).U16(0).U16(700);
-    bytes.U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
-    std::string face = "Arial";
-    face.resize(32, '\0');
-    for (char c : face)
-        bytes.U8(static_cast<unsigned char>(c));
-    return bytes;
-}
-
 // Two looks: an inline bitmap (0xFFFF) named in the list and one numbered bitmap, captions
 // "Off" and "On", value texts as given, flags with the pressed bits set.
 Bytes ButtonOfVersion(int version, WORD font, std::vector<std::string> valueTexts = {},

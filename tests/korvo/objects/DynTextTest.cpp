@@ -23,10 +23,13 @@
 
 using korvo::test::ArchiveBytes;
 using korvo::test::Bytes;
+using korvo::test::DefaultBase;
 using korvo::test::Deliver;
 using korvo::test::DeliverFloat;
+using korvo::test::FontRecord;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
+using korvo::test::OldBase;
 
 namespace
 {
@@ -686,34 +689,6 @@ TEST_F(DynTextTest, TheFontFollowsTheZoomAndAContainerWithoutSizeKeepsIt)
 
 namespace
 {
-ArchiveBytes& DefaultBase(ArchiveBytes& bytes)
-{
-    return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-}
-
-ArchiveBytes& OldBase(ArchiveBytes& bytes, int version, const char* mainName)
-{
-    if (version < 250)
-        bytes.U16(0).U16(0).U16(20).U16(20).Str(mainName).U16(0).U16(0).U16(20).U16(20);
-    else
-        bytes.I32(0).I32(0).I32(20).I32(20).Str(mainName).I32(0).I32(0).I32(20).I32(20);
-    return bytes.U8(3);
-}
-
-ArchiveBytes& FontRecord(ArchiveBytes& bytes, bool wide)
-{
-    if (wide)
-        bytes.I32(-16).I32(0).I32(0).I32(0).I32(700);
-    else
-        bytes.U16(static_cast<unsigned>(-16) & 0xFFFF).U16(0).U16(0).U16(0).U16(700);
-    bytes.U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
-    std::string face = "Arial";
-    face.resize(32, '\0');
-    for (char c : face)
-        bytes.U8(static_cast<unsigned char>(c));
-    return bytes;
-}
-
 // A text of the given version: value flags and text flags as given, decimals 3, digits 4,
 // limits -2 (0xFFFE in 16 bits) and 50, font as given, mask "0.0", format 13.
 Bytes TextOfVersion(int version, BYTE valueFlags, WORD font, unsigned lowerBits = 0x0000FFFE)

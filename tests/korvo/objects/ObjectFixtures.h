@@ -1,7 +1,8 @@
 // What the tests of graphic objects share: the application side of the objects with the real
 // font and bitmap tables, the pattern brush of the English language library and a memory
 // device context; process variables with a value and a quality, as a server delivers them;
-// and bitmap files written into the test's folder.
+// bitmap files written into the test's folder; and the stored base fields and inline font
+// record that the objects' stored forms begin with.
 #pragma once
 
 #include "korvo/model/PMaker.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/GdiObject.h"
 
 #include "tests/platform/ui/BmpBytes.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/TestSupport.h"
 
@@ -125,5 +127,39 @@ inline CString WriteBitmap(const std::string& folder, const char* name, int widt
     const std::string path = folder + "/" + name;
     WriteBytes(path, BmpFile(width, height, 24, false, {}, [&](int x, int y) { return pixel(x, y); }));
     return SystemPath(path);
+}
+
+// The base fields of a stored graphic object as a new object stores them: the 16-bit design
+// rectangle (0, 0, 20, 20), the 32-bit screen rectangle, the layout rule 3.
+inline ArchiveBytes& DefaultBase(ArchiveBytes& bytes)
+{
+    return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(3);
+}
+
+// The base fields of files before version 251: a 16-bit (below 250) or 32-bit design
+// rectangle as left, top, right, bottom, the main variable's name, the screen rectangle.
+inline ArchiveBytes& OldBase(ArchiveBytes& bytes, int version, const char* mainName)
+{
+    if (version < 250)
+        bytes.U16(0).U16(0).U16(20).U16(20).Str(mainName).U16(0).U16(0).U16(20).U16(20);
+    else
+        bytes.I32(0).I32(0).I32(20).I32(20).Str(mainName).I32(0).I32(0).I32(20).I32(20);
+    return bytes.U8(3);
+}
+
+// The LOGFONT of an inline font record ("Arial", height -16, bold), in its 60-byte (wide) or
+// 50-byte form.
+inline ArchiveBytes& FontRecord(ArchiveBytes& bytes, bool wide)
+{
+    if (wide)
+        bytes.I32(-16).I32(0).I32(0).I32(0).I32(700);
+    else
+        bytes.U16(static_cast<unsigned>(-16) & 0xFFFF).U16(0).U16(0).U16(0).U16(700);
+    bytes.U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+    std::string face = "Arial";
+    face.resize(32, '\0');
+    for (char c : face)
+        bytes.U8(static_cast<unsigned char>(c));
+    return bytes;
 }
 } // namespace korvo::test

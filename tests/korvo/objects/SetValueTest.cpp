@@ -19,6 +19,7 @@
 
 using korvo::test::ArchiveBytes;
 using korvo::test::Bytes;
+using korvo::test::DefaultBase;
 using korvo::test::Deliver;
 using korvo::test::DeliverFloat;
 using korvo::test::MakeVariable;
@@ -236,14 +237,6 @@ TEST(SetValueTest, CopiesSizeTheirSlotsAndKeepTheirVariables)
     EXPECT_EQ(into.GetVar(1), target.get());
     EXPECT_EQ(into.m_vars[2], nullptr);
 }
-
-namespace
-{
-ArchiveBytes& DefaultBase(ArchiveBytes& bytes)
-{
-    return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-}
-} // namespace
 
 TEST(SetValueTest, StoredFormAndItsInlineFont)
 {

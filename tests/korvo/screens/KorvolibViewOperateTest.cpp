@@ -904,7 +904,7 @@ std::string ScreenText(CWnd* view, int x, int y)
 TEST_F(KorvolibViewOperateTest, WithTheTrendSheetOpenAVariableIsDraggedFromAPageOntoTheSheet)
 {
     RecordingSheet sheet;
-    CScopedTrendSheetDropSeam installed(&sheet);
+    CSeam<TrendSheetDropSeam>::CScoped installed(&sheet);
     CPresetObject* object = Preset(5);
     object->name = "Pump";
     CKorvolibView* view = OpenPageWith(object);
@@ -1105,7 +1105,7 @@ TEST_F(KorvolibViewOperateTest, AnInstancesTrendGraphsGetTheirHistoryFromTheArch
         SCOPED_TRACE(wanted ? "history wanted" : "no archive-retrieval switch");
         RecordingRetrieval retrieval;
         retrieval.on = wanted;
-        CScopedArchiveRetrievalSeam installed(&retrieval);
+        CSeam<ArchiveRetrievalSeam>::CScoped installed(&retrieval);
         COnePage* templatePage = doc.AddPage("Tank template", RECT{0, 0, 300, 200});
         templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
         templatePage->m_params.Add("Valve");

@@ -388,7 +388,7 @@ protected:
 
     TestDocument doc;
     FakeFrameLink frameLink;
-    CScopedPageViewFrameLink installed{&frameLink};
+    CSeam<PageViewFrameLink>::CScoped installed{&frameLink};
     CMDIFrameWnd* main = nullptr;
 
 private:

@@ -99,7 +99,7 @@ public:
 TEST_F(YieldTest, SystemCommandsFollowTheInstalledRules)
 {
     FakeWindowRules rules;
-    CScopedYieldWindowRules installed(&rules);
+    CSeam<const YieldWindowRules>::CScoped installed(&rules);
     const struct
     {
         BOOL mayClose;
@@ -136,11 +136,11 @@ TEST(YieldWindowRulesTest, AScopedInstallRestoresWhatWasThere)
 {
     FakeWindowRules outer;
     FakeWindowRules inner;
-    const YieldWindowRules* before = InstallYieldWindowRules(&outer);
+    const YieldWindowRules* before = CSeam<const YieldWindowRules>::Install(&outer);
     {
-        CScopedYieldWindowRules scoped(&inner);
-        EXPECT_EQ(InstallYieldWindowRules(&inner), &inner);
+        CSeam<const YieldWindowRules>::CScoped scoped(&inner);
+        EXPECT_EQ(CSeam<const YieldWindowRules>::Install(&inner), &inner);
     }
-    EXPECT_EQ(InstallYieldWindowRules(before), &outer);
+    EXPECT_EQ(CSeam<const YieldWindowRules>::Install(before), &outer);
 }
 } // namespace

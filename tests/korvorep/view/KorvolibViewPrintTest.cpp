@@ -12,8 +12,8 @@
 
 #include "lang/KorvoRepResource.h"
 
-#include "tests/support/Canvas.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PngPicture.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/MessageQueue.h"
@@ -65,7 +65,7 @@ std::uint32_t ItemColourOnPage(const std::string& pdf, int page, const std::stri
     if (!RenderPdfPage(pdf, page, 50, png))
         return 0xDEADu;
     KeepForLooking(png, std::filesystem::path(png).filename().string());
-    const Canvas canvas(png);
+    const PngPicture canvas(png);
     return canvas.Pixel(static_cast<int>(200 * 300 / 96 * 50 / 300),
                         static_cast<int>(150 * 300 / 96 * 50 / 300));
 }
@@ -384,7 +384,7 @@ TEST_F(PrintTest, ThePreviewShowsThePagesAndPrintsThroughTheView)
     EXPECT_EQ(link.activations, 1);
 
     Picture(frame->m_hWnd, "LayoutPreview-frame.png");
-    const Canvas pages(Picture(preview->m_hWnd, "LayoutPreview.png"));
+    const PngPicture pages(Picture(preview->m_hWnd, "LayoutPreview.png"));
     const CRect first = preview->GetPageRect(0);
     const CRect second = preview->GetPageRect(1);
     ASSERT_FALSE(first.IsRectEmpty());

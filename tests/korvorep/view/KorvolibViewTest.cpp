@@ -7,7 +7,7 @@
 
 #include "lang/KorvoRepResource.h"
 
-#include "tests/support/Canvas.h"
+#include "tests/support/PngPicture.h"
 
 #include "platform/ui/StandardIds.h"
 
@@ -23,7 +23,7 @@ BOOL Updated(CKorvolibView& view, UINT id)
     return state.enabled;
 }
 
-int CountColour(const Canvas& canvas, int left, int top, int right, int bottom, std::uint32_t colour)
+int CountColour(const PngPicture& canvas, int left, int top, int right, int bottom, std::uint32_t colour)
 {
     int count = 0;
     for (int y = top; y < bottom; ++y)
@@ -48,7 +48,7 @@ TEST_F(LayoutViewTest, ADesignViewShowsItsReportsSheetsAtTheZoom)
     EXPECT_EQ(view->GetTotalSize(), CSize(kSheetWidth, 3 * kSheetHeight));
 
     // Zoom 1: the first sheet, its item, its bands.
-    const Canvas one(Picture(view->m_hWnd, "LayoutView-zoom1.png"));
+    const PngPicture one(Picture(view->m_hWnd, "LayoutView-zoom1.png"));
     ASSERT_FALSE(one.IsEmpty());
     EXPECT_EQ(one.Pixel(0, 500), 0x0000FFu) << "the sheet's blue outline";
     EXPECT_EQ(one.Pixel(400, 0), 0x0000FFu);
@@ -62,7 +62,7 @@ TEST_F(LayoutViewTest, ADesignViewShowsItsReportsSheetsAtTheZoom)
     frame->SendMessage(WM_COMMAND, ID_REP_ZOOM_OUT, 0);
     EXPECT_EQ(document->GetReport(0)->m_nZoom, 3);
     EXPECT_EQ(view->GetTotalSize(), CSize(kSheetWidth / 3, (3 * kSheetHeight) / 3));
-    const Canvas three(Picture(view->m_hWnd, "LayoutView-zoom3.png"));
+    const PngPicture three(Picture(view->m_hWnd, "LayoutView-zoom3.png"));
     const int height = static_cast<int>((3 * kSheetHeight / 3) / 3);
     for (int sheet = 0; sheet < 3; ++sheet)
     {
@@ -199,7 +199,7 @@ TEST_F(LayoutViewTest, TheSelectionsFeedbackIsInverted)
     view->m_nMode = 2;
     view->m_bHandlesResizable = TRUE;
     view->m_rectSelection = RECT{100, 100, 300, 200};
-    const Canvas selected(Picture(view->m_hWnd, "LayoutView-selected.png"));
+    const PngPicture selected(Picture(view->m_hWnd, "LayoutView-selected.png"));
     // The frame over the red item is its inverse; the handles sit outside its corners.
     EXPECT_EQ(selected.Pixel(150, 100), 0x00FFFFu);
     EXPECT_EQ(selected.Pixel(97, 97), 0x000000u);
@@ -217,7 +217,7 @@ TEST_F(LayoutViewTest, ARunViewShowsOnlyTheReportsName)
     EXPECT_EQ(view->m_pRunOutput->m_nHeaderHeight, 60);
     EXPECT_EQ(view->GetTotalSize(), CSize(300, 200));
     EXPECT_TRUE(document->m_openReports.empty());
-    const Canvas canvas(Picture(view->m_hWnd, "LayoutView-run.png"));
+    const PngPicture canvas(Picture(view->m_hWnd, "LayoutView-run.png"));
     EXPECT_EQ(CountColour(canvas, 0, 0, 400, 400, 0x0000FFu), 0) << "no sheets";
     EXPECT_GT(CountColour(canvas, 10, 10, 80, 30, 0x000000u), 0) << "the name at (10, 10)";
     // A repeated evaluation starts from empty pages.

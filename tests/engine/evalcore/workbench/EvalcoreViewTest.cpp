@@ -7,7 +7,7 @@
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "tests/engine/evalcore/workbench/WorkbenchTestApp.h"
-#include "tests/support/Canvas.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +248,7 @@ TEST(EvalcoreViewTest, TheWorkbenchOnAPicture)
     ASSERT_TRUE(SaveWindowToPng(workbench.frame->m_hWnd, SystemPath(path)));
     if (const char* folder = std::getenv("KORVO_SCREENSHOT_DIR"))
         SaveWindowToPng(workbench.frame->m_hWnd, SystemPath(std::string(folder) + "/workbench.png"));
-    const korvo::test::Canvas image(path);
+    const korvo::test::PngPicture image(path);
     ASSERT_FALSE(image.IsEmpty());
 
     // The background each view draws, where no text lies.

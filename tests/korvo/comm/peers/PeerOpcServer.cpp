@@ -46,7 +46,7 @@ int ServePeerOpcProject(const std::function<void()>& onStarted)
     int index = 0;
     language.LoadLanguageLibrary("ENGLISH", &index);
     Project project;
-    SetOpcServerEnvironment(&project);
+    CSeam<OpcServerEnvironment>::CScoped installed(&project);
     CPMaker* level = project.Add("Level", kValueLong);
     level->MinEngineer = LongOrFloat::FromLong(0);
     level->MaxEngineer = LongOrFloat::FromLong(100);
@@ -90,6 +90,5 @@ int ServePeerOpcProject(const std::function<void()>& onStarted)
         handler.ProcessWrites();
         handler.StopServer();
     }
-    SetOpcServerEnvironment(nullptr);
     return result;
 }

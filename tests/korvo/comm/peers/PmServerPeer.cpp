@@ -29,7 +29,7 @@ int main()
 {
     SetCurrentCycleTime(1700000000);
     Project project;
-    SetDdeEnvironment(&project);
+    CSeam<DdeEnvironment>::CScoped installed(&project);
     project.Add("Temp", kValueLong)->WriteLong(25);
     project.Add("Flow", kValueFloat)->WriteFloat(12.5f);
     project.Add("State", kValueText)->WriteText("auf");

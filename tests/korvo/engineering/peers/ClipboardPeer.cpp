@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         PeerDocument document;
-        SetStationSheetLink(&document);
+        CSeam<StationSheetLink>::CScoped link(&document);
         CStationSheet sheet(nullptr, nullptr);
         CStation* station = sheet.GetStation(1);
         const std::string what = argv[1];
@@ -95,7 +95,6 @@ int main(int argc, char** argv)
             result = 1;
         }
         sheet.DeleteLists();
-        SetStationSheetLink(nullptr);
     }
     AfxWinTerm();
     return result;

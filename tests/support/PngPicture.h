@@ -8,11 +8,11 @@
 
 namespace korvo::test
 {
-class Canvas
+class PngPicture
 {
 public:
     // Reads a PNG file; an unreadable file gives an empty canvas.
-    explicit Canvas(const std::string& pngPath);
+    explicit PngPicture(const std::string& pngPath);
 
     bool IsEmpty() const { return m_width == 0 || m_height == 0; }
     int Width() const { return m_width; }

@@ -1,12 +1,12 @@
-// The canvas reads pictures through Qt's image reader; the tests that probe pixels see no Qt.
-#include "tests/support/Canvas.h"
+// PngPicture reads pictures through Qt's image reader; the tests that probe pixels see no Qt.
+#include "tests/support/PngPicture.h"
 
 #include <QImage>
 #include <QString>
 
 namespace korvo::test
 {
-Canvas::Canvas(const std::string& pngPath)
+PngPicture::PngPicture(const std::string& pngPath)
 {
     const QImage image = QImage(QString::fromStdString(pngPath)).convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
@@ -21,10 +21,11 @@ Canvas::Canvas(const std::string& pngPath)
     }
 }
 
-std::uint32_t Canvas::Pixel(int x, int y) const
+std::uint32_t PngPicture::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
-    return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+    return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                    static_cast<std::size_t>(x)];
 }
 } // namespace korvo::test

@@ -15,6 +15,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/res/DialogTemplate.h"
 
-#include "tests/support/Canvas.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/ScheduleFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -858,7 +858,9 @@ TEST_P(CalendarTest, PicturesOfTheSheetTheRollAndTheDropButton)
         Pump();
         const std::string name = sundayFirst ? "calendar-sheet-sunday.png" : "calendar-sheet-monday.png";
         // Today (the 10th) has its red box; the selected 15th is highlighted.
-        const korvo::test::Canvas picture(KeepPicture(s.m_hWnd, name));
+        KeepPicture(s.m_hWnd, name);
+        // Probes of the sheet's own image.
+        CClientDC picture(&s);
         const int w = s.UnitWidth();
         const int h = s.UnitHeight();
         const auto markLeft = [&](int cell) {
@@ -867,12 +869,10 @@ TEST_P(CalendarTest, PicturesOfTheSheetTheRollAndTheDropButton)
         const auto markTop = [&](int cell) { return s.m_rectGrid.top + h * (cell / 7) - 1; };
         const int leading = LeadingCells(2005, 3, sundayFirst);
         const int today = leading + 9;
-        EXPECT_EQ(picture.Pixel(markLeft(today) - 1, markTop(today) + h / 2), 0xFF0000u);
+        EXPECT_EQ(picture.GetPixel(markLeft(today) - 1, markTop(today) + h / 2), RGB(255, 0, 0));
         const int selected = leading + 14;
         const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
-        EXPECT_EQ(picture.Pixel(markLeft(selected) + 1, markTop(selected) + 1),
-                  (static_cast<std::uint32_t>(GetRValue(highlight)) << 16) | (GetGValue(highlight) << 8) |
-                      GetBValue(highlight));
+        EXPECT_EQ(picture.GetPixel(markLeft(selected) + 1, markTop(selected) + 1), highlight);
         EXPECT_EQ(s.m_bFullRepaint, FALSE);
         Key(s, VK_ESCAPE);
     }
@@ -901,5 +901,51 @@ TEST_P(CalendarTest, PicturesOfTheSheetTheRollAndTheDropButton)
     KeepPicture(drop.m_hWnd, "calendar-drop-disabled.png");
     KeepPicture(dlg.m_hWnd, "calendar-field-disabled.png");
     c.EnableWindow(TRUE);
+}
+} // namespace calendar_test
+
+namespace calendar_test
+{
+TEST_P(CalendarTest, TheUsersOwnClicksAndKeysOpenPickAndClose)
+{
+    CPickerDlg& dlg = Dialog();
+    CCalendar& c = dlg.calendar;
+    c.SetWindowText("5.3.2005");
+    ASSERT_NE(c.m_pDropButton, nullptr);
+    CRect button;
+    c.m_pDropButton->GetClientRect(&button);
+    ASSERT_TRUE(SimulateClick(c.m_pDropButton->m_hWnd, CPoint(button.Width() / 2, button.Height() / 2)));
+    Pump();
+    ASSERT_NE(c.m_pSheet, nullptr);
+    CCalSheet& s = *c.m_pSheet;
+    EXPECT_TRUE(s.IsWindowVisible());
+    EXPECT_EQ(::GetCapture(), s.m_hWnd);
+    EXPECT_EQ(::GetFocus(), s.m_hWnd);
+    // The cursor block's keys come as extended keys.
+    ASSERT_TRUE(SimulateKey(s.m_hWnd, VK_RIGHT));
+    ASSERT_TRUE(SimulateKey(s.m_hWnd, VK_NEXT));
+    Pump();
+    EXPECT_EQ(Shown(s), "2005-4-6");
+    ASSERT_TRUE(SimulateKey(s.m_hWnd, VK_RETURN));
+    Pump();
+    EXPECT_FALSE(s.IsWindowVisible());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    CString text;
+    c.GetWindowText(text);
+    EXPECT_EQ(std::string(text), "6.4.2005");
+    EXPECT_EQ(dlg.notifications.size(), 1u);
+    EXPECT_EQ(::GetFocus(), c.m_hWnd);
+
+    // A click beside the sheet, on the dialog, reaches the sheet that holds the capture and
+    // closes it unchanged.
+    ASSERT_TRUE(SimulateClick(c.m_pDropButton->m_hWnd, CPoint(button.Width() / 2, button.Height() / 2)));
+    Pump();
+    EXPECT_TRUE(s.IsWindowVisible());
+    CRect frame;
+    dlg.GetClientRect(&frame);
+    ASSERT_TRUE(SimulateClick(dlg.m_hWnd, CPoint(frame.right - 3, 3)));
+    Pump();
+    EXPECT_FALSE(s.IsWindowVisible());
+    EXPECT_EQ(dlg.notifications.size(), 1u);
 }
 } // namespace calendar_test

@@ -3,13 +3,15 @@
 #include "platform/ui/Button.h"
 
 #include "tests/platform/ui/DialogFixtures.h"
-#include "tests/support/Canvas.h"
-#include "tests/support/Screenshot.h"
+#include "platform/base/Path.h"
+#include "platform/ui/Paint.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QPushButton>
 
 using namespace korvo::test;
@@ -168,7 +170,9 @@ TEST(ButtonTest, AnOwnerDrawnButtonAsksItsParentToDrawEachState)
     ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 40, 30), &parent, 77));
     AfxPumpWaitingMessages();
     const auto pixelAfter = [&](const char* name) {
-        return Canvas(SaveScreenshot(parent.m_hWnd, name)).Pixel(20, 20);
+        const std::string path = NewTestFolder() + "/" + name;
+        EXPECT_TRUE(SaveWindowToPng(parent.m_hWnd, SystemPath(path)));
+        return static_cast<unsigned>(QImage(QString::fromStdString(path)).pixel(20, 20) & 0xFFFFFF);
     };
     EXPECT_EQ(pixelAfter("owner-drawn-up.png"), 0x00FF00u);
     ASSERT_FALSE(parent.states.empty());

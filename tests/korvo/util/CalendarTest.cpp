@@ -949,3 +949,36 @@ TEST_P(CalendarTest, TheUsersOwnClicksAndKeysOpenPickAndClose)
     EXPECT_EQ(dlg.notifications.size(), 1u);
 }
 } // namespace calendar_test
+
+namespace calendar_test
+{
+TEST_P(CalendarTest, LosingTheFocusClosesTheSheetExceptToItsOwnButtonsAndTheRoll)
+{
+    CPickerDlg& dlg = Dialog();
+    CCalendar& c = dlg.calendar;
+    CCalSheet& s = OpenSheet("5.3.2005");
+    EXPECT_EQ(::GetFocus(), s.m_hWnd);
+    // To the today button, the drop button and, while it is open, the roll: the sheet stays.
+    s.m_pTodayButton->SetFocus();
+    EXPECT_TRUE(s.IsWindowVisible());
+    s.SetFocus();
+    c.m_pDropButton->SetFocus();
+    EXPECT_TRUE(s.IsWindowVisible());
+    s.SetFocus();
+    CRect client;
+    s.GetClientRect(&client);
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point(client.Width() / 2, 12));
+    ASSERT_TRUE(s.m_bRolling);
+    s.m_pRollWnd->SetFocus();
+    EXPECT_TRUE(s.IsWindowVisible());
+    s.m_pRollWnd->SendMessage(WM_LBUTTONUP, 0, Point(-5, -5));
+    s.SetFocus();
+    // To any other window: closed without change, the capture let go.
+    Key(s, VK_RIGHT);
+    dlg.GetDlgItem(IDOK)->SetFocus();
+    EXPECT_FALSE(s.IsWindowVisible());
+    EXPECT_NE(::GetCapture(), s.m_hWnd);
+    EXPECT_EQ(D(c.m_time), "2005-03-05 01:00:00");
+    EXPECT_TRUE(dlg.notifications.empty());
+}
+} // namespace calendar_test

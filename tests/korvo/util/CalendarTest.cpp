@@ -280,6 +280,10 @@ TEST_P(CalendarTest, TypedDatesInTheThreeRegionalOrders)
 
 TEST_P(CalendarTest, TheValueItsTextAndTheLimits)
 {
+    // Dialogs may make the control from its run-time class.
+    std::unique_ptr<CObject> made(RUNTIME_CLASS(CCalendar)->CreateObject());
+    ASSERT_NE(dynamic_cast<CCalendar*>(made.get()), nullptr);
+    EXPECT_EQ(D(static_cast<CCalendar*>(made.get())->m_time), "1970-01-01 01:00:00");
     CCalendar& c = Dialog().calendar;
     EXPECT_EQ(D(c.m_timeMin), "1970-01-01 01:00:00");
     EXPECT_EQ(D(c.m_timeMax), "2037-12-31 00:00:00");
@@ -891,6 +895,7 @@ TEST_P(CalendarTest, PicturesOfTheSheetTheRollAndTheDropButton)
     // The drop button up, pressed and disabled.
     CButton& drop = *c.m_pDropButton;
     Pump();
+    KeepPicture(dlg.m_hWnd, "calendar-field.png");
     KeepPicture(drop.m_hWnd, "calendar-drop-up.png");
     drop.SendMessage(BM_SETSTATE, TRUE);
     Pump();

@@ -94,7 +94,8 @@ protected:
         drawItem.hwndItem = m_hwnd;
         drawItem.rcItem = RECT{0, 0, width(), height()};
         drawItem.hDC = RegisterDeviceContext(context);
-        ::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(drawItem.CtlID), reinterpret_cast<LPARAM>(&drawItem));
+        ::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(drawItem.CtlID),
+                      reinterpret_cast<LPARAM>(&drawItem));
         UnregisterDeviceContext(drawItem.hDC);
         QPainter painter(this);
         painter.drawImage(0, 0, image);

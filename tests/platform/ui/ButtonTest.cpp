@@ -2,9 +2,10 @@
 // wait for the program), the notifications, BM_CLICK, the default look and group boxes.
 #include "platform/ui/Button.h"
 
-#include "tests/platform/ui/DialogFixtures.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Paint.h"
+
+#include "tests/platform/ui/DialogFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -158,8 +158,8 @@ TEST(LocaleInfoTest, LanguageNameAndDateSettingsAsLocaleInformation)
         const char* name;
     };
     const LanguageCase languages[] = {
-        {"cs_CZ.UTF-8", "Czech"}, {"de_AT", "German"}, {"C", "English"}, {"xx_NOWHERE", "English"},
-        {"sk_SK.UTF-8", "Slovak"},
+        {"cs_CZ.UTF-8", "Czech"},  {"de_AT", "German"},       {"C", "English"},
+        {"xx_NOWHERE", "English"}, {"sk_SK.UTF-8", "Slovak"},
     };
     for (const LanguageCase& c : languages)
     {

@@ -41,12 +41,14 @@ protected:
 TEST(PopupCaptureTest, TheCapturingPopupGetsTheClicksOfOtherWindowsInItsOwnCoordinates)
 {
     CMouseLog owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
     CButton button;
-    ASSERT_TRUE(button.Create("Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(200, 150, 280, 180), &owner, 5));
+    ASSERT_TRUE(
+        button.Create("Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(200, 150, 280, 180), &owner, 5));
     CMouseLog popup;
-    ASSERT_TRUE(popup.CreateEx(0, AfxRegisterWndClass(0), "Calendar", WS_POPUP, 150, 120, 100, 60, owner.m_hWnd,
-                               nullptr));
+    ASSERT_TRUE(popup.CreateEx(0, AfxRegisterWndClass(0), "Calendar", WS_POPUP, 150, 120, 100, 60,
+                               owner.m_hWnd, nullptr));
     char className[64] = {};
     ::GetClassName(popup.m_hWnd, className, sizeof className);
     EXPECT_NE(std::string(className), "");

@@ -987,3 +987,65 @@ TEST_P(CalendarTest, LosingTheFocusClosesTheSheetExceptToItsOwnButtonsAndTheRoll
     EXPECT_TRUE(dlg.notifications.empty());
 }
 } // namespace calendar_test
+
+namespace calendar_test
+{
+TEST_P(CalendarTest, PressMoveAndReleaseInTheGridAndOverTheTodayButton)
+{
+    CPickerDlg& dlg = Dialog();
+    CCalendar& c = dlg.calendar;
+    c.SetMaxDate(CTime(2005, 3, 20, 0, 0, 0));
+    CCalSheet& s = OpenSheet("10.3.2005");
+    const int w = s.UnitWidth();
+    const int h = s.UnitHeight();
+    const auto centre = [&](int day) {
+        const int cell = LeadingCells(2005, 3, c.m_bSundayFirst) + day - 1;
+        return Point(s.m_rectGrid.left + static_cast<int>(2.6 * w * (cell % 7)) + w / 2,
+                     s.m_rectGrid.top + h * (cell / 7) + h / 2);
+    };
+    const int cell12 = LeadingCells(2005, 3, c.m_bSundayFirst) + 11;
+    // Press on the 12th: the mark goes there; hovering over the 25th (beyond the maximum)
+    // leaves it; releasing there picks nothing and hides the mark moves.
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre(12));
+    EXPECT_TRUE(s.m_bTracking);
+    EXPECT_EQ(s.m_nMarkedCell, cell12);
+    s.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, centre(25));
+    EXPECT_EQ(s.m_nMarkedCell, cell12);
+    s.SendMessage(WM_LBUTTONUP, 0, centre(25));
+    EXPECT_TRUE(s.IsWindowVisible());
+    EXPECT_FALSE(s.m_bMarkShown);
+    EXPECT_EQ(Shown(s), "2005-3-10");
+    // Keys still step the selection, undrawn.
+    Key(s, VK_RIGHT);
+    EXPECT_EQ(Shown(s), "2005-3-11");
+    EXPECT_EQ(s.m_nMarkedCell, cell12);
+    // Pressed again and hovering over an allowed day shows the marks again.
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre(14));
+    s.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, centre(15));
+    EXPECT_TRUE(s.m_bMarkShown);
+    EXPECT_EQ(s.m_nMarkedCell, cell12 + 3);
+    // Off the sheet the mark goes back to the selected day.
+    s.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, Point(-10, -10));
+    EXPECT_EQ(s.m_nMarkedCell, cell12 - 1);
+    EXPECT_TRUE(s.IsWindowVisible());
+
+    // Over the today button the sheet lets the capture go, so that the button gets the click;
+    // elsewhere it takes it back.
+    CRect client;
+    s.GetClientRect(&client);
+    s.SendMessage(WM_MOUSEMOVE, 0, Point(client.Width() / 2, client.Height() - static_cast<int>(1.2 * h)));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    s.SendMessage(WM_MOUSEMOVE, 0, Point(client.Width() / 2, client.Height() / 2));
+    EXPECT_EQ(::GetCapture(), s.m_hWnd);
+    // A release on an allowed day picks it.
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre(18));
+    s.SendMessage(WM_LBUTTONUP, 0, centre(18));
+    EXPECT_FALSE(s.IsWindowVisible());
+    EXPECT_EQ(D(c.m_time).substr(0, 10), "2005-03-18");
+    EXPECT_EQ(dlg.notifications.size(), 1u);
+    // Reopened, the marks are drawn again.
+    OpenSheet("18.3.2005");
+    EXPECT_TRUE(s.m_bMarkShown);
+    Key(s, VK_ESCAPE);
+}
+} // namespace calendar_test

@@ -85,7 +85,17 @@ void NextMonth(int& year, int& month)
     }
 }
 
-// The first `count` characters of UTF-8 text, never cutting inside one.
+int ClampCell(int cell)
+{
+    return std::clamp(cell, 0, kCalendarCells - 1);
+}
+
+LPCSTR SheetClass()
+{
+    return AfxRegisterWndClass(0);
+}
+} // namespace
+
 CString FirstCharacters(const CString& text, int count)
 {
     const char* p = text;
@@ -100,16 +110,16 @@ CString FirstCharacters(const CString& text, int count)
     return text.Left(bytes);
 }
 
-int ClampCell(int cell)
+int CharacterCount(const CString& text)
 {
-    return std::clamp(cell, 0, kCalendarCells - 1);
+    int count = 0;
+    for (const char* p = text; *p; ++p)
+    {
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
 }
-
-LPCSTR SheetClass()
-{
-    return AfxRegisterWndClass(0);
-}
-} // namespace
 
 int SheetDaysInMonth(int year, int month)
 {

@@ -35,6 +35,11 @@ int BuildDayGrid(int year, int month, BOOL sundayFirst, CalendarCell cells[kCale
 // cells of rows 0-2 and the next one for rows 3-5.
 void CellMonth(int shownYear, int shownMonth, int cell, BOOL inMonth, int& year, int& month);
 
+// Names are UTF-8: the first `count` characters of a text, never cut inside one, and the
+// number of characters of a text.
+CString FirstCharacters(const CString& text, int count);
+int CharacterCount(const CString& text);
+
 class CCalSheet : public CWnd
 {
     DECLARE_DYNAMIC(CCalSheet)

@@ -27,17 +27,6 @@ namespace
 // The scroll timers: 1-3 towards later months, 4-6 towards earlier ones, slow to fast.
 constexpr UINT kScrollPeriods[7] = {0, 250, 85, 40, 250, 85, 40};
 
-int CharacterCount(const CString& text)
-{
-    int count = 0;
-    for (const char* p = text; *p; ++p)
-    {
-        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
-            ++count;
-    }
-    return count;
-}
-
 int MonthOfTime(CTime time, int& year)
 {
     struct tm fields

@@ -692,6 +692,26 @@ TEST_P(CalendarTest, TheSheetOpensAboveTheFieldNearTheScreensBottom)
     s.GetWindowRect(&sheet);
     EXPECT_EQ(sheet.bottom, field.top + 2);
     Key(s, VK_ESCAPE);
+
+    // At the screen's left edge the sheet starts at 0; past its right edge it ends 2 pixels
+    // before the edge.
+    dlg.MoveWindow(-frame.Width() + 40, 50, frame.Width(), frame.Height());
+    c.GetWindowRect(&field);
+    ASSERT_LE(field.right - 20 * s.UnitWidth(), 0);
+    OpenSheet("5.3.2005");
+    s.GetWindowRect(&sheet);
+    EXPECT_EQ(sheet.left, 0);
+    EXPECT_EQ(sheet.right, 20 * s.UnitWidth());
+    Key(s, VK_ESCAPE);
+    const int right = ::GetSystemMetrics(SM_CXFULLSCREEN);
+    dlg.MoveWindow(right - 40, 50, frame.Width(), frame.Height());
+    c.GetWindowRect(&field);
+    ASSERT_GE(field.right, right);
+    OpenSheet("5.3.2005");
+    s.GetWindowRect(&sheet);
+    EXPECT_EQ(sheet.right, right - 2);
+    EXPECT_EQ(sheet.Width(), 20 * s.UnitWidth());
+    Key(s, VK_ESCAPE);
 }
 
 TEST_P(CalendarTest, TheExchangeTakesATypedDateAndRefusesAnInvalidOne)
@@ -728,6 +748,26 @@ TEST_P(CalendarTest, TheExchangeTakesATypedDateAndRefusesAnInvalidOne)
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(std::string(boxes[0].text), "Enter a valid date within the allowed range.");
     SetMessageBoxHook({});
+}
+
+TEST(CalendarGridTest, NamesAreCutAndCountedByCharacters)
+{
+    struct Case
+    {
+        const char* text;
+        int count;
+        const char* first2;
+    };
+    const Case cases[] = {
+        {"Mon", 3, "Mo"},       {"úterý", 5, "út"}, {"Čt", 2, "Čt"},
+        {"září 2005", 9, "zá"}, {"", 0, ""},        {"Ш", 1, "Ш"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CharacterCount(c.text), c.count);
+        EXPECT_EQ(std::string(FirstCharacters(c.text, 2)), c.first2);
+    }
 }
 
 TEST(CalendarRollTest, MonthIndicesAndTheScrollBands)

@@ -1097,3 +1097,30 @@ TEST_P(CalendarTest, PressMoveAndReleaseInTheGridAndOverTheTodayButton)
     Key(s, VK_ESCAPE);
 }
 } // namespace calendar_test
+
+namespace calendar_test
+{
+TEST(CalendarLocaleTest, WeeksStartOnMondayForCzechOnly)
+{
+    const char* saved = std::getenv("LC_ALL");
+    const std::string previous = saved ? saved : "";
+    struct Case
+    {
+        const char* locale;
+        BOOL sundayFirst;
+    };
+    // Whatever the locale's own first day of the week: German weeks start on Monday there.
+    const Case cases[] = {{"cs_CZ.UTF-8", FALSE}, {"de_DE.UTF-8", TRUE}, {"en_US.UTF-8", TRUE}, {"C", TRUE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.locale);
+        ::setenv("LC_ALL", c.locale, 1);
+        CCalendar calendar;
+        EXPECT_EQ(calendar.m_bSundayFirst, c.sundayFirst);
+    }
+    if (saved)
+        ::setenv("LC_ALL", previous.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+}
+} // namespace calendar_test

@@ -108,6 +108,15 @@ ROWS = [
         [("PeerFwrite", "buffered fwrite")], [("peer", 3.0)]),
     row("Schedule tick, 10,000 items", "bench_korvo_schedules", "BM_TickWithWindows", "cpu",
         [("BM_TickFloorUnsetWindows", "unset windows")], [("limit", 1 * MS)]),
+    # The date picker.
+    row("Date picker: month sheet painted whole", "bench_korvo_controls", "SheetFullPaint", "cpu",
+        [("QtCalendarFullPaint", "Qt calendar widget")], [("limit", 2 * MS), ("peer", 1.0)]),
+    row("Date picker: mark moved", "bench_korvo_controls", "SheetMarkMove", "cpu",
+        [("QtCalendarSelect", "Qt calendar widget")], [("limit", 0.3 * MS), ("peer", 1.0)]),
+    row("Date picker: typed date read", "bench_korvo_controls", "CalendarParseText", "cpu", [],
+        [("limit", 2 * US)]),
+    row("Date picker: 815 month roll captions", "bench_korvo_controls", "RollCaptions", "cpu", [],
+        [("limit", 2 * MS)]),
     # Reports.
     row("Report evaluation, a week of day files", "bench_korvorep_eval", "EvaluateWeek/iterations:1",
         "values", [("PlainReadWeek/iterations:1", "plain read")], [("limit", 20 * M)]),

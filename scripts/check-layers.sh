@@ -154,11 +154,12 @@ function allowed(a, b,    la, lb, ra, rb) {
 }
 # The user-interface layer, its tests, the window support of the tests (the application entry of
 # test programs and the picture reader of pixel checks) and the Qt peers of benchmarks (what Qt itself
-# does, which a benchmark compares the system against).
+# does, which a benchmark compares the system against: QtPeer.cpp, or <Name>QtPeer.cpp where a
+# folder has several).
 function qt_allowed(file) {
     return file ~ /^platform\/ui\// || file ~ /^tests\/platform\/ui\// ||
            file == "tests/support/UiTestSetup.cpp" || file == "tests/support/PngPicture.cpp" ||
-           file ~ /^bench\/[^\/]+\/QtPeer\.cpp$/
+           file ~ /^bench\/[^\/]+\/([A-Z][A-Za-z]*)?QtPeer\.cpp$/
 }
 {
     file = $1; line = $2; target = $3

@@ -9,3 +9,8 @@
 #define IDC_PROGRESS_BAR 1037
 #define IDC_PROGRESS_TEXT 1038
 #define IDC_PROGRESS_DETAIL 1039
+
+// ---- date picker
+
+// The caption of the month sheet's today button.
+#define IDS_CALENDAR_TODAY 10294

@@ -2,6 +2,7 @@
 #include "platform/ui/LocaleInfo.h"
 
 #include "platform/base/LastError.h"
+#include "platform/base/Profile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,48 @@ constexpr LanguageCode kLanguages[] = {
     {"ka", 0x37}, {"fo", 0x38},         {"hi", 0x39}, {"ms", 0x3E},           {"kk", 0x3F},
     {"sw", 0x41}, {"gl", 0x56},
 };
+
+// English names of the primary languages above.
+struct LanguageName
+{
+    WORD primary;
+    const char* name;
+};
+constexpr LanguageName kLanguageNames[] = {
+    {0x01, "Arabic"},     {0x02, "Bulgarian"},  {0x03, "Catalan"},    {0x04, "Chinese"},
+    {0x05, "Czech"},      {0x06, "Danish"},     {0x07, "German"},     {0x08, "Greek"},
+    {0x09, "English"},    {0x0A, "Spanish"},    {0x0B, "Finnish"},    {0x0C, "French"},
+    {0x0D, "Hebrew"},     {0x0E, "Hungarian"},  {0x0F, "Icelandic"},  {0x10, "Italian"},
+    {0x11, "Japanese"},   {0x12, "Korean"},     {0x13, "Dutch"},      {0x14, "Norwegian"},
+    {0x15, "Polish"},     {0x16, "Portuguese"}, {0x17, "Romansh"},    {0x18, "Romanian"},
+    {0x19, "Russian"},    {0x1A, "Croatian"},   {0x1B, "Slovak"},     {0x1C, "Albanian"},
+    {0x1D, "Swedish"},    {0x1E, "Thai"},       {0x1F, "Turkish"},    {0x20, "Urdu"},
+    {0x21, "Indonesian"}, {0x22, "Ukrainian"},  {0x23, "Belarusian"}, {0x24, "Slovenian"},
+    {0x25, "Estonian"},   {0x26, "Latvian"},    {0x27, "Lithuanian"}, {0x29, "Persian"},
+    {0x2A, "Vietnamese"}, {0x2B, "Armenian"},   {0x2C, "Azeri"},      {0x2D, "Basque"},
+    {0x2F, "Macedonian"}, {0x36, "Afrikaans"},  {0x37, "Georgian"},   {0x38, "Faroese"},
+    {0x39, "Hindi"},      {0x3E, "Malay"},      {0x3F, "Kazakh"},     {0x41, "Swahili"},
+    {0x56, "Galician"},
+};
+
+const char* EnglishLanguageName(LANGID language)
+{
+    const WORD primary = PRIMARYLANGID(language);
+    for (const LanguageName& entry : kLanguageNames)
+    {
+        if (entry.primary == primary)
+            return entry.name;
+    }
+    return "English";
+}
+
+// A value of the profile's "[intl]" section; an empty one counts as missing.
+std::string IntlValue(const char* key, const char* defaultValue)
+{
+    char buffer[256] = {};
+    ::GetProfileString("intl", key, defaultValue, buffer, sizeof buffer);
+    return buffer[0] ? std::string(buffer) : std::string(defaultValue);
+}
 
 std::string FirstSet(std::initializer_list<const char*> variables)
 {
@@ -184,7 +227,8 @@ int FirstDayOfWeekOfLocale(const char* localeName)
 
 int GetLocaleInfo(LCID locale, LCTYPE type, char* data, int size)
 {
-    if (type != LOCALE_IFIRSTDAYOFWEEK)
+    if (type != LOCALE_IFIRSTDAYOFWEEK && type != LOCALE_SENGLANGUAGE && type != LOCALE_SDATE &&
+        type != LOCALE_SSHORTDATE)
     {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
@@ -199,6 +243,12 @@ int GetLocaleInfo(LCID locale, LCTYPE type, char* data, int size)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    if (type == LOCALE_SENGLANGUAGE)
+        return CopyAnswer(EnglishLanguageName(LanguageIdOfLocaleName(name)), data, size);
+    if (type == LOCALE_SDATE)
+        return CopyAnswer(IntlValue("sDate", "."), data, size);
+    if (type == LOCALE_SSHORTDATE)
+        return CopyAnswer(IntlValue("sShortDate", "M/d/yy"), data, size);
     const int first = FirstDayOfWeekOfLocale(name);
     if (first < 0)
     {

@@ -34,6 +34,13 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 
 // The first day of the week as a digit, "0" Monday to "6" Sunday.
 constexpr LCTYPE LOCALE_IFIRSTDAYOFWEEK = 0x100C;
+// The date separator and the short date picture: the "sDate" and "sShortDate" values of the
+// profile's "[intl]" section, which the program's regional formats read too (so both agree),
+// "." and "M/d/yy" when missing or empty.
+constexpr LCTYPE LOCALE_SDATE = 0x001D;
+constexpr LCTYPE LOCALE_SSHORTDATE = 0x001F;
+// The English name of the locale's language ("Czech", "English", ...).
+constexpr LCTYPE LOCALE_SENGLANGUAGE = 0x1001;
 
 LANGID GetUserDefaultLangID();
 LCID GetUserDefaultLCID();
@@ -43,8 +50,9 @@ LANGID GetUserDefaultUILanguage();
 
 // Locale information into a buffer of `size` characters (terminating zero included): the
 // length copied with its zero, or with a size of 0 the length needed. Answers
-// LOCALE_IFIRSTDAYOFWEEK of the user's and the system's default locale (LOCALE_USER_DEFAULT,
-// LOCALE_SYSTEM_DEFAULT or their identifiers); 0 with ERROR_INVALID_FLAGS for another kind,
+// LOCALE_IFIRSTDAYOFWEEK, LOCALE_SENGLANGUAGE, LOCALE_SDATE and LOCALE_SSHORTDATE of the
+// user's and the system's default locale (LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT or their
+// identifiers; the regional values are the user's for both); 0 with ERROR_INVALID_FLAGS for another kind,
 // ERROR_INVALID_PARAMETER for another locale, ERROR_FILE_NOT_FOUND when the host does not
 // have that locale, ERROR_INSUFFICIENT_BUFFER when it does not fit.
 int GetLocaleInfo(LCID locale, LCTYPE type, char* data, int size);

@@ -175,6 +175,7 @@
 #define AFX_IDP_PARSE_RADIO_BUTTON 0xF115
 #define AFX_IDP_PARSE_BYTE 0xF116
 #define AFX_IDP_PARSE_UINT 0xF117
+#define AFX_IDP_PARSE_DATETIME 0xF118
 
 // File exceptions, one text per cause; the file name is "%1".
 #define AFX_IDP_FILE_NONE 0xF180

@@ -11,6 +11,7 @@
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/MdiClient.h"
 #include "platform/ui/qt/MenuBar.h"
 #include "platform/ui/qt/NonClient.h"
@@ -527,7 +528,13 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     // A new child goes below its siblings, so the first child made is the first one in
     // z-order (and in a dialog's tab order).
     if (child)
+    {
         widget->lower();
+        // The toolkit widget that shows a control is its own client area: the control's child
+        // windows (a button inside an edit) lie above it, as children lie over their parent.
+        if (ControlState* control = FindControl(parent); control && control->Inner())
+            control->Inner()->lower();
+    }
     widget->setEnabled(!(style & WS_DISABLED));
     if (!child)
     {

@@ -1,16 +1,20 @@
 // The "Button" class: push buttons (a push button toolkit widget), check boxes and radio
 // buttons (the toolkit's, whose state only the control changes: a plain check box or radio
 // button stays as it is until the program checks it, an automatic one follows the rules of
-// the original platform), group boxes (a frame with a title that lets clicks through).
+// the original platform), group boxes (a frame with a title that lets clicks through), and
+// owner-drawn buttons (BS_OWNERDRAW), which ask their parent to draw them (WM_DRAWITEM).
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/DeviceContext.h"
+#include "platform/ui/qt/GdiData.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeySequence>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -43,6 +47,64 @@ protected:
     void nextCheckState() override {}
 };
 
+// What the owner draws a button on: an image of the button's size, in its client coordinates.
+class ButtonImageContext final : public DeviceContext
+{
+public:
+    explicit ButtonImageContext(QImage& image) : m_image(image) {}
+    QImage* Image() override { return &m_image; }
+    QPaintDevice* PaintDevice() override { return &m_image; }
+    QRect Area() override { return m_image.rect(); }
+    bool IsMemory() const override { return false; }
+
+private:
+    QImage& m_image;
+};
+
+// A push button whose face the parent draws each time it is shown: the item state says
+// whether it is pressed (ODS_SELECTED), has the focus (ODS_FOCUS) or is disabled (ODS_DISABLED).
+class OwnerDrawPushButton final : public QPushButton
+{
+public:
+    explicit OwnerDrawPushButton(HWND hwnd) : m_hwnd(hwnd) {}
+
+protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        ControlState* state = FindControl(m_hwnd);
+        const HWND parent = state ? state->Parent() : nullptr;
+        if (!state || !parent || width() <= 0 || height() <= 0)
+            return;
+        QImage image(size(), QImage::Format_RGB32);
+        image.fill(palette().color(QPalette::Button));
+        auto context = std::make_shared<ButtonImageContext>(image);
+        if (auto font = FindGdiObjectAs<FontData>(state->m_font))
+            context->state.font = font;
+        DRAWITEMSTRUCT drawItem{};
+        drawItem.CtlType = ODT_BUTTON;
+        drawItem.CtlID = static_cast<UINT>(state->Id());
+        drawItem.itemAction = ODA_DRAWENTIRE;
+        if (isDown())
+            drawItem.itemState |= ODS_SELECTED;
+        if (hasFocus())
+            drawItem.itemState |= ODS_FOCUS;
+        if (!isEnabled())
+            drawItem.itemState |= ODS_DISABLED;
+        drawItem.hwndItem = m_hwnd;
+        drawItem.rcItem = RECT{0, 0, width(), height()};
+        drawItem.hDC = RegisterDeviceContext(context);
+        ::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(drawItem.CtlID),
+                      reinterpret_cast<LPARAM>(&drawItem));
+        UnregisterDeviceContext(drawItem.hDC);
+        QPainter painter(this);
+        painter.drawImage(0, 0, image);
+    }
+
+private:
+    HWND m_hwnd;
+};
+
 class ButtonState final : public ControlState
 {
 public:
@@ -72,6 +134,10 @@ public:
             auto* radio = new HeldRadioButton;
             radio->setAutoExclusive(false);
             m_button = radio;
+        }
+        else if (m_type == BS_OWNERDRAW)
+        {
+            m_button = new OwnerDrawPushButton(hwnd);
         }
         else
         {

@@ -164,6 +164,17 @@ void DeliverMouse(HWND hwnd, QObject* target, QMouseEvent* event)
         message = WM_MOUSEMOVE;
         break;
     }
+    if (message && ::GetCapture() && ::GetCapture() != hwnd)
+    {
+        const QPointF global = event->globalPosition();
+        const WPARAM flags = MouseKeyFlags(event->buttons(), event->modifiers());
+        UpdateKeyStateFromInput(message, flags, ModifierBits(event->modifiers()),
+                                ButtonBits(event->buttons()));
+        if (DeliverMouseToCapture(
+                hwnd, message, flags,
+                POINT{static_cast<LONG>(std::floor(global.x())), static_cast<LONG>(std::floor(global.y()))}))
+            return;
+    }
     PendingInput input{hwnd, target, event};
     PendingScope scope(input);
     QWidget* host = HostOf(hwnd);

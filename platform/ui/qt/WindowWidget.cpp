@@ -41,6 +41,19 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT scr
 }
 } // namespace
 
+bool DeliverMouseToCapture(HWND hwnd, UINT message, WPARAM flags, POINT screen)
+{
+    const HWND capture = ::GetCapture();
+    if (!capture || capture == hwnd || !::IsWindow(capture))
+        return false;
+    POINT client = screen;
+    ::ScreenToClient(capture, &client);
+    MSG msg = MakeMessage(capture, message, flags,
+                          MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)), screen);
+    DeliverInputMessage(msg);
+    return true;
+}
+
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     WPARAM flags = 0;
@@ -193,6 +206,17 @@ void WindowWidget::Mouse(QMouseEvent* event)
     event->accept();
     if (!message)
         return;
+    {
+        const WPARAM flags = MouseKeyFlags(event->buttons(), event->modifiers());
+        const HWND capture = ::GetCapture();
+        if (capture && capture != m_hwnd)
+        {
+            UpdateKeyStateFromInput(message, flags, ModifierBits(event->modifiers()),
+                                    ButtonBits(event->buttons()));
+            if (DeliverMouseToCapture(m_hwnd, message, flags, ScreenPoint(event->globalPosition())))
+                return;
+        }
+    }
     if (WindowRecord* r = FindWindowRecord(m_hwnd); r && !r->nonClient.isNull() && ::GetCapture() != m_hwnd)
     {
         // Outside the client area the non-client parts answer (an MDI child's border); a drag

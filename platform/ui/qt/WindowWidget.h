@@ -64,6 +64,11 @@ unsigned ButtonBits(Qt::MouseButtons buttons);
 // The MK_* flags of a mouse message's wParam (every button, Shift and Ctrl), for windows and
 // controls alike.
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+// Under a mouse capture every mouse message of the thread goes to the capturing window, in
+// its client coordinates, wherever the pointer is (the toolkit's own grab does not exist on
+// every platform, the offscreen one included). True when the message went there; false when
+// no other window holds the capture.
+bool DeliverMouseToCapture(HWND hwnd, UINT message, WPARAM flags, POINT screen);
 // The characters a key down makes, as the keyboard gives them: Ctrl with a letter gives its
 // control code; Backspace, Tab, Enter and Escape give theirs when the toolkit gives no text.
 std::u32string CharactersOfKey(const QKeyEvent& event, const KeyMessage& key);

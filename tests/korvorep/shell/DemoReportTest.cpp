@@ -255,7 +255,7 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
         EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
     }
     // The chart's curves: coloured pixels (neither grey nor black and white) on the page.
-    const Canvas page(png);
+    const PngPicture page(png);
     ASSERT_GT(page.Width(), 0);
     int coloured = 0;
     for (int y = 0; y < page.Height(); ++y)

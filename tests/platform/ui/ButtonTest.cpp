@@ -2,12 +2,17 @@
 // wait for the program), the notifications, BM_CLICK, the default look and group boxes.
 #include "platform/ui/Button.h"
 
+#include "platform/base/Path.h"
+#include "platform/ui/Paint.h"
+
 #include "tests/platform/ui/DialogFixtures.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QPushButton>
 
 using namespace korvo::test;
@@ -128,5 +133,64 @@ TEST(ButtonTest, CheckingADisabledRadioButtonMovesTheGroupsTabStop)
     EXPECT_EQ(second.GetCheck(), BST_CHECKED);
     EXPECT_NE(second.GetStyle() & WS_TABSTOP, 0u);
     EXPECT_EQ(first.GetStyle() & WS_TABSTOP, 0u);
+}
+} // namespace button_test
+
+namespace button_test
+{
+// A parent that draws its owner-drawn buttons: red when pressed, grey when disabled, green
+// otherwise, and keeps the item states it was asked with.
+class COwnerDrawParent : public CNotifyLog
+{
+public:
+    std::vector<UINT> states;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_DRAWITEM)
+        {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            EXPECT_EQ(item->CtlType, ODT_BUTTON);
+            EXPECT_EQ(item->CtlID, static_cast<UINT>(wParam));
+            states.push_back(item->itemState);
+            CDC* dc = CDC::FromHandle(item->hDC);
+            const COLORREF colour = (item->itemState & ODS_DISABLED)   ? RGB(128, 128, 128)
+                                    : (item->itemState & ODS_SELECTED) ? RGB(255, 0, 0)
+                                                                       : RGB(0, 255, 0);
+            dc->FillSolidRect(&item->rcItem, colour);
+            return TRUE;
+        }
+        return CNotifyLog::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(ButtonTest, AnOwnerDrawnButtonAsksItsParentToDrawEachState)
+{
+    COwnerDrawParent parent;
+    ASSERT_TRUE(parent.Make());
+    CButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 40, 30), &parent, 77));
+    AfxPumpWaitingMessages();
+    const auto pixelAfter = [&](const char* name) {
+        const std::string path = NewTestFolder() + "/" + name;
+        EXPECT_TRUE(SaveWindowToPng(parent.m_hWnd, SystemPath(path)));
+        return static_cast<unsigned>(QImage(QString::fromStdString(path)).pixel(20, 20) & 0xFFFFFF);
+    };
+    EXPECT_EQ(pixelAfter("owner-drawn-up.png"), 0x00FF00u);
+    ASSERT_FALSE(parent.states.empty());
+    EXPECT_EQ(parent.states.back() & (ODS_SELECTED | ODS_DISABLED), 0u);
+
+    button.SetState(TRUE);
+    EXPECT_EQ(pixelAfter("owner-drawn-pressed.png"), 0xFF0000u);
+    EXPECT_NE(parent.states.back() & ODS_SELECTED, 0u);
+    button.SetState(FALSE);
+
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(pixelAfter("owner-drawn-disabled.png"), 0x808080u);
+    EXPECT_EQ(parent.states.back(), ODS_DISABLED);
+
+    // Its click tells the parent as any push button's does.
+    button.EnableWindow(TRUE);
+    button.SendMessage(BM_CLICK);
+    EXPECT_EQ(parent.Count(WM_COMMAND, BN_CLICKED), 1);
 }
 } // namespace button_test

@@ -2,6 +2,7 @@
 #include "platform/ui/LocaleInfo.h"
 
 #include "platform/base/LastError.h"
+#include "platform/base/Profile.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +147,45 @@ TEST(LocaleInfoTest, FirstDayOfWeekAsLocaleInformation)
     SetLocaleVariables(nullptr, nullptr, nullptr, "cs_CZ.UTF-8", "C");
     EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_IFIRSTDAYOFWEEK, digit, sizeof digit), 2);
     EXPECT_EQ(std::string(digit), "0");
+}
+
+TEST(LocaleInfoTest, LanguageNameAndDateSettingsAsLocaleInformation)
+{
+    char text[64] = {};
+    struct LanguageCase
+    {
+        const char* locale;
+        const char* name;
+    };
+    const LanguageCase languages[] = {
+        {"cs_CZ.UTF-8", "Czech"},  {"de_AT", "German"},       {"C", "English"},
+        {"xx_NOWHERE", "English"}, {"sk_SK.UTF-8", "Slovak"},
+    };
+    for (const LanguageCase& c : languages)
+    {
+        SCOPED_TRACE(c.locale);
+        SetLocaleVariables(nullptr, c.locale, nullptr, nullptr, nullptr);
+        ASSERT_GT(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE, text, sizeof text), 0);
+        EXPECT_EQ(std::string(text), c.name);
+    }
+    SetLocaleVariables(nullptr, "C", nullptr, nullptr, nullptr);
+
+    // The regional values come from the profile's "[intl]" section, with the defaults of the
+    // program's regional formats where a value is missing or empty.
+    ASSERT_TRUE(WriteProfileString("intl", "sDate", ""));
+    ASSERT_TRUE(WriteProfileString("intl", "sShortDate", ""));
+    EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDATE, text, sizeof text), 2);
+    EXPECT_EQ(std::string(text), ".");
+    EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, text, sizeof text), 7);
+    EXPECT_EQ(std::string(text), "M/d/yy");
+    ASSERT_TRUE(WriteProfileString("intl", "sDate", "-"));
+    ASSERT_TRUE(WriteProfileString("intl", "sShortDate", "yyyy-MM-dd"));
+    EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDATE, nullptr, 0), 2);
+    EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDATE, text, sizeof text), 2);
+    EXPECT_EQ(std::string(text), "-");
+    EXPECT_EQ(GetLocaleInfo(LOCALE_SYSTEM_DEFAULT, LOCALE_SSHORTDATE, text, sizeof text), 11);
+    EXPECT_EQ(std::string(text), "yyyy-MM-dd");
+    char small[4] = {};
+    EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, small, sizeof small), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }

@@ -23,18 +23,22 @@ TEST_F(OperatorChangeLinkTest, TheMainWindowRecordsAndLogsAnOperatorsChange)
     GetPageViewFrameLink().RecordValueChange(variable, "cleaning");
     EXPECT_EQ(dayFile.valueChanges, (std::vector<std::string>{"Pump: cleaning"}));
 
-    // Without the event switches nothing is written; with them one line, and a comment line
-    // when the comment switch is on.
+    // Without the event switches nothing is written; with them the value line and, for a
+    // confirmed change, the comment line; restricted to confirmed changes, an unconfirmed one
+    // writes nothing.
     const int before = frame->m_lineCounter;
     GetPageViewFrameLink().LogOperatorChange(copy, "5", "cleaning");
     EXPECT_EQ(frame->m_lineCounter, before);
     frame->SetEventLinesSwitch(TRUE);
     frame->SetValueChangeLinesSwitch(TRUE);
     GetPageViewFrameLink().LogOperatorChange(copy, "5", "cleaning");
-    EXPECT_EQ(frame->m_lineCounter, before + 1);
+    EXPECT_EQ(frame->m_lineCounter, before + 2);
     frame->SetValueChangeCommentSwitch(TRUE);
     GetPageViewFrameLink().LogOperatorChange(copy, "6", "cleaning");
-    EXPECT_EQ(frame->m_lineCounter, before + 3);
+    EXPECT_EQ(frame->m_lineCounter, before + 4);
+    copy.Flags.Confirm = 0;
+    GetPageViewFrameLink().LogOperatorChange(copy, "7", "");
+    EXPECT_EQ(frame->m_lineCounter, before + 4);
 
     EXPECT_EQ(GetPageViewFrameLink().GetAutoRepeatDelay(), frame->m_keyRepeatDelay);
 }

@@ -198,6 +198,7 @@ void CMainFrame::StartCycle()
     if (m_runSecond != previous)
         m_cyclesInSecond = 0;
     ++m_cyclesInSecond;
+    SetCycleInSecond(static_cast<WORD>(m_cyclesInSecond));
     m_cycleStamp = m_runSecond * 1000.0 + m_cyclesInSecond;
 
     if (m_runSecond > m_nextDiskCheck && !m_catchingUp)
@@ -791,15 +792,25 @@ void CMainFrame::ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOO
     if (index >= static_cast<int>(m_archiveInvalid.size()))
         m_archiveInvalid.resize(index + 1, 0);
     BYTE& invalid = m_archiveInvalid[index];
+    // An archive-exempt variable is recorded only when its own archive condition asks for it:
+    // no invalid runs, group marks, forced records after an invalid spell or full records.
+    const bool exempt = variable.Flags.RegardlessOfValid != 0;
     if (variable.GetValueState() != CPMaker::kStateValid)
     {
         if (!invalid)
         {
             invalid = 1;
-            MarkGroup(variable);
-            recorder.RecordInvalid(variable, index);
+            if (!exempt)
+            {
+                MarkGroup(variable);
+                recorder.RecordInvalid(variable, index);
+            }
+            else
+            {
+                recorder.EndInvalidRun();
+            }
         }
-        else if (variable.IsArchiveTriggered())
+        else if (!exempt && variable.IsArchiveTriggered())
         {
             MarkGroup(variable);
             recorder.RecordInvalid(variable, index);
@@ -813,7 +824,8 @@ void CMainFrame::ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOO
     if (invalid)
     {
         invalid = 0;
-        variable.ForceArchiveRecord();
+        if (!exempt)
+            variable.ForceArchiveRecord();
     }
     recorder.EndInvalidRun();
     if (variable.IsArchiveDue(static_cast<LONG>(m_runSecond)))
@@ -821,7 +833,7 @@ void CMainFrame::ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOO
         MarkGroup(variable);
         recorder.RecordValue(variable, index, !m_groupArchiving, -1, FALSE, FALSE);
     }
-    else if (full)
+    else if (full && !exempt)
     {
         recorder.RecordValue(variable, index, !groupFirst, -1, FALSE, FALSE);
     }
@@ -868,6 +880,7 @@ void CMainFrame::ChangeDay()
         m_dayFileActive = FALSE;
         recorder.SetActive(FALSE);
     }
+    recorder.TakeFileStartRequests(m_fullRecord, m_reRecordEvents);
     SaveCofFile(FALSE);
 }
 

@@ -802,6 +802,10 @@ DayFileRunContext CMainFrame::RunContext() const
     context.dayFile = (m_archiveRunBits & 0x01) != 0;
     context.database = (m_archiveRunBits & 0x02) != 0;
     context.groupArchiving = m_groupArchiving;
+    context.fileArchive = (m_archiveRunBits & 0x04) != 0;
+    context.eventsRaised = m_eventArchiveOptions[0];
+    context.eventsComments = m_eventArchiveOptions[1];
+    context.reRecordEvents = m_reRecordEventsOption;
     context.dataFolder = DayFileFolder();
     return context;
 }
@@ -848,7 +852,6 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
     m_fileArchiving = m_fileArchiveOption;
     if (m_fileArchiving)
     {
-        recorder.BuildFileArchiveList();
         m_archiveRunBits |= 0x04;
         m_nextEndFlush = NextEndFlushAfter(m_runSecond);
     }
@@ -863,6 +866,8 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
         m_archiveRunOptions |= kArchiveToDayFile;
     if (m_databaseOption)
         m_archiveRunOptions |= kArchiveValuesToDatabase;
+    if (m_fileArchiving)
+        m_archiveRunOptions |= kArchiveAsyncToDatabase;
     if (m_eventArchiveOptions[0] || m_eventArchiveOptions[1])
         m_archiveRunOptions |= kArchiveEventsToDatabase;
     // The writer keeps a backup of a kind only when variables of that kind are archived: without
@@ -884,6 +889,9 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
         m_archiveWriter = CreateArchiveQueue(settings, &result);
         m_archiveQueueLength = 0;
     }
+    // The file-archived list is built once the writer exists, which its records go to.
+    if (m_fileArchiving)
+        recorder.BuildFileArchiveList(RunContext());
     if (m_valueArchiving)
     {
         recorder.BuildArchiveLists(RunContext());
@@ -931,6 +939,7 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
             m_dayFileRetry = (m_runSecond / 300 + 1) * 300;
         }
     }
+    recorder.TakeFileStartRequests(m_fullRecord, m_reRecordEvents);
     m_lastArchiveSecond = m_runSecond;
 }
 
@@ -1005,10 +1014,10 @@ void CMainFrame::StopRun(CKorvolibDoc* document)
     if (m_fileArchiving)
         recorder.FlushFileArchive();
     if (m_valueArchiving)
-    {
         recorder.FlushArchiveBuffers();
+    // A run with the file archive alone has started the records too.
+    if (m_valueArchiving || m_fileArchiving)
         recorder.CloseDayFile(0);
-    }
 
     for (;;)
     {

@@ -134,7 +134,7 @@ void CMainFrame::SetRunSecond(DWORD second, int milliseconds)
 
 void CMainFrame::CheckDiskSpace(BOOL stopDayFile)
 {
-    const LONGLONG free = GetRunServices().FreeDiskMegabytes(m_archiveFile);
+    const LONGLONG free = GetRunServices().FreeDiskMegabytes(DayFileFolder());
     for (int i = 0; i < 5; ++i)
         m_diskLow[i] = free >= 0 && free < static_cast<LONGLONG>(m_diskThreshold[i]) ? 1 : 0;
     m_diskBelowFirstLimit = static_cast<BYTE>(m_diskLow[0]);
@@ -148,6 +148,13 @@ void CMainFrame::CheckDiskSpace(BOOL stopDayFile)
         AddRunLogMessage(IDS_RUN_DISK_LOW_DAY_FILE_STOPPED);
         m_dayFileActive = FALSE;
         recorder.SetActive(FALSE);
+    }
+    else if (stopDayFile && !m_diskLow[2] && (m_archiveRunBits & 0x01) && !m_dayFileFailed &&
+             recorder.ResumeDayFile())
+    {
+        // A day file that a failed write stopped is written again once its folder takes it.
+        m_dayFileActive = TRUE;
+        recorder.TakeFileStartRequests(m_fullRecord, m_reRecordEvents);
     }
 }
 
@@ -702,6 +709,10 @@ void CMainFrame::RunArchiveState(DWORD deadline)
         }
     }
     m_lastArchiveSecond = m_runSecond;
+    // A file started since the last pass (a day file written again after a failure) asks for
+    // a full record.
+    if (m_archiveIndex == 0)
+        recorder.TakeFileStartRequests(m_fullRecord, m_reRecordEvents);
     if (m_archiveIndex == 0 && m_runSecond - m_lastTimeMark > 120)
     {
         recorder.WriteTimeMark(m_runSecond);

@@ -265,6 +265,11 @@ void RunServices::ShowMessage(UINT id)
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void RunServices::ShowMessageText(const CString& text)
+{
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 RunServices& GetRunServices()
 {
     return g_installed ? *g_installed : g_defaults;

@@ -24,12 +24,16 @@
 #include "korvo/screens/OnePage.h"
 #include "korvo/tools/ErrArray.h"
 #include "korvo/util/NumberText.h"
+#include "korvo/util/ProgramLog.h"
+#include "korvo/util/SystemServices.h"
 #include "lang/Resource.h"
 
 #include "engine/evalcore/MathDLLs.h"
 #include "engine/evalcore/OperSetBase.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Path.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -792,6 +796,14 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     EnterRunModeUi();
     if (m_dataFileMissing)
         services.ShowMessage(IDP_DATA_FILE_NOT_LOADED);
+    // A day file that could not be started is said to the operator (the program log has it
+    // too); the run records on and the file is tried again at the next time mark.
+    if ((m_archiveRunBits & 0x01) && !m_dayFileFailed)
+    {
+        const CString failure = GetDayFileRecorder().GetFailureText();
+        if (!failure.IsEmpty() && !GetDayFileRecorder().IsActive())
+            services.ShowMessageText(failure);
+    }
     AddRunLogField(3);
 }
 
@@ -826,9 +838,49 @@ CString CMainFrame::DayFilePath() const
     return path;
 }
 
+namespace
+{
+// Makes a missing folder with every missing folder above it; FALSE, with the system's reason,
+// when it cannot be made (no permission, a file in the way, a full disk).
+BOOL MakeFolderPath(const CString& folder, CString& reason)
+{
+    const auto exists = [](const CString& path) {
+        const DWORD attributes = ::GetFileAttributes(path);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    };
+    if (folder.IsEmpty() || exists(folder))
+        return TRUE;
+    for (int at = folder.Find('\\', 1); at >= 0; at = folder.Find('\\', at + 1))
+    {
+        const CString part = folder.Left(at);
+        if (!exists(part))
+            ::CreateDirectory(part);
+    }
+    if (::CreateDirectory(folder) || exists(folder))
+        return TRUE;
+    AppendSystemErrorText(::GetLastError(), reason);
+    return FALSE;
+}
+} // namespace
+
+BOOL CMainFrame::MakeArchiveFolder()
+{
+    // A new installation has no archive folder yet: the day files, the archive database, its
+    // backup files and the event log all go there.
+    const CString folder = DayFileFolder();
+    CString reason;
+    if (MakeFolderPath(folder, reason))
+        return TRUE;
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError(FormatString("The archive folder %s could not be made: %s",
+                                   DisplayPath(folder.GetString()).GetString(), reason.GetString()));
+    return FALSE;
+}
+
 void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
 {
     DayFileRecorder& recorder = GetDayFileRecorder();
+    MakeArchiveFolder();
     m_archiveRunBits = 0;
     m_fullRecord = m_groupRecord = m_reRecordEvents = FALSE;
     m_valueRecordBuffer.clear();

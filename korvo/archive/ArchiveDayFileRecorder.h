@@ -61,6 +61,8 @@ public:
     void CloseDayFile(int reason) override;
     void SetActive(BOOL active) override;
     BOOL IsActive() const override;
+    BOOL ResumeDayFile() override { return m_dayFile.ResumeDayFile(); }
+    CString GetFailureText() const override { return m_dayFile.GetLastFailure(); }
     void UpdateTimeBase(LONGLONG runMilliseconds) override;
     void TakeFileStartRequests(BOOL& fullRecord, BOOL& reRecordEvents) override;
 

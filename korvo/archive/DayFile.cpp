@@ -14,6 +14,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 #include "platform/base/MemFile.h"
+#include "platform/base/Path.h"
 
 #include <algorithm>
 #include <bit>
@@ -344,6 +345,8 @@ void CDayFile::SetShift(const CString& path, LONGLONG dayBase, LONGLONG shiftEnd
     m_active = TRUE;
     m_started = FALSE;
     m_clockBehind = false;
+    m_stoppedByFailure = false;
+    m_lastFailure.Empty();
 }
 
 void CDayFile::SetFailed()
@@ -357,8 +360,56 @@ void CDayFile::Stop(UINT messageId, const CString& detail)
     CString line = MessageText(messageId);
     if (!detail.IsEmpty())
         line += " " + detail;
-    Log(line);
+    else if (!m_path.IsEmpty())
+        line += " (" + DisplayPath(m_path.GetString()) + ")";
+    if (!m_quiet)
+    {
+        Log(line);
+        m_lastFailure = line;
+    }
     m_active = FALSE;
+    m_stoppedByFailure = true;
+}
+
+BOOL CDayFile::ResumeDayFile()
+{
+    if (m_failed || !m_options.dayFile || !m_usable || m_active || !m_stoppedByFailure)
+        return FALSE;
+    m_quiet = true;
+    m_active = TRUE;
+    // The held records belong to the file as it is (a file that never got its header has
+    // none).
+    if (m_bytePos > 0 || m_bitPos > 0)
+    {
+        PadToByte();
+        CFileStatus status;
+        if (CFile::GetStatus(m_path, status) && AppendToFile(m_buffer.data(), m_bytePos))
+        {
+            m_buffer.fill(0);
+            m_bytePos = 0;
+            m_bitPos = 0;
+        }
+        else
+        {
+            m_active = FALSE;
+        }
+    }
+    if (m_active && OpenDayFile())
+    {
+        BeginDayFile();
+        WriteShiftStart(FALSE);
+        WriteAccessLevel();
+    }
+    m_quiet = false;
+    if (!m_active)
+    {
+        m_stoppedByFailure = true;
+        return FALSE;
+    }
+    m_stoppedByFailure = false;
+    Log(FormatString("The day archive file is written again (%s).",
+                     DisplayPath(m_path.GetString()).GetString()));
+    return TRUE;
 }
 
 BOOL CDayFile::StartDayFile(BOOL newFile)
@@ -925,6 +976,8 @@ void CDayFile::WriteTimeMark()
 {
     if (m_failed)
         return;
+    if (!m_active && m_stoppedByFailure)
+        ResumeDayFile();
     m_lastTimeMark = GetCurrentCycleTime();
     if (FileSide())
     {

@@ -61,6 +61,10 @@ public:
     virtual void CloseDayFile(int /*reason*/) {}
     virtual void SetActive(BOOL /*active*/) {}
     virtual BOOL IsActive() const { return FALSE; }
+    // A day file stopped by a failed write is tried again; TRUE when it is written again.
+    virtual BOOL ResumeDayFile() { return FALSE; }
+    // The message of the failure that stopped the day file (naming the file); empty if none.
+    virtual CString GetFailureText() const { return CString(); }
     virtual void UpdateTimeBase(LONGLONG /*runMilliseconds*/) {}
     // What the start of a file asks of the next archive and event passes: a full record of
     // every archived variable, and every active event recorded again. Each request is handed

@@ -143,6 +143,17 @@ public:
         fullRecordRequest = reRecordRequest = FALSE;
     }
     void BuildArchiveLists(const DayFileRunContext& context) override { contexts.push_back(context); }
+    BOOL IsActive() const override { return active; }
+    CString GetFailureText() const override { return failureText; }
+    BOOL ResumeDayFile() override
+    {
+        ++resumeAttempts;
+        if (!resumable)
+            return FALSE;
+        active = TRUE;
+        fullRecordRequest = TRUE;
+        return TRUE;
+    }
     void BeginChangeBlock() override { ++changeBlocks; }
     const CObArray& GetArchivedVariables() override { return archived; }
     const CObArray& GetFileArchivedVariables() override { return fileArchivedList; }
@@ -189,6 +200,10 @@ public:
     CObArray fileArchivedList;
     int changeBlocks = 0;
     int invalidRunEnds = 0;
+    int resumeAttempts = 0;
+    BOOL active = FALSE;
+    BOOL resumable = FALSE;
+    CString failureText;
     BOOL reRecordEvents = TRUE;
     BOOL fullRecordRequest = FALSE;
     BOOL reRecordRequest = FALSE;

@@ -475,3 +475,58 @@ TEST_F(ArchivedVariablesTest, AutomaticPrintingWaitsForSecondZeroOrOneOfAMinute)
         EXPECT_FALSE(frame->m_autoPrintPending);
     }
 }
+
+// Without the option sheet the disk thresholds have its defaults (5, 1, 1, 1, 1 MB), so that
+// a filling disk is noticed at the five-minute check: the third stops the day file with its
+// message, the fourth and fifth stop the archive writer's values. With room again, a day file
+// that a failed write stopped is tried again there and the next pass records every value.
+TEST_F(ArchivedVariablesTest, AFullDiskStopsTheDayFileAndAFreedOneLetsAStoppedFileResume)
+{
+    Add("VALID", FALSE, FALSE, CPMaker::kQualityGood);
+    const struct
+    {
+        LONGLONG free;
+        std::vector<WORD> low;
+        BOOL dayFileActive;
+    } cases[] = {
+        {100, {0, 0, 0, 0, 0}, TRUE},
+        {3, {1, 0, 0, 0, 0}, TRUE},
+        {0, {1, 1, 1, 1, 1}, FALSE},
+    };
+    ArmArchiving();
+    LONGLONG t = kNoon;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.free);
+        frame->m_dayFileActive = TRUE;
+        services.freeMegabytes = c.free;
+        t += 301;
+        SetWallClock(t);
+        Cycle();
+        EXPECT_EQ(std::vector<WORD>(std::begin(frame->m_diskLow), std::end(frame->m_diskLow)), c.low);
+        EXPECT_EQ(frame->m_dayFileActive, c.dayFileActive);
+        EXPECT_EQ(frame->m_archiveDiskLow[kArchiveValues].load(), c.low[3]);
+        EXPECT_EQ(frame->m_archiveDiskLow[kArchiveAsyncValues].load(), c.low[4]);
+    }
+    bool said = false;
+    for (int i = 0; i < frame->m_programLog.m_logError.GetSize(); ++i)
+        said = said ||
+               std::string(frame->m_programLog.m_logError.GetAt(i).GetString()).find("disk space is low") !=
+                   std::string::npos;
+    EXPECT_TRUE(said);
+    // The disk has room again and the stopped file can be written: it resumes at the next
+    // check, and the pass after it records every value.
+    services.freeMegabytes = 100;
+    dayFile.resumable = TRUE;
+    dayFile.resumeAttempts = 0;
+    frame->m_fullRecord = FALSE;
+    t += 301;
+    SetWallClock(t);
+    Slice(); // the scan state's cycle start checks the disk
+    EXPECT_EQ(dayFile.resumeAttempts, 1);
+    EXPECT_TRUE(frame->m_dayFileActive);
+    EXPECT_TRUE(frame->m_fullRecord);
+    dayFile.values.clear();
+    Cycle();
+    EXPECT_EQ(dayFile.values, std::vector<std::string>{"VALID"});
+}

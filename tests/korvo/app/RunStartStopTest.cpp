@@ -394,3 +394,49 @@ TEST_F(RunStartStopTest, WithoutADayFileOrADataFileTheRunStartsAndSaysSo)
     EXPECT_EQ(sent->GetLong(), 9);
     frame->OnStartStopRun();
 }
+
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+
+namespace
+{
+// Run start makes a missing archive folder (with the folders above it); where it cannot be
+// made (a file in the way) the program log names the folder, and a day file that could not be
+// started is said to the operator with the message that names it.
+TEST_F(RunStartStopTest, RunStartMakesTheArchiveFolderAndSaysWhenTheDayFileCannotBeWritten)
+{
+    Rebuild();
+    const std::string host = korvo::test::NewTestFolder();
+    const struct
+    {
+        const char* name;
+        std::string folder;
+        bool fileInTheWay;
+        bool made;
+    } cases[] = {
+        {"a missing folder two levels down", host + "/data/archive", false, true},
+        {"a file in the way", host + "/blocked/archive", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.fileInTheWay)
+            korvo::test::WriteText(host + "/blocked", "not a folder");
+        frame->m_archiveFile = SystemPath(c.folder);
+        frame->m_dayFileOption = TRUE;
+        dayFile.dayFileFound = TRUE;
+        dayFile.foundDayEnd = static_cast<DWORD>(kNoon + 86400);
+        dayFile.failureText = c.made ? "" : "The day archive file could not be created: Could not find it.";
+        boxes.clear();
+        frame->OnStartStopRun();
+        ASSERT_EQ(frame->m_runFlag, 1);
+        EXPECT_EQ(std::filesystem::is_directory(c.folder), c.made);
+        EXPECT_EQ(Logged(("The archive folder " + c.folder + " could not be made").c_str()), !c.made);
+        EXPECT_EQ(boxes, c.made ? std::vector<std::string>{}
+                                : std::vector<std::string>{dayFile.failureText.GetString()});
+        frame->OnStartStopRun();
+    }
+}
+
+} // namespace

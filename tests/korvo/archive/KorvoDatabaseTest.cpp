@@ -875,3 +875,41 @@ TEST(KorvoDatabaseWriterTest, TheEmbeddedStoreResumesAfterItsFolderWasGone)
     EXPECT_EQ(values, expected) << log.Text();
 }
 } // namespace
+
+namespace
+{
+// An embedded database in which no table can be made (a database file that takes no writes,
+// as on a full disk): the store says which table could not be made, with the driver's reason.
+TEST(KorvoDatabaseWriterTest, AnEmbeddedStoreThatCannotMakeItsTablesSaysSo)
+{
+    korvo::test::LoadEnglishLanguageLibrary();
+    LogCapture log;
+    const std::string folder = korvo::test::NewTestFolder();
+    {
+        CDatabase made;
+        made.OpenEx(("Driver=SQLite3;Database=" + folder + "/archive.db;").c_str(), CDatabase::noOdbcDialog);
+        made.ExecuteSQL("CREATE TABLE OTHER (A INTEGER)");
+        made.Close();
+    }
+    // A write version above 2 in the file's header: the library opens it for reading only.
+    std::vector<unsigned char> bytes = korvo::test::ReadBytes(folder + "/archive.db");
+    ASSERT_GT(bytes.size(), 19u);
+    bytes[18] = 3;
+    korvo::test::WriteBytes(folder + "/archive.db", bytes);
+
+    CMainFrameState& frame = GetMainFrameState();
+    frame.m_archiveFolder = SystemPath(folder);
+    frame.m_archiveRunOptions = kArchiveValuesToDatabase;
+    frame.m_archivedValueCount = 1;
+    ArchiveSettings settings;
+    settings.DataSourceName = "";
+    InstallArchiveStores();
+    HRESULT result = E_FAIL;
+    CArchiveWriter writer(settings, &result, CArchiveWriter::Rounds::caller);
+    ASSERT_EQ(result, S_OK);
+    writer.ConnectStore();
+    EXPECT_NE(log.Text().find("The archive table ARCHIVE could not be made"), std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find("readonly"), std::string::npos) << log.Text();
+}
+} // namespace

@@ -102,6 +102,8 @@ public:
     BOOL m_databaseOption = FALSE;
     BOOL m_fileArchiveOption = FALSE;
     BOOL m_eventArchiveOptions[2] = {};
+    // Why run start could not make the archive folder (said to the operator); empty when made.
+    CString m_archiveFolderProblem;
     // Every active event recorded again at the start of a day file, so that a reader of the
     // file alone knows which events were active.
     BOOL m_reRecordEventsOption = TRUE;

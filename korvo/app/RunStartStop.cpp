@@ -796,9 +796,14 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     EnterRunModeUi();
     if (m_dataFileMissing)
         services.ShowMessage(IDP_DATA_FILE_NOT_LOADED);
-    // A day file that could not be started is said to the operator (the program log has it
-    // too); the run records on and the file is tried again at the next time mark.
-    if ((m_archiveRunBits & 0x01) && !m_dayFileFailed)
+    // An archive folder that could not be made, or else a day file that could not be started,
+    // is said to the operator (the program log has it too); the run goes on, and the day file
+    // and the archive database are tried again while it runs.
+    if (!m_archiveFolderProblem.IsEmpty() && m_archiveRunBits)
+    {
+        services.ShowMessageText(m_archiveFolderProblem);
+    }
+    else if ((m_archiveRunBits & 0x01) && !m_dayFileFailed)
     {
         const CString failure = GetDayFileRecorder().GetFailureText();
         if (!failure.IsEmpty() && !GetDayFileRecorder().IsActive())
@@ -869,11 +874,13 @@ BOOL CMainFrame::MakeArchiveFolder()
     // backup files and the event log all go there.
     const CString folder = DayFileFolder();
     CString reason;
+    m_archiveFolderProblem.Empty();
     if (MakeFolderPath(folder, reason))
         return TRUE;
+    m_archiveFolderProblem = FormatString("The archive folder %s could not be made: %s",
+                                          DisplayPath(folder.GetString()).GetString(), reason.GetString());
     if (CLogErrorArray* log = GetProgramLog())
-        log->AddError(FormatString("The archive folder %s could not be made: %s",
-                                   DisplayPath(folder.GetString()).GetString(), reason.GetString()));
+        log->AddError(m_archiveFolderProblem);
     return FALSE;
 }
 

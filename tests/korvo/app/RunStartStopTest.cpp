@@ -402,21 +402,27 @@ TEST_F(RunStartStopTest, WithoutADayFileOrADataFileTheRunStartsAndSaysSo)
 namespace
 {
 // Run start makes a missing archive folder (with the folders above it); where it cannot be
-// made (a file in the way) the program log names the folder, and a day file that could not be
-// started is said to the operator with the message that names it.
+// made (a file in the way) the program log names the folder and so does the operator's
+// message; a day file that could not be started in a folder that is there is said to the
+// operator with the message that names it.
 TEST_F(RunStartStopTest, RunStartMakesTheArchiveFolderAndSaysWhenTheDayFileCannotBeWritten)
 {
     Rebuild();
     const std::string host = korvo::test::NewTestFolder();
+    const std::string dayFileFailed = "The day archive file could not be created: Access was denied.";
     const struct
     {
         const char* name;
         std::string folder;
         bool fileInTheWay;
+        std::string dayFileFailure;
         bool made;
+        std::string box;
     } cases[] = {
-        {"a missing folder two levels down", host + "/data/archive", false, true},
-        {"a file in the way", host + "/blocked/archive", true, false},
+        {"a missing folder two levels down", host + "/data/archive", false, "", true, ""},
+        {"a file in the way", host + "/blocked/archive", true, dayFileFailed, false,
+         "The archive folder " + host + "/blocked/archive could not be made"},
+        {"a day file that cannot be made", host + "/data/archive", false, dayFileFailed, true, dayFileFailed},
     };
     for (const auto& c : cases)
     {
@@ -427,14 +433,17 @@ TEST_F(RunStartStopTest, RunStartMakesTheArchiveFolderAndSaysWhenTheDayFileCanno
         frame->m_dayFileOption = TRUE;
         dayFile.dayFileFound = TRUE;
         dayFile.foundDayEnd = static_cast<DWORD>(kNoon + 86400);
-        dayFile.failureText = c.made ? "" : "The day archive file could not be created: Could not find it.";
+        dayFile.failureText = c.dayFileFailure.c_str();
         boxes.clear();
         frame->OnStartStopRun();
         ASSERT_EQ(frame->m_runFlag, 1);
         EXPECT_EQ(std::filesystem::is_directory(c.folder), c.made);
         EXPECT_EQ(Logged(("The archive folder " + c.folder + " could not be made").c_str()), !c.made);
-        EXPECT_EQ(boxes, c.made ? std::vector<std::string>{}
-                                : std::vector<std::string>{dayFile.failureText.GetString()});
+        ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
+        if (!c.box.empty())
+        {
+            EXPECT_EQ(boxes[0].find(c.box), 0u) << boxes[0];
+        }
         frame->OnStartStopRun();
     }
 }

@@ -958,6 +958,11 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
         for (int i = 0; i < m_groupMarks.GetSize(); ++i)
             m_groupMarks[i] = 0;
     }
+    else if (m_archiveRunBits & 0x08)
+    {
+        // Events alone: the recorded definitions and the run's records for the writer.
+        recorder.BuildArchiveLists(RunContext());
+    }
     if (!m_valueArchiving)
     {
         m_asyncArchiveTime = -1;
@@ -1074,8 +1079,8 @@ void CMainFrame::StopRun(CKorvolibDoc* document)
         recorder.FlushFileArchive();
     if (m_valueArchiving)
         recorder.FlushArchiveBuffers();
-    // A run with the file archive alone has started the records too.
-    if (m_valueArchiving || m_fileArchiving)
+    // A run with the file archive or the events alone has started the records too.
+    if (m_valueArchiving || m_fileArchiving || (m_archiveRunBits & 0x08))
         recorder.CloseDayFile(0);
 
     for (;;)

@@ -653,3 +653,24 @@ TEST_F(RunStartStopTest, AnArchiveFolderGoneAndBackLosesNoValueOfTheDayFileInThe
     SetArchiveQueueFactory({});
 }
 } // namespace
+
+namespace
+{
+// A run that archives events alone still starts the day file's records, which hold the
+// recorded definitions and hand the events to the writer: with the two event options as set.
+TEST_F(RunStartStopTest, ARunArchivingEventsAloneStartsTheRecordsWithBothEventOptions)
+{
+    Rebuild();
+    frame->m_eventArchiveOptions[0] = FALSE;
+    frame->m_eventArchiveOptions[1] = TRUE;
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    ASSERT_EQ(dayFile.contexts.size(), 1u);
+    EXPECT_FALSE(dayFile.contexts[0].dayFile);
+    EXPECT_FALSE(dayFile.contexts[0].eventsRaised);
+    EXPECT_TRUE(dayFile.contexts[0].eventsComments);
+    EXPECT_TRUE(dayFile.contexts[0].reRecordEvents);
+    frame->OnStartStopRun();
+    EXPECT_EQ(frame->m_runFlag, 0);
+}
+} // namespace

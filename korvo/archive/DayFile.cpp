@@ -13,6 +13,7 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MemFile.h"
 #include "platform/base/Path.h"
 
@@ -377,14 +378,28 @@ BOOL CDayFile::ResumeDayFile()
         return FALSE;
     m_quiet = true;
     m_active = TRUE;
-    // The held records belong to the file as it is (a file that never got its header has
-    // none).
+    // The held records belong to the file as it was: they follow it when it is there again.
+    // A file that is gone from a folder that is there cannot take them (its reader would
+    // meet them before any shift start): they are dropped, and the file begins anew.
     if (m_bytePos > 0 || m_bitPos > 0)
     {
         PadToByte();
         CFileStatus status;
-        if (CFile::GetStatus(m_path, status) && AppendToFile(m_buffer.data(), m_bytePos))
+        const std::string_view path = m_path.View();
+        const std::size_t slash = path.rfind('\\');
+        const CString folder =
+            slash == std::string_view::npos ? CString() : m_path.Left(static_cast<int>(slash));
+        const DWORD folderAttributes =
+            folder.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(folder);
+        const bool fileGone = !CFile::GetStatus(m_path, status) &&
+                              folderAttributes != INVALID_FILE_ATTRIBUTES &&
+                              (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (fileGone || AppendToFile(m_buffer.data(), m_bytePos))
         {
+            if (fileGone)
+                Log(FormatString("The day archive file %s is gone: %u bytes of its records are dropped.",
+                                 DisplayPath(m_path.GetString()).GetString(),
+                                 static_cast<unsigned>(m_bytePos)));
             m_buffer.fill(0);
             m_bytePos = 0;
             m_bitPos = 0;

@@ -608,6 +608,45 @@ TEST_F(DayFileTest, AStoppedFileIsWrittenAgainAtTheNextTimeMarkWithWhatTheBuffer
     EXPECT_GT(FileBytes().size(), size);
 }
 
+// A stopped file that is gone from its folder when it is tried again begins anew with its
+// header and shift-start block; the records the buffer held for the old file are dropped
+// (said), since a reader would meet them before any shift start.
+TEST_F(DayFileTest, AStoppedFileThatIsGoneBeginsAnewWithoutTheHeldRecords)
+{
+    korvo::test::LogCapture log;
+    for (int i = 0; i < 4; ++i)
+        Add(("V" + std::to_string(i)).c_str());
+    Start();
+    {
+        CFile holder;
+        ASSERT_TRUE(holder.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite));
+        for (int pass = 0; m_file.IsActive() && pass < 1000; ++pass)
+        {
+            Cycle(kDayBase + 200 + pass);
+            m_file.BeginChangeBlock();
+            for (auto& v : m_variables)
+            {
+                v->SetLong(pass);
+                m_file.RecordValue(*v, FALSE, FALSE, 0, FALSE, TRUE);
+            }
+            m_file.EndChangeBlock();
+        }
+        ASSERT_FALSE(m_file.IsActive());
+    }
+    std::filesystem::remove(m_folder + "/20240131.2");
+    Cycle(kDayBase + 1360);
+    m_file.WriteTimeMark();
+    ASSERT_TRUE(m_file.IsActive());
+    EXPECT_NE(log.Text().find("is gone"), std::string::npos) << log.Text();
+    const Bytes bytes = FileBytes();
+    ASSERT_GT(bytes.size(), CDayFile::kHeaderSize + 10);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + CDayFile::kHeaderSize), Header());
+    // Day marker, file-opened record, then the shift-start block.
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 2] & 0xF8, 0x90);
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 5] & 0xF8, 0x18);
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 10] & 0xF8, 0x20);
+}
+
 // A day file whose folder was missing at the start gets its header and shift-start block at
 // the first time mark after the folder exists.
 TEST_F(DayFileTest, AFileThatCouldNotBeCreatedIsCreatedOnceItsFolderExists)

@@ -566,6 +566,9 @@ private:
     void StopRun(CKorvolibDoc* document);
     void EndRefusedStart(CKorvolibDoc* document, int logField);
     void PrepareArchiving(CKorvolibDoc& document);
+    // Makes the archive folder when it is missing; FALSE (logged with the folder and the
+    // reason) when it cannot be made.
+    BOOL MakeArchiveFolder();
     int CountServersForStop(CKorvolibDoc* document);
     void DeleteRunMessages(CKorvolibDoc& document);
     // The page template's run-mode menu (TRUE) or the edit-mode one.

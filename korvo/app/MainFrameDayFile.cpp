@@ -34,7 +34,11 @@ public:
     // The page list is not put into the shift start (the program option is off).
     BOOL GetPageListOption() const override { return FALSE; }
     void WritePageList(CArchive&) const override {}
-    CString GetDataFilePath() const override { return CString(); }
+    CString GetDataFilePath() const override
+    {
+        const CKorvolibDoc* document = m_document();
+        return document ? document->Content().m_dataFilePath : CString();
+    }
     BOOL GetCurrentRecipe(CString&, CString&) const override { return FALSE; }
 
 private:

@@ -134,7 +134,7 @@ void CMainFrame::SetRunSecond(DWORD second, int milliseconds)
 
 void CMainFrame::CheckDiskSpace(BOOL stopDayFile)
 {
-    const LONGLONG free = CSeam<RunServices>::Get()->FreeDiskMegabytes(m_archiveFile);
+    const LONGLONG free = CSeam<RunServices>::Get()->FreeDiskMegabytes(DayFileFolder());
     for (int i = 0; i < 5; ++i)
         m_diskLow[i] = free >= 0 && free < static_cast<LONGLONG>(m_diskThreshold[i]) ? 1 : 0;
     m_diskBelowFirstLimit = static_cast<BYTE>(m_diskLow[0]);
@@ -148,6 +148,13 @@ void CMainFrame::CheckDiskSpace(BOOL stopDayFile)
         AddRunLogMessage(IDS_RUN_DISK_LOW_DAY_FILE_STOPPED);
         m_dayFileActive = FALSE;
         recorder.SetActive(FALSE);
+    }
+    else if (stopDayFile && !m_diskLow[2] && (m_archiveRunBits & 0x01) && !m_dayFileFailed &&
+             recorder.ResumeDayFile())
+    {
+        // A day file that a failed write stopped is written again once its folder takes it.
+        m_dayFileActive = TRUE;
+        recorder.TakeFileStartRequests(m_fullRecord, m_reRecordEvents);
     }
 }
 
@@ -198,6 +205,7 @@ void CMainFrame::StartCycle()
     if (m_runSecond != previous)
         m_cyclesInSecond = 0;
     ++m_cyclesInSecond;
+    SetCycleInSecond(static_cast<WORD>(m_cyclesInSecond));
     m_cycleStamp = m_runSecond * 1000.0 + m_cyclesInSecond;
 
     if (m_runSecond > m_nextDiskCheck && !m_catchingUp)
@@ -701,6 +709,10 @@ void CMainFrame::RunArchiveState(DWORD deadline)
         }
     }
     m_lastArchiveSecond = m_runSecond;
+    // A file started since the last pass (a day file written again after a failure) asks for
+    // a full record.
+    if (m_archiveIndex == 0)
+        recorder.TakeFileStartRequests(m_fullRecord, m_reRecordEvents);
     if (m_archiveIndex == 0 && m_runSecond - m_lastTimeMark > 120)
     {
         recorder.WriteTimeMark(m_runSecond);
@@ -791,15 +803,25 @@ void CMainFrame::ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOO
     if (index >= static_cast<int>(m_archiveInvalid.size()))
         m_archiveInvalid.resize(index + 1, 0);
     BYTE& invalid = m_archiveInvalid[index];
+    // An archive-exempt variable is recorded only when its own archive condition asks for it:
+    // no invalid runs, group marks, forced records after an invalid spell or full records.
+    const bool exempt = variable.Flags.RegardlessOfValid != 0;
     if (variable.GetValueState() != CPMaker::kStateValid)
     {
         if (!invalid)
         {
             invalid = 1;
-            MarkGroup(variable);
-            recorder.RecordInvalid(variable, index);
+            if (!exempt)
+            {
+                MarkGroup(variable);
+                recorder.RecordInvalid(variable, index);
+            }
+            else
+            {
+                recorder.EndInvalidRun();
+            }
         }
-        else if (variable.IsArchiveTriggered())
+        else if (!exempt && variable.IsArchiveTriggered())
         {
             MarkGroup(variable);
             recorder.RecordInvalid(variable, index);
@@ -813,7 +835,8 @@ void CMainFrame::ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOO
     if (invalid)
     {
         invalid = 0;
-        variable.ForceArchiveRecord();
+        if (!exempt)
+            variable.ForceArchiveRecord();
     }
     recorder.EndInvalidRun();
     if (variable.IsArchiveDue(static_cast<LONG>(m_runSecond)))
@@ -821,7 +844,7 @@ void CMainFrame::ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOO
         MarkGroup(variable);
         recorder.RecordValue(variable, index, !m_groupArchiving, -1, FALSE, FALSE);
     }
-    else if (full)
+    else if (full && !exempt)
     {
         recorder.RecordValue(variable, index, !groupFirst, -1, FALSE, FALSE);
     }
@@ -868,6 +891,7 @@ void CMainFrame::ChangeDay()
         m_dayFileActive = FALSE;
         recorder.SetActive(FALSE);
     }
+    recorder.TakeFileStartRequests(m_fullRecord, m_reRecordEvents);
     SaveCofFile(FALSE);
 }
 

@@ -57,7 +57,9 @@ public:
     BOOL m_blinkPhase = FALSE;
     DWORD m_lastPrintFlushTick = 0;
     DWORD m_nextDiskCheck = 0;
-    DWORD m_diskThreshold[5] = {}; // megabytes
+    // Megabytes; the option sheet's defaults until it edits them, so that a filling disk is
+    // noticed (the third stops the day file, the fourth and fifth the archive writer's values).
+    DWORD m_diskThreshold[5] = {5, 1, 1, 1, 1};
     WORD m_diskLow[5] = {};
     DWORD m_nextDataFileUpdate = 0;
     DWORD m_dataFilePeriod = 0;
@@ -100,6 +102,11 @@ public:
     BOOL m_databaseOption = FALSE;
     BOOL m_fileArchiveOption = FALSE;
     BOOL m_eventArchiveOptions[2] = {};
+    // Why run start could not make the archive folder (said to the operator); empty when made.
+    CString m_archiveFolderProblem;
+    // Every active event recorded again at the start of a day file, so that a reader of the
+    // file alone knows which events were active.
+    BOOL m_reRecordEventsOption = TRUE;
     BOOL m_databaseMillisecondTimes = FALSE;
     WORD m_archiveRunBits = 0; // bit 0 day file, 1 database, 2 file archive, 3 events
     BOOL m_valueArchiving = FALSE;

@@ -264,6 +264,11 @@ void RunServices::ShowMessage(UINT id)
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void RunServices::ShowMessageText(const CString& text)
+{
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 template <> CSeam<RunServices>::Slot CSeam<RunServices>::s_slot{&g_defaults};
 
 // ---- Trend graph windows: the main window's list

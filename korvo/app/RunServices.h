@@ -94,6 +94,8 @@ public:
     virtual void OpenCheckErrorWindow(CMainFrame& frame);
     // The message of a missing data file at run start.
     virtual void ShowMessage(UINT id);
+    // A message composed at run start (a day file that could not be written, naming it).
+    virtual void ShowMessageText(const CString& text);
 };
 
 // The installed services, else the defaults (never null).

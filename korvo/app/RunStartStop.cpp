@@ -24,12 +24,16 @@
 #include "korvo/screens/OnePage.h"
 #include "korvo/tools/ErrArray.h"
 #include "korvo/util/NumberText.h"
+#include "korvo/util/ProgramLog.h"
+#include "korvo/util/SystemServices.h"
 #include "lang/Resource.h"
 
 #include "engine/evalcore/MathDLLs.h"
 #include "engine/evalcore/OperSetBase.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Path.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -792,6 +796,19 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     EnterRunModeUi();
     if (m_dataFileMissing)
         services.ShowMessage(IDP_DATA_FILE_NOT_LOADED);
+    // An archive folder that could not be made, or else a day file that could not be started,
+    // is said to the operator (the program log has it too); the run goes on, and the day file
+    // and the archive database are tried again while it runs.
+    if (!m_archiveFolderProblem.IsEmpty() && m_archiveRunBits)
+    {
+        services.ShowMessageText(m_archiveFolderProblem);
+    }
+    else if ((m_archiveRunBits & 0x01) && !m_dayFileFailed)
+    {
+        const CString failure = GetDayFileRecorder().GetFailureText();
+        if (!failure.IsEmpty() && !GetDayFileRecorder().IsActive())
+            services.ShowMessageText(failure);
+    }
     AddRunLogField(3);
 }
 
@@ -802,6 +819,10 @@ DayFileRunContext CMainFrame::RunContext() const
     context.dayFile = (m_archiveRunBits & 0x01) != 0;
     context.database = (m_archiveRunBits & 0x02) != 0;
     context.groupArchiving = m_groupArchiving;
+    context.fileArchive = (m_archiveRunBits & 0x04) != 0;
+    context.eventsRaised = m_eventArchiveOptions[0];
+    context.eventsComments = m_eventArchiveOptions[1];
+    context.reRecordEvents = m_reRecordEventsOption;
     context.dataFolder = DayFileFolder();
     return context;
 }
@@ -822,9 +843,51 @@ CString CMainFrame::DayFilePath() const
     return path;
 }
 
+namespace
+{
+// Makes a missing folder with every missing folder above it; FALSE, with the system's reason,
+// when it cannot be made (no permission, a file in the way, a full disk).
+BOOL MakeFolderPath(const CString& folder, CString& reason)
+{
+    const auto exists = [](const CString& path) {
+        const DWORD attributes = ::GetFileAttributes(path);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    };
+    if (folder.IsEmpty() || exists(folder))
+        return TRUE;
+    for (int at = folder.Find('\\', 1); at >= 0; at = folder.Find('\\', at + 1))
+    {
+        const CString part = folder.Left(at);
+        if (!exists(part))
+            ::CreateDirectory(part);
+    }
+    if (::CreateDirectory(folder) || exists(folder))
+        return TRUE;
+    AppendSystemErrorText(::GetLastError(), reason);
+    return FALSE;
+}
+} // namespace
+
+BOOL CMainFrame::MakeArchiveFolder()
+{
+    // A new installation has no archive folder yet: the day files, the archive database, its
+    // backup files and the event log all go there.
+    const CString folder = DayFileFolder();
+    CString reason;
+    m_archiveFolderProblem.Empty();
+    if (MakeFolderPath(folder, reason))
+        return TRUE;
+    m_archiveFolderProblem = FormatString("The archive folder %s could not be made: %s",
+                                          DisplayPath(folder.GetString()).GetString(), reason.GetString());
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError(m_archiveFolderProblem);
+    return FALSE;
+}
+
 void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
 {
     DayFileRecorder& recorder = GetDayFileRecorder();
+    MakeArchiveFolder();
     m_archiveRunBits = 0;
     m_fullRecord = m_groupRecord = m_reRecordEvents = FALSE;
     m_valueRecordBuffer.clear();
@@ -848,7 +911,6 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
     m_fileArchiving = m_fileArchiveOption;
     if (m_fileArchiving)
     {
-        recorder.BuildFileArchiveList();
         m_archiveRunBits |= 0x04;
         m_nextEndFlush = NextEndFlushAfter(m_runSecond);
     }
@@ -863,6 +925,8 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
         m_archiveRunOptions |= kArchiveToDayFile;
     if (m_databaseOption)
         m_archiveRunOptions |= kArchiveValuesToDatabase;
+    if (m_fileArchiving)
+        m_archiveRunOptions |= kArchiveAsyncToDatabase;
     if (m_eventArchiveOptions[0] || m_eventArchiveOptions[1])
         m_archiveRunOptions |= kArchiveEventsToDatabase;
     // The writer keeps a backup of a kind only when variables of that kind are archived: without
@@ -884,12 +948,20 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
         m_archiveWriter = CreateArchiveQueue(settings, &result);
         m_archiveQueueLength = 0;
     }
+    // The file-archived list is built once the writer exists, which its records go to.
+    if (m_fileArchiving)
+        recorder.BuildFileArchiveList(RunContext());
     if (m_valueArchiving)
     {
         recorder.BuildArchiveLists(RunContext());
         m_groupMarks.SetSize(recorder.GetArchiveGroupCount());
         for (int i = 0; i < m_groupMarks.GetSize(); ++i)
             m_groupMarks[i] = 0;
+    }
+    else if (m_archiveRunBits & 0x08)
+    {
+        // Events alone: the recorded definitions and the run's records for the writer.
+        recorder.BuildArchiveLists(RunContext());
     }
     if (!m_valueArchiving)
     {
@@ -931,6 +1003,7 @@ void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
             m_dayFileRetry = (m_runSecond / 300 + 1) * 300;
         }
     }
+    recorder.TakeFileStartRequests(m_fullRecord, m_reRecordEvents);
     m_lastArchiveSecond = m_runSecond;
 }
 
@@ -1005,10 +1078,10 @@ void CMainFrame::StopRun(CKorvolibDoc* document)
     if (m_fileArchiving)
         recorder.FlushFileArchive();
     if (m_valueArchiving)
-    {
         recorder.FlushArchiveBuffers();
+    // A run with the file archive or the events alone has started the records too.
+    if (m_valueArchiving || m_fileArchiving || (m_archiveRunBits & 0x08))
         recorder.CloseDayFile(0);
-    }
 
     for (;;)
     {

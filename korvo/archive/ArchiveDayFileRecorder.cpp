@@ -23,25 +23,30 @@ CArchiveDayFileRecorder::CArchiveDayFileRecorder(DayFileEnvironment environment)
     : m_environment(std::move(environment))
 {}
 
+void CArchiveDayFileRecorder::StartRunOnce(const DayFileRunContext& context)
+{
+    if (m_running)
+        return;
+    // The first list of a run starts it: the options of the run and the writer. A run with
+    // the file archive alone starts here too, so that its records reach the writer.
+    DayFileRunOptions options;
+    options.dayFile = context.dayFile;
+    options.reRecordEvents = context.reRecordEvents;
+    options.database.database = context.database;
+    options.database.fileArchive = context.fileArchive;
+    options.database.eventsRaised = context.eventsRaised;
+    options.database.eventsComments = context.eventsComments;
+    ArchiveRecordOptions recordOptions =
+        m_environment.recordOptions ? m_environment.recordOptions() : ArchiveRecordOptions();
+    recordOptions.groupArchiving = context.groupArchiving;
+    m_dayFile.StartRun(options, recordOptions, m_environment.document, context.writer);
+    m_running = true;
+    m_fileOfRunStarted = false;
+}
+
 void CArchiveDayFileRecorder::BuildArchiveLists(const DayFileRunContext& context)
 {
-    if (!m_running)
-    {
-        // The first build of a run starts it: the options of the run and the writer.
-        const DWORD bits = GetMainFrameState().m_archiveRunOptions;
-        DayFileRunOptions options;
-        options.dayFile = context.dayFile;
-        options.database.database = context.database;
-        options.database.fileArchive = (bits & kArchiveAsyncToDatabase) != 0;
-        options.database.eventsRaised = (bits & kArchiveEventsToDatabase) != 0;
-        options.database.eventsComments = options.database.eventsRaised;
-        ArchiveRecordOptions recordOptions =
-            m_environment.recordOptions ? m_environment.recordOptions() : ArchiveRecordOptions();
-        recordOptions.groupArchiving = context.groupArchiving;
-        m_dayFile.StartRun(options, recordOptions, m_environment.document, context.writer);
-        m_running = true;
-        m_fileOfRunStarted = false;
-    }
+    StartRunOnce(context);
     m_dayFile.BuildArchiveLists(m_environment.variables ? m_environment.variables() : std::vector<CPMaker*>(),
                                 m_environment.definitions ? m_environment.definitions()
                                                           : std::vector<CErrorMessage*>(),
@@ -49,11 +54,13 @@ void CArchiveDayFileRecorder::BuildArchiveLists(const DayFileRunContext& context
     Fill(m_archived, m_dayFile.GetArchivedVariables());
 }
 
-void CArchiveDayFileRecorder::BuildFileArchiveList()
+void CArchiveDayFileRecorder::BuildFileArchiveList(const DayFileRunContext& context)
 {
+    StartRunOnce(context);
     m_dayFile.BuildFileArchiveList(m_environment.variables ? m_environment.variables()
                                                            : std::vector<CPMaker*>());
     Fill(m_fileArchived, m_dayFile.GetFileArchivedVariables());
+    m_fileWritten.clear();
 }
 
 void CArchiveDayFileRecorder::ClearArchiveLists()
@@ -66,6 +73,7 @@ void CArchiveDayFileRecorder::ClearFileArchiveList()
 {
     m_dayFile.ClearFileArchiveList();
     m_fileArchived.RemoveAll();
+    m_fileWritten.clear();
 }
 
 int CArchiveDayFileRecorder::GetArchiveGroupCount() const
@@ -125,8 +133,19 @@ BOOL CArchiveDayFileRecorder::ContinueDayFile(const CString& path)
 
 void CArchiveDayFileRecorder::CloseDayFile(int)
 {
-    m_dayFile.StopRun();
+    if (m_running)
+        m_dayFile.StopRun();
     m_running = false;
+}
+
+void CArchiveDayFileRecorder::TakeFileStartRequests(BOOL& fullRecord, BOOL& reRecordEvents)
+{
+    if (m_dayFile.m_fullRecord)
+        fullRecord = TRUE;
+    if (m_dayFile.m_reRecordEvents)
+        reRecordEvents = TRUE;
+    m_dayFile.m_fullRecord = FALSE;
+    m_dayFile.m_reRecordEvents = FALSE;
 }
 
 void CArchiveDayFileRecorder::SetActive(BOOL active)
@@ -198,6 +217,29 @@ void CArchiveDayFileRecorder::FlushEventRecords()
     // Nothing while no shift was found.
     if (!m_dayFile.IsFailed())
         m_dayFile.Records().FlushEventRecords();
+}
+
+BOOL CArchiveDayFileRecorder::IsFileArchiveDue(CPMaker& variable, DWORD runSecond)
+{
+    const LONG time = variable.GetValueTime();
+    if (time == -1)
+        return FALSE;
+    // A variable archived by value too has had its archive decision in this cycle's archive
+    // pass, which a second decision would spend: the file archive takes each new value of
+    // it once, by its time. Any other follows its archive settings.
+    BOOL due = FALSE;
+    if (variable.Flags.Store || variable.Flags.StoreOdbc)
+    {
+        const auto it = m_fileWritten.find(&variable);
+        due = it == m_fileWritten.end() || it->second != time;
+    }
+    else
+    {
+        due = variable.IsArchiveDue(static_cast<LONG>(runSecond));
+    }
+    if (due)
+        m_fileWritten[&variable] = time;
+    return due;
 }
 
 void CArchiveDayFileRecorder::RecordFileArchive(CPMaker& variable)

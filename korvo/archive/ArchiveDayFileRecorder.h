@@ -10,6 +10,7 @@
 #include "korvo/model/ShiftCalendarFile.h"
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 struct DayFileEnvironment
@@ -44,7 +45,7 @@ public:
     CDayFile& GetDayFile() { return m_dayFile; }
 
     void BuildArchiveLists(const DayFileRunContext& context) override;
-    void BuildFileArchiveList() override;
+    void BuildFileArchiveList(const DayFileRunContext& context) override;
     void ClearArchiveLists() override;
     void ClearFileArchiveList() override;
     const CObArray& GetArchivedVariables() override { return m_archived; }
@@ -60,7 +61,10 @@ public:
     void CloseDayFile(int reason) override;
     void SetActive(BOOL active) override;
     BOOL IsActive() const override;
+    BOOL ResumeDayFile() override { return m_dayFile.ResumeDayFile(); }
+    CString GetFailureText() const override { return m_dayFile.GetLastFailure(); }
     void UpdateTimeBase(LONGLONG runMilliseconds) override;
+    void TakeFileStartRequests(BOOL& fullRecord, BOOL& reRecordEvents) override;
 
     void BeginChangeBlock() override;
     void RecordValue(CPMaker& variable, int index, BOOL queueDatabase, int group, BOOL firstInGroup,
@@ -75,6 +79,7 @@ public:
 
     void RecordEvent(CErrorMessage& definition, BOOL raised) override;
     void FlushEventRecords() override;
+    BOOL IsFileArchiveDue(CPMaker& variable, DWORD runSecond) override;
     void RecordFileArchive(CPMaker& variable) override;
     void FlushFileArchive() override;
     void FlushArchiveBuffers() override;
@@ -83,10 +88,14 @@ public:
     void PrintReportsAuto(int year, int month, int day, int number) override;
 
 private:
+    void StartRunOnce(const DayFileRunContext& context);
+
     DayFileEnvironment m_environment;
     CDayFile m_dayFile;
     CObArray m_archived;
     CObArray m_fileArchived;
+    // The value time of each file-archived variable's last file-archive record.
+    std::unordered_map<CPMaker*, LONG> m_fileWritten;
     ShiftInForce m_shift;
     bool m_running = false;
     bool m_fileOfRunStarted = false;

@@ -157,6 +157,8 @@ CArchiveWriter::~CArchiveWriter()
     }
     for (ArchiveKind kind : kKinds)
     {
+        left.insert(left.end(), m_held[kind].begin(), m_held[kind].end());
+        m_held[kind].clear();
         std::deque<CArchiveTransaction*> output = TakeOutputQueue(kind);
         left.insert(left.end(), output.begin(), output.end());
     }
@@ -422,6 +424,10 @@ HRESULT CArchiveWriter::ConnectStore()
     {
         m_replayPending[kind] = FALSE;
         m_frame.m_archiveBackupActive[kind] = 0;
+        // A backup that could not be written before (its folder was not writable) is tried
+        // again at the next outage; one that the disk's space stopped stays failed.
+        if (!m_backupFailedForSpace[kind])
+            m_backupFailed[kind] = FALSE;
     }
     MarkBackupsToReplay();
     return result;
@@ -508,6 +514,7 @@ void CArchiveWriter::CheckConnection()
 void CArchiveWriter::ProcessQueue()
 {
     CheckConnection();
+    WriteHeld();
     // The whole input queue is this round's; the emptied list of the last round, which keeps
     // its room, takes the next arrivals, so the run cycle rarely waits for an allocation.
     {
@@ -575,6 +582,10 @@ void CArchiveWriter::Handle(CArchiveTransaction* transaction)
         Spill(kind);
         return;
     }
+    // Behind transactions held in memory, or with a backup that could not be written, it is
+    // held too, in order.
+    if ((m_backupFailed[kind] || !m_held[kind].empty()) && !behindReplay && Hold(kind, transaction))
+        return;
     // Behind a pending replay an ordinary transaction joins the backup, so that the order of
     // arrival is kept.
     if (m_backupSetting[kind] || behindReplay)

@@ -251,6 +251,12 @@ private:
     };
     BOOL Spill(ArchiveKind kind);
     BOOL SpillBackup(ArchiveKind kind);
+    // Keeps in memory a transaction that neither the store nor the kind's backup (which is
+    // on) could take, as when the archive folder cannot be written for a while; FALSE (the
+    // caller keeps it) when the backup is off, the disk is low or the kind holds its limit.
+    BOOL Hold(ArchiveKind kind, CArchiveTransaction* transaction);
+    // What was held is offered to the store again, oldest first, for each kind it takes.
+    void WriteHeld();
     BOOL AppendBackup(ArchiveKind kind, CArchiveTransaction* transaction);
     // Writes a transaction into the kind's active backup (nothing counted when it cannot).
     BOOL AppendToBackup(ArchiveKind kind, CArchiveTransaction* transaction);
@@ -349,6 +355,11 @@ private:
     BOOL m_backupCapable[kArchiveKindCount] = {};
     BOOL m_enabled[kArchiveKindCount] = {};
     BOOL m_backupFailed[kArchiveKindCount] = {};
+    // The backup failed for want of disk space: it stays failed for the run.
+    BOOL m_backupFailedForSpace[kArchiveKindCount] = {};
+    // Transactions held in memory (Hold), oldest first.
+    std::deque<CArchiveTransaction*> m_held[kArchiveKindCount];
+    static constexpr std::size_t kHeldLimit = 2000;
 
     // Reports: transactions lost for want of a thread (said once), at the queue's bound
     // (said once a minute), at run stop, and in a backup that could not keep them.

@@ -812,6 +812,7 @@ BOOL CArchiveWriter::StartBackup(ArchiveKind kind, CArchiveTransaction* transact
     {
         active = 0;
         m_backupFailed[kind] = TRUE;
+        m_backupFailedForSpace[kind] = TRUE;
         return FALSE;
     }
     return TRUE;
@@ -843,6 +844,7 @@ BOOL CArchiveWriter::AppendToBackup(ArchiveKind kind, CArchiveTransaction* trans
     {
         active = 0;
         m_backupFailed[kind] = TRUE;
+        m_backupFailedForSpace[kind] = TRUE;
         return FALSE;
     }
     if (WriteBackup(kind, transaction) != kBackupOpen)
@@ -879,6 +881,31 @@ BOOL CArchiveWriter::AppendEventBackup(CArchiveTransaction* transaction)
     return kept;
 }
 
+BOOL CArchiveWriter::Hold(ArchiveKind kind, CArchiveTransaction* transaction)
+{
+    if (!m_backupSetting[kind] || m_backupFailedForSpace[kind] || m_frame.m_archiveDiskLow[kind].load() ||
+        m_held[kind].size() >= kHeldLimit)
+        return FALSE;
+    if (m_held[kind].empty())
+        LogLine(CString("Archive writer: ") + kKindNames[kind] +
+                " that neither the store nor the backup could take are kept until the store takes them.");
+    m_held[kind].push_back(transaction);
+    return TRUE;
+}
+
+void CArchiveWriter::WriteHeld()
+{
+    for (ArchiveKind kind : {kArchiveValues, kArchiveAsyncValues, kArchiveEvents})
+    {
+        if (m_held[kind].empty() || m_offline[kind])
+            continue;
+        std::deque<CArchiveTransaction*> held;
+        held.swap(m_held[kind]);
+        for (CArchiveTransaction* transaction : held)
+            Handle(transaction);
+    }
+}
+
 BOOL CArchiveWriter::SpillBackup(ArchiveKind kind)
 {
     // The queue is taken over whole: the run cycle goes on queueing while the files are
@@ -889,18 +916,27 @@ BOOL CArchiveWriter::SpillBackup(ArchiveKind kind)
     LONG lost = 0;
     BOOL kept = FALSE;
     BOOL result = StartBackup(kind, spilled.front(), kept);
-    if (!kept)
+    // What the backup cannot keep is held in memory where it can be, in order.
+    const auto notKept = [&](CArchiveTransaction* transaction) {
+        if (Hold(kind, transaction))
+            return;
         ++lost;
+        delete transaction;
+    };
+    if (kept)
+        delete spilled.front();
+    else
+        notKept(spilled.front());
     for (std::size_t i = 1; i < spilled.size(); ++i)
     {
         if (result)
             result = AppendToBackup(kind, spilled[i]);
-        if (!result)
-            ++lost;
+        if (result)
+            delete spilled[i];
+        else
+            notKept(spilled[i]);
     }
     LoseInBackup(kind, lost);
-    for (CArchiveTransaction* transaction : spilled)
-        delete transaction;
     return result;
 }
 

@@ -13,7 +13,9 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MemFile.h"
+#include "platform/base/Path.h"
 
 #include <algorithm>
 #include <bit>
@@ -344,6 +346,8 @@ void CDayFile::SetShift(const CString& path, LONGLONG dayBase, LONGLONG shiftEnd
     m_active = TRUE;
     m_started = FALSE;
     m_clockBehind = false;
+    m_stoppedByFailure = false;
+    m_lastFailure.Empty();
 }
 
 void CDayFile::SetFailed()
@@ -357,8 +361,70 @@ void CDayFile::Stop(UINT messageId, const CString& detail)
     CString line = MessageText(messageId);
     if (!detail.IsEmpty())
         line += " " + detail;
-    Log(line);
+    else if (!m_path.IsEmpty())
+        line += " (" + DisplayPath(m_path.GetString()) + ")";
+    if (!m_quiet)
+    {
+        Log(line);
+        m_lastFailure = line;
+    }
     m_active = FALSE;
+    m_stoppedByFailure = true;
+}
+
+BOOL CDayFile::ResumeDayFile()
+{
+    if (m_failed || !m_options.dayFile || !m_usable || m_active || !m_stoppedByFailure)
+        return FALSE;
+    m_quiet = true;
+    m_active = TRUE;
+    // The held records belong to the file as it was: they follow it when it is there again.
+    // A file that is gone from a folder that is there cannot take them (its reader would
+    // meet them before any shift start): they are dropped, and the file begins anew.
+    if (m_bytePos > 0 || m_bitPos > 0)
+    {
+        PadToByte();
+        CFileStatus status;
+        const std::string_view path = m_path.View();
+        const std::size_t slash = path.rfind('\\');
+        const CString folder =
+            slash == std::string_view::npos ? CString() : m_path.Left(static_cast<int>(slash));
+        const DWORD folderAttributes =
+            folder.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(folder);
+        const bool fileGone = !CFile::GetStatus(m_path, status) &&
+                              folderAttributes != INVALID_FILE_ATTRIBUTES &&
+                              (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (fileGone || AppendToFile(m_buffer.data(), m_bytePos))
+        {
+            if (fileGone)
+                Log(FormatString("The day archive file %s is gone: %u bytes of its records are dropped.",
+                                 DisplayPath(m_path.GetString()).GetString(),
+                                 static_cast<unsigned>(m_bytePos)));
+            m_buffer.fill(0);
+            m_bytePos = 0;
+            m_bitPos = 0;
+        }
+        else
+        {
+            m_active = FALSE;
+        }
+    }
+    if (m_active && OpenDayFile())
+    {
+        BeginDayFile();
+        WriteShiftStart(FALSE);
+        WriteAccessLevel();
+    }
+    m_quiet = false;
+    if (!m_active)
+    {
+        m_stoppedByFailure = true;
+        return FALSE;
+    }
+    m_stoppedByFailure = false;
+    Log(FormatString("The day archive file is written again (%s).",
+                     DisplayPath(m_path.GetString()).GetString()));
+    return TRUE;
 }
 
 BOOL CDayFile::StartDayFile(BOOL newFile)
@@ -925,6 +991,8 @@ void CDayFile::WriteTimeMark()
 {
     if (m_failed)
         return;
+    if (!m_active && m_stoppedByFailure)
+        ResumeDayFile();
     m_lastTimeMark = GetCurrentCycleTime();
     if (FileSide())
     {

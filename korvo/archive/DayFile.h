@@ -207,7 +207,19 @@ public:
     BOOL IsActive() const { return m_active; }
     // The run cycle stops the day file while the disk is short of space (it says so itself);
     // the next shift or run start makes it active again.
-    void SetActive(BOOL active) { m_active = active; }
+    void SetActive(BOOL active)
+    {
+        m_active = active;
+        m_stoppedByFailure = false;
+    }
+    // A file stopped because it could not be written is tried again (at every time mark and
+    // the run cycle's disk check): what the buffer still holds goes first, then a file-opened
+    // record and a shift-start block mark where the recording resumes, and the next pass
+    // writes every value. TRUE when the file is written again. Attempts that fail say nothing
+    // more than the first failure did.
+    BOOL ResumeDayFile();
+    // The message of the failure that stopped the file (it names the file), empty when none.
+    const CString& GetLastFailure() const { return m_lastFailure; }
     BOOL IsStarted() const { return m_started; }
     BOOL IsFailed() const { return m_failed; }
     LONGLONG GetDayBase() const { return m_dayBase; }
@@ -288,6 +300,11 @@ private:
     LONGLONG m_nextMinuteMark = 0;
     LONGLONG m_lastTimeMark = 0;
     bool m_clockBehind = false;
+    // Stopped by a write that failed (not by the disk check): tried again.
+    bool m_stoppedByFailure = false;
+    // While a stopped file is tried again, its failures are not logged again.
+    bool m_quiet = false;
+    CString m_lastFailure;
 
     // The buffer and its encoder.
     // Eight bytes beyond the buffer let a value's bits be OR-ed in as one 64-bit word.

@@ -21,7 +21,11 @@ struct DayFileRunContext
     BOOL dayFile = FALSE;           // the day-file option
     BOOL database = FALSE;          // the database option
     BOOL groupArchiving = FALSE;
-    CString dataFolder; // system form, no trailing backslash
+    BOOL fileArchive = FALSE;    // the file-archive option
+    BOOL eventsRaised = FALSE;   // the first event option: raised events to the database
+    BOOL eventsComments = FALSE; // the second: acknowledgements and comments to the database
+    BOOL reRecordEvents = FALSE; // every active event recorded again at the start of a file
+    CString dataFolder;          // system form, no trailing backslash
 };
 
 class DayFileRecorder
@@ -31,7 +35,7 @@ public:
 
     // ---- Lists (built at run start and at every day change)
     virtual void BuildArchiveLists(const DayFileRunContext& /*context*/) {}
-    virtual void BuildFileArchiveList() {}
+    virtual void BuildFileArchiveList(const DayFileRunContext& /*context*/) {}
     virtual void ClearArchiveLists() {}
     virtual void ClearFileArchiveList() {}
     virtual const CObArray& GetArchivedVariables() { return m_none; }
@@ -57,7 +61,15 @@ public:
     virtual void CloseDayFile(int /*reason*/) {}
     virtual void SetActive(BOOL /*active*/) {}
     virtual BOOL IsActive() const { return FALSE; }
+    // A day file stopped by a failed write is tried again; TRUE when it is written again.
+    virtual BOOL ResumeDayFile() { return FALSE; }
+    // The message of the failure that stopped the day file (naming the file); empty if none.
+    virtual CString GetFailureText() const { return CString(); }
     virtual void UpdateTimeBase(LONGLONG /*runMilliseconds*/) {}
+    // What the start of a file asks of the next archive and event passes: a full record of
+    // every archived variable, and every active event recorded again. Each request is handed
+    // over once (the flags that are set are set in the arguments, the others left alone).
+    virtual void TakeFileStartRequests(BOOL& /*fullRecord*/, BOOL& /*reRecordEvents*/) {}
 
     // ---- The archive pass (in this order)
     virtual void BeginChangeBlock() {}

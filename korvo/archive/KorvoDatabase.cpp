@@ -754,7 +754,13 @@ BOOL CKorvoDatabase::CheckTables()
         if (!tables.present && m_embedded)
         {
             if (!CreateTable(kind))
+            {
+                // Said beside the driver's reason (a full disk, a file that cannot be
+                // written): without the table nothing of the kind is stored.
+                LogLine(FormatString("The archive table %s could not be made in the archive database %s.",
+                                     TableName(kind).GetString(), m_displayName.GetString()));
                 return TRUE;
+            }
             tables.present = TRUE;
             if (!SetUpKind(kind))
                 return FALSE;

@@ -164,9 +164,8 @@ void CErrorMessModel::AddEvent(CErrorMessage& definition)
     const LONGLONG raised = GetCurrentCycleTime();
     const CEventOutput* output = GetEventOutput();
     auto record = std::make_unique<CErrorMessOut>(
-        &definition, CErrorMessOut::MakeText(raised, definition.GetMessageText()), raised,
-        static_cast<WORD>(GetCycleMillisecondPart()), generalCandidate ? TRUE : FALSE,
-        output ? output->m_lineCounter : 0);
+        &definition, CErrorMessOut::MakeText(raised, definition.GetMessageText()), raised, GetCycleInSecond(),
+        generalCandidate ? TRUE : FALSE, output ? output->m_lineCounter : 0);
     if (!m_state.GetAcknowledgementSwitch())
         record->m_acknowledged = TRUE;
 

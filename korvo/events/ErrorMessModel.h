@@ -7,7 +7,8 @@
 //
 // Each definition's active records are indexed, so that an end finds the newest at once.
 // The raise time and the cycle sequence of a record are the run cycle's (its time and its
-// millisecond part, which numbers the cycles of one second); every other time is the clock's.
+// number within that second, as the day archive file's raise record has them, so that an
+// acknowledgement or a comment names the same event); every other time is the clock's.
 //
 // Above the hard limit the trimming removes even records that are still active or wait for
 // acknowledgement: each such removal goes into the program log, and their number stays shown

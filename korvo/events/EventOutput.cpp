@@ -260,11 +260,16 @@ BOOL CEventOutput::AddValueChangeLines(const CPMaker& variable, const char* valu
 {
     if (!m_options.GetEventLinesSwitch() || !m_options.GetValueChangeLinesSwitch())
         return FALSE;
+    // The second option restricts the log to variables whose changes are confirmed (and so
+    // commented): the others get no line at all.
+    const bool confirmed = variable.Flags.Confirm != 0;
+    if (m_options.GetValueChangeCommentSwitch() && !confirmed)
+        return FALSE;
     const char* variableComment = variable.GetText(kTextComment);
     const char* name = variableComment && *variableComment ? variableComment : variable.GetNameText();
     const LONGLONG now = Now();
     AddEventLine(BuildValueChangeLine(m_lineCounter, now, name, valueText));
-    if (m_options.GetValueChangeCommentSwitch() && comment && *comment)
+    if (confirmed && comment && *comment)
         AddEventLine(BuildCommentLine(m_lineCounter, now, comment));
     return TRUE;
 }

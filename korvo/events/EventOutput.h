@@ -68,9 +68,10 @@ public:
     BOOL AddOperatorTextLine(const char* text, LONGLONG time);
     // The operator's value change of a variable at the current time: its comment (or its name
     // when it has none), the word of string 10245 and the new value as text, while the event
-    // lines and value change switches are on; then, when the comment switch is on and the
-    // operator gave a comment (the caller passes one only when the variable asks for it), a
-    // comment line. TRUE when the value change line was written.
+    // lines and value change switches are on and, with the switch that restricts the log to
+    // variables whose changes are confirmed, only for such a variable; then, for a confirmed
+    // variable whose operator gave a comment, a comment line. TRUE when the value change line
+    // was written.
     BOOL AddValueChangeLines(const CPMaker& variable, const char* valueText, const char* comment);
 
     // "<archive folder>\events.log".

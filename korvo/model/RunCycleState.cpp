@@ -14,6 +14,7 @@ std::atomic<LONG> g_cycleTime{0};
 LONGLONG g_cycleMilliseconds = 0;
 struct tm g_localTime = {};
 LONG g_cycleCounter = -1;
+WORD g_cycleInSecond = 0;
 DWORD g_startTick = 0;
 // Read by other threads without a lock: an atomic.
 std::atomic<DWORD> g_lastCycleTick{0};
@@ -73,6 +74,16 @@ const struct tm& GetCycleLocalTime()
     return g_localTime;
 }
 
+WORD GetCycleInSecond()
+{
+    return g_cycleInSecond;
+}
+
+void SetCycleInSecond(WORD number)
+{
+    g_cycleInSecond = number;
+}
+
 LONG GetCycleCounter()
 {
     return g_cycleCounter;
@@ -109,5 +120,6 @@ void ResetRunCycleState()
     SetRestorePhase(FALSE);
     SetCycleTimeMilliseconds(0);
     g_cycleCounter = -1;
+    g_cycleInSecond = 0;
     g_startTick = 0;
 }

@@ -26,6 +26,11 @@ int GetCycleMillisecondPart();
 // 0 = Sunday. All zero when the time has no local form. Read on the thread of the cycle.
 const struct tm& GetCycleLocalTime();
 
+// The number of the current cycle within its second (1 for the first, 0 before any cycle):
+// with the cycle time it names what a cycle raised, as the day archive file records it.
+WORD GetCycleInSecond();
+void SetCycleInSecond(WORD number);
+
 // -1 at run start, +1 at the start of every cycle.
 LONG GetCycleCounter();
 void SetCycleCounter(LONG counter);
@@ -38,5 +43,5 @@ void SetCycleStartTick(DWORD tick);
 DWORD GetLastCycleTick();
 void SetLastCycleTick(DWORD tick);
 
-// No restore phase, cycle time 0, cycle counter -1, tick 0.
+// No restore phase, cycle time 0, no cycle within the second, cycle counter -1, tick 0.
 void ResetRunCycleState();

@@ -697,7 +697,8 @@ void CKorvolibView::CommitChange(CKisRect& object, const CString& comment)
     v.SendValue(CPMaker::kQualityGood);
     frame.RecordValueChange(v, comment);
     frame.RestartPageRedraw(this, FALSE);
-    if (v.Flags.Store && v.Flags.Autosave)
+    // The value is kept in the per-computer data file when both of its data-file flags are set.
+    if (v.Flags.SendToSys && v.Flags.Autosave)
         frame.UpdateDataFile();
     CString valueText;
     object.GetValueText(&c, valueText);

@@ -8,7 +8,9 @@
 #include "korvo/app/ShellSeams.h"
 #include "korvo/archive/DayFileRecorder.h"
 #include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/RunCycleState.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/util/ProgramLog.h"
 
@@ -128,15 +130,52 @@ public:
     BOOL OpenDayFile(const CString& path, BOOL) override
     {
         opened.push_back(path.GetString());
+        // A new file asks for a full record, and with the option for the active events again.
+        fullRecordRequest = TRUE;
+        reRecordRequest = reRecordEvents;
+        return TRUE;
+    }
+    void TakeFileStartRequests(BOOL& fullRecord, BOOL& reRecord) override
+    {
+        if (fullRecordRequest)
+            fullRecord = TRUE;
+        if (reRecordRequest)
+            reRecord = TRUE;
+        fullRecordRequest = reRecordRequest = FALSE;
+    }
+    void BuildArchiveLists(const DayFileRunContext& context) override { contexts.push_back(context); }
+    BOOL IsActive() const override { return active; }
+    CString GetFailureText() const override { return failureText; }
+    BOOL ResumeDayFile() override
+    {
+        ++resumeAttempts;
+        if (!resumable)
+            return FALSE;
+        active = TRUE;
+        fullRecordRequest = TRUE;
         return TRUE;
     }
     void BeginChangeBlock() override { ++changeBlocks; }
     const CObArray& GetArchivedVariables() override { return archived; }
-    void RecordValue(CPMaker& variable, int, BOOL, int, BOOL, BOOL) override
+    const CObArray& GetFileArchivedVariables() override { return fileArchivedList; }
+    void RecordValue(CPMaker& variable, int, BOOL queueDatabase, int, BOOL, BOOL) override
     {
         values.push_back(variable.GetNameText());
+        queued.push_back(queueDatabase);
     }
     void RecordInvalid(CPMaker& variable, int) override { invalids.push_back(variable.GetNameText()); }
+    void EndInvalidRun() override { ++invalidRunEnds; }
+    void RecordEvent(CErrorMessage& definition, BOOL raised) override
+    {
+        events.push_back(std::string(definition.GetText(CErrorMessage::kTextName)) +
+                         (raised ? " raised" : " again"));
+    }
+    BOOL IsFileArchiveDue(CPMaker& variable, DWORD) override
+    {
+        return fileArchiveDue.count(variable.GetNameText()) != 0;
+    }
+    void RecordFileArchive(CPMaker& variable) override { fileArchived.push_back(variable.GetNameText()); }
+    void PrintReportsAuto(int, int, int, int) override { printTimes.push_back(GetCurrentCycleTime()); }
     void WriteTimeMark(DWORD second) override { timeMarks.push_back(second); }
     void FlushFileArchive() override { ++fileArchiveFlushes; }
     void RecordDataFileEvent(BOOL read) override { dataFileEvents.push_back(read); }
@@ -152,8 +191,23 @@ public:
     std::vector<DWORD> timeMarks;
     std::vector<BOOL> dataFileEvents;
     std::vector<std::string> valueChanges;
+    std::vector<BOOL> queued;
+    std::vector<std::string> events;
+    std::vector<std::string> fileArchived;
+    std::vector<LONG> printTimes;
+    std::vector<DayFileRunContext> contexts;
+    std::set<std::string> fileArchiveDue;
     CObArray archived;
+    CObArray fileArchivedList;
     int changeBlocks = 0;
+    int invalidRunEnds = 0;
+    int resumeAttempts = 0;
+    BOOL active = FALSE;
+    BOOL resumable = FALSE;
+    CString failureText;
+    BOOL reRecordEvents = TRUE;
+    BOOL fullRecordRequest = FALSE;
+    BOOL reRecordRequest = FALSE;
     int fileArchiveFlushes = 0;
     BOOL dayFileFound = FALSE;
     DWORD foundDayEnd = 0xFFFFFFFF;

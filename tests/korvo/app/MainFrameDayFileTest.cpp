@@ -94,3 +94,46 @@ TEST(MainFrameDayFileTest, LogInAndAcknowledgementAreRecorded)
     SetMessageBoxHook({});
 }
 } // namespace
+
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
+
+#include <algorithm>
+
+namespace
+{
+// The shift start's data-file event names the run document's data file.
+TEST(MainFrameDayFileTest, TheShiftStartNamesTheDocumentsDataFile)
+{
+    korvo::test::StartFromFreshInstallation();
+    std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    korvo::test::LoadEnglishLanguageLibrary();
+    CWinApp app("DayFileTest");
+    CKorvolibDoc document;
+    document.SetDefaults();
+    document.Content().m_dataFilePath = "\\plant\\Line 2.KDF";
+    auto frame = std::make_unique<CMainFrame>();
+    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+    ASSERT_NE(recorder, nullptr);
+
+    const std::string host = korvo::test::NewTestFolder();
+    const LONGLONG base = 1706709600;
+    SetCurrentCycleTime(static_cast<LONG>(base + 10));
+    DayFileRunContext context;
+    context.dayFile = TRUE;
+    recorder->BuildArchiveLists(context);
+    recorder->GetDayFile().SetShift(SystemPath(host + "/20240131.2"), base, base + 3600, base + 3600);
+    ASSERT_TRUE(recorder->GetDayFile().StartDayFile(TRUE));
+    const auto bytes = korvo::test::ReadBytes(host + "/20240131.2");
+    // The 0xD0 record: argument 0, the length with the zero, the path and its zero.
+    const std::string path = "\\plant\\Line 2.KDF";
+    std::vector<unsigned char> record = {0, 0, static_cast<unsigned char>(path.size() + 1), 0};
+    record.insert(record.end(), path.begin(), path.end());
+    record.push_back(0);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), record.begin(), record.end()), bytes.end());
+    recorder->CloseDayFile(0);
+    frame.reset();
+    SetMessageBoxHook({});
+}
+} // namespace

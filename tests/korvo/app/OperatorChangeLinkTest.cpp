@@ -23,18 +23,22 @@ TEST_F(OperatorChangeLinkTest, TheMainWindowRecordsAndLogsAnOperatorsChange)
     CSeam<PageViewFrameLink>::Get()->RecordValueChange(variable, "cleaning");
     EXPECT_EQ(dayFile.valueChanges, (std::vector<std::string>{"Pump: cleaning"}));
 
-    // Without the event switches nothing is written; with them one line, and a comment line
-    // when the comment switch is on.
+    // Without the event switches nothing is written; with them the value line and, for a
+    // confirmed change, the comment line; restricted to confirmed changes, an unconfirmed one
+    // writes nothing.
     const int before = frame->m_lineCounter;
     CSeam<PageViewFrameLink>::Get()->LogOperatorChange(copy, "5", "cleaning");
     EXPECT_EQ(frame->m_lineCounter, before);
     frame->SetEventLinesSwitch(TRUE);
     frame->SetValueChangeLinesSwitch(TRUE);
     CSeam<PageViewFrameLink>::Get()->LogOperatorChange(copy, "5", "cleaning");
-    EXPECT_EQ(frame->m_lineCounter, before + 1);
+    EXPECT_EQ(frame->m_lineCounter, before + 2);
     frame->SetValueChangeCommentSwitch(TRUE);
     CSeam<PageViewFrameLink>::Get()->LogOperatorChange(copy, "6", "cleaning");
-    EXPECT_EQ(frame->m_lineCounter, before + 3);
+    EXPECT_EQ(frame->m_lineCounter, before + 4);
+    copy.Flags.Confirm = 0;
+    CSeam<PageViewFrameLink>::Get()->LogOperatorChange(copy, "7", "");
+    EXPECT_EQ(frame->m_lineCounter, before + 4);
 
     EXPECT_EQ(CSeam<PageViewFrameLink>::Get()->GetAutoRepeatDelay(), frame->m_keyRepeatDelay);
 }

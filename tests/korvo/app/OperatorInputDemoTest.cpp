@@ -120,8 +120,8 @@ protected:
         // The operator's input is switched on.
         m_frame->m_operatorActions = 1;
         m_frame->SetEventLinesSwitch(TRUE);
+        // Every change logged (not only the confirmed ones), a confirmed one with its comment.
         m_frame->SetValueChangeLinesSwitch(TRUE);
-        m_frame->SetValueChangeCommentSwitch(TRUE);
         m_frame->SetEventFileSwitch(TRUE);
         m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
         ASSERT_EQ(m_frame->m_runFlag, 1);

@@ -4,11 +4,18 @@
 #include "korvo/app/MainFrame.h"
 
 #include "korvo/app/MainFrameProjectLink.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/project/ProjectContent.h"
 #include "tests/support/RunModeFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -298,4 +305,228 @@ TEST_F(RunCycleTest, TheArchivePassRecordsTheDataFileReadsAndWritesOnce)
     ASSERT_FALSE(dayFile.timeMarks.empty());
     EXPECT_EQ(dayFile.timeMarks.front(), kNoon);
     EXPECT_EQ(frame->m_nextMinuteMark, kNoon + 60);
+}
+
+namespace
+{
+// Archived variables held by the test; the day-file double lists them.
+class ArchivedVariablesTest : public RunCycleTest
+{
+protected:
+    CPMaker& Add(const char* name, BOOL exempt, BOOL withArchive, WORD quality)
+    {
+        auto variable = std::make_unique<CPMaker>();
+        variable->SetText(kPMakerName, name);
+        variable->Flags.Store = 1;
+        variable->Flags.RegardlessOfValid = exempt ? 1 : 0;
+        if (withArchive)
+            variable->SetArchive(new CPMArchSimple);
+        variable->TakeItemValue(5, nullptr, quality, static_cast<LONG>(kNoon));
+        dayFile.archived.Add(variable.get());
+        variables.push_back(std::move(variable));
+        return *variables.back();
+    }
+    void ArmArchiving()
+    {
+        Arm();
+        frame->m_valueArchiving = TRUE;
+        frame->m_dayFileOption = TRUE;
+        frame->m_archiveRunBits = 0x01;
+    }
+    std::vector<std::unique_ptr<CPMaker>> variables;
+};
+} // namespace
+
+TEST_F(ArchivedVariablesTest, TheArchivePassFollowsEachVariablesRulesAndSparesTheExemptOnes)
+{
+    // Valid and invalid, archive-exempt or not; none has an archive condition of its own but
+    // DUE, whose first value is due.
+    Add("VALID", FALSE, FALSE, CPMaker::kQualityGood);
+    Add("INVALID", FALSE, FALSE, 0x00);
+    Add("EXEMPT_VALID", TRUE, FALSE, CPMaker::kQualityGood);
+    Add("EXEMPT_INVALID", TRUE, FALSE, 0x00);
+    Add("EXEMPT_DUE", TRUE, TRUE, CPMaker::kQualityGood);
+    Add("VALID_AFTER", FALSE, FALSE, CPMaker::kQualityGood);
+    ArmArchiving();
+    SetWallClock(kNoon);
+    // The first pass writes a time mark and a full record: every valid variable but the
+    // exempt ones, which their own condition alone records; the invalid ones as invalid, but
+    // an exempt one never, and it closes the run of invalid variables before it.
+    Cycle();
+    EXPECT_EQ(dayFile.values, (std::vector<std::string>{"VALID", "EXEMPT_DUE", "VALID_AFTER"}));
+    EXPECT_EQ(dayFile.invalids, (std::vector<std::string>{"INVALID"}));
+    EXPECT_EQ(dayFile.queued, (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    ASSERT_EQ(dayFile.timeMarks.size(), 1u);
+
+    // Without a full record nothing unchanged is recorded, and the invalid ones stay quiet.
+    dayFile.values.clear();
+    dayFile.invalids.clear();
+    SetWallClock(kNoon + 1);
+    Cycle();
+    EXPECT_TRUE(dayFile.values.empty());
+    EXPECT_TRUE(dayFile.invalids.empty());
+
+    // A new day file asks for a full record again: the exempt ones stay out of it.
+    dayFile.dayFileFound = TRUE;
+    dayFile.foundDayEnd = static_cast<DWORD>(kNoon + 86400);
+    frame->m_dayEnd = static_cast<DWORD>(kNoon + 1);
+    SetWallClock(kNoon + 2);
+    Cycle();
+    ASSERT_EQ(dayFile.opened.size(), 1u);
+    EXPECT_TRUE(dayFile.values.empty());
+    SetWallClock(kNoon + 3);
+    Cycle();
+    EXPECT_EQ(dayFile.values, (std::vector<std::string>{"VALID", "VALID_AFTER"}));
+}
+
+TEST_F(ArchivedVariablesTest, TheEventPassRecordsRaisedEventsAndTheActiveOnesAgainAtAFileStart)
+{
+    CPMaker& level = Add("LEVEL", FALSE, FALSE, CPMaker::kQualityGood);
+    const auto define = [&](const char* name, LONG high, BOOL archived) {
+        auto* definition = new CErrorMessage;
+        definition->SetText(CErrorMessage::kTextName, name);
+        definition->SetText(CErrorMessage::kTextMessage, name);
+        definition->SetVariable(&level);
+        definition->m_rangeLow.SetLong(0);
+        definition->m_rangeHigh.SetLong(high);
+        if (!archived)
+            definition->m_flags &= static_cast<BYTE>(~CErrorMessage::kFlagArchive);
+        definition->MarkNotEvaluated();
+        document.Content().m_events.Add(definition);
+    };
+    // The level (5) is outside HIGH's and QUIET's range, inside CALM's.
+    define("HIGH", 2, TRUE);
+    define("QUIET", 2, FALSE);
+    define("CALM", 10, TRUE);
+    ArmArchiving();
+    SetWallClock(kNoon);
+    Cycle();
+    EXPECT_EQ(dayFile.events, (std::vector<std::string>{"HIGH raised"}));
+    SetWallClock(kNoon + 1);
+    Cycle();
+    EXPECT_EQ(dayFile.events.size(), 1u);
+
+    // The day change's new file: the next event pass records the active archived one again,
+    // once.
+    const struct
+    {
+        BOOL option;
+        std::vector<std::string> events;
+    } cases[] = {
+        {TRUE, {"HIGH again"}},
+        {FALSE, {}},
+    };
+    LONGLONG t = kNoon + 2;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.option);
+        dayFile.events.clear();
+        dayFile.reRecordEvents = c.option;
+        dayFile.dayFileFound = TRUE;
+        dayFile.foundDayEnd = static_cast<DWORD>(t + 86400);
+        frame->m_dayEnd = static_cast<DWORD>(t - 1);
+        SetWallClock(t++);
+        Cycle(); // the day change ends this cycle
+        SetWallClock(t++);
+        Cycle();
+        SetWallClock(t++);
+        Cycle();
+        EXPECT_EQ(dayFile.events, c.events);
+    }
+}
+
+TEST_F(ArchivedVariablesTest, TheEndStateRecordsTheDueFileArchivedVariables)
+{
+    CPMaker& pressure = Add("PRESSURE", FALSE, FALSE, CPMaker::kQualityGood);
+    CPMaker& flow = Add("FLOW", FALSE, FALSE, CPMaker::kQualityGood);
+    dayFile.archived.RemoveAll();
+    dayFile.fileArchivedList.Add(&pressure);
+    dayFile.fileArchivedList.Add(&flow);
+    dayFile.fileArchiveDue = {"FLOW"};
+    Arm();
+    frame->m_fileArchiving = TRUE;
+    SetWallClock(kNoon);
+    EXPECT_EQ(Cycle(), (std::vector<LONG>{0, 1, 2, 6}));
+    EXPECT_EQ(dayFile.fileArchived, (std::vector<std::string>{"FLOW"}));
+}
+
+TEST_F(ArchivedVariablesTest, AutomaticPrintingWaitsForSecondZeroOrOneOfAMinute)
+{
+    // A shift ended: the print is armed and happens only in a cycle at second 0 or 1, once,
+    // from the archive state or, with the file archive, from the end state.
+    for (const BOOL fileArchiving : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(fileArchiving);
+        const LONGLONG base = kNoon + (fileArchiving ? 3600 : 0);
+        ArmArchiving();
+        frame->m_fileArchiving = fileArchiving;
+        frame->m_autoPrintEnabled = TRUE;
+        frame->m_autoPrintDone = FALSE;
+        frame->m_autoPrintPending = FALSE;
+        frame->m_shiftEnd = static_cast<DWORD>(base);
+        frame->m_dayEnd = 0xFFFFFFFF;
+        dayFile.printTimes.clear();
+        for (LONGLONG t : {base + 10, base + 59, base + 62, base + 121, base + 121, base + 180})
+        {
+            SetWallClock(t);
+            Cycle();
+        }
+        EXPECT_EQ(dayFile.printTimes, std::vector<LONG>{static_cast<LONG>(base + 121)});
+        EXPECT_FALSE(frame->m_autoPrintPending);
+    }
+}
+
+// Without the option sheet the disk thresholds have its defaults (5, 1, 1, 1, 1 MB), so that
+// a filling disk is noticed at the five-minute check: the third stops the day file with its
+// message, the fourth and fifth stop the archive writer's values. With room again, a day file
+// that a failed write stopped is tried again there and the next pass records every value.
+TEST_F(ArchivedVariablesTest, AFullDiskStopsTheDayFileAndAFreedOneLetsAStoppedFileResume)
+{
+    Add("VALID", FALSE, FALSE, CPMaker::kQualityGood);
+    const struct
+    {
+        LONGLONG free;
+        std::vector<WORD> low;
+        BOOL dayFileActive;
+    } cases[] = {
+        {100, {0, 0, 0, 0, 0}, TRUE},
+        {3, {1, 0, 0, 0, 0}, TRUE},
+        {0, {1, 1, 1, 1, 1}, FALSE},
+    };
+    ArmArchiving();
+    LONGLONG t = kNoon;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.free);
+        frame->m_dayFileActive = TRUE;
+        services.freeMegabytes = c.free;
+        t += 301;
+        SetWallClock(t);
+        Cycle();
+        EXPECT_EQ(std::vector<WORD>(std::begin(frame->m_diskLow), std::end(frame->m_diskLow)), c.low);
+        EXPECT_EQ(frame->m_dayFileActive, c.dayFileActive);
+        EXPECT_EQ(frame->m_archiveDiskLow[kArchiveValues].load(), c.low[3]);
+        EXPECT_EQ(frame->m_archiveDiskLow[kArchiveAsyncValues].load(), c.low[4]);
+    }
+    bool said = false;
+    for (int i = 0; i < frame->m_programLog.m_logError.GetSize(); ++i)
+        said = said ||
+               std::string(frame->m_programLog.m_logError.GetAt(i).GetString()).find("disk space is low") !=
+                   std::string::npos;
+    EXPECT_TRUE(said);
+    // The disk has room again and the stopped file can be written: it resumes at the next
+    // check, and the pass after it records every value.
+    services.freeMegabytes = 100;
+    dayFile.resumable = TRUE;
+    dayFile.resumeAttempts = 0;
+    frame->m_fullRecord = FALSE;
+    t += 301;
+    SetWallClock(t);
+    Slice(); // the scan state's cycle start checks the disk
+    EXPECT_EQ(dayFile.resumeAttempts, 1);
+    EXPECT_TRUE(frame->m_dayFileActive);
+    EXPECT_TRUE(frame->m_fullRecord);
+    dayFile.values.clear();
+    Cycle();
+    EXPECT_EQ(dayFile.values, std::vector<std::string>{"VALID"});
 }

@@ -394,3 +394,283 @@ TEST_F(RunStartStopTest, WithoutADayFileOrADataFileTheRunStartsAndSaysSo)
     EXPECT_EQ(sent->GetLong(), 9);
     frame->OnStartStopRun();
 }
+
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+
+namespace
+{
+// Run start makes a missing archive folder (with the folders above it); where it cannot be
+// made (a file in the way) the program log names the folder and so does the operator's
+// message; a day file that could not be started in a folder that is there is said to the
+// operator with the message that names it.
+TEST_F(RunStartStopTest, RunStartMakesTheArchiveFolderAndSaysWhenTheDayFileCannotBeWritten)
+{
+    Rebuild();
+    const std::string host = korvo::test::NewTestFolder();
+    const std::string dayFileFailed = "The day archive file could not be created: Access was denied.";
+    const struct
+    {
+        const char* name;
+        std::string folder;
+        bool fileInTheWay;
+        std::string dayFileFailure;
+        bool made;
+        std::string box;
+    } cases[] = {
+        {"a missing folder two levels down", host + "/data/archive", false, "", true, ""},
+        {"a file in the way", host + "/blocked/archive", true, dayFileFailed, false,
+         "The archive folder " + host + "/blocked/archive could not be made"},
+        {"a day file that cannot be made", host + "/data/archive", false, dayFileFailed, true, dayFileFailed},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.fileInTheWay)
+            korvo::test::WriteText(host + "/blocked", "not a folder");
+        frame->m_archiveFile = SystemPath(c.folder);
+        frame->m_dayFileOption = TRUE;
+        dayFile.dayFileFound = TRUE;
+        dayFile.foundDayEnd = static_cast<DWORD>(kNoon + 86400);
+        dayFile.failureText = c.dayFileFailure.c_str();
+        boxes.clear();
+        frame->OnStartStopRun();
+        ASSERT_EQ(frame->m_runFlag, 1);
+        EXPECT_EQ(std::filesystem::is_directory(c.folder), c.made);
+        EXPECT_EQ(Logged(("The archive folder " + c.folder + " could not be made").c_str()), !c.made);
+        ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
+        if (!c.box.empty())
+        {
+            EXPECT_EQ(boxes[0].find(c.box), 0u) << boxes[0];
+        }
+        frame->OnStartStopRun();
+    }
+}
+
+} // namespace
+
+#include "korvo/archive/ArchiveDayFileRecorder.h"
+#include "korvo/archive/ArchiveQueue.h"
+#include "korvo/archive/ArchiveStores.h"
+#include "korvo/archive/ArchiveWriter.h"
+#include "korvo/model/ArchiveSettings.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/ShiftCalendarFile.h"
+#include "korvo/project/ProjectContent.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+
+#include <set>
+#include <utility>
+
+namespace
+{
+// The values of the variable with archive index 0 in a day archive file of one archived raw
+// 32-bit variable: second of the day and value, from every change block.
+std::set<std::pair<LONGLONG, LONG>> DayFileValues(const std::vector<unsigned char>& bytes, LONGLONG dayBase)
+{
+    std::set<std::pair<LONGLONG, LONG>> values;
+    std::size_t at = CDayFile::kHeaderSize;
+    const auto word = [&](std::size_t where) {
+        return static_cast<DWORD>(bytes[where] | (bytes[where + 1] << 8));
+    };
+    const auto dword = [&](std::size_t where) { return word(where) | (word(where + 2) << 16); };
+    DWORD day = 0;
+    while (at + 3 <= bytes.size())
+    {
+        const DWORD value = bytes[at] | (bytes[at + 1] << 8) | ((bytes[at + 2] & 0x07) << 16);
+        const BYTE type = bytes[at + 2] & 0xF8;
+        at += 3;
+        switch (type)
+        {
+        case CDayFile::kRunStart:
+        case CDayFile::kRunStop:
+        case CDayFile::kTimeMark:
+            break;
+        case CDayFile::kDayMarker:
+            day = value;
+            break;
+        case CDayFile::kFileOpened:
+            at += 2;
+            break;
+        case CDayFile::kAccessLevel:
+            at += 1;
+            break;
+        case CDayFile::kShiftStart:
+            // Project path, one variable's description, no messages, the page-list switch, then
+            // the offset of the block's end.
+            {
+                const auto skipString = [&] { at += 1 + bytes[at]; };
+                skipString();
+                at += 2;
+                skipString();
+                skipString();
+                at += 1 + 1 + 4 + 4 + 1;
+                at += 2 + 2;
+                at = dword(at);
+            }
+            break;
+        case CDayFile::kDataFileEvent:
+        case CDayFile::kRecipeEvent:
+            at += 2;
+            at += 2 + word(at);
+            break;
+        case CDayFile::kInvalidRun:
+            at += 2;
+            break;
+        case CDayFile::kChangeBlock: {
+            const int count = bytes[at];
+            ++at;
+            // One index bit, then the 32 value bits, least significant first.
+            std::size_t bit = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                DWORD raw = 0;
+                for (int b = 0; b < 33; ++b, ++bit)
+                {
+                    const DWORD set = (bytes[at + bit / 8] >> (bit % 8)) & 1;
+                    if (b > 0)
+                        raw |= set << (b - 1);
+                }
+                values.emplace(dayBase + day * 86400LL + value, static_cast<LONG>(raw));
+            }
+            at += (bit + 7) / 8;
+            break;
+        }
+        default:
+            ADD_FAILURE() << "record type " << int(type) << " at " << at - 3;
+            return values;
+        }
+    }
+    return values;
+}
+
+// The archive folder goes away during a run (a file stands in its place, which no user may
+// write through, root included) and comes back: the day file takes up its records at its
+// next flush with what its buffer held, the embedded archive database within the writer's
+// retry interval with what the writer held, and every value that the day file holds is in the
+// archive database.
+TEST_F(RunStartStopTest, AnArchiveFolderGoneAndBackLosesNoValueOfTheDayFileInTheArchive)
+{
+    // A frame with the real day file; the archive writer's rounds run here, between cycles.
+    frame->DestroyWindow();
+    AfxPumpWaitingMessages();
+    SetDayFileRecorder(nullptr);
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Korvo", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+    window = frame->m_hWnd;
+    frame->m_accessLevel = 19;
+    InstallArchiveStores();
+    CArchiveWriter* writer = nullptr;
+    SetArchiveQueueFactory([&](const ArchiveSettings& settings, HRESULT* result) {
+        auto made = std::make_unique<CArchiveWriter>(settings, result, CArchiveWriter::Rounds::caller);
+        made->ConnectStore();
+        writer = made.get();
+        return std::unique_ptr<ArchiveQueue>(std::move(made));
+    });
+    services.onSleep = [&](DWORD) {
+        if (writer)
+            writer->ProcessQueue();
+    };
+
+    ASSERT_TRUE(WriteShiftCalendarFile(GetShiftCalendarPath(frame->m_exeFile),
+                                       MakeShiftCalendar(2026, GetDefaultShiftWeek())));
+    const std::string archive = korvo::test::NewTestFolder() + "/archive";
+    frame->m_archiveFile = SystemPath(archive);
+    frame->m_dayFileOption = TRUE;
+    frame->m_databaseOption = TRUE;
+    ArchiveSettings& settings = document.Content().m_archive;
+    settings.ArchiveStore = ArchiveSettings::kOdbcStore;
+    settings.DataSourceName = "";
+    settings.ArchiveValues = TRUE;
+    settings.BackupValues = TRUE;
+    settings.RetryInterval = 30;
+    CPMaker* level = AddVariable(*m_block, "LEVEL");
+    level->Flags.Store = 1;
+    level->Flags.StoreOdbc = 1;
+    level->SetArchive(new CPMArchSimple);
+    Rebuild();
+
+    SetWallClock(kNoon);
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    ASSERT_NE(writer, nullptr);
+    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(recorder->GetDayFile().IsActive());
+    const auto run = [&](LONGLONG from, LONGLONG to) {
+        for (LONGLONG t = from; t < to; ++t)
+        {
+            SetWallClock(t);
+            level->WriteLong(static_cast<LONG>(t - kNoon));
+            Cycle();
+            writer->ProcessQueue();
+        }
+    };
+    run(kNoon + 1, kNoon + 40);
+    std::filesystem::rename(archive, archive + ".away");
+    korvo::test::WriteText(archive, "in the way");
+    run(kNoon + 40, kNoon + 140);
+    std::filesystem::remove(archive);
+    std::filesystem::rename(archive + ".away", archive);
+    run(kNoon + 140, kNoon + 260);
+    const CString dayFilePath = recorder->GetDayFile().GetDayFilePath();
+    const LONGLONG dayBase = recorder->GetDayFile().GetDayBase();
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 0);
+
+    const auto dayFile = DayFileValues(korvo::test::ReadBytes(HostPath(dayFilePath.GetString())), dayBase);
+    // The day file has the values of the outage (the buffer held them) and those after it.
+    EXPECT_TRUE(dayFile.contains({kNoon + 90, 90}));
+    EXPECT_TRUE(dayFile.contains({kNoon + 200, 200}));
+    std::set<std::pair<LONGLONG, LONG>> stored;
+    {
+        CDatabase check;
+        check.OpenEx(("Driver=SQLite3;Database=" + archive + "/archive.db;").c_str(),
+                     CDatabase::noOdbcDialog);
+        CStatement statement(check);
+        ASSERT_TRUE(statement.Check(
+            statement.ExecDirect("SELECT TIME, VALUE FROM ARCHIVE WHERE ID_PARAM = 'LEVEL'"), "Values"));
+        while (statement.Fetch() == SQL_SUCCESS)
+        {
+            CString time;
+            double value = 0;
+            statement.GetText(1, time);
+            statement.GetDouble(2, value);
+            struct tm fields = {};
+            ASSERT_TRUE(strptime(time.GetString(), "%Y-%m-%d %H:%M:%S", &fields)) << time.GetString();
+            stored.emplace(static_cast<LONGLONG>(timegm(&fields)), static_cast<LONG>(value));
+        }
+    }
+    std::vector<std::pair<LONGLONG, LONG>> missing;
+    for (const auto& entry : dayFile)
+        if (!stored.contains(entry))
+            missing.push_back(entry);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << dayFile.size() << " values missing, first at "
+                                 << (missing.empty() ? 0 : missing.front().first - kNoon);
+    SetArchiveQueueFactory({});
+}
+} // namespace
+
+namespace
+{
+// A run that archives events alone still starts the day file's records, which hold the
+// recorded definitions and hand the events to the writer: with the two event options as set.
+TEST_F(RunStartStopTest, ARunArchivingEventsAloneStartsTheRecordsWithBothEventOptions)
+{
+    Rebuild();
+    frame->m_eventArchiveOptions[0] = FALSE;
+    frame->m_eventArchiveOptions[1] = TRUE;
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    ASSERT_EQ(dayFile.contexts.size(), 1u);
+    EXPECT_FALSE(dayFile.contexts[0].dayFile);
+    EXPECT_FALSE(dayFile.contexts[0].eventsRaised);
+    EXPECT_TRUE(dayFile.contexts[0].eventsComments);
+    EXPECT_TRUE(dayFile.contexts[0].reRecordEvents);
+    frame->OnStartStopRun();
+    EXPECT_EQ(frame->m_runFlag, 0);
+}
+} // namespace

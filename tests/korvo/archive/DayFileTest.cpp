@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <bit>
 #include <memory>
 #include <string>
@@ -541,6 +543,137 @@ TEST_F(DayFileTest, ALockedFileStopsTheDayFileAt6000Bytes)
     m_file.WriteOperatorText("after the stop");
     m_file.FlushDayFile();
     EXPECT_EQ(FileBytes(), before);
+}
+
+// A file that could not be written for too long is written again at the next time mark once
+// it can be: the records the buffer held come first, then a new file-opened record and
+// shift-start block, and the run cycle is asked for a full record. While it still cannot be
+// written, the attempts say nothing more.
+TEST_F(DayFileTest, AStoppedFileIsWrittenAgainAtTheNextTimeMarkWithWhatTheBufferHeld)
+{
+    korvo::test::LogCapture log;
+    for (int i = 0; i < 4; ++i)
+        Add(("V" + std::to_string(i)).c_str());
+    Start();
+    const Bytes before = FileBytes();
+    CFile holder;
+    ASSERT_TRUE(holder.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite));
+    int passes = 0;
+    while (m_file.IsActive() && passes < 1000)
+    {
+        Cycle(kDayBase + 200 + passes);
+        m_file.BeginChangeBlock();
+        for (auto& v : m_variables)
+        {
+            v->SetLong(passes);
+            m_file.RecordValue(*v, FALSE, FALSE, 0, FALSE, TRUE);
+        }
+        m_file.EndChangeBlock();
+        ++passes;
+    }
+    ASSERT_FALSE(m_file.IsActive());
+    const std::size_t held = m_file.GetBytePosition();
+    ASSERT_GT(held, CDayFile::kStopAbove);
+    const int stopLines = log.Count();
+    EXPECT_NE(m_file.GetLastFailure().Find("20240131.2"), -1) << m_file.GetLastFailure().GetString();
+
+    // Still held: the time mark tries, fails and says nothing.
+    m_file.m_fullRecord = FALSE;
+    Cycle(kDayBase + 1300);
+    m_file.WriteTimeMark();
+    EXPECT_FALSE(m_file.IsActive());
+    EXPECT_EQ(log.Count(), stopLines);
+    EXPECT_EQ(FileBytes(), before);
+
+    holder.Close();
+    Cycle(kDayBase + 1360);
+    m_file.WriteTimeMark();
+    EXPECT_TRUE(m_file.IsActive());
+    EXPECT_TRUE(m_file.m_fullRecord);
+    EXPECT_NE(log.Text().find("written again"), std::string::npos) << log.Text();
+    const Bytes after = FileBytes();
+    ASSERT_GT(after.size(), before.size() + held);
+    // What the buffer held follows the old end unchanged (its first record is the first
+    // change block of the outage, at second 200); then the day marker and the file-opened
+    // record of the resumption.
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    const std::size_t resumed = before.size() + held;
+    EXPECT_EQ(after[before.size() + 2] & 0xF8, 0x40);
+    EXPECT_EQ(after[resumed + 2] & 0xF8, 0x90);
+    EXPECT_EQ(after[resumed + 5] & 0xF8, 0x18);
+    // And later records are written as they come.
+    const std::size_t size = after.size();
+    m_file.WriteOperatorText("after the outage");
+    m_file.FlushDayFile();
+    EXPECT_GT(FileBytes().size(), size);
+}
+
+// A stopped file that is gone from its folder when it is tried again begins anew with its
+// header and shift-start block; the records the buffer held for the old file are dropped
+// (said), since a reader would meet them before any shift start.
+TEST_F(DayFileTest, AStoppedFileThatIsGoneBeginsAnewWithoutTheHeldRecords)
+{
+    korvo::test::LogCapture log;
+    for (int i = 0; i < 4; ++i)
+        Add(("V" + std::to_string(i)).c_str());
+    Start();
+    {
+        CFile holder;
+        ASSERT_TRUE(holder.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite));
+        for (int pass = 0; m_file.IsActive() && pass < 1000; ++pass)
+        {
+            Cycle(kDayBase + 200 + pass);
+            m_file.BeginChangeBlock();
+            for (auto& v : m_variables)
+            {
+                v->SetLong(pass);
+                m_file.RecordValue(*v, FALSE, FALSE, 0, FALSE, TRUE);
+            }
+            m_file.EndChangeBlock();
+        }
+        ASSERT_FALSE(m_file.IsActive());
+    }
+    std::filesystem::remove(m_folder + "/20240131.2");
+    Cycle(kDayBase + 1360);
+    m_file.WriteTimeMark();
+    ASSERT_TRUE(m_file.IsActive());
+    EXPECT_NE(log.Text().find("is gone"), std::string::npos) << log.Text();
+    const Bytes bytes = FileBytes();
+    ASSERT_GT(bytes.size(), CDayFile::kHeaderSize + 10);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + CDayFile::kHeaderSize), Header());
+    // Day marker, file-opened record, then the shift-start block.
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 2] & 0xF8, 0x90);
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 5] & 0xF8, 0x18);
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 10] & 0xF8, 0x20);
+}
+
+// A day file whose folder was missing at the start gets its header and shift-start block at
+// the first time mark after the folder exists.
+TEST_F(DayFileTest, AFileThatCouldNotBeCreatedIsCreatedOnceItsFolderExists)
+{
+    korvo::test::LogCapture log;
+    Add("A").SetLong(3);
+    const std::string folder = m_folder + "/made later";
+    m_path = SystemPath(folder + "/20240131.2");
+    Start();
+    EXPECT_FALSE(m_started);
+    EXPECT_NE(m_file.GetLastFailure().Find("could not be created"), -1);
+    Cycle(kDayBase + 160);
+    m_file.WriteTimeMark();
+    EXPECT_FALSE(m_file.IsActive());
+    EXPECT_EQ(log.Count(), 1);
+
+    std::filesystem::create_directories(folder);
+    Cycle(kDayBase + 220);
+    m_file.WriteTimeMark();
+    ASSERT_TRUE(m_file.IsActive());
+    const Bytes bytes = korvo::test::ReadBytes(folder + "/20240131.2");
+    ASSERT_GT(bytes.size(), CDayFile::kHeaderSize + 10);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 6), (Bytes{'K', 'A', 'F', '1', '0', '7'}));
+    // Day marker, file-opened record, then the shift-start block.
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 2] & 0xF8, 0x90);
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 5] & 0xF8, 0x18);
+    EXPECT_EQ(bytes[CDayFile::kHeaderSize + 10] & 0xF8, 0x20);
 }
 
 // A text longer than the buffer goes to the file right after the buffer, in order.

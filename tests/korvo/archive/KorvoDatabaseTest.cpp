@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <filesystem>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
@@ -805,5 +806,110 @@ TEST(KorvoDatabaseWriterTest, TheProgramsWriterWritesThroughTheInstalledStore)
     LONG rows = 0;
     statement.GetLong(1, rows);
     EXPECT_EQ(rows, 2);
+}
+} // namespace
+
+namespace
+{
+// The embedded store's folder goes away during a run (a file stands in its place, which no
+// user may write through, root included) and comes back: the writer takes up the store again
+// within its retry interval, and every value queued before, during and after the outage is
+// in the database once.
+TEST(KorvoDatabaseWriterTest, TheEmbeddedStoreResumesAfterItsFolderWasGone)
+{
+    korvo::test::LoadEnglishLanguageLibrary();
+    LogCapture log;
+    const std::string folder = korvo::test::NewTestFolder() + "/archive";
+    std::filesystem::create_directories(folder);
+    CMainFrameState& frame = GetMainFrameState();
+    frame.m_archiveFolder = SystemPath(folder);
+    frame.m_archiveRunOptions = kArchiveValuesToDatabase;
+    frame.m_archivedValueCount = 1;
+    ArchiveSettings settings;
+    settings.DataSourceName = "";
+    settings.BackupValues = TRUE;
+    settings.RetryInterval = 30;
+
+    InstallArchiveStores();
+    SetCurrentCycleTime(static_cast<LONG>(kTime));
+    HRESULT result = E_FAIL;
+    CArchiveWriter writer(settings, &result, CArchiveWriter::Rounds::caller);
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(writer.ConnectStore(), S_OK) << log.Text();
+    LONG number = 0;
+    const auto queue = [&](LONGLONG at) {
+        SetCurrentCycleTime(static_cast<LONG>(at));
+        ++number;
+        const std::vector<BYTE> records = BuildRecords({ValueFields(
+            ArchiveRecord::kValueBlock, at, 1, "P1", number, static_cast<double>(number), TRUE)});
+        writer.QueueValueBlock(records.data(), 1, ArchiveRecord::kValueTables, nullptr, 0, FALSE);
+        writer.ProcessQueue();
+    };
+    queue(kTime);
+    queue(kTime + 1);
+
+    std::filesystem::rename(folder, folder + ".away");
+    korvo::test::WriteText(folder, "in the way");
+    queue(kTime + 2);
+    queue(kTime + 3);
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder + ".away", folder);
+    for (LONGLONG t = kTime + 4; t < kTime + 80; t += 10)
+        queue(t);
+    writer.ProcessQueue();
+
+    CDatabase check;
+    check.OpenEx(("Driver=SQLite3;Database=" + folder + "/archive.db;").c_str(), CDatabase::noOdbcDialog);
+    CStatement statement(check);
+    ASSERT_TRUE(statement.Check(statement.ExecDirect("SELECT VALUE FROM ARCHIVE ORDER BY TIME"), "Values"));
+    std::vector<LONG> values;
+    while (statement.Fetch() == SQL_SUCCESS)
+    {
+        double value = 0;
+        statement.GetDouble(1, value);
+        values.push_back(static_cast<LONG>(value));
+    }
+    std::vector<LONG> expected;
+    for (LONG i = 1; i <= number; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(values, expected) << log.Text();
+}
+} // namespace
+
+namespace
+{
+// An embedded database in which no table can be made (a database file that takes no writes,
+// as on a full disk): the store says which table could not be made, with the driver's reason.
+TEST(KorvoDatabaseWriterTest, AnEmbeddedStoreThatCannotMakeItsTablesSaysSo)
+{
+    korvo::test::LoadEnglishLanguageLibrary();
+    LogCapture log;
+    const std::string folder = korvo::test::NewTestFolder();
+    {
+        CDatabase made;
+        made.OpenEx(("Driver=SQLite3;Database=" + folder + "/archive.db;").c_str(), CDatabase::noOdbcDialog);
+        made.ExecuteSQL("CREATE TABLE OTHER (A INTEGER)");
+        made.Close();
+    }
+    // A write version above 2 in the file's header: the library opens it for reading only.
+    std::vector<unsigned char> bytes = korvo::test::ReadBytes(folder + "/archive.db");
+    ASSERT_GT(bytes.size(), 19u);
+    bytes[18] = 3;
+    korvo::test::WriteBytes(folder + "/archive.db", bytes);
+
+    CMainFrameState& frame = GetMainFrameState();
+    frame.m_archiveFolder = SystemPath(folder);
+    frame.m_archiveRunOptions = kArchiveValuesToDatabase;
+    frame.m_archivedValueCount = 1;
+    ArchiveSettings settings;
+    settings.DataSourceName = "";
+    InstallArchiveStores();
+    HRESULT result = E_FAIL;
+    CArchiveWriter writer(settings, &result, CArchiveWriter::Rounds::caller);
+    ASSERT_EQ(result, S_OK);
+    writer.ConnectStore();
+    EXPECT_NE(log.Text().find("The archive table ARCHIVE could not be made"), std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find("readonly"), std::string::npos) << log.Text();
 }
 } // namespace

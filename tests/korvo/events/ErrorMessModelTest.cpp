@@ -120,7 +120,9 @@ protected:
         WriteProfileString("intl", "iTime", "1");
         BuildLocaleFormats();
         SetClock(&clock);
-        SetCycleTimeMilliseconds(now * 1000 + 3);
+        // The third cycle of its second, 5 ms into it: the stamp is the cycle's number.
+        SetCycleTimeMilliseconds(now * 1000 + 5);
+        SetCycleInSecond(3);
         folders.m_archiveFile = SystemPath(korvo::test::NewTestFolder());
         state.m_runFlag = 1;
         state.m_accessLevel = 0;
@@ -210,7 +212,7 @@ TEST_F(ErrorMessModelTest, TwoRaisesAndOneEndWithTheirCountsAndGoldenLines)
     EXPECT_EQ(Counters(), "active 2 2 0 0, unacknowledged 3 2 1 0");
     EXPECT_EQ(model.GetUnacknowledgedCount(), 3);
     EXPECT_EQ(model.GetFinishedCount(), 0);
-    // The run cycle's time and its millisecond part, the line of the raise.
+    // The run cycle's time and its number within the second, the line of the raise.
     const CErrorMessOut& first = *model.GetRecord(0);
     EXPECT_EQ(first.m_text, "14:07:09 - LEVEL message");
     EXPECT_EQ(first.m_raiseTime, now);
@@ -443,7 +445,8 @@ TEST_F(ErrorMessModelTest, AboveTheHardLimitEvenWaitingRecordsGoAndTheirCountsAr
 
 TEST_F(ErrorMessModelTest, AcknowledgementsWithCommentsTheirLinesAndTheDayArchive)
 {
-    SetCycleTimeMilliseconds(now * 1000 + 7);
+    SetCycleTimeMilliseconds(now * 1000 + 250);
+    SetCycleInSecond(7);
     CErrorMessage& level = Definition("LEVEL", 1);
     CErrorMessage& door = Definition("DOOR", 2, CErrorMessage::kKindChange);
     CErrorMessage& fan = Definition("FAN", 3, CErrorMessage::kKindRange, true, false);

@@ -361,6 +361,7 @@ TEST_F(EventOutputTest, TheLineWritersFollowTheirSwitchesAndRights)
     CPMaker commented;
     commented.SetText(kPMakerName, "TEMP_4");
     commented.SetText(kTextComment, "Kiln temperature");
+    commented.Flags.Confirm = 1;
 
     EXPECT_FALSE(output.AddEventLogLine(definition, now, IDS_EVENT_LINE_MOMENTARY, -1));
     EXPECT_FALSE(output.AddCommentLine(now, "c"));
@@ -376,10 +377,14 @@ TEST_F(EventOutputTest, TheLineWritersFollowTheirSwitchesAndRights)
     state.SetOperatorTextLinesSwitch(TRUE);
     state.SetValueChangeLinesSwitch(TRUE);
     EXPECT_TRUE(output.AddOperatorTextLine("Shift handed over"));
-    EXPECT_TRUE(output.AddValueChangeLines(variable, "1", "no comment switch"));
+    // A variable whose changes are not confirmed has no comment line.
+    EXPECT_TRUE(output.AddValueChangeLines(variable, "1", "not a confirmed change"));
+    EXPECT_TRUE(output.AddValueChangeLines(commented, "840", "Checked"));
+    // Restricted to confirmed changes, the others get no line at all.
     state.SetValueChangeCommentSwitch(TRUE);
     EXPECT_TRUE(output.AddValueChangeLines(commented, "850", "Raised for the glaze"));
-    EXPECT_TRUE(output.AddValueChangeLines(variable, "0", ""));
+    EXPECT_FALSE(output.AddValueChangeLines(variable, "0", ""));
+    EXPECT_TRUE(output.AddValueChangeLines(commented, "860", ""));
 
     // Below full rights the operator text needs its right; a refusal writes nothing of the text.
     state.m_accessLevel = 5;
@@ -392,10 +397,12 @@ TEST_F(EventOutputTest, TheLineWritersFollowTheirSwitchesAndRights)
     EXPECT_EQ(ReadText(LogFile()), "   0 5.3.2024 14:07:09 -      EVENT 3 - Door open\r\n"
                                    "   1 5.3.2024 14:07:09 -      Shift handed over\r\n"
                                    "   2 5.3.2024 14:07:09 -      DOOR_1 set to 1\r\n"
-                                   "   3 5.3.2024 14:07:09 -      Kiln temperature set to 850\r\n"
-                                   "   4 5.3.2024 14:07:09 -      Raised for the glaze\r\n"
-                                   "   5 5.3.2024 14:07:09 -      DOOR_1 set to 0\r\n"
-                                   "   6 5.3.2024 14:07:09 -      Granted\r\n");
+                                   "   3 5.3.2024 14:07:09 -      Kiln temperature set to 840\r\n"
+                                   "   4 5.3.2024 14:07:09 -      Checked\r\n"
+                                   "   5 5.3.2024 14:07:09 -      Kiln temperature set to 850\r\n"
+                                   "   6 5.3.2024 14:07:09 -      Raised for the glaze\r\n"
+                                   "   7 5.3.2024 14:07:09 -      Kiln temperature set to 860\r\n"
+                                   "   8 5.3.2024 14:07:09 -      Granted\r\n");
 }
 
 TEST_F(EventOutputTest, TheRunningProgramsOutputIsPublished)

@@ -297,10 +297,46 @@ TEST_F(KorvolibViewOperateTest, TheChangeTestDecidesWhatIsWritten)
     }
 }
 
+TEST_F(KorvolibViewOperateTest, OnlyAVariableWithBothDataFileFlagsUpdatesTheDataFile)
+{
+    const struct
+    {
+        const char* name;
+        BYTE sendToSystem;
+        BYTE autosave;
+        BYTE store;
+        int updates;
+    } cases[] = {
+        {"both data-file flags", 1, 1, 0, 1},
+        {"the data-file flag alone", 1, 0, 0, 0},
+        {"the day-file archive flag with the automatic save", 0, 1, 1, 0},
+        {"the day-file archive flag alone", 0, 0, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        variable->Flags.SendToSys = c.sendToSystem;
+        variable->Flags.Autosave = c.autosave;
+        variable->Flags.Store = c.store;
+        Deliver(*variable, 0, CPMaker::kQualityGood);
+        frameLink.dataFileUpdates = 0;
+        CKorvolibView* view = OpenPageWith(Preset(7));
+        ASSERT_NE(view, nullptr);
+        Press(view, 50, 50);
+        Release(view, 50, 50);
+        EXPECT_EQ(variable->GetLong(), 7);
+        EXPECT_EQ(frameLink.dataFileUpdates, c.updates);
+        view->GetParentFrame()->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+}
+
 TEST_F(KorvolibViewOperateTest, AVariableThatAsksForConfirmationIsWrittenOnlyAfterOk)
 {
     variable->Flags.Confirm = 1;
-    variable->Flags.Store = 1;
+    // Kept in the data file: the data-file flag and the automatic save (the day-file archive
+    // flag alone does not save it).
+    variable->Flags.SendToSys = 1;
     variable->Flags.Autosave = 1;
     variable->SetText(kTextComment, "Feed pump");
     CKorvolibView* view = OpenPageWith(Preset(5));

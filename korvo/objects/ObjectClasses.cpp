@@ -5,6 +5,7 @@
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Mezek.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
@@ -24,6 +25,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
         AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMarkScaleH)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMarkScaleV)),
     };
     (void)classes;
 }

@@ -6,6 +6,7 @@
 #include "korvo/objects/FloatArray.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/MarkScale.h"
+#include "korvo/objects/Meas.h"
 #include "korvo/objects/Mezek.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
@@ -27,6 +28,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMarkScaleH)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMarkScaleV)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMeas)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMeas4)),
     };
     (void)classes;
 }

@@ -11,6 +11,7 @@
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/TermoMetr.h"
 
 void RegisterObjectClasses()
 {
@@ -30,6 +31,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CMarkScaleV)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMeas)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMeas4)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CTermoMetr)),
     };
     (void)classes;
 }

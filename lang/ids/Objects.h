@@ -29,6 +29,7 @@
 #define IDD_ROUND_METER 108
 #define IDD_MARK_SCALE_H 111
 #define IDD_MARK_SCALE_V 112
+#define IDD_THERMOMETER 115
 
 // Controls of one role in every object dialog: the layout-flags button and the preview pane.
 #define IDC_LAYOUT_FLAGS 10

@@ -29,6 +29,19 @@ constexpr DWORD kColorBits = 0x00FFFFFF;
 constexpr int kHighShift = 24;
 constexpr int kFirstNameVersion = 251;
 constexpr double kPi = std::numbers::pi;
+// How often the marks' sine and cosine are taken afresh rather than turned on.
+constexpr int kExactEvery = 16;
+// A sine or cosine this near 0 or 1 is an axis that the arithmetic missed.
+constexpr double kOnAxis = 1e-9;
+
+double OnAxis(double value)
+{
+    if (std::fabs(value) < kOnAxis)
+        return 0;
+    if (std::fabs(std::fabs(value) - 1) < kOnAxis)
+        return value < 0 ? -1 : 1;
+    return value;
+}
 
 // Quarter-circle: 135 to 45 degrees over the bottom centre, 80 units high.
 const CMeter::Form kQuarter{3 * kPi / 4, kPi / 2, 0.63661975, 0.0125, true, 70, 68, 64, 68};
@@ -201,8 +214,8 @@ void CMeter::ClearMarks()
 
 POINT CMeter::PointAt(double radius, double angle) const
 {
-    return {RoundCoordinate(m_fCentreX + radius * std::cos(angle) * m_fUnitX),
-            RoundCoordinate(m_fCentreY - radius * std::sin(angle) * m_fUnitY)};
+    return {RoundCoordinate(m_fCentreX + radius * (OnAxis(std::cos(angle)) * m_fUnitX)),
+            RoundCoordinate(m_fCentreY - radius * (OnAxis(std::sin(angle)) * m_fUnitY))};
 }
 
 void CMeter::BuildMarks()
@@ -226,11 +239,38 @@ void CMeter::BuildMarks()
     m_markOuterY.SetSize(0, n + 1);
     m_markInnerX.SetSize(0, n + 1);
     m_markInnerY.SetSize(0, n + 1);
+    // The marks turn by one step each: the sine and cosine follow by rotation, taken afresh
+    // every few marks so that no error builds up. A mark on an axis gets exactly 0 and 1, so
+    // that a point on a half pixel rounds the same way whichever way the arithmetic erred.
+    const double cosStep = std::cos(step);
+    const double sinStep = std::sin(step);
+    double cosine = 0;
+    double sine = 0;
+    int minorLeft = 0;
     for (int i = 0; i <= n; ++i)
     {
-        const double angle = m_form->startAngle - i * step;
-        const POINT outer = PointAt(i % perMajor == 0 ? m_form->majorRadius : m_form->minorRadius, angle);
-        const POINT inner = PointAt(m_form->innerRadius, angle);
+        if (i % kExactEvery == 0)
+        {
+            const double angle = m_form->startAngle - i * step;
+            cosine = std::cos(angle);
+            sine = std::sin(angle);
+        }
+        else
+        {
+            const double turnedCosine = cosine * cosStep + sine * sinStep;
+            sine = sine * cosStep - cosine * sinStep;
+            cosine = turnedCosine;
+        }
+        cosine = OnAxis(cosine);
+        sine = OnAxis(sine);
+        const double cx = cosine * m_fUnitX;
+        const double sy = sine * m_fUnitY;
+        const bool major = minorLeft == 0;
+        minorLeft = major ? m_nMinor : minorLeft - 1;
+        const double outerRadius = major ? m_form->majorRadius : m_form->minorRadius;
+        const POINT outer{RoundCoordinate(m_fCentreX + outerRadius * cx), RoundCoordinate(m_fCentreY - outerRadius * sy)};
+        const POINT inner{RoundCoordinate(m_fCentreX + m_form->innerRadius * cx),
+                          RoundCoordinate(m_fCentreY - m_form->innerRadius * sy)};
         m_markOuterX.Add(static_cast<WORD>(outer.x));
         m_markOuterY.Add(static_cast<WORD>(outer.y));
         m_markInnerX.Add(static_cast<WORD>(inner.x));

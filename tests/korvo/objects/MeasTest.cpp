@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -146,6 +147,63 @@ TEST_F(MeasTest, MarksAndNeedleByFormRangeAndRectangle)
     quarter.RecalcMetrics();
     EXPECT_EQ(Mark(quarter, 1), "8,32-5,29");
     EXPECT_FLOAT_EQ(quarter.m_fValuePerRadian, 20 * 0.63661975f);
+}
+
+// The marks' sines and cosines are turned on from mark to mark; across counts and rectangles
+// every mark must still lie where the angle itself puts it.
+TEST_F(MeasTest, EveryMarkWhereItsAngleIs)
+{
+    const RECT rects[] = {{0, 0, 100, 80}, {3, 7, 104, 88}, {10, 10, 343, 260}, {0, 0, 1000, 1000}};
+    const int counts[][2] = {{2, 0}, {5, 4}, {74, 1}, {149, 0}, {33, 3}, {255, 7}};
+    int compared = 0;
+    for (const bool round : {false, true})
+    {
+        for (const RECT& rect : rects)
+        {
+            for (const auto& count : counts)
+            {
+                std::unique_ptr<CMeter> meter;
+                if (round)
+                    meter = std::make_unique<CMeas4>();
+                else
+                    meter = std::make_unique<CMeas>();
+                meter->SetRect(rect);
+                meter->m_nMajor = static_cast<BYTE>(count[0]);
+                meter->m_nMinor = static_cast<BYTE>(count[1]);
+                meter->RecalcMetrics();
+                const int n = count[0] * (count[1] + 1);
+                ASSERT_EQ(meter->GetMarkCount(), n + 1);
+                const double start = round ? 5 * M_PI / 4 : 3 * M_PI / 4;
+                const double step = (round ? 3 * M_PI / 2 : M_PI / 2) / n;
+                const double outerMajor = round ? 48 : 70;
+                const double outerMinor = round ? 46 : 68;
+                const double inner = round ? 43 : 64;
+                // On an axis the sine and cosine count as 0 and 1 exactly (a point on a half
+                // pixel then rounds away from zero).
+                auto axis = [](double v) {
+                    if (std::fabs(v) < 1e-9)
+                        return 0.0;
+                    return std::fabs(std::fabs(v) - 1) < 1e-9 ? (v < 0 ? -1.0 : 1.0) : v;
+                };
+                auto at = [&](double radius, double angle) {
+                    const double x = meter->m_fCentreX + radius * (axis(std::cos(angle)) * meter->m_fUnitX);
+                    const double y = meter->m_fCentreY - radius * (axis(std::sin(angle)) * meter->m_fUnitY);
+                    auto half = [](double v) { return static_cast<LONG>(v < 0 ? v - 0.5 : v + 0.5); };
+                    return Text(POINT{half(x), half(y)});
+                };
+                for (int i = 0; i <= n; ++i)
+                {
+                    const double angle = start - i * step;
+                    const double outer = i % (count[1] + 1) == 0 ? outerMajor : outerMinor;
+                    ASSERT_EQ(Mark(*meter, i), at(inner, angle) + "-" + at(outer, angle))
+                        << (round ? "round " : "quarter ") << rect.right << " " << count[0] << "x" << count[1]
+                        << " mark " << i;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST_F(MeasTest, StoredFormAndTheOlderLayout)

@@ -293,6 +293,10 @@ TEST_F(MeasTest, RefreshFromTheVariable)
     EXPECT_FALSE(meter.BlinksOnChange());
     counter->Flags.Shownew = 1;
     EXPECT_TRUE(meter.BlinksOnChange());
+    // Run start leaves the shown value as it was.
+    meter.ResetRuntimeState(nullptr);
+    EXPECT_EQ(meter.m_fValue, 7.0f);
+    EXPECT_FALSE(meter.Refresh());
     // Copies keep the name and the shown value, never the binding.
     meter.SetVarName(0, "Counter");
     std::unique_ptr<CKisRect> clone(meter.Clone());

@@ -320,6 +320,10 @@ TEST_F(TermoMetrTest, RefreshAndCopies)
     EXPECT_TRUE(thermometer.Refresh());
     variable->Flags.Shownew = 1;
     EXPECT_TRUE(thermometer.BlinksOnChange());
+    // Run start leaves the shown value as it was.
+    thermometer.ResetRuntimeState(nullptr);
+    EXPECT_EQ(thermometer.m_fValue, 1.0f);
+    EXPECT_FALSE(thermometer.Refresh());
     thermometer.SetVarName(7, "Level");
     Bands(thermometer);
     std::unique_ptr<CKisRect> clone(thermometer.Clone());

@@ -112,15 +112,21 @@ BOOL CMeterProperDlg::HandleEdit(int id)
         return TRUE;
     }
     float value = 0;
-    // Only finite numbers: a range or value that is none would leave the needle nowhere.
-    if (!ReadDlgItemValue(this, id, &value, valueFloat) || !std::isfinite(value))
+    if (!ReadDlgItemValue(this, id, &value, valueFloat))
+        return TRUE;
+    if (id == IDC_TEST_VALUE)
+    {
+        meter.m_fValue = value;
+        return TRUE;
+    }
+    // Range ends only as finite numbers: a range that is none would leave the scale without a
+    // value anywhere.
+    if (!std::isfinite(value))
         return TRUE;
     if (id == IDC_RANGE_LOW && value < meter.m_fMax)
         meter.m_fMin = value;
     else if (id == IDC_RANGE_HIGH && value > meter.m_fMin)
         meter.m_fMax = value;
-    else if (id == IDC_TEST_VALUE)
-        meter.m_fValue = value;
     return TRUE;
 }
 

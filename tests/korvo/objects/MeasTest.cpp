@@ -5,9 +5,11 @@
 #include "korvo/objects/MeasProperDlg.h"
 
 #include "korvo/util/FileVersions.h"
+#include "korvo/util/LocaleFormats.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/base/Rect.h"
+#include "platform/base/Registry.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
@@ -514,4 +516,32 @@ TEST_F(MeasDialogTest, OkTakesTheCopyAndThePreviewShowsTheNeedle)
     EXPECT_EQ(meter.m_fValue, 10.0f);
     // OK keeps the binding of the object itself.
     EXPECT_EQ(meter.GetVar(0), variable.get());
+}
+
+TEST_F(MeasDialogTest, NumbersInTheUsersDecimalSeparator)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Control Panel\\International", 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, "sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE*>(","), 2);
+    ReadDecimalSeparator(TRUE);
+    CMeas meter;
+    meter.m_fMin = -0.5f;
+    CMeasProperDlg dialog(meter, 2, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        EXPECT_EQ(ItemText(dialog, IDC_RANGE_LOW), "-0,5");
+        TypeAndLeave(dialog, IDC_TEST_VALUE, "2,25");
+        EXPECT_EQ(dialog.GetMeter()->m_fValue, 2.25f);
+        EXPECT_EQ(ItemText(dialog, IDC_TEST_VALUE), "2,25");
+        TypeAndLeave(dialog, IDC_RANGE_HIGH, "12,5");
+        EXPECT_EQ(dialog.GetMeter()->m_fMax, 12.5f);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_TRUE(steps.Done());
+    RegDeleteValue(key, "sDecimal");
+    RegCloseKey(key);
+    ResetLocaleFormats();
 }

@@ -200,7 +200,8 @@ void PlainThermometerShapes(benchmark::State& state)
             const COLORREF first = t.m_table.m_colors.GetAt(0);
             CShareBrush bulb(first);
             CBrush* previousBrush = image.dc.SelectObject(&bulb);
-            image.dc.Ellipse(p.bulbLeft + o.x, p.bulbTop + o.y, p.bulbRight + 1 + o.x, p.bulbBottom + 1 + o.y);
+            image.dc.Ellipse(p.bulbLeft + o.x, p.bulbTop + o.y, p.bulbRight + 1 + o.x,
+                             p.bulbBottom + 1 + o.y);
             CSharePen neckPen(PS_SOLID, 1, first);
             image.dc.SelectObject(&neckPen);
             const POINT neck[] = {{p.tubeLeft + o.x, p.neckTop + o.y},
@@ -216,7 +217,8 @@ void PlainThermometerShapes(benchmark::State& state)
             LONG from = p.tubeBottom;
             for (int band = 0; band < 8; ++band)
             {
-                const LONG to = band < 7 ? t.ColumnTop(t.m_table.m_limits.GetFloat(band)) : t.ColumnTop(t.m_fValue);
+                const LONG to =
+                    band < 7 ? t.ColumnTop(t.m_table.m_limits.GetFloat(band)) : t.ColumnTop(t.m_fValue);
                 const RECT fill{p.tubeLeft + o.x, to + o.y, p.tubeRight + o.x, from + o.y};
                 CShareBrush brush(t.m_table.m_colors.GetAt(band));
                 image.dc.FillRect(&fill, &brush);
@@ -354,7 +356,8 @@ void RefreshTenThousandMeters(benchmark::State& state)
         variable->PMakerType = kTypeOpcItem;
         variable->Flags.ConstType = kValueFloat;
         variable->BuildConstantMask();
-        variable->TakeItemValue(std::bit_cast<DWORD>(static_cast<float>(i)), nullptr, CPMaker::kQualityGood, 1000);
+        variable->TakeItemValue(std::bit_cast<DWORD>(static_cast<float>(i)), nullptr, CPMaker::kQualityGood,
+                                1000);
         variables.push_back(std::move(variable));
         meters.push_back(std::make_unique<CMeas>());
         meters.back()->SetVar(0, variables.back().get());
@@ -368,7 +371,7 @@ void RefreshTenThousandMeters(benchmark::State& state)
         round += 1;
         for (int i = 0; i < changing; ++i)
             variables[static_cast<std::size_t>(i * 100)]->TakeItemValue(std::bit_cast<DWORD>(round), nullptr,
-                                                                          CPMaker::kQualityGood, 1000);
+                                                                        CPMaker::kQualityGood, 1000);
         for (auto& meter : meters)
             changed += meter->Refresh();
     }
@@ -376,5 +379,9 @@ void RefreshTenThousandMeters(benchmark::State& state)
     state.counters["ns_per_object"] = benchmark::Counter(
         kMeters * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(RefreshTenThousandMeters)->ArgName("percent_changing")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefreshTenThousandMeters)
+    ->ArgName("percent_changing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -100,7 +100,8 @@ void CMarkScale::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         // The dialog keeps each count within a byte; a count set otherwise keeps its low byte.
-        ar << static_cast<DWORD>((m_crLine & kColorBits) | (static_cast<DWORD>(m_nMajor & 0xFF) << kCountShift));
+        ar << static_cast<DWORD>((m_crLine & kColorBits) |
+                                 (static_cast<DWORD>(m_nMajor & 0xFF) << kCountShift));
         ar << static_cast<DWORD>((m_crBackground & kColorBits) |
                                  (static_cast<DWORD>(m_nMinor & 0xFF) << kCountShift));
         ar << m_nFlags;

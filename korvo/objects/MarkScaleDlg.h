@@ -16,7 +16,8 @@ public:
     static constexpr LONG kMaxProduct = 500;
 
     // Works on a clone of `scale`; `firstBox` and `secondBox` are the alignment boxes.
-    CMarkScaleDlg(UINT templateId, const CMarkScale& scale, int mode, CWnd* parent, int firstBox, int secondBox);
+    CMarkScaleDlg(UINT templateId, const CMarkScale& scale, int mode, CWnd* parent, int firstBox,
+                  int secondBox);
     ~CMarkScaleDlg() override;
 
     void DrawPreview(CDC* dc, const RECT& rect) override;

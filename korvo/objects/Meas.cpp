@@ -164,7 +164,8 @@ void CMeter::Serialize(CArchive& ar)
     {
         ar << m_strVarName;
         ar << static_cast<DWORD>((m_crScale & kColorBits) | (static_cast<DWORD>(m_nFlags) << kHighShift));
-        ar << static_cast<DWORD>((m_crBackground & kColorBits) | (static_cast<DWORD>(m_nMajor) << kHighShift));
+        ar << static_cast<DWORD>((m_crBackground & kColorBits) |
+                                 (static_cast<DWORD>(m_nMajor) << kHighShift));
         ar << static_cast<DWORD>((m_crNeedle & kColorBits) | (static_cast<DWORD>(m_nMinor) << kHighShift));
         ar << m_fMax << m_fMin;
         return;
@@ -226,9 +227,11 @@ void CMeter::BuildMarks()
     m_fUnitY = static_cast<float>(height * m_form->unitYPerPixel);
     m_fUnitX = static_cast<float>(width * 0.01);
     m_fCentreX = static_cast<float>((static_cast<double>(m_rect.left) + m_rect.right) * 0.5);
-    m_fCentreY = m_form->pivotAtBottom ? static_cast<float>(m_rect.bottom)
-                                       : static_cast<float>((static_cast<double>(m_rect.top) + m_rect.bottom) * 0.5);
-    m_fValuePerRadian = static_cast<float>((static_cast<double>(m_fMax) - m_fMin) * m_form->valuePerRadianFactor);
+    m_fCentreY = m_form->pivotAtBottom
+                     ? static_cast<float>(m_rect.bottom)
+                     : static_cast<float>((static_cast<double>(m_rect.top) + m_rect.bottom) * 0.5);
+    m_fValuePerRadian =
+        static_cast<float>((static_cast<double>(m_fMax) - m_fMin) * m_form->valuePerRadianFactor);
     // A stored major count of 0 makes no marks (the angle step would divide by it).
     const int perMajor = m_nMinor + 1;
     const int n = perMajor * m_nMajor;
@@ -268,7 +271,8 @@ void CMeter::BuildMarks()
         const bool major = minorLeft == 0;
         minorLeft = major ? m_nMinor : minorLeft - 1;
         const double outerRadius = major ? m_form->majorRadius : m_form->minorRadius;
-        const POINT outer{RoundCoordinate(m_fCentreX + outerRadius * cx), RoundCoordinate(m_fCentreY - outerRadius * sy)};
+        const POINT outer{RoundCoordinate(m_fCentreX + outerRadius * cx),
+                          RoundCoordinate(m_fCentreY - outerRadius * sy)};
         const POINT inner{RoundCoordinate(m_fCentreX + m_form->innerRadius * cx),
                           RoundCoordinate(m_fCentreY - m_form->innerRadius * sy)};
         m_markOuterX.Add(static_cast<WORD>(outer.x));

@@ -152,7 +152,8 @@ void CTermoMetr::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         ar << m_strVarName;
-        ar << static_cast<DWORD>((m_crBackground & kColorBits) | (static_cast<DWORD>(m_nFlags) << kFlagsShift));
+        ar << static_cast<DWORD>((m_crBackground & kColorBits) |
+                                 (static_cast<DWORD>(m_nFlags) << kFlagsShift));
         m_table.Serialize(ar);
         return;
     }
@@ -326,8 +327,8 @@ void CTermoMetr::Draw(CDC* dc, const POINT* origin, const POINT*, float)
     }
 
     dc->SelectObject(&black);
-    dc->Arc(p.tubeLeft + at.x, p.capTop + at.y, p.tubeRight + 1 + at.x, p.capBottom + 1 + at.y, p.tubeRight + at.x,
-            p.capMiddle + at.y, p.tubeLeft + at.x, p.capMiddle + at.y);
+    dc->Arc(p.tubeLeft + at.x, p.capTop + at.y, p.tubeRight + 1 + at.x, p.capBottom + 1 + at.y,
+            p.tubeRight + at.x, p.capMiddle + at.y, p.tubeLeft + at.x, p.capMiddle + at.y);
     dc->MoveTo(p.tubeLeft + at.x, p.capMiddle + at.y);
     dc->LineTo(p.tubeLeft + at.x, p.neckTop + 1 + at.y);
     dc->MoveTo(p.tubeRight + at.x, p.capMiddle + at.y);

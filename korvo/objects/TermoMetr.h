@@ -4,8 +4,8 @@
 // colour by step or gradient, or bands coloured by the thresholds they lie between.
 #pragma once
 
-#include "korvo/objects/KisRect.h"
 #include "korvo/model/LongOrFloat.h"
+#include "korvo/objects/KisRect.h"
 #include "korvo/objects/Mezek.h"
 
 class CPen;

@@ -452,7 +452,8 @@ TEST_F(DemoPlantTest, TheInstrumentsFollowThePlant)
         // The column's top in the view: the band colour just below it, the thermometer's
         // background just above it, in the middle of the tube.
         const LONG top = thermometer->ColumnTop(level->GetFloat());
-        const int x = thermometerAt.x + (thermometer->m_points.tubeLeft + thermometer->m_points.tubeRight) / 2;
+        const int x =
+            thermometerAt.x + (thermometer->m_points.tubeLeft + thermometer->m_points.tubeRight) / 2;
         CClientDC dc(view);
         const POINT scroll = view->GetScrollPosition();
         EXPECT_EQ(dc.GetPixel(x - scroll.x, thermometerAt.y + top + 2 - scroll.y), RGB(0, 160, 224));

@@ -99,9 +99,10 @@ TEST_F(TermoMetrTest, DefaultsAndTheDrawingPoints)
         thermometer.SetRect(c.rect);
         thermometer.RecalcMetrics();
         const CTermoMetr::Points& p = thermometer.m_points;
-        const std::vector<LONG> points = {p.tubeLeft,  p.tubeRight,  p.capTop,     p.capBottom,      p.capMiddle,
-                                          p.tubeBottom, p.bulbLeft,  p.bulbRight,  p.bulbTop,        p.bulbBottom,
-                                          p.neckTop,   p.neckBottom, p.neckBottomLeft, p.neckBottomRight};
+        const std::vector<LONG> points = {p.tubeLeft,       p.tubeRight,      p.capTop,   p.capBottom,
+                                          p.capMiddle,      p.tubeBottom,     p.bulbLeft, p.bulbRight,
+                                          p.bulbTop,        p.bulbBottom,     p.neckTop,  p.neckBottom,
+                                          p.neckBottomLeft, p.neckBottomRight};
         EXPECT_EQ(points, c.points);
     }
 }
@@ -157,9 +158,12 @@ TEST_F(TermoMetrTest, ColumnsByStepBandsGradientAndUnknownMode)
         BYTE mode;
         float value;
     };
-    const Column columns[] = {{"step 50", 10, CMezek::kModeStep, 50},      {"bands 80", 40, CMezek::kModeBands, 80},
-                              {"bands 20", 70, CMezek::kModeBands, 20},     {"gradient 100", 100, CMezek::kModeGradient, 100},
-                              {"mode 3", 130, 3, 50},                       {"minimum", 160, CMezek::kModeStep, -5}};
+    const Column columns[] = {{"step 50", 10, CMezek::kModeStep, 50},
+                              {"bands 80", 40, CMezek::kModeBands, 80},
+                              {"bands 20", 70, CMezek::kModeBands, 20},
+                              {"gradient 100", 100, CMezek::kModeGradient, 100},
+                              {"mode 3", 130, 3, 50},
+                              {"minimum", 160, CMezek::kModeStep, -5}};
     for (const Column& c : columns)
     {
         CTermoMetr thermometer;
@@ -286,7 +290,18 @@ TEST_F(TermoMetrTest, StoredFormAndItsOlderLayouts)
     // A damaged table (three colours for one limit) or a table of another class is refused;
     // the thermometer keeps what it had.
     ArchiveBytes damaged;
-    DefaultBase(damaged).Str("").U32(0x02FFFFFF).U32(0).U32(0).Count(1).U32(0).Count(3).U32(0).U32(0).U32(0).U8(1);
+    DefaultBase(damaged)
+        .Str("")
+        .U32(0x02FFFFFF)
+        .U32(0)
+        .U32(0)
+        .Count(1)
+        .U32(0)
+        .Count(3)
+        .U32(0)
+        .U32(0)
+        .U32(0)
+        .U8(1);
     CTermoMetr broken;
     EXPECT_THROW(LoadBytes(broken, damaged.Get()), CArchiveException);
     EXPECT_EQ(broken.GetMax(), 100.0f);

@@ -273,7 +273,8 @@ void AddPlant(CStation& plant)
 
     // The pages' titles.
     for (const auto& [name, title] : {std::pair{demo::kTitleOverview, "Tank plant T1 - overview"},
-                                      std::pair{demo::kTitleFlows, "Tank plant T1 - flows"}})
+                                      std::pair{demo::kTitleFlows, "Tank plant T1 - flows"},
+                                      std::pair{demo::kTitleInstruments, "Tank plant T1 - instruments"}})
     {
         CPMaker* text = NewVariable(block, kTypeInternal, name, "Page title", nullptr, kValueText);
         text->Flags.Const = 1;

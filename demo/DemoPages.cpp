@@ -1,19 +1,23 @@
-// The demo's two pages, made of the program's own graphic objects: the overview of the tank
-// with its pump, valve, set point and the peer's values, and the flow page. Each object sits
-// in an item of its own; the item's rectangle places it on the page.
+// The demo's pages, made of the program's own graphic objects: the overview of the tank with
+// its pump, valve, set point and the peer's values, the flow page and the instruments page.
+// Each object sits in an item of its own; the item's rectangle places it on the page.
 #include "demo/DemoPlant.h"
 
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/ButtonFace.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/MarkScale.h"
+#include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/TermoMetr.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/DrawPrimitives.h"
 
+#include <bit>
 #include <cstring>
 
 namespace demo
@@ -190,6 +194,8 @@ COnePage* Overview(const Fonts& f)
 
     Label(p, {40, 440, 270, 462}, "RUN_CYCLES", f.label);
     Value(p, {270, 440, 360, 462}, "RUN_CYCLES", CDynText::kTypeLong, "#######0", f.value);
+    SetValueButton(p, {380, 432, 550, 470}, "Instruments >", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kInstrumentsPage), f.button);
     SetValueButton(p, {560, 432, 740, 470}, "Flow page >", kPageSelect, CSetValue::kTypeLong,
                    static_cast<float>(kFlowPage), f.button);
     return page;
@@ -223,6 +229,71 @@ COnePage* FlowPage(const Fonts& f)
                    static_cast<float>(kOverviewPage), f.button);
     return page;
 }
+
+// A meter of the variable over 0 to 50, with the needle's shadow.
+void Meter(COnePage& page, CMeter* meter, RECT where, const char* variable)
+{
+    meter->m_fMin = 0.0f;
+    meter->m_fMax = 50.0f;
+    meter->m_nFlags = CMeter::kFrame | CMeter::kShadow;
+    meter->SetVarName(0, variable);
+    Place(page, meter, where);
+}
+
+// Marks without numbers: `vertical` up the height.
+void Scale(COnePage& page, RECT where, bool vertical, BYTE major, BYTE minor, BYTE flags)
+{
+    CMarkScale* scale = vertical ? static_cast<CMarkScale*>(new CMarkScaleV) : new CMarkScaleH;
+    scale->m_nMajor = major;
+    scale->m_nMinor = minor;
+    scale->m_nFlags = flags;
+    Place(page, scale, where);
+}
+
+COnePage* InstrumentsPage(const Fonts& f)
+{
+    COnePage* page = NewPage("Instruments", kInstrumentsPage);
+    COnePage& p = *page;
+    Label(p, {0, 12, 780, 42}, kTitleInstruments, f.title, 2, CDynText::kFormatValue);
+
+    // What the pump delivers, on a quarter-circle meter with a scale under it.
+    Label(p, {40, 60, 280, 80}, kInflow, f.label, 2);
+    Meter(p, new CMeas, {40, 84, 280, 276}, kInflow);
+    Scale(p, {40, 280, 280, 296}, false, 5, 4, CMarkScale::kAlignFirst | CMarkScale::kTransparent);
+    Value(p, {100, 304, 220, 326}, kInflow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+
+    // What leaves through the valve, on a round meter.
+    Label(p, {320, 60, 520, 80}, kFlow, f.label, 2);
+    Meter(p, new CMeas4, {330, 84, 510, 264}, kFlow);
+    Value(p, {360, 304, 480, 326}, kFlow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+
+    // The level on a thermometer banded at the level's limits, a scale of metres beside it.
+    Label(p, {560, 60, 760, 80}, kLevel, f.label, 2);
+    auto* thermometer = new CTermoMetr;
+    CMezek& table = thermometer->m_table;
+    table.m_rangeLow = std::bit_cast<DWORD>(0.0f);
+    table.m_rangeHigh = std::bit_cast<DWORD>(10.0f);
+    table.m_colors.RemoveAll();
+    const COLORREF colours[] = {RGB(224, 0, 0), RGB(255, 192, 0), RGB(0, 160, 224), RGB(255, 192, 0),
+                                RGB(224, 0, 0)};
+    const float limits[] = {0.5f, 1.0f, 8.0f, 9.5f};
+    for (const COLORREF colour : colours)
+        table.m_colors.Add(colour);
+    for (const float limit : limits)
+        table.m_limits.AddFloat(limit);
+    table.m_nMode = CMezek::kModeBands;
+    thermometer->m_nFlags = 0;
+    thermometer->m_crBackground = kPageColour;
+    thermometer->SetVarName(0, kLevel);
+    Place(p, thermometer, {630, 84, 660, 384});
+    // The column runs from the tube's bottom (140 of 160 units) to the cap's middle (4 units).
+    Scale(p, {664, 92, 680, 347}, true, 10, 1, CMarkScale::kAlignFirst | CMarkScale::kTransparent);
+    Value(p, {610, 396, 720, 418}, kLevel, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
+
+    SetValueButton(p, {40, 432, 220, 470}, "< Overview", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kOverviewPage), f.button);
+    return page;
+}
 } // namespace
 
 void AddPages(CProjectContent& content, CFontBitmapTables& tables)
@@ -235,5 +306,6 @@ void AddPages(CProjectContent& content, CFontBitmapTables& tables)
     content.m_pages.RemoveAll();
     content.m_pages.Add(Overview(fonts));
     content.m_pages.Add(FlowPage(fonts));
+    content.m_pages.Add(InstrumentsPage(fonts));
 }
 } // namespace demo

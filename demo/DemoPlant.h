@@ -19,6 +19,7 @@ constexpr const char* kRemoteAck = "REMOTE_ACK";
 // The pages' titles: text constants.
 constexpr const char* kTitleOverview = "TITLE_OVERVIEW";
 constexpr const char* kTitleFlows = "TITLE_FLOWS";
+constexpr const char* kTitleInstruments = "TITLE_INSTRUMENTS";
 // The peer's values as the two stations read them, and the value written back.
 constexpr const char* kPeerLevelDde = "PEER_LEVEL_DDE";
 constexpr const char* kPeerFlowDde = "PEER_FLOW_DDE";
@@ -29,7 +30,8 @@ constexpr const char* kPeerFlowOpc = "PEER_FLOW_OPC";
 // Page numbers: the page-switch variable opens a page by its number.
 constexpr int kOverviewPage = 1;
 constexpr int kFlowPage = 2;
+constexpr int kInstrumentsPage = 3;
 
-// The overview and the flow page, drawn with fonts of the tables.
+// The overview, the flow page and the instruments page, drawn with fonts of the tables.
 void AddPages(CProjectContent& content, CFontBitmapTables& tables);
 } // namespace demo

@@ -5,10 +5,13 @@
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/objects/MarkScale.h"
+#include "korvo/objects/Meas.h"
 #include "korvo/objects/Mezek.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/TermoMetr.h"
 
 void RegisterObjectClasses()
 {
@@ -24,6 +27,11 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
         AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMarkScaleH)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMarkScaleV)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMeas)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMeas4)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CTermoMetr)),
     };
     (void)classes;
 }

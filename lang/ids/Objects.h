@@ -25,6 +25,11 @@
 #define IDD_VERTICAL_BAR_NEW 138
 #define IDD_HORIZONTAL_BAR_NEW 139
 #define IDD_SET_VALUE 141
+#define IDD_QUARTER_METER 107
+#define IDD_ROUND_METER 108
+#define IDD_MARK_SCALE_H 111
+#define IDD_MARK_SCALE_V 112
+#define IDD_THERMOMETER 115
 
 // Controls of one role in every object dialog: the layout-flags button and the preview pane.
 #define IDC_LAYOUT_FLAGS 10
@@ -54,6 +59,12 @@
 #define IDC_SINGLE_LINE 2147
 #define IDC_TEST_VALUE 2148
 #define IDC_FRAME 2149
+// The scales' and meters' counts of major intervals and minor marks, and their marks' colour.
+#define IDC_MAJOR_COUNT 2141
+#define IDC_MARK_COLOR 2151
+#define IDC_MINOR_COUNT 2152
+#define IDC_NEEDLE_COLOR 2150
+#define IDC_NEEDLE_SHADOW 2153
 // The dynamic text's decimals of floats.
 #define IDC_DECIMALS 2154
 #define IDC_BITMAP_FILE 2155

@@ -25,8 +25,11 @@
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/BarIndicator.h"
 #include "korvo/objects/DynText.h"
+#include "korvo/objects/MarkScale.h"
+#include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/TermoMetr.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
@@ -40,6 +43,7 @@
 #include "platform/db/Statement.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/korvo/app/DemoProjectFixture.h"
@@ -144,13 +148,16 @@ protected:
 
 TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
 {
-    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 2);
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 3);
     COnePage& overview = *Page(0);
     COnePage& flows = *Page(1);
+    COnePage& instruments = *Page(2);
     EXPECT_EQ(overview.m_strName, "Overview");
     EXPECT_EQ(overview.m_nNumber, demo::kOverviewPage);
     EXPECT_EQ(flows.m_strName, "Flows");
     EXPECT_EQ(flows.m_nNumber, demo::kFlowPage);
+    EXPECT_EQ(instruments.m_strName, "Instruments");
+    EXPECT_EQ(instruments.m_nNumber, demo::kInstrumentsPage);
 
     const auto first = Objects(overview);
     EXPECT_TRUE(Has(first, "CVerticalBarNew", demo::kLevel));
@@ -159,14 +166,21 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     for (const char* shown : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint, demo::kPeerLevelDde,
                               demo::kPeerLevelOpc, demo::kRemoteAck})
         EXPECT_TRUE(Has(first, "CDynText", shown)) << shown;
-    EXPECT_EQ(first.count("CSetValue"), 3u);
+    EXPECT_EQ(first.count("CSetValue"), 4u);
     EXPECT_TRUE(Has(first, "CSetValue", demo::kPageSelect));
     const auto second = Objects(flows);
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kFlow));
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kInflow));
     EXPECT_TRUE(Has(second, "CSetValue", demo::kPageSelect));
+    const auto third = Objects(instruments);
+    EXPECT_TRUE(Has(third, "CMeas", demo::kInflow));
+    EXPECT_TRUE(Has(third, "CMeas4", demo::kFlow));
+    EXPECT_TRUE(Has(third, "CTermoMetr", demo::kLevel));
+    EXPECT_EQ(third.count("CMarkScaleH"), 1u);
+    EXPECT_EQ(third.count("CMarkScaleV"), 1u);
+    EXPECT_TRUE(Has(third, "CSetValue", demo::kPageSelect));
     // Every variable an object names is one of the project's; texts without one are labels.
-    for (const auto* objects : {&first, &second})
+    for (const auto* objects : {&first, &second, &third})
     {
         for (const auto& [kind, name] : *objects)
         {
@@ -177,15 +191,16 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
         }
     }
 
-    // The page button of the overview writes the flow page's number.
+    // The page buttons of the overview write the flow page's and the instruments page's
+    // numbers.
+    std::vector<LONG> targets;
     for (int i = 0; i < overview.GetItemCount(); ++i)
     {
         auto* button = dynamic_cast<CSetValue*>(overview.GetItem(i)->GetObject(0));
         if (button && CString(button->GetVarName(CSetValue::kTargetSlot)) == demo::kPageSelect)
-        {
-            EXPECT_EQ(button->m_preset.Long(), demo::kFlowPage);
-        }
+            targets.push_back(button->m_preset.Long());
     }
+    EXPECT_EQ(targets, (std::vector<LONG>{demo::kInstrumentsPage, demo::kFlowPage}));
 }
 
 TEST_F(DemoPlantTest, LimitsScheduleArchiveAndPeerStationsAreSetUp)
@@ -382,6 +397,82 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
     ASSERT_TRUE(statement.Check(statement.ExecDirect("SELECT COUNT(*) FROM ARCHIVE WHERE ID_PARAM = 'LEVEL'"),
                                 "Count"));
     ASSERT_EQ(statement.Fetch(), SQL_SUCCESS);
+}
+
+// The instruments page in run mode: the meters' needles and the thermometer's column follow
+// the plant from cycle to cycle, as the page view draws them.
+TEST_F(DemoPlantTest, TheInstrumentsFollowThePlant)
+{
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle();
+    // The button of the overview writes the page's number.
+    Variable(demo::kPageSelect)->WriteLong(demo::kInstrumentsPage);
+    CKorvolibView* view = ViewOf(2);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    COnePage& page = *Page(2);
+    CMeas* inflowMeter = nullptr;
+    CMeas4* flowMeter = nullptr;
+    CTermoMetr* thermometer = nullptr;
+    POINT thermometerAt{};
+    for (int i = 0; i < page.GetItemCount(); ++i)
+    {
+        CKisRect* object = page.GetItem(i)->GetObject(0);
+        if (auto* meter = dynamic_cast<CMeas*>(object))
+            inflowMeter = meter;
+        else if (auto* round = dynamic_cast<CMeas4*>(object))
+            flowMeter = round;
+        else if (auto* column = dynamic_cast<CTermoMetr*>(object))
+        {
+            thermometer = column;
+            thermometerAt = POINT{page.GetItem(i)->GetRect()->left, page.GetItem(i)->GetRect()->top};
+        }
+    }
+    ASSERT_NE(inflowMeter, nullptr);
+    ASSERT_NE(flowMeter, nullptr);
+    ASSERT_NE(thermometer, nullptr);
+    CPMaker* level = Variable(demo::kLevel);
+    // Close the valve: the level climbs cycle by cycle and the flow stops.
+    Variable(demo::kValve)->WriteLong(0);
+    LONG lastTop = 0;
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        Cycle();
+        Cycle();
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(inflowMeter->m_fValue, Variable(demo::kInflow)->GetFloat());
+        EXPECT_EQ(flowMeter->m_fValue, Variable(demo::kFlow)->GetFloat());
+        EXPECT_EQ(thermometer->m_fValue, level->GetFloat());
+        // The column's top in the view: the band colour just below it, the thermometer's
+        // background just above it, in the middle of the tube.
+        const LONG top = thermometer->ColumnTop(level->GetFloat());
+        const int x =
+            thermometerAt.x + (thermometer->m_points.tubeLeft + thermometer->m_points.tubeRight) / 2;
+        CClientDC dc(view);
+        const POINT scroll = view->GetScrollPosition();
+        EXPECT_EQ(dc.GetPixel(x - scroll.x, thermometerAt.y + top + 2 - scroll.y), RGB(0, 160, 224));
+        EXPECT_EQ(dc.GetPixel(x - scroll.x, thermometerAt.y + top - 3 - scroll.y), RGB(192, 192, 192));
+        if (cycle > 0)
+        {
+            EXPECT_LT(top, lastTop);
+        }
+        lastTop = top;
+    }
+    // The stopped flow puts the round meter's needle on its minimum, to the lower left.
+    EXPECT_EQ(flowMeter->m_fValue, 0.0f);
+    const POINT tip = flowMeter->GetNeedleTip();
+    const POINT pivot = flowMeter->GetNeedlePivot();
+    EXPECT_LT(tip.x, pivot.x);
+    EXPECT_GT(tip.y, pivot.y);
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_instruments.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 0);
 }
 
 TEST_F(DemoPlantTest, TheArchiveSwitchesAreKeptInTheSettingsFile)

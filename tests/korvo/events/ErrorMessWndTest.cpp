@@ -237,6 +237,38 @@ TEST_F(ErrorMessWndTest, MadeHiddenAndShownByTheFirstListedEventAgainAfterHiding
     EXPECT_EQ(window->GetList().GetCurSel(), 2);
 }
 
+// An event that comes while a modal box is open (it disables the main window) shows the window
+// beneath the box, which stays active: the box blocks the menus and must stay in sight.
+TEST_F(ErrorMessWndTest, AnEventShowsTheWindowBeneathAnOpenModalBox)
+{
+    CWnd box;
+    ASSERT_TRUE(box.CreateEx(0, nullptr, "Data file", WS_POPUP | WS_VISIBLE, 100, 100, 300, 120, main.m_hWnd,
+                             nullptr));
+    box.SetActiveWindow();
+    main.EnableWindow(FALSE);
+    AfxPumpWaitingMessages();
+    GetEventWindowLink()->AddEvent(Definition("LEVEL", 1));
+    // (Looked at before the toolkit's next events: the offscreen toolkit of the tests activates
+    // every window it shows, which a window manager does not do for one shown without it.)
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(::GetActiveWindow(), box.m_hWnd);
+    // The stacking order from the top: the box, the alarm window, the main window.
+    std::vector<HWND> order;
+    for (HWND hwnd = ::GetTopWindow(nullptr); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT))
+    {
+        if (hwnd == box.m_hWnd || hwnd == window->m_hWnd || hwnd == main.m_hWnd)
+            order.push_back(hwnd);
+    }
+    EXPECT_EQ(order, (std::vector<HWND>{box.m_hWnd, window->m_hWnd, main.m_hWnd}));
+
+    // Without a modal box it comes up on top, as before.
+    main.EnableWindow(TRUE);
+    box.DestroyWindow();
+    Click(CErrorMessWnd::kHideId);
+    GetEventWindowLink()->AddEvent(Definition("PUMP", 1));
+    EXPECT_EQ(::GetTopWindow(nullptr), window->m_hWnd);
+}
+
 TEST_F(ErrorMessWndTest, LinesInTheClassColoursWithTheWaitingAndStateMarks)
 {
     CErrorMessModel& model = window->GetModel();
@@ -585,6 +617,41 @@ TEST_F(ErrorMessWndTest, TheTimerRepeatsTheReminderEveryPeriodAndFlashesWhileEve
         heard += now.empty() ? "." : now == Strings{"row33.wav"} ? "R" : "?";
     }
     EXPECT_EQ(heard, "....R....R");
+}
+
+// Run stop deletes the run's limit messages and a closed project its definitions; the window's
+// timer, its list and its buttons go on reading its records (the address sanitizer watches).
+TEST_F(ErrorMessWndTest, TheTimerAndTheListOutliveTheDefinitionsOfTheirRecords)
+{
+    CErrorMessModel& model = window->GetModel();
+    CErrorMessage& level = Definition("LEVEL", 1);
+    level.SetText(CErrorMessage::kTextFurther, "Check the inflow valve.");
+    model.AddEvent(level);
+    model.AddEvent(Definition("DOOR", 2, CErrorMessage::kKindChange));
+    ClickLine(0);
+    EXPECT_EQ(Text(CErrorMessWnd::kExplanationId), "Check the inflow valve.");
+    Advance(5);
+    state.m_runFlag = 0;
+    definitions.clear();
+    ASSERT_EQ(model.GetRecordCount(), 2);
+    window->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    window->GetList().UpdateWindow();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(Text(CErrorMessWnd::kExplanationId), "Check the inflow valve.");
+    // The active one ended with its definition.
+    EXPECT_EQ(Text(CErrorMessWnd::kRaiseTimeId + 1), "14:07:14");
+    ClickLine(1);
+    window->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    EXPECT_EQ(Text(CErrorMessWnd::kExplanationId), "");
+
+    // The next run acknowledges them and clears them away.
+    state.m_runFlag = 1;
+    ASSERT_TRUE(model.AcknowledgeAll(""));
+    window->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    Click(CErrorMessWnd::kRemoveFinishedId);
+    EXPECT_EQ(model.GetRecordCount(), 0);
+    EXPECT_EQ(window->GetList().GetCount(), 0);
+    window->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
 }
 
 TEST_F(ErrorMessWndTest, DestroyingTheWindowDeletesTheRecordsAndLetsGoOfTheEventLink)

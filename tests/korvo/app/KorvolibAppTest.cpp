@@ -1419,6 +1419,57 @@ TEST_F(KorvolibAppTest, TheEndOfTheSessionEndsRunModeAndTheProgramWithoutAQuesti
     app->GetMainFrame()->m_runFlag = 0;
 }
 
+// The end of the session while a message box waits (a damaged project, a data file that could
+// not be loaded): the box ends first and the main window goes only after the code under it has
+// returned; the program then ends as without the box.
+TEST_F(KorvolibAppTest, TheEndOfTheSessionWhileAMessageBoxWaitsEndsTheBoxFirst)
+{
+    const std::string project = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(project);
+    ASSERT_TRUE(Start({"-run", project.c_str()}));
+    AfxPumpWaitingMessages();
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->m_runFlag = 1;
+    // A box that waits for its answer in a modal loop of its own, as a real one does.
+    boxes.clear();
+    bool frameAliveAfterBox = false;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        EXPECT_EQ(std::raise(SIGTERM), 0);
+        int passes = 0;
+        RunModalMessageLoop(nullptr, request.owner, MSGF_MESSAGEBOX, 0,
+                            [&] { return ++passes < 1000 && GetMainFrame() ? TRUE : FALSE; });
+        frameAliveAfterBox = GetMainFrame() == frame && ::IsWindow(frame->m_hWnd);
+        return IDOK;
+    });
+    EXPECT_EQ(AfxMessageBox("The data file could not be loaded.", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_TRUE(frameAliveAfterBox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back();
+    // Another box now does not wait; the end comes through the program's own loop.
+    for (int i = 0; i < 200 && GetMainFrame(); ++i)
+        AfxPumpWaitingMessages();
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    MSG msg;
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    DrainQuit();
+    app->ExitInstance();
+    app.reset();
+    korvo::ui::ForgetSessionEnd();
+    SetMessageBoxHook([this](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        return boxAnswer;
+    });
+
+    // Run mode was stopped and recorded: the next start starts it again.
+    services.calls.clear();
+    ASSERT_TRUE(Start());
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
+    app->GetMainFrame()->m_runFlag = 0;
+}
+
 TEST_F(KorvolibAppTest, TheDdeServerFindsTheOpenProjectsVariablesWhileTheMainWindowLives)
 {
     ASSERT_TRUE(Start());

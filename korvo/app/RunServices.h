@@ -84,7 +84,8 @@ public:
     virtual void RefreshInputOverview() {}
 
     // ---- Files and windows
-    // Reads the per-computer data file at run start; FALSE when it could not be read.
+    // Reads the per-computer data file at run start; FALSE when it could not be read (the
+    // program log then names the file and why, and so does the message that follows).
     virtual BOOL ReadDataFile(CKorvolibDoc& document);
     // Rewrites the per-computer data file (with 0 from the run cycle).
     virtual void UpdateDataFile(CKorvolibDoc& document, int reason);
@@ -92,6 +93,10 @@ public:
     virtual void OpenCheckErrorWindow(CMainFrame& frame);
     // The message of a missing data file at run start.
     virtual void ShowMessage(UINT id);
+
+private:
+    // Why the last read of the data file failed.
+    CString m_dataFileFailure;
 };
 
 RunServices& GetRunServices();

@@ -909,6 +909,37 @@ TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRec
     EXPECT_TRUE(frame->GetVariantFile(-1).IsEmpty());
 }
 
+// A recipe variant chosen with the project in the recipe project list brings its own data
+// file: the project opens with it and its values, not with the one its layout names.
+TEST_F(KorvolibAppTest, AVariantChosenWithTheProjectOpensItWithTheVariantsDataFile)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    const std::string heavy = ProgramFolder() + "/Heavy.KPR";
+    WriteProjectWithValues(heavy, {{"SETPOINT", 777}});
+    WriteProjectWithValues(plant, {{"SETPOINT", 250}});
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_accessLevel = 0;
+    frame->m_projectSource = 0;
+    frame->m_projects.Add(new COneProject("Plant", SystemPath(plant)));
+    auto* recipe = new COneMainGr;
+    recipe->AddVariant(new COneSecGr("Heavy", SystemPath(ProgramFolder() + "/Heavy.KDF")));
+    frame->m_recipes.Add(recipe);
+    services.chosenProject = 0;
+    services.chosenVariant = 0;
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->Content().m_dataFilePath, SystemPath(ProgramFolder() + "/Heavy.KDF"));
+    ASSERT_NE(Project()->FindPMakerByName("SETPOINT"), nullptr);
+    EXPECT_EQ(Project()->FindPMakerByName("SETPOINT")->GetLong(), 777);
+    EXPECT_EQ(frame->m_variantIndex, 0);
+
+    // The layout written at closing keeps the data file in use; the choice itself is not
+    // carried to a project opened another way.
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+    EXPECT_EQ(app->m_variantChosen, 0);
+}
+
 // After a project has been read, the current recipe variant stays current only when its data
 // file is the project's data file (compared without regard to case).
 TEST_F(KorvolibAppTest, ARecipeVariantStaysCurrentOnlyWithItsOwnDataFile)

@@ -283,37 +283,45 @@ TEST_F(MessageLoopTest, TheEndOfTheSessionEndsTheModalLoopsInOrderBeforeTheMainW
     owner.endAfter = 0;
 
     int innerResult = 0;
-    int laterResult = 0;
+    int laterPasses = 0;
     bool sessionEndDelivered = false;
     int ticks = 0;
-    // The outer loop opens the box; while the box waits the session ends.
+    // The outer loop opens the box; while the box waits the session ends. (Each loop also ends
+    // once the main window has heard of the end, so that a wrong order shows and never waits.)
     const BOOL outerEnded = RunModalMessageLoop(modal.m_hWnd, owner.m_hWnd, MSGF_DIALOGBOX, MLF_NOKICKIDLE, [&] {
         if (++ticks == 1)
         {
-            const BOOL innerEnded = RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE,
-                                                        [&] {
-                                                            if (!sessionEndDelivered)
-                                                            {
-                                                                sessionEndDelivered = true;
-                                                                EXPECT_TRUE(korvo::ui::DeliverSessionEnd());
-                                                            }
-                                                            return TRUE;
-                                                        });
+            const BOOL innerEnded =
+                RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE, [&] {
+                    if (!sessionEndDelivered)
+                    {
+                        sessionEndDelivered = true;
+                        EXPECT_TRUE(korvo::ui::DeliverSessionEnd());
+                    }
+                    return log.empty() ? TRUE : FALSE;
+                });
             log.push_back("box ended " + std::to_string(innerEnded));
             // What the code under the box does next may open another: it does not wait.
-            laterResult = inner.RunModalLoop();
-            log.push_back("later box " + std::to_string(laterResult));
+            for (int i = 0; i < 3; ++i)
+                inner.PostMessage(WM_NULL);
+            RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE,
+                                [&] { return ++laterPasses < 3 ? TRUE : FALSE; });
+            log.push_back("later box waited " + std::to_string(laterPasses));
             innerResult = innerEnded;
         }
-        return TRUE;
+        return log.size() < 2 ? TRUE : FALSE;
     });
     log.push_back("dialog ended " + std::to_string(outerEnded));
     EXPECT_TRUE(korvo::ui::IsSessionEnding());
     AfxPumpWaitingMessages();
-    const std::vector<std::string> expected{"box ended 1", "later box 2", "dialog ended 1", "end session 1"};
+    const std::vector<std::string> expected{"box ended 1", "later box waited 0", "dialog ended 1",
+                                            "end session 1"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(innerResult, TRUE);
-    EXPECT_EQ(laterResult, IDCANCEL);
+    // A dialog's own loop started now answers at once as if cancelled (its owner would end it
+    // with 5 once it waited).
+    owner.endAfter = owner.enterIdle + 1;
+    EXPECT_EQ(modal.RunModalLoop(), IDCANCEL);
 
     // A second signal posts nothing more; without a main window there is nothing to tell.
     EXPECT_TRUE(korvo::ui::DeliverSessionEnd());

@@ -250,8 +250,9 @@ BOOL CErrorMessModel::EndEvent(CErrorMessage& definition)
 void CErrorMessModel::DefinitionDeleted(const CErrorMessage& definition)
 {
     // The copies themselves go only once no record refers to them, so they are never found here.
-    const bool held = std::any_of(m_records.begin(), m_records.end(),
-                                  [&definition](const auto& record) { return record->m_pDefinition == &definition; });
+    const bool held = std::any_of(m_records.begin(), m_records.end(), [&definition](const auto& record) {
+        return record->m_pDefinition == &definition;
+    });
     if (!held)
         return;
     auto copy = std::make_unique<CErrorMessage>(definition);

@@ -88,6 +88,6 @@ private:
     CLoginModel::Field m_newField = CLoginModel::kFieldLevel0;
     int m_newSlot = -1; // the new credential being made goes here
     std::optional<PendingNewPassword> m_pendingNew;
-    int m_endResult = 0; // IDOK or IDCANCEL once the dialog is to end
+    int m_endResult = 0;       // IDOK or IDCANCEL once the dialog is to end
     bool m_wrongShown = false; // the status line says that a password was wrong
 };

@@ -522,7 +522,8 @@ TEST_F(ErrorMessModelTest, RecordsOutliveTheirDeletedDefinitions)
         definition.SetText(CErrorMessage::kTextMessage, c.name);
         definition.SetText(CErrorMessage::kTextFurther, "Why it came");
         definition.m_kind = static_cast<BYTE>(c.kind);
-        definition.m_flags = static_cast<BYTE>(1 | (2 << 2) | (c.acknowledge ? CErrorMessage::kFlagAcknowledge : 0));
+        definition.m_flags =
+            static_cast<BYTE>(1 | (2 << 2) | (c.acknowledge ? CErrorMessage::kFlagAcknowledge : 0));
         definition.m_groupMask = 0x0004;
         model.AddEvent(definition);
         CErrorMessOut* record = model.GetRecord(model.GetRecordCount() - 1);

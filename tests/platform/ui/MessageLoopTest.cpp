@@ -288,29 +288,30 @@ TEST_F(MessageLoopTest, TheEndOfTheSessionEndsTheModalLoopsInOrderBeforeTheMainW
     int ticks = 0;
     // The outer loop opens the box; while the box waits the session ends. (Each loop also ends
     // once the main window has heard of the end, so that a wrong order shows and never waits.)
-    const BOOL outerEnded = RunModalMessageLoop(modal.m_hWnd, owner.m_hWnd, MSGF_DIALOGBOX, MLF_NOKICKIDLE, [&] {
-        if (++ticks == 1)
-        {
-            const BOOL innerEnded =
-                RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE, [&] {
-                    if (!sessionEndDelivered)
-                    {
-                        sessionEndDelivered = true;
-                        EXPECT_TRUE(korvo::ui::DeliverSessionEnd());
-                    }
-                    return log.empty() ? TRUE : FALSE;
-                });
-            log.push_back("box ended " + std::to_string(innerEnded));
-            // What the code under the box does next may open another: it does not wait.
-            for (int i = 0; i < 3; ++i)
-                inner.PostMessage(WM_NULL);
-            RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE,
-                                [&] { return ++laterPasses < 3 ? TRUE : FALSE; });
-            log.push_back("later box waited " + std::to_string(laterPasses));
-            innerResult = innerEnded;
-        }
-        return log.size() < 2 ? TRUE : FALSE;
-    });
+    const BOOL outerEnded =
+        RunModalMessageLoop(modal.m_hWnd, owner.m_hWnd, MSGF_DIALOGBOX, MLF_NOKICKIDLE, [&] {
+            if (++ticks == 1)
+            {
+                const BOOL innerEnded =
+                    RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE, [&] {
+                        if (!sessionEndDelivered)
+                        {
+                            sessionEndDelivered = true;
+                            EXPECT_TRUE(korvo::ui::DeliverSessionEnd());
+                        }
+                        return log.empty() ? TRUE : FALSE;
+                    });
+                log.push_back("box ended " + std::to_string(innerEnded));
+                // What the code under the box does next may open another: it does not wait.
+                for (int i = 0; i < 3; ++i)
+                    inner.PostMessage(WM_NULL);
+                RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE,
+                                    [&] { return ++laterPasses < 3 ? TRUE : FALSE; });
+                log.push_back("later box waited " + std::to_string(laterPasses));
+                innerResult = innerEnded;
+            }
+            return log.size() < 2 ? TRUE : FALSE;
+        });
     log.push_back("dialog ended " + std::to_string(outerEnded));
     EXPECT_TRUE(korvo::ui::IsSessionEnding());
     AfxPumpWaitingMessages();

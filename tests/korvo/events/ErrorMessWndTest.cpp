@@ -22,6 +22,8 @@
 #include "platform/base/Profile.h"
 #include "platform/base/Time.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -417,6 +419,45 @@ TEST_F(ErrorMessWndTest, TimesExplanationPaneAndButtonsOfTheSelectedEvent)
     EXPECT_EQ(state.GetHighestClassShown(), 3);
     EXPECT_EQ(window->GetCheckedRadioButton(CErrorMessWnd::kClass1Id, CErrorMessWnd::kClass1Id + 2),
               CErrorMessWnd::kClass1Id + 2);
+}
+
+// The time fields above the list show the same time as the list's lines, whole, in the
+// regional clock's form: a 12-hour clock's "AM"/"PM" is not cut off (the field once showed
+// "02:07:09" beside a line's "02:07:09 PM"). Each field's text fits its field.
+TEST_F(ErrorMessWndTest, TheTimeFieldsShowTheRegionalTimeWholeAsTheLinesDo)
+{
+    for (const char* clock : {"0", "1"})
+    {
+        SCOPED_TRACE(clock);
+        WriteProfileString("intl", "iTime", clock);
+        BuildLocaleFormats();
+        CErrorMessModel& model = window->GetModel();
+        CErrorMessage& level = Definition("LEVEL", 1);
+        model.AddEvent(level);
+        model.EndEvent(level);
+        ASSERT_TRUE(model.Acknowledge(model.GetRecord(model.GetRecordCount() - 1), ""));
+        ClickLine(window->GetList().GetCount() - 1);
+        const CString line = model.GetRecord(model.GetRecordCount() - 1)->m_text;
+        const CString raised = Text(CErrorMessWnd::kRaiseTimeId);
+        EXPECT_EQ(line.Left(raised.GetLength()), raised);
+        EXPECT_EQ(line.Mid(raised.GetLength(), 3), " - ");
+        EXPECT_EQ(raised.Find("PM") != -1, clock[0] == '0') << raised.GetString();
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int id : {CErrorMessWnd::kRaiseTimeId + i, CErrorMessWnd::kRaiseDateId + i})
+            {
+                CWnd* field = window->GetDlgItem(id);
+                ASSERT_NE(field, nullptr);
+                CClientDC dc(field);
+                CFont* old = dc.SelectObject(field->GetFont());
+                const SIZE extent = dc.GetTextExtent(Text(id));
+                dc.SelectObject(old);
+                CRect client;
+                field->GetClientRect(&client);
+                EXPECT_LE(extent.cx, client.Width()) << id << " " << Text(id).GetString();
+            }
+        }
+    }
 }
 
 TEST_F(ErrorMessWndTest, AcknowledgingAsksTheCommentWhileTheRunCycleTurns)

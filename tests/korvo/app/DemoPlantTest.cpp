@@ -396,6 +396,13 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
     ASSERT_TRUE(statement.Check(statement.ExecDirect("SELECT COUNT(*) FROM ARCHIVE WHERE ID_PARAM = 'LEVEL'"),
                                 "Count"));
     ASSERT_EQ(statement.Fetch(), SQL_SUCCESS);
+
+    // The project closed (opened again): the alarm window keeps its records and its timer runs.
+    const int records = alarms.GetRecordCount();
+    ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+    m_frame->m_pAlarmWindow->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(alarms.GetRecordCount(), records);
 }
 
 TEST_F(DemoPlantTest, TheArchiveSwitchesAreKeptInTheSettingsFile)

@@ -681,6 +681,8 @@ BOOL CKorvolibApp::CarryOut(const InstanceRequest& request)
         }
         if (AskToSave() == SaveAnswer::cancelled)
             return FALSE;
+        // No recipe variant comes with a project named this way.
+        m_variantChosen = 0;
         const BOOL opened = OpenProject(*path);
         if (opened)
             m_lastProjectName = *path;
@@ -832,6 +834,7 @@ BOOL CKorvolibApp::OnOpenRecentFile(UINT id)
     if (AskToSave() == SaveAnswer::cancelled)
         return FALSE;
     const CString path = (*m_pRecentFileList)[index];
+    m_variantChosen = 0;
     if (OpenProject(path))
         m_lastProjectName = path;
     else

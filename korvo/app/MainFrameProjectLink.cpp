@@ -1,6 +1,7 @@
 // The main frame as the project document's link to the main window.
 #include "korvo/app/MainFrameProjectLink.h"
 
+#include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/screens/KorvolibView.h"
@@ -66,6 +67,15 @@ void CMainFrameProjectLink::CheckRecipeSelection(const CString& dataFilePath)
         return;
     if (m_frame.GetVariantFile(m_frame.m_variantIndex).CompareNoCase(dataFilePath) != 0)
         m_frame.m_variantIndex = -1;
+}
+
+BOOL CMainFrameProjectLink::GetChosenVariantDataFile(CString& path) const
+{
+    const CKorvolibApp* app = CKorvolibApp::GetApp();
+    if (!app || !app->m_variantChosen)
+        return FALSE;
+    path = app->m_variantDataFile;
+    return TRUE;
 }
 
 void CMainFrameProjectLink::OnPageViewClosing(CView* view)

@@ -25,6 +25,7 @@ public:
     BOOL IsAutostart() const override;
     void ResetProjectSelection() override;
     void CheckRecipeSelection(const CString& dataFilePath) override;
+    BOOL GetChosenVariantDataFile(CString& path) const override;
     // A closing page view's page is redrawn from its test pass, and the run cycle's page index
     // is the one a removed page pulls back.
     void OnPageViewClosing(CView* view) override;

@@ -19,6 +19,9 @@
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/tools/ErrArray.h"
+#include "korvo/util/ProgramLog.h"
+
+#include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
@@ -244,7 +247,12 @@ void RunServices::DeleteDdeClients()
 
 BOOL RunServices::ReadDataFile(CKorvolibDoc& document)
 {
-    return GetProjectFiles().ReadDataFile(document);
+    m_dataFileFailure.Empty();
+    if (GetProjectFiles().ReadDataFile(document, &m_dataFileFailure))
+        return TRUE;
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError("Run start: the data file could not be loaded. " + m_dataFileFailure);
+    return FALSE;
 }
 
 void RunServices::UpdateDataFile(CKorvolibDoc& document, int)
@@ -261,6 +269,9 @@ void RunServices::ShowMessage(UINT id)
 {
     CString text;
     text.LoadString(id);
+    // The operator learns which file it was and why.
+    if (id == IDP_DATA_FILE_NOT_LOADED && !m_dataFileFailure.IsEmpty())
+        text += "\n" + m_dataFileFailure;
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

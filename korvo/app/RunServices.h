@@ -86,7 +86,8 @@ public:
     virtual void RefreshInputOverview() {}
 
     // ---- Files and windows
-    // Reads the per-computer data file at run start; FALSE when it could not be read.
+    // Reads the per-computer data file at run start; FALSE when it could not be read (the
+    // program log then names the file and why, and so does the message that follows).
     virtual BOOL ReadDataFile(CKorvolibDoc& document);
     // Rewrites the per-computer data file (with 0 from the run cycle).
     virtual void UpdateDataFile(CKorvolibDoc& document, int reason);
@@ -96,6 +97,10 @@ public:
     virtual void ShowMessage(UINT id);
     // A message composed at run start (a day file that could not be written, naming it).
     virtual void ShowMessageText(const CString& text);
+
+private:
+    // Why the last read of the data file failed.
+    CString m_dataFileFailure;
 };
 
 // The installed services, else the defaults (never null).

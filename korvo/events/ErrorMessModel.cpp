@@ -77,7 +77,9 @@ CErrorMessModel::~CErrorMessModel()
 {
     if (GetEventWindowLink() == this)
         SetEventWindowLink(nullptr);
+    m_activeRecords.clear();
     m_records.clear();
+    m_definitionCopies.clear();
     if (m_soundLibrary)
         ::FreeLibrary(m_soundLibrary);
 }
@@ -244,6 +246,65 @@ BOOL CErrorMessModel::EndEvent(CErrorMessage& definition)
     return TRUE;
 }
 
+void CErrorMessModel::DefinitionDeleted(const CErrorMessage& definition)
+{
+    // The copies themselves go only once no record refers to them, so they are never found here.
+    const bool held = std::any_of(m_records.begin(), m_records.end(), [&definition](const auto& record) {
+        return record->m_pDefinition == &definition;
+    });
+    if (!held)
+        return;
+    auto copy = std::make_unique<CErrorMessage>(definition);
+    // The variable may go with the definition (a closed project).
+    copy->SetVariable(nullptr);
+    const int eventClass = ClassOf(&definition);
+    const bool countedActive = IsCounted(&definition) && !IsMomentary(definition);
+    const LONGLONG now = Now();
+    for (const auto& kept : m_records)
+    {
+        CErrorMessOut& record = *kept;
+        if (record.m_pDefinition != &definition)
+            continue;
+        record.m_pDefinition = copy.get();
+        if (!record.m_active)
+            continue;
+        record.m_active = FALSE;
+        record.m_endTime = now;
+        if (record.m_acknowledged)
+            ++m_finished;
+        if (countedActive)
+        {
+            Lower(m_state.m_eventCounters.active[0]);
+            if (eventClass != 0)
+                Lower(m_state.m_eventCounters.active[eventClass]);
+        }
+    }
+    m_activeRecords.erase(&definition);
+    m_definitionCopies.push_back(std::move(copy));
+    if (m_view)
+        m_view->RecordsChanged();
+}
+
+void CErrorMessModel::DropUnusedCopies()
+{
+    if (m_definitionCopies.empty())
+        return;
+    std::vector<std::unique_ptr<CErrorMessage>> unused;
+    auto used = [this](const std::unique_ptr<CErrorMessage>& copy) {
+        return std::any_of(m_records.begin(), m_records.end(),
+                           [&copy](const auto& record) { return record->m_pDefinition == copy.get(); });
+    };
+    for (auto& copy : m_definitionCopies)
+    {
+        if (!used(copy))
+            unused.push_back(std::move(copy));
+    }
+    m_definitionCopies.erase(std::remove(m_definitionCopies.begin(), m_definitionCopies.end(), nullptr),
+                             m_definitionCopies.end());
+    // Deleted once the list no longer holds them: a copy's deletion tells this model as well.
+    unused.clear();
+}
+
 // ---- trimming
 
 void CErrorMessModel::ForgetActive(const CErrorMessOut& record)
@@ -338,6 +399,8 @@ bool CErrorMessModel::Trim()
             m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(index));
         }
     }
+    if (removing)
+        DropUnusedCopies();
     if (removing && m_view)
         m_view->RecordsRemoved();
     return removing;
@@ -465,6 +528,7 @@ BOOL CErrorMessModel::RemoveFinished()
     const auto removed = std::count_if(m_records.begin(), m_records.end(), finished);
     m_records.erase(std::remove_if(m_records.begin(), m_records.end(), finished), m_records.end());
     m_finished = std::max(0, m_finished - static_cast<int>(removed));
+    DropUnusedCopies();
     if (m_view)
         m_view->RecordsRemoved();
     return TRUE;
@@ -500,6 +564,7 @@ void CErrorMessModel::DeleteAllRecords()
 {
     m_activeRecords.clear();
     m_records.clear();
+    m_definitionCopies.clear();
     m_finished = 0;
     m_unacknowledged = 0;
     m_reminders = 0;

@@ -10,6 +10,10 @@
 // number within that second, as the day archive file's raise record has them, so that an
 // acknowledgement or a comment names the same event); every other time is the clock's.
 //
+// A record outlives its definition (run stop deletes the run's limit messages, a closed project
+// its definitions): when one goes, its records take a copy the model keeps while they need it,
+// and those still active end then, since nothing could end them later.
+//
 // Above the hard limit the trimming removes even records that are still active or wait for
 // acknowledgement: each such removal goes into the program log, and their number stays shown
 // (in the window's caption) until the operator acknowledges all.
@@ -82,6 +86,7 @@ public:
     // ---- the run cycle
     void AddEvent(CErrorMessage& definition) override;
     BOOL EndEvent(CErrorMessage& definition) override;
+    void DefinitionDeleted(const CErrorMessage& definition) override;
 
     // ---- the operator: each needs run mode and the right to work with alarms when it acts
     // (refused: nothing changes, FALSE, and the program log names the action).
@@ -139,12 +144,16 @@ private:
     void WriteEventLine(const CErrorMessage& definition, UINT typeId, int referencedLine) const;
     // Takes an active record out of its definition's index.
     void ForgetActive(const CErrorMessOut& record);
+    // Deletes the copies of deleted definitions that no record refers to any longer.
+    void DropUnusedCopies();
 
     CMainFrameState& m_state;
     AlarmModelView* m_view = nullptr;
     std::deque<std::unique_ptr<CErrorMessOut>> m_records; // oldest first
     // Each definition's active records, oldest first: an end finds the newest at once.
     std::unordered_map<const CErrorMessage*, std::vector<CErrorMessOut*>> m_activeRecords;
+    // Copies of deleted definitions that records still refer to.
+    std::vector<std::unique_ptr<CErrorMessage>> m_definitionCopies;
     CString m_sounds[kSoundCount];
     int m_finished = 0;
     int m_unacknowledged = 0;

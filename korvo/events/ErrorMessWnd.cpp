@@ -294,7 +294,7 @@ void CErrorMessWnd::RecordAdded(CErrorMessOut& record, bool listRebuilt)
             m_list.SetCurSel(m_list.GetCount() - 1);
         if (!m_shown)
         {
-            ShowWindow(SW_SHOW);
+            ShowForEvent();
             UpdateWindow();
             m_shown = TRUE;
         }
@@ -345,6 +345,23 @@ void CErrorMessWnd::FiltersChanged(bool selectNewest)
         m_list.SetCurSel(m_list.GetCount() - 1);
     CheckClassButton();
     UpdateControls();
+}
+
+void CErrorMessWnd::ShowForEvent()
+{
+    // While a modal dialog or box is open (it disables the main window) the window comes up
+    // beneath it and leaves it active: the box still blocks the menus and must stay in sight.
+    CWnd* main = m_pMainWindow ? m_pMainWindow : AfxGetMainWnd();
+    if (!main || !::IsWindow(main->m_hWnd) || main->IsWindowEnabled())
+    {
+        ShowWindow(SW_SHOW);
+        return;
+    }
+    // Just above the main window, which every open dialog is above.
+    const HWND above = ::GetWindow(main->m_hWnd, GW_HWNDPREV);
+    const HWND insertAfter = above == m_hWnd ? ::GetWindow(m_hWnd, GW_HWNDPREV) : above;
+    ::SetWindowPos(m_hWnd, insertAfter ? insertAfter : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 // ---- the show command of the main window

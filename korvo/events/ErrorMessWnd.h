@@ -79,6 +79,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Shows the window for an event that arrived.
+    void ShowForEvent();
     CErrorMessOut* SelectedRecord() const;
     void UpdateControls();
     void UpdateCaption();

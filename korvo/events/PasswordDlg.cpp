@@ -15,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <algorithm>
 #include <string.h>
 
 namespace
@@ -237,7 +238,19 @@ LRESULT PasswordDlg::OnWorkDone(WPARAM, LPARAM)
         if (m_plan)
         {
             if (m_model.FinishCheck(*m_plan, m_work->GetMatch()) == CLoginModel::CheckOutcome::kWrong)
+            {
                 MessageBeep(kSimpleBeep);
+                // OK pressed with a wrong password does not close the dialog: the user sees
+                // that the level did not change and may try again.
+                if (m_endResult == IDOK)
+                    m_endResult = 0;
+                m_work.reset();
+                m_plan.reset();
+                UpdateControls();
+                WatchLock();
+                SayWrongPassword();
+                return 0;
+            }
         }
         else
         {
@@ -310,8 +323,38 @@ void PasswordDlg::EndWhenIdle()
 void PasswordDlg::WatchLock()
 {
     KillTimer(kLockTimer);
+    const DWORD remaining = m_pThrottle ? m_pThrottle->RemainingMs() : 0;
+    CString status;
+    if (remaining != 0)
+    {
+        SetTimer(kLockTimer, std::min<DWORD>(remaining, 1000), nullptr);
+        CString format;
+        if (format.LoadString(IDS_LOGIN_LOCKED))
+            status.Format(format.GetString(), static_cast<int>((remaining + 999) / 1000));
+    }
+    else if (m_wrongShown)
+    {
+        status.LoadString(IDS_LOGIN_WRONG_PASSWORD);
+    }
+    SetDlgItemText(IDC_PASSWORD_STATUS, status);
+}
+
+void PasswordDlg::SayWrongPassword()
+{
+    m_wrongShown = true;
+    CString text;
+    text.LoadString(IDS_LOGIN_WRONG_PASSWORD);
     if (m_pThrottle && m_pThrottle->IsLocked())
-        SetTimer(kLockTimer, m_pThrottle->RemainingMs(), nullptr);
+    {
+        CString format;
+        CString locked;
+        if (format.LoadString(IDS_LOGIN_LOCKED))
+            locked.Format(format.GetString(), static_cast<int>((m_pThrottle->RemainingMs() + 999) / 1000));
+        text += "\n" + locked;
+    }
+    WatchLock();
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    EndWhenIdle();
 }
 
 void PasswordDlg::OnEnterIdle(UINT reason, CWnd* who)
@@ -370,7 +413,11 @@ void PasswordDlg::UpdateControls()
     for (int f = 0; f < CLoginModel::kFieldCount; ++f)
     {
         if (auto* entry = static_cast<CEdit*>(GetDlgItem(kEntryIds[f])))
+        {
             entry->SetReadOnly(busy || locked);
+            // The lock is seen: the fields are greyed while it lasts.
+            entry->EnableWindow(locked ? FALSE : TRUE);
+        }
         if (auto* field = static_cast<CEdit*>(GetDlgItem(kNewIds[f])))
             field->SetReadOnly(busy);
     }

@@ -75,7 +75,10 @@ private:
     // The controls as the model allows them, and the fields' input as the work and the lock
     // allow it.
     void UpdateControls();
+    // Watches the lock of wrong passwords and shows the time it has left, once a second.
     void WatchLock();
+    // Says that the password just checked was wrong (and what lock it brought).
+    void SayWrongPassword();
     void EndWhenIdle();
 
     CLoginModel m_model;
@@ -85,5 +88,6 @@ private:
     CLoginModel::Field m_newField = CLoginModel::kFieldLevel0;
     int m_newSlot = -1; // the new credential being made goes here
     std::optional<PendingNewPassword> m_pendingNew;
-    int m_endResult = 0; // IDOK or IDCANCEL once the dialog is to end
+    int m_endResult = 0;       // IDOK or IDCANCEL once the dialog is to end
+    bool m_wrongShown = false; // the status line says that a password was wrong
 };

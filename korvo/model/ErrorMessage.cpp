@@ -71,6 +71,12 @@ CErrorMessage::CErrorMessage(const CErrorMessage& other)
       m_pVariable(other.m_pVariable)
 {}
 
+CErrorMessage::~CErrorMessage()
+{
+    if (EventWindowLink* events = GetEventWindowLink())
+        events->DefinitionDeleted(*this);
+}
+
 CErrorMessage::CErrorMessage(CPMaker& variable, int kind)
     : m_kind(static_cast<BYTE>(kind)), m_pVariable(&variable)
 {

@@ -73,6 +73,8 @@ public:
     // The definition with cleared run-time state.
     CErrorMessage(const CErrorMessage& other);
     CErrorMessage& operator=(const CErrorMessage&) = delete;
+    // Tells the event window, which may hold records of the definition.
+    ~CErrorMessage() override;
     // The definition of one of the variable's limits (kinds 4 to 7), from its settings.
     CErrorMessage(CPMaker& variable, int kind);
 

@@ -16,6 +16,9 @@ public:
     virtual void AddEvent(CErrorMessage& definition) = 0;
     // TRUE when an active event of the definition was found and ended.
     virtual BOOL EndEvent(CErrorMessage& definition) = 0;
+    // The definition is about to be deleted (run stop drops the run's limit messages, a closed
+    // project its definitions): nothing kept may point at it afterwards.
+    virtual void DefinitionDeleted(const CErrorMessage& definition) { (void)definition; }
 };
 
 // The installed event window (not owned), or none.

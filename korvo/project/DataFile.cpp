@@ -145,7 +145,8 @@ void GiveValue(CPMaker& variable, const CPMakerConf& record)
 }
 } // namespace
 
-BOOL CDataFile::Load(DataFileDocument& document, const char* path, BOOL applyToBlocks, BOOL* incomplete)
+BOOL CDataFile::Load(DataFileDocument& document, const char* path, BOOL applyToBlocks, BOOL* incomplete,
+                     CString* failure)
 {
     if (incomplete)
         *incomplete = FALSE;
@@ -161,6 +162,8 @@ BOOL CDataFile::Load(DataFileDocument& document, const char* path, BOOL applyToB
     catch (const CException& error)
     {
         Log(error);
+        if (failure)
+            *failure = error.GetErrorText();
         return FALSE;
     }
 

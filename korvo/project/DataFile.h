@@ -42,9 +42,10 @@ public:
     // applyToBlocks each data block then applies its constants. The path becomes the data file
     // in use. A file that cannot be opened or read is logged (no message box) and nothing
     // changes: the records are read whole before any value is given. TRUE when it was read;
-    // `incomplete` (when given) tells whether a variable found no record of its own.
+    // `incomplete` (when given) tells whether a variable found no record of its own, and
+    // `failure` (when given) gets what went wrong, naming the file.
     static BOOL Load(DataFileDocument& document, const char* path, BOOL applyToBlocks,
-                     BOOL* incomplete = nullptr);
+                     BOOL* incomplete = nullptr, CString* failure = nullptr);
     // Writes the current value of every variable sent to the control system to `path`
     // through a safe-save file. With keepUnknown the records of the existing file whose
     // variables the project no longer has are written again after them. The path becomes the

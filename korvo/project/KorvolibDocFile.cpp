@@ -1198,10 +1198,15 @@ void CKorvolibDoc::FinishProjectRead(int version)
         c.m_openWindowCount = 0;
         c.m_layoutList1.RemoveAll();
     }
+    // A recipe variant chosen with the project brings its own data file instead of the one
+    // the workstation layout names.
+    ProjectFrameLink& frame = GetProjectFrameLink();
+    CString variantDataFile;
+    if (frame.GetChosenVariantDataFile(variantDataFile) && !variantDataFile.IsEmpty())
+        c.m_dataFilePath = variantDataFile;
     // Values the data file did not give make the project differ from its files.
     const BOOL valuesChanged = GetProjectCompanionFiles().LoadDataFileAfterOpen(*this);
 
-    ProjectFrameLink& frame = GetProjectFrameLink();
     frame.CheckRecipeSelection(c.m_dataFilePath);
     frame.PostCommand(kCmdProjectRead);
     m_bAutoDelete = FALSE;

@@ -62,6 +62,9 @@ public:
     // After a project read: a current recipe whose data file is not the project's data file
     // (compared without regard to case) stops being current.
     virtual void CheckRecipeSelection(const CString& /*dataFilePath*/) {}
+    // The data file of the recipe variant chosen with the project being opened (the recipe
+    // project list); FALSE when none was chosen. It is the data file the project opens with.
+    virtual BOOL GetChosenVariantDataFile(CString& /*path*/) const { return FALSE; }
     // The data file in use was read (TRUE) or written: run mode records it in the day archive.
     virtual void NoteDataFileTransfer(BOOL /*read*/) {}
     // The autostart flag of the settings file.

@@ -217,13 +217,17 @@ BOOL CProjectFiles::LoadDataFileAfterOpen(CKorvolibDoc& document)
     return FALSE;
 }
 
-BOOL CProjectFiles::ReadDataFile(CKorvolibDoc& document)
+BOOL CProjectFiles::ReadDataFile(CKorvolibDoc& document, CString* failure)
 {
     CProjectContent& content = document.Content();
     if (content.m_dataFilePath.IsEmpty())
+    {
+        if (failure)
+            *failure = "The project names no data file.";
         return FALSE;
+    }
     SystemFileView view(content);
-    return CDataFile::Load(view, content.m_dataFilePath, m_applyDataFileToBlocks);
+    return CDataFile::Load(view, content.m_dataFilePath, m_applyDataFileToBlocks, nullptr, failure);
 }
 
 BOOL CProjectFiles::WriteDataFile(CKorvolibDoc& document)

@@ -21,8 +21,9 @@ public:
     BOOL LoadScheduleFile(CKorvolibDoc& document) override;
     void SetWorkstationDefaults() override;
     // Run mode's reads and writes of the data file in use: TRUE when it was read (written);
-    // a project without a data file has none to read.
-    BOOL ReadDataFile(CKorvolibDoc& document);
+    // a project without a data file has none to read. `failure` (when given) gets why a read
+    // failed, naming the file.
+    BOOL ReadDataFile(CKorvolibDoc& document, CString* failure = nullptr);
     BOOL WriteDataFile(CKorvolibDoc& document);
     // The main window's commands on these files: a system description file chosen in a file
     // dialog replaces the stations and server descriptions (TRUE when it was read); the system

@@ -179,6 +179,10 @@
 #define IDC_PASSWORD_NEW_GROUP 222
 #define IDC_PASSWORD_NEW18 223
 #define IDC_PASSWORD_GROUPS 316
+// What the last password did: wrong, or the fields locked and for how long yet.
+#define IDC_PASSWORD_STATUS 224
+#define IDS_LOGIN_WRONG_PASSWORD 30681
+#define IDS_LOGIN_LOCKED 30682
 
 // The new password typed a second time.
 #define IDD_PASS_CHECK 640

@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/res/Resource.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
@@ -540,6 +541,9 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& dialogT
         }
         data = FindDialog(hwnd);
         result = data ? data->result : -1;
+        // The session ends: as if the user cancelled.
+        if (data && !data->ended && korvo::ui::IsSessionEnding())
+            result = IDCANCEL;
         if (::IsWindow(hwnd))
             ::ShowWindow(hwnd, SW_HIDE);
     }

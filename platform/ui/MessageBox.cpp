@@ -217,7 +217,12 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         if (button == clicked)
             return id;
     }
-    return set.escape ? set.escape : IDCANCEL;
+    // Closed without a button (the session ends): the answer that does the least.
+    if (set.escape)
+        return set.escape;
+    return std::find(set.ids.begin(), set.ids.end(), IDNO) != set.ids.end()      ? IDNO
+           : std::find(set.ids.begin(), set.ids.end(), IDABORT) != set.ids.end() ? IDABORT
+                                                                                 : IDCANCEL;
 }
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT helpId)

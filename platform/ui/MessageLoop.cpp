@@ -3,6 +3,7 @@
 #include "platform/ui/MessageLoop.h"
 
 #include "platform/ui/Paint.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/UiLoop.h"
@@ -37,6 +38,17 @@ BOOL RunModalMessageLoop(HWND modalWindow, HWND owner, UINT idleReason, DWORD fl
     constexpr DWORD kNoIdleMessage = 0x0001;
     constexpr DWORD kNoKickIdle = 0x0002;
     constexpr DWORD kShowOnIdle = 0x0004;
+    // An ending session ends every modal loop, and one started afterwards waits for nothing.
+    struct Counted
+    {
+        Counted() { EnterModalLoop(); }
+        ~Counted() { LeaveModalLoop(); }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    } counted;
+    auto keepOn = [&continueModal] { return !IsSessionEnding() && continueModal(); };
+    if (IsSessionEnding())
+        return TRUE;
     LoopFrame frame;
     bool idle = true;
     bool showOnIdle = (flags & kShowOnIdle) != 0;
@@ -55,7 +67,7 @@ BOOL RunModalMessageLoop(HWND modalWindow, HWND owner, UINT idleReason, DWORD fl
                 return endQuit(pass.quitCode);
             if (frame.TakeRestartIdle())
                 count = 0;
-            if (!continueModal())
+            if (!keepOn())
                 return TRUE;
             if (pass.handled)
                 continue;
@@ -71,7 +83,7 @@ BOOL RunModalMessageLoop(HWND modalWindow, HWND owner, UINT idleReason, DWORD fl
                 !::SendMessage(modalWindow, WM_KICKIDLE, idleReason, count))
                 idle = false;
             ++count;
-            if (!continueModal())
+            if (!keepOn())
                 return TRUE;
         }
         const PassResult pass = Pass(true);
@@ -84,7 +96,7 @@ BOOL RunModalMessageLoop(HWND modalWindow, HWND owner, UINT idleReason, DWORD fl
             idle = true;
             count = 0;
         }
-        if (!continueModal())
+        if (!keepOn())
             return TRUE;
     }
 }

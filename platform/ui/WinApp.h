@@ -167,5 +167,12 @@ namespace korvo::ui
 // thread. It posts WM_ENDSESSION (wParam TRUE) to the application's main window, whose frame
 // ends the program without asking anything. False when there is no main window (the signal
 // then ends the process as it would without a handler); a second SIGTERM always does.
+// From then on every modal loop ends at once (a dialog as if cancelled, a message box with its
+// Escape answer, else No or Abort), the innermost first, and one started later does not wait;
+// while any still runs the message waits until the outermost has returned.
 bool DeliverSessionEnd();
+// Whether the session is ending.
+bool IsSessionEnding();
+// Forgets an ending session (the end of the application, and tests).
+void ForgetSessionEnd();
 } // namespace korvo::ui

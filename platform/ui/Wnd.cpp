@@ -1011,6 +1011,8 @@ int CWnd::RunModalLoop(DWORD flags)
     });
     if (!ended)
         m_nModalResult = -1;
+    else if ((m_nFlags & WF_CONTINUEMODAL) && korvo::ui::IsSessionEnding())
+        m_nModalResult = IDCANCEL; // the session ends: as if the user cancelled
     m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
     return m_nModalResult;
 }

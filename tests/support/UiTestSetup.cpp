@@ -33,6 +33,8 @@ const bool g_registered = [] {
         }
     });
     korvo::test::AddAfterTests([] { AfxWinTerm(); });
+    // A test that ended the session leaves the next one a session that goes on.
+    korvo::test::AddAfterEachTest([] { korvo::ui::ForgetSessionEnd(); });
     return true;
 }();
 } // namespace

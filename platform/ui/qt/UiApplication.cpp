@@ -58,6 +58,11 @@ MSG g_lastMessage{};
 std::vector<QPointer<QWidget>> g_retired;
 std::function<void()> g_blockHook;
 bool g_internalPeek = false;
+// Modal loops running now, and the end of the session once it was asked for: while modal loops
+// run, the main window hears of it only when the outermost has returned.
+int g_modalLoops = 0;
+bool g_sessionEnding = false;
+bool g_sessionEndPosted = false;
 int g_clockListener = 0;
 QTimer* g_timerWake = nullptr;
 
@@ -402,6 +407,16 @@ extern "C" void OnTerminateSignal(int)
     errno = saved;
 }
 
+void ArmTerminateSignal()
+{
+    struct sigaction action
+    {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
 void EndSessionOnTheUiThread()
 {
     char bytes[16];
@@ -422,12 +437,7 @@ void InstallTerminateHandler()
     }
     g_termNotifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read);
     QObject::connect(g_termNotifier, &QSocketNotifier::activated, [] { EndSessionOnTheUiThread(); });
-    struct sigaction action
-    {};
-    action.sa_handler = OnTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    ArmTerminateSignal();
 }
 
 void RemoveTerminateHandler()
@@ -443,14 +453,64 @@ void RemoveTerminateHandler()
 }
 } // namespace
 
-bool DeliverSessionEnd()
+namespace
+{
+CWnd* LiveMainWindow()
 {
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->m_pMainWnd : nullptr;
-    if (!main || !::IsWindow(main->m_hWnd))
+    return main && ::IsWindow(main->m_hWnd) ? main : nullptr;
+}
+
+bool PostSessionEnd()
+{
+    CWnd* main = LiveMainWindow();
+    if (!main)
         return false;
-    // Posted, so that a modal loop that runs now dispatches it as well.
+    g_sessionEndPosted = true;
     return ::PostMessage(main->m_hWnd, WM_ENDSESSION, TRUE, 0) != FALSE;
+}
+} // namespace
+
+bool DeliverSessionEnd()
+{
+    if (!LiveMainWindow())
+        return false;
+    g_sessionEnding = true;
+    if (g_sessionEndPosted)
+        return true;
+    // A modal loop that runs now ends first (each one innermost first, see RunModalMessageLoop):
+    // the main window must not go while code under a loop still uses what it owns.
+    if (g_modalLoops > 0)
+        return true;
+    return PostSessionEnd();
+}
+
+bool IsSessionEnding()
+{
+    return g_sessionEnding;
+}
+
+void ForgetSessionEnd()
+{
+    // The next signal is a first one again.
+    if (g_sessionEnding && g_termPipe[0] >= 0)
+        ArmTerminateSignal();
+    g_sessionEnding = false;
+    g_sessionEndPosted = false;
+}
+
+void EnterModalLoop()
+{
+    ++g_modalLoops;
+}
+
+void LeaveModalLoop()
+{
+    if (g_modalLoops > 0)
+        --g_modalLoops;
+    if (g_modalLoops == 0 && g_sessionEnding && !g_sessionEndPosted)
+        PostSessionEnd();
 }
 
 // ---- Set-up and tear-down ----
@@ -519,6 +579,8 @@ void DestroyUiApplication()
     EmptyGraveyard();
     delete QCoreApplication::instance();
     g_frames.clear();
+    g_modalLoops = 0;
+    ForgetSessionEnd();
     g_uiThread = 0;
 }
 } // namespace korvo::ui

@@ -41,6 +41,11 @@ struct PassResult
     int quitCode = 0;
 };
 
+// A running modal loop (RunModalMessageLoop) counts itself while it runs: an ending session
+// waits for the last one to return before the main window hears of it.
+void EnterModalLoop();
+void LeaveModalLoop();
+
 // Delivers the toolkit's waiting events without blocking, then one round of our own work:
 // messages sent from other threads, every posted message, then (with an empty queue) one
 // WM_PAINT, else one due WM_TIMER. With takeQuit a WM_QUIT that is left alone in the queue

@@ -377,8 +377,22 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
     ASSERT_NE(recorder, nullptr);
     EXPECT_TRUE(recorder->GetDayFile().IsActive()) << Why();
     const std::string dayFile = HostPath(recorder->GetDayFile().GetDayFilePath().GetString());
+    const CString highKey = high->GetText(CErrorMessage::kTextKey);
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 0);
+    // Run stop deleted the run's limit messages: the alarm window's records keep what they show
+    // and its timer goes on.
+    m_frame->m_pAlarmWindow->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    bool kept = false;
+    for (int i = 0; i < alarms.GetRecordCount(); ++i)
+    {
+        const CErrorMessOut& record = *alarms.GetRecord(i);
+        if (highKey != record.m_pDefinition->GetText(CErrorMessage::kTextKey))
+            continue;
+        kept = true;
+        EXPECT_FALSE(record.m_active); // nothing could end it any more
+    }
+    EXPECT_TRUE(kept);
     ASSERT_TRUE(std::filesystem::exists(dayFile)) << dayFile;
     EXPECT_GT(std::filesystem::file_size(dayFile), CDayFile::kHeaderSize);
     // Kept beside the pictures, for a look with the report generator.
@@ -397,6 +411,13 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
     ASSERT_TRUE(statement.Check(statement.ExecDirect("SELECT COUNT(*) FROM ARCHIVE WHERE ID_PARAM = 'LEVEL'"),
                                 "Count"));
     ASSERT_EQ(statement.Fetch(), SQL_SUCCESS);
+
+    // The project closed (opened again): the alarm window keeps its records and its timer runs.
+    const int records = alarms.GetRecordCount();
+    ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+    m_frame->m_pAlarmWindow->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(alarms.GetRecordCount(), records);
 }
 
 // The instruments page in run mode: the meters' needles and the thermometer's column follow

@@ -913,6 +913,37 @@ TEST_F(KorvolibAppTest, ProjectsChosenFromTheRecipeListTakeTheirVariantAndAreRec
     EXPECT_TRUE(frame->GetVariantFile(-1).IsEmpty());
 }
 
+// A recipe variant chosen with the project in the recipe project list brings its own data
+// file: the project opens with it and its values, not with the one its layout names.
+TEST_F(KorvolibAppTest, AVariantChosenWithTheProjectOpensItWithTheVariantsDataFile)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    const std::string heavy = ProgramFolder() + "/Heavy.KPR";
+    WriteProjectWithValues(heavy, {{"SETPOINT", 777}});
+    WriteProjectWithValues(plant, {{"SETPOINT", 250}});
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_accessLevel = 0;
+    frame->m_projectSource = 0;
+    frame->m_projects.Add(new COneProject("Plant", SystemPath(plant)));
+    auto* recipe = new COneMainGr;
+    recipe->AddVariant(new COneSecGr("Heavy", SystemPath(ProgramFolder() + "/Heavy.KDF")));
+    frame->m_recipes.Add(recipe);
+    services.chosenProject = 0;
+    services.chosenVariant = 0;
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->Content().m_dataFilePath, SystemPath(ProgramFolder() + "/Heavy.KDF"));
+    ASSERT_NE(Project()->FindPMakerByName("SETPOINT"), nullptr);
+    EXPECT_EQ(Project()->FindPMakerByName("SETPOINT")->GetLong(), 777);
+    EXPECT_EQ(frame->m_variantIndex, 0);
+
+    // The layout written at closing keeps the data file in use; the choice itself is not
+    // carried to a project opened another way.
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+    EXPECT_EQ(app->m_variantChosen, 0);
+}
+
 // After a project has been read, the current recipe variant stays current only when its data
 // file is the project's data file (compared without regard to case).
 TEST_F(KorvolibAppTest, ARecipeVariantStaysCurrentOnlyWithItsOwnDataFile)
@@ -1419,6 +1450,57 @@ TEST_F(KorvolibAppTest, TheEndOfTheSessionEndsRunModeAndTheProgramWithoutAQuesti
     AfxPumpWaitingMessages();
     ASSERT_NE(app->GetProjectDocument(), nullptr);
     EXPECT_EQ(app->GetProjectDocument()->GetPathName(), SystemPath(project));
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
+    app->GetMainFrame()->m_runFlag = 0;
+}
+
+// The end of the session while a message box waits (a damaged project, a data file that could
+// not be loaded): the box ends first and the main window goes only after the code under it has
+// returned; the program then ends as without the box.
+TEST_F(KorvolibAppTest, TheEndOfTheSessionWhileAMessageBoxWaitsEndsTheBoxFirst)
+{
+    const std::string project = ProgramFolder() + "/Plant.KPR";
+    WriteNewProject(project);
+    ASSERT_TRUE(Start({"-run", project.c_str()}));
+    AfxPumpWaitingMessages();
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->m_runFlag = 1;
+    // A box that waits for its answer in a modal loop of its own, as a real one does.
+    boxes.clear();
+    bool frameAliveAfterBox = false;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        EXPECT_EQ(std::raise(SIGTERM), 0);
+        int passes = 0;
+        RunModalMessageLoop(nullptr, request.owner, MSGF_MESSAGEBOX, 0,
+                            [&] { return ++passes < 1000 && GetMainFrame() ? TRUE : FALSE; });
+        frameAliveAfterBox = GetMainFrame() == frame && ::IsWindow(frame->m_hWnd);
+        return IDOK;
+    });
+    EXPECT_EQ(AfxMessageBox("The data file could not be loaded.", MB_OK | MB_ICONSTOP), IDOK);
+    EXPECT_TRUE(frameAliveAfterBox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back();
+    // Another box now does not wait; the end comes through the program's own loop.
+    for (int i = 0; i < 200 && GetMainFrame(); ++i)
+        AfxPumpWaitingMessages();
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    MSG msg;
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    DrainQuit();
+    app->ExitInstance();
+    app.reset();
+    korvo::ui::ForgetSessionEnd();
+    SetMessageBoxHook([this](const MessageBoxRequest& request) {
+        boxes.push_back(request.text.GetString());
+        return boxAnswer;
+    });
+
+    // Run mode was stopped and recorded: the next start starts it again.
+    services.calls.clear();
+    ASSERT_TRUE(Start());
+    AfxPumpWaitingMessages();
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "run start"), 1);
     app->GetMainFrame()->m_runFlag = 0;
 }

@@ -490,6 +490,102 @@ TEST_F(ErrorMessModelTest, AcknowledgementsWithCommentsTheirLinesAndTheDayArchiv
     EXPECT_EQ(view.deleted, 1);
 }
 
+// Records outlive their definitions (run stop deletes the run's limit messages, a closed project
+// its definitions): each state of record, then everything the window does with records
+// afterwards, under the address sanitizer.
+TEST_F(ErrorMessModelTest, RecordsOutliveTheirDeletedDefinitions)
+{
+    // The model lets go of the link when it goes.
+    SetEventWindowLink(&model);
+    struct Case
+    {
+        const char* name;
+        int kind;
+        bool acknowledge; // asks for acknowledgement
+        bool acknowledgeFirst;
+        bool endFirst;
+        bool activeAfter;
+    };
+    const Case cases[] = {
+        {"active and waiting", CErrorMessage::kKindRange, true, false, false, false},
+        {"active and acknowledged", CErrorMessage::kKindRange, true, true, false, false},
+        {"ended and waiting", CErrorMessage::kKindRange, true, false, true, false},
+        {"finished", CErrorMessage::kKindRange, true, true, true, false},
+        {"momentary", CErrorMessage::kKindChange, true, false, false, false},
+        {"born acknowledged", CErrorMessage::kKindHi, false, false, false, false},
+    };
+    CErrorMessage& kept = Definition("KEPT", 1);
+    model.AddEvent(kept);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_unique<CErrorMessage>();
+        CErrorMessage& definition = *owned;
+        definition.SetText(CErrorMessage::kTextKey, c.name);
+        definition.SetText(CErrorMessage::kTextMessage, c.name);
+        definition.SetText(CErrorMessage::kTextFurther, "Why it came");
+        definition.m_kind = static_cast<BYTE>(c.kind);
+        definition.m_flags =
+            static_cast<BYTE>(1 | (2 << 2) | (c.acknowledge ? CErrorMessage::kFlagAcknowledge : 0));
+        definition.m_groupMask = 0x0004;
+        model.AddEvent(definition);
+        CErrorMessOut* record = model.GetRecord(model.GetRecordCount() - 1);
+        if (c.acknowledgeFirst)
+        {
+            ASSERT_TRUE(model.Acknowledge(record, ""));
+        }
+        if (c.endFirst)
+        {
+            ASSERT_TRUE(model.EndEvent(definition));
+        }
+        const BOOL acknowledged = record->m_acknowledged;
+        const int finished = model.GetFinishedCount();
+        const bool wasActive = record->m_active;
+        view.Take();
+        Advance(1);
+
+        owned.reset();
+        // The record keeps what the window shows of its definition, in a copy of its own.
+        ASSERT_TRUE(model.Contains(record));
+        ASSERT_NE(record->m_pDefinition, nullptr);
+        EXPECT_STREQ(record->m_pDefinition->GetText(CErrorMessage::kTextFurther), "Why it came");
+        EXPECT_EQ(CErrorMessModel::ClassOf(record->m_pDefinition), 2);
+        EXPECT_EQ(record->m_pDefinition->m_groupMask, 0x0004);
+        EXPECT_EQ(record->m_pDefinition->GetVariable(), nullptr);
+        // Nothing could end it later: an active one ends now.
+        EXPECT_FALSE(record->m_active);
+        EXPECT_EQ(record->m_acknowledged, acknowledged);
+        if (wasActive)
+        {
+            EXPECT_EQ(record->m_endTime, clock.CalendarMilliseconds() / 1000);
+            EXPECT_EQ(model.GetFinishedCount(), finished + (acknowledged ? 1 : 0));
+            EXPECT_EQ(view.Take(), (Strings{"changed"}));
+        }
+        else
+        {
+            EXPECT_EQ(model.GetFinishedCount(), finished);
+        }
+        model.Tick();
+    }
+    // Only the kept definition's event is still active and counted as such.
+    EXPECT_EQ(Counters(), "active 1 1 0 0, unacknowledged 4 1 3 0");
+    ASSERT_TRUE(model.EndEvent(kept));
+    EXPECT_EQ(Counters(), "active 0 0 0 0, unacknowledged 4 1 3 0");
+
+    // Acknowledging the records of deleted definitions writes their lines from the copies.
+    const std::size_t lines = FileLines().size();
+    ASSERT_TRUE(model.AcknowledgeAll("after the stop"));
+    EXPECT_EQ(FileLines().size(), lines + 5); // four acknowledgements and the comment
+    EXPECT_EQ(FileLines()[lines], "  12 5.3.2024 14:07:15 -    0 ACKNOWLEDGED 1 - KEPT message");
+    // Removing the finished records deletes the copies with them (the leak check sees the rest).
+    ASSERT_TRUE(model.RemoveFinished());
+    EXPECT_EQ(model.GetRecordCount(), 0);
+    // Definitions deleted with no record of theirs held change nothing.
+    Definition("LATER", 1);
+    definitions.clear();
+    EXPECT_EQ(model.GetRecordCount(), 0);
+}
+
 TEST_F(ErrorMessModelTest, FiltersAreStoredInTheOptionsAndTheSettingsFile)
 {
     EXPECT_TRUE(model.SetHighestClassShown(2));

@@ -22,6 +22,8 @@
 #include "platform/base/Profile.h"
 #include "platform/base/Time.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -237,6 +239,38 @@ TEST_F(ErrorMessWndTest, MadeHiddenAndShownByTheFirstListedEventAgainAfterHiding
     EXPECT_EQ(window->GetList().GetCurSel(), 2);
 }
 
+// An event that comes while a modal box is open (it disables the main window) shows the window
+// beneath the box, which stays active: the box blocks the menus and must stay in sight.
+TEST_F(ErrorMessWndTest, AnEventShowsTheWindowBeneathAnOpenModalBox)
+{
+    CWnd box;
+    ASSERT_TRUE(box.CreateEx(0, nullptr, "Data file", WS_POPUP | WS_VISIBLE, 100, 100, 300, 120, main.m_hWnd,
+                             nullptr));
+    box.SetActiveWindow();
+    main.EnableWindow(FALSE);
+    AfxPumpWaitingMessages();
+    GetEventWindowLink()->AddEvent(Definition("LEVEL", 1));
+    // (Looked at before the toolkit's next events: the offscreen toolkit of the tests activates
+    // every window it shows, which a window manager does not do for one shown without it.)
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(::GetActiveWindow(), box.m_hWnd);
+    // The stacking order from the top: the box, the alarm window, the main window.
+    std::vector<HWND> order;
+    for (HWND hwnd = ::GetTopWindow(nullptr); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT))
+    {
+        if (hwnd == box.m_hWnd || hwnd == window->m_hWnd || hwnd == main.m_hWnd)
+            order.push_back(hwnd);
+    }
+    EXPECT_EQ(order, (std::vector<HWND>{box.m_hWnd, window->m_hWnd, main.m_hWnd}));
+
+    // Without a modal box it comes up on top, as before.
+    main.EnableWindow(TRUE);
+    box.DestroyWindow();
+    Click(CErrorMessWnd::kHideId);
+    GetEventWindowLink()->AddEvent(Definition("PUMP", 1));
+    EXPECT_EQ(::GetTopWindow(nullptr), window->m_hWnd);
+}
+
 TEST_F(ErrorMessWndTest, LinesInTheClassColoursWithTheWaitingAndStateMarks)
 {
     CErrorMessModel& model = window->GetModel();
@@ -385,6 +419,45 @@ TEST_F(ErrorMessWndTest, TimesExplanationPaneAndButtonsOfTheSelectedEvent)
     EXPECT_EQ(state.GetHighestClassShown(), 3);
     EXPECT_EQ(window->GetCheckedRadioButton(CErrorMessWnd::kClass1Id, CErrorMessWnd::kClass1Id + 2),
               CErrorMessWnd::kClass1Id + 2);
+}
+
+// The time fields above the list show the same time as the list's lines, whole, in the
+// regional clock's form: a 12-hour clock's "AM"/"PM" is not cut off (the field once showed
+// "02:07:09" beside a line's "02:07:09 PM"). Each field's text fits its field.
+TEST_F(ErrorMessWndTest, TheTimeFieldsShowTheRegionalTimeWholeAsTheLinesDo)
+{
+    for (const char* clock : {"0", "1"})
+    {
+        SCOPED_TRACE(clock);
+        WriteProfileString("intl", "iTime", clock);
+        BuildLocaleFormats();
+        CErrorMessModel& model = window->GetModel();
+        CErrorMessage& level = Definition("LEVEL", 1);
+        model.AddEvent(level);
+        model.EndEvent(level);
+        ASSERT_TRUE(model.Acknowledge(model.GetRecord(model.GetRecordCount() - 1), ""));
+        ClickLine(window->GetList().GetCount() - 1);
+        const CString line = model.GetRecord(model.GetRecordCount() - 1)->m_text;
+        const CString raised = Text(CErrorMessWnd::kRaiseTimeId);
+        EXPECT_EQ(line.Left(raised.GetLength()), raised);
+        EXPECT_EQ(line.Mid(raised.GetLength(), 3), " - ");
+        EXPECT_EQ(raised.Find("PM") != -1, clock[0] == '0') << raised.GetString();
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int id : {CErrorMessWnd::kRaiseTimeId + i, CErrorMessWnd::kRaiseDateId + i})
+            {
+                CWnd* field = window->GetDlgItem(id);
+                ASSERT_NE(field, nullptr);
+                CClientDC dc(field);
+                CFont* old = dc.SelectObject(field->GetFont());
+                const SIZE extent = dc.GetTextExtent(Text(id));
+                dc.SelectObject(old);
+                CRect client;
+                field->GetClientRect(&client);
+                EXPECT_LE(extent.cx, client.Width()) << id << " " << Text(id).GetString();
+            }
+        }
+    }
 }
 
 TEST_F(ErrorMessWndTest, AcknowledgingAsksTheCommentWhileTheRunCycleTurns)
@@ -585,6 +658,41 @@ TEST_F(ErrorMessWndTest, TheTimerRepeatsTheReminderEveryPeriodAndFlashesWhileEve
         heard += now.empty() ? "." : now == Strings{"row33.wav"} ? "R" : "?";
     }
     EXPECT_EQ(heard, "....R....R");
+}
+
+// Run stop deletes the run's limit messages and a closed project its definitions; the window's
+// timer, its list and its buttons go on reading its records (the address sanitizer watches).
+TEST_F(ErrorMessWndTest, TheTimerAndTheListOutliveTheDefinitionsOfTheirRecords)
+{
+    CErrorMessModel& model = window->GetModel();
+    CErrorMessage& level = Definition("LEVEL", 1);
+    level.SetText(CErrorMessage::kTextFurther, "Check the inflow valve.");
+    model.AddEvent(level);
+    model.AddEvent(Definition("DOOR", 2, CErrorMessage::kKindChange));
+    ClickLine(0);
+    EXPECT_EQ(Text(CErrorMessWnd::kExplanationId), "Check the inflow valve.");
+    Advance(5);
+    state.m_runFlag = 0;
+    definitions.clear();
+    ASSERT_EQ(model.GetRecordCount(), 2);
+    window->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    window->GetList().UpdateWindow();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(Text(CErrorMessWnd::kExplanationId), "Check the inflow valve.");
+    // The active one ended with its definition.
+    EXPECT_EQ(Text(CErrorMessWnd::kRaiseTimeId + 1), "14:07:14");
+    ClickLine(1);
+    window->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    EXPECT_EQ(Text(CErrorMessWnd::kExplanationId), "");
+
+    // The next run acknowledges them and clears them away.
+    state.m_runFlag = 1;
+    ASSERT_TRUE(model.AcknowledgeAll(""));
+    window->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
+    Click(CErrorMessWnd::kRemoveFinishedId);
+    EXPECT_EQ(model.GetRecordCount(), 0);
+    EXPECT_EQ(window->GetList().GetCount(), 0);
+    window->SendMessage(WM_TIMER, CErrorMessWnd::kReminderTimer, 0);
 }
 
 TEST_F(ErrorMessWndTest, DestroyingTheWindowDeletesTheRecordsAndLetsGoOfTheEventLink)

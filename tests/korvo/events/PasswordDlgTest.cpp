@@ -280,6 +280,62 @@ TEST_F(PasswordDlgTest, WrongPasswordsLockTheFieldsUntilTheTimeHasPassed)
     EXPECT_EQ(beeps.size(), 1u);
 }
 
+// A wrong password is said: OK pressed with one keeps the dialog open with a message, and the
+// fifth in a row shows the lock (the fields greyed, the time it has left on the status line,
+// counting down on the clock) until it has passed.
+TEST_F(PasswordDlgTest, AWrongPasswordIsSaidAndTheLockIsSeenWithItsTimeLeft)
+{
+    ManualClock clock(0, 1000);
+    SetClock(&clock);
+    for (int i = 0; i < CLoginThrottle::kFreeFailures - 2; ++i)
+        throttle.RecordFailure();
+    PasswordDlg dialog(nullptr, installation.records, installation.slots, 19, &throttle);
+    korvo::test::DialogSteps steps;
+    steps.Add([&] {
+        EXPECT_EQ(Text(dialog, IDC_PASSWORD_STATUS), "");
+        // Typed and OK pressed at once: the check runs, the dialog waits for it.
+        dialog.GotoDlgCtrl(dialog.GetDlgItem(IDC_PASSWORD_ENTER1));
+        ::SetWindowText(Item(dialog, IDC_PASSWORD_ENTER1), "guess");
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    steps.AddUntil([&] { return !dialog.IsWorking(); });
+    steps.Add([&] {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "The password is wrong.");
+        EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+        EXPECT_EQ(Text(dialog, IDC_PASSWORD_STATUS), "The password is wrong.");
+        EXPECT_TRUE(Enabled(dialog, IDC_PASSWORD_ENTER1));
+        TypeAndLeave(dialog, IDC_PASSWORD_ENTER1, "guess again");
+    });
+    steps.AddUntil([&] { return !dialog.IsWorking(); });
+    steps.Add([&] {
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text, "The password is wrong.\nToo many wrong passwords: the password fields are "
+                                 "locked for 30 s.");
+        for (int id :
+             {IDC_PASSWORD_ENTER0, IDC_PASSWORD_ENTER1, IDC_PASSWORD_ENTER_GROUP, IDC_PASSWORD_ENTER18})
+            EXPECT_FALSE(Enabled(dialog, id)) << id;
+        EXPECT_EQ(Text(dialog, IDC_PASSWORD_STATUS),
+                  "Too many wrong passwords: the password fields are locked for 30 s.");
+        Keep(dialog.m_hWnd, "login_locked.png");
+        clock.Advance(12 * 1000);
+    });
+    steps.AddUntil([&] { return Text(dialog, IDC_PASSWORD_STATUS).Find("18 s") >= 0; });
+    steps.Add([&] { clock.Advance(18 * 1000); });
+    steps.AddUntil([&] { return Enabled(dialog, IDC_PASSWORD_ENTER1); });
+    steps.Add([&] {
+        EXPECT_EQ(Text(dialog, IDC_PASSWORD_STATUS), "The password is wrong.");
+        // The right password now: OK ends with its level.
+        TypeAndLeave(dialog, IDC_PASSWORD_ENTER1, LoginInstallation::kLevel1);
+    });
+    steps.AddUntil([&] { return !dialog.IsWorking(); });
+    steps.Add([&] { dialog.SendMessage(WM_COMMAND, IDOK, 0); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(dialog.GetResult().GetLevel(), 1);
+    EXPECT_EQ(beeps.size(), 2u);
+}
+
 // F1 and the context-help hit test give topic 1116 + 0x10000 through the application's help.
 TEST_F(PasswordDlgTest, HelpGivesTheTopicOfItsHelpId)
 {

@@ -248,6 +248,94 @@ TEST_F(MessageLoopTest, AMenuStyleLoopNamesItsOwnReason)
     const std::vector<std::string> expected{"enter-idle 2 other", "slice", "enter-idle 2 other"};
     EXPECT_EQ(owner.log, expected);
 }
+// The end of the session while modal loops run (a dialog, a box over it): each ends, the
+// innermost first, as if cancelled; one started afterwards does not wait; the main window hears
+// of the end only once the outermost has returned, so nothing it owns goes under a loop.
+class CSessionMainWnd : public CWnd
+{
+public:
+    std::vector<std::string>* log = nullptr;
+
+protected:
+    LRESULT OnEndSession(WPARAM ending, LPARAM)
+    {
+        log->push_back("end session " + std::to_string(ending));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSessionMainWnd, CWnd)
+ON_MESSAGE(WM_ENDSESSION, OnEndSession)
+END_MESSAGE_MAP()
+
+TEST_F(MessageLoopTest, TheEndOfTheSessionEndsTheModalLoopsInOrderBeforeTheMainWindowHearsOfIt)
+{
+    CModalApp app;
+    std::vector<std::string> log;
+    CSessionMainWnd main;
+    main.log = &log;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    CModalWnd inner;
+    ASSERT_TRUE(inner.CreateEx(0, nullptr, "box", WS_POPUP, 20, 20, 50, 50, modal.m_hWnd, nullptr));
+    owner.postSlices = false;
+    owner.endAfter = 0;
+
+    int innerResult = 0;
+    int laterPasses = 0;
+    bool sessionEndDelivered = false;
+    int ticks = 0;
+    // The outer loop opens the box; while the box waits the session ends. (Each loop also ends
+    // once the main window has heard of the end, so that a wrong order shows and never waits.)
+    const BOOL outerEnded =
+        RunModalMessageLoop(modal.m_hWnd, owner.m_hWnd, MSGF_DIALOGBOX, MLF_NOKICKIDLE, [&] {
+            if (++ticks == 1)
+            {
+                const BOOL innerEnded =
+                    RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE, [&] {
+                        if (!sessionEndDelivered)
+                        {
+                            sessionEndDelivered = true;
+                            EXPECT_TRUE(korvo::ui::DeliverSessionEnd());
+                        }
+                        return log.empty() ? TRUE : FALSE;
+                    });
+                log.push_back("box ended " + std::to_string(innerEnded));
+                // What the code under the box does next may open another: it does not wait.
+                for (int i = 0; i < 3; ++i)
+                    inner.PostMessage(WM_NULL);
+                RunModalMessageLoop(inner.m_hWnd, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE,
+                                    [&] { return ++laterPasses < 3 ? TRUE : FALSE; });
+                log.push_back("later box waited " + std::to_string(laterPasses));
+                innerResult = innerEnded;
+            }
+            return log.size() < 2 ? TRUE : FALSE;
+        });
+    log.push_back("dialog ended " + std::to_string(outerEnded));
+    EXPECT_TRUE(korvo::ui::IsSessionEnding());
+    AfxPumpWaitingMessages();
+    const std::vector<std::string> expected{"box ended 1", "later box waited 0", "dialog ended 1",
+                                            "end session 1"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(innerResult, TRUE);
+    // A dialog's own loop started now answers at once as if cancelled (its owner would end it
+    // with 5 once it waited).
+    owner.endAfter = owner.enterIdle + 1;
+    EXPECT_EQ(modal.RunModalLoop(), IDCANCEL);
+
+    // A second signal posts nothing more; without a main window there is nothing to tell.
+    EXPECT_TRUE(korvo::ui::DeliverSessionEnd());
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(log.size(), expected.size());
+    korvo::ui::ForgetSessionEnd();
+    app.m_pMainWnd = nullptr;
+    EXPECT_FALSE(korvo::ui::DeliverSessionEnd());
+    EXPECT_FALSE(korvo::ui::IsSessionEnding());
+    inner.DestroyWindow();
+    main.DestroyWindow();
+}
+
 TEST(MessageLoopPeekTest, APeekMessageLoopDeliversToolkitInputPaintAndTimers)
 {
     // What a long operation runs between its steps.

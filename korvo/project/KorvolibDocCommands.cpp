@@ -159,21 +159,25 @@ void CKorvolibDoc::DetachPageView(CView* view, COnePage* page)
 
 void CKorvolibDoc::RemovePage(COnePage* page)
 {
+    if (!page)
+        return;
+    if (page->m_pView)
+        DetachPageView(page->m_pView, page);
     CObArray& pages = m_content->m_pages;
     for (int i = 0; i < pages.GetSize(); ++i)
     {
         if (pages[i] != page)
             continue;
-        if (page->m_pView)
-            DetachPageView(page->m_pView, page);
         const int oldCount = pages.GetSize();
         pages.RemoveAt(i);
         int& current = GetProjectFrameLink().CurrentPageIndex();
         if (current == oldCount)
             --current;
-        delete page;
-        return;
+        break;
     }
+    // A page window that owns a page outside the list (a template instance's) hands it over
+    // here too: it is deleted all the same, or it would outlive its window.
+    delete page;
 }
 
 void CKorvolibDoc::RebindPageViews()

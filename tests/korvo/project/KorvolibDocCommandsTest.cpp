@@ -225,8 +225,13 @@ TEST_F(KorvolibDocCommandsTest, RemovingAPageMovesTheCurrentIndexBackWhenItPoint
     frame.CurrentPageIndex() = 0;
     doc.RemovePage(doc.Content().GetPage(0));
     EXPECT_EQ(frame.CurrentPageIndex(), 0); // it did not point past the list
-    COnePage stranger;
-    doc.RemovePage(&stranger); // not a page of the project: nothing happens
+    // A page outside the list (a page window's own) is deleted and leaves the list alone; the
+    // leak check sees it if it is not.
+    auto* stranger = new COnePage;
+    doc.RemovePage(stranger);
+    EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
+    EXPECT_EQ(frame.CurrentPageIndex(), 0);
+    doc.RemovePage(nullptr);
     EXPECT_EQ(doc.Content().m_pages.GetSize(), 1);
 }
 

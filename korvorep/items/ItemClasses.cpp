@@ -1,8 +1,12 @@
 // The report item classes registered by name at start.
 #include "korvorep/items/ItemClasses.h"
 
+#include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Datumek.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/NoPage.h"
+#include "korvorep/items/Text.h"
 #include "korvorep/items/Value.h"
 #include "korvorep/items/XAxis.h"
 #include "korvorep/items/YAxis.h"
@@ -13,7 +17,9 @@ void RegisterReportItemClasses()
     static const AFX_CLASSINIT classes[] = {
         AFX_CLASSINIT(RUNTIME_CLASS(CValue)),     AFX_CLASSINIT(RUNTIME_CLASS(CCatchTime)),
         AFX_CLASSINIT(RUNTIME_CLASS(CFullGraph)), AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
-        AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),     AFX_CLASSINIT(RUNTIME_CLASS(CCara)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CText)),      AFX_CLASSINIT(RUNTIME_CLASS(CNoPage)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CDatumek)),
     };
     (void)classes;
 }

@@ -6,6 +6,7 @@
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/NoPage.h"
+#include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/Value.h"
 #include "korvorep/items/XAxis.h"
@@ -19,7 +20,7 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CFullGraph)), AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
         AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),     AFX_CLASSINIT(RUNTIME_CLASS(CCara)),
         AFX_CLASSINIT(RUNTIME_CLASS(CText)),      AFX_CLASSINIT(RUNTIME_CLASS(CNoPage)),
-        AFX_CLASSINIT(RUNTIME_CLASS(CDatumek)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CDatumek)),   AFX_CLASSINIT(RUNTIME_CLASS(CSystemValue)),
     };
     (void)classes;
 }

@@ -8,6 +8,7 @@
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
+#include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
 #include "korvorep/items/XAxis.h"
 #include "korvorep/items/YAxis.h"
@@ -21,6 +22,7 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),     AFX_CLASSINIT(RUNTIME_CLASS(CCara)),
         AFX_CLASSINIT(RUNTIME_CLASS(CText)),      AFX_CLASSINIT(RUNTIME_CLASS(CNoPage)),
         AFX_CLASSINIT(RUNTIME_CLASS(CDatumek)),   AFX_CLASSINIT(RUNTIME_CLASS(CSystemValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CTimeValue)),
     };
     (void)classes;
 }

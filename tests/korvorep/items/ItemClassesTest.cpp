@@ -11,6 +11,7 @@
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
+#include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
 #include "tests/support/TestSupport.h"
 
@@ -60,11 +61,12 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CText*>(document.m_prototypes[3]), nullptr);
     EXPECT_NE(dynamic_cast<CNoPage*>(document.m_prototypes[4]), nullptr);
     EXPECT_NE(dynamic_cast<CDatumek*>(document.m_prototypes[12]), nullptr);
+    EXPECT_NE(dynamic_cast<CTimeValue*>(document.m_prototypes[13]), nullptr);
     EXPECT_NE(dynamic_cast<CSystemValue*>(document.m_prototypes[16]), nullptr);
     for (std::size_t slot : {5u, 7u, 19u, 22u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
     for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
-                             "CNoPage", "CDatumek", "CSystemValue"})
+                             "CNoPage", "CDatumek", "CSystemValue", "CTimeValue"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

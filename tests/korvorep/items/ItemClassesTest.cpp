@@ -13,6 +13,7 @@
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueState.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/base/Clock.h"
@@ -63,10 +64,12 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CDatumek*>(document.m_prototypes[12]), nullptr);
     EXPECT_NE(dynamic_cast<CTimeValue*>(document.m_prototypes[13]), nullptr);
     EXPECT_NE(dynamic_cast<CSystemValue*>(document.m_prototypes[16]), nullptr);
+    EXPECT_NE(dynamic_cast<CValueState*>(document.m_prototypes[20]), nullptr);
     for (std::size_t slot : {5u, 7u, 19u, 22u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
-    for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
-                             "CNoPage", "CDatumek", "CSystemValue", "CTimeValue"})
+    for (const char* name :
+         {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText", "CNoPage", "CDatumek",
+          "CSystemValue", "CTimeValue", "CValueState", "CFloatArray"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

@@ -3,15 +3,18 @@
 #include "korvorep/items/Cara.h"
 
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/CaraPropDlg.h"
 
 #include "platform/base/Archive.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/StandardIds.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 IMPLEMENT_SERIAL_EXPLICIT(CCara, CKisRect, 0)
 
@@ -221,4 +224,14 @@ void CCara::Draw(CDC* dc, CView*, int divisor)
     dc->LineTo(second.x / divisor, second.y / divisor);
     if (old)
         dc->SelectObject(old);
+}
+
+BOOL CCara::EditProperties(CWnd* parent, int)
+{
+    std::unique_ptr<CCara> working(static_cast<CCara*>(Clone()));
+    CCaraPropDlg dialog(working.get(), parent);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    CopyFrom(working.get());
+    return TRUE;
 }

@@ -26,6 +26,7 @@ public:
     COLORREF GetBkColor() const override { return m_bkColour; }
     BOOL IsTransparent(int) const override { return m_transparent != 0; }
     BOOL IsLine() const override { return TRUE; }
+    BOOL EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override { return kTypeId; }
     // The end points of the design rectangle scaled, each coordinate rounded.
     void ScaleRect(float sx, float sy) override;

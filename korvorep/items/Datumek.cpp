@@ -3,7 +3,9 @@
 
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/DatumekPropDlg.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -148,4 +150,9 @@ void CDatumek::Draw(CDC* dc, CView*, int divisor)
                  DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
                      VertAlignFormat(m_vAlign),
                  m_textColour, m_bkColour, m_transparent);
+}
+
+BOOL CDatumek::EditProperties(CWnd* parent, int)
+{
+    return EditTextField<CDatumekPropDlg>(*this, parent);
 }

@@ -30,6 +30,7 @@ public:
     void SetLogFont(int index, const LOGFONT* logFont) override;
     void SetFont(int, int number) override { m_fontIndex = number; }
     int GetFont(int) const override { return m_fontIndex; }
+    BOOL EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override { return kTypeId; }
     // The text of the moment taken on the first call; the row is ignored.
     void GetValueText(CString& text, int row) override;

@@ -4,6 +4,8 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/StoredLogFont.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/NoPagePropDlg.h"
+#include "korvorep/items/TextFieldControls.h"
 
 #include "korvo/util/DrawPrimitives.h"
 
@@ -98,4 +100,9 @@ void CNoPage::Draw(CDC* dc, CView*, int divisor)
                  DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
                      VertAlignFormat(m_vAlign),
                  m_textColour, m_bkColour, m_transparent);
+}
+
+BOOL CNoPage::EditProperties(CWnd* parent, int)
+{
+    return EditTextField<CNoPagePropDlg>(*this, parent);
 }

@@ -4,6 +4,8 @@
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/SystemValuePropDlg.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -99,6 +101,9 @@ void CSystemValue::CopyFrom(const CKisRect* item)
     m_useMask = other->m_useMask;
     m_strMask = other->m_strMask;
     CopyBaseFrom(other);
+    // A field that is its own result item stays so: never a pointer to the copied field.
+    if (other->m_pResultSource == other)
+        m_pResultSource = this;
 }
 
 CKisRect* CSystemValue::Clone() const
@@ -190,4 +195,9 @@ void CSystemValue::Draw(CDC* dc, CView*, int divisor)
                  DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
                      VertAlignFormat(m_vAlign),
                  m_textColour, m_bkColour, m_transparent);
+}
+
+BOOL CSystemValue::EditProperties(CWnd* parent, int)
+{
+    return EditTextField<CSystemValuePropDlg>(*this, parent);
 }

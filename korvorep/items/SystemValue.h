@@ -31,6 +31,7 @@ public:
     void SetLogFont(int index, const LOGFONT* logFont) override;
     void SetFont(int, int number) override { m_fontIndex = number; }
     int GetFont(int) const override { return m_fontIndex; }
+    BOOL EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override { return kTypeId; }
     BOOL IsVariableOptional() const override { return TRUE; }
     // Needs no variable.

@@ -4,6 +4,8 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/StoredLogFont.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextPropDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/StoredObjects.h"
@@ -112,4 +114,9 @@ void CText::Draw(CDC* dc, CView*, int divisor)
         format |= DT_SINGLELINE | VertAlignFormat(m_vAlign);
     DrawItemText(dc, DivideRect(m_rect, divisor), m_strText, m_fontIndex, format, m_textColour, m_bkColour,
                  m_transparent);
+}
+
+BOOL CText::EditProperties(CWnd* parent, int)
+{
+    return EditTextField<CTextPropDlg>(*this, parent);
 }

@@ -134,6 +134,9 @@ void CTimeValue::CopyFrom(const CKisRect* item)
     m_useMask = other->m_useMask;
     m_strMask = other->m_strMask;
     CopyBaseFrom(other);
+    // A field that is its own result item stays so: never a pointer to the copied field.
+    if (other->m_pResultSource == other)
+        m_pResultSource = this;
 }
 
 CKisRect* CTimeValue::Clone() const

@@ -338,3 +338,21 @@ TEST_F(TimeValueTest, TheMomentsTextByKindAndMask)
     field.GetValueText(text, 0);
     EXPECT_EQ(text, "");
 }
+
+TEST_F(TimeValueTest, ACopiedBackFieldStaysItsOwnResultItem)
+{
+    CTimeValue field;
+    std::unique_ptr<CTimeValue> working(static_cast<CTimeValue*>(field.Clone()));
+    working->m_timeSetting = 60;
+    field.CopyFrom(working.get());
+    working.reset();
+    EXPECT_EQ(field.m_pResultSource, &field);
+    EXPECT_EQ(field.m_timeSetting, 60u);
+    // A sharing field keeps pointing at the field whose catch it shares.
+    CTimeValue first;
+    CTimeValue second;
+    second.ShareResultsWith(&first);
+    CTimeValue copy;
+    copy.CopyFrom(&second);
+    EXPECT_EQ(copy.m_pResultSource, &first);
+}

@@ -5,7 +5,9 @@
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
+#include "korvorep/items/TimeValuePropDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/LocaleTime.h"
@@ -261,4 +263,9 @@ void CTimeValue::Draw(CDC* dc, CView*, int divisor)
                  DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
                      VertAlignFormat(m_vAlign),
                  m_textColour, m_bkColour, m_transparent);
+}
+
+BOOL CTimeValue::EditProperties(CWnd* parent, int)
+{
+    return EditTextField<CTimeValuePropDlg>(*this, parent);
 }

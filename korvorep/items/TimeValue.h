@@ -32,6 +32,7 @@ public:
     void SetLogFont(int index, const LOGFONT* logFont) override;
     void SetFont(int, int number) override { m_fontIndex = number; }
     int GetFont(int) const override { return m_fontIndex; }
+    BOOL EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override { return kTypeId; }
     void SetCatchWindow(LONG seconds) override { m_catchWindow = static_cast<WORD>(seconds); }
     void BeginInterval(DWORD start) override;

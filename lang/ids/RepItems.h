@@ -8,6 +8,7 @@
 #define IDD_REP_LINE 100
 #define IDD_REP_TEXT 104
 #define IDD_REP_VALUE 109
+#define IDD_REP_TIME_VALUE 118
 #define IDD_REP_PAGE_NUMBER 114
 #define IDD_REP_DATE 115
 #define IDD_REP_SYSTEM_VALUE 620
@@ -67,7 +68,15 @@
 #define IDC_REP_PERIOD 2220
 #define IDC_REP_VARIABLE 2226
 #define IDC_REP_TIME_OF_DAY 2227
+// The time value field's time kinds (time of day, offset after the start, step of a period),
+// its step number and what it shows (the moment, the value).
+#define IDC_REP_TIME_KIND_DAY 2227
+#define IDC_REP_TIME_KIND_OFFSET 2228
+#define IDC_REP_TIME_KIND_STEP 2229
 #define IDC_REP_CATCH_WINDOW 2230
+#define IDC_REP_STEP_NUMBER 2231
+#define IDC_REP_SHOW_MOMENT 2233
+#define IDC_REP_SHOW_VALUE 2234
 // The system value field's facts 0 to 11 (one radio button each).
 #define IDC_REP_FACT_FIRST 2247
 #define IDC_REP_FACT_LAST 2258

@@ -7,12 +7,15 @@
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TextPropDlg.h"
+#include "korvorep/items/TimeValue.h"
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/Screenshot.h"
 
 #include "lang/KorvoRepResource.h"
+
+#include "korvo/util/LocaleTimeSpan.h"
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageLoop.h"
@@ -280,4 +283,80 @@ TEST_F(FieldDialogsTest, TheSystemValuesDialogOffersTheMaskForMomentsAndTheDateO
     });
     EXPECT_FALSE(field.EditProperties(nullptr, 0));
     EXPECT_EQ(field.m_shownFact, 3);
+}
+
+TEST_F(FieldDialogsTest, TheTimeValuesDialogKeepsEverySettingWithinItsRange)
+{
+    CTimeValue field;
+    field.m_timeSetting = 6 * 3600;
+    std::vector<std::string> seen;
+    const auto span = [](LONGLONG seconds) {
+        return CLocaleTimeSpan(seconds).FormatSpan(FALSE, TRUE, TRUE, FALSE).Str();
+    };
+    WithDialog(IDC_REP_STEP_NUMBER, [&](CWnd& dialog) {
+        seen.push_back(Text(dialog, IDC_REP_TIME_SETTING));
+        // Showing the moment of kind 0: the mask is offered, the value's controls are not.
+        for (int id : {IDC_REP_USE_MASK, IDC_REP_SAMPLE, IDC_REP_TYPE_FLOAT, IDC_REP_STEP_NUMBER})
+            seen.push_back(Enabled(dialog, id) ? "on" : "off");
+        Edit(dialog, IDC_REP_TIME_SETTING, "2 0 0 0");
+        seen.push_back(Text(dialog, IDC_REP_TIME_SETTING));
+        Edit(dialog, IDC_REP_TIME_SETTING, "nonsense");
+        seen.push_back(Text(dialog, IDC_REP_TIME_SETTING));
+        Edit(dialog, IDC_REP_TIME_SETTING, "0");
+        // A period step with no setting takes one second.
+        Click(dialog, IDC_REP_TIME_KIND_STEP);
+        seen.push_back(Text(dialog, IDC_REP_TIME_SETTING));
+        seen.push_back(Enabled(dialog, IDC_REP_STEP_NUMBER) ? "step" : "no step");
+        seen.push_back(Enabled(dialog, IDC_REP_USE_MASK) ? "mask" : "no mask");
+        Edit(dialog, IDC_REP_TIME_SETTING, "900");
+        Edit(dialog, IDC_REP_STEP_NUMBER, "0");
+        seen.push_back(Text(dialog, IDC_REP_STEP_NUMBER));
+        Edit(dialog, IDC_REP_STEP_NUMBER, "40000");
+        seen.push_back(Text(dialog, IDC_REP_STEP_NUMBER));
+        Edit(dialog, IDC_REP_CATCH_WINDOW, "45");
+        seen.push_back(Text(dialog, IDC_REP_CATCH_WINDOW));
+        Edit(dialog, IDC_REP_CATCH_WINDOW, "-3");
+        seen.push_back(Text(dialog, IDC_REP_CATCH_WINDOW));
+        Edit(dialog, IDC_REP_CATCH_WINDOW, "7");
+        // The value: type, sample, formats.
+        Click(dialog, IDC_REP_SHOW_VALUE);
+        Click(dialog, IDC_REP_ALT_FORMAT);
+        Edit(dialog, IDC_REP_SAMPLE, "1f");
+        seen.push_back(Text(dialog, IDC_REP_SAMPLE));
+        Edit(dialog, IDC_REP_DIGITS, "99");
+        seen.push_back(Text(dialog, IDC_REP_DIGITS));
+        Click(dialog, IDC_REP_TYPE_FLOAT);
+        seen.push_back(Enabled(dialog, IDC_REP_DIGITS) ? "digits" : "no digits");
+        Edit(dialog, IDC_REP_DECIMALS, "30");
+        seen.push_back(Text(dialog, IDC_REP_DECIMALS));
+        Edit(dialog, IDC_REP_SAMPLE, "2.5");
+        Edit(dialog, IDC_REP_GROUP, "-1");
+        seen.push_back(Text(dialog, IDC_REP_GROUP));
+        Picture(dialog, "i84-time-value-dialog.png");
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(seen, (std::vector<std::string>{span(6 * 3600), "on", "off", "off", "off", span(86400),
+                                              span(86400), "1", "step", "no mask", "1", "30000", "30", "0",
+                                              "1F", "32", "no digits", "20", "0"}));
+    EXPECT_EQ(field.m_timeKind, CTimeValue::kPeriodStep);
+    EXPECT_EQ(field.m_timeSetting, 900u);
+    EXPECT_EQ(field.m_stepNumber, 30000);
+    EXPECT_EQ(field.m_catchWindow, 7);
+    EXPECT_EQ(field.m_showValue, 1);
+    EXPECT_EQ(field.m_altFormat, 1);
+    EXPECT_EQ(field.m_caughtLong, 31);
+    EXPECT_EQ(field.m_caughtFloat, 2.5f);
+    EXPECT_EQ(field.m_valueType, CTimeValue::kFloat);
+    EXPECT_EQ(field.m_digits, 32);
+    EXPECT_EQ(field.m_decimals, 20);
+    EXPECT_EQ(field.m_pResultSource, &field);
+    WithDialog(IDC_REP_STEP_NUMBER, [&](CWnd& dialog) {
+        Click(dialog, IDC_REP_TIME_KIND_DAY);
+        Edit(dialog, IDC_REP_CATCH_WINDOW, "1");
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(field.m_timeKind, CTimeValue::kPeriodStep);
+    EXPECT_EQ(field.m_catchWindow, 7);
 }

@@ -6,6 +6,8 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/StoredLogFont.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/ValueStatePropDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/StoredObjects.h"
@@ -13,7 +15,10 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Array.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <memory>
 
 IMPLEMENT_SERIAL_EXPLICIT(CValueState, CKisRect, 0)
@@ -25,6 +30,16 @@ constexpr int kCountedArraysVersion = 248;
 // Files before it hold no transparency per band: one bit for all of them.
 constexpr int kBandTransparencyVersion = 234;
 constexpr DWORD kAllTransparentBit = 0x04000000u;
+
+// A float limit toward zero, held to the long range (NaN gives 0).
+LONG TruncateLimit(double value)
+{
+    const double truncated = std::trunc(value);
+    if (std::isnan(truncated))
+        return 0;
+    return static_cast<LONG>(
+        std::clamp(truncated, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 
 LONG SignExtendLow16(DWORD value)
 {
@@ -300,4 +315,104 @@ void CValueState::Draw(CDC* dc, CView*, int divisor)
                  DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
                      VertAlignFormat(m_vAlign),
                  m_textColour, m_bkColour, transparent);
+}
+
+double CValueState::LimitValue(DWORD bits) const
+{
+    return m_valueType == kFloat ? static_cast<double>(std::bit_cast<float>(bits))
+                                 : static_cast<double>(static_cast<LONG>(bits));
+}
+
+DWORD CValueState::LimitBits(double value) const
+{
+    return m_valueType == kFloat ? std::bit_cast<DWORD>(static_cast<float>(value))
+                                 : static_cast<DWORD>(TruncateLimit(value));
+}
+
+void CValueState::SetValueType(LONG type)
+{
+    if (type != kLong && type != kFloat)
+        return;
+    if (type != m_valueType)
+    {
+        const double lower = LimitValue(m_lowerLimit);
+        const double upper = LimitValue(m_upperLimit);
+        const double sample = LimitValue(m_sample);
+        m_valueType = type;
+        m_lowerLimit = LimitBits(lower);
+        m_upperLimit = LimitBits(upper);
+        m_sample = LimitBits(sample);
+    }
+    if (!m_bandLimits.empty())
+        m_bandLimits.back() = static_cast<float>(LimitValue(m_upperLimit));
+}
+
+BOOL CValueState::SetLowerLimit(double value)
+{
+    const double first = m_bandLimits.empty() ? LimitValue(m_upperLimit) : m_bandLimits.front();
+    if (!(value < first))
+        return FALSE;
+    m_lowerLimit = LimitBits(value);
+    return TRUE;
+}
+
+BOOL CValueState::SetUpperLimit(double value)
+{
+    const std::size_t bands = m_bandLimits.size();
+    const double below = bands >= 2 ? m_bandLimits[bands - 2] : LimitValue(m_lowerLimit);
+    if (!(value > below))
+        return FALSE;
+    m_upperLimit = LimitBits(value);
+    if (bands > 0)
+        m_bandLimits.back() = static_cast<float>(LimitValue(m_upperLimit));
+    return TRUE;
+}
+
+BOOL CValueState::SetBandLimit(int band, double value)
+{
+    const int bands = static_cast<int>(m_bandLimits.size());
+    if (band < 0 || band >= bands - 1)
+        return FALSE;
+    const double below =
+        band == 0 ? LimitValue(m_lowerLimit) : m_bandLimits[static_cast<std::size_t>(band - 1)];
+    const double above = m_bandLimits[static_cast<std::size_t>(band + 1)];
+    if (!(value > below && value < above))
+        return FALSE;
+    m_bandLimits[static_cast<std::size_t>(band)] = static_cast<float>(value);
+    return TRUE;
+}
+
+BOOL CValueState::SetBandCount(int count)
+{
+    if (count < 1 || count > kMaxBands)
+        return FALSE;
+    const std::size_t before = m_bandLimits.size();
+    const auto wanted = static_cast<std::size_t>(count);
+    if (wanted < before)
+    {
+        m_bandLimits.resize(wanted);
+        m_bandTexts.resize(wanted);
+        m_bandTransparent.resize(wanted);
+    }
+    else if (wanted > before)
+    {
+        // The last band's range shared evenly by it and the new ones.
+        const double from = before >= 2 ? m_bandLimits[before - 2] : LimitValue(m_lowerLimit);
+        const double to = LimitValue(m_upperLimit);
+        const std::size_t first = before == 0 ? 0 : before - 1;
+        const double step = (to - from) / static_cast<double>(wanted - first);
+        m_bandLimits.resize(wanted);
+        m_bandTexts.resize(wanted);
+        m_bandTransparent.resize(wanted, 0);
+        for (std::size_t i = first; i < wanted; ++i)
+            m_bandLimits[i] = static_cast<float>(from + step * static_cast<double>(i - first + 1));
+    }
+    m_bandLimits.back() = static_cast<float>(LimitValue(m_upperLimit));
+    return TRUE;
+}
+
+BOOL CValueState::EditProperties(CWnd* parent, int)
+{
+    // Cancel ends with 0 and leaves the field as it was.
+    return EditTextField<CValueStatePropDlg>(*this, parent);
 }

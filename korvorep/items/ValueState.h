@@ -35,6 +35,7 @@ public:
     void SetLogFont(int index, const LOGFONT* logFont) override;
     void SetFont(int, int number) override { m_fontIndex = number; }
     int GetFont(int) const override { return m_fontIndex; }
+    BOOL EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override { return kTypeId; }
     WORD GetGroupMode() const override { return 1; }
     void ProcessRecord(DWORD time, DWORD nextTime, int kind, int nextKind) override;
@@ -52,6 +53,24 @@ public:
     BOOL IsFloat() const { return m_valueType == kFloat; }
     // The band of a row, or -1 for none.
     int BandOfRow(int row) const;
+
+    // ---- editing the band table (the property dialog); each keeps one text, limit and flag per
+    // band, the limits ascending and the last one the upper limit, and refuses (FALSE, nothing
+    // changed) what would break that.
+    // Value type 1 long, 2 float: the limits and the sample turn into the other type (a float is
+    // truncated toward zero, held to the long range); band limits are floats either way.
+    void SetValueType(LONG type);
+    // A limit as a number of the value type.
+    double LimitValue(DWORD bits) const;
+    DWORD LimitBits(double value) const;
+    // The lower limit below the first band's limit; the upper above the band before the last.
+    BOOL SetLowerLimit(double value);
+    BOOL SetUpperLimit(double value);
+    // The limit of band `band` (not the last): above the band's lower bound, below the next limit.
+    BOOL SetBandLimit(int band, double value);
+    // More bands split the last band's range evenly; fewer drop the last bands.
+    BOOL SetBandCount(int count);
+    static constexpr int kMaxBands = 100;
 
     static constexpr int kTypeId = 2022;
     static constexpr LONG kLong = 1;

@@ -9,6 +9,7 @@
 #define IDD_REP_TEXT 104
 #define IDD_REP_VALUE 109
 #define IDD_REP_TIME_VALUE 118
+#define IDD_REP_VALUE_STATE 120
 #define IDD_REP_PAGE_NUMBER 114
 #define IDD_REP_DATE 115
 #define IDD_REP_SYSTEM_VALUE 620
@@ -21,6 +22,14 @@
 #define IDC_REP_USE_MASK 158
 #define IDC_REP_MASK 159
 #define IDC_REP_GROUP 203
+// The value state field's current band's lower and upper bound, and its lower and upper limit.
+#define IDC_REP_BAND_LOWER 2163
+#define IDC_REP_BAND_UPPER 2164
+#define IDC_REP_LOWER_LIMIT 2205
+#define IDC_REP_UPPER_LIMIT 2206
+// The current band (from 1) and the number of bands.
+#define IDC_REP_BAND_CURRENT 2314
+#define IDC_REP_BAND_COUNT 2316
 // Group mode 0 (the first row of the group), 1 (every row).
 #define IDC_REP_GROUP_MODE_FIRST 207
 #define IDC_REP_GROUP_MODE_EVERY 208

@@ -8,6 +8,7 @@
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TextPropDlg.h"
 #include "korvorep/items/TimeValue.h"
+#include "korvorep/items/ValueState.h"
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "tests/support/EnglishLanguage.h"
@@ -359,4 +360,66 @@ TEST_F(FieldDialogsTest, TheTimeValuesDialogKeepsEverySettingWithinItsRange)
     EXPECT_FALSE(field.EditProperties(nullptr, 0));
     EXPECT_EQ(field.m_timeKind, CTimeValue::kPeriodStep);
     EXPECT_EQ(field.m_catchWindow, 7);
+}
+
+TEST_F(FieldDialogsTest, TheValueStatesDialogKeepsTheBandTableInOrder)
+{
+    CValueState field;
+    std::vector<std::string> seen;
+    WithDialog(IDC_REP_BAND_COUNT, [&](CWnd& dialog) {
+        seen.push_back(Text(dialog, IDC_REP_BAND_COUNT) + " " + Text(dialog, IDC_REP_SAMPLE));
+        // Three bands share the one band's range: 0-33, 33-66, 66-100.
+        Edit(dialog, IDC_REP_BAND_COUNT, "3");
+        seen.push_back(Text(dialog, IDC_REP_BAND_UPPER));
+        seen.push_back(Enabled(dialog, IDC_REP_BAND_LOWER) ? "from" : "no from");
+        Edit(dialog, IDC_REP_SAMPLE, "low");
+        Edit(dialog, IDC_REP_BAND_UPPER, "10");
+        Edit(dialog, IDC_REP_BAND_CURRENT, "2");
+        seen.push_back(Text(dialog, IDC_REP_BAND_LOWER));
+        Edit(dialog, IDC_REP_SAMPLE, "mid");
+        // A bound out of order is refused and put back.
+        Edit(dialog, IDC_REP_BAND_UPPER, "5");
+        seen.push_back(Text(dialog, IDC_REP_BAND_UPPER));
+        Edit(dialog, IDC_REP_BAND_UPPER, "20");
+        Click(dialog, IDC_REP_TRANSPARENT);
+        seen.push_back(Enabled(dialog, IDC_REP_BK_COLOUR) ? "bk" : "no bk");
+        Edit(dialog, IDC_REP_BAND_CURRENT, "9");
+        seen.push_back(Text(dialog, IDC_REP_BAND_CURRENT));
+        seen.push_back(Enabled(dialog, IDC_REP_BAND_UPPER) ? "to" : "no to");
+        Edit(dialog, IDC_REP_SAMPLE, "high");
+        // The upper limit is the last band's limit; not below the band before it.
+        Edit(dialog, IDC_REP_UPPER_LIMIT, "15");
+        seen.push_back(Text(dialog, IDC_REP_UPPER_LIMIT));
+        Edit(dialog, IDC_REP_UPPER_LIMIT, "250");
+        seen.push_back(Text(dialog, IDC_REP_BAND_UPPER));
+        Edit(dialog, IDC_REP_LOWER_LIMIT, "-50");
+        Click(dialog, IDC_REP_TYPE_FLOAT);
+        Edit(dialog, IDC_REP_UPPER_LIMIT, "250.5");
+        Edit(dialog, IDC_REP_GROUP, "-7");
+        seen.push_back(Text(dialog, IDC_REP_GROUP));
+        Picture(dialog, "i84-value-state-dialog.png");
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 Value state", "33", "no from", "10", "66", "no bk", "3",
+                                              "no to", "100", "250", "0"}));
+    EXPECT_EQ(field.m_bandTexts, (std::vector<CString>{"low", "mid", "high"}));
+    EXPECT_EQ(field.m_bandLimits, (std::vector<float>{10.0f, 20.0f, 250.5f}));
+    EXPECT_EQ(field.m_bandTransparent, (std::vector<BYTE>{0, 1, 0}));
+    EXPECT_EQ(field.m_valueType, CValueState::kFloat);
+    EXPECT_EQ(field.LimitValue(field.m_lowerLimit), -50.0);
+    EXPECT_EQ(field.LimitValue(field.m_upperLimit), 250.5);
+
+    // Fewer bands drop the last ones; the new last ends at the upper limit. Cancel keeps all.
+    WithDialog(IDC_REP_BAND_COUNT, [&](CWnd& dialog) {
+        Edit(dialog, IDC_REP_BAND_COUNT, "1");
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(field.m_bandLimits.size(), 3u);
+    ASSERT_TRUE(field.SetBandCount(2));
+    EXPECT_EQ(field.m_bandLimits, (std::vector<float>{10.0f, 250.5f}));
+    EXPECT_EQ(field.m_bandTexts, (std::vector<CString>{"low", "mid"}));
+    EXPECT_FALSE(field.SetBandCount(0));
+    EXPECT_FALSE(field.SetLowerLimit(10.0)) << "not up to the first band's limit";
 }

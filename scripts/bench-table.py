@@ -115,6 +115,8 @@ ROWS = [
         [("limit", 1000 * MS)]),
     row("Report page drawn for print and preview", "bench_korvorep_draw", "DrawOutputPage", "cpu",
         [("DrawSameWithQt", "Qt directly")], [("limit", 10 * MS)]),
+    row("Report page of static fields drawn", "bench_korvorep_draw", "DrawFieldsPage", "cpu",
+        [("DrawFieldsWithQt", "Qt directly")], [("limit", 10 * MS)]),
     # Screens and the project.
     row("Page repaint, 500 objects", "bench_korvo_page_view", "BM_FullRepaint", "cpu",
         [("BM_PlainCdcLoop", "plain drawing loop")], [("limit", 20 * MS)]),

@@ -113,6 +113,8 @@ ROWS = [
         "values", [("PlainReadWeek/iterations:1", "plain read")], [("limit", 20 * M)]),
     row("Report paging, 1,000 pages", "bench_korvorep_eval", "PageThousandPages", "cpu", [],
         [("limit", 1000 * MS)]),
+    row("Report paging, 1,000 pages with 12 band items", "bench_korvorep_eval", "PageThousandPagesWithBands",
+        "cpu", [("PageThousandPages", "bare")], [("limit", 600 * MS)]),
     row("Report page drawn for print and preview", "bench_korvorep_draw", "DrawOutputPage", "cpu",
         [("DrawSameWithQt", "Qt directly")], [("limit", 10 * MS)]),
     row("Report page of static fields drawn", "bench_korvorep_draw", "DrawFieldsPage", "cpu",

@@ -125,12 +125,12 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
     for (const char* heading : {"Plant", "Hour ", "Level \\[m\\]", "\\[m3/h\\]", "Level state"})
         EXPECT_EQ(count(heading), 1) << heading << "\n" << text;
     EXPECT_EQ(count("Tank T1"), 3);
-    // The header: the title and the evaluated interval; the level half an hour after the start
-    // (minute 30); the footer: the date of the print and the page number.
+    // The header: the title and the evaluated interval; the level at the start (minute 0); the
+    // footer: the date of the print and the page number.
     EXPECT_TRUE(std::regex_search(
         text, std::regex("Tank plant T1: hourly values\\s+from +06:00:00 +to +08:3\\d:\\d\\d")))
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("half an hour after the start: +7\\.99 m"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 at the start: +5\\.00 m"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
     EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
 }

@@ -1,18 +1,22 @@
 // korvodemoreport: writes the demo's report file Demo.KRP with the report generator's own
 // classes into the folder given on the command line, beside Demo.KPR. Report 0, "Hourly
-// values": a trend graph of the tank's LEVEL and FLOW, and below it, for every hour of the
-// evaluated interval in which the plant was archived, a heading with the plant and the hour and
-// both values with their units. It prints on the PDF printer into "Demo.pdf", a path relative to the folder
-// the report generator runs in.
-//
-// The report items have no plain text, and the report check keeps value fields and catch
-// times out of the page header: the words are the display masks of the catch time and the
-// value fields, so they come with every hour's rows.
+// values": a title with the evaluated interval over a line, a trend graph of the tank's LEVEL
+// and FLOW, the level at the start, and a table with a line for every hour of
+// the evaluated interval in which the plant was archived: the hour, both values and the level's
+// state; the date and the page number in the footer. It prints on the PDF printer into
+// "Demo.pdf", a path relative to the folder the report generator runs in.
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
+#include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Datumek.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/NoPage.h"
+#include "korvorep/items/SystemValue.h"
+#include "korvorep/items/Text.h"
+#include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueState.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Path.h"
@@ -60,33 +64,107 @@ void FillReport(COneReport& report)
     report.m_hDevMode = korvo::ui::CreateDevModeBlock(setup);
     report.m_printerResolution = SIZE{300, 300};
 
-    // One block of two lines per hour of the evaluated interval: the plant and the hour, then
-    // the level and the outflow with their units. The report items have no plain text, so the
-    // words are the display masks of the hour's catch time and of the value fields. A catch
+    // The page header: the title, the evaluated interval and a line under them; the footer:
+    // the date of the print and the page number.
+    auto* title = Place<CText>(report, {60, 8, 436, 34}, 0);
+    title->m_strText = "Tank plant T1: hourly values";
+    title->m_logFont = Font(16, 700);
+    title->m_hAlign = 0;
+    const char* intervalWords[] = {"from", "to"};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* word = Place<CText>(report, {440 + 150 * i, 8, 480 + 150 * i, 34}, 0);
+        word->m_strText = intervalWords[i];
+        word->m_logFont = Font(14);
+        word->m_hAlign = 1;
+        auto* moment = Place<CSystemValue>(report, {484 + 150 * i, 8, 584 + 150 * i, 34}, 0);
+        moment->m_shownFact = i == 0 ? 3 : 4;
+        moment->m_logFont = Font(14);
+        moment->m_hAlign = 0;
+    }
+    auto* rule = new CCara;
+    rule->m_width = 2;
+    rule->SetEndPointsAndDesign(POINT{60, 44}, POINT{734, 44});
+    report.m_items.push_back(rule);
+    auto* date = Place<CDatumek>(report, {60, 1080, 300, 1102}, 0);
+    date->m_logFont = Font(12);
+    date->m_hAlign = 0;
+    auto* pageWord = Place<CText>(report, {560, 1080, 650, 1102}, 0);
+    pageWord->m_strText = "Page";
+    pageWord->m_logFont = Font(12);
+    pageWord->m_hAlign = 1;
+    auto* page = Place<CNoPage>(report, {654, 1080, 734, 1102}, 0);
+    page->m_logFont = Font(12);
+    page->m_hAlign = 0;
+
+    // The level at the interval's start, caught from the archive: a day file begins with the
+    // run that wrote it, so the first values lie within the catch window.
+    auto* atMoment = Place<CText>(report, {60, 482, 400, 500}, 0);
+    atMoment->m_strText = "Level T1 at the start:";
+    atMoment->m_logFont = Font(14);
+    atMoment->m_hAlign = 0;
+    auto* level = Place<CTimeValue>(report, {404, 482, 560, 500}, 0);
+    level->m_strVarName = "LEVEL";
+    level->m_showValue = 1;
+    level->m_timeKind = CTimeValue::kAfterStart;
+    level->m_timeSetting = 0;
+    level->m_catchWindow = 30;
+    level->m_valueType = CTimeValue::kFloat;
+    level->m_useMask = 1;
+    level->m_strMask = "#0.00\" m\"";
+    level->m_logFont = Font(14);
+    level->m_hAlign = 0;
+
+    // A line for every hour of the evaluated interval in which the plant was archived: the
+    // plant, the hour, the level, the outflow and the level's state, under column headings
+    // printed once (group mode 0), the plant's name on every line (group mode 1). A catch
     // window of the whole hour lets the first state archived in the hour stand for it: an hour
-    // in which the plant ran only for a while still gets its block; a plant that runs through
+    // in which the plant ran only for a while still gets its line; a plant that runs through
     // the hour gives the state at the full hour.
-    auto* time = Place<CCatchTime>(report, {60, 520, 734, 544}, 1);
+    const LONG columns[] = {60, 140, 220, 370, 550, 734};
+    const char* headings[] = {"Plant", "Hour", "Level [m]", "Outflow [m3/h]", "Level state"};
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* heading = Place<CText>(report, {columns[i], 506, columns[i + 1], 526}, 1);
+        heading->m_strText = headings[i];
+        heading->m_logFont = Font(14, 700);
+        heading->m_hAlign = 0;
+    }
+    auto* plant = Place<CText>(report, {columns[0], 530, columns[1], 550}, 1);
+    plant->m_strText = "Tank T1";
+    plant->m_groupMode = 1;
+    plant->m_logFont = Font(14);
+    plant->m_hAlign = 0;
+    auto* time = Place<CCatchTime>(report, {columns[1], 530, columns[2], 550}, 1);
     time->m_timeMode = 1;
     time->m_timeSetting = 0;
     time->m_period = 3600;
     time->m_catchWindow = 3599;
     time->m_useMask = 1;
-    time->m_strMask = "\"Tank plant T1, the hour from \"HH:mm";
-    time->m_logFont = Font(16, 700);
+    time->m_strMask = "HH:mm";
+    time->m_logFont = Font(14);
     time->m_hAlign = 0;
     const char* names[] = {"LEVEL", "FLOW"};
-    const char* masks[] = {"\"Level T1 \"#0.00\" m\"", "\"Outflow V1 \"#0.00\" m3/h\""};
     for (int i = 0; i < 2; ++i)
     {
-        auto* value = Place<CValue>(report, {80 + 300 * i, 546, 360 + 300 * i, 568}, 1);
+        auto* value = Place<CValue>(report, {columns[2 + i], 530, columns[3 + i], 550}, 1);
         value->m_strVarName = names[i];
         value->SetValueType(CValue::kFloat);
         value->m_useMask = 1;
-        value->m_strMask = masks[i];
+        value->m_strMask = "#0.00";
         value->m_logFont = Font(14);
         value->m_hAlign = 0;
     }
+    auto* state = Place<CValueState>(report, {columns[4], 530, columns[5], 550}, 1);
+    state->m_strVarName = "LEVEL";
+    state->SetValueType(CValueState::kFloat);
+    state->SetUpperLimit(10.0);
+    state->SetBandCount(3);
+    state->SetBandLimit(0, 4.5);
+    state->SetBandLimit(1, 5.2);
+    state->m_bandTexts = {"low", "normal", "high"};
+    state->m_logFont = Font(14);
+    state->m_hAlign = 0;
     // The trend of both over the interval, above the hours' blocks, whose rows would push it
     // onto a later page; sampled as finely as the graph allows (it coarsens
     // the period to its sample limit), so that a run of a few seconds shows as well.

@@ -122,8 +122,12 @@ ROWS = [
         "values", [("PlainReadWeek/iterations:1", "plain read")], [("limit", 20 * M)]),
     row("Report paging, 1,000 pages", "bench_korvorep_eval", "PageThousandPages", "cpu", [],
         [("limit", 1000 * MS)]),
+    row("Report paging, 1,000 pages with 12 band items", "bench_korvorep_eval", "PageThousandPagesWithBands",
+        "cpu", [("PageThousandPages", "bare")], [("limit", 600 * MS)]),
     row("Report page drawn for print and preview", "bench_korvorep_draw", "DrawOutputPage", "cpu",
         [("DrawSameWithQt", "Qt directly")], [("limit", 10 * MS)]),
+    row("Report page of static fields drawn", "bench_korvorep_draw", "DrawFieldsPage", "cpu",
+        [("DrawFieldsWithQt", "Qt directly")], [("limit", 10 * MS)]),
     # Instruments: drawing beside the same shapes by plain calls, recalculation, refresh.
     row("1,000 round meters, 149 marks and shadow", "bench_korvo_objects", "DrawRoundMeters", "cpu",
         [("PlainMeterLines", "plain lines")], [("peer", 1.3)]),

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QString>
 
 struct QtPagePeer::Impl
@@ -31,11 +32,15 @@ void QtPagePeer::Draw(const std::vector<PeerText>& texts, const std::vector<Peer
         const QRect cell(text.left, text.top, text.right - text.left, text.bottom - text.top);
         painter.fillRect(cell, QColor::fromRgb(text.background));
         painter.setPen(QColor::fromRgb(text.colour));
-        painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(text.text));
+        const int flags = text.wrap ? Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap
+                                    : Qt::AlignCenter | Qt::TextSingleLine;
+        painter.drawText(cell, flags, QString::fromStdString(text.text));
     }
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                          Qt::DashDotDotLine};
     for (const PeerLine& line : lines)
     {
-        painter.setPen(QColor::fromRgb(line.colour));
+        painter.setPen(QPen(QColor::fromRgb(line.colour), line.width, styles[line.style % 5]));
         painter.drawLine(line.x1, line.y1, line.x2, line.y2);
     }
 }

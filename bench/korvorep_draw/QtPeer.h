@@ -15,6 +15,8 @@ struct PeerText
     std::string text;
     unsigned colour;     // 0xRRGGBB
     unsigned background; // 0xRRGGBB
+    // Word-wrapped from the top (else one line, centred).
+    bool wrap = false;
 };
 
 struct PeerLine
@@ -24,6 +26,9 @@ struct PeerLine
     int x2;
     int y2;
     unsigned colour;
+    int width = 1;
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
+    int style = 0;
 };
 
 class QtPagePeer

@@ -12,8 +12,13 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportOutput.h"
 #include "korvorep/engine/ReportEngine.h"
+#include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Datumek.h"
 #include "korvorep/items/ItemClasses.h"
+#include "korvorep/items/NoPage.h"
+#include "korvorep/items/SystemValue.h"
+#include "korvorep/items/Text.h"
 #include "korvorep/items/Value.h"
 #include "tests/support/DayFileBytes.h"
 
@@ -299,6 +304,70 @@ void PageThousandPages(benchmark::State& state)
     }
 }
 BENCHMARK(PageThousandPages)->Unit(benchmark::kMillisecond);
+
+// The same 1,000 pages with 12 items in the page's bands, repeated on every page: a title, a
+// rule, the interval's start and end, column headings, the date and the page number.
+void PageThousandPagesWithBands(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto document = std::make_unique<CKorvolibDoc>();
+        COneReport& report = *document->GetReport(0);
+        report.DeleteItems();
+        report.m_rectPage = RECT{0, 0, 794, 1000};
+        report.m_nPageCount = 1;
+        report.m_nHeaderHeight = 100;
+        report.m_nFooterHeight = 100;
+        auto* rows = new CBenchRows(31000);
+        const RECT rect{10, 100, 300, 126};
+        rows->SetRect(&rect);
+        rows->m_wGroup = 1;
+        report.m_items.push_back(rows);
+        auto place = [&](CKisRect* item, RECT at) {
+            item->SetRect(&at);
+            report.m_items.push_back(item);
+        };
+        for (int i = 0; i < 6; ++i)
+        {
+            auto* text = new CText;
+            text->m_strText.Format("Column %d", i);
+            place(text, RECT{10 + i * 120, 60, 120 + i * 120, 80});
+        }
+        auto* title = new CText;
+        title->m_strText = "Hourly values";
+        place(title, RECT{10, 10, 300, 30});
+        auto* rule = new CCara;
+        rule->SetEndPointsAndDesign(POINT{10, 90}, POINT{780, 90});
+        report.m_items.push_back(rule);
+        auto* start = new CSystemValue;
+        start->m_shownFact = 3;
+        place(start, RECT{400, 10, 500, 30});
+        auto* end = new CSystemValue;
+        end->m_shownFact = 4;
+        place(end, RECT{520, 10, 620, 30});
+        place(new CDatumek, RECT{10, 920, 200, 940});
+        place(new CNoPage, RECT{600, 920, 700, 940});
+        document->AssignBands();
+        document->SortItems();
+        document->BuildGroups();
+        BenchHost host;
+        host.document = document.get();
+        host.output.TakeReport(report);
+        CReportEngine engine(host);
+        state.ResumeTiming();
+        engine.PageReport(report, host.output);
+        state.PauseTiming();
+        if (host.output.m_pages.size() != 1000)
+        {
+            state.SkipWithError(("not 1,000 pages: " + std::to_string(host.output.m_pages.size())).c_str());
+            return;
+        }
+        state.counters["pages"] = static_cast<double>(host.output.m_pages.size());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(PageThousandPagesWithBands)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -269,6 +269,7 @@ void BuildLocaleFormats()
     f.timeFormat = ConvertDatePicture(ProfileValue("sTimeFormat", "h:mm:ss tt"), '\'');
     const CString shortDate = ProfileValue("sShortDate", "M/d/yy");
     f.shortDateFormat = ConvertDatePicture(shortDate, '\'');
+    f.longDateFormat = ConvertDatePicture(ProfileValue("sLongDate", "dddd, MMMM d, yyyy"), '\'');
     f.dayMonthFormat = BuildDateFormat(shortDate, FALSE, FALSE);
     f.dateFormat = BuildDateFormat(shortDate, TRUE, FALSE, f.dateFieldOrder);
     f.datePicture = BuildDateFormat(shortDate, TRUE, TRUE);

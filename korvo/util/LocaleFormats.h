@@ -23,6 +23,7 @@ struct LocaleFormats
     CString dateSeparator;   // sDate, one character
     CString timeFormat;      // sTimeFormat converted
     CString shortDateFormat; // sShortDate converted
+    CString longDateFormat;  // sLongDate converted
     CString dateFormat;      // e.g. %#d.%#m.%Y
     CString dayMonthFormat;  // e.g. %#d.%#m.
     CString datePicture;     // e.g. d.M.y with the language's field letters
@@ -35,7 +36,8 @@ struct LocaleFormats
 
 // Reads the regional values and builds every format; also called again by tests after they
 // change the profile. Missing values take the defaults "iTime" 0, "sTime" ":", "sDate" ".",
-// "sTimeFormat" "h:mm:ss tt", "sShortDate" "M/d/yy" (an empty separator counts as missing).
+// "sTimeFormat" "h:mm:ss tt", "sShortDate" "M/d/yy", "sLongDate" "dddd, MMMM d, yyyy" (an empty separator
+// counts as missing).
 void BuildLocaleFormats();
 const LocaleFormats& GetLocaleFormats();
 

@@ -114,6 +114,11 @@ CString CLocaleTime::FormatShortDate() const
     return Format(GetLocaleFormats().shortDateFormat);
 }
 
+CString CLocaleTime::FormatLongDate() const
+{
+    return Format(GetLocaleFormats().longDateFormat);
+}
+
 CString CLocaleTime::FormatDate() const
 {
     return Format(GetLocaleFormats().dateFormat);

@@ -56,6 +56,8 @@ public:
     CString FormatLocaleTime() const;
     CString FormatDayMonth() const;
     CString FormatShortDate() const;
+    // By the regional long date picture (sLongDate), names of days and months included.
+    CString FormatLongDate() const;
     CString FormatDate() const;
     // The date and a blank when asked, then the 24-hour time.
     CString FormatDateTime(BOOL date, BOOL minutes, BOOL seconds) const;

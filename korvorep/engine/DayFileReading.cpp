@@ -90,6 +90,7 @@ BOOL CReportEngine::OpenDayFile(const CString& path, BOOL first)
     m_file = std::move(file);
     m_fileOpen = TRUE;
     m_dayFilePath = path;
+    m_inFirstFile = first;
     m_fileLength = m_file->GetLength();
     CFileStatus status;
     m_fileModified = m_file->GetStatus(status) ? static_cast<DWORD>(status.m_mtime.GetTime()) : 0;
@@ -751,6 +752,11 @@ CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
         // Strings that run past the end: the last record of a file still being written.
         if (!ReadArchiveString(*m_file, first) || !ReadArchiveString(*m_file, second))
             return CutShort();
+        if (m_inFirstFile && m_firstFileTexts[0].IsEmpty() && m_firstFileTexts[1].IsEmpty())
+        {
+            m_firstFileTexts[0] = first;
+            m_firstFileTexts[1] = second;
+        }
         m_currentMessage = AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_FIRST) + first);
         AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_SECOND) + second);
         EmptyBuffer();

@@ -9,6 +9,7 @@
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportOutput.h"
+#include "korvorep/items/SystemValue.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -80,6 +81,8 @@ BOOL CReportEngine::PrepareEvaluation()
     }
     m_itemIndex = -1;
     m_lastNameCharacter = 0;
+    m_firstFileTexts[0].Empty();
+    m_firstFileTexts[1].Empty();
     m_itemsDistributed = FALSE;
     m_blockCount = 0;
     m_handOvers = 0;
@@ -316,6 +319,28 @@ void CReportEngine::FinishInterval()
         item->EndInterval(m_lastTime);
     if (m_errorCounter)
         m_errorCounter->EndInterval(m_lastTime);
+    FillSystemFacts();
+}
+
+void CReportEngine::FillSystemFacts()
+{
+    auto* facts = dynamic_cast<CSystemValue*>(m_systemItem);
+    if (!facts)
+        return;
+    const ReportEvalState& state = GetEvalState();
+    if (facts->m_texts[0].IsEmpty())
+        facts->m_texts[0] = m_systemDescriptionPath;
+    facts->m_archiveBegin = m_fileStart;
+    facts->m_archiveEnd = m_fileEnd;
+    facts->m_intervalEnd = m_lastTime;
+    facts->m_intervalStart = state.evalStart;
+    facts->m_fileNumber = m_lastNameCharacter;
+    GetArchiveMessageText(static_cast<int>(state.reportType) + 10, facts->m_texts[1]);
+    for (int i = 0; i < 2; ++i)
+    {
+        if (facts->m_texts[2 + i].IsEmpty())
+            facts->m_texts[2 + i] = m_firstFileTexts[i];
+    }
 }
 
 void CReportEngine::CloseProgram()

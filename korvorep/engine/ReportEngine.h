@@ -139,6 +139,8 @@ private:
 
     // Finishing.
     void FinishInterval();
+    // The facts of the run into the system value field, when the report has one.
+    void FillSystemFacts();
     void PageAndHandOver();
     void CloseProgram();
     BOOL Pump(DWORD& deadline, BOOL withTime);
@@ -213,6 +215,10 @@ private:
     CKisRect* m_errorCounter = nullptr;
     CKisRect* m_scanItem = nullptr;
     CKisRect* m_systemItem = nullptr;
+    // The two texts of the first day file's first two-text record (kind 176), for the system
+    // value field.
+    CString m_firstFileTexts[2];
+    BOOL m_inFirstFile = FALSE;
     CKisRect* m_item2020 = nullptr;
 
     // Flags.

@@ -1,9 +1,17 @@
 // The report item classes registered by name at start.
 #include "korvorep/items/ItemClasses.h"
 
+#include "korvorep/core/FloatArray.h"
+#include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Datumek.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/NoPage.h"
+#include "korvorep/items/SystemValue.h"
+#include "korvorep/items/Text.h"
+#include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueState.h"
 #include "korvorep/items/XAxis.h"
 #include "korvorep/items/YAxis.h"
 
@@ -11,9 +19,20 @@ void RegisterReportItemClasses()
 {
     // Made on the first call and kept for the process's life.
     static const AFX_CLASSINIT classes[] = {
-        AFX_CLASSINIT(RUNTIME_CLASS(CValue)),     AFX_CLASSINIT(RUNTIME_CLASS(CCatchTime)),
-        AFX_CLASSINIT(RUNTIME_CLASS(CFullGraph)), AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCatchTime)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CFullGraph)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
         AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCara)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CText)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CNoPage)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CDatumek)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CSystemValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CTimeValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CValueState)),
+        // The band limits of old value state fields.
+        AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };
     (void)classes;
 }

@@ -16,6 +16,14 @@ UINT VertAlignFormat(WORD vAlign)
     return vAlign == 2 ? DT_VCENTER : vAlign == 1 ? DT_BOTTOM : 0;
 }
 
+UINT TextCellFormat(WORD hAlign, WORD vAlign, BOOL singleLine)
+{
+    UINT format = DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(hAlign);
+    if (singleLine)
+        format |= DT_SINGLELINE | VertAlignFormat(vAlign);
+    return format;
+}
+
 RECT DivideRect(const RECT& rect, int divisor)
 {
     if (divisor < 1)

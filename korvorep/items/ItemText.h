@@ -19,3 +19,6 @@ RECT DivideRect(const RECT& rect, int divisor);
 // document font, draws the text with `format`.
 void DrawItemText(CDC* dc, const RECT& rect, const CString& text, int font, UINT format, COLORREF textColour,
                   COLORREF bkColour, BOOL transparent);
+// The DrawText format of a text cell: word break, no prefix, the horizontal alignment; a single
+// line also takes the vertical alignment (a wrapped text runs from the top).
+UINT TextCellFormat(WORD hAlign, WORD vAlign, BOOL singleLine);

@@ -18,12 +18,8 @@ CTextCell::~CTextCell() = default;
 
 void CTextCell::Draw(CDC* dc, CView*, int divisor)
 {
-    UINT format = DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign);
-    // Vertical alignment belongs to one line; a wrapped text runs from the top.
-    if (m_singleLine)
-        format |= DT_SINGLELINE | VertAlignFormat(m_vAlign);
-    DrawItemText(dc, DivideRect(m_rect, divisor), m_strText, m_fontIndex, format, m_textColour, m_bkColour,
-                 m_transparent);
+    DrawItemText(dc, DivideRect(m_rect, divisor), m_strText, m_fontIndex,
+                 TextCellFormat(m_hAlign, m_vAlign, m_singleLine), m_textColour, m_bkColour, m_transparent);
 }
 
 CKisRect* CTextCell::Clone() const

@@ -6,6 +6,7 @@
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/NumberFormat.h"
 #include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/ValuePropDlg.h"
@@ -24,9 +25,6 @@ IMPLEMENT_SERIAL_EXPLICIT(CValue, CKisRect, 0)
 
 namespace
 {
-constexpr LONG kMaxDigits = 32;
-constexpr LONG kMaxDecimals = 20;
-
 LONG SignExtendLow16(DWORD value)
 {
     return static_cast<SHORT>(static_cast<WORD>(value & 0xFFFF));
@@ -186,47 +184,17 @@ void CValue::ProcessRecord(DWORD, DWORD, int kind, int)
 
 CString CValue::FormatLong(LONG value, BOOL sample) const
 {
-    CString text;
-    if (m_useMask)
-    {
-        FormatLongToString(text, value, m_strMask);
-        return text;
-    }
-    // A stored count outside the dialog's range is held to it, so that no format misreads it.
-    const LONG digits = std::clamp<LONG>(m_digits, 0, kMaxDigits);
-    CString format;
-    if (m_altFormat)
-    {
-        if (digits == 0)
-            format = "%lXH";
-        else
-            format.Format("%%0%dlXH", static_cast<int>(digits));
-    }
-    else if (digits == 0)
-        format = "%ld";
-    else
-    {
-        // The width counts the sign; the layout's sample keeps its digits beside a sign.
-        const LONG width = sample && value < 0 ? digits + 1 : digits;
-        format.Format("%%0%dld", static_cast<int>(width));
-    }
-    text.Format(format, value);
-    return text;
+    return FormatLongNumber(value, NumberFormatOf(), sample);
 }
 
 CString CValue::FormatFloat(float value) const
 {
-    CString text;
-    if (m_useMask)
-    {
-        FormatDoubleToString(text, static_cast<double>(value), m_strMask);
-        return text;
-    }
-    const LONG decimals = std::clamp<LONG>(m_decimals, 0, kMaxDecimals);
-    CString format;
-    format.Format(m_altFormat ? "%%.%dg" : "%%.%df", static_cast<int>(decimals));
-    text.Format(format, static_cast<double>(value));
-    return text;
+    return FormatFloatNumber(value, NumberFormatOf());
+}
+
+NumberFormat CValue::NumberFormatOf() const
+{
+    return NumberFormat{m_digits, m_decimals, m_altFormat, m_useMask, m_strMask};
 }
 
 void CValue::GetValueText(CString& text, int row)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "korvorep/core/KisRect.h"
+#include "korvorep/items/NumberFormat.h"
 
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
     // sample, whose negative decimal value gets one more digit for its sign.
     CString FormatLong(LONG value, BOOL sample) const;
     CString FormatFloat(float value) const;
+    NumberFormat NumberFormatOf() const;
     // Value type 1 long, 2 float: the limits turn into the other type (a float is truncated
     // toward zero, held to the long range).
     void SetValueType(LONG type);

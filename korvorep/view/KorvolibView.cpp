@@ -7,6 +7,7 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportOutput.h"
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/Cara.h"
 #include "korvorep/view/LayoutFrameLink.h"
 
 #include "lang/KorvoRepResource.h"
@@ -476,8 +477,11 @@ BOOL CKorvolibView::HitTestItem(int x, int y, int excluded, BOOL select)
             continue;
         const RECT* r = item->GetRect();
         unsigned area = 0;
-        if (item->IsLine())
-            // A line's area is its length by its width (one unit until lines carry theirs).
+        if (const auto* line = dynamic_cast<const CCara*>(item))
+            // A line's area is its length by its width, so a thin line over a wide one wins.
+            area = static_cast<unsigned>(std::abs(r->right - r->left) + std::abs(r->bottom - r->top)) *
+                   std::max<unsigned>(line->m_width, 1u);
+        else if (item->IsLine())
             area = static_cast<unsigned>(std::abs(r->right - r->left) + std::abs(r->bottom - r->top));
         else
             area = static_cast<unsigned>(r->right - r->left) * static_cast<unsigned>(r->bottom - r->top);

@@ -521,13 +521,11 @@ TEST_F(TwoInstancesTest, TheReportOverTheDaysArchiveIsPrinted)
                            [&](float v) { return std::abs(static_cast<double>(v) - value) <= 0.0051; });
     };
 
-    // Every hour of the day in which the plant was archived has its block: the hour, then the
-    // level and the outflow that the day file holds for it. The run of a few seconds ended when
+    // Every hour of the day in which the plant was archived has its line: the plant, the hour,
+    // then the level and the outflow that the day file holds for it. The run of a few seconds ended when
     // its day file was last written: its hour (or the one before, had it begun before the full
     // hour) is among them.
-    const std::regex block(
-        "Tank plant T1, the hour from ([0-9]{2}):00[^\\n]*\\n[^\\n]*?Level T1 (-?[0-9]+\\.[0-9]{2}) m"
-        "[^\\n]*? V1 (-?[0-9]+\\.[0-9]{2}) m3/h");
+    const std::regex block("Tank T1 +([0-9]{2}):00 +(-?[0-9]+\\.[0-9]{2}) +(-?[0-9]+\\.[0-9]{2})");
     std::set<int> hours;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it)
     {

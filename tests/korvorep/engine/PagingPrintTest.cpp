@@ -5,7 +5,14 @@
 #include "tests/korvorep/view/ViewFixture.h"
 
 #include "korvorep/core/ReportOutput.h"
+#include "korvorep/items/Datumek.h"
+#include "korvorep/items/NoPage.h"
+#include "korvorep/items/Text.h"
 #include "korvorep/items/TextCell.h"
+
+#include "korvo/util/LocaleTime.h"
+
+#include "platform/base/Clock.h"
 
 #include <algorithm>
 #include <map>
@@ -102,4 +109,103 @@ TEST_F(PagingPrintTest, TwoGroupsOnAPageAndAContinuationOntoAPageThatTookCarried
         ASSERT_TRUE(RenderPdfPage(pdf, page, 60, png));
         KeepForLooking(png, "Paging-two-groups-page" + std::to_string(page) + ".png");
     }
+}
+
+TEST_F(PagingPrintTest, ThreePagesOfRowsWithStaticTextsAndAFooterOfDateAndPageNumber)
+{
+    // 2026-12-14 09:30:00 universal time.
+    ManualClock clock(1797240600000LL, 0);
+    SetClock(&clock);
+    EngineFixture g;
+    LOGFONT lf{};
+    SetDefaultLogFont(&lf);
+    lf.lfHeight = -12;
+    const int font = AddReportFont(&lf);
+    auto text = [&](const char* words, LONG left, LONG top, LONG right, WORD group, WORD mode) {
+        auto* item = new CText;
+        const RECT rect{left, top, right, top + 18};
+        item->SetRect(&rect);
+        item->m_strText = words;
+        item->m_wGroup = group;
+        item->m_groupMode = mode;
+        item->m_fontIndex = font;
+        item->m_hAlign = 0;
+        g.report().m_items.push_back(item);
+        return item;
+    };
+    // 90 rows of 20 from 200 over a body of 800: three pages.
+    auto* rows = new CColouredItem("Row", RGB(225, 225, 225));
+    const RECT rowRect{10, 200, 150, 220};
+    rows->SetRect(&rowRect);
+    rows->m_wGroup = 1;
+    rows->m_rows = 90;
+    rows->m_mode = 1;
+    g.report().m_items.push_back(rows);
+    text("Heading once", 10, 178, 300, 1, 0);
+    text("every row", 160, 200, 300, 1, 1);
+    auto* date = new CDatumek;
+    const RECT dateRect{10, 920, 300, 940};
+    date->SetRect(&dateRect);
+    date->m_fontIndex = font;
+    date->m_kind = CDatumek::kTimeOfDay;
+    g.report().m_items.push_back(date);
+    auto* page = new CNoPage;
+    const RECT pageRect{500, 920, 600, 940};
+    page->SetRect(&pageRect);
+    page->m_fontIndex = font;
+    g.report().m_items.push_back(page);
+    g.Layout();
+    ASSERT_TRUE(g.engine.PageReport(g.report(), g.host.output));
+    ASSERT_EQ(g.host.output.m_pages.size(), 3u);
+
+    int allRows = 0;
+    for (std::size_t p = 0; p < 3; ++p)
+    {
+        SCOPED_TRACE(p);
+        int headings = 0;
+        int everyRow = 0;
+        int rowCells = 0;
+        std::vector<std::string> footer;
+        for (CKisRect* item : g.host.output.m_pages[p]->m_items)
+        {
+            auto* cell = dynamic_cast<CTextCell*>(item);
+            if (!cell)
+                continue;
+            const std::string words = cell->m_strText.Str();
+            headings += words == "Heading once" ? 1 : 0;
+            everyRow += words == "every row" ? 1 : 0;
+            rowCells += words.rfind("Row/", 0) == 0 ? 1 : 0;
+            if (cell->GetRect()->top >= 900)
+                footer.push_back(words);
+        }
+        // Group mode 0: with the group's first row (on each page the group goes on to); group
+        // mode 1: beside every row.
+        EXPECT_EQ(headings, 1);
+        EXPECT_GT(rowCells, 0);
+        EXPECT_EQ(everyRow, rowCells);
+        allRows += rowCells;
+        EXPECT_EQ(footer, (std::vector<std::string>{"09:30:00", std::to_string(p + 1)}));
+    }
+    EXPECT_EQ(allRows, 90);
+    // The run keeps the moment of its first footer, whenever the pages are laid out again.
+    clock.Set(1797240600000LL + 3600000, 0);
+    CString later;
+    date->GetValueText(later, -1);
+    EXPECT_EQ(later, "09:30:00");
+
+    link.runMode = TRUE;
+    link.unattended = TRUE;
+    ASSERT_NE(OpenView(), nullptr);
+    std::swap(view->m_pRunOutput->m_pages, g.host.output.m_pages);
+    view->OnFilePrint();
+    const std::string pdf = folder + "/report.pdf";
+    ASSERT_EQ(ReadPdfInfo(pdf).pages, 3);
+    KeepForLooking(pdf, "Paging-three-pages.pdf");
+    for (int p = 1; p <= 3; ++p)
+    {
+        const std::string png = folder + "/Paging-three-pages-" + std::to_string(p) + ".png";
+        ASSERT_TRUE(RenderPdfPage(pdf, p, 60, png));
+        KeepForLooking(png, "Paging-three-pages-" + std::to_string(p) + ".png");
+    }
+    SetClock(nullptr);
 }

@@ -4,9 +4,16 @@
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
+#include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Datumek.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/NoPage.h"
+#include "korvorep/items/SystemValue.h"
+#include "korvorep/items/Text.h"
+#include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueState.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/base/Clock.h"
@@ -51,9 +58,18 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CValue*>(document.m_prototypes[6]), nullptr);
     EXPECT_NE(dynamic_cast<CCatchTime*>(document.m_prototypes[17]), nullptr);
     EXPECT_NE(dynamic_cast<CFullGraph*>(document.m_prototypes[18]), nullptr);
-    for (std::size_t slot : {0u, 5u, 7u, 16u, 19u, 22u})
+    EXPECT_NE(dynamic_cast<CCara*>(document.m_prototypes[0]), nullptr) << "the line style's slot";
+    EXPECT_NE(dynamic_cast<CText*>(document.m_prototypes[3]), nullptr);
+    EXPECT_NE(dynamic_cast<CNoPage*>(document.m_prototypes[4]), nullptr);
+    EXPECT_NE(dynamic_cast<CDatumek*>(document.m_prototypes[12]), nullptr);
+    EXPECT_NE(dynamic_cast<CTimeValue*>(document.m_prototypes[13]), nullptr);
+    EXPECT_NE(dynamic_cast<CSystemValue*>(document.m_prototypes[16]), nullptr);
+    EXPECT_NE(dynamic_cast<CValueState*>(document.m_prototypes[20]), nullptr);
+    for (std::size_t slot : {5u, 7u, 19u, 22u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
-    for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis"})
+    for (const char* name :
+         {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText", "CNoPage", "CDatumek",
+          "CSystemValue", "CTimeValue", "CValueState", "CFloatArray"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

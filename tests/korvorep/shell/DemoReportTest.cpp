@@ -1,7 +1,8 @@
 // The demo's report as the build writes it (Demo.KRP beside Demo.KPR), printed by the report
-// generator's own command line over a day file of the demo plant's LEVEL and FLOW: a block for
-// every full hour with both values, the trend graph on the same page, and the
-// PDF goes to "Demo.pdf" in the folder the program runs in.
+// generator's own command line over a day file of the demo plant's LEVEL and FLOW: the title
+// with the interval, a line for every full hour with both values and the level's state, the
+// level at a moment, the trend graph on the same page, the date and page number in the footer,
+// and the PDF goes to "Demo.pdf" in the folder the program runs in.
 #include "tests/korvorep/shell/ShellTestSupport.h"
 
 #include "korvorep/core/PMakerConf.h"
@@ -106,17 +107,31 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
         std::ifstream in(out);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    // A block for every full hour with the level and the outflow of each (minutes 0, 60 and
-    // 120), and nothing pushed onto a second page.
-    for (const auto& [hour, level, outflow] :
-         {std::tuple{"06:00", "5.00", "26.83"}, std::tuple{"07:00", "5.42", "27.95"},
-          std::tuple{"08:00", "4.16", "24.48"}})
+    // A line for every full hour with the level, the outflow and the level's state (minutes 0,
+    // 60 and 120) under the column headings, printed once; the plant's name on every line.
+    for (const auto& [hour, level, outflow, state] :
+         {std::tuple{"06:00", "5.00", "26.83", "normal"}, std::tuple{"07:00", "5.42", "27.95", "high"},
+          std::tuple{"08:00", "4.16", "24.48", "low"}})
     {
-        const std::string pattern = std::string("Tank plant T1, the hour from ") + hour +
-                                    "[^\\n]*\\n[^\\n]*Level T1 " + level + " m[^\\n]* V1 " + outflow +
-                                    " m3/h";
+        const std::string pattern =
+            std::string("Tank T1 +") + hour + " +" + level + " +" + outflow + " +" + state;
         EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
     }
+    const auto count = [&](const std::string& pattern) {
+        const std::regex re(pattern);
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator());
+    };
+    // (pdftotext may join "fl" into one glyph.)
+    for (const char* heading : {"Plant", "Hour ", "Level \\[m\\]", "\\[m3/h\\]", "Level state"})
+        EXPECT_EQ(count(heading), 1) << heading << "\n" << text;
+    EXPECT_EQ(count("Tank T1"), 3);
+    // The header: the title and the evaluated interval; the level at the start (minute 0); the
+    // footer: the date of the print and the page number.
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("Tank plant T1: hourly values\\s+from +06:00:00 +to +08:3\\d:\\d\\d")))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 at the start: +5\\.00 m"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
     EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
 }
 
@@ -249,9 +264,7 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
     for (const auto& [hour, level, outflow] :
          {std::tuple{"00:00", "5.42", "27.95"}, std::tuple{"01:00", "4.16", "24.48"}})
     {
-        const std::string pattern = std::string("Tank plant T1, the hour from ") + hour +
-                                    "[^\\n]*\\n[^\\n]*Level T1 " + level + " m[^\\n]* V1 " + outflow +
-                                    " m3/h";
+        const std::string pattern = std::string("Tank T1 +") + hour + " +" + level + " +" + outflow;
         EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
     }
     // The chart's curves: coloured pixels (neither grey nor black and white) on the page.

@@ -6,6 +6,8 @@
 #include "tests/korvorep/shell/ShellTestSupport.h"
 
 #include "korvorep/core/ReportViewLink.h"
+#include "korvorep/items/Cara.h"
+#include "korvorep/items/Datumek.h"
 #include "korvorep/items/Value.h"
 #include "korvorep/shell/EditOption.h"
 #include "korvorep/shell/ItemChooserWnd.h"
@@ -151,9 +153,7 @@ TEST_F(MainFrameTest, AChangedDocumentIsAskedAboutAtClosing)
 
 TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
 {
-    ScopedItemClassName line("CCara");
     ScopedItemClassName frameItem("CRamec");
-    ScopedItemClassName date("CDatumek");
     StartOn(1);
     CKorvolibDoc* document = Document();
     ASSERT_EQ(document->m_prototypes.size(), 23u);
@@ -165,11 +165,12 @@ TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
         item->m_dynamic = dynamic;
         item->m_line = isLine;
     };
-    kind(0, 2001, FALSE, TRUE);
     kind(1, 2004, FALSE, FALSE);
-    // The value field is an item class of the program itself.
+    // The line, the static text, the page number, the value field and the date are item
+    // classes of the program itself.
+    EXPECT_NE(dynamic_cast<CCara*>(document->m_prototypes[0]), nullptr);
     EXPECT_NE(dynamic_cast<CValue*>(document->m_prototypes[6]), nullptr);
-    kind(12, 2014, FALSE, FALSE);
+    EXPECT_NE(dynamic_cast<CDatumek*>(document->m_prototypes[12]), nullptr);
     Frame()->CreateReportWindow(0);
     Run(2);
 
@@ -192,7 +193,8 @@ TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
         list.GetText(i, text);
         listed.push_back(text.Str());
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{"Date", "Frame"})) << "sorted, no line, no value item";
+    EXPECT_EQ(listed, (std::vector<std::string>{"Date", "Frame", "Page number", "Text"}))
+        << "sorted, no line, no value item";
     // Choosing the frame inserts a copy of its prototype into the active report.
     list.SetCurSel(1);
     chooser->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REP_CHOOSER_LIST, LBN_SELCHANGE),

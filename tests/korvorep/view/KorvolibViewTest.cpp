@@ -4,6 +4,7 @@
 #include "tests/korvorep/view/ViewFixture.h"
 
 #include "korvorep/core/ReportOutput.h"
+#include "korvorep/items/Cara.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -187,6 +188,18 @@ TEST_F(LayoutViewTest, TheSmallestItemUnderThePointIsHit)
     EXPECT_EQ(view->m_nHitItem, 0);
     EXPECT_FALSE(view->HitTestItem(5, 5, -1, TRUE));
     EXPECT_TRUE(view->m_selection.empty());
+    // A line counts its length by its width: a short wide line under a long thin one loses.
+    auto* wide = new CCara;
+    wide->m_width = 20;
+    wide->SetEndPointsAndDesign(POINT{340, 400}, POINT{360, 400});
+    items.push_back(wide);
+    auto* thin = new CCara;
+    thin->SetEndPointsAndDesign(POINT{300, 300}, POINT{400, 500});
+    items.push_back(thin);
+    EXPECT_TRUE(view->HitTestItem(350, 400, -1, FALSE));
+    EXPECT_EQ(view->m_nHitItem, static_cast<int>(items.size() - 1));
+    EXPECT_TRUE(view->HitTestItem(350, 408, -1, FALSE)) << "within the wide line's inset only";
+    EXPECT_EQ(view->m_nHitItem, static_cast<int>(items.size() - 2));
     // The help hit test asks in client coordinates at the zoom.
     view->SetZoom(2);
     EXPECT_EQ(view->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(60, 60)), CKorvolibView::kHelpItem);

@@ -1,0 +1,4 @@
+// The float array's class record: its stored form is the 32-bit word array's.
+#include "korvorep/core/FloatArray.h"
+
+IMPLEMENT_SERIAL_EXPLICIT(CFloatArray, CDWordArray, 0)

@@ -9,6 +9,8 @@
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/XAxis.h"
+#include "korvo/objects/YAxis.h"
 
 void RegisterObjectClasses()
 {
@@ -24,6 +26,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
         AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),
     };
     (void)classes;
 }

@@ -4,6 +4,7 @@
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
+#include "korvo/objects/GraphXY.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/Mezek.h"
 #include "korvo/objects/NewBar.h"
@@ -28,6 +29,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
         AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CGraphXY)),
     };
     (void)classes;
 }

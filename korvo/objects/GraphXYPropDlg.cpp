@@ -61,14 +61,7 @@ void CGraphXYPropDlg::DrawPreview(CDC* dc, const RECT& rect)
 void CGraphXYPropDlg::UpdateControls()
 {
     CGraphXY& graph = *m_pGraph;
-    WORD& options = graph.m_nOptions;
-    // What the options rule out is cleared in the graph as it is shown.
-    if (options & CGraphXY::kXFromIndex)
-        options &= static_cast<WORD>(~CGraphXY::kXCumulative);
-    if (options & CGraphXY::kYFromIndex)
-        options &= static_cast<WORD>(~CGraphXY::kYCumulative);
-    if (options & CGraphXY::kOneColour)
-        options &= static_cast<WORD>(~CGraphXY::kColourIndex);
+    const WORD options = graph.m_nOptions;
     if (graph.m_nLineWidth > 1)
         graph.m_nPenStyle = 0;
 
@@ -85,14 +78,15 @@ void CGraphXYPropDlg::UpdateControls()
     EnableItem(IDC_X_FROM_INDEX, !yIndex);
     CheckDlgButton(IDC_Y_FROM_INDEX, yIndex ? 1 : 0);
     EnableItem(IDC_Y_FROM_INDEX, !xIndex);
-    CheckDlgButton(IDC_X_CUMULATIVE, (options & CGraphXY::kXCumulative) ? 1 : 0);
+    // A sum over the index, or a table for one colour, shows as off while its bit waits.
+    CheckDlgButton(IDC_X_CUMULATIVE, (options & CGraphXY::kXCumulative) && !xIndex ? 1 : 0);
     EnableItem(IDC_X_CUMULATIVE, !xIndex);
-    CheckDlgButton(IDC_Y_CUMULATIVE, (options & CGraphXY::kYCumulative) ? 1 : 0);
+    CheckDlgButton(IDC_Y_CUMULATIVE, (options & CGraphXY::kYCumulative) && !yIndex ? 1 : 0);
     EnableItem(IDC_Y_CUMULATIVE, !yIndex);
     CheckDlgButton(IDC_ALL_VISIBLE, (options & CGraphXY::kAllVisible) ? 1 : 0);
     const bool one = (options & CGraphXY::kOneColour) != 0;
     CheckDlgButton(IDC_ONE_COLOR, one ? 1 : 0);
-    CheckDlgButton(IDC_COLOR_INDEX, (options & CGraphXY::kColourIndex) ? 1 : 0);
+    CheckDlgButton(IDC_COLOR_INDEX, (options & CGraphXY::kColourIndex) && !one ? 1 : 0);
     EnableItem(IDC_COLOR_INDEX, !one);
     EnableItem(IDC_COLORS, one || (options & CGraphXY::kColourIndex));
 

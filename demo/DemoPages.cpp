@@ -1,5 +1,5 @@
-// The demo's two pages, made of the program's own graphic objects: the overview of the tank
-// with its pump, valve, set point and the peer's values, and the flow page. Each object sits
+// The demo's pages, made of the program's own graphic objects: the overview of the tank with
+// its pump, valve, set point and the peer's values, the flow page and the flow profile. Each object sits
 // in an item of its own; the item's rectangle places it on the page.
 #include "demo/DemoPlant.h"
 
@@ -7,6 +7,7 @@
 #include "korvo/objects/ButtonFace.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/GraphXY.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/project/ProjectContent.h"
@@ -14,6 +15,7 @@
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/DrawPrimitives.h"
 
+#include <bit>
 #include <cstring>
 
 namespace demo
@@ -192,6 +194,8 @@ COnePage* Overview(const Fonts& f)
     Value(p, {270, 440, 360, 462}, "RUN_CYCLES", CDynText::kTypeLong, "#######0", f.value);
     SetValueButton(p, {560, 432, 740, 470}, "Flow page >", kPageSelect, CSetValue::kTypeLong,
                    static_cast<float>(kFlowPage), f.button);
+    SetValueButton(p, {380, 432, 550, 470}, "Profile page >", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kProfilePage), f.button);
     return page;
 }
 
@@ -223,6 +227,55 @@ COnePage* FlowPage(const Fonts& f)
                    static_cast<float>(kOverviewPage), f.button);
     return page;
 }
+// The flows along the plant as one chain: the pump's delivery, its set point, the outflow and
+// the peer's outflow, one point each from left to right. The first segment shows only while
+// the pump runs; the valve chooses the segments' colour from the table (closed, open).
+COnePage* ProfilePage(const Fonts& f)
+{
+    COnePage* page = NewPage("Profile", kProfilePage);
+    COnePage& p = *page;
+    auto* graph = new CGraphXY;
+    graph->SetValueType(CGraphXY::kTypeFloat);
+    graph->SetXFromIndex(TRUE);
+    graph->SetSegmentCount(3, TRUE);
+    graph->SetNoVisibility(FALSE);
+    graph->SetSingleColour(FALSE);
+    graph->m_colours.RemoveAll();
+    graph->m_colours.Add(RGB(200, 40, 40));
+    graph->m_colours.Add(RGB(0, 140, 60));
+    graph->m_nOptions |= CGraphXY::kColourIndex;
+    graph->m_minY = std::bit_cast<DWORD>(0.0f);
+    graph->m_maxY = std::bit_cast<DWORD>(50.0f);
+    graph->m_background = RGB(255, 255, 240);
+    graph->m_frameColour = kPanelText;
+    graph->m_nLineWidth = 4;
+    const char* const points[] = {kInflow, kSetPoint, kFlow, kPeerFlowDde};
+    int slot = 1;
+    for (const char* point : points)
+        graph->SetVarName(slot++, point);
+    for (int segment = 0; segment < 3; ++segment)
+        graph->SetVarName(slot++, kValve);
+    graph->SetVarName(slot++, kPump);
+    graph->SetVarName(slot++, kSetPoint);
+    graph->SetVarName(slot++, kSetPoint);
+    Place(p, graph, RECT{60, 60, 720, 380});
+    for (int i = 0; i < 4; ++i)
+    {
+        const int x = 60 + 660 * i / 3;
+        Label(p, {x - 90, 388, x + 90, 408}, points[i], f.label, 2);
+    }
+    // The pump and the valve, which the chain shows, can be worked from here too.
+    Label(p, {60, 20, 200, 40}, kPump, f.label);
+    TwoState(p, {200, 12, 330, 48}, kPump, "STOPPED", RGB(240, 128, 128), "RUNNING", RGB(128, 224, 128),
+             f.button);
+    Label(p, {450, 20, 590, 40}, kValve, f.label);
+    TwoState(p, {590, 12, 720, 48}, kValve, "CLOSED", RGB(240, 128, 128), "OPEN", RGB(128, 224, 128),
+             f.button);
+
+    SetValueButton(p, {40, 432, 220, 470}, "< Overview", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kOverviewPage), f.button);
+    return page;
+}
 } // namespace
 
 void AddPages(CProjectContent& content, CFontBitmapTables& tables)
@@ -235,5 +288,6 @@ void AddPages(CProjectContent& content, CFontBitmapTables& tables)
     content.m_pages.RemoveAll();
     content.m_pages.Add(Overview(fonts));
     content.m_pages.Add(FlowPage(fonts));
+    content.m_pages.Add(ProfilePage(fonts));
 }
 } // namespace demo

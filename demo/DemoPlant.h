@@ -29,7 +29,8 @@ constexpr const char* kPeerFlowOpc = "PEER_FLOW_OPC";
 // Page numbers: the page-switch variable opens a page by its number.
 constexpr int kOverviewPage = 1;
 constexpr int kFlowPage = 2;
+constexpr int kProfilePage = 3;
 
-// The overview and the flow page, drawn with fonts of the tables.
+// The overview, the flow page and the profile page, drawn with fonts of the tables.
 void AddPages(CProjectContent& content, CFontBitmapTables& tables);
 } // namespace demo

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -54,6 +55,44 @@ LONGLONG Crossing(LONGLONG px, LONGLONG py, LONGLONG x, LONGLONG y, LONGLONG b)
         return x;
     return px + (x - px) * (b - py) / (y - py);
 }
+
+// The line's pen moves, gathered into one polyline per connected stretch: the same pixels as
+// the moves and lines one by one, drawn in one call.
+class PenPath
+{
+public:
+    explicit PenPath(CDC* dc) : m_dc(dc) {}
+    ~PenPath() { Flush(); }
+    PenPath(const PenPath&) = delete;
+    PenPath& operator=(const PenPath&) = delete;
+
+    void MoveTo(LONGLONG x, LONGLONG y)
+    {
+        Flush();
+        m_current = Pt(x, y);
+        m_points.push_back(m_current);
+    }
+    void LineTo(LONGLONG x, LONGLONG y)
+    {
+        if (m_points.empty())
+            m_points.push_back(m_current);
+        m_current = Pt(x, y);
+        m_points.push_back(m_current);
+    }
+    void Flush()
+    {
+        if (m_points.size() >= 2)
+            m_dc->Polyline(m_points.data(), static_cast<int>(m_points.size()));
+        m_points.clear();
+        if (m_dc)
+            m_dc->MoveTo(m_current);
+    }
+
+private:
+    CDC* m_dc;
+    POINT m_current{0, 0};
+    std::vector<POINT> m_points;
+};
 
 // One column of the column forms: its pixel and the span of its samples' pixels.
 struct Column
@@ -151,6 +190,7 @@ void CXAxis::DrawCurve(CDC* dc, const CYAxis* valueAxis, int first, int ringStar
 
     if (style == kStyleLine && density == 0)
     {
+        PenPath path(dc);
         bool havePrev = false;
         bool runPending = false;
         LONGLONG px = 0;
@@ -163,7 +203,7 @@ void CXAxis::DrawCurve(CDC* dc, const CYAxis* valueAxis, int first, int ringStar
             if (!fill)
             {
                 if (!above(py) && !below(py))
-                    dc->LineTo(static_cast<int>(xr), static_cast<int>(py));
+                    path.LineTo(static_cast<int>(xr), static_cast<int>(py));
             }
             else if (!below(py))
                 c.Fill(px, std::max(py, top), xr + 1, bottom + 1);
@@ -195,7 +235,7 @@ void CXAxis::DrawCurve(CDC* dc, const CYAxis* valueAxis, int first, int ringStar
                     pValue = std::bit_cast<DWORD>(v);
                     havePrev = true;
                     if (!fill && !above(y) && !below(y))
-                        dc->MoveTo(static_cast<int>(x), static_cast<int>(y));
+                        path.MoveTo(static_cast<int>(x), static_cast<int>(y));
                 }
                 else
                 {
@@ -221,29 +261,29 @@ void CXAxis::DrawCurve(CDC* dc, const CYAxis* valueAxis, int first, int ringStar
                             if (!pa && !pb)
                             {
                                 if (qa)
-                                    dc->LineTo(static_cast<int>(Crossing(px, py, x, y, top)),
-                                               static_cast<int>(top - 1));
+                                    path.LineTo(static_cast<int>(Crossing(px, py, x, y, top)),
+                                                static_cast<int>(top - 1));
                                 else if (qb)
-                                    dc->LineTo(static_cast<int>(Crossing(px, py, x, y, bottom)),
-                                               static_cast<int>(bottom + 1));
+                                    path.LineTo(static_cast<int>(Crossing(px, py, x, y, bottom)),
+                                                static_cast<int>(bottom + 1));
                                 else
-                                    dc->LineTo(static_cast<int>(x), static_cast<int>(y));
+                                    path.LineTo(static_cast<int>(x), static_cast<int>(y));
                             }
                             else if (!qa && !qb)
                             {
                                 const LONGLONG edge = pa ? top : bottom;
-                                dc->MoveTo(static_cast<int>(Crossing(px, py, x, y, edge)),
-                                           static_cast<int>(edge));
-                                dc->LineTo(static_cast<int>(x), static_cast<int>(y));
+                                path.MoveTo(static_cast<int>(Crossing(px, py, x, y, edge)),
+                                            static_cast<int>(edge));
+                                path.LineTo(static_cast<int>(x), static_cast<int>(y));
                             }
                             else
                             {
                                 const LONGLONG from = pa ? top : bottom;
                                 const LONGLONG to = pa ? bottom : top;
-                                dc->MoveTo(static_cast<int>(Crossing(px, py, x, y, from)),
-                                           static_cast<int>(from));
-                                dc->LineTo(static_cast<int>(Crossing(px, py, x, y, to)),
-                                           static_cast<int>(to));
+                                path.MoveTo(static_cast<int>(Crossing(px, py, x, y, from)),
+                                            static_cast<int>(from));
+                                path.LineTo(static_cast<int>(Crossing(px, py, x, y, to)),
+                                            static_cast<int>(to));
                             }
                         }
                         else

@@ -12,6 +12,7 @@
 #include "platform/ui/GdiObject.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 IMPLEMENT_SERIAL_EXPLICIT(CYAxis, CObject, 0)
@@ -25,6 +26,23 @@ constexpr double kLargestFloat = 3.4028234663852886e38;
 // Far more than the steps from the largest float down to the finest step any axis shows; the
 // loop leaves long before unless a range defeats the arithmetic.
 constexpr int kMaxCandidates = 400;
+
+// Powers of ten from 10^-kLowestPower on, as std::pow gives them, so that the candidate loop
+// looks them up instead of computing one per candidate.
+constexpr int kLowestPower = 400;
+constexpr int kHighestPower = 40;
+double PowerOfTen(int e)
+{
+    static const auto table = [] {
+        std::array<double, kLowestPower + kHighestPower + 1> powers{};
+        for (int i = 0; i < static_cast<int>(powers.size()); ++i)
+            powers[static_cast<std::size_t>(i)] = std::pow(10.0, i - kLowestPower);
+        return powers;
+    }();
+    if (e < -kLowestPower || e > kHighestPower)
+        return std::pow(10.0, e);
+    return table[static_cast<std::size_t>(e + kLowestPower)];
+}
 
 // The axis font selected into a context for a scope; nothing when the table has none.
 class SelectedFont
@@ -178,7 +196,7 @@ void CYAxis::CalcScale()
     bool taken = false;
     for (int round = 0; round < kMaxCandidates; ++round)
     {
-        const double step = std::pow(10.0, e) * m;
+        const double step = PowerOfTen(e) * m;
         if (step <= w && step > 0.0)
         {
             const double lo = std::floor(min / step) * step;
@@ -232,7 +250,7 @@ void CYAxis::CalcScale()
     if (!(m_nOptions & kEngineering))
     {
         m_nIntDigits = 0;
-        m_fScaleDivisor = static_cast<float>(std::pow(10.0, exponent));
+        m_fScaleDivisor = static_cast<float>(PowerOfTen(exponent));
         return;
     }
     const int d = m_nDigits;
@@ -245,7 +263,7 @@ void CYAxis::CalcScale()
     else
         m_nExponent = 3 * static_cast<int>(std::floor(exponent / 3.0));
     m_nIntDigits = std::min(exponent - m_nExponent + 1, d);
-    m_fScaleDivisor = static_cast<float>(std::pow(10.0, m_nExponent));
+    m_fScaleDivisor = static_cast<float>(PowerOfTen(m_nExponent));
 }
 
 int CYAxis::GetDivisionPos(int i) const

@@ -851,6 +851,18 @@ void CGraphXY::Draw(CDC* dc, const POINT* origin, const POINT*, float)
         else
             oldPen = dc->GetCurrentPen();
 
+        // Thin solid segments that follow each other unbroken are drawn as one polyline: the same
+        // pixels as a move and a line each (wide or patterned pens would join or dash across).
+        const bool gather = m_nLineWidth == 1 && m_nPenStyle == 0;
+        std::vector<POINT> chain;
+        auto flush = [&] {
+            if (chain.size() >= 2)
+                dc->Polyline(chain.data(), static_cast<int>(chain.size()));
+            if (!chain.empty())
+                dc->MoveTo(chain.back());
+            chain.clear();
+        };
+
         // Running sums of longs in 64 bits; of floats in doubles.
         double sumX = 0;
         double sumY = 0;
@@ -916,6 +928,7 @@ void CGraphXY::Draw(CDC* dc, const POINT* origin, const POINT*, float)
                         const COLORREF colour = SegmentColour(i - 1);
                         if (!haveSegmentPen || colour != segmentColour)
                         {
+                            flush();
                             dc->SelectObject(oldPen);
                             segmentPen.DeleteObject();
                             segmentPen.CreatePen(m_nPenStyle, m_nLineWidth, colour);
@@ -924,14 +937,30 @@ void CGraphXY::Draw(CDC* dc, const POINT* origin, const POINT*, float)
                             haveSegmentPen = true;
                         }
                     }
-                    dc->MoveTo(r.left + a.x, r.bottom - a.y);
-                    dc->LineTo(r.left + b.x, r.bottom - b.y);
+                    const POINT from{r.left + a.x, r.bottom - a.y};
+                    const POINT to{r.left + b.x, r.bottom - b.y};
+                    if (!gather)
+                    {
+                        dc->MoveTo(from);
+                        dc->LineTo(to);
+                    }
+                    else
+                    {
+                        // A segment that starts where the last one ended continues its stretch.
+                        if (chain.empty() || chain.back().x != from.x || chain.back().y != from.y)
+                        {
+                            flush();
+                            chain.push_back(from);
+                        }
+                        chain.push_back(to);
+                    }
                 }
             }
             prevX = x;
             prevY = y;
             prevValid = valid;
         }
+        flush();
         dc->SelectObject(oldPen);
     }
     if (!(m_nValidity & VALID_NOW))

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -635,4 +636,50 @@ TEST_F(GraphXYTest, Pictures)
         EXPECT_EQ(canvas.At(175, y), kWhite);
         EXPECT_EQ(canvas.At(355, y), kWhite);
     }
+}
+
+TEST_F(GraphXYTest, AnUnbrokenStretchIsDrawnAsItsSegmentsAre)
+{
+    // A walk in and out of the plot in two table colours, drawn as one polyline per stretch,
+    // beside each clipped segment drawn with its own move and line.
+    auto graph = Plain(60);
+    graph->SetValueType(CGraphXY::kTypeFloat);
+    graph->SetSingleColour(FALSE);
+    graph->m_colours.RemoveAll();
+    graph->m_colours.Add(RGB(255, 0, 0));
+    graph->m_colours.Add(RGB(0, 0, 255));
+    auto& xs = graph->m_groups[CGraphXY::kXGroup];
+    auto& ys = graph->m_groups[CGraphXY::kYGroup];
+    auto& colours = graph->m_groups[CGraphXY::kColourGroup];
+    for (int i = 0; i <= 60; ++i)
+    {
+        xs.values[i] = std::bit_cast<DWORD>(static_cast<float>(50 + 60 * std::sin(i * 0.21)));
+        ys.values[i] = std::bit_cast<DWORD>(static_cast<float>(50 + 70 * std::cos(i * 0.33)));
+        if (i < 60)
+            colours.values[i] = std::bit_cast<DWORD>(static_cast<float>((i / 7) % 2));
+    }
+    ys.valid[30] = 0;
+    Canvas drawn(100, 50);
+    graph->Draw(&drawn.dc, nullptr, nullptr, 1.0f);
+    Canvas expected(100, 50);
+    for (int i = 1; i <= 60; ++i)
+    {
+        if (!ys.valid[i - 1] || !ys.valid[i])
+            continue;
+        auto coordinate = [&](const CGraphXY::VarGroup& group, int k, double scale) {
+            return std::bit_cast<float>(group.values[k]) * scale;
+        };
+        POINT a{};
+        POINT b{};
+        if (!CGraphXY::ClipSegment(coordinate(xs, i - 1, 1.0), coordinate(ys, i - 1, 0.5),
+                                   coordinate(xs, i, 1.0), coordinate(ys, i, 0.5), 100, 50, a, b))
+            continue;
+        CPen pen(PS_SOLID, 1, graph->SegmentColour(i - 1));
+        CPen* old = expected.dc.SelectObject(&pen);
+        expected.dc.MoveTo(a.x, 50 - a.y);
+        expected.dc.LineTo(b.x, 50 - b.y);
+        expected.dc.SelectObject(old);
+    }
+    EXPECT_TRUE(drawn.HasInk());
+    EXPECT_EQ(drawn.Bits(), expected.Bits());
 }

@@ -194,7 +194,8 @@ COnePage* Overview(const Fonts& f)
     Value(p, {270, 440, 360, 462}, "RUN_CYCLES", CDynText::kTypeLong, "#######0", f.value);
     SetValueButton(p, {560, 432, 740, 470}, "Flow page >", kPageSelect, CSetValue::kTypeLong,
                    static_cast<float>(kFlowPage), f.button);
-    SetValueButton(p, {380, 432, 550, 470}, "Profile page >", kPageSelect, CSetValue::kTypeLong,
+    // Within the part of the page its window shows before it is enlarged.
+    SetValueButton(p, {40, 206, 240, 240}, "Profile page >", kPageSelect, CSetValue::kTypeLong,
                    static_cast<float>(kProfilePage), f.button);
     return page;
 }
@@ -258,18 +259,19 @@ COnePage* ProfilePage(const Fonts& f)
     graph->SetVarName(slot++, kPump);
     graph->SetVarName(slot++, kSetPoint);
     graph->SetVarName(slot++, kSetPoint);
-    Place(p, graph, RECT{60, 60, 720, 380});
+    // The chain and its labels fit the part of the page a page window shows at first.
+    Place(p, graph, RECT{60, 56, 640, 286});
     for (int i = 0; i < 4; ++i)
     {
-        const int x = 60 + 660 * i / 3;
-        Label(p, {x - 90, 388, x + 90, 408}, points[i], f.label, 2);
+        const int x = 60 + 580 * i / 3;
+        Label(p, {x - 85, 292, x + 85, 310}, points[i], f.label, 2);
     }
     // The pump and the valve, which the chain shows, can be worked from here too.
     Label(p, {60, 20, 200, 40}, kPump, f.label);
-    TwoState(p, {200, 12, 330, 48}, kPump, "STOPPED", RGB(240, 128, 128), "RUNNING", RGB(128, 224, 128),
+    TwoState(p, {190, 12, 310, 48}, kPump, "STOPPED", RGB(240, 128, 128), "RUNNING", RGB(128, 224, 128),
              f.button);
-    Label(p, {450, 20, 590, 40}, kValve, f.label);
-    TwoState(p, {590, 12, 720, 48}, kValve, "CLOSED", RGB(240, 128, 128), "OPEN", RGB(128, 224, 128),
+    Label(p, {380, 20, 520, 40}, kValve, f.label);
+    TwoState(p, {520, 12, 640, 48}, kValve, "CLOSED", RGB(240, 128, 128), "OPEN", RGB(128, 224, 128),
              f.button);
 
     SetValueButton(p, {40, 432, 220, 470}, "< Overview", kPageSelect, CSetValue::kTypeLong,

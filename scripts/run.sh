@@ -233,12 +233,10 @@ done
 sleep 1
 import -window root "$pictures/alarm-window.png"
 
-# The flow profile: the user drags the alarm window aside again, maximises the overview's page
-# window (its maximise button) and presses the overview's "Profile page >" button.
+# The flow profile: the user drags the alarm window aside again and presses the overview's
+# "Profile page >" button (in the part of the page its window shows).
 alarms_aside
-xdotool mousemove 681 63 click 1
-sleep 1
-xdotool mousemove 465 498 click 1
+xdotool mousemove 143 298 click 1
 sleep 3
 import -window root "$pictures/profile.png"
 

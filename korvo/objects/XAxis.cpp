@@ -190,6 +190,19 @@ int CXAxis::PixelToSample(int x, int interval, int lastIndex) const
     return static_cast<int>(std::min<LONGLONG>(sample, lastIndex));
 }
 
+CString CXAxis::LabelText(DWORD t) const
+{
+    const CLocaleTime time(static_cast<LONGLONG>(t));
+    const bool dayBoundary = m_nHighest - m_nLowest > 86400 && t % 86400 == 0;
+    if (m_nStep < 60)
+        return time.FormatTime(TRUE, TRUE, FALSE, FALSE);
+    if (m_nStep < 3600)
+        return dayBoundary ? time.FormatDayMonth() : time.FormatTime(TRUE, FALSE, FALSE, FALSE);
+    if (m_nStep < 86400)
+        return dayBoundary ? time.FormatDayMonth() : time.FormatTime(FALSE, FALSE, FALSE, FALSE);
+    return time.FormatDayMonth();
+}
+
 void CXAxis::Draw(CDC* dc, const POINT* origin)
 {
     if (m_nDivisions == 0 || !dc)
@@ -209,7 +222,6 @@ void CXAxis::Draw(CDC* dc, const POINT* origin)
     const bool vertical = HasVerticalLabels();
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldText = dc->SetTextColor(m_color & 0xFFFFFF);
-    const bool manyDays = m_nHighest - m_nLowest > 86400;
     // The loop draws one tick per division: a count the pixels cannot show is cut.
     const int count = std::min(m_nDivisions, std::max(m_nLength, 1));
     for (int i = 0; i <= count; ++i)
@@ -219,18 +231,7 @@ void CXAxis::Draw(CDC* dc, const POINT* origin)
         dc->LineTo(x, r.top);
         if (!font)
             continue;
-        const DWORD t = m_nLowest + static_cast<DWORD>(i) * m_nStep;
-        const CLocaleTime time(static_cast<LONGLONG>(t));
-        const bool dayBoundary = manyDays && t % 86400 == 0;
-        CString text;
-        if (m_nStep < 60)
-            text = time.FormatTime(TRUE, TRUE, FALSE, FALSE);
-        else if (m_nStep < 3600)
-            text = dayBoundary ? time.FormatDayMonth() : time.FormatTime(TRUE, FALSE, FALSE, FALSE);
-        else if (m_nStep < 86400)
-            text = dayBoundary ? time.FormatDayMonth() : time.FormatTime(FALSE, FALSE, FALSE, FALSE);
-        else
-            text = time.FormatDayMonth();
+        const CString text = LabelText(m_nLowest + static_cast<DWORD>(i) * m_nStep);
         const SIZE size = dc->GetTextExtent(text);
         if (vertical)
             dc->TextOut(x - size.cy / 2, r.top + 15 + size.cx, text);

@@ -6,6 +6,7 @@
 
 #include "platform/base/Array.h"
 #include "platform/base/Object.h"
+#include "platform/base/String.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Gdi.h"
 
@@ -56,6 +57,10 @@ public:
                    COLORREF colour, const RECT* plot, const CDWordArray* values, const CByteArray* validity,
                    int density, int style, BOOL fill) const;
 
+    // The label of a tick time by the division step: the time of day to the second below a
+    // minute's step, to the minute below an hour's, the hour below a day's, the day and month
+    // from a day's step on and, over a range of more than a day, at every midnight.
+    CString LabelText(DWORD time) const;
     // Whether the axis font writes upwards.
     BOOL HasVerticalLabels() const;
 

@@ -5,6 +5,7 @@
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/LocaleFormats.h"
+#include "korvo/util/LocaleTime.h"
 
 #include "platform/ui/ImageFile.h"
 
@@ -172,6 +173,55 @@ TEST_F(XAxisTest, SamplesAndPixelsAreInverseWithinAPixel)
     EXPECT_EQ(shifted.m_nLowest, 90000u);
     EXPECT_EQ(shifted.TimeToPixel(0, 60), (100 * 400 + 5400) / 10800);
     EXPECT_EQ(shifted.PixelToSample(0, 60, 100), 0);
+}
+
+TEST_F(XAxisTest, LabelsByStepClassAndDayBoundary)
+{
+    BuildLocaleFormats();
+    const CLocaleTime sample(static_cast<LONGLONG>(86400 * 3));
+    const std::string dayMonth = sample.FormatDayMonth().GetString();
+    struct Case
+    {
+        const char* name;
+        DWORD begin, end;
+        DWORD time;
+        bool withSeconds, withMinutes, isDayMonth;
+        int width = 400;
+    };
+    // 3 days + 01:30:15 is no midnight; 3 days is one.
+    const DWORD day3 = 86400 * 3;
+    const Case cases[] = {
+        {"seconds", day3, day3 + 50, day3 + 5415, true, true, false},
+        {"minutes", day3, day3 + 3000, day3 + 5415, false, true, false},
+        {"minutes, a midnight within a day", day3 - 3000, day3 + 3000, day3, false, true, false},
+        // 30-minute steps over two days on a wide axis.
+        {"minutes, a midnight over days", day3 - 86400, day3 + 86400, day3, false, false, true, 4000},
+        {"hours", day3, day3 + 40000, day3 + 5415, false, false, false},
+        {"hours, a midnight over days", day3 - 90000, day3 + 90000, day3, false, false, true},
+        {"days", 0, 86400 * 30, day3 + 5415, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CXAxis axis = Axis(c.begin, c.end, c.width);
+        if (c.width > 400)
+        {
+            EXPECT_GE(axis.m_nStep, 60u);
+            EXPECT_LT(axis.m_nStep, 3600u);
+        }
+        const CLocaleTime time(static_cast<LONGLONG>(c.time));
+        std::string expected;
+        if (c.isDayMonth)
+            expected = time.FormatDayMonth().GetString();
+        else
+            expected = time.FormatTime(c.withMinutes, c.withSeconds, FALSE, FALSE).GetString();
+        EXPECT_EQ(axis.LabelText(c.time).GetString(), expected);
+    }
+    // The three clock forms differ, so the table tells them apart.
+    const CLocaleTime t(static_cast<LONGLONG>(day3 + 5415));
+    EXPECT_NE(t.FormatTime(TRUE, TRUE, FALSE, FALSE), t.FormatTime(TRUE, FALSE, FALSE, FALSE));
+    EXPECT_NE(t.FormatTime(TRUE, FALSE, FALSE, FALSE), t.FormatTime(FALSE, FALSE, FALSE, FALSE));
+    EXPECT_NE(t.FormatTime(FALSE, FALSE, FALSE, FALSE).GetString(), dayMonth);
 }
 
 TEST_F(XAxisTest, CopyAndStoredRecord)

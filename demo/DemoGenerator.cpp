@@ -6,9 +6,9 @@
 // the pump's INFLOW (PUMP on, set point SP_INFLOW m3/h) and lowers with the outflow FLOW
 // through the valve (VALVE open), once per run cycle. LEVEL has low and high limits with limit
 // messages (alarms), a schedule changes SP_INFLOW every quarter of an hour, and LEVEL, FLOW,
-// INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). Two pages:
-// "Overview" (number 1) and "Flows" (number 2), opened through PAGE_SELECT (station SYSTEM, the
-// page-switch kind).
+// INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). Four pages:
+// "Overview" (number 1), "Flows" (number 2), "Instruments" (number 3) and "Profile" (number 4),
+// opened through PAGE_SELECT (station SYSTEM, the page-switch kind).
 //
 // Two Korvo installations run this same project and read each other's tank, so it is
 // symmetric: each serves its own variables (DDE service "Korvo", topic "Parameter", and its OPC

@@ -1,12 +1,13 @@
 // The demo's pages, made of the program's own graphic objects: the overview of the tank with
-// its pump, valve, set point and the peer's values, the flow page and the instruments page.
-// Each object sits in an item of its own; the item's rectangle places it on the page.
+// its pump, valve, set point and the peer's values, the flow page, the instruments page and the
+// flow profile. Each object sits in an item of its own; the item's rectangle places it on the page.
 #include "demo/DemoPlant.h"
 
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/ButtonFace.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/GraphXY.h"
 #include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
@@ -198,6 +199,9 @@ COnePage* Overview(const Fonts& f)
                    static_cast<float>(kInstrumentsPage), f.button);
     SetValueButton(p, {560, 432, 740, 470}, "Flow page >", kPageSelect, CSetValue::kTypeLong,
                    static_cast<float>(kFlowPage), f.button);
+    // Within the part of the page its window shows before it is enlarged.
+    SetValueButton(p, {40, 206, 240, 240}, "Profile page >", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kProfilePage), f.button);
     return page;
 }
 
@@ -294,6 +298,57 @@ COnePage* InstrumentsPage(const Fonts& f)
                    static_cast<float>(kOverviewPage), f.button);
     return page;
 }
+
+// The flows along the plant as one chain: the pump's delivery, its set point, the outflow and
+// the peer's outflow, one point each from left to right. The first segment shows only while
+// the pump runs; the valve chooses the segments' colour from the table (closed, open).
+COnePage* ProfilePage(const Fonts& f)
+{
+    COnePage* page = NewPage("Profile", kProfilePage);
+    COnePage& p = *page;
+    auto* graph = new CGraphXY;
+    graph->SetValueType(CGraphXY::kTypeFloat);
+    graph->SetXFromIndex(TRUE);
+    graph->SetSegmentCount(3, TRUE);
+    graph->SetNoVisibility(FALSE);
+    graph->SetSingleColour(FALSE);
+    graph->m_colours.RemoveAll();
+    graph->m_colours.Add(RGB(200, 40, 40));
+    graph->m_colours.Add(RGB(0, 140, 60));
+    graph->m_nOptions |= CGraphXY::kColourIndex;
+    graph->m_minY = std::bit_cast<DWORD>(0.0f);
+    graph->m_maxY = std::bit_cast<DWORD>(50.0f);
+    graph->m_background = RGB(255, 255, 240);
+    graph->m_frameColour = kPanelText;
+    graph->m_nLineWidth = 4;
+    const char* const points[] = {kInflow, kSetPoint, kFlow, kPeerFlowDde};
+    int slot = 1;
+    for (const char* point : points)
+        graph->SetVarName(slot++, point);
+    for (int segment = 0; segment < 3; ++segment)
+        graph->SetVarName(slot++, kValve);
+    graph->SetVarName(slot++, kPump);
+    graph->SetVarName(slot++, kSetPoint);
+    graph->SetVarName(slot++, kSetPoint);
+    // The chain and its labels fit the part of the page a page window shows at first.
+    Place(p, graph, RECT{60, 56, 640, 286});
+    for (int i = 0; i < 4; ++i)
+    {
+        const int x = 60 + 580 * i / 3;
+        Label(p, {x - 85, 292, x + 85, 310}, points[i], f.label, 2);
+    }
+    // The pump and the valve, which the chain shows, can be worked from here too.
+    Label(p, {60, 20, 200, 40}, kPump, f.label);
+    TwoState(p, {190, 12, 310, 48}, kPump, "STOPPED", RGB(240, 128, 128), "RUNNING", RGB(128, 224, 128),
+             f.button);
+    Label(p, {380, 20, 520, 40}, kValve, f.label);
+    TwoState(p, {520, 12, 640, 48}, kValve, "CLOSED", RGB(240, 128, 128), "OPEN", RGB(128, 224, 128),
+             f.button);
+
+    SetValueButton(p, {40, 432, 220, 470}, "< Overview", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kOverviewPage), f.button);
+    return page;
+}
 } // namespace
 
 void AddPages(CProjectContent& content, CFontBitmapTables& tables)
@@ -307,5 +362,6 @@ void AddPages(CProjectContent& content, CFontBitmapTables& tables)
     content.m_pages.Add(Overview(fonts));
     content.m_pages.Add(FlowPage(fonts));
     content.m_pages.Add(InstrumentsPage(fonts));
+    content.m_pages.Add(ProfilePage(fonts));
 }
 } // namespace demo

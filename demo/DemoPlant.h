@@ -31,7 +31,9 @@ constexpr const char* kPeerFlowOpc = "PEER_FLOW_OPC";
 constexpr int kOverviewPage = 1;
 constexpr int kFlowPage = 2;
 constexpr int kInstrumentsPage = 3;
+constexpr int kProfilePage = 4;
 
-// The overview, the flow page and the instruments page, drawn with fonts of the tables.
+// The overview, the flow page, the instruments page and the profile page, drawn with fonts of the
+// tables.
 void AddPages(CProjectContent& content, CFontBitmapTables& tables);
 } // namespace demo

@@ -233,6 +233,13 @@ done
 sleep 1
 import -window root "$pictures/alarm-window.png"
 
+# The flow profile: the user drags the alarm window aside again and presses the overview's
+# "Profile page >" button (in the part of the page its window shows).
+alarms_aside
+xdotool mousemove 143 298 click 1
+sleep 3
+import -window root "$pictures/profile.png"
+
 # Run mode stops and both programs end in order, with their day files and archives complete.
 end_program "$korvo"
 korvo=""
@@ -259,6 +266,7 @@ fi
 echo "run.sh: the overview page at start: $pictures/overview-start.png"
 echo "run.sh: the overview page some seconds later: $pictures/overview-later.png"
 echo "run.sh: the alarm window: $pictures/alarm-window.png"
+echo "run.sh: the profile page: $pictures/profile.png"
 if [ -n "$report" ]; then
     pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$report" "$pictures/report-page1"
     echo "run.sh: the report: $report"

@@ -7,8 +7,14 @@
 // Refresh over 10,000 texts bound to process variables of which none or 1 % change, and the
 // redraw of a page of 1,000 changed texts.
 //
+// The trend graphs' axes: DrawCurve of 64 series per style and density (500, 3,000 and 16,382
+// samples on 1,000 pixels) beside the plain polyline and column fills of the same pixels, and
+// the value and time axes' division. The XY graph: 10,000 segments with a colour each and
+// clipping beside the plain chain of its points.
+//
 // Counters: us_per_object for the drawings, ns_per_lookup for the table, ns_per_object for
-// the refresh, ms_per_page for the page (one core).
+// the refresh, ms_per_page for the page, ms_per_64 for 64 series, ns_per_scale for a division
+// (one core).
 #include "bench/support/BenchMain.h"
 
 #include "korvo/model/PMaker.h"
@@ -16,10 +22,13 @@
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/GraphXY.h"
 #include "korvo/objects/Mezek.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/ObjectClasses.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/XAxis.h"
+#include "korvo/objects/YAxis.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/PenBrushCache.h"
 
@@ -30,6 +39,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -467,6 +479,273 @@ void PlainPageOfTexts(benchmark::State& state)
         benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(PlainPageOfTexts)->Unit(benchmark::kMillisecond);
+
+// ---- Series through the axes ----
+
+constexpr int kSeries = 64;
+constexpr RECT kPlot{0, 0, 1000, 300};
+
+// 64 rings of `samples` wave values over a plot of 1,000 x 300 pixels, the axes divided for
+// them, every tenth series with a gap.
+struct Series
+{
+    CXAxis time;
+    CYAxis value;
+    std::vector<std::unique_ptr<CDWordArray>> values;
+    std::vector<std::unique_ptr<CByteArray>> validity;
+    CDC dc;
+    CBitmap bitmap;
+
+    explicit Series(int samples)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(kPlot.right, kPlot.bottom + 1, 1, 32, nullptr);
+        dc.SelectObject(&bitmap);
+        time.m_rect = kPlot;
+        time.m_nBegin = 0;
+        time.m_nEnd = static_cast<DWORD>(samples);
+        time.CalcScale();
+        value.m_rect = kPlot;
+        value.m_fMin = -1.0f;
+        value.m_fMax = 1.0f;
+        value.CalcScale();
+        for (int s = 0; s < kSeries; ++s)
+        {
+            auto v = std::make_unique<CDWordArray>();
+            auto ok = std::make_unique<CByteArray>();
+            v->SetSize(samples);
+            ok->SetSize(samples);
+            for (int k = 0; k < samples; ++k)
+            {
+                const double t = 12.0 * k / samples + s * 0.3;
+                v->SetAt(
+                    k, std::bit_cast<DWORD>(static_cast<float>(std::sin(t) * 0.9 + std::sin(t * 37) * 0.05)));
+                ok->SetAt(k, s % 10 == 9 && k > samples / 3 && k < samples / 2 ? 0 : 1);
+            }
+            values.push_back(std::move(v));
+            validity.push_back(std::move(ok));
+        }
+    }
+    // Pixel of sample k and of a value, as the axes map them.
+    int X(int k) const
+    {
+        return kPlot.left +
+               static_cast<int>(static_cast<double>(k) * time.m_nLength / (time.m_nHighest - time.m_nLowest));
+    }
+    int Y(float v) const
+    {
+        return kPlot.top + static_cast<int>((v - value.m_fHighest) * (value.m_nLength * 1.00001) /
+                                            (value.m_fLowest - value.m_fHighest));
+    }
+};
+
+// The forms: 0 line, 1 line with columns per sample, 2 line with columns per pixel, 3 steps,
+// 4 round markers, 5 square markers.
+void DrawCurves(benchmark::State& state)
+{
+    BenchApplication application;
+    const int form = static_cast<int>(state.range(0));
+    const int samples = static_cast<int>(state.range(1));
+    Series series(samples);
+    const int style = form <= 2 ? 0 : form - 2;
+    const int density = form <= 2 ? form : 0;
+    for (auto _ : state)
+    {
+        for (int s = 0; s < kSeries; ++s)
+            series.time.DrawCurve(&series.dc, &series.value, 0, 0, samples, 1, RGB(0, 0, 160 + s), &kPlot,
+                                  series.values[static_cast<std::size_t>(s)].get(),
+                                  series.validity[static_cast<std::size_t>(s)].get(), density, style, FALSE);
+    }
+    state.counters["ms_per_64"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(DrawCurves)
+    ->ArgNames({"form", "samples"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {500, 3000, 16382}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same pixels as plain calls: one polyline per run of present samples (form 0), or one
+// column fill per pixel from the smallest to the largest y of its samples (forms 1 and 2), the
+// points worked out beforehand.
+void PlainCurves(benchmark::State& state)
+{
+    BenchApplication application;
+    const bool columns = state.range(0) != 0;
+    const int samples = static_cast<int>(state.range(1));
+    Series series(samples);
+    std::vector<std::vector<POINT>> lines;
+    std::vector<std::vector<RECT>> fills;
+    for (int s = 0; s < kSeries; ++s)
+    {
+        const CDWordArray& v = *series.values[static_cast<std::size_t>(s)];
+        const CByteArray& ok = *series.validity[static_cast<std::size_t>(s)];
+        std::vector<POINT> points;
+        std::vector<RECT> rects;
+        for (int k = 0; k < samples; ++k)
+        {
+            if (!ok[k])
+                continue;
+            const POINT p{series.X(k), series.Y(std::bit_cast<float>(v[k]))};
+            points.push_back(p);
+            if (!rects.empty() && rects.back().left == p.x)
+            {
+                rects.back().top = std::min(rects.back().top, p.y);
+                rects.back().bottom = std::max(rects.back().bottom, p.y + 1);
+            }
+            else
+                rects.push_back(RECT{p.x, p.y, p.x + 1, p.y + 1});
+        }
+        lines.push_back(std::move(points));
+        fills.push_back(std::move(rects));
+    }
+    CSharePen pen(PS_SOLID, 1, RGB(0, 0, 160));
+    CShareBrush brush(RGB(0, 0, 160));
+    CPen* oldPen = series.dc.SelectObject(&pen);
+    for (auto _ : state)
+    {
+        for (int s = 0; s < kSeries; ++s)
+        {
+            if (columns)
+                for (const RECT& r : fills[static_cast<std::size_t>(s)])
+                    series.dc.FillRect(&r, &brush);
+            else
+                series.dc.Polyline(lines[static_cast<std::size_t>(s)].data(),
+                                   static_cast<int>(lines[static_cast<std::size_t>(s)].size()));
+        }
+    }
+    series.dc.SelectObject(oldPen);
+    state.counters["ms_per_64"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(PlainCurves)
+    ->ArgNames({"columns", "samples"})
+    ->ArgsProduct({{0, 1}, {500, 3000, 16382}})
+    ->Unit(benchmark::kMillisecond);
+
+// Dividing a value axis (ranges of many magnitudes, the step 3 allowed in every other) and a
+// time axis (spans from a minute to a year).
+void CalcScales(benchmark::State& state)
+{
+    const bool timeAxis = state.range(0) != 0;
+    CYAxis value;
+    value.m_rect = RECT{0, 0, 60, 400};
+    CXAxis time;
+    time.m_rect = RECT{0, 0, 1000, 30};
+    std::vector<std::pair<float, float>> ranges;
+    std::vector<DWORD> spans;
+    for (int i = 0; i < 64; ++i)
+    {
+        const float magnitude = std::pow(10.0f, static_cast<float>(i % 16 - 8));
+        ranges.emplace_back(-magnitude * (i % 3), magnitude * (1 + i % 7));
+        spans.push_back(60u << (i % 19));
+    }
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        i = (i + 1) % ranges.size();
+        if (timeAxis)
+        {
+            time.m_nBegin = 1700000000;
+            time.m_nEnd = 1700000000 + spans[i];
+            time.CalcScale();
+            benchmark::DoNotOptimize(time.m_nStep);
+        }
+        else
+        {
+            value.m_fMin = ranges[i].first;
+            value.m_fMax = ranges[i].second;
+            value.m_nOptions = static_cast<BYTE>((value.m_nOptions & ~CYAxis::kStepThree) | (i % 2));
+            value.CalcScale();
+            benchmark::DoNotOptimize(value.m_fStep);
+        }
+    }
+    state.counters["ns_per_scale"] =
+        benchmark::Counter(1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(CalcScales)->ArgName("time_axis")->Arg(0)->Arg(1);
+
+// ---- The XY graph ----
+
+constexpr int kSegments = 10000;
+
+// A random walk of 10,001 points that leaves the plot now and then, with a table colour per
+// segment.
+std::unique_ptr<CGraphXY> WalkGraph()
+{
+    auto graph = std::make_unique<CGraphXY>();
+    graph->SetRect(RECT{0, 0, 1000, 600});
+    graph->SetValueType(CGraphXY::kTypeFloat);
+    graph->SetSingleColour(FALSE);
+    graph->m_colours.RemoveAll();
+    for (int c = 0; c < 8; ++c)
+        graph->m_colours.Add(RGB(30 * c, 255 - 30 * c, 100));
+    graph->m_maxX = std::bit_cast<DWORD>(100.0f);
+    graph->m_maxY = std::bit_cast<DWORD>(100.0f);
+    graph->SetSegmentCount(kSegments, TRUE);
+    auto& xs = graph->m_groups[CGraphXY::kXGroup].values;
+    auto& ys = graph->m_groups[CGraphXY::kYGroup].values;
+    auto& colours = graph->m_groups[CGraphXY::kColourGroup].values;
+    for (int i = 0; i <= kSegments; ++i)
+    {
+        xs[static_cast<std::size_t>(i)] =
+            std::bit_cast<DWORD>(static_cast<float>(50 + 55 * std::sin(i * 0.0123)));
+        ys[static_cast<std::size_t>(i)] =
+            std::bit_cast<DWORD>(static_cast<float>(50 + 55 * std::cos(i * 0.0371)));
+        if (i < kSegments)
+            colours[static_cast<std::size_t>(i)] = std::bit_cast<DWORD>(static_cast<float>((i / 50) % 8));
+    }
+    return graph;
+}
+
+void DrawGraphXY(benchmark::State& state)
+{
+    BenchApplication application;
+    auto graph = WalkGraph();
+    CDC dc;
+    CBitmap bitmap;
+    dc.CreateCompatibleDC(nullptr);
+    bitmap.CreateBitmap(1000, 600, 1, 32, nullptr);
+    dc.SelectObject(&bitmap);
+    for (auto _ : state)
+        graph->Draw(&dc, nullptr, nullptr, 1.0f);
+    state.counters["ms_per_graph"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(DrawGraphXY)->Unit(benchmark::kMillisecond);
+
+// The same points as one plain polyline with one pen, the background filled.
+void PlainChainXY(benchmark::State& state)
+{
+    BenchApplication application;
+    auto graph = WalkGraph();
+    std::vector<POINT> points;
+    for (int i = 0; i <= kSegments; ++i)
+    {
+        const float x =
+            std::bit_cast<float>(graph->m_groups[CGraphXY::kXGroup].values[static_cast<std::size_t>(i)]);
+        const float y =
+            std::bit_cast<float>(graph->m_groups[CGraphXY::kYGroup].values[static_cast<std::size_t>(i)]);
+        points.push_back(POINT{static_cast<LONG>(x * 10), static_cast<LONG>(600 - y * 6)});
+    }
+    CDC dc;
+    CBitmap bitmap;
+    dc.CreateCompatibleDC(nullptr);
+    bitmap.CreateBitmap(1000, 600, 1, 32, nullptr);
+    dc.SelectObject(&bitmap);
+    const RECT all{0, 0, 1000, 600};
+    for (auto _ : state)
+    {
+        CShareBrush brush(RGB(128, 128, 128));
+        dc.FillRect(&all, &brush);
+        CSharePen pen(PS_SOLID, 1, RGB(0, 0, 128));
+        CPen* old = dc.SelectObject(&pen);
+        dc.Polyline(points.data(), static_cast<int>(points.size()));
+        dc.SelectObject(old);
+    }
+    state.counters["ms_per_graph"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(PlainChainXY)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
+#include "korvo/objects/GraphXY.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Meas.h"
@@ -12,6 +13,8 @@
 #include "korvo/objects/OldBar.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/TermoMetr.h"
+#include "korvo/objects/XAxis.h"
+#include "korvo/objects/YAxis.h"
 
 void RegisterObjectClasses()
 {
@@ -32,6 +35,9 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CMeas)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMeas4)),
         AFX_CLASSINIT(RUNTIME_CLASS(CTermoMetr)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CGraphXY)),
     };
     (void)classes;
 }

@@ -30,6 +30,8 @@
 #define IDD_MARK_SCALE_H 111
 #define IDD_MARK_SCALE_V 112
 #define IDD_THERMOMETER 115
+#define IDD_GRAPH_XY 144
+#define IDD_GRAPH_COLORS 145
 
 // Controls of one role in every object dialog: the layout-flags button and the preview pane.
 #define IDC_LAYOUT_FLAGS 10
@@ -111,3 +113,22 @@
 // The dynamic text's number format mask and its switch.
 #define IDC_USE_MASK 2668
 #define IDC_MASK 2669
+// The XY graph: its number of segments, where its coordinates come from, its segment colours
+// and visibility, and its ranges; the colour table's length and the colour edited.
+#define IDC_SEGMENT_COUNT 2220
+#define IDC_X_CUMULATIVE 2429
+#define IDC_Y_CUMULATIVE 2430
+#define IDC_ONE_COLOR 2431
+#define IDC_ALL_VISIBLE 2432
+#define IDC_X_RANGE_FIXED 2433
+#define IDC_Y_RANGE_FIXED 2434
+#define IDC_COLOR_INDEX 2435
+#define IDC_COLORS 2436
+#define IDC_X_FROM_INDEX 2437
+#define IDC_Y_FROM_INDEX 2438
+#define IDC_COLOR_COUNT 2439
+#define IDC_COLOR_CURRENT 2440
+#define IDC_MIN_X 2676
+#define IDC_MIN_Y 2677
+#define IDC_MAX_X 2678
+#define IDC_MAX_Y 2679

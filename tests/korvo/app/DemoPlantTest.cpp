@@ -2,7 +2,8 @@
 // live objects bound to its variables, the level has limits with alarms, a schedule moves the
 // set point, the plant's values are archived, and the two peer stations name the other
 // installation. In run mode the script moves the level with the pump and the valve, the high
-// limit raises its alarm, and the page-switch variable opens the flow page.
+// limit raises its alarm, and the page-switch variable opens the flow page and the profile page,
+// whose XY graph follows the plant.
 #include "demo/DemoPlant.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
@@ -25,6 +26,7 @@
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/BarIndicator.h"
 #include "korvo/objects/DynText.h"
+#include "korvo/objects/GraphXY.h"
 #include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
@@ -54,6 +56,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,7 +152,7 @@ protected:
 
 TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
 {
-    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 3);
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 4);
     COnePage& overview = *Page(0);
     COnePage& flows = *Page(1);
     COnePage& instruments = *Page(2);
@@ -191,16 +195,40 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
         }
     }
 
-    // The page buttons of the overview write the flow page's and the instruments page's
-    // numbers.
-    std::vector<LONG> targets;
+    // The page buttons of the overview write the flow page's, the instruments page's and the
+    // profile page's numbers.
+    std::vector<LONG> pages;
     for (int i = 0; i < overview.GetItemCount(); ++i)
     {
         auto* button = dynamic_cast<CSetValue*>(overview.GetItem(i)->GetObject(0));
         if (button && CString(button->GetVarName(CSetValue::kTargetSlot)) == demo::kPageSelect)
-            targets.push_back(button->m_preset.Long());
+            pages.push_back(button->m_preset.Long());
     }
-    EXPECT_EQ(targets, (std::vector<LONG>{demo::kInstrumentsPage, demo::kFlowPage}));
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (std::vector<LONG>{demo::kFlowPage, demo::kInstrumentsPage, demo::kProfilePage}));
+
+    // The profile page: one XY graph over the plant's flows, its first segment shown by the pump,
+    // its colours chosen by the valve; every name it binds is one of the project's.
+    COnePage& profile = *Page(3);
+    EXPECT_EQ(profile.m_strName, "Profile");
+    EXPECT_EQ(profile.m_nNumber, demo::kProfilePage);
+    CGraphXY* graph = nullptr;
+    for (int i = 0; i < profile.GetItemCount() && !graph; ++i)
+        graph = dynamic_cast<CGraphXY*>(profile.GetItem(i)->GetObject(0));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetVarCount(), 11);
+    const char* const expected[] = {
+        "",           demo::kInflow, demo::kSetPoint, demo::kFlow,     demo::kPeerFlowDde, demo::kValve,
+        demo::kValve, demo::kValve,  demo::kPump,     demo::kSetPoint, demo::kSetPoint};
+    for (int slot = 0; slot < graph->GetVarCount(); ++slot)
+    {
+        EXPECT_STREQ(graph->GetVarName(slot), expected[slot]) << slot;
+        if (slot > 0)
+        {
+            EXPECT_NE(m_document->FindPMakerByName(graph->GetVarName(slot)), nullptr) << slot;
+        }
+    }
+    EXPECT_TRUE(Has(Objects(profile), "CSetValue", demo::kPageSelect));
 }
 
 TEST_F(DemoPlantTest, LimitsScheduleArchiveAndPeerStationsAreSetUp)
@@ -521,4 +549,48 @@ TEST_F(DemoPlantTest, TheArchiveSwitchesAreKeptInTheSettingsFile)
     EXPECT_TRUE(m_frame->m_databaseOption);
     EXPECT_FALSE(m_frame->m_eventArchiveOptions[0]);
     EXPECT_TRUE(m_frame->m_eventArchiveOptions[1]);
+}
+
+TEST_F(DemoPlantTest, InRunModeTheProfilePageFollowsThePlant)
+{
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle(); // the servers
+    CPMaker* pageSelect = Variable(demo::kPageSelect);
+    ASSERT_NE(pageSelect, nullptr);
+    pageSelect->WriteLong(demo::kProfilePage);
+    CKorvolibView* view = ViewOf(3);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeRun);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    CGraphXY* graph = nullptr;
+    COnePage& profile = *Page(3);
+    for (int i = 0; i < profile.GetItemCount() && !graph; ++i)
+        graph = dynamic_cast<CGraphXY*>(profile.GetItem(i)->GetObject(0));
+    ASSERT_NE(graph, nullptr);
+    for (int i = 0; i < 5; ++i)
+        Cycle();
+    AfxPumpWaitingMessages();
+    // The points are the variables' values now; the pump runs, the valve is open.
+    const auto& ys = graph->m_groups[CGraphXY::kYGroup];
+    EXPECT_EQ(ys.valid[0], 1);
+    EXPECT_EQ(std::bit_cast<float>(ys.values[0]), Variable(demo::kInflow)->GetFloat());
+    EXPECT_EQ(std::bit_cast<float>(ys.values[2]), Variable(demo::kFlow)->GetFloat());
+    EXPECT_EQ(graph->SegmentColour(0), RGB(0, 140, 60));
+    EXPECT_NE(std::bit_cast<float>(graph->m_groups[CGraphXY::kVisibilityGroup].values[0]), 0.0f);
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_profile_page.png");
+
+    // The pump stops and the valve closes: the first segment goes, the colours change, and the
+    // outflow point falls to 0.
+    Variable(demo::kPump)->WriteLong(0);
+    Variable(demo::kValve)->WriteLong(0);
+    for (int i = 0; i < 3; ++i)
+        Cycle();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(std::bit_cast<float>(graph->m_groups[CGraphXY::kVisibilityGroup].values[0]), 0.0f);
+    EXPECT_EQ(graph->SegmentColour(1), RGB(200, 40, 40));
+    EXPECT_EQ(std::bit_cast<float>(ys.values[2]), 0.0f);
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_profile_page_stopped.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    EXPECT_EQ(m_frame->m_runFlag, 0);
 }

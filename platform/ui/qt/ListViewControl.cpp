@@ -91,6 +91,9 @@ QImage DrawByOwner(HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size, const Q
     image.fill(background);
     auto context = std::make_shared<OwnerImageContext>(image);
     context->state.viewportOrg = POINT{-origin.x(), -origin.y()};
+    // A control without a font of its own draws in the system's control font, as it shows.
+    if (!font)
+        font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     if (auto data = FindGdiObjectAs<FontData>(font))
         context->state.font = data;
     drawItem.hDC = RegisterDeviceContext(context);
@@ -114,6 +117,26 @@ protected:
             return;
         QHeaderView::paintSection(painter, rect, logicalIndex);
     }
+};
+
+// Calls back when the watched widget moves or changes size.
+class GeometryWatch final : public QObject
+{
+public:
+    GeometryWatch(QObject* parent, std::function<void()> changed) : QObject(parent), m_changed(std::move(changed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
 };
 
 class ListViewState;
@@ -201,6 +224,11 @@ public:
             if (auto* state = FindControlOf<ListViewState>(self))
                 state->SyncStates();
         });
+        // The header window lies where the widget's header is.
+        m_header->installEventFilter(new GeometryWatch(m_header, [self] {
+            if (auto* state = FindControlOf<ListViewState>(self))
+                state->PlaceHeaderWindow();
+        }));
         m_header->paintOwner = [self](QPainter* painter, const QRect& rect, int section) {
             auto* state = FindControlOf<ListViewState>(self);
             return state && state->PaintHeaderItem(painter, rect, section);
@@ -779,11 +807,20 @@ public:
     void Layout() override
     {
         ControlState::Layout();
-        if (m_headerWnd && ::IsWindow(m_headerWnd))
-        {
-            const QRect place = HeaderPlace();
+        PlaceHeaderWindow();
+    }
+
+    void PlaceHeaderWindow()
+    {
+        if (!m_headerWnd || !::IsWindow(m_headerWnd))
+            return;
+        const QRect place = HeaderPlace();
+        RECT now{};
+        ::GetWindowRect(m_headerWnd, &now);
+        ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&now), 2);
+        if (now.left != place.x() || now.top != place.y() || now.right - now.left != place.width() ||
+            now.bottom - now.top != place.height())
             ::MoveWindow(m_headerWnd, place.x(), place.y(), place.width(), place.height(), FALSE);
-        }
     }
 
     // Where the widget's header lies in the list's client area.

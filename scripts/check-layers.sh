@@ -138,7 +138,7 @@ function allowed(a, b,    la, lb, ra, rb) {
 function qt_allowed(file) {
     return file ~ /^platform\/ui\// || file ~ /^tests\/platform\/ui\// ||
            file == "tests/support/UiTestSetup.cpp" || file == "tests/support/Canvas.cpp" ||
-           file ~ /^bench\/[^\/]+\/QtPeer\.cpp$/
+           file == "tests/support/PngPixels.cpp" || file ~ /^bench\/[^\/]+\/[A-Za-z]*QtPeer\.cpp$/
 }
 {
     file = $1; line = $2; target = $3

@@ -24,6 +24,7 @@ void CListCtrlSorted::CreateRowScrollBar()
         return;
     CRect client;
     GetClientRect(&client);
+    client.left = std::max(client.left, client.right - ::GetSystemMetrics(SM_CXVSCROLL));
     m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_RIGHTALIGN, client, this, kListRowScrollBarId);
 }
 
@@ -93,9 +94,8 @@ void CListCtrlSorted::LayoutRowScrollBar()
     ShowScrollBar(SB_VERT, FALSE);
     CRect client;
     GetClientRect(&client);
-    CRect bar;
-    m_scrollBar.GetWindowRect(&bar);
-    const int width = std::max(bar.Width(), ::GetSystemMetrics(SM_CXVSCROLL));
+    // The system's width, whatever rectangle the bar was made over.
+    const int width = ::GetSystemMetrics(SM_CXVSCROLL);
     m_scrollBar.MoveWindow(client.right - width, client.top, width, client.Height(), TRUE);
 }
 

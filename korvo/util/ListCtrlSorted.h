@@ -36,6 +36,10 @@ constexpr UINT WM_LIST_RECALCROWS = WM_USER + 0x75;
 // parameter, so that lists of any length scroll (16 bits would end at 65,535 rows).
 constexpr UINT SB_OWNROWPOS = 22;
 
+// Posted to the list by the end of an in-place edit: the next editor opens once the focus has
+// settled on the list (wParam: item, lParam: column and end keys).
+constexpr UINT WM_LIST_EDITENDED = WM_USER + 0x76;
+
 // Control ids of the list's own children.
 constexpr UINT kListRowScrollBarId = 100;
 constexpr UINT kInPlaceEditId = 100;
@@ -224,6 +228,7 @@ protected:
     LRESULT OnHScrollMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnVScrollMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnRecalcRows(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEditEnded(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

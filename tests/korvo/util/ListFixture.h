@@ -29,6 +29,7 @@ struct Row
     bool flag = false;
     COLORREF colour = 0;
     bool bold = false;
+    std::string level = "low";
 };
 
 inline Row* RowOf(DWORD_PTR object)

@@ -39,6 +39,7 @@ void CHeaderCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     dc->IntersectClipRect(&rect);
     CBrush face(::GetSysColor(COLOR_3DFACE));
     dc->FillRect(&rect, &face);
+    dc->SetBkMode(TRANSPARENT);
 
     const int offset = dc->GetTextExtent(CString(" ")).cx;
 

@@ -146,8 +146,13 @@ public:
     {
         return m_bOwnRows && rows ? static_cast<int>(rows->size()) : CListCtrlSorted::GetItemCount();
     }
+    // Items whose row objects were asked for while `recording` (a printed row asks once).
+    bool recording = false;
+    std::vector<int> asked;
     DWORD_PTR GetItemObject(int item) override
     {
+        if (recording)
+            asked.push_back(item);
         if ((m_bOwnRows || filling) && rows)
             return item >= 0 && item < static_cast<int>(rows->size())
                        ? reinterpret_cast<DWORD_PTR>(&(*rows)[static_cast<std::size_t>(item)])

@@ -477,7 +477,8 @@ int CListCtrlSorted::InsertRow(int item, int at)
     const bool selected = m_bOwnRows ? m_mapSelection.count(item) != 0
                                      : CListCtrl::GetItemState(item, LVIS_SELECTED) != 0;
     LVITEM row{};
-    row.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    // Only a selected row carries a state: an unselected one has nothing to tell.
+    row.mask = LVIF_TEXT | LVIF_PARAM | (selected ? LVIF_STATE : 0);
     row.iItem = at < 0 ? CListCtrl::GetItemCount() : at;
     row.pszText = const_cast<LPSTR>(text.GetString());
     row.state = selected ? LVIS_SELECTED : 0;

@@ -263,7 +263,7 @@ void BM_OwnerDrawnPage40x12WithCellStyles(benchmark::State& state)
     state.counters["rows_visible"] = window.list.GetCountPerPage();
     if (perPaint < 40)
         state.SkipWithError(("fewer than 40 rows drawn per paint: " + std::to_string(perPaint) + " of " +
-                             std::to_string(window.list.GetCountPerPage()) + " in " + std::to_string(height) + )
+                             std::to_string(window.list.GetCountPerPage()) + " in " + std::to_string(height))
                                 .c_str());
 }
 BENCHMARK(BM_OwnerDrawnPage40x12WithCellStyles)->Unit(benchmark::kMillisecond);

@@ -146,6 +146,8 @@ struct ListWindow
         // Shown on the screen before anything is measured.
         list_bench::ProcessEvents();
     }
+    // Gone before the next benchmark, whose repaints would paint it too.
+    ~ListWindow() { parent.DestroyWindow(); }
     void Fill(int rows)
     {
         CRedrawLock lock(&list, &list.m_nRedrawLock);
@@ -320,6 +322,7 @@ struct PickWindow
         pair.SubclassDlgItems(1001, 1002, &parent);
         list_bench::ProcessEvents();
     }
+    ~PickWindow() { parent.DestroyWindow(); }
     bool HoldsAPage() { return pair.m_list.CListCtrl::GetItemCount() <= pair.m_list.m_nRowsPerPage; }
     void Scroll(UINT code) { pair.m_list.SendMessage(WM_VSCROLL, code, 0); }
 };

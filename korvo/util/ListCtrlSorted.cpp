@@ -618,16 +618,20 @@ void CListCtrlSorted::GetText(CString& text, int scope, const char* rowEnd, char
         for (int i = first; i <= last; ++i)
             items.push_back(i);
     }
+    // One text grows; each cell is asked once, without a row's array in between.
     std::string out;
-    CStringArray texts;
+    CString cell;
+    const int columns = m_arrColumns.GetSize();
     for (int item : items)
     {
-        GetRowTexts(item, texts);
-        for (int c = 0; c < texts.GetSize(); ++c)
+        const DWORD_PTR object = GetItemObject(item);
+        for (int c = 0; c < columns; ++c)
         {
             if (c > 0)
                 out += separator;
-            out += texts.GetAt(c).GetString();
+            cell.Empty();
+            m_arrColumns.GetAt(c)->GetCellText(object, cell);
+            out.append(cell.GetString(), static_cast<std::size_t>(cell.GetLength()));
         }
         out += rowEnd ? rowEnd : "";
     }

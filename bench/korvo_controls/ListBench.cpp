@@ -112,7 +112,10 @@ public:
             return reinterpret_cast<DWORD_PTR>(&Rows()[static_cast<std::size_t>(item)]);
         return CListCtrlSorted::GetItemObject(item);
     }
-    int CompareItemData(DWORD_PTR a, DWORD_PTR b, int id) override { return CompareRowObjects(RowOf(a), RowOf(b), id); }
+    int CompareItemData(DWORD_PTR a, DWORD_PTR b, int id) override
+    {
+        return CompareRowObjects(RowOf(a), RowOf(b), id);
+    }
     void DrawItem(LPDRAWITEMSTRUCT drawItem) override
     {
         ++drawn;
@@ -132,7 +135,8 @@ struct ListWindow
     ListWindow(int columnCount, int rows, int height, bool styled = false)
     {
         list_bench::EnsureApplication();
-        parent.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1400, height + 20, nullptr, nullptr);
+        parent.CreateEx(0, nullptr, "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1400, height + 20, nullptr,
+                        nullptr);
         list.Create(LVS_REPORT | WS_CHILD | WS_VISIBLE, CRect(0, 0, 1400, height), &parent, 70);
         bold.CreateFont(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
         for (int i = 0; i < columnCount; ++i)
@@ -231,8 +235,9 @@ void StdSort(benchmark::State& state, int id)
     int direction = 1;
     for (auto _ : state)
     {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const Row* a, const Row* b) { return CompareRowObjects(a, b, id) * direction < 0; });
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row* a, const Row* b) {
+            return CompareRowObjects(a, b, id) * direction < 0;
+        });
         direction = -direction;
         benchmark::DoNotOptimize(rows.data());
     }

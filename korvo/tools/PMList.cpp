@@ -4,8 +4,8 @@
 
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/PSortObArray.h"
+#include "korvo/model/ProjectDocumentState.h"
 #include "platform/ui/Window.h"
 
 IMPLEMENT_DYNAMIC(CPMList, CListCtrlSorted)
@@ -35,7 +35,8 @@ void CPMListColumn_Comment::GetVariableText(CPMaker* variable, CString& text)
     text = TextOf(variable, kTextComment);
 }
 
-CPMList::CPMList(BOOL singleSelection) : CListCtrlSorted(LCS_OWNROWS | (singleSelection ? LCS_SINGLESEL : 0)) {}
+CPMList::CPMList(BOOL singleSelection) : CListCtrlSorted(LCS_OWNROWS | (singleSelection ? LCS_SINGLESEL : 0))
+{}
 
 BOOL CPMList::Subclass(UINT id, CWnd* parent)
 {
@@ -117,7 +118,7 @@ int CPMList::FindIndexOf(CPMaker* variable, BOOL byName)
     if (byName)
         return m_pByName ? m_pByName->FindIndexByName(TextOf(variable, kPMakerName)) : -1;
     return m_pByComment ? m_pByComment->FindIndexByCommentAndName(TextOf(variable, kTextComment),
-                                                                   TextOf(variable, kPMakerName))
+                                                                  TextOf(variable, kPMakerName))
                         : -1;
 }
 

@@ -24,7 +24,8 @@ void CPMListForEdit::NotifyParent()
 void CPMListForEdit::SelectByText(const char* text)
 {
     CPSortObArray* index = m_bByName ? m_pByName : m_pByComment;
-    const int match = !index ? -1 : (m_bByName ? index->FindNearestByName(text) : index->FindNearestByComment(text));
+    const int match =
+        !index ? -1 : (m_bByName ? index->FindNearestByName(text) : index->FindNearestByComment(text));
     if (match >= 0)
     {
         SelectAtTop(match);

@@ -64,8 +64,7 @@ END_MESSAGE_MAP()
 
 CInPlaceEdit::CInPlaceEdit(int item, int subItem, const char* text)
     : m_nItem(item), m_nSubItem(subItem), m_strInitText(text ? text : "")
-{
-}
+{}
 
 int CInPlaceEdit::OnCreate(LPCREATESTRUCT)
 {

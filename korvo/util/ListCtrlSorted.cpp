@@ -59,8 +59,7 @@ CListCtrlSorted::CListCtrlSorted(UINT options)
     : m_bOwnerDraw((options & LCS_OWNERDRAW) != 0), m_bEditCells((options & LCS_EDITCELLS) != 0),
       m_bReserved4((options & LCS_RESERVED4) != 0), m_bReserved8((options & LCS_RESERVED8) != 0),
       m_bOwnRows((options & LCS_OWNROWS) != 0), m_bSingleSel((options & LCS_SINGLESEL) != 0)
-{
-}
+{}
 
 CListCtrlSorted::~CListCtrlSorted()
 {
@@ -175,7 +174,8 @@ void CListCtrlSorted::SortByColumn(int column)
 int CListCtrlSorted::CompareRows(LPARAM a, LPARAM b, LPARAM self)
 {
     auto* list = reinterpret_cast<CListCtrlSorted*>(self);
-    return list->CompareItemData(static_cast<DWORD_PTR>(a), static_cast<DWORD_PTR>(b), list->m_nSortColumnId) *
+    return list->CompareItemData(static_cast<DWORD_PTR>(a), static_cast<DWORD_PTR>(b),
+                                 list->m_nSortColumnId) *
            list->m_nSortDirection;
 }
 
@@ -474,8 +474,8 @@ int CListCtrlSorted::InsertRow(int item, int at)
     const DWORD_PTR object = GetItemObject(item);
     CString text;
     m_arrColumns.GetAt(0)->GetCellText(object, text);
-    const bool selected = m_bOwnRows ? m_mapSelection.count(item) != 0
-                                     : CListCtrl::GetItemState(item, LVIS_SELECTED) != 0;
+    const bool selected =
+        m_bOwnRows ? m_mapSelection.count(item) != 0 : CListCtrl::GetItemState(item, LVIS_SELECTED) != 0;
     LVITEM row{};
     // Only a selected row carries a state: an unselected one has nothing to tell.
     row.mask = LVIF_TEXT | LVIF_PARAM | (selected ? LVIF_STATE : 0);
@@ -767,8 +767,8 @@ void CListCtrlSorted::OnPaint()
         {
             RECT update{};
             ::GetUpdateRect(m_hWnd, &update, FALSE);
-            CRect rest(std::min(static_cast<int>(update.left), static_cast<int>(bounds.right) - 1), update.top,
-                       client.right, update.bottom);
+            CRect rest(std::min(static_cast<int>(update.left), static_cast<int>(bounds.right) - 1),
+                       update.top, client.right, update.bottom);
             if (!rest.IsRectEmpty())
                 InvalidateRect(&rest, FALSE);
         }
@@ -852,15 +852,16 @@ void CListCtrlSorted::DrawItem(LPDRAWITEMSTRUCT drawItem)
     dc->IntersectClipRect(&first);
     if ((lv.state & LVIS_STATEIMAGEMASK) != 0)
         if (HIMAGELIST states = GetImageList(LVSIL_STATE))
-            ImageList_Draw(states, static_cast<int>(((lv.state & LVIS_STATEIMAGEMASK) >> 12) - 1), drawItem->hDC,
-                           first.left, first.top, ILD_TRANSPARENT);
+            ImageList_Draw(states, static_cast<int>(((lv.state & LVIS_STATEIMAGEMASK) >> 12) - 1),
+                           drawItem->hDC, first.left, first.top, ILD_TRANSPARENT);
     if (HIMAGELIST images = GetImageList(LVSIL_SMALL))
         ImageList_Draw(images, lv.iImage, drawItem->hDC, icon.left, icon.top,
                        ILD_TRANSPARENT | (lv.state & LVIS_OVERLAYMASK) | (highlighted ? ILD_BLEND50 : 0));
     CRect text = label;
     text.left += offset / 2;
     text.right -= offset;
-    dc->DrawText(firstText, &text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS);
+    dc->DrawText(firstText, &text,
+                 DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP | DT_END_ELLIPSIS);
     dc->RestoreDC(-1);
 
     // 8.

@@ -89,7 +89,8 @@ CInPlaceEdit* CListCtrlSorted::CreateCellEdit(int item, int column)
     auto* editor = new CInPlaceEdit(item, column, GetItemText(row, column));
     if (CListCtrlColumn* col = ColumnAt(column); col && col->AcceptsUnchangedText(GetItemObject(item)))
         editor->m_bCancelIfUnchanged = FALSE;
-    if (!editor->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | align, rect, this, kInPlaceEditId))
+    if (!editor->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | align, rect, this,
+                        kInPlaceEditId))
     {
         delete editor;
         return nullptr;
@@ -125,7 +126,8 @@ CInPlaceCombo* CListCtrlSorted::CreateCellCombo(int item, int column)
     rect.top = bounds.top;
     rect.bottom = bounds.top + 20 * bounds.Height();
     CListCtrlColumn* col = ColumnAt(column);
-    auto* combo = new CInPlaceCombo(item, column, col ? &col->m_arrChoices : nullptr, GetItemText(row, column));
+    auto* combo =
+        new CInPlaceCombo(item, column, col ? &col->m_arrChoices : nullptr, GetItemText(row, column));
     if (col && col->AcceptsUnchangedText(GetItemObject(item)))
         combo->m_bCancelIfUnchanged = FALSE;
     if (!combo->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST, rect, this,
@@ -230,8 +232,9 @@ void CListCtrlSorted::OnEndLabelEdit(NMHDR* header, LRESULT* result)
     *result = 0;
     // The editor reports while it loses the focus to the list; the next editor takes the focus
     // once that change is complete.
-    PostMessage(WM_LIST_EDITENDED, static_cast<WPARAM>(static_cast<UINT>(info->item.iItem)),
-                MAKELPARAM(static_cast<WORD>(info->item.iSubItem), static_cast<WORD>(info->item.mask & 0xF0)));
+    PostMessage(
+        WM_LIST_EDITENDED, static_cast<WPARAM>(static_cast<UINT>(info->item.iItem)),
+        MAKELPARAM(static_cast<WORD>(info->item.iSubItem), static_cast<WORD>(info->item.mask & 0xF0)));
 }
 
 LRESULT CListCtrlSorted::OnEditEnded(WPARAM wParam, LPARAM lParam)
@@ -246,7 +249,8 @@ LRESULT CListCtrlSorted::OnEditEnded(WPARAM wParam, LPARAM lParam)
         if (EditNextEditableColumn(GetItemObject(item), item, column, direction))
             return 0;
         for (int row = item + direction; row >= 0 && row < count; row += direction)
-            if (EditNextEditableColumn(GetItemObject(row), row, direction > 0 ? -1 : GetColumnCount(), direction))
+            if (EditNextEditableColumn(GetItemObject(row), row, direction > 0 ? -1 : GetColumnCount(),
+                                       direction))
                 return 0;
         DeselectAll();
         SetItemSelected(item, TRUE);

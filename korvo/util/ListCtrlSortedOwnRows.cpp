@@ -4,8 +4,8 @@
 #include "korvo/util/ListCtrlSorted.h"
 
 #include "platform/ui/KeyState.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
@@ -36,8 +36,8 @@ int CListCtrlSorted::TopRowForBottom(int item) const
 void CListCtrlSorted::PostScrollTo(int top)
 {
     // The top row rides above the code in the 64-bit first parameter.
-    const WPARAM wParam = static_cast<WPARAM>(SB_OWNROWPOS) |
-                          (static_cast<WPARAM>(static_cast<DWORD>(std::max(top, 0))) << 32);
+    const WPARAM wParam =
+        static_cast<WPARAM>(SB_OWNROWPOS) | (static_cast<WPARAM>(static_cast<DWORD>(std::max(top, 0))) << 32);
     PostMessage(WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(m_scrollBar.m_hWnd));
 }
 
@@ -59,7 +59,8 @@ void CListCtrlSorted::SetTopRow(int first, int)
         if (m_scrollBar.m_hWnd)
         {
             if (m_header.m_hWnd)
-                ::SetWindowPos(m_scrollBar.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                ::SetWindowPos(m_scrollBar.m_hWnd, HWND_TOP, 0, 0, 0, 0,
+                               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             SCROLLINFO info{};
             info.cbSize = sizeof info;
             info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

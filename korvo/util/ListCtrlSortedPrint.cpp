@@ -325,8 +325,9 @@ void CListCtrlSorted::PrintRow(CDC* dc, int item)
         lv.stateMask = 0xFFFF;
         GetItem(&lv);
     }
-    const bool highlighted = (lv.state & LVIS_DROPHILITED) ||
-                             ((lv.state & LVIS_SELECTED) && (::GetFocus() == m_hWnd || (GetStyle() & LVS_SHOWSELALWAYS)));
+    const bool highlighted =
+        (lv.state & LVIS_DROPHILITED) ||
+        ((lv.state & LVIS_SELECTED) && (::GetFocus() == m_hWnd || (GetStyle() & LVS_SHOWSELALWAYS)));
     dc->SetBkColor(RGB(255, 255, 255));
     const int sp = dc->GetTextExtent(CString(" ")).cx;
     CRect bounds = m_rectPrintBounds;
@@ -363,7 +364,8 @@ void CListCtrlSorted::PrintRow(CDC* dc, int item)
             col->GetCellText(object, cell);
         if (!cell.IsEmpty())
         {
-            CRect rect(start + sp, m_rectPrintBounds.top, end - sp, m_rectPrintBounds.top + m_nPrintRowHeight);
+            CRect rect(start + sp, m_rectPrintBounds.top, end - sp,
+                       m_rectPrintBounds.top + m_nPrintRowHeight);
             dc->DrawText(cell, &rect, format | AlignmentOf(column.fmt));
         }
         start = end;

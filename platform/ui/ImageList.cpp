@@ -213,7 +213,8 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dcHandle, int x, int y, UINT
         const BOOL drawn = ImageList_Draw(list, index, dcHandle, x, y, style & ~ILD_OVERLAYMASK);
         const int over = record->overlays[overlay];
         if (drawn && over >= 0 && over < static_cast<int>(record->images.size()))
-            ImageList_Draw(list, over, dcHandle, x, y, (style & ~(ILD_OVERLAYMASK | ILD_NORMAL)) | ILD_TRANSPARENT);
+            ImageList_Draw(list, over, dcHandle, x, y,
+                           (style & ~(ILD_OVERLAYMASK | ILD_NORMAL)) | ILD_TRANSPARENT);
         return drawn;
     }
     QImage image = record->images[static_cast<std::size_t>(index)];
@@ -231,7 +232,8 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dcHandle, int x, int y, UINT
             {
                 const QRgb p = line[column];
                 if (qAlpha(p) != 0)
-                    line[column] = qRgba((qRed(p) + tr) / 2, (qGreen(p) + tg) / 2, (qBlue(p) + tb) / 2, qAlpha(p));
+                    line[column] =
+                        qRgba((qRed(p) + tr) / 2, (qGreen(p) + tg) / 2, (qBlue(p) + tb) / 2, qAlpha(p));
             }
         }
     }
@@ -282,7 +284,8 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dcHandle, int x, int y, UINT
 BOOL ImageList_SetOverlayImage(HIMAGELIST list, int index, int overlay)
 {
     const auto record = Find(list);
-    if (!record || overlay < 1 || overlay > 15 || index < 0 || index >= static_cast<int>(record->images.size()))
+    if (!record || overlay < 1 || overlay > 15 || index < 0 ||
+        index >= static_cast<int>(record->images.size()))
         return FALSE;
     record->overlays[overlay] = index;
     return TRUE;

@@ -19,7 +19,8 @@ public:
     std::function<bool(QPainter*, const QStyleOptionViewItem&, const QModelIndex&)> ownerDrawRow;
 
 protected:
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override
     {
         if (ownerDrawRow && ownerDrawRow(painter, option, index))
             return;

@@ -123,9 +123,9 @@ protected:
 class GeometryWatch final : public QObject
 {
 public:
-    GeometryWatch(QObject* parent, std::function<void()> changed) : QObject(parent), m_changed(std::move(changed))
-    {
-    }
+    GeometryWatch(QObject* parent, std::function<void()> changed)
+        : QObject(parent), m_changed(std::move(changed))
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -163,9 +163,10 @@ public:
     {
         if (!g_programSort.compare)
             return QTreeWidgetItem::operator<(other);
-        return g_programSort.compare(static_cast<LPARAM>(QTreeWidgetItem::data(0, kParamRole).toLongLong()),
-                                     static_cast<LPARAM>(other.QTreeWidgetItem::data(0, kParamRole).toLongLong()),
-                                     g_programSort.param) < 0;
+        return g_programSort.compare(
+                   static_cast<LPARAM>(QTreeWidgetItem::data(0, kParamRole).toLongLong()),
+                   static_cast<LPARAM>(other.QTreeWidgetItem::data(0, kParamRole).toLongLong()),
+                   g_programSort.param) < 0;
     }
 
     QVariant data(int column, int role) const override
@@ -815,7 +816,8 @@ public:
         QHeaderView* header = m_tree->header();
         const int height = header->isHidden() ? 0 : std::max(header->height(), header->sizeHint().height());
         const QPoint topLeft = Host() ? header->mapTo(Host(), QPoint(0, 0)) : QPoint(0, 0);
-        return QRect(topLeft.x(), topLeft.y(), std::max(header->width(), m_tree->viewport()->width()), height);
+        return QRect(topLeft.x(), topLeft.y(), std::max(header->width(), m_tree->viewport()->width()),
+                     height);
     }
 
     HWND HeaderWnd() const { return m_headerWnd; }

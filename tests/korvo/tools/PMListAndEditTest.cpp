@@ -125,7 +125,8 @@ struct Fixture
     {
         GetProjectDocumentState().m_pVariables = &variables;
         GetMainFrameState().m_runFlag = running ? 1 : 0;
-        EXPECT_TRUE(dialog.CreateEx(0, nullptr, "pick", WS_POPUP | WS_VISIBLE, 0, 0, 420, 330, nullptr, nullptr));
+        EXPECT_TRUE(
+            dialog.CreateEx(0, nullptr, "pick", WS_POPUP | WS_VISIBLE, 0, 0, 420, 330, nullptr, nullptr));
         ::CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 300, 22, dialog.m_hWnd,
                          reinterpret_cast<HMENU>(1002), nullptr, nullptr);
         ::CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 5, 32, 400, 240,
@@ -168,7 +169,8 @@ struct Fixture
             pair.m_edit.SetWindowText(text);
         for (const char* c = text; typable && *c; ++c)
         {
-            const UINT vk = *c == ' ' ? VK_SPACE : static_cast<UINT>(std::toupper(static_cast<unsigned char>(*c)));
+            const UINT vk =
+                *c == ' ' ? VK_SPACE : static_cast<UINT>(std::toupper(static_cast<unsigned char>(*c)));
             ASSERT_TRUE(SimulateKey(pair.m_edit.m_hWnd, vk)) << *c;
         }
         AfxPumpWaitingMessages();

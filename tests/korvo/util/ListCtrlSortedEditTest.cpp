@@ -22,7 +22,10 @@ public:
     EditNumber() : CListCtrlColumn(0, 1, 70) { SetCaption("Number"); }
     BOOL IsEditable(DWORD_PTR) override { return TRUE; }
     BOOL AcceptsUnchangedText(DWORD_PTR) override { return acceptUnchanged; }
-    void GetCellText(DWORD_PTR o, CString& text) override { text = CString(std::to_string(RowOf(o)->number)); }
+    void GetCellText(DWORD_PTR o, CString& text) override
+    {
+        text = CString(std::to_string(RowOf(o)->number));
+    }
     BOOL ApplyText(DWORD_PTR o, CString& text) override
     {
         ++applied;
@@ -218,7 +221,9 @@ TEST(ListCtrlSortedEditTest, WhichEditorACellGets)
         AfxPumpWaitingMessages();
         if (c.quick)
         {
-            f.list.SendMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(f.CellCentre(c.item, c.column).x, f.CellCentre(c.item, c.column).y));
+            f.list.SendMessage(
+                WM_RBUTTONDBLCLK, 0,
+                MAKELPARAM(f.CellCentre(c.item, c.column).x, f.CellCentre(c.item, c.column).y));
             AfxPumpWaitingMessages();
         }
         EXPECT_EQ(f.Editing(), c.editing);
@@ -396,7 +401,8 @@ TEST(ListCtrlSortedEditTest, OwnRowEditorReportsTheItemAndEndingOnAScrolledOutRo
     f.Type("x");
     f.Key(VK_RETURN);
     EXPECT_EQ(f.Editing(), std::make_pair(-1, -1));
-    EXPECT_EQ(f.rows[item].text, "x") << "the full item index was reported (typing replaced the selected text)";
+    EXPECT_EQ(f.rows[item].text, "x")
+        << "the full item index was reported (typing replaced the selected text)";
     EXPECT_EQ(f.list.GetSingleSelectedItem(), item);
     EXPECT_GE(f.list.ItemToRow(item), 0) << "scrolled back into view";
     // An item off the page gets no editor.

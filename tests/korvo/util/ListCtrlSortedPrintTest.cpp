@@ -3,6 +3,7 @@
 // the caption row, the title and "Page n" on every page.
 #include "korvo/util/ListCtrlSorted.h"
 
+#include "korvo/util/LocaleFormats.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/PrintDialog.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/PrinterSettings.h"
 #include "platform/ui/Printing.h"
 #include "tests/korvo/util/ListFixture.h"
-#include "korvo/util/LocaleFormats.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/PngPixels.h"

@@ -88,7 +88,8 @@ TEST(ListCtrlSortedTest, HeaderClicksSortWithEachColumnsOwnAlternation)
         CRect header;
         f.list.m_header.GetWindowRect(&header);
         f.list.ScreenToClient(&header);
-        ASSERT_TRUE(SimulateClick(f.list.m_hWnd, CPoint(item.CenterPoint().x, header.top + item.Height() / 2)));
+        ASSERT_TRUE(
+            SimulateClick(f.list.m_hWnd, CPoint(item.CenterPoint().x, header.top + item.Height() / 2)));
         ListFixture::Pump();
         EXPECT_EQ(f.list.m_nSortDirection, c.direction);
         EXPECT_EQ(f.Order(), c.order);
@@ -101,8 +102,7 @@ TEST(ListCtrlSortedTest, BaseComparisonLeavesRowsAsTheyWere)
 {
     ListFixture f(5);
     class CPlainList : public CListCtrlSorted
-    {
-    };
+    {};
     // The base compares every pair as equal: the order stays.
     f.list.SortByColumn(1);
     EXPECT_EQ(f.Order(), Ascending(5)) << "fixture compares the text column; all texts ascend already";
@@ -128,7 +128,9 @@ TEST(ListCtrlSortedTest, SortArrowPointsUpAndDown)
     const int q = rect.Height() / 4;
     const COLORREF light = ::GetSysColor(COLOR_3DHILIGHT);
     const COLORREF shadow = ::GetSysColor(COLOR_3DSHADOW);
-    const auto rgb = [](COLORREF c) { return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+    const auto rgb = [](COLORREF c) {
+        return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    };
     {
         const Pixels up(Picture(f.list.m_hWnd, "list-arrow-up.png"));
         // Bottom edge of the up arrow, highlight; its left flank, shadow.
@@ -352,7 +354,8 @@ TEST(ListCtrlSortedTest, OwnerDrawnRowsShowHighlightModesAndCellStyles)
         {HIGHLIGHT_ROW, "list-highlight-row.png", true, true},
     };
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
-    const std::uint32_t hl = (GetRValue(highlight) << 16) | (GetGValue(highlight) << 8) | GetBValue(highlight);
+    const std::uint32_t hl =
+        (GetRValue(highlight) << 16) | (GetGValue(highlight) << 8) | GetBValue(highlight);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.picture);

@@ -8,8 +8,8 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/MessageLoop.h"
-#include "tests/platform/ui/DialogFixtures.h"
 #include "platform/ui/Paint.h"
+#include "tests/platform/ui/DialogFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -145,29 +145,10 @@ QVariant CallbackText(ListViewState* state, const QTreeWidgetItem* item, int col
 QVariant Decoration(ListViewState* state, const QTreeWidgetItem* item);
 
 // A row whose texts may be the parent's to give and whose image comes from the image list.
-// The program's comparison while a list sorts (LVM_SORTITEMS): the widget's own sort then moves
-// the rows in place, keeping selection and focus with their rows.
-struct ProgramSort
-{
-    PFNLVCOMPARE compare = nullptr;
-    LPARAM param = 0;
-};
-ProgramSort g_programSort;
-
 class ListItem final : public QTreeWidgetItem
 {
 public:
     explicit ListItem(HWND owner) : m_owner(owner) {}
-
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        if (!g_programSort.compare)
-            return QTreeWidgetItem::operator<(other);
-        return g_programSort.compare(
-                   static_cast<LPARAM>(QTreeWidgetItem::data(0, kParamRole).toLongLong()),
-                   static_cast<LPARAM>(other.QTreeWidgetItem::data(0, kParamRole).toLongLong()),
-                   g_programSort.param) < 0;
-    }
 
     QVariant data(int column, int role) const override
     {
@@ -570,18 +551,50 @@ public:
 
     void SortItems(PFNLVCOMPARE compare, LPARAM sortParam)
     {
-        if (!compare || Count() < 2)
+        if (!compare)
             return;
-        // The comparison sees each row's item data; equal rows keep their order.
-        const ProgramSort outer = g_programSort;
-        g_programSort = ProgramSort{compare, sortParam};
+        // The comparison sees each row's item data; the rows move only when the order changed.
+        struct Row
+        {
+            QTreeWidgetItem* item;
+            LPARAM param;
+        };
+        std::vector<Row> rows;
+        rows.reserve(static_cast<std::size_t>(Count()));
+        for (int i = 0; i < Count(); ++i)
+            rows.push_back({Item(i), static_cast<LPARAM>(Item(i)->data(0, kParamRole).toLongLong())});
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+            return compare(a.param, b.param, sortParam) < 0;
+        });
+        bool moved = false;
+        for (int i = 0; i < Count() && !moved; ++i)
+            moved = rows[static_cast<std::size_t>(i)].item != Item(i);
+        if (!moved)
+            return;
         m_silent = true;
-        m_tree->sortItems(0, Qt::AscendingOrder);
-        // The rows are laid out now, not at some later event (when the parent's texts may
-        // already be gone).
-        m_tree->doItemsLayout();
+        QTreeWidgetItem* current = m_tree->currentItem();
+        std::vector<QTreeWidgetItem*> selected;
+        for (QTreeWidgetItem* item : m_tree->selectedItems())
+            selected.push_back(item);
+        QTreeWidgetItem* root = m_tree->invisibleRootItem();
+        const QList<QTreeWidgetItem*> taken = root->takeChildren();
+        QList<QTreeWidgetItem*> order;
+        order.reserve(static_cast<qsizetype>(rows.size()));
+        for (const Row& row : rows)
+            order.push_back(row.item);
+        root->addChildren(order);
+        QItemSelection selection;
+        for (QTreeWidgetItem* item : selected)
+        {
+            const QModelIndex index = m_tree->indexFromItem(item);
+            selection.select(index, index);
+        }
+        m_tree->selectionModel()->select(selection,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (current)
+            m_tree->selectionModel()->setCurrentIndex(m_tree->indexFromItem(current),
+                                                      QItemSelectionModel::NoUpdate);
         m_silent = false;
-        g_programSort = outer;
         ResetStateCache();
     }
 

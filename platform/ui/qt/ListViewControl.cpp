@@ -283,9 +283,16 @@ public:
     // Takes the selection and focus as they are now without telling anyone.
     void ResetStateCache()
     {
+        // The selected rows and the current one are asked once, not per row (long lists).
         m_lastStates.assign(static_cast<std::size_t>(Count()), 0);
-        for (int i = 0; i < Count(); ++i)
-            m_lastStates[static_cast<std::size_t>(i)] = LiveState(i) & (LVIS_SELECTED | LVIS_FOCUSED);
+        for (const QModelIndex& index : m_tree->selectionModel()->selectedRows())
+        {
+            if (!index.parent().isValid() && Valid(index.row()))
+                m_lastStates[static_cast<std::size_t>(index.row())] |= LVIS_SELECTED;
+        }
+        const QModelIndex current = m_tree->currentIndex();
+        if (current.isValid() && !current.parent().isValid() && Valid(current.row()))
+            m_lastStates[static_cast<std::size_t>(current.row())] |= LVIS_FOCUSED;
     }
 
     // Tells LVN_ITEMCHANGED for every item whose selection or focus changed: items losing a

@@ -281,19 +281,26 @@ public:
     }
 
     // Takes the selection and focus as they are now without telling anyone.
-    void ResetStateCache()
+    // The selection and focus marks of every row, the selected rows and the current one asked
+    // once, not row by row (long lists).
+    std::vector<UINT> CurrentMarks() const
     {
-        // The selected rows and the current one are asked once, not per row (long lists).
-        m_lastStates.assign(static_cast<std::size_t>(Count()), 0);
-        for (const QModelIndex& index : m_tree->selectionModel()->selectedRows())
+        std::vector<UINT> marks(static_cast<std::size_t>(Count()), 0);
+        // A row is selected when its first column is (as an item's own answer has it).
+        for (const QItemSelectionRange& range : m_tree->selectionModel()->selection())
         {
-            if (!index.parent().isValid() && Valid(index.row()))
-                m_lastStates[static_cast<std::size_t>(index.row())] |= LVIS_SELECTED;
+            if (range.parent().isValid() || range.left() > 0 || range.right() < 0)
+                continue;
+            for (int row = std::max(range.top(), 0); row <= range.bottom() && Valid(row); ++row)
+                marks[static_cast<std::size_t>(row)] |= LVIS_SELECTED;
         }
         const QModelIndex current = m_tree->currentIndex();
         if (current.isValid() && !current.parent().isValid() && Valid(current.row()))
-            m_lastStates[static_cast<std::size_t>(current.row())] |= LVIS_FOCUSED;
+            marks[static_cast<std::size_t>(current.row())] |= LVIS_FOCUSED;
+        return marks;
     }
+
+    void ResetStateCache() { m_lastStates = CurrentMarks(); }
 
     // Tells LVN_ITEMCHANGED for every item whose selection or focus changed: items losing a
     // state first, then those gaining one.
@@ -305,9 +312,10 @@ public:
         const HWND self = Hwnd();
         std::vector<std::pair<int, std::pair<UINT, UINT>>> changes;
         m_lastStates.resize(static_cast<std::size_t>(Count()), 0);
+        const std::vector<UINT> marks = CurrentMarks();
         for (int i = 0; i < Count(); ++i)
         {
-            const UINT now = LiveState(i) & (LVIS_SELECTED | LVIS_FOCUSED);
+            const UINT now = marks[static_cast<std::size_t>(i)];
             const UINT before = m_lastStates[static_cast<std::size_t>(i)];
             if (now != before)
                 changes.push_back({i, {before, now}});

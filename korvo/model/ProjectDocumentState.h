@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 
 class CPMaker;
+class CPSortObArray;
 class CStation;
 
 class CProjectDocumentState
@@ -29,6 +30,11 @@ public:
         virtual ~VariableIndex() = default;
         // The variable of exactly that name; null when none.
         virtual CPMaker* FindPMakerByName(const char* name) = 0;
+        // The document's two sorted indexes (by name; by comment, then name) for the variable
+        // lists, and bringing both up to date after the variables changed.
+        virtual CPSortObArray* GetPMakerIndexByName() { return nullptr; }
+        virtual CPSortObArray* GetPMakerIndexByComment() { return nullptr; }
+        virtual void UpdatePMakerIndexes() {}
     };
 
     // The number for the next generated message key; the counter grows by one.

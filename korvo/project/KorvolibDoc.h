@@ -158,7 +158,9 @@ public:
     // ---- Variables ----
     void RebuildPMakerList() { m_content->RebuildVariableList(); }
     // Refills and sorts the name and comment indexes when the variable list changed.
-    void UpdatePMakerIndexes();
+    void UpdatePMakerIndexes() override;
+    CPSortObArray* GetPMakerIndexByName() override;
+    CPSortObArray* GetPMakerIndexByComment() override;
     CPMaker* FindPMakerByName(const char* name) override;
 
     // ---- Print setup ----

@@ -229,6 +229,16 @@ void CKorvolibDoc::UpdatePMakerIndexes()
     changed = FALSE;
 }
 
+CPSortObArray* CKorvolibDoc::GetPMakerIndexByName()
+{
+    return &m_content->m_variablesByName;
+}
+
+CPSortObArray* CKorvolibDoc::GetPMakerIndexByComment()
+{
+    return &m_content->m_variablesByComment;
+}
+
 CPMaker* CKorvolibDoc::FindPMakerByName(const char* name)
 {
     return m_content->m_variablesByName.FindByName(name);

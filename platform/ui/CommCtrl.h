@@ -297,6 +297,61 @@ struct NMLVDISPINFO
 };
 using LV_DISPINFO = NMLVDISPINFO;
 
+// ---- Header (the list view's column captions, a child window with id 0) ----
+constexpr UINT HDM_FIRST = 0x1200;
+constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;
+constexpr UINT HDM_GETITEM = HDM_FIRST + 3;
+constexpr UINT HDM_SETITEM = HDM_FIRST + 4;
+constexpr UINT HDM_GETITEMRECT = HDM_FIRST + 7;
+
+constexpr UINT HDI_WIDTH = 0x0001;
+constexpr UINT HDI_TEXT = 0x0002;
+constexpr UINT HDI_FORMAT = 0x0004;
+constexpr UINT HDI_LPARAM = 0x0008;
+
+constexpr int HDF_LEFT = 0x0000;
+constexpr int HDF_RIGHT = 0x0001;
+constexpr int HDF_CENTER = 0x0002;
+constexpr int HDF_JUSTIFYMASK = 0x0003;
+constexpr int HDF_STRING = 0x4000;
+constexpr int HDF_OWNERDRAW = 0x8000;
+
+struct HDITEM
+{
+    UINT mask;
+    int cxy;
+    LPSTR pszText;
+    HBITMAP hbm;
+    int cchTextMax;
+    int fmt;
+    LPARAM lParam;
+};
+using HD_ITEM = HDITEM;
+using LPHDITEM = HDITEM*;
+
+// Both character sets' codes reach a list: the layer sends the narrow ones, and a handler
+// written for either takes both.
+constexpr UINT HDN_FIRST = static_cast<UINT>(-300);
+constexpr UINT HDN_ITEMCHANGEDA = HDN_FIRST - 1;
+constexpr UINT HDN_DIVIDERDBLCLICKA = HDN_FIRST - 5;
+constexpr UINT HDN_ENDTRACKA = HDN_FIRST - 7;
+constexpr UINT HDN_ITEMCHANGEDW = HDN_FIRST - 21;
+constexpr UINT HDN_DIVIDERDBLCLICKW = HDN_FIRST - 25;
+constexpr UINT HDN_ENDTRACKW = HDN_FIRST - 27;
+constexpr UINT HDN_ITEMCHANGED = HDN_ITEMCHANGEDA;
+constexpr UINT HDN_DIVIDERDBLCLICK = HDN_DIVIDERDBLCLICKA;
+constexpr UINT HDN_ENDTRACK = HDN_ENDTRACKA;
+
+struct NMHEADER
+{
+    NMHDR hdr;
+    int iItem;
+    int iButton;
+    HDITEM* pitem;
+};
+using HD_NOTIFY = NMHEADER;
+using LPNMHEADER = NMHEADER*;
+
 // ---- Tree view ----
 struct KorvoTreeItem;
 using HTREEITEM = KorvoTreeItem*;

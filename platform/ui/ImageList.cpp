@@ -36,6 +36,8 @@ struct ImageListRecord
     std::vector<QImage> images;
     // Pixmaps made for the controls, by index; dropped when the images change.
     std::map<int, QPixmap> pixmaps;
+    // Overlay number -> image index.
+    int overlays[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 std::mutex g_mutex;
@@ -206,7 +208,35 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dcHandle, int x, int y, UINT
     const auto dc = FindDeviceContext(dcHandle);
     if (!record || !dc || index < 0 || index >= static_cast<int>(record->images.size()))
         return FALSE;
-    const QImage& image = record->images[static_cast<std::size_t>(index)];
+    if (const UINT overlay = (style & ILD_OVERLAYMASK) >> 8)
+    {
+        const BOOL drawn = ImageList_Draw(list, index, dcHandle, x, y, style & ~ILD_OVERLAYMASK);
+        const int over = record->overlays[overlay];
+        if (drawn && over >= 0 && over < static_cast<int>(record->images.size()))
+            ImageList_Draw(list, over, dcHandle, x, y,
+                           (style & ~(ILD_OVERLAYMASK | ILD_NORMAL)) | ILD_TRANSPARENT);
+        return drawn;
+    }
+    QImage image = record->images[static_cast<std::size_t>(index)];
+    if (style & ILD_BLEND50)
+    {
+        const QRgb tint = ::GetSysColor(COLOR_HIGHLIGHT);
+        const int tr = GetRValue(tint);
+        const int tg = GetGValue(tint);
+        const int tb = GetBValue(tint);
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        for (int row = 0; row < image.height(); ++row)
+        {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+            for (int column = 0; column < image.width(); ++column)
+            {
+                const QRgb p = line[column];
+                if (qAlpha(p) != 0)
+                    line[column] =
+                        qRgba((qRed(p) + tr) / 2, (qGreen(p) + tg) / 2, (qBlue(p) + tb) / 2, qAlpha(p));
+            }
+        }
+    }
     const QPoint corner = dc->ToDevice(x, y) + dc->Origin();
     const QRegion clip = dc->EffectiveClip();
     const QRegion target = clip & QRect(corner, image.size());
@@ -248,6 +278,16 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dcHandle, int x, int y, UINT
         }
     }
     dc->NotifyChanged(target.boundingRect(), clip);
+    return TRUE;
+}
+
+BOOL ImageList_SetOverlayImage(HIMAGELIST list, int index, int overlay)
+{
+    const auto record = Find(list);
+    if (!record || overlay < 1 || overlay > 15 || index < 0 ||
+        index >= static_cast<int>(record->images.size()))
+        return FALSE;
+    record->overlays[overlay] = index;
     return TRUE;
 }
 
@@ -321,4 +361,9 @@ COLORREF CImageList::GetBkColor() const
 BOOL CImageList::Draw(CDC* dc, int image, POINT point, UINT style)
 {
     return dc ? ImageList_Draw(m_hImageList, image, dc->GetSafeHdc(), point.x, point.y, style) : FALSE;
+}
+
+BOOL CImageList::SetOverlayImage(int image, int overlay)
+{
+    return ImageList_SetOverlayImage(m_hImageList, image, overlay);
 }

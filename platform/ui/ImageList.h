@@ -27,6 +27,14 @@ constexpr UINT ILC_COLOR32 = 0x0020;
 constexpr UINT ILD_NORMAL = 0x0000;
 constexpr UINT ILD_TRANSPARENT = 0x0001;
 constexpr UINT ILD_MASK = 0x0010;
+// Half the image's colour, half the highlight colour (a selected item's image).
+constexpr UINT ILD_BLEND50 = 0x0004;
+// Bits 8-11 name an overlay (1-15, ImageList_SetOverlayImage) drawn over the image.
+constexpr UINT ILD_OVERLAYMASK = 0x0F00;
+constexpr UINT INDEXTOOVERLAYMASK(UINT overlay)
+{
+    return overlay << 8;
+}
 
 // ---- The handle functions ----
 // An empty list of cx x cy images; `initial` and `grow` are kept as the growth steps.
@@ -44,6 +52,8 @@ COLORREF ImageList_GetBkColor(HIMAGELIST list);
 // colour as in ImageList_AddMasked. Null when the bitmap is missing.
 HIMAGELIST ImageList_LoadBitmap(LPCSTR resourceName, UINT resourceId, int cx, int grow, COLORREF mask);
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+// Makes image `index` the overlay with number `overlay` (1-15).
+BOOL ImageList_SetOverlayImage(HIMAGELIST list, int index, int overlay);
 
 class CImageList : public CObject
 {
@@ -73,5 +83,6 @@ public:
     int Add(CBitmap* bitmap, COLORREF mask);
     COLORREF SetBkColor(COLORREF colour);
     COLORREF GetBkColor() const;
+    BOOL SetOverlayImage(int image, int overlay);
     BOOL Draw(CDC* dc, int image, POINT point, UINT style);
 };

@@ -1,6 +1,7 @@
 // CListCtrl.
 #include "platform/ui/ListCtrl.h"
 
+#include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -370,4 +371,25 @@ CWnd* CListCtrl::EditLabel(int index)
 CWnd* CListCtrl::GetEditControl() const
 {
     return CWnd::FromHandle(reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETEDITCONTROL, 0, 0)));
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
+{
+    const auto header = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+}
+
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_DRAWITEM)
+        return CWnd::OnChildNotify(message, wParam, lParam, result);
+    auto* drawItem = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+    if (!drawItem || drawItem->CtlType != ODT_LISTVIEW)
+        return FALSE;
+    DrawItem(drawItem);
+    if (result)
+        *result = TRUE;
+    return TRUE;
 }

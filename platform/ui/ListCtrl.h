@@ -6,6 +6,7 @@
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Wnd.h"
 
+class CHeaderCtrl;
 class CImageList;
 
 class CListCtrl : public CWnd
@@ -87,4 +88,12 @@ public:
     // Starts editing the label (LVS_EDITLABELS); the editor is no window of its own here.
     CWnd* EditLabel(int index);
     CWnd* GetEditControl() const;
+
+    // ---- Header and owner drawing ----
+    // The header child (id 0) of a list in report view; null otherwise.
+    CHeaderCtrl* GetHeaderCtrl() const;
+    // With LVS_OWNERDRAWFIXED every shown row is drawn here (WM_DRAWITEM to the parent,
+    // reflected); the base draws nothing.
+    virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

@@ -253,6 +253,7 @@
 #define WC_LISTVIEW "SysListView32"
 #define WC_TREEVIEW "SysTreeView32"
 #define WC_TABCONTROL "SysTabControl32"
+#define WC_HEADER "SysHeader32"
 #define UPDOWN_CLASS "msctls_updown32"
 #define PROGRESS_CLASS "msctls_progress32"
 #define TRACKBAR_CLASS "msctls_trackbar32"

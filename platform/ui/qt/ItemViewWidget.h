@@ -1,9 +1,12 @@
 // Inside the list and tree controls: the toolkit's tree widget, except that gaining the focus
 // makes no item current (the toolkit's item views do; the controls keep their caret as the
-// program or the user left it). Only the user-interface layer includes this header.
+// program or the user left it). A list whose owner draws the rows sets ownerDrawRow, which
+// paints a whole row in place of the toolkit. Only the user-interface layer includes this header.
 #pragma once
 
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace korvo::ui
 {
@@ -12,7 +15,18 @@ class ItemViewWidget final : public QTreeWidget
 public:
     using QTreeWidget::QTreeWidget;
 
+    // Paints the row and answers true, or false to leave it to the toolkit.
+    std::function<bool(QPainter*, const QStyleOptionViewItem&, const QModelIndex&)> ownerDrawRow;
+
 protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override
+    {
+        if (ownerDrawRow && ownerDrawRow(painter, option, index))
+            return;
+        QTreeWidget::drawRow(painter, option, index);
+    }
+
     void focusInEvent(QFocusEvent* event) override
     {
         m_focusing = true;

@@ -5,20 +5,32 @@
 // in-place label editing, and the LVN_*/NM_* notifications. The other views show the same rows
 // without a header. Texts and images given as callbacks are asked for (LVN_GETDISPINFO)
 // whenever the widget shows the row or the program reads them.
+//
+// In report view the list has a header child window ("SysHeader32", id 0) that stands for the
+// widget's header: its messages read and set the captions and formats, items with
+// HDF_OWNERDRAW are drawn by the list's window (WM_DRAWITEM, reflected to the header object),
+// and it tells the list HDN_ITEMCHANGED, HDN_ENDTRACK and HDN_DIVIDERDBLCLICK. A list with
+// LVS_OWNERDRAWFIXED has every shown row drawn by its parent (WM_DRAWITEM, reflected to the list
+// object). WM_SETREDRAW FALSE stops painting until WM_SETREDRAW TRUE, which repaints once.
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
+#include "platform/ui/qt/DeviceContext.h"
 #include "platform/ui/qt/GdiData.h"
 #include "platform/ui/qt/ImageListData.h"
 #include "platform/ui/qt/ItemViewWidget.h"
 #include "platform/ui/qt/LabelEdit.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -36,6 +48,7 @@ constexpr int kCallbackRole = Qt::UserRole + 5; // the columns whose text the pa
 struct Column
 {
     int fmt = LVCFMT_LEFT;
+    int headerFlags = 0; // header format bits beyond the alignment (HDF_OWNERDRAW)
     CString text;
     int subItem = 0;
     int image = 0;
@@ -53,6 +66,78 @@ Qt::Alignment AlignmentOf(int fmt)
         return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
+
+// What an owner draws a row or a header item on: an image of its own, addressed in the
+// coordinates of the window it belongs to (the context's origin is moved to the image's place).
+class OwnerImageContext final : public DeviceContext
+{
+public:
+    explicit OwnerImageContext(QImage& image) : m_image(image) {}
+    QImage* Image() override { return &m_image; }
+    QPaintDevice* PaintDevice() override { return &m_image; }
+    QRect Area() override { return m_image.rect(); }
+    bool IsMemory() const override { return false; }
+
+private:
+    QImage& m_image;
+};
+
+// Paints the drawing request into an image placed at `origin` (window coordinates of its top
+// left pixel) and returns the image.
+QImage DrawByOwner(HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size, const QPoint& origin, HFONT font,
+                   const QColor& background)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(background);
+    auto context = std::make_shared<OwnerImageContext>(image);
+    context->state.viewportOrg = POINT{-origin.x(), -origin.y()};
+    // A control without a font of its own draws in the system's control font, as it shows.
+    if (!font)
+        font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    if (auto data = FindGdiObjectAs<FontData>(font))
+        context->state.font = data;
+    drawItem.hDC = RegisterDeviceContext(context);
+    ::SendMessage(to, WM_DRAWITEM, static_cast<WPARAM>(drawItem.CtlID), reinterpret_cast<LPARAM>(&drawItem));
+    UnregisterDeviceContext(drawItem.hDC);
+    return image;
+}
+
+// The widget's header, whose items may be drawn by their owner.
+class OwnerDrawHeader final : public QHeaderView
+{
+public:
+    explicit OwnerDrawHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    std::function<bool(QPainter*, const QRect&, int)> paintOwner;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (paintOwner && paintOwner(painter, rect, logicalIndex))
+            return;
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+};
+
+// Calls back when the watched widget moves or changes size.
+class GeometryWatch final : public QObject
+{
+public:
+    GeometryWatch(QObject* parent, std::function<void()> changed)
+        : QObject(parent), m_changed(std::move(changed))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
 
 class ListViewState;
 ListViewState* StateOfList(HWND hwnd);
@@ -92,6 +177,8 @@ public:
     {
         const DWORD style = static_cast<DWORD>(cs.style);
         m_tree = new ItemViewWidget;
+        m_header = new OwnerDrawHeader(m_tree);
+        m_tree->setHeader(m_header);
         m_tree->setRootIsDecorated(false);
         m_tree->setItemsExpandable(false);
         m_tree->setUniformRowHeights(true);
@@ -137,6 +224,31 @@ public:
             if (auto* state = FindControlOf<ListViewState>(self))
                 state->SyncStates();
         });
+        // The header window lies where the widget's header is.
+        m_header->installEventFilter(new GeometryWatch(m_header, [self] {
+            if (auto* state = FindControlOf<ListViewState>(self))
+                state->PlaceHeaderWindow();
+        }));
+        m_header->paintOwner = [self](QPainter* painter, const QRect& rect, int section) {
+            auto* state = FindControlOf<ListViewState>(self);
+            return state && state->PaintHeaderItem(painter, rect, section);
+        };
+        if ((style & LVS_OWNERDRAWFIXED) && (style & LVS_TYPEMASK) == LVS_REPORT)
+        {
+            m_tree->ownerDrawRow = [self](QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) {
+                auto* state = FindControlOf<ListViewState>(self);
+                return state && state->PaintOwnerRow(painter, option, index);
+            };
+        }
+        QObject::connect(header, &QHeaderView::sectionResized, m_tree, [self](int section, int, int width) {
+            if (auto* state = FindControlOf<ListViewState>(self))
+                state->HeaderResized(section, width);
+        });
+        QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, m_tree, [self](int section) {
+            if (auto* state = FindControlOf<ListViewState>(self))
+                state->NotifyFromHeader(HDN_DIVIDERDBLCLICKA, section, 0);
+        });
         QObject::connect(header, &QHeaderView::sectionClicked, m_tree, [self](int column) {
             if (auto* state = FindControlOf<ListViewState>(self))
             {
@@ -169,12 +281,26 @@ public:
     }
 
     // Takes the selection and focus as they are now without telling anyone.
-    void ResetStateCache()
+    // The selection and focus marks of every row, the selected rows and the current one asked
+    // once, not row by row (long lists).
+    std::vector<UINT> CurrentMarks() const
     {
-        m_lastStates.assign(static_cast<std::size_t>(Count()), 0);
-        for (int i = 0; i < Count(); ++i)
-            m_lastStates[static_cast<std::size_t>(i)] = LiveState(i) & (LVIS_SELECTED | LVIS_FOCUSED);
+        std::vector<UINT> marks(static_cast<std::size_t>(Count()), 0);
+        // A row is selected when its first column is (as an item's own answer has it).
+        for (const QItemSelectionRange& range : m_tree->selectionModel()->selection())
+        {
+            if (range.parent().isValid() || range.left() > 0 || range.right() < 0)
+                continue;
+            for (int row = std::max(range.top(), 0); row <= range.bottom() && Valid(row); ++row)
+                marks[static_cast<std::size_t>(row)] |= LVIS_SELECTED;
+        }
+        const QModelIndex current = m_tree->currentIndex();
+        if (current.isValid() && !current.parent().isValid() && Valid(current.row()))
+            marks[static_cast<std::size_t>(current.row())] |= LVIS_FOCUSED;
+        return marks;
     }
+
+    void ResetStateCache() { m_lastStates = CurrentMarks(); }
 
     // Tells LVN_ITEMCHANGED for every item whose selection or focus changed: items losing a
     // state first, then those gaining one.
@@ -186,9 +312,10 @@ public:
         const HWND self = Hwnd();
         std::vector<std::pair<int, std::pair<UINT, UINT>>> changes;
         m_lastStates.resize(static_cast<std::size_t>(Count()), 0);
+        const std::vector<UINT> marks = CurrentMarks();
         for (int i = 0; i < Count(); ++i)
         {
-            const UINT now = LiveState(i) & (LVIS_SELECTED | LVIS_FOCUSED);
+            const UINT now = marks[static_cast<std::size_t>(i)];
             const UINT before = m_lastStates[static_cast<std::size_t>(i)];
             if (now != before)
                 changes.push_back({i, {before, now}});
@@ -511,6 +638,7 @@ public:
             column.text = lv.pszText;
         column.subItem = (lv.mask & LVCF_SUBITEM) ? lv.iSubItem : index;
         const bool hadColumns = ColumnCount() > 0;
+        m_columnsChanging = true;
         std::vector<int> widths;
         for (int c = 0; c < ColumnCount(); ++c)
             widths.push_back(m_tree->header()->sectionSize(c));
@@ -537,6 +665,7 @@ public:
                       (lv.mask & LVCF_WIDTH) ? std::max(0, lv.cx) : m_tree->header()->defaultSectionSize());
         for (std::size_t c = 0; c < widths.size(); ++c)
             m_tree->header()->resizeSection(static_cast<int>(c), widths[c]);
+        m_columnsChanging = false;
         return index;
     }
 
@@ -556,10 +685,12 @@ public:
             if (c != index)
                 widths.push_back(m_tree->header()->sectionSize(c));
         }
+        m_columnsChanging = true;
         m_columns.erase(m_columns.begin() + index);
         ShowColumns();
         for (std::size_t c = 0; c < widths.size(); ++c)
             m_tree->header()->resizeSection(static_cast<int>(c), widths[c]);
+        m_columnsChanging = false;
         return true;
     }
 
@@ -675,6 +806,178 @@ public:
             info.item.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
         // TRUE from the parent takes the new text.
         return Notify(LVN_ENDLABELEDIT, info.hdr) != 0 && text;
+    }
+
+    // ---- Header window and owner drawing ----
+
+    void Created() override
+    {
+        if ((Style() & LVS_TYPEMASK) != LVS_REPORT)
+            return;
+        const QRect place = HeaderPlace();
+        m_headerWnd = ::CreateWindowEx(0, WC_HEADER, nullptr, WS_CHILD, place.x(), place.y(), place.width(),
+                                       place.height(), Hwnd(), nullptr, nullptr, nullptr);
+    }
+
+    void Layout() override
+    {
+        ControlState::Layout();
+        PlaceHeaderWindow();
+    }
+
+    void PlaceHeaderWindow()
+    {
+        if (!m_headerWnd || !::IsWindow(m_headerWnd))
+            return;
+        const QRect place = HeaderPlace();
+        RECT now{};
+        ::GetWindowRect(m_headerWnd, &now);
+        ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&now), 2);
+        if (now.left != place.x() || now.top != place.y() || now.right - now.left != place.width() ||
+            now.bottom - now.top != place.height())
+            ::MoveWindow(m_headerWnd, place.x(), place.y(), place.width(), place.height(), FALSE);
+    }
+
+    // Where the widget's header lies in the list's client area.
+    QRect HeaderPlace() const
+    {
+        QHeaderView* header = m_tree->header();
+        const int height = header->isHidden() ? 0 : std::max(header->height(), header->sizeHint().height());
+        const QPoint topLeft = Host() ? header->mapTo(Host(), QPoint(0, 0)) : QPoint(0, 0);
+        return QRect(topLeft.x(), topLeft.y(), std::max(header->width(), m_tree->viewport()->width()),
+                     height);
+    }
+
+    HWND HeaderWnd() const { return m_headerWnd; }
+    int HeaderCount() const { return ColumnCount(); }
+    void UpdateHeader() { m_tree->header()->viewport()->update(); }
+
+    bool HeaderItem(int index, HDITEM& item) const
+    {
+        if (index < 0 || index >= ColumnCount())
+            return false;
+        const Column& column = m_columns[static_cast<std::size_t>(index)];
+        if (item.mask & HDI_WIDTH)
+            item.cxy = ColumnWidth(index);
+        if ((item.mask & HDI_TEXT) && item.pszText && item.cchTextMax > 0)
+            CopyTextToBuffer(column.text, item.pszText, item.cchTextMax);
+        if (item.mask & HDI_FORMAT)
+            item.fmt = (column.fmt & HDF_JUSTIFYMASK) | column.headerFlags | HDF_STRING;
+        return true;
+    }
+
+    bool SetHeaderItem(int index, const HDITEM& item)
+    {
+        if (index < 0 || index >= ColumnCount())
+            return false;
+        Column& column = m_columns[static_cast<std::size_t>(index)];
+        if ((item.mask & HDI_TEXT) && item.pszText)
+            column.text = item.pszText;
+        if (item.mask & HDI_FORMAT)
+        {
+            column.fmt = (column.fmt & ~LVCFMT_JUSTIFYMASK) | (item.fmt & HDF_JUSTIFYMASK);
+            column.headerFlags = item.fmt & HDF_OWNERDRAW;
+        }
+        ShowColumns();
+        if (item.mask & HDI_WIDTH)
+            SetColumnWidth(index, item.cxy);
+        m_tree->header()->viewport()->update();
+        return true;
+    }
+
+    bool HeaderItemRect(int index, RECT& rect) const
+    {
+        if (index < 0 || index >= ColumnCount())
+            return false;
+        QHeaderView* header = m_tree->header();
+        const int left = header->sectionViewportPosition(index);
+        rect = RECT{left, 0, left + header->sectionSize(index), HeaderPlace().height()};
+        return true;
+    }
+
+    bool PaintHeaderItem(QPainter* painter, const QRect& rect, int section)
+    {
+        if (!m_headerWnd || section < 0 || section >= ColumnCount() ||
+            !(m_columns[static_cast<std::size_t>(section)].headerFlags & HDF_OWNERDRAW) || rect.isEmpty())
+            return false;
+        DRAWITEMSTRUCT drawItem{};
+        drawItem.CtlType = ODT_HEADER;
+        drawItem.CtlID = 0;
+        drawItem.itemID = static_cast<UINT>(section);
+        drawItem.itemAction = ODA_DRAWENTIRE;
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        {
+            const QPoint at = m_tree->header()->mapFromGlobal(QCursor::pos());
+            if (rect.contains(at))
+                drawItem.itemState |= ODS_SELECTED;
+        }
+        drawItem.hwndItem = m_headerWnd;
+        drawItem.rcItem = RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+        const HWND self = Hwnd();
+        const QImage image = DrawByOwner(self, drawItem, rect.size(), rect.topLeft(), m_font,
+                                         m_tree->palette().color(QPalette::Button));
+        painter->drawImage(rect.topLeft(), image);
+        return true;
+    }
+
+    bool PaintOwnerRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        const HWND parent = Parent();
+        const int row = index.row();
+        QTreeWidgetItem* item = Item(row);
+        if (!parent || !item || index.parent().isValid())
+            return false;
+        // The owner may paint to the window's right edge (a highlight reaching it).
+        const QRect area(0, option.rect.top(), m_tree->viewport()->width(), option.rect.height());
+        if (area.isEmpty())
+            return true;
+        RECT bounds{};
+        ItemRect(row, 0, LVIR_BOUNDS, bounds);
+        const UINT state = LiveState(row);
+        DRAWITEMSTRUCT drawItem{};
+        drawItem.CtlType = ODT_LISTVIEW;
+        drawItem.CtlID = static_cast<UINT>(Id());
+        drawItem.itemID = static_cast<UINT>(row);
+        drawItem.itemAction = ODA_DRAWENTIRE;
+        if (state & LVIS_SELECTED)
+            drawItem.itemState |= ODS_SELECTED;
+        if ((state & LVIS_FOCUSED) && m_tree->hasFocus())
+            drawItem.itemState |= ODS_FOCUS;
+        drawItem.hwndItem = Hwnd();
+        drawItem.rcItem = bounds;
+        drawItem.itemData = static_cast<ULONG_PTR>(item->data(0, kParamRole).toLongLong());
+        const QImage image = DrawByOwner(parent, drawItem, area.size(), ToClient(area.topLeft()), m_font,
+                                         m_tree->palette().color(QPalette::Base));
+        ++m_ownerDrawnRows;
+        painter->drawImage(area.topLeft(), image);
+        return true;
+    }
+
+    // From the header to the list: WM_NOTIFY with an NMHEADER.
+    void NotifyFromHeader(UINT code, int section, int width)
+    {
+        if (!m_headerWnd)
+            return;
+        HDITEM item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = width;
+        NMHEADER info{};
+        info.hdr.hwndFrom = m_headerWnd;
+        info.hdr.idFrom = 0;
+        info.hdr.code = code;
+        info.iItem = section;
+        info.pitem = &item;
+        ::SendMessage(Hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    }
+
+    void HeaderResized(int section, int width)
+    {
+        if (m_columnsChanging || section >= ColumnCount())
+            return;
+        // A drag of the divider ends with the button's release (HDN_ENDTRACK).
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            m_headerTracking = section;
+        NotifyFromHeader(HDN_ITEMCHANGEDA, section, width);
     }
 
     // ---- Messages ----
@@ -1026,7 +1329,21 @@ public:
             result = 0;
             return true;
         case LVM_GETEDITCONTROL:
+            result = 0;
+            return true;
         case LVM_GETHEADER:
+            result = reinterpret_cast<LRESULT>(m_headerWnd);
+            return true;
+        case WM_SETREDRAW:
+            // Painting stops until it is allowed again, which repaints the whole list once.
+            if (wParam)
+            {
+                m_tree->setUpdatesEnabled(true);
+                m_tree->viewport()->update();
+                m_tree->header()->viewport()->update();
+            }
+            else
+                m_tree->setUpdatesEnabled(false);
             result = 0;
             return true;
         case WM_KEYDOWN: {
@@ -1068,6 +1385,11 @@ public:
                    : message == WM_RBUTTONUP ? NM_RCLICK
                                              : NM_DBLCLK,
                    info.hdr);
+            if (message == WM_LBUTTONUP && m_headerTracking >= 0 && FindControl(self))
+            {
+                const int section = std::exchange(m_headerTracking, -1);
+                NotifyFromHeader(HDN_ENDTRACKA, section, ColumnWidth(section));
+            }
             result = 0;
             return true;
         }
@@ -1105,8 +1427,15 @@ public:
 
     bool PassesKey(UINT vk) const override { return vk != VK_TAB && vk != VK_ESCAPE && vk != VK_RETURN; }
 
+    // Rows the owner has drawn so far (tests count repaints with it).
+    int m_ownerDrawnRows = 0;
+
 private:
-    QTreeWidget* m_tree = nullptr;
+    ItemViewWidget* m_tree = nullptr;
+    OwnerDrawHeader* m_header = nullptr;
+    HWND m_headerWnd = nullptr;
+    bool m_columnsChanging = false;
+    int m_headerTracking = -1;
     std::vector<Column> m_columns;
     std::vector<UINT> m_lastStates;
     DWORD m_exStyle = 0;
@@ -1142,10 +1471,62 @@ std::unique_ptr<ControlState> MakeListView(HWND hwnd, const CREATESTRUCT& cs)
 {
     return std::make_unique<ListViewState>(hwnd, cs);
 }
+
+// The header child of a list: its messages act on the list's header.
+class HeaderState final : public ControlState
+{
+public:
+    using ControlState::ControlState;
+
+    bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        ListViewState* list = StateOfList(::GetParent(Hwnd()));
+        const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+        switch (message)
+        {
+        case HDM_GETITEMCOUNT:
+            result = list ? list->HeaderCount() : 0;
+            return true;
+        case HDM_GETITEM: {
+            auto* item = reinterpret_cast<HDITEM*>(lParam);
+            result = list && item && list->HeaderItem(index, *item) ? TRUE : FALSE;
+            return true;
+        }
+        case HDM_SETITEM: {
+            const auto* item = reinterpret_cast<const HDITEM*>(lParam);
+            result = list && item && list->SetHeaderItem(index, *item) ? TRUE : FALSE;
+            return true;
+        }
+        case HDM_GETITEMRECT: {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            result = list && rect && list->HeaderItemRect(index, *rect) ? TRUE : FALSE;
+            return true;
+        }
+        case WM_PAINT: {
+            // The list's widget shows the header; invalidating this window repaints it.
+            PAINTSTRUCT paint{};
+            ::BeginPaint(Hwnd(), &paint);
+            ::EndPaint(Hwnd(), &paint);
+            if (list)
+                list->UpdateHeader();
+            result = 0;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+std::unique_ptr<ControlState> MakeHeader(HWND hwnd, const CREATESTRUCT& cs)
+{
+    return std::make_unique<HeaderState>(hwnd, cs);
+}
 } // namespace
 
 void RegisterListViewClass()
 {
     RegisterControlClass(WC_LISTVIEW, MakeListView);
+    RegisterControlClass(WC_HEADER, MakeHeader);
 }
 } // namespace korvo::ui

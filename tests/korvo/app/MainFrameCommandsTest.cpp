@@ -342,6 +342,33 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
     SetFrameDialogs(nullptr);
 }
 
+// Until a dialog answers a command, the menu greys it: it would open nothing. The rules still
+// decide once one is there.
+TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
+{
+    frame->m_accessLevel = 0;
+    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
+                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdProgramOptions,
+                             CMainFrame::kCmdShiftCalendar,    CMainFrame::kCmdDataServers};
+    for (UINT id : commands)
+    {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(IsFrameDialogCommand(id));
+        EXPECT_FALSE(Update(id).enabled);
+    }
+    RecordingDialogs dialogs;
+    SetFrameDialogs(&dialogs);
+    for (UINT id : commands)
+    {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Update(id).enabled, frame->CommandState(id).enabled);
+    }
+    EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
+    SetFrameDialogs(nullptr);
+    // The main window's own commands are not among them.
+    EXPECT_FALSE(IsFrameDialogCommand(CMainFrame::kCmdLogWindow));
+}
+
 namespace
 {
 // Records every tool window, dialog or action the frame reaches through FrameDialogs, with

@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNCREATE_EXPLICIT(CKorvoMDIChildWnd, CMDIChildWnd)
@@ -34,6 +35,48 @@ void CKorvoMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
     ::GetWindowText(m_hWnd, current, sizeof current);
     if (std::strcmp(current, m_pView->m_strPageName.GetString()) != 0)
         SetWindowText(m_pView->m_strPageName);
+}
+
+void CKorvoMDIChildWnd::ActivateFrame(int cmdShow)
+{
+    if (!m_bShownOnce)
+    {
+        m_bShownOnce = true;
+        FitToPage();
+    }
+    CMDIChildWnd::ActivateFrame(cmdShow);
+}
+
+void CKorvoMDIChildWnd::FitToPage()
+{
+    if (!m_pView || !m_pView->m_pDoc || IsIconic())
+        return;
+    if (const CComplexWindowPos* record = m_pView->m_pDoc->GetPageWindowState(m_pView->m_nPage);
+        record && (record->m_flags & CComplexWindowPos::kRectValid))
+        return;
+    const CSize page = m_pView->GetTotalSize();
+    CWnd* area = GetParent();
+    if (page.cx <= 0 || page.cy <= 0 || !area)
+        return;
+    // The frame's own parts around the view: the window less its client area, which the view
+    // fills (the view may not be laid out in it yet).
+    CRect window;
+    GetWindowRect(&window);
+    CRect client;
+    GetClientRect(&client);
+    CRect room;
+    area->GetClientRect(&room);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(&placement);
+    RECT& normal = placement.rcNormalPosition;
+    const LONG width = page.cx + window.Width() - client.Width();
+    const LONG height = page.cy + window.Height() - client.Height();
+    normal.right = normal.left + std::min<LONG>(width, std::max<LONG>(room.right - normal.left, 0));
+    normal.bottom = normal.top + std::min<LONG>(height, std::max<LONG>(room.bottom - normal.top, 0));
+    placement.flags = 0;
+    placement.showCmd = IsZoomed() ? SW_SHOWMAXIMIZED : (IsWindowVisible() ? SW_SHOWNA : SW_HIDE);
+    SetWindowPlacement(&placement);
 }
 
 void CKorvoMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)

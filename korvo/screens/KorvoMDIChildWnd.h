@@ -16,9 +16,17 @@ public:
     CKorvoMDIChildWnd() = default;
 
     void OnUpdateFrameTitle(BOOL addToTitle) override;
+    // The first showing of a page that has no window of its own in the layout yet makes the
+    // window as large as the page (within the main window's client area), so the page shows
+    // whole until a saved layout gives it another size.
+    void ActivateFrame(int cmdShow = -1) override;
 
     // The frame's page view (the view records itself when it is made, and leaves when it goes).
     CKorvolibView* m_pView = nullptr;
+
+private:
+    void FitToPage();
+    bool m_bShownOnce = false;
 
 protected:
     void OnGetMinMaxInfo(MINMAXINFO* info);

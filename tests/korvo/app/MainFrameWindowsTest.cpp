@@ -403,6 +403,43 @@ TEST_F(MainFrameWindowsTest, ThePageNavigatorFollowsTheActivePageWindowAndOpensP
     korvo::test::SaveScreenshot(frame->m_hWnd, "main-window-pages-opened-by-number.png");
 }
 
+// A page opened without a window of its own yet shows whole: its window takes the page's size,
+// within the main window's client area.
+TEST_F(MainFrameWindowsTest, APageWindowOpenedByCommandIsAsLargeAsItsPage)
+{
+    PageNavigator* pages = GetMainFrameState().m_pPages;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
+    AddPages(2);
+    project->Content().GetPage(2)->m_rcPage = RECT{0, 0, 420, 260};
+    RECT area{};
+    ::GetClientRect(frame->m_hWndMDIClient, &area);
+    for (int index : {1, 2})
+    {
+        SCOPED_TRACE(index);
+        GetMainFrameState().m_pageIndex = index;
+        pages->PostOpenPageCommand();
+        AfxPumpWaitingMessages();
+        CKorvolibView* view = ViewOf(index);
+        ASSERT_NE(view, nullptr);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        view->GetParentFrame()->GetWindowPlacement(&placement);
+        const RECT& normal = placement.rcNormalPosition;
+        if (index == 1)
+        {
+            // The large page: as much as the main window shows.
+            EXPECT_LE(normal.right, area.right);
+            EXPECT_LE(normal.bottom, area.bottom);
+            continue;
+        }
+        // The page and the window's frame, no more than a frame and scroll bars around it.
+        EXPECT_GE(normal.right - normal.left, 420);
+        EXPECT_GE(normal.bottom - normal.top, 260);
+        EXPECT_LE(normal.right - normal.left, 420 + 60);
+        EXPECT_LE(normal.bottom - normal.top, 260 + 80);
+    }
+}
+
 TEST_F(MainFrameWindowsTest, ThePageListsEditedListReplacesThePagesAndTheirWindowsFollow)
 {
     RecordingPageList dialog;

@@ -10,6 +10,7 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MDIFrameWnd.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -55,17 +56,23 @@ void CKorvoMDIChildWnd::FitToPage()
         record && (record->m_flags & CComplexWindowPos::kRectValid))
         return;
     const CSize page = m_pView->GetTotalSize();
-    CWnd* area = GetParent();
-    if (page.cx <= 0 || page.cy <= 0 || !area)
+    if (page.cx <= 0 || page.cy <= 0)
         return;
-    // The frame's own parts around the view: the window less its client area, which the view
-    // fills (the view may not be laid out in it yet).
+    // What lies around the page: the frame's own parts (its window less its client area, which
+    // the view fills, though it may not be laid out in it yet) and the view's (its border and
+    // the scroll bars it shows now, which go once the page fits).
     CRect window;
     GetWindowRect(&window);
     CRect client;
     GetClientRect(&client);
-    CRect room;
-    area->GetClientRect(&room);
+    CRect viewWindow;
+    m_pView->GetWindowRect(&viewWindow);
+    CRect viewClient;
+    m_pView->GetClientRect(&viewClient);
+    window.right += viewWindow.Width() - viewClient.Width();
+    window.bottom += viewWindow.Height() - viewClient.Height();
+    // No larger than the screen: the main window may still be growing to its size.
+    const CRect room(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     GetWindowPlacement(&placement);

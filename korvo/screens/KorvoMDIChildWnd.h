@@ -17,8 +17,8 @@ public:
 
     void OnUpdateFrameTitle(BOOL addToTitle) override;
     // The first showing of a page that has no window of its own in the layout yet makes the
-    // window as large as the page (within the main window's client area), so the page shows
-    // whole until a saved layout gives it another size.
+    // window as large as the page (within the screen), so the page shows whole until a saved
+    // layout gives it another size.
     void ActivateFrame(int cmdShow = -1) override;
 
     // The frame's page view (the view records itself when it is made, and leaves when it goes).

@@ -24,6 +24,7 @@
 #include "platform/ui/InstanceChannel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -404,15 +405,14 @@ TEST_F(MainFrameWindowsTest, ThePageNavigatorFollowsTheActivePageWindowAndOpensP
 }
 
 // A page opened without a window of its own yet shows whole: its window takes the page's size,
-// within the main window's client area.
+// within the screen.
 TEST_F(MainFrameWindowsTest, APageWindowOpenedByCommandIsAsLargeAsItsPage)
 {
     PageNavigator* pages = GetMainFrameState().m_pPages;
     frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
     AddPages(2);
     project->Content().GetPage(2)->m_rcPage = RECT{0, 0, 420, 260};
-    RECT area{};
-    ::GetClientRect(frame->m_hWndMDIClient, &area);
+    const RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     for (int index : {1, 2})
     {
         SCOPED_TRACE(index);
@@ -427,7 +427,7 @@ TEST_F(MainFrameWindowsTest, APageWindowOpenedByCommandIsAsLargeAsItsPage)
         const RECT& normal = placement.rcNormalPosition;
         if (index == 1)
         {
-            // The large page: as much as the main window shows.
+            // The large page: as much as the screen holds.
             EXPECT_LE(normal.right, area.right);
             EXPECT_LE(normal.bottom, area.bottom);
             continue;

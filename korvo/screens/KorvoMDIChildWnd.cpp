@@ -38,16 +38,6 @@ void CKorvoMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
         SetWindowText(m_pView->m_strPageName);
 }
 
-void CKorvoMDIChildWnd::ActivateFrame(int cmdShow)
-{
-    if (!m_bShownOnce)
-    {
-        m_bShownOnce = true;
-        FitToPage();
-    }
-    CMDIChildWnd::ActivateFrame(cmdShow);
-}
-
 void CKorvoMDIChildWnd::FitToPage()
 {
     if (!m_pView || !m_pView->m_pDoc || IsIconic())

@@ -16,17 +16,13 @@ public:
     CKorvoMDIChildWnd() = default;
 
     void OnUpdateFrameTitle(BOOL addToTitle) override;
-    // The first showing of a page that has no window of its own in the layout yet makes the
-    // window as large as the page (within the screen), so the page shows whole until a saved
-    // layout gives it another size.
-    void ActivateFrame(int cmdShow = -1) override;
+    // Where the layout holds no window rectangle for the page, makes the window as large as the
+    // page (within the screen), so the page shows whole until a saved layout gives it another
+    // size. The program's page template calls it when it shows a new page window.
+    void FitToPage();
 
     // The frame's page view (the view records itself when it is made, and leaves when it goes).
     CKorvolibView* m_pView = nullptr;
-
-private:
-    void FitToPage();
-    bool m_bShownOnce = false;
 
 protected:
     void OnGetMinMaxInfo(MINMAXINFO* info);

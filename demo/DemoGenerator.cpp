@@ -8,7 +8,10 @@
 // messages (alarms), a schedule changes SP_INFLOW every quarter of an hour, and LEVEL, FLOW,
 // INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). Four pages:
 // "Overview" (number 1), "Flows" (number 2), "Instruments" (number 3) and "Profile" (number 4),
-// opened through PAGE_SELECT (station SYSTEM, the page-switch kind).
+// opened through PAGE_SELECT (station SYSTEM, the page-switch kind); INPUT_ENABLE (station
+// SYSTEM, a constant 1) switches operator input on, so the pages' buttons and value fields act.
+// The plant's starting values are kept in the data file: the script, the operator and the peer
+// write them, and a constant is read-only.
 //
 // Two Korvo installations run this same project and read each other's tank, so it is
 // symmetric: each serves its own variables (DDE service "Korvo", topic "Parameter", and its OPC
@@ -150,8 +153,9 @@ void AddUtilityVariables(CDbs& pumps, CDbs& setpoints)
     cycles->PMakerType = kTypeInternal;
     cycles->SetText(kPMakerName, "RUN_CYCLES");
     cycles->SetText(kTextComment, "Run cycles counted by the script");
-    // Its initial value: 0, good, from the start of every run.
-    cycles->Flags.Const = 1;
+    // Its initial value 0 from the data file, made valid by the script's first cycle (the
+    // script writes it: no constant).
+    cycles->Flags.SendToSys = 1;
     cycles->Lconst = LongOrFloat::FromLong(0);
     pumps.AddVariable(cycles);
     cycles->SetLong(0);
@@ -192,10 +196,12 @@ CPMaker* NewVariable(CDbs& block, BYTE type, const char* name, const char* comme
     return variable;
 }
 
-// The value every run starts from, with good quality.
+// The value the project starts from, kept in its data file (the script makes it valid in the
+// first cycle): the script, the operator and the peer write these, so they are no constants (a
+// constant is read-only).
 void Initial(CPMaker& variable, float value)
 {
-    variable.Flags.Const = 1;
+    variable.Flags.SendToSys = 1;
     if (variable.IsFloatType())
     {
         variable.Lconst = LongOrFloat::FromFloat(value);
@@ -298,6 +304,11 @@ void AddSystemValues(CStation& system)
                                 nullptr, kValueLong);
     page->Flags.PropBit = 1;
     page->Offset = 2;
+    // The switch of operator input: on from the start of every run, so the pages' controls act.
+    CPMaker* input = NewVariable(block, 218, demo::kInputEnable, "Operator input switched on (1) or off (0)",
+                                 nullptr, kValueLong);
+    input->Flags.Const = 1;
+    input->Lconst = LongOrFloat::FromLong(1);
 }
 
 // The peer installation's DDE server over network DDE.
@@ -388,8 +399,17 @@ void AddSchedule()
 // Each cycle: the pump delivers its set point while it runs, the valve lets out what the
 // level's pressure pushes through it, and the level follows the difference (a tank of
 // 100 m2, a cycle counted as 36 seconds so that the demo moves). The cycle count goes to the
-// peer. Scripts evaluate from left to right: the parentheses give the order.
-const char kScript[] = "TANK1_INFLOW = SP_FLOW;\n"
+// peer. Scripts evaluate from left to right: the parentheses give the order. The plant's values
+// start from the data file's values, which are no valid values of a run yet: the first cycle
+// makes each one valid (they are no constants, which would be read-only to the script, the
+// operator and the peer).
+const char kScript[] = "if (!isvalid(LEVEL)) LEVEL = 6.0;\n"
+                       "if (!isvalid(PUMP)) PUMP = 1;\n"
+                       "if (!isvalid(VALVE)) VALVE = 1;\n"
+                       "if (!isvalid(SP_INFLOW)) SP_INFLOW = 36.0;\n"
+                       "if (!isvalid(REMOTE_ACK)) REMOTE_ACK = 0;\n"
+                       "if (!isvalid(RUN_CYCLES)) RUN_CYCLES = 0;\n"
+                       "TANK1_INFLOW = SP_FLOW;\n"
                        "TANK2_INFLOW = SP_FLOW * 0.8;\n"
                        "PUMP1_RUN = TANK1_LEVEL < SP_LEVEL;\n"
                        "PUMP2_RUN = TANK2_LEVEL < SP_LEVEL;\n"

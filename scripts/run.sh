@@ -6,11 +6,12 @@
 #
 # With a display the main program stays open in run mode; closing it ends the second one too.
 # Without a display it runs on a virtual one: it takes a picture of the overview page at start
-# and another some seconds later, and one of the alarm window with the level alarm (which
-# comes up by itself, else it is opened from Operation > Alarm Window), ends both programs
-# as a service manager does (run mode stops, the day's files are complete), prints the demo's
-# report over that day's archive to PDF with the report generator, turns its first page into
-# a picture, and prints where all of it is.
+# and another some seconds later, presses the valve's button and the set point's 20 m3/h
+# button as an operator does and takes a picture of what they did, and one of the alarm window
+# with the level alarm (which comes up by itself, else it is opened from Operation > Alarm
+# Window), ends both programs as a service manager does (run mode stops, the day's files are
+# complete), prints the demo's report over the hours of the run to PDF with the report
+# generator, turns its first page into a picture, and prints where all of it is.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -142,6 +143,7 @@ done
     fi
 ) >"$main/korvo.out" 2>&1 &
 korvo=$!
+run_started=$(date +%s)
 tries=0
 until xwininfo -root -tree 2>/dev/null | grep -q '"[^"]*Korvo[^"]*"'; do
     tries=$((tries + 1))
@@ -180,7 +182,7 @@ acknowledge_messages() {
 # plant (its Hide button needs a log-in).
 alarms_aside() {
     for alarms in $(xdotool search --onlyvisible --name '^Alarms' 2>/dev/null); do
-        xdotool windowmove "$alarms" 600 470
+        xdotool windowmove "$alarms" 600 560
     done
     sleep 1
 }
@@ -210,6 +212,68 @@ fi
 acknowledge_messages
 alarms_aside
 import -window root "$pictures/overview-later.png"
+
+# The operator at work (the demo's system variable switches operator input on): the valve's
+# button closes the valve, the set point's preset button enters 20 m3/h. The page is found on
+# the screen by the pump's button, green while the pump runs, at (40, 114) on the page.
+page_origin() {
+    import -window root -depth 8 ppm:- | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+width, height = int(fields[1]), int(fields[2])
+pixels = data[at + 1:]
+green = bytes((128, 224, 128))
+for y in range(height):
+    row = pixels[y * width * 3:(y + 1) * width * 3]
+    for x in range(0, width * 3, 3):
+        if row[x:x + 3] == green:
+            print(x // 3 - 40, y - 114)
+            sys.exit(0)
+'
+}
+press_on_page() {
+    xdotool mousemove "$(($1 + $3))" "$(($2 + $4))" click 1
+    sleep 1
+}
+# Nobody logged in may look, not operate: the operator logs in first (Operation > Log In, the
+# password of level 0 in its field, which the focus reaches from the checked level's button).
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+o
+sleep 0.5
+xdotool key --clearmodifiers l
+sleep 1
+login=$(xdotool search --onlyvisible --name '^Log In$' 2>/dev/null | head -n 1)
+if [ -n "$login" ]; then
+    xdotool windowfocus --sync "$login" 2>/dev/null || true
+    xdotool key --clearmodifiers Tab
+    xdotool type --delay 20 korvo-demo
+    xdotool key --clearmodifiers Tab Return
+    sleep 1
+else
+    echo "run.sh: the log-in dialog did not open" >&2
+fi
+origin=$(page_origin || true)
+if [ -n "$origin" ]; then
+    set -- $origin
+    press_on_page "$1" "$2" 640 139
+    press_on_page "$1" "$2" 87 323
+    sleep 2
+    import -window root "$pictures/overview-pressed.png"
+else
+    echo "run.sh: the overview page was not found on the screen; nothing was pressed" >&2
+fi
 
 # The level alarm: once it is raised (the level passes a limit) the alarm window comes up by
 # itself; were it not, it is opened from the run-mode menu (Operation > Alarm Window).
@@ -246,17 +310,24 @@ korvo=""
 end_program "$server"
 server=""
 
-# The report over the day's archive: from the day's first shift file, the whole day. The
-# report prints on the PDF printer into the folder the report generator runs in.
+# The report over the run: from the day's first shift file, the whole hours the run touched
+# (minutes from midnight, type 3), so that its trend spans the run. The report prints on the
+# PDF printer into the folder the report generator runs in.
 report=""
 if [ -f "$main/demo/Demo.KRP" ]; then
     day=$(date +%Y%m%d)
+    first_minute=0
+    if [ "$(date -d "@$run_started" +%Y%m%d)" = "$day" ]; then
+        first_minute=$(($(date -d "@$run_started" +%-H) * 60))
+    fi
+    last_minute=$(($(date +%-H) * 60 + $(date +%-M) + 1))
+    length=$(((last_minute + 59) / 60 * 60 - first_minute))
     rm -f "$main/Demo.pdf"
     (
         . "$main/env"
         cd "$main"
         exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$program/archive/$day.1" "$main/demo/Demo.KRP" \
-            PRINT_AUTO 3 1 0 1440 0
+            PRINT_AUTO 3 1 "$first_minute" "$length" 0
     ) >"$main/korvorep.out" 2>&1 || true
     if [ -f "$main/Demo.pdf" ]; then
         report="$main/Demo.pdf"
@@ -265,6 +336,9 @@ fi
 
 echo "run.sh: the overview page at start: $pictures/overview-start.png"
 echo "run.sh: the overview page some seconds later: $pictures/overview-later.png"
+if [ -f "$pictures/overview-pressed.png" ]; then
+    echo "run.sh: the overview page after the valve's and the set point's buttons: $pictures/overview-pressed.png"
+fi
 echo "run.sh: the alarm window: $pictures/alarm-window.png"
 echo "run.sh: the profile page: $pictures/profile.png"
 if [ -n "$report" ]; then

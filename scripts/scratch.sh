@@ -32,7 +32,7 @@ key=$7
 
 rm -rf "$folder"
 mkdir -p "$folder/registry" "$folder/data/korvo/archive" "$folder/runtime" "$folder/demo"
-chmod 700 "$folder/runtime" "$folder/registry"
+chmod 700 "$folder/runtime" "$folder/registry" "$folder/data" "$folder/data/korvo" "$folder/data/korvo/archive"
 folder=$(cd "$folder" && pwd)
 program="$folder/data/korvo"
 {
@@ -85,7 +85,8 @@ fi
 
 # The demo project and its companion files; the shift calendar (so that run mode writes day
 # archive files) goes into the program folder.
-for file in "$build/demo"/*; do
+# Only the project's own files: the build folder holds the build's files beside them.
+for file in "$build/demo"/Demo.*; do
     if [ -f "$file" ]; then
         cp "$file" "$folder/demo/"
     fi

@@ -1,6 +1,8 @@
 // The project template with its standard and run-mode menus.
 #include "korvo/app/KorvoDocTemplate.h"
 
+#include "korvo/screens/KorvoMDIChildWnd.h"
+
 #include "platform/ui/Menu.h"
 
 IMPLEMENT_DYNAMIC(CKorvoDocTemplate, CMultiDocTemplate)
@@ -46,4 +48,11 @@ HMENU CKorvoDocTemplate::SelectMenu(BOOL runMode)
     if (menu)
         m_hMenuShared = menu;
     return m_hMenuShared;
+}
+
+void CKorvoDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* document, BOOL makeVisible)
+{
+    CMultiDocTemplate::InitialUpdateFrame(frame, document, makeVisible);
+    if (auto* pageWindow = dynamic_cast<CKorvoMDIChildWnd*>(frame))
+        pageWindow->FitToPage();
 }

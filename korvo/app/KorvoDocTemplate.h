@@ -22,6 +22,8 @@ public:
     // Makes the run-mode menu (TRUE) or the standard menu (FALSE) of the language the shared
     // menu and returns it.
     HMENU SelectMenu(BOOL runMode);
+    // A new page window shows its page whole where the layout gives it no size of its own.
+    void InitialUpdateFrame(CFrameWnd* frame, CDocument* document, BOOL makeVisible = TRUE) override;
 
     int GetLanguage() const { return m_language; }
     HMENU GetStandardMenu() const { return m_standardMenus[m_language]; }

@@ -78,14 +78,15 @@ const char* const kArchiveBackupNames[5] = {"\\archback.asb", "\\archback.arb", 
 } // namespace
 
 // A new installation's program folder does not exist yet: without it nothing the program
-// keeps there (settings file, log) could be written.
+// keeps there (settings file, log) could be written. The folders it makes are the user's own:
+// the settings, logs and archives are nobody else's to read.
 static void CreateFolderPath(const CString& folder)
 {
     if (folder.IsEmpty() || ::GetFileAttributes(folder) != INVALID_FILE_ATTRIBUTES)
         return;
     for (int at = folder.Find('\\', 1); at >= 0; at = folder.Find('\\', at + 1))
-        ::CreateDirectory(folder.Left(at));
-    ::CreateDirectory(folder);
+        ::CreatePrivateDirectory(folder.Left(at));
+    ::CreatePrivateDirectory(folder);
 }
 
 CMainFrame* GetMainFrame()

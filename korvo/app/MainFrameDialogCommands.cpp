@@ -11,6 +11,9 @@
 
 #include "platform/ui/MessageBox.h"
 
+#include <algorithm>
+#include <iterator>
+
 static_assert(CMainFrame::kCmdFullScreen == ID_FULL_SCREEN);
 static_assert(CMainFrame::kCmdRestoreLayoutAfterOpen == ID_RESTORE_LAYOUT);
 static_assert(CMainFrame::kCmdInsertLibraryItem == ID_LIBRARY_INSERT_ITEM);
@@ -23,7 +26,14 @@ static_assert(CKorvolibDoc::kCmdNewDatabaseProject == ID_DATABASE_NEW_PROJECT);
 
 namespace
 {
-FrameDialogs g_defaultDialogs;
+// Nothing is installed: no dialog answers.
+class NoFrameDialogs final : public FrameDialogs
+{
+public:
+    BOOL Offers(UINT) const override { return FALSE; }
+};
+
+NoFrameDialogs g_defaultDialogs;
 constexpr int kEventsChanged = 2;
 } // namespace
 
@@ -35,6 +45,34 @@ int FrameDialogs::Run(CMainFrame&, UINT)
 int FrameDialogs::RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>&)
 {
     return Run(frame, CMainFrame::kCmdBackgroundBitmaps);
+}
+
+BOOL FrameDialogs::Offers(UINT) const
+{
+    return TRUE;
+}
+
+BOOL IsFrameDialogCommand(UINT command)
+{
+    static constexpr UINT kCommands[] = {
+        CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
+        CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
+        CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
+        CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdReportPrint,
+        CMainFrame::kCmdReportPreview,       CMainFrame::kCmdProjectList,
+        CMainFrame::kCmdRecipeList,          CMainFrame::kCmdFolders,
+        CMainFrame::kCmdScriptModules,       CMainFrame::kCmdBackgroundBitmaps,
+        CMainFrame::kCmdInputOverview,       CMainFrame::kCmdScheduleDialog,
+        CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
+        CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdProgramOptions,
+        CMainFrame::kCmdShiftTemplate,       CMainFrame::kCmdTimeSlices,
+        CMainFrame::kCmdDataServers,         CMainFrame::kCmdEditorOptions,
+        CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdDefaultSounds,
+        CMainFrame::kCmdScriptOptions,       CMainFrame::kCmdArchiveDatabase,
+        CMainFrame::kCmdServerStatus,        CMainFrame::kCmdAssignObjects,
+        CMainFrame::kCmdIdentifierManager,   CMainFrame::kCmdProjectInformation,
+    };
+    return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
 
 template <> CSeam<FrameDialogs>::Slot CSeam<FrameDialogs>::s_slot{&g_defaultDialogs};

@@ -120,7 +120,14 @@ BOOL CRecipeCatalogue::LoadReceiptFile(const char* programFolder)
     CFileException openError;
     if (!file.Open(path, CFile::modeRead | CFile::shareExclusive, &openError))
     {
-        Log(openError.GetErrorText());
+        // No file is how an installation without recipes looks: said only where a recipe was
+        // in use, and once, not at every load.
+        const bool missing = openError.m_cause == CFileException::fileNotFound;
+        const bool recipeInUse = m_projectIndex >= 0 || m_variantIndex >= 0 || m_recipes.GetSize() > 0;
+        if (!missing || (recipeInUse && !m_missingFileLogged))
+            Log(openError.GetErrorText());
+        if (missing && recipeInUse)
+            m_missingFileLogged = true;
     }
     else
     {

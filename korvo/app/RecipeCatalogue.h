@@ -22,7 +22,8 @@ public:
 
     // Reads "<programFolder>\receipt.dat" into the lists. A file that cannot be opened, one of
     // a newer version than 313 and a damaged one leave both lists empty and the indexes at -1,
-    // with the reason in the program log. Older layouts are converted; where a recipe of a file
+    // with the reason in the program log (a missing file only where a recipe was in use, and
+    // only the first time). Older layouts are converted; where a recipe of a file
     // older than 232 has more than one variant, every variant's data file is cleared and
     // message 10178 is shown. TRUE when the file was read.
     BOOL LoadReceiptFile(const char* programFolder);
@@ -49,4 +50,7 @@ public:
     static constexpr const char* kFileName = "receipt.dat";
     static constexpr int kFileVersion = 313;
     static constexpr UINT kRecipesNotConvertedId = 10178;
+
+private:
+    bool m_missingFileLogged = false;
 };

@@ -123,6 +123,9 @@ public:
     std::unique_ptr<CYield> m_pProgress;
     int m_pagesAtStart = 0;
     int m_messagesAtStart = 0;
+    // The limit messages run start added (owned by the project's list until run stop takes
+    // them out): only these go at run stop.
+    std::vector<CObject*> m_runMessages;
     CObArray m_smoothedVariables; // not owned
     std::vector<SysDescription*> m_ownDescriptions;
     std::vector<SysDescription*> m_sharedDescriptions; // owned while the run lasts

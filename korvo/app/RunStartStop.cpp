@@ -435,10 +435,25 @@ void CMainFrame::ResetVariableRunState(BOOL atStart)
     if (!document)
         return;
     CProjectContent& content = document->Content();
+    // A project may hold limit messages already (saved in run mode, or made by an older
+    // program): a limit is raised by one definition, so those keys get none of the run's.
+    std::set<std::pair<std::string, int>> heldLimits;
+    const auto limitKey = [](const char* key, int kind) {
+        CString upper(key ? key : "");
+        upper.MakeUpper();
+        return std::pair<std::string, int>(upper.GetString(), kind);
+    };
     if (atStart)
     {
         m_messagesAtStart = static_cast<int>(content.m_events.GetSize());
+        m_runMessages.clear();
         m_smoothedVariables.RemoveAll();
+        for (int i = 0; i < content.m_events.GetSize(); ++i)
+        {
+            const auto* held = static_cast<const CErrorMessage*>(content.m_events.GetAt(i));
+            if (held->m_kind >= CErrorMessage::kKindHiHi && held->m_kind <= CErrorMessage::kKindLoLo)
+                heldLimits.insert(limitKey(held->GetText(CErrorMessage::kTextKey), held->m_kind));
+        }
     }
     const auto find = [document](const char* name) { return document->FindPMakerByName(name); };
     for (int i = 0; i < content.m_allVariables.GetSize(); ++i)
@@ -450,22 +465,37 @@ void CMainFrame::ResetVariableRunState(BOOL atStart)
         if (variable->Flags.SmoothType == 2 || variable->Flags.SmoothType == 3)
             m_smoothedVariables.Add(variable);
         // The limit messages of the run, behind the project's own definitions.
-        CErrorMessage::AppendLimitMessages(*variable, content.m_events);
-    }
-    if (atStart)
-    {
-        for (int i = m_messagesAtStart; i < content.m_events.GetSize(); ++i)
-            static_cast<CErrorMessage*>(content.m_events.GetAt(i))->MarkNotEvaluated();
+        CObArray limits;
+        CErrorMessage::AppendLimitMessages(*variable, limits);
+        for (int l = 0; l < limits.GetSize(); ++l)
+        {
+            auto* limit = static_cast<CErrorMessage*>(limits.GetAt(l));
+            if (heldLimits.contains(limitKey(limit->GetText(CErrorMessage::kTextKey), limit->m_kind)))
+            {
+                delete limit;
+                continue;
+            }
+            limit->MarkNotEvaluated();
+            content.m_events.Add(limit);
+            m_runMessages.push_back(limit);
+        }
     }
 }
 
 void CMainFrame::DeleteRunMessages(CKorvolibDoc& document)
 {
+    // Only what run start added: definitions added or taken out meanwhile stay as they are.
     CObArray& events = document.Content().m_events;
-    for (int i = static_cast<int>(events.GetSize()) - 1; i >= m_messagesAtStart && i >= 0; --i)
-        delete events.GetAt(i);
-    if (events.GetSize() > m_messagesAtStart)
-        events.SetSize(m_messagesAtStart);
+    const std::set<CObject*> added(m_runMessages.begin(), m_runMessages.end());
+    m_runMessages.clear();
+    for (int i = static_cast<int>(events.GetSize()) - 1; i >= 0; --i)
+    {
+        if (added.contains(events.GetAt(i)))
+        {
+            delete events.GetAt(i);
+            events.RemoveAt(i);
+        }
+    }
 }
 
 void CMainFrame::ShareDataServerDescriptions()

@@ -202,6 +202,7 @@ int CArchiveWriter::OpenBackupFile(CFile& file, const char* path, BOOL create, i
         {
             if (!create)
                 return kBackupMissing;
+            file.SetCreateMode(0600); // the archives are the user's own
             if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error))
             {
                 LogFileError(error);
@@ -470,6 +471,7 @@ BOOL CArchiveWriter::WriteControlFile(ControlFile control)
     const BOOL existed = PathFileExists(path);
     CFile file;
     CFileException error;
+    file.SetCreateMode(0600); // the archives are the user's own
     if (!file.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareDenyWrite,
                    &error))
     {

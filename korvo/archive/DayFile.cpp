@@ -464,6 +464,8 @@ BOOL CDayFile::OpenDayFile()
     }
     CFile file;
     CFileException error;
+    // The archives are the user's own.
+    file.SetCreateMode(0600);
     if (!file.Open(m_path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error))
     {
         char text[512] = {};

@@ -10,6 +10,10 @@
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/Statement.h"
 
+#include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Path.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -80,6 +84,20 @@ CString PrintableName(const char* name)
             text.SetAt(i, '?');
     }
     return text;
+}
+
+// The embedded database is made by its driver with the user's default mode; made here first,
+// empty, it is the user's own (the driver takes an empty file as a new database and gives its
+// journal the database's mode).
+void CreatePrivateDatabaseFile(const CString& posixPath)
+{
+    const std::optional<CString> path = PosixToWin(posixPath.View());
+    if (!path || ::GetFileAttributes(*path) != INVALID_FILE_ATTRIBUTES)
+        return;
+    CFile file;
+    file.SetCreateMode(0600);
+    if (file.Open(*path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareDenyNone))
+        file.Abort();
 }
 } // namespace
 
@@ -210,6 +228,8 @@ HRESULT CKorvoDatabase::Connect()
                 Disconnect();
             SetLoginTimeout(timeouts.login);
             SetQueryTimeout(timeouts.query);
+            if (m_embedded)
+                CreatePrivateDatabaseFile(connection.name);
             opened = Open("", FALSE, FALSE, connection.connect, FALSE);
             if (!opened)
                 LogLine(failed);

@@ -51,6 +51,7 @@ BOOL CKorvoFileDatabase::CreateMarker()
     }
     CFile marker;
     CFileException error;
+    marker.SetCreateMode(0600); // the archives are the user's own
     if (!marker.Open(m_folder + kMarkerName, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone,
                      &error))
     {
@@ -131,6 +132,7 @@ BOOL CKorvoFileDatabase::WriteRecordFile(BYTE* records, DWORD count, WORD subCod
     }
     CFile file;
     CFileException error;
+    file.SetCreateMode(0600); // the archives are the user's own
     if (!file.Open(name, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error))
     {
         char text[257];

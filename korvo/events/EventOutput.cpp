@@ -139,6 +139,7 @@ BOOL CEventOutput::WriteEventLogFile(const CString& block)
     {
         CMyMirrorFile created;
         CFileException createError;
+        created.SetNewFileMode(0600); // the event log is the user's own
         if (!created.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &createError))
         {
             NoteFileFailure(createError.GetErrorText());

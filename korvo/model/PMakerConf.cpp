@@ -603,4 +603,9 @@ void CPMakerConf::Load(CArchive& ar)
     }
     if (v < 315)
         MakeConsistent();
+    // A constant is read-only whatever wrote the file (a tool need not have made the record
+    // consistent): nobody, no peer and no operator, writes it. The other settings stay as
+    // stored.
+    if (Flags.Const)
+        Flags.Readonly = 1;
 }

@@ -10,9 +10,11 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MDIFrameWnd.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNCREATE_EXPLICIT(CKorvoMDIChildWnd, CMDIChildWnd)
@@ -34,6 +36,44 @@ void CKorvoMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
     ::GetWindowText(m_hWnd, current, sizeof current);
     if (std::strcmp(current, m_pView->m_strPageName.GetString()) != 0)
         SetWindowText(m_pView->m_strPageName);
+}
+
+void CKorvoMDIChildWnd::FitToPage()
+{
+    if (!m_pView || !m_pView->m_pDoc || IsIconic())
+        return;
+    if (const CComplexWindowPos* record = m_pView->m_pDoc->GetPageWindowState(m_pView->m_nPage);
+        record && (record->m_flags & CComplexWindowPos::kRectValid))
+        return;
+    const CSize page = m_pView->GetTotalSize();
+    if (page.cx <= 0 || page.cy <= 0)
+        return;
+    // What lies around the page: the frame's own parts (its window less its client area, which
+    // the view fills, though it may not be laid out in it yet) and the view's (its border and
+    // the scroll bars it shows now, which go once the page fits).
+    CRect window;
+    GetWindowRect(&window);
+    CRect client;
+    GetClientRect(&client);
+    CRect viewWindow;
+    m_pView->GetWindowRect(&viewWindow);
+    CRect viewClient;
+    m_pView->GetClientRect(&viewClient);
+    window.right += viewWindow.Width() - viewClient.Width();
+    window.bottom += viewWindow.Height() - viewClient.Height();
+    // No larger than the screen: the main window may still be growing to its size.
+    const CRect room(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(&placement);
+    RECT& normal = placement.rcNormalPosition;
+    const LONG width = page.cx + window.Width() - client.Width();
+    const LONG height = page.cy + window.Height() - client.Height();
+    normal.right = normal.left + std::min<LONG>(width, std::max<LONG>(room.right - normal.left, 0));
+    normal.bottom = normal.top + std::min<LONG>(height, std::max<LONG>(room.bottom - normal.top, 0));
+    placement.flags = 0;
+    placement.showCmd = IsZoomed() ? SW_SHOWMAXIMIZED : (IsWindowVisible() ? SW_SHOWNA : SW_HIDE);
+    SetWindowPlacement(&placement);
 }
 
 void CKorvoMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)

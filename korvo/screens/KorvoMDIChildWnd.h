@@ -16,6 +16,10 @@ public:
     CKorvoMDIChildWnd() = default;
 
     void OnUpdateFrameTitle(BOOL addToTitle) override;
+    // Where the layout holds no window rectangle for the page, makes the window as large as the
+    // page (within the screen), so the page shows whole until a saved layout gives it another
+    // size. The program's page template calls it when it shows a new page window.
+    void FitToPage();
 
     // The frame's page view (the view records itself when it is made, and leaves when it goes).
     CKorvolibView* m_pView = nullptr;

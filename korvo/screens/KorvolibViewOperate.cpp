@@ -22,6 +22,7 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/StandardIds.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
@@ -373,7 +374,17 @@ void CKorvolibView::PressOperable(UINT flags, CPoint point)
     const int itemIndex = m_selItems.GetAt(0);
     const int objectIndex = m_selObjects.GetAt(0);
     if (!IsPressAllowed(itemIndex, objectIndex))
+    {
+        // A control that does nothing says why, where the switch of operator input is off.
+        CKisRect* pressed = ItemAt(itemIndex)->GetObject(objectIndex);
+        if (pressed->IsDynamic() && !pressed->IsTemplateSwitch() && !GetMainFrameState().m_operatorActions)
+        {
+            CString text;
+            text.LoadString(IDS_OPERATOR_INPUT_OFF);
+            CSeam<PageViewFrameLink>::Get()->SetStatusPaneText(ID_SEPARATOR, text);
+        }
         return;
+    }
     COneItem* item = ItemAt(itemIndex);
     CKisRect* object = item->GetObject(objectIndex);
 

@@ -142,6 +142,8 @@ bool CProgramLog::WriteToFile(const char* line)
     if (m_programFolder.IsEmpty())
         return false;
     CFile file;
+    // The log names paths, peers and users: the user's own.
+    file.SetCreateMode(0600);
     if (!file.Open(GetLogFilePath(),
                    CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | CFile::shareExclusive))
         return false;

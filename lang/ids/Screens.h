@@ -16,6 +16,11 @@
 #define IDC_LINE_COLOR 2107
 #define IDC_LINE_WIDTH 2108
 
+// ---- operator input on objects
+
+// The status bar's text when an operator control is pressed while operator input is switched off.
+#define IDS_OPERATOR_INPUT_OFF 30787
+
 // ---- the page view's zoom dialog
 
 #define IDD_SET_ZOOM 674

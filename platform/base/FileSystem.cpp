@@ -544,6 +544,19 @@ BOOL CreateDirectory(const char* pathName, const void*)
     return TRUE;
 }
 
+BOOL CreatePrivateDirectory(const char* pathName)
+{
+    std::string host;
+    if (!ToHost(pathName, host))
+        return FALSE;
+    if (::mkdir(host.c_str(), 0700) != 0)
+    {
+        SetPathError(errno, host);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL RemoveDirectory(const char* pathName)
 {
     std::string host;

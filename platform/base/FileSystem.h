@@ -41,6 +41,9 @@ using LPWIN32_FIND_DATAA = WIN32_FIND_DATA*;
 // Folders. The security attributes are accepted and ignored; the folder gets the default
 // mode of the process. An existing folder fails with ERROR_ALREADY_EXISTS.
 BOOL CreateDirectory(const char* pathName, const void* securityAttributes = nullptr);
+// A folder only its owner may enter (0700): the installation's folders of settings, logs and
+// archives.
+BOOL CreatePrivateDirectory(const char* pathName);
 // Only an empty folder can be removed (ERROR_DIR_NOT_EMPTY); a file is ERROR_DIRECTORY.
 BOOL RemoveDirectory(const char* pathName);
 

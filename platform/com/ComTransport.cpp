@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvo::com
 {
@@ -156,6 +158,51 @@ bool EndpointAlive(const std::string& folder, const std::string& endpoint)
     {};
     return ::lstat((folder + "/" + endpoint).c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
+
+// Whether a program listens behind the endpoint's socket. A process killed outright leaves its
+// socket file, and its id stays in use until its parent collects it (or another process gets
+// it): only the socket tells. A listener with a full backlog counts as answering.
+bool EndpointAnswers(const std::string& folder, const std::string& endpoint)
+{
+    if (!EndpointAlive(folder, endpoint))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return true;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", folder.c_str(), endpoint.c_str());
+    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                         (errno == ECONNREFUSED || errno == ENOENT);
+    ::close(fd);
+    return !refused;
+}
+
+// Removes what processes that ended left in the folder: their endpoints' socket files and the
+// class files they were writing. Only files of processes that no longer exist go (a process
+// that lives may be between making its socket and listening on it).
+void RemoveEndedProcessesFiles(const std::string& folder, const std::string& own)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    std::vector<std::string> ended;
+    while (const dirent* entry = ::readdir(directory))
+    {
+        const std::string name = entry->d_name;
+        // "p<pid>-..." or "class-{...}.p<pid>-...".
+        const std::size_t at = name[0] == 'p' ? 0 : name.rfind(".p");
+        const std::string endpoint = at == std::string::npos ? std::string() : name.substr(at == 0 ? 0 : at + 1);
+        if (!UsableEndpointName(endpoint) || endpoint == own)
+            continue;
+        const pid_t pid = PidOf(endpoint);
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ended.push_back(folder + "/" + name);
+    }
+    ::closedir(directory);
+    for (const std::string& path : ended)
+        ::unlink(path.c_str());
+}
 } // namespace
 
 // ---- Transport ----
@@ -234,6 +281,7 @@ bool Transport::Listen()
     address.sun_family = AF_UNIX;
     const std::string path = folder + "/" + m_runtime.Endpoint();
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    RemoveEndedProcessesFiles(folder, m_runtime.Endpoint());
     ::unlink(path.c_str());
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0)
     {
@@ -503,7 +551,7 @@ void Transport::PublishClass(REFCLSID clsid)
     const std::string path = folder + "/" + ClassFileName(clsid);
     std::string current;
     if (ReadSmallFile(path, current) && current != m_runtime.Endpoint() && UsableEndpointName(current) &&
-        EndpointAlive(folder, current))
+        EndpointAnswers(folder, current))
         return; // another running server serves the class already
     const std::string temporary = path + "." + m_runtime.Endpoint();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -3,6 +3,7 @@
 // Wide text (OLECHAR) is UTF-16.
 #pragma once
 
+#include "platform/base/LocaleIds.h"
 #include "platform/base/Types.h"
 #include "platform/com/ComErrors.h"
 
@@ -14,7 +15,6 @@ using LPOLESTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
-using LCID = DWORD;
 using VARTYPE = USHORT;
 
 struct GUID

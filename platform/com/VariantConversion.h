@@ -6,6 +6,7 @@
 // dates as "M/D/YYYY h:mm:ss AM".
 #pragma once
 
+#include "platform/base/LocaleIds.h"
 #include "platform/com/Variant.h"
 
 constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
@@ -13,10 +14,6 @@ constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
 constexpr USHORT VARIANT_ALPHABOOL = 0x02;
 constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x04;
 constexpr USHORT VARIANT_LOCALBOOL = 0x10;
-
-constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
-constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
-constexpr LCID LOCALE_NEUTRAL = 0x0000;
 
 // `destination` may be `source` (converted in place). On failure `destination` is unchanged.
 // A type this layer does not know is DISP_E_BADVARTYPE.

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <fstream>
 #include <netdb.h>
@@ -886,6 +887,36 @@ void AddConnection(const std::shared_ptr<Connection>& connection)
     Wake();
 }
 
+// Removes the sockets that processes which ended left in the folder ("i.<pid>.<instance>" and
+// "s.<service>.<order>.<pid>.<instance>"): a process killed outright removes nothing. Only those
+// of processes that no longer exist go (a living one may not be listening yet).
+void RemoveEndedProcessesSockets(const std::string& folder)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    std::vector<std::string> ended;
+    while (const dirent* entry = ::readdir(directory))
+    {
+        const std::string name = entry->d_name;
+        if (name.compare(0, 2, "i.") != 0 && name.compare(0, 2, "s.") != 0)
+            continue;
+        const std::size_t last = name.rfind('.');
+        const std::size_t before = last == std::string::npos || last == 0 ? std::string::npos : name.rfind('.', last - 1);
+        if (before == std::string::npos || last - before < 2)
+            continue;
+        const std::string digits = name.substr(before + 1, last - before - 1);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ended.push_back(folder + "/" + name);
+    }
+    ::closedir(directory);
+    for (const std::string& path : ended)
+        ::unlink(path.c_str());
+}
+
 bool ListenLocked(Instance& instance)
 {
     if (instance.listenFd >= 0)
@@ -896,6 +927,7 @@ bool ListenLocked(Instance& instance)
         Log("DDE: the run-time folder is not private to this user; no service can be offered");
         return false;
     }
+    RemoveEndedProcessesSockets(folder);
     const std::string path = folder + "/i." + std::to_string(::getpid()) + "." + std::to_string(instance.id);
     sockaddr_un address;
     if (!FillAddress(path, address))

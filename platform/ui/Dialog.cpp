@@ -128,8 +128,9 @@ HWND CDialog::ModalOwnerWindow() const
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     if (!parent || !::IsWindow(parent->m_hWnd))
         return nullptr;
-    CWnd* top = parent->GetTopLevelParent();
-    return top ? top->m_hWnd : parent->m_hWnd;
+    // The parent's own pop-up: a dialog opened from a dialog is owned by that dialog.
+    HWND top = ::GetAncestor(parent->m_hWnd, GA_ROOT);
+    return top ? top : parent->m_hWnd;
 }
 
 INT_PTR CDialog::DoModal()

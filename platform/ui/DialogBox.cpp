@@ -515,8 +515,8 @@ HWND CreateDialogParam(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC dia
 INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND owner,
                                DLGPROC dialogProc, LPARAM initParam)
 {
-    if (CWnd* top = owner ? CWnd::FromHandle(owner) : nullptr)
-        owner = top->GetTopLevelParent() ? top->GetTopLevelParent()->m_hWnd : owner;
+    if (HWND top = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr)
+        owner = top;
     const bool disable = owner && ::IsWindowEnabled(owner);
     if (disable)
         ::EnableWindow(owner, FALSE);

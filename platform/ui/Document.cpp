@@ -15,6 +15,11 @@
 #include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -114,6 +119,7 @@ public:
                 error->m_strFileName = path;
             return FALSE;
         }
+        TakeTargetMode();
         SetFilePath(path);
         return TRUE;
     }
@@ -137,6 +143,39 @@ public:
     }
 
 private:
+    // The temporary file is made private; what replaces the target takes the target's mode and
+    // owner, and a new target the mode any new file of the user gets (0666 less the umask).
+    void TakeTargetMode()
+    {
+        const int fd = GetHandle();
+        struct stat target;
+        if (::stat(HostPath(m_target.View()).c_str(), &target) == 0)
+        {
+            // Keeping another owner needs privileges; the group at least is kept where allowed.
+            if (::fchown(fd, target.st_uid, target.st_gid) != 0)
+            {
+                [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), target.st_gid);
+            }
+            [[maybe_unused]] const int changed = ::fchmod(fd, target.st_mode & 07777);
+            return;
+        }
+        [[maybe_unused]] const int changed = ::fchmod(fd, 0666 & ~CreationMask());
+    }
+
+    // The process's file creation mask, read without changing it (changing it would race with
+    // other threads creating files).
+    static mode_t CreationMask()
+    {
+        CFile status;
+        if (!status.Open("\\proc\\self\\status", CFile::modeRead | CFile::shareDenyNone))
+            return 022;
+        char buffer[4096];
+        const UINT length = status.Read(buffer, sizeof buffer - 1);
+        buffer[length] = 0;
+        const char* line = std::strstr(buffer, "\nUmask:");
+        return line ? static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777) : 022;
+    }
+
     static CString FolderOf(const CString& path)
     {
         const int slash = path.ReverseFind('\\');

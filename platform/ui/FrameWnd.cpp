@@ -76,6 +76,13 @@ DWORD AlignOfDockBar(UINT id)
     }
 }
 
+// The small frame a floating bar sits in: the top of its chain of parents (its owner is the
+// docking frame).
+CWnd* FloatingFrameOf(const CControlBar* bar)
+{
+    return CWnd::FromHandle(::GetAncestor(bar->m_hWnd, GA_ROOT));
+}
+
 // A dock bar made by EnableDocking; the frame deletes it with its window.
 class CFrameDockBar final : public CDockBar
 {
@@ -716,7 +723,7 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay)
     if (bar->IsFloating())
     {
         // The floating frame shows and hides with its only bar.
-        if (CWnd* floatFrame = bar->GetTopLevelParent(); floatFrame && floatFrame != this)
+        if (CWnd* floatFrame = FloatingFrameOf(bar); floatFrame && floatFrame != this)
         {
             floatFrame->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
             if (auto* mini = dynamic_cast<CMiniDockFrameWnd*>(floatFrame))
@@ -807,7 +814,7 @@ void CFrameWnd::DockControlBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect
 {
     if (!bar || !dockBar || !bar->m_hWnd)
         return;
-    CWnd* oldFrame = bar->IsFloating() ? bar->GetTopLevelParent() : nullptr;
+    CWnd* oldFrame = bar->IsFloating() ? FloatingFrameOf(bar) : nullptr;
     if (bar->m_pDockBar && bar->m_pDockBar != dockBar)
         bar->m_pDockBar->RemoveControlBar(bar);
     bar->m_pDockSite = this;
@@ -828,7 +835,7 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
     if (bar->IsFloating())
     {
         // Already floating: its frame moves.
-        if (CWnd* floatFrame = bar->GetTopLevelParent())
+        if (CWnd* floatFrame = FloatingFrameOf(bar))
             floatFrame->SetWindowPos(nullptr, point.x, point.y, 0, 0,
                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         bar->m_ptMRUFloatPos = point;
@@ -873,7 +880,7 @@ void CFrameWnd::GetDockState(CDockState& state) const
         if (info.m_bFloating)
         {
             CRect rect;
-            bar->GetTopLevelParent()->GetWindowRect(&rect);
+            FloatingFrameOf(bar)->GetWindowRect(&rect);
             info.m_pointPos = rect.TopLeft();
         }
         else if (bar->m_pDockBar)
@@ -928,14 +935,14 @@ void CFrameWnd::SetDockState(const CDockState& state)
             point.x = std::clamp(point.x, 0, std::max(0, static_cast<int>(screen.cx) - 32));
             point.y = std::clamp(point.y, 0, std::max(0, static_cast<int>(screen.cy) - 32));
             FloatControlBar(bar, point, info.m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
-            if (CWnd* floatFrame = bar->GetTopLevelParent(); floatFrame && floatFrame != this)
+            if (CWnd* floatFrame = FloatingFrameOf(bar); floatFrame && floatFrame != this)
                 floatFrame->ShowWindow(info.m_bVisible ? SW_SHOWNOACTIVATE : SW_HIDE);
             continue;
         }
         CDockBar* dockBar = DockBarOf(info.m_uDockBarID);
         if (!dockBar)
             continue;
-        CWnd* oldFrame = bar->IsFloating() ? bar->GetTopLevelParent() : nullptr;
+        CWnd* oldFrame = bar->IsFloating() ? FloatingFrameOf(bar) : nullptr;
         if (bar->m_pDockBar)
             bar->m_pDockBar->RemoveControlBar(bar);
         bar->m_pDockSite = this;

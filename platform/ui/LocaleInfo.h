@@ -11,26 +11,12 @@
 // and a language without an identifier here read as English (United States).
 #pragma once
 
+#include "platform/base/LocaleIds.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 #include "platform/ui/LanguageIds.h"
 
-using LANGID = WORD;
-using LCID = DWORD;
 using LCTYPE = DWORD;
-
-constexpr DWORD SORT_DEFAULT = 0;
-constexpr LCID MAKELCID(LANGID language, DWORD sort)
-{
-    return (static_cast<DWORD>(sort) << 16) | language;
-}
-constexpr LANGID LANGIDFROMLCID(LCID locale)
-{
-    return static_cast<LANGID>(locale & 0xFFFF);
-}
-
-constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
-constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 
 // The first day of the week as a digit, "0" Monday to "6" Sunday.
 constexpr LCTYPE LOCALE_IFIRSTDAYOFWEEK = 0x100C;

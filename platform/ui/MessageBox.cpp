@@ -99,9 +99,8 @@ QMessageBox::Icon IconOf(UINT type)
 
 HWND TopLevelOf(HWND hwnd)
 {
-    CWnd* wnd = hwnd ? CWnd::FromHandle(hwnd) : nullptr;
-    CWnd* top = wnd ? wnd->GetTopLevelParent() : nullptr;
-    return top ? top->m_hWnd : nullptr;
+    // The window's own pop-up (a dialog asks over itself, not over the frame that owns it).
+    return hwnd ? ::GetAncestor(hwnd, GA_ROOT) : nullptr;
 }
 
 int ReportWithBox(const char* text, UINT type)

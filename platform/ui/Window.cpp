@@ -1138,6 +1138,31 @@ HWND SetParent(HWND hwnd, HWND newParent)
     return old;
 }
 
+HWND GetAncestor(HWND hwnd, UINT flags)
+{
+    const WindowRecord* record = FindWindowRecord(hwnd);
+    if (!record || flags < GA_PARENT || flags > GA_ROOTOWNER)
+        return nullptr;
+    if (flags == GA_PARENT)
+        return IsChildStyle(*record) ? record->parent : nullptr;
+    // The window list refuses a circle of parents, but owners are only handles: a bound keeps
+    // a damaged chain from looping.
+    for (int step = 0; step < 10000; ++step)
+    {
+        HWND next = nullptr;
+        if (IsChildStyle(*record))
+            next = record->parent;
+        else if (flags == GA_ROOTOWNER)
+            next = record->owner;
+        const WindowRecord* nextRecord = next ? FindWindowRecord(next) : nullptr;
+        if (!nextRecord)
+            return hwnd;
+        hwnd = next;
+        record = nextRecord;
+    }
+    return hwnd;
+}
+
 HWND GetWindow(HWND hwnd, UINT command)
 {
     const WindowRecord* record = FindWindowRecord(hwnd);

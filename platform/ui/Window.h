@@ -61,6 +61,9 @@ HWND GetParent(HWND hwnd);
 HWND SetParent(HWND hwnd, HWND newParent);
 // GW_CHILD gives the topmost child, GW_HWNDNEXT the next lower sibling, GW_OWNER the owner.
 HWND GetWindow(HWND hwnd, UINT command);
+// GA_PARENT: the parent of a child, else null; GA_ROOT: the top of the chain of parents (a
+// pop-up stops it); GA_ROOTOWNER: the top of the chain of parents and owners.
+HWND GetAncestor(HWND hwnd, UINT flags);
 HWND GetTopWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);

@@ -762,12 +762,10 @@ void CWnd::SetOwner(CWnd* owner)
     m_hWndOwner = AfxGetSafeHwnd(owner);
 }
 
+// Past a pop-up to its owner: a dialog's top-level parent is the frame that owns it.
 CWnd* CWnd::GetTopLevelParent() const
 {
-    HWND hwnd = m_hWnd;
-    while (hwnd && (::GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
-        hwnd = ::GetParent(hwnd);
-    return FromHandle(hwnd);
+    return FromHandle(::GetAncestor(m_hWnd, GA_ROOTOWNER));
 }
 
 CWnd* CWnd::GetWindow(UINT command) const

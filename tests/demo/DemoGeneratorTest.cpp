@@ -75,3 +75,16 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
     EXPECT_TRUE(boxes.empty());
     SetMessageBoxHook(nullptr);
 }
+
+// Another user makes an installation from the build's demo (scratch.sh): the report is as
+// readable as the project beside it.
+TEST(DemoGeneratorTest, TheBuiltReportIsAsReadableAsTheProject)
+{
+    const std::string folder = KORVO_DEMO_DIR;
+    const auto project = std::filesystem::status(folder + "/Demo.KPR").permissions();
+    for (const char* name : {"Demo.KRP", "Demo.KSF", "Demo.KDF"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(std::filesystem::status(folder + "/" + name).permissions(), project);
+    }
+}

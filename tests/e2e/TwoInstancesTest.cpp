@@ -491,6 +491,26 @@ TEST_F(TwoInstancesTest, TheEventLogHoldsTheLevelAlarm)
     EXPECT_NE(log.find("Tank T1 level"), std::string::npos) << log;
 }
 
+// What the program wrote into its installation is the user's own: the log, the day files, the
+// embedded archive database and the event log.
+TEST_F(TwoInstancesTest, TheProgramsLogsAndArchivesAreTheUsersOwn)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    std::vector<fs::path> files = o().main.DayFiles();
+    ASSERT_FALSE(files.empty()) << Output(o().main);
+    for (const fs::path& file : {o().main.Program() / "korvo.log", o().main.Program() / "korvo.cof",
+                                 o().main.Archive() / "archive.db", o().main.Archive() / "events.log"})
+        files.push_back(file);
+    for (const fs::path& file : files)
+    {
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 TEST_F(TwoInstancesTest, TheReportOverTheDaysArchiveIsPrinted)
 {
     if (!DemoHasThePlant())

@@ -4,6 +4,7 @@
 // find commands, the main window with its bars, timers on the process clock, and the
 // settings file written when the program closes.
 #include "korvo/app/KorvolibApp.h"
+#include "korvo/util/ProgramLog.h"
 
 #include "korvo/comm/DdeEnvironment.h"
 #include "korvo/model/Dbs.h"
@@ -1079,6 +1080,8 @@ TEST_F(KorvolibAppTest, APrinterChosenInPrintSetupIsSavedWithTheProjectAndOffere
     // landscape.
     ASSERT_TRUE(Start({plant.c_str()}));
     EXPECT_EQ(Project()->GetPathName(), SystemPath(plant));
+    // A start is at the start level: the level is logged in again.
+    app->GetMainFrame()->m_accessLevel = 0;
     boxes.clear();
     app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINTER_SETUP, 0);
     ASSERT_EQ(offered.size(), 2u);
@@ -1352,6 +1355,46 @@ TEST_F(KorvolibAppTest, TheSettingsFileIsWrittenOwnerOnlyWhenTheProgramCloses)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // The main frame and its state are gone with the window.
     EXPECT_EQ(GetMainFrame(), nullptr);
+}
+
+// A new installation's program folder is made by the program: it and what the program keeps
+// in it (settings, log) are the user's own.
+TEST_F(KorvolibAppTest, ANewProgramFolderAndItsFilesAreTheUsersOwn)
+{
+    std::filesystem::remove_all(ProgramFolder());
+    ASSERT_TRUE(Start());
+    // The log file is written with its first line.
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError("a line of the start");
+    Close();
+    const struct
+    {
+        std::string path;
+        unsigned mode;
+    } cases[] = {
+        {ProgramFolder(), 0700},
+        {ProgramFolder() + "/korvo.cof", 0600},
+        {ProgramFolder() + "/korvo.log", 0600},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        struct stat info
+        {};
+        ASSERT_EQ(::stat(c.path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode);
+    }
+}
+
+// The settings file keeps the level of the session that wrote it; the next start runs at the
+// start level until someone logs in.
+TEST_F(KorvolibAppTest, AStartTakesTheStartLevelNotTheOneTheSettingsFileKept)
+{
+    ASSERT_TRUE(Start());
+    app->GetMainFrame()->m_accessLevel = 0;
+    Close();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app->GetMainFrame()->m_accessLevel, CMainFrameState::kLevelAfterStart);
 }
 
 TEST_F(KorvolibAppTest, AProgramClosedInRunModeReopensItsProjectAndStartsRunModeAgain)

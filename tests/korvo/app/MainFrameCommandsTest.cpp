@@ -31,6 +31,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -339,6 +340,33 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
                     CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftTemplate})
         frame->SendMessage(WM_COMMAND, id, 0);
     EXPECT_EQ(dialogs.opened, std::vector<UINT>{CMainFrame::kCmdShiftTemplate});
+}
+
+// Until a dialog answers a command, the menu greys it: it would open nothing. The rules still
+// decide once one is there.
+TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
+{
+    frame->m_accessLevel = 0;
+    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
+                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdProgramOptions,
+                             CMainFrame::kCmdShiftCalendar,    CMainFrame::kCmdDataServers};
+    for (UINT id : commands)
+    {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(IsFrameDialogCommand(id));
+        EXPECT_FALSE(Update(id).enabled);
+    }
+    RecordingDialogs dialogs;
+    std::optional<CSeam<FrameDialogs>::CScoped> installed(std::in_place, &dialogs);
+    for (UINT id : commands)
+    {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Update(id).enabled, frame->CommandState(id).enabled);
+    }
+    EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
+    installed.reset();
+    // The main window's own commands are not among them.
+    EXPECT_FALSE(IsFrameDialogCommand(CMainFrame::kCmdLogWindow));
 }
 
 namespace

@@ -24,6 +24,7 @@
 #include "platform/ui/InstanceChannel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -401,6 +402,42 @@ TEST_F(MainFrameWindowsTest, ThePageNavigatorFollowsTheActivePageWindowAndOpensP
     frame->SendMessage(WM_COMMAND, ID_WINDOW_TILE_VERT, 0);
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshot(frame->m_hWnd, "main-window-pages-opened-by-number.png");
+}
+
+// A page opened without a window of its own yet shows whole: its window takes the page's size,
+// within the screen.
+TEST_F(MainFrameWindowsTest, APageWindowOpenedByCommandIsAsLargeAsItsPage)
+{
+    PageNavigator* pages = GetMainFrameState().m_pPages;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
+    AddPages(2);
+    project->Content().GetPage(2)->m_rcPage = RECT{0, 0, 420, 260};
+    const RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    for (int index : {1, 2})
+    {
+        SCOPED_TRACE(index);
+        GetMainFrameState().m_pageIndex = index;
+        pages->PostOpenPageCommand();
+        AfxPumpWaitingMessages();
+        CKorvolibView* view = ViewOf(index);
+        ASSERT_NE(view, nullptr);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        view->GetParentFrame()->GetWindowPlacement(&placement);
+        const RECT& normal = placement.rcNormalPosition;
+        if (index == 1)
+        {
+            // The large page: as much as the screen holds.
+            EXPECT_LE(normal.right, area.right);
+            EXPECT_LE(normal.bottom, area.bottom);
+            continue;
+        }
+        // The page and the window's frame, no more than a frame and scroll bars around it.
+        EXPECT_GE(normal.right - normal.left, 420);
+        EXPECT_GE(normal.bottom - normal.top, 260);
+        EXPECT_LE(normal.right - normal.left, 420 + 60);
+        EXPECT_LE(normal.bottom - normal.top, 260 + 80);
+    }
 }
 
 TEST_F(MainFrameWindowsTest, ThePageListsEditedListReplacesThePagesAndTheirWindowsFollow)

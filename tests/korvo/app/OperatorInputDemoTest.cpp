@@ -104,8 +104,9 @@ protected:
         auto* page = static_cast<COnePage*>(m_document->Content().m_pages.GetAt(m_pageIndex));
         return dynamic_cast<CKorvolibView*>(page->m_pView);
     }
-    // Run mode with the day file and the value change lines in events.log.
-    void StartRun()
+    // Run mode with the day file and the value change lines in events.log; the operator's
+    // input switched on by the test, or left to the project.
+    void StartRun(bool switchInputOn = true)
     {
         // The default shifts of this year, so that the run finds the shift of its day file.
         struct tm local = {};
@@ -117,8 +118,8 @@ protected:
             (m_frame->m_archiveFile.IsEmpty() ? m_frame->m_exeFile : m_frame->m_archiveFile).GetString()));
         m_valve->Flags.Store = 1;
         m_frame->m_dayFileOption = TRUE;
-        // The operator's input is switched on.
-        m_frame->m_operatorActions = 1;
+        if (switchInputOn)
+            m_frame->m_operatorActions = 1;
         m_frame->SetEventLinesSwitch(TRUE);
         // Every change logged (not only the confirmed ones), a confirmed one with its comment.
         m_frame->SetValueChangeLinesSwitch(TRUE);
@@ -192,6 +193,34 @@ protected:
     int m_pageIndex = -1;
 };
 } // namespace
+
+// The demo's system variable switches operator input on at run start; switched off, a pressed
+// button does nothing and the status bar says why.
+TEST_F(OperatorInputDemoTest, TheDemoSwitchesInputOnAndWithInputOffAPressSaysSo)
+{
+    AddButtonPage();
+    m_frame->m_operatorActions = 0;
+    StartRun(false);
+    EXPECT_EQ(m_frame->m_operatorActions, 1);
+    CKorvolibView* view = OpenButtonPage();
+    ASSERT_NE(view, nullptr);
+    SetValve(0);
+
+    m_frame->m_operatorActions = 0;
+    Mouse(view, WM_LBUTTONDOWN, 120, 70);
+    Mouse(view, WM_LBUTTONUP, 121, 71);
+    EXPECT_EQ(view->m_nOperState, 0);
+    EXPECT_EQ(m_valve->GetLong(), 0);
+    CString status;
+    m_frame->m_wndStatusBar.GetPaneText(0, status);
+    EXPECT_NE(std::string(status.GetString()).find("Operator input is switched off"), std::string::npos)
+        << status.GetString();
+
+    m_frame->m_operatorActions = 1;
+    Mouse(view, WM_LBUTTONDOWN, 120, 70);
+    Mouse(view, WM_LBUTTONUP, 121, 71);
+    EXPECT_EQ(m_valve->GetLong(), 1);
+}
 
 TEST_F(OperatorInputDemoTest, APressedButtonShowsTheNewValueAndTheReleaseIsWrittenRecordedAndLogged)
 {

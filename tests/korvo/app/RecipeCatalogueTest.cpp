@@ -275,6 +275,25 @@ TEST_F(RecipeCatalogueTest, AFileThatCannotBeReadLeavesEmptyListsAndALogLine)
     }
 }
 
+// An installation without recipes has no file: its starts say nothing of it. Where a recipe was
+// in use the missing file is said once, not at every load.
+TEST_F(RecipeCatalogueTest, AMissingFileIsSaidOnlyWhereARecipeWasInUseAndOnce)
+{
+    {
+        korvo::test::LogCapture log;
+        EXPECT_FALSE(Load());
+        EXPECT_FALSE(Load());
+        EXPECT_EQ(log.Count(), 0) << log.Text();
+    }
+    korvo::test::LogCapture log;
+    FillCatalogue();
+    EXPECT_FALSE(Load());
+    FillCatalogue();
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    EXPECT_NE(log.Text().find("receipt.dat"), std::string::npos) << log.Text();
+}
+
 TEST_F(RecipeCatalogueTest, TheRunningVariantIndexCountsTheVariantsOfTheRecipesBefore)
 {
     ArchiveBytes bytes = Header("313");

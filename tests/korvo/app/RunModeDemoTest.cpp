@@ -3,6 +3,7 @@
 // counts its variable once per cycle, limit alarms open the alarm window, which its command
 // brings back once hidden, and a script that does not end is stopped while the program goes
 // on.
+#include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
@@ -30,6 +31,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/WholeRunCycle.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -213,6 +215,9 @@ TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommands
         {CMainFrame::kCmdProjectList, FALSE, -1},
         {CMainFrame::kCmdStoredConnectString, FALSE, 0},
     };
+    // The rules as they stand once the dialogs are there (until then they are greyed).
+    FrameDialogs dialogs;
+    std::optional<CSeam<FrameDialogs>::CScoped> installed(std::in_place, &dialogs);
     for (const auto& e : expected)
     {
         const RecordingCmdUI item = state(e.id);
@@ -222,6 +227,7 @@ TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommands
             EXPECT_EQ(item.check, e.check) << "command " << e.id;
         }
     }
+    installed.reset();
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshotWithOwned(m_frame->m_hWnd, {alarms->m_hWnd}, "run-mode-demo-alarm-window.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,55 @@ TEST_F(RunStartStopTest, CancelWithinTheWindowKeepsRunModeOffAndTheMessageListAs
     frame->OnStartStopRun();
     EXPECT_EQ(frame->m_runFlag, 0);
     EXPECT_EQ(document.Content().m_events.GetSize(), definitions);
+}
+
+// A project saved in run mode (or by an older program) holds limit messages of its own: run
+// start adds only the limits without one, so each limit is raised by one definition, and run
+// stop takes out only what it added, also when definitions came or went meanwhile.
+TEST_F(RunStartStopTest, RunStartAddsOnlyTheLimitMessagesTheProjectLacksAndStopTakesOutOnlyThose)
+{
+    CPMaker* level = AddVariable(*m_block, "Level");
+    level->Flags.CritMessHi = 1;
+    level->Flags.WarnMessLo = 1;
+    level->Flags.WarnMessHi = 1;
+    CPMaker* flow = AddVariable(*m_block, "Flow");
+    Rebuild();
+    CObArray& events = document.Content().m_events;
+    // The stored HiHi limit and a Lo limit of another variable.
+    auto* storedHiHi = new CErrorMessage(*level, CErrorMessage::kKindHiHi);
+    events.Add(storedHiHi);
+    auto* otherLo = new CErrorMessage(*flow, CErrorMessage::kKindLo);
+    events.Add(otherLo);
+    const int definitions = static_cast<int>(events.GetSize());
+    frame->m_accessLevel = 19;
+    services.onSleep = [&](DWORD milliseconds) { clock.Advance(milliseconds); };
+    frame->OnStartStopRun();
+    std::string checks;
+    for (int i = 0; i < GetCheckErrors().GetSize(); ++i)
+        checks += std::string(GetCheckErrors().m_texts.GetAt(i).GetString()) + "\n";
+    ASSERT_EQ(frame->m_runFlag, 1) << checks;
+    std::map<std::pair<std::string, int>, int> counts;
+    for (int i = 0; i < events.GetSize(); ++i)
+    {
+        const auto* definition = static_cast<const CErrorMessage*>(events.GetAt(i));
+        CString key = definition->GetText(CErrorMessage::kTextKey);
+        key.MakeUpper();
+        ++counts[{key.GetString(), definition->m_kind}];
+    }
+    EXPECT_EQ(events.GetSize(), definitions + 2); // Lo and Hi of the level
+    EXPECT_EQ((counts[{"LEVEL", CErrorMessage::kKindHiHi}]), 1);
+    EXPECT_EQ((counts[{"LEVEL", CErrorMessage::kKindHi}]), 1);
+    EXPECT_EQ((counts[{"LEVEL", CErrorMessage::kKindLo}]), 1);
+
+    // A definition added while the run lasts stays; the project's own stay where they were.
+    auto* added = new CErrorMessage;
+    events.Add(added);
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 0);
+    ASSERT_EQ(events.GetSize(), definitions + 1);
+    EXPECT_EQ(events.GetAt(definitions - 2), storedHiHi);
+    EXPECT_EQ(events.GetAt(definitions - 1), otherLo);
+    EXPECT_EQ(events.GetAt(definitions), added);
 }
 
 TEST_F(RunStartStopTest, TheFirstSliceNamesTheServersAndStationsOfOneServerShareItsDescription)

@@ -6,10 +6,13 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
+#include "korvo/util/FileVersions.h"
 
 #include "platform/base/String.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <algorithm>
+#include <functional>
 #include <strings.h>
 #include <vector>
 
@@ -22,6 +25,24 @@ inline CPMaker* AddBlockVariable(CDbs& block, const char* name, int valueType, B
     variable->SetText(kPMakerName, name);
     variable->Flags.ConstType = static_cast<BYTE>(valueType);
     variable->PMakerType = code;
+    block.AddVariable(variable);
+    return variable;
+}
+
+// A variable as a project file brings it: its settings (made by `configure`) are stored and
+// read back into a new variable of the block, so the rules of a load apply to them.
+inline CPMaker* AddLoadedVariable(CDbs& block, const char* name, int valueType,
+                                  const std::function<void(CPMakerConf&)>& configure)
+{
+    CPMakerConf settings;
+    settings.SetText(kPMakerName, name);
+    settings.Flags.ConstType = static_cast<BYTE>(valueType);
+    configure(settings);
+    auto* variable = new CPMaker(&block);
+    {
+        CSystemFileVersionScope scope(kSystemFileVersion);
+        LoadBytes(*variable, StoredBytes(settings));
+    }
     block.AddVariable(variable);
     return variable;
 }

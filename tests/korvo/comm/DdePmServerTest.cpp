@@ -338,8 +338,11 @@ TEST_F(DdePmServerTest, RefusedPokesAreLoggedOncePerPeerAndVariable)
     CPMaker* readOnly = project.Add("ReadOnly", kValueLong);
     readOnly->Flags.Readonly = 1;
     CPMaker* system = project.Add("Clock", kValueLong, 254);
+    // A constant as a project file holds it, without the read-only flag the dialogs would set.
+    CPMaker* constant = korvo::test::AddLoadedVariable(*project.m_block, "Constant", kValueLong,
+                                                       [](CPMakerConf& c) { c.Flags.Const = 1; });
     Peer& peer = NewPeer();
-    for (CPMaker* variable : {noDde, readOnly, system})
+    for (CPMaker* variable : {noDde, readOnly, system, constant})
     {
         SCOPED_TRACE(variable->GetNameText());
         EXPECT_FALSE(peer.PokeText(variable->GetNameText(), "1"));
@@ -347,8 +350,9 @@ TEST_F(DdePmServerTest, RefusedPokesAreLoggedOncePerPeerAndVariable)
     }
     Cycle();
     EXPECT_EQ(noDde->GetLong(), 0);
+    EXPECT_EQ(constant->GetLong(), 0);
     const std::string text = log.Text();
-    for (const char* name : {"NoDde", "ReadOnly", "Clock"})
+    for (const char* name : {"NoDde", "ReadOnly", "Clock", "Constant"})
     {
         const std::string line = std::string("refused a poke of ") + name + " by process ";
         const std::size_t at = text.find(line);

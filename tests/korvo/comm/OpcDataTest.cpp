@@ -542,6 +542,43 @@ TEST_F(OpcDataTest, ASynchronousWriteTheMainThreadDoesNotTakeTimesOutAndIsNotWri
     EXPECT_EQ(m_level->GetLong(), 5);
 }
 
+// A constant read from a project file is read-only for every client: its item is offered for
+// reading only, and a write is refused and logged.
+TEST_F(OpcDataTest, AConstantOfTheProjectFileIsNotWrittenByAClient)
+{
+    LogCapture log;
+    CPMaker* constant =
+        korvo::test::AddLoadedVariable(*m_project.m_block, "Limit", kValueLong, [](CPMakerConf& c) {
+            c.Flags.Const = 1;
+            c.Lconst = LongOrFloat::FromLong(42);
+        });
+    constant->SetLong(42);
+    m_handler->StopServer();
+    m_handler = std::make_unique<COpcSHandler>();
+    ASSERT_EQ(m_handler->StartServer(), S_OK);
+    RunMode(true);
+    Open();
+    std::vector<OPCHANDLE> handles;
+    std::vector<OPCITEMRESULT> results;
+    ASSERT_EQ(AddItems(m_items, {"Limit"}, handles, nullptr, VT_EMPTY, &results), S_OK);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].dwAccessRights, static_cast<DWORD>(OPC_READABLE));
+    m_handler->UpdateItems();
+    Tick();
+    VARIANT value = Long(7);
+    DWORD transaction = 0;
+    HRESULT* errors = nullptr;
+    ASSERT_EQ(m_async->Write(1, 1, handles.data(), &value, &transaction, &errors), S_OK);
+    CoTaskMemFree(errors);
+    m_handler->UpdateItems();
+    Tick();
+    std::vector<OpcStream> done = Streams(OPC_STREAM_FORMAT_WRITECOMPLETE);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(ReadDword(done[0].bytes, 20), static_cast<DWORD>(OPC_E_BADRIGHTS));
+    EXPECT_EQ(constant->GetLong(), 42);
+    EXPECT_NE(log.Text().find("refused a write of Limit by process "), std::string::npos) << log.Text();
+}
+
 TEST_F(OpcDataTest, ARefusedWriteIsLoggedWithItsCaller)
 {
     LogCapture log;

@@ -275,6 +275,40 @@ TEST_F(PMakerConfTest, ValidityRangeIsStoredOnlyWithCheckValid)
     EXPECT_EQ(back.ValidMax.Long(), 0);
 }
 
+// A file of the current layout may hold a constant that is not marked read-only (written by a
+// tool, not by the configuration dialogs): at load a constant is read-only for every writer;
+// the other settings stay as stored.
+TEST_F(PMakerConfTest, ConstantsAreReadOnlyAfterEveryLoad)
+{
+    const struct
+    {
+        const char* name;
+        bool constant;
+        bool readOnly;
+        bool expectReadOnly;
+    } cases[] = {
+        {"constant", true, false, true},
+        {"read-only", false, true, true},
+        {"writable", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPMakerConf conf;
+        conf.Flags.Const = c.constant;
+        conf.Flags.Readonly = c.readOnly;
+        conf.Flags.SendToSys = 1;
+        conf.Flags.Confirm = 1;
+        conf.PassLevel = 5;
+        CPMaker back;
+        Load(back, StoredBytes(conf), kSystemFileVersion);
+        EXPECT_EQ(back.Flags.Readonly, c.expectReadOnly);
+        EXPECT_EQ(back.IsReadOnly(), c.expectReadOnly);
+        EXPECT_EQ(back.Flags.SendToSys, 1);
+        EXPECT_EQ(back.PassLevel, 5);
+    }
+}
+
 TEST_F(PMakerConfTest, SmoothingObjectFollowsTheSmoothingType)
 {
     // A smoothed variable without its object stores a null object, which reads back as none;

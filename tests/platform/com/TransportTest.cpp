@@ -20,10 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korvo::com;
@@ -463,4 +466,70 @@ TEST_F(TransportTest, WithoutAPrivateFolderNothingGoesBetweenProcesses)
     EXPECT_EQ(CoCreateInstance(CLSID_ComTestServer, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&object)),
               CO_E_SERVER_EXEC_FAILURE);
+}
+
+// A server killed outright leaves its socket file and its class file, and its process id stays
+// in use until its parent collects it: a program that serves the class next takes them over,
+// and the files of processes that are gone are removed.
+TEST_F(TransportTest, AKilledServersFilesAreTakenOverAndRemoved)
+{
+    ApartmentScope apartment;
+    Transport& transport = Runtime::Current()->GetTransport();
+    const std::string folder = transport.Folder();
+    ASSERT_FALSE(folder.empty());
+    // A process killed and not yet collected: its id is in use, nobody listens on its socket.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0)
+        ::_exit(0);
+    const std::string stale = "p" + std::to_string(killed) + "-00000000000000ab";
+    const auto makeSocketFile = [&](const std::string& name) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", folder.c_str(), name.c_str());
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+    makeSocketFile(stale);
+    // And a process that is gone for good (its id beyond any a process gets).
+    const std::string gone = "p999999999-00000000000000ac";
+    makeSocketFile(gone);
+    const std::string classFile = folder + "/class-" + GuidToText(CLSID_ComTestServer).GetString();
+    {
+        FILE* file = std::fopen(classFile.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fprintf(file, "%s\n", stale.c_str());
+        std::fclose(file);
+    }
+    // The child has ended once /proc shows it as a zombie.
+    const auto ended = [&] {
+        FILE* status = std::fopen(("/proc/" + std::to_string(killed) + "/stat").c_str(), "r");
+        if (!status)
+            return false;
+        char text[256] = {};
+        const bool read = std::fgets(text, sizeof text, status) != nullptr;
+        std::fclose(status);
+        return read && std::strstr(text, ") Z ") != nullptr;
+    };
+    ASSERT_TRUE(WaitUntil(ended));
+    ASSERT_EQ(::kill(killed, 0), 0) << "the killed process was collected too early";
+
+    transport.PublishClass(CLSID_ComTestServer);
+    std::string published;
+    {
+        FILE* file = std::fopen(classFile.c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        char text[64] = {};
+        ASSERT_NE(std::fgets(text, sizeof text, file), nullptr);
+        std::fclose(file);
+        published = text;
+    }
+    EXPECT_EQ(published, Runtime::Current()->Endpoint() + "\n");
+    struct stat info
+    {};
+    EXPECT_NE(::lstat((folder + "/" + gone).c_str(), &info), 0);
+    transport.WithdrawClass(CLSID_ComTestServer);
+    ::waitpid(killed, nullptr, 0);
+    ::unlink((folder + "/" + stale).c_str());
 }

@@ -266,6 +266,34 @@ TEST(VariantTest, ChangeTypeBetweenTheOpcTypes)
     }
 }
 
+// An empty or blank text is no number of any kind: a client that writes "" to a numeric item
+// must get a type mismatch, never a 0 written into the plant.
+TEST(VariantTest, AnEmptyTextIsNoNumberOfAnyType)
+{
+    const VARTYPE numeric[] = {VT_I1,  VT_UI1,  VT_I2, VT_UI2, VT_I4, VT_UI4,  VT_I8,  VT_UI8,
+                               VT_INT, VT_UINT, VT_R4, VT_R8,  VT_CY, VT_DATE, VT_BOOL};
+    for (const char16_t* text : {u"", u" ", u"\t \r\n"})
+    {
+        for (VARTYPE vt : numeric)
+        {
+            SCOPED_TRACE(testing::Message() << "type " << vt << ", text of " << std::u16string(text).size());
+            VARIANT source = Text(text);
+            VARIANT converted = I4(12345);
+            EXPECT_EQ(VariantChangeType(&converted, &source, 0, vt), DISP_E_TYPEMISMATCH);
+            EXPECT_EQ(converted.vt, VT_I4);
+            EXPECT_EQ(converted.lVal, 12345);
+            VariantClear(&converted);
+            VariantClear(&source);
+        }
+    }
+    // A null text is the empty text.
+    VARIANT null{};
+    null.vt = VT_BSTR;
+    null.bstrVal = nullptr;
+    VARIANT converted{};
+    EXPECT_EQ(VariantChangeType(&converted, &null, 0, VT_R8), DISP_E_TYPEMISMATCH);
+}
+
 TEST(VariantTest, ChangeTypeInPlaceReplacesTheValue)
 {
     VARIANT value = Text(u"65");

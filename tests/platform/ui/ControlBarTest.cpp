@@ -78,7 +78,7 @@ TEST(ControlBarTest, DraggingFloatsABarAndDocksItAtAnEdge)
     // Off the frame: it floats where it was dropped.
     Drag(bar, CPoint(window.right + 50, window.top + 40));
     ASSERT_TRUE(bar.IsFloating());
-    auto* floating = dynamic_cast<CMiniDockFrameWnd*>(bar.GetTopLevelParent());
+    auto* floating = dynamic_cast<CMiniDockFrameWnd*>(bar.GetParentFrame());
     ASSERT_NE(floating, nullptr);
     const HWND floatingWindow = floating->m_hWnd;
     CRect floatRect;
@@ -106,7 +106,7 @@ TEST(ControlBarTest, DraggingFloatsABarAndDocksItAtAnEdge)
     bar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(2, 2));
     ASSERT_TRUE(bar.IsFloating());
     CRect r;
-    bar.GetTopLevelParent()->GetWindowRect(&r);
+    bar.GetParentFrame()->GetWindowRect(&r);
     EXPECT_EQ(r.TopLeft(), before);
     bar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(2, 2));
     ASSERT_FALSE(bar.IsFloating());

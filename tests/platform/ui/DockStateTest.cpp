@@ -154,7 +154,7 @@ TEST(DockStateTest, TheApplicationSavesAndRestoresItsBarLayout)
     test.Settle();
     EXPECT_TRUE(frame.m_wndShapeBar.IsFloating());
     CString caption;
-    frame.m_wndShapeBar.GetTopLevelParent()->GetWindowText(caption);
+    frame.m_wndShapeBar.GetParentFrame()->GetWindowText(caption);
     EXPECT_EQ(caption, "Shapes");
     CDockState saved;
     frame.GetDockState(saved);
@@ -182,7 +182,7 @@ TEST(DockStateTest, TheApplicationSavesAndRestoresItsBarLayout)
     test.Settle();
     EXPECT_TRUE(frame.m_wndShapeBar.IsFloating());
     CRect floatRect;
-    frame.m_wndShapeBar.GetTopLevelParent()->GetWindowRect(&floatRect);
+    frame.m_wndShapeBar.GetParentFrame()->GetWindowRect(&floatRect);
     EXPECT_EQ(floatRect.TopLeft(), CPoint(120, 90));
     EXPECT_FALSE(frame.m_wndToolBar.IsVisible());
     EXPECT_FALSE(frame.m_wndStatusBar.IsVisible());

@@ -16,6 +16,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -127,6 +129,36 @@ TEST_F(DocumentTest, AFailedSaveLeavesTheFileThatWasThere)
     // A folder that is not there fails before anything is written.
     EXPECT_FALSE(drawing->OnSaveDocument(PathOf("missing/plan.tdr")));
     EXPECT_EQ(m_asked.size(), 2u);
+}
+
+TEST_F(DocumentTest, ASavedFileKeepsTheTargetsModeAndANewOneTheUsersDefault)
+{
+    TestApplication test;
+    CDrawingDoc* drawing = test.NewDrawing();
+    const mode_t mask = ::umask(022);
+    const struct
+    {
+        const char* name;
+        int existingMode; // -1: no file there yet
+        unsigned expected;
+    } cases[] = {
+        {"new.tdr", -1, 0644},
+        {"private.tdr", 0600, 0600},
+        {"shared.tdr", 0664, 0664},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string host = m_folder + "/" + c.name;
+        if (c.existingMode >= 0)
+        {
+            korvo::test::WriteBytes(host, {1});
+            std::filesystem::permissions(host, static_cast<std::filesystem::perms>(c.existingMode));
+        }
+        ASSERT_TRUE(drawing->OnSaveDocument(PathOf(c.name)));
+        EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(host).permissions()), c.expected);
+    }
+    ::umask(mask);
 }
 
 TEST_F(DocumentTest, ADamagedFileIsReportedAndOpensNoDocument)

@@ -20,7 +20,7 @@ TEST(MiniFrameWndTest, AFloatingBarsFrameFollowsItsBar)
     CToolBar& bar = frame.m_wndToolBar;
     frame.FloatControlBar(&bar, CPoint(30, 500));
     test.Settle();
-    auto* floating = dynamic_cast<CMiniDockFrameWnd*>(bar.GetTopLevelParent());
+    auto* floating = dynamic_cast<CMiniDockFrameWnd*>(bar.GetParentFrame());
     ASSERT_NE(floating, nullptr);
     EXPECT_TRUE(floating->GetExStyle() & WS_EX_TOOLWINDOW);
     EXPECT_EQ(::GetWindow(floating->m_hWnd, GW_OWNER), frame.m_hWnd);

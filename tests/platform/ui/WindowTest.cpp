@@ -391,6 +391,36 @@ TEST_F(WindowTest, RelationsAndZOrder)
     EXPECT_FALSE(::IsChild(owner.m_hWnd, popup.m_hWnd));
     EXPECT_EQ(inner.GetTopLevelParent(), &owner);
 
+    // A pop-up's top-level parent is the owner it belongs to, also from a child within it.
+    CLoggingWnd inPopup(&log, "inPopup");
+    ASSERT_TRUE(inPopup.Create(nullptr, "inPopup", WS_VISIBLE, CRect(0, 0, 5, 5), &popup, 105));
+    const struct
+    {
+        const char* name;
+        HWND window;
+        UINT flags;
+        HWND expected;
+    } ancestors[] = {
+        {"child's parent", inner.m_hWnd, GA_PARENT, first.m_hWnd},
+        {"pop-up has no parent", popup.m_hWnd, GA_PARENT, nullptr},
+        {"child's root", inner.m_hWnd, GA_ROOT, owner.m_hWnd},
+        {"pop-up is its own root", inPopup.m_hWnd, GA_ROOT, popup.m_hWnd},
+        {"owned is its own root", owned.m_hWnd, GA_ROOT, owned.m_hWnd},
+        {"pop-up's root owner", inPopup.m_hWnd, GA_ROOTOWNER, owner.m_hWnd},
+        {"owned window's root owner", owned.m_hWnd, GA_ROOTOWNER, owner.m_hWnd},
+        {"no window", nullptr, GA_ROOT, nullptr},
+    };
+    for (const auto& c : ancestors)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(::GetAncestor(c.window, c.flags), c.expected);
+    }
+    EXPECT_EQ(popup.GetTopLevelParent(), &owner);
+    EXPECT_EQ(inPopup.GetTopLevelParent(), &owner);
+    EXPECT_EQ(owned.GetTopLevelParent(), &owner);
+    EXPECT_EQ(owner.GetTopLevelParent(), &owner);
+    inPopup.DestroyWindow();
+
     EXPECT_EQ(owner.GetDlgItem(102), &second);
     EXPECT_EQ(owner.GetDlgItem(103), nullptr); // not a direct child
     EXPECT_EQ(second.GetDlgCtrlID(), 102);

@@ -889,9 +889,10 @@ BOOL MakeFolderPath(const CString& folder, CString& reason)
     {
         const CString part = folder.Left(at);
         if (!exists(part))
-            ::CreateDirectory(part);
+            ::CreatePrivateDirectory(part);
     }
-    if (::CreateDirectory(folder) || exists(folder))
+    // The archives are the user's own: other local users do not read them.
+    if (::CreatePrivateDirectory(folder) || exists(folder))
         return TRUE;
     AppendSystemErrorText(::GetLastError(), reason);
     return FALSE;

@@ -488,6 +488,14 @@ TEST_F(RunStartStopTest, RunStartMakesTheArchiveFolderAndSaysWhenTheDayFileCanno
         frame->OnStartStopRun();
         ASSERT_EQ(frame->m_runFlag, 1);
         EXPECT_EQ(std::filesystem::is_directory(c.folder), c.made);
+        if (c.made)
+        {
+            // Made for the user alone, as the folders above it.
+            for (const std::string& made : {c.folder, host + "/data"})
+                EXPECT_EQ(std::filesystem::status(made).permissions() & std::filesystem::perms::all,
+                          std::filesystem::perms::owner_all)
+                    << made;
+        }
         EXPECT_EQ(Logged(("The archive folder " + c.folder + " could not be made").c_str()), !c.made);
         ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
         if (!c.box.empty())

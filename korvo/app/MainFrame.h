@@ -182,12 +182,14 @@ public:
     void SetWindowLayoutChanged() override { m_windowLayoutChanged = TRUE; }
     void SetPagesChanged() override { m_configChanged[kPagesChanged] = TRUE; }
     void ClearSearchContinuation() override { m_searchContinuable = FALSE; }
+    void ResetSearchHits() override { m_searchContinuable = FALSE; }
     void SetPageWindowMaximised(BOOL maximised) override { m_lastPageWindowMaximised = maximised; }
     // The page area is the MDI client's client area.
     BOOL GetPageWindowMaxSize(SIZE& size) override;
     BOOL DrawsDottedMarks() override { return m_pageViewOptions[kDottedMarks] != 0; }
     BOOL DrawsThickMarks() override { return m_pageViewOptions[kThickMarks] != 0; }
     BOOL ResizesItemsTogether() override { return m_pageViewOptions[kResizeTogether] != 0; }
+    BOOL ScalesItemSizes() override { return m_pageViewOptions[kScaleSizes] != 0; }
     BOOL DescribesClickedObject() override
     {
         return CMainFrameState::m_longOptions[kDescribeClickedOption] != 0;
@@ -224,7 +226,7 @@ public:
     void UpdateDataFile(BOOL flag);
     // Empties the errors of the last configuration check and closes their window, which
     // enables the check and run start again.
-    void ClearFindResults();
+    void ClearFindResults() override;
     // Records the trend graph settings sheet (null when it closes): while it is open a click
     // in any page view, those of the pages opened during the run too, picks a variable for it.
     void SetGraphSheet(CWnd* sheet, CWnd* owner);

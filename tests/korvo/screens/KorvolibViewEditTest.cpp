@@ -583,3 +583,102 @@ TEST_F(KorvolibViewEditTest, CtrlDoubleClickRenamesAndTheCaptureEndsWhenADragCan
     EXPECT_EQ(RectOf(kPump), "20,20,60,60");
 }
 } // namespace page_view_test
+
+namespace page_view_test
+{
+namespace
+{
+// An object that answers its dialogs as told and notes how it was asked.
+class CDialogObject : public CShapeObject
+{
+public:
+    CDialogObject() : CShapeObject(RECT{0, 0, 40, 40}) {}
+    int EditProperties(CWnd*, int mode) override
+    {
+        asked += "properties " + std::to_string(mode);
+        return result;
+    }
+    int LinkVariables(CWnd*, COnePage*, int flag) override
+    {
+        asked += "variables " + std::to_string(flag);
+        if (result == 1)
+            m_rcDesign.right = 60; // the dialog made the object wider
+        return result;
+    }
+    int GetFontCount() const override { return 1; }
+    std::string asked;
+    int result = 0;
+};
+} // namespace
+
+// A double click (or Enter) on one object: its variable dialog when it is dynamic (flag 0 with
+// Alt), else its property dialog; a change empties the undo list and marks the pages changed.
+TEST_F(KorvolibViewEditTest, ADoubleClickOpensTheObjectsDialogAndAChangeEmptiesTheUndoList)
+{
+    struct Case
+    {
+        const char* name;
+        BOOL dynamic;
+        UINT keys;
+        int result;
+        const char* asked;
+        BOOL pagesChanged;
+        bool undoEmptied;
+        int width;
+    };
+    const Case cases[] = {
+        {"dynamic, changed", TRUE, 0, 1, "variables 1", TRUE, true, 60},
+        {"dynamic with Alt", TRUE, MK_SIMULATED_ALT, 1, "variables 0", TRUE, true, 60},
+        {"dynamic, only the binding changed", TRUE, 0, 2, "variables 1", TRUE, false, 40},
+        {"dynamic, cancelled", TRUE, 0, 0, "variables 1", FALSE, false, 40},
+        {"static, changed", FALSE, 0, 1, "properties 2", FALSE, true, 40},
+        {"static, cancelled", FALSE, 0, 0, "properties 2", FALSE, false, 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetPage();
+        frameLink.pagesChanged = FALSE;
+        doc.purges.clear();
+        auto* item = new COneItem;
+        item->m_strName = "Gauge";
+        item->m_rect = RECT{250, 200, 290, 240};
+        item->m_rcDesign = DESIGNRECT{250, 200, 290, 240};
+        auto* object = new CDialogObject;
+        object->dynamic = c.dynamic;
+        object->result = c.result;
+        item->AddObject(object);
+        doc.Page(0)->AddItem(item);
+        CRecordingView* view = OpenEditor();
+        ASSERT_NE(view, nullptr);
+        view->m_undo.Add(new COneItem);
+        view->m_undoKinds.Add(1);
+        Give(view, {{'C', 260, 210}, {'W', 260, 210, c.keys}});
+        EXPECT_EQ(object->asked, c.asked);
+        EXPECT_EQ(frameLink.pagesChanged, c.pagesChanged);
+        EXPECT_EQ(view->m_undo.GetSize(), c.undoEmptied ? 0 : 1);
+        EXPECT_EQ(doc.purges, c.undoEmptied ? std::vector<std::string>{"fonts"} : std::vector<std::string>{});
+        EXPECT_EQ(item->GetRect()->right - item->GetRect()->left, c.width);
+        if (c.undoEmptied)
+        {
+            EXPECT_EQ(Text(view->m_rcSel), Text(*item->GetRect()));
+        }
+        view->GetParentFrame()->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+}
+
+// Swapping or deleting items renumbers them: a search walk over the old numbers ends.
+TEST_F(KorvolibViewEditTest, SwappingItemsEndsTheSearchWalk)
+{
+    doc.Page(0)->m_hitItems.Add(kFront);
+    CRecordingView* view = OpenEditor();
+    ASSERT_NE(view, nullptr);
+    Give(view, {{'X', ID_TOOL_STACKING_ORDER, 0}, {'C', 340, 190}});
+    EXPECT_EQ(Item(kBack)->m_strName, "Front");
+    EXPECT_EQ(doc.Page(0)->m_hitItems.GetSize(), 0);
+    EXPECT_EQ(frameLink.findResultClears, 1);
+    EXPECT_EQ(frameLink.searchHitResets, 1);
+    EXPECT_TRUE(doc.IsModified());
+}
+} // namespace page_view_test

@@ -22,6 +22,7 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/screens/WBaseToolBar.h"
 #include "korvo/tools/ErrArray.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/RegistrySettings.h"
@@ -308,9 +309,9 @@ public:
     // ---- members the other parts read
 
     CProgramLog m_programLog;
-    CToolBar m_wndToolBar;    // 0xE800, the standard bar
-    CToolBar m_wndArrangeBar; // 1130, the second bar
-    CToolBar m_wndRunBar;     // 1149, the third bar
+    CWBaseToolBar m_wndToolBar;    // 0xE800, the standard bar
+    CWBaseToolBar m_wndArrangeBar; // 1130, the second bar
+    CWBaseToolBar m_wndRunBar;     // 1149, the third bar
     CStatusBar m_wndStatusBar;
     // The bars' switches: the main bar (the standard bar outside run mode, the run bar in it),
     // the arrange bar (outside run mode only) and the status bar.

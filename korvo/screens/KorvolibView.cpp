@@ -655,7 +655,7 @@ void CKorvolibView::EndSelection()
     m_nMode = kModeIdle;
 }
 
-void CKorvolibView::UnmarkFoundObject(BOOL)
+void CKorvolibView::UnmarkFoundObject(BOOL refreshCursor)
 {
     if (m_nMode != kModeSearchMark)
         return;
@@ -678,6 +678,13 @@ void CKorvolibView::UnmarkFoundObject(BOOL)
         CRect r = PageToView(edge);
         r.OffsetRect(-scroll.x, -scroll.y);
         InvalidateRect(&r, TRUE);
+    }
+    // The cursor takes the shape of the mode that comes back.
+    if (refreshCursor && m_hWnd)
+    {
+        POINT pointer{};
+        GetCursorClientPos(&pointer);
+        OnMouseMove(0, CPoint(pointer));
     }
 }
 

@@ -682,3 +682,44 @@ TEST_F(KorvolibViewEditTest, SwappingItemsEndsTheSearchWalk)
     EXPECT_TRUE(doc.IsModified());
 }
 } // namespace page_view_test
+
+namespace page_view_test
+{
+// The search mark ends with a right press (not while the left button is down) and with
+// Escape, which also leaves the search no hits to walk; the mode before it comes back.
+TEST_F(KorvolibViewEditTest, TheSearchMarkEndsWithTheRightButtonOrEscape)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Input> inputs;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"right press", {}, true},
+        {"right press with the left button down", {{'D', 380, 290}}, false},
+        {"Escape", {{'K', VK_ESCAPE, 0}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRecordingView* view = OpenEditor();
+        ASSERT_NE(view, nullptr);
+        view->m_nMarkSavedMode = CKorvolibView::kModeIdle;
+        view->m_rcMark = RECT{20, 20, 60, 60};
+        view->m_nMode = CKorvolibView::kModeSearchMark;
+        const int resets = frameLink.searchHitResets;
+        Give(view, c.inputs);
+        if (c.inputs.empty() || c.inputs[0].kind == 'D')
+            SimulateMouse(view->m_hWnd, WM_RBUTTONDOWN, POINT{200, 200}, c.inputs.empty() ? 0 : MK_LBUTTON);
+        EXPECT_EQ(view->m_nMode, c.ends ? CKorvolibView::kModeIdle : CKorvolibView::kModeSearchMark);
+        if (c.inputs.size() == 1 && c.inputs[0].kind == 'K')
+        {
+            EXPECT_EQ(frameLink.searchHitResets, resets + 1);
+        }
+        Give(view, {{'U', 380, 290}});
+        view->GetParentFrame()->DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
+}
+} // namespace page_view_test

@@ -343,8 +343,6 @@ void CKorvolibView::PressEdit(UINT flags, CPoint point)
             {
                 DrawSelectionOverlay();
                 ShowPointStatus(&p);
-                m_selItems.RemoveAll();
-                m_selItems.Add(static_cast<WORD>(m_nHitItem));
                 ShowSingleSelection(m_nHitItem);
                 if (m_bSelFixed)
                 {

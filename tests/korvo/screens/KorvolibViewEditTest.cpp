@@ -723,3 +723,32 @@ TEST_F(KorvolibViewEditTest, TheSearchMarkEndsWithTheRightButtonOrEscape)
     }
 }
 } // namespace page_view_test
+
+namespace page_view_test
+{
+// Without a selection the step keys move the mouse pointer one pixel and the move handler
+// follows it, so a line tool can be driven by keys.
+TEST_F(KorvolibViewEditTest, WithoutASelectionTheArrowKeysMoveThePointerAndDriveALineTool)
+{
+    CRecordingView* view = OpenEditor();
+    ASSERT_NE(view, nullptr);
+    Give(view, {{'X', ID_TOOL_LINE, 0}});
+    view->SetCursorClientPos(POINT{150, 200});
+    POINT start{};
+    view->GetCursorClientPos(&start);
+    ASSERT_EQ(start.x, 150);
+    Give(view, {{'D', 150, 200}});
+    ASSERT_EQ(view->m_nMode, CKorvolibView::kModeLineDrawn);
+    for (int i = 0; i < 10; ++i)
+        Give(view, {{'K', VK_RIGHT, i > 0 ? 1 : 0}});
+    Give(view, {{'k', VK_RIGHT}});
+    POINT now{};
+    view->GetCursorClientPos(&now);
+    EXPECT_EQ(now.x, 160);
+    EXPECT_EQ(view->m_ptDrawEnd.x, 160);
+    EXPECT_EQ(view->m_ptDrawEnd.y, 200);
+    Give(view, {{'U', 160, 200}});
+    EXPECT_EQ(view->calls, "add 9");
+    EXPECT_EQ(doc.Page(0)->GetItemCount(), kItemCount + 1);
+}
+} // namespace page_view_test

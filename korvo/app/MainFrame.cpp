@@ -430,18 +430,46 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+namespace
+{
+// The bar offers its own buttons (not the separators) in the customise dialog, and reports
+// changes of its layout.
+BOOL MakeCustomizableBar(CWBaseToolBar& bar, CWnd* frame, DWORD style, UINT id, UINT bitmap, const UINT* ids,
+                         int count)
+{
+    if (!bar.CreateEx(frame, TBSTYLE_FLAT | CCS_ADJUSTABLE, style, CRect(0, 0, 0, 0), id) ||
+        !bar.LoadBitmap(bitmap) || !bar.SetButtons(ids, count))
+        return FALSE;
+    delete[] bar.m_pButtons;
+    bar.m_pButtons = new TBBUTTON[static_cast<std::size_t>(count)]{};
+    bar.m_nButtons = 0;
+    int image = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (ids[i] == ID_SEPARATOR)
+            continue;
+        TBBUTTON& button = bar.m_pButtons[bar.m_nButtons++];
+        button.iBitmap = image++;
+        button.idCommand = static_cast<int>(ids[i]);
+        button.fsState = TBSTATE_ENABLED;
+        button.fsStyle = TBSTYLE_BUTTON;
+    }
+    bar.m_bReportLayout = TRUE;
+    return TRUE;
+}
+} // namespace
+
 BOOL CMainFrame::CreateBars()
 {
     const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS;
-    if (!m_wndToolBar.Create(this, style, AFX_IDW_TOOLBAR) || !m_wndToolBar.LoadBitmap(IDB_STANDARD_BAR) ||
-        !m_wndToolBar.SetButtons(kStandardButtons, static_cast<int>(std::size(kStandardButtons))))
+    if (!MakeCustomizableBar(m_wndToolBar, this, style, AFX_IDW_TOOLBAR, IDB_STANDARD_BAR, kStandardButtons,
+                             static_cast<int>(std::size(kStandardButtons))))
         return FALSE;
-    if (!m_wndRunBar.Create(this, style, IDW_RUN_BAR) || !m_wndRunBar.LoadBitmap(IDB_RUN_BAR) ||
-        !m_wndRunBar.SetButtons(kRunButtons, static_cast<int>(std::size(kRunButtons))))
+    if (!MakeCustomizableBar(m_wndRunBar, this, style, IDW_RUN_BAR, IDB_RUN_BAR, kRunButtons,
+                             static_cast<int>(std::size(kRunButtons))))
         return FALSE;
-    if (!m_wndArrangeBar.Create(this, style, ID_VIEW_ARRANGE_BAR) ||
-        !m_wndArrangeBar.LoadBitmap(IDB_ARRANGE_BAR) ||
-        !m_wndArrangeBar.SetButtons(kArrangeButtons, static_cast<int>(std::size(kArrangeButtons))))
+    if (!MakeCustomizableBar(m_wndArrangeBar, this, style, ID_VIEW_ARRANGE_BAR, IDB_ARRANGE_BAR,
+                             kArrangeButtons, static_cast<int>(std::size(kArrangeButtons))))
         return FALSE;
     if (!m_wndStatusBar.Create(this) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))

@@ -22,6 +22,7 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/screens/WBaseToolBar.h"
 #include "korvo/tools/ErrArray.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/RegistrySettings.h"
@@ -182,12 +183,14 @@ public:
     void SetWindowLayoutChanged() override { m_windowLayoutChanged = TRUE; }
     void SetPagesChanged() override { m_configChanged[kPagesChanged] = TRUE; }
     void ClearSearchContinuation() override { m_searchContinuable = FALSE; }
+    void ResetSearchHits() override { m_searchContinuable = FALSE; }
     void SetPageWindowMaximised(BOOL maximised) override { m_lastPageWindowMaximised = maximised; }
     // The page area is the MDI client's client area.
     BOOL GetPageWindowMaxSize(SIZE& size) override;
     BOOL DrawsDottedMarks() override { return m_pageViewOptions[kDottedMarks] != 0; }
     BOOL DrawsThickMarks() override { return m_pageViewOptions[kThickMarks] != 0; }
     BOOL ResizesItemsTogether() override { return m_pageViewOptions[kResizeTogether] != 0; }
+    BOOL ScalesItemSizes() override { return m_pageViewOptions[kScaleSizes] != 0; }
     BOOL DescribesClickedObject() override
     {
         return CMainFrameState::m_longOptions[kDescribeClickedOption] != 0;
@@ -224,7 +227,7 @@ public:
     void UpdateDataFile(BOOL flag);
     // Empties the errors of the last configuration check and closes their window, which
     // enables the check and run start again.
-    void ClearFindResults();
+    void ClearFindResults() override;
     // Records the trend graph settings sheet (null when it closes): while it is open a click
     // in any page view, those of the pages opened during the run too, picks a variable for it.
     void SetGraphSheet(CWnd* sheet, CWnd* owner);
@@ -306,9 +309,9 @@ public:
     // ---- members the other parts read
 
     CProgramLog m_programLog;
-    CToolBar m_wndToolBar;    // 0xE800, the standard bar
-    CToolBar m_wndArrangeBar; // 1130, the second bar
-    CToolBar m_wndRunBar;     // 1149, the third bar
+    CWBaseToolBar m_wndToolBar;    // 0xE800, the standard bar
+    CWBaseToolBar m_wndArrangeBar; // 1130, the second bar
+    CWBaseToolBar m_wndRunBar;     // 1149, the third bar
     CStatusBar m_wndStatusBar;
     // The bars' switches: the main bar (the standard bar outside run mode, the run bar in it),
     // the arrange bar (outside run mode only) and the status bar.

@@ -211,6 +211,11 @@ public:
     // Changes are allowed unless the project is bound to the configuration database and its
     // open work does not hold the lock on screens.
     BOOL IsProjectChangeAllowed() override;
+    CCaraGl* GetDefaultLine() override { return m_content->m_pDefaultLines; }
+    void PurgeUnusedFontsAndBitmaps(BOOL fonts, BOOL bitmaps) override
+    {
+        PurgeFontsAndBitmaps(bitmaps != FALSE, fonts != FALSE, false, false);
+    }
 
     // ---- StationList ----
     int GetStationCount() const override { return m_content->m_stations.GetSize(); }

@@ -42,6 +42,10 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
+ON_WM_MBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
 ON_COMMAND(kInPlaceApply, OnInPlaceApply)
 ON_COMMAND(kInPlaceNext, OnInPlaceNext)
 ON_COMMAND(kInPlacePrevious, OnInPlacePrevious)
@@ -174,6 +178,7 @@ int CKorvolibView::OnCreate(LPCREATESTRUCT createStruct)
 void CKorvolibView::OnDestroy()
 {
     AbandonOperatorInput();
+    AbandonEditDrag();
     CFrameWnd* frame = GetParentFrame();
     if (m_bMdiWindow)
     {
@@ -627,6 +632,7 @@ void CKorvolibView::OnKillFocus(CWnd* newWnd)
 
 void CKorvolibView::CancelOperation()
 {
+    AbandonEditDrag();
     if (m_nMode == kModeItemSelected || m_nMode == kModeLineSelected || m_nMode == kModeItemsSelected)
         EndSelection();
     else if (m_nMode == kModeSearchMark)
@@ -649,7 +655,7 @@ void CKorvolibView::EndSelection()
     m_nMode = kModeIdle;
 }
 
-void CKorvolibView::UnmarkFoundObject(BOOL)
+void CKorvolibView::UnmarkFoundObject(BOOL refreshCursor)
 {
     if (m_nMode != kModeSearchMark)
         return;
@@ -673,11 +679,19 @@ void CKorvolibView::UnmarkFoundObject(BOOL)
         r.OffsetRect(-scroll.x, -scroll.y);
         InvalidateRect(&r, TRUE);
     }
+    // The cursor takes the shape of the mode that comes back.
+    if (refreshCursor && m_hWnd)
+    {
+        POINT pointer{};
+        GetCursorClientPos(&pointer);
+        OnMouseMove(0, CPoint(pointer));
+    }
 }
 
 void CKorvolibView::EndOperationForTool()
 {
     CSeam<PageViewFrameLink>::Get()->ClearSearchContinuation();
+    AbandonEditDrag();
     if (m_nMode == kModeItemSelected || m_nMode == kModeLineSelected || m_nMode == kModeItemsSelected)
         EndSelection();
     else if (m_nMode == kModeSearchMark)

@@ -197,6 +197,32 @@ public:
     // working copy, the capture, the timer and the off-screen buffer are released.
     void AbandonOperatorInput();
 
+    // ---- Page editing in development mode (KorvolibViewMouse.cpp, KorvolibViewKeys.cpp)
+    // The middle button ends the segment a line tool draws and starts the next one.
+    void OnMButtonDown(UINT flags, CPoint point);
+    // Ends a search mark.
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    // A drag, rubber band, line, zoom rectangle or keyboard move that cannot finish (a tool
+    // command, Escape, run start, the view going) ends without changing the page: the mode
+    // before it comes back, the capture is released and the overlay drawn again from the
+    // items.
+    void AbandonEditDrag();
+
+    // ---- The editor's undo records and the drawing order (KorvolibViewUndo.cpp)
+    // A move or size record of the selection before it changes.
+    virtual void RecordMove();
+    // A deletion record of the selection before it is deleted.
+    virtual void RecordDelete();
+    // An addition record of the item that will be appended at the index.
+    virtual void RecordAdd(int item);
+    // A record of two items that change places in the drawing order.
+    virtual void RecordSwap(int first, int second);
+    // The selection one step (or, with allTheWay, to the end) forward or backward in the
+    // drawing order.
+    virtual void ChangeOrder(BOOL forward, BOOL allTheWay);
+
     // ---- Fields
     int m_nPage = 0;
     int m_nGrabHandle = 0;
@@ -330,6 +356,48 @@ private:
     void OnAutoRepeatTimer();
     void OnSearchMarkTimer();
     float DrawZoom() const { return m_bZoom ? m_fZoom : 1.0f; }
+
+    // ---- Page editing (KorvolibViewMouse.cpp, KorvolibViewKeys.cpp)
+    // Modes 1 to 49 and 52 to 54.
+    BOOL IsEditMode() const;
+    // The visible part of the client area in page units.
+    CRect VisiblePageArea() const;
+    // A client context for the editor's inverting overlays (no zoom mapping for the zoom
+    // rectangle, which is kept in view pixels).
+    void PrepareEditDC(CDC& dc) const;
+    void PressEdit(UINT flags, CPoint point);
+    void TrackEdit(UINT flags, CPoint point);
+    void ReleaseEdit(UINT flags, CPoint point);
+    void EditDoubleClick(UINT flags, CPoint point);
+    // A press on the page with nothing selected: select what is hit and start dragging it, or
+    // start a rubber band.
+    void PressNothingSelected(CPoint point);
+    // The item becomes the single selection, shown with its frame (or line and end handles)
+    // and its status; mode 2 (or 5). A line's settings become the document's default line's.
+    void ShowSingleSelection(int index);
+    // The item joins the selection: mode 23 with marks, frame and status.
+    void AddToSelection(int index);
+    void NarrowDragBounds(POINT press, int handle);
+    void ReleaseItemDrag(CPoint point);
+    void ReleaseGroupDrag();
+    void ReleaseBand();
+    void ReleaseZoomRectangle();
+    void SwapItemsAt(CPoint point);
+    void DrawElbow(CDC& dc) const;
+    void SetEditCursor(CPoint point);
+    // The status of a page point; the selection stays what it was.
+    void ShowPointStatusKeeping(CPoint point);
+    void MarkProjectChanged();
+    // A change of item indexes ends the object search: its hits name items by index.
+    void EndSearchWalk();
+    void EmptyUndoList();
+    void DeleteSelection();
+    // A step key in a selection mode; FALSE when the key goes to the default processing.
+    BOOL StepSelection(UINT key);
+    // A step key moves the mouse pointer; FALSE when the key goes to the default processing.
+    BOOL StepPointer(UINT key);
+    void ApplyKeyboardMove();
+    void SelectNextItem(BOOL backward);
 
     void PressOperable(UINT flags, CPoint point);
     void TrackOperable(UINT flags, CPoint point);

@@ -258,7 +258,14 @@ BOOL CKorvolibView::IsPressAllowed(int itemIndex, int objectIndex)
 void CKorvolibView::OnLButtonDown(UINT flags, CPoint point)
 {
     m_bButtonDown = TRUE;
-    if (IsBusy() || ArrowKeyHeld())
+    if (IsBusy())
+        return;
+    if (IsEditMode())
+    {
+        PressEdit(flags, point);
+        return;
+    }
+    if (ArrowKeyHeld())
         return;
     if (m_nMode == kModeRun)
         PressOperable(flags, point);
@@ -268,6 +275,11 @@ void CKorvolibView::OnLButtonDown(UINT flags, CPoint point)
 
 void CKorvolibView::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    if (IsEditMode())
+    {
+        EditDoubleClick(flags, point);
+        return;
+    }
     // A double click is a second press in run mode only; the pick takes single presses.
     if (!IsPickMode(m_nMode))
         OnLButtonDown(flags, point);
@@ -282,7 +294,9 @@ void CKorvolibView::OnMouseMove(UINT flags, CPoint point)
         ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
         return;
     }
-    if (m_nMode == kModeRun)
+    if (IsEditMode())
+        TrackEdit(flags, point);
+    else if (m_nMode == kModeRun)
         TrackOperable(flags, point);
     else if (IsPickMode(m_nMode) && GetMainFrameState().CanUseTrendGraphs())
         TrackVariablePick(point);
@@ -307,7 +321,9 @@ void CKorvolibView::OnLButtonUp(UINT flags, CPoint point)
         if (::GetCapture() == m_hWnd)
             ::ReleaseCapture();
     }
-    if (m_nMode == kModeRun)
+    if (IsEditMode())
+        ReleaseEdit(flags, point);
+    else if (m_nMode == kModeRun)
         ReleaseOperable(flags, point);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Gdi.h"
 
+class CCaraGl;
 class CComplexWindowPos;
 class CDC;
 class CKorvolibView;
@@ -61,6 +62,10 @@ public:
     virtual void SetPagesChanged() {}
     // A new operation ends a search that could be continued.
     virtual void ClearSearchContinuation() {}
+    // The errors of the last configuration check are out of date (the editor changed items).
+    virtual void ClearFindResults() {}
+    // The object search has no hits left to walk.
+    virtual void ResetSearchHits() {}
     // Whether the page window that closed last was maximised (the next one opens so).
     virtual void SetPageWindowMaximised(BOOL /*maximised*/) {}
     // The largest size of a maximised page window when the option limits it; FALSE without.
@@ -70,6 +75,8 @@ public:
     virtual BOOL DrawsDottedMarks() { return TRUE; }
     virtual BOOL DrawsThickMarks() { return FALSE; }
     virtual BOOL ResizesItemsTogether() { return TRUE; }
+    // When several items are resized together their sizes scale too (else only their places).
+    virtual BOOL ScalesItemSizes() { return TRUE; }
     // The status bar describes the object last clicked in run mode instead of the one under
     // the pointer.
     virtual BOOL DescribesClickedObject() { return FALSE; }
@@ -120,6 +127,11 @@ public:
     virtual void MarkPageFontsAndBitmaps(COneItem& item) = 0;
     // FALSE while the project may not change its pages.
     virtual BOOL IsProjectChangeAllowed() = 0;
+    // The line whose settings new lines take; it takes those of the line last edited. Null
+    // without one.
+    virtual CCaraGl* GetDefaultLine() { return nullptr; }
+    // Fonts and bitmaps no page uses any more are dropped from the application's tables.
+    virtual void PurgeUnusedFontsAndBitmaps(BOOL /*fonts*/, BOOL /*bitmaps*/) {}
 
     // The index of the page the next page window shows, and whether that window is an MDI
     // page window (else a floating one).

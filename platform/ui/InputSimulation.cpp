@@ -22,6 +22,8 @@ Qt::KeyboardModifiers ModifiersOf(UINT keys)
         modifiers |= Qt::ShiftModifier;
     if (keys & MK_CONTROL)
         modifiers |= Qt::ControlModifier;
+    if (keys & MK_SIMULATED_ALT)
+        modifiers |= Qt::AltModifier;
     return modifiers;
 }
 
@@ -119,6 +121,115 @@ BOOL SimulateClick(HWND hwnd, POINT client, UINT keys, BOOL doubleClick)
         send(QEvent::MouseButtonRelease, Qt::NoButton);
     }
     return TRUE;
+}
+
+namespace
+{
+Qt::MouseButtons ButtonsOf(UINT keys)
+{
+    Qt::MouseButtons buttons;
+    if (keys & MK_LBUTTON)
+        buttons |= Qt::LeftButton;
+    if (keys & MK_MBUTTON)
+        buttons |= Qt::MiddleButton;
+    if (keys & MK_RBUTTON)
+        buttons |= Qt::RightButton;
+    return buttons;
+}
+
+// The widget the toolkit gives a mouse event at the point: the window's own, or a control's
+// inner part under it.
+QWidget* MouseTarget(QWidget* host, const QPoint& inHost)
+{
+    QWidget* target = host->childAt(inHost);
+    return target ? target : host;
+}
+
+BOOL SendKey(HWND hwnd, UINT vk, UINT keys, QEvent::Type type, bool repeat)
+{
+    WindowRecord* record = FindWindowRecord(hwnd);
+    const int key = ToolkitKeyOf(vk);
+    if (!record || !record->widget || !key)
+        return FALSE;
+    QWidget* widget = record->widget;
+    if (ControlState* control = FindControl(hwnd); control && control->Inner())
+        widget = control->Inner();
+    QKeyEvent event(type, key, ModifiersOf(keys), TextOf(vk, keys), repeat);
+    QApplication::sendEvent(widget, &event);
+    return TRUE;
+}
+} // namespace
+
+BOOL SimulateMouse(HWND hwnd, UINT message, POINT client, UINT keys)
+{
+    QEvent::Type type;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons held = ButtonsOf(keys);
+    switch (message)
+    {
+    case WM_MOUSEMOVE:
+        type = QEvent::MouseMove;
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        type = message == WM_LBUTTONDOWN ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick;
+        button = Qt::LeftButton;
+        held |= button;
+        break;
+    case WM_MBUTTONDOWN:
+        type = QEvent::MouseButtonPress;
+        button = Qt::MiddleButton;
+        held |= button;
+        break;
+    case WM_RBUTTONDOWN:
+        type = QEvent::MouseButtonPress;
+        button = Qt::RightButton;
+        held |= button;
+        break;
+    case WM_LBUTTONUP:
+        type = QEvent::MouseButtonRelease;
+        button = Qt::LeftButton;
+        held &= ~button;
+        break;
+    case WM_MBUTTONUP:
+        type = QEvent::MouseButtonRelease;
+        button = Qt::MiddleButton;
+        held &= ~button;
+        break;
+    case WM_RBUTTONUP:
+        type = QEvent::MouseButtonRelease;
+        button = Qt::RightButton;
+        held &= ~button;
+        break;
+    default:
+        return FALSE;
+    }
+    WindowRecord* record = FindWindowRecord(hwnd);
+    if (!record || !record->widget)
+        return FALSE;
+    QWidget* host = record->widget.data();
+    const QPoint inHost = QPoint(client.x, client.y) + ClientOffset(*record);
+    QWidget* target = MouseTarget(host, inHost);
+    const QPoint local = target->mapFrom(host, inHost);
+    const QPoint global = host->mapToGlobal(inHost);
+    QMouseEvent event(type, QPointF(local), QPointF(global), button, held, ModifiersOf(keys));
+    QApplication::sendEvent(target, &event);
+    return TRUE;
+}
+
+BOOL SimulateDoubleClick(HWND hwnd, POINT client, UINT keys)
+{
+    return SimulateClick(hwnd, client, keys, TRUE);
+}
+
+BOOL SimulateKeyDown(HWND hwnd, UINT vk, UINT keys, BOOL repeat)
+{
+    return SendKey(hwnd, vk, keys, QEvent::KeyPress, repeat != FALSE);
+}
+
+BOOL SimulateKeyUp(HWND hwnd, UINT vk, UINT keys)
+{
+    return SendKey(hwnd, vk, keys, QEvent::KeyRelease, false);
 }
 
 BOOL SimulateKey(HWND hwnd, UINT vk, UINT keys)

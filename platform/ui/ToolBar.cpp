@@ -2,14 +2,16 @@
 // prompts and the command state of the buttons.
 #include "platform/ui/ToolBar.h"
 
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/Paint.h"
-#include "platform/ui/res/Resource.h"
+#include "platform/ui/ToolBarCustomizeDlg.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/FrameSupport.h"
 #include "platform/ui/qt/GdiData.h"
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowWidget.h"
+#include "platform/ui/res/Resource.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -27,6 +29,8 @@ ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_CAPTURECHANGED()
+ON_WM_LBUTTONDBLCLK()
+ON_MESSAGE(TB_AUTOSIZE, OnAutoSize)
 END_MESSAGE_MAP()
 
 using namespace korvo::ui;
@@ -139,8 +143,9 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
     return CreateEx(parent, 0, style, CRect(0, 0, 0, 0), id);
 }
 
-BOOL CToolBar::CreateEx(CWnd* parent, DWORD, DWORD style, CRect borders, UINT id)
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, CRect borders, UINT id)
 {
+    m_ctrlStyle = ctrlStyle;
     if (!borders.IsRectNull())
         m_rectBorders = borders;
     m_dwStyle = style & CBRS_ALL;
@@ -546,6 +551,16 @@ void CToolBar::SetHot(int index)
 void CToolBar::OnLButtonDown(UINT flags, CPoint point)
 {
     const int index = HitTest(point);
+    if (index >= 0 && (flags & MK_SHIFT) && IsAdjustable())
+    {
+        NMTOOLBAR notify{};
+        notify.iItem = static_cast<int>(m_items[static_cast<std::size_t>(index)].id);
+        notify.tbButton = GetButtonRecord(index);
+        SendCustomizeNotify(TBN_BEGINDRAG, notify);
+        m_moving = index;
+        SetCapture();
+        return;
+    }
     if (index < 0)
     {
         CControlBar::OnLButtonDown(flags, point);
@@ -571,6 +586,42 @@ void CToolBar::OnMouseMove(UINT flags, CPoint point)
 
 void CToolBar::OnLButtonUp(UINT flags, CPoint point)
 {
+    if (m_moving >= 0)
+    {
+        const int from = m_moving;
+        m_moving = -1;
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
+        if (from >= GetCount())
+            return;
+        NMTOOLBAR notify{};
+        notify.iItem = static_cast<int>(m_items[static_cast<std::size_t>(from)].id);
+        notify.tbButton = GetButtonRecord(from);
+        SendCustomizeNotify(TBN_ENDDRAG, notify);
+        CRect client;
+        GetClientRect(&client);
+        if (!client.PtInRect(point))
+        {
+            // Dropped off the bar: the button leaves it, when the bar allows.
+            notify.iItem = from;
+            if (!SendCustomizeNotify(TBN_QUERYDELETE, notify))
+                return;
+            DeleteButton(from);
+        }
+        else
+        {
+            int to = HitTest(point);
+            if (to < 0)
+                to = GetCount() - 1;
+            if (to == from)
+                return;
+            const TBBUTTON button = GetButtonRecord(from);
+            DeleteButton(from);
+            InsertButton(to, button);
+        }
+        SendCustomizeNotify(TBN_TOOLBARCHANGE, notify);
+        return;
+    }
     if (m_pressed < 0)
     {
         CControlBar::OnLButtonUp(flags, point);
@@ -596,8 +647,104 @@ void CToolBar::OnLButtonUp(UINT flags, CPoint point)
 
 void CToolBar::OnCaptureChanged(CWnd* wnd)
 {
+    m_moving = -1;
     if (m_pressed >= 0 && m_pressed < static_cast<int>(m_itemRects.size()))
         InvalidateRect(&m_itemRects[static_cast<std::size_t>(m_pressed)], FALSE);
     m_pressed = -1;
     CControlBar::OnCaptureChanged(wnd);
+}
+
+// ---- Customising
+
+TBBUTTON CToolBar::GetButtonRecord(int index) const
+{
+    TBBUTTON button{};
+    if (index < 0 || index >= GetCount())
+        return button;
+    const Item& item = m_items[static_cast<std::size_t>(index)];
+    button.idCommand = static_cast<int>(item.id);
+    if (item.style & TBBS_SEPARATOR)
+    {
+        button.fsStyle = TBSTYLE_SEP;
+        button.iBitmap = item.width;
+    }
+    else
+    {
+        button.fsStyle = TBSTYLE_BUTTON;
+        button.iBitmap = item.image;
+    }
+    button.fsState = (item.style & TBBS_DISABLED) ? 0 : TBSTATE_ENABLED;
+    return button;
+}
+
+BOOL CToolBar::InsertButton(int index, const TBBUTTON& button)
+{
+    Item item;
+    item.id = static_cast<UINT>(button.idCommand);
+    if (button.fsStyle & TBSTYLE_SEP)
+    {
+        item.id = ID_SEPARATOR;
+        item.style = TBBS_SEPARATOR;
+        item.width = button.iBitmap > 0 ? button.iBitmap : kSeparatorWidth;
+    }
+    else
+    {
+        item.style = TBBS_BUTTON;
+        item.image = button.iBitmap;
+    }
+    if (index < 0 || index > GetCount())
+        index = GetCount();
+    m_items.insert(m_items.begin() + index, item);
+    m_pressed = m_hot = -1;
+    Layout();
+    return TRUE;
+}
+
+BOOL CToolBar::DeleteButton(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return FALSE;
+    m_items.erase(m_items.begin() + index);
+    m_pressed = m_hot = -1;
+    Layout();
+    return TRUE;
+}
+
+LRESULT CToolBar::SendCustomizeNotify(UINT code, NMTOOLBAR& notify, BOOL* handled)
+{
+    notify.hdr.hwndFrom = m_hWnd;
+    notify.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(m_hWnd));
+    notify.hdr.code = code;
+    LRESULT result = 0;
+    const BOOL taken = OnChildNotify(WM_NOTIFY, static_cast<WPARAM>(notify.hdr.idFrom),
+                                     reinterpret_cast<LPARAM>(&notify), &result);
+    if (handled)
+        *handled = taken;
+    return taken ? result : 0;
+}
+
+void CToolBar::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    // On a button of a bar the user may change, the customise dialog; elsewhere the bar's own
+    // docking toggle.
+    if (IsAdjustable() && HitTest(point) >= 0)
+    {
+        Customize();
+        return;
+    }
+    CControlBar::OnLButtonDblClk(flags, point);
+}
+
+LRESULT CToolBar::OnAutoSize(WPARAM, LPARAM)
+{
+    Layout();
+    if (CFrameWnd* frame = GetParentFrame(); frame && m_hWnd)
+        frame->RecalcLayout();
+    return 0;
+}
+
+void CToolBar::Customize()
+{
+    CToolBarCustomizeDlg dialog(this);
+    dialog.DoModal();
 }

@@ -6,6 +6,7 @@
 // with CBRS_FLYBY the status bar shows its status text while the mouse is over a button.
 #pragma once
 
+#include "platform/ui/CommCtrl.h"
 #include "platform/ui/ControlBar.h"
 #include "platform/ui/GdiObject.h"
 
@@ -28,6 +29,50 @@ constexpr UINT TBBS_NOPREFIX = 0x0020;
 // Tool bar control styles for CreateEx.
 constexpr DWORD TBSTYLE_FLAT = 0x0800;
 constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
+// The user may change the buttons: a double click on a button opens the customise dialog, a
+// button dragged with Shift moves (or, dropped off the bar, leaves it).
+constexpr DWORD CCS_ADJUSTABLE = 0x0020;
+
+// A button as the customising exchanges it.
+constexpr BYTE TBSTATE_ENABLED = 0x04;
+constexpr BYTE TBSTYLE_BUTTON = 0x00;
+constexpr BYTE TBSTYLE_SEP = 0x01;
+struct TBBUTTON
+{
+    int iBitmap;
+    int idCommand;
+    BYTE fsState;
+    BYTE fsStyle;
+    BYTE bReserved[2];
+    DWORD_PTR dwData;
+    INT_PTR iString;
+};
+using LPTBBUTTON = TBBUTTON*;
+
+// The customising notifications a bar sends itself (WM_NOTIFY to its OnChildNotify).
+struct NMTOOLBAR
+{
+    NMHDR hdr;
+    int iItem;
+    TBBUTTON tbButton;
+    int cchText;
+    LPSTR pszText;
+    RECT rcButton;
+};
+using LPNMTOOLBAR = NMTOOLBAR*;
+constexpr UINT TBN_FIRST = 0u - 700u;
+constexpr UINT TBN_GETBUTTONINFO = TBN_FIRST - 0;
+constexpr UINT TBN_BEGINDRAG = TBN_FIRST - 1;
+constexpr UINT TBN_ENDDRAG = TBN_FIRST - 2;
+constexpr UINT TBN_BEGINADJUST = TBN_FIRST - 3;
+constexpr UINT TBN_ENDADJUST = TBN_FIRST - 4;
+constexpr UINT TBN_RESET = TBN_FIRST - 5;
+constexpr UINT TBN_QUERYINSERT = TBN_FIRST - 6;
+constexpr UINT TBN_QUERYDELETE = TBN_FIRST - 7;
+constexpr UINT TBN_TOOLBARCHANGE = TBN_FIRST - 8;
+constexpr UINT TBN_CUSTHELP = TBN_FIRST - 9;
+// Lays the buttons out again after they changed.
+constexpr UINT TB_AUTOSIZE = WM_USER + 33;
 
 class CToolBar : public CControlBar
 {
@@ -62,6 +107,21 @@ public:
     // The button under a point of the client area, or -1.
     int HitTest(CPoint point) const;
 
+    // ---- Customising (CCS_ADJUSTABLE)
+    // The customise dialog: it asks the bar which buttons it offers (TBN_GETBUTTONINFO until
+    // the answer is 0) and whether a button may be added or removed.
+    void Customize();
+    // A button put in at the index (at the end when out of range); a separator when the
+    // record's style says so.
+    BOOL InsertButton(int index, const TBBUTTON& button);
+    BOOL DeleteButton(int index);
+    // The button's record as the customising exchanges it.
+    TBBUTTON GetButtonRecord(int index) const;
+    // Sends the bar a customising notification as its control would; the answer, 0 when no
+    // one handled it (handled tells which).
+    LRESULT SendCustomizeNotify(UINT code, NMTOOLBAR& notify, BOOL* handled = nullptr);
+    BOOL IsAdjustable() const { return (m_ctrlStyle & CCS_ADJUSTABLE) != 0; }
+
     CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
     CSize CalcDynamicLayout(int length, DWORD mode) override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
@@ -71,6 +131,8 @@ public:
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnCaptureChanged(CWnd* wnd);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    LRESULT OnAutoSize(WPARAM wParam, LPARAM lParam);
     // The mouse left the bar: the fly-by prompt ends.
     void LeaveBar() { SetHot(-1); }
 
@@ -94,6 +156,9 @@ protected:
     int m_hot = -1;
     BOOL m_bFlyby = FALSE;
     bool m_hooked = false;
+    DWORD m_ctrlStyle = 0;
+    // The button a Shift-drag moves, or -1.
+    int m_moving = -1;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -167,6 +167,11 @@ public:
     }
     void MarkPageFontsAndBitmaps(COneItem& item) override { marked.push_back(&item); }
     BOOL IsProjectChangeAllowed() override { return changeAllowed; }
+    CCaraGl* GetDefaultLine() override { return &defaultLine; }
+    void PurgeUnusedFontsAndBitmaps(BOOL fonts, BOOL bitmaps) override
+    {
+        purges.push_back(std::string(fonts ? "fonts" : "") + (bitmaps ? "bitmaps" : ""));
+    }
 
     int AddLoadedFont(const LOGFONT&) override { return 0; }
     int AddLoadedBitmap(const char*) override { return 0; }
@@ -179,6 +184,8 @@ public:
     int removes = 0;
     std::vector<COneItem*> marked;
     BOOL changeAllowed = TRUE;
+    CCaraGl defaultLine;
+    std::vector<std::string> purges;
 };
 
 // The main window's side: records what the views tell it and keeps a real off-screen buffer.
@@ -233,6 +240,9 @@ public:
     BOOL DrawsDottedMarks() override { return dotted; }
     BOOL DrawsThickMarks() override { return thick; }
     BOOL ResizesItemsTogether() override { return together; }
+    BOOL ScalesItemSizes() override { return scale; }
+    void ClearFindResults() override { ++findResultClears; }
+    void ResetSearchHits() override { ++searchHitResets; }
     BOOL DescribesClickedObject() override { return describeClicked; }
     UINT GetAutoRepeatInterval() override { return interval; }
     COneLib* GetLibrary(int index) override
@@ -269,6 +279,9 @@ public:
     BOOL dotted = TRUE;
     BOOL thick = FALSE;
     BOOL together = TRUE;
+    BOOL scale = TRUE;
+    int findResultClears = 0;
+    int searchHitResets = 0;
     BOOL describeClicked = FALSE;
     UINT interval = 100;
     std::vector<COneLib*> libraries;

@@ -53,6 +53,83 @@ TEST(InputSimulationTest, ClicksAndKeysArriveAsMessagesWithTheirModifiers)
     EXPECT_FALSE(SimulateClick(window.m_hWnd, POINT{1, 1}));
 }
 
+// A drag, the other buttons, a double click with Alt and a held key, each as the messages and
+// flags the window gets.
+TEST(InputSimulationTest, DragsOtherButtonsAndHeldKeysArriveAsTheUserMakesThem)
+{
+    std::vector<LoggedMessage> log;
+    CLoggingWnd window(&log, "window");
+    bool altAtDoubleClick = false;
+    int keyDownsWithRepeat = 0;
+    window.answer = [&](UINT message, WPARAM, LPARAM lParam, LRESULT&) {
+        if (message == WM_LBUTTONDBLCLK)
+            altAtDoubleClick = ::GetKeyState(VK_MENU) < 0;
+        if (message == WM_KEYDOWN && (lParam & KF_REPEAT_BIT))
+            ++keyDownsWithRepeat;
+        return false;
+    };
+    ASSERT_TRUE(
+        window.CreateEx(0, nullptr, "input", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    log.clear();
+    ASSERT_TRUE(SimulateMouse(window.m_hWnd, WM_LBUTTONDOWN, POINT{10, 10}));
+    ASSERT_TRUE(SimulateMouse(window.m_hWnd, WM_MOUSEMOVE, POINT{15, 12}, MK_LBUTTON | MK_CONTROL));
+    ASSERT_TRUE(SimulateMouse(window.m_hWnd, WM_LBUTTONUP, POINT{16, 13}));
+    ASSERT_TRUE(SimulateMouse(window.m_hWnd, WM_MBUTTONDOWN, POINT{1, 2}));
+    ASSERT_TRUE(SimulateMouse(window.m_hWnd, WM_RBUTTONDOWN, POINT{3, 4}));
+    EXPECT_FALSE(SimulateMouse(window.m_hWnd, WM_PAINT, POINT{3, 4}));
+    struct Expected
+    {
+        UINT message;
+        int x;
+        int y;
+        WPARAM flags;
+    };
+    const Expected expected[] = {
+        {WM_LBUTTONDOWN, 10, 10, MK_LBUTTON},
+        {WM_MOUSEMOVE, 15, 12, MK_LBUTTON | MK_CONTROL},
+        {WM_LBUTTONUP, 16, 13, 0},
+        {WM_MBUTTONDOWN, 1, 2, MK_MBUTTON},
+        {WM_RBUTTONDOWN, 3, 4, MK_RBUTTON},
+    };
+    std::vector<LoggedMessage> mouse;
+    for (const LoggedMessage& m : log)
+    {
+        if (m.window == "window" &&
+            (m.message == WM_MOUSEMOVE || (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONDBLCLK)))
+            mouse.push_back(m);
+    }
+    ASSERT_EQ(mouse.size(), std::size(expected));
+    for (size_t i = 0; i < mouse.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(mouse[i].message, expected[i].message);
+        EXPECT_EQ(GET_X_LPARAM(mouse[i].lParam), expected[i].x);
+        EXPECT_EQ(GET_Y_LPARAM(mouse[i].lParam), expected[i].y);
+        EXPECT_EQ(mouse[i].wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON | MK_CONTROL | MK_SHIFT),
+                  expected[i].flags);
+    }
+
+    log.clear();
+    ASSERT_TRUE(SimulateDoubleClick(window.m_hWnd, POINT{5, 5}, MK_SIMULATED_ALT));
+    EXPECT_EQ(CLoggingWnd::Messages(log, "window", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    EXPECT_TRUE(altAtDoubleClick);
+
+    log.clear();
+    ASSERT_TRUE(SimulateKeyDown(window.m_hWnd, VK_RIGHT));
+    EXPECT_LT(::GetKeyState(VK_RIGHT), 0);
+    ASSERT_TRUE(SimulateKeyDown(window.m_hWnd, VK_RIGHT, 0, TRUE));
+    EXPECT_LT(::GetKeyState(VK_RIGHT), 0);
+    ASSERT_TRUE(SimulateKeyUp(window.m_hWnd, VK_RIGHT));
+    EXPECT_GE(::GetKeyState(VK_RIGHT), 0);
+    EXPECT_EQ(CLoggingWnd::Messages(log, "window", {WM_KEYDOWN, WM_KEYUP}),
+              (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_EQ(keyDownsWithRepeat, 1);
+    EXPECT_FALSE(SimulateKeyDown(window.m_hWnd, 0xE8));
+    window.DestroyWindow();
+    EXPECT_FALSE(SimulateMouse(window.m_hWnd, WM_MOUSEMOVE, POINT{1, 1}));
+}
+
 TEST(InputSimulationTest, AControlActsOnTheInputItsMessagesPassOn)
 {
     korvo::test::CNotifyLog parent;

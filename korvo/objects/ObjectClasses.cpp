@@ -9,6 +9,8 @@
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/StateBitmap.h"
+#include "korvo/objects/StateColor.h"
 
 void RegisterObjectClasses()
 {
@@ -24,6 +26,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
         AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStateBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStateColor)),
     };
     (void)classes;
 }

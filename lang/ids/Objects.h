@@ -22,6 +22,8 @@
 #define IDD_VERTICAL_BAR 114
 #define IDD_COLOR_TABLE 119
 #define IDD_TWO_STATE_BUTTON 123
+#define IDD_STATE_BITMAP 127
+#define IDD_STATE_COLOR 128
 #define IDD_VERTICAL_BAR_NEW 138
 #define IDD_HORIZONTAL_BAR_NEW 139
 #define IDD_SET_VALUE 141
@@ -100,3 +102,10 @@
 // The dynamic text's number format mask and its switch.
 #define IDC_USE_MASK 2668
 #define IDC_MASK 2669
+
+// The state bitmap's per-state transparency box and transparent colour button.
+#define IDC_STATE_TRANSPARENT 2105
+#define IDC_STATE_TRANSPARENT_COLOR 2106
+// The state colour's shape: a rectangle or an ellipse.
+#define IDC_SHAPE_RECTANGLE 2211
+#define IDC_SHAPE_ELLIPSE 2212

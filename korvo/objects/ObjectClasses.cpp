@@ -6,6 +6,7 @@
 #include "korvo/objects/FloatArray.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/Mezek.h"
+#include "korvo/objects/MoveBitmap.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
 #include "korvo/objects/SetValue.h"
@@ -26,6 +27,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBarNew)),
         AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMoveBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStateBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStateColor)),
     };

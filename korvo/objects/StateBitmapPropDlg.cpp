@@ -94,8 +94,8 @@ void CStateBitmapPropDlg::UpdateControls()
         SetDlgItemText(IDC_BAND_HIGH, kNoLimit);
     EnableItem(IDC_BAND_HIGH, m_nState < states - 1);
     SetDlgItemText(IDC_BITMAP_FILE, GetAppBitmapName(object.m_bitmaps.GetAt(m_nState)));
-    CheckDlgButton(IDC_STATE_TRANSPARENT, (word & CStateBitmap::kTransparentMask) != 0);
-    EnableItem(IDC_STATE_TRANSPARENT_COLOR, (word & CStateBitmap::kTransparentMask) != 0);
+    CheckDlgButton(IDC_BITMAP_TRANSPARENT, (word & CStateBitmap::kTransparentMask) != 0);
+    EnableItem(IDC_BITMAP_TRANSPARENT_COLOR, (word & CStateBitmap::kTransparentMask) != 0);
     CheckRadioButton(IDC_TYPE_LONG, IDC_TYPE_FLOAT, type == kValueLong ? IDC_TYPE_LONG : IDC_TYPE_FLOAT);
     CheckDlgButton(IDC_FRAME, (object.m_nFlags & CStateBitmap::kFrame) != 0);
 }
@@ -152,10 +152,10 @@ BOOL CStateBitmapPropDlg::HandleClick(int id)
             TakeBitmapName(name);
         return TRUE;
     }
-    case IDC_STATE_TRANSPARENT:
+    case IDC_BITMAP_TRANSPARENT:
         object.m_colors.ElementAt(m_nState) ^= CStateBitmap::kTransparent;
         return TRUE;
-    case IDC_STATE_TRANSPARENT_COLOR: {
+    case IDC_BITMAP_TRANSPARENT_COLOR: {
         DWORD& word = object.m_colors.ElementAt(m_nState);
         COLORREF colour = word & CStateBitmap::kColorMask;
         if (PickColor(this, colour))

@@ -22,11 +22,15 @@
 #define IDD_VERTICAL_BAR 114
 #define IDD_COLOR_TABLE 119
 #define IDD_TWO_STATE_BUTTON 123
+#define IDD_X_MOVE_BITMAP 124
+#define IDD_Y_MOVE_BITMAP 125
+#define IDD_MOVE_BITMAP 126
 #define IDD_STATE_BITMAP 127
 #define IDD_STATE_COLOR 128
 #define IDD_VERTICAL_BAR_NEW 138
 #define IDD_HORIZONTAL_BAR_NEW 139
 #define IDD_SET_VALUE 141
+#define IDD_XY_MOVE_BITMAP 142
 
 // Controls of one role in every object dialog: the layout-flags button and the preview pane.
 #define IDC_LAYOUT_FLAGS 10
@@ -103,9 +107,12 @@
 #define IDC_USE_MASK 2668
 #define IDC_MASK 2669
 
-// The state bitmap's per-state transparency box and transparent colour button.
-#define IDC_STATE_TRANSPARENT 2105
-#define IDC_STATE_TRANSPARENT_COLOR 2106
+// The bitmap objects' transparency box and transparent colour button.
+#define IDC_BITMAP_TRANSPARENT 2105
+#define IDC_BITMAP_TRANSPARENT_COLOR 2106
 // The state colour's shape: a rectangle or an ellipse.
 #define IDC_SHAPE_RECTANGLE 2211
 #define IDC_SHAPE_ELLIPSE 2212
+// The moving bitmap's place shown: its x and y.
+#define IDC_PLACE_X 2122
+#define IDC_PLACE_Y 2123

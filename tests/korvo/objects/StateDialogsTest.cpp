@@ -143,15 +143,15 @@ TEST_F(StateDialogsTest, TheStateBitmapDialogEditsTheSelectedStateAndItsLimits)
         EXPECT_EQ(ItemText(dialog, IDC_BAND_LOW), "5");
 
         // The transparency of the selected state and its colour.
-        EXPECT_FALSE(IsItemChecked(dialog, IDC_STATE_TRANSPARENT));
-        EXPECT_FALSE(IsItemEnabled(dialog, IDC_STATE_TRANSPARENT_COLOR));
-        Click(dialog, IDC_STATE_TRANSPARENT);
+        EXPECT_FALSE(IsItemChecked(dialog, IDC_BITMAP_TRANSPARENT));
+        EXPECT_FALSE(IsItemEnabled(dialog, IDC_BITMAP_TRANSPARENT_COLOR));
+        Click(dialog, IDC_BITMAP_TRANSPARENT);
         EXPECT_EQ(copy.m_colors.GetAt(2), 0x01C0C0C0u);
-        EXPECT_TRUE(IsItemEnabled(dialog, IDC_STATE_TRANSPARENT_COLOR));
-        Click(dialog, IDC_STATE_TRANSPARENT_COLOR);
+        EXPECT_TRUE(IsItemEnabled(dialog, IDC_BITMAP_TRANSPARENT_COLOR));
+        Click(dialog, IDC_BITMAP_TRANSPARENT_COLOR);
         EXPECT_EQ(copy.m_colors.GetAt(2), 0x01000000u | RGB(10, 20, 30));
         EXPECT_EQ(copy.m_colors.GetAt(1), 0xC0C0C0u);
-        Click(dialog, IDC_STATE_TRANSPARENT);
+        Click(dialog, IDC_BITMAP_TRANSPARENT);
         EXPECT_EQ(copy.m_colors.GetAt(2), RGB(10, 20, 30));
 
         // The number of states: fewer drop the last; below 1 is 1; more copy state 0.

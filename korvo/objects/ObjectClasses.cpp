@@ -2,6 +2,7 @@
 #include "korvo/objects/ObjectClasses.h"
 
 #include "korvo/objects/2StButton.h"
+#include "korvo/objects/AxisMoveBitmap.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
 #include "korvo/objects/KisRect.h"
@@ -28,6 +29,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CHorizontalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CVerticalBar)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMoveBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXMoveBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CYMoveBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStateBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStateColor)),
     };

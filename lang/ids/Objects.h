@@ -116,3 +116,24 @@
 // The moving bitmap's place shown: its x and y.
 #define IDC_PLACE_X 2122
 #define IDC_PLACE_Y 2123
+// The moving bitmaps' direction (forward: from the left or top edge), mouse margins, limited
+// travel of each axis, overhangs (near, far; the second axis's in 2134 and 2131) and the
+// two-axis bitmap's values and ranges.
+#define IDC_DIRECTION_FORWARD 2122
+#define IDC_DIRECTION_BACKWARD 2123
+#define IDC_Y_DIRECTION_FORWARD 2120
+#define IDC_Y_DIRECTION_BACKWARD 2121
+#define IDC_MARGIN_1 2177
+#define IDC_MARGIN_2 2178
+#define IDC_LIMITED_X 2268
+#define IDC_LIMITED_Y 2269
+#define IDC_OVERHANG_NEAR 2127
+#define IDC_OVERHANG_FAR 2128
+#define IDC_Y_OVERHANG_NEAR 2134
+#define IDC_Y_OVERHANG_FAR 2131
+#define IDC_X_VALUE 2674
+#define IDC_Y_VALUE 2675
+#define IDC_X_MINIMUM 2676
+#define IDC_Y_MINIMUM 2677
+#define IDC_X_MAXIMUM 2678
+#define IDC_Y_MAXIMUM 2679

@@ -1,6 +1,8 @@
 // The property dialogs of the moving bitmaps: the places and index of the moving bitmap
-// (126) with its arrows, the bitmap, flags and colour, OK and Cancel on the working copy, and
-// a picture of each dialog with its preview.
+// (126) with its arrows; the range, margins, overhangs, direction and alignment of the
+// one-axis bitmaps (124, 125); the bitmap, flags and colour; OK and Cancel on the working
+// copy; and a picture of each dialog with its preview.
+#include "korvo/objects/AxisMoveBitmapPropDlg.h"
 #include "korvo/objects/MoveBitmapPropDlg.h"
 
 #include "lang/ids/Objects.h"
@@ -167,6 +169,152 @@ TEST_F(MovingBitmapDialogsTest, TheMovingBitmapPreviewAndOkOnlyTakesTheCopy)
         EXPECT_TRUE(steps.Done());
         EXPECT_EQ(object.m_nBitmap != 0, ok);
         EXPECT_EQ(object.m_nIndex, ok ? 1 : 0);
+        EXPECT_EQ(object.GetVar(1), mine.get());
+    }
+}
+
+TEST_F(MovingBitmapDialogsTest, TheOneAxisDialogKeepsRangeMarginsAndOverhangsValid)
+{
+    CXMoveBitmap object;
+    object.SetRect(RECT{0, 0, 20, 10});
+    object.m_value.SetLong(40);
+    CXMoveBitmapPropDlg dialog(object, 0, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        CAxisMoveBitmap& copy = *dialog.GetObject();
+        CString title;
+        dialog.GetWindowText(title);
+        EXPECT_EQ(title, "Bitmap moving horizontally Properties");
+        EXPECT_EQ(ItemText(dialog, IDC_RANGE_LOW), "0");
+        EXPECT_EQ(ItemText(dialog, IDC_RANGE_HIGH), "100");
+        EXPECT_EQ(ItemText(dialog, IDC_TEST_VALUE), "40");
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_LIMITED_X));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_DIRECTION_FORWARD));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_ALIGN_TOP));
+        EXPECT_FALSE(IsItemEnabled(dialog, IDC_MARGIN_1));
+
+        // Long range: a minimum below the maximum, a maximum above the minimum.
+        TypeAndLeave(dialog, IDC_RANGE_LOW, "100");
+        EXPECT_EQ(copy.m_min.Long(), 0);
+        EXPECT_EQ(ItemText(dialog, IDC_RANGE_LOW), "0");
+        TypeAndLeave(dialog, IDC_RANGE_LOW, "-5");
+        TypeAndLeave(dialog, IDC_RANGE_HIGH, "-5");
+        EXPECT_EQ(copy.m_max.Long(), 100);
+        TypeAndLeave(dialog, IDC_RANGE_HIGH, "95");
+        EXPECT_EQ(copy.m_min.Long(), -5);
+        EXPECT_EQ(copy.m_max.Long(), 95);
+
+        // Overhangs against a 20-pixel-wide object and their 16 stored bits.
+        struct Overhang
+        {
+            int id;
+            const char* typed;
+            LONG nearOverhang;
+            LONG farOverhang;
+        };
+        for (const Overhang o :
+             {Overhang{IDC_OVERHANG_NEAR, "-30", 0, 0}, Overhang{IDC_OVERHANG_NEAR, "30", 30, 0},
+              Overhang{IDC_OVERHANG_FAR, "-55", 30, 0}, Overhang{IDC_OVERHANG_FAR, "-15", 30, -15},
+              Overhang{IDC_OVERHANG_NEAR, "40000", 30, -15}, Overhang{IDC_OVERHANG_NEAR, "-32769", 30, -15}})
+        {
+            SCOPED_TRACE(o.typed);
+            TypeAndLeave(dialog, o.id, o.typed);
+            EXPECT_EQ(copy.m_nNearOverhang, o.nearOverhang);
+            EXPECT_EQ(copy.m_nFarOverhang, o.farOverhang);
+            EXPECT_EQ(ItemText(dialog, IDC_OVERHANG_NEAR), CString(std::to_string(o.nearOverhang).c_str()));
+        }
+        // Without limited travel the overhangs show 0 and cannot be edited; they stay kept.
+        // The option follows the box's state after a real click.
+        HWND limited = ::GetDlgItem(dialog.m_hWnd, IDC_LIMITED_X);
+        SimulateClick(limited, POINT{4, 4});
+        EXPECT_EQ(copy.m_nOptions, 0);
+        EXPECT_EQ(ItemText(dialog, IDC_OVERHANG_NEAR), "0");
+        EXPECT_FALSE(IsItemEnabled(dialog, IDC_OVERHANG_FAR));
+        EXPECT_EQ(copy.m_nNearOverhang, 30);
+        SimulateClick(limited, POINT{4, 4});
+        EXPECT_EQ(copy.m_nOptions, 1);
+
+        // Margins while operable: the other margin plus the new one must stay below the width.
+        Click(dialog, IDC_OPERABLE);
+        EXPECT_TRUE(IsItemEnabled(dialog, IDC_MARGIN_1));
+        TypeAndLeave(dialog, IDC_MARGIN_1, "12");
+        EXPECT_EQ(copy.m_nMarginB, 12);
+        TypeAndLeave(dialog, IDC_MARGIN_2, "8");
+        EXPECT_EQ(copy.m_nMarginA, 0);
+        TypeAndLeave(dialog, IDC_MARGIN_2, "7");
+        EXPECT_EQ(copy.m_nMarginA, 7);
+        Click(dialog, IDC_OPERABLE);
+        EXPECT_EQ(copy.m_nMarginA, 0);
+        EXPECT_EQ(copy.m_nMarginB, 0);
+        Click(dialog, IDC_OPERABLE);
+        EXPECT_EQ(ItemText(dialog, IDC_MARGIN_1), "0");
+
+        // Direction and alignment.
+        Click(dialog, IDC_DIRECTION_BACKWARD);
+        EXPECT_EQ(copy.m_nFlags & CAxisMoveBitmap::kForward, 0);
+        Click(dialog, IDC_ALIGN_MIDDLE);
+        EXPECT_EQ(copy.m_nFlags & CAxisMoveBitmap::kAlignMask, 2);
+        Click(dialog, IDC_DIRECTION_FORWARD);
+
+        // Float: the range converted; equal ends refused; a gap below 1e-34 widened.
+        Click(dialog, IDC_TYPE_FLOAT);
+        EXPECT_EQ(copy.GetValueType(), kValueFloat);
+        EXPECT_EQ(copy.m_min.Float(), -5.0f);
+        EXPECT_EQ(copy.m_value.Float(), 40.0f);
+        TypeAndLeave(dialog, IDC_RANGE_LOW, "5");
+        TypeAndLeave(dialog, IDC_RANGE_HIGH, "5");
+        EXPECT_EQ(copy.m_max.Float(), 95.0f);
+        TypeAndLeave(dialog, IDC_RANGE_LOW, "0");
+        TypeAndLeave(dialog, IDC_RANGE_HIGH, "1e-35");
+        EXPECT_EQ(copy.m_max.Float(), 1e-34f);
+        TypeAndLeave(dialog, IDC_RANGE_LOW, "5e-35");
+        EXPECT_EQ(copy.m_min.Float(), 1e-34f - 1e-34f);
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(steps.Done());
+}
+
+TEST_F(MovingBitmapDialogsTest, PicturesOfTheOneAxisDialogsWithTheirPreview)
+{
+    const std::string folder = NewTestFolder();
+    const CString redFile = WriteBitmap(folder, "red.bmp", 10, 10, [](int, int) { return RGB(255, 0, 0); });
+    for (const bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical);
+        CXMoveBitmap horizontal;
+        CYMoveBitmap upright;
+        CAxisMoveBitmap& object = vertical ? static_cast<CAxisMoveBitmap&>(upright) : horizontal;
+        object.m_value.SetLong(100);
+        auto mine = MakeVariable();
+        object.SetVar(1, mine.get());
+        DialogSteps steps;
+        steps.Add([&] {
+            CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
+            ASSERT_NE(dialog, nullptr);
+            steps.SetDialog(dialog);
+            EXPECT_TRUE(IsItemVisible(*dialog, vertical ? IDC_LIMITED_Y : IDC_LIMITED_X));
+            TypeAndLeave(*dialog, IDC_BITMAP_FILE, redFile);
+            // The value 100 of 0..100 puts the bitmap at the far end of the pane.
+            RECT pane;
+            dialog->GetDlgItem(IDC_PREVIEW)->GetClientRect(&pane);
+            if (vertical)
+            {
+                EXPECT_EQ(PanePixel(*dialog, 5, pane.bottom - 5), RGB(255, 0, 0));
+                EXPECT_EQ(PanePixel(*dialog, 5, 5), RGB(192, 192, 192));
+            }
+            else
+            {
+                EXPECT_EQ(PanePixel(*dialog, pane.right - 5, 5), RGB(255, 0, 0));
+                EXPECT_EQ(PanePixel(*dialog, 5, 5), RGB(192, 192, 192));
+            }
+            SaveScreenshot(dialog->m_hWnd,
+                           vertical ? "y_moving_bitmap_dialog.png" : "x_moving_bitmap_dialog.png");
+            Click(*dialog, IDOK);
+        });
+        EXPECT_EQ(object.EditProperties(nullptr, 0), 1);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_NE(object.m_nBitmap, 0);
         EXPECT_EQ(object.GetVar(1), mine.get());
     }
 }

@@ -69,6 +69,24 @@ BOOL TakeFloatMaximum(float value, float minimum, float& maximum)
     return TRUE;
 }
 
+LONG PlaceAlong(const AxisTravel& travel, LONG nearEdge, LONG farEdge, LONG size)
+{
+    double value = travel.value;
+    if (travel.limited)
+    {
+        value = std::min(value, travel.max);
+        value = std::max(value, travel.min);
+    }
+    double start = 0;
+    if (travel.forward)
+        start = static_cast<double>(nearEdge) - (travel.limited ? travel.nearOverhang : 0);
+    else
+        start = static_cast<double>(farEdge) - size + (travel.limited ? travel.farOverhang : 0);
+    const double offset = (value - travel.min) * travel.scale;
+    const LONG fallback = GuardedPixel(start, nearEdge);
+    return GuardedPixel(travel.forward ? start + offset : start - offset, fallback);
+}
+
 BOOL OverhangsFit(LONG nearOverhang, LONG farOverhang, LONG extent)
 {
     if (nearOverhang >= 0 && farOverhang >= 0)
@@ -196,24 +214,17 @@ POINT CAxisMoveBitmap::PlaceIn(const RECT& r) const
     const SIZE size = AppBitmapSize(m_nBitmap);
     const LONG along = m_bVertical ? size.cy : size.cx;
     const LONG across = m_bVertical ? size.cx : size.cy;
-    const bool limited = (m_nOptions & kLimited) != 0;
-    const double min = ValueOf(m_min);
-    double value = ValueOf(m_value);
-    if (limited)
-    {
-        value = std::min(value, ValueOf(m_max));
-        value = std::max(value, min);
-    }
-    const LONG nearEdge = m_bVertical ? r.top : r.left;
-    const LONG farEdge = m_bVertical ? r.bottom : r.right;
-    double start = 0;
-    if (m_nFlags & kForward)
-        start = static_cast<double>(nearEdge) - (limited ? m_nNearOverhang : 0);
-    else
-        start = static_cast<double>(farEdge) - along + (limited ? m_nFarOverhang : 0);
-    const double offset = (value - min) * m_travelScale;
-    const LONG fallback = GuardedPixel(start, nearEdge);
-    const LONG position = GuardedPixel((m_nFlags & kForward) ? start + offset : start - offset, fallback);
+    AxisTravel travel;
+    travel.min = ValueOf(m_min);
+    travel.max = ValueOf(m_max);
+    travel.value = ValueOf(m_value);
+    travel.scale = m_travelScale;
+    travel.limited = (m_nOptions & kLimited) != 0;
+    travel.forward = (m_nFlags & kForward) != 0;
+    travel.nearOverhang = m_nNearOverhang;
+    travel.farOverhang = m_nFarOverhang;
+    const LONG position =
+        PlaceAlong(travel, m_bVertical ? r.top : r.left, m_bVertical ? r.bottom : r.right, along);
 
     const LONG acrossNear = m_bVertical ? r.left : r.top;
     const LONG acrossFar = m_bVertical ? r.right : r.bottom;

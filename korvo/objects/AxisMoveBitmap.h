@@ -18,6 +18,23 @@ double SpanScale(double span, LongOrFloat low, LongOrFloat high, int valueType);
 // when the value is refused.
 BOOL TakeFloatMinimum(float value, float maximum, float& minimum);
 BOOL TakeFloatMaximum(float value, float minimum, float& maximum);
+// One axis of a moving bitmap: its range and value (as doubles of the value type), its
+// pixels per unit, whether the travel is limited to the range (and widened by the overhangs)
+// and whether it starts at the near edge.
+struct AxisTravel
+{
+    double min = 0;
+    double max = 0;
+    double value = 0;
+    double scale = 1;
+    bool limited = false;
+    bool forward = true;
+    LONG nearOverhang = 0;
+    LONG farOverhang = 0;
+};
+// Where a bitmap of `size` pixels along the axis starts between the edges for the value
+// (before clipping).
+LONG PlaceAlong(const AxisTravel& travel, LONG nearEdge, LONG farEdge, LONG size);
 // The overhang pair of an axis is accepted when neither is negative, or else when the extent
 // along the axis is greater than the magnitude of their sum.
 BOOL OverhangsFit(LONG nearOverhang, LONG farOverhang, LONG extent);

@@ -13,6 +13,7 @@
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/StateBitmap.h"
 #include "korvo/objects/StateColor.h"
+#include "korvo/objects/XYMoveBitmap.h"
 
 void RegisterObjectClasses()
 {
@@ -31,6 +32,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CMoveBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CXMoveBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CYMoveBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXYMoveBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStateBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStateColor)),
     };

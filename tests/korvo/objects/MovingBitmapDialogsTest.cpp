@@ -4,6 +4,7 @@
 // copy; and a picture of each dialog with its preview.
 #include "korvo/objects/AxisMoveBitmapPropDlg.h"
 #include "korvo/objects/MoveBitmapPropDlg.h"
+#include "korvo/objects/XYMoveBitmapPropDlg.h"
 
 #include "lang/ids/Objects.h"
 
@@ -317,4 +318,101 @@ TEST_F(MovingBitmapDialogsTest, PicturesOfTheOneAxisDialogsWithTheirPreview)
         EXPECT_NE(object.m_nBitmap, 0);
         EXPECT_EQ(object.GetVar(1), mine.get());
     }
+}
+
+TEST_F(MovingBitmapDialogsTest, TheTwoAxisDialogEditsEachAxis)
+{
+    CXYMoveBitmap object;
+    object.SetRect(RECT{0, 0, 200, 15});
+    object.m_xValue.SetLong(10);
+    object.m_yValue.SetLong(20);
+    CXYMoveBitmapPropDlg dialog(object, 0, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        CXYMoveBitmap& copy = *dialog.GetObject();
+        CString title;
+        dialog.GetWindowText(title);
+        EXPECT_EQ(title, "Bitmap moving in two axes Properties");
+        EXPECT_EQ(ItemText(dialog, IDC_X_VALUE), "10");
+        EXPECT_EQ(ItemText(dialog, IDC_Y_VALUE), "20");
+        EXPECT_EQ(ItemText(dialog, IDC_X_MAXIMUM), "100");
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_LIMITED_X));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_LIMITED_Y));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_DIRECTION_FORWARD));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_Y_DIRECTION_FORWARD));
+        // The Y pair (-20, 0) does not fit 15 pixels of height, however wide the object is.
+        TypeAndLeave(dialog, IDC_Y_OVERHANG_NEAR, "-20");
+        EXPECT_EQ(copy.m_nYNearOverhang, 0);
+        EXPECT_EQ(ItemText(dialog, IDC_Y_OVERHANG_NEAR), "0");
+        TypeAndLeave(dialog, IDC_Y_OVERHANG_NEAR, "-14");
+        EXPECT_EQ(copy.m_nYNearOverhang, -14);
+        // X overhangs of 32 bits stay as typed.
+        TypeAndLeave(dialog, IDC_OVERHANG_FAR, "40000");
+        EXPECT_EQ(copy.m_nXFarOverhang, 40000);
+        // With it, -150 makes a pair of 39850, more than the 200 pixels of width.
+        TypeAndLeave(dialog, IDC_OVERHANG_NEAR, "-150");
+        EXPECT_EQ(copy.m_nXNearOverhang, 0);
+        // Ranges per axis.
+        TypeAndLeave(dialog, IDC_Y_MINIMUM, "100");
+        EXPECT_EQ(copy.m_yMin.Long(), 0);
+        TypeAndLeave(dialog, IDC_Y_MAXIMUM, "50");
+        EXPECT_EQ(copy.m_yMax.Long(), 50);
+        TypeAndLeave(dialog, IDC_X_MINIMUM, "-7");
+        EXPECT_EQ(copy.m_xMin.Long(), -7);
+        TypeAndLeave(dialog, IDC_Y_VALUE, "33");
+        EXPECT_EQ(copy.m_yValue.Long(), 33);
+        // Directions.
+        Click(dialog, IDC_Y_DIRECTION_BACKWARD);
+        EXPECT_EQ(copy.m_nFlags & CXYMoveBitmap::kYForward, 0);
+        Click(dialog, IDC_DIRECTION_BACKWARD);
+        EXPECT_EQ(copy.m_nFlags & CXYMoveBitmap::kXForward, 0);
+        Click(dialog, IDC_DIRECTION_FORWARD);
+        // Limited travel of Y off: its overhangs show 0, disabled.
+        SimulateClick(::GetDlgItem(dialog.m_hWnd, IDC_LIMITED_Y), POINT{4, 4});
+        EXPECT_EQ(copy.m_nOptions, CXYMoveBitmap::kLimitedX);
+        EXPECT_FALSE(IsItemEnabled(dialog, IDC_Y_OVERHANG_FAR));
+        EXPECT_EQ(ItemText(dialog, IDC_Y_OVERHANG_NEAR), "0");
+        // Float: all six values converted.
+        Click(dialog, IDC_TYPE_FLOAT);
+        EXPECT_EQ(copy.m_nFlags & CXYMoveBitmap::kValueTypeMask, kValueFloat);
+        EXPECT_EQ(copy.m_xMin.Float(), -7.0f);
+        EXPECT_EQ(copy.m_yMax.Float(), 50.0f);
+        EXPECT_EQ(copy.m_yValue.Float(), 33.0f);
+        EXPECT_EQ(copy.m_xValue.Float(), 10.0f);
+        TypeAndLeave(dialog, IDC_X_VALUE, "2.5");
+        EXPECT_EQ(copy.m_xValue.Float(), 2.5f);
+        Click(dialog, IDC_FRAME);
+        EXPECT_EQ(copy.m_nFlags & CXYMoveBitmap::kFrame, 0);
+        Click(dialog, IDC_BITMAP_TRANSPARENT);
+        Click(dialog, IDC_BITMAP_TRANSPARENT_COLOR);
+        EXPECT_EQ(copy.m_crTransparent, RGB(10, 20, 30));
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(steps.Done());
+}
+
+TEST_F(MovingBitmapDialogsTest, APictureOfTheTwoAxisDialog)
+{
+    const std::string folder = NewTestFolder();
+    const CString blueFile = WriteBitmap(folder, "blue.bmp", 10, 10, [](int, int) { return RGB(0, 0, 255); });
+    CXYMoveBitmap object;
+    object.m_xValue.SetLong(100);
+    object.m_yValue.SetLong(0);
+    DialogSteps steps;
+    steps.Add([&] {
+        CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
+        ASSERT_NE(dialog, nullptr);
+        steps.SetDialog(dialog);
+        TypeAndLeave(*dialog, IDC_BITMAP_FILE, blueFile);
+        RECT pane;
+        dialog->GetDlgItem(IDC_PREVIEW)->GetClientRect(&pane);
+        // (100, 0): the top-right corner of the pane.
+        EXPECT_EQ(PanePixel(*dialog, pane.right - 5, 5), RGB(0, 0, 255));
+        EXPECT_EQ(PanePixel(*dialog, 5, 5), RGB(192, 192, 192));
+        SaveScreenshot(dialog->m_hWnd, "xy_moving_bitmap_dialog.png");
+        Click(*dialog, IDOK);
+    });
+    EXPECT_EQ(object.EditProperties(nullptr, 0), 1);
+    EXPECT_TRUE(steps.Done());
 }

@@ -29,7 +29,12 @@ constexpr const char* kPeerFlowOpc = "PEER_FLOW_OPC";
 // Page numbers: the page-switch variable opens a page by its number.
 constexpr int kOverviewPage = 1;
 constexpr int kFlowPage = 2;
+constexpr int kMotionPage = 3;
 
 // The overview and the flow page, drawn with fonts of the tables.
 void AddPages(CProjectContent& content, CFontBitmapTables& tables);
+// The page "Motion": pump and valve as state bitmaps, a marker moving with the level, a set
+// point slider and a level lamp, with the bitmaps it writes into `folder`; the overview gets
+// a button that opens it.
+void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const char* folder);
 } // namespace demo

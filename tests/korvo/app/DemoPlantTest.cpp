@@ -54,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,13 +145,16 @@ protected:
 
 TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
 {
-    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 2);
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 3);
     COnePage& overview = *Page(0);
     COnePage& flows = *Page(1);
+    COnePage& motion = *Page(2);
     EXPECT_EQ(overview.m_strName, "Overview");
     EXPECT_EQ(overview.m_nNumber, demo::kOverviewPage);
     EXPECT_EQ(flows.m_strName, "Flows");
     EXPECT_EQ(flows.m_nNumber, demo::kFlowPage);
+    EXPECT_EQ(motion.m_strName, "Motion");
+    EXPECT_EQ(motion.m_nNumber, demo::kMotionPage);
 
     const auto first = Objects(overview);
     EXPECT_TRUE(Has(first, "CVerticalBarNew", demo::kLevel));
@@ -159,14 +163,21 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     for (const char* shown : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint, demo::kPeerLevelDde,
                               demo::kPeerLevelOpc, demo::kRemoteAck})
         EXPECT_TRUE(Has(first, "CDynText", shown)) << shown;
-    EXPECT_EQ(first.count("CSetValue"), 3u);
+    EXPECT_EQ(first.count("CSetValue"), 4u);
     EXPECT_TRUE(Has(first, "CSetValue", demo::kPageSelect));
     const auto second = Objects(flows);
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kFlow));
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kInflow));
     EXPECT_TRUE(Has(second, "CSetValue", demo::kPageSelect));
+    const auto third = Objects(motion);
+    EXPECT_TRUE(Has(third, "CStateBitmap", demo::kPump));
+    EXPECT_TRUE(Has(third, "CStateBitmap", demo::kValve));
+    EXPECT_TRUE(Has(third, "CYMoveBitmap", demo::kLevel));
+    EXPECT_TRUE(Has(third, "CStateColor", demo::kLevel));
+    EXPECT_TRUE(Has(third, "CXMoveBitmap", demo::kSetPoint));
+    EXPECT_TRUE(Has(third, "CSetValue", demo::kPageSelect));
     // Every variable an object names is one of the project's; texts without one are labels.
-    for (const auto* objects : {&first, &second})
+    for (const auto* objects : {&first, &second, &third})
     {
         for (const auto& [kind, name] : *objects)
         {
@@ -177,15 +188,15 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
         }
     }
 
-    // The page button of the overview writes the flow page's number.
+    // The page buttons of the overview write the flow page's and the motion page's numbers.
+    std::multiset<LONG> targets;
     for (int i = 0; i < overview.GetItemCount(); ++i)
     {
         auto* button = dynamic_cast<CSetValue*>(overview.GetItem(i)->GetObject(0));
         if (button && CString(button->GetVarName(CSetValue::kTargetSlot)) == demo::kPageSelect)
-        {
-            EXPECT_EQ(button->m_preset.Long(), demo::kFlowPage);
-        }
+            targets.insert(button->m_preset.Long());
     }
+    EXPECT_EQ(targets, (std::multiset<LONG>{demo::kFlowPage, demo::kMotionPage}));
 }
 
 TEST_F(DemoPlantTest, LimitsScheduleArchiveAndPeerStationsAreSetUp)

@@ -80,7 +80,8 @@ std::string WriteDisc()
     put(row * kSize, 4);
     put(2835, 4);
     put(2835, 4);
-    put(0, 8);
+    put(0, 4);
+    put(0, 4);
     for (int y = 0; y < kSize; ++y)
     {
         for (int x = 0; x < kSize; ++x)

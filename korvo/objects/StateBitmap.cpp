@@ -212,7 +212,9 @@ void CStateBitmap::Draw(CDC* dc, const POINT* origin, const POINT*, float)
     if (origin)
         ::OffsetRect(&r, origin->x, origin->y);
     const int state = GetState();
-    if (HBITMAP handle = GetAppBitmap(m_bitmaps.GetAt(state)))
+    // The state lists agree after every edit and read; a state beyond them draws no bitmap.
+    const bool known = state < m_bitmaps.GetSize() && state < m_colors.GetSize();
+    if (HBITMAP handle = known ? GetAppBitmap(m_bitmaps.GetAt(state)) : nullptr)
     {
         CBitmap* bitmap = CBitmap::FromHandle(handle);
         CDC ownMemory;

@@ -481,6 +481,7 @@ int main(int argc, char** argv)
     // behind the project's own definitions.
     content.m_scriptText = kScript;
     demo::AddPages(content, tables);
+    demo::AddMotionPage(content, tables, folder.c_str());
     AddSchedule();
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;

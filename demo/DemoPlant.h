@@ -33,8 +33,13 @@ constexpr int kOverviewPage = 1;
 constexpr int kFlowPage = 2;
 constexpr int kInstrumentsPage = 3;
 constexpr int kProfilePage = 4;
+constexpr int kMotionPage = 5;
 
 // The overview, the flow page, the instruments page and the profile page, drawn with fonts of the
 // tables.
 void AddPages(CProjectContent& content, CFontBitmapTables& tables);
+// The page "Motion": pump and valve as state bitmaps, a marker moving with the level, a set
+// point slider and a level lamp, with the bitmaps it writes into `folder`; the overview gets
+// a button that opens it.
+void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const char* folder);
 } // namespace demo

@@ -2,6 +2,7 @@
 #include "korvo/objects/ObjectClasses.h"
 
 #include "korvo/objects/2StButton.h"
+#include "korvo/objects/AxisMoveBitmap.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
 #include "korvo/objects/GraphXY.h"
@@ -9,12 +10,16 @@
 #include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Meas.h"
 #include "korvo/objects/Mezek.h"
+#include "korvo/objects/MoveBitmap.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/XAxis.h"
 #include "korvo/objects/YAxis.h"
+#include "korvo/objects/StateBitmap.h"
+#include "korvo/objects/StateColor.h"
+#include "korvo/objects/XYMoveBitmap.h"
 
 void RegisterObjectClasses()
 {
@@ -38,6 +43,12 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
         AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),
         AFX_CLASSINIT(RUNTIME_CLASS(CGraphXY)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMoveBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXMoveBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CYMoveBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXYMoveBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStateBitmap)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStateColor)),
     };
     (void)classes;
 }

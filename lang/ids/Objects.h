@@ -22,6 +22,11 @@
 #define IDD_VERTICAL_BAR 114
 #define IDD_COLOR_TABLE 119
 #define IDD_TWO_STATE_BUTTON 123
+#define IDD_X_MOVE_BITMAP 124
+#define IDD_Y_MOVE_BITMAP 125
+#define IDD_MOVE_BITMAP 126
+#define IDD_STATE_BITMAP 127
+#define IDD_STATE_COLOR 128
 #define IDD_VERTICAL_BAR_NEW 138
 #define IDD_HORIZONTAL_BAR_NEW 139
 #define IDD_SET_VALUE 141
@@ -32,6 +37,7 @@
 #define IDD_THERMOMETER 115
 #define IDD_GRAPH_XY 144
 #define IDD_GRAPH_COLORS 145
+#define IDD_XY_MOVE_BITMAP 142
 
 // Controls of one role in every object dialog: the layout-flags button and the preview pane.
 #define IDC_LAYOUT_FLAGS 10
@@ -132,3 +138,34 @@
 #define IDC_MIN_Y 2677
 #define IDC_MAX_X 2678
 #define IDC_MAX_Y 2679
+
+// The bitmap objects' transparency box and transparent colour button.
+#define IDC_BITMAP_TRANSPARENT 2105
+#define IDC_BITMAP_TRANSPARENT_COLOR 2106
+// The state colour's shape: a rectangle or an ellipse.
+#define IDC_SHAPE_RECTANGLE 2211
+#define IDC_SHAPE_ELLIPSE 2212
+// The moving bitmap's place shown: its x and y.
+#define IDC_PLACE_X 2122
+#define IDC_PLACE_Y 2123
+// The moving bitmaps' direction (forward: from the left or top edge), mouse margins, limited
+// travel of each axis, overhangs (near, far; the second axis's in 2134 and 2131) and the
+// two-axis bitmap's values and ranges.
+#define IDC_DIRECTION_FORWARD 2122
+#define IDC_DIRECTION_BACKWARD 2123
+#define IDC_Y_DIRECTION_FORWARD 2120
+#define IDC_Y_DIRECTION_BACKWARD 2121
+#define IDC_MARGIN_1 2177
+#define IDC_MARGIN_2 2178
+#define IDC_LIMITED_X 2268
+#define IDC_LIMITED_Y 2269
+#define IDC_OVERHANG_NEAR 2127
+#define IDC_OVERHANG_FAR 2128
+#define IDC_Y_OVERHANG_NEAR 2134
+#define IDC_Y_OVERHANG_FAR 2131
+#define IDC_X_VALUE 2674
+#define IDC_Y_VALUE 2675
+#define IDC_X_MINIMUM 2676
+#define IDC_Y_MINIMUM 2677
+#define IDC_X_MAXIMUM 2678
+#define IDC_Y_MAXIMUM 2679

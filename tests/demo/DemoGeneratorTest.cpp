@@ -1,6 +1,6 @@
 // The demo project that the build writes: a copy of it opens in the project document with its
 // stations (the tank farm, the utilities, the plant, the system values and the two peer
-// stations), their variables with limits and limit messages, the script and the two pages.
+// stations), their variables with limits and limit messages, the script and the three pages.
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMaker.h"
@@ -70,7 +70,7 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
         EXPECT_EQ(setpoint->GetFloat(), 5.0f);
 
         EXPECT_NE(content.m_scriptText.Find("SP_FLOW"), -1);
-        ASSERT_EQ(content.m_pages.GetSize(), 4);
+        ASSERT_EQ(content.m_pages.GetSize(), 5);
     }
     EXPECT_TRUE(boxes.empty());
     SetMessageBoxHook(nullptr);

@@ -62,6 +62,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,16 +153,19 @@ protected:
 
 TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
 {
-    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 4);
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 5);
     COnePage& overview = *Page(0);
     COnePage& flows = *Page(1);
     COnePage& instruments = *Page(2);
+    COnePage& motion = *Page(4);
     EXPECT_EQ(overview.m_strName, "Overview");
     EXPECT_EQ(overview.m_nNumber, demo::kOverviewPage);
     EXPECT_EQ(flows.m_strName, "Flows");
     EXPECT_EQ(flows.m_nNumber, demo::kFlowPage);
     EXPECT_EQ(instruments.m_strName, "Instruments");
     EXPECT_EQ(instruments.m_nNumber, demo::kInstrumentsPage);
+    EXPECT_EQ(motion.m_strName, "Motion");
+    EXPECT_EQ(motion.m_nNumber, demo::kMotionPage);
 
     const auto first = Objects(overview);
     EXPECT_TRUE(Has(first, "CVerticalBarNew", demo::kLevel));
@@ -182,9 +186,15 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     EXPECT_TRUE(Has(third, "CTermoMetr", demo::kLevel));
     EXPECT_EQ(third.count("CMarkScaleH"), 1u);
     EXPECT_EQ(third.count("CMarkScaleV"), 1u);
+    const auto fifth = Objects(motion);
+    EXPECT_TRUE(Has(fifth, "CStateBitmap", demo::kPump));
+    EXPECT_TRUE(Has(fifth, "CStateBitmap", demo::kValve));
+    EXPECT_TRUE(Has(fifth, "CYMoveBitmap", demo::kLevel));
+    EXPECT_TRUE(Has(fifth, "CStateColor", demo::kLevel));
+    EXPECT_TRUE(Has(fifth, "CXMoveBitmap", demo::kSetPoint));
     EXPECT_TRUE(Has(third, "CSetValue", demo::kPageSelect));
     // Every variable an object names is one of the project's; texts without one are labels.
-    for (const auto* objects : {&first, &second, &third})
+    for (const auto* objects : {&first, &second, &third, &fifth})
     {
         for (const auto& [kind, name] : *objects)
         {
@@ -195,8 +205,8 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
         }
     }
 
-    // The page buttons of the overview write the flow page's, the instruments page's and the
-    // profile page's numbers.
+    // The page buttons of the overview write the flow page's, the instruments page's, the
+    // profile page's and the motion page's numbers.
     std::vector<LONG> pages;
     for (int i = 0; i < overview.GetItemCount(); ++i)
     {
@@ -205,7 +215,8 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
             pages.push_back(button->m_preset.Long());
     }
     std::sort(pages.begin(), pages.end());
-    EXPECT_EQ(pages, (std::vector<LONG>{demo::kFlowPage, demo::kInstrumentsPage, demo::kProfilePage}));
+    EXPECT_EQ(pages, (std::vector<LONG>{demo::kFlowPage, demo::kInstrumentsPage, demo::kProfilePage,
+                                           demo::kMotionPage}));
 
     // The profile page: one XY graph over the plant's flows, its first segment shown by the pump,
     // its colours chosen by the valve; every name it binds is one of the project's.

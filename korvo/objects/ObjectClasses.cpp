@@ -10,7 +10,9 @@
 #include "korvo/objects/Mezek.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
+#include "korvo/objects/Ramec.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/Sipka.h"
 #include "korvo/objects/TermoMetr.h"
 
 void RegisterObjectClasses()
@@ -32,6 +34,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CMeas)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMeas4)),
         AFX_CLASSINIT(RUNTIME_CLASS(CTermoMetr)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CSipka)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CRamec)),
     };
     (void)classes;
 }

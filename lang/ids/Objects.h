@@ -111,3 +111,26 @@
 // The dynamic text's number format mask and its switch.
 #define IDC_USE_MASK 2668
 #define IDC_MASK 2669
+
+// ---- the arrow's and the frame's dialogs
+#define IDD_FRAME 100
+#define IDD_ARROW 106
+// The frame's pen styles: solid, dash, dot, dash-dot, dash-dot-dot.
+#define IDC_PEN_SOLID 2100
+#define IDC_PEN_DASH 2101
+#define IDC_PEN_DOT 2102
+#define IDC_PEN_DASH_DOT 2103
+#define IDC_PEN_DASH_DOT_DOT 2104
+#define IDC_LINE_WIDTH 2108
+#define IDC_DIRECTION_UP 2120
+#define IDC_DIRECTION_DOWN 2121
+#define IDC_DIRECTION_LEFT 2122
+#define IDC_DIRECTION_RIGHT 2123
+// The arrow's size, shown one more than it is.
+#define IDC_ARROW_SIZE 2125
+#define IDC_SHAPE_RECTANGLE 2211
+#define IDC_SHAPE_ROUND 2212
+#define IDC_LOOK_PLAIN 2214
+#define IDC_LOOK_SUNKEN 2215
+#define IDC_LOOK_RAISED 2216
+#define IDC_LOOK_TWO_COLOUR 2217

@@ -112,9 +112,11 @@
 #define IDC_USE_MASK 2668
 #define IDC_MASK 2669
 
-// ---- the arrow's and the frame's dialogs
+// ---- the arrow's, the frame's, the dynamic bitmap's and the text chosen by value's dialogs
 #define IDD_FRAME 100
 #define IDD_ARROW 106
+#define IDD_DYNAMIC_BITMAP 121
+#define IDD_TEXT_BY_VALUE 122
 // The frame's pen styles: solid, dash, dot, dash-dot, dash-dot-dot.
 #define IDC_PEN_SOLID 2100
 #define IDC_PEN_DASH 2101

@@ -2,6 +2,7 @@
 #include "korvo/objects/ObjectClasses.h"
 
 #include "korvo/objects/2StButton.h"
+#include "korvo/objects/DynBit.h"
 #include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
@@ -38,6 +39,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CSipka)),
         AFX_CLASSINIT(RUNTIME_CLASS(CRamec)),
         AFX_CLASSINIT(RUNTIME_CLASS(CDynKecy)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CDynBit)),
     };
     (void)classes;
 }

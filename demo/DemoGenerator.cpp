@@ -274,7 +274,8 @@ void AddPlant(CStation& plant)
     // The pages' titles.
     for (const auto& [name, title] : {std::pair{demo::kTitleOverview, "Tank plant T1 - overview"},
                                       std::pair{demo::kTitleFlows, "Tank plant T1 - flows"},
-                                      std::pair{demo::kTitleInstruments, "Tank plant T1 - instruments"}})
+                                      std::pair{demo::kTitleInstruments, "Tank plant T1 - instruments"},
+                                      std::pair{demo::kTitlePlantState, "Tank plant T1 - plant state"}})
     {
         CPMaker* text = NewVariable(block, kTypeInternal, name, "Page title", nullptr, kValueText);
         text->Flags.Const = 1;
@@ -287,6 +288,10 @@ void AddPlant(CStation& plant)
         NewVariable(block, kTypeInternal, demo::kRemoteAck, "Written by the peer", nullptr, kValueLong);
     Archive(*ack);
     Initial(*ack, 0);
+
+    CPMaker* tankState =
+        NewVariable(block, kTypeInternal, demo::kTankState, "Tank T1 state", nullptr, kValueLong);
+    Initial(*tankState, 1);
 }
 
 // The page-switch variable: writing a page number opens that page.
@@ -396,6 +401,7 @@ const char kScript[] = "TANK1_INFLOW = SP_FLOW;\n"
                        "INFLOW = SP_INFLOW * float(PUMP);\n"
                        "FLOW = float(VALVE) * 12.0 * sqrt(LEVEL max 0.0);\n"
                        "LEVEL = ((LEVEL + ((INFLOW - FLOW) * 0.01)) max 0.0) min 10.0;\n"
+                       "TANK_STATE = (LEVEL >= 1.0) + (LEVEL > 8.0);\n"
                        "RUN_CYCLES = RUN_CYCLES + 1;\n"
                        "PEER_ACK_DDE = RUN_CYCLES;\n";
 } // namespace
@@ -461,6 +467,12 @@ int main(int argc, char** argv)
     // behind the project's own definitions.
     content.m_scriptText = kScript;
     demo::AddPages(content, tables);
+    if (!demo::AddPlantStatePage(content, tables, folder))
+    {
+        std::fprintf(stderr, "korvodemo: the plant state pictures could not be written to %s\n",
+                     folder.c_str());
+        return 1;
+    }
     AddSchedule();
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;

@@ -2,6 +2,8 @@
 // schedule, the report and the peer stations agree on.
 #pragma once
 
+#include <string>
+
 class CFontBitmapTables;
 class CProjectContent;
 
@@ -16,10 +18,13 @@ constexpr const char* kValve = "VALVE";        // 0 closed, 1 open
 constexpr const char* kSetPoint = "SP_INFLOW"; // the pump's delivery set point, m3/h
 constexpr const char* kPageSelect = "PAGE_SELECT";
 constexpr const char* kRemoteAck = "REMOTE_ACK";
+// The tank's state from the level: 0 low, 1 normal, 2 high (the script derives it).
+constexpr const char* kTankState = "TANK_STATE";
 // The pages' titles: text constants.
 constexpr const char* kTitleOverview = "TITLE_OVERVIEW";
 constexpr const char* kTitleFlows = "TITLE_FLOWS";
 constexpr const char* kTitleInstruments = "TITLE_INSTRUMENTS";
+constexpr const char* kTitlePlantState = "TITLE_PLANT_STATE";
 // The peer's values as the two stations read them, and the value written back.
 constexpr const char* kPeerLevelDde = "PEER_LEVEL_DDE";
 constexpr const char* kPeerFlowDde = "PEER_FLOW_DDE";
@@ -31,7 +36,11 @@ constexpr const char* kPeerFlowOpc = "PEER_FLOW_OPC";
 constexpr int kOverviewPage = 1;
 constexpr int kFlowPage = 2;
 constexpr int kInstrumentsPage = 3;
+constexpr int kPlantStatePage = 4;
 
 // The overview, the flow page and the instruments page, drawn with fonts of the tables.
 void AddPages(CProjectContent& content, CFontBitmapTables& tables);
+// The plant state page, after the others, with the bitmap files it shows written into
+// `folder`; false when they cannot be written.
+bool AddPlantStatePage(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);
 } // namespace demo

@@ -60,7 +60,8 @@ void WriteBitmapFile(const std::string& path)
     put(row * size, 4);
     put(2835, 4);
     put(2835, 4);
-    put(0, 8);
+    put(0, 4); // colours used
+    put(0, 4); // colours important
     for (int y = 0; y < size; ++y)
     {
         for (int x = 0; x < size; ++x)

@@ -75,7 +75,10 @@ void CRamec::Draw(CDC* dc, const POINT* origin, const POINT*, float)
     const RECT q{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
     const COLORREF line = m_crLine & kColorBits;
     const COLORREF background = m_crBackground & kColorBits;
-    CSharePen pen(GetPenStyle(), w, line);
+    // A style from a file that no pen has would make painting fail: such a frame is solid.
+    const int style =
+        GetPenStyle() > static_cast<int>(PS_INSIDEFRAME) ? static_cast<int>(PS_SOLID) : GetPenStyle();
+    CSharePen pen(style, w, line);
     const int previousMode = dc->SetBkMode((m_nWidth & kTransparent) ? TRANSPARENT : OPAQUE);
     const COLORREF previousBackground = dc->SetBkColor(background);
     const bool round = (m_nStyle & kRound) != 0;

@@ -127,6 +127,15 @@ TEST(RamecTest, TheWidthIsHeldToHalfTheRectangle)
     EXPECT_EQ(drawn.Bits(), expected.Bits());
     EXPECT_TRUE(drawn.HasInk());
 
+    // A pen style from a file that no pen has draws solid instead of failing the paint.
+    Canvas odd(60, 30);
+    CRamec unknownStyle;
+    unknownStyle.m_nStyle = 0x0F;
+    unknownStyle.m_nWidth = 1;
+    unknownStyle.SetRect(RECT{0, 0, 40, 12});
+    EXPECT_NO_THROW(unknownStyle.Draw(&odd.dc, &origin, nullptr, 1.0f));
+    EXPECT_EQ(odd.Row(10, 10, 49), std::string(40, '#'));
+
     // The widest a file can hold, on a rectangle of nothing or of one pixel: one pixel, no
     // division by zero.
     for (const RECT r : {RECT{0, 0, 0, 0}, RECT{0, 0, 1, 1}, RECT{0, 0, 3, 40}})

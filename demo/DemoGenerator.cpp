@@ -6,9 +6,9 @@
 // the pump's INFLOW (PUMP on, set point SP_INFLOW m3/h) and lowers with the outflow FLOW
 // through the valve (VALVE open), once per run cycle. LEVEL has low and high limits with limit
 // messages (alarms), a schedule changes SP_INFLOW every quarter of an hour, and LEVEL, FLOW,
-// INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). Four pages:
-// "Overview" (number 1), "Flows" (number 2), "Instruments" (number 3) and "Profile" (number 4),
-// opened through PAGE_SELECT (station SYSTEM, the page-switch kind); INPUT_ENABLE (station
+// INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). Six pages:
+// "Overview" (number 1), "Flows" (2), "Instruments" (3), "Profile" (4), "Motion" (5) and
+// "Plant state" (6), opened through PAGE_SELECT (station SYSTEM, the page-switch kind); INPUT_ENABLE (station
 // SYSTEM, a constant 1) switches operator input on, so the pages' buttons and value fields act.
 // The plant's starting values are kept in the data file: the script, the operator and the peer
 // write them, and a constant is read-only.
@@ -280,7 +280,8 @@ void AddPlant(CStation& plant)
     // The pages' titles.
     for (const auto& [name, title] : {std::pair{demo::kTitleOverview, "Tank plant T1 - overview"},
                                       std::pair{demo::kTitleFlows, "Tank plant T1 - flows"},
-                                      std::pair{demo::kTitleInstruments, "Tank plant T1 - instruments"}})
+                                      std::pair{demo::kTitleInstruments, "Tank plant T1 - instruments"},
+                                      std::pair{demo::kTitlePlantState, "Tank plant T1 - plant state"}})
     {
         CPMaker* text = NewVariable(block, kTypeInternal, name, "Page title", nullptr, kValueText);
         text->Flags.Const = 1;
@@ -293,6 +294,10 @@ void AddPlant(CStation& plant)
         NewVariable(block, kTypeInternal, demo::kRemoteAck, "Written by the peer", nullptr, kValueLong);
     Archive(*ack);
     Initial(*ack, 0);
+
+    CPMaker* tankState =
+        NewVariable(block, kTypeInternal, demo::kTankState, "Tank T1 state", nullptr, kValueLong);
+    Initial(*tankState, 1);
 }
 
 // The page-switch variable: writing a page number opens that page.
@@ -416,6 +421,7 @@ const char kScript[] = "if (!isvalid(LEVEL)) LEVEL = 6.0;\n"
                        "INFLOW = SP_INFLOW * float(PUMP);\n"
                        "FLOW = float(VALVE) * 12.0 * sqrt(LEVEL max 0.0);\n"
                        "LEVEL = ((LEVEL + ((INFLOW - FLOW) * 0.01)) max 0.0) min 10.0;\n"
+                       "TANK_STATE = (LEVEL >= 1.0) + (LEVEL > 8.0);\n"
                        "RUN_CYCLES = RUN_CYCLES + 1;\n"
                        "PEER_ACK_DDE = RUN_CYCLES;\n";
 } // namespace
@@ -482,6 +488,12 @@ int main(int argc, char** argv)
     content.m_scriptText = kScript;
     demo::AddPages(content, tables);
     demo::AddMotionPage(content, tables, folder.c_str());
+    if (!demo::AddPlantStatePage(content, tables, folder))
+    {
+        std::fprintf(stderr, "korvodemo: the plant state pictures could not be written to %s\n",
+                     folder.c_str());
+        return 1;
+    }
     AddSchedule();
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;

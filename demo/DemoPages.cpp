@@ -192,6 +192,8 @@ COnePage* Overview(const Fonts& f)
     Value(p, {650, 278, 740, 300}, kPeerLevelOpc, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
     Label(p, {510, 306, 650, 328}, kRemoteAck, f.label);
     Value(p, {650, 306, 740, 328}, kRemoteAck, CDynText::kTypeLong, "#######0", f.value);
+    SetValueButton(p, {560, 386, 740, 424}, "Plant state >", kPageSelect, CSetValue::kTypeLong,
+                   static_cast<float>(kPlantStatePage), f.button);
 
     Label(p, {40, 440, 270, 462}, "RUN_CYCLES", f.label);
     Value(p, {270, 440, 360, 462}, "RUN_CYCLES", CDynText::kTypeLong, "#######0", f.value);

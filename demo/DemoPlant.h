@@ -2,6 +2,8 @@
 // schedule, the report and the peer stations agree on.
 #pragma once
 
+#include <string>
+
 class CFontBitmapTables;
 class CProjectContent;
 
@@ -17,10 +19,13 @@ constexpr const char* kSetPoint = "SP_INFLOW"; // the pump's delivery set point,
 constexpr const char* kPageSelect = "PAGE_SELECT";
 constexpr const char* kInputEnable = "INPUT_ENABLE"; // operator input on (1) or off (0)
 constexpr const char* kRemoteAck = "REMOTE_ACK";
+// The tank's state from the level: 0 low, 1 normal, 2 high (the script derives it).
+constexpr const char* kTankState = "TANK_STATE";
 // The pages' titles: text constants.
 constexpr const char* kTitleOverview = "TITLE_OVERVIEW";
 constexpr const char* kTitleFlows = "TITLE_FLOWS";
 constexpr const char* kTitleInstruments = "TITLE_INSTRUMENTS";
+constexpr const char* kTitlePlantState = "TITLE_PLANT_STATE";
 // The peer's values as the two stations read them, and the value written back.
 constexpr const char* kPeerLevelDde = "PEER_LEVEL_DDE";
 constexpr const char* kPeerFlowDde = "PEER_FLOW_DDE";
@@ -34,6 +39,7 @@ constexpr int kFlowPage = 2;
 constexpr int kInstrumentsPage = 3;
 constexpr int kProfilePage = 4;
 constexpr int kMotionPage = 5;
+constexpr int kPlantStatePage = 6;
 
 // The overview, the flow page, the instruments page and the profile page, drawn with fonts of the
 // tables.
@@ -42,4 +48,7 @@ void AddPages(CProjectContent& content, CFontBitmapTables& tables);
 // point slider and a level lamp, with the bitmaps it writes into `folder`; the overview gets
 // a button that opens it.
 void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const char* folder);
+// The plant state page, after the others, with the bitmap files it shows written into
+// `folder`; false when they cannot be written.
+bool AddPlantStatePage(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);
 } // namespace demo

@@ -3,6 +3,8 @@
 
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/AxisMoveBitmap.h"
+#include "korvo/objects/DynBit.h"
+#include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
 #include "korvo/objects/GraphXY.h"
@@ -13,7 +15,9 @@
 #include "korvo/objects/MoveBitmap.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
+#include "korvo/objects/Ramec.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/Sipka.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/XAxis.h"
 #include "korvo/objects/YAxis.h"
@@ -49,6 +53,10 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CXYMoveBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStateBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStateColor)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CSipka)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CRamec)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CDynKecy)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CDynBit)),
     };
     (void)classes;
 }

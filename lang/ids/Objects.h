@@ -169,3 +169,27 @@
 #define IDC_Y_MINIMUM 2677
 #define IDC_X_MAXIMUM 2678
 #define IDC_Y_MAXIMUM 2679
+
+// ---- the arrow's, the frame's, the dynamic bitmap's and the text chosen by value's dialogs
+#define IDD_FRAME 100
+#define IDD_ARROW 106
+#define IDD_DYNAMIC_BITMAP 121
+#define IDD_TEXT_BY_VALUE 122
+// The frame's pen styles: solid, dash, dot, dash-dot, dash-dot-dot.
+#define IDC_PEN_SOLID 2100
+#define IDC_PEN_DASH 2101
+#define IDC_PEN_DOT 2102
+#define IDC_PEN_DASH_DOT 2103
+#define IDC_PEN_DASH_DOT_DOT 2104
+#define IDC_LINE_WIDTH 2108
+#define IDC_DIRECTION_UP 2120
+#define IDC_DIRECTION_DOWN 2121
+#define IDC_DIRECTION_LEFT 2122
+#define IDC_DIRECTION_RIGHT 2123
+// The arrow's size, shown one more than it is.
+#define IDC_ARROW_SIZE 2125
+#define IDC_SHAPE_ROUND 2212
+#define IDC_LOOK_PLAIN 2214
+#define IDC_LOOK_SUNKEN 2215
+#define IDC_LOOK_RAISED 2216
+#define IDC_LOOK_TWO_COLOUR 2217

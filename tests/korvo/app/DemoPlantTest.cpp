@@ -25,12 +25,16 @@
 #include "korvo/model/SysDescription.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/BarIndicator.h"
+#include "korvo/objects/DynBit.h"
+#include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/GraphXY.h"
 #include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
+#include "korvo/objects/Ramec.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/Sipka.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvolibView.h"
@@ -153,7 +157,7 @@ protected:
 
 TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
 {
-    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 5);
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 6);
     COnePage& overview = *Page(0);
     COnePage& flows = *Page(1);
     COnePage& instruments = *Page(2);
@@ -174,7 +178,7 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     for (const char* shown : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint, demo::kPeerLevelDde,
                               demo::kPeerLevelOpc, demo::kRemoteAck})
         EXPECT_TRUE(Has(first, "CDynText", shown)) << shown;
-    EXPECT_EQ(first.count("CSetValue"), 4u);
+    EXPECT_EQ(first.count("CSetValue"), 5u);
     EXPECT_TRUE(Has(first, "CSetValue", demo::kPageSelect));
     const auto second = Objects(flows);
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kFlow));
@@ -193,8 +197,20 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     EXPECT_TRUE(Has(fifth, "CStateColor", demo::kLevel));
     EXPECT_TRUE(Has(fifth, "CXMoveBitmap", demo::kSetPoint));
     EXPECT_TRUE(Has(third, "CSetValue", demo::kPageSelect));
+    COnePage& plantState = *Page(5);
+    EXPECT_EQ(plantState.m_strName, "Plant state");
+    EXPECT_EQ(plantState.m_nNumber, demo::kPlantStatePage);
+    const auto sixth = Objects(plantState);
+    EXPECT_TRUE(Has(sixth, "CDynBit", demo::kPump));
+    EXPECT_TRUE(Has(sixth, "CDynBit", demo::kValve));
+    EXPECT_TRUE(Has(sixth, "CDynKecy", demo::kPump));
+    EXPECT_TRUE(Has(sixth, "CDynKecy", demo::kValve));
+    EXPECT_TRUE(Has(sixth, "CDynKecy", demo::kTankState));
+    EXPECT_EQ(sixth.count("CSipka"), 5u);
+    EXPECT_GE(sixth.count("CRamec"), 4u);
+    EXPECT_TRUE(Has(sixth, "CSetValue", demo::kPageSelect));
     // Every variable an object names is one of the project's; texts without one are labels.
-    for (const auto* objects : {&first, &second, &third, &fifth})
+    for (const auto* objects : {&first, &second, &third, &fifth, &sixth})
     {
         for (const auto& [kind, name] : *objects)
         {
@@ -206,7 +222,7 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     }
 
     // The page buttons of the overview write the flow page's, the instruments page's, the
-    // profile page's and the motion page's numbers.
+    // profile page's, the motion page's and the plant state page's numbers.
     std::vector<LONG> pages;
     for (int i = 0; i < overview.GetItemCount(); ++i)
     {
@@ -216,7 +232,7 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     }
     std::sort(pages.begin(), pages.end());
     EXPECT_EQ(pages, (std::vector<LONG>{demo::kFlowPage, demo::kInstrumentsPage, demo::kProfilePage,
-                                           demo::kMotionPage}));
+                                           demo::kMotionPage, demo::kPlantStatePage}));
 
     // The profile page: one XY graph over the plant's flows, its first segment shown by the pump,
     // its colours chosen by the valve; every name it binds is one of the project's.
@@ -531,6 +547,69 @@ TEST_F(DemoPlantTest, TheInstrumentsFollowThePlant)
     EXPECT_LT(tip.x, pivot.x);
     EXPECT_GT(tip.y, pivot.y);
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_instruments.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 0);
+}
+
+TEST_F(DemoPlantTest, ThePlantStatePageFollowsThePumpTheValveAndTheLevel)
+{
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle();
+    // The overview's button writes the page's number.
+    Variable(demo::kPageSelect)->WriteLong(demo::kPlantStatePage);
+    CKorvolibView* view = ViewOf(5);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    COnePage& page = *Page(5);
+    CDynBit* pump = nullptr;
+    RECT pumpAt{};
+    CDynKecy* tank = nullptr;
+    for (int i = 0; i < page.GetItemCount(); ++i)
+    {
+        CKisRect* object = page.GetItem(i)->GetObject(0);
+        if (auto* bitmap = dynamic_cast<CDynBit*>(object);
+            bitmap && CString(bitmap->GetVarName(0)) == demo::kPump)
+        {
+            pump = bitmap;
+            pumpAt = *page.GetItem(i)->GetRect();
+        }
+        else if (auto* text = dynamic_cast<CDynKecy*>(object);
+                 text && CString(text->GetVarName(0)) == demo::kTankState)
+            tank = text;
+    }
+    ASSERT_NE(pump, nullptr);
+    ASSERT_NE(tank, nullptr);
+    // The pump's picture is its bitmap file's, 64 x 64.
+    EXPECT_EQ(CRect(pump->m_rect).Size(), CSize(64, 64));
+    auto pumpBody = [&] {
+        CClientDC dc(view);
+        const POINT scroll = view->GetScrollPosition();
+        // Left of the white triangle, inside the rim.
+        return dc.GetPixel(pumpAt.left + 12 - scroll.x, pumpAt.top + 32 - scroll.y);
+    };
+    Cycle();
+    AfxPumpWaitingMessages();
+    // Running, at a normal level.
+    EXPECT_EQ(pump->m_nValue, 1);
+    EXPECT_EQ(tank->m_nValue, 1);
+    EXPECT_EQ(pumpBody(), RGB(60, 180, 60));
+    // Stopped, the valve closed, the tank nearly full: the script's state says high.
+    Variable(demo::kPump)->WriteLong(0);
+    Variable(demo::kValve)->WriteLong(0);
+    Variable(demo::kLevel)->WriteFloat(9.0f);
+    Cycle();
+    Cycle();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(Variable(demo::kTankState)->GetLong(), 2);
+    EXPECT_EQ(pump->m_nValue, 0);
+    EXPECT_EQ(tank->m_nValue, 2);
+    EXPECT_EQ(pumpBody(), RGB(200, 60, 60));
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_plant_state.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 0);
 }

@@ -8,8 +8,9 @@
 // messages (alarms), a schedule changes SP_INFLOW every quarter of an hour, and LEVEL, FLOW,
 // INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). Six pages:
 // "Overview" (number 1), "Flows" (2), "Instruments" (3), "Profile" (4), "Motion" (5) and
-// "Plant state" (6), opened through PAGE_SELECT (station SYSTEM, the page-switch kind); INPUT_ENABLE (station
-// SYSTEM, a constant 1) switches operator input on, so the pages' buttons and value fields act.
+// "Plant state" (6), opened through PAGE_SELECT (station SYSTEM, the page-switch kind);
+// INPUT_ENABLE (station SYSTEM, a constant 1) switches operator input on, so the pages' buttons
+// and value fields act.
 // The plant's starting values are kept in the data file: the script, the operator and the peer
 // write them, and a constant is read-only.
 //

@@ -4,6 +4,9 @@
 #include "krepRun/sheet/LaunchSheet.h"
 #include "krepRun/sheet/ReportDocumentList.h"
 
+#include "korvo/util/DirDialog.h"
+
+#include "platform/base/Path.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DataExchange.h"
@@ -91,8 +94,9 @@ void CLaunchReportPage::FillSourceCombo()
     if (!combo)
         return;
     combo->ResetContent();
-    for (const CString& source : sources)
-        combo->AddString(source);
+    // Folders as the user reads them; the entries keep their order, so an index is an entry.
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        combo->AddString(i < 2 ? sources[i] : DisplayPath(sources[i].View()));
     combo->SetCurSel(found);
     UpdateData(FALSE);
 }
@@ -132,6 +136,38 @@ void CLaunchReportPage::SourceChosen(int entry)
     m_sheet->m_sourceText = text;
     FillSourceCombo();
     m_sheet->ScanShiftFiles();
+}
+
+void CLaunchReportPage::FolderChosen(const CString& folder)
+{
+    std::vector<CString>& sources = m_sheet->m_sources;
+    const auto known = std::find(sources.begin() + 2, sources.end(), folder);
+    if (known != sources.end())
+        sources.erase(known);
+    sources.insert(sources.begin() + 2, folder);
+    if (sources.size() > static_cast<std::size_t>(CLaunchSheet::kMaxSources))
+        sources.resize(static_cast<std::size_t>(CLaunchSheet::kMaxSources));
+    m_sheet->m_sourceText = folder;
+    m_sheet->m_chosenFolder = folder;
+    m_sheet->m_useRetrievalFolder = FALSE;
+    FillSourceCombo();
+    m_sheet->ScanShiftFiles();
+}
+
+void CLaunchReportPage::OnBrowse()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_LAUNCH_SOURCE));
+    const int selected = combo ? combo->GetCurSel() : -1;
+    const CString initial = selected >= 2 && selected < static_cast<int>(m_sheet->m_sources.size())
+                                ? m_sheet->m_sources[static_cast<std::size_t>(selected)]
+                                : CString();
+    CString title;
+    title.LoadString(IDS_LAUNCH_FOLDER_TITLE);
+    CDirDialog dialog(title, initial, "", this);
+    if (!dialog.DoModal())
+        return;
+    FolderChosen(dialog.m_strPath);
+    UpdateData(FALSE);
 }
 
 void CLaunchReportPage::ReportChosen(int entry)
@@ -194,6 +230,11 @@ BOOL CLaunchReportPage::OnCommand(WPARAM wParam, LPARAM lParam)
         auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LAUNCH_REPORTS));
         ReportChosen(list->GetCurSel());
         UpdateData(FALSE);
+        return TRUE;
+    }
+    if (id == IDC_LAUNCH_BROWSE && code == BN_CLICKED)
+    {
+        OnBrowse();
         return TRUE;
     }
     return CPropertyPage::OnCommand(wParam, lParam);

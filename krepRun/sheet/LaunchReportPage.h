@@ -22,6 +22,11 @@ public:
     void FillSourceCombo();
     // A new source entry chosen (index into the source list).
     void SourceChosen(int entry);
+    // A data folder picked with "Browse": it becomes entry 2 (the oldest beyond the twelfth
+    // entry goes) and the source.
+    void FolderChosen(const CString& folder);
+    // "Browse": the folder picker, preselecting the chosen data folder.
+    void OnBrowse();
     // A report chosen by its list entry (-1 none).
     void ReportChosen(int entry);
 

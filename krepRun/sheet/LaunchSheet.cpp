@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CLaunchSheet, CPropertySheet)
@@ -125,6 +126,12 @@ void CLaunchSheet::OpenDocument(const CString& path)
     m_action = 0;
     m_slot = -1;
     LoadSettings(path);
+    // The remembered source decides the folder the day files come from (the retrieval folder
+    // would be scanned for a remembered data folder otherwise).
+    const auto folder = std::find(m_sources.begin() + 2, m_sources.end(), m_sourceText);
+    m_useRetrievalFolder = folder == m_sources.end();
+    if (!m_useRetrievalFolder)
+        m_chosenFolder = *folder;
     RemoveTypePage();
     RemoveRangePage();
     m_reportPage.LoadReportList();

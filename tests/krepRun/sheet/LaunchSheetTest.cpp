@@ -139,3 +139,34 @@ TEST_F(LaunchTest, TheActionFollowsTheIntervalFlag)
     }
 }
 } // namespace
+
+namespace
+{
+// Browsing for folders keeps at most ten, the latest at entry 2; a known one moves there.
+TEST_F(LaunchTest, AnEleventhFolderDropsTheOldest)
+{
+    const std::string folder = NewTestFolder();
+    WriteReportDocument(folder + "/a.krp", 323, {"Shift"}, {1});
+    CLaunchSheet sheet;
+    sheet.OpenDocument(SystemPath(folder + "/a.krp"));
+    for (int i = 1; i <= 11; ++i)
+        sheet.m_reportPage.FolderChosen(FormatString("\\data\\f%d", i));
+    ASSERT_EQ(sheet.m_sources.size(), 12u);
+    EXPECT_EQ(sheet.m_sources[2], "\\data\\f11");
+    EXPECT_EQ(sheet.m_sources[11], "\\data\\f2");
+    EXPECT_EQ(sheet.m_sourceText, "\\data\\f11");
+    EXPECT_EQ(sheet.GetArchiveFolder(), "\\data\\f11");
+    sheet.m_reportPage.FolderChosen("\\data\\f5");
+    ASSERT_EQ(sheet.m_sources.size(), 12u);
+    EXPECT_EQ(sheet.m_sources[2], "\\data\\f5");
+    EXPECT_EQ(sheet.m_sources[3], "\\data\\f11");
+    // Choosing an older folder entry moves it to the front too.
+    sheet.m_reportPage.SourceChosen(5);
+    EXPECT_EQ(sheet.m_sources[2], "\\data\\f9");
+    EXPECT_EQ(sheet.GetArchiveFolder(), "\\data\\f9");
+    // Entry 0 takes the retrieval folder again.
+    sheet.m_retrievalFolder = "\\retrieved";
+    sheet.m_reportPage.SourceChosen(0);
+    EXPECT_EQ(sheet.GetArchiveFolder(), "\\retrieved");
+}
+} // namespace

@@ -54,10 +54,18 @@ void CLaunchRangePage::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_LAUNCH_FROM_DATE, m_fromDate);
     DDX_Radio(dx, IDC_LAUNCH_SHIFT1, m_selectedShift);
     DDX_Check(dx, IDC_LAUNCH_REMEMBER, m_sheet->m_rememberDate);
-    DDX_Calendar(dx, IDC_LAUNCH_FROM_DATE, m_fromTime);
-    DDX_TimeOfDay(dx, IDC_LAUNCH_FROM_TIME, m_fromTime);
-    DDX_Calendar(dx, IDC_LAUNCH_TO_DATE, m_toTime);
-    DDX_TimeOfDay(dx, IDC_LAUNCH_TO_TIME, m_toTime);
+    // The date control gives the day (at 01:00); the time edit its time of day, which stays
+    // as it was when the edit's text is no time.
+    const auto exchange = [&](int dateId, int timeId, CTime& time) {
+        const CTime before = time;
+        DDX_Calendar(dx, dateId, time);
+        if (dx->m_bSaveAndValidate)
+            time = CTime(time.GetYear(), time.GetMonth(), time.GetDay(), before.GetHour(), before.GetMinute(),
+                         before.GetSecond());
+        DDX_TimeOfDay(dx, timeId, time);
+    };
+    exchange(IDC_LAUNCH_FROM_DATE, IDC_LAUNCH_FROM_TIME, m_fromTime);
+    exchange(IDC_LAUNCH_TO_DATE, IDC_LAUNCH_TO_TIME, m_toTime);
     m_sheet->m_fromTime = m_fromTime;
     m_sheet->m_toTime = m_toTime;
     m_sheet->m_selectedShift = static_cast<signed char>(m_selectedShift);

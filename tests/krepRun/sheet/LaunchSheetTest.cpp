@@ -1,6 +1,9 @@
 // The launcher's sheet: reading the report list of a document, choosing the report and the
 // pages that fit, and its start without settings.
+#include "krepRun/sheet/LaunchResource.h"
 #include "krepRun/sheet/ReportDocumentList.h"
+
+#include "platform/ui/LanguageIds.h"
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
 
@@ -168,5 +171,22 @@ TEST_F(LaunchTest, AnEleventhFolderDropsTheOldest)
     sheet.m_retrievalFolder = "\\retrieved";
     sheet.m_reportPage.SourceChosen(0);
     EXPECT_EQ(sheet.GetArchiveFolder(), "\\retrieved");
+}
+} // namespace
+
+namespace
+{
+// The program carries its dialogs, menu and texts in English and Czech.
+TEST_F(LaunchTest, ResourcesInEnglishAndCzech)
+{
+    for (WORD language : {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), MAKELANGID(LANG_CZECH, SUBLANG_DEFAULT)})
+    {
+        for (int id : {IDD_LAUNCH_ABOUT, IDD_LAUNCH_REPORT, IDD_LAUNCH_RANGE, IDD_LAUNCH_TYPE})
+            EXPECT_NE(FindResourceEx(m_module, RT_DIALOG, MAKEINTRESOURCE(id), language), nullptr)
+                << "dialog " << id << " language " << language;
+        EXPECT_NE(FindResourceEx(m_module, RT_MENU, MAKEINTRESOURCE(IDR_LAUNCH_MENU), language), nullptr);
+        // Strings 102 to 108 are in the string block 7.
+        EXPECT_NE(FindResourceEx(m_module, RT_STRING, MAKEINTRESOURCE(7), language), nullptr);
+    }
 }
 } // namespace

@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "platform/ui/DialogBox.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -162,5 +164,48 @@ TEST_F(LaunchWindowTest, TheSheetShowsTheDocumentsChoicesAndTheShiftsOfItsDay)
     CLaunchSheet again;
     again.OpenDocument(SystemPath(m_document));
     EXPECT_EQ(again.m_offset, 45);
+}
+} // namespace
+
+namespace
+{
+// "Associate Report File...": the open document's choices are saved before another one is
+// opened; Exit discards what changed since.
+TEST_F(LaunchWindowTest, AssociatingAnotherDocumentSavesTheOpenOne)
+{
+    const std::string other = m_folder + "/other.krp";
+    WriteReportDocument(other, 323, {"Other"}, {1});
+    FileDialogRequest asked;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        asked = request;
+        request.chosen = {other};
+        return TRUE;
+    });
+    CLaunchSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] {
+        EXPECT_EQ(sheet.m_documentPath, SystemPath(m_document));
+        sheet.m_offset = 77;
+        ::SendMessage(sheet.m_hWnd, WM_COMMAND, ID_LAUNCH_ASSOCIATE, 0);
+        EXPECT_EQ(asked.title, "Browse for KorvoRep Document");
+        EXPECT_EQ(asked.defaultExtension, "krp");
+        ASSERT_EQ(asked.filters.size(), 1u);
+        EXPECT_EQ(asked.filters[0].second, "*.krp");
+        EXPECT_TRUE(asked.flags & OFN_FILEMUSTEXIST);
+        EXPECT_EQ(sheet.m_documentPath, SystemPath(other));
+        EXPECT_EQ(sheet.m_reportName, "Other");
+        EXPECT_EQ(sheet.m_offset, 0);
+        sheet.m_offset = 99;
+        ::SendMessage(sheet.m_hWnd, WM_COMMAND, ID_APP_EXIT, 0);
+    });
+    SetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", "DearchiveFile", m_folder);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    SetFileDialogHook({});
+    CLaunchSheet first;
+    first.OpenDocument(SystemPath(m_document));
+    EXPECT_EQ(first.m_offset, 77);
+    CLaunchSheet second;
+    second.OpenDocument(SystemPath(other));
+    EXPECT_EQ(second.m_offset, 0);
 }
 } // namespace

@@ -8,7 +8,9 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/FileDialog.h"
@@ -25,6 +27,8 @@ using korvo::test::WriteReportDocument;
 
 namespace
 {
+using Tokens = std::vector<std::string>;
+
 CString TextOf(HWND window, int id)
 {
     char text[256] = {};
@@ -207,5 +211,57 @@ TEST_F(LaunchWindowTest, AssociatingAnotherDocumentSavesTheOpenOne)
     CLaunchSheet second;
     second.OpenDocument(SystemPath(other));
     EXPECT_EQ(second.m_offset, 0);
+}
+} // namespace
+
+namespace
+{
+Tokens WaitForRecord(const std::string& path)
+{
+    for (int attempt = 0; attempt < 500 && !std::filesystem::exists(path); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Tokens tokens;
+    std::string current;
+    for (char c : korvo::test::ReadText(path))
+    {
+        if (c == '\0')
+        {
+            tokens.push_back(current);
+            current.clear();
+        }
+        else
+            current += c;
+    }
+    return tokens;
+}
+
+// "View" takes the value still being typed: the focused edit is left first.
+TEST_F(LaunchWindowTest, ViewTakesTheValueTypedLast)
+{
+    const std::string programs = NewTestFolder();
+    std::filesystem::copy_file(KORVO_BIN_DIR "/korvo_argv_recorder", programs + "/korvorep");
+    const std::string record = NewTestFolder() + "/argv";
+    ASSERT_EQ(::setenv("KORVO_ARGV_RECORD", record.c_str(), 1), 0);
+    SetExecutableFolderForTest(SystemPath(programs));
+    CLaunchSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] { sheet.SetActivePage(1); });
+    steps.Add([&] {
+        const HWND page = sheet.GetPage(1)->m_hWnd;
+        ::SetFocus(::GetDlgItem(page, IDC_LAUNCH_OFFSET));
+        ::SetWindowText(::GetDlgItem(page, IDC_LAUNCH_OFFSET), "0-03:15");
+        ::SendMessage(sheet.m_hWnd, WM_COMMAND, ID_APPLY_NOW, 0);
+        EXPECT_EQ(sheet.m_offset, 195);
+        ::SendMessage(sheet.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    });
+    SetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", "DearchiveFile", m_folder);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    const Tokens tokens = WaitForRecord(record);
+    ASSERT_EQ(tokens.size(), 7u);
+    EXPECT_EQ(tokens[1], m_data + "/20000105.1");
+    EXPECT_EQ(tokens[2], m_document);
+    EXPECT_EQ((Tokens{tokens[3], tokens[4], tokens[5], tokens[6]}), (Tokens{"PREVIEW", "5", "195", "1"}));
+    SetExecutableFolderForTest("");
+    ::unsetenv("KORVO_ARGV_RECORD");
 }
 } // namespace

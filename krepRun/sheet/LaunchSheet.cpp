@@ -269,7 +269,8 @@ void CLaunchSheet::ScanShiftFiles()
         m_shiftBegins.back() = (start % 86400u) / 60u;
         m_shiftLengths.back() = ((end - start) % 86400u) / 60u;
     }
-    if (m_shiftBegins[static_cast<std::size_t>(m_selectedShift)] == kNoShift)
+    // A stored shift outside 0 to 3 counts as one without a begin.
+    if (m_selectedShift > 3 || m_shiftBegins[static_cast<std::size_t>(m_selectedShift)] == kNoShift)
     {
         m_selectedShift = -1;
         for (int shift = 0; shift < 4 && m_selectedShift < 0; ++shift)

@@ -85,6 +85,9 @@ void CLaunchSheet::LoadSettings(const CString& path)
         documentFound = true;
         DWORD slot = 0;
         std::memcpy(&slot, data, 4);
+        // Only the five slots exist; another number is no remembered slot.
+        if (slot < 1 || slot > static_cast<DWORD>(kSlots))
+            continue;
         m_slot = static_cast<int>(slot);
         HKEY slotKey = nullptr;
         if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, FormatString("%s\\%d", kLauncherKey, m_slot), 0, KEY_READ,

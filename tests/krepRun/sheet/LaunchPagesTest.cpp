@@ -136,3 +136,36 @@ TEST_F(LaunchTest, ShiftScanEdgeCases)
     EXPECT_EQ(sheet.m_selectedShift, -1);
 }
 } // namespace
+
+namespace
+{
+// Stored values out of their ranges: a shift number beyond 4 and a slot number that is none of
+// the five are taken as none (they indexed past the shifts and named a sixth slot key).
+TEST_F(LaunchTest, StoredNumbersOutOfRangeAreNone)
+{
+    const std::string folder = NewTestFolder();
+    const DWORD day = 947030400;
+    WriteDayFileHeader(folder + "/20000105.3", day + 22 * 3600, day + 30 * 3600);
+    CLaunchSheet sheet;
+    sheet.m_useRetrievalFolder = FALSE;
+    sheet.m_chosenFolder = SystemPath(folder);
+    sheet.m_fromTime = CTime(day + 12 * 3600);
+    sheet.m_selectedShift = 7;
+    sheet.ScanShiftFiles();
+    EXPECT_EQ(sheet.m_selectedShift, 2);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, CLaunchSheet::kLauncherKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                             nullptr),
+              ERROR_SUCCESS);
+    const std::string document = folder + "/a.krp";
+    const DWORD wrong = 9;
+    RegSetValueEx(key, document.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&wrong), 4);
+    RegCloseKey(key);
+    CLaunchSheet other;
+    other.OpenDocument(SystemPath(document));
+    EXPECT_EQ(other.m_slot, -1);
+    other.SaveSettings(other.m_documentPath);
+    EXPECT_EQ(other.m_slot, 1);
+}
+} // namespace

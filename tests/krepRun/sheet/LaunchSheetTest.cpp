@@ -6,6 +6,7 @@
 #include "platform/ui/LanguageIds.h"
 
 #include "tests/krepRun/sheet/LaunchFixture.h"
+#include "tests/support/ChildProcess.h"
 
 using korvo::test::LaunchTest;
 using korvo::test::NewTestFolder;
@@ -188,5 +189,24 @@ TEST_F(LaunchTest, ResourcesInEnglishAndCzech)
         // Strings 102 to 108 are in the string block 7.
         EXPECT_NE(FindResourceEx(m_module, RT_STRING, MAKEINTRESOURCE(7), language), nullptr);
     }
+}
+} // namespace
+
+
+namespace
+{
+// The demo's report document, written by the report generator's own writer, is listed.
+TEST_F(LaunchTest, TheDemoReportDocumentIsListed)
+{
+    const std::string folder = NewTestFolder();
+    korvo::test::ChildProcess writer("korvodemoreport", {CString(folder.c_str())});
+    ASSERT_TRUE(writer.Started());
+    ASSERT_TRUE(writer.Ended(120000));
+    CLaunchSheet sheet;
+    sheet.OpenDocument(SystemPath(folder + "/Demo.KRP"));
+    ASSERT_FALSE(sheet.m_reportPage.Entries().empty());
+    EXPECT_EQ(sheet.m_reportPage.m_names[0], "Hourly values");
+    EXPECT_EQ(sheet.m_reportPage.m_names.size(), sheet.m_reportPage.m_words.size());
+    EXPECT_EQ(sheet.m_reportName, sheet.m_reportPage.Entries()[0].name);
 }
 } // namespace

@@ -89,9 +89,9 @@ void CLaunchRangePage::FillShiftList()
         const DWORD begin = m_sheet->m_shiftBegins[index];
         const DWORD length = m_sheet->m_shiftLengths[index];
         SetDlgItemText(IDC_LAUNCH_BEGIN1 + shift, FormatString("%02ld:%02ld", static_cast<long>(begin / 60),
-                                                                static_cast<long>(begin % 60)));
+                                                               static_cast<long>(begin % 60)));
         SetDlgItemText(IDC_LAUNCH_LENGTH1 + shift, FormatString("%02ld:%02ld", static_cast<long>(length / 60),
-                                                                 static_cast<long>(length % 60)));
+                                                                static_cast<long>(length % 60)));
         if (radio)
             radio->EnableWindow(TRUE);
     }
@@ -148,7 +148,8 @@ BOOL CLaunchRangePage::OnCommand(WPARAM wParam, LPARAM lParam)
         PeriodChanged(FALSE);
         return TRUE;
     }
-    if (((id >= IDC_LAUNCH_SHIFT1 && id <= IDC_LAUNCH_SHIFT4) || id == IDC_LAUNCH_REMEMBER) && code == BN_CLICKED)
+    if (((id >= IDC_LAUNCH_SHIFT1 && id <= IDC_LAUNCH_SHIFT4) || id == IDC_LAUNCH_REMEMBER) &&
+        code == BN_CLICKED)
     {
         UpdateData(TRUE);
         UpdateData(FALSE);

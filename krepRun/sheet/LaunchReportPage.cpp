@@ -16,8 +16,7 @@
 
 IMPLEMENT_DYNAMIC(CLaunchReportPage, CPropertyPage)
 
-CLaunchReportPage::CLaunchReportPage(CLaunchSheet* sheet)
-    : CPropertyPage(IDD_LAUNCH_REPORT), m_sheet(sheet)
+CLaunchReportPage::CLaunchReportPage(CLaunchSheet* sheet) : CPropertyPage(IDD_LAUNCH_REPORT), m_sheet(sheet)
 {}
 
 void CLaunchReportPage::LoadReportList()
@@ -180,8 +179,9 @@ void CLaunchReportPage::ReportChosen(int entry)
     m_selected = entry;
     const Entry& chosen = m_entries[static_cast<std::size_t>(entry)];
     m_sheet->m_reportIndex = chosen.position;
-    m_sheet->m_intervalFlag =
-        chosen.position < static_cast<int>(m_words.size()) ? m_words[static_cast<std::size_t>(chosen.position)] : 0;
+    m_sheet->m_intervalFlag = chosen.position < static_cast<int>(m_words.size())
+                                  ? m_words[static_cast<std::size_t>(chosen.position)]
+                                  : 0;
     const BYTE before = m_sheet->m_action;
     if (m_sheet->m_intervalFlag != 0 && m_sheet->m_action > 2)
         m_sheet->m_action = 0;

@@ -154,7 +154,8 @@ void CLaunchSheet::LoadStartState()
     CRegistrySettings settings;
     settings.LoadRegistrySettings();
     m_programFolder = settings.m_exeFile;
-    m_retrievalFolder = settings.m_dearchiveFile.IsEmpty() ? settings.m_archiveFile : settings.m_dearchiveFile;
+    m_retrievalFolder =
+        settings.m_dearchiveFile.IsEmpty() ? settings.m_archiveFile : settings.m_dearchiveFile;
     OpenDocument(last);
 }
 
@@ -252,7 +253,8 @@ void CLaunchSheet::ScanShiftFiles()
         m_shiftLengths.push_back(kNoShift);
         if (folderMissing)
             continue;
-        const CString path = FormatString("%s\\%s.%d", GetArchiveFolder().GetString(), day.GetString(), shift);
+        const CString path =
+            FormatString("%s\\%s.%d", GetArchiveFolder().GetString(), day.GetString(), shift);
         CFile file;
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         {
@@ -307,8 +309,9 @@ void CLaunchSheet::OnView()
     if (!BuildViewCommand(argv))
     {
         if (CLogErrorArray* log = GetProgramLog())
-            log->AddError("The report generator was not started: the chosen report, source and period make no "
-                          "command line.");
+            log->AddError(
+                "The report generator was not started: the chosen report, source and period make no "
+                "command line.");
         MessageBeep(MB_OK);
         return;
     }

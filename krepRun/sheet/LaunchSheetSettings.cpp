@@ -157,8 +157,8 @@ BOOL CLaunchSheet::OpenSlotKey(HKEY launcherKey, int slot, HKEY& slotKey)
         }
         return TRUE;
     }
-    return RegCreateKeyEx(launcherKey, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &slotKey,
-                          nullptr) == ERROR_SUCCESS;
+    return RegCreateKeyEx(launcherKey, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                          &slotKey, nullptr) == ERROR_SUCCESS;
 }
 
 void CLaunchSheet::SaveSettings(const CString& path)
@@ -172,13 +172,14 @@ void CLaunchSheet::SaveSettings(const CString& path)
         return;
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kLauncherKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS &&
-        RegCreateKeyEx(HKEY_LOCAL_MACHINE, kLauncherKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                       &key, nullptr) != ERROR_SUCCESS)
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, kLauncherKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                       nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
     if (m_slot == -1)
     {
         const auto free = std::find(m_usedSlots.begin(), m_usedSlots.end(), BYTE{0});
-        m_slot = free != m_usedSlots.end() ? static_cast<int>(free - m_usedSlots.begin()) + 1 : m_usedSlots.back();
+        m_slot =
+            free != m_usedSlots.end() ? static_cast<int>(free - m_usedSlots.begin()) + 1 : m_usedSlots.back();
     }
     HKEY slotKey = nullptr;
     if (WriteText(key, "LastOpenFile", hostPath) != ERROR_SUCCESS || !OpenSlotKey(key, m_slot, slotKey))
@@ -194,8 +195,8 @@ void CLaunchSheet::SaveSettings(const CString& path)
         if (!folder.IsEmpty() && folder.Find(';') < 0)
             folders += folder + ";";
     }
-    const bool sourceIsFolder = m_sources.size() > 2 &&
-                                std::find(m_sources.begin() + 2, m_sources.end(), m_sourceText) != m_sources.end();
+    const bool sourceIsFolder = m_sources.size() > 2 && std::find(m_sources.begin() + 2, m_sources.end(),
+                                                                  m_sourceText) != m_sources.end();
     const CString sourceText = sourceIsFolder ? HostForm(m_sourceText) : m_sourceText;
     const bool written =
         WriteText(slotKey, "PathSelect", sourceText) == ERROR_SUCCESS &&
@@ -240,8 +241,8 @@ void CLaunchSheet::SaveSettings(const CString& path)
         DWORD type = REG_NONE;
         DWORD data = 0;
         DWORD dataSize = sizeof data;
-        const LONG result =
-            RegEnumValue(key, index, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(&data), &dataSize);
+        const LONG result = RegEnumValue(key, index, name, &nameSize, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(&data), &dataSize);
         if (result == ERROR_MORE_DATA)
             continue;
         if (result != ERROR_SUCCESS)

@@ -52,12 +52,14 @@ void CLaunchTypePage::DoDataExchange(CDataExchange* dx)
     CPropertyPage::DoDataExchange(dx);
     if (!dx->m_bSaveAndValidate)
     {
-        m_offsetText = CLocaleTimeSpan(static_cast<LONGLONG>(m_offset) * 60).FormatSpan(TRUE, TRUE, FALSE, FALSE);
+        m_offsetText =
+            CLocaleTimeSpan(static_cast<LONGLONG>(m_offset) * 60).FormatSpan(TRUE, TRUE, FALSE, FALSE);
         const int shift = m_sheet->m_selectedShift;
-        const DWORD begin = shift >= 0 && static_cast<std::size_t>(shift) < m_sheet->m_shiftBegins.size() &&
-                                    m_sheet->m_shiftBegins[static_cast<std::size_t>(shift)] != CLaunchSheet::kNoShift
-                                ? m_sheet->m_shiftBegins[static_cast<std::size_t>(shift)]
-                                : 0;
+        const DWORD begin =
+            shift >= 0 && static_cast<std::size_t>(shift) < m_sheet->m_shiftBegins.size() &&
+                    m_sheet->m_shiftBegins[static_cast<std::size_t>(shift)] != CLaunchSheet::kNoShift
+                ? m_sheet->m_shiftBegins[static_cast<std::size_t>(shift)]
+                : 0;
         const LONGLONG minutes = static_cast<LONGLONG>(begin) + m_offset;
         m_resultText = CLocaleTimeSpan(((minutes % 1440) + 1440) % 1440 * 60).FormatTime(TRUE, FALSE, FALSE);
     }

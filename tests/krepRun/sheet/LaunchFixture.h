@@ -6,9 +6,9 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/Array.h"
+#include "platform/base/DynamicLibrary.h"
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
-#include "platform/base/DynamicLibrary.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/res/Resource.h"
 

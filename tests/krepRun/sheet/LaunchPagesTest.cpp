@@ -97,7 +97,8 @@ TEST_F(LaunchTest, TypedTimesAreTakenCappedOrKept)
         TypeAndLeave(page, IDC_LAUNCH_END_COUNT, "12");
         EXPECT_EQ(sheet.m_endCount, 12);
         // Leaving the range for the whole file scans the day files again.
-        sheet.GetPage(1)->CheckRadioButton(IDC_LAUNCH_WHOLE_SHIFT, IDC_LAUNCH_TRIGGER_NUMBER, IDC_LAUNCH_WHOLE_FILE);
+        sheet.GetPage(1)->CheckRadioButton(IDC_LAUNCH_WHOLE_SHIFT, IDC_LAUNCH_TRIGGER_NUMBER,
+                                           IDC_LAUNCH_WHOLE_FILE);
         ::SendMessage(page, WM_COMMAND, MAKEWPARAM(IDC_LAUNCH_WHOLE_FILE, BN_CLICKED), 0);
         EXPECT_EQ(sheet.m_action, 1);
         EXPECT_EQ(sheet.m_shiftBegins.size(), 4u);
@@ -155,8 +156,8 @@ TEST_F(LaunchTest, StoredNumbersOutOfRangeAreNone)
     EXPECT_EQ(sheet.m_selectedShift, 2);
 
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, CLaunchSheet::kLauncherKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                             nullptr),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, CLaunchSheet::kLauncherKey, 0, nullptr, 0, KEY_WRITE,
+                             nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const std::string document = folder + "/a.krp";
     const DWORD wrong = 9;

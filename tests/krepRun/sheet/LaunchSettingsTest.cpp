@@ -60,25 +60,28 @@ TEST_F(LaunchSettingsTest, AFirstSaveWritesTheKeyTheSlotAndTheDocumentsValue)
     sheet.m_toTime = CTime(1000003600);
     sheet.m_selectedShift = -1;
     sheet.SaveSettings(sheet.m_documentPath);
-    const std::string expected =
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\HALM\\Korvo\\RepLaunch]\n"
-        "\"LastOpenFile\"=\"" + Host("a.krp") + "\"\n"
-        "\"Used\"=hex:01,00,00,00,00\n"
-        "\"" + Host("a.krp") + "\"=dword:00000001\n"
-        "\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\HALM\\Korvo\\RepLaunch\\1]\n"
-        "\"PathSelect\"=\"from retrieval directory\"\n"
-        "\"Protocol\"=\"Shift\"\n"
-        "\"Action\"=dword:00000000\n"
-        "\"NumberOfScan\"=dword:00000001\n"
-        "\"MinMaxCount\"=dword:00000001\n"
-        "\"Past\"=dword:00000000\n"
-        "\"DateFromTime\"=dword:3b9aca00\n"
-        "\"DateToTime\"=dword:3b9ad810\n"
-        "\"SelectedShift\"=dword:ffffffff\n"
-        "\"PathArray\"=\"\"\n"
-        "\"SchPrint\"=dword:00000000\n"
-        "\n";
+    const std::string expected = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\HALM\\Korvo\\RepLaunch]\n"
+                                 "\"LastOpenFile\"=\"" +
+                                 Host("a.krp") +
+                                 "\"\n"
+                                 "\"Used\"=hex:01,00,00,00,00\n"
+                                 "\"" +
+                                 Host("a.krp") +
+                                 "\"=dword:00000001\n"
+                                 "\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\HALM\\Korvo\\RepLaunch\\1]\n"
+                                 "\"PathSelect\"=\"from retrieval directory\"\n"
+                                 "\"Protocol\"=\"Shift\"\n"
+                                 "\"Action\"=dword:00000000\n"
+                                 "\"NumberOfScan\"=dword:00000001\n"
+                                 "\"MinMaxCount\"=dword:00000001\n"
+                                 "\"Past\"=dword:00000000\n"
+                                 "\"DateFromTime\"=dword:3b9aca00\n"
+                                 "\"DateToTime\"=dword:3b9ad810\n"
+                                 "\"SelectedShift\"=dword:ffffffff\n"
+                                 "\"PathArray\"=\"\"\n"
+                                 "\"SchPrint\"=dword:00000000\n"
+                                 "\n";
     EXPECT_EQ(LauncherHive(), expected);
 }
 
@@ -128,8 +131,8 @@ TEST_F(LaunchSettingsTest, ChoicesComeBackWithTheDocument)
     }
     CLaunchSheet sheet;
     sheet.OpenDocument(Document("a.krp"));
-    EXPECT_EQ(sheet.m_sources,
-              (std::vector<CString>{"from retrieval directory", "from database", "\\data\\one", "\\data\\two"}));
+    EXPECT_EQ(sheet.m_sources, (std::vector<CString>{"from retrieval directory", "from database",
+                                                     "\\data\\one", "\\data\\two"}));
     EXPECT_EQ(sheet.m_sourceText, "\\data\\two");
     EXPECT_FALSE(sheet.m_databaseSource);
     EXPECT_EQ(sheet.m_reportName, "Shift");
@@ -164,8 +167,9 @@ TEST_F(LaunchSettingsTest, LeftoverValuesOfASlotGoAndPathArrayRestoresEveryFolde
 {
     Save("a.krp");
     HKEY slot = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\RepLaunch\\1", 0, KEY_ALL_ACCESS, &slot),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\RepLaunch\\1", 0, KEY_ALL_ACCESS, &slot),
+        ERROR_SUCCESS);
     DWORD old = 9;
     RegSetValueEx(slot, "OldValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old), 4);
     std::string folders;

@@ -180,7 +180,8 @@ namespace
 // The program carries its dialogs, menu and texts in English and Czech.
 TEST_F(LaunchTest, ResourcesInEnglishAndCzech)
 {
-    for (WORD language : {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), MAKELANGID(LANG_CZECH, SUBLANG_DEFAULT)})
+    for (WORD language :
+         {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), MAKELANGID(LANG_CZECH, SUBLANG_DEFAULT)})
     {
         for (int id : {IDD_LAUNCH_ABOUT, IDD_LAUNCH_REPORT, IDD_LAUNCH_RANGE, IDD_LAUNCH_TYPE})
             EXPECT_NE(FindResourceEx(m_module, RT_DIALOG, MAKEINTRESOURCE(id), language), nullptr)
@@ -191,7 +192,6 @@ TEST_F(LaunchTest, ResourcesInEnglishAndCzech)
     }
 }
 } // namespace
-
 
 namespace
 {

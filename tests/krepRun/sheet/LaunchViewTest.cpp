@@ -50,16 +50,46 @@ TEST_F(LaunchTest, ViewBuildsOneLineForEachSourceAndType)
     const CTime to(2000, 1, 5, 14, 30, 0);
     const CTime hourLater(from.GetTime() + 3600);
     const ViewCase cases[] = {
-        {"database, one hour", TRUE, 0, from, hourLater, -1, 1, 0, 1, 0, "d",
+        {"database, one hour",
+         TRUE,
+         0,
+         from,
+         hourLater,
+         -1,
+         1,
+         0,
+         1,
+         0,
+         "d",
          {"3", "1", std::to_string(from.GetTime()), "60", "0"}},
-        {"range 06:30 to 14:30", FALSE, 2, from, to, -1, 2, 0, 1, 3, "<folder>/20000105.1",
+        {"range 06:30 to 14:30",
+         FALSE,
+         2,
+         from,
+         to,
+         -1,
+         2,
+         0,
+         1,
+         3,
+         "<folder>/20000105.1",
          {"3", "2", "390", "480", "3"}},
         {"shift 2, whole shift", FALSE, 0, from, to, 1, 4, 0, 1, 0, "<folder>/20000105.2", {"0", "4", "0"}},
         {"whole file", FALSE, 1, from, to, 0, 5, 0, 1, 1, "<folder>/20000105.1", {"1", "5", "1"}},
         {"all triggers", FALSE, 4, from, to, 3, 6, 0, 1, 1, "<folder>/20000105.4", {"4", "6", "1"}},
         {"one trigger after", FALSE, 5, from, to, 0, 1, 150, 1, 0, "<folder>/20000105.1", {"5", "150", "0"}},
         {"trigger number 7", FALSE, 6, from, to, 0, 1, 0, 7, 2, "<folder>/20000105.1", {"6", "7", "2"}},
-        {"negative length", TRUE, 0, to, from, -1, 1, 0, 1, 0, "d",
+        {"negative length",
+         TRUE,
+         0,
+         to,
+         from,
+         -1,
+         1,
+         0,
+         1,
+         0,
+         "d",
          {"3", "1", std::to_string(to.GetTime()), "-480", "0"}},
     };
     for (const ViewCase& c : cases)
@@ -123,8 +153,8 @@ TEST_F(LaunchTest, ViewStartsTheReportGeneratorBesideTheProgram)
     sheet.m_fromTime = CTime(1000000000);
     sheet.m_toTime = CTime(1000003600);
     sheet.OnView();
-    EXPECT_EQ(WaitForRecord(record), (Tokens{programs + "/korvorep", "d", "/reports/a b.krp", "PREVIEW", "3", "1",
-                                             "1000000000", "60", "0"}));
+    EXPECT_EQ(WaitForRecord(record), (Tokens{programs + "/korvorep", "d", "/reports/a b.krp", "PREVIEW", "3",
+                                             "1", "1000000000", "60", "0"}));
     SetExecutableFolderForTest("");
     ::unsetenv("KORVO_ARGV_RECORD");
 }

@@ -99,8 +99,8 @@ TEST_F(LaunchWindowTest, TheSheetShowsTheDocumentsChoicesAndTheShiftsOfItsDay)
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, IDHELP)));
         // The remembered shift 2 has no file: the first shift with one is chosen.
         EXPECT_EQ(sheet.m_selectedShift, 0);
-        EXPECT_EQ(sheet.m_shiftBegins, (std::vector<DWORD>{360, CLaunchSheet::kNoShift, 1320,
-                                                           CLaunchSheet::kNoShift}));
+        EXPECT_EQ(sheet.m_shiftBegins,
+                  (std::vector<DWORD>{360, CLaunchSheet::kNoShift, 1320, CLaunchSheet::kNoShift}));
         EXPECT_EQ(sheet.m_reportName, "Alarm trigger");
         EXPECT_TRUE(Enabled(window, ID_APPLY_NOW));
         SaveScreenshot(window, "launcher_report.png");

@@ -3,7 +3,8 @@
 # go from a library to one it may use (the platform below the engine below the program, the
 # program's layers lowest first; the report generator over the platform, the engine, the
 # utilities every program carries and the language ids, its own libraries lowest first, and
-# included by nothing else), the libraries must not include each other in a circle, a header
+# included by nothing else; the report launcher over the platform and those utilities, included
+# by nothing), the libraries must not include each other in a circle, a header
 # under a library's detail/ folder is included by that library and its tests alone, and Qt
 # stays inside the user-interface layer (platform/ui and its tests).
 #   scripts/check-layers.sh [tree]     (the tree defaults to this checkout)
@@ -40,7 +41,7 @@ fi
 # Every source and header, read by one awk that turns each include line into
 # "file<TAB>line number<TAB>included" (a "<" before the included name for angle brackets).
 list_includes() {
-    find platform engine korvo korvorep lang tests demo fuzz bench -type f \
+    find platform engine korvo korvorep krepRun lang tests demo fuzz bench -type f \
         \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) 2>/dev/null | sort |
         awk '
             {
@@ -105,6 +106,10 @@ function unit_of(path,    parts, n) {
         if (n == 2) return "korvorep/program"
         return "korvorep/" parts[2]
     }
+    if (parts[1] == "krepRun") {
+        if (n == 2) return "krepRun/program"
+        return "krepRun/" parts[2]
+    }
     if (parts[1] == "lang") return "lang"
     return ""
 }
@@ -119,6 +124,14 @@ function allowed(a, b,    la, lb, ra, rb) {
         if (a == "korvorep/program") return 1
         ra = report_rank_of(substr(a, 10)); rb = report_rank_of(substr(b, 10))
         return ra >= 0 && rb >= 0 && rb < ra
+    }
+    if (b ~ /^krepRun\//) {
+        # Nothing includes the report launcher; its program includes its sheet.
+        return a ~ /^krepRun\//
+    }
+    if (a ~ /^krepRun\//) {
+        # The report launcher: the platform and the utilities every program carries.
+        return b ~ /^platform\// || b == "korvo/util"
     }
     if (a ~ /^korvorep\//) {
         # The utilities every program carries, and nothing else of the main program.

@@ -191,9 +191,13 @@ BOOL RefillDayFileBuffer(DayFileReadBuffer& buffer, CFile& file)
     return buffer.filled > 0;
 }
 
-CDayFileRetrieval::CDayFileRetrieval(const DayFileRetrievalRequest& request, DayFileRetrievalHost& host)
+CDayFileRetrieval::CDayFileRetrieval(const DayFileRetrievalRequest& request, ArchiveReplayHost& host)
     : m_request(request), m_host(host), m_end(request.end)
-{}
+{
+    // A future end is never replayed past the current time.
+    if (m_request.extendToNow && (m_request.mode == 0 || m_request.mode == 2))
+        m_end = std::min(m_end, m_host.GetNow());
+}
 
 CDayFileRetrieval::~CDayFileRetrieval()
 {

@@ -8,6 +8,8 @@
 // count, length and offset is checked, and a file that breaks one is left with a log line.
 #pragma once
 
+#include "korvo/archive/ArchiveReplayHost.h"
+
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
@@ -19,22 +21,6 @@
 class CFile;
 class CPMaker;
 class CPSortObArray;
-
-// What the retrieval asks of its caller: progress, the current time and the graph sampling.
-class DayFileRetrievalHost
-{
-public:
-    virtual ~DayFileRetrievalHost() = default;
-    // Lets the progress show `shown` (the replay time) when a yield is due; FALSE when the
-    // user has closed the progress.
-    virtual BOOL Yield(LONGLONG shown) = 0;
-    virtual LONGLONG GetNow() = 0;
-    // The graphs take the samples due before t, and those due through t without the offset.
-    virtual void AdvanceGraphsBefore(LONGLONG t) = 0;
-    virtual void AdvanceGraphsToEnd(LONGLONG t) = 0;
-    // The replay with scripts of the seconds from `from` up to, not including, `to`.
-    virtual void ReplayWithScripts(LONGLONG from, LONGLONG to) = 0;
-};
 
 struct DayFileRetrievalRequest
 {
@@ -84,7 +70,7 @@ public:
     static constexpr int kSearchParts = 16;
     static constexpr LONGLONG kGapSeconds = 120;
 
-    CDayFileRetrieval(const DayFileRetrievalRequest& request, DayFileRetrievalHost& host);
+    CDayFileRetrieval(const DayFileRetrievalRequest& request, ArchiveReplayHost& host);
     ~CDayFileRetrieval();
     CDayFileRetrieval(const CDayFileRetrieval&) = delete;
     CDayFileRetrieval& operator=(const CDayFileRetrieval&) = delete;
@@ -120,7 +106,7 @@ private:
     void LogBadFolder();
 
     DayFileRetrievalRequest m_request;
-    DayFileRetrievalHost& m_host;
+    ArchiveReplayHost& m_host;
     LONGLONG m_end = 0;
     int m_version = kNewestVersion;
     std::vector<std::unique_ptr<Definition>> m_definitions;

@@ -1,5 +1,6 @@
 // The graphic objects' process-wide state, reset as one part of the program state: the links
-// to the application, the document and the join dialog.
+// to the application, the document and the join dialog, and the archive retrieval.
+#include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/ProgramState.h"
 
@@ -8,6 +9,7 @@ namespace
 void ResetObjectsState()
 {
     ResetGraphicObjectLinks();
+    CSeam<ArchiveRetrieval>::Install(nullptr);
 }
 
 const CProgramStatePart g_objectsState("objects", &ResetObjectsState);

@@ -50,7 +50,7 @@ struct Seen
     BOOL valid;
 };
 
-class RecordingHost : public DayFileRetrievalHost
+class RecordingHost : public ArchiveReplayHost
 {
 public:
     BOOL Yield(LONGLONG) override { return ++m_yields <= m_cancelAfter ? TRUE : FALSE; }

@@ -515,7 +515,8 @@ void CDatabaseRetrieval::Replay()
         // 5.
         if (t >= end)
         {
-            if (event == Event::value)
+            // A clock that ran out of rows to the end takes the end's samples too.
+            if (event == Event::value || (event == Event::none && !m_settings.TimeMarkOption))
                 m_host.AdvanceGraphsToEnd(t);
             break;
         }

@@ -11,6 +11,7 @@
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/MainFrameDdeLink.h"
 #include "korvo/app/MainFramePageNavigator.h"
+#include "korvo/app/MainFrameRetrievalLink.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/app/ReportWindowLink.h"
@@ -87,6 +88,8 @@ class CMainFrame : public CMDIFrameWnd,
                    public CRunCycleMembers
 {
     DECLARE_DYNAMIC(CMainFrame)
+    friend class CMainFrameRetrievalLink;
+
 public:
     // Reads the registry settings (writing them back when they came from an older
     // installation's profile or the defaults), takes the computer and user names, publishes
@@ -590,6 +593,8 @@ private:
     std::unique_ptr<DayFileDocument> m_dayFileDocument;
     std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
     CMainFrameStationLink m_stationSheetLink{*this};
+    // The archive retrieval, installed as the graphs' retrieval while the frame lives.
+    CMainFrameRetrievalLink m_retrievalLink{*this};
     // The open trend graph windows' definitions, in the order they opened.
     std::vector<std::unique_ptr<CTrendGraphDefinition>> m_graphs;
     void RestartGraphState();

@@ -31,6 +31,15 @@ public:
     virtual void TakeSample() = 0;
 };
 
+// A graph that may fill its history from the archive: its history option and the time span
+// its history covers (seconds).
+class ArchiveHistoryGraph : public ArchiveRetrievalTarget
+{
+public:
+    virtual BOOL HasHistoryOption() = 0;
+    virtual LONG GetHistorySpan() = 0;
+};
+
 // One retrieval: what is replayed, over which period, into which graphs.
 struct ArchiveRetrievalRequest
 {

@@ -42,6 +42,7 @@ class CLoginResult;
 class CErrorMessWnd;
 class CKorvolibDoc;
 class CMainFrame;
+class CProjectContent;
 class CArchiveDayFileRecorder;
 class DayFileDocument;
 class COneItem;
@@ -538,6 +539,8 @@ private:
     void PlaceNewPageWindow(CKorvolibDoc& document, CKorvolibView& view);
     BOOL HasOpenGraphWindows() const;
     CKorvolibDoc* GetRunDocument() const;
+    // The run start's restore of the pages' run-time state and the archived values.
+    void DearchiveAtRunStart(CProjectContent& content);
     BOOL DeadlinePassed(DWORD deadline) const;
     void RunSlice();
     void SetRunSecond(DWORD second, int milliseconds);

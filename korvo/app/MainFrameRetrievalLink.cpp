@@ -2,7 +2,6 @@
 // start: the scripts run on the replayed values second by second as the run cycle would have.
 #include "korvo/app/MainFrameRetrievalLink.h"
 
-#include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/archive/RetrievalSampling.h"
 #include "korvo/model/PMaker.h"
@@ -30,20 +29,24 @@ BOOL CMainFrameRetrievalLink::IsDatabaseHistoryOn()
 
 const ArchiveSettings& CMainFrameRetrievalLink::GetArchiveSettings()
 {
-    CKorvolibApp* app = CKorvolibApp::GetApp();
-    auto* document = app ? dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()) : nullptr;
+    CKorvolibDoc* document = m_frame.GetRunDocument();
     return document ? document->Content().m_archive : m_noProject;
 }
 
 CString CMainFrameRetrievalLink::GetArchiveFolder()
 {
-    return m_frame.m_archiveFolder;
+    // The folder of the settings as they are now: the run start restores before it makes the
+    // archive folder known to the writer.
+    CString folder = m_frame.DayFileFolder();
+    while (folder.GetLength() > 1 && (folder.Right(1) == "\\" || folder.Right(1) == "/"))
+        folder = folder.Left(folder.GetLength() - 1);
+    return folder;
 }
 
 CString CMainFrameRetrievalLink::GetDearchiveFolder()
 {
     // The day files lie where the run writes them.
-    return m_frame.m_archiveFolder;
+    return GetArchiveFolder();
 }
 
 BOOL CMainFrameRetrievalLink::IsRunStarting()

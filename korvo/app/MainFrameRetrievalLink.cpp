@@ -3,6 +3,7 @@
 #include "korvo/app/MainFrameRetrievalLink.h"
 
 #include "korvo/app/MainFrame.h"
+#include "korvo/archive/RestorePeriod.h"
 #include "korvo/archive/RetrievalSampling.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RunCycleState.h"
@@ -114,9 +115,8 @@ void CMainFrameRetrievalLink::ReplayWithScripts(ArchiveRetrievalRequest& request
 {
     CKorvolibDoc* document = m_frame.GetRunDocument();
     const DWORD interval = document ? std::max<DWORD>(1, document->Content().m_scriptOptions[3]) : 10;
-    for (LONGLONG s = from; s < to; ++s)
-    {
-        if (s == from || s % static_cast<LONGLONG>(interval) == 0)
+    ForEachReplaySecond(from, to, interval, [&](LONGLONG s, bool runScripts) {
+        if (runScripts)
         {
             SetCycleTimeMilliseconds(s * 1000);
             for (CPMaker* variable : request.scripted)
@@ -130,5 +130,5 @@ void CMainFrameRetrievalLink::ReplayWithScripts(ArchiveRetrievalRequest& request
             m_frame.m_runToggleState = 0;
         }
         AdvanceGraphsThrough(request.graphs, s, request.mode, request.timeVariable);
-    }
+    });
 }

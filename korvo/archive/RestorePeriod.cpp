@@ -42,3 +42,11 @@ LONGLONG ComputeRestoreStart(LONGLONG now, DWORD period, DWORD alignment, BOOL w
         return r;
     }
 }
+
+void ForEachReplaySecond(LONGLONG from, LONGLONG to, DWORD interval,
+                         const std::function<void(LONGLONG second, bool runScripts)>& step)
+{
+    const LONGLONG every = interval == 0 ? 1 : static_cast<LONGLONG>(interval);
+    for (LONGLONG s = from; s < to; ++s)
+        step(s, s == from || s % every == 0);
+}

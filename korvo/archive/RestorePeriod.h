@@ -4,6 +4,8 @@
 
 #include "platform/base/Types.h"
 
+#include <functional>
+
 enum RestoreAlignment : DWORD
 {
     kAlignNone = 0,
@@ -20,3 +22,9 @@ enum RestoreAlignment : DWORD
 // `weekStartsMonday`, else Sunday); months and years to their first local midnight.
 // Alignments above 6 round nothing.
 LONGLONG ComputeRestoreStart(LONGLONG now, DWORD period, DWORD alignment, BOOL weekStartsMonday);
+
+// The seconds of one stretch of the replay with scripts, from `from` up to, not including,
+// `to`: each with whether the scripts run at it (its first second and every second that is a
+// multiple of the interval; an interval of 0 counts as 1).
+void ForEachReplaySecond(LONGLONG from, LONGLONG to, DWORD interval,
+                         const std::function<void(LONGLONG second, bool runScripts)>& step);

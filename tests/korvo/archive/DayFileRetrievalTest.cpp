@@ -38,7 +38,13 @@ public:
     BOOL GetPageListOption() const override { return FALSE; }
     void WritePageList(CArchive&) const override {}
     CString GetDataFilePath() const override { return "\\plant\\Line.KDF"; }
-    BOOL GetCurrentRecipe(CString&, CString&) const override { return FALSE; }
+    // A recipe in force puts its record after every shift start, which the replay skips.
+    BOOL GetCurrentRecipe(CString& recipe, CString& variant) const override
+    {
+        recipe = "Bread";
+        variant = CString('r', 300); // longer than one length byte holds
+        return TRUE;
+    }
 };
 
 // What a graph sampling through the replay sees of one variable.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(RestorePeriodTest, TheRestoreStartIsRoundedDownByTheAlignment)
 {
     const LONGLONG friday = 1710498030; // 2024-03-15 10:20:30 UTC, a Friday
@@ -37,5 +39,46 @@ TEST(RestorePeriodTest, TheRestoreStartIsRoundedDownByTheAlignment)
     {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ComputeRestoreStart(c.now, c.period, c.alignment, c.monday), c.start);
+    }
+}
+
+// The scripts run at the first second of each stretch and at every multiple of the interval.
+TEST(RestorePeriodTest, TheScriptsRunAtTheFirstSecondAndAtMultiplesOfTheInterval)
+{
+    const LONGLONG nine = 1710493200; // 09:00:00 UTC, a multiple of 10
+    struct Case
+    {
+        const char* what;
+        LONGLONG from, to;
+        DWORD interval;
+        std::vector<LONGLONG> scripts;
+        std::size_t seconds;
+    };
+    const Case cases[] = {
+        {"interval 10 from 09:00:03", nine + 3, nine + 25, 10, {nine + 3, nine + 10, nine + 20}, 22},
+        {"a further stretch runs them at its first second",
+         nine + 25,
+         nine + 31,
+         10,
+         {nine + 25, nine + 30},
+         6},
+        {"interval 1", nine, nine + 3, 1, {nine, nine + 1, nine + 2}, 3},
+        {"interval 0 counts as 1", nine, nine + 2, 0, {nine, nine + 1}, 2},
+        {"an empty stretch", nine, nine, 10, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<LONGLONG> scripts;
+        std::size_t seconds = 0;
+        LONGLONG expected = c.from;
+        ForEachReplaySecond(c.from, c.to, c.interval, [&](LONGLONG s, bool run) {
+            EXPECT_EQ(s, expected++);
+            ++seconds;
+            if (run)
+                scripts.push_back(s);
+        });
+        EXPECT_EQ(scripts, c.scripts);
+        EXPECT_EQ(seconds, c.seconds);
     }
 }

@@ -521,3 +521,37 @@ TEST_F(DayFileSearchTest, CancelEndsTheSearch)
     EXPECT_FALSE(retrieval.FindFirstFile(year, month, day, part));
     EXPECT_EQ(m_host.m_yields, 4);
 }
+
+namespace
+{
+// The user's cancel in the middle of a file: the live gain is back and the variable invalid.
+TEST_F(DayFileRetrievalTest, CancelGivesTheLiveScalingBack)
+{
+    CPMaker& speed = Written("Speed", 4);
+    speed.Flags.Compute = 1;
+    speed.Compk = 0.5f;
+    StartWriting();
+    for (int i = 0; i < 10; ++i)
+    {
+        speed.SetLong(10 * i);
+        Pass(kDayBase + 160 + 10 * i, {&speed});
+    }
+    m_file.StopRun();
+    CPMaker& live = Live("Speed", 4);
+    live.Flags.Compute = 1;
+    live.Compk = 3.0f;
+    // A cancel in the search (the second yield) reads nothing; later ones cancel within the file.
+    for (const int yields : {1, 6, 9})
+    {
+        live.SetStoredQuality(CPMaker::kQualityGood);
+        SCOPED_TRACE(yields);
+        m_host = RecordingHost{};
+        m_host.m_watched = &live;
+        m_host.m_cancelAfter = yields;
+        Replay(Request(kDayBase + 100, kDayBase + 600));
+        EXPECT_EQ(live.Compk, 3.0f);
+        EXPECT_EQ(live.GetQuality() == CPMaker::kQualityGood, yields == 1);
+        EXPECT_TRUE(m_host.m_toEnd.empty()) << "a cancelled replay takes no last samples";
+    }
+}
+} // namespace

@@ -359,6 +359,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     CSeam<StationSheetLink>::Install(&m_stationSheetLink);
     CSeam<DdeEnvironment>::Install(&m_ddeLink);
     CSeam<PageViewFrameLink>::Install(this);
+    CSeam<ArchiveRetrieval>::Install(&m_retrievalLink.Retriever());
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
@@ -412,6 +413,7 @@ CMainFrame::~CMainFrame()
     CSeam<StationSheetLink>::Remove(&m_stationSheetLink);
     CSeam<DdeEnvironment>::Remove(&m_ddeLink);
     CSeam<PageViewFrameLink>::Remove(this);
+    CSeam<ArchiveRetrieval>::Remove(&m_retrievalLink.Retriever());
     DeleteOffscreenBuffer();
     for (int i = 0; i < m_libraryList.GetSize(); ++i)
         delete m_libraryList.GetAt(i);

@@ -11,6 +11,7 @@
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/MainFrameDdeLink.h"
 #include "korvo/app/MainFramePageNavigator.h"
+#include "korvo/app/MainFrameRetrievalLink.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/app/ReportWindowLink.h"
@@ -42,6 +43,7 @@ class CLoginResult;
 class CErrorMessWnd;
 class CKorvolibDoc;
 class CMainFrame;
+class CProjectContent;
 class CArchiveDayFileRecorder;
 class DayFileDocument;
 class COneItem;
@@ -88,6 +90,8 @@ class CMainFrame : public CMDIFrameWnd,
                    public CRunCycleMembers
 {
     DECLARE_DYNAMIC(CMainFrame)
+    friend class CMainFrameRetrievalLink;
+
 public:
     // Reads the registry settings (writing them back when they came from an older
     // installation's profile or the defaults), takes the computer and user names, publishes
@@ -538,6 +542,8 @@ private:
     void PlaceNewPageWindow(CKorvolibDoc& document, CKorvolibView& view);
     BOOL HasOpenGraphWindows() const;
     CKorvolibDoc* GetRunDocument() const;
+    // The run start's restore of the pages' run-time state and the archived values.
+    void DearchiveAtRunStart(CProjectContent& content);
     BOOL DeadlinePassed(DWORD deadline) const;
     void RunSlice();
     void SetRunSecond(DWORD second, int milliseconds);
@@ -593,6 +599,8 @@ private:
     std::unique_ptr<DayFileDocument> m_dayFileDocument;
     std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
     CMainFrameStationLink m_stationSheetLink{*this};
+    // The archive retrieval, installed as the graphs' retrieval while the frame lives.
+    CMainFrameRetrievalLink m_retrievalLink{*this};
     // The open trend graph windows' definitions, in the order they opened.
     std::vector<std::unique_ptr<CTrendGraphDefinition>> m_graphs;
     void RestartGraphState();

@@ -736,42 +736,11 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
         }
     }
 
-    // The pages and their objects for the run (template pages stay as they are): every
-    // dynamic item redrawn in the first cycle, no instance open, the items with a trend graph
-    // listed, the objects' run-time state reset; then the axes of the graphs.
+    // The pages and their objects for the run, and the archived values and graph histories
+    // (MainFrameDearchive.cpp).
     m_restoringArchive = 1;
-    ResetPageObjectStates(content.m_pages);
-    for (int p = 0; p < content.m_pages.GetSize(); ++p)
-    {
-        auto* page = static_cast<COnePage*>(content.m_pages.GetAt(p));
-        if (page->IsTemplate())
-            continue;
-        page->m_nMode |= 0x04;
-        page->m_bOpen = 0;
-        page->m_runObjects.RemoveAll();
-        for (int i = 0; i < page->GetItemCount(); ++i)
-        {
-            COneItem* item = page->GetItem(i);
-            BOOL graph = FALSE;
-            for (int o = 0; o < item->GetObjectCount(); ++o)
-            {
-                item->GetObject(o)->ResetRuntimeState(page);
-                graph = graph || item->GetObject(o)->IsTrendGraph();
-            }
-            if (graph)
-                page->m_runObjects.Add(item);
-        }
-    }
-    for (int p = 0; p < content.m_pages.GetSize(); ++p)
-    {
-        auto* page = static_cast<COnePage*>(content.m_pages.GetAt(p));
-        for (int i = 0; i < page->GetItemCount(); ++i)
-        {
-            COneItem* item = page->GetItem(i);
-            for (int o = 0; o < item->GetObjectCount(); ++o)
-                item->GetObject(o)->UpdateAxisRange();
-        }
-    }
+    m_retrievalLink.Retriever().ClearErrorFlag();
+    DearchiveAtRunStart(content);
     m_restoringArchive = 0;
     SetRestorePhase(FALSE);
     SetRunSecond(static_cast<DWORD>(GetClock().CalendarMilliseconds() / 1000), 0);

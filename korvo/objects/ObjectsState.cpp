@@ -1,5 +1,7 @@
 // The graphic objects' process-wide state, reset as one part of the program state: the links
-// to the application, the document and the join dialog, and the preview data's random numbers.
+// to the application, the document and the join dialog, the preview data's random numbers and
+// the archive retrieval.
+#include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/GraphXY.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/ProgramState.h"
@@ -10,6 +12,7 @@ void ResetObjectsState()
 {
     ResetGraphicObjectLinks();
     ResetGraphPreviewRandom();
+    CSeam<ArchiveRetrieval>::Install(nullptr);
 }
 
 const CProgramStatePart g_objectsState("objects", &ResetObjectsState);

@@ -6,9 +6,9 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
 #include "korvo/model/RunCycleState.h"
+#include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/TemplateSwitchLists.h"
-#include "korvo/screens/ArchiveRetrievalSeam.h"
 #include "korvo/screens/ChangeDlg.h"
 #include "korvo/screens/InnerEdit.h"
 #include "korvo/screens/KorvolibView.h"
@@ -18,6 +18,7 @@
 #include "korvo/screens/ViewMiniFrame.h"
 #include "lang/Resource.h"
 
+#include "platform/base/Time.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/KeyState.h"
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -128,16 +130,15 @@ bool IsBusy()
 }
 
 // The history of a new instance's trend graphs: every variable slot of the graphs is bound to
-// a copy of its variable (one per name, shared by the graphs) for the archive retrieval to
-// fill and replay, with the main window disabled meanwhile; then the slots get their variables
-// back and the copies go.
-void FillInstanceHistory(ArchiveRetrievalSeam& retrieval, CWnd* mainWindow, COnePage& instance,
-                         CObArray& graphs, LONG begin, LONG end)
+// a copy of its variable (one per name, shared by the graphs); the retrieval replays the
+// archived ones (sorted by name) into their copies while the graphs sample them, with the
+// main window disabled meanwhile; then the slots get their variables back and the copies go.
+void FillInstanceHistory(ArchiveRetrieval& retrieval, CWnd* mainWindow, COnePage& instance, CObArray& graphs,
+                         std::vector<ArchiveRetrievalTarget*>& targets, LONG begin, LONG end)
 {
     std::map<std::string, CPMakerExtend*> copies;
     std::map<CArgLFBase*, CPMaker*> origins;
     CPSortObArray archived;
-    CObArray others;
     for (int g = 0; g < graphs.GetSize(); ++g)
     {
         auto* graph = static_cast<CKisRect*>(graphs.GetAt(g));
@@ -154,8 +155,6 @@ void FillInstanceHistory(ArchiveRetrievalSeam& retrieval, CWnd* mainWindow, COne
                 origins.emplace(at->second, variable);
                 if (variable->Flags.Dearch)
                     archived.Add(at->second);
-                else
-                    others.Add(at->second);
             }
             graph->SetVar(k, at->second);
         }
@@ -164,8 +163,25 @@ void FillInstanceHistory(ArchiveRetrievalSeam& retrieval, CWnd* mainWindow, COne
     const bool disable = mainWindow && ::IsWindow(mainWindow->m_hWnd) && mainWindow->IsWindowEnabled();
     if (disable)
         mainWindow->EnableWindow(FALSE);
-    retrieval.DearchiveValues(mainWindow, archived, others, graphs, begin, end, instance.m_tOwnTime,
-                              retrieval.GetSecondSwitch());
+    ArchiveRetrievalRequest request;
+    request.parent = mainWindow;
+    request.requested = &archived;
+    request.graphs = targets;
+    request.start = begin;
+    request.end = end;
+    const CTime first(begin);
+    const CTime last(end);
+    request.startYear = first.GetYear();
+    request.startMonth = first.GetMonth();
+    request.startDay = first.GetDay();
+    request.endYear = last.GetYear();
+    request.endMonth = last.GetMonth();
+    request.endDay = last.GetDay();
+    request.mode = ArchiveRetrievalRequest::kModeGraph;
+    request.timeVariable = &instance.m_tOwnTime;
+    request.useDatabase = retrieval.IsDatabaseHistoryOn();
+    request.extendToNow = TRUE;
+    retrieval.DearchiveValues(request);
     if (disable && ::IsWindow(mainWindow->m_hWnd))
         mainWindow->EnableWindow(TRUE);
     for (int g = 0; g < graphs.GetSize(); ++g)
@@ -179,7 +195,6 @@ void FillInstanceHistory(ArchiveRetrievalSeam& retrieval, CWnd* mainWindow, COne
         }
     }
     archived.RemoveAll();
-    others.RemoveAll();
     for (auto& entry : copies)
         delete entry.second;
 }
@@ -772,8 +787,8 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
         auto* page = static_cast<COnePage*>(pages->GetAt(i));
         byName.emplace(std::string(page->m_strName), page);
     }
-    ArchiveRetrievalSeam* retrieval = CSeam<ArchiveRetrievalSeam>::Get();
-    const BOOL history = retrieval && retrieval->IsRetrievalOn();
+    ArchiveRetrieval* retrieval = CSeam<ArchiveRetrieval>::Get();
+    const BOOL history = retrieval && retrieval->IsHistoryOn();
     COnePage* instance = templatePage.Clone();
     if (!instance)
         return;
@@ -783,6 +798,7 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
     instance->m_tOwnTime = now;
     const int firstParameter = switchObject.HasEnableVar();
     CObArray graphs;
+    std::vector<ArchiveRetrievalTarget*> targets;
     LONG longestSpan = 0;
     BOOL ok = TRUE;
     for (int i = 0; ok && i < templatePage.GetItemCount() && i < instance->GetItemCount(); ++i)
@@ -825,11 +841,13 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
                 copy->SetText(lists.GetTemplateText(textIndex));
             if (copy->NeedsRecalcMetrics())
                 copy->RecalcMetrics();
-            LONG span = 0;
-            if (history && copy->IsTrendGraph() && retrieval->GetHistorySpan(*copy, span))
+            auto* historyGraph = dynamic_cast<ArchiveHistoryGraph*>(copy);
+            if (history && copy->IsTrendGraph() && historyGraph && historyGraph->HasHistoryOption())
             {
                 // The graph starts one span back, where its history begins.
+                const LONG span = historyGraph->GetHistorySpan();
                 graphs.Add(copy);
+                targets.push_back(historyGraph);
                 longestSpan = std::max(longestSpan, span);
                 instance->m_tOwnTime = now - span;
                 copy->ResetRuntimeState(instance);
@@ -858,7 +876,7 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
     {
         CWnd* mainWindow = AfxGetMainWnd();
         FillInstanceHistory(*retrieval, mainWindow ? mainWindow : GetTopLevelParent(), *instance, graphs,
-                            now - longestSpan, now);
+                            targets, now - longestSpan, now);
     }
     instance->m_bOwnRun = 0;
     instance->m_nMode &= static_cast<BYTE>(~COnePage::kOwnTimeBase);

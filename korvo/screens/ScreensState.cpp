@@ -1,8 +1,7 @@
 // The screens' process-wide state, reset as one part of the program state: the running page
 // number that new pages take, the dialogs items open on their copies, the page views' link
 // to the main window, the view with the open in-place entry, the trend graph settings
-// sheet's drop side and the archive retrieval's side.
-#include "korvo/screens/ArchiveRetrievalSeam.h"
+// sheet's drop side.
 #include "korvo/screens/InnerEdit.h"
 #include "korvo/screens/ItemDialogs.h"
 #include "korvo/screens/OnePage.h"
@@ -19,7 +18,6 @@ void ResetScreensState()
     CSeam<PageViewFrameLink>::Install(nullptr);
     SetInPlaceEditOwner(nullptr);
     CSeam<TrendSheetDropSeam>::Install(nullptr);
-    CSeam<ArchiveRetrievalSeam>::Install(nullptr);
 }
 
 const CProgramStatePart g_screensState("screens", &ResetScreensState);

@@ -5,10 +5,11 @@
 #include "tests/korvo/screens/PageViewFixture.h"
 
 #include "korvo/model/MainFrameState.h"
+#include "korvo/model/PSortObArray.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/objects/2StButton.h"
+#include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/TemplateSwitchLists.h"
-#include "korvo/screens/ArchiveRetrievalSeam.h"
 #include "korvo/screens/InnerEdit.h"
 #include "korvo/screens/TrendSheetDropSeam.h"
 #include "lang/Resource.h"
@@ -1021,7 +1022,7 @@ namespace
 {
 // A trend graph of a template: two curve slots, the page time its reset saw, the values its
 // curves held at each refresh.
-class CTestTrendGraph : public CKisRect
+class CTestTrendGraph : public CKisRect, public ArchiveHistoryGraph
 {
 public:
     CTestTrendGraph(RECT rect, const char* first, const char* second, LONG historySpan) : span(historySpan)
@@ -1055,7 +1056,22 @@ public:
             vars[index] = variable;
     }
     int GetVarCount() override { return 2; }
-    void ResetRuntimeState(COnePage* page) override { resetTimes.push_back(page->m_tOwnTime); }
+    void ResetRuntimeState(COnePage* page) override
+    {
+        resetTimes.push_back(page->m_tOwnTime);
+        lastSample = page->m_tOwnTime;
+    }
+    BOOL HasHistoryOption() override { return span > 0; }
+    LONG GetHistorySpan() override { return span; }
+    LONG GetLastSampleTime() override { return lastSample; }
+    LONG GetSampleLag() override { return 0; }
+    LONG GetSampleInterval() override { return span > 0 ? span : 1; }
+    void TakeSample() override
+    {
+        Refresh();
+        lastSample += GetSampleInterval();
+    }
+    LONG lastSample = 0;
     void UpdateAxisRange() override { ++axisUpdates; }
     BOOL Refresh() override
     {
@@ -1074,49 +1090,37 @@ public:
     std::vector<std::string> refreshes;
 };
 
-// The archive retrieval's side: what it was asked, and one archived sample for every copy (its
-// value is 100 + the position of the variable's name in the alphabet) that it replays into the
-// graphs at the period's start.
-class RecordingRetrieval : public ArchiveRetrievalSeam
+// The archive retrieval's side: what it was asked, and one archived sample for every
+// requested copy (its value is 100 + the position of the variable's name in the alphabet)
+// that it replays into the graphs at the period's start.
+class RecordingRetrieval : public ArchiveRetrieval
 {
 public:
-    BOOL IsRetrievalOn() override { return on; }
-    BOOL GetSecondSwitch() override { return second; }
-    BOOL GetHistorySpan(CKisRect& graph, LONG& span) override
+    BOOL IsHistoryOn() override { return on; }
+    BOOL IsDatabaseHistoryOn() override { return database; }
+    void DearchiveValues(ArchiveRetrievalRequest& request) override
     {
-        auto* trend = dynamic_cast<CTestTrendGraph*>(&graph);
-        if (!trend || trend->span <= 0)
-            return FALSE;
-        span = trend->span;
-        return TRUE;
-    }
-    void DearchiveValues(CWnd* parent, CObArray& sortedCopies, CObArray& otherCopies, CObArray& graphs,
-                         LONG begin, LONG end, LONG& pageTime, BOOL secondSwitch) override
-    {
-        std::string text;
-        for (CObArray* list : {&sortedCopies, &otherCopies})
+        std::string text = "[";
+        for (int i = 0; i < request.requested->GetSize(); ++i)
         {
-            text += "[";
-            for (int i = 0; i < list->GetSize(); ++i)
-            {
-                auto* copy = static_cast<CPMaker*>(list->GetAt(i));
-                text += std::string(i ? " " : "") + copy->GetNameText();
-                qualities.push_back(copy->GetStoredQuality());
-                copy->SetLong(100 + (copy->GetNameText()[0] - 'A'));
-            }
-            text += "]";
+            CPMaker* copy = request.requested->GetVariable(i);
+            text += std::string(i ? " " : "") + copy->GetNameText();
+            qualities.push_back(copy->GetStoredQuality());
+            copy->SetLong(100 + (copy->GetNameText()[0] - 'A'));
         }
-        asked.push_back(text + " graphs " + std::to_string(graphs.GetSize()) + " from " +
-                        std::to_string(begin) + " to " + std::to_string(end) + " page time " +
-                        std::to_string(pageTime) + (secondSwitch ? " second" : ""));
-        parentEnabled = parent && ::IsWindowEnabled(parent->m_hWnd);
-        pageTime = begin;
-        for (int i = 0; i < graphs.GetSize(); ++i)
-            static_cast<CKisRect*>(graphs.GetAt(i))->Refresh();
+        text += "]";
+        asked.push_back(text + " graphs " + std::to_string(request.graphs.size()) + " from " +
+                        std::to_string(request.start) + " to " + std::to_string(request.end) + " page time " +
+                        std::to_string(*request.timeVariable) + " mode " + std::to_string(request.mode) +
+                        (request.useDatabase ? " database" : ""));
+        parentEnabled = request.parent && ::IsWindowEnabled(request.parent->m_hWnd);
+        *request.timeVariable = request.start;
+        for (ArchiveRetrievalTarget* graph : request.graphs)
+            graph->TakeSample();
     }
 
     BOOL on = TRUE;
-    BOOL second = TRUE;
+    BOOL database = TRUE;
     std::vector<std::string> asked;
     std::vector<WORD> qualities;
     bool parentEnabled = true;
@@ -1141,7 +1145,7 @@ TEST_F(KorvolibViewOperateTest, AnInstancesTrendGraphsGetTheirHistoryFromTheArch
         SCOPED_TRACE(wanted ? "history wanted" : "no archive-retrieval switch");
         RecordingRetrieval retrieval;
         retrieval.on = wanted;
-        CSeam<ArchiveRetrievalSeam>::CScoped installed(&retrieval);
+        CSeam<ArchiveRetrieval>::CScoped installed(&retrieval);
         COnePage* templatePage = doc.AddPage("Tank template", RECT{0, 0, 300, 200});
         templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
         templatePage->m_params.Add("Valve");
@@ -1182,13 +1186,15 @@ TEST_F(KorvolibViewOperateTest, AnInstancesTrendGraphsGetTheirHistoryFromTheArch
             EXPECT_EQ(secondCopy->resetTimes, (std::vector<LONG>{now - 3600}));
             EXPECT_EQ(liveCopy->resetTimes, (std::vector<LONG>{now}));
             EXPECT_EQ(retrieval.asked,
-                      (std::vector<std::string>{"[Flow Level][Pump] graphs 2 from " +
-                                                std::to_string(now - 3600) + " to " + std::to_string(now) +
-                                                " page time " + std::to_string(now) + " second"}));
-            EXPECT_EQ(retrieval.qualities, (std::vector<WORD>{0, 0, 0}));
+                      (std::vector<std::string>{"[Flow Level] graphs 2 from " + std::to_string(now - 3600) +
+                                                " to " + std::to_string(now) + " page time " +
+                                                std::to_string(now) + " mode 2 database"}));
+            EXPECT_EQ(retrieval.qualities, (std::vector<WORD>{0, 0}));
             EXPECT_FALSE(retrieval.parentEnabled);
             // The graphs were replayed with the archived values, not the live ones.
-            EXPECT_EQ(firstCopy->refreshes, (std::vector<std::string>{"115 111"}));
+            // A variable without archived values keeps its live value.
+            EXPECT_EQ(firstCopy->refreshes,
+                      (std::vector<std::string>{std::to_string(variable->GetLong()) + " 111"}));
             EXPECT_EQ(secondCopy->refreshes, (std::vector<std::string>{"105 111"}));
             EXPECT_TRUE(liveCopy->refreshes.empty());
             // The axes follow the history once it is in.

@@ -1,0 +1,623 @@
+#include "korvo/archive/DatabaseRetrieval.h"
+
+#include "korvo/model/ArchiveSettings.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/PSortObArray.h"
+#include "korvo/model/RunCycleState.h"
+#include "korvo/util/ProgramLog.h"
+
+#include "platform/base/Time.h"
+#include "platform/db/Database.h"
+#include "platform/db/Diagnostics.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/db/Statement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+void Log(const CString& line)
+{
+    if (CLogErrorArray* log = GetProgramLog())
+        log->AddError(line);
+}
+
+CString TrimmedName(const CString& name)
+{
+    CString trimmed = name;
+    trimmed.TrimRight();
+    return trimmed;
+}
+
+class RestorePhaseScope
+{
+public:
+    RestorePhaseScope() : m_was(IsRestorePhase()) { SetRestorePhase(TRUE); }
+    ~RestorePhaseScope() { SetRestorePhase(m_was); }
+    RestorePhaseScope(const RestorePhaseScope&) = delete;
+    RestorePhaseScope& operator=(const RestorePhaseScope&) = delete;
+
+private:
+    BOOL m_was;
+};
+} // namespace
+
+// One query's statement and its current row.
+class CDatabaseRetrieval::Stream
+{
+public:
+    Stream(CDatabaseRetrieval& owner, BOOL marks)
+        : m_owner(owner), m_marks(marks), m_statement(owner.m_database)
+    {}
+
+    CStatement& Statement() { return m_statement; }
+
+    // Binds a time as the settings keep it.
+    void BindTime(SQLUSMALLINT number, LONGLONG t)
+    {
+        const ArchiveSettings& s = m_owner.m_settings;
+        if (s.TimestampTime)
+        {
+            const struct tm local = CTime(t).GetLocalTm();
+            SQL_TIMESTAMP_STRUCT stamp{};
+            stamp.year = static_cast<SQLSMALLINT>(local.tm_year + 1900);
+            stamp.month = static_cast<SQLUSMALLINT>(local.tm_mon + 1);
+            stamp.day = static_cast<SQLUSMALLINT>(local.tm_mday);
+            stamp.hour = static_cast<SQLUSMALLINT>(local.tm_hour);
+            stamp.minute = static_cast<SQLUSMALLINT>(local.tm_min);
+            stamp.second = static_cast<SQLUSMALLINT>(local.tm_sec);
+            m_statement.SetTimestampParam(number, stamp);
+        }
+        else if (s.MillisecondTime)
+        {
+            m_statement.SetDoubleParam(number, static_cast<double>(t) * 1000.0);
+        }
+        else
+        {
+            m_statement.SetLongParam(number, static_cast<LONG>(t));
+        }
+    }
+    void BindKey(SQLUSMALLINT number, const CPMaker& variable);
+
+    // Executes the text with the bound parameters; a refusal of state S1C00 (or HYC00) is
+    // tried once more per statement. FALSE, with the error flag set, when it fails.
+    BOOL Execute(const CString& sql)
+    {
+        m_statement.CloseCursor();
+        for (;;)
+        {
+            const SQLRETURN result = m_statement.ExecDirect(sql);
+            if (result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO || result == SQL_NO_DATA)
+                return TRUE;
+            bool optional = false;
+            for (const OdbcDiagRecord& record : m_statement.GetDiagRecords())
+                if (record.state == "S1C00" || record.state == "HYC00")
+                    optional = true;
+            m_statement.Check(result, "Archive retrieval");
+            if (optional && !m_retried)
+            {
+                m_retried = true;
+                Log("Try again");
+                continue;
+            }
+            m_owner.Fail("a query was refused");
+            return FALSE;
+        }
+    }
+
+    // The next row into `row`; FALSE at the end of the rows or on an error (which sets the
+    // error flag).
+    BOOL Fetch(Row& row)
+    {
+        const SQLRETURN result = m_statement.Fetch();
+        if (result == SQL_NO_DATA)
+            return FALSE;
+        if (result != SQL_SUCCESS && result != SQL_SUCCESS_WITH_INFO)
+        {
+            m_statement.Check(result, "Archive retrieval");
+            m_owner.Fail("a row could not be fetched");
+            return FALSE;
+        }
+        const ArchiveSettings& s = m_owner.m_settings;
+        bool isNull = false;
+        if (s.TimestampTime)
+        {
+            SQL_TIMESTAMP_STRUCT stamp{};
+            m_statement.GetTimestamp(1, stamp, &isNull);
+            if (!(stamp.year == m_lastStamp.year && stamp.month == m_lastStamp.month &&
+                  stamp.day == m_lastStamp.day && stamp.hour == m_lastStamp.hour &&
+                  stamp.minute == m_lastStamp.minute && stamp.second == m_lastStamp.second) ||
+                !m_haveStamp)
+            {
+                m_lastTime = CTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second)
+                                 .GetTime();
+                m_lastStamp = stamp;
+                m_haveStamp = true;
+            }
+            row.time = m_lastTime;
+        }
+        else if (s.MillisecondTime)
+        {
+            double ms = 0.0;
+            m_statement.GetDouble(1, ms, &isNull);
+            row.time = std::isfinite(ms) ? static_cast<LONGLONG>(ms * 0.001 + 0.000001) : 0;
+        }
+        else
+        {
+            LONG seconds = 0;
+            m_statement.GetLong(1, seconds, &isNull);
+            row.time = seconds;
+        }
+        row.name.Empty();
+        row.number = 0;
+        if (s.KeyByName)
+        {
+            m_statement.GetText(2, row.name, &isNull);
+            row.name = TrimmedName(row.name);
+        }
+        else
+        {
+            m_statement.GetLong(2, row.number, &isNull);
+        }
+        if (m_marks)
+        {
+            m_statement.GetLong(3, row.computer, &isNull);
+        }
+        else
+        {
+            m_statement.GetDouble(3, row.value, &isNull);
+            bool validityNull = false;
+            m_statement.GetLong(4, row.validity, &validityNull);
+            // A value that is no number is no valid value.
+            if (isNull || validityNull || !std::isfinite(row.value))
+                row.validity = 0;
+        }
+        return TRUE;
+    }
+
+private:
+    CDatabaseRetrieval& m_owner;
+    BOOL m_marks;
+    CStatement m_statement;
+    bool m_retried = false;
+    SQL_TIMESTAMP_STRUCT m_lastStamp{};
+    bool m_haveStamp = false;
+    LONGLONG m_lastTime = 0;
+};
+
+void CDatabaseRetrieval::Stream::BindKey(SQLUSMALLINT number, const CPMaker& variable)
+{
+    if (m_owner.m_settings.KeyByName)
+        m_statement.SetTextParam(number, variable.GetNameText());
+    else
+        m_statement.SetLongParam(number, static_cast<LONG>(variable.PMakerID));
+}
+
+CDatabaseRetrieval::CDatabaseRetrieval(CDatabase& database, const ArchiveSettings& settings,
+                                       const DatabaseRetrievalRequest& request, ArchiveReplayHost& host,
+                                       WORD& errorFlag)
+    : m_database(database), m_settings(settings), m_request(request), m_host(host), m_errorFlag(errorFlag)
+{}
+
+CDatabaseRetrieval::~CDatabaseRetrieval() = default;
+
+void CDatabaseRetrieval::Fail(const char* what)
+{
+    if (!m_errorFlag)
+        Log(FormatString("Archive retrieval from the database stopped: %s.", what));
+    m_errorFlag = 1;
+}
+
+BOOL CDatabaseRetrieval::CheckNames()
+{
+    if (m_settings.BinaryRecords)
+    {
+        Fail("tables of binary records are not replayed");
+        return FALSE;
+    }
+    m_valueTable =
+        m_settings.ValueTables.GetSize() > 0 ? m_settings.ValueTables.GetAt(0) : CString("ARCHIVE");
+    BOOL good = AcceptSqlIdentifier(m_database.m_hdbc, m_valueTable, SqlIdentifierKind::Table);
+    if (m_settings.ArchiveTimeMarks)
+        good = AcceptSqlIdentifier(m_database.m_hdbc, m_settings.TimeMarkTable, SqlIdentifierKind::Table) &&
+               good;
+    for (int i = 0; i < 5; ++i)
+        good =
+            AcceptSqlIdentifier(m_database.m_hdbc, m_settings.ValueColumns[i], SqlIdentifierKind::Column) &&
+            good;
+    if (!good)
+        Fail("a table or column name is not a plain name");
+    return good;
+}
+
+void CDatabaseRetrieval::Run()
+{
+    RestorePhaseScope restoring;
+    if (m_errorFlag || !m_request.requested || !CheckNames())
+        return;
+    CPSortObArray& requested = *m_request.requested;
+    for (int i = 0; i < requested.GetSize(); ++i)
+    {
+        CPMaker* variable = requested.GetVariable(i);
+        if (!variable)
+            continue;
+        m_records.push_back({variable, 0, 0});
+        m_byName.emplace(std::string(variable->GetNameText()), m_records.size() - 1);
+        m_byNumber.emplace(static_cast<LONG>(variable->PMakerID), m_records.size() - 1);
+    }
+    try
+    {
+        StartState();
+        if (m_settings.ArchiveTimeMarks && !m_errorFlag)
+            DetachStaleRecords();
+        if (!m_errorFlag && !m_cancelled)
+            Replay();
+    }
+    catch (const CDBException& e)
+    {
+        CString text = e.m_strError + e.m_strStateNativeOrigin;
+        if (!text.IsEmpty())
+            text = text.Left(text.GetLength() - 1);
+        Log(text);
+        m_errorFlag = 1;
+    }
+    for (Record& record : m_records)
+        record.variable->SetQuality(CPMaker::kQualityBad);
+}
+
+CDatabaseRetrieval::Record* CDatabaseRetrieval::Find(const Row& row)
+{
+    if (m_settings.KeyByName)
+    {
+        const auto at = m_byName.find(std::string(row.name.GetString()));
+        return at == m_byName.end() ? nullptr : &m_records[at->second];
+    }
+    const auto at = m_byNumber.find(row.number);
+    return at == m_byNumber.end() ? nullptr : &m_records[at->second];
+}
+
+BOOL CDatabaseRetrieval::IsHeartbeat(const Row& row) const
+{
+    return m_settings.KeyByName ? row.name.IsEmpty() : row.number == 0;
+}
+
+void CDatabaseRetrieval::Apply(Record& record, const Row& row)
+{
+    CPMaker& variable = *record.variable;
+    if (row.validity == 0)
+    {
+        variable.SetQuality(CPMaker::kQualityBad);
+        return;
+    }
+    if (variable.IsFloatType())
+        variable.SetFloat(static_cast<float>(row.value));
+    else
+        variable.SetLong(static_cast<LONG>(std::clamp(std::trunc(row.value), -2147483648.0, 2147483647.0)));
+    variable.SetQuality(CPMaker::kQualityGood);
+}
+
+void CDatabaseRetrieval::StartState()
+{
+    const CString& t = m_settings.ValueColumns[0];
+    const CString& p = m_settings.ValueColumns[1];
+    const CString& v = m_settings.ValueColumns[2];
+    const CString& va = m_settings.ValueColumns[3];
+    const CString& s = m_settings.ValueColumns[4];
+    const CString valueSql = "select " + t + "," + p + "," + v + "," + va + " from " + m_valueTable +
+                             " where " + p + "=? and " + t + " = (select max(" + t + ") from " +
+                             m_valueTable + " where " + p + "=? and " + t + " <= ?)";
+    const CString markSql = "select " + t + "," + p + "," + s + " from " + m_settings.TimeMarkTable +
+                            " where " + p + "=? and " + t + " = (select max(" + t + ") from " +
+                            m_settings.TimeMarkTable + " where " + p + "=? and " + t + " <= ?)";
+    Stream values(*this, FALSE);
+    std::unique_ptr<Stream> marks;
+    if (m_settings.ArchiveTimeMarks)
+        marks = std::make_unique<Stream>(*this, TRUE);
+    for (std::size_t i = 0; i < m_records.size() && !m_errorFlag; ++i)
+    {
+        // The user's cancel ends the database path as it ends the day files'.
+        if (!m_host.Yield(m_request.start))
+        {
+            m_cancelled = true;
+            break;
+        }
+        Record& record = m_records[i];
+        if (marks)
+        {
+            marks->BindKey(1, *record.variable);
+            marks->BindKey(2, *record.variable);
+            marks->BindTime(3, m_request.start);
+            if (!marks->Execute(markSql))
+                break;
+            Row row;
+            if (!marks->Fetch(row))
+            {
+                marks->Statement().CloseCursor();
+                continue;
+            }
+            marks->Statement().CloseCursor();
+            record.computer = row.computer;
+            record.markTime = row.time;
+        }
+        values.BindKey(1, *record.variable);
+        values.BindKey(2, *record.variable);
+        values.BindTime(3, m_request.start);
+        if (!values.Execute(valueSql))
+            break;
+        Row row;
+        if (values.Fetch(row) && row.validity != 0 && (!marks || row.time >= record.markTime))
+            Apply(record, row);
+        values.Statement().CloseCursor();
+    }
+}
+
+void CDatabaseRetrieval::DetachStaleRecords()
+{
+    m_computers.clear();
+    for (const Record& record : m_records)
+        if (record.computer != 0)
+        {
+            LONGLONG& latest = m_computers[record.computer];
+            latest = std::max(latest, record.markTime);
+        }
+    for (Record& record : m_records)
+        if (record.computer != 0 && record.markTime < m_computers[record.computer])
+        {
+            record.computer = 0;
+            record.markTime = 0;
+        }
+    m_computers.clear();
+    for (const Record& record : m_records)
+        if (record.computer != 0)
+        {
+            LONGLONG& latest = m_computers[record.computer];
+            latest = std::max(latest, record.markTime);
+        }
+}
+
+LONGLONG CDatabaseRetrieval::EarliestDeadline() const
+{
+    LONGLONG deadline = kNever;
+    for (const auto& [computer, latest] : m_computers)
+        if (latest != 0)
+            deadline = std::min(deadline, latest + kMarkLifetime);
+    return deadline;
+}
+
+void CDatabaseRetrieval::Replay()
+{
+    const bool timeMarks = m_settings.ArchiveTimeMarks != FALSE;
+    const CString& tc = m_settings.ValueColumns[0];
+    const CString& p = m_settings.ValueColumns[1];
+    const CString& v = m_settings.ValueColumns[2];
+    const CString& va = m_settings.ValueColumns[3];
+    const CString& s = m_settings.ValueColumns[4];
+    const LONGLONG start = m_request.start;
+    LONGLONG end = m_request.end;
+    const LONGLONG replayStart = start < kLeadSeconds ? start : start - kLeadSeconds;
+
+    Stream values(*this, FALSE);
+    const bool boundKeys = m_records.size() <= kMaxBoundKeys;
+    CString valueSql = "select " + tc + "," + p + "," + v + "," + va + " from " + m_valueTable + " where ";
+    SQLUSMALLINT parameter = 1;
+    if (boundKeys)
+    {
+        valueSql += p + " in(";
+        for (std::size_t i = 0; i < m_records.size(); ++i)
+        {
+            valueSql += i == 0 ? "?" : ",?";
+            values.BindKey(parameter++, *m_records[i].variable);
+        }
+        valueSql += ") and ";
+    }
+    valueSql += tc + " >=? ORDER BY " + tc + " ASC";
+    values.BindTime(parameter, replayStart);
+    if (!values.Execute(valueSql))
+        return;
+    std::unique_ptr<Stream> marks;
+    if (timeMarks)
+    {
+        marks = std::make_unique<Stream>(*this, TRUE);
+        marks->BindTime(1, replayStart);
+        if (!marks->Execute("select " + tc + "," + p + "," + s + " from " + m_settings.TimeMarkTable +
+                            " where " + tc + ">=? ORDER BY " + tc + "," + s + "," + p + " DESC"))
+            return;
+    }
+
+    Row valueRow;
+    Row markRow;
+    const auto nextValue = [&] {
+        for (;;)
+        {
+            if (!values.Fetch(valueRow))
+                return false;
+            if (boundKeys || Find(valueRow))
+                return true;
+        }
+    };
+    const auto nextMark = [&] {
+        for (;;)
+        {
+            if (!marks->Fetch(markRow))
+                return false;
+            if (IsHeartbeat(markRow) || Find(markRow))
+                return true;
+        }
+    };
+    bool hasValue = nextValue();
+    bool hasMark = timeMarks && nextMark();
+    if (!hasValue || (timeMarks && !hasMark))
+        return;
+
+    // A future end is never replayed past the current time.
+    const bool toNow = m_request.extendToNow && (m_request.mode == 0 || m_request.mode == 2);
+    if (toNow)
+        end = std::min(end, m_host.GetNow());
+    LONGLONG c = replayStart;
+    LONGLONG deadline = timeMarks || m_settings.TimeMarkOption ? c + kMarkLifetime : kNever;
+    bool newGroup = true;
+    LONG groupComputer = 0;
+    LONGLONG groupTime = 0;
+    bool valueEndedBefore = false;
+    for (;;)
+    {
+        // 1. Both streams over.
+        if (valueEndedBefore && !hasMark)
+            break;
+        valueEndedBefore = !hasValue;
+        // 2. The next event: marks first on equal times.
+        enum class Event
+        {
+            none,
+            value,
+            mark,
+        } event = Event::none;
+        LONGLONG next = c + 1;
+        if (hasValue && (!hasMark || valueRow.time < markRow.time))
+        {
+            event = Event::value;
+            next = valueRow.time;
+        }
+        else if (hasMark)
+        {
+            event = Event::mark;
+            next = markRow.time;
+        }
+        else if (!m_settings.TimeMarkOption)
+        {
+            next = std::max(end, c + 1);
+        }
+        // 3.
+        LONGLONG t = std::min(next, deadline);
+        if (t > end)
+        {
+            if (toNow)
+                end = m_host.GetNow();
+            t = std::min(t, end);
+        }
+        // 4.
+        if (t >= start)
+        {
+            if (m_request.mode == 0 && m_request.runScripts)
+            {
+                const LONGLONG from = std::max(c, start);
+                if (t > from)
+                    m_host.ReplayWithScripts(from, t);
+            }
+            else
+            {
+                m_host.AdvanceGraphsBefore(t);
+            }
+            if (!m_host.Yield(c))
+                break;
+        }
+        // 5.
+        if (t >= end)
+        {
+            // A clock that ran out of rows to the end takes the end's samples too.
+            if (event == Event::value || (event == Event::none && !m_settings.TimeMarkOption))
+                m_host.AdvanceGraphsToEnd(t);
+            break;
+        }
+        // 6. The deadline passed first.
+        c = std::max(c, t);
+        if (t != next)
+        {
+            if (timeMarks)
+            {
+                for (auto& [computer, latest] : m_computers)
+                    if (latest != 0 && latest + kMarkLifetime == t)
+                    {
+                        for (Record& record : m_records)
+                            if (record.computer == computer)
+                                record.variable->SetQuality(CPMaker::kQualityBad);
+                        latest = 0;
+                    }
+                deadline = EarliestDeadline();
+            }
+            else
+            {
+                if (m_settings.TimeMarkOption)
+                    for (Record& record : m_records)
+                        record.variable->SetQuality(CPMaker::kQualityBad);
+                deadline = kNever;
+            }
+            continue;
+        }
+        // 7. The event.
+        if (event == Event::value)
+        {
+            if (Record* record = Find(valueRow))
+            {
+                if (!timeMarks)
+                {
+                    Apply(*record, valueRow);
+                }
+                else if (record->computer != 0)
+                {
+                    const auto computer = m_computers.find(record->computer);
+                    if (computer != m_computers.end() && computer->second != 0)
+                        Apply(*record, valueRow);
+                }
+            }
+            // The deadline of a silent archive matters only where it invalidates: without the
+            // option the clock runs on to the end instead of stopping two minutes after the
+            // last row.
+            if (!timeMarks && m_settings.TimeMarkOption)
+                deadline = valueRow.time + kMarkLifetime;
+            hasValue = nextValue();
+        }
+        else if (event == Event::mark)
+        {
+            bool skipped = false;
+            const auto handle = [&](const Row& row) {
+                skipped = false;
+                if (IsHeartbeat(row))
+                {
+                    const auto computer = m_computers.find(row.computer);
+                    if (computer != m_computers.end())
+                        computer->second = row.time;
+                    return;
+                }
+                Record* record = Find(row);
+                if (!record)
+                    return;
+                if (row.time < record->markTime)
+                {
+                    skipped = true;
+                    return;
+                }
+                if (newGroup)
+                {
+                    groupTime = row.time;
+                    groupComputer = row.computer;
+                    for (Record& other : m_records)
+                        if (other.computer == row.computer)
+                        {
+                            other.computer = 0;
+                            other.variable->SetQuality(CPMaker::kQualityBad);
+                        }
+                    newGroup = false;
+                }
+                m_computers[row.computer] = row.time;
+                record->computer = row.computer;
+                record->markTime = 0;
+            };
+            handle(markRow);
+            for (;;)
+            {
+                hasMark = nextMark();
+                if (hasMark && !newGroup && markRow.time == groupTime && markRow.computer == groupComputer)
+                {
+                    handle(markRow);
+                    continue;
+                }
+                newGroup = true;
+                break;
+            }
+            if (!skipped)
+                deadline = EarliestDeadline();
+        }
+    }
+}

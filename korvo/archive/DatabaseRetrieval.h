@@ -1,0 +1,97 @@
+// CDatabaseRetrieval: replays the archive database's value table (and, with time marks, the
+// time-mark table) into the live process variables. It takes each requested variable's state
+// at the start of the period, then merges the two tables in time order from five minutes
+// before the start, applying values as the replay clock passes them, expiring computers whose
+// time marks stop and driving the graphs through its host.
+//
+// Every key and time goes to the database as a bound parameter; table and column names pass
+// the identifier rule. Rows are fetched as they are replayed.
+#pragma once
+
+#include "korvo/archive/ArchiveReplayHost.h"
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CDatabase;
+class CPMaker;
+class CPSortObArray;
+class CStatement;
+struct ArchiveSettings;
+
+struct DatabaseRetrievalRequest
+{
+    LONGLONG start = 0;
+    LONGLONG end = 0;
+    CPSortObArray* requested = nullptr; // not owned
+    int mode = 2;
+    BOOL extendToNow = FALSE;
+    BOOL runScripts = FALSE;
+};
+
+class CDatabaseRetrieval
+{
+public:
+    static constexpr LONGLONG kLeadSeconds = 300;
+    static constexpr LONGLONG kMarkLifetime = 120;
+    static constexpr LONGLONG kNever = 0x7FFFFFFF;
+    // Above this many keys the replay reads every row of the period and keeps the requested
+    // ones, rather than bind more parameters than a driver takes.
+    static constexpr std::size_t kMaxBoundKeys = 500;
+
+    // `errorFlag` is the main window's retrieval error flag: set on every database error,
+    // and while set the retrieval stops before its first query.
+    CDatabaseRetrieval(CDatabase& database, const ArchiveSettings& settings,
+                       const DatabaseRetrievalRequest& request, ArchiveReplayHost& host, WORD& errorFlag);
+    ~CDatabaseRetrieval();
+    CDatabaseRetrieval(const CDatabaseRetrieval&) = delete;
+    CDatabaseRetrieval& operator=(const CDatabaseRetrieval&) = delete;
+
+    void Run();
+
+private:
+    struct Record
+    {
+        CPMaker* variable = nullptr;
+        LONGLONG markTime = 0;
+        LONG computer = 0;
+    };
+    struct Row
+    {
+        LONGLONG time = 0;
+        CString name;
+        LONG number = 0;
+        double value = 0.0;
+        LONG validity = 0;
+        LONG computer = 0;
+    };
+    class Stream;
+
+    BOOL CheckNames();
+    void StartState();
+    void DetachStaleRecords();
+    void Replay();
+    Record* Find(const Row& row);
+    BOOL IsHeartbeat(const Row& row) const;
+    void Apply(Record& record, const Row& row);
+    void Fail(const char* what);
+    LONGLONG EarliestDeadline() const;
+
+    CDatabase& m_database;
+    const ArchiveSettings& m_settings;
+    DatabaseRetrievalRequest m_request;
+    ArchiveReplayHost& m_host;
+    WORD& m_errorFlag;
+    CString m_valueTable;
+    std::vector<Record> m_records;
+    std::unordered_map<std::string, std::size_t> m_byName;
+    std::unordered_map<LONG, std::size_t> m_byNumber;
+    std::map<LONG, LONGLONG> m_computers; // computer -> time of its latest mark
+    bool m_cancelled = false;
+};

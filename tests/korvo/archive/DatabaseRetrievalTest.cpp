@@ -1,0 +1,381 @@
+// The replay of the archive database on hand rows, on SQLite and PostgreSQL: the start state,
+// the merge of values and time marks in time order over the key and time forms, computers
+// that stop marking, heartbeats, the two-minute rule without time marks, the end moved to
+// now, names refused by the identifier rule and the error flag that stops later retrievals.
+// Also the graph sampling shared with the day files.
+#include "korvo/archive/DatabaseRetrieval.h"
+#include "korvo/archive/RetrievalSampling.h"
+
+#include "korvo/model/PMaker.h"
+#include "korvo/model/PSortObArray.h"
+#include "korvo/model/RunCycleState.h"
+
+#include "platform/base/Time.h"
+
+#include "tests/support/ArchiveDatabase.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using korvo::test::ArchiveDatabaseTest;
+using korvo::test::ArchiveDriver;
+
+namespace
+{
+constexpr LONGLONG kStart = 1706709600; // 2024-01-31 14:00:00 UTC
+
+struct Seen
+{
+    LONGLONG t;
+    LONG value;
+    BOOL valid;
+};
+
+class RecordingHost : public ArchiveReplayHost
+{
+public:
+    BOOL Yield(LONGLONG) override { return TRUE; }
+    LONGLONG GetNow() override { return m_now; }
+    void AdvanceGraphsBefore(LONGLONG t) override
+    {
+        if (m_watched)
+            m_seen.push_back({t, m_watched->GetLong(), m_watched->GetQuality() == CPMaker::kQualityGood});
+    }
+    void AdvanceGraphsToEnd(LONGLONG t) override { m_toEnd.push_back(t); }
+    void ReplayWithScripts(LONGLONG, LONGLONG) override {}
+
+    // The last sampling at or before t.
+    const Seen* At(LONGLONG t) const
+    {
+        const Seen* found = nullptr;
+        for (const Seen& seen : m_seen)
+            if (seen.t <= t)
+                found = &seen;
+        return found;
+    }
+
+    CPMaker* m_watched = nullptr;
+    std::vector<Seen> m_seen;
+    std::vector<LONGLONG> m_toEnd;
+    LONGLONG m_now = kStart + 100000;
+};
+
+// The key and time forms of the tables.
+struct Form
+{
+    const char* name;
+    DWORD keyByName;
+    DWORD timestampTime;
+    BOOL millisecondTime;
+};
+
+class DatabaseRetrievalTest : public ArchiveDatabaseTest
+{
+protected:
+    void Use(const Form& form)
+    {
+        m_settings.KeyByName = form.keyByName;
+        m_settings.TimestampTime = form.timestampTime;
+        m_settings.MillisecondTime = form.millisecondTime;
+        m_settings.ValueTables.RemoveAll();
+        m_settings.ValueTables.Add("ARCHIVE");
+        const std::string key = form.keyByName ? "varchar(38)" : "integer";
+        const std::string time = form.timestampTime     ? "timestamp"
+                                 : form.millisecondTime ? "float"
+                                                        : "integer";
+        Exec("CREATE TABLE ARCHIVE (TIME " + time + ", ID_PARAM " + key +
+             ", VALUE float, VALIDITY smallint)");
+        Exec("CREATE TABLE ARCHSYN (TIME " + time + ", ID_PARAM " + key + ", ID_STATION integer)");
+    }
+
+    std::string Time(LONGLONG t) const
+    {
+        if (m_settings.TimestampTime)
+        {
+            const struct tm local = CTime(t).GetLocalTm();
+            char text[40];
+            std::snprintf(text, sizeof text, "'%04d-%02d-%02d %02d:%02d:%02d'", local.tm_year + 1900,
+                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+            return text;
+        }
+        if (m_settings.MillisecondTime)
+            return std::to_string(t * 1000 + 250);
+        return std::to_string(t);
+    }
+
+    std::string Key(const CPMaker* variable) const
+    {
+        if (!variable)
+            return m_settings.KeyByName ? "''" : "0";
+        if (m_settings.KeyByName)
+            return std::string("'") + variable->GetNameText() + "'";
+        return std::to_string(variable->PMakerID);
+    }
+
+    void Value(LONGLONG t, const CPMaker& variable, double value, int validity = 1)
+    {
+        Exec("INSERT INTO ARCHIVE (TIME, ID_PARAM, VALUE, VALIDITY) VALUES (" + Time(t) + "," +
+             Key(&variable) + "," + std::to_string(value) + "," + std::to_string(validity) + ")");
+    }
+    void Mark(LONGLONG t, const CPMaker* variable, int computer)
+    {
+        Exec("INSERT INTO ARCHSYN (TIME, ID_PARAM, ID_STATION) VALUES (" + Time(t) + "," + Key(variable) +
+             "," + std::to_string(computer) + ")");
+    }
+
+    CPMaker& Variable(const char* name, DWORD number)
+    {
+        auto variable = std::make_unique<CPMaker>();
+        variable->SetText(kPMakerName, name);
+        variable->PMakerType = 0x81;
+        variable->PMakerID = number;
+        variable->PrepareForRun(FALSE, {});
+        variable->SetLong(-1);
+        variable->SetStoredQuality(CPMaker::kQualityGood);
+        m_variables.push_back(std::move(variable));
+        m_requested.Add(m_variables.back().get());
+        m_requested.Sort();
+        return *m_variables.back();
+    }
+
+    void Replay(LONGLONG start, LONGLONG end, CPMaker& watched, int mode = 2, BOOL extendToNow = FALSE)
+    {
+        m_host.m_seen.clear();
+        m_host.m_toEnd.clear();
+        m_host.m_watched = &watched;
+        DatabaseRetrievalRequest request;
+        request.start = start;
+        request.end = end;
+        request.requested = &m_requested;
+        request.mode = mode;
+        request.extendToNow = extendToNow;
+        CDatabaseRetrieval retrieval(m_admin, m_settings, request, m_host, m_errorFlag);
+        retrieval.Run();
+    }
+
+    std::vector<std::unique_ptr<CPMaker>> m_variables;
+    CPSortObArray m_requested;
+    RecordingHost m_host;
+    WORD m_errorFlag = 0;
+};
+
+const Form kForms[] = {
+    {"numbers and seconds", 0, 0, FALSE},
+    {"names and seconds", 1, 0, FALSE},
+    {"names and timestamps", 1, 1, FALSE},
+    {"numbers and milliseconds", 0, 0, TRUE},
+};
+
+// The start state is the latest row at or before the start; later rows apply as the clock
+// reaches them, a row of validity 0 makes the variable invalid, and every requested
+// variable is left with quality 0.
+TEST_P(DatabaseRetrievalTest, ValuesReplayInTimeOrderInEveryKeyAndTimeForm)
+{
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        Exec("DROP TABLE IF EXISTS ARCHIVE");
+        Exec("DROP TABLE IF EXISTS ARCHSYN");
+        m_variables.clear();
+        m_requested.RemoveAll();
+        Use(form);
+        CPMaker& a = Variable("A", 11);
+        CPMaker& b = Variable("B", 12);
+        Value(kStart - 400, a, 10);
+        Value(kStart - 100, a, 20);
+        Value(kStart - 50, b, 5);
+        Value(kStart + 50, a, 30);
+        Value(kStart + 200, a, 99, 0);
+        Value(kStart + 300, a, 40);
+        Value(kStart + 310, b, 6);
+        Replay(kStart, kStart + 600, a);
+        EXPECT_EQ(m_errorFlag, 0);
+        struct Probe
+        {
+            LONGLONG at;
+            LONG value;
+            BOOL valid;
+        };
+        for (const Probe& probe : {Probe{kStart + 50, 20, TRUE}, Probe{kStart + 200, 30, TRUE},
+                                   Probe{kStart + 300, 30, FALSE}, Probe{kStart + 310, 40, TRUE}})
+        {
+            SCOPED_TRACE(probe.at - kStart);
+            const Seen* seen = m_host.At(probe.at);
+            ASSERT_NE(seen, nullptr);
+            EXPECT_EQ(seen->t, probe.at);
+            EXPECT_EQ(seen->valid, probe.valid);
+            if (probe.valid)
+            {
+                EXPECT_EQ(seen->value, probe.value);
+            }
+        }
+        EXPECT_EQ(b.GetLong(), 6);
+        ASSERT_FALSE(m_host.m_seen.empty());
+        EXPECT_EQ(m_host.m_seen.back().t, kStart + 600) << "the clock runs on to the end";
+        EXPECT_NE(a.GetQuality(), CPMaker::kQualityGood);
+        EXPECT_FALSE(IsRestorePhase());
+    }
+}
+
+// Time marks: no mark at or before the start gives no start value; a computer silent for two
+// minutes makes its variables invalid at mark + 120; its heartbeat makes it live again.
+TEST_P(DatabaseRetrievalTest, TimeMarksExpireComputersAndHeartbeatsReviveThem)
+{
+    Use(kForms[0]);
+    m_settings.ArchiveTimeMarks = TRUE;
+    CPMaker& a = Variable("A", 11);
+    CPMaker& unmarked = Variable("U", 12);
+    Mark(kStart - 60, &a, 7);
+    Value(kStart - 60, a, 1);
+    Value(kStart - 60, unmarked, 50);
+    Value(kStart + 30, a, 2);
+    // Computer 7 says nothing more until a heartbeat at +400.
+    Mark(kStart + 400, nullptr, 7);
+    Value(kStart + 410, a, 3);
+    Value(kStart + 500, a, 4);
+    Mark(kStart + 520, nullptr, 7);
+    Replay(kStart, kStart + 550, a);
+    EXPECT_EQ(m_errorFlag, 0);
+    ASSERT_NE(m_host.At(kStart + 30), nullptr);
+    EXPECT_EQ(m_host.At(kStart + 30)->value, 1);
+    EXPECT_TRUE(m_host.At(kStart + 30)->valid);
+    // The last mark was at -60 and the value at +30 kept it alive: expiry at -60 + 120 = +60.
+    const Seen* expired = m_host.At(kStart + 60);
+    ASSERT_NE(expired, nullptr);
+    EXPECT_EQ(expired->t, kStart + 60);
+    EXPECT_EQ(expired->value, 2);
+    const Seen* later = m_host.At(kStart + 400);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->t, kStart + 400);
+    EXPECT_FALSE(later->valid);
+    // After the heartbeat the value rows apply again.
+    const Seen* revived = m_host.At(kStart + 500);
+    ASSERT_NE(revived, nullptr);
+    EXPECT_EQ(revived->value, 3);
+    EXPECT_TRUE(revived->valid);
+    EXPECT_EQ(unmarked.GetLong(), -1) << "a variable without a mark takes no start value";
+}
+
+// Without time marks and with the time-mark option, a silence of more than two minutes
+// makes every variable invalid at the row's time + 120; without the option they keep their
+// values.
+TEST_P(DatabaseRetrievalTest, TheTimeMarkOptionInvalidatesAfterTwoMinutesOfSilence)
+{
+    Use(kForms[0]);
+    CPMaker& a = Variable("A", 11);
+    Value(kStart + 10, a, 1);
+    Value(kStart + 400, a, 2);
+    for (const BOOL option : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(option);
+        m_settings.TimeMarkOption = option;
+        Replay(kStart, kStart + 500, a);
+        // The samples from +130 on are taken at the next row and see the gap.
+        const Seen* gap = m_host.At(kStart + 400);
+        ASSERT_NE(gap, nullptr);
+        EXPECT_EQ(gap->t, kStart + 400);
+        EXPECT_EQ(gap->valid, !option);
+        ASSERT_NE(m_host.At(kStart + 500), nullptr);
+        EXPECT_TRUE(m_host.At(kStart + 500)->valid);
+        EXPECT_EQ(m_host.At(kStart + 500)->value, 2);
+    }
+}
+
+// An end in the future is moved to now in graph mode, and the replay stops there.
+TEST_P(DatabaseRetrievalTest, AnEndInTheFutureStopsAtNow)
+{
+    Use(kForms[0]);
+    CPMaker& a = Variable("A", 11);
+    Value(kStart + 10, a, 1);
+    m_host.m_now = kStart + 600;
+    Replay(kStart, kStart + 5000, a, 2, TRUE);
+    ASSERT_FALSE(m_host.m_seen.empty());
+    EXPECT_EQ(m_host.m_seen.back().t, kStart + 600);
+    EXPECT_EQ(m_host.m_seen.back().value, 1);
+}
+
+// A table name that is no plain name reaches no SQL: the error flag is set, and while it is
+// set no later retrieval queries.
+TEST_P(DatabaseRetrievalTest, BadNamesSetTheErrorFlagThatStopsLaterRetrievals)
+{
+    Use(kForms[0]);
+    CPMaker& a = Variable("A", 11);
+    Value(kStart - 10, a, 1);
+    korvo::test::LogCapture log;
+    m_settings.ValueTables.SetAt(0, "ARCHIVE;DROP TABLE ARCHSYN");
+    Replay(kStart, kStart + 100, a);
+    EXPECT_EQ(m_errorFlag, 1);
+    EXPECT_EQ(a.GetLong(), -1);
+    EXPECT_EQ(Count("ARCHSYN"), 0);
+    m_settings.ValueTables.SetAt(0, "ARCHIVE");
+    Replay(kStart, kStart + 100, a);
+    EXPECT_EQ(a.GetLong(), -1);
+    EXPECT_TRUE(m_host.m_seen.empty());
+    m_errorFlag = 0;
+    Replay(kStart, kStart + 100, a);
+    EXPECT_EQ(a.GetLong(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseRetrievalTest,
+                         testing::Values(ArchiveDriver::SQLite, ArchiveDriver::PostgreSQL),
+                         korvo::test::ArchiveDriverName);
+
+class Graph : public ArchiveRetrievalTarget
+{
+public:
+    Graph(LONG last, LONG lag, LONG interval) : m_last(last), m_lag(lag), m_interval(interval) {}
+    LONG GetLastSampleTime() override { return m_last; }
+    LONG GetSampleLag() override { return m_lag; }
+    LONG GetSampleInterval() override { return m_interval; }
+    void TakeSample() override
+    {
+        m_samples.push_back(m_last);
+        m_last += m_interval;
+    }
+    LONG m_last;
+    LONG m_lag;
+    LONG m_interval;
+    std::vector<LONG> m_samples;
+};
+
+// The three sampling operations, and the time variable written before each sample.
+TEST(RetrievalSamplingTest, GraphsTakeTheSamplesThatFellDue)
+{
+    using Advance = void (*)(const std::vector<ArchiveRetrievalTarget*>&, LONGLONG, int, LONG*);
+    struct Case
+    {
+        const char* what;
+        Advance advance;
+        LONG last, lag, interval;
+        LONGLONG t;
+        int mode;
+        std::vector<LONG> samples;
+    };
+    const Case cases[] = {
+        {"before, 1035", &AdvanceGraphsBefore, 1000, 0, 10, 1035, 2, {1000, 1010, 1020, 1030}},
+        {"before, at a sample", &AdvanceGraphsBefore, 1000, 0, 10, 1030, 2, {1000, 1010, 1020}},
+        {"before, lag", &AdvanceGraphsBefore, 1000, 5, 10, 1035, 0, {1000, 1010, 1020}},
+        {"through, at a sample", &AdvanceGraphsThrough, 1000, 0, 10, 1030, 0, {1000, 1010, 1020, 1030}},
+        {"through, lag", &AdvanceGraphsThrough, 1000, 5, 10, 1004, 0, {}},
+        {"to the end ignores the lag", &AdvanceGraphsToEnd, 1000, 5, 10, 1010, 1, {1000, 1010}},
+        {"nothing due", &AdvanceGraphsBefore, 1000, 0, 10, 1000, 2, {}},
+        {"another mode", &AdvanceGraphsToEnd, 1000, 0, 10, 2000, 3, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Graph graph(c.last, c.lag, c.interval);
+        LONG time = -1;
+        c.advance({&graph}, c.t, c.mode, &time);
+        EXPECT_EQ(graph.m_samples, c.samples);
+        if (!c.samples.empty())
+        {
+            EXPECT_EQ(time, c.samples.back());
+        }
+    }
+}
+} // namespace

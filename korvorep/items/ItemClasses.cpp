@@ -5,7 +5,9 @@
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
@@ -31,6 +33,8 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CSystemValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CTimeValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CValueState)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMinMaxValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CFirstLastValue)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

@@ -94,3 +94,9 @@
 
 // Follows an item's type name in the caption of its property dialog.
 #define IDS_REP_PROPERTIES_SUFFIX 1999
+
+// ---- kinds of the minimum/maximum field's rows
+#define IDS_REP_ROW_START 10141
+#define IDS_REP_ROW_END 10142
+#define IDS_REP_ROW_SAMPLE 10143
+#define IDS_REP_ROW_AFTER_SAMPLE 10146

@@ -7,7 +7,9 @@
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
@@ -65,11 +67,13 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CTimeValue*>(document.m_prototypes[13]), nullptr);
     EXPECT_NE(dynamic_cast<CSystemValue*>(document.m_prototypes[16]), nullptr);
     EXPECT_NE(dynamic_cast<CValueState*>(document.m_prototypes[20]), nullptr);
-    for (std::size_t slot : {5u, 7u, 19u, 22u})
+    EXPECT_NE(dynamic_cast<CFirstLastValue*>(document.m_prototypes[7]), nullptr);
+    EXPECT_NE(dynamic_cast<CMinMaxValue*>(document.m_prototypes[8]), nullptr);
+    for (std::size_t slot : {5u, 19u, 22u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
     for (const char* name :
          {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText", "CNoPage", "CDatumek",
-          "CSystemValue", "CTimeValue", "CValueState", "CFloatArray"})
+          "CSystemValue", "CTimeValue", "CValueState", "CFloatArray", "CMinMaxValue", "CFirstLastValue"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

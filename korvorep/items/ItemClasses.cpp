@@ -4,6 +4,7 @@
 #include "korvorep/core/FloatArray.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Counter.h"
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
@@ -35,6 +36,7 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CValueState)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMinMaxValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CFirstLastValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCounter)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

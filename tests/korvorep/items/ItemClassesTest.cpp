@@ -6,6 +6,7 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Counter.h"
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
@@ -69,11 +70,12 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CValueState*>(document.m_prototypes[20]), nullptr);
     EXPECT_NE(dynamic_cast<CFirstLastValue*>(document.m_prototypes[7]), nullptr);
     EXPECT_NE(dynamic_cast<CMinMaxValue*>(document.m_prototypes[8]), nullptr);
+    EXPECT_NE(dynamic_cast<CCounter*>(document.m_prototypes[9]), nullptr);
     for (std::size_t slot : {5u, 19u, 22u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
-    for (const char* name :
-         {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText", "CNoPage", "CDatumek",
-          "CSystemValue", "CTimeValue", "CValueState", "CFloatArray", "CMinMaxValue", "CFirstLastValue"})
+    for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
+                             "CNoPage", "CDatumek", "CSystemValue", "CTimeValue", "CValueState",
+                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

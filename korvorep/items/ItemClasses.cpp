@@ -2,6 +2,7 @@
 #include "korvorep/items/ItemClasses.h"
 
 #include "korvorep/core/FloatArray.h"
+#include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
@@ -37,6 +38,7 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CMinMaxValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CFirstLastValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CCounter)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCalcValue)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

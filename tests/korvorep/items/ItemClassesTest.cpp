@@ -4,6 +4,7 @@
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
+#include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
@@ -71,11 +72,12 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CFirstLastValue*>(document.m_prototypes[7]), nullptr);
     EXPECT_NE(dynamic_cast<CMinMaxValue*>(document.m_prototypes[8]), nullptr);
     EXPECT_NE(dynamic_cast<CCounter*>(document.m_prototypes[9]), nullptr);
-    for (std::size_t slot : {5u, 19u, 22u})
+    EXPECT_NE(dynamic_cast<CCalcValue*>(document.m_prototypes[22]), nullptr);
+    for (std::size_t slot : {5u, 19u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
     for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
                              "CNoPage", "CDatumek", "CSystemValue", "CTimeValue", "CValueState",
-                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter"})
+                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

@@ -7,6 +7,8 @@
 #include "korvorep/core/PMaker.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/MinMaxValueDlg.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -463,7 +465,7 @@ void CMinMaxValue::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CMinMaxValue::EditProperties(CWnd*, int)
+BOOL CMinMaxValue::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CMinMaxValueDlg>(*this, parent);
 }

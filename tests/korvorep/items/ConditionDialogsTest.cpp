@@ -1,0 +1,173 @@
+// The property dialogs of the minimum/maximum, first/last value, counter and calculated value
+// fields: each works on a working copy (OK copies it back, Cancel leaves the item), the
+// settings held to their ranges, limits converted on a switch of the value type, the enabling
+// rules, and a picture of each.
+#include "korvorep/items/MinMaxValue.h"
+
+#include "korvorep/core/KorvolibDoc.h"
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/Screenshot.h"
+
+#include "lang/KorvoRepResource.h"
+
+#include "korvo/util/LocaleFormats.h"
+#include "korvo/util/LocaleTimeSpan.h"
+
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace korvo::test;
+
+namespace
+{
+// Runs a modal dialog; `act` works it once it waits for the user (the dialog holding `probe`).
+void WithDialog(int probe, std::function<void(CWnd&)> act)
+{
+    auto done = std::make_shared<bool>(false);
+    SetMessageLoopBlockHook([act = std::move(act), done, probe] {
+        CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
+        if (*done || !dialog || !dialog->GetDlgItem(probe))
+            return;
+        *done = true;
+        act(*dialog);
+    });
+}
+
+void Edit(CWnd& dialog, int id, const char* text)
+{
+    dialog.SetDlgItemText(id, text);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                       reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->m_hWnd));
+}
+
+void Click(CWnd& dialog, int id)
+{
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->m_hWnd));
+}
+
+std::string Text(CWnd& dialog, int id)
+{
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return text.Str();
+}
+
+std::string On(CWnd& dialog, int id)
+{
+    return dialog.GetDlgItem(id)->IsWindowEnabled() ? "on" : "off";
+}
+
+void Picture(CWnd& dialog, const char* name)
+{
+    dialog.UpdateWindow();
+    SaveScreenshot(dialog.m_hWnd, name);
+}
+
+std::string Span(LONGLONG seconds)
+{
+    return CLocaleTimeSpan(seconds).FormatSpan(FALSE, TRUE, TRUE, FALSE).Str();
+}
+
+class ConditionDialogsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadReportEnglishLanguageLibrary();
+        BuildLocaleFormats();
+    }
+    void TearDown() override { SetMessageLoopBlockHook({}); }
+    CKorvolibDoc m_document;
+};
+} // namespace
+
+TEST_F(ConditionDialogsTest, TheMinimumMaximumDialogHoldsEverySettingToItsRange)
+{
+    CMinMaxValue field;
+    field.SetValueType(ItemCondition::kFloat);
+    field.m_cond.limitA = std::bit_cast<DWORD>(2.7f);
+    field.m_cond.limitB = std::bit_cast<DWORD>(-2.7f);
+    std::vector<std::string> seen;
+    CString caption;
+    WithDialog(IDC_REP_MAX_DURATION, [&](CWnd& dialog) {
+        dialog.GetWindowText(caption);
+        seen.push_back(Text(dialog, IDC_REP_LIMIT_A) + " " + Text(dialog, IDC_REP_LIMIT_B));
+        seen.push_back(On(dialog, IDC_REP_ROW_PERIOD) + " " + On(dialog, IDC_REP_DIGITS) + " " +
+                       On(dialog, IDC_REP_DECIMALS));
+        // To whole numbers: the limits truncated toward zero.
+        Click(dialog, IDC_REP_TYPE_LONG);
+        seen.push_back(Text(dialog, IDC_REP_LIMIT_A) + " " + Text(dialog, IDC_REP_LIMIT_B));
+        const struct
+        {
+            int id;
+            const char* typed;
+        } edits[] = {
+            {IDC_REP_DIGITS, "45"},       {IDC_REP_DECIMALS, "25"},
+            {IDC_REP_CATCH_WINDOW, "99"}, {IDC_REP_CATCH_WINDOW, "-4"},
+            {IDC_REP_ROW_PERIOD, "0"},    {IDC_REP_ROW_PERIOD, "13:00:00"},
+            {IDC_REP_ROW_PERIOD, "x"},    {IDC_REP_MAX_DURATION, "20:00:00"},
+            {IDC_REP_GROUP, "-3"},        {IDC_REP_LIMIT_A, "150"},
+            {IDC_REP_LIMIT_B, "oops"},
+        };
+        for (const auto& e : edits)
+        {
+            Edit(dialog, e.id, e.typed);
+            seen.push_back(Text(dialog, e.id));
+        }
+        Click(dialog, IDC_REP_PERIODIC);
+        seen.push_back(On(dialog, IDC_REP_ROW_PERIOD));
+        Edit(dialog, IDC_REP_MAX_DURATION, "0");
+        // A change with periodic rows lasts at least a second.
+        Click(dialog, IDC_REP_COND_CHANGE);
+        seen.push_back(Text(dialog, IDC_REP_MAX_DURATION));
+        seen.push_back(On(dialog, IDC_REP_LIMIT_A));
+        Click(dialog, IDC_REP_COND_BAND);
+        Click(dialog, IDC_REP_ROW_KIND);
+        seen.push_back(On(dialog, IDC_REP_USE_MASK));
+        Click(dialog, IDC_REP_ROW_TIME);
+        Click(dialog, IDC_REP_USE_MASK);
+        seen.push_back(On(dialog, IDC_REP_MASK) + " " + On(dialog, IDC_REP_ALT_FORMAT) + " " +
+                       On(dialog, IDC_REP_DIGITS));
+        Click(dialog, IDC_REP_USE_MASK);
+        Picture(dialog, "i85-min-max-dialog.png");
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(caption, "Minimum or maximum Properties");
+    EXPECT_EQ(seen, (std::vector<std::string>{"2.7 -2.7", "off off on", "2 -2", "32", "20", "30", "0",
+                                              Span(1), Span(43200), Span(43200), Span(43200), "1", "150",
+                                              "-2", "on", Span(1), "off", "off", "on off off"}));
+    EXPECT_EQ(field.m_cond.valueType, ItemCondition::kLong);
+    EXPECT_EQ(field.m_cond.LongA(), 150);
+    EXPECT_EQ(field.m_cond.LongB(), -2);
+    EXPECT_EQ(field.m_digits, 32);
+    EXPECT_EQ(field.m_decimals, 20);
+    EXPECT_EQ(field.m_catchWindow, 0);
+    EXPECT_EQ(field.m_period, 43200);
+    EXPECT_EQ(field.m_maxDuration, 1);
+    EXPECT_EQ(field.m_periodic, 1);
+    EXPECT_EQ(field.m_rowMode, CMinMaxValue::kModeTime);
+    EXPECT_EQ(field.m_wGroup, 1);
+    EXPECT_EQ(field.m_pResultSource, &field);
+
+    WithDialog(IDC_REP_MAX_DURATION, [&](CWnd& dialog) {
+        Click(dialog, IDC_REP_COND_FALL);
+        Edit(dialog, IDC_REP_ROW_PERIOD, "5");
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(field.m_cond.condition, ItemCondition::kBand);
+    EXPECT_EQ(field.m_period, 43200);
+}

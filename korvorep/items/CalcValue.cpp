@@ -6,8 +6,10 @@
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/PMaker.h"
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/CalcValueDlg.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/NumberFormat.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -327,7 +329,7 @@ void CCalcValue::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CCalcValue::EditProperties(CWnd*, int)
+BOOL CCalcValue::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CCalcValueDlg>(*this, parent);
 }

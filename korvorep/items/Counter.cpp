@@ -6,7 +6,9 @@
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/PMaker.h"
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/CounterDlg.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -276,7 +278,7 @@ void CCounter::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CCounter::EditProperties(CWnd*, int)
+BOOL CCounter::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CCounterDlg>(*this, parent);
 }

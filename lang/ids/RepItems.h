@@ -139,3 +139,10 @@
 #define IDS_REP_ROW_END 10142
 #define IDS_REP_ROW_SAMPLE 10143
 #define IDS_REP_ROW_AFTER_SAMPLE 10146
+
+// ---- the calculated value field's results: sum, average, count, minimum, maximum
+#define IDS_REP_RESULT_SUM 2400
+#define IDS_REP_RESULT_AVERAGE 2401
+#define IDS_REP_RESULT_COUNT 2402
+#define IDS_REP_RESULT_MINIMUM 2403
+#define IDS_REP_RESULT_MAXIMUM 2404

@@ -2,7 +2,11 @@
 // fields: each works on a working copy (OK copies it back, Cancel leaves the item), the
 // settings held to their ranges, limits converted on a switch of the value type, the enabling
 // rules, and a picture of each.
+#include "korvorep/items/CalcValue.h"
+#include "korvorep/items/Counter.h"
 #include "korvorep/items/MinMaxValue.h"
+
+#include "korvorep/core/VariableChooser.h"
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "tests/support/EnglishLanguage.h"
@@ -170,4 +174,109 @@ TEST_F(ConditionDialogsTest, TheMinimumMaximumDialogHoldsEverySettingToItsRange)
     EXPECT_FALSE(field.EditProperties(nullptr, 0));
     EXPECT_EQ(field.m_cond.condition, ItemCondition::kBand);
     EXPECT_EQ(field.m_period, 43200);
+}
+
+TEST_F(ConditionDialogsTest, TheCountersDialogPrintsTheCountForEveryConditionButTheBand)
+{
+    CCounter field;
+    field.SetValueType(ItemCondition::kFloat);
+    field.m_cond.limitA = std::bit_cast<DWORD>(0.5f);
+    field.m_cond.limitB = std::bit_cast<DWORD>(99.9f);
+    field.m_outputMode = CCounter::kOutPercentage;
+    std::vector<std::string> seen;
+    WithDialog(IDC_REP_OUT_PERCENT, [&](CWnd& dialog) {
+        Click(dialog, IDC_REP_TYPE_LONG);
+        seen.push_back(Text(dialog, IDC_REP_LIMIT_A) + " " + Text(dialog, IDC_REP_LIMIT_B));
+        seen.push_back(On(dialog, IDC_REP_OUT_PERCENT) + " " + On(dialog, IDC_REP_LIMIT_A));
+        // A rise has no duration: the count, the others and the limits off.
+        Click(dialog, IDC_REP_COND_RISE);
+        seen.push_back(std::string(dialog.IsDlgButtonChecked(IDC_REP_OUT_COUNT) ? "count" : "not count") +
+                       " " + On(dialog, IDC_REP_OUT_TIME) + " " + On(dialog, IDC_REP_OUT_PERCENT) + " " +
+                       On(dialog, IDC_REP_LIMIT_A) + " " + On(dialog, IDC_REP_LIMIT_B));
+        Click(dialog, IDC_REP_COND_BAND);
+        Click(dialog, IDC_REP_OUT_TIME);
+        Click(dialog, IDC_REP_ALT_FORMAT);
+        Edit(dialog, IDC_REP_LIMIT_A, "ff");
+        seen.push_back(Text(dialog, IDC_REP_LIMIT_A));
+        Click(dialog, IDC_REP_USE_MASK);
+        seen.push_back(On(dialog, IDC_REP_MASK) + " " + On(dialog, IDC_REP_DIGITS) + " " +
+                       On(dialog, IDC_REP_ALT_FORMAT));
+        Edit(dialog, IDC_REP_MASK, "00000");
+        Edit(dialog, IDC_REP_GROUP, "0");
+        seen.push_back(Text(dialog, IDC_REP_GROUP));
+        Picture(dialog, "i85-counter-dialog.png");
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"0 99", "on on", "count off off off off", "FF", "on off off", "1"}));
+    EXPECT_EQ(field.m_cond.LongA(), 255);
+    EXPECT_EQ(field.m_cond.LongB(), 99);
+    EXPECT_EQ(field.m_outputMode, CCounter::kOutTime);
+    EXPECT_EQ(field.m_strMask, "00000");
+    WithDialog(IDC_REP_OUT_PERCENT, [&](CWnd& dialog) {
+        Click(dialog, IDC_REP_COND_FALL);
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(field.m_cond.condition, ItemCondition::kBand);
+    EXPECT_EQ(field.m_outputMode, CCounter::kOutTime);
+}
+
+TEST_F(ConditionDialogsTest, TheCalculatedValuesDialogChoosesEachVariableOnItsOwn)
+{
+    class Chooser : public ReportVariableChooser
+    {
+    public:
+        BOOL Choose(const CKisRect& item, CWnd*, CString& name, LONG& id) override
+        {
+            targets.push_back(item.m_nVarSelector);
+            name = item.m_nVarSelector ? "Plant.Pump" : "Plant.Flow";
+            id = item.m_nVarSelector ? 8 : 7;
+            return TRUE;
+        }
+        std::vector<int> targets;
+    } chooser;
+    ReportVariableChooser* previous = InstallReportVariableChooser(&chooser);
+    CCalcValue field;
+    field.m_strVarName = "Old.Value";
+    field.m_strVarName2 = "Old.Condition";
+    std::vector<std::string> seen;
+    WithDialog(IDC_REP_RESULT_KIND, [&](CWnd& dialog) {
+        CWnd* list = dialog.GetDlgItem(IDC_REP_RESULT_KIND);
+        seen.push_back(std::to_string(list->SendMessage(CB_GETCOUNT, 0, 0)));
+        Click(dialog, IDC_REP_CONDITION_VARIABLE);
+        list->SendMessage(CB_SETCURSEL, 3, 0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REP_RESULT_KIND, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(list->m_hWnd));
+        seen.push_back(Text(dialog, IDC_REP_RESULT_KIND));
+        Click(dialog, IDC_REP_COND_CHANGE);
+        seen.push_back(On(dialog, IDC_REP_LIMIT_A) + " " + On(dialog, IDC_REP_LIMIT_B));
+        Click(dialog, IDC_REP_TYPE_FLOAT);
+        seen.push_back(On(dialog, IDC_REP_DECIMALS) + " " + On(dialog, IDC_REP_DIGITS));
+        Edit(dialog, IDC_REP_DECIMALS, "2");
+        Picture(dialog, "i85-calculated-value-dialog.png");
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(seen, (std::vector<std::string>{"5", "Minimum", "off off", "on off"}));
+    EXPECT_EQ(chooser.targets, (std::vector<int>{1}));
+    EXPECT_EQ(field.m_strVarName, "Old.Value") << "the condition's button leaves the value variable";
+    EXPECT_EQ(field.m_strVarName2, "Plant.Pump");
+    EXPECT_EQ(field.m_archiveId2, 8);
+    EXPECT_EQ(field.m_nVarSelector, 0);
+    EXPECT_EQ(field.m_resultKind, CCalcValue::kMinimum);
+    EXPECT_EQ(field.m_cond.condition, ItemCondition::kChange);
+    EXPECT_EQ(field.m_decimals, 2);
+
+    WithDialog(IDC_REP_RESULT_KIND, [&](CWnd& dialog) {
+        Click(dialog, IDC_REP_VALUE_VARIABLE);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(field.EditProperties(nullptr, 0));
+    InstallReportVariableChooser(previous);
+    EXPECT_EQ(chooser.targets, (std::vector<int>{1, 0}));
+    EXPECT_EQ(field.m_strVarName, "Plant.Flow");
+    EXPECT_EQ(field.m_strVarName2, "Plant.Pump") << "the value's button leaves the condition variable";
+    EXPECT_EQ(field.m_archiveId1, 7);
 }

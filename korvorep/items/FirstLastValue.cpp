@@ -6,8 +6,10 @@
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/core/PMaker.h"
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/FirstLastValueDlg.h"
 #include "korvorep/items/ItemCondition.h"
 #include "korvorep/items/ItemText.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -309,7 +311,7 @@ void CFirstLastValue::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CFirstLastValue::EditProperties(CWnd*, int)
+BOOL CFirstLastValue::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CFirstLastValueDlg>(*this, parent);
 }

@@ -4,6 +4,7 @@
 // rules, and a picture of each.
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/MinMaxValue.h"
 
 #include "korvorep/core/VariableChooser.h"
@@ -279,4 +280,77 @@ TEST_F(ConditionDialogsTest, TheCalculatedValuesDialogChoosesEachVariableOnItsOw
     EXPECT_EQ(field.m_strVarName, "Plant.Flow");
     EXPECT_EQ(field.m_strVarName2, "Plant.Pump") << "the value's button leaves the condition variable";
     EXPECT_EQ(field.m_archiveId1, 7);
+}
+
+TEST_F(ConditionDialogsTest, TheFirstLastValuesDialogKeepsTheTableInOrder)
+{
+    CFirstLastValue field;
+    field.m_texts.RemoveAll();
+    for (const char* text : {"low", "middle", "high"})
+        field.m_texts.Add(text);
+    field.m_thresholds.Add(10);
+    field.m_thresholds.Add(20);
+    field.m_overflowLong = 65536;
+    std::vector<std::string> seen;
+    WithDialog(IDC_REP_BAND_COUNT, [&](CWnd& dialog) {
+        seen.push_back(Text(dialog, IDC_REP_BAND_LOWER) + " " + Text(dialog, IDC_REP_BAND_UPPER) + " " +
+                       On(dialog, IDC_REP_BAND_LOWER) + " " + Text(dialog, IDC_REP_TEXT));
+        // Entry 2: its lower bound is threshold 0; 25 pushes threshold 1 up with it.
+        Edit(dialog, IDC_REP_BAND_CURRENT, "2");
+        Edit(dialog, IDC_REP_BAND_LOWER, "25");
+        seen.push_back(Text(dialog, IDC_REP_BAND_LOWER) + " " + Text(dialog, IDC_REP_BAND_UPPER));
+        // Entry 1's upper bound down to 5 leaves the others above it.
+        Edit(dialog, IDC_REP_BAND_CURRENT, "1");
+        Edit(dialog, IDC_REP_BAND_UPPER, "5");
+        Edit(dialog, IDC_REP_BAND_CURRENT, "99");
+        seen.push_back(Text(dialog, IDC_REP_BAND_CURRENT) + " " + Text(dialog, IDC_REP_BAND_UPPER) + " " +
+                       On(dialog, IDC_REP_BAND_UPPER));
+        // Five entries: two copies of text 0 behind thresholds equal to the last.
+        Edit(dialog, IDC_REP_BAND_COUNT, "5");
+        Edit(dialog, IDC_REP_BAND_CURRENT, "5");
+        seen.push_back(Text(dialog, IDC_REP_TEXT) + " " + Text(dialog, IDC_REP_BAND_LOWER));
+        Edit(dialog, IDC_REP_TEXT, std::string(200, 'x').c_str());
+        seen.push_back(std::to_string(Text(dialog, IDC_REP_TEXT).size()));
+        // The type switch converts the thresholds and the overflow value.
+        Click(dialog, IDC_REP_TYPE_FLOAT);
+        Edit(dialog, IDC_REP_BAND_LOWER, "25.5");
+        seen.push_back(Text(dialog, IDC_REP_BAND_LOWER) + " " + Text(dialog, IDC_REP_OVERFLOW));
+        // The mask: for first and last moments and values, the difference's value; not the span
+        // or the table.
+        Click(dialog, IDC_REP_ROW_KIND);
+        seen.push_back(On(dialog, IDC_REP_USE_MASK));
+        Click(dialog, IDC_REP_SEL_DIFFERENCE);
+        Click(dialog, IDC_REP_ROW_TIME);
+        seen.push_back(On(dialog, IDC_REP_USE_MASK));
+        Click(dialog, IDC_REP_ROW_VALUE);
+        seen.push_back(On(dialog, IDC_REP_USE_MASK));
+        Click(dialog, IDC_REP_COUNTER_RISING);
+        Edit(dialog, IDC_REP_OVERFLOW, "1000");
+        Picture(dialog, "i85-first-last-dialog.png");
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(seen, (std::vector<std::string>{"- - - 10 off low", "25 25", "3 - - - off", "low 25", "126",
+                                              "25.5 65536", "off", "off", "on"}));
+    ASSERT_EQ(field.TextCount(), 5);
+    ASSERT_EQ(field.m_thresholds.GetSize(), 4);
+    EXPECT_EQ(field.m_thresholds.GetFloat(0), 5.0f);
+    EXPECT_EQ(field.m_thresholds.GetFloat(1), 25.0f);
+    EXPECT_EQ(field.m_thresholds.GetFloat(3), 25.5f);
+    EXPECT_EQ(field.m_texts.GetAt(3), "low");
+    EXPECT_EQ(field.m_texts.GetAt(4).GetLength(), 126);
+    EXPECT_EQ(field.m_overflowFloat, 1000.0f);
+    EXPECT_EQ(field.m_fallingCounter, 0);
+    EXPECT_EQ(field.m_selector, CFirstLastValue::kDifference);
+    EXPECT_EQ(field.m_outputMode, CFirstLastValue::kModeValue);
+
+    // No fewer than one entry; Cancel keeps the table.
+    WithDialog(IDC_REP_BAND_COUNT, [&](CWnd& dialog) {
+        Edit(dialog, IDC_REP_BAND_COUNT, "0");
+        seen.push_back(Text(dialog, IDC_REP_BAND_COUNT));
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(field.EditProperties(nullptr, 0));
+    EXPECT_EQ(seen.back(), "1");
+    EXPECT_EQ(field.TextCount(), 5);
 }

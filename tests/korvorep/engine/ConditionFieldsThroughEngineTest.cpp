@@ -167,3 +167,20 @@ TEST_F(ConditionFieldsThroughEngineTest, ExcursionsCountsSamplesAndACounterThatR
     for (const auto& c : cases)
         EXPECT_EQ(TextOf(*c.field), c.text) << c.what;
 }
+
+TEST_F(ConditionFieldsThroughEngineTest, ACatchCountOfTwoListsEverySecondExcursion)
+{
+    EngineFixture f;
+    auto* rows = AddField<CMinMaxValue>(f, "Level", 200, 1);
+    AboveEight(rows->m_cond);
+    rows->m_rowMode = CMinMaxValue::kModeTime;
+    f.host.command.type = 0;
+    f.host.command.catchCount = 2;
+    ASSERT_TRUE(f.Run(f.Write(LevelDay(), "20240131.1")));
+    // The second start (02:30) is listed; the first's rows and the third's start are not. The
+    // second ends in the invalid run, without an end row.
+    std::vector<std::string> listed;
+    for (int row = 0; row < rows->GetRowCount(); ++row)
+        listed.push_back(TextOf(*rows, row));
+    EXPECT_EQ(listed, (std::vector<std::string>{"02:30:00"}));
+}

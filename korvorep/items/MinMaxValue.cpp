@@ -239,7 +239,8 @@ void CMinMaxValue::ProcessRecord(DWORD time, DWORD nextTime, int stateKind, int 
         m_valueFloat = m_pVariable->GetScaledFloat();
     else
         m_valueLong = m_pVariable->GetScaledLong();
-    const BOOL met = TestCondition();
+    // The value read once serves the row and the test.
+    const BOOL met = IsFloat() ? m_cond.TestFloat(m_valueFloat) : m_cond.TestLong(m_valueLong);
     const DWORD t = time;
     const ULONGLONG period = m_period ? m_period : 1;
     const BOOL listed = m_startCounter % m_recordStep == 0;

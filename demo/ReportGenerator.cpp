@@ -3,14 +3,20 @@
 // values": a title with the evaluated interval over a line, a trend graph of the tank's LEVEL
 // and FLOW, the level at the start, and a table with a line for every hour of
 // the evaluated interval in which the plant was archived: the hour, both values and the level's
-// state; the date and the page number in the footer. It prints on the PDF printer into
+// state; the level's excursions above 7 m (their moments with the outflow, their count, time and
+// share, the outflow at their starts) and its first and last value; the date and the page
+// number in the footer. It prints on the PDF printer into
 // "Demo.pdf", a path relative to the folder the report generator runs in.
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
+#include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Counter.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
@@ -23,6 +29,7 @@
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/PrinterSettings.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +53,91 @@ template <class Item> Item* Place(COneReport& report, RECT rect, WORD group)
     item->m_wGroup = group;
     report.m_items.push_back(item);
     return item;
+}
+
+// Above 7 m: above limit A, or below a limit B the level never reaches.
+void AboveSeven(ItemCondition& cond)
+{
+    cond.SetValueType(ItemCondition::kFloat);
+    cond.limitA = std::bit_cast<DWORD>(7.0f);
+    cond.limitB = std::bit_cast<DWORD>(-1.0f);
+}
+
+CText* Label(COneReport& report, RECT rect, const char* text, WORD group)
+{
+    auto* label = Place<CText>(report, rect, group);
+    label->m_strText = text;
+    label->m_logFont = Font(14);
+    label->m_hAlign = 0;
+    return label;
+}
+
+template <class Field> Field* Stat(COneReport& report, RECT rect, WORD group)
+{
+    auto* field = Place<Field>(report, rect, group);
+    field->m_strVarName = "LEVEL";
+    field->m_logFont = Font(14);
+    field->m_hAlign = 0;
+    return field;
+}
+
+// Below the hours: each time the level rose above 7 m or fell back (the moment, the kind and
+// the outflow then), how often, how long in all and for what share of the interval it was
+// above, the outflow's average and largest value at those starts; and the level's first and
+// last value with their difference.
+void AddLevelStatistics(COneReport& report)
+{
+    Label(report, {60, 566, 400, 584}, "Level T1 above 7 m:", 0);
+    auto* moment = Stat<CMinMaxValue>(report, {140, 588, 240, 606}, 2);
+    AboveSeven(moment->m_cond);
+    moment->m_rowMode = CMinMaxValue::kModeTime;
+    auto* kind = Stat<CMinMaxValue>(report, {240, 588, 370, 606}, 2);
+    AboveSeven(kind->m_cond);
+    kind->m_rowMode = CMinMaxValue::kModeKind;
+    auto* outflow = Place<CValue>(report, {370, 588, 550, 606}, 2);
+    outflow->m_strVarName = "FLOW";
+    outflow->SetValueType(CValue::kFloat);
+    outflow->m_useMask = 1;
+    outflow->m_strMask = "#0.00";
+    outflow->m_logFont = Font(14);
+    outflow->m_hAlign = 0;
+
+    Label(report, {60, 612, 120, 630}, "Times:", 0);
+    auto* count = Stat<CCounter>(report, {130, 612, 160, 630}, 3);
+    AboveSeven(count->m_cond);
+    Label(report, {160, 612, 220, 630}, "in all:", 0);
+    auto* total = Stat<CCounter>(report, {220, 612, 320, 630}, 3);
+    AboveSeven(total->m_cond);
+    total->m_outputMode = CCounter::kOutTime;
+    Label(report, {320, 612, 400, 630}, "share %:", 0);
+    auto* share = Stat<CCounter>(report, {410, 612, 480, 630}, 3);
+    AboveSeven(share->m_cond);
+    share->m_outputMode = CCounter::kOutPercentage;
+
+    Label(report, {60, 634, 470, 652}, "Outflow at the starts, average and largest:", 0);
+    const LONG left[] = {470, 560};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* calc = Stat<CCalcValue>(report, {left[i], 634, left[i] + 90, 652}, 0);
+        calc->m_strVarName = "FLOW";
+        calc->m_strVarName2 = "LEVEL";
+        AboveSeven(calc->m_cond);
+        calc->m_resultKind = i == 0 ? CCalcValue::kAverage : CCalcValue::kMaximum;
+        calc->m_decimals = 2;
+    }
+
+    Label(report, {60, 656, 220, 674}, "Level first, last:", 0);
+    const WORD selectors[] = {CFirstLastValue::kFirst, CFirstLastValue::kLast, CFirstLastValue::kDifference};
+    Label(report, {380, 656, 480, 674}, "difference:", 0);
+    const LONG at[] = {220, 300, 480};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* value = Stat<CFirstLastValue>(report, {at[i], 656, at[i] + 80, 674}, 0);
+        value->m_valueType = CFirstLastValue::kFloat;
+        value->m_selector = selectors[i];
+        value->m_outputMode = CFirstLastValue::kModeValue;
+        value->m_decimals = 2;
+    }
 }
 
 void FillReport(COneReport& report)
@@ -165,6 +257,7 @@ void FillReport(COneReport& report)
     state->m_bandTexts = {"low", "normal", "high"};
     state->m_logFont = Font(14);
     state->m_hAlign = 0;
+    AddLevelStatistics(report);
     // The trend of both over the interval, above the hours' blocks, whose rows would push it
     // onto a later page; sampled as finely as the graph allows (it coarsens
     // the period to its sample limit), so that a run of a few seconds shows as well.

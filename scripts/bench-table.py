@@ -120,6 +120,12 @@ ROWS = [
     # Reports.
     row("Report evaluation, a week of day files", "bench_korvorep_eval", "EvaluateWeek/iterations:1",
         "values", [("PlainReadWeek/iterations:1", "plain read")], [("limit", 20 * M)]),
+    row("Report evaluation, a week with 120 condition fields", "bench_korvorep_eval",
+        "EvaluateWeekWithConditionFields/iterations:1", "values",
+        [("EvaluateWeekWithoutFields/iterations:1", "no fields")], [("limit", 10 * M)]),
+    row("Report condition fields' share, field-records", "bench_korvorep_eval",
+        "EvaluateWeekWithConditionFields/iterations:1", "field_records", [], [("limit", 50 * M)],
+        "50 M/s is 20 ns a field and record"),
     row("Report paging, 1,000 pages", "bench_korvorep_eval", "PageThousandPages", "cpu", [],
         [("limit", 1000 * MS)]),
     row("Report paging, 1,000 pages with 12 band items", "bench_korvorep_eval", "PageThousandPagesWithBands",

@@ -4,7 +4,10 @@
 // fields in 10 catch time groups (a row every 60 s): values decoded per second. Beside it a
 // plain read of the same bytes. And the paging of a report of 1,000 pages (one group of 31,000
 // rows, within the 32,767 output items a page may hold before it grows). Goals: at least
-// 20 M values a second; paging under 1 s.
+// 20 M values a second; paging under 1 s. The same week evaluated with 120 condition fields
+// (minimum/maximum with rows every 60 s, first/last, counters, calculated values; band, change
+// and rise) beside the run of no fields: at least 10 M values a second, and the fields' share
+// at least 50 M field-records a second (under 20 ns a field and record).
 #include "bench/support/BenchMain.h"
 
 #include "korvorep/core/EvalState.h"
@@ -12,10 +15,14 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportOutput.h"
 #include "korvorep/engine/ReportEngine.h"
+#include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Counter.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/ItemClasses.h"
+#include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
@@ -28,9 +35,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -228,6 +237,151 @@ void EvaluateWeek(benchmark::State& state)
         static_cast<double>(state.iterations()) * kDays * kDay * kVariables, benchmark::Counter::kIsRate);
 }
 BENCHMARK(EvaluateWeek)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The fields' condition on variable v: a band around its middle value (its sine's upper half),
+// a change (every record) or a rise.
+void SetCondition(ItemCondition& cond, int variable, WORD condition)
+{
+    cond.SetValueType(ItemCondition::kFloat);
+    cond.condition = condition;
+    cond.limitA = std::bit_cast<DWORD>(static_cast<float>(variable * 10));
+    cond.limitB = std::bit_cast<DWORD>(static_cast<float>(variable * 10) + 2.0f);
+}
+
+template <class Field> Field* PlaceField(COneReport& report, int group, int column, int variable)
+{
+    auto* field = new Field;
+    const LONG top = group * 1123 + 100;
+    const RECT rect{10 + column * 60, top, 68 + column * 60, top + 21};
+    field->SetRect(&rect);
+    field->m_wGroup = static_cast<WORD>(group + 1);
+    field->m_strVarName.Format("V%d", variable);
+    report.m_items.push_back(field);
+    return field;
+}
+
+// 10 groups of 12: three of each condition field, on band, change and rise.
+void FillConditionReport(COneReport& report)
+{
+    report.DeleteItems();
+    report.m_rectPage = RECT{0, 0, 794, 11230};
+    report.m_nPageCount = 10;
+    report.m_nHeaderHeight = 40;
+    report.m_nFooterHeight = 40;
+    const WORD conditions[] = {ItemCondition::kBand, ItemCondition::kChange, ItemCondition::kRise};
+    for (int group = 0; group < 10; ++group)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const int variable = group * 10 + i;
+            auto* rows = PlaceField<CMinMaxValue>(report, group, i, variable);
+            SetCondition(rows->m_cond, variable, conditions[i]);
+            rows->m_periodic = 1;
+            rows->m_period = 60;
+            rows->m_maxDuration = 600;
+            auto* firstLast = PlaceField<CFirstLastValue>(report, group, 3 + i, variable);
+            firstLast->m_valueType = CFirstLastValue::kFloat;
+            firstLast->m_selector = CFirstLastValue::kDifference;
+            firstLast->m_outputMode = CFirstLastValue::kModeValue;
+            auto* counter = PlaceField<CCounter>(report, group, 6 + i, variable);
+            SetCondition(counter->m_cond, variable, conditions[i]);
+            auto* calc = PlaceField<CCalcValue>(report, group, 9 + i, variable + 3);
+            calc->m_strVarName2.Format("V%d", variable);
+            SetCondition(calc->m_cond, variable, conditions[i]);
+            calc->m_resultKind = CCalcValue::kAverage;
+        }
+    }
+}
+
+// Processor time of the last run of no fields, for the fields' share.
+double g_bareSeconds = 0.0;
+
+double ProcessSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The week read and evaluated for a report filled by `fill`; the processor seconds it took, or
+// a negative number when the run did not read the week whole.
+double EvaluateWeekWith(void (*fill)(COneReport&), benchmark::State& state)
+{
+    state.PauseTiming();
+    auto document = std::make_unique<CKorvolibDoc>();
+    fill(*document->GetReport(0));
+    document->AssignBands();
+    document->SortItems();
+    document->BuildGroups();
+    BenchHost host;
+    host.document = document.get();
+    host.command.type = 3;
+    host.command.start = 0;
+    host.command.length = kDays * 24 * 60;
+    host.command.startFile = SystemForm(g_files.front()).c_str();
+    host.command.action = ReportAction::Print;
+    host.withOutput = FALSE;
+    CReportEngine engine(host);
+    state.ResumeTiming();
+    const double start = ProcessSeconds();
+    if (!engine.PrepareEvaluation())
+        return -1.0;
+    engine.RunEvaluation();
+    const double seconds = ProcessSeconds() - start;
+    state.PauseTiming();
+    const bool whole = host.ended && host.message == 0;
+    document.reset();
+    state.ResumeTiming();
+    return whole ? seconds : -1.0;
+}
+
+// Nothing to evaluate but the reading: a static text.
+void FillBareReport(COneReport& report)
+{
+    report.DeleteItems();
+    auto* text = new CText;
+    const RECT rect{10, 100, 200, 120};
+    text->SetRect(&rect);
+    text->m_strText = "Week";
+    report.m_items.push_back(text);
+}
+
+void EvaluateWeekWithoutFields(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        g_bareSeconds = EvaluateWeekWith(FillBareReport, state);
+        if (g_bareSeconds < 0)
+        {
+            state.SkipWithError("the week was not read whole");
+            return;
+        }
+    }
+    state.counters["values"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kDays * kDay * kVariables, benchmark::Counter::kIsRate);
+}
+BENCHMARK(EvaluateWeekWithoutFields)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void EvaluateWeekWithConditionFields(benchmark::State& state)
+{
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        seconds = EvaluateWeekWith(FillConditionReport, state);
+        if (seconds < 0)
+        {
+            state.SkipWithError("the week was not read whole");
+            return;
+        }
+    }
+    state.counters["values"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kDays * kDay * kVariables, benchmark::Counter::kIsRate);
+    // Field-records a second of the time the fields add to the bare run.
+    const double records = 120.0 * kDays * kDay;
+    if (g_bareSeconds > 0 && seconds > g_bareSeconds)
+        state.counters["field_records"] = records / (seconds - g_bareSeconds);
+}
+BENCHMARK(EvaluateWeekWithConditionFields)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The peer: the same bytes read in 4000-byte pieces and summed.
 void PlainReadWeek(benchmark::State& state)

@@ -2,10 +2,14 @@
 #include "korvorep/items/ItemClasses.h"
 
 #include "korvorep/core/FloatArray.h"
+#include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Counter.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
@@ -31,6 +35,10 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CSystemValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CTimeValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CValueState)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CMinMaxValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CFirstLastValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCounter)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCalcValue)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

@@ -16,6 +16,10 @@
 #define IDD_REP_CATCH_TIME 623
 #define IDD_REP_VALUE_AXIS 625
 #define IDD_REP_TIME_AXIS 626
+#define IDD_REP_FIRST_LAST 110
+#define IDD_REP_MIN_MAX 111
+#define IDD_REP_COUNTER 619
+#define IDD_REP_CALC_VALUE 644
 
 // ---- controls
 
@@ -90,7 +94,55 @@
 #define IDC_REP_FACT_FIRST 2247
 #define IDC_REP_FACT_LAST 2258
 
+// The condition fields (minimum/maximum, counter, calculated value): limit B and limit A, the
+// conditions band, change, rise and fall, periodic rows with their period and longest duration.
+#define IDC_REP_LIMIT_B 2205
+#define IDC_REP_LIMIT_A 2206
+#define IDC_REP_COND_BAND 2240
+#define IDC_REP_COND_CHANGE 2241
+#define IDC_REP_COND_RISE 2242
+#define IDC_REP_COND_FALL 2243
+#define IDC_REP_PERIODIC 2245
+#define IDC_REP_ROW_PERIOD 2246
+#define IDC_REP_MAX_DURATION 2259
+// The minimum/maximum field's columns (date, time of day, value, kind, previous value); the
+// first/last value field's outputs are the first four (date, time of day, value, table text).
+#define IDC_REP_ROW_DATE 2232
+#define IDC_REP_ROW_TIME 2233
+#define IDC_REP_ROW_VALUE 2234
+#define IDC_REP_ROW_KIND 2235
+#define IDC_REP_ROW_PREVIOUS 2236
+// The counter's outputs: count, total time, percentage.
+#define IDC_REP_OUT_COUNT 2236
+#define IDC_REP_OUT_TIME 2237
+#define IDC_REP_OUT_PERCENT 2238
+// The first/last value field: first, last or difference; the counter's direction; the
+// overflow value.
+#define IDC_REP_SEL_FIRST 2260
+#define IDC_REP_SEL_LAST 2261
+#define IDC_REP_SEL_DIFFERENCE 2262
+#define IDC_REP_COUNTER_RISING 2263
+#define IDC_REP_COUNTER_FALLING 2264
+#define IDC_REP_OVERFLOW 2265
+// The calculated value field: its value variable, its condition variable, its result kind.
+#define IDC_REP_VALUE_VARIABLE 128
+#define IDC_REP_CONDITION_VARIABLE 129
+#define IDC_REP_RESULT_KIND 2300
+
 // ---- texts
 
 // Follows an item's type name in the caption of its property dialog.
 #define IDS_REP_PROPERTIES_SUFFIX 1999
+
+// ---- kinds of the minimum/maximum field's rows
+#define IDS_REP_ROW_START 10141
+#define IDS_REP_ROW_END 10142
+#define IDS_REP_ROW_SAMPLE 10143
+#define IDS_REP_ROW_AFTER_SAMPLE 10146
+
+// ---- the calculated value field's results: sum, average, count, minimum, maximum
+#define IDS_REP_RESULT_SUM 2400
+#define IDS_REP_RESULT_AVERAGE 2401
+#define IDS_REP_RESULT_COUNT 2402
+#define IDS_REP_RESULT_MINIMUM 2403
+#define IDS_REP_RESULT_MAXIMUM 2404

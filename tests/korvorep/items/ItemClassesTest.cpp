@@ -4,10 +4,14 @@
 
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
+#include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/Counter.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
+#include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
@@ -65,11 +69,15 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CTimeValue*>(document.m_prototypes[13]), nullptr);
     EXPECT_NE(dynamic_cast<CSystemValue*>(document.m_prototypes[16]), nullptr);
     EXPECT_NE(dynamic_cast<CValueState*>(document.m_prototypes[20]), nullptr);
-    for (std::size_t slot : {5u, 7u, 19u, 22u})
+    EXPECT_NE(dynamic_cast<CFirstLastValue*>(document.m_prototypes[7]), nullptr);
+    EXPECT_NE(dynamic_cast<CMinMaxValue*>(document.m_prototypes[8]), nullptr);
+    EXPECT_NE(dynamic_cast<CCounter*>(document.m_prototypes[9]), nullptr);
+    EXPECT_NE(dynamic_cast<CCalcValue*>(document.m_prototypes[22]), nullptr);
+    for (std::size_t slot : {5u, 19u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
-    for (const char* name :
-         {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText", "CNoPage", "CDatumek",
-          "CSystemValue", "CTimeValue", "CValueState", "CFloatArray"})
+    for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
+                             "CNoPage", "CDatumek", "CSystemValue", "CTimeValue", "CValueState",
+                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }
@@ -137,4 +145,51 @@ TEST_F(ItemClassesTest, AReportFileKeepsItsItemsThroughASaveAndAnOpen)
     const std::string again = NewTestFolder() + "/again.krp";
     ASSERT_TRUE(reopened.OnSaveDocument(SystemPath(again)));
     EXPECT_EQ(FileBytes(again), written);
+}
+
+TEST_F(ItemClassesTest, AReportFileKeepsTheConditionFieldsThroughASaveAndAnOpen)
+{
+    const std::string path = NewTestFolder() + "/conditions.krp";
+    {
+        CKorvolibDoc document;
+        COneReport* report = document.GetReport(0);
+        report->DeleteItems();
+        auto* rows = static_cast<CMinMaxValue*>(document.m_prototypes[8]->Clone());
+        rows->m_strVarName = "Tank.Level";
+        rows->m_period = 60;
+        auto* firstLast = static_cast<CFirstLastValue*>(document.m_prototypes[7]->Clone());
+        firstLast->m_texts.Add("high");
+        firstLast->m_thresholds.Add(50);
+        auto* counter = static_cast<CCounter*>(document.m_prototypes[9]->Clone());
+        counter->m_outputMode = CCounter::kOutPercentage;
+        auto* calc = static_cast<CCalcValue*>(document.m_prototypes[22]->Clone());
+        calc->m_strVarName = "Tank.Flow";
+        calc->m_strVarName2 = "Tank.Level";
+        LONG top = 0;
+        for (CKisRect* item : std::initializer_list<CKisRect*>{rows, firstLast, counter, calc})
+        {
+            const RECT rect{0, top, 80, top + 10};
+            item->SetRect(&rect);
+            top += 20;
+            report->m_items.push_back(item);
+        }
+        ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+    }
+    CKorvolibDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(SystemPath(path)));
+    const COneReport& report = *reopened.GetReport(0);
+    ASSERT_EQ(report.m_items.size(), 4u);
+    int found = 0;
+    for (CKisRect* item : report.m_items)
+    {
+        if (auto* rows = dynamic_cast<CMinMaxValue*>(item))
+            found += rows->m_period == 60 && rows->m_strVarName == "Tank.Level" ? 1 : 100;
+        else if (auto* firstLast = dynamic_cast<CFirstLastValue*>(item))
+            found += firstLast->TextCount() == 2 ? 1 : 100;
+        else if (auto* counter = dynamic_cast<CCounter*>(item))
+            found += counter->m_outputMode == CCounter::kOutPercentage ? 1 : 100;
+        else if (auto* calc = dynamic_cast<CCalcValue*>(item))
+            found += calc->m_strVarName2 == "Tank.Level" ? 1 : 100;
+    }
+    EXPECT_EQ(found, 4);
 }

@@ -133,6 +133,14 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
     EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 at the start: +5\\.00 m"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
     EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+    // The level above 7 m from minute 15 to 49 and from minute 141 on: the moments with the
+    // outflow then, two times, 34 minutes and the open one up to the end, the outflow at both
+    // starts (31.85 and 31.93); the first level 5.00, the last (minute 150) 7.81.
+    for (const char* line : {"06:15:00 +Start +31\\.85", "06:49:00 +End +31\\.55", "08:21:00 +Start +31\\.93",
+                             "Times: +2 +in all: +00:4\\d:\\d\\d +share %: +\\d\\d(\\.\\d)?\\b",
+                             "average and largest: +31\\.89 +31\\.93",
+                             "Level first, last: +5\\.00 +7\\.81 +difference: +2\\.81"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
 }
 
 // The demo report as a user handles it: named on the command line from another current folder,

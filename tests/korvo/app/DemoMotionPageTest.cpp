@@ -4,6 +4,7 @@
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "demo/DemoPlant.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/objects/AxisMoveBitmap.h"
 #include "korvo/objects/ObjectLinks.h"
@@ -79,7 +80,7 @@ TEST_F(DemoMotionPageTest, ThePageShowsThePlantAndItsSliderSetsTheSetPoint)
     int index = -1;
     COnePage* page = Motion(index);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->m_nNumber, 3);
+    EXPECT_EQ(page->m_nNumber, demo::kMotionPage);
     auto* pump = Find<CStateBitmap>(*page, "PUMP", 0);
     auto* valve = Find<CStateBitmap>(*page, "VALVE", 0);
     auto* marker = Find<CYMoveBitmap>(*page, "LEVEL", 1);

@@ -133,8 +133,9 @@ public:
 protected:
     // The run's archive switches are kept in the options of the file (the day archive file in
     // the fourth 32-bit option, values into the archive database in the first, the two event
-    // switches in the two archiving options): the owner takes them after every read (loading)
-    // and gives them before every write.
+    // switches in the two archiving options), as are the run's other option values (disk
+    // thresholds, data file period, page window maximum): the owner takes them after every
+    // read (loading) and gives them before every write.
     virtual void ExchangeArchiveSwitches(BOOL /*loading*/) {}
 
 private:

@@ -85,7 +85,7 @@ public:
     WORD m_archivePageOption = 1;      // 4703
     WORD m_graphOption = 1;            // 4705
     WORD m_pageViewOptions[4] = {};    // 4707
-    LONG m_spareOption = 0;            // 4715: not used elsewhere
+    LONG m_spareOption = 0;            // 4715: the report print sheet remembers its dates
     WORD m_operatorToolOption = 0;     // 4719
     WORD m_oldDayFileOptions[2] = {};  // 4721: archive page, old day files
     WORD m_autoActionOption = 0;       // 4725: automatic-actions page

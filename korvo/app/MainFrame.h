@@ -507,6 +507,8 @@ protected:
     void OnDialogCommand(UINT id);
     // The program option sheet over a copy of the options; OK takes it back (MainFrameOptions.cpp).
     void OnProgramOptions();
+    // Commands 1158 and 1159: the report print sheet in print or preview mode.
+    void OnReportSheet(UINT id);
 public:
     // The program options as the option sheet edits them, from the settings file's values, the
     // shared state, the registry settings and the project's group names; and back.

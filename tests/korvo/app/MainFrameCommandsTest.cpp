@@ -431,8 +431,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              page->m_hitObjects.RemoveAll();
          },
          nothing},
-        {"report print", CMainFrame::kCmdReportPrint, nothing, levelWithout(10), nothing},
-        {"report preview", CMainFrame::kCmdReportPreview, nothing, levelWithout(30), nothing},
         {"project list", CMainFrame::kCmdProjectList, nothing, runMode, nothing},
         {"recipe list", CMainFrame::kCmdRecipeList, nothing,
          [&] {

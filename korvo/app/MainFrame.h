@@ -509,6 +509,8 @@ protected:
     void OnProgramOptions();
     // Commands 1158 and 1159: the report print sheet in print or preview mode.
     void OnReportSheet(UINT id);
+    // Commands 1150 and 1151: the folders and the time slices, written to the registry after OK.
+    void RunSettingsDialog(UINT id);
 public:
     // The program options as the option sheet edits them, from the settings file's values, the
     // shared state, the registry settings and the project's group names; and back.

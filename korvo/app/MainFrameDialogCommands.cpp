@@ -66,6 +66,11 @@ void CMainFrame::OnDialogCommand(UINT id)
         }
         return;
     }
+    if (id == kCmdFolders || id == kCmdTimeSlices)
+    {
+        RunSettingsDialog(id);
+        return;
+    }
     if (id == kCmdScheduleDialog && document && !IsRunning())
         document->UpdatePMakerIndexes();
     if (CSeam<FrameDialogs>::Get()->Run(*this, id) != IDOK)
@@ -92,17 +97,10 @@ void CMainFrame::OnDialogCommand(UINT id)
         if (document)
             document->UpdateAllViews(nullptr);
         break;
-    case kCmdTimeSlices:
-        SaveRegistrySettings(FALSE);
-        break;
     case kCmdShiftCalendar:
     case kCmdShiftTemplate:
         // A pending retry of the day change is made in the next cycle.
         m_dayFileRetry = 0;
-        break;
-    case kCmdFolders:
-        // The day archive file is tried again, in the folders just chosen.
-        m_dayFileFailed = 0;
         break;
     default:
         break;

@@ -438,8 +438,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              record->rights[5] = 0;
          },
          nothing},
-        {"folders", CMainFrame::kCmdFolders, [&] { frame->m_dayFileFailed = 1; },
-         [&] { frame->m_accessLevel = 1; }, [&] { EXPECT_EQ(frame->m_dayFileFailed, 0); }},
         {"script modules", CMainFrame::kCmdScriptModules, nothing, runMode, nothing},
         {"background bitmaps", CMainFrame::kCmdBackgroundBitmaps,
          [&] {

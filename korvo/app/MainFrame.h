@@ -511,6 +511,8 @@ protected:
     void OnReportSheet(UINT id);
     // Commands 1150 and 1151: the folders and the time slices, written to the registry after OK.
     void RunSettingsDialog(UINT id);
+    // Command 1173: the project's read-back and cycle-raster options; IDOK after their copy.
+    int RunScriptOptions();
 public:
     // The program options as the option sheet edits them, from the settings file's values, the
     // shared state, the registry settings and the project's group names; and back.

@@ -73,7 +73,8 @@ void CMainFrame::OnDialogCommand(UINT id)
     }
     if (id == kCmdScheduleDialog && document && !IsRunning())
         document->UpdatePMakerIndexes();
-    if (CSeam<FrameDialogs>::Get()->Run(*this, id) != IDOK)
+    const int answer = id == kCmdScriptOptions ? RunScriptOptions() : CSeam<FrameDialogs>::Get()->Run(*this, id);
+    if (answer != IDOK)
         return;
     switch (id)
     {

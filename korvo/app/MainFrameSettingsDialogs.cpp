@@ -1,6 +1,9 @@
 // The small settings dialogs of the main window's registry values.
 #include "korvo/app/MainFrame.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/tools/DirSetupDlg.h"
+#include "korvo/tools/MathOption.h"
 #include "korvo/tools/TimeShareDlg.h"
 
 #include <algorithm>
@@ -33,4 +36,23 @@ void CMainFrame::RunSettingsDialog(UINT id)
     SaveRegistrySettings(TRUE);
     // The day archive file is tried again, in the folders just chosen.
     m_dayFileFailed = 0;
+}
+
+int CMainFrame::RunScriptOptions()
+{
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return IDCANCEL;
+    DWORD(&options)[CProjectContent::kScriptOptionCount] = document->Content().m_scriptOptions;
+    static_assert(CProjectContent::kScriptOptionCount == CMathOption::kOptionCount);
+    CMathOption dialog(this);
+    for (int i = 0; i < CMathOption::kOptionCount; ++i)
+        dialog.m_options[i] = static_cast<LONG>(std::min<DWORD>(options[i], 0x7FFFFFFF));
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer != IDOK)
+        return answer;
+    for (int i = 0; i < CMathOption::kOptionCount; ++i)
+        options[i] = static_cast<DWORD>(dialog.m_options[i]);
+    document->SetModifiedFlag(TRUE);
+    return IDOK;
 }

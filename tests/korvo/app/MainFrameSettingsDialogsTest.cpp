@@ -1,11 +1,14 @@
 // The folders and time-slice dialogs as the main window opens them: OK gives the values to the
 // main window and the registry, Cancel leaves them.
 #include "korvo/app/MainFrame.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/tools/DirSetupDlg.h"
+#include "korvo/tools/MathOption.h"
 #include "korvo/tools/TimeShareDlg.h"
 
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -112,4 +115,58 @@ TEST_F(MainFrameSettingsDialogsTest, FoldersLoseLeadingBlanksReachTheRegistryAnd
     frame->SendMessage(WM_COMMAND, CMainFrame::kCmdFolders, 0);
     EXPECT_EQ(frame->m_dataFile, SystemPath(root + "/data"));
     EXPECT_EQ(frame->m_dayFileFailed, 1);
+}
+
+TEST_F(MainFrameSettingsDialogsTest, ReadBackOptionsAreClampedAndOkGivesThemToTheProject)
+{
+    struct Case
+    {
+        int id;
+        const char* text;
+        int option;
+        LONG value;
+    };
+    const Case cases[] = {
+        {IDC_MATH_REACH, "0", CMathOption::kReach, 1},
+        {IDC_MATH_REACH, "1-02:03:04", CMathOption::kReach, 93784},
+        {IDC_MATH_REACH, "nonsense", CMathOption::kReach, 3600},
+        {IDC_MATH_RASTER, "-5", CMathOption::kRaster, 0},
+        {IDC_MATH_RASTER, "90000", CMathOption::kRaster, 86400},
+        {IDC_MATH_SECONDS, "0", CMathOption::kReadBackSeconds, 1},
+        {IDC_MATH_SECONDS, "99999999999", CMathOption::kReadBackSeconds, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::fill(std::begin(project->Content().m_scriptOptions), std::end(project->Content().m_scriptOptions), 0);
+        const DWORD defaults[6] = {1, 1, 3600, 10, 2, 0};
+        std::copy(std::begin(defaults), std::end(defaults), project->Content().m_scriptOptions);
+        project->SetModifiedFlag(FALSE);
+        korvo::test::ModalSteps steps;
+        steps.Add([&] {
+            auto* dialog = dynamic_cast<CMathOption*>(Active());
+            ASSERT_NE(dialog, nullptr);
+            dialog->SetDlgItemText(c.id, c.text);
+            ::SendMessage(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(c.id, EN_KILLFOCUS),
+                          reinterpret_cast<LPARAM>(dialog->GetDlgItem(c.id)->m_hWnd));
+            korvo::test::SaveScreenshot(dialog->m_hWnd, "math-option.png");
+            Press(dialog, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdScriptOptions, 0);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(static_cast<LONG>(project->Content().m_scriptOptions[c.option]), c.value);
+        EXPECT_TRUE(project->IsModified());
+    }
+    // Cancel leaves the project's values.
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        auto* dialog = Active();
+        ::SendMessage(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MATH_READ_BACK, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(dialog->GetDlgItem(IDC_MATH_READ_BACK)->m_hWnd));
+        Press(dialog, IDCANCEL);
+    });
+    project->SetModifiedFlag(FALSE);
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdScriptOptions, 0);
+    EXPECT_EQ(project->Content().m_scriptOptions[CMathOption::kReadBack], 1u);
+    EXPECT_FALSE(project->IsModified());
 }

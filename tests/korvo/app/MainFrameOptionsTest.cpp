@@ -4,12 +4,14 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/tools/MainOptionSheet.h"
 
+#include "platform/base/Path.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/korvo/app/MainFrameFixture.h"
 #include "tests/support/ModalSteps.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,71 @@ TEST_F(MainFrameOptionsTest, CancelLeavesEveryOptionAndTheGroupNames)
     EXPECT_FALSE(project->IsModified());
     EXPECT_EQ(OpenPageWindows(), 1);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Where each option lies in the settings file (version 318): pinned byte by byte, so that the
+// report generator, the graphic library manager and older installations read the same slots.
+TEST_F(MainFrameOptionsTest, EachOptionHasItsSlotInTheSettingsFile)
+{
+    CMainOptions o = frame->GetMainOptions();
+    o.ddeClientsAtStart = TRUE;
+    o.writeWorkList = FALSE;
+    o.fullImageAfterHeader = TRUE;
+    o.readFromDatabase = TRUE;
+    o.freeFileChoice = 0;
+    o.diskThresholds = {11, 7, 3, 4, 6};
+    o.maxPageWindows = 5;
+    o.flashInRun = TRUE;
+    o.readBackAtStart = FALSE;
+    o.deleteOldDayFiles = TRUE;
+    o.keptDays = 9;
+    o.autoReportPrint = TRUE;
+    o.ddeFailureBeep = FALSE;
+    o.autoReportName = "Shift";
+    o.firstArchiving = TRUE;
+    o.secondArchiving = TRUE;
+    o.dayFile = TRUE;
+    o.dataFilePeriod = 1800;
+    o.describeSelected = 1;
+    o.autoDataFileNames = TRUE;
+    o.keepForeignEntries = TRUE;
+    o.archiveEvents = TRUE;
+    o.archiveEventComments = FALSE;
+    o.tableInHeader = TRUE;
+    frame->SetMainOptions(o);
+    ASSERT_TRUE(frame->SaveCofFile(FALSE));
+    const std::vector<unsigned char> bytes = korvo::test::ReadBytes(HostPath(frame->GetCofFilePath().View()));
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(CCofSettings::kFileSize));
+    auto value = [&](size_t offset, int size) {
+        long v = 0;
+        for (int i = size - 1; i >= 0; --i)
+            v = v << 8 | bytes[offset + static_cast<size_t>(i)];
+        return v;
+    };
+    struct Slot
+    {
+        const char* option;
+        size_t offset;
+        int size;
+        long expected;
+    };
+    const Slot slots[] = {
+        {"DDE clients at start", 4351, 2, 1},  {"work list", 4353, 2, 0},
+        {"full image after a header", 4355, 2, 1}, {"read from the database", 4359, 2, 1},
+        {"free file choice", 4365, 2, 0},      {"first threshold", 4367, 2, 11},
+        {"second threshold", 4369, 2, 7},      {"page window maximum", 4371, 2, 5},
+        {"flashing", 4373, 2, 1},              {"read back at start", 4703, 2, 0},
+        {"delete old day files", 4721, 2, 1},  {"kept days", 4723, 2, 9},
+        {"automatic printing", 4725, 2, 1},    {"DDE failure beep", 4727, 2, 0},
+        {"first archiving", 4831, 4, 1},       {"second archiving", 4839, 4, 1},
+        {"day file", 4843, 4, 1},              {"third threshold", 4847, 4, 3},
+        {"fourth threshold", 4851, 4, 4},      {"fifth threshold", 4855, 4, 6},
+        {"data file period (s)", 4859, 4, 1800}, {"describe the selected object", 4871, 4, 1},
+        {"numbered data files", 4875, 4, 1},   {"keep foreign entries", 4879, 4, 1},
+        {"archive events", 4885, 4, 1},        {"archive event comments", 4889, 4, 0},
+        {"variable table in the header", 4901, 4, 1},
+    };
+    for (const Slot& s : slots)
+        EXPECT_EQ(value(s.offset, s.size), s.expected) << s.option;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4729])), "Shift");
 }

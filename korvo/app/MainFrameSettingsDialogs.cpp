@@ -25,7 +25,8 @@ void CMainFrame::RunSettingsDialog(UINT id)
         return;
     }
     CDirSetupDlg dialog(this);
-    CString* folders[CDirSetupDlg::kFolderCount] = {&m_exeFile, &m_archiveFile, &m_dearchiveFile, &m_dataFile};
+    CString* folders[CDirSetupDlg::kFolderCount] = {&m_exeFile, &m_archiveFile, &m_dearchiveFile,
+                                                    &m_dataFile};
     for (int i = 0; i < CDirSetupDlg::kFolderCount; ++i)
         dialog.m_folders[i] = *folders[i];
     if (dialog.DoModal() != IDOK)

@@ -75,8 +75,8 @@ void CDirSetupDlg::OnOK()
         GetDlgItemText(kEditIds[i], text);
         // Blanks in front are typing slips; trailing ones may belong to the name.
         text.TrimLeft(' ');
-        const std::optional<CString> system = text.IsEmpty() ? std::optional<CString>(CString())
-                                                             : PosixToWin(text.GetString());
+        const std::optional<CString> system =
+            text.IsEmpty() ? std::optional<CString>(CString()) : PosixToWin(text.GetString());
         if (!system || HasDriveOrNetworkRoot(system->View()))
         {
             CString message;

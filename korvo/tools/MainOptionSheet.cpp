@@ -53,8 +53,7 @@ bool IsFocusLoss(WORD code)
 
 CMainOptionPage::CMainOptionPage(UINT templateId, CMainOptionSheet& sheet)
     : CPropertyPage(templateId), m_sheet(sheet)
-{
-}
+{}
 
 CMainOptions& CMainOptionPage::Options()
 {
@@ -108,10 +107,8 @@ void CMainOptionPage::Enable(int id, BOOL enabled)
 
 // ---------------------------------------------------------------- language
 
-CMainLanguagePage::CMainLanguagePage(CMainOptionSheet& sheet)
-    : CMainOptionPage(IDD_MAIN_LANGUAGE_PAGE, sheet)
-{
-}
+CMainLanguagePage::CMainLanguagePage(CMainOptionSheet& sheet) : CMainOptionPage(IDD_MAIN_LANGUAGE_PAGE, sheet)
+{}
 
 void CMainLanguagePage::ShowValues()
 {
@@ -245,9 +242,7 @@ BOOL CMainDiskPage::OnControl(int id, WORD code)
 
 // ---------------------------------------------------------------- archive
 
-CMainArchivePage::CMainArchivePage(CMainOptionSheet& sheet) : CMainOptionPage(IDD_MAIN_ARCHIVE_PAGE, sheet)
-{
-}
+CMainArchivePage::CMainArchivePage(CMainOptionSheet& sheet) : CMainOptionPage(IDD_MAIN_ARCHIVE_PAGE, sheet) {}
 
 void CMainArchivePage::ShowValues()
 {
@@ -271,15 +266,33 @@ BOOL CMainArchivePage::OnControl(int id, WORD code)
     BOOL* toggled = nullptr;
     switch (id)
     {
-    case IDC_OPT_DAY_FILE: toggled = &o.dayFile; break;
-    case IDC_OPT_FULL_IMAGE: toggled = &o.fullImageAfterHeader; break;
-    case IDC_OPT_TABLE_IN_HEADER: toggled = &o.tableInHeader; break;
-    case IDC_OPT_ARCHIVE_FIRST: toggled = &o.firstArchiving; break;
-    case IDC_OPT_ARCHIVE_SECOND: toggled = &o.secondArchiving; break;
-    case IDC_OPT_ARCHIVE_EVENTS: toggled = &o.archiveEvents; break;
-    case IDC_OPT_ARCHIVE_COMMENTS: toggled = &o.archiveEventComments; break;
-    case IDC_OPT_READ_BACK: toggled = &o.readBackAtStart; break;
-    case IDC_OPT_DELETE_OLD: toggled = &o.deleteOldDayFiles; break;
+    case IDC_OPT_DAY_FILE:
+        toggled = &o.dayFile;
+        break;
+    case IDC_OPT_FULL_IMAGE:
+        toggled = &o.fullImageAfterHeader;
+        break;
+    case IDC_OPT_TABLE_IN_HEADER:
+        toggled = &o.tableInHeader;
+        break;
+    case IDC_OPT_ARCHIVE_FIRST:
+        toggled = &o.firstArchiving;
+        break;
+    case IDC_OPT_ARCHIVE_SECOND:
+        toggled = &o.secondArchiving;
+        break;
+    case IDC_OPT_ARCHIVE_EVENTS:
+        toggled = &o.archiveEvents;
+        break;
+    case IDC_OPT_ARCHIVE_COMMENTS:
+        toggled = &o.archiveEventComments;
+        break;
+    case IDC_OPT_READ_BACK:
+        toggled = &o.readBackAtStart;
+        break;
+    case IDC_OPT_DELETE_OLD:
+        toggled = &o.deleteOldDayFiles;
+        break;
     case IDC_OPT_READ_DATABASE:
         // Reading from the database is a way of reading back: it turns the read-back on.
         if (IsClick(code))
@@ -289,8 +302,7 @@ BOOL CMainArchivePage::OnControl(int id, WORD code)
                 o.readBackAtStart = TRUE;
         }
         return TRUE;
-    case IDC_OPT_KEPT_DAYS:
-    {
+    case IDC_OPT_KEPT_DAYS: {
         LONG value = 0;
         if (IsFocusLoss(code) && ReadNumber(id, value))
             o.SetKeptDays(value);
@@ -306,9 +318,7 @@ BOOL CMainArchivePage::OnControl(int id, WORD code)
 
 // ---------------------------------------------------------------- warnings
 
-CMainWarningPage::CMainWarningPage(CMainOptionSheet& sheet) : CMainOptionPage(IDD_MAIN_WARNING_PAGE, sheet)
-{
-}
+CMainWarningPage::CMainWarningPage(CMainOptionSheet& sheet) : CMainOptionPage(IDD_MAIN_WARNING_PAGE, sheet) {}
 
 namespace
 {
@@ -363,8 +373,7 @@ BOOL CMainWindowPage::OnControl(int id, WORD code)
     CMainOptions& o = Options();
     switch (id)
     {
-    case IDC_OPT_MAX_PAGES:
-    {
+    case IDC_OPT_MAX_PAGES: {
         LONG value = 0;
         if (IsFocusLoss(code) && ReadNumber(id, value))
             o.SetMaxPageWindows(value);
@@ -388,8 +397,7 @@ BOOL CMainWindowPage::OnControl(int id, WORD code)
 
 CMainOnlinePrintPage::CMainOnlinePrintPage(CMainOptionSheet& sheet)
     : CMainOptionPage(IDD_MAIN_ONLINE_PRINT_PAGE, sheet)
-{
-}
+{}
 
 void CMainOnlinePrintPage::ShowValues()
 {
@@ -408,13 +416,26 @@ BOOL CMainOnlinePrintPage::OnControl(int id, WORD code)
     BOOL* toggled = nullptr;
     switch (id)
     {
-    case IDC_OPT_EVENT_PRINT: toggled = &o.eventPrint; break;
-    case IDC_OPT_EVENT_FILE: toggled = &o.eventFile; break;
-    case IDC_OPT_EVENT_LINES: toggled = &o.eventLines; break;
-    case IDC_OPT_VALUE_LINES: toggled = &o.valueChangeLines; break;
-    case IDC_OPT_VALUE_COMMENT: toggled = &o.valueChangeComment; break;
-    case IDC_OPT_OPERATOR_TEXT: toggled = &o.operatorTextLines; break;
-    default: return FALSE;
+    case IDC_OPT_EVENT_PRINT:
+        toggled = &o.eventPrint;
+        break;
+    case IDC_OPT_EVENT_FILE:
+        toggled = &o.eventFile;
+        break;
+    case IDC_OPT_EVENT_LINES:
+        toggled = &o.eventLines;
+        break;
+    case IDC_OPT_VALUE_LINES:
+        toggled = &o.valueChangeLines;
+        break;
+    case IDC_OPT_VALUE_COMMENT:
+        toggled = &o.valueChangeComment;
+        break;
+    case IDC_OPT_OPERATOR_TEXT:
+        toggled = &o.operatorTextLines;
+        break;
+    default:
+        return FALSE;
     }
     if (IsClick(code))
         *toggled = !*toggled;
@@ -425,8 +446,7 @@ BOOL CMainOnlinePrintPage::OnControl(int id, WORD code)
 
 CMainEventGroupPage::CMainEventGroupPage(CMainOptionSheet& sheet)
     : CMainOptionPage(IDD_MAIN_EVENT_GROUP_PAGE, sheet)
-{
-}
+{}
 
 void CMainEventGroupPage::ShowValues()
 {
@@ -583,13 +603,27 @@ BOOL CMainLogPage::OnControl(int id, WORD code)
     const bool typed = IsFocusLoss(code);
     switch (id)
     {
-    case IDC_OPT_DDE_POKE: toggled = &o.ddeTracePokeTimeOut; break;
-    case IDC_OPT_DDE_ATOMS: toggled = &o.ddeTraceAtoms; break;
-    case IDC_OPT_DDE_ERRORS: toggled = &o.ddeAllErrors; break;
-    case IDC_OPT_OPC_ERRORS: toggled = &o.opcAllErrors; break;
-    case IDC_OPT_OPC_CLIENT: toggled = &o.opcExtendClient; break;
-    case IDC_OPT_OPC_SERVER: toggled = &o.opcTraceServer; break;
-    case IDC_OPT_OPC_SERVER_EXT: toggled = &o.opcExtendServer; break;
+    case IDC_OPT_DDE_POKE:
+        toggled = &o.ddeTracePokeTimeOut;
+        break;
+    case IDC_OPT_DDE_ATOMS:
+        toggled = &o.ddeTraceAtoms;
+        break;
+    case IDC_OPT_DDE_ERRORS:
+        toggled = &o.ddeAllErrors;
+        break;
+    case IDC_OPT_OPC_ERRORS:
+        toggled = &o.opcAllErrors;
+        break;
+    case IDC_OPT_OPC_CLIENT:
+        toggled = &o.opcExtendClient;
+        break;
+    case IDC_OPT_OPC_SERVER:
+        toggled = &o.opcTraceServer;
+        break;
+    case IDC_OPT_OPC_SERVER_EXT:
+        toggled = &o.opcExtendServer;
+        break;
     case IDC_OPT_OPC_SINK:
         if (typed && ReadNumber(id, value))
             o.SetOpcSinkErrors(value);
@@ -614,28 +648,22 @@ BOOL CMainLogPage::OnControl(int id, WORD code)
 
 CMainOptionSheet::CMainOptionSheet(UINT captionId, const CMainOptions& options, const CMainFrameState& state,
                                    std::vector<CString> reportNames, CWnd* parent, UINT selectPage)
-    : CPropertySheet(captionId, parent, selectPage),
-      m_options(options),
-      m_running(state.IsRunning()),
-      m_topLevel(state.CanEditAsTopLevel()),
-      m_reportNames(std::move(reportNames)),
-      m_languagePage(*this),
-      m_autoPage(*this),
-      m_diskPage(*this),
-      m_archivePage(*this),
-      m_warningPage(*this),
-      m_windowPage(*this),
-      m_onlinePrintPage(*this),
-      m_eventGroupPage(*this),
-      m_eventsPage(*this),
-      m_logPage(*this)
+    : CPropertySheet(captionId, parent, selectPage), m_options(options), m_running(state.IsRunning()),
+      m_topLevel(state.CanEditAsTopLevel()), m_reportNames(std::move(reportNames)), m_languagePage(*this),
+      m_autoPage(*this), m_diskPage(*this), m_archivePage(*this), m_warningPage(*this), m_windowPage(*this),
+      m_onlinePrintPage(*this), m_eventGroupPage(*this), m_eventsPage(*this), m_logPage(*this)
 {
     const std::pair<BOOL, CPropertyPage*> pages[] = {
-        {state.CanSetLanguageOptions(), &m_languagePage}, {state.CanSetAutoOptions(), &m_autoPage},
-        {state.CanSetDiskOptions(), &m_diskPage},         {state.CanSetArchiveOptions(), &m_archivePage},
-        {state.CanSetWarningOptions(), &m_warningPage},   {state.CanSetWindowOptions(), &m_windowPage},
-        {state.CanSetOnlinePrintOptions(), &m_onlinePrintPage}, {state.CanSetEventOptions(), &m_eventGroupPage},
-        {state.CanSetEventOptions(), &m_eventsPage},      {state.CanSetLogOptions(), &m_logPage},
+        {state.CanSetLanguageOptions(), &m_languagePage},
+        {state.CanSetAutoOptions(), &m_autoPage},
+        {state.CanSetDiskOptions(), &m_diskPage},
+        {state.CanSetArchiveOptions(), &m_archivePage},
+        {state.CanSetWarningOptions(), &m_warningPage},
+        {state.CanSetWindowOptions(), &m_windowPage},
+        {state.CanSetOnlinePrintOptions(), &m_onlinePrintPage},
+        {state.CanSetEventOptions(), &m_eventGroupPage},
+        {state.CanSetEventOptions(), &m_eventsPage},
+        {state.CanSetLogOptions(), &m_logPage},
     };
     for (const auto& [allowed, page] : pages)
         if (allowed)

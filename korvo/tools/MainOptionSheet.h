@@ -41,15 +41,15 @@ protected:
     CMainOptionSheet& m_sheet;
 };
 
-#define MAIN_OPTION_PAGE(name)                                                                         \
-    class name : public CMainOptionPage                                                                \
-    {                                                                                                  \
-    public:                                                                                            \
-        explicit name(CMainOptionSheet& sheet);                                                        \
-        void ShowValues() override;                                                                    \
-                                                                                                       \
-    protected:                                                                                         \
-        BOOL OnControl(int id, WORD code) override;                                                    \
+#define MAIN_OPTION_PAGE(name)                                                                               \
+    class name : public CMainOptionPage                                                                      \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit name(CMainOptionSheet& sheet);                                                              \
+        void ShowValues() override;                                                                          \
+                                                                                                             \
+    protected:                                                                                               \
+        BOOL OnControl(int id, WORD code) override;                                                          \
     }
 
 MAIN_OPTION_PAGE(CMainLanguagePage);

@@ -5,8 +5,8 @@
 #include "lang/Resource.h"
 
 #include "platform/ui/ControlMessages.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WinUser.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,7 +65,8 @@ void CMathOption::ShowValues()
     number.Format("%ld", static_cast<long>(m_options[kRaster]));
     SetDlgItemText(IDC_MATH_RASTER, number);
     const int choice = std::clamp<int>(m_options[kPeriodChoice], 0, kChoiceCount - 1);
-    CheckRadioButton(IDC_MATH_CHOICE_FIRST, IDC_MATH_CHOICE_FIRST + kChoiceCount - 1, IDC_MATH_CHOICE_FIRST + choice);
+    CheckRadioButton(IDC_MATH_CHOICE_FIRST, IDC_MATH_CHOICE_FIRST + kChoiceCount - 1,
+                     IDC_MATH_CHOICE_FIRST + choice);
     for (int id = IDC_MATH_CHOICE_FIRST; id < IDC_MATH_CHOICE_FIRST + kChoiceCount; ++id)
         if (CWnd* c = GetDlgItem(id))
             c->EnableWindow(readBack);

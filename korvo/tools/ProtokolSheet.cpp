@@ -352,9 +352,9 @@ BOOL CProtokolTypePage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---------------------------------------------------------------- range page
 
-CProtokolDbsPage::CProtokolDbsPage(CProtokolSheet& sheet) : CPropertyPage(IDD_PROTOKOL_DBS_PAGE), m_sheet(sheet)
-{
-}
+CProtokolDbsPage::CProtokolDbsPage(CProtokolSheet& sheet)
+    : CPropertyPage(IDD_PROTOKOL_DBS_PAGE), m_sheet(sheet)
+{}
 
 BOOL CProtokolDbsPage::OnInitDialog()
 {
@@ -401,12 +401,15 @@ void CProtokolDbsPage::ShowShiftLabels()
     for (int i = 0; i < kShiftCount; ++i)
     {
         const BOOL has = shifts && m_sheet.m_arrShiftStart[i] >= 0;
-        SetDlgItemText(IDC_PROTOKOL_SHIFT_START1 + i, has ? HoursMinutes(m_sheet.m_arrShiftStart[i]) : CString());
-        SetDlgItemText(IDC_PROTOKOL_SHIFT_LENGTH1 + i, has ? HoursMinutes(m_sheet.m_arrShiftLength[i]) : CString());
+        SetDlgItemText(IDC_PROTOKOL_SHIFT_START1 + i,
+                       has ? HoursMinutes(m_sheet.m_arrShiftStart[i]) : CString());
+        SetDlgItemText(IDC_PROTOKOL_SHIFT_LENGTH1 + i,
+                       has ? HoursMinutes(m_sheet.m_arrShiftLength[i]) : CString());
         Enable(*this, IDC_PROTOKOL_SHIFT1 + i, has);
     }
     m_shift = s.m_nShift < kShiftCount ? s.m_nShift : -1;
-    CheckRadioButton(IDC_PROTOKOL_SHIFT1, IDC_PROTOKOL_SHIFT1 + 3, m_shift >= 0 ? IDC_PROTOKOL_SHIFT1 + m_shift : 0);
+    CheckRadioButton(IDC_PROTOKOL_SHIFT1, IDC_PROTOKOL_SHIFT1 + 3,
+                     m_shift >= 0 ? IDC_PROTOKOL_SHIFT1 + m_shift : 0);
 }
 
 void CProtokolDbsPage::DoDataExchange(CDataExchange* pDX)
@@ -427,7 +430,8 @@ void CProtokolDbsPage::Exchange()
     CProtokolSheetSettings& s = m_sheet.m_settings;
     s.m_timeFrom = m_from;
     s.m_timeTo = m_to;
-    s.m_nShift = m_shift >= 0 && m_shift < kShiftCount ? static_cast<BYTE>(m_shift) : CProtokolSheetSettings::kNoShift;
+    s.m_nShift =
+        m_shift >= 0 && m_shift < kShiftCount ? static_cast<BYTE>(m_shift) : CProtokolSheetSettings::kNoShift;
     m_sheet.m_rememberDate = m_remember ? 1 : 0;
     m_sheet.UpdateOkButton();
 }
@@ -476,12 +480,8 @@ BOOL CProtokolDbsPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 CProtokolSheet::CProtokolSheet(UINT captionId, CProtokolSheetSettings& settings, CString reportDocument,
                                CString dearchiveFolder, LONG& rememberDate, CWnd* parent)
-    : CPropertySheet(captionId, parent),
-      m_settings(settings),
-      m_reportDocument(std::move(reportDocument)),
-      m_dearchiveFolder(std::move(dearchiveFolder)),
-      m_rememberDate(rememberDate),
-      m_reportPage(*this)
+    : CPropertySheet(captionId, parent), m_settings(settings), m_reportDocument(std::move(reportDocument)),
+      m_dearchiveFolder(std::move(dearchiveFolder)), m_rememberDate(rememberDate), m_reportPage(*this)
 {
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     m_start = [](const std::vector<CString>& argv) { return StartReportGenerator(argv, TRUE); };
@@ -525,8 +525,8 @@ void CProtokolSheet::RefreshShiftFiles()
     const CString folder = GetDataFolder();
     const CString date = m_settings.m_timeFrom.Format("%Y%m%d");
     CFileStatus status;
-    BOOL folderThere = !folder.IsEmpty() && CFile::GetStatus(folder, status) &&
-                       (status.m_attribute & CFile::directory) != 0;
+    BOOL folderThere =
+        !folder.IsEmpty() && CFile::GetStatus(folder, status) && (status.m_attribute & CFile::directory) != 0;
     for (int i = 0; i < kShiftCount; ++i)
     {
         m_arrShiftStart[i] = m_arrShiftLength[i] = -1;
@@ -599,8 +599,8 @@ void CProtokolSheet::OnOK()
     // A pending edit is taken over before the line is built.
     if (HWND focus = ::GetFocus())
         if (::IsChild(m_hWnd, focus))
-            ::SendMessage(::GetParent(focus), WM_COMMAND,
-                          MAKEWPARAM(::GetDlgCtrlID(focus), EN_KILLFOCUS), reinterpret_cast<LPARAM>(focus));
+            ::SendMessage(::GetParent(focus), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(focus), EN_KILLFOCUS),
+                          reinterpret_cast<LPARAM>(focus));
     ReportSheetChoice choice;
     choice.database = m_settings.m_bDatabase != 0;
     choice.dataFolder = GetDataFolder();

@@ -37,7 +37,10 @@ protected:
         ::SendMessage(page.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                       reinterpret_cast<LPARAM>(page.GetDlgItem(id)->m_hWnd));
     }
-    static void Press(CWnd& sheet, int id) { ::SendMessage(sheet.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static void Press(CWnd& sheet, int id)
+    {
+        ::SendMessage(sheet.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
 
     int OpenPageWindows() const
     {
@@ -179,19 +182,32 @@ TEST_F(MainFrameOptionsTest, EachOptionHasItsSlotInTheSettingsFile)
         long expected;
     };
     const Slot slots[] = {
-        {"DDE clients at start", 4351, 2, 1},  {"work list", 4353, 2, 0},
-        {"full image after a header", 4355, 2, 1}, {"read from the database", 4359, 2, 1},
-        {"free file choice", 4365, 2, 0},      {"first threshold", 4367, 2, 11},
-        {"second threshold", 4369, 2, 7},      {"page window maximum", 4371, 2, 5},
-        {"flashing", 4373, 2, 1},              {"read back at start", 4703, 2, 0},
-        {"delete old day files", 4721, 2, 1},  {"kept days", 4723, 2, 9},
-        {"automatic printing", 4725, 2, 1},    {"DDE failure beep", 4727, 2, 0},
-        {"first archiving", 4831, 4, 1},       {"second archiving", 4839, 4, 1},
-        {"day file", 4843, 4, 1},              {"third threshold", 4847, 4, 3},
-        {"fourth threshold", 4851, 4, 4},      {"fifth threshold", 4855, 4, 6},
-        {"data file period (s)", 4859, 4, 1800}, {"describe the selected object", 4871, 4, 1},
-        {"numbered data files", 4875, 4, 1},   {"keep foreign entries", 4879, 4, 1},
-        {"archive events", 4885, 4, 1},        {"archive event comments", 4889, 4, 0},
+        {"DDE clients at start", 4351, 2, 1},
+        {"work list", 4353, 2, 0},
+        {"full image after a header", 4355, 2, 1},
+        {"read from the database", 4359, 2, 1},
+        {"free file choice", 4365, 2, 0},
+        {"first threshold", 4367, 2, 11},
+        {"second threshold", 4369, 2, 7},
+        {"page window maximum", 4371, 2, 5},
+        {"flashing", 4373, 2, 1},
+        {"read back at start", 4703, 2, 0},
+        {"delete old day files", 4721, 2, 1},
+        {"kept days", 4723, 2, 9},
+        {"automatic printing", 4725, 2, 1},
+        {"DDE failure beep", 4727, 2, 0},
+        {"first archiving", 4831, 4, 1},
+        {"second archiving", 4839, 4, 1},
+        {"day file", 4843, 4, 1},
+        {"third threshold", 4847, 4, 3},
+        {"fourth threshold", 4851, 4, 4},
+        {"fifth threshold", 4855, 4, 6},
+        {"data file period (s)", 4859, 4, 1800},
+        {"describe the selected object", 4871, 4, 1},
+        {"numbered data files", 4875, 4, 1},
+        {"keep foreign entries", 4879, 4, 1},
+        {"archive events", 4885, 4, 1},
+        {"archive event comments", 4889, 4, 0},
         {"variable table in the header", 4901, 4, 1},
     };
     for (const Slot& s : slots)

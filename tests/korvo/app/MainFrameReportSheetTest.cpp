@@ -47,7 +47,8 @@ TEST_F(MainFrameReportSheetTest, TheCommandsOpenTheSheetInTheirModeOnTheProjects
             auto* sheet = dynamic_cast<CProtokolSheet*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
             ASSERT_NE(sheet, nullptr);
             mode = sheet->m_bPrint;
-            reports = static_cast<CListBox*>(sheet->m_reportPage.GetDlgItem(IDC_PROTOKOL_REPORTS))->GetCount();
+            reports =
+                static_cast<CListBox*>(sheet->m_reportPage.GetDlgItem(IDC_PROTOKOL_REPORTS))->GetCount();
             ::SendMessage(sheet->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
         frame->SendMessage(WM_COMMAND, command, 0);

@@ -138,7 +138,8 @@ TEST_F(MainFrameSettingsDialogsTest, ReadBackOptionsAreClampedAndOkGivesThemToTh
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        std::fill(std::begin(project->Content().m_scriptOptions), std::end(project->Content().m_scriptOptions), 0);
+        std::fill(std::begin(project->Content().m_scriptOptions),
+                  std::end(project->Content().m_scriptOptions), 0);
         const DWORD defaults[6] = {1, 1, 3600, 10, 2, 0};
         std::copy(std::begin(defaults), std::end(defaults), project->Content().m_scriptOptions);
         project->SetModifiedFlag(FALSE);

@@ -76,9 +76,11 @@ TEST(MainOptionsRulesTest, TypedValuesAreClampedAndDependentValuesFollow)
          [](const CMainOptions& o) { return o.maxPageWindows; }, 8},
         {"sink errors -3 gives 0", [](CMainOptions& o) { o.SetOpcSinkErrors(-3); },
          [](const CMainOptions& o) { return o.opcSinkErrors; }, 0},
-        {"largest log 500 gives 1000 and cuts the cut-back size", [](CMainOptions& o) { o.SetMaxLogFile(500); },
+        {"largest log 500 gives 1000 and cuts the cut-back size",
+         [](CMainOptions& o) { o.SetMaxLogFile(500); },
          [](const CMainOptions& o) { return o.maxLogFile + o.normLogFile; }, 2000},
-        {"cut-back size above the largest gives the largest", [](CMainOptions& o) { o.SetNormLogFile(900000); },
+        {"cut-back size above the largest gives the largest",
+         [](CMainOptions& o) { o.SetNormLogFile(900000); },
          [](const CMainOptions& o) { return o.normLogFile; }, 150000},
         {"free file choice clears numbered data files",
          [](CMainOptions& o) {
@@ -123,10 +125,19 @@ TEST(MainOptionsRulesTest, OnlyAWholeNumberInRangeParses)
         LONG value;
     };
     const Case cases[] = {
-        {"12", TRUE, 12},         {"  12 ", TRUE, 12},         {"-5", TRUE, -5},  {"+7", TRUE, 7},
-        {"", FALSE, 0},           {"   ", FALSE, 0},           {"12a", FALSE, 0}, {"1 2", FALSE, 0},
-        {"99999999999", FALSE, 0}, {"2147483647", TRUE, 2147483647}, {"2147483648", FALSE, 0},
-        {"-2147483648", TRUE, -2147483647 - 1}, {"0x10", FALSE, 0},
+        {"12", TRUE, 12},
+        {"  12 ", TRUE, 12},
+        {"-5", TRUE, -5},
+        {"+7", TRUE, 7},
+        {"", FALSE, 0},
+        {"   ", FALSE, 0},
+        {"12a", FALSE, 0},
+        {"1 2", FALSE, 0},
+        {"99999999999", FALSE, 0},
+        {"2147483647", TRUE, 2147483647},
+        {"2147483648", FALSE, 0},
+        {"-2147483648", TRUE, -2147483647 - 1},
+        {"0x10", FALSE, 0},
     };
     for (const Case& c : cases)
     {

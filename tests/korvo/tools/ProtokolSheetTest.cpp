@@ -85,8 +85,8 @@ protected:
     }
     std::unique_ptr<CProtokolSheet> MakeSheet(const std::string& document = "/reports.KRP")
     {
-        auto sheet = std::make_unique<CProtokolSheet>(IDS_PROTOKOL_CAPTION, settings,
-                                                      SystemPath(folder + document), SystemPath(folder), remember);
+        auto sheet = std::make_unique<CProtokolSheet>(
+            IDS_PROTOKOL_CAPTION, settings, SystemPath(folder + document), SystemPath(folder), remember);
         sheet->m_start = [this](const std::vector<CString>& argv) {
             started = argv;
             return startWorks;
@@ -339,7 +339,7 @@ TEST(DdxTimeOfDayTest, TextsReadAsHoursAndMinutesOfTheSameDay)
     };
     const Case cases[] = {
         {"12:30", "2026-05-06 12:30:00"}, {"24:00", "2026-05-06 23:59:00"}, {"99:99", "2026-05-06 23:59:00"},
-        {"abc", "2026-05-06 07:08:09"},   {"7", "2026-05-06 07:08:09"},      {" 0:05 ", "2026-05-06 00:05:00"},
+        {"abc", "2026-05-06 07:08:09"},   {"7", "2026-05-06 07:08:09"},     {" 0:05 ", "2026-05-06 00:05:00"},
     };
     for (const Case& c : cases)
     {

@@ -6,6 +6,7 @@
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/BmpSetup.h"
 
 #include "lang/Resource.h"
 
@@ -32,9 +33,13 @@ int FrameDialogs::Run(CMainFrame&, UINT)
     return IDCANCEL;
 }
 
-int FrameDialogs::RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>&)
+int FrameDialogs::RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>& paths)
 {
-    return Run(frame, CMainFrame::kCmdBackgroundBitmaps);
+    CBmpSetup dialog(paths, &frame);
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    paths = dialog.m_paths;
+    return IDOK;
 }
 
 template <> CSeam<FrameDialogs>::Slot CSeam<FrameDialogs>::s_slot{&g_defaultDialogs};
@@ -73,7 +78,8 @@ void CMainFrame::OnDialogCommand(UINT id)
     }
     if (id == kCmdScheduleDialog && document && !IsRunning())
         document->UpdatePMakerIndexes();
-    const int answer = id == kCmdScriptOptions ? RunScriptOptions() : CSeam<FrameDialogs>::Get()->Run(*this, id);
+    const int answer =
+        id == kCmdScriptOptions ? RunScriptOptions() : CSeam<FrameDialogs>::Get()->Run(*this, id);
     if (answer != IDOK)
         return;
     switch (id)

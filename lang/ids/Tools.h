@@ -160,3 +160,16 @@
 #define IDC_MATH_SECONDS 452
 #define IDC_MATH_RASTER 487
 #define IDC_MATH_DURATION_PICTURE 2423
+
+// ---- folders of the bitmap files
+
+#define IDD_BMP_SETUP 3013
+#define IDC_BMP_MESSAGE 506
+#define IDC_BMP_FOLDER 507
+#define IDC_BMP_ITEM_FOLDER 508
+#define IDC_BMP_LIST 509
+#define IDC_BMP_BROWSE 510
+#define IDC_BMP_APPLY 511
+#define IDC_BMP_CLEAR 512
+#define IDS_BMP_NO_FOLDER 10279
+#define IDS_BMP_BROWSE 30393

@@ -2,6 +2,7 @@
 // main window and the registry, Cancel leaves them.
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/tools/BmpSetup.h"
 #include "korvo/tools/DirSetupDlg.h"
 #include "korvo/tools/MathOption.h"
 #include "korvo/tools/TimeShareDlg.h"
@@ -9,6 +10,7 @@
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -17,6 +19,8 @@
 #include "tests/support/Screenshot.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -170,4 +174,50 @@ TEST_F(MainFrameSettingsDialogsTest, ReadBackOptionsAreClampedAndOkGivesThemToTh
     frame->SendMessage(WM_COMMAND, CMainFrame::kCmdScriptOptions, 0);
     EXPECT_EQ(project->Content().m_scriptOptions[CMathOption::kReadBack], 1u);
     EXPECT_FALSE(project->IsModified());
+}
+
+TEST_F(MainFrameSettingsDialogsTest, BitmapsTakeTheAppliedFolderAndKeepTheirFileNames)
+{
+    const std::string root = korvo::test::NewTestFolder();
+    std::filesystem::create_directories(root + "/new");
+    const int first = app->AddBitmap(SystemPath(root + "/old/tank.bmp"));
+    app->AddBitmap(SystemPath(root + "/old/pump.bmp"));
+    app->AddBitmap(SystemPath(root + "/other/valve.bmp"));
+    const int kept = app->AddBitmap(SystemPath(root + "/old/logo.bmp"));
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        auto* dialog = dynamic_cast<CBmpSetup*>(Active());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = static_cast<CListBox*>(dialog->GetDlgItem(IDC_BMP_LIST));
+        list->SetSel(-1, FALSE);
+        for (int i = first - 1; i < first + 2; ++i)
+            list->SetSel(i, TRUE);
+        // A folder that does not exist changes nothing and says so.
+        dialog->SetDlgItemText(IDC_BMP_FOLDER, (root + "/missing/").c_str());
+        Press(dialog, IDC_BMP_APPLY);
+        CString message;
+        dialog->GetDlgItemText(IDC_BMP_MESSAGE, message);
+        EXPECT_FALSE(message.IsEmpty());
+        EXPECT_EQ(dialog->m_paths[static_cast<size_t>(first - 1)], SystemPath(root + "/old/tank.bmp"));
+        // Several trailing separators end in one.
+        dialog->SetDlgItemText(IDC_BMP_FOLDER, (root + "/new///").c_str());
+        Press(dialog, IDC_BMP_APPLY);
+        CString folder;
+        dialog->GetDlgItemText(IDC_BMP_FOLDER, folder);
+        EXPECT_EQ(folder, CString((root + "/new/").c_str()));
+        EXPECT_GT(list->GetSel(first - 1), 0) << "applied items stay selected";
+        korvo::test::SaveScreenshot(dialog->m_hWnd, "bmp-setup.png");
+        const auto at = [&](int entry) { return dialog->m_paths[static_cast<size_t>(entry - 1)]; };
+        EXPECT_EQ(at(first), SystemPath(root + "/new/tank.bmp"));
+        EXPECT_EQ(at(first + 1), SystemPath(root + "/new/pump.bmp"));
+        EXPECT_EQ(at(first + 2), SystemPath(root + "/new/valve.bmp"));
+        EXPECT_EQ(at(kept), SystemPath(root + "/old/logo.bmp"));
+        Press(dialog, IDOK);
+    });
+    project->m_settingsChanged = FALSE;
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdBackgroundBitmaps, 0);
+    EXPECT_TRUE(steps.Done());
+    // The frame took the table back (entries no page uses are let go) and marked the project.
+    EXPECT_TRUE(app->GetBitmapName(0).IsEmpty());
+    EXPECT_TRUE(project->m_settingsChanged);
 }

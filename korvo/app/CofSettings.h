@@ -85,7 +85,7 @@ public:
     WORD m_archivePageOption = 1;      // 4703
     WORD m_graphOption = 1;            // 4705
     WORD m_pageViewOptions[4] = {};    // 4707
-    LONG m_spareOption = 0;            // 4715: not used elsewhere
+    LONG m_spareOption = 0;            // 4715: the report print sheet remembers its dates
     WORD m_operatorToolOption = 0;     // 4719
     WORD m_oldDayFileOptions[2] = {};  // 4721: archive page, old day files
     WORD m_autoActionOption = 0;       // 4725: automatic-actions page
@@ -133,8 +133,9 @@ public:
 protected:
     // The run's archive switches are kept in the options of the file (the day archive file in
     // the fourth 32-bit option, values into the archive database in the first, the two event
-    // switches in the two archiving options): the owner takes them after every read (loading)
-    // and gives them before every write.
+    // switches in the two archiving options), as are the run's other option values (disk
+    // thresholds, data file period, page window maximum): the owner takes them after every
+    // read (loading) and gives them before every write.
     virtual void ExchangeArchiveSwitches(BOOL /*loading*/) {}
 
 private:

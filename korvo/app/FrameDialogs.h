@@ -22,7 +22,7 @@ public:
     // Runs the dialog of the command over the frame; IDOK or IDCANCEL.
     virtual int Run(CMainFrame& frame, UINT command);
     // The background bitmaps dialog over the paths of the bitmap table's entries 1 to n - 1,
-    // which it edits in place; IDOK or IDCANCEL. The default runs it as Run does.
+    // which it edits in place; IDOK or IDCANCEL. The default is the real dialog.
     virtual int RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>& paths);
     // Whether something answers the command; installed dialogs answer every one they are
     // given, the defaults none.

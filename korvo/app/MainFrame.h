@@ -44,6 +44,7 @@ class CErrorMessWnd;
 class CKorvolibDoc;
 class CMainFrame;
 class CProjectContent;
+struct CMainOptions;
 class CArchiveDayFileRecorder;
 class DayFileDocument;
 class COneItem;
@@ -240,7 +241,7 @@ public:
     void EndDatabaseBinding(CKorvolibDoc& document);
     // How many page windows may be open (command 282 opens or activates the page at the
     // shared state's page index, which the page switches and the page-switch variable set).
-    DWORD m_maxPageWindows = 10;
+    DWORD m_maxPageWindows = 8;
     static constexpr UINT kCmdCloseAllPages = 1131;
     static constexpr UINT kCmdRepaintBars = 2223;
     // Commands of modal dialogs reached through FrameDialogs.
@@ -511,6 +512,21 @@ protected:
     void OnShowScriptError();
     // The dialog commands reached through FrameDialogs, and the effects of their OK.
     void OnDialogCommand(UINT id);
+    // The program option sheet over a copy of the options; OK takes it back (MainFrameOptions.cpp).
+    void OnProgramOptions();
+    // Commands 1158 and 1159: the report print sheet in print or preview mode.
+    void OnReportSheet(UINT id);
+    // Commands 1150 and 1151: the folders and the time slices, written to the registry after OK.
+    void RunSettingsDialog(UINT id);
+    // Command 1173: the project's read-back and cycle-raster options; IDOK after their copy.
+    int RunScriptOptions();
+public:
+    // The program options as the option sheet edits them, from the settings file's values, the
+    // shared state, the registry settings and the project's group names; and back.
+    CMainOptions GetMainOptions() const;
+    void SetMainOptions(const CMainOptions& options);
+
+protected:
     // Command 2223, posted once after a layout restore: the three tool bars are repainted.
     void OnRepaintBars();
     // Commands 1197 and 1198: the project's script text from and to a text file.

@@ -13,6 +13,7 @@
 
 #include "platform/base/Path.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <typeinfo>
@@ -131,16 +132,36 @@ void CMainFrame::ExchangeArchiveSwitches(BOOL loading)
 {
     LONG& dayFile = CMainFrameState::m_longOptions[3];
     LONG& database = CMainFrameState::m_longOptions[0];
+    LONG& secondArchiving = CMainFrameState::m_longOptions[2];
+    // The run's disk thresholds (the first two in the warning words, the rest in long options
+    // 4 to 6), the data file period in seconds (long option 7) and the page window maximum.
+    LONG* const longThresholds = &CMainFrameState::m_longOptions[4];
+    LONG& dataFilePeriod = CMainFrameState::m_longOptions[7];
+    WORD& maxPageWindows = m_warningWindowOptions[2];
     if (loading)
     {
         m_dayFileOption = dayFile != 0;
         m_databaseOption = database != 0;
+        m_fileArchiveOption = secondArchiving != 0;
         for (int i = 0; i < 2; ++i)
             m_eventArchiveOptions[i] = m_archiveOptions[i] != 0;
+        for (int i = 0; i < 2; ++i)
+            m_diskThreshold[i] = m_warningWindowOptions[i];
+        for (int i = 0; i < 3; ++i)
+            m_diskThreshold[2 + i] = static_cast<DWORD>(std::max<LONG>(longThresholds[i], 0));
+        m_dataFilePeriod = static_cast<DWORD>(std::max<LONG>(dataFilePeriod, 0));
+        m_maxPageWindows = std::clamp<DWORD>(maxPageWindows, 1, 8);
         return;
     }
     dayFile = m_dayFileOption ? 1 : 0;
     database = m_databaseOption ? 1 : 0;
+    secondArchiving = m_fileArchiveOption ? 1 : 0;
     for (int i = 0; i < 2; ++i)
         m_archiveOptions[i] = m_eventArchiveOptions[i] ? 1 : 0;
+    for (int i = 0; i < 2; ++i)
+        m_warningWindowOptions[i] = static_cast<WORD>(std::min<DWORD>(m_diskThreshold[i], 0xFFFF));
+    for (int i = 0; i < 3; ++i)
+        longThresholds[i] = static_cast<LONG>(std::min<DWORD>(m_diskThreshold[2 + i], 0x7FFFFFFF));
+    dataFilePeriod = static_cast<LONG>(std::min<DWORD>(m_dataFilePeriod, 0x7FFFFFFF));
+    maxPageWindows = static_cast<WORD>(m_maxPageWindows);
 }

@@ -6,6 +6,7 @@
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/BmpSetup.h"
 
 #include "lang/Resource.h"
 
@@ -42,9 +43,13 @@ int FrameDialogs::Run(CMainFrame&, UINT)
     return IDCANCEL;
 }
 
-int FrameDialogs::RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>&)
+int FrameDialogs::RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>& paths)
 {
-    return Run(frame, CMainFrame::kCmdBackgroundBitmaps);
+    CBmpSetup dialog(paths, &frame);
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    paths = dialog.m_paths;
+    return IDOK;
 }
 
 BOOL FrameDialogs::Offers(UINT) const
@@ -54,23 +59,22 @@ BOOL FrameDialogs::Offers(UINT) const
 
 BOOL IsFrameDialogCommand(UINT command)
 {
+    // The commands whose dialogs are still stand-ins; the report sheet, the program options,
+    // the folders, time slices, script options and background bitmaps have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
-        CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdReportPrint,
-        CMainFrame::kCmdReportPreview,       CMainFrame::kCmdProjectList,
-        CMainFrame::kCmdRecipeList,          CMainFrame::kCmdFolders,
-        CMainFrame::kCmdScriptModules,       CMainFrame::kCmdBackgroundBitmaps,
+        CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
+        CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
         CMainFrame::kCmdInputOverview,       CMainFrame::kCmdScheduleDialog,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
-        CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdProgramOptions,
-        CMainFrame::kCmdShiftTemplate,       CMainFrame::kCmdTimeSlices,
+        CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdDataServers,         CMainFrame::kCmdEditorOptions,
         CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdDefaultSounds,
-        CMainFrame::kCmdScriptOptions,       CMainFrame::kCmdArchiveDatabase,
-        CMainFrame::kCmdServerStatus,        CMainFrame::kCmdAssignObjects,
-        CMainFrame::kCmdIdentifierManager,   CMainFrame::kCmdProjectInformation,
+        CMainFrame::kCmdArchiveDatabase,     CMainFrame::kCmdServerStatus,
+        CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
+        CMainFrame::kCmdProjectInformation,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -104,9 +108,16 @@ void CMainFrame::OnDialogCommand(UINT id)
         }
         return;
     }
+    if (id == kCmdFolders || id == kCmdTimeSlices)
+    {
+        RunSettingsDialog(id);
+        return;
+    }
     if (id == kCmdScheduleDialog && document && !IsRunning())
         document->UpdatePMakerIndexes();
-    if (CSeam<FrameDialogs>::Get()->Run(*this, id) != IDOK)
+    const int answer =
+        id == kCmdScriptOptions ? RunScriptOptions() : CSeam<FrameDialogs>::Get()->Run(*this, id);
+    if (answer != IDOK)
         return;
     switch (id)
     {
@@ -130,17 +141,10 @@ void CMainFrame::OnDialogCommand(UINT id)
         if (document)
             document->UpdateAllViews(nullptr);
         break;
-    case kCmdTimeSlices:
-        SaveRegistrySettings(FALSE);
-        break;
     case kCmdShiftCalendar:
     case kCmdShiftTemplate:
         // A pending retry of the day change is made in the next cycle.
         m_dayFileRetry = 0;
-        break;
-    case kCmdFolders:
-        // The day archive file is tried again, in the folders just chosen.
-        m_dayFileFailed = 0;
         break;
     default:
         break;

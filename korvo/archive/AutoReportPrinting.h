@@ -3,6 +3,8 @@
 // enabled report of the automatic group, with the shift's day archive file.
 #pragma once
 
+#include "korvo/util/ReportGroups.h"
+
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
@@ -21,10 +23,6 @@ struct AutoPrintRequest
     int day = 0;
     int shift = 0;
 };
-
-// The report groups and enabled flags of a report document (.KRP); FALSE when it cannot be
-// opened or read, or its header is not a report document's of version 100 or later.
-BOOL ReadReportGroups(const char* path, std::vector<CString>& groups, std::vector<WORD>& enabled);
 
 // Starts the report generator for every enabled report of the group. `pending` is cleared
 // (and `saveSettings` called) once a start succeeded; it stays set when the document cannot

@@ -348,7 +348,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
     const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
-                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdProgramOptions,
+                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdDefaultSounds,
                              CMainFrame::kCmdShiftCalendar,    CMainFrame::kCmdDataServers};
     for (UINT id : commands)
     {
@@ -365,8 +365,11 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
     }
     EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
     installed.reset();
-    // The main window's own commands are not among them.
-    EXPECT_FALSE(IsFrameDialogCommand(CMainFrame::kCmdLogWindow));
+    // The main window's own commands are not among them, nor those whose dialogs are built.
+    for (UINT id : {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
+                    CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
+                    CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview})
+        EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 
 namespace
@@ -459,8 +462,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              page->m_hitObjects.RemoveAll();
          },
          nothing},
-        {"report print", CMainFrame::kCmdReportPrint, nothing, levelWithout(10), nothing},
-        {"report preview", CMainFrame::kCmdReportPreview, nothing, levelWithout(30), nothing},
         {"project list", CMainFrame::kCmdProjectList, nothing, runMode, nothing},
         {"recipe list", CMainFrame::kCmdRecipeList, nothing,
          [&] {
@@ -468,8 +469,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              record->rights[5] = 0;
          },
          nothing},
-        {"folders", CMainFrame::kCmdFolders, [&] { frame->m_dayFileFailed = 1; },
-         [&] { frame->m_accessLevel = 1; }, [&] { EXPECT_EQ(frame->m_dayFileFailed, 0); }},
         {"script modules", CMainFrame::kCmdScriptModules, nothing, runMode, nothing},
         {"background bitmaps", CMainFrame::kCmdBackgroundBitmaps,
          [&] {

@@ -2,6 +2,7 @@
 // as the shared test main sets it): the toolkit's application is made as every program makes
 // it (QT_NO_GLIB, the numeric locale back to "C", the main thread's queue in the loop),
 // before the tests, and torn down after them. Linked into each such test program.
+#include "platform/ui/KeyState.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/TestSupport.h"
 
@@ -35,6 +36,12 @@ const bool g_registered = [] {
     korvo::test::AddAfterTests([] { AfxWinTerm(); });
     // A test that ended the session leaves the next one a session that goes on.
     korvo::test::AddAfterEachTest([] { korvo::ui::ForgetSessionEnd(); });
+    // Keys a test's simulated input left held (a release still carrying Ctrl) are let go, so a
+    // message the next test sends straight to a window reads no modifier it did not press.
+    korvo::test::AddAfterEachTest([] {
+        static const BYTE kNoKeys[256] = {};
+        ::SetKeyboardState(kNoKeys);
+    });
     return true;
 }();
 } // namespace

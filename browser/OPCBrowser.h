@@ -1,0 +1,17 @@
+// The root of the browse tree and the one class clients create.
+#pragma once
+
+#include "browser/BrowseObject.h"
+
+namespace korvo::browser
+{
+class COPCBrowser final : public CBrowseObject
+{
+public:
+    // A new root with a count of 0, or null when it cannot be allocated.
+    static COPCBrowser* Create();
+
+private:
+    COPCBrowser();
+};
+} // namespace korvo::browser

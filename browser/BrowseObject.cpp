@@ -1,9 +1,13 @@
 #include "browser/BrowseObject.h"
 
 #include "browser/ModuleLock.h"
+#include "browser/NetworkObject.h"
+#include "browser/ServerCategory.h"
+#include "browser/ServerObject.h"
 #include "browser/UnknownEnumerator.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComErrors.h"
+#include "platform/com/Guid.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/com/WideText.h"
 
@@ -27,7 +31,30 @@ CBrowseObject::~CBrowseObject()
         m_self->node = nullptr;
     }
     ReleaseChildren();
+    if (m_heldParent)
+        m_heldParent->Release();
     UnlockModule();
+}
+
+void CBrowseObject::LinkParent(CBrowseObject* parent)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_parent = parent ? parent->m_self : nullptr;
+}
+
+void CBrowseObject::HoldParent(CBrowseObject* parent)
+{
+    if (parent)
+        parent->AddRef();
+    CBrowseObject* before = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_parent = parent ? parent->m_self : nullptr;
+        before = m_heldParent;
+        m_heldParent = parent;
+    }
+    if (before)
+        before->Release();
 }
 
 HRESULT CBrowseObject::QueryInterface(REFIID iid, void** object)
@@ -84,7 +111,7 @@ CBrowseObject* CBrowseObject::LockParent() const
     return nullptr;
 }
 
-HRESULT CBrowseObject::AddChild(CBrowseObject* child)
+HRESULT CBrowseObject::AddChild(CBrowseObject* child, bool linkParent)
 {
     if (!child)
         return E_OUTOFMEMORY;
@@ -107,10 +134,8 @@ HRESULT CBrowseObject::AddChild(CBrowseObject* child)
         m_children = grown;
         m_childCapacity = capacity;
     }
-    {
-        std::lock_guard<std::recursive_mutex> childGuard(child->m_lock);
-        child->m_parent = m_self;
-    }
+    if (linkParent)
+        child->LinkParent(this);
     m_children[m_childCount++] = static_cast<IBaseBrowserObject*>(child);
     return S_OK;
 }
@@ -225,11 +250,42 @@ HRESULT CBrowseObject::NextProperty(DWORD* pdwPropID, LPWSTR* ppName, LPWSTR* pp
     return hr;
 }
 
-HRESULT CBrowseObject::GetBrowserObject(LPCSTR, BSTR, BSTR, IUnknown** ppBrowserObjet)
+HRESULT CBrowseObject::GetBrowserObject(LPCSTR szComputerName, BSTR wzCLSID, BSTR wzProgID,
+                                        IUnknown** ppBrowserObjet)
 {
-    if (ppBrowserObjet)
-        *ppBrowserObjet = nullptr;
-    return E_NOTIMPL;
+    if (!ppBrowserObjet)
+        return E_INVALIDARG;
+    *ppBrowserObjet = nullptr;
+    NetResource resource;
+    // The network's own code, positive: the caller shows its text.
+    const LONG code = GetNetworkResourceInformation(szComputerName, resource);
+    if (code != ERROR_SUCCESS)
+        return static_cast<HRESULT>(code);
+    CLSID clsid{};
+    if (!wzCLSID)
+        return E_INVALIDARG;
+    const HRESULT parsed = CLSIDFromString(wzCLSID, &clsid);
+    if (FAILED(parsed))
+        return parsed;
+    CComputerObject* computer = Referenced(CComputerObject::Create(resource, nullptr));
+    CServerCategory* category = Referenced(CServerCategory::CreateBare());
+    CServerObject* server = Referenced(CServerObject::Create(BOST_DA));
+    HRESULT hr = E_POINTER;
+    if (computer && category && server)
+    {
+        // No tree owns these: each keeps the one above it alive.
+        category->HoldParent(computer);
+        server->Init(wzProgID ? wzProgID : u"", clsid, category);
+        server->HoldCategory(category);
+        hr = server->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ppBrowserObjet));
+    }
+    if (server)
+        server->Release();
+    if (category)
+        category->Release();
+    if (computer)
+        computer->Release();
+    return hr;
 }
 
 HRESULT CBrowseObject::HasChildren(LONG*)

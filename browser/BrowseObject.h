@@ -56,8 +56,13 @@ protected:
 
     // For EnumChildren: takes over the caller's reference on the child (released on failure)
     // and makes this node its parent. E_OUTOFMEMORY past the limit of children.
-    HRESULT AddChild(CBrowseObject* child);
+    // A top-level node of the root is made without a way up (linkParent false).
+    HRESULT AddChild(CBrowseObject* child, bool linkParent = true);
     void ReleaseChildren();
+    // Makes parent this node's way up without a reference (the parent owns this node).
+    void LinkParent(CBrowseObject* parent);
+    // As LinkParent, and this node keeps the parent alive: for nodes that no tree owns.
+    void HoldParent(CBrowseObject* parent);
     ULONG ChildCount() const { return m_childCount; }
 
     // A new node of a kind has a count of 0; the creator takes the first reference.
@@ -83,6 +88,7 @@ private:
     ULONG m_childCount = 0;
     ULONG m_childCapacity = 0;
     std::shared_ptr<ParentLink> m_parent;
+    CBrowseObject* m_heldParent = nullptr;
     std::shared_ptr<ParentLink> m_self = std::make_shared<ParentLink>();
     BROWSEOBJECTTYPE m_type;
     BROWSEOBJECTSUBTYPE m_subtype;

@@ -395,3 +395,43 @@ TEST_F(NetworkTest, ServerBuiltFromAComputerNameKeepsItsChainAlive)
     SysFreeString(clsid);
     SysFreeString(progId);
 }
+
+TEST_F(NetworkTest, CategoryManagerBatchesListEveryServerOnce)
+{
+    // More classes than one batch holds, and not a multiple of it.
+    std::vector<std::string> expected{"Fake.DA20.1"};
+    for (int i = 0; i < 23; ++i)
+    {
+        CLSID clsid = kDa20Server;
+        clsid.Data2 = static_cast<WORD>(0x2000 + i);
+        const std::string progId = "Fake.Batch." + std::to_string(100 + i);
+        ClassRegistration entry;
+        entry.clsid = clsid;
+        entry.description = "Fake batch server";
+        entry.progId = progId.c_str();
+        entry.localServer = "/opt/fake/batch";
+        entry.categories = {CATID_OPCDAServer20};
+        ASSERT_EQ(RegisterClassEntries(entry), S_OK);
+        expected.push_back(progId);
+    }
+    std::sort(expected.begin(), expected.end());
+    IBaseBrowserObject* category = Children(Children(m_root)[1])[1];
+    std::vector<std::string> names = Names(category);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
+
+    // The category GetBrowserObject puts above its server has no record: nothing to list.
+    const std::string classText = Text(kDa20Server);
+    const std::u16string wideClass(classText.begin(), classText.end());
+    BSTR clsid = SysAllocString(wideClass.c_str());
+    BSTR progId = SysAllocString(u"Fake.DA20.1");
+    IUnknown* made = nullptr;
+    ASSERT_EQ(m_root->GetBrowserObject(("\\\\" + LocalComputerName()).c_str(), clsid, progId, &made), S_OK);
+    IUnknown* bare = nullptr;
+    ASSERT_EQ(AsNode(made)->GetParent(&bare), S_OK);
+    Names(AsNode(bare), E_FAIL);
+    bare->Release();
+    made->Release();
+    SysFreeString(clsid);
+    SysFreeString(progId);
+}

@@ -41,7 +41,7 @@ fi
 # Every source and header, read by one awk that turns each include line into
 # "file<TAB>line number<TAB>included" (a "<" before the included name for angle brackets).
 list_includes() {
-    find platform engine korvo korvorep krepRun lang tests demo fuzz bench -type f \
+    find platform engine korvo korvorep krepRun browser lang tests demo fuzz bench -type f \
         \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) 2>/dev/null | sort |
         awk '
             {
@@ -110,6 +110,7 @@ function unit_of(path,    parts, n) {
         if (n == 2) return "krepRun/program"
         return "krepRun/" parts[2]
     }
+    if (parts[1] == "browser") return path == "browser/BaseBrowserObject.h" ? "browser/interface" : "browser"
     if (parts[1] == "lang") return "lang"
     return ""
 }
@@ -124,6 +125,15 @@ function allowed(a, b,    la, lb, ra, rb) {
         if (a == "korvorep/program") return 1
         ra = report_rank_of(substr(a, 10)); rb = report_rank_of(substr(b, 10))
         return ra >= 0 && rb >= 0 && rb < ra
+    }
+    if (b == "browser/interface") {
+        # The node interface is the one header of the browser its clients include.
+        return 1
+    }
+    if (b == "browser") return a == "browser"
+    if (a == "browser" || a == "browser/interface") {
+        # The browser component: the platform and nothing else of the system.
+        return b ~ /^platform\// || b == "browser/interface"
     }
     if (b ~ /^krepRun\//) {
         # Nothing includes the report launcher; its program includes its sheet.

@@ -83,6 +83,15 @@ if ! grep -q 'HALM.OPC_Korvo.1' "$folder/registry/HKEY_CLASSES_ROOT.reg" 2>/dev/
     exit 1
 fi
 
+# The OPC server browser component, registered by the registration tool as a user registers a
+# component library (a build without the component or the tool has nothing to register).
+if [ -x "$build/bin/korvoregsvr" ] && [ -f "$build/bin/libbrowser.so" ]; then
+    if ! env KORVO_REGISTRY="$folder/registry" "$build/bin/korvoregsvr" /s "$build/bin/libbrowser.so"; then
+        echo "scratch.sh: the OPC server browser was not registered" >&2
+        exit 1
+    fi
+fi
+
 # The demo project and its companion files; the shift calendar (so that run mode writes day
 # archive files) goes into the program folder.
 # Only the project's own files: the build folder holds the build's files beside them.

@@ -1,0 +1,4 @@
+// Resource identifiers of the OPC server browser library.
+#pragma once
+
+#define IDS_PROJNAME 100

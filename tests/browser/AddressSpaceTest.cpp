@@ -1,0 +1,553 @@
+// Servers' address spaces over fake Data Access servers made in this process: a flat 1.0
+// server, a hierarchical 1.0 server that refuses direct positioning, and a 2.0 server with
+// item properties; the version probe's group, the order of items and branches, unresolved IDs
+// and the property defaults.
+#include "browser/BaseBrowserObject.h"
+
+#include "browser/OPCBrowser.h"
+#include "platform/base/SystemInfo.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ClassObjects.h"
+#include "platform/com/ComErrors.h"
+#include "platform/com/ComLibrary.h"
+#include "platform/com/Guid.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/com/opc/OpcDa.h"
+#include "platform/com/opc/OpcIds.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr CLSID kFlatServer{0x5A0E1D01, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x11}};
+constexpr CLSID kTreeServer10{0x5A0E1D02, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x12}};
+constexpr CLSID kTreeServer20{0x5A0E1D03, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x13}};
+
+template <typename... Interfaces> class Counted : public Interfaces...
+{
+public:
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (!left)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~Counted() = default;
+    std::atomic<ULONG> m_refs{1};
+};
+
+LPWSTR TaskCopy(const std::u16string& text)
+{
+    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(char16_t)));
+    std::char_traits<char16_t>::copy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+class StringEnumerator final : public Counted<IEnumString>
+{
+public:
+    explicit StringEnumerator(std::vector<std::u16string> strings) : m_strings(std::move(strings)) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object = iid == IID_IUnknown || iid == IID_IEnumString ? static_cast<IEnumString*>(this) : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    HRESULT Next(ULONG count, LPOLESTR* elements, ULONG* fetched) override
+    {
+        ULONG given = 0;
+        while (given < count && m_position < m_strings.size())
+            elements[given++] = TaskCopy(m_strings[m_position++]);
+        if (fetched)
+            *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG) override { return E_NOTIMPL; }
+    HRESULT Reset() override
+    {
+        m_position = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumString**) override { return E_NOTIMPL; }
+
+private:
+    std::vector<std::u16string> m_strings;
+    size_t m_position = 0;
+};
+
+// What a fake server is and what was done to it.
+struct SpaceDefinition
+{
+    bool flat = false;
+    int version = 2;
+    bool refuseDirect = false;
+    bool itemProperties = false;
+    std::set<std::u16string> unresolvable;
+    // Position ("" the root, "A.B" below) to its leaves and branches.
+    std::map<std::u16string, std::pair<std::vector<std::u16string>, std::vector<std::u16string>>> nodes;
+
+    std::vector<std::u16string> groupsAdded;
+    int groupsLive = 0;
+    bool probeAsExpected = true;
+};
+
+// A group that answers the 2.0 asynchronous interface only for a 2.0 server.
+class FakeGroup final : public Counted<IUnknown>
+{
+public:
+    explicit FakeGroup(bool version2) : m_version2(version2) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IOPCGroupStateMgt || (m_version2 && iid == IID_IOPCAsyncIO2))
+            *object = static_cast<IUnknown*>(this);
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+
+private:
+    bool m_version2;
+};
+
+class FakeServer final : public Counted<IOPCServer, IOPCBrowseServerAddressSpace, IOPCItemProperties>
+{
+public:
+    explicit FakeServer(SpaceDefinition& space) : m_space(space) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IOPCServer)
+            *object = static_cast<IOPCServer*>(this);
+        else if (iid == IID_IOPCBrowseServerAddressSpace)
+            *object = static_cast<IOPCBrowseServerAddressSpace*>(this);
+        else if (iid == IID_IOPCItemProperties && m_space.itemProperties)
+            *object = static_cast<IOPCItemProperties*>(this);
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return Counted::AddRef(); }
+    ULONG Release() override { return Counted::Release(); }
+
+    HRESULT AddGroup(LPCWSTR name, BOOL active, DWORD rate, OPCHANDLE client, LONG*, FLOAT* deadband,
+                     DWORD locale, OPCHANDLE* serverGroup, DWORD* revised, REFIID iid,
+                     LPUNKNOWN* group) override
+    {
+        m_space.groupsAdded.push_back(name);
+        m_space.probeAsExpected = m_space.probeAsExpected && active && rate == 0 && client == 1 && deadband &&
+                                  *deadband == 0.0f && locale == 0x800 && iid == IID_IOPCGroupStateMgt;
+        ++m_space.groupsLive;
+        *serverGroup = 42;
+        *revised = 100;
+        *group = new FakeGroup(m_space.version == 2);
+        return S_OK;
+    }
+    HRESULT GetErrorString(HRESULT, LCID, LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT GetGroupByName(LPCWSTR, REFIID, LPUNKNOWN*) override { return E_NOTIMPL; }
+    HRESULT GetStatus(OPCSERVERSTATUS**) override { return E_NOTIMPL; }
+    HRESULT RemoveGroup(OPCHANDLE serverGroup, BOOL force) override
+    {
+        if (serverGroup != 42 || force)
+            return E_INVALIDARG;
+        --m_space.groupsLive;
+        return S_OK;
+    }
+    HRESULT CreateGroupEnumerator(OPCENUMSCOPE, REFIID, LPUNKNOWN*) override { return E_NOTIMPL; }
+
+    HRESULT QueryOrganization(OPCNAMESPACETYPE* type) override
+    {
+        *type = m_space.flat ? OPC_NS_FLAT : OPC_NS_HIERARCHIAL;
+        return S_OK;
+    }
+    HRESULT ChangeBrowsePosition(OPCBROWSEDIRECTION direction, LPCWSTR name) override
+    {
+        const std::u16string text = name ? name : u"";
+        const HRESULT atRoot = m_space.version == 2 ? E_FAIL : E_INVALIDARG;
+        switch (direction)
+        {
+        case OPC_BROWSE_UP:
+            if (m_position.empty())
+                return atRoot;
+            m_position = m_position.find(u'.') == std::u16string::npos
+                             ? std::u16string()
+                             : m_position.substr(0, m_position.rfind(u'.'));
+            return S_OK;
+        case OPC_BROWSE_DOWN: {
+            const std::u16string below = m_position.empty() ? text : m_position + u"." + text;
+            if (!m_space.nodes.count(below))
+                return E_INVALIDARG;
+            m_position = below;
+            return S_OK;
+        }
+        case OPC_BROWSE_TO:
+            if (m_space.refuseDirect || !m_space.nodes.count(text))
+                return E_INVALIDARG;
+            m_position = text;
+            return S_OK;
+        }
+        return E_INVALIDARG;
+    }
+    HRESULT BrowseOPCItemIDs(OPCBROWSETYPE type, LPCWSTR filter, VARTYPE dataType, DWORD rights,
+                             LPENUMSTRING* enumerator) override
+    {
+        if (!filter || *filter || dataType != VT_EMPTY || rights != 0)
+            return E_INVALIDARG;
+        const auto& here = m_space.nodes[m_space.flat ? u"" : m_position];
+        *enumerator = new StringEnumerator(type == OPC_BRANCH ? here.second : here.first);
+        return S_OK;
+    }
+    HRESULT GetItemID(LPWSTR name, LPWSTR* itemId) override
+    {
+        if (m_space.unresolvable.count(name))
+            return E_INVALIDARG;
+        *itemId =
+            TaskCopy(m_position.empty() || m_space.flat ? std::u16string(name) : m_position + u"." + name);
+        return S_OK;
+    }
+    HRESULT BrowseAccessPaths(LPCWSTR, LPENUMSTRING*) override { return E_NOTIMPL; }
+
+    HRESULT QueryAvailableProperties(LPWSTR, DWORD*, DWORD**, LPWSTR**, VARTYPE**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT GetItemProperties(LPWSTR itemId, DWORD count, DWORD* ids, VARIANT** data,
+                              HRESULT** errors) override
+    {
+        if (count != 2 || ids[0] != 1 || ids[1] != 5)
+            return E_INVALIDARG;
+        *data = static_cast<VARIANT*>(CoTaskMemAlloc(2 * sizeof(VARIANT)));
+        *errors = static_cast<HRESULT*>(CoTaskMemAlloc(2 * sizeof(HRESULT)));
+        VariantInit(&(*data)[0]);
+        VariantInit(&(*data)[1]);
+        // The data type comes as a 4-byte number and the rights as a 2-byte one: both are
+        // converted. An item named "Bad" answers with per-property errors.
+        (*data)[0].vt = VT_I4;
+        (*data)[0].lVal = std::u16string(itemId).find(u"Bad") != std::u16string::npos ? 0 : VT_R8;
+        (*data)[1].vt = VT_I2;
+        (*data)[1].iVal = 3;
+        const bool bad = std::u16string(itemId).find(u"Bad") != std::u16string::npos;
+        (*errors)[0] = bad ? E_FAIL : S_OK;
+        (*errors)[1] = bad ? E_FAIL : S_OK;
+        return S_OK;
+    }
+    HRESULT LookupItemIDs(LPWSTR, DWORD, DWORD*, LPWSTR**, HRESULT**) override { return E_NOTIMPL; }
+
+private:
+    SpaceDefinition& m_space;
+    std::u16string m_position;
+};
+
+class FakeFactory final : public Counted<IClassFactory>
+{
+public:
+    explicit FakeFactory(SpaceDefinition& space) : m_space(space) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object =
+            iid == IID_IUnknown || iid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto* server = new FakeServer(m_space);
+        const HRESULT hr = server->QueryInterface(iid, object);
+        server->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    SpaceDefinition& m_space;
+};
+
+IBaseBrowserObject* AsNode(IUnknown* unknown)
+{
+    return static_cast<IBaseBrowserObject*>(static_cast<void*>(unknown));
+}
+
+std::string Narrow(const char16_t* text)
+{
+    std::string result;
+    for (; text && *text; ++text)
+        result += static_cast<char>(*text);
+    return result;
+}
+
+class AddressSpaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        m_root = korvo::browser::COPCBrowser::Create();
+        m_root->AddRef();
+    }
+    void TearDown() override
+    {
+        for (IUnknown* node : m_kept)
+            node->Release();
+        m_root->Release();
+        for (DWORD cookie : m_cookies)
+            CoRevokeClassObject(cookie);
+        CoUninitialize();
+    }
+    void Serve(REFCLSID clsid, SpaceDefinition& space)
+    {
+        auto* factory = new FakeFactory(space);
+        DWORD cookie = 0;
+        ASSERT_EQ(CoRegisterClassObject(clsid, static_cast<IClassFactory*>(factory), CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        factory->Release();
+        m_cookies.push_back(cookie);
+    }
+    // A server node on this computer, as GetBrowserObject makes it.
+    IBaseBrowserObject* ServerNode(REFCLSID clsid)
+    {
+        const std::string text = GuidToText(clsid).GetString();
+        const std::u16string wide(text.begin(), text.end());
+        BSTR classText = SysAllocString(wide.c_str());
+        BSTR progId = SysAllocString(u"Fake.Server.1");
+        IUnknown* made = nullptr;
+        const std::string here = "\\\\" + LocalName();
+        EXPECT_EQ(m_root->GetBrowserObject(here.c_str(), classText, progId, &made), S_OK);
+        SysFreeString(classText);
+        SysFreeString(progId);
+        if (made)
+            m_kept.push_back(made);
+        return AsNode(made);
+    }
+    std::vector<IBaseBrowserObject*> Children(IBaseBrowserObject* node, HRESULT expected = S_OK)
+    {
+        DWORD count = 0;
+        IEnumUnknown* enumerator = nullptr;
+        EXPECT_EQ(node->EnumObjects(&count, &enumerator, FALSE), expected);
+        std::vector<IBaseBrowserObject*> children;
+        if (!enumerator)
+            return children;
+        IUnknown* child = nullptr;
+        ULONG fetched = 0;
+        while (enumerator->Next(1, &child, &fetched) == S_OK)
+        {
+            m_kept.push_back(child);
+            children.push_back(AsNode(child));
+        }
+        enumerator->Release();
+        return children;
+    }
+    // "name=itemID" per child, branches marked with a slash.
+    std::string Listing(IBaseBrowserObject* node, HRESULT expected = S_OK)
+    {
+        std::string text;
+        for (IBaseBrowserObject* child : Children(node, expected))
+        {
+            LPWSTR name = nullptr;
+            unsigned short* full = nullptr;
+            child->GetObjectName(&name);
+            child->GetFullObjectName(&full);
+            BROWSEOBJECTTYPE type{};
+            child->GetBrowseObjectType(&type, nullptr, nullptr);
+            text += (text.empty() ? "" : " ") + Narrow(name) + (type == BOT_BRANCH ? "/" : "") + "=" +
+                    Narrow(reinterpret_cast<char16_t*>(full));
+            SysFreeString(name);
+            SysFreeString(reinterpret_cast<BSTR>(full));
+        }
+        return text;
+    }
+    static std::string LocalName()
+    {
+        char name[32] = {};
+        DWORD size = sizeof name;
+        GetComputerName(name, &size);
+        return name;
+    }
+
+    korvo::browser::COPCBrowser* m_root = nullptr;
+    std::vector<IUnknown*> m_kept;
+    std::vector<DWORD> m_cookies;
+};
+
+SpaceDefinition Tree(int version, bool refuseDirect)
+{
+    SpaceDefinition space;
+    space.version = version;
+    space.refuseDirect = refuseDirect;
+    space.nodes[u""] = {{u"Top"}, {u"Plant", u"Lab"}};
+    space.nodes[u"Plant"] = {{u"Flow", u"Level"}, {u"Pump"}};
+    space.nodes[u"Plant.Pump"] = {{u"Speed", u"Ghost"}, {}};
+    space.nodes[u"Lab"] = {{}, {}};
+    space.unresolvable = {u"Ghost"};
+    return space;
+}
+} // namespace
+
+TEST_F(AddressSpaceTest, ServersListItemsBeforeBranchesAndWalkTheirTrees)
+{
+    SpaceDefinition flat;
+    flat.flat = true;
+    flat.version = 1;
+    flat.nodes[u""] = {{u"A.X", u"A.Y", u"B"}, {u"ignored"}};
+    SpaceDefinition tree10 = Tree(1, true);
+    SpaceDefinition tree20 = Tree(2, false);
+    Serve(kFlatServer, flat);
+    Serve(kTreeServer10, tree10);
+    Serve(kTreeServer20, tree20);
+
+    EXPECT_EQ(Listing(ServerNode(kFlatServer)), "A.X=A.X A.Y=A.Y B=B") << "a flat server has items only";
+
+    struct Case
+    {
+        const char* what;
+        CLSID clsid;
+        SpaceDefinition* space;
+    };
+    const Case cases[] = {{"2.0, positioned directly", kTreeServer20, &tree20},
+                          {"1.0, up to the root and down by names", kTreeServer10, &tree10}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IBaseBrowserObject* server = ServerNode(c.clsid);
+        EXPECT_EQ(Listing(server), "Top=Top Plant/=Plant Lab/=Lab");
+        const auto top = Children(server);
+        EXPECT_EQ(Listing(top[1]), "Flow=Plant.Flow Level=Plant.Level Pump/=Plant.Pump");
+        EXPECT_EQ(Listing(top[2]), "") << "an empty branch";
+        // Expanding Lab moved the server's position; a deeper branch still finds its place.
+        const auto plant = Children(top[1]);
+        EXPECT_EQ(Listing(plant[2]), "Speed=Plant.Pump.Speed Ghost=Ghost") << "an unresolved ID is its name";
+        // A refreshed server lists its root again.
+        DWORD count = 0;
+        IEnumUnknown* enumerator = nullptr;
+        ASSERT_EQ(server->EnumObjects(&count, &enumerator, TRUE), S_OK);
+        EXPECT_EQ(count, 3u);
+        enumerator->Release();
+
+        EXPECT_EQ(c.space->groupsAdded, std::vector<std::u16string>{u"DUMMY"}) << "one probe per server";
+        EXPECT_TRUE(c.space->probeAsExpected);
+        EXPECT_EQ(c.space->groupsLive, 0) << "the probe group is removed";
+
+        LONG has = 7;
+        EXPECT_EQ(top[1]->HasChildren(&has), S_OK);
+        EXPECT_EQ(has, TRUE);
+        EXPECT_EQ(top[0]->HasChildren(&has), S_OK);
+        EXPECT_EQ(has, FALSE);
+        EXPECT_EQ(top[0]->HasChildren(nullptr), E_INVALIDARG);
+        EXPECT_EQ(server->HasChildren(&has), E_NOTIMPL);
+        EXPECT_TRUE(Children(top[0]).empty()) << "an item's enumerator is empty";
+    }
+}
+
+TEST_F(AddressSpaceTest, ItemProperties)
+{
+    SpaceDefinition withProperties = Tree(2, false);
+    withProperties.itemProperties = true;
+    withProperties.nodes[u""].first.push_back(u"Bad");
+    SpaceDefinition without = Tree(1, false);
+    Serve(kTreeServer20, withProperties);
+    Serve(kTreeServer10, without);
+
+    struct Case
+    {
+        const char* what;
+        CLSID clsid;
+        size_t item;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"read and converted", kTreeServer20, 0,
+         "ItemID|Full Item ID|Top Datatype|Item Canonical DataType|5 "
+         "Rights|Item Access Rights|3 HiEU|Item High EU|- LoEU|Item Low EU|-"},
+        {"failed reads keep the defaults", kTreeServer20, 1,
+         "ItemID|Full Item ID|Bad Datatype|Item Canonical DataType|0 "
+         "Rights|Item Access Rights|1 HiEU|Item High EU|- LoEU|Item Low EU|-"},
+        {"no property interface: the defaults", kTreeServer10, 0,
+         "ItemID|Full Item ID|Top Datatype|Item Canonical DataType|0 Rights|Item Access Rights|1 HiEU|Item "
+         "High "
+         "EU|- LoEU|Item Low EU|-"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IBaseBrowserObject* item = Children(ServerNode(c.clsid))[c.item];
+        ASSERT_EQ(item->ResetProperty(), S_OK);
+        std::string text;
+        for (;;)
+        {
+            DWORD id = 0;
+            LPWSTR name = nullptr;
+            LPWSTR description = nullptr;
+            VARIANT value;
+            VariantInit(&value);
+            const HRESULT hr = item->NextProperty(&id, &name, &description, &value);
+            if (hr != S_OK)
+            {
+                EXPECT_EQ(hr, S_FALSE);
+                break;
+            }
+            std::string shown = "-";
+            if (value.vt == VT_BSTR)
+                shown = Narrow(value.bstrVal);
+            else if (value.vt == VT_I2)
+                shown = std::to_string(value.iVal);
+            else if (value.vt == VT_I4)
+                shown = std::to_string(value.lVal);
+            else
+                EXPECT_EQ(value.vt, VT_EMPTY);
+            text += (text.empty() ? "" : " ") + Narrow(name) + "|" + Narrow(description) + "|" + shown;
+            SysFreeString(name);
+            SysFreeString(description);
+            VariantClear(&value);
+        }
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+TEST_F(AddressSpaceTest, FailuresOfServersAndOfTreesGoneAway)
+{
+    // A class nobody serves: the failure comes back and the next expansion tries again.
+    IBaseBrowserObject* missing = ServerNode(kFlatServer);
+    Children(missing, REGDB_E_CLASSNOTREG);
+    SpaceDefinition flat;
+    flat.flat = true;
+    flat.nodes[u""] = {{u"A"}, {}};
+    Serve(kFlatServer, flat);
+    EXPECT_EQ(Listing(missing), "A=A");
+
+    // A branch kept after its server is gone cannot be expanded, and has no way up.
+    SpaceDefinition tree = Tree(2, false);
+    Serve(kTreeServer20, tree);
+    IBaseBrowserObject* server = ServerNode(kTreeServer20);
+    IBaseBrowserObject* plant = Children(server)[1];
+    plant->AddRef();
+    for (IUnknown* node : m_kept)
+        node->Release();
+    m_kept.clear();
+    DWORD count = 0;
+    IEnumUnknown* enumerator = nullptr;
+    EXPECT_EQ(plant->EnumObjects(&count, &enumerator, FALSE), E_FAIL);
+    IUnknown* parent = reinterpret_cast<IUnknown*>(0x1);
+    EXPECT_EQ(plant->GetParent(&parent), S_FALSE);
+    EXPECT_EQ(parent, nullptr);
+    plant->Release();
+}

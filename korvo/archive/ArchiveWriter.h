@@ -265,9 +265,6 @@ private:
     // indicator and the retry time, writes the transaction when the backup can be kept;
     // `kept` tells whether it was written.
     BOOL StartBackup(ArchiveKind kind, CArchiveTransaction* transaction, BOOL& kept);
-    BOOL StartValueBackup(CArchiveTransaction* transaction, BOOL& kept);
-    BOOL StartAsyncBackup(CArchiveTransaction* transaction, BOOL& kept);
-    BOOL StartEventBackup(CArchiveTransaction* transaction, BOOL& kept);
     // A data file that opened but could not be written.
     static constexpr int kBackupWriteError = -2;
     // Writes a transaction into its data file: 1 written, 0 failed, -1 the file could not be

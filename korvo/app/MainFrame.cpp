@@ -174,6 +174,42 @@ void CMenuFrameWnd::OnDestroy()
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
+// The commands of the tool windows, dialogs and actions reached through FrameDialogs, each with
+// its two map entries: the command to OnDialogCommand, its state from OnUpdateFrameCommand.
+#define KORVO_FRAME_DIALOG_COMMANDS(ENTRY)                                                                   \
+    ENTRY(kCmdFullScreen)                                                                                    \
+    ENTRY(kCmdRestoreLayout)                                                                                 \
+    ENTRY(kCmdInsertLibraryItem)                                                                             \
+    ENTRY(kCmdLoadLibrary)                                                                                   \
+    ENTRY(kCmdFindObjects)                                                                                   \
+    ENTRY(kCmdFindNextHit)                                                                                   \
+    ENTRY(kCmdFindPreviousHit)                                                                               \
+    ENTRY(kCmdProjectList)                                                                                   \
+    ENTRY(kCmdRecipeList)                                                                                    \
+    ENTRY(kCmdFolders)                                                                                       \
+    ENTRY(kCmdScriptModules)                                                                                 \
+    ENTRY(kCmdBackgroundBitmaps)                                                                             \
+    ENTRY(kCmdInputOverview)                                                                                 \
+    ENTRY(kCmdScheduleDialog)                                                                                \
+    ENTRY(kCmdStoredConnectString)                                                                           \
+    ENTRY(kCmdEventDefinitions)                                                                              \
+    ENTRY(kCmdShiftTemplate)                                                                                 \
+    ENTRY(kCmdTimeSlices)                                                                                    \
+    ENTRY(kCmdDataServers)                                                                                   \
+    ENTRY(kCmdEditorOptions)                                                                                 \
+    ENTRY(kCmdShiftCalendar)                                                                                 \
+    ENTRY(kCmdDefaultSounds)                                                                                 \
+    ENTRY(kCmdScriptOptions)                                                                                 \
+    ENTRY(kCmdArchiveDatabase)                                                                               \
+    ENTRY(kCmdServerStatus)                                                                                  \
+    ENTRY(kCmdAssignObjects)                                                                                 \
+    ENTRY(kCmdIdentifierManager)                                                                             \
+    ENTRY(kCmdProjectInformation)
+
+#define KORVO_FRAME_DIALOG_COMMAND_ENTRIES(id)                                                               \
+    ON_COMMAND_RANGE(CMainFrame::id, CMainFrame::id, OnDialogCommand)                                        \
+    ON_UPDATE_COMMAND_UI(CMainFrame::id, OnUpdateFrameCommand)
+
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
@@ -193,41 +229,16 @@ ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
 ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
 // Tool windows, dialogs and actions reached through FrameDialogs.
-ON_COMMAND_RANGE(CMainFrame::kCmdFullScreen, CMainFrame::kCmdFullScreen, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFullScreen, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdRestoreLayout, CMainFrame::kCmdRestoreLayout, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdRestoreLayout, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdInsertLibraryItem, CMainFrame::kCmdInsertLibraryItem, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdInsertLibraryItem, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdLoadLibrary, CMainFrame::kCmdLoadLibrary, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdLoadLibrary, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdFindObjects, CMainFrame::kCmdFindObjects, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindObjects, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdFindNextHit, CMainFrame::kCmdFindNextHit, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindNextHit, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdFindPreviousHit, CMainFrame::kCmdFindPreviousHit, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindPreviousHit, OnUpdateFrameCommand)
+KORVO_FRAME_DIALOG_COMMANDS(KORVO_FRAME_DIALOG_COMMAND_ENTRIES)
+ON_COMMAND_RANGE(CMainFrame::kCmdRestoreLayoutAfterOpen, CMainFrame::kCmdRestoreLayoutAfterOpen,
+                 OnDialogCommand)
+// The report print sheet and the program options have handlers of their own.
 ON_COMMAND_RANGE(CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPrint, OnReportSheet)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportPrint, OnUpdateFrameCommand)
 ON_COMMAND_RANGE(CMainFrame::kCmdReportPreview, CMainFrame::kCmdReportPreview, OnReportSheet)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportPreview, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdProjectList, CMainFrame::kCmdProjectList, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectList, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdRecipeList, CMainFrame::kCmdRecipeList, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdRecipeList, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdFolders, CMainFrame::kCmdFolders, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFolders, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdScriptModules, CMainFrame::kCmdScriptModules, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdScriptModules, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdBackgroundBitmaps, CMainFrame::kCmdBackgroundBitmaps, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdBackgroundBitmaps, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdInputOverview, CMainFrame::kCmdInputOverview, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdInputOverview, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdScheduleDialog, CMainFrame::kCmdScheduleDialog, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdScheduleDialog, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdStoredConnectString, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdStoredConnectString, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdRestoreLayoutAfterOpen, CMainFrame::kCmdRestoreLayoutAfterOpen, OnDialogCommand)
+ON_COMMAND(CMainFrame::kCmdProgramOptions, OnProgramOptions)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProgramOptions, OnUpdateFrameCommand)
 ON_COMMAND_RANGE(ID_DATABASE_SAVE, ID_DATABASE_NEW_PROJECT, OnDatabaseCommand)
 // ---- end of the tool windows' block
 ON_COMMAND(CMainFrame::kCmdCloseAllPages, OnCloseAllPages)
@@ -253,34 +264,6 @@ ON_UPDATE_COMMAND_UI(ID_SCRIPT_IMPORT, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_SCRIPT_EXPORT, OnUpdateFrameCommand)
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdEventDefinitions, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdEventDefinitions, OnUpdateFrameCommand)
-ON_COMMAND(CMainFrame::kCmdProgramOptions, OnProgramOptions)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProgramOptions, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdShiftTemplate, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdShiftTemplate, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdTimeSlices, CMainFrame::kCmdTimeSlices, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdTimeSlices, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdDataServers, CMainFrame::kCmdDataServers, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdDataServers, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdEditorOptions, CMainFrame::kCmdEditorOptions, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdEditorOptions, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdShiftCalendar, CMainFrame::kCmdShiftCalendar, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdShiftCalendar, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDefaultSounds, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdDefaultSounds, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdScriptOptions, CMainFrame::kCmdScriptOptions, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdScriptOptions, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdArchiveDatabase, CMainFrame::kCmdArchiveDatabase, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdArchiveDatabase, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdServerStatus, CMainFrame::kCmdServerStatus, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdServerStatus, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdAssignObjects, CMainFrame::kCmdAssignObjects, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdAssignObjects, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdIdentifierManager, CMainFrame::kCmdIdentifierManager, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdIdentifierManager, OnUpdateFrameCommand)
-ON_COMMAND_RANGE(CMainFrame::kCmdProjectInformation, CMainFrame::kCmdProjectInformation, OnDialogCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
 // The report generator's window.
 ON_COMMAND(CMainFrame::kCmdReportWindow, OnReportWindow)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportWindow, OnUpdateFrameCommand)
@@ -331,6 +314,9 @@ ON_UPDATE_COMMAND_UI(ID_DATABASE_SAVE, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_DATABASE_NEW_VERSION, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_DATABASE_NEW_PROJECT, OnUpdateFrameCommand)
 END_MESSAGE_MAP()
+
+#undef KORVO_FRAME_DIALOG_COMMAND_ENTRIES
+#undef KORVO_FRAME_DIALOG_COMMANDS
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
 {

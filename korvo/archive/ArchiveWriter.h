@@ -36,6 +36,7 @@ class CArchiveTransaction;
 class CException;
 class CFile;
 class CKorDatabase;
+struct ArchiveReplayKind;
 
 // The lock between the run cycle and the writer's thread. Both hold it for a few
 // instructions only (an append, a swap of the queue, a flag), so a waiter spins instead of
@@ -264,9 +265,6 @@ private:
     // indicator and the retry time, writes the transaction when the backup can be kept;
     // `kept` tells whether it was written.
     BOOL StartBackup(ArchiveKind kind, CArchiveTransaction* transaction, BOOL& kept);
-    BOOL StartValueBackup(CArchiveTransaction* transaction, BOOL& kept);
-    BOOL StartAsyncBackup(CArchiveTransaction* transaction, BOOL& kept);
-    BOOL StartEventBackup(CArchiveTransaction* transaction, BOOL& kept);
     // A data file that opened but could not be written.
     static constexpr int kBackupWriteError = -2;
     // Writes a transaction into its data file: 1 written, 0 failed, -1 the file could not be
@@ -298,6 +296,19 @@ private:
     BOOL ReplayBatchToStore(ArchiveKind kind, std::unique_ptr<CArchiveTransaction> transaction);
     void FinishValueReplay();
     void FinishReplay(ArchiveKind kind);
+    // The replay table's row of an archive kind (values, asynchronous values, events).
+    static const ArchiveReplayKind& ReplayKindOf(ArchiveKind archive);
+    // What every replay opens with, by its row of the replay table (ArchiveWriterReplay.cpp): a
+    // store connected, a backup file to replay, its control file in order and read. TRUE to go
+    // on; FALSE when the replay ends here, its result in `result`.
+    BOOL BeginReplay(const ArchiveReplayKind& kind, BOOL& result);
+    // The backup file of a one-file replay opened: TRUE to go on; FALSE when the replay ends here
+    // (no file: replayed; not opened: stopped), its result in `result`.
+    BOOL OpenReplayFile(const ArchiveReplayKind& kind, CFile& file, BOOL& result);
+    // The replay of the kind finished.
+    void EndReplay(const ArchiveReplayKind& kind);
+    // A read offset beyond the end of its file is put to the end and said so.
+    void CorrectReadOffset(DWORD& offset, ULONGLONG end, UINT messageId, BackupFile controlFile);
     // Whether "archback.aab" holds records behind its read offset (arrived while the time
     // marks were replayed).
     BOOL BlockBackupHasMore() const;

@@ -820,21 +820,6 @@ BOOL CArchiveWriter::StartBackup(ArchiveKind kind, CArchiveTransaction* transact
     return TRUE;
 }
 
-BOOL CArchiveWriter::StartValueBackup(CArchiveTransaction* transaction, BOOL& kept)
-{
-    return StartBackup(kArchiveValues, transaction, kept);
-}
-
-BOOL CArchiveWriter::StartAsyncBackup(CArchiveTransaction* transaction, BOOL& kept)
-{
-    return StartBackup(kArchiveAsyncValues, transaction, kept);
-}
-
-BOOL CArchiveWriter::StartEventBackup(CArchiveTransaction* transaction, BOOL& kept)
-{
-    return StartBackup(kArchiveEvents, transaction, kept);
-}
-
 BOOL CArchiveWriter::AppendToBackup(ArchiveKind kind, CArchiveTransaction* transaction)
 {
     static const UINT failedIds[] = {IDS_BACKUP_VALUE_APPEND_FAILED, IDS_BACKUP_ASYNC_APPEND_FAILED,

@@ -81,6 +81,109 @@ std::string RecordName(const BYTE* record)
 }
 } // namespace
 
+// One row per replayed archive kind: its backup and control files, its control file's messages,
+// and the messages of its end.
+struct ArchiveReplayKind
+{
+    ArchiveKind archive;
+    int file;        // CArchiveWriter::BackupFile
+    int controlFile; // CArchiveWriter::BackupFile
+    int control;     // CArchiveWriter::ControlFile
+    int backup;      // CArchiveWriter::BackupKind (values: of the block file)
+    UINT controlRewritten;
+    UINT controlNotRewritten;
+    UINT replayed;
+    UINT notOpened;
+};
+
+const ArchiveReplayKind& CArchiveWriter::ReplayKindOf(ArchiveKind archive)
+{
+    static const ArchiveReplayKind kinds[] = {
+        {kArchiveValues, kValueBlockFile, kValueControlFile, kValueControl, kBlockBackup,
+         IDS_BACKUP_VALUE_CONTROL_REWRITTEN, IDS_BACKUP_VALUE_CONTROL_NOT_REWRITTEN,
+         IDS_BACKUP_VALUES_REPLAYED, IDS_BACKUP_BLOCK_NOT_OPENED},
+        {kArchiveAsyncValues, kAsyncFile, kAsyncControlFile, kAsyncControl, kAsyncBackup,
+         IDS_BACKUP_ASYNC_CONTROL_REWRITTEN, IDS_BACKUP_ASYNC_CONTROL_NOT_REWRITTEN,
+         IDS_BACKUP_ASYNC_REPLAYED, IDS_BACKUP_ASYNC_NOT_OPENED},
+        {kArchiveEvents, kEventFile, kEventControlFile, kEventControl, kEventBackup,
+         IDS_BACKUP_EVENT_CONTROL_REWRITTEN, IDS_BACKUP_EVENT_CONTROL_NOT_REWRITTEN,
+         IDS_BACKUP_EVENTS_REPLAYED, IDS_BACKUP_EVENT_NOT_OPENED},
+    };
+    for (const ArchiveReplayKind& kind : kinds)
+    {
+        if (kind.archive == archive)
+            return kind;
+    }
+    return kinds[0];
+}
+
+BOOL CArchiveWriter::BeginReplay(const ArchiveReplayKind& kind, BOOL& result)
+{
+    BOOL connected = FALSE;
+    try
+    {
+        connected = m_store && m_store->IsConnected();
+    }
+    catch (const CException&)
+    {}
+    result = FALSE;
+    if (!connected)
+    {
+        m_replayPending[kind.archive] = FALSE;
+        return FALSE;
+    }
+    if (!PathFileExists(m_backupPaths[kind.file]))
+    {
+        EndReplay(kind);
+        result = TRUE;
+        return FALSE;
+    }
+    const auto control = static_cast<ControlFile>(kind.control);
+    if (!EnsureControlFile(control, kind.controlRewritten, kind.controlNotRewritten))
+    {
+        // Tried again at the next reconnection or health check, not in every round.
+        m_replayPending[kind.archive] = FALSE;
+        return FALSE;
+    }
+    return ReadControlFile(control);
+}
+
+BOOL CArchiveWriter::OpenReplayFile(const ArchiveReplayKind& kind, CFile& file, BOOL& result)
+{
+    const CString& path = m_backupPaths[kind.file];
+    const int opened = OpenBackupFile(file, path, FALSE, kind.backup);
+    if (opened == kBackupOpen)
+        return TRUE;
+    if (opened == kBackupMissing)
+    {
+        LogMessage(kind.replayed);
+        EndReplay(kind);
+        result = TRUE;
+        return FALSE;
+    }
+    LogMessage(kind.notOpened, DisplayPath(path.View()).GetString());
+    m_replayPending[kind.archive] = FALSE;
+    result = FALSE;
+    return FALSE;
+}
+
+void CArchiveWriter::EndReplay(const ArchiveReplayKind& kind)
+{
+    if (kind.archive == kArchiveValues)
+        FinishValueReplay();
+    else
+        FinishReplay(kind.archive);
+}
+
+void CArchiveWriter::CorrectReadOffset(DWORD& offset, ULONGLONG end, UINT messageId, BackupFile controlFile)
+{
+    // An offset beyond the data cannot be one this writer reached.
+    if (offset <= end)
+        return;
+    offset = static_cast<DWORD>(end);
+    LogMessage(messageId, DisplayPath(m_backupPaths[controlFile].View()).GetString());
+}
+
 // ---- Shared steps
 
 BOOL CArchiveWriter::EnsureControlFile(ControlFile control, UINT writtenId, UINT failedId)
@@ -146,32 +249,9 @@ void CArchiveWriter::FinishReplay(ArchiveKind kind)
 
 BOOL CArchiveWriter::ReplayValueBackup()
 {
-    BOOL connected = FALSE;
-    try
-    {
-        connected = m_store && m_store->IsConnected();
-    }
-    catch (const CException&)
-    {}
-    if (!connected)
-    {
-        m_replayPending[kArchiveValues] = FALSE;
-        return FALSE;
-    }
-    if (!PathFileExists(m_backupPaths[kValueBlockFile]))
-    {
-        FinishValueReplay();
-        return TRUE;
-    }
-    if (!EnsureControlFile(kValueControl, IDS_BACKUP_VALUE_CONTROL_REWRITTEN,
-                           IDS_BACKUP_VALUE_CONTROL_NOT_REWRITTEN))
-    {
-        // Tried again at the next reconnection or health check, not in every round.
-        m_replayPending[kArchiveValues] = FALSE;
-        return FALSE;
-    }
-    if (!ReadControlFile(kValueControl))
-        return FALSE;
+    BOOL begun = FALSE;
+    if (!BeginReplay(ReplayKindOf(kArchiveValues), begun))
+        return begun;
 
     const WORD phase = m_valueReplayPhase;
     const int kind = phase == 1 ? kBlockBackup : kTimeMarkBackup;
@@ -210,14 +290,10 @@ BOOL CArchiveWriter::ReplayValueBackup()
     try
     {
         const ULONGLONG end = file.GetLength();
-        if (offset > end)
-        {
-            // An offset beyond the data cannot be one this writer reached.
-            offset = static_cast<DWORD>(end);
-            LogMessage(kind == kBlockBackup ? IDS_BACKUP_OFFSET_CORRECTED
-                                            : IDS_BACKUP_TIME_MARK_OFFSET_CORRECTED,
-                       DisplayPath(m_backupPaths[kValueControlFile].View()).GetString());
-        }
+        CorrectReadOffset(offset, end,
+                          kind == kBlockBackup ? IDS_BACKUP_OFFSET_CORRECTED
+                                               : IDS_BACKUP_TIME_MARK_OFFSET_CORRECTED,
+                          kValueControlFile);
         DWORD capacity = m_store->m_valueBatchSize;
         if (m_settings.WideValueTables)
         {
@@ -370,47 +446,13 @@ BOOL CArchiveWriter::ReplayValueBackup()
 
 BOOL CArchiveWriter::ReplayAsyncBackup()
 {
-    BOOL connected = FALSE;
-    try
-    {
-        connected = m_store && m_store->IsConnected();
-    }
-    catch (const CException&)
-    {}
-    if (!connected)
-    {
-        m_replayPending[kArchiveAsyncValues] = FALSE;
-        return FALSE;
-    }
-    const CString& path = m_backupPaths[kAsyncFile];
-    if (!PathFileExists(path))
-    {
-        FinishReplay(kArchiveAsyncValues);
-        return TRUE;
-    }
-    if (!EnsureControlFile(kAsyncControl, IDS_BACKUP_ASYNC_CONTROL_REWRITTEN,
-                           IDS_BACKUP_ASYNC_CONTROL_NOT_REWRITTEN))
-    {
-        m_replayPending[kArchiveAsyncValues] = FALSE;
-        return FALSE;
-    }
-    if (!ReadControlFile(kAsyncControl))
-        return FALSE;
-    const CString shown = DisplayPath(path.View());
+    const ArchiveReplayKind& kind = ReplayKindOf(kArchiveAsyncValues);
+    BOOL begun = FALSE;
     CFile file;
-    const int opened = OpenBackupFile(file, path, FALSE, kAsyncBackup);
-    if (opened == kBackupMissing)
-    {
-        LogMessage(IDS_BACKUP_ASYNC_REPLAYED);
-        FinishReplay(kArchiveAsyncValues);
-        return TRUE;
-    }
-    if (opened != kBackupOpen)
-    {
-        LogMessage(IDS_BACKUP_ASYNC_NOT_OPENED, shown.GetString());
-        m_replayPending[kArchiveAsyncValues] = FALSE;
-        return FALSE;
-    }
+    if (!BeginReplay(kind, begun) || !OpenReplayFile(kind, file, begun))
+        return begun;
+    const CString& path = m_backupPaths[kind.file];
+    const CString shown = DisplayPath(path.View());
 
     DWORD& offset = m_readOffsets[kAsyncBackup - 1];
     const DWORD capacity = std::max<DWORD>(m_store->m_asyncBatchSize, 1);
@@ -422,12 +464,8 @@ BOOL CArchiveWriter::ReplayAsyncBackup()
     try
     {
         const ULONGLONG end = file.GetLength();
-        if (offset > end)
-        {
-            offset = static_cast<DWORD>(end);
-            LogMessage(IDS_BACKUP_OFFSET_CORRECTED,
-                       DisplayPath(m_backupPaths[kAsyncControlFile].View()).GetString());
-        }
+        CorrectReadOffset(offset, end, IDS_BACKUP_OFFSET_CORRECTED,
+                          static_cast<BackupFile>(kind.controlFile));
         RecordReader reader(file, offset, end, capacity);
         while (used < capacity)
         {
@@ -503,47 +541,13 @@ void CArchiveWriter::CheckEventReadOffset(CFile& file)
 
 BOOL CArchiveWriter::ReplayEventBackup()
 {
-    BOOL connected = FALSE;
-    try
-    {
-        connected = m_store && m_store->IsConnected();
-    }
-    catch (const CException&)
-    {}
-    if (!connected)
-    {
-        m_replayPending[kArchiveEvents] = FALSE;
-        return FALSE;
-    }
-    const CString& path = m_backupPaths[kEventFile];
-    if (!PathFileExists(path))
-    {
-        FinishReplay(kArchiveEvents);
-        return TRUE;
-    }
-    if (!EnsureControlFile(kEventControl, IDS_BACKUP_EVENT_CONTROL_REWRITTEN,
-                           IDS_BACKUP_EVENT_CONTROL_NOT_REWRITTEN))
-    {
-        m_replayPending[kArchiveEvents] = FALSE;
-        return FALSE;
-    }
-    if (!ReadControlFile(kEventControl))
-        return FALSE;
-    const CString shown = DisplayPath(path.View());
+    const ArchiveReplayKind& kind = ReplayKindOf(kArchiveEvents);
+    BOOL begun = FALSE;
     CFile file;
-    const int opened = OpenBackupFile(file, path, FALSE, kEventBackup);
-    if (opened == kBackupMissing)
-    {
-        LogMessage(IDS_BACKUP_EVENTS_REPLAYED);
-        FinishReplay(kArchiveEvents);
-        return TRUE;
-    }
-    if (opened != kBackupOpen)
-    {
-        LogMessage(IDS_BACKUP_EVENT_NOT_OPENED, shown.GetString());
-        m_replayPending[kArchiveEvents] = FALSE;
-        return FALSE;
-    }
+    if (!BeginReplay(kind, begun) || !OpenReplayFile(kind, file, begun))
+        return begun;
+    const CString& path = m_backupPaths[kind.file];
+    const CString shown = DisplayPath(path.View());
 
     DWORD& offset = m_readOffsets[kEventBackup - 1];
     std::vector<BYTE> batch;
@@ -554,12 +558,8 @@ BOOL CArchiveWriter::ReplayEventBackup()
     try
     {
         ULONGLONG end = file.GetLength();
-        if (offset > end)
-        {
-            offset = static_cast<DWORD>(end);
-            LogMessage(IDS_BACKUP_OFFSET_CORRECTED,
-                       DisplayPath(m_backupPaths[kEventControlFile].View()).GetString());
-        }
+        CorrectReadOffset(offset, end, IDS_BACKUP_OFFSET_CORRECTED,
+                          static_cast<BackupFile>(kind.controlFile));
         CheckEventReadOffset(file);
         batch.reserve(kEventReplayBytes);
         while (consumed < kEventReplayBytes - kEventHead)

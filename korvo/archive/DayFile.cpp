@@ -447,9 +447,10 @@ BOOL CDayFile::OpenDayFile()
         m_started = TRUE;
         return TRUE;
     }
+    static_assert(AccessLevelRecord::kNameSize == DayFileFormat::kLevelNameSize);
     std::vector<BYTE> header;
     header.reserve(kHeaderSize);
-    const CString mark = FormatString("KAF%03d", kFormatVersion);
+    const CString mark = FormatString("%s%03d", DayFileFormat::kMark, kFormatVersion);
     PutText(header, mark);
     PutDword(header, FileSeconds(m_dayBase));
     PutDword(header, FileSeconds(m_shiftEnd));
@@ -520,15 +521,14 @@ bool CDayFile::AppendToFile(const BYTE* data, std::size_t size)
 
 std::vector<BYTE> CDayFile::TimeWord(BYTE type, DWORD value) const
 {
-    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
-            static_cast<BYTE>(((value >> 16) & 0x07) | type)};
+    std::vector<BYTE> word(DayFileFormat::kTimeWordSize);
+    DayFileFormat::PutTimeWord(word.data(), type, value);
+    return word;
 }
 
 void CDayFile::PutTimeWord(std::size_t at, BYTE type, DWORD value)
 {
-    m_buffer[at] = static_cast<BYTE>(value);
-    m_buffer[at + 1] = static_cast<BYTE>(value >> 8);
-    m_buffer[at + 2] = static_cast<BYTE>(((value >> 16) & 0x07) | type);
+    DayFileFormat::PutTimeWord(m_buffer.data() + at, type, value);
 }
 
 void CDayFile::PutIndex(std::vector<BYTE>& record, DWORD index) const
@@ -549,7 +549,7 @@ void CDayFile::PutMessageIndex(std::vector<BYTE>& record, int index) const
 
 DWORD CDayFile::RecordSecond() const
 {
-    return m_secondOfDay & 0x7FFFF;
+    return m_secondOfDay & DayFileFormat::kTimeValueMask;
 }
 
 void CDayFile::BeginDayFile()

@@ -4,13 +4,12 @@
 // archive-index order, the recorded message definitions, the archive groups), the 9000-byte
 // buffer with its bit-packed change blocks and invalid runs, and the file's time base.
 //
-// The file: a 591-byte header ("KAF107", the shift's start and end, the names of access
-// levels 2 to 19), then records, each starting with a 3-byte time word whose low 19 bits
-// hold the second within the day (or the day number of a day marker) and whose upper five
-// bits are the record type. Numbers are little-endian.
+// The file's stored form (its header, record kinds and time word) is in DayFileFormat, which
+// the report generator's reader shares; the header names access levels 2 to 19.
 #pragma once
 
 #include "korvo/archive/ArchiveRecordBuffers.h"
+#include "korvo/util/DayFileFormat.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -56,39 +55,17 @@ struct DayFileRunOptions
 class CDayFile
 {
 public:
-    static constexpr int kFormatVersion = 107;
-    static constexpr std::size_t kHeaderSize = 591;
+    static constexpr int kFormatVersion = DayFileFormat::kWrittenVersion;
+    static constexpr std::size_t kHeaderSize = DayFileFormat::kHeaderSize;
     static constexpr std::size_t kBufferSize = 9000;
     static constexpr std::size_t kFlushAbove = 2000;
     static constexpr std::size_t kStopAbove = 6000;
     static constexpr int kMaxBlockValues = 255;
     static constexpr int kMaxArchived = 0xFFFF;
-    static constexpr int kLevelNameCount = 18;
+    static constexpr int kLevelNameCount = DayFileFormat::kLevelNameCount;
 
-    // Record types (the time word's third byte AND 0xF8).
-    enum RecordType : BYTE
-    {
-        kRunStart = 0x00,
-        kOperatorText = 0x08,
-        kRunStop = 0x10,
-        kFileOpened = 0x18,
-        kShiftStart = 0x20,
-        kEventAcknowledged = 0x28,
-        kTimeMark = 0x30,
-        kEventComment = 0x38,
-        kChangeBlock = 0x40,
-        kMessageText = 0x48,
-        kValueChange = 0x50,
-        kInvalidRun = 0x60,
-        kEventRaised = 0x70,
-        kEventCleared = 0x80,
-        kDayMarker = 0x90,
-        kAccessLevel = 0xA0,
-        kShiftRecipe = 0xB0,
-        kDataFileEvent = 0xD0,
-        kRecipeEvent = 0xE0,
-        kOperatorComment = 0xF0
-    };
+    // The record kinds, as CDayFile::kRunStart and so on.
+    using enum DayFileFormat::RecordKind;
 
     // Program-log messages.
     static constexpr UINT kBufferStuckId = 30479;
@@ -193,8 +170,8 @@ public:
     // file, then the event record; `raised` also hands an event record to the archive writer.
     void RecordEvent(CErrorMessage& definition, BOOL raised);
     void RecordEvent(CErrorMessage& definition, BOOL active, BOOL raised);
-    void RecordEventComment(const CErrorMessage& definition, const char* comment, BOOL hasComment, LONGLONG time,
-                            WORD counter);
+    void RecordEventComment(const CErrorMessage& definition, const char* comment, BOOL hasComment,
+                            LONGLONG time, WORD counter);
     void RecordValueChange(CPMaker& variable, const char* comment);
     void RecordDataFileEvent(BOOL read);
     void WriteOperatorText(const char* text);

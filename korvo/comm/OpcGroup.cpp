@@ -304,6 +304,43 @@ void COpcGroup::DisconnectItems(BOOL serverGone)
     client.LogFormat("Items disconnect: %s", pair);
 }
 
+namespace
+{
+// The results of a check or an add, with their blobs.
+void FreeItemResults(OPCITEMRESULT* results, HRESULT* errors, DWORD count)
+{
+    if (results)
+    {
+        for (DWORD i = 0; i < count; ++i)
+            CoTaskMemFree(results[i].pBlob);
+    }
+    CoTaskMemFree(results);
+    CoTaskMemFree(errors);
+}
+
+// The item's access rights and canonical type as the server reports them; `unreadable` the flags
+// of an item the server cannot read.
+void TakeItemResult(COpcItem& item, const OPCITEMRESULT& result, WORD unreadable)
+{
+    item.m_flags &= static_cast<WORD>(~(COpcItem::kNotWriteable | COpcItem::kNotReadable));
+    if (!(result.dwAccessRights & OPC_WRITEABLE))
+        item.m_flags |= COpcItem::kNotWriteable;
+    if (!(result.dwAccessRights & OPC_READABLE))
+        item.m_flags |= unreadable;
+    item.m_canonicalType = result.vtCanonicalDataType;
+}
+} // namespace
+
+// The items of one connection attempt: those not yet added, with the definitions handed to the
+// server (which point into the item ids and the empty access path held here).
+struct COpcGroup::PendingItems
+{
+    std::vector<COpcItem*> items;
+    std::vector<std::u16string> ids;
+    std::vector<OPCITEMDEF> definitions;
+    std::u16string emptyPath;
+};
+
 void COpcGroup::ConnectItems()
 {
     COpcClient& client = *m_client;
@@ -313,167 +350,21 @@ void COpcGroup::ConnectItems()
         client.LogFormat("ConnectItems: Group not Connected: %s", pair);
         return;
     }
-    std::vector<COpcItem*> pending;
-    std::vector<std::u16string> ids;
-    std::vector<OPCITEMDEF> definitions;
-    std::u16string emptyPath;
-    {
-        std::lock_guard lock(m_lock);
-        for (COpcItem* item : m_items)
-        {
-            if (item->m_flags & COpcItem::kAdded)
-                continue;
-            item->m_flags |= COpcItem::kChanged;
-            pending.push_back(item);
-            ids.push_back(Wide(item->GetItemId()));
-        }
-        definitions.resize(pending.size());
-        for (std::size_t i = 0; i < pending.size(); ++i)
-        {
-            OPCITEMDEF& definition = definitions[i];
-            definition.szAccessPath = emptyPath.data();
-            definition.szItemID = ids[i].data();
-            definition.bActive = TRUE;
-            definition.hClient = pending[i]->m_clientHandle;
-            definition.dwBlobSize = 0;
-            definition.pBlob = nullptr;
-            const int type = pending[i]->m_variable ? pending[i]->m_variable->GetValueType() : kValueLong;
-            definition.vtRequestedDataType = type == kValueFloat  ? VT_R4
-                                             : type == kValueText ? VT_BSTR
-                                                                  : VT_I4;
-        }
-    }
-    const DWORD count = static_cast<DWORD>(pending.size());
+    PendingItems pending;
+    BuildItemDefinitions(pending);
     DWORD added = 0;
-    DWORD activated = 0;
     BOOL addedActive = TRUE;
-    if (count > 0)
+    if (!pending.items.empty())
     {
         CString line;
-        line.Format("ConnectItems: try to connect %d from %d items: %s", static_cast<int>(count),
-                    static_cast<int>(m_items.size()), pair.GetString());
-        client.Log(line);
-        OPCITEMRESULT* results = nullptr;
-        HRESULT* errors = nullptr;
-        HRESULT result = m_itemMgt->ValidateItems(count, definitions.data(), FALSE, &results, &errors);
-        if (FAILED(result) || !errors)
-        {
-            client.LogSystemError("ValidateItems: " + pair, FAILED(result) ? result : kNoErrorArray);
-            addedActive = FALSE;
-            for (OPCITEMDEF& definition : definitions)
-                definition.bActive = FALSE;
-        }
-        else if (results)
-        {
-            std::lock_guard lock(m_lock);
-            for (DWORD i = 0; i < count; ++i)
-            {
-                if (FAILED(errors[i]))
-                    continue;
-                COpcItem& item = *pending[i];
-                item.m_flags &= static_cast<WORD>(~(COpcItem::kNotWriteable | COpcItem::kNotReadable));
-                if (!(results[i].dwAccessRights & OPC_WRITEABLE))
-                    item.m_flags |= COpcItem::kNotWriteable;
-                if (!(results[i].dwAccessRights & OPC_READABLE))
-                    item.m_flags |= COpcItem::kNotReadable;
-                item.m_canonicalType = results[i].vtCanonicalDataType;
-            }
-        }
-        if (results)
-        {
-            for (DWORD i = 0; i < count; ++i)
-                CoTaskMemFree(results[i].pBlob);
-        }
-        CoTaskMemFree(results);
-        CoTaskMemFree(errors);
-        results = nullptr;
-        errors = nullptr;
-
-        result = m_itemMgt->AddItems(count, definitions.data(), &results, &errors);
-        if (FAILED(result) || !errors || !results)
-            client.LogSystemError("AddItems: " + pair, FAILED(result) ? result : kNoErrorArray);
-        else
-        {
-            std::lock_guard lock(m_lock);
-            for (DWORD i = 0; i < count; ++i)
-            {
-                COpcItem& item = *pending[i];
-                if (FAILED(errors[i]))
-                {
-                    client.LogSystemError("AddItem: " + pair + "," + item.GetVariableName(), errors[i]);
-                    continue;
-                }
-                item.m_serverHandle = results[i].hServer;
-                item.m_flags &= static_cast<WORD>(~(COpcItem::kNotWriteable | COpcItem::kNotReadable));
-                if (!(results[i].dwAccessRights & OPC_WRITEABLE))
-                    item.m_flags |= COpcItem::kNotWriteable;
-                if (!(results[i].dwAccessRights & OPC_READABLE))
-                    item.m_flags |= COpcItem::kNotReadable | COpcItem::kHasValue;
-                item.m_canonicalType = results[i].vtCanonicalDataType;
-                item.m_flags |= COpcItem::kAdded;
-                ++m_connectedItems;
-                ++added;
-                if (definitions[i].bActive)
-                {
-                    item.m_flags |= COpcItem::kActive;
-                    ++m_activeItems;
-                }
-            }
-            m_flags |= kNewData;
-        }
-        if (results)
-        {
-            for (DWORD i = 0; i < count; ++i)
-                CoTaskMemFree(results[i].pBlob);
-        }
-        CoTaskMemFree(results);
-        CoTaskMemFree(errors);
-    }
-    if (m_connectedItems > m_activeItems)
-    {
-        std::vector<OPCHANDLE> handles;
-        std::vector<COpcItem*> inactive;
-        {
-            std::lock_guard lock(m_lock);
-            for (COpcItem* item : m_items)
-            {
-                if ((item->m_flags & COpcItem::kAdded) && !(item->m_flags & COpcItem::kActive))
-                {
-                    handles.push_back(item->m_serverHandle);
-                    inactive.push_back(item);
-                }
-            }
-        }
-        CString line;
-        line.Format("ConnectItems: try to activate %d from %d items: %s",
-                    static_cast<int>(m_connectedItems - m_activeItems), static_cast<int>(m_items.size()),
+        line.Format("ConnectItems: try to connect %d from %d items: %s",
+                    static_cast<int>(pending.items.size()), static_cast<int>(m_items.size()),
                     pair.GetString());
         client.Log(line);
-        HRESULT* errors = nullptr;
-        const HRESULT result = handles.empty() ? S_OK
-                                               : m_itemMgt->SetActiveState(static_cast<DWORD>(handles.size()),
-                                                                           handles.data(), TRUE, &errors);
-        if (!handles.empty() && (FAILED(result) || !errors))
-            client.LogSystemError("SetActiveState of Items: " + pair,
-                                  FAILED(result) ? result : kNoErrorArray);
-        else if (errors)
-        {
-            std::lock_guard lock(m_lock);
-            for (std::size_t i = 0; i < handles.size(); ++i)
-            {
-                if (FAILED(errors[i]))
-                {
-                    client.LogSystemError(
-                        "SetActiveState of Item: " + pair + "," + inactive[i]->GetVariableName(), errors[i]);
-                    continue;
-                }
-                inactive[i]->m_flags |= COpcItem::kActive;
-                ++m_activeItems;
-                ++activated;
-            }
-        }
-        CoTaskMemFree(errors);
+        addedActive = CheckItems(pair, pending);
+        added = AddPendingItems(pair, pending);
     }
+    const DWORD activated = m_connectedItems > m_activeItems ? ActivateItems(pair) : 0;
     if (added > 0 || activated > 0)
     {
         CString line;
@@ -485,6 +376,151 @@ void COpcGroup::ConnectItems()
                         static_cast<int>(activated), pair.GetString());
         client.Log(line);
     }
+}
+
+void COpcGroup::BuildItemDefinitions(PendingItems& pending)
+{
+    std::lock_guard lock(m_lock);
+    for (COpcItem* item : m_items)
+    {
+        if (item->m_flags & COpcItem::kAdded)
+            continue;
+        item->m_flags |= COpcItem::kChanged;
+        pending.items.push_back(item);
+        pending.ids.push_back(Wide(item->GetItemId()));
+    }
+    pending.definitions.resize(pending.items.size());
+    for (std::size_t i = 0; i < pending.items.size(); ++i)
+    {
+        OPCITEMDEF& definition = pending.definitions[i];
+        definition.szAccessPath = pending.emptyPath.data();
+        definition.szItemID = pending.ids[i].data();
+        definition.bActive = TRUE;
+        definition.hClient = pending.items[i]->m_clientHandle;
+        definition.dwBlobSize = 0;
+        definition.pBlob = nullptr;
+        const int type =
+            pending.items[i]->m_variable ? pending.items[i]->m_variable->GetValueType() : kValueLong;
+        definition.vtRequestedDataType = type == kValueFloat ? VT_R4 : type == kValueText ? VT_BSTR : VT_I4;
+    }
+}
+
+BOOL COpcGroup::CheckItems(const CString& pair, PendingItems& pending)
+{
+    COpcClient& client = *m_client;
+    const DWORD count = static_cast<DWORD>(pending.items.size());
+    OPCITEMRESULT* results = nullptr;
+    HRESULT* errors = nullptr;
+    BOOL addedActive = TRUE;
+    const HRESULT result =
+        m_itemMgt->ValidateItems(count, pending.definitions.data(), FALSE, &results, &errors);
+    if (FAILED(result) || !errors)
+    {
+        // Items the server cannot check are added inactive.
+        client.LogSystemError("ValidateItems: " + pair, FAILED(result) ? result : kNoErrorArray);
+        addedActive = FALSE;
+        for (OPCITEMDEF& definition : pending.definitions)
+            definition.bActive = FALSE;
+    }
+    else if (results)
+    {
+        std::lock_guard lock(m_lock);
+        for (DWORD i = 0; i < count; ++i)
+        {
+            if (FAILED(errors[i]))
+                continue;
+            COpcItem& item = *pending.items[i];
+            TakeItemResult(item, results[i], COpcItem::kNotReadable);
+        }
+    }
+    FreeItemResults(results, errors, count);
+    return addedActive;
+}
+
+DWORD COpcGroup::AddPendingItems(const CString& pair, PendingItems& pending)
+{
+    COpcClient& client = *m_client;
+    const DWORD count = static_cast<DWORD>(pending.items.size());
+    OPCITEMRESULT* results = nullptr;
+    HRESULT* errors = nullptr;
+    DWORD added = 0;
+    const HRESULT result = m_itemMgt->AddItems(count, pending.definitions.data(), &results, &errors);
+    if (FAILED(result) || !errors || !results)
+        client.LogSystemError("AddItems: " + pair, FAILED(result) ? result : kNoErrorArray);
+    else
+    {
+        std::lock_guard lock(m_lock);
+        for (DWORD i = 0; i < count; ++i)
+        {
+            COpcItem& item = *pending.items[i];
+            if (FAILED(errors[i]))
+            {
+                client.LogSystemError("AddItem: " + pair + "," + item.GetVariableName(), errors[i]);
+                continue;
+            }
+            item.m_serverHandle = results[i].hServer;
+            TakeItemResult(item, results[i], COpcItem::kNotReadable | COpcItem::kHasValue);
+            item.m_flags |= COpcItem::kAdded;
+            ++m_connectedItems;
+            ++added;
+            if (pending.definitions[i].bActive)
+            {
+                item.m_flags |= COpcItem::kActive;
+                ++m_activeItems;
+            }
+        }
+        m_flags |= kNewData;
+    }
+    FreeItemResults(results, errors, count);
+    return added;
+}
+
+DWORD COpcGroup::ActivateItems(const CString& pair)
+{
+    COpcClient& client = *m_client;
+    std::vector<OPCHANDLE> handles;
+    std::vector<COpcItem*> inactive;
+    {
+        std::lock_guard lock(m_lock);
+        for (COpcItem* item : m_items)
+        {
+            if ((item->m_flags & COpcItem::kAdded) && !(item->m_flags & COpcItem::kActive))
+            {
+                handles.push_back(item->m_serverHandle);
+                inactive.push_back(item);
+            }
+        }
+    }
+    CString line;
+    line.Format("ConnectItems: try to activate %d from %d items: %s",
+                static_cast<int>(m_connectedItems - m_activeItems), static_cast<int>(m_items.size()),
+                pair.GetString());
+    client.Log(line);
+    DWORD activated = 0;
+    HRESULT* errors = nullptr;
+    const HRESULT result = handles.empty() ? S_OK
+                                           : m_itemMgt->SetActiveState(static_cast<DWORD>(handles.size()),
+                                                                       handles.data(), TRUE, &errors);
+    if (!handles.empty() && (FAILED(result) || !errors))
+        client.LogSystemError("SetActiveState of Items: " + pair, FAILED(result) ? result : kNoErrorArray);
+    else if (errors)
+    {
+        std::lock_guard lock(m_lock);
+        for (std::size_t i = 0; i < handles.size(); ++i)
+        {
+            if (FAILED(errors[i]))
+            {
+                client.LogSystemError(
+                    "SetActiveState of Item: " + pair + "," + inactive[i]->GetVariableName(), errors[i]);
+                continue;
+            }
+            inactive[i]->m_flags |= COpcItem::kActive;
+            ++m_activeItems;
+            ++activated;
+        }
+    }
+    CoTaskMemFree(errors);
+    return activated;
 }
 
 void COpcGroup::CollectChanges()

@@ -105,5 +105,15 @@ public:
 
 private:
     void ReleaseInterfaces(BOOL release);
+    // ConnectItems in its steps: the definitions of the items not yet added are built, checked
+    // by the server, added, and the added items still inactive activated.
+    struct PendingItems;
+    void BuildItemDefinitions(PendingItems& pending);
+    // FALSE when the server could not check them: they are then added inactive.
+    BOOL CheckItems(const CString& pair, PendingItems& pending);
+    // The number added.
+    DWORD AddPendingItems(const CString& pair, PendingItems& pending);
+    // The number activated.
+    DWORD ActivateItems(const CString& pair);
     mutable std::recursive_mutex m_lock;
 };

@@ -7,6 +7,7 @@
 #include "korvo/model/SysDescription.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
+#include "korvo/util/SystemDescriptionVersions.h"
 
 #include "platform/base/Archive.h"
 
@@ -270,7 +271,7 @@ void CDbs::Serialize(CArchive& ar)
     ar >> BufferName;
     RequireStoredText(ar, BufferName);
     ar >> BuffAttr1 >> BufferSize >> BuffAttr2;
-    if (v < 315)
+    if (v < SystemDescriptionVersion::kBlockPeriodHysteresis)
     {
         WORD period;
         ar >> period;
@@ -285,12 +286,12 @@ void CDbs::Serialize(CArchive& ar)
     for (int i = 0; i < m_variables.GetSize(); ++i)
         m_variables.GetAt(i)->SetOwner(this);
     ExpireTime = 0;
-    if (v > 310)
+    if (v >= SystemDescriptionVersion::kBlockExpiry)
         ar >> ExpireTime;
-    if (v < 316)
+    if (v < SystemDescriptionVersion::kBlockExpiryUsed)
         ExpireTime = 0;
     BlockFlags = 0;
-    if (v >= 336)
+    if (v >= SystemDescriptionVersion::kBlockFlags)
         ar >> BlockFlags;
     m_current.assign(BufferSize, 0);
 }

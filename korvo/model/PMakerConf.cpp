@@ -2,10 +2,11 @@
 // layout the system description files have had.
 #include "korvo/model/PMakerConf.h"
 
-#include "korvo/util/FileVersions.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMSmooth.h"
+#include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
+#include "korvo/util/SystemDescriptionVersions.h"
 
 #include "platform/base/Archive.h"
 
@@ -297,10 +298,11 @@ CString ReadText(CArchive& ar)
     RequireStoredText(ar, text);
     return text;
 }
+} // namespace
 
 // What the layouts up to 320 kept in the record itself and later in the archiving and
 // smoothing objects.
-struct LegacyFields
+struct CPMakerConf::LegacyFields
 {
     LONG interval = 0;
     CString masterName;
@@ -314,6 +316,8 @@ struct LegacyFields
     BYTE archTableNum = 0;
 };
 
+namespace
+{
 LongOrFloat Widen16(LongOrFloat value)
 {
     return LongOrFloat::FromLong(static_cast<int16_t>(static_cast<WORD>(value.bits & 0xFFFF)));
@@ -341,55 +345,132 @@ void CPMakerConf::Load(CArchive& ar)
     const int v = GetSystemFileVersion();
     SetDefaults();
     LegacyFields legacy;
-    BYTE b = 0;
-
-    if (v <= 320)
-    {
-        SetText(kPMakerName, ReadText(ar));
-    }
+    if (v < SystemDescriptionVersion::kVariableObjects)
+        LoadBefore321(ar, v, legacy);
     else
-    {
-        m_texts.Serialize(ar);
-        for (int i = 0; i < m_texts.GetSize(); ++i)
-        {
-            if (!IsValidUtf8(m_texts.GetAt(i)))
-                AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-        }
-    }
+        LoadFrom321(ar, v);
+    ConvertAfterLoad(v, legacy);
+}
 
+void CPMakerConf::LoadBefore321(CArchive& ar, int v, LegacyFields& legacy)
+{
+    SetText(kPMakerName, ReadText(ar));
     ar >> PMakerType >> Compk >> Compq;
-    if (v <= 320)
+    if (v < SystemDescriptionVersion::kVariableLongInterval)
     {
-        if (v < 319)
-        {
-            // Seconds without sign (twelve hours are 43200); all 16 bits set keeps the meaning
-            // of all bits set in the later 32-bit field: no periodic records.
-            WORD interval;
-            ar >> interval;
-            legacy.interval = interval == 0xFFFF ? -1 : static_cast<LONG>(interval);
-        }
-        else
-        {
-            ar >> legacy.interval;
-        }
-        if (v < 232)
-        {
-            WORD unused;
-            ar >> unused >> Lconst.bits;
-        }
-        legacy.masterName = ReadText(ar);
-        ar >> legacy.minRange.bits >> legacy.maxRange.bits >> legacy.archPeriod >> legacy.activInterval;
+        // Seconds without sign (twelve hours are 43200); all 16 bits set keeps the meaning
+        // of all bits set in the later 32-bit field: no periodic records.
+        WORD interval;
+        ar >> interval;
+        legacy.interval = interval == 0xFFFF ? -1 : static_cast<LONG>(interval);
     }
     else
     {
-        ar >> CompAditional >> PMakerGroup;
+        ar >> legacy.interval;
     }
+    if (v < SystemDescriptionVersion::kVariableConstantFlag)
+    {
+        WORD unused;
+        ar >> unused >> Lconst.bits;
+    }
+    legacy.masterName = ReadText(ar);
+    ar >> legacy.minRange.bits >> legacy.maxRange.bits >> legacy.archPeriod >> legacy.activInterval;
 
+    LoadFlagsAndLevel(ar, v);
+    if (v < SystemDescriptionVersion::kVariableRanges)
+        return;
+
+    // The input range and limits: each a constant or the name of the variable that
+    // supplies it; then one more value of either kind that is not used any longer.
+    BYTE mask;
+    ar >> mask;
+    LongOrFloat* const fields[] = {&MinInput, &MaxInput, &LoLo, &Lo, &Hi, &HiHi};
+    const int names[] = {kMinInputName, kMaxInputName, kLoloName, kLoName, kHiName, kHihiName};
+    for (int i = 0; i < 6; ++i)
+    {
+        if (mask & (1 << i))
+            ar >> fields[i]->bits;
+        else
+            SetText(names[i], ReadText(ar));
+    }
+    if (mask & 0x40)
+    {
+        DWORD skipped;
+        ar >> skipped;
+    }
+    else
+    {
+        ReadText(ar);
+    }
+    ar >> MinShow.bits >> MaxShow.bits;
+    SetText(kTextComment, ReadText(ar));
+    ar >> DeadBand.bits;
+
+    if (v < SystemDescriptionVersion::kVariableValidity)
+        return;
+    SetText(kValidPMakerName, ReadText(ar));
+    if (v >= SystemDescriptionVersion::kVariableFourthFlag)
+        SetText(kTimePmakerName, ReadText(ar));
+    if (v >= SystemDescriptionVersion::kVariableDdeItem)
+        SetText(kDDEItemName, ReadText(ar));
+    if (v >= SystemDescriptionVersion::kVariableArchiveId)
+        ar >> PMakerID;
+    if (Flags.CheckValid)
+        ar >> ValidMin.bits >> ValidMax.bits;
+    if (v >= SystemDescriptionVersion::kVariableSmoothing)
+        ar >> legacy.smoothing.bits;
+    if (v >= SystemDescriptionVersion::kVariableArchiveCheck)
+    {
+        ar >> legacy.archCheckTime;
+        if (legacy.archCheckTime != 0)
+        {
+            BYTE options;
+            ar >> legacy.archCheckQuant >> options;
+            Flags.ChangeOnlyArchDead = options & 1;
+        }
+    }
+    if (v >= SystemDescriptionVersion::kVariableArchiveTable)
+        ar >> legacy.archTableNum;
+}
+
+void CPMakerConf::LoadFrom321(CArchive& ar, int v)
+{
+    m_texts.Serialize(ar);
+    for (int i = 0; i < m_texts.GetSize(); ++i)
+    {
+        if (!IsValidUtf8(m_texts.GetAt(i)))
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
+    ar >> PMakerType >> Compk >> Compq;
+    ar >> CompAditional >> PMakerGroup;
+
+    LoadFlagsAndLevel(ar, v);
+
+    for (LongOrFloat* value : {&MaxEngineer, &MinEngineer, &Lconst, &MinInput, &MaxInput, &LoLo, &Lo, &Hi,
+                               &HiHi, &MinShow, &MaxShow, &DeadBand})
+        ar >> value->bits;
+
+    ar >> PMakerID;
+    if (v >= SystemDescriptionVersion::kVariableOpcMask)
+        ar >> OPC_Unc_Mask;
+    if (Flags.CheckValid)
+        ar >> ValidMin.bits >> ValidMax.bits;
+    if (Flags.ArchSettingsStored)
+        SetArchive(static_cast<CPMArchSimple*>(ReadOwnedObject(ar, RUNTIME_CLASS(CPMArchSimple), TRUE)));
+    if (Flags.SmoothType == 2 || Flags.SmoothType == 3)
+        SetSmooth(static_cast<CPMSmooth*>(ReadOwnedObject(ar, RUNTIME_CLASS(CPMSmooth), TRUE)));
+    if (v >= SystemDescriptionVersion::kVariableTextConstant)
+        Sconst = ReadText(ar);
+}
+
+void CPMakerConf::LoadFlagsAndLevel(CArchive& ar, int v)
+{
+    BYTE b = 0;
     ar >> b;
     Flags.SetByte(1, b);
     ar >> b;
     Flags.SetByte(2, b);
-    if (v < 267)
+    if (v < SystemDescriptionVersion::kVariableWideOffset)
     {
         BYTE offset;
         ar >> offset;
@@ -401,27 +482,28 @@ void CPMakerConf::Load(CArchive& ar)
     }
 
     ar >> b;
-    if (v < 233)
+    if (v < SystemDescriptionVersion::kVariableAccessLevel)
     {
         // An old access byte: the access level, the first flag of byte 3 and Const.
         PassLevel = PassLevelFromOldLevel(b & 0x0F);
-        Flags.SetByte(3, static_cast<BYTE>(v > 204 && (b & 0x10) ? 1 : 0));
-        if (v > 231 && (b & 0x20))
+        Flags.SetByte(
+            3, static_cast<BYTE>(v >= SystemDescriptionVersion::kVariableThirdFlag && (b & 0x10) ? 1 : 0));
+        if (v >= SystemDescriptionVersion::kVariableConstantFlag && (b & 0x20))
             Flags.Const = 1;
     }
     else
     {
         Flags.SetByte(3, b);
     }
-    if (v > 263)
+    if (v >= SystemDescriptionVersion::kVariableFourthFlag)
     {
         ar >> b;
-        if (v < 311)
+        if (v < SystemDescriptionVersion::kVariableWholeFourthFlag)
             Flags.StoreWithTime = b & 1;
         else
             Flags.SetByte(4, b);
     }
-    if (v > 320)
+    if (v >= SystemDescriptionVersion::kVariableObjects)
     {
         for (int n = 5; n <= 7; ++n)
         {
@@ -429,100 +511,20 @@ void CPMakerConf::Load(CArchive& ar)
             Flags.SetByte(n, b);
         }
     }
-    if (v > 322)
+    if (v >= SystemDescriptionVersion::kVariableEighthFlag)
     {
         ar >> b;
         Flags.SetByte(8, b);
     }
 
-    if (v >= 233)
+    if (v >= SystemDescriptionVersion::kVariableAccessLevel)
         ar >> PassLevel;
+}
 
-    if (v >= 235)
-    {
-        if (v <= 320)
-        {
-            // The input range and limits: each a constant or the name of the variable that
-            // supplies it; then one more value of either kind that is not used any longer.
-            BYTE mask;
-            ar >> mask;
-            LongOrFloat* const fields[] = {&MinInput, &MaxInput, &LoLo, &Lo, &Hi, &HiHi};
-            const int names[] = {kMinInputName, kMaxInputName, kLoloName, kLoName, kHiName, kHihiName};
-            for (int i = 0; i < 6; ++i)
-            {
-                if (mask & (1 << i))
-                    ar >> fields[i]->bits;
-                else
-                    SetText(names[i], ReadText(ar));
-            }
-            if (mask & 0x40)
-            {
-                DWORD skipped;
-                ar >> skipped;
-            }
-            else
-            {
-                ReadText(ar);
-            }
-            ar >> MinShow.bits >> MaxShow.bits;
-            SetText(kTextComment, ReadText(ar));
-            ar >> DeadBand.bits;
-        }
-        else
-        {
-            for (LongOrFloat* value : {&MaxEngineer, &MinEngineer, &Lconst, &MinInput, &MaxInput, &LoLo, &Lo,
-                                       &Hi, &HiHi, &MinShow, &MaxShow, &DeadBand})
-                ar >> value->bits;
-        }
-
-        if (v > 246)
-        {
-            if (v <= 320)
-            {
-                SetText(kValidPMakerName, ReadText(ar));
-                if (v > 263)
-                    SetText(kTimePmakerName, ReadText(ar));
-                if (v > 255)
-                    SetText(kDDEItemName, ReadText(ar));
-            }
-            if (v > 256)
-                ar >> PMakerID;
-            if (v > 328)
-                ar >> OPC_Unc_Mask;
-            if (Flags.CheckValid)
-                ar >> ValidMin.bits >> ValidMax.bits;
-            if (v <= 320)
-            {
-                if (v > 260)
-                    ar >> legacy.smoothing.bits;
-                if (v > 261)
-                {
-                    ar >> legacy.archCheckTime;
-                    if (legacy.archCheckTime != 0)
-                    {
-                        BYTE options;
-                        ar >> legacy.archCheckQuant >> options;
-                        Flags.ChangeOnlyArchDead = options & 1;
-                    }
-                }
-                if (v > 316)
-                    ar >> legacy.archTableNum;
-            }
-            else
-            {
-                if (Flags.ArchSettingsStored)
-                    SetArchive(
-                        static_cast<CPMArchSimple*>(ReadOwnedObject(ar, RUNTIME_CLASS(CPMArchSimple), TRUE)));
-                if (Flags.SmoothType == 2 || Flags.SmoothType == 3)
-                    SetSmooth(static_cast<CPMSmooth*>(ReadOwnedObject(ar, RUNTIME_CLASS(CPMSmooth), TRUE)));
-                if (v > 333)
-                    Sconst = ReadText(ar);
-            }
-        }
-    }
-
+void CPMakerConf::ConvertAfterLoad(int v, LegacyFields& legacy)
+{
     // Conversions of the older layouts, in the order of their versions.
-    if (v < 235 && Flags.Dependent && Flags.StoringSel == 0)
+    if (v < SystemDescriptionVersion::kVariableRanges && Flags.Dependent && Flags.StoringSel == 0)
     {
         // Bits 2 and 3 of the second flag byte held the value type before.
         const int older = (Flags.GetByte(2) >> 2) & 3;
@@ -543,7 +545,7 @@ void CPMakerConf::Load(CArchive& ar)
             legacy.maxRange = ConvertNumber(legacy.maxRange, older, current);
         }
     }
-    if (v == 321)
+    if (v == SystemDescriptionVersion::kVariableObjects)
     {
         if (Flags.WarnMessHi)
             Flags.WarnMessLo = 1;
@@ -572,7 +574,7 @@ void CPMakerConf::Load(CArchive& ar)
         Flags.SmoothType = legacy.smoothing.Float() != 0.0f ? 3 : 1;
     if (v < 318)
         Flags.MasterArchVar = 1;
-    if (v <= 320)
+    if (v < SystemDescriptionVersion::kVariableObjects)
     {
         Flags.Const = 0;
         if (Flags.Dependent || Flags.CheckArchTraffic)

@@ -176,7 +176,7 @@ public:
     // Converts every number that depends on the value type and sets the new type (1 long,
     // 2 float, 3 text), then makes the configuration consistent.
     void ChangeValueType(int newType);
-    // Enforces the rules that tie the settings together.
+    // Enforces the rules that tie the settings together (the Rule… members, in their order).
     void MakeConsistent();
     // A 32-bit number of one value type converted to another (0 a 16-bit integer, 1 long,
     // 2 float): long to float the nearest float, float to long cut toward zero and clamped,
@@ -229,7 +229,34 @@ private:
     void SetDefaults();
     void CopyConfiguration(const CPMakerConf& other);
     void Store(CArchive& ar);
+    // A load by the layout's era: the layouts up to 320 (names of supplying variables, archive
+    // and smoothing settings among the fields) and those from 321 (texts in one list, archive and
+    // smoothing settings as objects), then the conversions of older layouts.
+    struct LegacyFields;
     void Load(CArchive& ar);
+    void LoadBefore321(CArchive& ar, int v, LegacyFields& legacy);
+    void LoadFrom321(CArchive& ar, int v);
+    // The flag bytes, the offset and the access level, as each layout stores them.
+    void LoadFlagsAndLevel(CArchive& ar, int v);
+    void ConvertAfterLoad(int v, LegacyFields& legacy);
+    // The consistency rules, one each, in the order MakeConsistent applies them (later rules rely
+    // on what the earlier ones settled).
+    void RuleTextSettings();
+    void RuleTypeSettings();
+    void RuleAccess();
+    void RuleLinearConversion();
+    void RulePhysicalRange();
+    void RuleAddressByType();
+    void RuleArchiveSwitches();
+    void RuleArchiveSettingsObject();
+    void RuleTrafficCheckAndDependent();
+    void RuleArchiveTableAndInterval();
+    void RuleSuppliedParameters();
+    void RuleSmoothingObject();
+    void RuleConstantsAndAutosave();
+    void RuleExtendedValidity();
+    void RuleDeadBands();
+    void RuleMessageOptions();
 
     CPigStringArray m_texts;
     CDbs* m_pOwner = nullptr;

@@ -104,10 +104,29 @@ void CPMakerConf::ChangeValueType(int newType)
 
 void CPMakerConf::MakeConsistent()
 {
+    RuleTextSettings();
+    RuleTypeSettings();
+    RuleAccess();
+    RuleLinearConversion();
+    RulePhysicalRange();
+    RuleAddressByType();
+    RuleArchiveSwitches();
+    RuleArchiveSettingsObject();
+    RuleTrafficCheckAndDependent();
+    RuleArchiveTableAndInterval();
+    RuleSuppliedParameters();
+    RuleSmoothingObject();
+    RuleConstantsAndAutosave();
+    RuleExtendedValidity();
+    RuleDeadBands();
+    RuleMessageOptions();
+}
+
+// 1. A text variable has no conversion, units, ranges, limits, messages or validity.
+void CPMakerConf::RuleTextSettings()
+{
     PMakerFlags& f = Flags;
     const bool isText = IsTextType();
-
-    // 1. A text variable has no conversion, units, ranges, limits, messages or validity.
     if (isText)
     {
         f.Compute = 0;
@@ -127,8 +146,12 @@ void CPMakerConf::MakeConsistent()
         f.Dearch = 0;
         f.StoreOdbc = 0;
     }
+}
 
-    // 2. Extended DDE validity only for DDE items, OPC sub-states only for item variables.
+// 2. Extended DDE validity only for DDE items, OPC sub-states only for item variables.
+void CPMakerConf::RuleTypeSettings()
+{
+    PMakerFlags& f = Flags;
     if (PMakerType != 0x80)
         f.UseDdeExtValid = 0;
     if (PMakerType == 0x81)
@@ -138,8 +161,12 @@ void CPMakerConf::MakeConsistent()
     if (f.CheckValid)
         OPC_Unc_Mask &= static_cast<BYTE>(~0x08);
     OPC_Unc_Mask &= 0x1F;
+}
 
-    // 3. Access.
+// 3. Access.
+void CPMakerConf::RuleAccess()
+{
+    PMakerFlags& f = Flags;
     if (f.Const)
         f.Readonly = 1;
     if (f.Readonly)
@@ -154,8 +181,12 @@ void CPMakerConf::MakeConsistent()
         f.Confirm = 0;
         f.SoftSchedulAllowed = 0;
     }
+}
 
-    // 4. Linear conversion.
+// 4. Linear conversion.
+void CPMakerConf::RuleLinearConversion()
+{
+    PMakerFlags& f = Flags;
     if (!f.Compute || Compk == 0.0f)
     {
         f.Compute = 0;
@@ -164,8 +195,12 @@ void CPMakerConf::MakeConsistent()
         Compq = 0.0f;
         Compk = 1.0f;
     }
+}
 
-    // 5. Settings that need a physical range.
+// 5. Settings that need a physical range.
+void CPMakerConf::RulePhysicalRange()
+{
+    PMakerFlags& f = Flags;
     if (MaxEngineer == MinEngineer)
     {
         f.FitValueHi = 0;
@@ -182,8 +217,12 @@ void CPMakerConf::MakeConsistent()
         CompAditional = 1.0f;
         f.AditionalCompute = 0;
     }
+}
 
-    // 6. Address inside the data block by data type.
+// 6. Address inside the data block by data type.
+void CPMakerConf::RuleAddressByType()
+{
+    PMakerFlags& f = Flags;
     if (PMakerType == 0 || PMakerType == 7 || PMakerType == 8 || PMakerType == 0xD6)
     {}
     else if ((PMakerType >= 1 && PMakerType <= 6) || (PMakerType >= 9 && PMakerType <= 18))
@@ -195,8 +234,12 @@ void CPMakerConf::MakeConsistent()
         Offset = 0;
         f.PropBit = 0;
     }
+}
 
-    // 7. Archiving switches.
+// 7. Archiving switches.
+void CPMakerConf::RuleArchiveSwitches()
+{
+    PMakerFlags& f = Flags;
     if (f.StoreWithTime && f.Store && f.StoreOdbc)
         f.StoreWithTime = f.Store = f.StoreOdbc = 0;
     const bool stored = f.Store || f.StoreOdbc;
@@ -208,8 +251,12 @@ void CPMakerConf::MakeConsistent()
         f.CheckArchTraffic = 0;
     if (!stored)
         f.UseTimeInArchive = 0;
+}
 
-    // 8. The archiving settings object of the right class.
+// 8. The archiving settings object of the right class.
+void CPMakerConf::RuleArchiveSettingsObject()
+{
+    PMakerFlags& f = Flags;
     if (f.StoreWithTime)
         f.UseTimeInArchive = 1;
     if (!f.StoreWithTime && !f.Store && !f.StoreOdbc)
@@ -229,10 +276,14 @@ void CPMakerConf::MakeConsistent()
             SetArchive(wantSimple ? new CPMArchSimple(settings) : new CPMArchComplex(settings));
         }
     }
+}
+
+// 9. Traffic check and dependent archiving.
+void CPMakerConf::RuleTrafficCheckAndDependent()
+{
+    PMakerFlags& f = Flags;
     CPMArchComplex* complex =
         m_pArch && !m_pArch->IsSimple() ? static_cast<CPMArchComplex*>(m_pArch) : nullptr;
-
-    // 9. Traffic check and dependent archiving.
     if (!f.CheckArchTraffic)
     {
         f.ChangeOnlyArchDead = 0;
@@ -248,8 +299,12 @@ void CPMakerConf::MakeConsistent()
         complex->MasterPmName.Empty();
     if (f.Dependent && f.ActivatedBy != 0 && f.StoringSel == 2)
         f.StoringSel = 1;
+}
 
-    // 10. Archive table and interval.
+// 10. Archive table and interval.
+void CPMakerConf::RuleArchiveTableAndInterval()
+{
+    PMakerFlags& f = Flags;
     if (m_pArch)
     {
         if (!f.StoreOdbc)
@@ -259,8 +314,11 @@ void CPMakerConf::MakeConsistent()
         else if (m_pArch->Interval > CPMArchSimple::kMaxInterval)
             m_pArch->Interval = CPMArchSimple::kMaxInterval;
     }
+}
 
-    // 11. A parameter supplied by another variable has no constant.
+// 11. A parameter supplied by another variable has no constant.
+void CPMakerConf::RuleSuppliedParameters()
+{
     struct Parameter
     {
         LongOrFloat* field;
@@ -273,8 +331,12 @@ void CPMakerConf::MakeConsistent()
         if (*GetText(p.name) != '\0')
             *p.field = LongOrFloat();
     }
+}
 
-    // 12. The smoothing settings object.
+// 12. The smoothing settings object.
+void CPMakerConf::RuleSmoothingObject()
+{
+    PMakerFlags& f = Flags;
     switch (f.SmoothType)
     {
     case 1:
@@ -309,23 +371,35 @@ void CPMakerConf::MakeConsistent()
     default:
         break;
     }
+}
 
-    // 13. Constants and automatic saving.
+// 13. Constants and automatic saving.
+void CPMakerConf::RuleConstantsAndAutosave()
+{
+    PMakerFlags& f = Flags;
     if (!f.Const)
         Sconst.Empty();
     else
         f.Autosave = 0;
     if (!f.SendToSys)
         f.Autosave = 0;
+}
 
-    // 14. Extended validity needs a validity variable or a validity range.
+// 14. Extended validity needs a validity variable or a validity range.
+void CPMakerConf::RuleExtendedValidity()
+{
+    PMakerFlags& f = Flags;
     if (*GetText(kValidPMakerName) == '\0' && !f.CheckValid)
     {
         f.UseDdeExtValid = 0;
         f.UseDerDdeExtValid = 0;
     }
+}
 
-    // 15. Dead bands.
+// 15. Dead bands.
+void CPMakerConf::RuleDeadBands()
+{
+    const bool isText = IsTextType();
     if (!isText)
     {
         const bool isFloat = IsFloatType();
@@ -338,8 +412,12 @@ void CPMakerConf::MakeConsistent()
                 band = DeadBand;
         }
     }
+}
 
-    // 16. Message options without messages.
+// 16. Message options without messages.
+void CPMakerConf::RuleMessageOptions()
+{
+    PMakerFlags& f = Flags;
     const bool warning = f.WarnMessHi || f.WarnMessLo;
     const bool critical = f.CritMessHi || f.CritMessLo;
     if (!warning)

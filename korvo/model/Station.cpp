@@ -6,6 +6,7 @@
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
 #include "korvo/util/StoredStationHead.h"
+#include "korvo/util/SystemDescriptionVersions.h"
 
 #include "platform/base/Archive.h"
 
@@ -123,7 +124,7 @@ void CStation::Serialize(CArchive& ar)
     LoadOwnedArray(ar, m_buffers, RUNTIME_CLASS(CDbs));
     for (int i = 0; i < m_buffers.GetSize(); ++i)
         m_buffers.GetAt(i)->SetOwner(this);
-    if (v >= 320)
+    if (v >= SystemDescriptionVersion::kServerDescription)
     {
         SetDescription(
             static_cast<SysDescription*>(ReadOwnedObject(ar, RUNTIME_CLASS(SysDescription), FALSE)));
@@ -131,15 +132,15 @@ void CStation::Serialize(CArchive& ar)
     else
     {
         LONG legacyKind = 0;
-        if (v >= 254)
+        if (v >= SystemDescriptionVersion::kStationServerKind)
             ar >> legacyKind;
         LoadLegacyServer(serverName, legacyKind);
     }
 
     CompHome.RemoveAll();
-    if (v > 324)
+    if (v >= SystemDescriptionVersion::kStationHome)
     {
-        if (v < 332)
+        if (v < SystemDescriptionVersion::kAutomaticSwitching)
         {
             CString home;
             ar >> home;
@@ -155,9 +156,9 @@ void CStation::Serialize(CArchive& ar)
         ar >> CompBridge;
         RequireStoredText(ar, CompBridge);
     }
-    if (v > 326)
+    if (v >= SystemDescriptionVersion::kStationCommunication)
         ar >> TypeComm;
-    if (v >= 332)
+    if (v >= SystemDescriptionVersion::kAutomaticSwitching)
         ar >> SwitchAuto;
 }
 

@@ -6,6 +6,7 @@
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/RegistrySettings.h"
 #include "korvo/util/StoredObjects.h"
+#include "korvo/util/SystemDescriptionVersions.h"
 #include "korvo/util/SystemServices.h"
 
 #include "platform/base/Archive.h"
@@ -292,7 +293,7 @@ void SysDescription::Serialize(CArchive& ar)
     const int v = GetSystemFileVersion();
     ar >> m_name;
     RequireStoredText(ar, m_name);
-    if (v < 331)
+    if (v < SystemDescriptionVersion::kDescriptionPlainName)
     {
         // Older names carried a prefix up to the first full stop.
         const int dot = m_name.Find('.');
@@ -313,7 +314,7 @@ void SysDescription::Serialize(CArchive& ar)
         ar >> item;
         RequireStoredText(ar, item);
     }
-    if (v >= 332)
+    if (v >= SystemDescriptionVersion::kAutomaticSwitching)
         ar >> ServerSwitchAuto;
     for (VariantText which : kStoredOrder)
     {
@@ -328,7 +329,7 @@ void SysDescription::Serialize(CArchive& ar)
     // would otherwise lead outside the lists.
     if (count < 1 || m_texts[kVariantName].GetSize() != count)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    if (v >= 335)
+    if (v >= SystemDescriptionVersion::kDescriptionClassIds)
     {
         m_texts[kVariantCLSID].Serialize(ar);
         RequireStoredTexts(ar, m_texts[kVariantCLSID]);

@@ -62,7 +62,7 @@ C2StButton::C2StButton()
     m_textColors.Add(0);
     m_backgrounds.Add(kDefaultBackground);
     m_bitmaps.Add(0);
-    m_varNames.SetSize(2);
+    m_slots.names.SetSize(2);
 }
 
 C2StButton::C2StButton(const C2StButton& other) : CKisRect(other)
@@ -82,7 +82,7 @@ void C2StButton::CopyFieldsFrom(const C2StButton& other)
     m_nFont = other.m_nFont;
     m_nValue = other.m_nValue;
     m_nFlags = other.m_nFlags;
-    CopyArray(m_varNames, other.m_varNames);
+    CopyArray(m_slots.names, other.m_slots.names);
 }
 
 // ---- Stored form ----
@@ -92,7 +92,7 @@ void C2StButton::Serialize(CArchive& ar)
     CKisRect::Serialize(ar);
     if (ar.IsStoring())
     {
-        m_varNames.Serialize(ar);
+        m_slots.names.Serialize(ar);
         ar << m_nFont << m_nFontHeight << m_nFontWidth;
         m_backgrounds.Serialize(ar);
         m_textColors.Serialize(ar);
@@ -106,7 +106,7 @@ void C2StButton::Serialize(CArchive& ar)
     // as the base part made it.
     const int version = GetProjectFileVersion();
     C2StButton read;
-    read.m_varNames.Copy(m_varNames);
+    read.m_slots.names.Copy(m_slots.names);
     CStringArray bitmapNames;
     if (version >= kFirstArrayFieldsVersion)
         read.LoadLayout235(ar, version, bitmapNames);
@@ -119,9 +119,9 @@ void C2StButton::Serialize(CArchive& ar)
     const int looks = read.m_captions.GetSize();
     if (!IsLookCount(looks) || read.m_textColors.GetSize() != looks ||
         read.m_backgrounds.GetSize() != looks || read.m_bitmaps.GetSize() != looks ||
-        read.m_varNames.GetSize() != 2)
+        read.m_slots.names.GetSize() != 2)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    RequireStoredTexts(ar, read.m_varNames);
+    RequireStoredTexts(ar, read.m_slots.names);
     RequireStoredTexts(ar, read.m_captions);
     RequireStoredTexts(ar, read.m_valueTexts);
     RequireStoredTexts(ar, bitmapNames);
@@ -150,7 +150,7 @@ void C2StButton::Serialize(CArchive& ar)
 void C2StButton::LoadLayout235(CArchive& ar, int version, CStringArray& bitmapNames)
 {
     if (version >= kFirstNamesVersion)
-        m_varNames.Serialize(ar);
+        m_slots.names.Serialize(ar);
     ar >> m_nFont >> m_nFontHeight >> m_nFontWidth;
     m_backgrounds.Serialize(ar);
     m_textColors.Serialize(ar);
@@ -189,24 +189,22 @@ void C2StButton::LoadLayout234(CArchive& ar, CStringArray& bitmapNames)
 
 const char* C2StButton::GetVarName(int index)
 {
-    return index >= 0 && index < m_varNames.GetSize() ? m_varNames.GetAt(index).GetString() : nullptr;
+    return m_slots.Name(index);
 }
 
 CArgLFBase* C2StButton::GetVar(int index)
 {
-    return index == kEnableSlot || index == kMainSlot ? m_vars[index] : nullptr;
+    return m_slots.Var(index);
 }
 
 void C2StButton::SetVar(int index, CArgLFBase* variable)
 {
-    if (index == kEnableSlot || index == kMainSlot)
-        m_vars[index] = variable;
+    m_slots.SetVar(index, variable);
 }
 
 void C2StButton::SetVarName(int index, const char* name)
 {
-    if (index >= 0 && index < m_varNames.GetSize())
-        m_varNames.SetAt(index, name ? name : "");
+    m_slots.SetName(index, name);
 }
 
 int C2StButton::GetVarCount()
@@ -226,17 +224,17 @@ int C2StButton::GetMainVarIndex(POINT)
 
 CArgLFBase* C2StButton::GetMainVar(POINT)
 {
-    return m_vars[kMainSlot];
+    return m_slots.vars[kMainSlot];
 }
 
 BOOL C2StButton::BlinksOnChange()
 {
-    return BlinksOnChangeOf(m_vars[kMainSlot]);
+    return BlinksOnChangeOf(m_slots.vars[kMainSlot]);
 }
 
 int C2StButton::GetValueState()
 {
-    return ValueStateOf(m_vars[kMainSlot]);
+    return ValueStateOf(m_slots.vars[kMainSlot]);
 }
 
 int C2StButton::HasEnableVar()
@@ -246,7 +244,7 @@ int C2StButton::HasEnableVar()
 
 BOOL C2StButton::IsEnabled()
 {
-    return IsEnabledBy(m_vars[kEnableSlot]);
+    return IsEnabledBy(m_slots.vars[kEnableSlot]);
 }
 
 // ---- Copies ----
@@ -437,7 +435,7 @@ BOOL C2StButton::MouseHit(int x, int y)
 void C2StButton::OnClick(int, int)
 {
     m_nFlags = static_cast<BYTE>((m_nFlags & ~kPressedMask) | kPressed);
-    CArgLFBase* main = m_vars[kMainSlot];
+    CArgLFBase* main = m_slots.vars[kMainSlot];
     if (!main)
         return;
     LONG value;
@@ -456,7 +454,7 @@ void C2StButton::OnRelease(int, int)
 
 BOOL C2StButton::Refresh()
 {
-    CArgLFBase* main = m_vars[kMainSlot];
+    CArgLFBase* main = m_slots.vars[kMainSlot];
     if (!main)
         return FALSE;
     const LONG value = main->GetLong();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "korvo/objects/KisRect.h"
+#include "korvo/objects/VariableSlots.h"
 
 #include "platform/base/Array.h"
 
@@ -111,8 +112,7 @@ public:
     WORD m_nFont = 0;
     LONG m_nValue = 0;
     BYTE m_nFlags = 0x0F;
-    CStringArray m_varNames;
-    CArgLFBase* m_vars[2] = {};
+    CVariableSlots<2> m_slots;
 
 private:
     // The shown value's state 0 or 1 after the negation of the -1 convention.

@@ -44,18 +44,8 @@ int RadioOf(int first, DWORD bits)
 
 C2StButtonPropDlg::C2StButtonPropDlg(const C2StButton& button, int mode, CWnd* parent)
     : CProperDlg(IDD_TWO_STATE_BUTTON, parent, mode, static_cast<UINT>(button.GetTypeId())),
-      m_pButton(static_cast<C2StButton*>(button.Clone()))
+      m_pButton(TakeWorkingCopy(button))
 {}
-
-C2StButtonPropDlg::~C2StButtonPropDlg()
-{
-    delete m_pButton;
-}
-
-CKisRect* C2StButtonPropDlg::GetWorkingCopy()
-{
-    return m_pButton;
-}
 
 void C2StButtonPropDlg::UpdateControls()
 {

@@ -11,15 +11,11 @@ class C2StButtonPropDlg : public CProperDlg
 public:
     // Works on a clone of `button`.
     C2StButtonPropDlg(const C2StButton& button, int mode, CWnd* parent);
-    ~C2StButtonPropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     C2StButton* GetButton() const { return m_pButton; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     // The look the other fields edit.

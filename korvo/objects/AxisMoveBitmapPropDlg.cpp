@@ -37,18 +37,8 @@ bool IsEditField(int id)
 CAxisMoveBitmapPropDlg::CAxisMoveBitmapPropDlg(UINT templateId, const CAxisMoveBitmap& object, int mode,
                                                CWnd* parent)
     : CProperDlg(templateId, parent, mode, static_cast<UINT>(object.GetTypeId())),
-      m_pObject(static_cast<CAxisMoveBitmap*>(object.Clone()))
+      m_pObject(TakeWorkingCopy(object))
 {}
-
-CAxisMoveBitmapPropDlg::~CAxisMoveBitmapPropDlg()
-{
-    delete m_pObject;
-}
-
-CKisRect* CAxisMoveBitmapPropDlg::GetWorkingCopy()
-{
-    return m_pObject;
-}
 
 void CAxisMoveBitmapPropDlg::DrawPreview(CDC* dc, const RECT& rect)
 {

@@ -12,16 +12,12 @@ class CAxisMoveBitmapPropDlg : public CProperDlg
 public:
     // Works on a clone of `object`.
     CAxisMoveBitmapPropDlg(UINT templateId, const CAxisMoveBitmap& object, int mode, CWnd* parent);
-    ~CAxisMoveBitmapPropDlg() override;
 
     void DrawPreview(CDC* dc, const RECT& rect) override;
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CAxisMoveBitmap* GetObject() const { return m_pObject; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

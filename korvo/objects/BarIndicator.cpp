@@ -19,19 +19,19 @@ IMPLEMENT_DYNAMIC(CBarIndicator, CKisRect)
 
 CBarIndicator::CBarIndicator(bool vertical) : m_bVertical(vertical)
 {
-    m_varNames.SetSize(2);
+    m_slots.names.SetSize(2);
     SetRect(vertical ? RECT{0, 0, 20, 160} : RECT{0, 0, 160, 20});
 }
 
 CBarIndicator::CBarIndicator(const CBarIndicator& other)
     : CKisRect(other), m_fPixelsPerUnit(other.m_fPixelsPerUnit), m_bVertical(other.m_bVertical)
 {
-    m_varNames.Copy(other.m_varNames);
+    m_slots.names.Copy(other.m_slots.names);
 }
 
 void CBarIndicator::CopyIndicatorFrom(const CBarIndicator& other)
 {
-    m_varNames.Copy(other.m_varNames);
+    m_slots.names.Copy(other.m_slots.names);
     m_fPixelsPerUnit = other.m_fPixelsPerUnit;
 }
 
@@ -39,24 +39,22 @@ void CBarIndicator::CopyIndicatorFrom(const CBarIndicator& other)
 
 const char* CBarIndicator::GetVarName(int index)
 {
-    return index >= 0 && index < m_varNames.GetSize() ? m_varNames.GetAt(index).GetString() : nullptr;
+    return m_slots.Name(index);
 }
 
 CArgLFBase* CBarIndicator::GetVar(int index)
 {
-    return index == kEnableSlot || index == kMainSlot ? m_vars[index] : nullptr;
+    return m_slots.Var(index);
 }
 
 void CBarIndicator::SetVar(int index, CArgLFBase* variable)
 {
-    if (index == kEnableSlot || index == kMainSlot)
-        m_vars[index] = variable;
+    m_slots.SetVar(index, variable);
 }
 
 void CBarIndicator::SetVarName(int index, const char* name)
 {
-    if (index >= 0 && index < m_varNames.GetSize())
-        m_varNames.SetAt(index, name ? name : "");
+    m_slots.SetName(index, name);
 }
 
 int CBarIndicator::GetVarCount()
@@ -76,17 +74,17 @@ int CBarIndicator::GetMainVarIndex(POINT)
 
 CArgLFBase* CBarIndicator::GetMainVar(POINT)
 {
-    return m_vars[kMainSlot];
+    return m_slots.vars[kMainSlot];
 }
 
 BOOL CBarIndicator::BlinksOnChange()
 {
-    return BlinksOnChangeOf(m_vars[kMainSlot]);
+    return BlinksOnChangeOf(m_slots.vars[kMainSlot]);
 }
 
 int CBarIndicator::GetValueState()
 {
-    return ValueStateOf(m_vars[kMainSlot]);
+    return ValueStateOf(m_slots.vars[kMainSlot]);
 }
 
 int CBarIndicator::HasEnableVar()
@@ -106,7 +104,7 @@ BOOL CBarIndicator::NeedsRecalcMetrics() const
 
 BOOL CBarIndicator::IsEnabled()
 {
-    return IsEnabledBy(m_vars[kEnableSlot]);
+    return IsEnabledBy(m_slots.vars[kEnableSlot]);
 }
 
 void CBarIndicator::GetValueText(CArgLFBase* variable, CString& text)
@@ -132,7 +130,7 @@ void CBarIndicator::LoadVarNames(CArchive& ar, CStringArray& names)
 
 BOOL CBarIndicator::ReadMainValue(LongOrFloat& value) const
 {
-    CArgLFBase* main = m_vars[kMainSlot];
+    CArgLFBase* main = m_slots.vars[kMainSlot];
     if (!main)
         return FALSE;
     value = GetBarValueType() == kValueFloat ? LongOrFloat::FromFloat(main->GetFloat())

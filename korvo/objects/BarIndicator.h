@@ -6,6 +6,7 @@
 
 #include "korvo/model/LongOrFloat.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/objects/VariableSlots.h"
 
 #include "platform/base/Array.h"
 
@@ -46,8 +47,7 @@ public:
     // 1 long, 2 float.
     virtual int GetBarValueType() const = 0;
 
-    CStringArray m_varNames;
-    CArgLFBase* m_vars[2] = {};
+    CVariableSlots<2> m_slots;
     float m_fPixelsPerUnit = 1.0f;
 
 protected:

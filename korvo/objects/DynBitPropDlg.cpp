@@ -25,18 +25,8 @@ bool IsEditField(int id)
 
 CDynBitPropDlg::CDynBitPropDlg(const CDynBit& bitmap, int mode, CWnd* parent)
     : CProperDlg(IDD_DYNAMIC_BITMAP, parent, mode, static_cast<UINT>(bitmap.GetTypeId())),
-      m_pBitmap(static_cast<CDynBit*>(bitmap.Clone()))
+      m_pBitmap(TakeWorkingCopy(bitmap))
 {}
-
-CDynBitPropDlg::~CDynBitPropDlg()
-{
-    delete m_pBitmap;
-}
-
-CKisRect* CDynBitPropDlg::GetWorkingCopy()
-{
-    return m_pBitmap;
-}
 
 void CDynBitPropDlg::UpdateControls()
 {

@@ -15,7 +15,6 @@ public:
 
     // Works on a clone of `bitmap`.
     CDynBitPropDlg(const CDynBit& bitmap, int mode, CWnd* parent);
-    ~CDynBitPropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -24,9 +23,6 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     CDynBit* GetBitmap() const { return m_pBitmap; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     int State() const { return m_pBitmap->GetCurrentState(); }

@@ -34,18 +34,8 @@ int RadioOf(int first, DWORD bits)
 
 CDynKecyPropDlg::CDynKecyPropDlg(const CDynKecy& text, int mode, CWnd* parent)
     : CProperDlg(IDD_TEXT_BY_VALUE, parent, mode, static_cast<UINT>(text.GetTypeId())),
-      m_pText(static_cast<CDynKecy*>(text.Clone()))
+      m_pText(TakeWorkingCopy(text))
 {}
-
-CDynKecyPropDlg::~CDynKecyPropDlg()
-{
-    delete m_pText;
-}
-
-CKisRect* CDynKecyPropDlg::GetWorkingCopy()
-{
-    return m_pText;
-}
 
 void CDynKecyPropDlg::UpdateControls()
 {

@@ -15,7 +15,6 @@ public:
 
     // Works on a clone of `text`.
     CDynKecyPropDlg(const CDynKecy& text, int mode, CWnd* parent);
-    ~CDynKecyPropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -24,9 +23,6 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     CDynKecy* GetText() const { return m_pText; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     int State() const { return m_pText->GetCurrentState(); }

@@ -131,7 +131,7 @@ void NormaliseDecimalPoint(std::string& text)
 
 CDynText::CDynText()
 {
-    m_varNames.SetSize(2);
+    m_slots.names.SetSize(2);
 }
 
 CDynText::CDynText(const CDynText& other) : CKisRect(other)
@@ -156,7 +156,7 @@ void CDynText::CopySettings(const CDynText& other)
     m_lower = other.m_lower;
     m_value = other.m_value;
     m_text = other.m_text;
-    m_varNames.Copy(other.m_varNames);
+    m_slots.names.Copy(other.m_slots.names);
     m_nFormat = other.m_nFormat;
     m_mask = other.m_mask;
     m_preparedMask.Empty();
@@ -182,7 +182,7 @@ void CDynText::Serialize(CArchive& ar)
     CKisRect::Serialize(ar);
     if (ar.IsStoring())
     {
-        m_varNames.Serialize(ar);
+        m_slots.names.Serialize(ar);
         ar << static_cast<DWORD>((m_textColor & kColorMask) | (static_cast<DWORD>(m_nValueFlags) << 24));
         ar << static_cast<DWORD>((m_bkColor & kColorMask) | (static_cast<DWORD>(m_nTextFlags) << 24));
         ar << m_nDecimals << m_nFontHeight << m_nFontWidth << m_nDigits;
@@ -194,9 +194,9 @@ void CDynText::Serialize(CArchive& ar)
     // Read into a new text first, so that a damaged record leaves this one as it was.
     const int version = GetProjectFileVersion();
     CDynText read;
-    read.m_varNames.Copy(m_varNames);
+    read.m_slots.names.Copy(m_slots.names);
     if (version >= kFirstNamesVersion)
-        read.m_varNames.Serialize(ar);
+        read.m_slots.names.Serialize(ar);
     DWORD textWord = 0;
     DWORD backgroundWord = 0;
     ar >> textWord >> backgroundWord;
@@ -230,9 +230,9 @@ void CDynText::Serialize(CArchive& ar)
     if (version >= kFirstByteFieldsVersion)
         ar >> read.m_nFormat;
 
-    if (read.m_varNames.GetSize() != 2)
+    if (read.m_slots.names.GetSize() != 2)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    RequireStoredTexts(ar, read.m_varNames);
+    RequireStoredTexts(ar, read.m_slots.names);
     RequireStoredText(ar, read.m_mask);
     // Numbers beyond what the text can show are taken at the nearest end.
     if (read.m_nDecimals > kMaxDecimals)
@@ -258,23 +258,22 @@ void CDynText::Serialize(CArchive& ar)
 
 const char* CDynText::GetVarName(int index)
 {
-    return index >= 0 && index < m_varNames.GetSize() ? m_varNames.GetAt(index).GetString() : nullptr;
+    return m_slots.Name(index);
 }
 
 CArgLFBase* CDynText::GetVar(int index)
 {
-    return m_vars[index == kEnableSlot ? kEnableSlot : kValueSlot];
+    return m_slots.vars[index == kEnableSlot ? kEnableSlot : kValueSlot];
 }
 
 void CDynText::SetVar(int index, CArgLFBase* variable)
 {
-    m_vars[index == kEnableSlot ? kEnableSlot : kValueSlot] = variable;
+    m_slots.vars[index == kEnableSlot ? kEnableSlot : kValueSlot] = variable;
 }
 
 void CDynText::SetVarName(int index, const char* name)
 {
-    if (index >= 0 && index < m_varNames.GetSize())
-        m_varNames.SetAt(index, name ? name : "");
+    m_slots.SetName(index, name);
 }
 
 int CDynText::GetVarCount()
@@ -370,22 +369,22 @@ int CDynText::GetMainVarIndex(POINT)
 
 CArgLFBase* CDynText::GetMainVar(POINT)
 {
-    return m_vars[kValueSlot];
+    return m_slots.vars[kValueSlot];
 }
 
 BOOL CDynText::BlinksOnChange()
 {
-    return BlinksOnChangeOf(m_vars[kValueSlot]);
+    return BlinksOnChangeOf(m_slots.vars[kValueSlot]);
 }
 
 CPMaker* CDynText::ValueProcessVariable() const
 {
-    return dynamic_cast<CPMaker*>(m_vars[kValueSlot]);
+    return dynamic_cast<CPMaker*>(m_slots.vars[kValueSlot]);
 }
 
 int CDynText::GetValueState()
 {
-    CArgLFBase* value = m_vars[kValueSlot];
+    CArgLFBase* value = m_slots.vars[kValueSlot];
     if (!value)
         return CPMaker::kStateBad;
     if (m_nFormat == kFormatValue)
@@ -408,7 +407,7 @@ int CDynText::HasEnableVar()
 
 BOOL CDynText::IsEnabled()
 {
-    CArgLFBase* enable = m_vars[kEnableSlot];
+    CArgLFBase* enable = m_slots.vars[kEnableSlot];
     if (!enable)
         return TRUE;
     if (m_nFormat != kFormatValue)
@@ -519,7 +518,7 @@ void CDynText::GetValueText(CArgLFBase* variable, CString& text)
 
 BOOL CDynText::ReadNumber(int format, LongOrFloat& out)
 {
-    CArgLFBase* value = m_vars[kValueSlot];
+    CArgLFBase* value = m_slots.vars[kValueSlot];
     CPMaker* variable = ValueProcessVariable();
     const bool asFloat = GetValueType() == kTypeFloat;
     auto integer = [&](LONG number) {
@@ -565,7 +564,7 @@ BOOL CDynText::Refresh()
 {
     if (!(m_nRuntime & kDynamic))
         return FALSE;
-    CArgLFBase* value = m_vars[kValueSlot];
+    CArgLFBase* value = m_slots.vars[kValueSlot];
     if (!value)
         return FALSE;
     if (GetValueType() != kTypeText)
@@ -779,7 +778,7 @@ void CDynText::ApplyInPlaceEdit(CEdit* edit)
         return;
     CString typed;
     edit->GetWindowText(typed);
-    CArgLFBase* target = m_vars[kValueSlot];
+    CArgLFBase* target = m_slots.vars[kValueSlot];
     const int type = GetValueType();
     if (type == kTypeText)
     {

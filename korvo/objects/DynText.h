@@ -6,6 +6,7 @@
 
 #include "korvo/model/LongOrFloat.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/objects/VariableSlots.h"
 
 #include "platform/base/Array.h"
 
@@ -148,8 +149,7 @@ public:
     // The mask within its limit, cut on a character boundary.
     static CString LimitMask(const CString& mask);
 
-    CStringArray m_varNames;
-    CArgLFBase* m_vars[2] = {};
+    CVariableSlots<2> m_slots;
     COLORREF m_textColor = 0;
     COLORREF m_bkColor = RGB(255, 255, 255);
     SHORT m_nFontHeight = 10;

@@ -58,18 +58,8 @@ BOOL ReadSmallNumber(const CString& text, int high, BYTE& out)
 
 CDynTextPropDlg::CDynTextPropDlg(const CDynText& text, int mode, CWnd* parent)
     : CProperDlg(IDD_DYNAMIC_TEXT, parent, mode, static_cast<UINT>(text.GetTypeId())),
-      m_pText(static_cast<CDynText*>(text.Clone()))
+      m_pText(TakeWorkingCopy(text))
 {}
-
-CDynTextPropDlg::~CDynTextPropDlg()
-{
-    delete m_pText;
-}
-
-CKisRect* CDynTextPropDlg::GetWorkingCopy()
-{
-    return m_pText;
-}
 
 void CDynTextPropDlg::DrawPreview(CDC* dc, const RECT& rect)
 {

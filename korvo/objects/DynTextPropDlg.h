@@ -12,7 +12,6 @@ class CDynTextPropDlg : public CProperDlg
 public:
     // Works on a clone of `text`.
     CDynTextPropDlg(const CDynText& text, int mode, CWnd* parent);
-    ~CDynTextPropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -20,9 +19,6 @@ public:
     void DrawPreview(CDC* dc, const RECT& rect) override;
 
     CDynText* GetText() const { return m_pText; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

@@ -40,18 +40,8 @@ bool IsEditField(int id)
 
 CGraphXYPropDlg::CGraphXYPropDlg(const CGraphXY& graph, int mode, CWnd* parent)
     : CProperDlg(IDD_GRAPH_XY, parent, mode, static_cast<UINT>(graph.GetTypeId())),
-      m_pGraph(static_cast<CGraphXY*>(graph.Clone()))
+      m_pGraph(TakeWorkingCopy(graph))
 {}
-
-CGraphXYPropDlg::~CGraphXYPropDlg()
-{
-    delete m_pGraph;
-}
-
-CKisRect* CGraphXYPropDlg::GetWorkingCopy()
-{
-    return m_pGraph;
-}
 
 void CGraphXYPropDlg::DrawPreview(CDC* dc, const RECT& rect)
 {

@@ -12,16 +12,12 @@ class CGraphXYPropDlg : public CProperDlg
 public:
     // Works on a clone of `graph`.
     CGraphXYPropDlg(const CGraphXY& graph, int mode, CWnd* parent);
-    ~CGraphXYPropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawPreview(CDC* dc, const RECT& rect) override;
 
     CGraphXY* GetGraph() const { return m_pGraph; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

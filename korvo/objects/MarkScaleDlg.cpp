@@ -13,18 +13,8 @@ IMPLEMENT_DYNAMIC(CMarkScaleDlg, CProperDlg)
 CMarkScaleDlg::CMarkScaleDlg(UINT templateId, const CMarkScale& scale, int mode, CWnd* parent, int firstBox,
                              int secondBox)
     : CProperDlg(templateId, parent, mode, static_cast<UINT>(scale.GetTypeId())),
-      m_pScale(static_cast<CMarkScale*>(scale.Clone())), m_nFirstBox(firstBox), m_nSecondBox(secondBox)
+      m_pScale(TakeWorkingCopy(scale)), m_nFirstBox(firstBox), m_nSecondBox(secondBox)
 {}
-
-CMarkScaleDlg::~CMarkScaleDlg()
-{
-    delete m_pScale;
-}
-
-CKisRect* CMarkScaleDlg::GetWorkingCopy()
-{
-    return m_pScale;
-}
 
 BOOL CMarkScaleDlg::AcceptsCounts(LONG major, LONG minor)
 {

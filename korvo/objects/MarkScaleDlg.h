@@ -18,7 +18,6 @@ public:
     // Works on a clone of `scale`; `firstBox` and `secondBox` are the alignment boxes.
     CMarkScaleDlg(UINT templateId, const CMarkScale& scale, int mode, CWnd* parent, int firstBox,
                   int secondBox);
-    ~CMarkScaleDlg() override;
 
     void DrawPreview(CDC* dc, const RECT& rect) override;
     void UpdateControls() override;
@@ -27,9 +26,6 @@ public:
     CMarkScale* GetScale() const { return m_pScale; }
     // Whether a major and a minor count may stand together.
     static BOOL AcceptsCounts(LONG major, LONG minor);
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

@@ -15,18 +15,8 @@ IMPLEMENT_DYNAMIC(CMeterProperDlg, CProperDlg)
 CMeterProperDlg::CMeterProperDlg(UINT templateId, const CMeter& meter, int mode, CWnd* parent,
                                  const Limits& limits)
     : CProperDlg(templateId, parent, mode, static_cast<UINT>(meter.GetTypeId())),
-      m_pMeter(static_cast<CMeter*>(meter.Clone())), m_limits(limits)
+      m_pMeter(TakeWorkingCopy(meter)), m_limits(limits)
 {}
-
-CMeterProperDlg::~CMeterProperDlg()
-{
-    delete m_pMeter;
-}
-
-CKisRect* CMeterProperDlg::GetWorkingCopy()
-{
-    return m_pMeter;
-}
 
 BOOL CMeterProperDlg::AcceptsCounts(int major, int minor) const
 {

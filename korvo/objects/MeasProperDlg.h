@@ -21,7 +21,6 @@ public:
 
     // Works on a clone of `meter`.
     CMeterProperDlg(UINT templateId, const CMeter& meter, int mode, CWnd* parent, const Limits& limits);
-    ~CMeterProperDlg() override;
 
     void DrawPreview(CDC* dc, const RECT& rect) override;
     void UpdateControls() override;
@@ -29,9 +28,6 @@ public:
 
     CMeter* GetMeter() const { return m_pMeter; }
     BOOL AcceptsCounts(int major, int minor) const;
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

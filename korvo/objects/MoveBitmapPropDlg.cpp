@@ -36,18 +36,8 @@ bool IsEditField(int id)
 
 CMoveBitmapPropDlg::CMoveBitmapPropDlg(const CMoveBitmap& object, int mode, CWnd* parent)
     : CProperDlg(IDD_MOVE_BITMAP, parent, mode, static_cast<UINT>(object.GetTypeId())),
-      m_pObject(static_cast<CMoveBitmap*>(object.Clone()))
+      m_pObject(TakeWorkingCopy(object))
 {}
-
-CMoveBitmapPropDlg::~CMoveBitmapPropDlg()
-{
-    delete m_pObject;
-}
-
-CKisRect* CMoveBitmapPropDlg::GetWorkingCopy()
-{
-    return m_pObject;
-}
 
 void CMoveBitmapPropDlg::UpdateControls()
 {

@@ -11,7 +11,6 @@ class CMoveBitmapPropDlg : public CProperDlg
 public:
     // Works on a clone of `object`.
     CMoveBitmapPropDlg(const CMoveBitmap& object, int mode, CWnd* parent);
-    ~CMoveBitmapPropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -21,9 +20,6 @@ public:
 
     // The most places the dialog makes.
     static constexpr int kMaxPlaces = 0xFFFF;
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

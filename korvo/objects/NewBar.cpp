@@ -92,7 +92,7 @@ void CNewBar::Serialize(CArchive& ar)
     CKisRect::Serialize(ar);
     if (ar.IsStoring())
     {
-        m_varNames.Serialize(ar);
+        m_slots.names.Serialize(ar);
         ar << static_cast<DWORD>((m_crBackground & kColorBits) | (m_nFlagsA << kFlagsShift));
         ar << static_cast<DWORD>((m_colors[0] & kColorBits) | (m_nFlagsB << kFlagsShift));
         for (int i = 1; i < 5; ++i)
@@ -107,7 +107,7 @@ void CNewBar::Serialize(CArchive& ar)
     ar >> background >> normal;
     for (DWORD& colour : colours)
         ar >> colour;
-    m_varNames.Copy(names);
+    m_slots.names.Copy(names);
     m_crBackground = background & kColorBits;
     m_nFlagsA = background >> kFlagsShift;
     m_colors[0] = normal & kColorBits;
@@ -120,12 +120,12 @@ void CNewBar::Serialize(CArchive& ar)
 
 CArgLFBase* CNewBar::GetVar(int index)
 {
-    return m_vars[index == kEnableSlot ? kEnableSlot : kMainSlot];
+    return m_slots.vars[index == kEnableSlot ? kEnableSlot : kMainSlot];
 }
 
 void CNewBar::SetVar(int index, CArgLFBase* variable)
 {
-    m_vars[index == kEnableSlot ? kEnableSlot : kMainSlot] = variable;
+    m_slots.vars[index == kEnableSlot ? kEnableSlot : kMainSlot] = variable;
 }
 
 int CNewBar::GetBarValueType() const
@@ -155,7 +155,7 @@ void CNewBar::RecalcMetrics()
 
 void CNewBar::ResetRuntimeState(COnePage*)
 {
-    auto* main = dynamic_cast<CPMaker*>(m_vars[kMainSlot]);
+    auto* main = dynamic_cast<CPMaker*>(m_slots.vars[kMainSlot]);
     m_nRunFlags &= ~kDynamicLimits;
     for (int limit = 0; limit < kLimitCount; ++limit)
     {
@@ -184,7 +184,7 @@ void CNewBar::ResetRuntimeState(COnePage*)
 
 BOOL CNewBar::ReadLimits()
 {
-    auto* main = dynamic_cast<CPMaker*>(m_vars[kMainSlot]);
+    auto* main = dynamic_cast<CPMaker*>(m_slots.vars[kMainSlot]);
     if (!main)
         return FALSE;
     BOOL changed = FALSE;
@@ -204,7 +204,7 @@ BOOL CNewBar::ReadLimits()
 
 BOOL CNewBar::UpdateColorIndex()
 {
-    auto* main = dynamic_cast<CPMaker*>(m_vars[kMainSlot]);
+    auto* main = dynamic_cast<CPMaker*>(m_slots.vars[kMainSlot]);
     DWORD index = 0;
     if (main)
     {
@@ -253,7 +253,7 @@ BOOL CNewBar::Refresh()
 
 BOOL CNewBar::MouseHit(int x, int y)
 {
-    CArgLFBase* main = m_vars[kMainSlot];
+    CArgLFBase* main = m_slots.vars[kMainSlot];
     if (!main || !WithinReach(x, y))
         return FALSE;
     const int type = GetBarValueType();

@@ -23,19 +23,8 @@ constexpr int kLimitColorIndex[CNewBar::kLimitCount] = {4, 3, 2, 1};
 } // namespace
 
 CNewBarDlg::CNewBarDlg(UINT templateId, const CNewBar& bar, int mode, CWnd* parent)
-    : CProperDlg(templateId, parent, mode, static_cast<UINT>(bar.GetTypeId())),
-      m_pBar(static_cast<CNewBar*>(bar.Clone()))
+    : CProperDlg(templateId, parent, mode, static_cast<UINT>(bar.GetTypeId())), m_pBar(TakeWorkingCopy(bar))
 {}
-
-CNewBarDlg::~CNewBarDlg()
-{
-    delete m_pBar;
-}
-
-CKisRect* CNewBarDlg::GetWorkingCopy()
-{
-    return m_pBar;
-}
 
 void CNewBarDlg::DrawPreview(CDC* dc, const RECT& rect)
 {

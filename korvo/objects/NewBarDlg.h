@@ -12,16 +12,12 @@ class CNewBarDlg : public CProperDlg
 public:
     // Works on a clone of `bar`.
     CNewBarDlg(UINT templateId, const CNewBar& bar, int mode, CWnd* parent);
-    ~CNewBarDlg() override;
 
     void DrawPreview(CDC* dc, const RECT& rect) override;
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CNewBar* GetBar() const { return m_pBar; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

@@ -62,7 +62,7 @@ void COldBar::Serialize(CArchive& ar)
     CKisRect::Serialize(ar);
     if (ar.IsStoring())
     {
-        m_varNames.Serialize(ar);
+        m_slots.names.Serialize(ar);
         ar << static_cast<DWORD>((m_crBackground & kColorBits) |
                                  (static_cast<DWORD>(m_nFlags) << kFlagsShift));
         m_table.Serialize(ar);
@@ -73,7 +73,7 @@ void COldBar::Serialize(CArchive& ar)
     if (version >= kFirstNamesVersion)
         LoadVarNames(ar, names);
     else
-        names.Copy(m_varNames);
+        names.Copy(m_slots.names);
     DWORD word = 0;
     ar >> word;
     CMezek table;
@@ -93,7 +93,7 @@ void COldBar::Serialize(CArchive& ar)
         table.m_rangeHigh = WidenShort(table.m_rangeHigh);
         table.m_rangeLow = WidenShort(table.m_rangeLow);
     }
-    m_varNames.Copy(names);
+    m_slots.names.Copy(names);
     m_crBackground = word & kColorBits;
     m_nFlags = flags;
     m_table.CopyFrom(table);
@@ -151,7 +151,7 @@ BOOL COldBar::Refresh()
 
 BOOL COldBar::MouseHit(int x, int y)
 {
-    CArgLFBase* main = m_vars[kMainSlot];
+    CArgLFBase* main = m_slots.vars[kMainSlot];
     if (!main || !WithinReach(x, y))
         return FALSE;
     const int type = GetBarValueType();

@@ -12,19 +12,8 @@
 IMPLEMENT_DYNAMIC(COldBarDlg, CProperDlg)
 
 COldBarDlg::COldBarDlg(UINT templateId, const COldBar& bar, int mode, CWnd* parent)
-    : CProperDlg(templateId, parent, mode, static_cast<UINT>(bar.GetTypeId())),
-      m_pBar(static_cast<COldBar*>(bar.Clone()))
+    : CProperDlg(templateId, parent, mode, static_cast<UINT>(bar.GetTypeId())), m_pBar(TakeWorkingCopy(bar))
 {}
-
-COldBarDlg::~COldBarDlg()
-{
-    delete m_pBar;
-}
-
-CKisRect* COldBarDlg::GetWorkingCopy()
-{
-    return m_pBar;
-}
 
 void COldBarDlg::DrawPreview(CDC* dc, const RECT& rect)
 {

@@ -12,16 +12,12 @@ class COldBarDlg : public CProperDlg
 public:
     // Works on a clone of `bar`.
     COldBarDlg(UINT templateId, const COldBar& bar, int mode, CWnd* parent);
-    ~COldBarDlg() override;
 
     void DrawPreview(CDC* dc, const RECT& rect) override;
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     COldBar* GetBar() const { return m_pBar; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

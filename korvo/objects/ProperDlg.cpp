@@ -82,7 +82,7 @@ BOOL CProperDlg::OnInitDialog()
 
 CKisRect* CProperDlg::GetWorkingCopy()
 {
-    return nullptr;
+    return m_workingCopy.get();
 }
 
 void CProperDlg::DrawPreview(CDC* dc, const RECT& rect)

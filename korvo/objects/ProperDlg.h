@@ -1,5 +1,6 @@
 // CProperDlg: the base of the property dialogs of graphic objects and of the line item. The
-// dialog edits a working copy of the object, which the derived dialog makes with Clone and owns;
+// dialog edits a working copy of the object, which the derived dialog makes with TakeWorkingCopy
+// and this base owns;
 // the caller copies it back into the object only when the dialog ends with OK. InstanceWnd is
 // the preview pane (control 2109), which paints the working copy as the object would look.
 #pragma once
@@ -8,6 +9,7 @@
 #include "platform/ui/Static.h"
 
 #include <functional>
+#include <memory>
 
 class CDC;
 class CKisRect;
@@ -60,7 +62,15 @@ public:
     UINT m_nTitleId = 0;
 
 protected:
-    // The object the plain preview draws; the base has none.
+    // Makes the working copy, a clone of the object the dialog edits, which the dialog owns; the
+    // derived dialog keeps the typed pointer it returns.
+    template <class T> T* TakeWorkingCopy(const T& object)
+    {
+        T* copy = static_cast<T*>(object.Clone());
+        m_workingCopy.reset(copy);
+        return copy;
+    }
+    // The object the plain preview draws: the working copy (none before one is taken).
     virtual CKisRect* GetWorkingCopy();
     // The preview of objects whose drawing depends on their size: the clone is given the
     // rectangle, recomputes its metrics and is drawn at origin (0, 0).
@@ -94,4 +104,5 @@ protected:
 
 private:
     BOOL m_updating = FALSE;
+    std::unique_ptr<CKisRect> m_workingCopy;
 };

@@ -13,18 +13,8 @@ IMPLEMENT_DYNAMIC(CRamecPropDlg, CProperDlg)
 
 CRamecPropDlg::CRamecPropDlg(const CRamec& frame, int mode, CWnd* parent)
     : CProperDlg(IDD_FRAME, parent, mode, static_cast<UINT>(frame.GetTypeId())),
-      m_pFrame(static_cast<CRamec*>(frame.Clone()))
+      m_pFrame(TakeWorkingCopy(frame))
 {}
-
-CRamecPropDlg::~CRamecPropDlg()
-{
-    delete m_pFrame;
-}
-
-CKisRect* CRamecPropDlg::GetWorkingCopy()
-{
-    return m_pFrame;
-}
 
 void CRamecPropDlg::UpdateControls()
 {

@@ -11,15 +11,11 @@ class CRamecPropDlg : public CProperDlg
 public:
     // Works on a clone of `frame`.
     CRamecPropDlg(const CRamec& frame, int mode, CWnd* parent);
-    ~CRamecPropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CRamec* GetFrame() const { return m_pFrame; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

@@ -28,23 +28,23 @@ constexpr int kHitMargin = 5;
 
 CSetValue::CSetValue()
 {
-    m_varNames.SetSize(2);
+    m_slots.names.SetSize(2);
 }
 
 CSetValue::CSetValue(const CSetValue& other) : CKisRect(other)
 {
     CopySettings(other);
-    for (CArgLFBase*& variable : m_vars)
+    for (CArgLFBase*& variable : m_slots.vars)
         variable = nullptr;
 }
 
 void CSetValue::SizeSlots()
 {
     const int count = HasSource() ? 3 : 2;
-    if (m_varNames.GetSize() != count)
-        m_varNames.SetSize(count);
+    if (m_slots.names.GetSize() != count)
+        m_slots.names.SetSize(count);
     if (count == 2)
-        m_vars[kSourceSlot] = nullptr;
+        m_slots.vars[kSourceSlot] = nullptr;
 }
 
 void CSetValue::CopySettings(const CSetValue& other)
@@ -56,7 +56,7 @@ void CSetValue::CopySettings(const CSetValue& other)
     m_caption = other.m_caption;
     m_nBitmap = other.m_nBitmap;
     m_nFlags = other.m_nFlags;
-    m_varNames.Copy(other.m_varNames);
+    m_slots.names.Copy(other.m_slots.names);
     m_nFontHeight = other.m_nFontHeight;
     m_nFontWidth = other.m_nFontWidth;
     m_nFont = other.m_nFont;
@@ -71,7 +71,7 @@ void CSetValue::Serialize(CArchive& ar)
     CKisRect::Serialize(ar);
     if (ar.IsStoring())
     {
-        m_varNames.Serialize(ar);
+        m_slots.names.Serialize(ar);
         ar << m_caption << m_nFont << m_nFontHeight << m_nFontWidth;
         ar << m_faceWord << static_cast<DWORD>(m_textColor) << m_nBitmap;
         ar << static_cast<BYTE>(m_nFlags & ~kPressed);
@@ -80,7 +80,7 @@ void CSetValue::Serialize(CArchive& ar)
     }
     // Read into a new button first, so that a damaged record leaves this one as it was.
     CSetValue read;
-    read.m_varNames.Serialize(ar);
+    read.m_slots.names.Serialize(ar);
     ar >> read.m_caption >> read.m_nFont;
     // An inline font comes right after its id.
     LOGFONT inlineFont{};
@@ -89,10 +89,10 @@ void CSetValue::Serialize(CArchive& ar)
     ar >> read.m_nFontHeight >> read.m_nFontWidth;
     DWORD textColor = 0;
     ar >> read.m_faceWord >> textColor >> read.m_nBitmap >> read.m_nFlags >> read.m_preset.bits;
-    const int names = read.m_varNames.GetSize();
+    const int names = read.m_slots.names.GetSize();
     if (names != 2 && names != 3)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    RequireStoredTexts(ar, read.m_varNames);
+    RequireStoredTexts(ar, read.m_slots.names);
     RequireStoredText(ar, read.m_caption);
     read.m_textColor = textColor;
     read.m_nFlags &= static_cast<BYTE>(~kPressed);
@@ -106,24 +106,22 @@ void CSetValue::Serialize(CArchive& ar)
 
 const char* CSetValue::GetVarName(int index)
 {
-    return index >= 0 && index < m_varNames.GetSize() ? m_varNames.GetAt(index).GetString() : nullptr;
+    return m_slots.Name(index);
 }
 
 CArgLFBase* CSetValue::GetVar(int index)
 {
-    return index >= 0 && index < GetVarCount() ? m_vars[index] : nullptr;
+    return m_slots.Var(index, GetVarCount());
 }
 
 void CSetValue::SetVar(int index, CArgLFBase* variable)
 {
-    if (index >= 0 && index < GetVarCount())
-        m_vars[index] = variable;
+    m_slots.SetVar(index, variable, GetVarCount());
 }
 
 void CSetValue::SetVarName(int index, const char* name)
 {
-    if (index >= 0 && index < m_varNames.GetSize())
-        m_varNames.SetAt(index, name ? name : "");
+    m_slots.SetName(index, name);
 }
 
 int CSetValue::GetVarCount()
@@ -143,20 +141,20 @@ int CSetValue::GetMainVarIndex(POINT)
 
 CArgLFBase* CSetValue::GetMainVar(POINT)
 {
-    return m_vars[kTargetSlot];
+    return m_slots.vars[kTargetSlot];
 }
 
 BOOL CSetValue::BlinksOnChange()
 {
-    return HasSource() ? BlinksOnChangeOf(m_vars[kSourceSlot]) : FALSE;
+    return HasSource() ? BlinksOnChangeOf(m_slots.vars[kSourceSlot]) : FALSE;
 }
 
 int CSetValue::GetValueState()
 {
-    const int target = ValueStateOf(m_vars[kTargetSlot]);
+    const int target = ValueStateOf(m_slots.vars[kTargetSlot]);
     if (!HasSource())
         return target;
-    const int source = ValueStateOf(m_vars[kSourceSlot]);
+    const int source = ValueStateOf(m_slots.vars[kSourceSlot]);
     if (target == CPMaker::kStateByProgram || source == CPMaker::kStateByProgram)
         return CPMaker::kStateByProgram;
     if (target == CPMaker::kStateBad || source == CPMaker::kStateBad)
@@ -171,11 +169,11 @@ int CSetValue::HasEnableVar()
 
 BOOL CSetValue::IsEnabled()
 {
-    if (!IsEnabledBy(m_vars[kEnableSlot]))
+    if (!IsEnabledBy(m_slots.vars[kEnableSlot]))
         return FALSE;
     if (HasSource())
-        return ValueStateOf(m_vars[kSourceSlot]) == CPMaker::kStateValid;
-    return ValueStateOf(m_vars[kTargetSlot]) != CPMaker::kStateByProgram;
+        return ValueStateOf(m_slots.vars[kSourceSlot]) == CPMaker::kStateValid;
+    return ValueStateOf(m_slots.vars[kTargetSlot]) != CPMaker::kStateByProgram;
 }
 
 void CSetValue::SetValueType(int type)
@@ -264,7 +262,7 @@ BOOL CSetValue::MouseHit(int x, int y)
 void CSetValue::OnClick(int, int)
 {
     m_nFlags |= kPressed;
-    CArgLFBase* target = m_vars[kTargetSlot];
+    CArgLFBase* target = m_slots.vars[kTargetSlot];
     if (!target)
         return;
     const int type = GetValueType();
@@ -276,7 +274,7 @@ void CSetValue::OnClick(int, int)
             target->SetFloat(m_preset.Float());
         return;
     }
-    CArgLFBase* source = m_vars[kSourceSlot];
+    CArgLFBase* source = m_slots.vars[kSourceSlot];
     if (!source)
         return;
     switch (type)

@@ -6,6 +6,7 @@
 #include "korvo/model/LongOrFloat.h"
 #include "korvo/objects/ButtonFace.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/objects/VariableSlots.h"
 
 #include "platform/base/Array.h"
 
@@ -103,8 +104,7 @@ public:
     WORD m_nFont = 0;
     LongOrFloat m_preset;
     BYTE m_nFlags = 0x2B;
-    CStringArray m_varNames;
-    CArgLFBase* m_vars[3] = {};
+    CVariableSlots<3> m_slots;
 
 private:
     void SizeSlots();

@@ -21,18 +21,8 @@ int ItemTypeOf(int valueType)
 
 CSetValuePropDlg::CSetValuePropDlg(const CSetValue& button, int mode, CWnd* parent)
     : CProperDlg(IDD_SET_VALUE, parent, mode, static_cast<UINT>(button.GetTypeId())),
-      m_pButton(static_cast<CSetValue*>(button.Clone()))
+      m_pButton(TakeWorkingCopy(button))
 {}
-
-CSetValuePropDlg::~CSetValuePropDlg()
-{
-    delete m_pButton;
-}
-
-CKisRect* CSetValuePropDlg::GetWorkingCopy()
-{
-    return m_pButton;
-}
 
 ButtonFaceFields CSetValuePropDlg::Face() const
 {

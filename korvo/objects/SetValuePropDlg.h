@@ -12,15 +12,11 @@ class CSetValuePropDlg : public CProperDlg
 public:
     // Works on a clone of `button`.
     CSetValuePropDlg(const CSetValue& button, int mode, CWnd* parent);
-    ~CSetValuePropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CSetValue* GetButton() const { return m_pButton; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     ButtonFaceFields Face() const;

@@ -14,18 +14,8 @@ IMPLEMENT_DYNAMIC(CSipkaPropDlg, CProperDlg)
 
 CSipkaPropDlg::CSipkaPropDlg(const CSipka& arrow, int mode, CWnd* parent)
     : CProperDlg(IDD_ARROW, parent, mode, static_cast<UINT>(arrow.GetTypeId())),
-      m_pArrow(static_cast<CSipka*>(arrow.Clone()))
+      m_pArrow(TakeWorkingCopy(arrow))
 {}
-
-CSipkaPropDlg::~CSipkaPropDlg()
-{
-    delete m_pArrow;
-}
-
-CKisRect* CSipkaPropDlg::GetWorkingCopy()
-{
-    return m_pArrow;
-}
 
 WORD CSipkaPropDlg::SizeFromField(UINT number)
 {

@@ -10,7 +10,6 @@ class CSipkaPropDlg : public CProperDlg
 public:
     // Works on a clone of `arrow`.
     CSipkaPropDlg(const CSipka& arrow, int mode, CWnd* parent);
-    ~CSipkaPropDlg() override;
 
     // The arrow at its own size in the pane's top-left corner.
     void DrawPreview(CDC* dc, const RECT& rect) override;
@@ -21,9 +20,6 @@ public:
     // The size from the number in the size field (which shows size + 1): held to 5..17, one
     // taken off and made even.
     static WORD SizeFromField(UINT number);
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

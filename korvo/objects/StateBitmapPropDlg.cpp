@@ -39,18 +39,8 @@ bool IsEditField(int id)
 
 CStateBitmapPropDlg::CStateBitmapPropDlg(const CStateBitmap& object, int mode, CWnd* parent)
     : CProperDlg(IDD_STATE_BITMAP, parent, mode, static_cast<UINT>(object.GetTypeId())),
-      m_pObject(static_cast<CStateBitmap*>(object.Clone())), m_nState(object.GetState())
+      m_pObject(TakeWorkingCopy(object)), m_nState(object.GetState())
 {}
-
-CStateBitmapPropDlg::~CStateBitmapPropDlg()
-{
-    delete m_pObject;
-}
-
-CKisRect* CStateBitmapPropDlg::GetWorkingCopy()
-{
-    return m_pObject;
-}
 
 BOOL CStateBitmapPropDlg::OnInitDialog()
 {

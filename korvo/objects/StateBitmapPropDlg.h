@@ -12,7 +12,6 @@ class CStateBitmapPropDlg : public CProperDlg
 public:
     // Works on a clone of `object`; the state of its value is selected first.
     CStateBitmapPropDlg(const CStateBitmap& object, int mode, CWnd* parent);
-    ~CStateBitmapPropDlg() override;
 
     BOOL OnInitDialog() override;
     void UpdateControls() override;
@@ -24,9 +23,6 @@ public:
     int GetSelectedState() const { return m_nState; }
     // Selects a state (limited to the states) and shows it in the preview.
     void SelectState(int state);
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

@@ -12,18 +12,8 @@ IMPLEMENT_DYNAMIC(CStateColorPropDlg, CProperDlg)
 
 CStateColorPropDlg::CStateColorPropDlg(const CStateColor& object, int mode, CWnd* parent)
     : CProperDlg(IDD_STATE_COLOR, parent, mode, static_cast<UINT>(object.GetTypeId())),
-      m_pObject(static_cast<CStateColor*>(object.Clone()))
+      m_pObject(TakeWorkingCopy(object))
 {}
-
-CStateColorPropDlg::~CStateColorPropDlg()
-{
-    delete m_pObject;
-}
-
-CKisRect* CStateColorPropDlg::GetWorkingCopy()
-{
-    return m_pObject;
-}
 
 void CStateColorPropDlg::UpdateControls()
 {

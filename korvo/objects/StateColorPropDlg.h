@@ -12,15 +12,11 @@ class CStateColorPropDlg : public CProperDlg
 public:
     // Works on a clone of `object`.
     CStateColorPropDlg(const CStateColor& object, int mode, CWnd* parent);
-    ~CStateColorPropDlg() override;
 
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CStateColor* GetObject() const { return m_pObject; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

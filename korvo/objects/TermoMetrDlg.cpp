@@ -13,18 +13,8 @@ IMPLEMENT_DYNAMIC(CTermoMetrDlg, CProperDlg)
 
 CTermoMetrDlg::CTermoMetrDlg(const CTermoMetr& thermometer, int mode, CWnd* parent)
     : CProperDlg(IDD_THERMOMETER, parent, mode, static_cast<UINT>(thermometer.GetTypeId())),
-      m_pThermometer(static_cast<CTermoMetr*>(thermometer.Clone()))
+      m_pThermometer(TakeWorkingCopy(thermometer))
 {}
-
-CTermoMetrDlg::~CTermoMetrDlg()
-{
-    delete m_pThermometer;
-}
-
-CKisRect* CTermoMetrDlg::GetWorkingCopy()
-{
-    return m_pThermometer;
-}
 
 void CTermoMetrDlg::DrawPreview(CDC* dc, const RECT& rect)
 {

@@ -11,16 +11,12 @@ class CTermoMetrDlg : public CProperDlg
 public:
     // Works on a clone of `thermometer`.
     CTermoMetrDlg(const CTermoMetr& thermometer, int mode, CWnd* parent);
-    ~CTermoMetrDlg() override;
 
     void DrawPreview(CDC* dc, const RECT& rect) override;
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CTermoMetr* GetThermometer() const { return m_pThermometer; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

@@ -38,18 +38,8 @@ bool IsEditField(int id)
 
 CXYMoveBitmapPropDlg::CXYMoveBitmapPropDlg(const CXYMoveBitmap& object, int mode, CWnd* parent)
     : CProperDlg(IDD_XY_MOVE_BITMAP, parent, mode, static_cast<UINT>(object.GetTypeId())),
-      m_pObject(static_cast<CXYMoveBitmap*>(object.Clone()))
+      m_pObject(TakeWorkingCopy(object))
 {}
-
-CXYMoveBitmapPropDlg::~CXYMoveBitmapPropDlg()
-{
-    delete m_pObject;
-}
-
-CKisRect* CXYMoveBitmapPropDlg::GetWorkingCopy()
-{
-    return m_pObject;
-}
 
 void CXYMoveBitmapPropDlg::DrawPreview(CDC* dc, const RECT& rect)
 {

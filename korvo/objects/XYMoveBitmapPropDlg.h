@@ -11,16 +11,12 @@ class CXYMoveBitmapPropDlg : public CProperDlg
 public:
     // Works on a clone of `object`.
     CXYMoveBitmapPropDlg(const CXYMoveBitmap& object, int mode, CWnd* parent);
-    ~CXYMoveBitmapPropDlg() override;
 
     void DrawPreview(CDC* dc, const RECT& rect) override;
     void UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CXYMoveBitmap* GetObject() const { return m_pObject; }
-
-protected:
-    CKisRect* GetWorkingCopy() override;
 
 private:
     BOOL HandleClick(int id);

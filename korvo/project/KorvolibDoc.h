@@ -58,6 +58,10 @@ public:
     virtual void SerializeProject(CArchive& ar, const char* path);
     // The tail section (both directions).
     virtual void SerializeProjectTail(CArchive& ar);
+    // The main section's two directions, each a sequence of sections (the counts, the saved
+    // values, the events and registries, the fonts, the bitmaps, the settings).
+    void StoreProject(CArchive& ar, const char* path);
+    void LoadProject(CArchive& ar, const char* path);
 
     // ---- Steps ----
     // The defaults step: a new project's content and settings; publishes the document.

@@ -672,156 +672,77 @@ private:
     CArchive m_archive;
     bool m_closed = false;
 };
-} // namespace
+// ---- the sections of the main section
 
-// ---------------------------------------------------------------------------------------
-// Main section
-
-void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
+// The counts of fonts, bitmaps and pages (a scrambled block in front from version 336, else
+// each in front of its section).
+struct ProjectCounts
 {
-    CFile* file = ar.GetFile();
-    if (ar.IsStoring())
-    {
-        CProjectContent& c = *m_content;
-        CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
-        char header[8];
-        std::snprintf(header, sizeof header, c.m_relativePaths ? "kpr%03d" : "KPR%03d", kProjectFileVersion);
-        ar.Write(header, 7);
+    DWORD fonts = 0;
+    DWORD bitmaps = 0;
+    DWORD pages = 0;
+};
 
-        MarkUsedFontsAndBitmaps(true, true);
-        const DWORD fontCount = tables ? tables->GetFontCount() : 0;
-        const DWORD bitmapCount = tables ? tables->GetBitmapCount() : 0;
-        c.m_pageCount = static_cast<WORD>(c.m_pages.GetSize());
+void StoreCountBlock(CArchive& ar, const ProjectCounts& counts)
+{
+    BYTE plain[kPageCountBlockPlain] = {};
+    PutLong(plain + 8, counts.bitmaps);
+    PutLong(plain + 12, counts.fonts);
+    PutLong(plain + 16, counts.pages);
+    DWORD sum = 0;
+    for (BYTE b : plain)
+        sum += b;
+    const WORD seed = NewSeed();
+    ScrambleBytes(plain, sizeof plain, seed);
+    ar << seed;
+    ar.Write(plain, sizeof plain);
+    ar << sum;
+}
 
-        BYTE plain[kPageCountBlockPlain] = {};
-        PutLong(plain + 8, bitmapCount);
-        PutLong(plain + 12, fontCount);
-        PutLong(plain + 16, static_cast<DWORD>(c.m_pages.GetSize()));
-        DWORD sum = 0;
-        for (BYTE b : plain)
-            sum += b;
-        const WORD seed = NewSeed();
-        ScrambleBytes(plain, sizeof plain, seed);
-        ar << seed;
-        ar.Write(plain, sizeof plain);
-        ar << sum;
+ProjectCounts LoadCountBlock(CArchive& ar, const char* path)
+{
+    WORD seed = 0;
+    BYTE plain[kPageCountBlockPlain];
+    DWORD sum = 0;
+    ar >> seed;
+    ar.ReadExact(plain, sizeof plain);
+    ar >> sum;
+    ScrambleBytes(plain, sizeof plain, seed);
+    DWORD check = 0;
+    for (BYTE b : plain)
+        check += b;
+    if (check != sum)
+        throw CMyDocException(CMyDocException::damagedPageCounts, path);
+    ProjectCounts counts;
+    counts.bitmaps = GetLong(plain + 8);
+    counts.fonts = GetLong(plain + 12);
+    counts.pages = GetLong(plain + 16) & 0xFFFF;
+    return counts;
+}
 
-        c.m_oldLayoutValue = 0;
-        GetProjectCompanionFiles().SaveSystemAndDataFiles(*this, path);
+// The saved values of flagged variables: count, completion word, records. Returns where the
+// completion word stands, to be written once the whole section is.
+ULONGLONG StoreSavedValues(CArchive& ar, CFile& file, const CProjectContent& c)
+{
+    DWORD savedCount = 0;
+    ForEachVariable(c.m_stations, [&](CPMakerConf& variable) {
+        if (HasSavedValues(variable))
+            ++savedCount;
+    });
+    ar << savedCount;
+    ar.Flush();
+    const ULONGLONG completionAt = file.GetPosition();
+    ar << DWORD{0};
+    ForEachVariable(c.m_stations, [&](CPMakerConf& variable) {
+        if (HasSavedValues(variable))
+            ar << CString(variable.GetNameText()) << variable.Compk << variable.Compq;
+    });
+    return completionAt;
+}
 
-        ar << (c.m_relativePaths ? MakeRelativePath(c.m_reportPath) : c.m_reportPath);
-        ar << (c.m_relativePaths ? MakeRelativePath(c.m_systemPath) : c.m_systemPath);
-
-        // The saved values of flagged variables: count, completion word, records.
-        DWORD savedCount = 0;
-        ForEachVariable(c.m_stations, [&](CPMakerConf& variable) {
-            if (HasSavedValues(variable))
-                ++savedCount;
-        });
-        ar << savedCount;
-        ar.Flush();
-        const ULONGLONG completionAt = file->GetPosition();
-        ar << DWORD{0};
-        ForEachVariable(c.m_stations, [&](CPMakerConf& variable) {
-            if (HasSavedValues(variable))
-                ar << CString(variable.GetNameText()) << variable.Compk << variable.Compq;
-        });
-
-        ar << &c.m_events;
-        const BOOL empty = m_writeRegistriesEmpty;
-        StoreRegistry(ar, c.m_registryE, empty);
-        StoreRegistry(ar, c.m_registryT, empty);
-        StoreRegistry(ar, c.m_registryM, empty);
-        StoreRegistry(ar, c.m_registryG, empty);
-        StoreRegistry(ar, c.m_registryS, empty);
-        if (empty)
-            ar.WriteCount(0);
-        else
-            c.m_textList.Serialize(ar);
-        StoreCollection(ar, c.m_appAssignments, empty);
-        StoreCollection(ar, c.m_objectAssignments, empty);
-        GetProjectFrameLink().GetEventGroupNames().Serialize(ar);
-
-        for (DWORD i = 0; i < fontCount; ++i)
-        {
-            if (tables->IsFontUsed(static_cast<int>(i)) && tables->GetFontLog(static_cast<int>(i)))
-            {
-                ar << BYTE{1};
-                StoreLogFont(ar, *tables->GetFontLog(static_cast<int>(i)));
-            }
-            else
-                ar << BYTE{0};
-        }
-        for (DWORD i = 0; i < bitmapCount; ++i)
-        {
-            if (tables->IsBitmapUsed(static_cast<int>(i)))
-            {
-                const CString name = tables->GetBitmapName(static_cast<int>(i));
-                ar << BYTE{1} << (c.m_relativePaths ? MakeRelativePath(name) : name);
-            }
-            else
-                ar << BYTE{0};
-        }
-        ar << &c.m_alarmTexts;
-        StoreArchiveSettings(ar, c);
-        StorePrintSetup(ar, c);
-
-        ar.Flush();
-        const ULONGLONG end = file->GetPosition();
-        file->Seek(static_cast<LONGLONG>(completionAt), CFile::begin);
-        BYTE complete[4];
-        PutLong(complete, kCompleteWord);
-        file->Write(complete, 4);
-        file->Seek(static_cast<LONGLONG>(end), CFile::begin);
-        return;
-    }
-
-    // Loading: into the content being read (the header has been read by the caller).
-    CProjectContent& c = m_pLoading ? *m_pLoading : *m_content;
-    const int v = GetProjectFileVersion();
-    ar.SetLoadParams(1024);
-    DWORD fontCount = 0;
-    DWORD bitmapCount = 0;
-    DWORD pageCount = 0;
-    if (v >= 336)
-    {
-        WORD seed = 0;
-        BYTE plain[kPageCountBlockPlain];
-        DWORD sum = 0;
-        ar >> seed;
-        ar.ReadExact(plain, sizeof plain);
-        ar >> sum;
-        ScrambleBytes(plain, sizeof plain, seed);
-        DWORD check = 0;
-        for (BYTE b : plain)
-            check += b;
-        if (check != sum)
-            throw CMyDocException(CMyDocException::damagedPageCounts, path);
-        bitmapCount = GetLong(plain + 8);
-        fontCount = GetLong(plain + 12);
-        pageCount = GetLong(plain + 16) & 0xFFFF;
-    }
-    if (v <= 308)
-        LoadOldLayout(ar, v, c);
-
-    c.m_reportPath = LoadText(ar);
-    c.m_systemPath = LoadText(ar);
-    if (c.m_relativePaths)
-    {
-        c.m_reportPath = MakeAbsolutePath(c.m_reportPath);
-        c.m_systemPath = MakeAbsolutePath(c.m_systemPath);
-    }
-    GetProjectCompanionFiles().LoadSystemFile(*this, c, c.m_systemPath);
-    c.RebuildVariableList();
-
-    if (v < 250)
-    {
-        WORD skipped = 0;
-        ar >> skipped;
-    }
-    if (v <= 308)
-        delete ReadOwnedObject(ar, RUNTIME_CLASS(CWordArray), FALSE);
-
+// Returns TRUE when a flagged variable has no saved record.
+BOOL LoadSavedValues(CArchive& ar, int v, CProjectContent& c)
+{
     DWORD savedCount = 0;
     if (v >= 250)
     {
@@ -846,19 +767,43 @@ void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
         ar >> k >> q;
         saved.emplace(std::string(name.GetString()), std::make_pair(k, q)); // the first record wins
     }
+    BOOL missing = FALSE;
     ForEachVariable(c.m_stations, [&](CPMakerConf& variable) {
         if (!HasSavedValues(variable))
             return;
         auto it = saved.find(variable.GetNameText());
         if (it == saved.end())
         {
-            m_savedValuesMissing = TRUE;
+            missing = TRUE;
             return;
         }
         variable.Compk = it->second.first;
         variable.Compq = it->second.second;
     });
+    return missing;
+}
 
+// The event definitions, the registries with their texts and assignments, and the event
+// group names.
+void StoreEvents(CArchive& ar, CProjectContent& c, BOOL empty)
+{
+    ar << &c.m_events;
+    StoreRegistry(ar, c.m_registryE, empty);
+    StoreRegistry(ar, c.m_registryT, empty);
+    StoreRegistry(ar, c.m_registryM, empty);
+    StoreRegistry(ar, c.m_registryG, empty);
+    StoreRegistry(ar, c.m_registryS, empty);
+    if (empty)
+        ar.WriteCount(0);
+    else
+        c.m_textList.Serialize(ar);
+    StoreCollection(ar, c.m_appAssignments, empty);
+    StoreCollection(ar, c.m_objectAssignments, empty);
+    GetProjectFrameLink().GetEventGroupNames().Serialize(ar);
+}
+
+void LoadEvents(CArchive& ar, int v, CProjectContent& c, CStringArray& groupNames)
+{
     GetProjectDocumentState().m_messageCounter = 0;
     LoadOwnedArray(ar, c.m_events, RUNTIME_CLASS(CErrorMessage));
 
@@ -891,43 +836,63 @@ void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
         if (!SettleRegistries(c, settle.strays))
             AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
     }
-    m_loadedEventGroupNames.RemoveAll();
+    groupNames.RemoveAll();
     if (v >= 320)
-        LoadTexts(ar, m_loadedEventGroupNames);
+        LoadTexts(ar, groupNames);
     else
     {
         for (int i = 1; i <= ProjectFrameLink::kEventGroupCount; ++i)
         {
             CString name;
             name.Format("%d", i);
-            m_loadedEventGroupNames.Add(name);
+            groupNames.Add(name);
         }
     }
+}
 
-    // Fonts: count in front for older files (bit 31: wide LOGFONTs).
-    bool wideFonts = false;
-    auto readCount = [&]() -> DWORD {
-        if (v < 250)
-        {
-            WORD count = 0;
-            ar >> count;
-            return count;
-        }
-        DWORD count = 0;
+// A section's count in front of it, in files without the count block.
+DWORD LoadSectionCount(CArchive& ar, int v)
+{
+    if (v < 250)
+    {
+        WORD count = 0;
         ar >> count;
         return count;
-    };
+    }
+    DWORD count = 0;
+    ar >> count;
+    return count;
+}
+
+// Each font slot: a presence byte, then the font.
+void StoreFonts(CArchive& ar, CFontBitmapTables* tables, DWORD count)
+{
+    for (DWORD i = 0; i < count; ++i)
+    {
+        if (tables->IsFontUsed(static_cast<int>(i)) && tables->GetFontLog(static_cast<int>(i)))
+        {
+            ar << BYTE{1};
+            StoreLogFont(ar, *tables->GetFontLog(static_cast<int>(i)));
+        }
+        else
+            ar << BYTE{0};
+    }
+}
+
+// `count` from the count block; older files: the count in front (bit 31: wide fonts).
+void LoadFonts(CArchive& ar, int v, DWORD count, CProjectContent& c, CFontBitmapTables* tables)
+{
+    bool wideFonts = false;
     if (v < 336)
     {
-        fontCount = readCount();
-        wideFonts = (fontCount & 0x80000000u) != 0;
-        fontCount &= 0x7FFFFFFFu;
+        count = LoadSectionCount(ar, v);
+        wideFonts = (count & 0x80000000u) != 0;
+        count &= 0x7FFFFFFFu;
     }
-    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
-    ar.RequireAvailable(fontCount);
+    ar.RequireAvailable(count);
     c.m_fontIndexMap.RemoveAll();
     c.m_loadedFonts.clear();
-    for (DWORD i = 0; i < fontCount; ++i)
+    for (DWORD i = 0; i < count; ++i)
     {
         BYTE present = 1;
         if (v >= 248)
@@ -944,12 +909,34 @@ void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
             c.m_loadedFonts.push_back(nullptr);
         c.m_fontIndexMap.Add(slot);
     }
+}
+
+// Each bitmap slot: a presence byte, then the bitmap's file name.
+void StoreBitmaps(CArchive& ar, const CKorvolibDoc& document, CFontBitmapTables* tables, DWORD count,
+                  BOOL relative)
+{
+    for (DWORD i = 0; i < count; ++i)
+    {
+        if (tables->IsBitmapUsed(static_cast<int>(i)))
+        {
+            const CString name = tables->GetBitmapName(static_cast<int>(i));
+            ar << BYTE{1} << (relative ? document.MakeRelativePath(name) : name);
+        }
+        else
+            ar << BYTE{0};
+    }
+}
+
+// `count` from the count block; older files: the count in front.
+void LoadBitmaps(CArchive& ar, const CKorvolibDoc& document, int v, DWORD count, CProjectContent& c,
+                 CFontBitmapTables* tables)
+{
     if (v < 336)
-        bitmapCount = readCount();
-    ar.RequireAvailable(bitmapCount);
+        count = LoadSectionCount(ar, v);
+    ar.RequireAvailable(count);
     c.m_bitmapIndexMap.RemoveAll();
     c.m_loadedBitmapNames.RemoveAll();
-    for (DWORD i = 0; i < bitmapCount; ++i)
+    for (DWORD i = 0; i < count; ++i)
     {
         BYTE present = 1;
         if (v >= 248)
@@ -960,20 +947,141 @@ void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
         {
             name = LoadText(ar);
             if (c.m_relativePaths)
-                name = MakeAbsolutePath(name);
+                name = document.MakeAbsolutePath(name);
             if (tables)
                 slot = static_cast<WORD>(tables->AddBitmap(name));
         }
         c.m_loadedBitmapNames.Add(name);
         c.m_bitmapIndexMap.Add(slot);
     }
+}
+
+// One page of the project file, in its own archive after the main section: the completion
+// word, a spare array read and dropped, and the page.
+void LoadPage(CFile& file, const char* path, int version, CProjectContent& content)
+{
+    ArchiveScope ar(&file, CArchive::load, path);
+    if (version < 250)
+    {
+        WORD completion = 0;
+        *ar >> completion;
+    }
+    else
+    {
+        DWORD completion = 0;
+        *ar >> completion;
+    }
+    // The spare array is read and dropped. Its elements are read as objects it owns, so
+    // that each is freed once, also when the array is cut short.
+    struct Spare
+    {
+        CObArray array;
+        ~Spare() { CProjectContent::DeleteObjects(array); }
+    } spare;
+    LoadOwnedArray(*ar, spare.array, RUNTIME_CLASS(CObject));
+    auto page = std::make_unique<COnePage>();
+    page->Serialize(*ar);
+    content.m_pages.Add(page.release());
+    ar.Close();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Main section
+
+void CKorvolibDoc::SerializeProject(CArchive& ar, const char* path)
+{
+    if (ar.IsStoring())
+        StoreProject(ar, path);
+    else
+        LoadProject(ar, path);
+}
+
+void CKorvolibDoc::StoreProject(CArchive& ar, const char* path)
+{
+    CFile* file = ar.GetFile();
+    CProjectContent& c = *m_content;
+    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    char header[8];
+    std::snprintf(header, sizeof header, c.m_relativePaths ? "kpr%03d" : "KPR%03d", kProjectFileVersion);
+    ar.Write(header, 7);
+
+    MarkUsedFontsAndBitmaps(true, true);
+    ProjectCounts counts;
+    counts.fonts = tables ? tables->GetFontCount() : 0;
+    counts.bitmaps = tables ? tables->GetBitmapCount() : 0;
+    counts.pages = static_cast<DWORD>(c.m_pages.GetSize());
+    c.m_pageCount = static_cast<WORD>(c.m_pages.GetSize());
+    StoreCountBlock(ar, counts);
+
+    c.m_oldLayoutValue = 0;
+    GetProjectCompanionFiles().SaveSystemAndDataFiles(*this, path);
+
+    ar << (c.m_relativePaths ? MakeRelativePath(c.m_reportPath) : c.m_reportPath);
+    ar << (c.m_relativePaths ? MakeRelativePath(c.m_systemPath) : c.m_systemPath);
+
+    const ULONGLONG completionAt = StoreSavedValues(ar, *file, c);
+    StoreEvents(ar, c, m_writeRegistriesEmpty);
+    StoreFonts(ar, tables, counts.fonts);
+    StoreBitmaps(ar, *this, tables, counts.bitmaps, c.m_relativePaths);
+    ar << &c.m_alarmTexts;
+    StoreArchiveSettings(ar, c);
+    StorePrintSetup(ar, c);
+
+    ar.Flush();
+    const ULONGLONG end = file->GetPosition();
+    file->Seek(static_cast<LONGLONG>(completionAt), CFile::begin);
+    BYTE complete[4];
+    PutLong(complete, kCompleteWord);
+    file->Write(complete, 4);
+    file->Seek(static_cast<LONGLONG>(end), CFile::begin);
+}
+
+void CKorvolibDoc::LoadProject(CArchive& ar, const char* path)
+{
+    // Into the content being read (the header has been read by the caller).
+    CProjectContent& c = m_pLoading ? *m_pLoading : *m_content;
+    const int v = GetProjectFileVersion();
+    ar.SetLoadParams(1024);
+    ProjectCounts counts;
+    if (v >= 336)
+        counts = LoadCountBlock(ar, path);
+    if (v <= 308)
+        LoadOldLayout(ar, v, c);
+
+    c.m_reportPath = LoadText(ar);
+    c.m_systemPath = LoadText(ar);
+    if (c.m_relativePaths)
+    {
+        c.m_reportPath = MakeAbsolutePath(c.m_reportPath);
+        c.m_systemPath = MakeAbsolutePath(c.m_systemPath);
+    }
+    GetProjectCompanionFiles().LoadSystemFile(*this, c, c.m_systemPath);
+    c.RebuildVariableList();
+
+    if (v < 250)
+    {
+        WORD skipped = 0;
+        ar >> skipped;
+    }
+    if (v <= 308)
+        delete ReadOwnedObject(ar, RUNTIME_CLASS(CWordArray), FALSE);
+
+    if (LoadSavedValues(ar, v, c))
+        m_savedValuesMissing = TRUE;
+    LoadEvents(ar, v, c, m_loadedEventGroupNames);
+
+    CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+    LoadFonts(ar, v, counts.fonts, c, tables);
+    LoadBitmaps(ar, *this, v, counts.bitmaps, c, tables);
     if (v < 336)
     {
         WORD count = 0;
         ar >> count;
-        pageCount = count;
+        counts.pages = count;
     }
-    c.m_pageCount = static_cast<WORD>(pageCount);
+    c.m_pageCount = static_cast<WORD>(counts.pages);
 
     c.m_alarmTexts.RemoveAll();
     if (v <= 234)
@@ -1042,31 +1150,7 @@ void CKorvolibDoc::ReadProjectFile(CFile& file, const char* path, CProjectConten
         ar.Close();
     }
     for (int i = 0; i < content.m_pageCount; ++i)
-    {
-        ArchiveScope ar(&file, CArchive::load, path);
-        if (version < 250)
-        {
-            WORD completion = 0;
-            *ar >> completion;
-        }
-        else
-        {
-            DWORD completion = 0;
-            *ar >> completion;
-        }
-        // The spare array is read and dropped. Its elements are read as objects it owns, so
-        // that each is freed once, also when the array is cut short.
-        struct Spare
-        {
-            CObArray array;
-            ~Spare() { CProjectContent::DeleteObjects(array); }
-        } spare;
-        LoadOwnedArray(*ar, spare.array, RUNTIME_CLASS(CObject));
-        auto page = std::make_unique<COnePage>();
-        page->Serialize(*ar);
-        content.m_pages.Add(page.release());
-        ar.Close();
-    }
+        LoadPage(file, path, version, content);
     {
         ArchiveScope ar(&file, CArchive::load, path);
         SerializeProjectTail(*ar);

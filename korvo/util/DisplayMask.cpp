@@ -299,42 +299,21 @@ void FormatLongByMask(CString& out, const char* mask, LONG value, BOOL asTime, B
     out = text.Text();
 }
 
-void FormatFloatByMask(CString& out, const char* mask, double value)
+namespace
 {
-    out.Empty();
-    if (!mask || !*mask)
-        return;
-    const std::vector<Token> tokens = Tokenise(mask, "#0+- .,EeKk_");
-    const int count = static_cast<int>(tokens.size());
-    auto isDigit = [&](int i) { return IsPlace(tokens[i], "#0"); };
+// ---- floats: the mask parsed, the value laid out by it, the text emitted
 
+// What a float mask asks for: its places before and after the separator, where the exponent
+// stands and whether the mantissa and exponent carry a sign place.
+struct FloatMask
+{
+    std::vector<Token> tokens;
+    int count = 0;
     int exponentAt = -1;
     int firstDigit = -1;
-    for (int i = 0; i < count; ++i)
-    {
-        if (isDigit(i) && firstDigit < 0)
-            firstDigit = i;
-        if (exponentAt < 0 && IsPlace(tokens[i], "EeKk"))
-            exponentAt = i;
-    }
-    if (firstDigit < 0)
-    {
-        out = mask;
-        return;
-    }
-    // The exponent form needs a digit place behind the letter; otherwise the letter is text.
     int firstExponentPlace = -1;
-    for (int i = exponentAt + 1; exponentAt >= 0 && i < count; ++i)
-    {
-        if (isDigit(i))
-        {
-            firstExponentPlace = i;
-            break;
-        }
-    }
-    const bool exponentForm = firstExponentPlace >= 0;
-    const int mantissaEnd = exponentForm ? exponentAt : count;
-
+    bool exponentForm = false;
+    int mantissaEnd = 0;
     int separatorAt = -1;
     int integerPlaces = 0;
     int fractionPlaces = 0;
@@ -343,117 +322,166 @@ void FormatFloatByMask(CString& out, const char* mask, double value)
     int lastFraction = -1;
     bool mantissaSign = false;
     bool exponentSign = false;
-    for (int i = 0; i < count; ++i)
-    {
-        const Token& t = tokens[i];
-        if (i < mantissaEnd)
-        {
-            if (separatorAt < 0 && IsPlace(t, ".,"))
-                separatorAt = i;
-            else if (isDigit(i) && separatorAt < 0)
-            {
-                ++integerPlaces;
-                if (firstInteger < 0)
-                    firstInteger = i;
-            }
-            else if (isDigit(i))
-            {
-                ++fractionPlaces;
-                lastFraction = i;
-            }
-            if (IsPlace(t, "0") && firstZero < 0)
-                firstZero = i;
-            if (IsPlace(t, "+-"))
-                mantissaSign = true;
-        }
-        else if (i > exponentAt && IsPlace(t, "+-"))
-        {
-            exponentSign = true;
-        }
-    }
 
-    // A value that is no number has no digits to lay out.
-    if (!std::isfinite(value))
+    bool IsDigit(int i) const { return IsPlace(tokens[i], "#0"); }
+};
+
+FloatMask ParseFloatMask(const char* mask)
+{
+    FloatMask m;
+    m.tokens = Tokenise(mask, "#0+- .,EeKk_");
+    m.count = static_cast<int>(m.tokens.size());
+    for (int i = 0; i < m.count; ++i)
     {
-        out = std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf";
-        return;
+        if (m.IsDigit(i) && m.firstDigit < 0)
+            m.firstDigit = i;
+        if (m.exponentAt < 0 && IsPlace(m.tokens[i], "EeKk"))
+            m.exponentAt = i;
     }
-    const bool negative = value < 0;
-    const double v = std::fabs(value);
-    const char letter = exponentForm ? tokens[exponentAt].ch : 0;
+    // The exponent form needs a digit place behind the letter; otherwise the letter is text.
+    for (int i = m.exponentAt + 1; m.exponentAt >= 0 && i < m.count; ++i)
+    {
+        if (m.IsDigit(i))
+        {
+            m.firstExponentPlace = i;
+            break;
+        }
+    }
+    m.exponentForm = m.firstExponentPlace >= 0;
+    m.mantissaEnd = m.exponentForm ? m.exponentAt : m.count;
+
+    for (int i = 0; i < m.count; ++i)
+    {
+        const Token& t = m.tokens[i];
+        if (i < m.mantissaEnd)
+        {
+            if (m.separatorAt < 0 && IsPlace(t, ".,"))
+                m.separatorAt = i;
+            else if (m.IsDigit(i) && m.separatorAt < 0)
+            {
+                ++m.integerPlaces;
+                if (m.firstInteger < 0)
+                    m.firstInteger = i;
+            }
+            else if (m.IsDigit(i))
+            {
+                ++m.fractionPlaces;
+                m.lastFraction = i;
+            }
+            if (IsPlace(t, "0") && m.firstZero < 0)
+                m.firstZero = i;
+            if (IsPlace(t, "+-"))
+                m.mantissaSign = true;
+        }
+        else if (i > m.exponentAt && IsPlace(t, "+-"))
+        {
+            m.exponentSign = true;
+        }
+    }
+    return m;
+}
+
+// A finite value's digits as the mask lays them out: the mantissa's integer and decimal digits,
+// and the exponent with its letter or engineering prefix.
+struct FloatLayout
+{
+    bool negative = false;
+    char letter = 0;
     // Zero has the exponent 0, whatever the integer places.
     int exponent = 0;
-    std::string mantissa = PrintFixed(v, fractionPlaces);
-    if (exponentForm && v != 0)
+    const char* prefix = nullptr;
+    bool engineering = false;
+    std::string integerDigits;
+    std::string decimals;
+    std::string exponentDigits;
+};
+
+FloatLayout LayOutFloat(const FloatMask& m, double value)
+{
+    FloatLayout l;
+    l.negative = value < 0;
+    const double v = std::fabs(value);
+    l.letter = m.exponentForm ? m.tokens[m.exponentAt].ch : 0;
+    std::string mantissa = PrintFixed(v, m.fractionPlaces);
+    if (m.exponentForm && v != 0)
     {
         int decimalExponent = DecimalExponent(v);
-        exponent = GroupExponent(decimalExponent, integerPlaces);
-        mantissa = PrintFixed(DivideByPowerOfTen(v, exponent), fractionPlaces);
+        l.exponent = GroupExponent(decimalExponent, m.integerPlaces);
+        mantissa = PrintFixed(DivideByPowerOfTen(v, l.exponent), m.fractionPlaces);
         // Rounding may carry into one more integer digit (9.999 is 10.00 with two decimals):
         // the value then belongs to the next power of ten, and to the next group of them.
-        if (HasTooManyIntegerDigits(mantissa, integerPlaces))
+        if (HasTooManyIntegerDigits(mantissa, m.integerPlaces))
         {
-            exponent = GroupExponent(decimalExponent + 1, integerPlaces);
-            mantissa = PrintFixed(DivideByPowerOfTen(v, exponent), fractionPlaces);
+            l.exponent = GroupExponent(decimalExponent + 1, m.integerPlaces);
+            mantissa = PrintFixed(DivideByPowerOfTen(v, l.exponent), m.fractionPlaces);
         }
     }
-    const char* prefix = (letter == 'K' || letter == 'k') ? EngineeringPrefix(exponent) : nullptr;
-    const bool engineering = prefix != nullptr;
+    l.prefix = (l.letter == 'K' || l.letter == 'k') ? EngineeringPrefix(l.exponent) : nullptr;
+    l.engineering = l.prefix != nullptr;
 
     // The point of the printed number, whichever the numeric locale prints.
     const std::size_t point = mantissa.find_first_of(".,");
-    const std::string integerDigits = mantissa.substr(0, point);
-    const std::string decimals = point == std::string::npos ? std::string() : mantissa.substr(point + 1);
-    const std::string exponentDigits = std::to_string(exponent < 0 ? -exponent : exponent);
+    l.integerDigits = mantissa.substr(0, point);
+    l.decimals = point == std::string::npos ? std::string() : mantissa.substr(point + 1);
+    l.exponentDigits = std::to_string(l.exponent < 0 ? -l.exponent : l.exponent);
+    return l;
+}
 
+std::string EmitFloat(const FloatMask& m, const FloatLayout& l)
+{
     RightToLeft text;
-    int i = count - 1;
-    if (exponentForm)
+    int i = m.count - 1;
+    if (m.exponentForm)
     {
-        IntegerPlaces places{
-            exponentDigits, exponentDigits.size(), firstExponentPlace, -1, exponent < 0, exponentSign, false};
-        for (; i > exponentAt; --i)
+        IntegerPlaces places{l.exponentDigits,
+                             l.exponentDigits.size(),
+                             m.firstExponentPlace,
+                             -1,
+                             l.exponent < 0,
+                             m.exponentSign,
+                             false};
+        for (; i > m.exponentAt; --i)
         {
-            const Token& t = tokens[i];
+            const Token& t = m.tokens[i];
             if (t.literal)
                 text.Put(t.text);
-            else if (isDigit(i))
+            else if (m.IsDigit(i))
             {
-                if (!engineering)
+                if (!l.engineering)
                     places.Digit(text, i, t.ch);
             }
             else if (t.ch == '+' || t.ch == '-')
                 places.Sign(text, t.ch);
             else if (t.ch == '_')
             {
-                if (!engineering)
+                if (!l.engineering)
                     text.Put(' ');
             }
             else
                 text.Put(t.ch);
         }
-        if (letter == 'E' || letter == 'e')
-            text.Put(letter);
-        else if (engineering)
-            text.Put(std::string(prefix));
+        if (l.letter == 'E' || l.letter == 'e')
+            text.Put(l.letter);
+        else if (l.engineering)
+            text.Put(std::string(l.prefix));
         else
-            text.Put(letter == 'K' ? 'E' : 'e');
+            text.Put(l.letter == 'K' ? 'E' : 'e');
         --i;
     }
-    if (fractionPlaces > 0)
+    if (m.fractionPlaces > 0)
     {
-        std::size_t left = decimals.size();
+        std::size_t left = l.decimals.size();
         bool trimming = true; // trailing zeros at '#' places are dropped
-        for (; i > separatorAt; --i)
+        for (; i > m.separatorAt; --i)
         {
-            const Token& t = tokens[i];
+            const Token& t = m.tokens[i];
             if (t.literal)
                 text.Put(t.text);
             else if (t.ch == '#')
             {
                 if (left == 0)
                     continue;
-                const char d = decimals[--left];
+                const char d = l.decimals[--left];
                 if (trimming && d == '0')
                     continue;
                 text.Put(d);
@@ -461,32 +489,35 @@ void FormatFloatByMask(CString& out, const char* mask, double value)
             }
             else if (t.ch == '0')
             {
-                text.Put(left > 0 ? decimals[--left] : '0');
+                text.Put(left > 0 ? l.decimals[--left] : '0');
                 trimming = false;
             }
             else if (t.ch == ' ')
             {
-                if (!(trimming && i < lastFraction))
+                if (!(trimming && i < m.lastFraction))
                     text.Put(' ');
             }
             else if (t.ch == '+' || t.ch == '-')
-                text.Put(t.ch == '+' ? (negative ? '-' : '+') : (negative ? '-' : mantissaSign ? ' ' : '-'));
+                text.Put(t.ch == '+' ? (l.negative ? '-' : '+')
+                                     : (l.negative       ? '-'
+                                        : m.mantissaSign ? ' '
+                                                         : '-'));
             else
                 text.Put(t.ch);
         }
-        text.Put(tokens[separatorAt].ch);
-        if (integerPlaces == 0 && negative && !mantissaSign)
+        text.Put(m.tokens[m.separatorAt].ch);
+        if (m.integerPlaces == 0 && l.negative && !m.mantissaSign)
             text.Put('-');
         --i;
     }
-    IntegerPlaces places{integerDigits, integerDigits.size(), firstInteger, firstZero,
-                         negative,      mantissaSign,         false};
+    IntegerPlaces places{l.integerDigits, l.integerDigits.size(), m.firstInteger, m.firstZero,
+                         l.negative,      m.mantissaSign,         false};
     for (; i >= 0; --i)
     {
-        const Token& t = tokens[i];
+        const Token& t = m.tokens[i];
         if (t.literal)
             text.Put(t.text);
-        else if (isDigit(i))
+        else if (m.IsDigit(i))
             places.Digit(text, i, t.ch);
         else if (t.ch == '+' || t.ch == '-')
             places.Sign(text, t.ch);
@@ -495,5 +526,26 @@ void FormatFloatByMask(CString& out, const char* mask, double value)
         else
             text.Put(t.ch);
     }
-    out = text.Text();
+    return text.Text();
+}
+} // namespace
+
+void FormatFloatByMask(CString& out, const char* mask, double value)
+{
+    out.Empty();
+    if (!mask || !*mask)
+        return;
+    const FloatMask m = ParseFloatMask(mask);
+    if (m.firstDigit < 0)
+    {
+        out = mask;
+        return;
+    }
+    // A value that is no number has no digits to lay out.
+    if (!std::isfinite(value))
+    {
+        out = std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf";
+        return;
+    }
+    out = EmitFloat(m, LayOutFloat(m, value));
 }

@@ -2,6 +2,7 @@
 #include "korvo/util/StoredStationHead.h"
 
 #include "korvo/util/StoredObjects.h"
+#include "korvo/util/SystemDescriptionVersions.h"
 
 #include "platform/base/Archive.h"
 
@@ -10,14 +11,15 @@ void ReadStoredStationHead(CArchive& ar, int version, StoredStationHead& head)
     head = StoredStationHead();
     ar >> head.name;
     RequireStoredText(ar, head.name);
-    if (version >= 206 && version < 320)
+    if (version >= SystemDescriptionVersion::kStationServerName &&
+        version < SystemDescriptionVersion::kServerDescription)
     {
         ar >> head.serverName;
         RequireStoredText(ar, head.serverName);
     }
     for (WORD& attribute : head.attributes)
         ar >> attribute;
-    if (version < 206)
+    if (version < SystemDescriptionVersion::kStationServerName)
     {
         WORD dropped = 0;
         ar >> dropped;

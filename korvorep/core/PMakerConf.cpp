@@ -6,6 +6,7 @@
 
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/StoredObjects.h"
+#include "korvo/util/SystemDescriptionVersions.h"
 
 #include "platform/base/Archive.h"
 
@@ -38,7 +39,7 @@ void CPMakerConf::Serialize(CArchive& ar)
     const int v = GetReportFileVersion();
     m_strName.Empty();
     m_strDescription.Empty();
-    if (v >= 321)
+    if (v >= SystemDescriptionVersion::kVariableObjects)
     {
         CPigStringArray texts;
         texts.Serialize(ar);
@@ -50,18 +51,18 @@ void CPMakerConf::Serialize(CArchive& ar)
     else
         m_strName = ReadText(ar);
     ar >> m_dataType >> m_multiplier >> m_offset;
-    if (v >= 321)
+    if (v >= SystemDescriptionVersion::kVariableObjects)
         Skip<DWORD>(ar, 2);
-    else if (v >= 319)
+    else if (v >= SystemDescriptionVersion::kVariableLongInterval)
         Skip<DWORD>(ar);
     else
         Skip<WORD>(ar);
-    if (v < 232)
+    if (v < SystemDescriptionVersion::kVariableConstantFlag)
     {
         Skip<WORD>(ar);
         Skip<DWORD>(ar);
     }
-    if (v < 321)
+    if (v < SystemDescriptionVersion::kVariableObjects)
     {
         ReadText(ar);
         Skip<DWORD>(ar, 2);
@@ -70,28 +71,28 @@ void CPMakerConf::Serialize(CArchive& ar)
     BYTE first = 0;
     BYTE second = 0;
     ar >> first >> second;
-    if (v < 267)
+    if (v < SystemDescriptionVersion::kVariableWideOffset)
         Skip<BYTE>(ar);
     else
         Skip<WORD>(ar);
     BYTE third = 0;
     ar >> third;
     BYTE fourth = 0;
-    if (v >= 264)
+    if (v >= SystemDescriptionVersion::kVariableFourthFlag)
         ar >> fourth;
     BYTE fifth = 0;
-    if (v >= 321)
+    if (v >= SystemDescriptionVersion::kVariableObjects)
     {
         ar >> fifth;
         Skip<BYTE>(ar, 2);
     }
-    if (v >= 323)
+    if (v >= SystemDescriptionVersion::kVariableEighthFlag)
         Skip<BYTE>(ar);
-    if (v >= 233)
+    if (v >= SystemDescriptionVersion::kVariableAccessLevel)
         Skip<WORD>(ar);
-    if (v >= 235)
+    if (v >= SystemDescriptionVersion::kVariableRanges)
     {
-        if (v < 321)
+        if (v < SystemDescriptionVersion::kVariableObjects)
         {
             BYTE mask = 0;
             ar >> mask;
@@ -106,31 +107,31 @@ void CPMakerConf::Serialize(CArchive& ar)
         else
             Skip<DWORD>(ar, 9);
         Skip<DWORD>(ar, 2);
-        if (v < 321)
+        if (v < SystemDescriptionVersion::kVariableObjects)
             m_strDescription = ReadText(ar);
         Skip<DWORD>(ar);
-        if (v >= 247)
+        if (v >= SystemDescriptionVersion::kVariableValidity)
         {
-            if (v < 321)
+            if (v < SystemDescriptionVersion::kVariableObjects)
             {
                 ReadText(ar);
-                if (v >= 264)
+                if (v >= SystemDescriptionVersion::kVariableFourthFlag)
                     ReadText(ar);
-                if (v >= 256)
+                if (v >= SystemDescriptionVersion::kVariableDdeItem)
                     ReadText(ar);
             }
-            if (v >= 257)
+            if (v >= SystemDescriptionVersion::kVariableArchiveId)
                 ar >> m_archiveId;
-            if (v >= 329)
+            if (v >= SystemDescriptionVersion::kVariableOpcMask)
                 Skip<BYTE>(ar);
             // The validity limits, when the variable checks its validity.
             if (third & 0x10)
                 Skip<DWORD>(ar, 2);
-            if (v < 321)
+            if (v < SystemDescriptionVersion::kVariableObjects)
             {
-                if (v >= 261)
+                if (v >= SystemDescriptionVersion::kVariableSmoothing)
                     Skip<DWORD>(ar);
-                if (v >= 262)
+                if (v >= SystemDescriptionVersion::kVariableArchiveCheck)
                 {
                     DWORD checkTime = 0;
                     ar >> checkTime;
@@ -140,7 +141,7 @@ void CPMakerConf::Serialize(CArchive& ar)
                         Skip<BYTE>(ar);
                     }
                 }
-                if (v >= 317)
+                if (v >= SystemDescriptionVersion::kVariableArchiveTable)
                     Skip<BYTE>(ar);
             }
             else
@@ -150,14 +151,14 @@ void CPMakerConf::Serialize(CArchive& ar)
                 const int smoothing = (fourth >> 5) & 3;
                 if (smoothing == 2 || smoothing == 3)
                     delete ReadOwnedObject(ar, RUNTIME_CLASS(CPMSmooth), TRUE);
-                if (v >= 334)
+                if (v >= SystemDescriptionVersion::kVariableTextConstant)
                     ReadText(ar);
             }
         }
     }
     m_extraFlag = static_cast<BYTE>((first >> 5) & 1);
     m_valueKind = static_cast<BYTE>((second >> 6) & 3);
-    if (v < 235)
+    if (v < SystemDescriptionVersion::kVariableRanges)
     {
         // The value kind of the old flag bits.
         const int t = (second / 4) & 3;

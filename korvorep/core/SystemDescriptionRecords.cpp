@@ -6,6 +6,7 @@
 
 #include "korvo/util/StoredObjects.h"
 #include "korvo/util/StoredStationHead.h"
+#include "korvo/util/SystemDescriptionVersions.h"
 
 #include "platform/base/Archive.h"
 
@@ -62,24 +63,24 @@ void CStation::Serialize(CArchive& ar)
     StoredStationHead head;
     ReadStoredStationHead(ar, v, head);
     LoadOwnedArray(ar, m_blocks, RUNTIME_CLASS(CDbs));
-    if (v < 320)
+    if (v < SystemDescriptionVersion::kServerDescription)
     {
-        if (v >= 254)
+        if (v >= SystemDescriptionVersion::kStationServerKind)
             Skip<DWORD>(ar);
         return;
     }
     delete ReadOwnedObject(ar, RUNTIME_CLASS(SysDescription), TRUE);
-    if (v >= 325)
+    if (v >= SystemDescriptionVersion::kStationHome)
     {
-        if (v < 332)
+        if (v < SystemDescriptionVersion::kAutomaticSwitching)
             SkipText(ar);
         else
             SkipStrings(ar);
         SkipText(ar);
     }
-    if (v >= 327)
+    if (v >= SystemDescriptionVersion::kStationCommunication)
         Skip<BYTE>(ar);
-    if (v >= 332)
+    if (v >= SystemDescriptionVersion::kAutomaticSwitching)
         Skip<BYTE>(ar);
 }
 
@@ -90,16 +91,16 @@ void CDbs::Serialize(CArchive& ar)
     const int v = GetReportFileVersion();
     SkipText(ar);
     Skip<WORD>(ar, 3);
-    if (v < 315)
+    if (v < SystemDescriptionVersion::kBlockPeriodHysteresis)
         Skip<WORD>(ar);
     else
         Skip<DWORD>(ar, 2);
     try
     {
         LoadOwnedArray(ar, m_variables, RUNTIME_CLASS(CPMakerConf));
-        if (v >= 311)
+        if (v >= SystemDescriptionVersion::kBlockExpiry)
             Skip<DWORD>(ar);
-        if (v >= 336)
+        if (v >= SystemDescriptionVersion::kBlockFlags)
             Skip<BYTE>(ar);
     }
     catch (...)
@@ -125,14 +126,14 @@ void SysDescription::Serialize(CArchive& ar)
     Skip<DWORD>(ar, 2);
     for (int i = 0; i < 6; ++i)
         SkipText(ar);
-    if (v >= 332)
+    if (v >= SystemDescriptionVersion::kAutomaticSwitching)
         Skip<BYTE>(ar);
     for (int i = 0; i < 5; ++i)
         SkipStrings(ar);
     SkipBytes(ar);
     SkipBytes(ar);
     SkipStrings(ar);
-    if (v >= 335)
+    if (v >= SystemDescriptionVersion::kDescriptionClassIds)
         SkipStrings(ar);
 }
 

@@ -12,6 +12,7 @@
 
 #include "lang/KorvoRepResource.h"
 
+#include "korvo/util/DayFileFormat.h"
 #include "korvo/util/PigStringArray.h"
 #include "korvo/util/StoredObjects.h"
 
@@ -22,9 +23,10 @@
 #include <cmath>
 #include <cstring>
 
+namespace Format = DayFileFormat;
+
 namespace
 {
-constexpr int kMaxVersion = 108;
 constexpr DWORD kSecondsPerDay = 86400;
 constexpr DWORD kGap = 119;
 
@@ -106,34 +108,36 @@ BOOL CReportEngine::OpenDayFile(const CString& path, BOOL first)
 
 BOOL CReportEngine::ReadHeader(BOOL first)
 {
-    BYTE header[15];
+    BYTE header[Format::kHeaderHeadSize];
     if (m_file->Read(header, sizeof header) != sizeof header)
         return FALSE;
-    if (std::memcmp(header, "KAF", 3) != 0)
+    constexpr std::size_t markSize = sizeof Format::kMark - 1;
+    if (std::memcmp(header, Format::kMark, markSize) != 0)
         return FALSE;
     int version = 0;
-    for (int i = 3; i < 6; ++i)
+    for (std::size_t i = markSize; i < markSize + 3; ++i)
     {
         if (header[i] < '0' || header[i] > '9')
             return FALSE;
         version = version * 10 + (header[i] - '0');
     }
-    version = std::max(version, 100);
-    if (version > kMaxVersion)
+    version = std::max(version, Format::kOldestVersion);
+    if (version > Format::kNewestVersion)
         return FALSE;
     m_version = version;
-    const DWORD start = Little(header + 7, 4);
-    const DWORD end = Little(header + 11, 4);
+    const DWORD start = Little(header + Format::kShiftStartAt, 4);
+    const DWORD end = Little(header + Format::kShiftEndAt, 4);
     std::vector<CString> levels;
     try
     {
-        if (version < 108)
+        if (version < Format::kLevelListVersion)
         {
-            const int count = version < 103 ? 3 : 18;
+            const int count = version < Format::kEighteenLevelsVersion ? Format::kOldLevelNameCount
+                                                                       : Format::kLevelNameCount;
             for (int i = 0; i < count; ++i)
             {
-                char name[33] = {};
-                if (m_file->Read(name, 32) != 32)
+                char name[Format::kLevelNameSize + 1] = {};
+                if (m_file->Read(name, Format::kLevelNameSize) != Format::kLevelNameSize)
                     return FALSE;
                 levels.emplace_back(name);
             }
@@ -179,7 +183,7 @@ BOOL CReportEngine::ReadHeader(BOOL first)
 void CReportEngine::BuildMessageList(const std::vector<CString>& levels)
 {
     std::vector<CString>& messages = GetEvalState().archiveMessages;
-    m_messageBase = m_version < 103 ? 1 : 13;
+    m_messageBase = m_version < Format::kEighteenLevelsVersion ? 1 : 13;
     if (!messages.empty())
     {
         // A next file appends its level names as later texts.
@@ -190,11 +194,11 @@ void CReportEngine::BuildMessageList(const std::vector<CString>& levels)
     auto add = [&](const CString& text) { messages.push_back(text); };
     add(LoadText(IDS_REP_MSG_LIST_FIRST));
     add(LoadText(IDS_REP_MSG_LIST_SECOND));
-    if (m_version < 103)
+    if (m_version < Format::kEighteenLevelsVersion)
         add(LoadText(IDS_REP_MSG_LIST_OLD_THIRD));
     for (const CString& level : levels)
         add(LoadText(IDS_REP_MSG_LEVEL) + level);
-    if (m_version < 103)
+    if (m_version < Format::kEighteenLevelsVersion)
     {
         add(LoadText(IDS_REP_MSG_LIST_OLD_LEVEL_END));
         add(LoadText(IDS_REP_MSG_LIST_OLD_LEVEL_END2));
@@ -463,32 +467,22 @@ CReportEngine::ReadResult CReportEngine::ReadRecord()
     if (!m_restartPending && !FillReadBuffer())
         return EndOfFile();
     ReadResult result = ReadResult::Record;
-    const int headerBytes = m_version < 102 ? 4 : 3;
-    int kind = 0;
-    DWORD seconds = 0;
+    const int headerBytes = Format::TimeWordSize(m_version);
+    Format::TimeWord word;
     for (;;)
     {
         if (!Need(static_cast<DWORD>(headerBytes), result))
             return result;
-        const DWORD word = ReadIndex(headerBytes);
-        if (headerBytes == 4)
-        {
-            kind = static_cast<int>((word >> 24) & 0xF8);
-            seconds = word & 0x07FFFFFF;
-        }
-        else
-        {
-            kind = static_cast<int>((word >> 16) & 0xF8);
-            seconds = word & 0x7FFFF;
-        }
-        if (kind != 144)
+        word = Format::DecodeTimeWord(ReadIndex(headerBytes), headerBytes);
+        if (word.kind != Format::kDayMarker)
             break;
-        m_dayNumber = word & (headerBytes == 4 ? 0x7FFFFFu : 0x7FFFFu);
+        m_dayNumber = word.dayNumber;
         if (!FillReadBuffer())
             return EndOfFile();
     }
-    DWORD time = m_baseTime + seconds + m_dayNumber * kSecondsPerDay;
-    if (m_version >= 102)
+    const int kind = word.kind;
+    DWORD time = m_baseTime + word.second + m_dayNumber * kSecondsPerDay;
+    if (m_version >= Format::kShortTimeWordVersion)
         time += static_cast<DWORD>(m_timeOffset);
 
     // Gating into the interval.
@@ -541,7 +535,8 @@ CReportEngine::ReadResult CReportEngine::ReadRecord()
     }
     if (state.intervalOpen && time <= state.evalEnd)
     {
-        const bool message = kind == 40 || kind == 112 || kind == 128;
+        const bool message = kind == Format::kEventAcknowledged || kind == Format::kEventRaised ||
+                             kind == Format::kEventCleared;
         HandMessageToItems(time, kind, message ? m_lastDefinition : nullptr);
     }
     return ReadResult::Record;
@@ -549,7 +544,7 @@ CReportEngine::ReadResult CReportEngine::ReadRecord()
 
 void CReportEngine::ResolveMessageText(CErrorMessage& definition)
 {
-    if (definition.m_textIndex >= 0 || m_version >= 105)
+    if (definition.m_textIndex >= 0 || m_version >= Format::kWholeMessagesVersion)
         return;
     const auto source = static_cast<std::size_t>(definition.m_first);
     if (source < m_sourceNames.size())
@@ -565,244 +560,306 @@ void CReportEngine::ResolveMessageText(CErrorMessage& definition)
     definition.m_textIndex = AddMessageText(text);
 }
 
+CReportEngine::ReadResult CReportEngine::Damaged()
+{
+    m_host.EndEvaluationRun(IDP_REP_DAY_FILE_DAMAGED);
+    CloseDayFile();
+    m_runActive = FALSE;
+    return ReadResult::Closed;
+}
+
 CReportEngine::ReadResult CReportEngine::RecordAction(int kind, DWORD time)
+{
+    switch (kind)
+    {
+    case Format::kRunStart:
+        return ReadRunMark(TRUE);
+    case Format::kRunStop:
+        return ReadRunMark(FALSE);
+    case Format::kOperatorText:
+    case Format::kEventComment:
+    case Format::kOperatorComment:
+        return ReadTextRecord();
+    case Format::kFileOpened:
+        return ReadFileOpened();
+    case Format::kShiftStart:
+        return ReadConfigurationBlock(static_cast<DWORD>(m_bufferFilePosition + m_pos));
+    case Format::kEventAcknowledged:
+    case Format::kEventRaised:
+    case Format::kEventCleared:
+        return ReadEventRecord(kind, time);
+    case Format::kTimeMark:
+        return ReadResult::Record;
+    case Format::kChangeBlock:
+        return ReadChangeBlock(time);
+    case Format::kMessageText:
+        return ReadMessageTextRecord();
+    case Format::kValueChange:
+        return ReadValueChange(time);
+    case Format::kVariableDescription:
+        return ReadVariableDescription();
+    case Format::kInvalidRun:
+        return ReadInvalidRun();
+    case Format::kAccessLevel:
+        return ReadAccessLevel();
+    case Format::kShiftRecipe:
+        return ReadShiftRecipe();
+    case Format::kTimeOffset:
+        return ReadTimeOffset();
+    case Format::kDataFileEvent:
+    case Format::kRecipeEvent:
+        return ReadCommentRecord(kind, time);
+    default:
+        return Damaged();
+    }
+}
+
+CReportEngine::ReadResult CReportEngine::ReadRunMark(BOOL start)
+{
+    ReportEvalState& state = GetEvalState();
+    m_currentMessage = m_messageBase + (start ? 8 : 9);
+    if (state.intervalOpen)
+        state.intervalEnded = TRUE;
+    if (start)
+        InvalidateVariables();
+    state.noCurrentValues = TRUE;
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadTextRecord()
+{
+    ReadResult result = ReadResult::Record;
+    CString text;
+    if (!ReadTextInBuffer(text, result))
+        return result;
+    m_currentMessage = AddMessageText(text);
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadFileOpened()
+{
+    ReadResult result = ReadResult::Record;
+    if (!Need(2, result))
+        return result;
+    m_version = static_cast<int>(ReadIndex(2));
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadEventRecord(int kind, DWORD time)
+{
+    ReadResult result = ReadResult::Record;
+    int bytes = m_messages.size() > 255 ? 2 : 1;
+    if (m_version < Format::kWholeMessagesVersion)
+        bytes = m_indexBits > 8 ? 2 : 1;
+    if (!Need(static_cast<DWORD>(bytes), result))
+        return result;
+    const DWORD index = ReadIndex(bytes);
+    if (index >= m_messages.size())
+        return Damaged();
+    CErrorMessage& definition = *m_messages[index];
+    ResolveMessageText(definition);
+    m_currentMessage = definition.m_textIndex >= 0 ? definition.m_textIndex : 20;
+    m_lastDefinition = &definition;
+    if (m_errorCounter)
+        m_errorCounter->ProcessMessageRecord(time, m_currentMessage, kind, &definition);
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadChangeBlock(DWORD time)
 {
     ReportEvalState& state = GetEvalState();
     ReadResult result = ReadResult::Record;
-    auto damaged = [&]() {
-        m_host.EndEvaluationRun(IDP_REP_DAY_FILE_DAMAGED);
-        CloseDayFile();
-        m_runActive = FALSE;
-        return ReadResult::Closed;
-    };
-    const int wideIndex = m_indexBits < 9 ? 1 : 2;
-    switch (kind)
+    if (!Need(1, result))
+        return result;
+    const DWORD count = ReadIndex(1);
+    m_currentMessage = m_messageBase + 17;
+    if (time > m_previousTime + kGap)
     {
-    case 0:
-        m_currentMessage = m_messageBase + 8;
-        if (state.intervalOpen)
-            state.intervalEnded = TRUE;
         InvalidateVariables();
-        state.noCurrentValues = TRUE;
-        break;
-    case 8:
-    case 56:
-    case 240: {
-        CString text;
-        if (!ReadTextInBuffer(text, result))
-            return result;
-        m_currentMessage = AddMessageText(text);
-        break;
-    }
-    case 16:
-        m_currentMessage = m_messageBase + 9;
         if (state.intervalOpen)
-            state.intervalEnded = TRUE;
-        state.noCurrentValues = TRUE;
-        break;
-    case 24:
-        if (!Need(2, result))
-            return result;
-        m_version = static_cast<int>(ReadIndex(2));
-        break;
-    case 32:
-        return ReadConfigurationBlock(static_cast<DWORD>(m_bufferFilePosition + m_pos));
-    case 40:
-    case 112:
-    case 128: {
-        int bytes = m_messages.size() > 255 ? 2 : 1;
-        if (m_version < 105)
-            bytes = m_indexBits > 8 ? 2 : 1;
-        if (!Need(static_cast<DWORD>(bytes), result))
-            return result;
-        const DWORD index = ReadIndex(bytes);
-        if (index >= m_messages.size())
-            return damaged();
-        CErrorMessage& definition = *m_messages[index];
-        ResolveMessageText(definition);
-        m_currentMessage = definition.m_textIndex >= 0 ? definition.m_textIndex : 20;
-        m_lastDefinition = &definition;
-        if (m_errorCounter)
-            m_errorCounter->ProcessMessageRecord(time, m_currentMessage, kind, &definition);
-        break;
-    }
-    case 48:
-        break;
-    case 64: {
-        if (!Need(1, result))
-            return result;
-        const DWORD count = ReadIndex(1);
-        m_currentMessage = m_messageBase + 17;
-        if (time > m_previousTime + kGap)
         {
-            InvalidateVariables();
-            if (state.intervalOpen)
-            {
-                m_previousTime = time - 60;
-                HandToValueItems(time - 60, time, 1, 64);
-            }
+            m_previousTime = time - 60;
+            HandToValueItems(time - 60, time, 1, Format::kChangeBlock);
         }
-        RawReader reader{m_buffer.data(), m_valid, m_pos, 0};
-        const DWORD mask = (1u << m_indexBits) - 1;
-        for (DWORD i = 0; i < count; ++i)
+    }
+    RawReader reader{m_buffer.data(), m_valid, m_pos, 0};
+    const DWORD mask = (1u << m_indexBits) - 1;
+    for (DWORD i = 0; i < count; ++i)
+    {
+        if (reader.position >= m_valid)
+            return m_eof ? CutShort() : Damaged();
+        DWORD word = 0;
+        for (int b = 3; b >= 0; --b)
         {
-            if (reader.position >= m_valid)
-                return m_eof ? CutShort() : damaged();
-            DWORD word = 0;
-            for (int b = 3; b >= 0; --b)
-            {
-                const DWORD at = reader.position + static_cast<DWORD>(b);
-                word = word << 8 | (at < m_valid ? m_buffer[at] : 0);
-            }
-            const DWORD index = (word >> reader.bit) & mask;
-            reader.bit += m_indexBits;
-            reader.position += static_cast<DWORD>(reader.bit / 8);
-            reader.bit %= 8;
-            if (index >= m_variables.size())
-                return damaged();
-            m_variables[index]->ReadPackedRawValue(reader);
-            m_lastValueTimes[index] = time;
-            if (reader.position > m_valid || (reader.position == m_valid && reader.bit != 0))
-                return m_eof ? CutShort() : damaged();
+            const DWORD at = reader.position + static_cast<DWORD>(b);
+            word = word << 8 | (at < m_valid ? m_buffer[at] : 0);
         }
-        m_pos = reader.position;
-        m_bit = reader.bit;
-        m_lastOutOfDateTime = 0;
-        state.noCurrentValues = FALSE;
-        break;
-    }
-    case 72: {
-        const int bytes = m_messages.size() < 256 ? 1 : 2;
-        if (!Need(static_cast<DWORD>(bytes), result))
-            return result;
-        const DWORD index = ReadIndex(bytes);
-        CString text;
-        if (!ReadTextInBuffer(text, result))
-            return result;
-        if (index >= m_messages.size())
-            return damaged();
-        if (m_messages[index]->m_textIndex < 0)
-            m_messages[index]->m_textIndex = AddMessageText(text);
-        break;
-    }
-    case 80: {
-        if (!Need(static_cast<DWORD>(wideIndex), result))
-            return result;
-        const DWORD index = ReadIndex(wideIndex);
+        const DWORD index = (word >> reader.bit) & mask;
+        reader.bit += m_indexBits;
+        reader.position += static_cast<DWORD>(reader.bit / 8);
+        reader.bit %= 8;
         if (index >= m_variables.size())
-            return damaged();
-        CPMaker& variable = *m_variables[index];
-        const DWORD width =
-            variable.m_physicalFloat ? 4 : static_cast<DWORD>(CPMaker::GetTypeWidth(variable.m_dataType));
-        if (!Need(width, result))
-            return result;
-        RawReader reader{m_buffer.data(), m_valid, m_pos, 0};
-        variable.ReadRawValue(reader);
-        m_pos = reader.position;
+            return Damaged();
+        m_variables[index]->ReadPackedRawValue(reader);
         m_lastValueTimes[index] = time;
-        m_lastOutOfDateTime = 0;
-        CString text;
-        const bool second = m_version >= 105 && !variable.m_strDescription.IsEmpty();
-        text.Format(
-            LoadText(second ? IDS_REP_MSG_OPERATOR_VALUE_TEXT : IDS_REP_MSG_OPERATOR_VALUE).GetString(),
-            (second ? variable.m_strDescription : variable.m_strName).GetString(),
-            static_cast<double>(variable.GetScaledFloat()));
-        m_currentMessage = AddMessageText(text);
-        state.noCurrentValues = FALSE;
-        break;
+        if (reader.position > m_valid || (reader.position == m_valid && reader.bit != 0))
+            return m_eof ? CutShort() : Damaged();
     }
-    case 88: {
-        if (!Need(static_cast<DWORD>(wideIndex), result))
-            return result;
-        const DWORD index = ReadIndex(wideIndex);
-        CString text;
-        if (!ReadTextInBuffer(text, result))
-            return result;
-        if (index >= m_variables.size())
-            return damaged();
-        m_variables[index]->m_strDescription = text;
-        break;
+    m_pos = reader.position;
+    m_bit = reader.bit;
+    m_lastOutOfDateTime = 0;
+    state.noCurrentValues = FALSE;
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadMessageTextRecord()
+{
+    ReadResult result = ReadResult::Record;
+    const int bytes = m_messages.size() < 256 ? 1 : 2;
+    if (!Need(static_cast<DWORD>(bytes), result))
+        return result;
+    const DWORD index = ReadIndex(bytes);
+    CString text;
+    if (!ReadTextInBuffer(text, result))
+        return result;
+    if (index >= m_messages.size())
+        return Damaged();
+    if (m_messages[index]->m_textIndex < 0)
+        m_messages[index]->m_textIndex = AddMessageText(text);
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadValueChange(DWORD time)
+{
+    ReadResult result = ReadResult::Record;
+    if (!Need(static_cast<DWORD>(VariableIndexSize()), result))
+        return result;
+    const DWORD index = ReadIndex(VariableIndexSize());
+    if (index >= m_variables.size())
+        return Damaged();
+    CPMaker& variable = *m_variables[index];
+    const DWORD width =
+        variable.m_physicalFloat ? 4 : static_cast<DWORD>(CPMaker::GetTypeWidth(variable.m_dataType));
+    if (!Need(width, result))
+        return result;
+    RawReader reader{m_buffer.data(), m_valid, m_pos, 0};
+    variable.ReadRawValue(reader);
+    m_pos = reader.position;
+    m_lastValueTimes[index] = time;
+    m_lastOutOfDateTime = 0;
+    CString text;
+    const bool second = m_version >= Format::kWholeMessagesVersion && !variable.m_strDescription.IsEmpty();
+    text.Format(LoadText(second ? IDS_REP_MSG_OPERATOR_VALUE_TEXT : IDS_REP_MSG_OPERATOR_VALUE).GetString(),
+                (second ? variable.m_strDescription : variable.m_strName).GetString(),
+                static_cast<double>(variable.GetScaledFloat()));
+    m_currentMessage = AddMessageText(text);
+    GetEvalState().noCurrentValues = FALSE;
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadVariableDescription()
+{
+    ReadResult result = ReadResult::Record;
+    if (!Need(static_cast<DWORD>(VariableIndexSize()), result))
+        return result;
+    const DWORD index = ReadIndex(VariableIndexSize());
+    CString text;
+    if (!ReadTextInBuffer(text, result))
+        return result;
+    if (index >= m_variables.size())
+        return Damaged();
+    m_variables[index]->m_strDescription = text;
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadInvalidRun()
+{
+    ReadResult result = ReadResult::Record;
+    if (!Need(static_cast<DWORD>(2 * VariableIndexSize()), result))
+        return result;
+    const DWORD first = ReadIndex(VariableIndexSize());
+    const DWORD count = ReadIndex(VariableIndexSize());
+    if (first > m_variables.size() || count > m_variables.size() - first)
+        return Damaged();
+    for (DWORD i = first; i < first + count; ++i)
+        m_variables[i]->m_noValue = 1;
+    GetEvalState().noCurrentValues = FALSE;
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadAccessLevel()
+{
+    ReadResult result = ReadResult::Record;
+    if (!Need(1, result))
+        return result;
+    int index = static_cast<int>(ReadIndex(1));
+    if (m_version < Format::kEighteenLevelsVersion)
+        index = std::min(index, 7);
+    m_currentMessage = index;
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadShiftRecipe()
+{
+    const ULONGLONG position = m_bufferFilePosition + m_pos;
+    CString first;
+    CString second;
+    m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
+    // Strings that run past the end: the last record of a file still being written.
+    if (!ReadArchiveString(*m_file, first) || !ReadArchiveString(*m_file, second))
+        return CutShort();
+    if (m_inFirstFile && m_firstFileTexts[0].IsEmpty() && m_firstFileTexts[1].IsEmpty())
+    {
+        m_firstFileTexts[0] = first;
+        m_firstFileTexts[1] = second;
     }
-    case 96: {
-        if (!Need(static_cast<DWORD>(2 * wideIndex), result))
-            return result;
-        const DWORD first = ReadIndex(wideIndex);
-        const DWORD count = ReadIndex(wideIndex);
-        if (first > m_variables.size() || count > m_variables.size() - first)
-            return damaged();
-        for (DWORD i = first; i < first + count; ++i)
-            m_variables[i]->m_noValue = 1;
-        state.noCurrentValues = FALSE;
-        break;
-    }
-    case 160: {
-        if (!Need(1, result))
-            return result;
-        int index = static_cast<int>(ReadIndex(1));
-        if (m_version < 103)
-            index = std::min(index, 7);
-        m_currentMessage = index;
-        break;
-    }
-    case 176: {
-        const ULONGLONG position = m_bufferFilePosition + m_pos;
-        CString first;
-        CString second;
-        m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
-        // Strings that run past the end: the last record of a file still being written.
-        if (!ReadArchiveString(*m_file, first) || !ReadArchiveString(*m_file, second))
-            return CutShort();
-        if (m_inFirstFile && m_firstFileTexts[0].IsEmpty() && m_firstFileTexts[1].IsEmpty())
+    m_currentMessage = AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_FIRST) + first);
+    AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_SECOND) + second);
+    EmptyBuffer();
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadTimeOffset()
+{
+    ReadResult result = ReadResult::Record;
+    if (!Need(4, result))
+        return result;
+    m_timeOffset = static_cast<LONG>(ReadIndex(4));
+    return ReadResult::Record;
+}
+
+CReportEngine::ReadResult CReportEngine::ReadCommentRecord(int kind, DWORD time)
+{
+    // Read whole, bounded by its length and by the end of the file.
+    const ULONGLONG position = m_bufferFilePosition + m_pos;
+    if (position + 4 > m_fileLength)
+        return CutShort();
+    m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
+    BYTE head[4];
+    m_file->Read(head, 4);
+    const DWORD flag = Little(head, 2);
+    const DWORD length =
+        std::min<DWORD>(Little(head + 2, 2), static_cast<DWORD>(m_fileLength - position - 4));
+    std::string bytes(length, '\0');
+    if (length)
+        m_file->Read(bytes.data(), length);
+    const CString lead = LoadText(flag == 0 ? IDS_REP_MSG_COMMENT : IDS_REP_MSG_COMMENT_OTHER);
+    const std::string text = bytes.c_str();
+    // A recipe event's text may carry a second line after a tab: two messages.
+    const std::size_t tab = kind == Format::kRecipeEvent ? text.find('\t') : std::string::npos;
+    if (tab == std::string::npos)
+        m_currentMessage = AddMessageText(lead + CString(text.c_str()));
+    else
+    {
+        m_currentMessage = AddMessageText(lead + CString(text.substr(0, tab).c_str()));
+        const std::string rest = text.substr(tab + 1);
+        if (!rest.empty())
         {
-            m_firstFileTexts[0] = first;
-            m_firstFileTexts[1] = second;
+            HandMessageToItems(time, kind, nullptr);
+            m_currentMessage = AddMessageText(lead + CString(rest.c_str()));
         }
-        m_currentMessage = AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_FIRST) + first);
-        AddMessageText(LoadText(IDS_REP_MSG_TWO_TEXTS_SECOND) + second);
-        EmptyBuffer();
-        break;
     }
-    case 192:
-        if (!Need(4, result))
-            return result;
-        m_timeOffset = static_cast<LONG>(ReadIndex(4));
-        break;
-    case 208:
-    case 224: {
-        // Read whole, bounded by its length and by the end of the file.
-        const ULONGLONG position = m_bufferFilePosition + m_pos;
-        if (position + 4 > m_fileLength)
-            return CutShort();
-        m_file->Seek(static_cast<LONGLONG>(position), CFile::begin);
-        BYTE head[4];
-        m_file->Read(head, 4);
-        const DWORD flag = Little(head, 2);
-        const DWORD length =
-            std::min<DWORD>(Little(head + 2, 2), static_cast<DWORD>(m_fileLength - position - 4));
-        std::string bytes(length, '\0');
-        if (length)
-            m_file->Read(bytes.data(), length);
-        const CString lead = LoadText(flag == 0 ? IDS_REP_MSG_COMMENT : IDS_REP_MSG_COMMENT_OTHER);
-        const std::string text = bytes.c_str();
-        const std::size_t tab = kind == 224 ? text.find('\t') : std::string::npos;
-        if (tab == std::string::npos)
-            m_currentMessage = AddMessageText(lead + CString(text.c_str()));
-        else
-        {
-            m_currentMessage = AddMessageText(lead + CString(text.substr(0, tab).c_str()));
-            const std::string rest = text.substr(tab + 1);
-            if (!rest.empty())
-            {
-                HandMessageToItems(time, kind, nullptr);
-                m_currentMessage = AddMessageText(lead + CString(rest.c_str()));
-            }
-        }
-        EmptyBuffer();
-        break;
-    }
-    default:
-        return damaged();
-    }
+    EmptyBuffer();
     return ReadResult::Record;
 }
 
@@ -890,7 +947,7 @@ CReportEngine::ReadResult CReportEngine::ReadConfigurationBlock(DWORD recordPosi
         ar >> m_systemDescriptionPath;
         RequireStoredText(ar, m_systemDescriptionPath);
         m_messageFilePath.Empty();
-        if (m_version < 105)
+        if (m_version < Format::kWholeMessagesVersion)
         {
             ar >> m_messageFilePath;
             RequireStoredText(ar, m_messageFilePath);
@@ -920,7 +977,7 @@ CReportEngine::ReadResult CReportEngine::ReadConfigurationBlock(DWORD recordPosi
         for (WORD i = 0; i < messages; ++i)
         {
             auto definition = std::make_unique<CErrorMessage>();
-            if (m_version < 105)
+            if (m_version < Format::kWholeMessagesVersion)
             {
                 definition->ReadOldForm(ar);
                 const auto variable = static_cast<std::size_t>(definition->m_second);
@@ -948,7 +1005,7 @@ CReportEngine::ReadResult CReportEngine::ReadConfigurationBlock(DWORD recordPosi
     }
     m_file->Seek(position, CFile::begin);
     EmptyBuffer();
-    if (m_version < 105)
+    if (m_version < Format::kWholeMessagesVersion)
         ReadMessageSourceFile();
     BindBlockVariables();
     if (m_blockCount == 1 && !m_itemsDistributed)

@@ -119,7 +119,26 @@ private:
     ReadResult ReadRecord();
     ReadResult EndOfFile();
     ReadResult CutShort();
+    // One handler per record kind of the day file (DayFileFormat::RecordKind); kinds of one
+    // stored form share one.
     ReadResult RecordAction(int kind, DWORD time);
+    ReadResult ReadRunMark(BOOL start);
+    ReadResult ReadTextRecord();
+    ReadResult ReadFileOpened();
+    ReadResult ReadEventRecord(int kind, DWORD time);
+    ReadResult ReadChangeBlock(DWORD time);
+    ReadResult ReadMessageTextRecord();
+    ReadResult ReadValueChange(DWORD time);
+    ReadResult ReadVariableDescription();
+    ReadResult ReadInvalidRun();
+    ReadResult ReadAccessLevel();
+    ReadResult ReadShiftRecipe();
+    ReadResult ReadTimeOffset();
+    ReadResult ReadCommentRecord(int kind, DWORD time);
+    // A record that the file cannot hold: the run ends with the damaged-file message.
+    ReadResult Damaged();
+    // The width of a variable index in the records (by the block's index width).
+    int VariableIndexSize() const { return m_indexBits < 9 ? 1 : 2; }
     ReadResult ReadConfigurationBlock(DWORD recordPosition);
     void ReadMessageSourceFile();
     void BindBlockVariables();
@@ -215,7 +234,7 @@ private:
     CKisRect* m_errorCounter = nullptr;
     CKisRect* m_scanItem = nullptr;
     CKisRect* m_systemItem = nullptr;
-    // The two texts of the first day file's first two-text record (kind 176), for the system
+    // The two texts of the first day file's first shift recipe record, for the system
     // value field.
     CString m_firstFileTexts[2];
     BOOL m_inFirstFile = FALSE;

@@ -325,7 +325,7 @@ TEST_F(TwoStateButtonTest, CopiesKeepTheirOwnVariables)
     EXPECT_EQ(target.GetVar(1), mine.get());
     EXPECT_EQ(target.m_captions.GetAt(2), "on");
     EXPECT_EQ(target.m_nFont, 3);
-    EXPECT_EQ(target.m_varNames.GetSize(), 2);
+    EXPECT_EQ(target.m_slots.names.GetSize(), 2);
     EXPECT_EQ(target.m_rect.bottom, 40);
     EXPECT_EQ(target.m_nValidity, CKisRect::VALID_SETTLED);
 }

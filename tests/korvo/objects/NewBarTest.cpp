@@ -367,7 +367,7 @@ TEST_F(NewBarTest, StoredForm)
     damaged.U16(0).U16(0).U16(20).U16(160).I32(0).I32(0).I32(160).I32(20).U8(3).Count(1).Str("Level");
     CVerticalBarNew other;
     EXPECT_THROW(korvo::test::LoadBytes(other, damaged.Get(), false), CArchiveException);
-    EXPECT_EQ(other.m_varNames.GetSize(), 2);
+    EXPECT_EQ(other.m_slots.names.GetSize(), 2);
 }
 
 TEST_F(NewBarTest, TheGradientRunsFromColourTwoAtTheMinimumToColourOneAtTheMaximum)

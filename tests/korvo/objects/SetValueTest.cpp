@@ -68,7 +68,7 @@ TEST(SetValueTest, ANewButtonHasTheDefaults)
     EXPECT_EQ(button.GetVarCount(), 2);
     EXPECT_EQ(button.GetValueType(), CSetValue::kTypeLong);
     EXPECT_EQ(button.GetVar(2), nullptr);
-    EXPECT_EQ(button.m_vars[2], nullptr);
+    EXPECT_EQ(button.m_slots.vars[2], nullptr);
 }
 
 TEST(SetValueTest, APressWritesThePresetOrTheSource)
@@ -235,7 +235,7 @@ TEST(SetValueTest, CopiesSizeTheirSlotsAndKeepTheirVariables)
     into.CopyFrom(&preset);
     EXPECT_EQ(into.GetVarCount(), 2);
     EXPECT_EQ(into.GetVar(1), target.get());
-    EXPECT_EQ(into.m_vars[2], nullptr);
+    EXPECT_EQ(into.m_slots.vars[2], nullptr);
 }
 
 TEST(SetValueTest, StoredFormAndItsInlineFont)

@@ -62,6 +62,13 @@
 #define IDS_SCHEDULE_COLUMN_HARDNESS 1409
 #define IDS_SCHEDULE_COLUMN_START 1410
 #define IDS_SCHEDULE_COLUMN_REPEAT_COUNT 1483
+// The no and yes choices of the enable and start cells.
+#define IDS_SCHEDULE_CHOICE_NO 1420
+#define IDS_SCHEDULE_CHOICE_YES 1421
+// The captions of the values dialog's list: number, time since the occurrence, value.
+#define IDS_SCHEDULE_VALUES_INDEX 1480
+#define IDS_SCHEDULE_VALUES_TIME 1481
+#define IDS_SCHEDULE_VALUES_VALUE 1482
 // The type words (periodic, once) and their aliases ("word=type word|..."), the hardness words
 // (1, 2, 4) and their aliases.
 #define IDS_SCHEDULE_TYPE_PERIODIC 1422

@@ -69,6 +69,9 @@
 #define IDS_SCHEDULE_VALUES_INDEX 1480
 #define IDS_SCHEDULE_VALUES_TIME 1481
 #define IDS_SCHEDULE_VALUES_VALUE 1482
+// The schedule lists' pop-up menu: refill the list, and day names written in full.
+#define IDS_SCHEDULE_MENU_REFRESH 1509
+#define IDS_SCHEDULE_MENU_FULL_DAY_NAMES 1510
 // The type words (periodic, once) and their aliases ("word=type word|..."), the hardness words
 // (1, 2, 4) and their aliases.
 #define IDS_SCHEDULE_TYPE_PERIODIC 1422

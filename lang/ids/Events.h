@@ -72,6 +72,19 @@
 // The schedule lists' pop-up menu: refill the list, and day names written in full.
 #define IDS_SCHEDULE_MENU_REFRESH 1509
 #define IDS_SCHEDULE_MENU_FULL_DAY_NAMES 1510
+// The values dialog of a periodic schedule item: its list of values against their times, the
+// item's variable, comment, window begin and repetition and period, the value count and the
+// button that applies a typed count; the question before rows go (with the first row's time).
+#define IDD_SCHEDULE_VALUES 4029
+#define IDC_SCHEDULE_VALUES_LIST 3061
+#define IDC_SCHEDULE_VALUES_APPLY_COUNT 3056
+#define IDC_SCHEDULE_VALUES_COMMENT 3141
+#define IDC_SCHEDULE_VALUES_BEGIN 3143
+#define IDC_SCHEDULE_VALUES_REPETITION 3144
+#define IDC_SCHEDULE_VALUES_COUNT 3145
+#define IDC_SCHEDULE_VALUES_VARIABLE 3146
+#define IDC_SCHEDULE_VALUES_PERIOD 3147
+#define IDS_SCHEDULE_VALUES_DELETE_FROM 1515
 // The type words (periodic, once) and their aliases ("word=type word|..."), the hardness words
 // (1, 2, 4) and their aliases.
 #define IDS_SCHEDULE_TYPE_PERIODIC 1422

@@ -1,6 +1,7 @@
 // The schedule list's twelve columns.
 #include "korvo/events/PMCalendarColumn.h"
 
+#include "korvo/events/PMakerCalendarValuesDlg.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 
@@ -409,4 +410,18 @@ BOOL CPMCalendarColumn_Value::ApplyItemText(CPMCalendarItem* item, CString& text
         return FALSE;
     item->CopyValues(read);
     return TRUE;
+}
+
+BOOL CPMCalendarColumn_Value::IsToggleCell(DWORD_PTR rowObject)
+{
+    return rowObject && IsItemEditable(Item(rowObject)) &&
+           Item(rowObject)->m_nType == CPMCalendarItem::kPeriodic;
+}
+
+BOOL CPMCalendarColumn_Value::ToggleCell(DWORD_PTR rowObject)
+{
+    if (!IsToggleCell(rowObject))
+        return FALSE;
+    CPMakerCalendarValuesDlg dialog(Item(rowObject), m_pDialogParent);
+    return dialog.DoModal() == IDOK;
 }

@@ -6,6 +6,7 @@
 #include "korvo/util/ListCtrlColumn.h"
 
 class CPMCalendarItem;
+class CWnd;
 
 class CPMCalendarColumn : public CListCtrlColumn
 {
@@ -156,6 +157,10 @@ class CPMCalendarColumn_Value : public CPMCalendarColumn
 public:
     CPMCalendarColumn_Value();
     BOOL CanEdit(DWORD_PTR rowObject) override;
+    // A double-click on a periodic item's value opens the values dialog, owned by this window.
+    BOOL IsToggleCell(DWORD_PTR rowObject) override;
+    BOOL ToggleCell(DWORD_PTR rowObject) override;
+    CWnd* m_pDialogParent = nullptr;
     BOOL ApplyItemText(CPMCalendarItem* item, CString& text) override;
     BOOL IsItemEditable(CPMCalendarItem* item) override;
     void GetItemText(CPMCalendarItem* item, CString& text) override;

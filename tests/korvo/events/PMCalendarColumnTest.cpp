@@ -5,7 +5,13 @@
 
 #include "korvo/model/MainFrameState.h"
 
+#include "korvo/events/PMakerCalendarValuesDlg.h"
+
 #include "tests/support/EnglishLanguage.h"
+#include "tests/support/ModalSteps.h"
+
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
 #include "tests/support/ScheduleFixtures.h"
 
 #include <gtest/gtest.h>
@@ -258,5 +264,26 @@ TEST_F(PMCalendarColumnTest, RunModeRulesOfEnableAndHardness)
     for (int id : {2, 5, 6, 9, 10, 11})
         EXPECT_FALSE(Column(id).CanEdit(Row(fixed))) << id;
     EXPECT_TRUE(Column(11).CanEdit(Row(bound)));
+}
+TEST_F(PMCalendarColumnTest, ADoubleClickOnAPeriodicValueOpensTheValuesDialog)
+{
+    CPMCalendarItem* periodic =
+        m_root.AddItem(MakeItem(m_root.Names(), {.variable = "TANK", .values = "1/2"}));
+    CPMCalendarItem* once = m_root.AddItem(MakeItem(
+        m_root.Names(), {.variable = "TANK", .type = CPMCalendarItem::kOnce, .period = "1-06:00:00"}));
+    auto& value = static_cast<CPMCalendarColumn_Value&>(Column(11));
+    EXPECT_TRUE(value.IsToggleCell(Row(periodic)));
+    EXPECT_FALSE(value.IsToggleCell(Row(once)));
+    EXPECT_FALSE(value.ToggleCell(Row(once)));
+
+    korvo::test::ModalSteps steps;
+    steps.Add([] {
+        auto* dialog = dynamic_cast<CPMakerCalendarValuesDlg*>(CWnd::FromHandle(::GetActiveWindow()));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->m_list.SetCellText(1, 2, "5", 0));
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(value.ToggleCell(Row(periodic)));
+    EXPECT_EQ(Text(11, periodic), "1/5");
 }
 } // namespace

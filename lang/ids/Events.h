@@ -85,6 +85,23 @@
 #define IDC_SCHEDULE_VALUES_VARIABLE 3146
 #define IDC_SCHEDULE_VALUES_PERIOD 3147
 #define IDS_SCHEDULE_VALUES_DELETE_FROM 1515
+// The test run of the schedules: from, to, step, append to the file, the result box, run into
+// a file; the messages of texts that cannot be read, of an empty span and of a file that
+// cannot be opened (with its path), and the save dialog's default name and filter.
+#define IDD_SCHEDULE_TEST 4036
+#define IDC_SCHEDULE_TEST_FROM 3244
+#define IDC_SCHEDULE_TEST_TO 3245
+#define IDC_SCHEDULE_TEST_STEP 3142
+#define IDC_SCHEDULE_TEST_APPEND 3199
+#define IDC_SCHEDULE_TEST_RESULT 3246
+#define IDC_SCHEDULE_TEST_TO_FILE 3058
+#define IDS_SCHEDULE_TEST_BAD_STEP 1511
+#define IDS_SCHEDULE_TEST_BAD_FROM 1512
+#define IDS_SCHEDULE_TEST_BAD_TO 1513
+#define IDS_SCHEDULE_TEST_EMPTY_SPAN 1514
+#define IDS_SCHEDULE_TEST_CANNOT_OPEN 1299
+#define IDS_SCHEDULE_TEST_FILE_NAME 1380
+#define IDS_SCHEDULE_TEST_FILE_FILTER 1381
 // The type words (periodic, once) and their aliases ("word=type word|..."), the hardness words
 // (1, 2, 4) and their aliases.
 #define IDS_SCHEDULE_TYPE_PERIODIC 1422

@@ -2,6 +2,7 @@
 // clock; with the date flag the short date comes first.
 #include "korvo/tools/EditClock.h"
 
+#include "korvo/util/LocaleFormats.h"
 #include "korvo/util/LocaleTime.h"
 
 #include "platform/base/Clock.h"
@@ -13,6 +14,7 @@ namespace edit_clock_test
 {
 TEST(EditClockTest, TheTextChangesOnlyWhenTheSecondChanges)
 {
+    BuildLocaleFormats();
     constexpr LONGLONG kStart = 1700000000; // calendar seconds
     ManualClock clock(kStart * 1000 + 100, 1000);
     SetClock(&clock);
@@ -22,6 +24,7 @@ TEST(EditClockTest, TheTextChangesOnlyWhenTheSecondChanges)
     CEditClock field;
     ASSERT_TRUE(field.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, CRect(10, 10, 200, 30), &owner, 1001));
     const CString timeOfDay = CLocaleTime(kStart).FormatTime(TRUE, TRUE, FALSE, TRUE);
+    ASSERT_FALSE(timeOfDay.IsEmpty());
 
     // Ticks every 100 ms: (ms advanced before the tick, text changed by it)
     struct Step

@@ -1,6 +1,7 @@
 // The test run of the schedules.
 #include "korvo/events/PMakerCalendarTestDlg.h"
 
+#include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMCalTimeContext.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/tools/ResString.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
 
 #include <cstdio>
@@ -25,6 +27,7 @@ ON_BN_CLICKED(IDC_SCHEDULE_TEST_TO_FILE, OnToFile)
 ON_EN_KILLFOCUS(IDC_SCHEDULE_TEST_FROM, OnFromKillFocus)
 ON_EN_KILLFOCUS(IDC_SCHEDULE_TEST_TO, OnToKillFocus)
 ON_EN_KILLFOCUS(IDC_SCHEDULE_TEST_STEP, OnStepKillFocus)
+ON_WM_ENTERIDLE()
 END_MESSAGE_MAP()
 
 namespace
@@ -264,4 +267,13 @@ BOOL CPMakerCalendarTestDlg::RunTest(int output)
         SetDlgItemText(IDC_SCHEDULE_TEST_RESULT, header + "\r\n" + text + footer);
     }
     return written;
+}
+
+void CPMakerCalendarTestDlg::OnEnterIdle(UINT why, CWnd* who)
+{
+    CDialog::OnEnterIdle(why, who);
+    // The run cycle keeps turning while a menu or a message box of the dialog waits.
+    CWnd* main = m_pMainWindow ? m_pMainWindow : AfxGetMainWnd();
+    if (GetMainFrameState().IsRunning() && main && ::IsWindow(main->m_hWnd))
+        main->PostMessage(WM_COMMAND, ID_RUN_CYCLE, 0);
 }

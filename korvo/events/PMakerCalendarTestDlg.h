@@ -31,6 +31,8 @@ public:
     CString m_strFolder;
     // The schedules the run describes (the program's by default).
     CPMCalendarItemSetArray* m_pSchedules = nullptr;
+    // The window that turns the run cycle (the program's main window by default).
+    CWnd* m_pMainWindow = nullptr;
 
 protected:
     BOOL OnInitDialog() override;
@@ -40,6 +42,7 @@ protected:
     void OnFromKillFocus();
     void OnToKillFocus();
     void OnStepKillFocus();
+    void OnEnterIdle(UINT why, CWnd* who);
     DECLARE_MESSAGE_MAP()
 
 private:

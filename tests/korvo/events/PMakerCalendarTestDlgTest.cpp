@@ -3,8 +3,10 @@
 // kept between openings, and the run goes into a real file appended to or replaced.
 #include "korvo/events/PMakerCalendarTestDlg.h"
 
+#include "korvo/model/MainFrameState.h"
 #include "korvo/util/LocaleFormats.h"
 #include "korvo/util/LocaleTime.h"
+#include "korvo/util/SharedUtilities.h"
 
 #include "tests/korvo/tools/MultiTabFixture.h"
 #include "tests/support/EnglishLanguage.h"
@@ -225,5 +227,37 @@ TEST_F(PMakerCalendarTestDlgTest, AppendingAndReplacingARealFile)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(std::string(m_messages[0].GetString()).find("blocked.txt"), std::string::npos);
     korvo::test::SavePicture(m_dialog.m_hWnd, "schedule-test.png");
+}
+class CRunCycleCounter : public CWnd
+{
+public:
+    int cycles = 0;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) != ID_RUN_CYCLE)
+            return CWnd::OnCommand(wParam, lParam);
+        ++cycles;
+        return TRUE;
+    }
+};
+
+TEST_F(PMakerCalendarTestDlgTest, AWaitingBoxKeepsTheRunCycleTurningInRunModeOnly)
+{
+    CRunCycleCounter main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    m_dialog.m_pMainWindow = &main;
+    Open();
+    for (const bool running : {false, true})
+    {
+        GetMainFrameState().m_runFlag = running ? 1 : 0;
+        const int before = main.cycles;
+        m_dialog.SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+        PumpWaitingMessages();
+        EXPECT_EQ(main.cycles, before + (running ? 1 : 0)) << running;
+    }
+    GetMainFrameState().m_runFlag = 0;
+    main.DestroyWindow();
 }
 } // namespace

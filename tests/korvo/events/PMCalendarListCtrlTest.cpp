@@ -175,6 +175,12 @@ TEST_F(PMCalendarListsTest, TheEditRowFollowsWidthsAndScrolling)
     EXPECT_EQ(m_edit.m_nOffset, 0); // the item list is at its left edge
     m_edit.MirrorWidth(9, 140);
     EXPECT_EQ(m_edit.GetColumnWidth(9), 140);
+    // A width the item list's header reports reaches the edit row.
+    m_list.SetColumnWidth(3, 77);
+    EXPECT_EQ(m_edit.GetColumnWidth(3), 77);
+    // The edit row's own width change does not travel back.
+    m_edit.SetColumnWidth(4, 33);
+    EXPECT_EQ(m_list.GetColumnWidth(4), 50);
 
     // Fully to the right: the edit row is shifted by S - W.
     m_list.SendMessage(WM_HSCROLL, SB_RIGHT, 0);

@@ -260,4 +260,21 @@ TEST_F(PMakerCalendarTestDlgTest, AWaitingBoxKeepsTheRunCycleTurningInRunModeOnl
     GetMainFrameState().m_runFlag = 0;
     main.DestroyWindow();
 }
+TEST_F(PMakerCalendarTestDlgTest, ButtonsDoNothingWhileARunPumpsMessages)
+{
+    Open();
+    m_dialog.ShowWindow(SW_SHOW);
+    Type(IDC_SCHEDULE_TEST_FROM, TimeText(m_from));
+    Type(IDC_SCHEDULE_TEST_TO, TimeText(m_from + 2 * 3600));
+    // Waiting in the queue, these arrive while the run pumps its messages.
+    m_dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    m_dialog.PostMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(m_dialog.RunTest(CPMakerCalendarTestDlg::kToBox));
+    EXPECT_FALSE(m_dialog.IsRunning());
+    EXPECT_TRUE(::IsWindow(m_dialog.m_hWnd));
+    EXPECT_TRUE(m_dialog.IsWindowVisible());
+    const std::string result = Field(IDC_SCHEDULE_TEST_RESULT).GetString();
+    EXPECT_EQ(Count(result, ">>>>>>>>> "), 1);
+    EXPECT_EQ(Count(result, "TANK"), 2);
+}
 } // namespace

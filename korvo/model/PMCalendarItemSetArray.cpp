@@ -196,6 +196,27 @@ void CPMCalendarItem::CopyFrom(const CPMCalDate& rule)
         static_cast<CPMCalendarItemSet*>(m_pParent)->Reindex();
 }
 
+void CPMCalendarItem::CopySettingsFrom(const CPMCalendarItem& source)
+{
+    if (&source == this)
+        return;
+    m_bEnable = source.m_bEnable;
+    m_bStart = source.m_bStart;
+    m_nType = source.m_nType;
+    m_nHardness = source.m_nHardness;
+    // The begin rule's flags follow the type before the rule itself is taken.
+    SetBeginFlagsFromType();
+    CopyFrom(source);
+    m_nRepeatCount = source.m_nRepeatCount;
+    m_values = source.m_values;
+    m_valid = source.m_valid;
+    m_nValueCount = source.m_nValueCount;
+    m_dValue = source.m_dValue;
+    m_bValueValid = source.m_bValueValid;
+    m_nIndex = -1;
+    m_window.CopyFrom(source.m_window);
+}
+
 void CPMCalendarItem::Serialize(CArchive& ar, LONG version)
 {
     if (ar.IsStoring())

@@ -123,6 +123,10 @@ public:
     // hardness 4, no variable entry, the window cleared, one valid value 0.0, current value
     // 0.0 valid, current index -1, value count 1, repetition count -1.
     void Init(BOOL all);
+    // Everything the user sets on an item, from another one: enable, start, type, hardness,
+    // the begin rule, the repetition count, the values and the window. The variable entry,
+    // the place in a tree and the identity of the item stay its own.
+    void CopySettingsFrom(const CPMCalendarItem& source);
     // The begin rule's flags follow the type: once items may be 0, types 3 and 4 unset.
     void SetBeginFlagsFromType();
     void CopyBeginFrom(const CPMCalDate& rule) { CopyFrom(rule); }

@@ -62,6 +62,46 @@
 #define IDS_SCHEDULE_COLUMN_HARDNESS 1409
 #define IDS_SCHEDULE_COLUMN_START 1410
 #define IDS_SCHEDULE_COLUMN_REPEAT_COUNT 1483
+// The no and yes choices of the enable and start cells.
+#define IDS_SCHEDULE_CHOICE_NO 1420
+#define IDS_SCHEDULE_CHOICE_YES 1421
+// The captions of the values dialog's list: number, time since the occurrence, value.
+#define IDS_SCHEDULE_VALUES_INDEX 1480
+#define IDS_SCHEDULE_VALUES_TIME 1481
+#define IDS_SCHEDULE_VALUES_VALUE 1482
+// The schedule lists' pop-up menu: refill the list, and day names written in full.
+#define IDS_SCHEDULE_MENU_REFRESH 1509
+#define IDS_SCHEDULE_MENU_FULL_DAY_NAMES 1510
+// The values dialog of a periodic schedule item: its list of values against their times, the
+// item's variable, comment, window begin and repetition and period, the value count and the
+// button that applies a typed count; the question before rows go (with the first row's time).
+#define IDD_SCHEDULE_VALUES 4029
+#define IDC_SCHEDULE_VALUES_LIST 3061
+#define IDC_SCHEDULE_VALUES_APPLY_COUNT 3056
+#define IDC_SCHEDULE_VALUES_COMMENT 3141
+#define IDC_SCHEDULE_VALUES_BEGIN 3143
+#define IDC_SCHEDULE_VALUES_REPETITION 3144
+#define IDC_SCHEDULE_VALUES_COUNT 3145
+#define IDC_SCHEDULE_VALUES_VARIABLE 3146
+#define IDC_SCHEDULE_VALUES_PERIOD 3147
+#define IDS_SCHEDULE_VALUES_DELETE_FROM 1515
+// The test run of the schedules: from, to, step, append to the file, the result box, run into
+// a file; the messages of texts that cannot be read, of an empty span and of a file that
+// cannot be opened (with its path), and the save dialog's default name and filter.
+#define IDD_SCHEDULE_TEST 4036
+#define IDC_SCHEDULE_TEST_FROM 3244
+#define IDC_SCHEDULE_TEST_TO 3245
+#define IDC_SCHEDULE_TEST_STEP 3142
+#define IDC_SCHEDULE_TEST_APPEND 3199
+#define IDC_SCHEDULE_TEST_RESULT 3246
+#define IDC_SCHEDULE_TEST_TO_FILE 3058
+#define IDS_SCHEDULE_TEST_BAD_STEP 1511
+#define IDS_SCHEDULE_TEST_BAD_FROM 1512
+#define IDS_SCHEDULE_TEST_BAD_TO 1513
+#define IDS_SCHEDULE_TEST_EMPTY_SPAN 1514
+#define IDS_SCHEDULE_TEST_CANNOT_OPEN 1299
+#define IDS_SCHEDULE_TEST_FILE_NAME 1380
+#define IDS_SCHEDULE_TEST_FILE_FILTER 1381
 // The type words (periodic, once) and their aliases ("word=type word|..."), the hardness words
 // (1, 2, 4) and their aliases.
 #define IDS_SCHEDULE_TYPE_PERIODIC 1422

@@ -293,3 +293,54 @@ TEST(PMCalendarItemTest, DueItemsWithDaylightSaving)
     // The root itself names none.
     EXPECT_EQ(root.GetDueItem(CPMCalTimeContext(LocalTime(2024, 3, 31, 3, 40, 0)), time), nullptr);
 }
+
+TEST(PMCalendarItemTest, SettingsCopiedFromAnotherItemKeepTheEntryAndTheSet)
+{
+    CPMCalendarItemSetArray root;
+    CPMCalendarItem* source = MakeItem(root.Names(), {.variable = "SOURCE",
+                                                      .type = CPMCalendarItem::kOnce,
+                                                      .begin = "6:00:00",
+                                                      .end = "18:00:00",
+                                                      .repeat = "1-0:00:00",
+                                                      .period = "1-12:30:00",
+                                                      .values = "4",
+                                                      .hardness = CPMCalendarItem::kHardnessValues,
+                                                      .enable = false,
+                                                      .start = false});
+    std::unique_ptr<CPMCalendarItem> keep(source);
+    CPMCalendarItem* target =
+        root.AddItem(MakeItem(root.Names(), {.variable = "TARGET", .values = "1/2/3", .repeatCount = 5}));
+    CPMCalendarItem* other = root.AddItem(MakeItem(root.Names(), {.variable = "TARGET", .values = "9"}));
+    ASSERT_EQ(root.GetNode(0)->GetNodeKind(), 1);
+    auto* set = static_cast<CPMCalendarItemSet*>(root.GetNode(0));
+    const CPMName* entry = target->m_pName;
+    const DWORD serial = target->m_nSerial;
+
+    target->CopySettingsFrom(*source);
+    EXPECT_EQ(target->m_bEnable, 0);
+    EXPECT_EQ(target->m_bStart, 0);
+    EXPECT_EQ(target->m_nType, CPMCalendarItem::kOnce);
+    EXPECT_EQ(target->m_nHardness, CPMCalendarItem::kHardnessValues);
+    EXPECT_EQ(target->m_nRepeatCount, -1);
+    EXPECT_EQ(target->GetValuesText(), "4");
+    EXPECT_TRUE(target->IsSame(*source));
+    EXPECT_TRUE(target->m_window.IsSame(source->m_window));
+    EXPECT_TRUE(target->IsZeroAllowed() == source->IsZeroAllowed());
+    EXPECT_EQ(target->m_pName, entry);
+    EXPECT_EQ(target->m_nSerial, serial);
+    // The set now knows the item as a once item.
+    EXPECT_EQ(set->m_periodic, std::vector<CPMCalendarItem*>{other});
+    ASSERT_EQ(set->m_once.size(), 1u);
+    EXPECT_EQ(set->m_once.begin()->second, target);
+
+    // And back: a periodic list with its count.
+    CPMCalendarItem* periodic =
+        MakeItem(root.Names(), {.variable = "SOURCE", .values = "1//3", .repeatCount = 2});
+    std::unique_ptr<CPMCalendarItem> keepPeriodic(periodic);
+    target->CopySettingsFrom(*periodic);
+    EXPECT_EQ(target->GetValuesText(), "1//3");
+    EXPECT_EQ(target->m_nValueCount, periodic->m_nValueCount);
+    EXPECT_EQ(target->m_nRepeatCount, 2);
+    EXPECT_EQ(set->m_periodic.size(), 2u);
+    EXPECT_TRUE(set->m_once.empty());
+}

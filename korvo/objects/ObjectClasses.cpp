@@ -3,6 +3,7 @@
 
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/AxisMoveBitmap.h"
+#include "korvo/objects/Cara.h"
 #include "korvo/objects/DynBit.h"
 #include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
@@ -15,6 +16,7 @@
 #include "korvo/objects/MoveBitmap.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
+#include "korvo/objects/Obdel.h"
 #include "korvo/objects/Ramec.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Sipka.h"
@@ -57,6 +59,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CRamec)),
         AFX_CLASSINIT(RUNTIME_CLASS(CDynKecy)),
         AFX_CLASSINIT(RUNTIME_CLASS(CDynBit)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CObdel)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCara)),
     };
     (void)classes;
 }

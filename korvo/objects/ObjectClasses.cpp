@@ -21,6 +21,7 @@
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Sipka.h"
 #include "korvo/objects/TermoMetr.h"
+#include "korvo/objects/Text.h"
 #include "korvo/objects/XAxis.h"
 #include "korvo/objects/YAxis.h"
 #include "korvo/objects/StateBitmap.h"
@@ -61,6 +62,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CDynBit)),
         AFX_CLASSINIT(RUNTIME_CLASS(CObdel)),
         AFX_CLASSINIT(RUNTIME_CLASS(CCara)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CText)),
     };
     (void)classes;
 }

@@ -17,9 +17,11 @@
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
 #include "korvo/objects/Obdel.h"
+#include "korvo/objects/Propoj.h"
 #include "korvo/objects/Ramec.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Sipka.h"
+#include "korvo/objects/StaBit.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
 #include "korvo/objects/XAxis.h"
@@ -63,6 +65,8 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CObdel)),
         AFX_CLASSINIT(RUNTIME_CLASS(CCara)),
         AFX_CLASSINIT(RUNTIME_CLASS(CText)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CPropoj)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStaBit)),
     };
     (void)classes;
 }

@@ -19,6 +19,7 @@
 #include "korvo/objects/Obdel.h"
 #include "korvo/objects/Propoj.h"
 #include "korvo/objects/Ramec.h"
+#include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Sipka.h"
 #include "korvo/objects/StaBit.h"
@@ -67,6 +68,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CText)),
         AFX_CLASSINIT(RUNTIME_CLASS(CPropoj)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStaBit)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CReceiptText)),
     };
     (void)classes;
 }

@@ -1,6 +1,9 @@
 // The line object: its stored form, drawing, hit test and layout by end points.
 #include "korvo/objects/Cara.h"
 
+#include "korvo/objects/CaraPropDlg.h"
+#include "korvo/objects/EditWithDialog.h"
+
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"
 
@@ -248,6 +251,11 @@ BOOL CCara::IsDynamic()
 BOOL CCara::IsLine()
 {
     return TRUE;
+}
+
+int CCara::EditProperties(CWnd* parent, int mode)
+{
+    return EditWithDialog<CCaraPropDlg>(*this, parent, mode);
 }
 
 int CCara::GetTypeId() const

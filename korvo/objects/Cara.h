@@ -39,6 +39,7 @@ public:
     CKisRect* Clone() const override;
     BOOL IsDynamic() override;
     BOOL IsLine() override;
+    int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
     // The end points laid out by the layout flags; the rectangle follows them, the design
     // rectangle stays.

@@ -1,6 +1,9 @@
 // The rectangle: its stored form and drawing.
 #include "korvo/objects/Obdel.h"
 
+#include "korvo/objects/EditWithDialog.h"
+#include "korvo/objects/ObdelPropDlg.h"
+
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"
@@ -149,6 +152,11 @@ CKisRect* CObdel::Clone() const
 BOOL CObdel::IsDynamic()
 {
     return FALSE;
+}
+
+int CObdel::EditProperties(CWnd* parent, int mode)
+{
+    return EditWithDialog<CObdelPropDlg>(*this, parent, mode);
 }
 
 int CObdel::GetTypeId() const

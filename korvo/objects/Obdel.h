@@ -36,6 +36,7 @@ public:
     void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;
     CKisRect* Clone() const override;
     BOOL IsDynamic() override;
+    int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
 
     int GetBorder() const { return m_nFlags & kBorderMask; }

@@ -1,6 +1,9 @@
 // The connector: its stored form and drawing.
 #include "korvo/objects/Propoj.h"
 
+#include "korvo/objects/EditWithDialog.h"
+#include "korvo/objects/PropojPropDlg.h"
+
 #include "korvo/util/PenBrushCache.h"
 
 #include "platform/base/Archive.h"
@@ -75,6 +78,11 @@ BOOL CPropoj::IsDynamic()
 BOOL CPropoj::IsResizable()
 {
     return FALSE;
+}
+
+int CPropoj::EditProperties(CWnd* parent, int mode)
+{
+    return EditWithDialog<CPropojPropDlg>(*this, parent, mode);
 }
 
 int CPropoj::GetTypeId() const

@@ -26,6 +26,7 @@ public:
     CKisRect* Clone() const override;
     BOOL IsDynamic() override;
     BOOL IsResizable() override;
+    int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
 
     // An entered size within the accepted range, odd by rounding down (4 gives 3, 12 11).

@@ -193,3 +193,21 @@
 #define IDC_LOOK_SUNKEN 2215
 #define IDC_LOOK_RAISED 2216
 #define IDC_LOOK_TWO_COLOUR 2217
+
+// ---- the connector's and the rectangle's dialogs (the line object's is the line item's)
+#define IDD_CONNECTOR 104
+#define IDD_RECTANGLE 105
+#define IDC_CONNECTOR_SIZE 2125
+// The rectangle's fills: solid, then the hatches in the order of their buttons.
+#define IDC_FILL_SOLID 2100
+#define IDC_FILL_HORIZONTAL 2110
+#define IDC_FILL_VERTICAL 2111
+#define IDC_FILL_BDIAGONAL 2112
+#define IDC_FILL_FDIAGONAL 2113
+#define IDC_FILL_CROSS 2114
+#define IDC_FILL_DIAGCROSS 2115
+#define IDC_SHAPE_OUTLINE 2126
+#define IDC_SHAPE_ROUNDED 2157
+#define IDC_BORDER_NONE 2214
+#define IDC_BORDER_SUNKEN 2215
+#define IDC_BORDER_RAISED 2216

@@ -1,0 +1,262 @@
+// The property dialogs of the line, the connector and the rectangle: what they enable, the
+// edits they take into the working copy and what OK hands back to the object.
+#include "korvo/objects/CaraPropDlg.h"
+#include "korvo/objects/ObdelPropDlg.h"
+#include "korvo/objects/PropojPropDlg.h"
+
+#include "lang/ids/Objects.h"
+#include "lang/ids/Screens.h"
+
+#include "platform/ui/ColorDialog.h"
+
+#include "tests/korvo/objects/ObjectFixtures.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace korvo::test;
+
+namespace
+{
+class StaticObjectDialogsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetColorDialogHook([](ColorDialogRequest& request) {
+            request.chosen = RGB(10, 20, 30);
+            return TRUE;
+        });
+    }
+    void TearDown() override { SetColorDialogHook({}); }
+    RecordingDocument document;
+    ObjectApplication application{&document};
+    EnglishResources resources;
+};
+
+// Which of the ids are enabled, as '1' and '0'.
+std::string Enabled(CWnd& dialog, std::initializer_list<int> ids)
+{
+    std::string out;
+    for (int id : ids)
+        out += IsItemEnabled(dialog, id) ? '1' : '0';
+    return out;
+}
+} // namespace
+
+TEST_F(StaticObjectDialogsTest, LineWidthKeepsTheEndsAndStylesFollowTheWidth)
+{
+    CCara line;
+    line.SetLineEnds(CPoint(10, 40), CPoint(90, 20));
+    CCaraPropDlg dialog(line, 0, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        CCara& copy = *dialog.GetLine();
+        SaveScreenshot(dialog.m_hWnd, "line_object_dialog.png");
+        EXPECT_EQ(ItemText(dialog, IDC_LINE_WIDTH), "1");
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_LINE_SOLID));
+        EXPECT_TRUE(IsItemEnabled(dialog, IDC_LAYOUT_FLAGS));
+        // Solid: no gaps to speak of.
+        EXPECT_EQ(
+            Enabled(dialog, {IDC_LINE_SOLID, IDC_LINE_DASH, IDC_LINE_TRANSPARENT_GAPS, IDC_LINE_GAP_COLOR}),
+            "1100");
+        Click(dialog, IDC_LINE_DASH);
+        EXPECT_EQ(copy.GetPenStyle(), 1);
+        // Dashed with transparent gaps: no gap colour; opaque gaps: the colour.
+        EXPECT_EQ(Enabled(dialog, {IDC_LINE_TRANSPARENT_GAPS, IDC_LINE_GAP_COLOR}), "10");
+        Click(dialog, IDC_LINE_TRANSPARENT_GAPS);
+        EXPECT_EQ(copy.m_nWidth & CCara::kTransparent, 0);
+        EXPECT_EQ(Enabled(dialog, {IDC_LINE_TRANSPARENT_GAPS, IDC_LINE_GAP_COLOR}), "11");
+        Click(dialog, IDC_LINE_GAP_COLOR);
+        EXPECT_EQ(copy.m_crBackground, RGB(10, 20, 30));
+
+        struct Entry
+        {
+            const char* text;
+            int width;
+        };
+        const Entry entries[] = {{"5", 5}, {"0", 1}, {"", 1}, {"31", 30}, {"abc", 1}, {"9", 9}};
+        for (const Entry& e : entries)
+        {
+            SCOPED_TRACE(e.text);
+            TypeAndLeave(dialog, IDC_LINE_WIDTH, e.text);
+            EXPECT_EQ(copy.GetLineWidth(), e.width);
+            EXPECT_EQ(ItemText(dialog, IDC_LINE_WIDTH), std::to_string(e.width).c_str());
+            // The ends stay where they were.
+            CPoint start;
+            CPoint end;
+            copy.GetLineEnds(start, end);
+            EXPECT_EQ(start.x, 10);
+            EXPECT_EQ(start.y, 40);
+            EXPECT_EQ(end.x, 90);
+            EXPECT_EQ(end.y, 20);
+            EXPECT_EQ(copy.m_rect.left, 10 - (e.width / 2 + 1));
+        }
+        // Wide: no styles, no gaps.
+        EXPECT_EQ(
+            Enabled(dialog, {IDC_LINE_SOLID, IDC_LINE_DOT, IDC_LINE_TRANSPARENT_GAPS, IDC_LINE_GAP_COLOR}),
+            "0000");
+        Click(dialog, IDC_LINE_COLOR);
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(steps.Done());
+
+    // Through the object in mode 1: the layout button off; OK hands the copy back.
+    DialogSteps again;
+    again.Add([&] {
+        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(IsItemEnabled(*shown, IDC_LAYOUT_FLAGS));
+        TypeAndLeave(*shown, IDC_LINE_WIDTH, "3");
+        Click(*shown, IDC_LINE_COLOR);
+        Click(*shown, IDOK);
+    });
+    EXPECT_EQ(line.EditProperties(nullptr, 1), 1);
+    EXPECT_TRUE(again.Done());
+    EXPECT_EQ(line.GetLineWidth(), 3);
+    EXPECT_EQ(line.m_crLine, RGB(10, 20, 30));
+    CPoint start;
+    CPoint end;
+    line.GetLineEnds(start, end);
+    EXPECT_EQ(start.x, 10);
+    EXPECT_EQ(end.y, 20);
+
+    // Cancel leaves the object as it was.
+    DialogSteps cancelled;
+    cancelled.Add([&] {
+        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+        ASSERT_NE(shown, nullptr);
+        TypeAndLeave(*shown, IDC_LINE_WIDTH, "7");
+        Click(*shown, IDCANCEL);
+    });
+    EXPECT_EQ(line.EditProperties(nullptr, 2), 0);
+    EXPECT_EQ(line.GetLineWidth(), 3);
+}
+
+TEST_F(StaticObjectDialogsTest, ConnectorSizesAreOdd)
+{
+    CPropoj connector;
+    connector.SetRect(RECT{30, 40, 35, 45});
+    CPropojPropDlg dialog(connector, 0, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        CPropoj& copy = *dialog.GetConnector();
+        SaveScreenshot(dialog.m_hWnd, "connector_dialog.png");
+        EXPECT_EQ(ItemText(dialog, IDC_CONNECTOR_SIZE), "5");
+        struct Entry
+        {
+            const char* text;
+            int size;
+        };
+        // Not a number: unchanged.
+        const Entry entries[] = {{"8", 7}, {"1", 3}, {"20", 11}, {"abc", 11}, {"4", 3}, {"9", 9}};
+        for (const Entry& e : entries)
+        {
+            SCOPED_TRACE(e.text);
+            TypeAndLeave(dialog, IDC_CONNECTOR_SIZE, e.text);
+            EXPECT_EQ(copy.m_nSize, e.size);
+            EXPECT_EQ(ItemText(dialog, IDC_CONNECTOR_SIZE), std::to_string(e.size).c_str());
+            EXPECT_EQ(copy.m_rect.left, 30);
+            EXPECT_EQ(copy.m_rect.right, 30 + e.size);
+            EXPECT_EQ(copy.m_rcDesign.bottom, 40 + e.size);
+        }
+        Click(dialog, IDC_FOREGROUND_COLOR);
+        EXPECT_EQ(copy.m_crColor, RGB(10, 20, 30));
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(steps.Done());
+
+    DialogSteps modeOne;
+    modeOne.Add([&] {
+        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(IsItemEnabled(*shown, IDC_CONNECTOR_SIZE));
+        EXPECT_FALSE(IsItemEnabled(*shown, IDC_LAYOUT_FLAGS));
+        Click(*shown, IDC_FOREGROUND_COLOR);
+        Click(*shown, IDOK);
+    });
+    EXPECT_EQ(connector.EditProperties(nullptr, 1), 1);
+    EXPECT_TRUE(modeOne.Done());
+    EXPECT_EQ(connector.m_crColor, RGB(10, 20, 30));
+}
+
+TEST_F(StaticObjectDialogsTest, RectangleFillsBordersAndTheirEnabling)
+{
+    CObdel shape;
+    CObdelPropDlg dialog(shape, 0, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        CObdel& copy = *dialog.GetShape();
+        SaveScreenshot(dialog.m_hWnd, "rectangle_dialog.png");
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_FILL_SOLID));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_NO_BACKGROUND));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_SHAPE_OUTLINE));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_SHAPE_RECTANGLE));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_BORDER_NONE));
+        // See-through: no fill colour.
+        EXPECT_EQ(Enabled(dialog, {IDC_FILL_SOLID, IDC_NO_BACKGROUND, IDC_FOREGROUND_COLOR,
+                                   IDC_BACKGROUND_COLOR, IDC_SHAPE_ROUNDED}),
+                  "11101");
+        // The pattern buttons in their order: the two diagonals are crossed.
+        struct Pattern
+        {
+            int id;
+            WORD pattern;
+        };
+        const Pattern patterns[] = {{IDC_FILL_HORIZONTAL, 0}, {IDC_FILL_VERTICAL, 1}, {IDC_FILL_FDIAGONAL, 2},
+                                    {IDC_FILL_BDIAGONAL, 3},  {IDC_FILL_CROSS, 4},    {IDC_FILL_DIAGCROSS, 5},
+                                    {IDC_FILL_SOLID, 255}};
+        EXPECT_EQ(IDC_FILL_BDIAGONAL, 2112);
+        for (const Pattern& p : patterns)
+        {
+            Click(dialog, p.id);
+            EXPECT_EQ(copy.m_nPattern, p.pattern) << p.id;
+            EXPECT_TRUE(IsItemChecked(dialog, p.id));
+        }
+        Click(dialog, IDC_NO_BACKGROUND);
+        EXPECT_EQ(copy.m_nFlags & CObdel::kSeeThrough, 0);
+        EXPECT_TRUE(IsItemEnabled(dialog, IDC_BACKGROUND_COLOR));
+        Click(dialog, IDC_BACKGROUND_COLOR);
+        EXPECT_EQ(copy.m_crFill, RGB(10, 20, 30));
+        Click(dialog, IDC_SHAPE_ELLIPSE);
+        EXPECT_NE(copy.m_nFlags & CObdel::kEllipse, 0);
+        // A sunken border (with the outline): colours, patterns and see-through off, rounded
+        // corners off.
+        Click(dialog, IDC_BORDER_SUNKEN);
+        EXPECT_EQ(copy.GetBorder(), 1);
+        EXPECT_EQ(Enabled(dialog, {IDC_FILL_SOLID, IDC_FILL_CROSS, IDC_NO_BACKGROUND, IDC_FOREGROUND_COLOR,
+                                   IDC_BACKGROUND_COLOR, IDC_SHAPE_ROUNDED}),
+                  "000000");
+        // Without the outline the border is not drawn: everything comes back but rounding.
+        Click(dialog, IDC_SHAPE_OUTLINE);
+        EXPECT_EQ(Enabled(dialog, {IDC_FILL_SOLID, IDC_NO_BACKGROUND, IDC_FOREGROUND_COLOR,
+                                   IDC_BACKGROUND_COLOR, IDC_SHAPE_ROUNDED}),
+                  "11110");
+        Click(dialog, IDC_SHAPE_OUTLINE);
+        Click(dialog, IDC_BORDER_RAISED);
+        EXPECT_EQ(copy.GetBorder(), 2);
+        SaveScreenshot(dialog.m_hWnd, "rectangle_dialog_raised.png");
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(steps.Done());
+
+    DialogSteps modeOne;
+    modeOne.Add([&] {
+        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(Enabled(*shown, {IDC_BORDER_NONE, IDC_BORDER_SUNKEN, IDC_BORDER_RAISED, IDC_SHAPE_OUTLINE,
+                                   IDC_LAYOUT_FLAGS, IDC_FILL_CROSS}),
+                  "000001");
+        Click(*shown, IDC_FILL_CROSS);
+        Click(*shown, IDOK);
+    });
+    EXPECT_EQ(shape.EditProperties(nullptr, 1), 1);
+    EXPECT_TRUE(modeOne.Done());
+    EXPECT_EQ(shape.m_nPattern, 4);
+}

@@ -1,7 +1,9 @@
 // The static bitmap: its stored form, drawing and size.
 #include "korvo/objects/StaBit.h"
 
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/StaBitPropDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/StoredObjects.h"
 
@@ -124,6 +126,11 @@ WORD CStaBit::GetBitmap(int) const
 BOOL CStaBit::IsResizable()
 {
     return FALSE;
+}
+
+int CStaBit::EditProperties(CWnd* parent, int mode)
+{
+    return EditWithDialog<CStaBitPropDlg>(*this, parent, mode);
 }
 
 int CStaBit::GetTypeId() const

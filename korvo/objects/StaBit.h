@@ -29,6 +29,7 @@ public:
     void SetBitmap(int index, WORD number) override;
     WORD GetBitmap(int index) const override;
     BOOL IsResizable() override;
+    int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
     // The rectangle keeps its top-left corner and takes the bitmap's size.
     void RecalcMetrics() override;

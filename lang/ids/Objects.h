@@ -194,9 +194,11 @@
 #define IDC_LOOK_RAISED 2216
 #define IDC_LOOK_TWO_COLOUR 2217
 
-// ---- the connector's and the rectangle's dialogs (the line object's is the line item's)
+// ---- the connector's, the rectangle's and the static bitmap's dialogs (the line object's is
+// the line item's)
 #define IDD_CONNECTOR 104
 #define IDD_RECTANGLE 105
+#define IDD_STATIC_BITMAP 101
 #define IDC_CONNECTOR_SIZE 2125
 // The rectangle's fills: solid, then the hatches in the order of their buttons.
 #define IDC_FILL_SOLID 2100

@@ -3,11 +3,13 @@
 #include "korvo/objects/CaraPropDlg.h"
 #include "korvo/objects/ObdelPropDlg.h"
 #include "korvo/objects/PropojPropDlg.h"
+#include "korvo/objects/StaBitPropDlg.h"
 
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"
 
 #include "platform/ui/ColorDialog.h"
+#include "platform/ui/FileDialog.h"
 
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
@@ -31,7 +33,11 @@ protected:
             return TRUE;
         });
     }
-    void TearDown() override { SetColorDialogHook({}); }
+    void TearDown() override
+    {
+        SetColorDialogHook({});
+        SetFileDialogHook({});
+    }
     RecordingDocument document;
     ObjectApplication application{&document};
     EnglishResources resources;
@@ -259,4 +265,65 @@ TEST_F(StaticObjectDialogsTest, RectangleFillsBordersAndTheirEnabling)
     EXPECT_EQ(shape.EditProperties(nullptr, 1), 1);
     EXPECT_TRUE(modeOne.Done());
     EXPECT_EQ(shape.m_nPattern, 4);
+}
+
+TEST_F(StaticObjectDialogsTest, StaticBitmapFileTransparencyAndPreview)
+{
+    const std::string folder = NewTestFolder();
+    const CString redFile = WriteBitmap(folder, "red.bmp", 12, 12, [](int, int) { return RGB(255, 0, 0); });
+    const CString blueFile = WriteBitmap(folder, "blue.bmp", 6, 6, [](int, int) { return RGB(0, 0, 255); });
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        request.chosen = {HostPath(redFile.View())};
+        return TRUE;
+    });
+    CStaBit bitmap;
+    CStaBitPropDlg dialog(bitmap, 0, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        CStaBit& copy = *dialog.GetBitmapObject();
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_BITMAP_TRANSPARENT));
+        EXPECT_TRUE(IsItemEnabled(dialog, IDC_BITMAP_TRANSPARENT_COLOR));
+        EXPECT_TRUE(IsItemEnabled(dialog, IDC_LAYOUT_FLAGS));
+        Click(dialog, IDC_BROWSE_BITMAP);
+        EXPECT_EQ(ItemText(dialog, IDC_BITMAP_FILE), redFile);
+        const WORD red = copy.m_nBitmap;
+        EXPECT_NE(red, 0);
+        // The preview: the bitmap at the pane's corner.
+        CClientDC pane(dialog.GetDlgItem(IDC_PREVIEW));
+        EXPECT_EQ(pane.GetPixel(3, 3), RGB(255, 0, 0));
+        SaveScreenshot(dialog.m_hWnd, "static_bitmap_dialog.png");
+        // The same name again changes nothing; another name takes its own slot.
+        const int slots = application.tables.GetBitmapCount();
+        TypeAndLeave(dialog, IDC_BITMAP_FILE, redFile);
+        EXPECT_EQ(copy.m_nBitmap, red);
+        EXPECT_EQ(application.tables.GetBitmapCount(), slots);
+        TypeAndLeave(dialog, IDC_BITMAP_FILE, blueFile);
+        EXPECT_NE(copy.m_nBitmap, red);
+        EXPECT_EQ(ItemText(dialog, IDC_BITMAP_FILE), blueFile);
+        Click(dialog, IDC_BITMAP_TRANSPARENT);
+        EXPECT_EQ(copy.m_bTransparent, 0u);
+        EXPECT_FALSE(IsItemEnabled(dialog, IDC_BITMAP_TRANSPARENT_COLOR));
+        Click(dialog, IDC_BITMAP_TRANSPARENT);
+        Click(dialog, IDC_BITMAP_TRANSPARENT_COLOR);
+        EXPECT_EQ(copy.m_crKey, RGB(10, 20, 30));
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(steps.Done());
+
+    // Browse cancelled changes nothing; OK through the object takes the copy.
+    SetFileDialogHook([](FileDialogRequest&) { return FALSE; });
+    DialogSteps again;
+    again.Add([&] {
+        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(IsItemEnabled(*shown, IDC_LAYOUT_FLAGS));
+        Click(*shown, IDC_BROWSE_BITMAP);
+        EXPECT_EQ(ItemText(*shown, IDC_BITMAP_FILE), "");
+        TypeAndLeave(*shown, IDC_BITMAP_FILE, blueFile);
+        Click(*shown, IDOK);
+    });
+    EXPECT_EQ(bitmap.EditProperties(nullptr, 2), 1);
+    EXPECT_TRUE(again.Done());
+    EXPECT_STREQ(GetAppBitmapName(bitmap.m_nBitmap), blueFile);
 }

@@ -2,8 +2,10 @@
 #include "korvo/objects/ReceiptText.h"
 
 #include "korvo/model/MainFrameState.h"
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/ReceiptTextPropDlg.h"
 #include "korvo/objects/Text.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
@@ -173,6 +175,11 @@ void CReceiptText::SetFont(int, WORD number)
 WORD CReceiptText::GetFont(int) const
 {
     return m_nFont;
+}
+
+int CReceiptText::EditProperties(CWnd* parent, int mode)
+{
+    return EditWithDialog<CReceiptTextPropDlg>(*this, parent, mode);
 }
 
 int CReceiptText::GetTypeId() const

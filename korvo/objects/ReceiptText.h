@@ -34,6 +34,7 @@ public:
     int GetFontCount() const override;
     void SetFont(int index, WORD number) override;
     WORD GetFont(int index) const override;
+    int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
     void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect) override;
     void ResetRuntimeState(COnePage* page) override;

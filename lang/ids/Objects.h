@@ -194,11 +194,14 @@
 #define IDC_LOOK_RAISED 2216
 #define IDC_LOOK_TWO_COLOUR 2217
 
-// ---- the connector's, the rectangle's and the static bitmap's dialogs (the line object's is
-// the line item's)
+// ---- the connector's, the rectangle's, the static bitmap's and the recipe text's dialogs (the
+// line object's is the line item's)
 #define IDD_CONNECTOR 104
 #define IDD_RECTANGLE 105
 #define IDD_STATIC_BITMAP 101
+#define IDD_RECIPE_TEXT 131
+// On: the name of the recipe that holds the variant; off: the variant's own.
+#define IDC_RECIPE_NAME 2182
 #define IDC_CONNECTOR_SIZE 2125
 // The rectangle's fills: solid, then the hatches in the order of their buttons.
 #define IDC_FILL_SOLID 2100

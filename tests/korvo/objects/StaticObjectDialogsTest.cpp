@@ -3,7 +3,9 @@
 #include "korvo/objects/CaraPropDlg.h"
 #include "korvo/objects/ObdelPropDlg.h"
 #include "korvo/objects/PropojPropDlg.h"
+#include "korvo/objects/ReceiptTextPropDlg.h"
 #include "korvo/objects/StaBitPropDlg.h"
+#include "korvo/objects/Text.h"
 
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"
@@ -326,4 +328,70 @@ TEST_F(StaticObjectDialogsTest, StaticBitmapFileTransparencyAndPreview)
     EXPECT_EQ(bitmap.EditProperties(nullptr, 2), 1);
     EXPECT_TRUE(again.Done());
     EXPECT_STREQ(GetAppBitmapName(bitmap.m_nBitmap), blueFile);
+}
+
+TEST_F(StaticObjectDialogsTest, RecipeTextFlagsNameChoiceAndModes)
+{
+    CReceiptText text;
+    CReceiptTextPropDlg dialog(text, 0, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        CReceiptText& copy = *dialog.GetText();
+        SaveScreenshot(dialog.m_hWnd, "recipe_text_dialog.png");
+        // The defaults: centred, middle, one line, the recipe's name, following the layout by
+        // the height.
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_ALIGN_CENTER));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_ALIGN_MIDDLE));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_SINGLE_LINE));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_RECIPE_NAME));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_FONT_FOLLOWS_ZOOM));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_ZOOM_BY_HEIGHT));
+        EXPECT_FALSE(IsItemChecked(dialog, IDC_NO_BACKGROUND));
+        EXPECT_EQ(
+            Enabled(dialog, {IDC_ALIGN_TOP, IDC_BACKGROUND_COLOR, IDC_FONT_FOLLOWS_ZOOM, IDC_LAYOUT_FLAGS}),
+            "1111");
+        struct Toggle
+        {
+            int id;
+            BYTE flags;
+            BYTE choice;
+        };
+        const Toggle toggles[] = {
+            {IDC_ALIGN_LEFT, 0xE8, 1},        {IDC_ALIGN_RIGHT, 0xE9, 1},   {IDC_ALIGN_TOP, 0xE1, 1},
+            {IDC_ALIGN_BOTTOM, 0xE5, 1},      {IDC_NO_BACKGROUND, 0xF5, 1}, {IDC_ZOOM_BY_HEIGHT, 0xB5, 1},
+            {IDC_FONT_FOLLOWS_ZOOM, 0x95, 1}, {IDC_SINGLE_LINE, 0x15, 1},   {IDC_RECIPE_NAME, 0x15, 0},
+        };
+        for (const Toggle& t : toggles)
+        {
+            Click(dialog, t.id);
+            EXPECT_EQ(copy.m_nFlags, t.flags) << t.id;
+            EXPECT_EQ(copy.m_nNameChoice, t.choice) << t.id;
+        }
+        // Several lines: no vertical alignment; transparent: no background colour.
+        EXPECT_EQ(Enabled(dialog, {IDC_ALIGN_TOP, IDC_ALIGN_MIDDLE, IDC_BACKGROUND_COLOR}), "000");
+        Click(dialog, IDC_FOREGROUND_COLOR);
+        EXPECT_EQ(copy.m_crText, RGB(10, 20, 30));
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(steps.Done());
+
+    for (const int mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        DialogSteps modal;
+        modal.Add([&] {
+            CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(Enabled(*shown,
+                              {IDC_LAYOUT_FLAGS, IDC_FONT_FOLLOWS_ZOOM, IDC_ZOOM_BY_HEIGHT, IDC_RECIPE_NAME}),
+                      "0001");
+            Click(*shown, IDC_RECIPE_NAME);
+            Click(*shown, IDOK);
+        });
+        EXPECT_EQ(text.EditProperties(nullptr, mode), 1);
+        EXPECT_TRUE(modal.Done());
+    }
+    // Twice toggled: the recipe's name again.
+    EXPECT_EQ(text.m_nNameChoice, 1);
 }

@@ -1,8 +1,10 @@
 // The text object: its stored form, drawing and font layout.
 #include "korvo/objects/Text.h"
 
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/TextPropDlg.h"
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"
@@ -190,6 +192,11 @@ void CText::SetFont(int, WORD number)
 WORD CText::GetFont(int) const
 {
     return m_nFont;
+}
+
+int CText::EditProperties(CWnd* parent, int mode)
+{
+    return EditWithDialog<CTextPropDlg>(*this, parent, mode);
 }
 
 int CText::GetTypeId() const

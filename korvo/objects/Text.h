@@ -38,6 +38,7 @@ public:
     int GetFontCount() const override;
     void SetFont(int index, WORD number) override;
     WORD GetFont(int index) const override;
+    int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
     void RecalcMetrics() override;
     BOOL NeedsRecalcMetrics() const override;

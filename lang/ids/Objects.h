@@ -194,12 +194,18 @@
 #define IDC_LOOK_RAISED 2216
 #define IDC_LOOK_TWO_COLOUR 2217
 
-// ---- the connector's, the rectangle's, the static bitmap's and the recipe text's dialogs (the
-// line object's is the line item's)
+// ---- the dialogs of the connector, the rectangle, the static bitmap, the recipe text and the
+// text object (the line object's is the line item's)
 #define IDD_CONNECTOR 104
 #define IDD_RECTANGLE 105
 #define IDD_STATIC_BITMAP 101
 #define IDD_RECIPE_TEXT 131
+#define IDD_TEXT 102
+// The text object's rotation list, minimum height, and its template text index with its switch.
+#define IDC_TEXT_ROTATION 2251
+#define IDC_TEXT_MIN_HEIGHT 2256
+#define IDC_TEXT_INDEX_ON 2264
+#define IDC_TEXT_INDEX 2265
 // On: the name of the recipe that holds the variant; off: the variant's own.
 #define IDC_RECIPE_NAME 2182
 #define IDC_CONNECTOR_SIZE 2125

@@ -6,11 +6,14 @@
 #include "korvo/objects/ReceiptTextPropDlg.h"
 #include "korvo/objects/StaBitPropDlg.h"
 #include "korvo/objects/Text.h"
+#include "korvo/objects/TextPropDlg.h"
 
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"
 
 #include "platform/ui/ColorDialog.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/FileDialog.h"
 
 #include "tests/korvo/objects/ObjectFixtures.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace korvo::test;
@@ -394,4 +398,115 @@ TEST_F(StaticObjectDialogsTest, RecipeTextFlagsNameChoiceAndModes)
     }
     // Twice toggled: the recipe's name again.
     EXPECT_EQ(text.m_nNameChoice, 1);
+}
+
+namespace
+{
+void ChooseRotation(CWnd& dialog, int step)
+{
+    CWnd* list = dialog.GetDlgItem(IDC_TEXT_ROTATION);
+    ASSERT_NE(list, nullptr);
+    static_cast<CComboBox*>(list)->SetCurSel(step);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEXT_ROTATION, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list->m_hWnd));
+}
+} // namespace
+
+TEST_F(StaticObjectDialogsTest, TextRotationIndexAndMinimumHeight)
+{
+    // The default font is drawn as strings, which turn no escapement: no rotation offered.
+    {
+        CText plain;
+        plain.m_nFont = static_cast<WORD>(application.AddFont("Arial", -14));
+        CTextPropDlg dialog(plain, 0, nullptr);
+        DialogSteps steps(&dialog);
+        steps.Add([&] {
+            EXPECT_FALSE(IsItemEnabled(dialog, IDC_TEXT_ROTATION));
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), 1);
+    }
+    LOGFONT turnable;
+    SetDefaultLogFont(&turnable);
+    std::strcpy(turnable.lfFaceName, "Arial");
+    turnable.lfHeight = -14;
+    turnable.lfOutPrecision = 0;
+    const int font = application.tables.AddFont(turnable);
+    CText text;
+    text.m_strText = "Tank";
+    text.m_nFont = static_cast<WORD>(font);
+    text.m_nFlags = 0x6A; // several lines
+    CTextPropDlg dialog(text, 0, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        CText& copy = *dialog.GetText();
+        EXPECT_EQ(ItemText(dialog, IDC_CAPTION), "Tank");
+        EXPECT_FALSE(IsItemChecked(dialog, IDC_SINGLE_LINE));
+        EXPECT_EQ(
+            Enabled(dialog, {IDC_ALIGN_TOP, IDC_SINGLE_LINE, IDC_TEXT_INDEX, IDC_CAPTION, IDC_TEXT_ROTATION}),
+            "01011");
+        TypeAndLeave(dialog, IDC_CAPTION, "Level tank");
+        EXPECT_STREQ(copy.m_strText, "Level tank");
+
+        // 90 degrees: the font turns, the text becomes one line and may not be several.
+        ChooseRotation(dialog, 2);
+        EXPECT_EQ(dialog.GetRotationStep(), 2);
+        EXPECT_EQ(GetAppLogFont(copy.m_nFont)->lfEscapement, 900);
+        EXPECT_EQ(GetAppLogFont(copy.m_nFont)->lfHeight, -14);
+        EXPECT_NE(copy.m_nFlags & CText::kSingleLine, 0);
+        EXPECT_EQ(Enabled(dialog, {IDC_SINGLE_LINE, IDC_ALIGN_TOP}), "01");
+        SaveScreenshot(dialog.m_hWnd, "text_dialog_rotated.png");
+        ChooseRotation(dialog, 0);
+        EXPECT_EQ(GetAppLogFont(copy.m_nFont)->lfEscapement, 0);
+        EXPECT_TRUE(IsItemEnabled(dialog, IDC_SINGLE_LINE));
+
+        // The minimum height: numbers within 0 to 255; other text leaves it.
+        struct Entry
+        {
+            const char* text;
+            int height;
+        };
+        for (const Entry& e :
+             {Entry{"12", 12}, Entry{"300", 255}, Entry{"abc", 255}, Entry{"-5", 0}, Entry{"7", 7}})
+        {
+            SCOPED_TRACE(e.text);
+            TypeAndLeave(dialog, IDC_TEXT_MIN_HEIGHT, e.text);
+            EXPECT_EQ(copy.m_nMinHeight, e.height);
+        }
+
+        // The template text index: on shows T000, the number within 0 to 1000.
+        Click(dialog, IDC_TEXT_INDEX_ON);
+        EXPECT_EQ(copy.m_nTextIndex, 0);
+        EXPECT_EQ(ItemText(dialog, IDC_CAPTION), "T000");
+        EXPECT_EQ(Enabled(dialog, {IDC_TEXT_INDEX, IDC_CAPTION}), "10");
+        TypeAndLeave(dialog, IDC_TEXT_INDEX, "5");
+        EXPECT_EQ(copy.m_nTextIndex, 5);
+        EXPECT_STREQ(copy.m_strText, "T005");
+        TypeAndLeave(dialog, IDC_TEXT_INDEX, "5000");
+        EXPECT_EQ(copy.m_nTextIndex, 1000);
+        TypeAndLeave(dialog, IDC_TEXT_INDEX, "x");
+        EXPECT_EQ(copy.m_nTextIndex, 1000);
+        TypeAndLeave(dialog, IDC_TEXT_INDEX, "5");
+        SaveScreenshot(dialog.m_hWnd, "text_dialog.png");
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(steps.Done());
+
+    // Through the object: OK takes the copy; modes 1 and 2 keep the zoom choices and the
+    // layout off.
+    DialogSteps modal;
+    modal.Add([&] {
+        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(Enabled(*shown, {IDC_LAYOUT_FLAGS, IDC_FONT_FOLLOWS_ZOOM, IDC_ZOOM_BY_HEIGHT}), "000");
+        ChooseRotation(*shown, 6);
+        TypeAndLeave(*shown, IDC_TEXT_INDEX, "5");
+        Click(*shown, IDOK);
+    });
+    EXPECT_EQ(text.EditProperties(nullptr, 2), 1);
+    EXPECT_TRUE(modal.Done());
+    EXPECT_EQ(text.m_nTextIndex, 5);
+    EXPECT_STREQ(text.m_strText, "T005");
+    EXPECT_EQ(GetAppLogFont(text.m_nFont)->lfEscapement, 2700);
 }

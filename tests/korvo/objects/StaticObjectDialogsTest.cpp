@@ -15,6 +15,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/FontDialog.h"
 
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
@@ -43,6 +44,7 @@ protected:
     {
         SetColorDialogHook({});
         SetFileDialogHook({});
+        SetFontDialogHook({});
     }
     RecordingDocument document;
     ObjectApplication application{&document};
@@ -509,4 +511,46 @@ TEST_F(StaticObjectDialogsTest, TextRotationIndexAndMinimumHeight)
     EXPECT_EQ(text.m_nTextIndex, 5);
     EXPECT_STREQ(text.m_strText, "T005");
     EXPECT_EQ(GetAppLogFont(text.m_nFont)->lfEscapement, 2700);
+}
+
+TEST_F(StaticObjectDialogsTest, AChosenFontKeepsTheRotationUnlessDrawnAsStrings)
+{
+    LOGFONT turnable;
+    SetDefaultLogFont(&turnable);
+    std::strcpy(turnable.lfFaceName, "Arial");
+    turnable.lfHeight = -14;
+    turnable.lfOutPrecision = 0;
+    turnable.lfEscapement = 900;
+    CText text;
+    text.m_nFont = static_cast<WORD>(application.tables.AddFont(turnable));
+    struct Case
+    {
+        BYTE precision;
+        LONG escapement;
+        bool listEnabled;
+    };
+    for (const Case c : {Case{0, 900, true}, Case{1, 0, false}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.precision));
+        SetFontDialogHook([&](FontDialogRequest& request) {
+            request.chosen = request.initial;
+            request.chosen.lfHeight = -20;
+            request.chosen.lfEscapement = 0;
+            request.chosen.lfOutPrecision = c.precision;
+            return TRUE;
+        });
+        CTextPropDlg dialog(text, 0, nullptr);
+        DialogSteps steps(&dialog);
+        steps.Add([&] {
+            EXPECT_EQ(dialog.GetRotationStep(), 2);
+            Click(dialog, IDC_FONT);
+            const LOGFONT* chosen = GetAppLogFont(dialog.GetText()->m_nFont);
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_EQ(chosen->lfEscapement, c.escapement);
+            EXPECT_EQ(IsItemEnabled(dialog, IDC_TEXT_ROTATION), c.listEnabled);
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), 1);
+        EXPECT_TRUE(steps.Done());
+    }
 }

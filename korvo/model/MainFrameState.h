@@ -79,6 +79,24 @@ public:
     virtual void PostOpenPageCommand() = 0;
 };
 
+// The recipe list as the objects that show recipe names reach it: the current variant's running
+// index over the variants of all recipes, the recipes' names and the split of a running index.
+// The main window installs it beside its recipe lists.
+class RecipeNames
+{
+public:
+    virtual ~RecipeNames() = default;
+    // The running index of the current variant; -1 when none.
+    virtual int GetVariantIndex() const = 0;
+    virtual int GetRecipeCount() const = 0;
+    // The name of a recipe of the list; empty outside it.
+    virtual CString GetRecipeName(int recipe) const = 0;
+    // The name of the variant at a running index; empty when there is none.
+    virtual CString GetVariantName(int index) const = 0;
+    // The recipe and the variant within it of a running index; FALSE for -1 and past the end.
+    virtual BOOL FindVariant(int index, int& recipe, int& variant) const = 0;
+};
+
 class CMainFrameState
 {
 public:
@@ -297,6 +315,14 @@ public:
     int m_pageIndex = -1;
     // The project's pages (not owned); none until the screens install it.
     PageNavigator* m_pPages = nullptr;
+
+    // Grows whenever the current recipe variant is set or cleared and when a data file is
+    // loaded, so that what shows recipe names can tell that they may have changed.
+    DWORD m_recipeChangeCounter = 0;
+    // While set, no recipe name is shown.
+    BOOL m_recipeLocked = FALSE;
+    // The recipe list (not owned); none until the main window installs it.
+    RecipeNames* m_pRecipes = nullptr;
 };
 
 // The state of the running program's main window: the published block, else the standby one.

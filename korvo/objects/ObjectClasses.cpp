@@ -3,6 +3,7 @@
 
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/AxisMoveBitmap.h"
+#include "korvo/objects/Cara.h"
 #include "korvo/objects/DynBit.h"
 #include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
@@ -15,10 +16,15 @@
 #include "korvo/objects/MoveBitmap.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/OldBar.h"
+#include "korvo/objects/Obdel.h"
+#include "korvo/objects/Propoj.h"
 #include "korvo/objects/Ramec.h"
+#include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Sipka.h"
+#include "korvo/objects/StaBit.h"
 #include "korvo/objects/TermoMetr.h"
+#include "korvo/objects/Text.h"
 #include "korvo/objects/XAxis.h"
 #include "korvo/objects/YAxis.h"
 #include "korvo/objects/StateBitmap.h"
@@ -57,6 +63,12 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CRamec)),
         AFX_CLASSINIT(RUNTIME_CLASS(CDynKecy)),
         AFX_CLASSINIT(RUNTIME_CLASS(CDynBit)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CObdel)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCara)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CText)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CPropoj)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStaBit)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CReceiptText)),
     };
     (void)classes;
 }

@@ -193,3 +193,32 @@
 #define IDC_LOOK_SUNKEN 2215
 #define IDC_LOOK_RAISED 2216
 #define IDC_LOOK_TWO_COLOUR 2217
+
+// ---- the dialogs of the connector, the rectangle, the static bitmap, the recipe text and the
+// text object (the line object's is the line item's)
+#define IDD_CONNECTOR 104
+#define IDD_RECTANGLE 105
+#define IDD_STATIC_BITMAP 101
+#define IDD_RECIPE_TEXT 131
+#define IDD_TEXT 102
+// The text object's rotation list, minimum height, and its template text index with its switch.
+#define IDC_TEXT_ROTATION 2251
+#define IDC_TEXT_MIN_HEIGHT 2256
+#define IDC_TEXT_INDEX_ON 2264
+#define IDC_TEXT_INDEX 2265
+// On: the name of the recipe that holds the variant; off: the variant's own.
+#define IDC_RECIPE_NAME 2182
+#define IDC_CONNECTOR_SIZE 2125
+// The rectangle's fills: solid, then the hatches in the order of their buttons.
+#define IDC_FILL_SOLID 2100
+#define IDC_FILL_HORIZONTAL 2110
+#define IDC_FILL_VERTICAL 2111
+#define IDC_FILL_BDIAGONAL 2112
+#define IDC_FILL_FDIAGONAL 2113
+#define IDC_FILL_CROSS 2114
+#define IDC_FILL_DIAGCROSS 2115
+#define IDC_SHAPE_OUTLINE 2126
+#define IDC_SHAPE_ROUNDED 2157
+#define IDC_BORDER_NONE 2214
+#define IDC_BORDER_SUNKEN 2215
+#define IDC_BORDER_RAISED 2216

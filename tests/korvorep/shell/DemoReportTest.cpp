@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <tuple>
+#include <utility>
 
 using namespace korvo::test;
 
@@ -47,6 +49,19 @@ std::string WriteDayFile(const std::string& folder)
     const std::string path = folder + "/20261214.1";
     file.Write(path);
     return path;
+}
+
+// pdftotext gives the font's ligatures as their own characters ("ﬁ", "ﬀ", "ﬂ"): back to the
+// letters, so that the words are found as they were written.
+std::string WithoutLigatures(std::string text)
+{
+    for (const auto& [ligature, letters] :
+         {std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x81", "fi"}, std::pair{"\xEF\xAC\x82", "fl"}})
+    {
+        for (std::size_t at = text.find(ligature); at != std::string::npos; at = text.find(ligature, at))
+            text.replace(at, std::strlen(ligature), letters);
+    }
+    return text;
 }
 
 class DemoReportTest : public ShellTest
@@ -105,7 +120,8 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
         const std::string command = "pdftotext -layout '" + pdf + "' '" + out + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ifstream in(out);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = WithoutLigatures(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
     // A line for every full hour with the level, the outflow and the level's state (minutes 0,
     // 60 and 120) under the column headings, printed once; the plant's name on every line.
@@ -125,12 +141,12 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
     for (const char* heading : {"Plant", "Hour ", "Level \\[m\\]", "\\[m3/h\\]", "Level state"})
         EXPECT_EQ(count(heading), 1) << heading << "\n" << text;
     EXPECT_EQ(count("Tank T1"), 3);
-    // The header: the title and the evaluated interval; the level at the start (minute 0); the
-    // footer: the date of the print and the page number.
+    // The header: the title and the evaluated interval; the level an hour after the start
+    // (07:00, minute 60); the footer: the date of the print and the page number.
     EXPECT_TRUE(std::regex_search(
         text, std::regex("Tank plant T1: hourly values\\s+from +06:00:00 +to +08:3\\d:\\d\\d")))
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 at the start: +5\\.00 m"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 an hour after the start: +5\\.42 m"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
     EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
     // The level above 7 m from minute 15 to 49 and from minute 141 on: the moments with the
@@ -139,7 +155,8 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
     for (const char* line : {"06:15:00 +Start +31\\.85", "06:49:00 +End +31\\.55", "08:21:00 +Start +31\\.93",
                              "Times: +2 +in all: +00:4\\d:\\d\\d +share %: +\\d\\d(\\.\\d)?\\b",
                              "average and largest: +31\\.89 +31\\.93",
-                             "Level first, last: +5\\.00 +7\\.81 +difference: +2\\.81"})
+                             // (the value may print right after its label)
+                             "Level first, last: +5\\.00 +7\\.81 +difference: *2\\.81"})
         EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
 }
 
@@ -265,7 +282,8 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
         const std::string pdftotext = "pdftotext -layout '" + pdf + "' '" + out + "'";
         ASSERT_EQ(std::system(pdftotext.c_str()), 0);
         std::ifstream in(out);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = WithoutLigatures(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
     // The run's values after midnight, at 00:00 (minute 60) and 01:00 (minute 120), which lie
     // beyond the day of the file's name.
@@ -275,6 +293,9 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
         const std::string pattern = std::string("Tank T1 +") + hour + " +" + level + " +" + outflow;
         EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
     }
+    // The interval starts with the file's shift, at 22:00, an hour before the run: the level an
+    // hour later is the run's first value (minute 0).
+    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 an hour after the start: +5\\.00 m"))) << text;
     // The chart's curves: coloured pixels (neither grey nor black and white) on the page.
     const PngPicture page(png);
     ASSERT_GT(page.Width(), 0);

@@ -1,9 +1,9 @@
 // The report fields over the scripted day that the main program's own day-file recorder wrote
 // (tests/fixtures/MainProgramFiles.cpp): 31 January 2024, 12:00 to 16:00, a record a minute of
 // LEVEL (minute m after 12:00: m / 10) and FLOW (100 + m); LEVEL invalid 13:20 to 13:30; file
-// .1 ends at the shift change at 14:00, .2 begins; the run stops at 14:30 and starts again at
-// 14:40; no record from 15:00 to 15:05; a message raised, acknowledged and cleared, an operator
-// text and a value changed by hand in the first file.
+// .1 ends with the shift at 14:00, .2 begins with the next record (14:01); the run stops at
+// 14:30 and starts again at 14:40; no record after 15:00 until 15:06; a message raised,
+// acknowledged and cleared, an operator text and a value changed by hand in the first file.
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
 #include "korvorep/core/EvalState.h"

@@ -1,7 +1,7 @@
 // korvodemoreport: writes the demo's report file Demo.KRP with the report generator's own
 // classes into the folder given on the command line, beside Demo.KPR. Report 0, "Hourly
 // values": a title with the evaluated interval over a line, a trend graph of the tank's LEVEL
-// and FLOW, the level at the start, and a table with a line for every hour of
+// and FLOW, the level an hour after the start, and a table with a line for every hour of
 // the evaluated interval in which the plant was archived: the hour, both values and the level's
 // state; the level's excursions above 7 m (their moments with the outflow, their count, time and
 // share, the outflow at their starts) and its first and last value; the date and the page
@@ -189,17 +189,19 @@ void FillReport(COneReport& report)
     page->m_logFont = Font(12);
     page->m_hAlign = 0;
 
-    // The level at the interval's start, caught from the archive: a day file begins with the
-    // run that wrote it, so the first values lie within the catch window.
+    // The level an hour into the evaluated interval, caught from the archive. Not at the
+    // interval's start: a day file's header begins at its shift's start, and a run that began
+    // later in the shift has no record there; the reports are printed from a full hour, and a
+    // run that the file holds from its first full hour on holds the next one.
     auto* atMoment = Place<CText>(report, {60, 482, 400, 500}, 0);
-    atMoment->m_strText = "Level T1 at the start:";
+    atMoment->m_strText = "Level T1 an hour after the start:";
     atMoment->m_logFont = Font(14);
     atMoment->m_hAlign = 0;
     auto* level = Place<CTimeValue>(report, {404, 482, 560, 500}, 0);
     level->m_strVarName = "LEVEL";
     level->m_showValue = 1;
     level->m_timeKind = CTimeValue::kAfterStart;
-    level->m_timeSetting = 0;
+    level->m_timeSetting = 3600;
     level->m_catchWindow = 30;
     level->m_valueType = CTimeValue::kFloat;
     level->m_useMask = 1;

@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <tuple>
+#include <utility>
 
 using namespace korvo::test;
 
@@ -47,6 +49,19 @@ std::string WriteDayFile(const std::string& folder)
     const std::string path = folder + "/20261214.1";
     file.Write(path);
     return path;
+}
+
+// pdftotext gives the font's ligatures as their own characters ("ﬁ", "ﬀ", "ﬂ"): back to the
+// letters, so that the words are found as they were written.
+std::string WithoutLigatures(std::string text)
+{
+    for (const auto& [ligature, letters] :
+         {std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x81", "fi"}, std::pair{"\xEF\xAC\x82", "fl"}})
+    {
+        for (std::size_t at = text.find(ligature); at != std::string::npos; at = text.find(ligature, at))
+            text.replace(at, std::strlen(ligature), letters);
+    }
+    return text;
 }
 
 class DemoReportTest : public ShellTest
@@ -105,7 +120,8 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
         const std::string command = "pdftotext -layout '" + pdf + "' '" + out + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ifstream in(out);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = WithoutLigatures(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
     // The text layer may hold the font's ligatures ("fi", "fl", "ff" as one glyph): read them as
     // their letters.
@@ -133,12 +149,12 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
     for (const char* heading : {"Plant", "Hour ", "Level \\[m\\]", "\\[m3/h\\]", "Level state"})
         EXPECT_EQ(count(heading), 1) << heading << "\n" << text;
     EXPECT_EQ(count("Tank T1"), 3);
-    // The header: the title and the evaluated interval; the level at the start (minute 0); the
-    // footer: the date of the print and the page number.
+    // The header: the title and the evaluated interval; the level an hour after the start
+    // (07:00, minute 60); the footer: the date of the print and the page number.
     EXPECT_TRUE(std::regex_search(
         text, std::regex("Tank plant T1: hourly values\\s+from +06:00:00 +to +08:3\\d:\\d\\d")))
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 at the start: +5\\.00 m"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 an hour after the start: +5\\.42 m"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
     EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
     // The level above 7 m from minute 15 to 49 and from minute 141 on: the moments with the
@@ -147,7 +163,8 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
     for (const char* line : {"06:15:00 +Start +31\\.85", "06:49:00 +End +31\\.55", "08:21:00 +Start +31\\.93",
                              "Times: +2 +in all: +00:4\\d:\\d\\d +share %: +\\d\\d(\\.\\d)?\\b",
                              "average and largest: +31\\.89 +31\\.93",
-                             "Level first, last: +5\\.00 +7\\.81 +difference: +2\\.81"})
+                             // (the value may print right after its label)
+                             "Level first, last: +5\\.00 +7\\.81 +difference: *2\\.81"})
         EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
 }
 
@@ -273,7 +290,8 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
         const std::string pdftotext = "pdftotext -layout '" + pdf + "' '" + out + "'";
         ASSERT_EQ(std::system(pdftotext.c_str()), 0);
         std::ifstream in(out);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = WithoutLigatures(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
     // The run's values after midnight, at 00:00 (minute 60) and 01:00 (minute 120), which lie
     // beyond the day of the file's name.
@@ -283,6 +301,9 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
         const std::string pattern = std::string("Tank T1 +") + hour + " +" + level + " +" + outflow;
         EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
     }
+    // The interval starts with the file's shift, at 22:00, an hour before the run: the level an
+    // hour later is the run's first value (minute 0).
+    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 an hour after the start: +5\\.00 m"))) << text;
     // The chart's curves: coloured pixels (neither grey nor black and white) on the page.
     const PngPicture page(png);
     ASSERT_GT(page.Width(), 0);
@@ -297,4 +318,66 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheDayFileTheRunWroteByItsName)
             coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60 ? 1 : 0;
         }
     EXPECT_GT(coloured, 100) << "no curve in the chart";
+}
+
+// The demo report printed by the report generator's command line over the scripted day that the
+// main program's own recorder wrote (the fixture generator's "day"): LEVEL m / 10 and FLOW
+// 100 + m at minute m after 12:00, LEVEL invalid 13:20 to 13:30, the second shift file from
+// 14:01, the run stopped 14:30 to 14:40, no record from 15:00 to 15:06.
+TEST_F(DemoReportTest, TheDemoReportPrintsOverTheScriptedDay)
+{
+    const std::string folder = NewTestFolder();
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    for (const char* name : {"20240131.1", "20240131.2"})
+        std::filesystem::copy_file(std::string(KORVO_MAIN_FILES_DIR) + "/day/archive/" + name,
+                                   folder + "/" + name);
+    std::filesystem::current_path(folder);
+    const std::string dayFile = folder + "/20240131.1";
+    const std::string report = folder + "/Demo.KRP";
+    // From 12:00 (minute 720) for four hours, report 0.
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT", "3", "1", "720", "240", "0"}));
+    EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
+    for (const std::string& box : boxes)
+        ADD_FAILURE() << box;
+    const std::string pdf = folder + "/Demo.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    KeepForLooking(pdf, "DemoReport-scripted-day.pdf");
+    const std::string png = folder + "/scripted-day-page1.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 60, png));
+    KeepForLooking(png, "DemoReport-scripted-day-page1.png");
+    std::string text;
+    {
+        const std::string out = folder + "/scripted-day.txt";
+        const std::string pdftotext = "pdftotext -layout '" + pdf + "' '" + out + "'";
+        ASSERT_EQ(std::system(pdftotext.c_str()), 0);
+        std::ifstream in(out);
+        text = WithoutLigatures(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("Tank plant T1: hourly values\\s+from +12:00:00 +to +16:00:00")))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Level T1 an hour after the start: +6\\.00 m"))) << text;
+    // The first state archived in each hour: 14:00's values are no longer current once the
+    // second file opens (its first record 14:01), 15:00's not after the gap (15:06).
+    for (const auto& [hour, level, outflow, state] :
+         {std::tuple{"12:00", "0.00", "100.00", "low"}, std::tuple{"13:00", "6.00", "160.00", "high"},
+          std::tuple{"14:00", "12.10", "221.00", "high"}, std::tuple{"15:00", "18.60", "286.00", "high"},
+          std::tuple{"16:00", "24.00", "340.00", "high"}})
+    {
+        const std::string pattern =
+            std::string("Tank T1 +") + hour + " +" + level + " +" + outflow + " +" + state;
+        EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << hour << "\n" << text;
+    }
+    // Above 7 m from 13:11: ended without an end row by the invalid run, the second file's
+    // start, the stop and the gap; 9 + 30 + 29 + 20 + 54 = 142 minutes of 240.
+    for (const char* line :
+         {"13:11:00 +Start +171\\.00", "13:30:00 +Start +190\\.00", "14:01:00 +Start +221\\.00",
+          "14:40:00 +Start +260\\.00", "15:06:00 +Start +286\\.00",
+          "Times: +5 +in all: +02:22:00 +share %: +59\\.2", "average and largest: +225\\.60 +286\\.00",
+          "Level first, last: +0\\.00 +24\\.00 +difference: *24\\.00"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
+    EXPECT_EQ(text.find("End"), std::string::npos) << "no episode ended by falling below 7 m";
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
 }

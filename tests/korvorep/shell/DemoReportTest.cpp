@@ -123,14 +123,6 @@ TEST_F(DemoReportTest, TheDemoReportPrintsTheHourlyValuesAndTheTrendToPdf)
         text = WithoutLigatures(
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
-    // The text layer may hold the font's ligatures ("fi", "fl", "ff" as one glyph): read them as
-    // their letters.
-    for (const auto& [ligature, letters] : {std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x81", "fi"},
-                                             std::pair{"\xEF\xAC\x82", "fl"}})
-    {
-        for (std::size_t at = text.find(ligature); at != std::string::npos; at = text.find(ligature, at))
-            text.replace(at, 3, letters);
-    }
     // A line for every full hour with the level, the outflow and the level's state (minutes 0,
     // 60 and 120) under the column headings, printed once; the plant's name on every line.
     for (const auto& [hour, level, outflow, state] :

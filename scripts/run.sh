@@ -304,6 +304,19 @@ xdotool mousemove 143 298 click 1
 sleep 3
 import -window root "$pictures/profile.png"
 
+# The instruments, the motion page and the plant state: each time the user brings the overview
+# to the front (a click on its left margin, which the page windows opened since leave free) and
+# presses the page's button.
+for page in "468 525 instruments" "653 437 motion" "653 479 plant-state"; do
+    set -- $page
+    alarms_aside
+    xdotool mousemove 15 300 click 1
+    sleep 1
+    xdotool mousemove "$1" "$2" click 1
+    sleep 3
+    import -window root "$pictures/$3.png"
+done
+
 # Run mode stops and both programs end in order, with their day files and archives complete.
 end_program "$korvo"
 korvo=""
@@ -341,6 +354,8 @@ if [ -f "$pictures/overview-pressed.png" ]; then
 fi
 echo "run.sh: the alarm window: $pictures/alarm-window.png"
 echo "run.sh: the profile page: $pictures/profile.png"
+echo "run.sh: the instruments, motion and plant state pages: $pictures/instruments.png," \
+    "$pictures/motion.png, $pictures/plant-state.png"
 if [ -n "$report" ]; then
     pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$report" "$pictures/report-page1"
     echo "run.sh: the report: $report"

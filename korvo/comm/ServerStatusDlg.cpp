@@ -18,8 +18,7 @@ constexpr int kFirstKindField = 6;
 
 CServerStatusDlg::CServerStatusDlg(CWnd* parent, const CObArray& stations)
     : CDialog(IDD_SERVER_STATUS, parent), m_stations(stations)
-{
-}
+{}
 
 std::array<int, CServerStatusDlg::kColumnCount> CServerStatusDlg::ColumnWidths(int clientWidth)
 {
@@ -92,8 +91,8 @@ void CServerStatusDlg::Refresh()
         const int variant = description->GetCurrentVariant();
         list->SetItemText(row, 1, description->GetName());
         list->SetItemText(row, 2, description->GetVariantText(SysDescription::kVariantName, variant));
-        list->SetItemText(row, 3,
-                          LoadStringField(IDS_SERVER_STATUS_FIELDS, kFirstKindField + description->GetKind(), '|'));
+        list->SetItemText(
+            row, 3, LoadStringField(IDS_SERVER_STATUS_FIELDS, kFirstKindField + description->GetKind(), '|'));
         list->SetItemText(row, 4,
                           description->GetVariantNet(variant)
                               ? description->GetVariantText(SysDescription::kVariantComputer, variant)

@@ -121,9 +121,9 @@ protected:
 
 TEST_F(ServerStatusDlgRows, ListsStationsWithAClientAndShowsEachConnectionsState)
 {
-    AddStation("Memory", SysDescription::kProcessMemory); // internal: never listed
+    AddStation("Memory", SysDescription::kProcessMemory);  // internal: never listed
     AddStation("NoVariables", SysDescription::kDdeServer); // no client: not listed
-    m_ddeWaiting.conversation = TRUE; // established, nothing received yet
+    m_ddeWaiting.conversation = TRUE;                      // established, nothing received yet
     AddStation("DdeWaiting", SysDescription::kDdeServer)->SetDdeLink(&m_ddeWaiting);
     m_ddeWorking.conversation = m_ddeWorking.arrived = TRUE;
     SysDescription* block = AddStation("Block", SysDescription::kBlockServer);
@@ -153,8 +153,8 @@ TEST_F(ServerStatusDlgRows, ListsStationsWithAClientAndShowsEachConnectionsState
         ASSERT_EQ(list->GetItemCount(), static_cast<int>(expected.size()));
         for (int row = 0; row < list->GetItemCount(); ++row)
             EXPECT_EQ(Row(list, row), expected[row]) << "row " << row;
-        EXPECT_EQ(list->GetItemData(0), reinterpret_cast<DWORD_PTR>(
-                                            static_cast<CStation*>(m_stations.GetAt(2))->GetDescription()));
+        EXPECT_EQ(list->GetItemData(0),
+                  reinterpret_cast<DWORD_PTR>(static_cast<CStation*>(m_stations.GetAt(2))->GetDescription()));
         korvo::test::SaveScreenshot(dialog.m_hWnd, "server-status-dialog.png");
 
         // A snapshot: nothing moves until the refresh button.

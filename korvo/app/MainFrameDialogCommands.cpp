@@ -3,6 +3,7 @@
 #include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/comm/ServerStatusDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/OnePage.h"
@@ -27,11 +28,23 @@ static_assert(CKorvolibDoc::kCmdNewDatabaseProject == ID_DATABASE_NEW_PROJECT);
 
 namespace
 {
-// Nothing is installed: no dialog answers.
+// The program's own dialogs; the commands whose dialogs are not built answer nothing.
 class NoFrameDialogs final : public FrameDialogs
 {
 public:
-    BOOL Offers(UINT) const override { return FALSE; }
+    int Run(CMainFrame& frame, UINT command) override
+    {
+        if (command == CMainFrame::kCmdServerStatus)
+        {
+            CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+            if (!document)
+                return IDCANCEL;
+            CServerStatusDlg dialog(&frame, document->Content().m_stations);
+            return static_cast<int>(dialog.DoModal());
+        }
+        return IDCANCEL;
+    }
+    BOOL Offers(UINT command) const override { return command == CMainFrame::kCmdServerStatus; }
 };
 
 NoFrameDialogs g_defaultDialogs;

@@ -43,6 +43,7 @@ public:
     // The description's link.
     BOOL IsConnected() const override { return m_hConv != nullptr; }
     BOOL HasConversation() const override { return m_hConv != nullptr; }
+    BOOL HasDataArrived() const override { return m_dataArrived; }
     void Disconnect() override { Disconnect(FALSE); }
     void SetLastConnectAttempt(DWORD tick) override { m_lastActivity = tick; }
 

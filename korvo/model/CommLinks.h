@@ -16,6 +16,9 @@ public:
     // Non-zero while a conversation stands.
     virtual BOOL IsConnected() const = 0;
     virtual BOOL HasConversation() const = 0;
+    // Set by received data or a transaction's result, cleared when the conversation ends: a
+    // conversation that stands but brings nothing is not a working one.
+    virtual BOOL HasDataArrived() const = 0;
     // Ends the conversation and takes it out of the table of conversations.
     virtual void Disconnect() = 0;
     // Frees the service and topic names; with advance set first moves the description to its
@@ -35,6 +38,8 @@ public:
     static constexpr WORD kReconnectRequest = 0x0100;
     static constexpr WORD kFailure = 0x0200;
     static constexpr WORD kSwitchVariantRequest = 0x0400;
+    // The last connection attempt failed, or the client disconnected.
+    static constexpr WORD kAttemptFailed = 0x1000;
 
     virtual ~OpcServerLink() = default;
     // The link's lock, which guards the status word, the server and the current variant of

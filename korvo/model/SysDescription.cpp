@@ -678,7 +678,7 @@ CString SysDescription::GetStatusText() const
         if (!m_pOpcLink)
             return "???";
         m_pOpcLink->Lock();
-        const bool failed = (m_pOpcLink->GetStatus() & OpcServerLink::kFailure) != 0;
+        const bool failed = (m_pOpcLink->GetStatus() & OpcServerLink::kAttemptFailed) != 0;
         m_pOpcLink->Unlock();
         return failed ? "!!!" : "???";
     }

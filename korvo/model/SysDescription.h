@@ -120,6 +120,9 @@ public:
     // ServerSwitchAuto, the unnamed value, and per variant VariantNet and computer.
     void CopyNetworkSettings(const SysDescription& other);
 
+    // Whether the run start gave the description the client of its kind (only descriptions
+    // whose stations carry process variables get one).
+    BOOL HasLinkForKind() const;
     BOOL IsConnected() const;
     // "OK"/"!!!" for DDE links, the OPC server state from the language library, "!!!"/"???"
     // while an OPC link is not connected; empty for the internal kinds.
@@ -141,7 +144,6 @@ public:
 
 private:
     BOOL HasVariant(int variant) const { return variant >= 0 && variant < m_variantCount; }
-    BOOL HasLinkForKind() const;
     void SizeLists(int count);
     LONG WriteToKey(HKEY key) const;
     void ReportSaveError(LONG error, BOOL* showError) const;

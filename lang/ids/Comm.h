@@ -7,3 +7,11 @@
 #define IDS_OPC_SERVER_VENDOR 30606
 #define IDS_OPC_SERVER_PROGID 30607
 #define IDS_OPC_SERVER_DESCRIPTION 30608
+
+// The server status dialog of run mode: its list of the stations' servers, the button that
+// fills it again, the column titles (fields 0 to 5) followed by the kind names (field 6 plus
+// the kind), separated by "|".
+#define IDD_SERVER_STATUS 453
+#define IDC_SERVER_STATUS_LIST 1204
+#define IDC_SERVER_STATUS_REFRESH 3
+#define IDS_SERVER_STATUS_FIELDS 10280

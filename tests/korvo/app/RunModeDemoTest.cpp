@@ -258,3 +258,20 @@ TEST_F(RunModeDemoTest, AScriptThatDoesNotEndIsStoppedAndTheProgramGoesOn)
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     EXPECT_EQ(m_frame->m_runFlag, 0);
 }
+
+// The server status command is answered by the program's own dialog (no fake installed), and
+// only in run mode.
+TEST_F(RunModeDemoTest, TheServerStatusCommandIsOfferedInRunModeByTheProgramsOwnDialog)
+{
+    EXPECT_TRUE(CSeam<FrameDialogs>::Get()->Offers(CMainFrame::kCmdServerStatus));
+    RecordingCmdUI item;
+    item.m_nID = CMainFrame::kCmdServerStatus;
+    item.DoUpdate(m_frame, TRUE);
+    EXPECT_FALSE(item.enabled);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    item.DoUpdate(m_frame, TRUE);
+    EXPECT_TRUE(item.enabled);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    EXPECT_EQ(m_frame->m_runFlag, 0);
+}

@@ -32,6 +32,7 @@ class FakeDdeLink : public DdeServerLink
 public:
     BOOL IsConnected() const override { return connected; }
     BOOL HasConversation() const override { return conversation; }
+    BOOL HasDataArrived() const override { return connected; }
     void Disconnect() override
     {
         conversation = FALSE;
@@ -576,7 +577,11 @@ TEST_F(SysDescriptionTest, SelectingAVariantRaisesTheOpcRequestsUnderTheLock)
     d.SetOpcLink(&link);
     EXPECT_FALSE(d.IsConnected());
     EXPECT_EQ(d.GetStatusText(), "???");
+    // Only a failed attempt (or the client's own disconnect) is a failure; a disconnect
+    // request alone is not.
     link.status = OpcServerLink::kFailure;
+    EXPECT_EQ(d.GetStatusText(), "???");
+    link.status = OpcServerLink::kAttemptFailed;
     EXPECT_EQ(d.GetStatusText(), "!!!");
 
     link.status = OpcServerLink::kRunning | OpcServerLink::kVariantSelected;

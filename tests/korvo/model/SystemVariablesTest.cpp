@@ -50,6 +50,7 @@ class FakeDdeLink : public DdeServerLink
 public:
     BOOL IsConnected() const override { return connected; }
     BOOL HasConversation() const override { return FALSE; }
+    BOOL HasDataArrived() const override { return connected; }
     void Disconnect() override {}
     void UpdateServiceTopic(BOOL) override {}
     void SetLastConnectAttempt(DWORD) override {}

@@ -511,6 +511,8 @@ protected:
     void OnShowScriptError();
     // The dialog commands reached through FrameDialogs, and the effects of their OK.
     void OnDialogCommand(UINT id);
+    // The archive database settings sheet over the project's archive settings; OK writes them back.
+    void EditArchiveSettings(CKorvolibDoc& document);
     // Command 2223, posted once after a layout restore: the three tool bars are repainted.
     void OnRepaintBars();
     // Commands 1197 and 1198: the project's script text from and to a text file.

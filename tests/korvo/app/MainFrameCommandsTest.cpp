@@ -19,6 +19,7 @@
 #include "lang/ids/Archive.h"
 
 #include "platform/base/Path.h"
+#include "platform/db/Credentials.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MDIChildWnd.h"
@@ -431,6 +432,39 @@ TEST_F(MainFrameCommandsTest, TheArchiveSettingsSheetWritesEveryCopyBackOnOkOnly
     ReadArchiveServerSettings(progId, computer);
     EXPECT_EQ(computer, "historian");
     WriteArchiveServerSettings(savedProgId, savedComputer);
+}
+
+// A password typed in the sheet reaches the installation's credentials file on OK only, keyed
+// by the data source and user; the project never holds it.
+TEST_F(MainFrameCommandsTest, ATypedArchivePasswordIsKeptInTheCredentialsFileOnOkOnly)
+{
+    korvo::test::EnglishResources resources;
+    frame->m_accessLevel = 0;
+    ArchiveSettings& archive = project->Content().m_archive;
+    archive.DataSourceName = "PlantArchive";
+    archive.UserName = "writer";
+    auto type = [&](const char* password, int button) {
+        korvo::test::DialogSteps steps;
+        steps.Add([&] {
+            auto* sheet = dynamic_cast<CArchDbsOptionSheet*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_EQ(korvo::test::ItemText(sheet->m_connectPage, IDC_ADB_PASSWORD), "");
+            korvo::test::TypeAndLeave(sheet->m_connectPage, IDC_ADB_PASSWORD, password);
+            korvo::test::Click(*sheet, button);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdArchiveDatabase, 0);
+        EXPECT_TRUE(steps.Done());
+    };
+    CCredentialsFile credentials;
+    CString stored;
+    type("first", IDCANCEL);
+    EXPECT_EQ(credentials.Get("PlantArchive", "writer", stored), CredentialsStatus::notFound);
+    type("", IDOK); // nothing typed: nothing stored
+    EXPECT_EQ(credentials.Get("PlantArchive", "writer", stored), CredentialsStatus::notFound);
+    type("s3cret", IDOK);
+    ASSERT_EQ(credentials.Get("PlantArchive", "writer", stored), CredentialsStatus::ok);
+    EXPECT_EQ(stored, "s3cret");
+    credentials.Remove("PlantArchive", "writer");
 }
 
 namespace

@@ -74,6 +74,8 @@ ROWS = [
         gap="every flush (about 180 a pass) opens the file with others denied writing and closes "
             "it, as the day file's rules require; BM_FlushWithOpenAndClose beside "
             "BM_FlushToAnOpenFile shows what that costs"),
+    row("Day-file replay, an hour of 500 variables", "bench_korvo_retrieval", "BM_ReplayAnHourOfDayFiles",
+        "items_per_second", [("BM_PlainReadOfTheSameFile", "plain read")], [("limit", 5 * M)]),
     row("Archive rows into SQLite, 60 a transaction", "bench_korvo_archive_store",
         "BM_StoreValues/SQLite/records:60/real_time", "items_per_second",
         [("BM_PeerSqlitePreparedLoop/records:60/real_time", "raw ODBC")], [("peer", 0.8)]),

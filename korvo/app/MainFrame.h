@@ -512,6 +512,8 @@ protected:
     void OnShowScriptError();
     // The dialog commands reached through FrameDialogs, and the effects of their OK.
     void OnDialogCommand(UINT id);
+    // The archive database settings sheet over the project's archive settings; OK writes them back.
+    void EditArchiveSettings(CKorvolibDoc& document);
     // The program option sheet over a copy of the options; OK takes it back (MainFrameOptions.cpp).
     void OnProgramOptions();
     // Commands 1158 and 1159: the report print sheet in print or preview mode.

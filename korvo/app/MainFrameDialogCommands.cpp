@@ -1,8 +1,10 @@
 // The main window's dialog commands whose dialogs are reached through FrameDialogs, and what
 // their OK does to the program.
+#include "korvo/app/ArchDbsOptionSheet.h"
 #include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/comm/ServerStatusDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
@@ -10,6 +12,8 @@
 #include "korvo/tools/BmpSetup.h"
 
 #include "lang/Resource.h"
+
+#include "platform/db/Credentials.h"
 
 #include "platform/ui/MessageBox.h"
 
@@ -85,9 +89,8 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdDataServers,         CMainFrame::kCmdEditorOptions,
         CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdDefaultSounds,
-        CMainFrame::kCmdArchiveDatabase,     CMainFrame::kCmdServerStatus,
-        CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
-        CMainFrame::kCmdProjectInformation,
+        CMainFrame::kCmdServerStatus,        CMainFrame::kCmdAssignObjects,
+        CMainFrame::kCmdIdentifierManager,   CMainFrame::kCmdProjectInformation,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -121,6 +124,12 @@ void CMainFrame::OnDialogCommand(UINT id)
         }
         return;
     }
+    if (id == kCmdArchiveDatabase)
+    {
+        if (document)
+            EditArchiveSettings(*document);
+        return;
+    }
     if (id == kCmdFolders || id == kCmdTimeSlices)
     {
         RunSettingsDialog(id);
@@ -139,7 +148,6 @@ void CMainFrame::OnDialogCommand(UINT id)
         [[fallthrough]];
     case kCmdDefaultSounds:
     case kCmdScriptOptions:
-    case kCmdArchiveDatabase:
     case kCmdAssignObjects:
         // A description imported from a file blocks run start until the objects are assigned
         // to their computers again.
@@ -162,6 +170,27 @@ void CMainFrame::OnDialogCommand(UINT id)
     default:
         break;
     }
+}
+
+void CMainFrame::EditArchiveSettings(CKorvolibDoc& document)
+{
+    CArchDbsOptionSheet sheet(this, document.Content().m_archive, m_retrievalLink.GetArchiveFolder());
+    if (sheet.DoModal() != IDOK)
+        return;
+    // Every copy goes back; the value table list as a whole. A typed password goes into the
+    // credentials file, never into the project.
+    document.Content().m_archive = sheet.m_settings;
+    WriteArchiveServerSettings(sheet.m_serverProgId, sheet.m_serverComputer);
+    if (sheet.m_bPasswordEntered && !sheet.m_settings.DataSourceName.IsEmpty())
+    {
+        CCredentialsFile credentials;
+        const CredentialsStatus status =
+            credentials.Set(sheet.m_settings.DataSourceName, sheet.m_settings.UserName, sheet.m_password);
+        if (status != CredentialsStatus::ok)
+            AfxMessageBox(credentials.DescribeStatus(status), MB_OK | MB_ICONSTOP);
+    }
+    document.m_settingsChanged = TRUE;
+    document.m_importedDescription = FALSE;
 }
 
 void CMainFrame::OnDatabaseCommand(UINT id)

@@ -42,4 +42,7 @@ void ResetArchiveStoreFactories();
 // The installation's external archive server: ProgID and computer (empty: this computer),
 // the values "ServerProgId" and "ServerComputer" of HKEY_LOCAL_MACHINE
 // "SOFTWARE\HALM\Korvo\ArchiveServer". Missing values read as empty texts.
+// Keeps the external archive server's ProgID and computer where ReadArchiveServerSettings finds
+// them; FALSE when the key could not be written.
+BOOL WriteArchiveServerSettings(const CString& progId, const CString& computer);
 void ReadArchiveServerSettings(CString& progId, CString& computer);

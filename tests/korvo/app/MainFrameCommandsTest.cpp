@@ -1,20 +1,25 @@
 // The main window's commands through the real frame: a command its rule refuses does nothing
 // however it arrives, the update handler follows the rule table, the bars' commands keep their
 // switches, and the open-page command keeps to the page window limit.
+#include "korvo/app/ArchDbsOptionSheet.h"
 #include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ShellSeams.h"
+#include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/ComplexWindowPos.h"
 
 #include "lang/Resource.h"
+#include "lang/ids/Archive.h"
 
 #include "platform/base/Path.h"
+#include "platform/db/Credentials.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MDIChildWnd.h"
@@ -25,6 +30,7 @@
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/korvo/app/MainFrameFixture.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/FakeGateway.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/LogCapture.h"
@@ -370,6 +376,98 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
                     CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
                     CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
+}
+
+// The archive settings command runs the real sheet (no installed dialogs needed): Cancel
+// leaves the project as it was; OK writes every copy back, the value table list as a whole,
+// and the server's computer where the store finds it.
+TEST_F(MainFrameCommandsTest, TheArchiveSettingsSheetWritesEveryCopyBackOnOkOnly)
+{
+    korvo::test::EnglishResources resources;
+    frame->m_accessLevel = 0;
+    EXPECT_TRUE(Update(CMainFrame::kCmdArchiveDatabase).enabled);
+    CString savedProgId, savedComputer;
+    ReadArchiveServerSettings(savedProgId, savedComputer);
+    ArchiveSettings& archive = project->Content().m_archive;
+    archive.WideValueTables = TRUE;
+    archive.ValueTables.RemoveAll();
+    for (const char* name : {"A", "B", "C"})
+        archive.ValueTables.Add(name);
+    project->m_settingsChanged = FALSE;
+    project->m_importedDescription = TRUE;
+    auto activeSheet = [] {
+        return dynamic_cast<CArchDbsOptionSheet*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    };
+    auto edit = [&](int button) {
+        korvo::test::DialogSteps steps;
+        steps.Add([&] {
+            CArchDbsOptionSheet* sheet = activeSheet();
+            ASSERT_NE(sheet, nullptr);
+            sheet->SetActivePage(3);
+            korvo::test::TypeAndLeave(sheet->m_setupPage, IDC_ADB_RETRY, "120");
+            sheet->SetActivePage(1);
+            sheet->m_tablesPage.m_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+            korvo::test::Click(sheet->m_tablesPage, IDC_ADB_REMOVE_TABLE);
+            sheet->SetActivePage(0);
+            ::SendMessage(::GetDlgItem(sheet->m_connectPage.m_hWnd, IDC_ADB_STORE_SERVER), BM_CLICK, 0, 0);
+            korvo::test::TypeAndLeave(sheet->m_connectPage, IDC_ADB_COMPUTER, "historian");
+            korvo::test::Click(*sheet, button);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdArchiveDatabase, 0);
+        EXPECT_TRUE(steps.Done());
+    };
+    edit(IDCANCEL);
+    EXPECT_EQ(archive.RetryInterval, 60);
+    EXPECT_EQ(archive.ValueTables.GetSize(), 3);
+    EXPECT_EQ(archive.ArchiveStore, ArchiveSettings::kOdbcStore);
+    EXPECT_FALSE(project->m_settingsChanged);
+    EXPECT_TRUE(project->m_importedDescription);
+
+    edit(IDOK);
+    EXPECT_EQ(archive.RetryInterval, 120);
+    ASSERT_EQ(archive.ValueTables.GetSize(), 2);
+    EXPECT_EQ(archive.ValueTables[0], "A");
+    EXPECT_EQ(archive.ValueTables[1], "C");
+    EXPECT_EQ(archive.ArchiveStore, ArchiveSettings::kServerStore);
+    EXPECT_TRUE(project->m_settingsChanged);
+    EXPECT_FALSE(project->m_importedDescription);
+    CString progId, computer;
+    ReadArchiveServerSettings(progId, computer);
+    EXPECT_EQ(computer, "historian");
+    WriteArchiveServerSettings(savedProgId, savedComputer);
+}
+
+// A password typed in the sheet reaches the installation's credentials file on OK only, keyed
+// by the data source and user; the project never holds it.
+TEST_F(MainFrameCommandsTest, ATypedArchivePasswordIsKeptInTheCredentialsFileOnOkOnly)
+{
+    korvo::test::EnglishResources resources;
+    frame->m_accessLevel = 0;
+    ArchiveSettings& archive = project->Content().m_archive;
+    archive.DataSourceName = "PlantArchive";
+    archive.UserName = "writer";
+    auto type = [&](const char* password, int button) {
+        korvo::test::DialogSteps steps;
+        steps.Add([&] {
+            auto* sheet = dynamic_cast<CArchDbsOptionSheet*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_EQ(korvo::test::ItemText(sheet->m_connectPage, IDC_ADB_PASSWORD), "");
+            korvo::test::TypeAndLeave(sheet->m_connectPage, IDC_ADB_PASSWORD, password);
+            korvo::test::Click(*sheet, button);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdArchiveDatabase, 0);
+        EXPECT_TRUE(steps.Done());
+    };
+    CCredentialsFile credentials;
+    CString stored;
+    type("first", IDCANCEL);
+    EXPECT_EQ(credentials.Get("PlantArchive", "writer", stored), CredentialsStatus::notFound);
+    type("", IDOK); // nothing typed: nothing stored
+    EXPECT_EQ(credentials.Get("PlantArchive", "writer", stored), CredentialsStatus::notFound);
+    type("s3cret", IDOK);
+    ASSERT_EQ(credentials.Get("PlantArchive", "writer", stored), CredentialsStatus::ok);
+    EXPECT_EQ(stored, "s3cret");
+    credentials.Remove("PlantArchive", "writer");
 }
 
 namespace

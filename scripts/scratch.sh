@@ -94,8 +94,9 @@ fi
 
 # The demo project and its companion files; the shift calendar (so that run mode writes day
 # archive files) goes into the program folder.
-# Only the project's own files: the build folder holds the build's files beside them.
-for file in "$build/demo"/Demo.*; do
+# Only the project's own files and the pictures its pages show: the build folder holds the
+# build's files beside them.
+for file in "$build/demo"/Demo.* "$build/demo"/*.bmp; do
     if [ -f "$file" ]; then
         cp "$file" "$folder/demo/"
     fi

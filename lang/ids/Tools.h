@@ -144,7 +144,7 @@
 #define IDC_DIR_DEARCHIVE_BROWSE 4019
 #define IDC_DIR_DATA_BROWSE 4020
 // A folder this system cannot open (%s: as typed).
-#define IDS_DIR_SETUP_BAD_FOLDER 10301
+#define IDS_DIR_SETUP_BAD_FOLDER 30788
 #define IDD_TIME_SHARE 630
 #define IDC_TIME_SHARE_IDLE 1203
 #define IDC_TIME_SHARE_SLEEP 4076

@@ -69,12 +69,8 @@ void CFirstLastValueDlg::UpdateControls()
     CheckRadioButton(IDC_REP_VALIGN_TOP, IDC_REP_VALIGN_CENTRE, IDC_REP_VALIGN_TOP + (item.m_vAlign % 3));
     CheckRadioButton(IDC_REP_TYPE_LONG, IDC_REP_TYPE_FLOAT,
                      item.IsFloat() ? IDC_REP_TYPE_FLOAT : IDC_REP_TYPE_LONG);
-    CString overflow;
-    if (item.IsFloat())
-        overflow.Format("%g", static_cast<double>(item.m_overflowFloat));
-    else
-        overflow.Format(item.m_altFormat ? "%lX" : "%ld", static_cast<long>(item.m_overflowLong));
-    SetDlgItemText(IDC_REP_OVERFLOW, overflow);
+    ShowFieldNumber(*this, IDC_REP_OVERFLOW, item.IsFloat(), item.m_altFormat != 0, item.m_overflowFloat,
+                    item.m_overflowLong);
     SetDlgItemInt(IDC_REP_DECIMALS, static_cast<UINT>(item.m_decimals), FALSE);
     SetDlgItemInt(IDC_REP_DIGITS, static_cast<UINT>(item.m_digits), FALSE);
     SetDlgItemInt(IDC_REP_GROUP, static_cast<UINT>(static_cast<SHORT>(item.m_wGroup)), TRUE);
@@ -246,26 +242,8 @@ BOOL CFirstLastValueDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_OVERFLOW: {
         if (!left)
             return TRUE;
-        CString text;
-        GetDlgItemText(IDC_REP_OVERFLOW, text);
-        if (item.IsFloat())
-        {
-            float value = 0;
-            if (std::sscanf(text, "%g", &value) == 1)
-                item.m_overflowFloat = value;
-        }
-        else if (item.m_altFormat)
-        {
-            unsigned value = 0;
-            if (std::sscanf(text, "%x", &value) == 1)
-                item.m_overflowLong = static_cast<LONG>(value);
-        }
-        else
-        {
-            int value = 0;
-            if (std::sscanf(text, "%d", &value) == 1)
-                item.m_overflowLong = value;
-        }
+        ReadFieldNumber(*this, IDC_REP_OVERFLOW, item.IsFloat(), item.m_altFormat != 0, item.m_overflowFloat,
+                        item.m_overflowLong);
         break;
     }
     case IDC_REP_BAND_CURRENT:

@@ -49,3 +49,35 @@ struct ItemCondition
 
 // A float toward zero as a whole number, held to the 32-bit range (NaN gives 0).
 LONG FloatToLongTruncated(double value);
+
+// The low bits of the two option words that the counter and the minimum/maximum field store
+// alike; each field packs its own options into the bits above them (the calculated value lays
+// its words out otherwise and does not use these).
+inline constexpr DWORD kConditionTransparentBit = 0x10000000u;
+inline constexpr DWORD kConditionAltFormatBit = 0x20000000u;
+
+template <class Field> DWORD FirstConditionWord(const Field& field)
+{
+    return (field.m_textColour & 0xFFFFFF) | (static_cast<DWORD>(field.m_cond.valueType & 3) << 24) |
+           (static_cast<DWORD>(field.m_cond.condition & 3) << 26) |
+           (field.m_transparent ? kConditionTransparentBit : 0) |
+           (field.m_altFormat ? kConditionAltFormatBit : 0);
+}
+
+template <class Field> DWORD SecondConditionWord(const Field& field)
+{
+    return (field.m_bkColour & 0xFFFFFF) | (static_cast<DWORD>(field.m_hAlign & 3) << 24) |
+           (static_cast<DWORD>(field.m_vAlign & 3) << 26);
+}
+
+template <class Field> void ReadConditionWords(Field& field, DWORD first, DWORD second)
+{
+    field.m_textColour = first & 0xFFFFFF;
+    field.m_cond.valueType = static_cast<LONG>((first >> 24) & 3);
+    field.m_cond.condition = static_cast<WORD>((first >> 26) & 3);
+    field.m_transparent = (first & kConditionTransparentBit) ? 1 : 0;
+    field.m_altFormat = (first & kConditionAltFormatBit) ? 1 : 0;
+    field.m_bkColour = second & 0xFFFFFF;
+    field.m_hAlign = static_cast<WORD>((second >> 24) & 3);
+    field.m_vAlign = static_cast<WORD>((second >> 26) & 3);
+}

@@ -23,8 +23,6 @@ IMPLEMENT_SERIAL_EXPLICIT(CMinMaxValue, CKisRect, 0)
 
 namespace
 {
-constexpr DWORD kTransparentBit = 0x10000000u;
-constexpr DWORD kAltFormatBit = 0x20000000u;
 constexpr DWORD kPeriodicBit = 0x40000000u;
 } // namespace
 
@@ -47,13 +45,8 @@ void CMinMaxValue::Serialize(CArchive& ar)
     CKisRect::Serialize(ar);
     if (ar.IsStoring())
     {
-        const DWORD first = (m_textColour & 0xFFFFFF) | (static_cast<DWORD>(m_cond.valueType & 3) << 24) |
-                            (static_cast<DWORD>(m_cond.condition & 3) << 26) |
-                            (m_transparent ? kTransparentBit : 0) | (m_altFormat ? kAltFormatBit : 0) |
-                            (m_periodic ? kPeriodicBit : 0);
-        const DWORD second = (m_bkColour & 0xFFFFFF) | (static_cast<DWORD>(m_hAlign & 3) << 24) |
-                             (static_cast<DWORD>(m_vAlign & 3) << 26) |
-                             (static_cast<DWORD>(m_rowMode & 7) << 28);
+        const DWORD first = FirstConditionWord(*this) | (m_periodic ? kPeriodicBit : 0);
+        const DWORD second = SecondConditionWord(*this) | (static_cast<DWORD>(m_rowMode & 7) << 28);
         ar << first << second << static_cast<BYTE>(m_catchWindow & 0xFF);
         ar << static_cast<SHORT>(m_decimals) << static_cast<SHORT>(m_fontHeight)
            << static_cast<SHORT>(m_fontWidth) << static_cast<SHORT>(m_digits);
@@ -72,15 +65,8 @@ void CMinMaxValue::Serialize(CArchive& ar)
     SHORT font = 0;
     ar >> first >> second >> window >> decimals >> height >> width >> digits;
     ar >> m_cond.limitB >> m_cond.limitA >> font >> m_period >> m_maxDuration;
-    m_textColour = first & 0xFFFFFF;
-    m_cond.valueType = static_cast<LONG>((first >> 24) & 3);
-    m_cond.condition = static_cast<WORD>((first >> 26) & 3);
-    m_transparent = (first & kTransparentBit) ? 1 : 0;
-    m_altFormat = (first & kAltFormatBit) ? 1 : 0;
+    ReadConditionWords(*this, first, second);
     m_periodic = (first & kPeriodicBit) ? 1 : 0;
-    m_bkColour = second & 0xFFFFFF;
-    m_hAlign = static_cast<WORD>((second >> 24) & 3);
-    m_vAlign = static_cast<WORD>((second >> 26) & 3);
     m_rowMode = static_cast<WORD>((second >> 28) & 7);
     if (m_cond.valueType == 0)
         m_cond.ReadOldLimits();

@@ -9,6 +9,8 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Wnd.h"
 
+#include <cstdio>
+
 namespace
 {
 enum class ControlKind
@@ -93,4 +95,38 @@ BOOL HandleTextFieldCommand(CWnd& dialog, const TextFieldSettings& field, UINT i
     }
     changed();
     return TRUE;
+}
+
+void ShowFieldNumber(CWnd& dialog, int id, bool isFloat, bool hex, float floatValue, LONG longValue)
+{
+    CString text;
+    if (isFloat)
+        text.Format("%g", static_cast<double>(floatValue));
+    else
+        text.Format(hex ? "%lX" : "%ld", static_cast<long>(longValue));
+    dialog.SetDlgItemText(id, text);
+}
+
+void ReadFieldNumber(CWnd& dialog, int id, bool isFloat, bool hex, float& floatValue, LONG& longValue)
+{
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    if (isFloat)
+    {
+        float value = 0;
+        if (std::sscanf(text, "%g", &value) == 1)
+            floatValue = value;
+    }
+    else if (hex)
+    {
+        unsigned value = 0;
+        if (std::sscanf(text, "%x", &value) == 1)
+            longValue = static_cast<LONG>(value);
+    }
+    else
+    {
+        int value = 0;
+        if (std::sscanf(text, "%d", &value) == 1)
+            longValue = value;
+    }
 }

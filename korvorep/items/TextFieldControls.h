@@ -48,6 +48,11 @@ template <class Field> TextFieldSettings TextFieldSettingsOf(Field& field, int l
 BOOL HandleTextFieldCommand(CWnd& dialog, const TextFieldSettings& field, UINT id, UINT code,
                             const std::function<void()>& changed);
 
+// A number's edit shows a float, or a LONG in hex (`hex`) or decimal; reading it back keeps the
+// old number when the text does not parse, so a half-typed entry leaves the field as it was.
+void ShowFieldNumber(CWnd& dialog, int id, bool isFloat, bool hex, float floatValue, LONG longValue);
+void ReadFieldNumber(CWnd& dialog, int id, bool isFloat, bool hex, float& floatValue, LONG& longValue);
+
 // A field's EditProperties: `Dialog` works on a clone whose font slot is the report's font of
 // its LOGFONT; OK makes the field take the clone (CopyFrom) and gives TRUE.
 template <class Dialog, class Field> BOOL EditTextField(Field& field, CWnd* parent)

@@ -66,11 +66,8 @@ void CTimeValuePropDlg::UpdateControls()
     SetDlgItemText(IDC_REP_TIME_SETTING, text);
     SetDlgItemInt(IDC_REP_CATCH_WINDOW, item.m_catchWindow, FALSE);
     SetDlgItemInt(IDC_REP_STEP_NUMBER, item.m_stepNumber, FALSE);
-    if (item.IsFloat())
-        text.Format("%g", static_cast<double>(item.m_caughtFloat));
-    else
-        text.Format(item.m_altFormat ? "%lX" : "%ld", static_cast<long>(item.m_caughtLong));
-    SetDlgItemText(IDC_REP_SAMPLE, text);
+    ShowFieldNumber(*this, IDC_REP_SAMPLE, item.IsFloat(), item.m_altFormat != 0, item.m_caughtFloat,
+                    item.m_caughtLong);
     SetDlgItemInt(IDC_REP_DIGITS, static_cast<UINT>(item.m_digits), FALSE);
     SetDlgItemInt(IDC_REP_DECIMALS, static_cast<UINT>(item.m_decimals), FALSE);
 
@@ -110,26 +107,8 @@ BOOL CTimeValuePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_SAMPLE: {
         if (!left)
             return TRUE;
-        CString text;
-        GetDlgItemText(IDC_REP_SAMPLE, text);
-        if (item.IsFloat())
-        {
-            float value = 0;
-            if (std::sscanf(text, "%g", &value) == 1)
-                item.m_caughtFloat = value;
-        }
-        else if (item.m_altFormat)
-        {
-            unsigned value = 0;
-            if (std::sscanf(text, "%x", &value) == 1)
-                item.m_caughtLong = static_cast<LONG>(value);
-        }
-        else
-        {
-            int value = 0;
-            if (std::sscanf(text, "%d", &value) == 1)
-                item.m_caughtLong = value;
-        }
+        ReadFieldNumber(*this, IDC_REP_SAMPLE, item.IsFloat(), item.m_altFormat != 0, item.m_caughtFloat,
+                        item.m_caughtLong);
         break;
     }
     case IDC_REP_TYPE_LONG:

@@ -13,7 +13,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlMessages.h"
 
-#include <cstdio>
 #include <memory>
 
 CValuePropDlg::CValuePropDlg(CValue* working, CWnd* parent)
@@ -31,12 +30,8 @@ void CValuePropDlg::UpdateControls()
     CheckRadioButton(IDC_REP_VALIGN_TOP, IDC_REP_VALIGN_CENTRE, IDC_REP_VALIGN_TOP + (item.m_vAlign % 3));
     CheckRadioButton(IDC_REP_TYPE_OLD, IDC_REP_TYPE_FLOAT, IDC_REP_TYPE_OLD + (item.m_valueType & 3) % 3);
     CheckDlgButton(IDC_REP_ALT_FORMAT, item.m_altFormat ? BST_CHECKED : BST_UNCHECKED);
-    CString sample;
-    if (item.IsFloat())
-        sample.Format("%g", static_cast<double>(item.m_sampleFloat));
-    else
-        sample.Format(item.m_altFormat ? "%lX" : "%ld", static_cast<long>(item.m_sampleLong));
-    SetDlgItemText(IDC_REP_SAMPLE, sample);
+    ShowFieldNumber(*this, IDC_REP_SAMPLE, item.IsFloat(), item.m_altFormat != 0, item.m_sampleFloat,
+                    item.m_sampleLong);
     SetDlgItemInt(IDC_REP_DIGITS, static_cast<UINT>(item.m_digits), FALSE);
     SetDlgItemInt(IDC_REP_DECIMALS, static_cast<UINT>(item.m_decimals), FALSE);
     const BOOL mask = item.m_useMask != 0;
@@ -75,26 +70,8 @@ BOOL CValuePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_SAMPLE: {
         if (!left)
             return TRUE;
-        CString text;
-        GetDlgItemText(IDC_REP_SAMPLE, text);
-        if (item.IsFloat())
-        {
-            float value = 0;
-            if (std::sscanf(text, "%g", &value) == 1)
-                item.m_sampleFloat = value;
-        }
-        else if (item.m_altFormat)
-        {
-            unsigned value = 0;
-            if (std::sscanf(text, "%x", &value) == 1)
-                item.m_sampleLong = static_cast<LONG>(value);
-        }
-        else
-        {
-            int value = 0;
-            if (std::sscanf(text, "%d", &value) == 1)
-                item.m_sampleLong = value;
-        }
+        ReadFieldNumber(*this, IDC_REP_SAMPLE, item.IsFloat(), item.m_altFormat != 0, item.m_sampleFloat,
+                        item.m_sampleLong);
         break;
     }
     case IDC_REP_TYPE_OLD:

@@ -18,6 +18,8 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 
+#include "ObjectBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -31,16 +33,9 @@ constexpr int kSide = 100;
 
 // An image of ten columns and ten rows of 100-pixel cells; objects beyond the hundredth draw
 // over the first ones again, so the image stays small.
-struct InstrumentImage
+struct InstrumentImage : object_bench::BenchImage
 {
-    CDC dc;
-    CBitmap bitmap;
-    InstrumentImage()
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(10 * kSide + 60, 10 * kSide + 120, 1, 32, nullptr);
-        dc.SelectObject(&bitmap);
-    }
+    InstrumentImage() : BenchImage(10 * kSide + 60, 10 * kSide + 120) {}
 };
 
 POINT CellOf(int i)
@@ -50,14 +45,30 @@ POINT CellOf(int i)
 
 void PerObject(benchmark::State& state)
 {
-    state.counters["us_per_object"] = benchmark::Counter(
-        kInstruments * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    object_bench::MicrosecondsPerObject(state, kInstruments);
 }
 
 void PerCall(benchmark::State& state)
 {
     state.counters["us_per_call"] =
         benchmark::Counter(1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Each drawing and its plain counterpart start from the same instruments.
+template <class Make> auto Instruments(Make make)
+{
+    std::vector<decltype(make(0))> all;
+    for (int i = 0; i < kInstruments; ++i)
+        all.push_back(make(i));
+    return all;
+}
+
+template <class Make> void DrawInstruments(benchmark::State& state, Make make)
+{
+    InstrumentImage image;
+    auto instruments = Instruments(make);
+    object_bench::DrawEachAt(state, image.dc, instruments, kInstruments, CellOf);
+    PerObject(state);
 }
 
 // ---- Round meters ----
@@ -76,19 +87,7 @@ std::unique_ptr<CMeas4> RoundMeter(int i)
 
 void DrawRoundMeters(benchmark::State& state)
 {
-    InstrumentImage image;
-    std::vector<std::unique_ptr<CMeas4>> meters;
-    for (int i = 0; i < kInstruments; ++i)
-        meters.push_back(RoundMeter(i));
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kInstruments; ++i)
-        {
-            const POINT origin = CellOf(i);
-            meters[static_cast<std::size_t>(i)]->Draw(&image.dc, &origin, nullptr, 1.0f);
-        }
-    }
-    PerObject(state);
+    DrawInstruments(state, RoundMeter);
 }
 BENCHMARK(DrawRoundMeters)->Unit(benchmark::kMillisecond);
 
@@ -96,9 +95,7 @@ BENCHMARK(DrawRoundMeters)->Unit(benchmark::kMillisecond);
 void PlainMeterLines(benchmark::State& state)
 {
     InstrumentImage image;
-    std::vector<std::unique_ptr<CMeas4>> meters;
-    for (int i = 0; i < kInstruments; ++i)
-        meters.push_back(RoundMeter(i));
+    auto meters = Instruments(RoundMeter);
     for (auto _ : state)
     {
         for (int i = 0; i < kInstruments; ++i)
@@ -160,19 +157,7 @@ std::unique_ptr<CTermoMetr> BandedThermometer(int i)
 
 void DrawThermometers(benchmark::State& state)
 {
-    InstrumentImage image;
-    std::vector<std::unique_ptr<CTermoMetr>> thermometers;
-    for (int i = 0; i < kInstruments; ++i)
-        thermometers.push_back(BandedThermometer(i));
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kInstruments; ++i)
-        {
-            const POINT origin = CellOf(i);
-            thermometers[static_cast<std::size_t>(i)]->Draw(&image.dc, &origin, nullptr, 1.0f);
-        }
-    }
-    PerObject(state);
+    DrawInstruments(state, BandedThermometer);
 }
 BENCHMARK(DrawThermometers)->Unit(benchmark::kMillisecond);
 
@@ -180,9 +165,7 @@ BENCHMARK(DrawThermometers)->Unit(benchmark::kMillisecond);
 void PlainThermometerShapes(benchmark::State& state)
 {
     InstrumentImage image;
-    std::vector<std::unique_ptr<CTermoMetr>> thermometers;
-    for (int i = 0; i < kInstruments; ++i)
-        thermometers.push_back(BandedThermometer(i));
+    auto thermometers = Instruments(BandedThermometer);
     for (auto _ : state)
     {
         for (int i = 0; i < kInstruments; ++i)
@@ -265,28 +248,14 @@ std::unique_ptr<CMarkScaleH> LongScale()
 
 void DrawScales(benchmark::State& state)
 {
-    InstrumentImage image;
-    std::vector<std::unique_ptr<CMarkScaleH>> scales;
-    for (int i = 0; i < kInstruments; ++i)
-        scales.push_back(LongScale());
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kInstruments; ++i)
-        {
-            const POINT origin = CellOf(i);
-            scales[static_cast<std::size_t>(i)]->Draw(&image.dc, &origin, nullptr, 1.0f);
-        }
-    }
-    PerObject(state);
+    DrawInstruments(state, [](int) { return LongScale(); });
 }
 BENCHMARK(DrawScales)->Unit(benchmark::kMillisecond);
 
 void PlainScaleLines(benchmark::State& state)
 {
     InstrumentImage image;
-    std::vector<std::unique_ptr<CMarkScaleH>> scales;
-    for (int i = 0; i < kInstruments; ++i)
-        scales.push_back(LongScale());
+    auto scales = Instruments([](int) { return LongScale(); });
     for (auto _ : state)
     {
         for (int i = 0; i < kInstruments; ++i)

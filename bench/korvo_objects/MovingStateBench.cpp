@@ -19,13 +19,12 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 
+#include "ObjectBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <bit>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,102 +36,27 @@ constexpr int kColumns = 20;
 constexpr int kSize = 32;
 constexpr int kBox = 40;
 
-// A folder of this run for the bitmap file, removed at the end.
-struct BenchFolder
-{
-    std::string path;
-    BenchFolder()
-    {
-        char name[] = "/tmp/korvo-moving-bench-XXXXXX";
-        if (char* made = ::mkdtemp(name))
-            path = made;
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
-// A 24-bit bitmap file of 32 x 32 pixels: a blue disc on magenta.
+// A 24-bit bitmap file of 32 x 32 pixels: a blue disc on magenta, written once into a folder of
+// this run that is removed at the end.
 std::string WriteDisc()
 {
-    static BenchFolder folder;
-    const std::string path = folder.path + "/disc.bmp";
-    const int row = kSize * 3;
-    std::vector<unsigned char> bytes;
-    auto put = [&](unsigned value, int count) {
-        for (int i = 0; i < count; ++i)
-            bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    };
-    bytes.push_back('B');
-    bytes.push_back('M');
-    put(54 + row * kSize, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(kSize, 4);
-    put(kSize, 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(row * kSize, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(0, 4);
-    put(0, 4);
-    for (int y = 0; y < kSize; ++y)
-    {
-        for (int x = 0; x < kSize; ++x)
-        {
-            const int dx = x - 16;
-            const int dy = y - 16;
-            put(dx * dx + dy * dy < 200 ? 0xFF0000 : 0xFF00FF, 3); // stored blue, green, red
-        }
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    static object_bench::TempFolder folder("/tmp/korvo-moving-bench-XXXXXX");
+    return object_bench::WriteBitmapFile(folder.path + "/disc.bmp", kSize, [](int x, int y) {
+        const int dx = x - 16;
+        const int dy = y - 16;
+        return dx * dx + dy * dy < 200 ? 0xFF0000u : 0xFF00FFu; // stored blue, green, red
+    });
 }
 
-class Application : public CObjectApplicationLink
+class Application : public object_bench::BenchApplication
 {
 public:
-    Application()
-    {
-        memory.CreateCompatibleDC(nullptr);
-        tables.AddDefaultFontAndBitmap();
-        bitmapId = static_cast<WORD>(tables.AddBitmap(SystemPath(WriteDisc())));
-        GraphicObjectLinks links;
-        links.application = this;
-        GetGraphicObjectLinks() = links;
-    }
-    ~Application() override
-    {
-        ResetGraphicObjectLinks();
-        tables.DeleteAll();
-    }
-    CFontBitmapTables* GetFontBitmapTables() override { return &tables; }
-    CBrush* GetPatternBrush() override { return nullptr; }
-    CDC* GetMemoryDC() override { return &memory; }
-    CRgn* GetPaintClipRegion() override { return nullptr; }
-
-    CFontBitmapTables tables;
-    CDC memory;
-    WORD bitmapId = 0;
+    Application() : BenchApplication(WriteDisc(), Font::none) {}
 };
 
-struct Image
+struct Image : object_bench::BenchImage
 {
-    CDC dc;
-    CBitmap bitmap;
-    Image()
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(kColumns * kBox, (kObjects / kColumns) * kBox, 1, 32, nullptr);
-        dc.SelectObject(&bitmap);
-    }
+    Image() : BenchImage(kColumns * kBox, (kObjects / kColumns) * kBox) {}
 };
 
 POINT PlaceOf(int i)
@@ -142,21 +66,13 @@ POINT PlaceOf(int i)
 
 void PerObject(benchmark::State& state)
 {
-    state.counters["us_per_object"] = benchmark::Counter(
-        kObjects * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    object_bench::MicrosecondsPerObject(state, kObjects);
 }
 
 template <class Object> void DrawAll(benchmark::State& state, std::vector<std::unique_ptr<Object>>& objects)
 {
     Image image;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kObjects; ++i)
-        {
-            const POINT origin = PlaceOf(i);
-            objects[static_cast<std::size_t>(i)]->Draw(&image.dc, &origin, nullptr, 1.0f);
-        }
-    }
+    object_bench::DrawEachAt(state, image.dc, objects, kObjects, PlaceOf);
     PerObject(state);
 }
 
@@ -228,21 +144,10 @@ void PlainBitBlt(benchmark::State& state)
 {
     Application application;
     Image image;
-    CBitmap* disc = CBitmap::FromHandle(GetAppBitmap(application.bitmapId));
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kObjects; ++i)
-        {
-            const POINT origin = PlaceOf(i);
-            CBitmap* previous = application.memory.SelectObject(disc);
-            if (state.range(0))
-                DrawTransparentBitmap(&image.dc, origin.x + 4, origin.y + 4, kSize, kSize,
-                                      &application.memory, 0, 0, RGB(255, 0, 255));
-            else
-                image.dc.BitBlt(origin.x + 4, origin.y + 4, kSize, kSize, &application.memory, 0, 0, SRCCOPY);
-            application.memory.SelectObject(previous);
-        }
-    }
+    object_bench::BlitEachAt(state, application, image.dc, kObjects, kSize, RGB(255, 0, 255), [](int i) {
+        const POINT origin = PlaceOf(i);
+        return POINT{origin.x + 4, origin.y + 4};
+    });
     PerObject(state);
 }
 BENCHMARK(PlainBitBlt)->ArgName("transparent")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

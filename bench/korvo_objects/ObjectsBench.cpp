@@ -35,6 +35,8 @@
 #include "platform/base/Path.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
+
+#include "ObjectBenchSupport.h"
 #include "platform/ui/WinApp.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +47,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,92 +60,21 @@ constexpr int kHeight = 40;
 
 std::string g_folder;
 
-// A 24-bit bitmap file of 20 x 20 pixels: a red square with a white border.
-void WriteBitmapFile(const std::string& path)
-{
-    const int size = 20;
-    const int row = (size * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> bytes;
-    auto put = [&](unsigned value, int count) {
-        for (int i = 0; i < count; ++i)
-            bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    };
-    bytes.push_back('B');
-    bytes.push_back('M');
-    put(54 + row * size, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(size, 4);
-    put(size, 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(row * size, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(0, 8);
-    for (int y = 0; y < size; ++y)
-    {
-        for (int x = 0; x < size; ++x)
-        {
-            const bool border = x < 3 || y < 3 || x >= size - 3 || y >= size - 3;
-            put(border ? 0xFFFFFF : 0x0000FF, 3);
-        }
-        put(0, row - size * 3);
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The application's side: real font and bitmap tables and a memory context for blitting.
-class BenchApplication : public CObjectApplicationLink
+// The buttons' face: a red square of 20 x 20 pixels with a white border, written into the
+// run's folder each time an application is made.
+class BenchApplication : public object_bench::BenchApplication
 {
 public:
     BenchApplication()
-    {
-        memory.CreateCompatibleDC(nullptr);
-        tables.AddDefaultFontAndBitmap();
-        LOGFONT font;
-        SetDefaultLogFont(&font);
-        std::strcpy(font.lfFaceName, "Arial");
-        font.lfHeight = -12;
-        fontId = static_cast<WORD>(tables.AddFont(font));
-        const std::string path = g_folder + "/face.bmp";
-        WriteBitmapFile(path);
-        bitmapId = static_cast<WORD>(tables.AddBitmap(SystemPath(path)));
-        GraphicObjectLinks links;
-        links.application = this;
-        GetGraphicObjectLinks() = links;
-    }
-    ~BenchApplication() override
-    {
-        ResetGraphicObjectLinks();
-        tables.DeleteAll();
-    }
-    CFontBitmapTables* GetFontBitmapTables() override { return &tables; }
-    CBrush* GetPatternBrush() override { return nullptr; }
-    CDC* GetMemoryDC() override { return &memory; }
-    CRgn* GetPaintClipRegion() override { return nullptr; }
-
-    CFontBitmapTables tables;
-    CDC memory;
-    WORD fontId = 0;
-    WORD bitmapId = 0;
+        : object_bench::BenchApplication(
+              object_bench::WriteBorderedSquare(g_folder + "/face.bmp", 20, 3, 0xFFFFFF, 0x0000FF))
+    {}
 };
 
 // An image of 10 columns of the objects' rectangles.
-struct Image
+struct Image : object_bench::BenchImage
 {
-    CDC dc;
-    CBitmap bitmap;
-    Image()
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(kColumns * kWidth, (kObjects / kColumns) * kHeight / 10 + kHeight, 1, 32,
-                            nullptr);
-        dc.SelectObject(&bitmap);
-    }
+    Image() : BenchImage(kColumns * kWidth, (kObjects / kColumns) * kHeight / 10 + kHeight) {}
 };
 
 // Objects overlap in rows of ten, so the image stays small; each still draws its whole face.
@@ -156,8 +85,7 @@ POINT PlaceOf(int i)
 
 void SetCounters(benchmark::State& state)
 {
-    state.counters["us_per_object"] = benchmark::Counter(
-        kObjects * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    object_bench::MicrosecondsPerObject(state, kObjects);
 }
 
 void DrawButtons(benchmark::State& state)
@@ -185,14 +113,7 @@ void DrawButtons(benchmark::State& state)
         button->SetRect(RECT{0, 0, kWidth, kHeight});
         buttons.push_back(std::move(button));
     }
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kObjects; ++i)
-        {
-            const POINT origin = PlaceOf(i);
-            buttons[static_cast<std::size_t>(i)]->Draw(&image.dc, &origin, nullptr, 1.0f);
-        }
-    }
+    object_bench::DrawEachAt(state, image.dc, buttons, kObjects, PlaceOf);
     SetCounters(state);
 }
 BENCHMARK(DrawButtons)->ArgName("transparent_bitmap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -215,14 +136,7 @@ void DrawBars(benchmark::State& state)
         bar->RecalcMetrics();
         bars.push_back(std::move(bar));
     }
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kObjects; ++i)
-        {
-            const POINT origin = PlaceOf(i);
-            bars[static_cast<std::size_t>(i)]->Draw(&image.dc, &origin, nullptr, 1.0f);
-        }
-    }
+    object_bench::DrawEachAt(state, image.dc, bars, kObjects, PlaceOf);
     SetCounters(state);
 }
 BENCHMARK(DrawBars)->ArgName("colour_mode")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

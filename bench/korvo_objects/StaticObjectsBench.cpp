@@ -21,12 +21,11 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 
+#include "ObjectBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,94 +37,18 @@ constexpr int kWidth = 100;
 constexpr int kHeight = 40;
 constexpr int kBitmapSide = 32;
 
-// A 24-bit bitmap file: a blue square with a light grey border, which the transparent form
-// leaves out.
-void WriteBitmapFile(const std::string& path)
+// The static bitmap: a blue square with a light grey border, which the transparent form leaves
+// out.
+struct Application : object_bench::FolderApplication
 {
-    const int size = kBitmapSide;
-    const int row = (size * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> bytes;
-    auto put = [&](unsigned value, int count) {
-        for (int i = 0; i < count; ++i)
-            bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    };
-    bytes.push_back('B');
-    bytes.push_back('M');
-    put(54 + row * size, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(size, 4);
-    put(size, 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(row * size, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(0, 4);
-    put(0, 4);
-    for (int y = 0; y < size; ++y)
-    {
-        for (int x = 0; x < size; ++x)
-            put(x < 4 || y < 4 || x >= size - 4 || y >= size - 4 ? 0xC0C0C0 : 0xFF0000, 3);
-        put(0, row - size * 3);
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The application's side: real font and bitmap tables and a memory context for blitting.
-class Application : public CObjectApplicationLink
-{
-public:
     Application()
-    {
-        char pattern[] = "/tmp/korvo-bench-static-XXXXXX";
-        folder = ::mkdtemp(pattern) ? pattern : "";
-        memory.CreateCompatibleDC(nullptr);
-        tables.AddDefaultFontAndBitmap();
-        LOGFONT font;
-        SetDefaultLogFont(&font);
-        std::strcpy(font.lfFaceName, "Arial");
-        font.lfHeight = -12;
-        fontId = static_cast<WORD>(tables.AddFont(font));
-        const std::string path = folder + "/pump.bmp";
-        WriteBitmapFile(path);
-        bitmapId = static_cast<WORD>(tables.AddBitmap(SystemPath(path)));
-        GraphicObjectLinks links;
-        links.application = this;
-        GetGraphicObjectLinks() = links;
-    }
-    ~Application() override
-    {
-        ResetGraphicObjectLinks();
-        tables.DeleteAll();
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
-    }
-    CFontBitmapTables* GetFontBitmapTables() override { return &tables; }
-    CBrush* GetPatternBrush() override { return nullptr; }
-    CDC* GetMemoryDC() override { return &memory; }
-    CRgn* GetPaintClipRegion() override { return nullptr; }
-
-    std::string folder;
-    CFontBitmapTables tables;
-    CDC memory;
-    WORD fontId = 0;
-    WORD bitmapId = 0;
+        : FolderApplication("/tmp/korvo-bench-static-XXXXXX", "pump.bmp", kBitmapSide, 4, 0xC0C0C0, 0xFF0000)
+    {}
 };
 
-struct Image
+struct Image : object_bench::BenchImage
 {
-    CDC dc;
-    CBitmap bitmap;
-    Image()
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(10 * kWidth, 10 * kHeight, 1, 32, nullptr);
-        dc.SelectObject(&bitmap);
-    }
+    Image() : BenchImage(10 * kWidth, 10 * kHeight) {}
 };
 
 // Ten rows of ten; the objects beyond the hundredth draw over the first ones again.
@@ -142,8 +65,7 @@ RECT RectOf(int i)
 
 void PerObject(benchmark::State& state)
 {
-    state.counters["us_per_object"] = benchmark::Counter(
-        kObjects * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    object_bench::MicrosecondsPerObject(state, kObjects);
 }
 
 template <class T>
@@ -312,21 +234,7 @@ void PlainBitmaps(benchmark::State& state)
 {
     Application application;
     Image image;
-    CBitmap* bitmap = CBitmap::FromHandle(GetAppBitmap(application.bitmapId));
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kObjects; ++i)
-        {
-            const POINT o = PlaceOf(i);
-            CBitmap* previous = application.memory.SelectObject(bitmap);
-            if (state.range(0))
-                DrawTransparentBitmap(&image.dc, o.x, o.y, kBitmapSide, kBitmapSide, &application.memory, 0,
-                                      0, 0xC0C0C0);
-            else
-                image.dc.BitBlt(o.x, o.y, kBitmapSide, kBitmapSide, &application.memory, 0, 0, SRCCOPY);
-            application.memory.SelectObject(previous);
-        }
-    }
+    object_bench::BlitEachAt(state, application, image.dc, kObjects, kBitmapSide, 0xC0C0C0, PlaceOf);
     PerObject(state);
 }
 BENCHMARK(PlainBitmaps)->ArgName("transparent")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -76,7 +77,11 @@ bool ReadKey(const std::string& path, bool make, BYTE key[kKeyBytes], const char
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && make)
     {
-        const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // The key is written whole under a private name and then linked into place, so a peer
+        // starting at the same moment never reads a half-written key, and of two installations
+        // making one at once, the first link wins and the other reads that key.
+        std::string temporary = path + ".XXXXXX";
+        const int created = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (created >= 0)
         {
             BYTE fresh[kKeyBytes];
@@ -87,19 +92,22 @@ bool ReadKey(const std::string& path, bool make, BYTE key[kKeyBytes], const char
             std::string text(hex, 2 * kKeyBytes);
             text += '\n';
             sodium_memzero(hex, sizeof(hex));
-            const bool written =
-                ::write(created, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                ::fsync(created) == 0;
+            const bool written = ::fchmod(created, 0600) == 0 &&
+                                 ::write(created, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                                 ::fsync(created) == 0;
             sodium_memzero(text.data(), text.size());
             ::close(created);
-            if (!written)
+            const bool linked = written && ::link(temporary.c_str(), path.c_str()) == 0;
+            const int linkError = errno;
+            ::unlink(temporary.c_str());
+            if (!written || (!linked && linkError != EEXIST))
             {
-                ::unlink(path.c_str());
                 log(prefix + "the network key " + path + " could not be written");
                 return false;
             }
-            log(prefix + "made the network key " + path +
-                "; computers that connect need a copy of it (mode 0600) in their installation folder");
+            if (linked)
+                log(prefix + "made the network key " + path +
+                    "; computers that connect need a copy of it (mode 0600) in their installation folder");
         }
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }

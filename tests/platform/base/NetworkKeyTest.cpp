@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korvo::network;
@@ -57,6 +58,51 @@ TEST(NetworkKeyTest, MadeWhenAskedAndReadBackTheSame)
     ASSERT_TRUE(read.ok);
     EXPECT_TRUE(read.log.empty()) << read.log; // made once only
     EXPECT_TRUE(SameTag(key, again));
+}
+
+TEST(NetworkKeyTest, InstallationsStartingTogetherAllReadOneWholeKey)
+{
+    // Programs of one installation often start at once; none may read a key half written, and
+    // all must end up with the one key that was made.
+    for (int round = 0; round < 200; ++round)
+    {
+        const std::string path = korvo::test::NewTestFolder() + "/race.key";
+        constexpr int kProcesses = 6;
+        int pipes[kProcesses][2];
+        pid_t children[kProcesses];
+        for (int i = 0; i < kProcesses; ++i)
+        {
+            ASSERT_EQ(pipe(pipes[i]), 0);
+            children[i] = fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0)
+            {
+                BYTE key[kKeyBytes] = {};
+                const bool ok = ReadKey(path, true, key, "TEST", "test calls", [](const std::string&) {});
+                BYTE answer[kKeyBytes + 1];
+                answer[0] = ok ? 1 : 0;
+                std::memcpy(answer + 1, key, kKeyBytes);
+                const bool sent = write(pipes[i][1], answer, sizeof(answer)) == sizeof(answer);
+                _exit(sent ? 0 : 1);
+            }
+            close(pipes[i][1]);
+        }
+        BYTE first[kKeyBytes] = {};
+        for (int i = 0; i < kProcesses; ++i)
+        {
+            BYTE answer[kKeyBytes + 1] = {};
+            EXPECT_EQ(read(pipes[i][0], answer, sizeof(answer)), static_cast<ssize_t>(sizeof(answer)));
+            close(pipes[i][0]);
+            int status = 0;
+            waitpid(children[i], &status, 0);
+            EXPECT_EQ(answer[0], 1) << "round " << round << ", process " << i;
+            if (i == 0)
+                std::memcpy(first, answer + 1, kKeyBytes);
+            else
+                EXPECT_TRUE(SameTag(first, answer + 1)) << "round " << round << ", process " << i;
+        }
+        EXPECT_EQ(korvo::test::ReadText(path).size(), 65u);
+    }
 }
 
 TEST(NetworkKeyTest, KeysThatAreNotPrivateOrNotKeysAreRefused)

@@ -365,7 +365,16 @@ public:
             item->setData(0, kStateRole, (old & ~kept) | (state & kept));
         }
         if (mask & LVIS_SELECTED)
-            item->setSelected((state & LVIS_SELECTED) != 0);
+        {
+            const bool on = (state & LVIS_SELECTED) != 0;
+            // A list of one selection keeps one: selecting a row by program deselects the other,
+            // as a click would.
+            if (on && m_tree->selectionMode() == QAbstractItemView::SingleSelection)
+                for (QTreeWidgetItem* other : m_tree->selectedItems())
+                    if (other != item)
+                        other->setSelected(false);
+            item->setSelected(on);
+        }
         if (mask & LVIS_FOCUSED)
         {
             if (state & LVIS_FOCUSED)

@@ -129,6 +129,17 @@ TEST(ListCtrlTest, StatesChangeByProgramAndUserAndAreToldOnce)
     f.list.SetItemState(0, LVIS_CUT, LVIS_CUT);
     EXPECT_EQ(f.list.GetItemState(0, LVIS_CUT | LVIS_SELECTED), LVIS_CUT);
     EXPECT_EQ(f.list.GetNextItem(-1, LVNI_CUT), 0);
+    // Selecting another row by program keeps one selection too, and tells the old row's loss.
+    f.changes.clear();
+    f.list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(f.list.GetSelectedCount(), 1u);
+    EXPECT_EQ(f.list.GetNextItem(-1, LVNI_SELECTED), 0);
+    EXPECT_EQ(f.list.GetItemState(2, LVIS_SELECTED), 0u);
+    bool toldLoss = false;
+    for (const NMLISTVIEW& change : f.changes)
+        toldLoss = toldLoss || (change.iItem == 2 && (change.uOldState & LVIS_SELECTED) &&
+                                !(change.uNewState & LVIS_SELECTED));
+    EXPECT_TRUE(toldLoss);
     // All items at once, with index -1.
     f.list.SetItemState(-1, 0, LVIS_SELECTED);
     EXPECT_EQ(f.list.GetSelectedCount(), 0u);

@@ -834,3 +834,35 @@ TEST_F(HistoryEventTest, HistorianWithoutBrowserAndEventServers)
     enumerator->Release();
     EXPECT_EQ(connections, 1) << "connected once";
 }
+
+TEST_F(AddressSpaceTest, ExpansionStopsPastAMillionChildren)
+{
+    // A server gone wrong answers without end; a million children is the most a node takes.
+    SpaceDefinition flat;
+    flat.flat = true;
+    flat.version = 1;
+    auto& names = flat.nodes[u""].first;
+    names.reserve(1000001);
+    for (int i = 0; i < 1000000; ++i)
+    {
+        const std::string digits = std::to_string(i);
+        names.emplace_back(digits.begin(), digits.end());
+    }
+    Serve(kFlatServer, flat);
+    IBaseBrowserObject* server = ServerNode(kFlatServer);
+    DWORD count = 0;
+    IEnumUnknown* enumerator = nullptr;
+    ASSERT_EQ(server->EnumObjects(&count, &enumerator, FALSE), S_OK);
+    EXPECT_EQ(count, 1000000u) << "a million is still listed";
+    enumerator->Release();
+
+    names.emplace_back(u"one more");
+    enumerator = reinterpret_cast<IEnumUnknown*>(0x1);
+    EXPECT_EQ(server->EnumObjects(&count, &enumerator, TRUE), E_OUTOFMEMORY);
+    EXPECT_EQ(count, 0u) << "the children made are released";
+    EXPECT_EQ(enumerator, nullptr);
+    names.resize(2);
+    ASSERT_EQ(server->EnumObjects(&count, &enumerator, FALSE), S_OK) << "the next expansion tries again";
+    EXPECT_EQ(count, 2u);
+    enumerator->Release();
+}

@@ -366,11 +366,11 @@ private:
         for (Key& key : keys)
         {
             if (!ReplaceText(key.name) || key.name.empty() ||
-                (key.defaultValue && !ReplaceText(key.defaultValue->text)))
+                (key.defaultValue && !ReplaceValue(*key.defaultValue)))
                 return false;
             for (auto& [name, value] : key.values)
             {
-                if (!ReplaceText(name) || !ReplaceText(value.text))
+                if (!ReplaceText(name) || !ReplaceValue(value))
                     return false;
             }
             if (!ReplaceKeys(key.keys))
@@ -379,15 +379,33 @@ private:
         return true;
     }
 
+    // A number value's text as a 32-bit number (decimal, or hexadecimal after "0x").
+    static bool ReadNumber(const std::string& text, DWORD& number)
+    {
+        if (text.empty() || text[0] == '-' || text[0] == '+')
+            return false;
+        char* end = nullptr;
+        const unsigned long long read = std::strtoull(text.c_str(), &end, 0);
+        if (*end || read > 0xFFFFFFFFull)
+            return false;
+        number = static_cast<DWORD>(read);
+        return true;
+    }
+
+    // A number must read as one once its replacements are made.
+    bool ReplaceValue(Value& value)
+    {
+        DWORD number = 0;
+        return ReplaceText(value.text) && (!value.number || ReadNumber(value.text, number));
+    }
+
     static LONG SetValue(HKEY key, const char* name, const Value& value)
     {
         if (value.number)
         {
-            char* end = nullptr;
-            const unsigned long number = std::strtoul(value.text.c_str(), &end, 0);
-            if (value.text.empty() || *end || number > 0xFFFFFFFFul)
+            DWORD dword = 0;
+            if (!ReadNumber(value.text, dword))
                 return ERROR_INVALID_DATA;
-            const DWORD dword = static_cast<DWORD>(number);
             return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword),
                                  sizeof dword);
         }

@@ -120,6 +120,9 @@ TEST(RegistryScriptTest, ScriptsThatDoNotReadChangeNothing)
         {"replacement not given", "HKCR { A = s '%OTHER%' }"},
         {"percent sign alone", "HKCR { A = s '50%' }"},
         {"a good key before a bad one", "HKCR { Good = s 'x' Bad = s }"},
+        {"a number that is none", "HKCR { Good = s 'x' { val N = d 'many' } }"},
+        {"a number past 32 bits", "HKCR { Good = d '0x100000000' }"},
+        {"a negative number", "HKCR { Good = d '-1' }"},
     };
     for (const auto& c : cases)
     {
@@ -127,10 +130,6 @@ TEST(RegistryScriptTest, ScriptsThatDoNotReadChangeNothing)
         EXPECT_EQ(RunRegistryScript(c.script, module, true), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
         EXPECT_EQ(Hive(), before);
     }
-    EXPECT_EQ(RunRegistryScript("HKCR { A = d 'many' }", module, true),
-              HRESULT_FROM_WIN32(ERROR_INVALID_DATA))
-        << "a number that is not one fails when it is written";
-    RegDeleteTree(HKEY_CLASSES_ROOT, "A");
     EXPECT_EQ(UpdateRegistryFromResource("/nowhere/libnone.so", 101, true),
               HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND));
 }

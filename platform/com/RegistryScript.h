@@ -38,10 +38,9 @@
 
 using RegistryReplacements = std::vector<std::pair<std::string, std::string>>;
 
-// S_OK; a script that does not read (a number value that is none included), or names a
-// replacement it is not given,
-// HRESULT_FROM_WIN32(ERROR_INVALID_DATA); the first failing registry call as
-// HRESULT_FROM_WIN32 of its code (the work before it stays done).
+// S_OK. HRESULT_FROM_WIN32(ERROR_INVALID_DATA) for a script that does not read (a number
+// value that is none included) or names a replacement it is not given. The first failing
+// registry call as HRESULT_FROM_WIN32 of its code (the work before it stays done).
 HRESULT RunRegistryScript(const std::string& script, const RegistryReplacements& replacements,
                           bool registering);
 

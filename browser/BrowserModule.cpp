@@ -1,15 +1,15 @@
 #include "browser/BrowserModule.h"
 
 #include "browser/BaseBrowserObject.h"
+#include "browser/BrowserResource.h"
 #include "browser/ModuleLock.h"
 #include "browser/OPCBrowser.h"
-#include "platform/base/Registry.h"
+#include "platform/base/String.h"
 #include "platform/com/ComErrors.h"
-#include "platform/com/Guid.h"
-#include "platform/com/Registration.h"
+#include "platform/com/RegistryScript.h"
+#include "platform/com/TypeLibrary.h"
 
 #include <atomic>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -17,6 +17,9 @@ namespace korvo::browser
 {
 namespace
 {
+// The locale the type library is described in.
+constexpr LCID kBrowserLibLocale = 0x409;
+
 class CBrowserClassFactory final : public IClassFactory
 {
 public:
@@ -73,37 +76,6 @@ private:
     std::atomic<ULONG> m_refs{0};
 };
 
-LONG SetText(const std::string& path, const char* name, const char* value)
-{
-    HKEY key = nullptr;
-    LONG result =
-        RegCreateKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    if (result != ERROR_SUCCESS)
-        return result;
-    result = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                           static_cast<DWORD>(std::strlen(value) + 1));
-    RegCloseKey(key);
-    return result;
-}
-
-LONG DeleteTree(const std::string& path)
-{
-    const LONG result = RegDeleteTree(HKEY_CLASSES_ROOT, path.c_str());
-    return result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result;
-}
-
-std::string Text(REFGUID guid)
-{
-    return GuidToText(guid).GetString();
-}
-
-// The folder part of a path, for the interface description's help folder.
-std::string Folder(const char* path)
-{
-    const std::string text(path);
-    const size_t slash = text.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : text.substr(0, slash);
-}
 } // namespace
 
 HRESULT GetBrowserClassObject(REFCLSID clsid, REFIID iid, void** object)
@@ -126,51 +98,28 @@ HRESULT RegisterBrowser(const char* modulePath)
 {
     if (!modulePath || !*modulePath)
         return E_INVALIDARG;
-    const std::string classKey = "CLSID\\" + Text(CLSID_OPCBrowser);
-    // The class key is made anew; the CLSID key above it is shared and stays.
-    LONG result = DeleteTree(classKey);
-    if (result != ERROR_SUCCESS)
-        return HRESULT_FROM_WIN32(result);
-    ClassRegistration entries;
-    entries.clsid = CLSID_OPCBrowser;
-    entries.description = "OPCBrowser Class";
-    entries.progId = kOpcBrowserProgId;
-    entries.versionIndependentProgId = kOpcBrowserVersionIndependentProgId;
-    entries.inprocServer = modulePath;
-    entries.threadingModel = "Both";
-    HRESULT hr = RegisterClassEntries(entries);
+    HRESULT hr = UpdateRegistryFromResource(modulePath, IDR_OPCBROWSER, true);
     if (FAILED(hr))
         return hr;
-    const std::string library = Text(LIBID_BROWSERLib);
-    const std::string typeLib = "TypeLib\\" + library + "\\1.0";
-    const std::string interfaceKey = "Interface\\" + Text(IID_IBaseBrowserObject);
-    const std::string helpFolder = Folder(modulePath);
-    result = SetText(classKey + "\\TypeLib", nullptr, library.c_str());
-    if (result == ERROR_SUCCESS)
-        result = SetText(typeLib, nullptr, "Browser 1.0 Type Library");
-    if (result == ERROR_SUCCESS)
-        result = SetText(typeLib + "\\0\\linux", nullptr, modulePath);
-    if (result == ERROR_SUCCESS)
-        result = SetText(typeLib + "\\FLAGS", nullptr, "0");
-    if (result == ERROR_SUCCESS)
-        result = SetText(typeLib + "\\HELPDIR", nullptr, helpFolder.c_str());
-    if (result == ERROR_SUCCESS)
-        result = SetText(interfaceKey, nullptr, "IBaseBrowserObject");
-    if (result == ERROR_SUCCESS)
-        result = SetText(interfaceKey + "\\TypeLib", nullptr, library.c_str());
-    if (result == ERROR_SUCCESS)
-        result = SetText(interfaceKey + "\\TypeLib", "Version", "1.0");
-    return HRESULT_FROM_WIN32(result);
+    const std::u16string path = Utf8ToUtf16(modulePath);
+    ITypeLib* library = nullptr;
+    hr = LoadTypeLib(path.c_str(), &library);
+    if (FAILED(hr))
+        return hr;
+    hr = RegisterTypeLib(library, path.c_str(), nullptr);
+    library->Release();
+    return hr;
 }
 
-HRESULT UnregisterBrowser()
+HRESULT UnregisterBrowser(const char* modulePath)
 {
-    HRESULT hr = UnregisterClassEntries(CLSID_OPCBrowser);
+    if (!modulePath || !*modulePath)
+        return E_INVALIDARG;
+    HRESULT hr = UpdateRegistryFromResource(modulePath, IDR_OPCBROWSER, false);
     if (FAILED(hr))
         return hr;
-    LONG result = DeleteTree("TypeLib\\" + Text(LIBID_BROWSERLib));
-    if (result == ERROR_SUCCESS)
-        result = DeleteTree("Interface\\" + Text(IID_IBaseBrowserObject));
-    return HRESULT_FROM_WIN32(result);
+    hr = UnRegisterTypeLib(LIBID_BROWSERLib, 1, 0, kBrowserLibLocale, SYS_WIN32);
+    // A library that is not registered has nothing left to take out.
+    return hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
 }
 } // namespace korvo::browser

@@ -40,6 +40,9 @@ __attribute__((visibility("default"))) HRESULT DllRegisterServer()
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
 {
-    return UnregisterBrowser();
+    const char* path = ModulePath();
+    if (!path)
+        return E_UNEXPECTED;
+    return UnregisterBrowser(path);
 }
 }

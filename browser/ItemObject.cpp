@@ -161,12 +161,20 @@ HRESULT CDABranch::HasChildren(LONG* bResult)
     return S_OK;
 }
 
+HRESULT CHDAItem::HasChildren(LONG* bResult)
+{
+    if (!bResult)
+        return E_INVALIDARG;
+    *bResult = FALSE;
+    return S_OK;
+}
+
 HRESULT CDABranch::EnumChildren()
 {
     CServerObject* server = FindServer();
     if (!server)
         return E_FAIL;
-    CDASpaceBrowser* space = server->SpaceBrowser();
+    CSpaceBrowser* space = server->SpaceBrowser();
     server->Release();
     if (!space)
         return E_FAIL;

@@ -1,4 +1,5 @@
-// Branches and items of a server's address space.
+// Branches and items of a server's address space: a Data Access server's branches and items,
+// a historian's items.
 #pragma once
 
 #include "browser/BrowseObject.h"
@@ -53,5 +54,15 @@ public:
     {}
     HRESULT HasChildren(LONG* bResult) override;
     HRESULT EnumChildren() override;
+};
+
+// An item of a historian: a leaf without properties.
+class CHDAItem final : public CItemObject
+{
+public:
+    CHDAItem(std::u16string name, std::u16string fullName)
+        : CItemObject(BOT_ITEM, BOST_HDA, std::move(name), std::move(fullName))
+    {}
+    HRESULT HasChildren(LONG* bResult) override;
 };
 } // namespace korvo::browser

@@ -5,6 +5,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComErrors.h"
 #include "platform/com/Guid.h"
+#include "platform/com/opc/OpcAe.h"
 #include "platform/com/opc/OpcIds.h"
 
 #include <new>
@@ -13,9 +14,17 @@ namespace korvo::browser
 {
 CServerObject* CServerObject::Create(BROWSEOBJECTSUBTYPE subtype)
 {
-    if (subtype == BOST_DA)
+    switch (subtype)
+    {
+    case BOST_DA:
         return new (std::nothrow) CDAServer;
-    return new (std::nothrow) CServerObject(subtype);
+    case BOST_HDA:
+        return new (std::nothrow) CHDAServer;
+    case BOST_AE:
+        return new (std::nothrow) CAEServer;
+    default:
+        return new (std::nothrow) CServerObject(subtype);
+    }
 }
 
 CServerObject::CServerObject(BROWSEOBJECTSUBTYPE subtype) : CBrowseObject(BOT_SERVER, subtype) {}
@@ -81,7 +90,7 @@ HRESULT CServerObject::Connect(REFIID iid, IUnknown** object)
     return hr;
 }
 
-CDASpaceBrowser* CServerObject::SpaceBrowser()
+CSpaceBrowser* CServerObject::SpaceBrowser()
 {
     std::lock_guard<std::recursive_mutex> guard(m_serverLock);
     if (m_spaceBrowser)
@@ -110,16 +119,23 @@ HRESULT CDAServer::EnumChildren()
             m_serverInterface->QueryInterface(IID_IOPCItemProperties,
                                               reinterpret_cast<void**>(&m_itemProperties));
     }
+    return ListAddressSpace(hr,
+                            [] { return static_cast<CSpaceBrowser*>(new (std::nothrow) CDASpaceBrowser); });
+}
+
+HRESULT CServerObject::ListAddressSpace(HRESULT connected, CSpaceBrowser* (*make)())
+{
+    // A connection that gave no usable interface ends here, with no children.
     if (!m_serverInterface)
-        return hr;
+        return connected;
     if (!m_spaceBrowser)
     {
-        m_spaceBrowser = new (std::nothrow) CDASpaceBrowser;
+        m_spaceBrowser = make();
         if (!m_spaceBrowser)
             return E_OUTOFMEMORY;
         m_spaceBrowser->AddRef();
     }
-    hr = m_spaceBrowser->Init(m_serverInterface);
+    HRESULT hr = m_spaceBrowser->Init(m_serverInterface);
     if (FAILED(hr))
         return hr;
     std::vector<CBrowseObject*> children;
@@ -131,6 +147,33 @@ HRESULT CDAServer::EnumChildren()
             hr = added;
     }
     return hr;
+}
+
+HRESULT CHDAServer::EnumChildren()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_serverLock);
+    HRESULT hr = S_OK;
+    if (!m_connected)
+    {
+        hr = Connect(IID_IOPCHDA_Server, &m_serverInterface);
+        if (FAILED(hr))
+            return hr;
+    }
+    return ListAddressSpace(hr,
+                            [] { return static_cast<CSpaceBrowser*>(new (std::nothrow) CHDASpaceBrowser); });
+}
+
+HRESULT CAEServer::EnumChildren()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_serverLock);
+    if (!m_connected)
+    {
+        const HRESULT hr = Connect(IID_IOPCEventServer, &m_serverInterface);
+        if (FAILED(hr))
+            return hr;
+    }
+    // An event server is connected and shows nothing below it.
+    return S_OK;
 }
 
 HRESULT CServerObject::Init(LPCOLESTR progId, REFCLSID clsid, CBrowseObject* category)

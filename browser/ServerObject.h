@@ -1,5 +1,6 @@
-// A server of a category: named by its ProgID, with its class identifier; a Data Access
-// server connects on its first expansion and lists its address space.
+// A server of a category: named by its ProgID, with its class identifier. A server connects
+// on its first expansion; a Data Access server then lists its address space, a historian its
+// items, and an event server has no children.
 #pragma once
 
 #include "browser/BrowseObject.h"
@@ -10,7 +11,7 @@
 
 namespace korvo::browser
 {
-class CDASpaceBrowser;
+class CSpaceBrowser;
 
 class CServerObject : public CBrowseObject
 {
@@ -30,16 +31,19 @@ public:
     // for iid.
     HRESULT Connect(REFIID iid, IUnknown** object);
     // With a reference for the caller, or null.
-    CDASpaceBrowser* SpaceBrowser();
+    CSpaceBrowser* SpaceBrowser();
     IOPCItemProperties* ItemProperties();
 
 protected:
     explicit CServerObject(BROWSEOBJECTSUBTYPE subtype);
+    // After the connection (whose result is connected): the space browser make() gives, kept
+    // for the branches, and the children of the server's root.
+    HRESULT ListAddressSpace(HRESULT connected, CSpaceBrowser* (*make)());
 
     std::u16string m_name;
     CLSID m_clsid{};
     bool m_connected = false;
-    CDASpaceBrowser* m_spaceBrowser = nullptr;
+    CSpaceBrowser* m_spaceBrowser = nullptr;
     IUnknown* m_serverInterface = nullptr;
     IOPCItemProperties* m_itemProperties = nullptr;
     std::recursive_mutex m_serverLock;
@@ -49,6 +53,20 @@ class CDAServer final : public CServerObject
 {
 public:
     CDAServer() : CServerObject(BOST_DA) {}
+    HRESULT EnumChildren() override;
+};
+
+class CHDAServer final : public CServerObject
+{
+public:
+    CHDAServer() : CServerObject(BOST_HDA) {}
+    HRESULT EnumChildren() override;
+};
+
+class CAEServer final : public CServerObject
+{
+public:
+    CAEServer() : CServerObject(BOST_AE) {}
     HRESULT EnumChildren() override;
 };
 } // namespace korvo::browser

@@ -24,18 +24,18 @@ HRESULT ReleaseWith(IUnknown* object, HRESULT result)
 }
 } // namespace
 
-CDASpaceBrowser::~CDASpaceBrowser()
-{
-    if (m_space)
-        m_space->Release();
-}
-
-ULONG CDASpaceBrowser::Release()
+ULONG CSpaceBrowser::Release()
 {
     const ULONG left = --m_refs;
     if (left == 0)
         delete this;
     return left;
+}
+
+CDASpaceBrowser::~CDASpaceBrowser()
+{
+    if (m_space)
+        m_space->Release();
 }
 
 HRESULT CDASpaceBrowser::Init(IUnknown* server)
@@ -140,7 +140,7 @@ HRESULT CDASpaceBrowser::MoveTo(CItemObject* node)
 }
 
 template <typename Node>
-HRESULT CDASpaceBrowser::MakeNodes(IEnumString* strings, std::vector<CBrowseObject*>& children)
+HRESULT CSpaceBrowser::MakeNodes(IEnumString* strings, std::vector<CBrowseObject*>& children)
 {
     if (!strings)
         return E_INVALIDARG;
@@ -217,5 +217,73 @@ HRESULT CDASpaceBrowser::Browse(CItemObject* node, std::vector<CBrowseObject*>& 
         children.clear();
     }
     return hr;
+}
+
+CHDASpaceBrowser::~CHDASpaceBrowser()
+{
+    if (m_browser)
+        m_browser->Release();
+}
+
+HRESULT CHDASpaceBrowser::Init(IUnknown* server)
+{
+    if (!server)
+        return E_INVALIDARG;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_browser)
+        return S_OK;
+    IOPCHDA_Server* historian = nullptr;
+    HRESULT hr = server->QueryInterface(IID_IOPCHDA_Server, reinterpret_cast<void**>(&historian));
+    if (FAILED(hr) || !historian)
+    {
+        m_usable = false;
+        return FAILED(hr) ? hr : E_NOINTERFACE;
+    }
+    // No attribute filters: the browser sees every item.
+    VARIANT noFilter;
+    VariantInit(&noFilter);
+    HRESULT* errors = nullptr;
+    hr = historian->CreateBrowse(0, nullptr, nullptr, &noFilter, &m_browser, &errors);
+    CoTaskMemFree(errors);
+    historian->Release();
+    if (FAILED(hr) && m_browser)
+    {
+        m_browser->Release();
+        m_browser = nullptr;
+    }
+    m_usable = m_browser != nullptr;
+    if (SUCCEEDED(hr) && !m_browser)
+        hr = E_FAIL;
+    return hr;
+}
+
+HRESULT CHDASpaceBrowser::ResolveItemID(LPCOLESTR browseName, LPWSTR* itemId)
+{
+    if (!browseName || !itemId)
+        return E_INVALIDARG;
+    if (!m_browser)
+        return E_FAIL;
+    return m_browser->GetItemID(browseName, itemId);
+}
+
+HRESULT CHDASpaceBrowser::Browse(CItemObject*, std::vector<CBrowseObject*>& children)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_browser)
+        return E_FAIL;
+    IEnumString* strings = nullptr;
+    HRESULT hr = m_browser->GetEnum(OPCHDA_FLAT, &strings);
+    if (SUCCEEDED(hr) && strings)
+        hr = MakeNodes<CHDAItem>(strings, children);
+    if (strings)
+        strings->Release();
+    if (FAILED(hr))
+    {
+        for (CBrowseObject* child : children)
+            child->Release();
+        children.clear();
+        return hr;
+    }
+    return S_OK;
 }
 } // namespace korvo::browser

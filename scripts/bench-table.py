@@ -93,6 +93,12 @@ ROWS = [
         "BM_ItemUpdatesBetweenProcesses/real_time", "items", [], [("limit", 0.2 * M)]),
     row("OPC client updates across processes", "bench_korvo_opc_client",
         "BM_ClientUpdatesBetweenProcesses/real_time", "updates", [], [("limit", 0.2 * M)]),
+    # The OPC server browser expanding a server's address space.
+    row("Browser expansion in process, 100,000 items", "bench_browser", "BM_BrowseInProcess/real_time",
+        "nodes", [("BM_BareInProcess/real_time", "bare calls")], [("limit", 0.5 * M)]),
+    row("Browser expansion across processes, 10,000 items", "bench_browser",
+        "BM_BrowseAcrossProcesses/real_time", "real", [("BM_BareAcrossProcesses/real_time", "bare calls")],
+        [("peer", 1.2), ("limit", 1000 * MS)]),
     row("DDE advise updates across processes", "bench_korvo_dde",
         "BM_AdviseUpdatesAcrossProcesses/min_time:5.000/real_time", "updates/s", [],
         [("limit", 0.2 * M)]),

@@ -156,6 +156,8 @@ function allowed(a, b,    la, lb, ra, rb) {
         if (a == "platform/ui/rc") return b == "platform/ui/res" || b == "platform/ui"
         if (a == "platform/ui") return b == "platform/ui/res"
         if (a == "platform/dde") return b == "platform/com"
+        # Component libraries carry their registry scripts and type libraries as resources.
+        if (a == "platform/com") return b == "platform/ui/res"
         return 0
     }
     if (a ~ /^engine\//) {

@@ -17,13 +17,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -35,6 +39,21 @@ public:
     BOOL IsRunning() override { return TRUE; }
     CPMaker* FindVariable(const char* name) override { return m_variables.Find(name); }
     CMutex& GetVariableListMutex() override { return m_mutex; }
+    // For a client that browses the server: every name, sorted.
+    BOOL ListVariableNames(std::vector<CString>& names) override
+    {
+        names.clear();
+        for (int i = 0; i < kOpcBenchItems; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "V%d", i);
+            names.emplace_back(name);
+        }
+        std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) {
+            return std::strcmp(a.GetString(), b.GetString()) < 0;
+        });
+        return TRUE;
+    }
     // One run cycle's changes: every variable takes a new value.
     void Change(LONG round)
     {

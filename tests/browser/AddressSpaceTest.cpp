@@ -1,7 +1,7 @@
-// Servers' address spaces over fake Data Access servers made in this process: a flat 1.0
+// Servers' address spaces over fake servers made in this process: a flat 1.0 Data Access
 // server, a hierarchical 1.0 server that refuses direct positioning, and a 2.0 server with
-// item properties; the version probe's group, the order of items and branches, unresolved IDs
-// and the property defaults.
+// item properties (the version probe's group, the order of items and branches, unresolved IDs
+// and the property defaults); a historian's flat items and an event server's empty level.
 #include "browser/BaseBrowserObject.h"
 
 #include "browser/OPCBrowser.h"
@@ -12,13 +12,17 @@
 #include "platform/com/ComErrors.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/com/Guid.h"
+#include "platform/com/Registration.h"
 #include "platform/com/TaskMemory.h"
+#include "platform/com/opc/OpcAe.h"
 #include "platform/com/opc/OpcDa.h"
+#include "platform/com/opc/OpcHda.h"
 #include "platform/com/opc/OpcIds.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -550,4 +554,315 @@ TEST_F(AddressSpaceTest, FailuresOfServersAndOfTreesGoneAway)
     EXPECT_EQ(plant->GetParent(&parent), S_FALSE);
     EXPECT_EQ(parent, nullptr);
     plant->Release();
+}
+
+namespace
+{
+constexpr CLSID kHistorian{0x5A0E1D04, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x14}};
+constexpr CLSID kEventServer{0x5A0E1D05, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x15}};
+
+// What a fake historian holds and what was asked of it.
+struct HistoryDefinition
+{
+    std::vector<std::u16string> items;
+    std::set<std::u16string> unresolvable;
+    HRESULT createBrowse = S_OK;
+
+    int connections = 0;
+    bool browseAsExpected = true;
+};
+
+class FakeHistorian final : public Counted<IOPCHDA_Server, IOPCHDA_Browser>
+{
+public:
+    explicit FakeHistorian(HistoryDefinition& history) : m_history(history) { ++m_history.connections; }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IOPCHDA_Server)
+            *object = static_cast<IOPCHDA_Server*>(this);
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return Counted::AddRef(); }
+    ULONG Release() override { return Counted::Release(); }
+
+    HRESULT GetItemAttributes(DWORD*, DWORD**, LPWSTR**, LPWSTR**, VARTYPE**) override { return E_NOTIMPL; }
+    HRESULT GetAggregates(DWORD*, DWORD**, LPWSTR**, LPWSTR**) override { return E_NOTIMPL; }
+    HRESULT GetHistorianStatus(OPCHDA_SERVERSTATUS*, FILETIME**, FILETIME**, WORD*, WORD*, WORD*, DWORD*,
+                               LPWSTR*, LPWSTR*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT GetItemHandles(DWORD, LPWSTR*, OPCHANDLE*, OPCHANDLE**, HRESULT**) override { return E_NOTIMPL; }
+    HRESULT ReleaseItemHandles(DWORD, OPCHANDLE*, HRESULT**) override { return E_NOTIMPL; }
+    HRESULT ValidateItemIDs(DWORD, LPWSTR*, HRESULT**) override { return E_NOTIMPL; }
+    HRESULT CreateBrowse(DWORD count, DWORD*, OPCHDA_OPERATORCODES*, VARIANT* filter,
+                         IOPCHDA_Browser** browser, HRESULT** errors) override
+    {
+        *browser = nullptr;
+        m_history.browseAsExpected =
+            m_history.browseAsExpected && count == 0 && filter && filter->vt == VT_EMPTY;
+        // The error array comes even without filters: the caller frees it.
+        *errors = static_cast<HRESULT*>(CoTaskMemAlloc(sizeof(HRESULT)));
+        if (FAILED(m_history.createBrowse))
+            return m_history.createBrowse;
+        *browser = static_cast<IOPCHDA_Browser*>(this);
+        AddRef();
+        return S_OK;
+    }
+
+    HRESULT GetEnum(OPCHDA_BROWSETYPE type, LPENUMSTRING* enumerator) override
+    {
+        if (type != OPCHDA_FLAT)
+            return E_INVALIDARG;
+        *enumerator = new StringEnumerator(m_history.items);
+        return S_OK;
+    }
+    HRESULT ChangeBrowsePosition(OPCHDA_BROWSEDIRECTION, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT GetItemID(LPCWSTR node, LPWSTR* itemId) override
+    {
+        if (m_history.unresolvable.count(node))
+            return E_INVALIDARG;
+        *itemId = TaskCopy(u"Historian." + std::u16string(node));
+        return S_OK;
+    }
+    HRESULT GetBranchPosition(LPWSTR*) override { return E_NOTIMPL; }
+
+private:
+    HistoryDefinition& m_history;
+};
+
+// An event server answers only its own interface; nothing of it is called.
+class FakeEventServer final : public Counted<IOPCEventServer>
+{
+public:
+    explicit FakeEventServer(int& connections) { ++connections; }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object =
+            iid == IID_IUnknown || iid == IID_IOPCEventServer ? static_cast<IOPCEventServer*>(this) : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    HRESULT GetStatus(OPCEVENTSERVERSTATUS**) override { return E_NOTIMPL; }
+    HRESULT CreateEventSubscription(BOOL, DWORD, DWORD, DWORD, REFIID, LPUNKNOWN*, DWORD*, DWORD*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT QueryAvailableFilters(DWORD*) override { return E_NOTIMPL; }
+    HRESULT QueryEventCategories(DWORD, DWORD*, DWORD**, LPWSTR**) override { return E_NOTIMPL; }
+    HRESULT QueryConditionNames(DWORD, DWORD*, LPWSTR**) override { return E_NOTIMPL; }
+    HRESULT QuerySubConditionNames(LPWSTR, DWORD*, LPWSTR**) override { return E_NOTIMPL; }
+    HRESULT QuerySourceConditions(LPWSTR, DWORD*, LPWSTR**) override { return E_NOTIMPL; }
+    HRESULT QueryEventAttributes(DWORD, DWORD*, DWORD**, LPWSTR**, VARTYPE**) override { return E_NOTIMPL; }
+    HRESULT TranslateToItemIDs(LPWSTR, DWORD, LPWSTR, LPWSTR, DWORD, DWORD*, LPWSTR**, LPWSTR**,
+                               CLSID**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT GetConditionState(LPWSTR, LPWSTR, DWORD, DWORD*, OPCCONDITIONSTATE**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT EnableConditionByArea(DWORD, LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT EnableConditionBySource(DWORD, LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT DisableConditionByArea(DWORD, LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT DisableConditionBySource(DWORD, LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT AckCondition(DWORD, LPWSTR, LPWSTR, LPWSTR*, LPWSTR*, FILETIME*, DWORD*, HRESULT**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT CreateAreaBrowser(REFIID, LPUNKNOWN*) override { return E_NOTIMPL; }
+};
+
+// A class object that makes its servers with a function.
+class MakingFactory final : public Counted<IClassFactory>
+{
+public:
+    explicit MakingFactory(std::function<IUnknown*()> make) : m_make(std::move(make)) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object =
+            iid == IID_IUnknown || iid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        IUnknown* server = m_make();
+        const HRESULT hr = server->QueryInterface(iid, object);
+        server->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    std::function<IUnknown*()> m_make;
+};
+
+// Historians and event servers are found in their categories on this computer.
+class HistoryEventTest : public AddressSpaceTest
+{
+protected:
+    void SetUp() override
+    {
+        AddressSpaceTest::SetUp();
+        const struct
+        {
+            CLSID clsid;
+            const char* progId;
+            CATID category;
+        } classes[] = {{kHistorian, "Fake.Historian.1", CATID_OPCHDAServer10},
+                       {kEventServer, "Fake.Events.1", CATID_OPCAEServer10}};
+        for (const auto& entry : classes)
+        {
+            ClassRegistration registration;
+            registration.clsid = entry.clsid;
+            registration.description = entry.progId;
+            registration.progId = entry.progId;
+            registration.localServer = "/opt/fake/server";
+            registration.categories = {entry.category};
+            ASSERT_EQ(RegisterClassEntries(registration), S_OK);
+        }
+    }
+    void TearDown() override
+    {
+        UnregisterClassEntries(kHistorian);
+        UnregisterClassEntries(kEventServer);
+        AddressSpaceTest::TearDown();
+    }
+    void ServeWith(REFCLSID clsid, std::function<IUnknown*()> make)
+    {
+        auto* factory = new MakingFactory(std::move(make));
+        DWORD cookie = 0;
+        ASSERT_EQ(CoRegisterClassObject(clsid, static_cast<IClassFactory*>(factory), CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        factory->Release();
+        m_cookies.push_back(cookie);
+    }
+    // The one server of this computer's category (2 events, 3 historians).
+    IBaseBrowserObject* CategoryServer(size_t category)
+    {
+        IBaseBrowserObject* computer = Children(m_root)[1];
+        const auto servers = Children(Children(computer)[category]);
+        EXPECT_EQ(servers.size(), 1u);
+        return servers.empty() ? nullptr : servers[0];
+    }
+};
+} // namespace
+
+TEST_F(HistoryEventTest, HistorianListsItsItemsFlatUnderItself)
+{
+    HistoryDefinition history;
+    history.items = {u"Flow", u"Level", u"Lost"};
+    history.unresolvable = {u"Lost"};
+    ServeWith(kHistorian, [&history] { return static_cast<IOPCHDA_Server*>(new FakeHistorian(history)); });
+
+    IBaseBrowserObject* server = CategoryServer(3);
+    ASSERT_NE(server, nullptr);
+    BROWSEOBJECTTYPE type{};
+    BROWSEOBJECTSUBTYPE subtype{};
+    server->GetBrowseObjectType(&type, &subtype, nullptr);
+    EXPECT_EQ(type, BOT_SERVER);
+    EXPECT_EQ(subtype, BOST_HDA);
+    EXPECT_EQ(Listing(server), "Flow=Historian.Flow Level=Historian.Level Lost=Lost")
+        << "items only, an unresolved ID is the name";
+    EXPECT_TRUE(history.browseAsExpected) << "a browser without attribute filters";
+
+    const auto items = Children(server);
+    ASSERT_EQ(items.size(), 3u);
+    items[0]->GetBrowseObjectType(&type, &subtype, nullptr);
+    EXPECT_EQ(type, BOT_ITEM);
+    EXPECT_EQ(subtype, BOST_HDA);
+    LONG has = 7;
+    EXPECT_EQ(items[0]->HasChildren(&has), S_OK);
+    EXPECT_EQ(has, FALSE);
+    EXPECT_TRUE(Children(items[0]).empty());
+    IUnknown* parent = nullptr;
+    ASSERT_EQ(items[1]->GetParent(&parent), S_OK) << "an item's parent is its server";
+    EXPECT_EQ(parent, static_cast<IUnknown*>(server));
+    parent->Release();
+
+    // A refresh lists again over the same connection.
+    DWORD count = 0;
+    IEnumUnknown* enumerator = nullptr;
+    ASSERT_EQ(server->EnumObjects(&count, &enumerator, TRUE), S_OK);
+    EXPECT_EQ(count, 3u);
+    enumerator->Release();
+    EXPECT_EQ(history.connections, 1);
+}
+
+TEST_F(HistoryEventTest, HistorianWithoutBrowserAndEventServers)
+{
+    HistoryDefinition refusing;
+    refusing.items = {u"Flow"};
+    refusing.createBrowse = E_OUTOFMEMORY;
+    ServeWith(kHistorian, [&refusing] { return static_cast<IOPCHDA_Server*>(new FakeHistorian(refusing)); });
+    IBaseBrowserObject* historian = CategoryServer(3);
+    ASSERT_NE(historian, nullptr);
+    EXPECT_EQ(Listing(historian, E_OUTOFMEMORY), "")
+        << "a historian that gives no browser fails its expansion";
+
+    // An event server whose program cannot start: the failure comes back and the next
+    // expansion tries again.
+    IBaseBrowserObject* events = CategoryServer(2);
+    ASSERT_NE(events, nullptr);
+    BROWSEOBJECTTYPE type{};
+    BROWSEOBJECTSUBTYPE subtype{};
+    events->GetBrowseObjectType(&type, &subtype, nullptr);
+    EXPECT_EQ(subtype, BOST_AE);
+    EXPECT_EQ(Listing(events, CO_E_SERVER_EXEC_FAILURE), "");
+    int connections = 0;
+    ServeWith(kEventServer,
+              [&connections] { return static_cast<IOPCEventServer*>(new FakeEventServer(connections)); });
+    EXPECT_EQ(Listing(events), "") << "connected, with no children";
+    DWORD count = 7;
+    IEnumUnknown* enumerator = nullptr;
+    ASSERT_EQ(events->EnumObjects(&count, &enumerator, TRUE), S_OK);
+    EXPECT_EQ(count, 0u);
+    enumerator->Release();
+    EXPECT_EQ(connections, 1) << "connected once";
+}
+
+TEST_F(AddressSpaceTest, ExpansionStopsPastAMillionChildren)
+{
+    // A server gone wrong answers without end; a million children is the most a node takes.
+    SpaceDefinition flat;
+    flat.flat = true;
+    flat.version = 1;
+    auto& names = flat.nodes[u""].first;
+    names.reserve(1000001);
+    for (int i = 0; i < 1000000; ++i)
+    {
+        const std::string digits = std::to_string(i);
+        names.emplace_back(digits.begin(), digits.end());
+    }
+    Serve(kFlatServer, flat);
+    IBaseBrowserObject* server = ServerNode(kFlatServer);
+    DWORD count = 0;
+    IEnumUnknown* enumerator = nullptr;
+    ASSERT_EQ(server->EnumObjects(&count, &enumerator, FALSE), S_OK);
+    EXPECT_EQ(count, 1000000u) << "a million is still listed";
+    enumerator->Release();
+
+    names.emplace_back(u"one more");
+    enumerator = reinterpret_cast<IEnumUnknown*>(0x1);
+    EXPECT_EQ(server->EnumObjects(&count, &enumerator, TRUE), E_OUTOFMEMORY);
+    EXPECT_EQ(count, 0u) << "the children made are released";
+    EXPECT_EQ(enumerator, nullptr);
+    names.resize(2);
+    ASSERT_EQ(server->EnumObjects(&count, &enumerator, FALSE), S_OK) << "the next expansion tries again";
+    EXPECT_EQ(count, 2u);
+    enumerator->Release();
 }

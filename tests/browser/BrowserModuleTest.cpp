@@ -1,16 +1,18 @@
 // The browser library as its clients and the registration tool meet it: the registry after
 // registering, registering again and taking out, the tool's exit codes, the class object's
-// refusals, creation through the registry and the library's lock count.
+// refusals, creation through the registry, the library's type library and its lock count.
 #include "browser/BaseBrowserObject.h"
 
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
+#include "platform/base/String.h"
 #include "platform/com/Activation.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComErrors.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/com/Guid.h"
+#include "platform/com/TypeLibrary.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,82 @@ TEST(BrowserModuleTest, RegistrationToolWritesReplacesAndTakesOutTheEntries)
     EXPECT_EQ(Hive(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n"
                       "[HKEY_CLASSES_ROOT\\Interface]\n\n[HKEY_CLASSES_ROOT\\TypeLib]\n\n")
         << "the CLSID key stays";
+}
+
+TEST(BrowserModuleTest, TypeLibraryOfTheLibraryNamesItsInterface)
+{
+    ITypeLib* library = nullptr;
+    ASSERT_EQ(LoadTypeLib(Utf8ToUtf16(kLibrary).c_str(), &library), S_OK);
+    std::string text;
+    auto add = [&text](BSTR name, BSTR help) {
+        text += Utf16ToUtf8(name ? name : u"").GetString() + std::string(" | ") +
+                Utf16ToUtf8(help ? help : u"").GetString() + "\n";
+        SysFreeString(name);
+        SysFreeString(help);
+    };
+    BSTR name = nullptr;
+    BSTR help = nullptr;
+    library->GetDocumentation(-1, &name, &help, nullptr, nullptr);
+    add(name, help);
+    TLIBATTR* attributes = nullptr;
+    ASSERT_EQ(library->GetLibAttr(&attributes), S_OK);
+    EXPECT_EQ(attributes->guid, LIBID_BROWSERLib);
+    EXPECT_EQ(attributes->lcid, 0x409u);
+    EXPECT_EQ(attributes->wMajorVerNum, 1);
+    EXPECT_EQ(attributes->wMinorVerNum, 0);
+    library->ReleaseTLibAttr(attributes);
+    for (UINT i = 0; i < library->GetTypeInfoCount(); ++i)
+    {
+        ITypeInfo* type = nullptr;
+        ASSERT_EQ(library->GetTypeInfo(i, &type), S_OK);
+        type->GetDocumentation(MEMBERID_NIL, &name, &help, nullptr, nullptr);
+        add(name, help);
+        TYPEATTR* typeAttributes = nullptr;
+        type->GetTypeAttr(&typeAttributes);
+        for (UINT f = 0; f < typeAttributes->cFuncs; ++f)
+        {
+            FUNCDESC* function = nullptr;
+            type->GetFuncDesc(f, &function);
+            type->GetDocumentation(function->memid, &name, &help, nullptr, nullptr);
+            text += "  ";
+            add(name, help);
+            type->ReleaseFuncDesc(function);
+        }
+        for (UINT v = 0; v < typeAttributes->cVars; ++v)
+        {
+            VARDESC* variable = nullptr;
+            type->GetVarDesc(v, &variable);
+            type->GetDocumentation(variable->memid, &name, nullptr, nullptr, nullptr);
+            text += "  " + std::to_string(variable->lpvarValue->lVal) + " ";
+            add(name, nullptr);
+            type->ReleaseVarDesc(variable);
+        }
+        type->ReleaseTypeAttr(typeAttributes);
+        type->Release();
+    }
+    ITypeInfo* browserInterface = nullptr;
+    EXPECT_EQ(library->GetTypeInfoOfGuid(IID_IBaseBrowserObject, &browserInterface), S_OK);
+    if (browserInterface)
+        browserInterface->Release();
+    library->Release();
+    EXPECT_EQ(text, "BROWSERLib | Browser 1.0 Type Library\n"
+                    "BROWSEOBJECTTYPE | \n"
+                    "  0 BOT_NOTYPE | \n  1 BOT_NETWORK | \n  2 BOT_DOMAIN | \n  3 BOT_SHARE | \n"
+                    "  4 BOT_COMPUTER | \n  5 BOT_SERVER_SPECIFICATION | \n  6 BOT_SERVER | \n"
+                    "  7 BOT_BRANCH | \n  8 BOT_ITEM | \n"
+                    "BROWSEOBJECTSUBTYPE | \n"
+                    "  0 BOST_NOTYPE | \n  1 BOST_DA | \n  2 BOST_AE | \n  3 BOST_HDA | \n"
+                    "IBaseBrowserObject | IBaseBrowserObject Interface\n"
+                    "  GetObjectName | method GetObjectName\n"
+                    "  EnumObjects | method EnumObjects\n"
+                    "  GetFullObjectName | method GetFullObjectName\n"
+                    "  GetBrowseObjectType | method GetBrowseObjectType\n"
+                    "  GetParent | method GetParent\n"
+                    "  ResetProperty | method ResetProperty\n"
+                    "  NextProperty | method NextProperty\n"
+                    "  GetBrowserObject | method GetBrowserObject\n"
+                    "  HasChildren | method HasChildren\n"
+                    "OPCBrowser | OPCBrowser Class\n");
 }
 
 TEST(BrowserModuleTest, RegistrationToolExitCodes)

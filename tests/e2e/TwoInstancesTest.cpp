@@ -45,6 +45,8 @@ using namespace std::chrono_literals;
 // How long the two programs run before they are told to end, and how long an end may take.
 constexpr auto kRunTime = 14s;
 constexpr auto kEndTime = 30s;
+// When the browser client starts: the peer's stations have found the main one by then.
+constexpr auto kBrowseAfter = 4s;
 
 // The demo's tank level, which its script drives and whose limits raise the level alarms.
 constexpr const char* kLevel = "LEVEL";
@@ -123,6 +125,9 @@ struct Outcome
     std::string peerHow;
     std::string reportOutput;
     fs::path pdf;
+    bool browseEnded = false;
+    std::string browseHow;
+    std::string browseOutput;
 };
 
 Outcome* g_outcome = nullptr;
@@ -198,7 +203,17 @@ void RunBothPrograms(Outcome& outcome)
     Program peer(korvo, {"-run", outcome.peer.Project().string()}, outcome.peer.Environment(),
                  outcome.peer.folder / "korvo.out");
     outcome.peerStarted = peer.Started();
-    std::this_thread::sleep_for(kRunTime);
+    // While both run, the OPC server browser of the main one's installation walks both servers.
+    const auto browseFrom = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(kBrowseAfter);
+    {
+        Program browser(std::string(KORVO_BIN_DIR) + "/korvo_browse_client", {}, outcome.main.Environment(),
+                        outcome.main.folder / "browse.out");
+        outcome.browseEnded = browser.Wait(kEndTime) && browser.EndedWithZero();
+        outcome.browseHow = browser.How();
+    }
+    outcome.browseOutput = ReadText(outcome.main.folder / "browse.out");
+    std::this_thread::sleep_until(browseFrom + kRunTime);
 
     peer.Terminate();
     outcome.peerEnded = peer.Wait(kEndTime);
@@ -579,3 +594,57 @@ TEST_F(TwoInstancesTest, TheReportOverTheDaysArchiveIsPrinted)
         << o().reportOutput << text;
 }
 } // namespace
+
+TEST_F(TwoInstancesTest, TheBrowserWalksBothProgramsServers)
+{
+    ASSERT_TRUE(o().browseEnded) << o().browseHow << "\n" << o().browseOutput;
+    // The tree without the servers' items, which are checked below: the categories of the
+    // listed computer KORVOPEER fail cleanly (its registry is not served), this computer's
+    // Data Access 1.0 category finds the program's server, and the server built from its name
+    // on KORVOPEER is reached through network COM.
+    std::string tree;
+    std::vector<std::string> items[2];
+    int block = -1;
+    std::istringstream lines(o().browseOutput);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find(" | ") == std::string::npos)
+        {
+            tree += line + "\n";
+            if (line.find("HALM.OPC_Korvo.1") != std::string::npos)
+                ++block;
+        }
+        else if (block >= 0 && block < 2)
+        {
+            items[block].push_back(line.substr(line.find_first_not_of(' ')));
+        }
+    }
+    EXPECT_EQ(tree, "network\n"
+                    "Computers\n"
+                    "  KORVOPEER\n"
+                    "    OPC Data Access Servers Version 1.0 [80070035]\n"
+                    "    OPC Data Access Servers Version 2.0 [80004005]\n"
+                    "    OPC Alarm & Event Server Version 1.0 [80004005]\n"
+                    "    OPC History Data Access Servers Version 1.0 [80004005]\n"
+                    "this computer\n"
+                    "  OPC Data Access Servers Version 1.0\n"
+                    "    HALM.OPC_Korvo.1\n"
+                    "  OPC Data Access Servers Version 2.0\n"
+                    "  OPC Alarm & Event Server Version 1.0\n"
+                    "  OPC History Data Access Servers Version 1.0\n"
+                    "built on \\\\KORVOPEER\n"
+                    "  HALM.OPC_Korvo.1\n");
+    // Every variable of the demo is an item whose ID is its name; the program's server has no
+    // item properties, so each shows the defaults. Both run the same demo.
+    const std::regex item(R"(([A-Z0-9_]+) \| ItemID=\1 Datatype=0 Rights=1 HiEU LoEU)");
+    for (const auto& listed : items)
+    {
+        EXPECT_GE(listed.size(), 10u) << o().browseOutput;
+        for (const std::string& line : listed)
+            EXPECT_TRUE(std::regex_match(line, item)) << line;
+        EXPECT_NE(
+            std::find(listed.begin(), listed.end(), "LEVEL | ItemID=LEVEL Datatype=0 Rights=1 HiEU LoEU"),
+            listed.end());
+    }
+    EXPECT_EQ(items[0], items[1]) << "both programs serve the same demo";
+}

@@ -2,9 +2,9 @@
 
 #include "krepRun/sheet/LaunchResource.h"
 #include "krepRun/sheet/LaunchSheet.h"
-#include "krepRun/sheet/ReportDocumentList.h"
 
 #include "korvo/util/DirDialog.h"
+#include "korvo/util/ReportGroups.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/ComboBox.h"
@@ -25,7 +25,7 @@ void CLaunchReportPage::LoadReportList()
     m_words.clear();
     m_entries.clear();
     m_selected = -1;
-    ReadLaunchReportList(m_sheet->m_documentPath, m_names, m_words);
+    ReadReportGroups(m_sheet->m_documentPath, m_names, m_words, kFirstListedVersion);
     // The list box's order: without regard to case, a name after the equal ones before it.
     for (std::size_t i = 0; i < m_names.size(); ++i)
     {

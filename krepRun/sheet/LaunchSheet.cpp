@@ -37,7 +37,7 @@ CString LoadText(UINT id)
 }
 } // namespace
 
-CLaunchSheet::CLaunchSheet() : CPropertySheet("KorvoRep Launcher"), m_reportPage(this)
+CLaunchSheet::CLaunchSheet() : CPropertySheet(IDS_LAUNCH_CAPTION), m_reportPage(this)
 {
     m_fromTime = m_toTime = CTime::GetCurrentTime();
     AddPage(&m_reportPage);

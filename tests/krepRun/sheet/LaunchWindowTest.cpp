@@ -169,6 +169,68 @@ TEST_F(LaunchWindowTest, TheSheetShowsTheDocumentsChoicesAndTheShiftsOfItsDay)
     again.OpenDocument(SystemPath(m_document));
     EXPECT_EQ(again.m_offset, 45);
 }
+
+// A user whose interface language is Czech gets the launcher's Czech windows: its caption, the
+// pages, the View button, the menu and the About box; English stays for everyone else.
+TEST_F(LaunchWindowTest, ACzechUserGetsTheCzechWindows)
+{
+    struct Case
+    {
+        const char* language;
+        const char* caption;
+        const char* view;
+        const char* range;
+        const char* about;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"cs_CZ.UTF-8", "Spouštěč KorvoRep", "Zobrazit", "Rozsah/Směny", "O programu KRepRun", "_cs"},
+        {"de_DE.UTF-8", "KorvoRep Launcher", "View", "Range/Shifts", "About KRepRun", "_de"},
+    };
+    const char* const before = std::getenv("LANGUAGE");
+    const std::string saved = before ? before : "";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        ASSERT_EQ(::setenv("LANGUAGE", c.language, 1), 0);
+        CLaunchSheet sheet;
+        ModalSteps steps;
+        steps.Add([&] {
+            char caption[128] = {};
+            ::GetWindowText(sheet.m_hWnd, caption, sizeof caption);
+            EXPECT_STREQ(caption, c.caption);
+            EXPECT_EQ(TextOf(sheet.m_hWnd, ID_APPLY_NOW), c.view);
+            SaveScreenshot(sheet.m_hWnd, std::string("launcher_report") + c.suffix + ".png");
+            sheet.SetActivePage(1);
+        });
+        steps.Add([&] {
+            SaveScreenshot(sheet.m_hWnd, std::string("launcher_type") + c.suffix + ".png");
+            sheet.SetActivePage(2);
+        });
+        steps.Add([&] {
+            char title[128] = {};
+            ::GetWindowText(sheet.GetPage(2)->m_hWnd, title, sizeof title);
+            EXPECT_STREQ(title, c.range);
+            SaveScreenshot(sheet.m_hWnd, std::string("launcher_range") + c.suffix + ".png");
+            ::PostMessage(sheet.m_hWnd, WM_COMMAND, ID_LAUNCH_ABOUT, 0);
+        });
+        steps.Add([&] {
+            const HWND about = ::GetActiveWindow();
+            char title[128] = {};
+            ::GetWindowText(about, title, sizeof title);
+            EXPECT_STREQ(title, c.about);
+            SaveScreenshot(about, std::string("launcher_about") + c.suffix + ".png");
+            ::SendMessage(about, WM_COMMAND, IDOK, 0);
+        });
+        steps.Add([&] { ::SendMessage(sheet.m_hWnd, WM_COMMAND, IDCANCEL, 0); });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_TRUE(steps.Done());
+    }
+    if (before)
+        ::setenv("LANGUAGE", saved.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
+}
 } // namespace
 
 namespace

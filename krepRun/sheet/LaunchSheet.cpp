@@ -14,10 +14,12 @@
 #include "platform/base/Path.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/res/Resource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -180,6 +182,12 @@ BOOL CLaunchSheet::OnInitDialog()
     }
     if (CWnd* help = GetDlgItem(IDHELP))
         help->ShowWindow(SW_HIDE);
+    const char* const iconName = MAKEINTRESOURCE(IDR_LAUNCH_ICON);
+    if (const HICON icon = ::LoadIcon(AfxFindResourceHandle(iconName, RT_ICON), iconName))
+    {
+        ::SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        ::SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     LoadStartState();
     UpdateViewButton();
     return TRUE;

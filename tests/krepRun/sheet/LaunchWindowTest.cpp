@@ -14,6 +14,7 @@
 
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -97,6 +98,10 @@ TEST_F(LaunchWindowTest, TheSheetShowsTheDocumentsChoicesAndTheShiftsOfItsDay)
         EXPECT_NE(sheet.GetMenu(), nullptr);
         EXPECT_EQ(TextOf(window, ID_APPLY_NOW), "View");
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, IDHELP)));
+        // The program's icon, big and small.
+        const LRESULT big = ::SendMessage(window, WM_GETICON, ICON_BIG, 0);
+        EXPECT_NE(big, 0);
+        EXPECT_EQ(::SendMessage(window, WM_GETICON, ICON_SMALL, 0), big);
         // The remembered shift 2 has no file: the first shift with one is chosen.
         EXPECT_EQ(sheet.m_selectedShift, 0);
         EXPECT_EQ(sheet.m_shiftBegins,

@@ -142,6 +142,13 @@ ROWS = [
         [("DrawSameWithQt", "Qt directly")], [("limit", 10 * MS)]),
     row("Report page of static fields drawn", "bench_korvorep_draw", "DrawFieldsPage", "cpu",
         [("DrawFieldsWithQt", "Qt directly")], [("limit", 10 * MS)]),
+    # The report launcher: a document of 1,000 reports opened with its choices among five
+    # documents' and 1,000 other values (settings, list, shift scan); OK's save beside the same
+    # registry calls made directly.
+    row("Report launcher: document of 1,000 reports opened", "bench_kreprun", "OpenDocument", "cpu",
+        [("ReadDocumentBytes", "file's bytes read")], [("limit", 20 * MS)]),
+    row("Report launcher: choices saved", "bench_kreprun", "SaveSettings", "cpu",
+        [("SaveBare", "same registry calls")], [("peer", 1.2)]),
     # Instruments: drawing beside the same shapes by plain calls, recalculation, refresh.
     row("1,000 round meters, 149 marks and shadow", "bench_korvo_objects", "DrawRoundMeters", "cpu",
         [("PlainMeterLines", "plain lines")], [("peer", 1.3)]),

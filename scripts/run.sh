@@ -11,7 +11,8 @@
 # with the level alarm (which comes up by itself, else it is opened from Operation > Alarm
 # Window), ends both programs as a service manager does (run mode stops, the day's files are
 # complete), prints the demo's report over the hours of the run to PDF with the report
-# generator, turns its first page into a picture, and prints where all of it is.
+# generator, turns its first page into a picture, takes one of the report launcher on the demo's
+# report document, and prints where all of it is.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -347,6 +348,37 @@ if [ -f "$main/demo/Demo.KRP" ]; then
     fi
 fi
 
+# The report launcher on the demo's report document, as a user left it: the retrieval folder's
+# day files of today, shift 1, the whole file (its choices seeded in the scratch registry).
+launcher=""
+if [ -f "$main/demo/Demo.KRP" ]; then
+    now=$(date +%s)
+    {
+        printf '\n%s\n' '[HKEY_LOCAL_MACHINE\SOFTWARE\HALM\Korvo\RepLaunch]'
+        printf '"LastOpenFile"="%s"\n' "$main/demo/Demo.KRP"
+        printf '%s\n' '"Used"=hex:01,00,00,00,00'
+        printf '"%s"=dword:00000001\n' "$main/demo/Demo.KRP"
+        printf '\n%s\n' '[HKEY_LOCAL_MACHINE\SOFTWARE\HALM\Korvo\RepLaunch\1]'
+        printf '%s\n' '"PathSelect"="from retrieval directory"' '"Protocol"="Hourly values"' \
+            '"Action"=dword:00000001' '"SelectedShift"=dword:00000000' '"SchPrint"=dword:00000001'
+        printf '"DateFromTime"=dword:%08x\n"DateToTime"=dword:%08x\n' "$now" "$now"
+    } >>"$main/registry/HKEY_LOCAL_MACHINE.reg"
+    (
+        . "$main/env"
+        exec env QT_QPA_PLATFORM=xcb "$bin/kreprun"
+    ) >"$main/kreprun.out" 2>&1 &
+    launcher=$!
+    tries=0
+    until xdotool search --onlyvisible --name '^KorvoRep Launcher$' >/dev/null 2>&1 || [ "$tries" -gt 100 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    sleep 1
+    import -window "$(xdotool search --onlyvisible --name '^KorvoRep Launcher$' | head -n 1)" \
+        "$pictures/report-launcher.png" 2>/dev/null || import -window root "$pictures/report-launcher.png"
+    end_program "$launcher"
+fi
+
 echo "run.sh: the overview page at start: $pictures/overview-start.png"
 echo "run.sh: the overview page some seconds later: $pictures/overview-later.png"
 if [ -f "$pictures/overview-pressed.png" ]; then
@@ -356,6 +388,9 @@ echo "run.sh: the alarm window: $pictures/alarm-window.png"
 echo "run.sh: the profile page: $pictures/profile.png"
 echo "run.sh: the instruments, motion and plant state pages: $pictures/instruments.png," \
     "$pictures/motion.png, $pictures/plant-state.png"
+if [ -n "$launcher" ]; then
+    echo "run.sh: the report launcher on the demo's report document: $pictures/report-launcher.png"
+fi
 if [ -n "$report" ]; then
     pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$report" "$pictures/report-page1"
     echo "run.sh: the report: $report"

@@ -1,8 +1,10 @@
 #include "korvo/tools/ProtokolSheet.h"
 
+#include "korvo/util/DayShifts.h"
 #include "korvo/util/DirDialog.h"
 #include "korvo/util/ReportCommandLine.h"
 #include "korvo/util/ReportGroups.h"
+#include "korvo/util/TimeOfDayExchange.h"
 
 #include "lang/Resource.h"
 
@@ -74,37 +76,6 @@ BOOL ReadDuration(const CString& text, LONG& minutes)
     return FALSE;
 }
 } // namespace
-
-void DDX_TimeOfDay(CDataExchange* pDX, int nIDC, CTime& time)
-{
-    pDX->PrepareEditCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-    {
-        CString text;
-        pDX->m_pDlgWnd->GetDlgItemText(nIDC, text);
-        text.Trim();
-        int hours = 0, minutes = 0;
-        char rest = 0;
-        if (text.IsEmpty())
-        {
-            const CTime now = CTime::GetCurrentTime();
-            hours = now.GetHour();
-            minutes = now.GetMinute();
-        }
-        else if (std::sscanf(text.GetString(), "%d:%d %c", &hours, &minutes, &rest) != 2 || hours < 0 ||
-                 minutes < 0 || hours > 100000 || minutes > 100000)
-        {
-            hours = -1;
-        }
-        if (hours >= 0)
-        {
-            if (hours * 60 + minutes >= 1440)
-                hours = 23, minutes = 59;
-            time = CTime(time.GetYear(), time.GetMonth(), time.GetDay(), hours, minutes, 0);
-        }
-    }
-    pDX->m_pDlgWnd->SetDlgItemText(nIDC, time.Format("%H:%M"));
-}
 
 // ---------------------------------------------------------------- report page
 
@@ -520,47 +491,15 @@ void CProtokolSheet::RebuildPages()
 
 void CProtokolSheet::RefreshShiftFiles()
 {
-    if (m_settings.m_nShift == CProtokolSheetSettings::kNoShift)
-        m_settings.m_nShift = 0;
-    const CString folder = GetDataFolder();
-    const CString date = m_settings.m_timeFrom.Format("%Y%m%d");
-    CFileStatus status;
-    BOOL folderThere =
-        !folder.IsEmpty() && CFile::GetStatus(folder, status) && (status.m_attribute & CFile::directory) != 0;
+    const DayShifts shifts = ReadDayShifts(GetDataFolder(), m_settings.m_timeFrom);
     for (int i = 0; i < kShiftCount; ++i)
     {
-        m_arrShiftStart[i] = m_arrShiftLength[i] = -1;
-        if (!folderThere)
-            continue;
-        CString path;
-        path.Format("%s\\%s.%d", folder.GetString(), date.GetString(), i + 1);
-        CFile file;
-        if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
-            continue;
-        BYTE header[15] = {};
-        if (file.Read(header, sizeof header) != sizeof header || header[0] != 'K' || header[1] != 'A' ||
-            header[2] != 'F')
-            continue;
-        auto read32 = [&](int at) {
-            return static_cast<LONG>(header[at] | header[at + 1] << 8 | header[at + 2] << 16 |
-                                     static_cast<DWORD>(header[at + 3]) << 24);
-        };
-        const LONGLONG start = read32(7);
-        const LONGLONG end = read32(11);
-        m_arrShiftStart[i] = static_cast<LONG>((start % 86400 + 86400) % 86400 / 60);
-        m_arrShiftLength[i] = static_cast<LONG>(((end - start) % 86400 + 86400) % 86400 / 60);
+        m_arrShiftStart[i] = shifts.HasBegin(i) ? static_cast<LONG>(shifts.begins[i]) : -1;
+        m_arrShiftLength[i] = shifts.HasBegin(i) ? static_cast<LONG>(shifts.lengths[i]) : -1;
     }
-    const BYTE chosen = m_settings.m_nShift;
-    if (chosen >= kShiftCount || m_arrShiftStart[chosen] < 0)
-    {
-        m_settings.m_nShift = CProtokolSheetSettings::kNoShift;
-        for (int i = 0; i < kShiftCount; ++i)
-            if (m_arrShiftStart[i] >= 0)
-            {
-                m_settings.m_nShift = static_cast<BYTE>(i);
-                break;
-            }
-    }
+    const BYTE chosen = m_settings.m_nShift == CProtokolSheetSettings::kNoShift ? 0 : m_settings.m_nShift;
+    const int shift = shifts.Choose(chosen);
+    m_settings.m_nShift = shift < 0 ? CProtokolSheetSettings::kNoShift : static_cast<BYTE>(shift);
     UpdateOkButton();
 }
 

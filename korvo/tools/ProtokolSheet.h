@@ -6,6 +6,7 @@
 
 #include "korvo/tools/ProtokolSheetSettings.h"
 #include "korvo/util/Calendar.h"
+#include "korvo/util/TimeOfDayExchange.h"
 
 #include "platform/base/String.h"
 #include "platform/ui/PropertyPage.h"
@@ -17,11 +18,6 @@
 
 class CDataExchange;
 class CProtokolSheet;
-
-// The time of day of a time in an edit as hours:minutes. Reading: an empty text is the current
-// time of day; hours and minutes at 24:00 or later are 23:59; the date stays and the seconds
-// become 0; a text that does not read keeps the time. Both ways the edit then shows the time.
-void DDX_TimeOfDay(CDataExchange* pDX, int nIDC, CTime& time);
 
 // The report list and the data source.
 class CProtokolPage : public CPropertyPage

@@ -1,19 +1,25 @@
 // The report groups of a report document (.KRP): the report names and their kinds, as the
-// report print sheet, the option sheet's automatic-printing box and the automatic printing read
-// them.
+// report print sheet, the option sheet's automatic-printing box, the automatic printing and the
+// report launcher read them.
 #include "korvo/util/ReportGroups.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/Array.h"
+#include "platform/base/Exception.h"
 #include "platform/base/File.h"
 
 #include <cstring>
 #include <memory>
 
-BOOL ReadReportGroups(const char* path, std::vector<CString>& groups, std::vector<WORD>& enabled)
+BOOL ReadReportGroups(const char* path, std::vector<CString>& groups, std::vector<WORD>& enabled,
+                      int lowestVersion)
 {
     groups.clear();
     enabled.clear();
+    // A folder or a device is no document (reading one could block or fail half-way).
+    CFileStatus status;
+    if (!path || !*path || !CFile::GetStatus(path, status) || (status.m_attribute & CFile::directory))
+        return FALSE;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return FALSE;
@@ -27,7 +33,7 @@ BOOL ReadReportGroups(const char* path, std::vector<CString>& groups, std::vecto
             if (header[i] < '0' || header[i] > '9')
                 return FALSE;
         int version = (header[3] - '0') * 100 + (header[4] - '0') * 10 + (header[5] - '0');
-        if (version < 100)
+        if (version < 100 || version < lowestVersion)
             return FALSE;
         if (version >= 200)
         {
@@ -56,6 +62,8 @@ BOOL ReadReportGroups(const char* path, std::vector<CString>& groups, std::vecto
     catch (const CArchiveException&)
     {}
     catch (const CFileException&)
+    {}
+    catch (const CMemoryException&)
     {}
     groups.clear();
     enabled.clear();

@@ -2,7 +2,8 @@
 
 #include "krepRun/sheet/LaunchResource.h"
 #include "krepRun/sheet/LaunchSheet.h"
-#include "krepRun/sheet/TimeOfDayExchange.h"
+
+#include "korvo/util/TimeOfDayExchange.h"
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DataExchange.h"

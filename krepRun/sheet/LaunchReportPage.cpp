@@ -2,9 +2,9 @@
 
 #include "krepRun/sheet/LaunchResource.h"
 #include "krepRun/sheet/LaunchSheet.h"
-#include "krepRun/sheet/ReportDocumentList.h"
 
 #include "korvo/util/DirDialog.h"
+#include "korvo/util/ReportGroups.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/ComboBox.h"
@@ -25,15 +25,20 @@ void CLaunchReportPage::LoadReportList()
     m_words.clear();
     m_entries.clear();
     m_selected = -1;
-    ReadLaunchReportList(m_sheet->m_documentPath, m_names, m_words);
+    ReadReportGroups(m_sheet->m_documentPath, m_names, m_words, kFirstListedVersion);
     // The list box's order: without regard to case, a name after the equal ones before it.
+    std::vector<CString> keys;
+    keys.reserve(m_names.size());
     for (std::size_t i = 0; i < m_names.size(); ++i)
     {
-        const auto at = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& entry) {
-            return entry.name.CompareNoCase(m_names[i]) > 0;
-        });
-        m_entries.insert(at, Entry{m_names[i], static_cast<int>(i)});
+        keys.push_back(m_names[i]);
+        keys.back().MakeLower();
+        m_entries.push_back(Entry{m_names[i], static_cast<int>(i)});
     }
+    std::stable_sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
+        return keys[static_cast<std::size_t>(a.position)].Compare(
+                   keys[static_cast<std::size_t>(b.position)]) < 0;
+    });
     for (std::size_t i = 0; i < m_entries.size() && m_selected < 0; ++i)
         if (m_entries[i].name == m_sheet->m_reportName)
             m_selected = static_cast<int>(i);

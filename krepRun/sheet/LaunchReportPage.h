@@ -15,6 +15,9 @@ class CLaunchReportPage : public CPropertyPage
 public:
     explicit CLaunchReportPage(CLaunchSheet* sheet);
 
+    // Older report documents hold no report list the launcher offers.
+    static constexpr int kFirstListedVersion = 200;
+
     // Reads the open document's report list into the page and chooses the report and the
     // pages that fit (an unreadable document: an empty list and the Report page alone).
     void LoadReportList();

@@ -4,6 +4,7 @@
 #include "krepRun/sheet/LaunchResource.h"
 #include "krepRun/sheet/LaunchTypePage.h"
 
+#include "korvo/util/DayShifts.h"
 #include "korvo/util/LocaleFormats.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/RegistrySettings.h"
@@ -13,10 +14,12 @@
 #include "platform/base/Path.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/res/Resource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +39,7 @@ CString LoadText(UINT id)
 }
 } // namespace
 
-CLaunchSheet::CLaunchSheet() : CPropertySheet("KorvoRep Launcher"), m_reportPage(this)
+CLaunchSheet::CLaunchSheet() : CPropertySheet(IDS_LAUNCH_CAPTION), m_reportPage(this)
 {
     m_fromTime = m_toTime = CTime::GetCurrentTime();
     AddPage(&m_reportPage);
@@ -179,6 +182,12 @@ BOOL CLaunchSheet::OnInitDialog()
     }
     if (CWnd* help = GetDlgItem(IDHELP))
         help->ShowWindow(SW_HIDE);
+    const char* const iconName = MAKEINTRESOURCE(IDR_LAUNCH_ICON);
+    if (const HICON icon = ::LoadIcon(AfxFindResourceHandle(iconName, RT_ICON), iconName))
+    {
+        ::SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        ::SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     LoadStartState();
     UpdateViewButton();
     return TRUE;
@@ -237,48 +246,11 @@ void CLaunchSheet::OnAbout()
 
 void CLaunchSheet::ScanShiftFiles()
 {
-    m_shiftBegins.clear();
-    m_shiftLengths.clear();
-    if (m_selectedShift < 0)
-        m_selectedShift = 0;
-    const CString day = m_fromTime.Format("%Y%m%d");
-    // A folder that does not exist ends the scan at its first file.
-    CFileStatus folderStatus;
-    bool folderMissing = false;
-    const bool folderExists =
-        CFile::GetStatus(GetArchiveFolder(), folderStatus) && (folderStatus.m_attribute & CFile::directory);
-    for (int shift = 1; shift <= 4; ++shift)
-    {
-        m_shiftBegins.push_back(kNoShift);
-        m_shiftLengths.push_back(kNoShift);
-        if (folderMissing)
-            continue;
-        const CString path =
-            FormatString("%s\\%s.%d", GetArchiveFolder().GetString(), day.GetString(), shift);
-        CFile file;
-        if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
-        {
-            folderMissing = !folderExists;
-            continue;
-        }
-        BYTE header[15] = {};
-        if (file.Read(header, sizeof header) != sizeof header || std::memcmp(header, "KAF", 3) != 0)
-            continue;
-        DWORD start = 0;
-        DWORD end = 0;
-        std::memcpy(&start, header + 7, 4);
-        std::memcpy(&end, header + 11, 4);
-        m_shiftBegins.back() = (start % 86400u) / 60u;
-        m_shiftLengths.back() = ((end - start) % 86400u) / 60u;
-    }
+    const DayShifts shifts = ReadDayShifts(GetArchiveFolder(), m_fromTime);
+    m_shiftBegins.assign(shifts.begins.begin(), shifts.begins.end());
+    m_shiftLengths.assign(shifts.lengths.begin(), shifts.lengths.end());
     // A stored shift outside 0 to 3 counts as one without a begin.
-    if (m_selectedShift > 3 || m_shiftBegins[static_cast<std::size_t>(m_selectedShift)] == kNoShift)
-    {
-        m_selectedShift = -1;
-        for (int shift = 0; shift < 4 && m_selectedShift < 0; ++shift)
-            if (m_shiftBegins[static_cast<std::size_t>(shift)] != kNoShift)
-                m_selectedShift = static_cast<signed char>(shift);
-    }
+    m_selectedShift = static_cast<signed char>(shifts.Choose(std::max<int>(m_selectedShift, 0)));
     UpdateViewButton();
 }
 

@@ -5,6 +5,8 @@
 
 #include "krepRun/sheet/LaunchReportPage.h"
 
+#include "korvo/util/DayShifts.h"
+
 #include "platform/base/Registry.h"
 #include "platform/base/String.h"
 #include "platform/base/Time.h"
@@ -58,7 +60,7 @@ public:
     static constexpr int kSlots = 5;
     static constexpr int kMaxFolders = 10;
     static constexpr int kMaxSources = 2 + kMaxFolders;
-    static constexpr DWORD kNoShift = 0xFFFFFFFFu;
+    static constexpr DWORD kNoShift = DayShifts::kNone;
 
     // The state, in the order the launcher keeps it.
     CMenu m_menu;

@@ -3,6 +3,7 @@
 // cursor into one folder, as bitmap, icon, cursor and animated cursor files. It runs at build
 // time, so the images are made from this source and nothing else.
 //   korvo_images <output folder>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -993,6 +994,34 @@ Canvas ReportIcon(int size)
     return c;
 }
 
+Canvas LauncherIcon(int size)
+{
+    // The report generator's sheet with a start arrow over its corner: the report launcher.
+    Canvas c(size, size, kClear);
+    const double k = size / 32.0;
+    auto s = [k](double v) { return static_cast<int>(std::lround(v * k)); };
+    c.Box(s(2), s(1), s(22), s(27), kWhite);
+    for (int row = 0; row < 3; ++row)
+        c.Line(s(5), s(5 + 3 * row), s(19), s(5 + 3 * row), kNavy);
+    c.Fill(s(5), s(19), s(8), s(24), kBlue);
+    c.Fill(s(10), s(15), s(13), s(24), kRed);
+    // The arrow: a triangle pointing right, its edge dark.
+    const int x0 = s(15);
+    const int x1 = s(31);
+    const int top = s(14);
+    const int bottom = s(31);
+    const int middle = (top + bottom) / 2;
+    for (int x = x0; x <= x1; ++x)
+    {
+        const int half = (bottom - top) * (x1 - x) / (2 * std::max(1, x1 - x0));
+        c.Line(x, middle - half, x, middle + half, kLime);
+        c.Set(x, middle - half, kGreen);
+        c.Set(x, middle + half, kGreen);
+    }
+    c.Line(x0, top, x0, bottom, kGreen);
+    return c;
+}
+
 Canvas ReportSheetIcon(int size)
 {
     // A report page with its header and footer lines.
@@ -1290,6 +1319,9 @@ int main(int argc, char** argv)
     const Canvas report16 = ReportIcon(16);
     const Canvas report32 = ReportIcon(32);
     Write("korvorep.ico", IconFile(1, {&report16, &report32}));
+    const Canvas launcher16 = LauncherIcon(16);
+    const Canvas launcher32 = LauncherIcon(32);
+    Write("kreprun.ico", IconFile(1, {&launcher16, &launcher32}));
     const Canvas sheet16 = ReportSheetIcon(16);
     const Canvas sheet32 = ReportSheetIcon(32);
     Write("report.ico", IconFile(1, {&sheet16, &sheet32}));

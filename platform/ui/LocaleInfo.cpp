@@ -3,6 +3,7 @@
 
 #include "platform/base/LastError.h"
 #include "platform/base/Profile.h"
+#include "platform/ui/res/ResourceLanguage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +200,17 @@ LANGID GetUserDefaultUILanguage()
 {
     return LanguageIdOfLocaleName(GetUserInterfaceLocaleName());
 }
+
+namespace
+{
+// Resources without a named language come in the user's interface language first, as long as
+// this library is loaded.
+struct ResourceLanguageInstaller
+{
+    ResourceLanguageInstaller() { SetResourceLanguageQuery(&GetUserDefaultUILanguage); }
+    ~ResourceLanguageInstaller() { SetResourceLanguageQuery(nullptr); }
+} g_resourceLanguageInstaller;
+} // namespace
 
 int FirstDayOfWeekOfLocale(const char* localeName)
 {

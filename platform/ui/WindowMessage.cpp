@@ -8,8 +8,10 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/qt/FrameSupport.h"
 #include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/UiLoop.h"
 #include "platform/ui/qt/WindowRecord.h"
@@ -328,6 +330,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             record->widget->setWindowTitle(QString::fromUtf8(record->text.GetString()));
         return TRUE;
     }
+    case WM_SETICON: {
+        HICON& icon = record->icons[wParam == ICON_BIG ? 1 : 0];
+        const HICON previous = icon;
+        icon = reinterpret_cast<HICON>(lParam);
+        if (!IsChildWindow(*record))
+            korvo::ui::ShowWindowIcons(record->widget, record->icons[1], record->icons[0]);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(record->icons[wParam == ICON_BIG ? 1 : 0]);
     case WM_GETTEXT:
         return CopyText(record->text, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH:

@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+class QWidget;
+
 namespace korvo::ui
 {
 // Part `index` of a text whose parts are separated by `separator` (empty past the end).
@@ -23,6 +25,9 @@ LPCSTR ViewWindowClass();
 QImage ResourceIconImage(UINT id, bool small);
 // The frame's icon on the desktop.
 void SetWindowIconFromResource(HWND hwnd, UINT id);
+// A top-level window's icons (from LoadIcon; a handle that is no loaded icon shows nothing) on
+// the desktop.
+void ShowWindowIcons(QWidget* widget, HICON big, HICON small);
 
 // The backing image of a window's client area (made when missing; null for an empty window).
 QImage* ClientImage(HWND hwnd);

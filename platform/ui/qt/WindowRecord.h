@@ -40,7 +40,8 @@ struct WindowRecord
     WindowRecord& operator=(const WindowRecord&) = delete;
 
     HWND hwnd = nullptr;
-    std::uint64_t serial = 0; // creation order: parents before their children
+    std::uint64_t serial = 0;            // creation order: parents before their children
+    HICON icons[2] = {nullptr, nullptr}; // ICON_SMALL, ICON_BIG (WM_SETICON)
     QPointer<WindowWidget> widget;
     CWnd* permanent = nullptr;
     std::unique_ptr<CWnd> temporary;

@@ -7,6 +7,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/Path.h"
 #include "platform/ui/res/ResourceFormat.h"
+#include "platform/ui/res/ResourceLanguage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,17 @@ constexpr std::uintmax_t kLargestResourceFile = 256u * 1024 * 1024;
 constexpr WORD kEnglishUs = 0x0409;
 constexpr WORD kEnglish = 0x09;
 const BYTE kNoBytes[4] = {0, 0, 0, 0};
+
+std::atomic<ResourceLanguageQuery> g_languageQuery{nullptr};
+
+// The user's interface language when it is one to prefer: not neutral, not English (which
+// the order takes after neutral anyway).
+WORD UserLanguage()
+{
+    const ResourceLanguageQuery query = g_languageQuery.load();
+    const WORD user = query ? query() : 0;
+    return (user & 0x3FF) == kEnglish ? 0 : user;
+}
 
 class ResourceModule
 {
@@ -63,10 +75,12 @@ public:
         return module;
     }
 
-    // The resource of that type and name: the given language, or (language < 0) the neutral
-    // one, else English, else the first. Null with the last error set.
+    // The resource of that type and name: the given language, or (language < 0) the user's
+    // interface language, else the neutral one, else English, else the first. Null with the
+    // last error set.
     const ResourceIndexEntry* Find(const ResourceKey& type, const ResourceKey& name, int language) const
     {
+        const WORD user = language < 0 ? UserLanguage() : 0;
         bool typeSeen = false;
         const ResourceIndexEntry* best = nullptr;
         int bestRank = 99;
@@ -77,15 +91,19 @@ public:
             typeSeen = true;
             if (!entry.name.Matches(name))
                 continue;
-            int rank = 3;
+            int rank = 5;
             if (language >= 0)
                 rank = entry.language == language ? 0 : 99;
-            else if (entry.language == 0)
+            else if (user != 0 && entry.language == user)
                 rank = 0;
-            else if (entry.language == kEnglishUs)
+            else if (user != 0 && (entry.language & 0x3FF) == (user & 0x3FF))
                 rank = 1;
-            else if ((entry.language & 0x3FF) == kEnglish)
+            else if (entry.language == 0)
                 rank = 2;
+            else if (entry.language == kEnglishUs)
+                rank = 3;
+            else if ((entry.language & 0x3FF) == kEnglish)
+                rank = 4;
             if (rank < bestRank)
             {
                 best = &entry;
@@ -429,6 +447,11 @@ struct ResourceLayerInstaller
 };
 const ResourceLayerInstaller g_installer;
 } // namespace
+
+void SetResourceLanguageQuery(ResourceLanguageQuery query)
+{
+    g_languageQuery.store(query);
+}
 
 HRSRC FindResource(HMODULE module, const char* name, const char* type)
 {

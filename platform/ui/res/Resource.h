@@ -45,7 +45,8 @@
 // the last error: ERROR_RESOURCE_TYPE_NOT_FOUND / _NAME_NOT_FOUND, ERROR_INVALID_HANDLE for a
 // handle that is no loaded module.
 HRSRC FindResource(HMODULE module, const char* name, const char* type);
-// Exactly that language (FindResource prefers neutral, then English, then the first found).
+// Exactly that language (FindResource prefers the user's interface language, then neutral,
+// then English, then the first found: platform/ui/res/ResourceLanguage.h).
 HRSRC FindResourceEx(HMODULE module, const char* type, const char* name, WORD language);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 void* LockResource(HGLOBAL data);

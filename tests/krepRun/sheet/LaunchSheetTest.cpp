@@ -1,7 +1,8 @@
 // The launcher's sheet: reading the report list of a document, choosing the report and the
 // pages that fit, and its start without settings.
 #include "krepRun/sheet/LaunchResource.h"
-#include "krepRun/sheet/ReportDocumentList.h"
+
+#include "korvo/util/ReportGroups.h"
 
 #include "platform/ui/LanguageIds.h"
 
@@ -15,6 +16,12 @@ using korvo::test::WriteReportDocument;
 
 namespace
 {
+// The report list as the launcher reads it.
+BOOL ReadLaunchList(const CString& path, std::vector<CString>& names, std::vector<WORD>& words)
+{
+    return ReadReportGroups(path, names, words, CLaunchReportPage::kFirstListedVersion);
+}
+
 struct ListCase
 {
     const char* what;
@@ -32,7 +39,7 @@ TEST_P(LaunchReportListTest, ListsByTheDocumentsLayout)
     WriteReportDocument(path, c.version, {"Shift", "Day"}, {1, 0});
     std::vector<CString> names;
     std::vector<WORD> words;
-    EXPECT_EQ(ReadLaunchReportList(SystemPath(path), names, words), c.listed ? TRUE : FALSE);
+    EXPECT_EQ(ReadLaunchList(SystemPath(path), names, words), c.listed ? TRUE : FALSE);
     if (c.listed)
     {
         EXPECT_EQ(names, (std::vector<CString>{"Shift", "Day"}));
@@ -60,14 +67,14 @@ TEST_F(LaunchTest, ReportListRefusesWhatIsNoWholeDocument)
     std::vector<WORD> words;
     // Another magic, a folder, a missing file, a document cut inside its list.
     WriteBytes(folder + "/other.krp", {'K', 'R', 'X', '3', '2', '3', 0, 1, 2, 3});
-    EXPECT_FALSE(ReadLaunchReportList(SystemPath(folder + "/other.krp"), names, words));
-    EXPECT_FALSE(ReadLaunchReportList(SystemPath(folder), names, words));
-    EXPECT_FALSE(ReadLaunchReportList(SystemPath(folder + "/missing.krp"), names, words));
+    EXPECT_FALSE(ReadLaunchList(SystemPath(folder + "/other.krp"), names, words));
+    EXPECT_FALSE(ReadLaunchList(SystemPath(folder), names, words));
+    EXPECT_FALSE(ReadLaunchList(SystemPath(folder + "/missing.krp"), names, words));
     WriteReportDocument(folder + "/whole.krp", 323, {"Alpha", "Beta"}, {1, 1});
     std::vector<unsigned char> bytes = korvo::test::ReadBytes(folder + "/whole.krp");
     bytes.resize(bytes.size() - 6);
     WriteBytes(folder + "/cut.krp", bytes);
-    EXPECT_FALSE(ReadLaunchReportList(SystemPath(folder + "/cut.krp"), names, words));
+    EXPECT_FALSE(ReadLaunchList(SystemPath(folder + "/cut.krp"), names, words));
     EXPECT_TRUE(names.empty());
     EXPECT_TRUE(words.empty());
 }

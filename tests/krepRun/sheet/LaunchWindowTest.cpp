@@ -14,6 +14,7 @@
 
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -97,6 +98,10 @@ TEST_F(LaunchWindowTest, TheSheetShowsTheDocumentsChoicesAndTheShiftsOfItsDay)
         EXPECT_NE(sheet.GetMenu(), nullptr);
         EXPECT_EQ(TextOf(window, ID_APPLY_NOW), "View");
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, IDHELP)));
+        // The program's icon, big and small.
+        const LRESULT big = ::SendMessage(window, WM_GETICON, ICON_BIG, 0);
+        EXPECT_NE(big, 0);
+        EXPECT_EQ(::SendMessage(window, WM_GETICON, ICON_SMALL, 0), big);
         // The remembered shift 2 has no file: the first shift with one is chosen.
         EXPECT_EQ(sheet.m_selectedShift, 0);
         EXPECT_EQ(sheet.m_shiftBegins,
@@ -168,6 +173,68 @@ TEST_F(LaunchWindowTest, TheSheetShowsTheDocumentsChoicesAndTheShiftsOfItsDay)
     CLaunchSheet again;
     again.OpenDocument(SystemPath(m_document));
     EXPECT_EQ(again.m_offset, 45);
+}
+
+// A user whose interface language is Czech gets the launcher's Czech windows: its caption, the
+// pages, the View button, the menu and the About box; English stays for everyone else.
+TEST_F(LaunchWindowTest, ACzechUserGetsTheCzechWindows)
+{
+    struct Case
+    {
+        const char* language;
+        const char* caption;
+        const char* view;
+        const char* range;
+        const char* about;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"cs_CZ.UTF-8", "Spouštěč KorvoRep", "Zobrazit", "Rozsah/Směny", "O programu KRepRun", "_cs"},
+        {"de_DE.UTF-8", "KorvoRep Launcher", "View", "Range/Shifts", "About KRepRun", "_de"},
+    };
+    const char* const before = std::getenv("LANGUAGE");
+    const std::string saved = before ? before : "";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        ASSERT_EQ(::setenv("LANGUAGE", c.language, 1), 0);
+        CLaunchSheet sheet;
+        ModalSteps steps;
+        steps.Add([&] {
+            char caption[128] = {};
+            ::GetWindowText(sheet.m_hWnd, caption, sizeof caption);
+            EXPECT_STREQ(caption, c.caption);
+            EXPECT_EQ(TextOf(sheet.m_hWnd, ID_APPLY_NOW), c.view);
+            SaveScreenshot(sheet.m_hWnd, std::string("launcher_report") + c.suffix + ".png");
+            sheet.SetActivePage(1);
+        });
+        steps.Add([&] {
+            SaveScreenshot(sheet.m_hWnd, std::string("launcher_type") + c.suffix + ".png");
+            sheet.SetActivePage(2);
+        });
+        steps.Add([&] {
+            char title[128] = {};
+            ::GetWindowText(sheet.GetPage(2)->m_hWnd, title, sizeof title);
+            EXPECT_STREQ(title, c.range);
+            SaveScreenshot(sheet.m_hWnd, std::string("launcher_range") + c.suffix + ".png");
+            ::PostMessage(sheet.m_hWnd, WM_COMMAND, ID_LAUNCH_ABOUT, 0);
+        });
+        steps.Add([&] {
+            const HWND about = ::GetActiveWindow();
+            char title[128] = {};
+            ::GetWindowText(about, title, sizeof title);
+            EXPECT_STREQ(title, c.about);
+            SaveScreenshot(about, std::string("launcher_about") + c.suffix + ".png");
+            ::SendMessage(about, WM_COMMAND, IDOK, 0);
+        });
+        steps.Add([&] { ::SendMessage(sheet.m_hWnd, WM_COMMAND, IDCANCEL, 0); });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_TRUE(steps.Done());
+    }
+    if (before)
+        ::setenv("LANGUAGE", saved.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -214,6 +215,37 @@ TEST(ResourceTest, LanguageIsChosenNeutralEnglishFirstOrExactly)
     EXPECT_EQ(text, "Jedna");
     EXPECT_EQ(FindResourceEx(module, RT_STRING, MAKEINTRESOURCE(1), 0x0407), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_LANG_NOT_FOUND));
+    FreeLibrary(module);
+}
+
+// A look-up without a language takes the user's interface language first (LANGUAGE, else
+// LC_ALL, LC_MESSAGES, LANG), then neutral, then English: a Czech user gets the Czech block and
+// what has no Czech form in English; any other language, and English itself, keeps the order.
+// Only the first language LANGUAGE lists counts.
+TEST(ResourceTest, TheUsersInterfaceLanguageComesFirst)
+{
+    const Library library(NewTestFolder(), "KorvoTST", kLibraryScript);
+    HMODULE module = LoadLibrary(library.path);
+    ASSERT_NE(module, nullptr);
+    const char* const before = std::getenv("LANGUAGE");
+    const std::string saved = before ? before : "";
+    const struct
+    {
+        const char* language;
+        const char* one;
+    } cases[] = {{"cs_CZ.UTF-8", "Jedna"}, {"cs", "Jedna"},  {"sk_SK:cs_CZ", "One"},
+                 {"de_DE.UTF-8", "One"},   {"en_GB", "One"}, {"C", "One"}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(::setenv("LANGUAGE", c.language, 1), 0);
+        EXPECT_EQ(LoadStringText(module, 1), c.one) << c.language;
+        // Block 2 has no Czech form (a string block is found whole, by its language).
+        EXPECT_EQ(LoadStringText(module, 20), "Grüße") << c.language;
+    }
+    if (before)
+        ::setenv("LANGUAGE", saved.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
     FreeLibrary(module);
 }
 

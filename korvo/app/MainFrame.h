@@ -209,6 +209,7 @@ public:
     int GetRunStartPageCount() override { return m_pagesAtStart; }
     COneLib* GetLibrary(int index) override;
     void PostRunCycleSlice() override;
+    UINT GetPartPageFormat() override;
 
     // Closing the program (the close box, the system menu's Close, the exit command): the right
     // to close, no run start in progress, and no test run of the schedules open.

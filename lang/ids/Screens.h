@@ -89,3 +89,7 @@
 #define IDC_INFO_SYSTEM 2101
 #define IDC_INFO_BLOCK_TEXT1 1214
 #define IDC_INFO_BLOCK_TEXT2 1215
+
+// ---- the page editor
+
+#define IDS_PASTE_NEWER_VERSION 10157

@@ -369,7 +369,9 @@ void CKorvolibView::OnDistribute(UINT code)
             if (centre(items[j]) < centre(items[smallest]))
                 smallest = j;
         }
-        std::swap(items[i], items[smallest]);
+        // Taken out of the remaining ones, which keep their order.
+        std::rotate(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(smallest),
+                    items.begin() + static_cast<long>(smallest) + 1);
     }
     const LONG low = Low(*items.front()->GetRect(), axis);
     const LONG high = High(*items.back()->GetRect(), axis);

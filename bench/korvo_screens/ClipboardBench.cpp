@@ -5,7 +5,10 @@
 //   - DeleteAndUndo: the deletion of the same 1,000 items with its record, and the undo that puts
 //     them back;
 //   - ChangeOrder: 1,000 selected items of 5,000 moved one place forward in the drawing order
-//     (alternately back, so that the page stays as it was), with the repaint.
+//     (alternately back, so that the page stays as it was), with the repaint;
+//   - Copy, Paste: the two halves of CopyPaste;
+//   - RepaintRichPage, RepaintSelectedAreas: the repaints the commands ask for, alone (the page
+//     after the paste, the selected items' areas of the order change).
 // Goals: copy and paste within 1.5 times the bare round trip and under 30 ms; the undo under
 // 20 ms; the order change under 2 ms.
 #include "bench/support/BenchMain.h"
@@ -19,6 +22,7 @@
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/screens/ScreenClasses.h"
 #include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
@@ -138,6 +142,45 @@ void BM_CopyPaste(benchmark::State& state)
 }
 BENCHMARK(BM_CopyPaste)->Unit(benchmark::kMillisecond);
 
+// Its parts: the copy alone, and the paste alone (with the repaint of the page it asks for).
+void BM_Copy(benchmark::State& state)
+{
+    ClipboardPage page(kCopied, true);
+    if (!page.view)
+    {
+        state.SkipWithError("no page view");
+        return;
+    }
+    page.SelectFirst(kCopied);
+    for (auto _ : state)
+        page.view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+}
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
+
+void BM_Paste(benchmark::State& state)
+{
+    ClipboardPage page(kCopied, true);
+    if (!page.view)
+    {
+        state.SkipWithError("no page view");
+        return;
+    }
+    page.SelectFirst(kCopied);
+    page.view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    page.view->m_selItems.RemoveAll();
+    page.view->m_nMode = CKorvolibView::kModeIdle;
+    AfxPumpWaitingMessages();
+    for (auto _ : state)
+    {
+        page.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        state.PauseTiming();
+        page.view->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        AfxPumpWaitingMessages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond);
+
 void BM_BareRoundTrip(benchmark::State& state)
 {
     ClipboardPage page(kCopied, true);
@@ -211,4 +254,56 @@ void BM_ChangeOrder(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChangeOrder)->Unit(benchmark::kMillisecond);
+
+// Where the commands' time goes: the repaint they ask for. The page of the paste (the 1,000
+// items and their 1,000 copies) repainted as a whole, and the 1,000 selected items' areas of the
+// order change repainted.
+void BM_RepaintRichPage(benchmark::State& state)
+{
+    ClipboardPage page(static_cast<int>(state.range(0)), true);
+    if (!page.view)
+    {
+        state.SkipWithError("no page view");
+        return;
+    }
+    for (auto _ : state)
+    {
+        page.view->Invalidate(TRUE);
+        page.view->UpdateWindow();
+    }
+}
+BENCHMARK(BM_RepaintRichPage)->Arg(1010)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintSelectedAreas(benchmark::State& state)
+{
+    ClipboardPage page(kOrderItems, false);
+    if (!page.view)
+    {
+        state.SkipWithError("no page view");
+        return;
+    }
+    page.SelectFirst(kCopied, kOrderItems / kCopied);
+    AfxPumpWaitingMessages();
+    const CPoint scroll = page.view->GetDeviceScrollPosition();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < page.view->m_selItems.GetSize(); ++i)
+        {
+            auto* item = static_cast<COneItem*>(page.view->m_pItems->GetAt(page.view->m_selItems[i]));
+            page.view->InvalidateObjectRect(item->GetRect(), &scroll);
+        }
+        page.view->UpdateWindow();
+    }
+}
+BENCHMARK(BM_RepaintSelectedAreas)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char** argv)
+{
+    BenchProgram program;
+    program.start = [] {
+        RegisterScreenClasses();
+        return true;
+    };
+    return RunBenchProgram(argc, argv, program);
+}

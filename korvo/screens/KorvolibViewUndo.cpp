@@ -180,9 +180,13 @@ void CKorvolibView::MoveItemIndex(int to, int from)
     const int count = ItemCount();
     if (to == from || to < 0 || from < 0 || to >= count || from >= count)
         return;
-    CObject* item = m_pItems->GetAt(from);
-    m_pItems->RemoveAt(from);
-    m_pItems->InsertAt(to, item);
+    // Only the items between the two places move (a whole-array shift per move would make a
+    // large selection's order change quadratic).
+    CObject** data = m_pItems->GetData();
+    if (to < from)
+        std::rotate(data + to, data + from, data + from + 1);
+    else
+        std::rotate(data + from, data + from + 1, data + to + 1);
 }
 
 // ---- Undo ----

@@ -6,6 +6,7 @@
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/korvo/screens/EditorFixture.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/support/ChildProcess.h"
 
 #include "platform/base/ClipboardFormats.h"
 #include "platform/base/GlobalMemory.h"
@@ -15,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace page_view_test
 {
@@ -352,5 +358,57 @@ TEST_F(KorvolibViewClipboardTest, CutAndTheEnableRules)
     doc.changeAllowed = TRUE;
     GetMainFrameState().m_accessLevel = 2;
     EXPECT_EQ(Update(view, ID_EDIT_PASTE).enabled, FALSE);
+}
+
+// Under a real display (the test runs under Xvfb with the xcb platform), a button item copied by
+// another program pastes here with its font and bitmap. Skipped on the offscreen platform,
+// whose clipboard belongs to its own process.
+TEST_F(KorvolibViewClipboardTest, PageItemsCopiedInAnotherProgramPasteHere)
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb")
+        GTEST_SKIP() << "needs a display shared with another program";
+    const std::string folder = korvo::test::NewTestFolder();
+    const std::string ready = folder + "/page.ready";
+    const std::string stop = folder + "/page.stop";
+    korvo::test::ChildProcess peer("korvo_page_clipboard_peer",
+                                   {CString(folder.c_str()), CString(ready.c_str()), CString(stop.c_str())});
+    ASSERT_TRUE(peer.Started());
+    for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    // The display tells this program of the new owner through its event queue.
+    bool there = false;
+    for (int i = 0; i < 1000 && !there; ++i)
+    {
+        AfxPumpWaitingMessages();
+        there = ::IsClipboardFormatAvailable(frameLink.partPageFormat);
+        if (!there)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(there);
+
+    CKorvolibView* view = OpenRow(2);
+    ASSERT_NE(view, nullptr);
+    const int fontsBefore = application.tables.GetFontCount();
+    Command(view, ID_EDIT_PASTE);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(view->m_pItems->GetSize(), 3);
+    COneItem* item = ItemOf(view, 2);
+    EXPECT_STREQ(item->m_strName, "Peer pump");
+    ASSERT_EQ(item->GetObjectCount(), 2);
+    auto* button = dynamic_cast<CSetValue*>(item->GetObject(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_STREQ(button->m_caption, "Peer start");
+    const LOGFONT* font = application.tables.GetFontLog(button->m_nFont);
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->lfFaceName, "DejaVu Serif");
+    EXPECT_GT(application.tables.GetFontCount(), fontsBefore);
+    EXPECT_EQ(std::string(application.tables.GetBitmapName(button->m_nBitmap)),
+              std::string(SystemPath(folder + "/peer.bmp")));
+    EXPECT_NE(application.tables.GetBitmap(button->m_nBitmap), nullptr);
+    EXPECT_NE(dynamic_cast<CObdel*>(item->GetObject(1)), nullptr);
+    std::ofstream(stop) << "stop\n";
+    EXPECT_TRUE(peer.Ended(20000));
 }
 } // namespace page_view_test

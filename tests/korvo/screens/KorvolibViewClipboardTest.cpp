@@ -11,8 +11,10 @@
 #include "platform/base/ClipboardFormats.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,20 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+// An object that cannot be stored: the archive fails on it.
+class CUnstorableShape : public CKisRect
+{
+    DECLARE_SERIAL(CUnstorableShape)
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+        CKisRect::Serialize(ar);
+    }
+};
+IMPLEMENT_SERIAL(CUnstorableShape, CKisRect, 0)
 
 namespace page_view_test
 {
@@ -330,6 +346,50 @@ TEST_F(KorvolibViewClipboardTest, DamagedDataPastesNothing)
     Command(view, ID_EDIT_PASTE);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Names(view), "0 1 0 1");
+}
+
+// Items that cannot be archived: the copy says so and leaves the clipboard empty, a cut deletes
+// nothing, and the Delete key deletes them without an undo record.
+TEST_F(KorvolibViewClipboardTest, ItemsThatCannotBeArchivedEmptyTheClipboardAndDeleteWithoutARecord)
+{
+    COnePage* page = doc.AddPage("Broken");
+    page->AddItem(MakeStoredItem(RECT{10, 10, 30, 30}, "good"));
+    COneItem* broken = MakeStoredItem(RECT{40, 10, 60, 30}, "broken");
+    broken->AddObject(new CUnstorableShape);
+    page->AddItem(broken);
+    CKorvolibView* view = OpenLast();
+    ASSERT_NE(view, nullptr);
+    Select(view, {0});
+    Command(view, ID_EDIT_COPY);
+    ASSERT_FALSE(ClipboardBytes(view).empty());
+
+    Select(view, {1});
+    Command(view, ID_EDIT_COPY);
+    EXPECT_EQ(messages, std::vector<UINT>{AFX_IDP_COMMAND_FAILURE});
+    EXPECT_TRUE(ClipboardBytes(view).empty());
+    EXPECT_EQ(Update(view, ID_EDIT_PASTE).enabled, FALSE);
+    Command(view, ID_EDIT_CUT);
+    EXPECT_EQ(Names(view), "good broken");
+
+    Select(view, {1});
+    SimulateKeyDown(view->m_hWnd, VK_DELETE, 0, false);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(Names(view), "good");
+    EXPECT_EQ(view->m_undo.GetSize(), 0);
+}
+
+// While a value is entered in place the commands belong to the edit control.
+TEST_F(KorvolibViewClipboardTest, InPlaceEntryKeepsTheCommandsEnabled)
+{
+    CKorvolibView* view = OpenRow(1);
+    ASSERT_NE(view, nullptr);
+    view->m_nMode = CKorvolibView::kModeRun;
+    EXPECT_EQ(Update(view, ID_EDIT_COPY).enabled, FALSE);
+    view->m_bInPlaceEdit = TRUE;
+    EXPECT_EQ(Update(view, ID_EDIT_COPY).enabled, TRUE);
+    EXPECT_EQ(Update(view, ID_EDIT_CUT).enabled, TRUE);
+    EXPECT_EQ(Update(view, ID_EDIT_PASTE).enabled, TRUE);
+    view->m_bInPlaceEdit = FALSE;
 }
 
 // Cut copies and deletes with an undo record; the commands are enabled by mode and clipboard.

@@ -4,7 +4,9 @@
 #include "lang/Resource.h"
 #include "tests/korvo/screens/EditorFixture.h"
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/res/MenuFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,43 @@ TEST_F(KorvolibViewArrangeTest, TheEnableRules)
         EXPECT_EQ(Update(view, c.command).enabled, c.enabled);
     }
     GetMainFrameState().m_runStarting = 0;
+}
+
+// Asked for the menu entry that opens the align submenu, the update answers for that entry and
+// every command of the submenu (separators left as they are).
+TEST_F(KorvolibViewArrangeTest, TheAlignSubmenuIsEnabledAsAWhole)
+{
+    CKorvolibView* view = OpenRow(3);
+    ASSERT_NE(view, nullptr);
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    CMenu align;
+    ASSERT_TRUE(align.CreatePopupMenu());
+    align.AppendMenu(MF_STRING, ID_ALIGN_LEFT, "Left");
+    align.AppendMenu(MF_SEPARATOR);
+    align.AppendMenu(MF_STRING, ID_ALIGN_RIGHT, "Right");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(align.Detach()), "Align");
+    CMenu* sub = bar.GetSubMenu(0);
+    ASSERT_NE(sub, nullptr);
+    for (BOOL selected : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(selected);
+        view->m_selItems.RemoveAll();
+        view->m_nMode = CKorvolibView::kModeIdle;
+        if (selected)
+            Select(view, {0, 1});
+        RecordingCmdUI ui(ID_ALIGN_LEFT);
+        ui.m_pMenu = &bar;
+        ui.m_nIndex = 0;
+        ui.m_pSubMenu = sub;
+        ui.DoUpdate(view, TRUE);
+        const UINT grey = selected ? 0u : static_cast<UINT>(MF_GRAYED);
+        EXPECT_EQ(bar.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED, grey);
+        EXPECT_EQ(sub->GetMenuState(0, MF_BYPOSITION) & MF_GRAYED, grey);
+        EXPECT_EQ(sub->GetMenuState(2, MF_BYPOSITION) & MF_GRAYED, grey);
+        EXPECT_NE(sub->GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    }
+    bar.DestroyMenu();
 }
 
 // Select all: one line gives the line's selection, several items the group's; end selection

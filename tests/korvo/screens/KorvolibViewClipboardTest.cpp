@@ -2,6 +2,7 @@
 // pointer with its fonts and bitmaps, older and newer format versions, damaged data, cut, and
 // the commands' enable rules.
 #include "korvo/objects/SetValue.h"
+#include "korvo/util/FileVersions.h"
 #include "lang/Resource.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/korvo/screens/EditorFixture.h"
@@ -331,6 +332,8 @@ TEST_F(KorvolibViewClipboardTest, DamagedDataPastesNothing)
         {"cut in the middle of the second item", Bytes(good.begin(), good.end() - 40)},
         {"cut after the version", Bytes(good.begin(), good.begin() + 2)},
     };
+    // The version of the file being read is put back on every path.
+    SetProjectFileVersion(301);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -339,7 +342,9 @@ TEST_F(KorvolibViewClipboardTest, DamagedDataPastesNothing)
         Command(view, ID_EDIT_PASTE);
         EXPECT_EQ(messages, std::vector<UINT>{AFX_IDP_COMMAND_FAILURE});
         EXPECT_EQ(Names(view), "0 1");
+        EXPECT_EQ(GetProjectFileVersion(), 301);
     }
+    ResetFileVersions();
     // The good data still pastes.
     messages.clear();
     PutOnClipboard(view, good);

@@ -17,10 +17,10 @@
 
 class CAddUndo;
 class CComplexWindowPos;
-class CDeleteUndo;
-class CFixUndo;
 class CDC;
+class CDeleteUndo;
 class CFile;
+class CFixUndo;
 class CInnerEdit;
 class CKisRect;
 class CKorvolibView;
@@ -412,7 +412,8 @@ private:
     BOOL UndoSwitch(CSwitchUndo& record);
     BOOL UndoFix(CFixUndo& record);
     BOOL UndoOrder(CSwitchUndoGrp& record);
-    // Copies the selection to the clipboard; FALSE when the clipboard could not be opened.
+    // Copies the selection to the clipboard; FALSE when it did not get there (the clipboard
+    // could not be opened, or the items could not be archived).
     BOOL CopySelection();
     // Reads page items in the clipboard's form and appends them at the pointer, selected.
     void PasteFrom(CFile& file);

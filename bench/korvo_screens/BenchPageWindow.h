@@ -46,6 +46,10 @@ public:
     BOOL CreateOffscreenBuffer(CDC* dc, int cx, int cy) override;
     void DeleteOffscreenBuffer() override;
     CDC* GetOffscreenBuffer() override { return m_previous ? &m_buffer : nullptr; }
+    UINT GetPartPageFormat() override { return partPageFormat; }
+
+    // The clipboard format of page items, once a benchmark registers it.
+    UINT partPageFormat = 0;
 
 private:
     CDC m_buffer;

@@ -209,6 +209,7 @@ public:
     int GetRunStartPageCount() override { return m_pagesAtStart; }
     COneLib* GetLibrary(int index) override;
     void PostRunCycleSlice() override;
+    UINT GetPartPageFormat() override;
 
     // Closing the program (the close box, the system menu's Close, the exit command): the right
     // to close, no run start in progress, and no test run of the schedules open.
@@ -522,6 +523,9 @@ protected:
     void RunSettingsDialog(UINT id);
     // Command 1173: the project's read-back and cycle-raster options; IDOK after their copy.
     int RunScriptOptions();
+    // The editor options dialog over the page view options; IDOK when they were taken.
+    int RunEditorOptions();
+
 public:
     // The program options as the option sheet edits them, from the settings file's values, the
     // shared state, the registry settings and the project's group names; and back.

@@ -3,6 +3,7 @@
 // the status bar, flags and options the views ask for.
 #include "korvo/app/MainFrame.h"
 
+#include "korvo/app/KorvolibApp.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
@@ -178,4 +179,10 @@ void CMainFrame::PostRunCycleSlice()
 {
     if (::IsWindow(m_hWnd))
         PostMessage(WM_COMMAND, ID_RUN_CYCLE, 0);
+}
+
+UINT CMainFrame::GetPartPageFormat()
+{
+    const CKorvolibApp* app = CKorvolibApp::GetApp();
+    return app ? app->m_cfPartPage : 0;
 }

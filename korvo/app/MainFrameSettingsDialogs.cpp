@@ -2,6 +2,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/screens/EditOption.h"
 #include "korvo/tools/DirSetupDlg.h"
 #include "korvo/tools/MathOption.h"
 #include "korvo/tools/TimeShareDlg.h"
@@ -55,5 +56,19 @@ int CMainFrame::RunScriptOptions()
     for (int i = 0; i < CMathOption::kOptionCount; ++i)
         options[i] = static_cast<DWORD>(dialog.m_options[i]);
     document->SetModifiedFlag(TRUE);
+    return IDOK;
+}
+
+int CMainFrame::RunEditorOptions()
+{
+    CEditOption dialog(this, m_pageViewOptions[kDottedMarks] != 0, m_pageViewOptions[kResizeTogether] != 0,
+                       m_pageViewOptions[kScaleSizes] != 0, m_pageViewOptions[kThickMarks] != 0);
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer != IDOK)
+        return answer;
+    m_pageViewOptions[kDottedMarks] = dialog.m_bDottedMarks ? 1 : 0;
+    m_pageViewOptions[kResizeTogether] = dialog.m_bResizeTogether ? 1 : 0;
+    m_pageViewOptions[kScaleSizes] = dialog.m_bScaleSizes ? 1 : 0;
+    m_pageViewOptions[kThickMarks] = dialog.m_bThickMarks ? 1 : 0;
     return IDOK;
 }

@@ -45,6 +45,12 @@ public:
     // part is read; an equal one met before keeps its number.
     virtual int AddLoadedFont(const LOGFONT& font) = 0;
     virtual int AddLoadedBitmap(const char* name) = 0;
+    // A stored slot header of fonts and bitmaps (pasted or restored page items) numbers its
+    // entries by position: the load-time lists start afresh and take every slot in order, an
+    // unused one (null) included, with the application's table slot it went to.
+    virtual void ClearLoadedFontsAndBitmaps() {}
+    virtual void AddLoadedFontSlot(const LOGFONT* /*font*/, WORD /*tableSlot*/) {}
+    virtual void AddLoadedBitmapSlot(const char* /*name*/, WORD /*tableSlot*/) {}
     // The project's pages (COnePage), in order.
     virtual CObArray* GetDocumentPages() = 0;
     // The parameter count of the first template page of that name (names compared byte by

@@ -181,10 +181,12 @@ public:
     // keeps its number.
     int AddLoadedFont(const LOGFONT& font) override;
     int AddLoadedBitmap(const char* name) override;
-    void ClearLoadedFontsAndBitmaps() { m_content->ClearLoadedFontsAndBitmaps(); }
+    void ClearLoadedFontsAndBitmaps() override { m_content->ClearLoadedFontsAndBitmaps(); }
+    void AddLoadedFontSlot(const LOGFONT* font, WORD tableSlot) override;
+    void AddLoadedBitmapSlot(const char* name, WORD tableSlot) override;
     // The same renumbering for pasted or restored groups, and for the groups of the open
     // graphic libraries (after a library file has been read); both clear the lists.
-    void RemapPageFontsAndBitmaps(const CObArray& groups);
+    void RemapPageFontsAndBitmaps(const CObArray& groups) override;
     void RemapLibraryFontsAndBitmaps();
     // Marks the slots the group's objects use.
     void MarkPageFontsAndBitmaps(COneItem& group) override;

@@ -115,6 +115,20 @@ int CKorvolibDoc::AddLoadedBitmap(const char* name)
     return c.m_loadedBitmapNames.GetSize() - 1;
 }
 
+void CKorvolibDoc::AddLoadedFontSlot(const LOGFONT* font, WORD tableSlot)
+{
+    CProjectContent& c = m_pLoading ? *m_pLoading : *m_content;
+    c.m_loadedFonts.push_back(font ? std::make_unique<LOGFONT>(*font) : nullptr);
+    c.m_fontIndexMap.Add(tableSlot);
+}
+
+void CKorvolibDoc::AddLoadedBitmapSlot(const char* name, WORD tableSlot)
+{
+    CProjectContent& c = m_pLoading ? *m_pLoading : *m_content;
+    c.m_loadedBitmapNames.Add(name ? name : "");
+    c.m_bitmapIndexMap.Add(tableSlot);
+}
+
 void CKorvolibDoc::RemapFontsAndBitmaps(CProjectContent& content)
 {
     ForEachPageObject(content.m_pages, [&](CKisRect& object) { RemapObject(object, content); });

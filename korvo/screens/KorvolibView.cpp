@@ -72,6 +72,31 @@ ON_UPDATE_COMMAND_UI(ID_ZOOM_TOOL, OnUpdateZoomTool)
 ON_COMMAND(ID_ZOOM_FIT, OnZoomFit)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_FIT, OnUpdateZoomFit)
 ON_COMMAND(ID_RECALC_VISIBLE_PARTS, OnRecalcVisibleParts)
+ON_WM_ERASEBKGND()
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopyCut)
+ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCopyCut)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateEditPaste)
+ON_COMMAND(ID_SELECT_ALL_ITEMS, OnSelectAll)
+ON_UPDATE_COMMAND_UI(ID_SELECT_ALL_ITEMS, OnUpdateSelectAll)
+ON_COMMAND(ID_END_SELECTION, OnEndSelection)
+ON_UPDATE_COMMAND_UI(ID_END_SELECTION, OnUpdateEndSelection)
+ON_COMMAND(ID_ITEMS_FIX, OnFixItems)
+ON_UPDATE_COMMAND_UI(ID_ITEMS_FIX, OnUpdateFixItems)
+ON_COMMAND(ID_ITEMS_UNFIX, OnUnfixItems)
+ON_UPDATE_COMMAND_UI(ID_ITEMS_UNFIX, OnUpdateUnfixItems)
+ON_COMMAND_RANGE(ID_ALIGN_LEFT, ID_ALIGN_CENTRES_VERT_LINE, OnAlignCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ALIGN_LEFT, ID_ALIGN_CENTRES_VERT_LINE, OnUpdateAlign)
+ON_COMMAND_RANGE(ID_SPACE_ACROSS, ID_SPACE_DOWN, OnDistributeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SPACE_ACROSS, ID_SPACE_DOWN, OnUpdateDistribute)
+ON_COMMAND_RANGE(ID_CENTRE_VERT, ID_CENTRE_HORZ, OnCentreCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_CENTRE_VERT, ID_CENTRE_HORZ, OnUpdateCentreInPage)
+ON_COMMAND_RANGE(ID_SAME_WIDTH, ID_SAME_SIZE, OnSameSizeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SAME_WIDTH, ID_SAME_SIZE, OnUpdateSameSize)
 END_MESSAGE_MAP()
 
 namespace
@@ -217,7 +242,11 @@ void CKorvolibView::RebindPage(BOOL refetch)
         CObArray* pages = m_pDoc->GetOpenPages();
         if (!pages || m_nPage >= pages->GetSize())
             return;
-        m_pPage = static_cast<COnePage*>(pages->GetAt(m_nPage));
+        auto* page = static_cast<COnePage*>(pages->GetAt(m_nPage));
+        // Another page object (an edited copy of the page list) has items of its own.
+        if (page != m_pPage)
+            EmptyUndoList();
+        m_pPage = page;
     }
     if (!m_pPage)
         return;
@@ -232,6 +261,8 @@ void CKorvolibView::RebindPage(BOOL refetch)
 
 void CKorvolibView::RebindToNewPages()
 {
+    // The records name items of the pages that went.
+    EmptyUndoList();
     m_selItems.RemoveAll();
     m_selObjects.RemoveAll();
     m_redrawItems.RemoveAll();

@@ -15,16 +15,23 @@
 #include "platform/base/String.h"
 #include "platform/ui/ScrollView.h"
 
+class CAddUndo;
 class CComplexWindowPos;
 class CDC;
+class CDeleteUndo;
+class CFile;
+class CFixUndo;
 class CInnerEdit;
 class CKisRect;
 class CKorvolibView;
+class CMoveUndo;
 class COnePage;
 class CPageViewDocument;
 class CPMaker;
 class CPMakerExtend;
 class CSharePen;
+class CSwitchUndo;
+class CSwitchUndoGrp;
 class CTemplateSwitchLists;
 
 class CKorvolibView : public CScrollView
@@ -211,17 +218,63 @@ public:
     void AbandonEditDrag();
 
     // ---- The editor's undo records and the drawing order (KorvolibViewUndo.cpp)
+    // At most this many records are kept; the oldest goes first.
+    static constexpr int kMaxUndoRecords = 20;
     // A move or size record of the selection before it changes.
     virtual void RecordMove();
-    // A deletion record of the selection before it is deleted.
+    // A deletion record of the selection before it is deleted (none when the items cannot be
+    // archived; the deletion goes on).
     virtual void RecordDelete();
-    // An addition record of the item that will be appended at the index.
-    virtual void RecordAdd(int item);
+    // An addition record of the selection, which holds the items just added.
+    virtual void RecordAdd();
     // A record of two items that change places in the drawing order.
     virtual void RecordSwap(int first, int second);
+    // A record of the selection's fixed flags before they change.
+    virtual void RecordFix();
+    // A record of drawing-order moves: each move's new and old index, in the order made.
+    virtual void RecordOrder(const CWordArray& newIndexes, const CWordArray& oldIndexes);
     // The selection one step (or, with allTheWay, to the end) forward or backward in the
     // drawing order.
     virtual void ChangeOrder(BOOL forward, BOOL allTheWay);
+    // Moves the item at index `from` to index `to`; the items between shift by one place
+    // toward `from`.
+    void MoveItemIndex(int to, int from);
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* cmdUI);
+
+    // ---- Clipboard (KorvolibViewClipboard.cpp)
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnUpdateEditCopyCut(CCmdUI* cmdUI);
+    void OnUpdateEditPaste(CCmdUI* cmdUI);
+
+    // ---- Arrangement (KorvolibViewArrange.cpp)
+    void OnSelectAll();
+    void OnEndSelection();
+    void OnFixItems();
+    void OnUnfixItems();
+    // 0 left edges, 1 right edges, 2 top edges, 3 bottom edges, 4 centres on one vertical
+    // line, 5 centres on one horizontal line.
+    void OnAlign(UINT code);
+    // 0 horizontally, 1 vertically.
+    void OnDistribute(UINT code);
+    // 0 horizontally, 1 vertically.
+    void OnCentreInPage(UINT code);
+    // Bit 0 width, bit 1 height.
+    void OnSameSize(UINT code);
+    void OnUpdateSelectAll(CCmdUI* cmdUI);
+    void OnUpdateEndSelection(CCmdUI* cmdUI);
+    void OnUpdateFixItems(CCmdUI* cmdUI);
+    void OnUpdateUnfixItems(CCmdUI* cmdUI);
+    void OnUpdateAlign(CCmdUI* cmdUI);
+    void OnUpdateDistribute(CCmdUI* cmdUI);
+    void OnUpdateCentreInPage(CCmdUI* cmdUI);
+    void OnUpdateSameSize(CCmdUI* cmdUI);
+    // Marks search hit `hit` of the view's page (ending the mark of previousMarkView first).
+    void MarkFoundObject(CKorvolibView* previousMarkView, int hit);
+    // Item `index` becomes the selection, scrolled into view.
+    void SelectItem(int index);
 
     // ---- Fields
     int m_nPage = 0;
@@ -350,8 +403,35 @@ private:
     // The page's item at the index, or null when there is none.
     COneItem* ItemAt(int index) const;
     int ItemCount() const;
-    // Stands in for the page editor's undo record of an insertion.
-    void RecordInsertion(int item);
+    // Appends a record to the undo list, dropping the oldest beyond the limit.
+    void AppendUndo(BYTE kind, CObject* record);
+    // Takes back one record; FALSE when its indexes no longer fit the page.
+    BOOL UndoMove(CMoveUndo& record);
+    BOOL UndoDelete(CDeleteUndo& record);
+    BOOL UndoAdd(CAddUndo& record);
+    BOOL UndoSwitch(CSwitchUndo& record);
+    BOOL UndoFix(CFixUndo& record);
+    BOOL UndoOrder(CSwitchUndoGrp& record);
+    // Copies the selection to the clipboard; FALSE when it did not get there (the clipboard
+    // could not be opened, or the items could not be archived).
+    BOOL CopySelection();
+    // Reads page items in the clipboard's form and appends them at the pointer, selected.
+    void PasteFrom(CFile& file);
+    // The state of a selection that holds exactly the items now selected (one item or line,
+    // or several), as a paste, select all and SelectItem leave it; with draw the overlay is
+    // drawn too.
+    void ShowNewSelection(BOOL draw);
+    // Refreshes the frame after an arrangement command changed the selection's items.
+    void RefreshSelectionFrame();
+    // The common enable rule of the arrangement commands: a mode with a selection, the right
+    // to edit pages, not busy, and (with writable) a project that may be changed.
+    BOOL CanArrange(BOOL writable) const;
+    BOOL OnEraseBkgnd(CDC* dc);
+    // The commands' ids to the operations' codes.
+    void OnAlignCommand(UINT id);
+    void OnDistributeCommand(UINT id);
+    void OnCentreCommand(UINT id);
+    void OnSameSizeCommand(UINT id);
     void DrawRubberBand(CDC* dc);
     void OnAutoRepeatTimer();
     void OnSearchMarkTimer();

@@ -285,11 +285,6 @@ void CKorvolibView::ShowRunStatus(const POINT* point)
 
 // ---- Insertion ----
 
-void CKorvolibView::RecordInsertion(int)
-{
-    // Stands in for the undo record of an insertion until the page editor's undo list exists.
-}
-
 void CKorvolibView::InsertLibraryItem(int library, int item)
 {
     COneLib* group = CSeam<PageViewFrameLink>::Get()->GetLibrary(library);
@@ -344,7 +339,7 @@ void CKorvolibView::InsertItemAt(COneItem* prototype, POINT pos)
     }
     m_selItems.RemoveAll();
     m_selItems.Add(static_cast<WORD>(index));
-    RecordInsertion(index);
+    RecordAdd();
     if (auto* document = dynamic_cast<CDocument*>(m_pDoc))
         document->SetModifiedFlag(TRUE);
     CSeam<PageViewFrameLink>::Get()->SetPagesChanged();

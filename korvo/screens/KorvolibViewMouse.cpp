@@ -932,7 +932,7 @@ void CKorvolibView::OnMButtonDown(UINT, CPoint point)
         const int index = m_pItems->GetSize();
         m_selItems.RemoveAll();
         m_selItems.Add(static_cast<WORD>(index));
-        RecordAdd(index);
+        RecordAdd();
         CCaraGl* defaultLine = m_pDoc ? m_pDoc->GetDefaultLine() : nullptr;
         std::unique_ptr<COneItem> copy(defaultLine ? defaultLine->Clone() : nullptr);
         auto* line = dynamic_cast<CCaraGl*>(copy.get());

@@ -66,6 +66,11 @@ public:
     virtual void ClearFindResults() {}
     // The object search has no hits left to walk.
     virtual void ResetSearchHits() {}
+    // The view that shows the object search's mark now (null: none).
+    virtual void SetSearchMarkView(CKorvolibView* /*view*/) {}
+    // The number of pages with object search hits (an item selected from the item list
+    // starts the walk afresh).
+    virtual void SetSearchPagesWithHits(int /*count*/) {}
     // Whether the page window that closed last was maximised (the next one opens so).
     virtual void SetPageWindowMaximised(BOOL /*maximised*/) {}
     // The largest size of a maximised page window when the option limits it; FALSE without.
@@ -103,6 +108,9 @@ public:
     virtual COneLib* GetLibrary(int /*index*/) { return nullptr; }
     // One slice of the run cycle from inside a modal loop (posted to the main window).
     virtual void PostRunCycleSlice() {}
+    // The registered clipboard format of page items ("KORVO - Part Page"); 0 while the
+    // application has not registered it.
+    virtual UINT GetPartPageFormat() { return 0; }
 };
 
 // The installed link, else the neutral one (never null).
@@ -132,6 +140,9 @@ public:
     virtual CCaraGl* GetDefaultLine() { return nullptr; }
     // Fonts and bitmaps no page uses any more are dropped from the application's tables.
     virtual void PurgeUnusedFontsAndBitmaps(BOOL /*fonts*/, BOOL /*bitmaps*/) {}
+    // Pasted or restored items: their objects' fonts and bitmaps are renumbered from the
+    // load-time numbers of the slot header read before them to the application's table slots.
+    virtual void RemapPageFontsAndBitmaps(const CObArray& /*items*/) {}
 
     // The index of the page the next page window shows, and whether that window is an MDI
     // page window (else a floating one).

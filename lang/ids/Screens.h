@@ -89,3 +89,16 @@
 #define IDC_INFO_SYSTEM 2101
 #define IDC_INFO_BLOCK_TEXT1 1214
 #define IDC_INFO_BLOCK_TEXT2 1215
+
+// ---- the page editor
+
+#define IDS_PASTE_NEWER_VERSION 10157
+
+// ---- the editor options dialog
+
+#define IDD_EDIT_OPTION 631
+#define IDC_MARKS_SOLID 303
+#define IDC_MARKS_DOTTED 304
+#define IDC_MARKS_THICK 305
+#define IDC_RESIZE_TOGETHER 306
+#define IDC_SCALE_SIZES 307

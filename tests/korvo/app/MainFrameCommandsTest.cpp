@@ -21,6 +21,7 @@
 #include "platform/base/Path.h"
 #include "platform/db/Credentials.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/MessageBox.h"
@@ -34,11 +35,12 @@
 #include "tests/support/FakeGateway.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <algorithm>
 #include <cstring>
@@ -372,10 +374,38 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
     EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
     installed.reset();
     // The main window's own commands are not among them, nor those whose dialogs are built.
-    for (UINT id : {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
-                    CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
-                    CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview})
+    for (UINT id :
+         {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
+          CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
+          CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
+}
+
+// The editor options command runs the real dialog: OK takes the four options back; Cancel
+// keeps them.
+TEST_F(MainFrameCommandsTest, TheEditorOptionsDialogTakesItsOptionsBackOnOk)
+{
+    frame->m_accessLevel = 0;
+    const WORD before[4] = {1, 1, 1, 0};
+    std::copy(std::begin(before), std::end(before), frame->m_pageViewOptions);
+    EXPECT_TRUE(Update(CMainFrame::kCmdEditorOptions).enabled);
+    for (UINT end : {IDCANCEL, IDOK})
+    {
+        SCOPED_TRACE(end);
+        korvo::test::ModalSteps steps;
+        steps.Add([end] {
+            const HWND dialog = ::GetActiveWindow();
+            ::SendMessage(::GetDlgItem(dialog, IDC_MARKS_THICK), BM_CLICK, 0, 0);
+            ::SendMessage(::GetDlgItem(dialog, IDC_RESIZE_TOGETHER), BM_CLICK, 0, 0);
+            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(end, BN_CLICKED), 0);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdEditorOptions, 0);
+        EXPECT_TRUE(steps.Done());
+    }
+    EXPECT_EQ(frame->m_pageViewOptions[CMainFrame::kDottedMarks], 0);
+    EXPECT_EQ(frame->m_pageViewOptions[CMainFrame::kResizeTogether], 0);
+    EXPECT_EQ(frame->m_pageViewOptions[CMainFrame::kScaleSizes], 1);
+    EXPECT_EQ(frame->m_pageViewOptions[CMainFrame::kThickMarks], 1);
 }
 
 // The archive settings command runs the real sheet (no installed dialogs needed): Cancel

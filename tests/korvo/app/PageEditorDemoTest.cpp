@@ -9,9 +9,13 @@
 #include "korvo/util/EnterString.h"
 #include "tests/korvo/app/DemoProjectFixture.h"
 
+#include "lang/Resource.h"
+
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/DialogBox.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/InputSimulation.h"
+#include "platform/ui/StandardIds.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
@@ -49,6 +53,48 @@ protected:
         child->ShowWindow(SW_SHOWMAXIMIZED);
         AfxPumpWaitingMessages();
         return dynamic_cast<CKorvolibView*>(Overview()->m_pView);
+    }
+
+    COnePage* Page(int index) { return static_cast<COnePage*>(m_document->Content().m_pages.GetAt(index)); }
+
+    // A page window of page `index`, maximised and active.
+    CKorvolibView* OpenPage(int index)
+    {
+        m_document->m_nPageToOpen = static_cast<WORD>(index);
+        m_document->m_bNextWindowMdi = TRUE;
+        CFrameWnd* child = m_app->m_pProjectTemplate->CreateNewFrame(m_document, nullptr);
+        if (!child)
+            return nullptr;
+        m_app->m_pProjectTemplate->InitialUpdateFrame(child, m_document, TRUE);
+        child->ShowWindow(SW_SHOWMAXIMIZED);
+        AfxPumpWaitingMessages();
+        return dynamic_cast<CKorvolibView*>(Page(index)->m_pView);
+    }
+
+    // Whether the main window's menu would offer the command now.
+    BOOL Offered(UINT id)
+    {
+        class State : public CCmdUI
+        {
+        public:
+            void Enable(BOOL on) override
+            {
+                enabled = on;
+                m_bEnableChanged = TRUE;
+            }
+            BOOL enabled = FALSE;
+        } state;
+        state.m_nID = id;
+        state.DoUpdate(m_frame, TRUE);
+        return state.enabled;
+    }
+
+    // A command from the main window's menu.
+    void Menu(UINT id)
+    {
+        EXPECT_TRUE(Offered(id)) << id;
+        m_frame->SendMessage(WM_COMMAND, id, 0);
+        AfxPumpWaitingMessages();
     }
 
     // The index of the item whose rectangle is `rect`, -1 when none.
@@ -250,5 +296,84 @@ TEST_F(PageEditorDemoTest, AnEngineerEditsTheOverviewAndTheSavedPageReadsBackThe
     }
     ASSERT_NE(OpenOverview(), nullptr);
     Picture("editor_15_read_back.png");
+}
+
+// The arrangement commands and the clipboard from the main window's menu: the set-point buttons
+// and the profile button sized, aligned, spaced and fixed; the pump button copied onto the
+// Flows page (pasted twice, the second taken back); saved and read back.
+TEST_F(PageEditorDemoTest, AnEngineerArrangesButtonsAndCopiesThePumpToAnotherPage)
+{
+    CKorvolibView* view = OpenOverview();
+    ASSERT_NE(view, nullptr);
+    const int setPoint20 = ItemAt(RECT{40, 306, 135, 340});
+    const int setPoint36 = ItemAt(RECT{145, 306, 240, 340});
+    const int profile = ItemAt(RECT{40, 206, 240, 240});
+    const int pump = ItemAt(RECT{40, 114, 240, 164});
+    ASSERT_GE(setPoint20, 0);
+    ASSERT_GE(setPoint36, 0);
+    ASSERT_GE(profile, 0);
+    ASSERT_GE(pump, 0);
+    for (int i : {setPoint20, setPoint36, profile})
+        Overview()->GetItem(i)->SetResizable(TRUE);
+
+    Click(view, POINT{87, 323});
+    Click(view, POINT{192, 323}, MK_CONTROL);
+    Click(view, POINT{140, 223}, MK_CONTROL);
+    ASSERT_EQ(view->m_nMode, CKorvolibView::kModeItemsSelected);
+    ASSERT_EQ(view->m_selItems.GetSize(), 3);
+    EXPECT_FALSE(Offered(ID_ITEMS_UNFIX));
+
+    // Widths 95, 95 and 200 give 130.
+    Menu(ID_SAME_WIDTH);
+    Menu(ID_ALIGN_LEFT);
+    // From 206 to 340 with three buttons of 34: gaps of 16.
+    Menu(ID_SPACE_DOWN);
+    EXPECT_EQ(Text(*Overview()->GetItem(profile)->GetRect()), "40,206,170,240");
+    EXPECT_EQ(Text(*Overview()->GetItem(setPoint20)->GetRect()), "40,256,170,290");
+    EXPECT_EQ(Text(*Overview()->GetItem(setPoint36)->GetRect()), "40,306,170,340");
+    Menu(ID_ITEMS_FIX);
+    EXPECT_FALSE(Offered(ID_ALIGN_LEFT));
+    for (int i : {setPoint20, setPoint36, profile})
+        EXPECT_TRUE(Overview()->GetItem(i)->IsFixed()) << i;
+    Picture("k62_arranged.png");
+
+    // The pump button onto the Flows page.
+    Click(view, POINT{140, 140});
+    ASSERT_EQ(view->m_selItems.GetSize(), 1);
+    ASSERT_EQ(view->m_selItems[0], pump);
+    Menu(ID_EDIT_COPY);
+    const int flowsCount = Page(1)->GetItemCount();
+    CKorvolibView* flows = OpenPage(1);
+    ASSERT_NE(flows, nullptr);
+    flows->SetCursorClientPos(POINT{420, 300});
+    Menu(ID_EDIT_PASTE);
+    Menu(ID_EDIT_PASTE);
+    ASSERT_EQ(Page(1)->GetItemCount(), flowsCount + 2);
+    Menu(ID_EDIT_UNDO);
+    ASSERT_EQ(Page(1)->GetItemCount(), flowsCount + 1);
+    COneItem* copy = Page(1)->GetItem(flowsCount);
+    EXPECT_EQ(std::string(copy->m_strName.GetString()),
+              std::string(Overview()->GetItem(pump)->m_strName.GetString()));
+    const std::string copyRect = Text(*copy->GetRect());
+    EXPECT_EQ(copy->GetRect()->right - copy->GetRect()->left, 200);
+    Picture("k62_pasted_on_flows.png");
+
+    m_frame->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(m_document->IsModified()) << Why();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    ASSERT_EQ(Page(1)->GetItemCount(), flowsCount + 1);
+    EXPECT_EQ(Text(*Page(1)->GetItem(flowsCount)->GetRect()), copyRect);
+    // Each button keeps its place and its fixed flag (a one-object item takes its object's size
+    // again when the project is read).
+    for (int i : {setPoint20, setPoint36, profile})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Overview()->GetItem(i)->IsFixed());
+        EXPECT_EQ(Overview()->GetItem(i)->GetRect()->left, 40);
+    }
+    EXPECT_EQ(Overview()->GetItem(setPoint20)->GetRect()->top, 256);
+    ASSERT_NE(OpenPage(1), nullptr);
+    Picture("k62_flows_read_back.png");
 }
 } // namespace

@@ -28,7 +28,10 @@ class CRecordingView : public CKorvolibView
 public:
     void RecordMove() override { Note("move"); }
     void RecordDelete() override { Note("delete"); }
-    void RecordAdd(int item) override { Note("add " + std::to_string(item)); }
+    void RecordAdd() override
+    {
+        Note("add " + std::to_string(m_selItems.GetSize() > 0 ? m_selItems[0] : -1));
+    }
     void RecordSwap(int first, int second) override
     {
         Note("swap " + std::to_string(first) + " " + std::to_string(second));

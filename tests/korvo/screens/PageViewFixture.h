@@ -175,6 +175,34 @@ public:
 
     int AddLoadedFont(const LOGFONT&) override { return 0; }
     int AddLoadedBitmap(const char*) override { return 0; }
+    // The load-time slots of a slot header and the renumbering of the items read after it.
+    void ClearLoadedFontsAndBitmaps() override
+    {
+        fontSlots.clear();
+        bitmapSlots.clear();
+    }
+    void AddLoadedFontSlot(const LOGFONT*, WORD slot) override { fontSlots.push_back(slot); }
+    void AddLoadedBitmapSlot(const char*, WORD slot) override { bitmapSlots.push_back(slot); }
+    void RemapPageFontsAndBitmaps(const CObArray& items) override
+    {
+        auto map = [](const std::vector<WORD>& slots, WORD number) {
+            return number < slots.size() ? slots[number] : WORD{0xFFFF};
+        };
+        for (int i = 0; i < items.GetSize(); ++i)
+        {
+            auto* item = static_cast<COneItem*>(items[i]);
+            for (int j = 0; j < item->GetObjectCount(); ++j)
+            {
+                CKisRect* object = item->GetObject(j);
+                for (int f = 0; f < object->GetFontCount(); ++f)
+                    object->SetFont(f, map(fontSlots, object->GetFont(f)));
+                for (int b = 0; b < object->GetBitmapCount(); ++b)
+                    object->SetBitmap(b, map(bitmapSlots, object->GetBitmap(b)));
+            }
+        }
+        ++remaps;
+        ClearLoadedFontsAndBitmaps();
+    }
     CObArray* GetDocumentPages() override { return &pages; }
     int FindTemplateParamCount(const char*) override { return -1; }
 
@@ -186,6 +214,9 @@ public:
     BOOL changeAllowed = TRUE;
     CCaraGl defaultLine;
     std::vector<std::string> purges;
+    std::vector<WORD> fontSlots;
+    std::vector<WORD> bitmapSlots;
+    int remaps = 0;
 };
 
 // The main window's side: records what the views tell it and keeps a real off-screen buffer.
@@ -262,6 +293,9 @@ public:
     }
     int GetRunStartPageCount() override { return runStartPages; }
     void UpdateAllFramesCmdUI() override { ++commandUpdates; }
+    UINT GetPartPageFormat() override { return partPageFormat; }
+    void SetSearchMarkView(CKorvolibView* view) override { searchMarkView = view; }
+    void SetSearchPagesWithHits(int count) override { searchPagesWithHits = count; }
 
     CKorvolibView* redrawView = nullptr;
     CRgn* paintClip = nullptr;
@@ -294,6 +328,9 @@ public:
     std::vector<std::string> logged;
     int runStartPages = -1;
     int commandUpdates = 0;
+    UINT partPageFormat = 0;
+    CKorvolibView* searchMarkView = nullptr;
+    int searchPagesWithHits = -1;
     CDC buffer;
     CBitmap bitmap;
     CBitmap* previous = nullptr;

@@ -522,6 +522,8 @@ protected:
     void RunSettingsDialog(UINT id);
     // Command 1173: the project's read-back and cycle-raster options; IDOK after their copy.
     int RunScriptOptions();
+    // Command 1167: the project's default event sounds; IDOK after their copy replaced the list.
+    int RunDefaultSounds();
 public:
     // The program options as the option sheet edits them, from the settings file's values, the
     // shared state, the registry settings and the project's group names; and back.

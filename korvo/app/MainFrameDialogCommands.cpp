@@ -77,7 +77,8 @@ BOOL FrameDialogs::Offers(UINT) const
 BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
-    // the folders, time slices, script options and background bitmaps have their own.
+    // the folders, time slices, script options, default sounds and background bitmaps have their
+    // own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
@@ -88,9 +89,9 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdDataServers,         CMainFrame::kCmdEditorOptions,
-        CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdDefaultSounds,
-        CMainFrame::kCmdServerStatus,        CMainFrame::kCmdAssignObjects,
-        CMainFrame::kCmdIdentifierManager,   CMainFrame::kCmdProjectInformation,
+        CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdServerStatus,
+        CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
+        CMainFrame::kCmdProjectInformation,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -137,8 +138,9 @@ void CMainFrame::OnDialogCommand(UINT id)
     }
     if (id == kCmdScheduleDialog && document && !IsRunning())
         document->UpdatePMakerIndexes();
-    const int answer =
-        id == kCmdScriptOptions ? RunScriptOptions() : CSeam<FrameDialogs>::Get()->Run(*this, id);
+    const int answer = id == kCmdScriptOptions   ? RunScriptOptions()
+                       : id == kCmdDefaultSounds ? RunDefaultSounds()
+                                                 : CSeam<FrameDialogs>::Get()->Run(*this, id);
     if (answer != IDOK)
         return;
     switch (id)

@@ -2,6 +2,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/tools/DefaultSoundDlg.h"
 #include "korvo/tools/DirSetupDlg.h"
 #include "korvo/tools/MathOption.h"
 #include "korvo/tools/TimeShareDlg.h"
@@ -54,6 +55,22 @@ int CMainFrame::RunScriptOptions()
         return answer;
     for (int i = 0; i < CMathOption::kOptionCount; ++i)
         options[i] = static_cast<DWORD>(dialog.m_options[i]);
+    document->SetModifiedFlag(TRUE);
+    return IDOK;
+}
+
+int CMainFrame::RunDefaultSounds()
+{
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return IDCANCEL;
+    CStringArray& sounds = document->Content().m_alarmTexts;
+    CDefaultSoundDlg dialog(sounds, this);
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer != IDOK)
+        return answer;
+    sounds.RemoveAll();
+    sounds.Copy(dialog.m_sounds);
     document->SetModifiedFlag(TRUE);
     return IDOK;
 }

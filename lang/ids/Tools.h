@@ -150,6 +150,22 @@
 #define IDC_TIME_SHARE_SLEEP 4076
 #define IDC_TIME_SHARE_REPORT 1204
 
+// ---- default sounds of the event classes
+
+#define IDD_DEFAULT_SOUND 641
+// Radios of classes 1 to 3.
+#define IDC_SOUND_CLASS_FIRST 388
+// Edits of the class's eleven sounds (350 to 360), the general sound, the class's further one.
+#define IDC_SOUND_FIRST 350
+#define IDC_SOUND_GENERAL 361
+#define IDC_SOUND_CLASS_EXTRA 1005
+// Their browse buttons: 362 to 372, 373, 1006.
+#define IDC_SOUND_BROWSE_FIRST 362
+#define IDC_SOUND_GENERAL_BROWSE 373
+#define IDC_SOUND_CLASS_EXTRA_BROWSE 1006
+#define IDS_SOUND_FILTER 30360
+#define IDS_SOUND_OPEN_TITLE 30361
+
 // ---- read-back and cycle-raster options
 
 #define IDD_MATH_OPTION 668

@@ -354,7 +354,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
     const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
-                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdDefaultSounds,
+                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdRecipeList,
                              CMainFrame::kCmdShiftCalendar,    CMainFrame::kCmdDataServers};
     for (UINT id : commands)
     {
@@ -372,9 +372,10 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
     EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
     installed.reset();
     // The main window's own commands are not among them, nor those whose dialogs are built.
-    for (UINT id : {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
-                    CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
-                    CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview})
+    for (UINT id :
+         {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
+          CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
+          CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdDefaultSounds})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 

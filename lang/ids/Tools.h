@@ -189,3 +189,14 @@
 #define IDC_BMP_CLEAR 512
 #define IDS_BMP_NO_FOLDER 10279
 #define IDS_BMP_BROWSE 30393
+
+// ---- the extended print dialog
+
+// The pictures of the two paper orientations.
+#define IDR_PRINT_LANDSCAPE 4027 // resources: ICON
+#define IDR_PRINT_PORTRAIT 4028  // resources: ICON
+// Controls the dialog adds below the print dialog's own.
+#define IDC_PRINT_PORTRAIT 1777       // resources: none
+#define IDC_PRINT_LANDSCAPE 1778      // resources: none
+#define IDC_PRINT_PORTRAIT_ICON 1779  // resources: none
+#define IDC_PRINT_LANDSCAPE_ICON 1780 // resources: none

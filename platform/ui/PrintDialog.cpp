@@ -121,10 +121,14 @@ DialogTemplate MakePrintTemplate(DWORD flags)
     add("Static", "Si&ze:", 0xFFFF, SS_LEFT, 10, 52, 30, 8);
     add("ComboBox", "", CPrintDialog::kPaperList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 45, 50, 100,
         100);
-    add("Button", "Orientation", 0xFFFF, BS_GROUPBOX, 160, 38, 106, 36);
-    add("Button", "P&ortrait", CPrintDialog::kPortraitButton, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 168,
-        48, 90, 10);
-    add("Button", "L&andscape", CPrintDialog::kLandscapeButton, BS_AUTORADIOBUTTON, 168, 60, 90, 10);
+    // The orientation is chosen when the printer is set up; printing takes the set-up one.
+    if (flags & PD_PRINTSETUP)
+    {
+        add("Button", "Orientation", 0xFFFF, BS_GROUPBOX, 160, 38, 106, 36);
+        add("Button", "P&ortrait", CPrintDialog::kPortraitButton, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+            168, 48, 90, 10);
+        add("Button", "L&andscape", CPrintDialog::kLandscapeButton, BS_AUTORADIOBUTTON, 168, 60, 90, 10);
+    }
     add("Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 160, 80, 50, 14);
     add("Button", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 216, 80, 50, 14);
     return t;
@@ -353,8 +357,10 @@ BOOL CPrintDialog::OnInitDialog()
         if (paper->GetCurSel() < 0)
             paper->SetCurSel(0);
     }
-    CheckRadioButton(kPortraitButton, kLandscapeButton,
-                     m_choice->setup.orientation == DMORIENT_LANDSCAPE ? kLandscapeButton : kPortraitButton);
+    if (GetDlgItem(kLandscapeButton))
+        CheckRadioButton(kPortraitButton, kLandscapeButton,
+                         m_choice->setup.orientation == DMORIENT_LANDSCAPE ? kLandscapeButton
+                                                                           : kPortraitButton);
     return TRUE;
 }
 
@@ -380,8 +386,9 @@ void CPrintDialog::OnOK()
             choice.setup.paperSize =
                 static_cast<short>(static_cast<WORD>(paper->GetItemData(paper->GetCurSel())));
         PaperDimensions(choice.setup.paperSize, choice.setup.paperWidth, choice.setup.paperLength);
-        choice.setup.orientation =
-            IsDlgButtonChecked(kLandscapeButton) == BST_CHECKED ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        if (GetDlgItem(kLandscapeButton))
+            choice.setup.orientation =
+                IsDlgButtonChecked(kLandscapeButton) == BST_CHECKED ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     }
     EndDialog(IDOK);
 }

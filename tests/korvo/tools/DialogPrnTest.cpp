@@ -8,7 +8,6 @@
 
 #include "lang/Resource.h"
 
-#include "platform/base/GlobalMemory.h"
 #include "platform/base/Path.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DC.h"
@@ -107,12 +106,6 @@ protected:
         dialog.DestroyWindow();
         app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
-        // The application keeps the printer the print dialog chose.
-        if (app.m_hDevMode)
-            ::GlobalFree(app.m_hDevMode);
-        if (app.m_hDevNames)
-            ::GlobalFree(app.m_hDevNames);
-        app.m_hDevMode = app.m_hDevNames = nullptr;
     }
 
     // Prints with the print dialog answered by `answer` and the PDF file named `pdf`.

@@ -21,6 +21,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowStyles.h"
 
+#include "tests/korvo/util/ListFixture.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/PdfPages.h"
@@ -213,5 +214,58 @@ TEST_F(DialogPrnTest, EveryJobStartsFromFifteenMillimetresAndNeedsItsFile)
     dialog.OnFilePrint();
     EXPECT_TRUE(dialog.printed.empty());
     EXPECT_TRUE(m_main.IsWindowEnabled());
+}
+
+// A dialog that prints a sortable list: the list takes its margins and orientation from the
+// extended print dialog.
+class CListDialog : public CDialogPrn
+{
+public:
+    explicit CListDialog(CListCtrlSorted& list) : CDialogPrn(IDD_TIME_SHARE), m_list(list) {}
+    BOOL OnPreparePrinting(CPrintInfo* info) override { return DoPreparePrinting(info); }
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override { m_list.PrintList(dc, info); }
+    void OnPrint(CDC* dc, CPrintInfo* info) override
+    {
+        m_list.PrintListPage(dc, info);
+        ++pages;
+    }
+    int pages = 0;
+
+private:
+    CListCtrlSorted& m_list;
+};
+
+TEST_F(DialogPrnTest, AListPrintsWithTheMarginsAndOrientationChosen)
+{
+    list_fixture::ListFixture rows(120);
+    CListDialog printable(rows.list);
+    ASSERT_TRUE(printable.Create(IDD_TIME_SHARE, &m_main));
+    const std::string pdf = korvo::test::NewTestFolder() + "/list.pdf";
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        request.chosen = {pdf};
+        return TRUE;
+    });
+    korvo::test::DialogSteps steps;
+    steps.Add([] {
+        auto* print = dynamic_cast<CPrintDialogEx*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(print, nullptr);
+        ::SendMessage(print->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_PRINT_LANDSCAPE, BN_CLICKED), 0);
+        print->m_editTop.SetWindowText("");
+        print->m_editLeft.SetWindowText(" 25 ");
+        ::SendMessage(print->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    printable.OnFilePrint();
+    EXPECT_TRUE(steps.Done());
+    EXPECT_TRUE(rows.list.m_bLandscape);
+    EXPECT_EQ(rows.list.m_nMarginTop, 1) << "an empty margin reaches the list as 1";
+    EXPECT_EQ(rows.list.m_nMarginLeft, 25);
+    const korvo::test::PdfInfo info = korvo::test::ReadPdfInfo(pdf);
+    EXPECT_GT(printable.pages, 1);
+    EXPECT_EQ(info.pages, printable.pages);
+    EXPECT_GT(info.pageWidth, info.pageHeight) << "landscape";
+    const std::string png = korvo::test::NewTestFolder() + "/list-page1.png";
+    EXPECT_TRUE(korvo::test::RenderPdfPage(pdf, 1, 60, png));
+    korvo::test::KeepForLooking(png, "dialog-list-page1.png");
+    printable.DestroyWindow();
 }
 } // namespace dialog_prn_test

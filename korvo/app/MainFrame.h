@@ -529,6 +529,9 @@ public:
     // shared state, the registry settings and the project's group names; and back.
     CMainOptions GetMainOptions() const;
     void SetMainOptions(const CMainOptions& options);
+    // The options the project's companion files follow: the work list is written only while its
+    // option is on; the data file keeps foreign entries while that option is on.
+    void ApplyProjectFileOptions();
 
 protected:
     // Command 2223, posted once after a layout restore: the three tool bars are repainted.

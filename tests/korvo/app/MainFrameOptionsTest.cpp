@@ -2,6 +2,7 @@
 // run's values and the settings file, lowering the page window maximum closes every page
 // window, leaving free file choice says so, and Cancel leaves everything as it was.
 #include "korvo/app/MainFrame.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/tools/MainOptionSheet.h"
 
 #include "platform/base/Path.h"
@@ -213,4 +214,33 @@ TEST_F(MainFrameOptionsTest, EachOptionHasItsSlotInTheSettingsFile)
     for (const Slot& s : slots)
         EXPECT_EQ(value(s.offset, s.size), s.expected) << s.option;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4729])), "Shift");
+}
+
+// The work list and the data file's foreign entries follow their options, after OK and after the
+// settings file is read again.
+TEST_F(MainFrameOptionsTest, TheWorkListAndForeignEntriesFollowTheirOptions)
+{
+    CProjectFiles& files = GetProjectFiles();
+    frame->LoadCofFile();
+    EXPECT_TRUE(files.m_keepWorkLayout) << "on by default";
+    EXPECT_FALSE(files.m_keepUnknownValues) << "off by default";
+    frame->m_accessLevel = 0; // the file's level after a start does not open the sheet
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        CMainOptionSheet* sheet = Sheet();
+        ASSERT_NE(sheet, nullptr);
+        Click(*sheet, sheet->m_autoPage, IDC_OPT_WORK_LIST);
+        Click(*sheet, sheet->m_diskPage, IDC_OPT_KEEP_FOREIGN);
+        Press(*sheet, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdProgramOptions, 0);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_FALSE(files.m_keepWorkLayout);
+    EXPECT_TRUE(files.m_keepUnknownValues);
+
+    files.m_keepWorkLayout = TRUE;
+    files.m_keepUnknownValues = FALSE;
+    frame->LoadCofFile();
+    EXPECT_FALSE(files.m_keepWorkLayout);
+    EXPECT_TRUE(files.m_keepUnknownValues);
 }

@@ -2,6 +2,7 @@
 // (the print dialog answered at once, the status dialog shown), beside the same lines drawn
 // straight onto a QPdfWriter with the same font and resolution; and the report print sheet
 // looking at the four shift files of a day.
+#include "bench/korvo_printing/PdfQtPeer.h"
 #include "bench/support/BenchMain.h"
 
 #include "korvo/tools/DialogPrn.h"
@@ -20,12 +21,6 @@
 #include "platform/ui/WinApp.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QFont>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cstdio>
 #include <cstring>
@@ -102,29 +97,9 @@ BENCHMARK(DialogPrint)->Unit(benchmark::kMillisecond);
 
 void PeerQPdfWriter(benchmark::State& state)
 {
-    const QString file = QString::fromStdString(g_folder + "/peer.pdf");
+    const std::string file = g_folder + "/peer.pdf";
     for (auto _ : state)
-    {
-        QPdfWriter writer(file);
-        writer.setResolution(kResolution);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter painter(&writer);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(kFontHeight);
-        painter.setFont(font);
-        const int height = writer.height();
-        const int step = height / (kLines + 4);
-        for (int page = 1; page <= kPages; ++page)
-        {
-            if (page > 1)
-                writer.newPage();
-            for (int line = 0; line < kLines; ++line)
-                painter.drawText(150, 100 + line * step + kFontHeight,
-                                 QStringLiteral("Page %1, line %2").arg(page).arg(line + 1));
-        }
-        painter.end();
-    }
+        WriteLinesWithQPdfWriter(file, kPages, kLines, kResolution, kFontHeight);
     state.SetItemsProcessed(state.iterations() * kPages);
 }
 BENCHMARK(PeerQPdfWriter)->Unit(benchmark::kMillisecond);

@@ -36,6 +36,7 @@ constexpr int kMainDdeClients = 0;
 constexpr int kMainWorkList = 1;
 constexpr int kMainFullImage = 2;
 constexpr int kMainReadFromDatabase = 4;
+static_assert(kMainReadFromDatabase == CMainFrameRetrievalLink::kDatabaseHistoryOption);
 constexpr int kEventReminderPeriod = 8;
 constexpr int kEventNormalLimit = 5;
 constexpr int kEventHardLimit = 6;

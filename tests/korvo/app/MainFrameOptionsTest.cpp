@@ -2,6 +2,7 @@
 // run's values and the settings file, lowering the page window maximum closes every page
 // window, leaving free file choice says so, and Cancel leaves everything as it was.
 #include "korvo/app/MainFrame.h"
+#include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/tools/MainOptionSheet.h"
 
@@ -243,4 +244,36 @@ TEST_F(MainFrameOptionsTest, TheWorkListAndForeignEntriesFollowTheirOptions)
     frame->LoadCofFile();
     EXPECT_FALSE(files.m_keepWorkLayout);
     EXPECT_TRUE(files.m_keepUnknownValues);
+}
+
+// "Read from the database" is what the archive retrieval asks as its database history (and it
+// turns the read-back on); the second archiving switch is not.
+TEST_F(MainFrameOptionsTest, ReadingFromTheDatabaseIsTheRetrievalsDatabaseHistory)
+{
+    ArchiveRetrieval* retrieval = CSeam<ArchiveRetrieval>::Get();
+    ASSERT_NE(retrieval, nullptr);
+    frame->m_archivePageOption = 0;
+    frame->m_fileArchiveOption = FALSE;
+    struct Case
+    {
+        int control;
+        BOOL database;
+        BOOL history;
+    };
+    const Case cases[] = {{IDC_OPT_ARCHIVE_SECOND, FALSE, FALSE}, {IDC_OPT_READ_DATABASE, TRUE, TRUE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        korvo::test::ModalSteps steps;
+        steps.Add([&] {
+            CMainOptionSheet* sheet = Sheet();
+            ASSERT_NE(sheet, nullptr);
+            Click(*sheet, sheet->m_archivePage, c.control);
+            Press(*sheet, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdProgramOptions, 0);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(retrieval->IsDatabaseHistoryOn(), c.database);
+        EXPECT_EQ(retrieval->IsHistoryOn(), c.history);
+    }
 }

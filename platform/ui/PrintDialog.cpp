@@ -3,18 +3,14 @@
 #include "platform/ui/PrintDialog.h"
 
 #include "platform/base/GlobalMemory.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/MessageLoop.h"
-#include "platform/ui/WinApp.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/Wnd.h"
-#include "platform/ui/qt/WindowRecord.h"
-#include "platform/ui/qt/WindowWidget.h"
-
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
+#include "platform/ui/Wnd.h"
 #include "platform/ui/res/DialogTemplate.h"
 
 #include <QPrinterInfo>

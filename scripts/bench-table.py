@@ -116,6 +116,11 @@ ROWS = [
         [("PeerFwrite", "buffered fwrite")], [("peer", 3.0)]),
     row("Schedule tick, 10,000 items", "bench_korvo_schedules", "BM_TickWithWindows", "cpu",
         [("BM_TickFloorUnsetWindows", "unset windows")], [("limit", 1 * MS)]),
+    # Printing of dialogs and the report print sheet.
+    row("Dialog printing: 200 pages of 60 lines to PDF", "bench_korvo_printing", "DialogPrint", "cpu",
+        [("PeerQPdfWriter", "QPdfWriter straight")], [("peer", 1.2)]),
+    row("Report print sheet: shift files of a day", "bench_korvo_printing", "RefreshShiftFiles", "cpu", [],
+        [("limit", 1 * MS)]),
     # The date picker.
     row("Date picker: month sheet painted whole", "bench_korvo_controls", "SheetFullPaint", "cpu",
         [("QtCalendarFullPaint", "Qt calendar widget")], [("limit", 2 * MS), ("peer", 1.0)]),

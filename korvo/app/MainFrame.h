@@ -526,11 +526,16 @@ protected:
     // The editor options dialog over the page view options; IDOK when they were taken.
     int RunEditorOptions();
 
+    // Command 1167: the project's default event sounds; IDOK after their copy replaced the list.
+    int RunDefaultSounds();
 public:
     // The program options as the option sheet edits them, from the settings file's values, the
     // shared state, the registry settings and the project's group names; and back.
     CMainOptions GetMainOptions() const;
     void SetMainOptions(const CMainOptions& options);
+    // The options the project's companion files follow: the work list is written only while its
+    // option is on; the data file keeps foreign entries while that option is on.
+    void ApplyProjectFileOptions();
 
 protected:
     // Command 2223, posted once after a layout restore: the three tool bars are repainted.

@@ -151,6 +151,7 @@ void CMainFrame::ExchangeArchiveSwitches(BOOL loading)
             m_diskThreshold[2 + i] = static_cast<DWORD>(std::max<LONG>(longThresholds[i], 0));
         m_dataFilePeriod = static_cast<DWORD>(std::max<LONG>(dataFilePeriod, 0));
         m_maxPageWindows = std::clamp<DWORD>(maxPageWindows, 1, 8);
+        ApplyProjectFileOptions();
         return;
     }
     dayFile = m_dayFileOption ? 1 : 0;

@@ -77,8 +77,8 @@ BOOL FrameDialogs::Offers(UINT) const
 BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
-    // the folders, time slices, script options, editor options and background bitmaps have their
-    // own.
+    // the folders, time slices, script options, editor options, default sounds and background
+    // bitmaps have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
@@ -89,7 +89,7 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdDataServers,         CMainFrame::kCmdShiftCalendar,
-        CMainFrame::kCmdDefaultSounds,       CMainFrame::kCmdServerStatus,
+        CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
         CMainFrame::kCmdProjectInformation,
     };
@@ -140,6 +140,7 @@ void CMainFrame::OnDialogCommand(UINT id)
         document->UpdatePMakerIndexes();
     const int answer = id == kCmdScriptOptions   ? RunScriptOptions()
                        : id == kCmdEditorOptions ? RunEditorOptions()
+                       : id == kCmdDefaultSounds ? RunDefaultSounds()
                                                  : CSeam<FrameDialogs>::Get()->Run(*this, id);
     if (answer != IDOK)
         return;

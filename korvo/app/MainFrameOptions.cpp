@@ -6,6 +6,7 @@
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/tools/MainOptionSheet.h"
 #include "korvo/util/ProjectPath.h"
 #include "korvo/util/ReportGroups.h"
@@ -35,6 +36,7 @@ constexpr int kMainDdeClients = 0;
 constexpr int kMainWorkList = 1;
 constexpr int kMainFullImage = 2;
 constexpr int kMainReadFromDatabase = 4;
+static_assert(kMainReadFromDatabase == CMainFrameRetrievalLink::kDatabaseHistoryOption);
 constexpr int kEventReminderPeriod = 8;
 constexpr int kEventNormalLimit = 5;
 constexpr int kEventHardLimit = 6;
@@ -162,6 +164,14 @@ void CMainFrame::SetMainOptions(const CMainOptions& o)
     m_opcExtendTraceServer = o.opcExtendServer ? 1 : 0;
     m_maxLogFile = static_cast<DWORD>(std::max<LONG>(o.maxLogFile, 1000));
     m_normLogFile = static_cast<DWORD>(std::clamp<LONG>(o.normLogFile, 1000, o.maxLogFile));
+    ApplyProjectFileOptions();
+}
+
+void CMainFrame::ApplyProjectFileOptions()
+{
+    CProjectFiles& files = GetProjectFiles();
+    files.m_keepWorkLayout = m_mainOptions[kMainWorkList] != 0;
+    files.m_keepUnknownValues = CMainFrameState::m_longOptions[kLongKeepForeignEntries] != 0;
 }
 
 void CMainFrame::OnProgramOptions()

@@ -25,7 +25,7 @@ BOOL CMainFrameRetrievalLink::IsHistoryOn()
 
 BOOL CMainFrameRetrievalLink::IsDatabaseHistoryOn()
 {
-    return m_frame.CMainFrameState::m_longOptions[kDatabaseHistoryOption] != 0;
+    return m_frame.m_mainOptions[kDatabaseHistoryOption] != 0;
 }
 
 const ArchiveSettings& CMainFrameRetrievalLink::GetArchiveSettings()

@@ -35,8 +35,9 @@ public:
     void RunCycleSlice() override;
     void ReplayWithScripts(ArchiveRetrievalRequest& request, LONGLONG from, LONGLONG to) override;
 
-    // The main window's option of the database history is the third of its long options.
-    static constexpr int kDatabaseHistoryOption = 2;
+    // The main window's option of the database history is the option sheet's "read from the
+    // database", the fifth of its main options (the third long option is the second archiving).
+    static constexpr int kDatabaseHistoryOption = 4;
 
 private:
     CMainFrame& m_frame;

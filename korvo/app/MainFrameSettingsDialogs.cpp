@@ -3,6 +3,7 @@
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/EditOption.h"
+#include "korvo/tools/DefaultSoundDlg.h"
 #include "korvo/tools/DirSetupDlg.h"
 #include "korvo/tools/MathOption.h"
 #include "korvo/tools/TimeShareDlg.h"
@@ -70,5 +71,21 @@ int CMainFrame::RunEditorOptions()
     m_pageViewOptions[kResizeTogether] = dialog.m_bResizeTogether ? 1 : 0;
     m_pageViewOptions[kScaleSizes] = dialog.m_bScaleSizes ? 1 : 0;
     m_pageViewOptions[kThickMarks] = dialog.m_bThickMarks ? 1 : 0;
+    return IDOK;
+}
+
+int CMainFrame::RunDefaultSounds()
+{
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return IDCANCEL;
+    CStringArray& sounds = document->Content().m_alarmTexts;
+    CDefaultSoundDlg dialog(sounds, this);
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer != IDOK)
+        return answer;
+    sounds.RemoveAll();
+    sounds.Copy(dialog.m_sounds);
+    document->SetModifiedFlag(TRUE);
     return IDOK;
 }

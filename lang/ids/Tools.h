@@ -150,6 +150,22 @@
 #define IDC_TIME_SHARE_SLEEP 4076
 #define IDC_TIME_SHARE_REPORT 1204
 
+// ---- default sounds of the event classes
+
+#define IDD_DEFAULT_SOUND 641
+// Radios of classes 1 to 3.
+#define IDC_SOUND_CLASS_FIRST 388
+// Edits of the class's eleven sounds (350 to 360), the general sound, the class's further one.
+#define IDC_SOUND_FIRST 350
+#define IDC_SOUND_GENERAL 361
+#define IDC_SOUND_CLASS_EXTRA 1005
+// Their browse buttons: 362 to 372, 373, 1006.
+#define IDC_SOUND_BROWSE_FIRST 362
+#define IDC_SOUND_GENERAL_BROWSE 373
+#define IDC_SOUND_CLASS_EXTRA_BROWSE 1006
+#define IDS_SOUND_FILTER 30360
+#define IDS_SOUND_OPEN_TITLE 30361
+
 // ---- read-back and cycle-raster options
 
 #define IDD_MATH_OPTION 668
@@ -173,3 +189,14 @@
 #define IDC_BMP_CLEAR 512
 #define IDS_BMP_NO_FOLDER 10279
 #define IDS_BMP_BROWSE 30393
+
+// ---- the extended print dialog
+
+// The pictures of the two paper orientations.
+#define IDR_PRINT_LANDSCAPE 4027 // resources: ICON
+#define IDR_PRINT_PORTRAIT 4028  // resources: ICON
+// Controls the dialog adds below the print dialog's own.
+#define IDC_PRINT_PORTRAIT 1777       // resources: none
+#define IDC_PRINT_LANDSCAPE 1778      // resources: none
+#define IDC_PRINT_PORTRAIT_ICON 1779  // resources: none
+#define IDC_PRINT_LANDSCAPE_ICON 1780 // resources: none

@@ -1022,6 +1022,21 @@ Canvas LauncherIcon(int size)
     return c;
 }
 
+// A page with its lines of text, upright or on its side: the two paper orientations of the
+// print dialog.
+Canvas PageOrientationIcon(bool landscape)
+{
+    Canvas c(32, 32, kClear);
+    const int x0 = landscape ? 2 : 7;
+    const int y0 = landscape ? 7 : 2;
+    const int x1 = landscape ? 29 : 24;
+    const int y1 = landscape ? 24 : 29;
+    c.Box(x0, y0, x1, y1, kWhite);
+    for (int y = y0 + 4; y < y1 - 2; y += 3)
+        c.Line(x0 + 3, y, x1 - 3, y, kNavy);
+    return c;
+}
+
 Canvas ReportSheetIcon(int size)
 {
     // A report page with its header and footer lines.
@@ -1316,6 +1331,10 @@ int main(int argc, char** argv)
         const Canvas icon = MessageIcon(kind);
         Write(file, IconFile(1, {&icon}));
     }
+    const Canvas portrait = PageOrientationIcon(false);
+    Write("print_portrait.ico", IconFile(1, {&portrait}));
+    const Canvas landscape = PageOrientationIcon(true);
+    Write("print_landscape.ico", IconFile(1, {&landscape}));
     const Canvas report16 = ReportIcon(16);
     const Canvas report32 = ReportIcon(32);
     Write("korvorep.ico", IconFile(1, {&report16, &report32}));

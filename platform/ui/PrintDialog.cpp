@@ -3,25 +3,17 @@
 #include "platform/ui/PrintDialog.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/MessageLoop.h"
+#include "platform/ui/StandardIds.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowStyles.h"
 #include "platform/ui/Wnd.h"
-#include "platform/ui/qt/WindowRecord.h"
-#include "platform/ui/qt/WindowWidget.h"
+#include "platform/ui/res/DialogTemplate.h"
 
-#include <QButtonGroup>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPointer>
 #include <QPrinterInfo>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -94,75 +86,48 @@ bool PrinterExists(const CString& printer)
     return std::find(printers.begin(), printers.end(), printer) != printers.end();
 }
 
-// The dialog itself: printer, paper size, orientation.
-int RunSetupDialog(PrintSetupChoice& choice, HWND owner)
+// The dialog window's layout; its controls are filled and read by CPrintDialog.
+DialogTemplate MakePrintTemplate(DWORD flags)
 {
-    QWidget* parent = nullptr;
-    if (WindowRecord* record = FindWindowRecord(owner))
-        parent = record->widget.data();
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Print Setup"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* printerBox = new QGroupBox(QStringLiteral("Printer"), &dialog);
-    auto* printerForm = new QFormLayout(printerBox);
-    auto* printers = new QComboBox(printerBox);
-    printers->setObjectName(QStringLiteral("printer"));
-    for (const CString& name : choice.printers)
-        printers->addItem(QString::fromUtf8(name.GetString(), name.GetLength()));
-    printers->setCurrentText(QString::fromUtf8(choice.setup.printer.GetString()));
-    printerForm->addRow(QStringLiteral("&Name:"), printers);
-    layout->addWidget(printerBox);
-
-    auto* row = new QHBoxLayout;
-    auto* paperBox = new QGroupBox(QStringLiteral("Paper"), &dialog);
-    auto* paperForm = new QFormLayout(paperBox);
-    auto* paper = new QComboBox(paperBox);
-    paper->setObjectName(QStringLiteral("paper"));
-    for (const PaperName& entry : kPaperNames)
+    DialogTemplate t;
+    t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    t.cx = 270;
+    t.cy = 100;
+    t.caption = (flags & PD_PRINTSETUP) ? "Print Setup" : "Print";
+    t.pointSize = 8;
+    t.faceName = "MS Sans Serif";
+    const auto add = [&t](const char* cls, const char* text, DWORD id, DWORD style, SHORT x, SHORT y,
+                          SHORT cx, SHORT cy) {
+        DialogItemTemplate item;
+        item.className = cls;
+        item.text = ResourceKey::FromName(text);
+        item.id = id;
+        item.style = style | WS_CHILD | WS_VISIBLE;
+        item.x = x;
+        item.y = y;
+        item.cx = cx;
+        item.cy = cy;
+        t.items.push_back(item);
+    };
+    add("Button", "Printer", 0xFFFF, BS_GROUPBOX, 4, 4, 262, 30);
+    add("Static", "&Name:", 0xFFFF, SS_LEFT, 10, 17, 30, 8);
+    add("ComboBox", "", CPrintDialog::kPrinterList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 45, 15, 214,
+        100);
+    add("Button", "Paper", 0xFFFF, BS_GROUPBOX, 4, 38, 150, 36);
+    add("Static", "Si&ze:", 0xFFFF, SS_LEFT, 10, 52, 30, 8);
+    add("ComboBox", "", CPrintDialog::kPaperList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 45, 50, 100,
+        100);
+    // The orientation is chosen when the printer is set up; printing takes the set-up one.
+    if (flags & PD_PRINTSETUP)
     {
-        paper->addItem(QString::fromLatin1(entry.name), static_cast<int>(entry.id));
-        if (entry.id == choice.setup.paperSize)
-            paper->setCurrentIndex(paper->count() - 1);
+        add("Button", "Orientation", 0xFFFF, BS_GROUPBOX, 160, 38, 106, 36);
+        add("Button", "P&ortrait", CPrintDialog::kPortraitButton, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+            168, 48, 90, 10);
+        add("Button", "L&andscape", CPrintDialog::kLandscapeButton, BS_AUTORADIOBUTTON, 168, 60, 90, 10);
     }
-    paperForm->addRow(QStringLiteral("Si&ze:"), paper);
-    row->addWidget(paperBox);
-    auto* orientationBox = new QGroupBox(QStringLiteral("Orientation"), &dialog);
-    auto* orientationLayout = new QVBoxLayout(orientationBox);
-    auto* portrait = new QRadioButton(QStringLiteral("P&ortrait"), orientationBox);
-    auto* landscape = new QRadioButton(QStringLiteral("L&andscape"), orientationBox);
-    portrait->setObjectName(QStringLiteral("portrait"));
-    landscape->setObjectName(QStringLiteral("landscape"));
-    orientationLayout->addWidget(portrait);
-    orientationLayout->addWidget(landscape);
-    (choice.setup.orientation == DMORIENT_LANDSCAPE ? landscape : portrait)->setChecked(true);
-    row->addWidget(orientationBox);
-    layout->addLayout(row);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    QPointer<QDialog> watched(&dialog);
-    ::RunModalMessageLoop(nullptr, owner, MSGF_DIALOGBOX, 0x0002,
-                          [&watched] { return watched && watched->isVisible() ? TRUE : FALSE; });
-    if (!watched || dialog.result() != QDialog::Accepted)
-        return IDCANCEL;
-    const CString printer(printers->currentText().toUtf8().constData());
-    if (printer != choice.setup.printer)
-    {
-        // Another printer starts from its own settings; the orientation and paper stay chosen.
-        const PrinterSetup fresh = DefaultsFor(printer);
-        choice.setup.printer = fresh.printer;
-        choice.setup.isDefault = fresh.isDefault;
-        choice.setup.color = fresh.color;
-    }
-    choice.setup.paperSize = static_cast<short>(paper->currentData().toInt());
-    PaperDimensions(choice.setup.paperSize, choice.setup.paperWidth, choice.setup.paperLength);
-    choice.setup.orientation = landscape->isChecked() ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-    return IDOK;
+    add("Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 160, 80, 50, 14);
+    add("Button", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 216, 80, 50, 14);
+    return t;
 }
 
 bool StoreBlocks(PRINTDLG& pd, const PrinterSetup& setup)
@@ -218,7 +183,10 @@ DWORD CommDlgExtendedError()
     return t_extendedError;
 }
 
-BOOL PrintDlg(LPPRINTDLG pd)
+namespace
+{
+// PrintDlg with the dialog window that `runWindow` shows when no hook answers.
+BOOL RunPrintDlg(LPPRINTDLG pd, const std::function<int(PrintSetupChoice&)>& runWindow)
 {
     SetCommDlgExtendedError(0);
     if (!pd || pd->lStructSize != sizeof(PRINTDLG))
@@ -283,7 +251,7 @@ BOOL PrintDlg(LPPRINTDLG pd)
         std::lock_guard lock(g_hookMutex);
         hook = g_hook;
     }
-    const int result = hook ? hook(choice) : RunSetupDialog(choice, pd->hwndOwner);
+    const int result = hook ? hook(choice) : runWindow(choice);
     if (result != IDOK)
         return FALSE;
     if (!PrinterExists(choice.setup.printer))
@@ -308,6 +276,17 @@ BOOL PrintDlg(LPPRINTDLG pd)
         }
     }
     return TRUE;
+}
+
+} // namespace
+
+BOOL PrintDlg(LPPRINTDLG pd)
+{
+    return RunPrintDlg(pd, [pd](PrintSetupChoice& choice) {
+        CPrintDialog window(choice.flags & PD_PRINTSETUP ? TRUE : FALSE, choice.flags,
+                            CWnd::FromHandlePermanent(pd->hwndOwner));
+        return window.RunWindow(choice);
+    });
 }
 
 // ---- CPrintDialog ----
@@ -336,7 +315,78 @@ CPrintDialog::~CPrintDialog()
 INT_PTR CPrintDialog::DoModal()
 {
     m_pd.hwndOwner = OwnerWindow();
-    return ::PrintDlg(&m_pd) ? IDOK : IDCANCEL;
+    return RunPrintDlg(&m_pd, [this](PrintSetupChoice& choice) { return RunWindow(choice); }) ? IDOK
+                                                                                              : IDCANCEL;
+}
+
+int CPrintDialog::RunWindow(PrintSetupChoice& choice)
+{
+    m_choice = &choice;
+    InitModalIndirect(MakePrintTemplate(choice.flags));
+    const INT_PTR result = CDialog::DoModal();
+    m_choice = nullptr;
+    return result == IDOK ? IDOK : IDCANCEL;
+}
+
+BOOL CPrintDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (!m_choice)
+        return TRUE;
+    auto* printers = static_cast<CComboBox*>(GetDlgItem(kPrinterList));
+    auto* paper = static_cast<CComboBox*>(GetDlgItem(kPaperList));
+    if (printers)
+    {
+        for (const CString& name : m_choice->printers)
+            printers->AddString(name);
+        printers->SetCurSel(std::max(printers->FindStringExact(-1, m_choice->setup.printer), 0));
+    }
+    if (paper)
+    {
+        for (const PaperName& entry : kPaperNames)
+        {
+            const int index = paper->AddString(entry.name);
+            paper->SetItemData(index, static_cast<DWORD_PTR>(static_cast<WORD>(entry.id)));
+            if (entry.id == m_choice->setup.paperSize)
+                paper->SetCurSel(index);
+        }
+        if (paper->GetCurSel() < 0)
+            paper->SetCurSel(0);
+    }
+    if (GetDlgItem(kLandscapeButton))
+        CheckRadioButton(kPortraitButton, kLandscapeButton,
+                         m_choice->setup.orientation == DMORIENT_LANDSCAPE ? kLandscapeButton
+                                                                           : kPortraitButton);
+    return TRUE;
+}
+
+void CPrintDialog::OnOK()
+{
+    if (m_choice)
+    {
+        PrintSetupChoice& choice = *m_choice;
+        auto* printers = static_cast<CComboBox*>(GetDlgItem(kPrinterList));
+        auto* paper = static_cast<CComboBox*>(GetDlgItem(kPaperList));
+        CString printer = choice.setup.printer;
+        if (printers && printers->GetCurSel() >= 0)
+            printers->GetLBText(printers->GetCurSel(), printer);
+        if (printer != choice.setup.printer)
+        {
+            // Another printer starts from its own settings; the orientation and paper stay chosen.
+            const PrinterSetup fresh = DefaultsFor(printer);
+            choice.setup.printer = fresh.printer;
+            choice.setup.isDefault = fresh.isDefault;
+            choice.setup.color = fresh.color;
+        }
+        if (paper && paper->GetCurSel() >= 0)
+            choice.setup.paperSize =
+                static_cast<short>(static_cast<WORD>(paper->GetItemData(paper->GetCurSel())));
+        PaperDimensions(choice.setup.paperSize, choice.setup.paperWidth, choice.setup.paperLength);
+        if (GetDlgItem(kLandscapeButton))
+            choice.setup.orientation =
+                IsDlgButtonChecked(kLandscapeButton) == BST_CHECKED ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    }
+    EndDialog(IDOK);
 }
 
 BOOL CPrintDialog::GetDefaults()

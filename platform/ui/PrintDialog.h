@@ -1,6 +1,8 @@
 // The print and print set-up dialog (PrintDlg, CPrintDialog) over the printer settings blocks
 // (PrinterSettings.h): the default printer's settings (PD_RETURNDEFAULT), and the dialog that
-// chooses a printer, paper size and orientation. The printers are the system's (CUPS) and the
+// chooses a printer, paper size and orientation. The dialog is a dialog window of ours, so a
+// class derived from CPrintDialog adds controls in OnInitDialog and checks them in OnOK as in
+// any dialog. The printers are the system's (CUPS) and the
 // "PDF" printer that writes a file, which is always there; without a system printer it is the
 // default one. The dialog's errors are answered by CommDlgExtendedError.
 #pragma once
@@ -148,8 +150,23 @@ public:
     // (replacing one made before) and deleted with the dialog; null when it cannot be made.
     HDC CreatePrinterDC();
 
+    // The dialog window's controls.
+    static constexpr int kPrinterList = 0x0470;
+    static constexpr int kPaperList = 0x0471;
+    static constexpr int kPortraitButton = 0x0420;
+    static constexpr int kLandscapeButton = 0x0421;
+    // PrintDlg's dialog step: the window over the choice, which OK writes back; IDOK or IDCANCEL.
+    int RunWindow(korvo::ui::PrintSetupChoice& choice);
+
     PRINTDLG& m_pd;
 
 protected:
+    // Shows the choice in the controls.
+    BOOL OnInitDialog() override;
+    // Takes the controls into the choice and ends the dialog.
+    void OnOK() override;
+
     PRINTDLG m_pdActual{};
+    // The choice the window shows; null outside RunWindow.
+    korvo::ui::PrintSetupChoice* m_choice = nullptr;
 };

@@ -144,6 +144,11 @@
 #define AFX_IDS_TWOPAGE 0xF042
 #define AFX_IDS_PRINTPAGENUM 0xF043
 #define AFX_IDS_PREVIEWPAGEDESC 0xF044
+// Printing to a file: the save dialog's default extension, default name, filter and title.
+#define AFX_IDS_PRINTDEFAULTEXT 0xF045
+#define AFX_IDS_PRINTDEFAULT 0xF046
+#define AFX_IDS_PRINTFILTER 0xF047
+#define AFX_IDS_PRINTCAPTION 0xF048
 
 // Texts of the class library's exceptions.
 #define AFX_IDP_NO_ERROR_AVAILABLE 0xF020

@@ -356,7 +356,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
     const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
-                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdDefaultSounds,
+                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdRecipeList,
                              CMainFrame::kCmdShiftCalendar,    CMainFrame::kCmdDataServers};
     for (UINT id : commands)
     {
@@ -377,7 +377,8 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
     for (UINT id :
          {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
           CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
-          CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions})
+          CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
+          CMainFrame::kCmdDefaultSounds})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 

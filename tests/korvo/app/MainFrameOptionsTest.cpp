@@ -2,6 +2,8 @@
 // run's values and the settings file, lowering the page window maximum closes every page
 // window, leaving free file choice says so, and Cancel leaves everything as it was.
 #include "korvo/app/MainFrame.h"
+#include "korvo/objects/ArchiveRetrieval.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/tools/MainOptionSheet.h"
 
 #include "platform/base/Path.h"
@@ -213,4 +215,65 @@ TEST_F(MainFrameOptionsTest, EachOptionHasItsSlotInTheSettingsFile)
     for (const Slot& s : slots)
         EXPECT_EQ(value(s.offset, s.size), s.expected) << s.option;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4729])), "Shift");
+}
+
+// The work list and the data file's foreign entries follow their options, after OK and after the
+// settings file is read again.
+TEST_F(MainFrameOptionsTest, TheWorkListAndForeignEntriesFollowTheirOptions)
+{
+    CProjectFiles& files = GetProjectFiles();
+    frame->LoadCofFile();
+    EXPECT_TRUE(files.m_keepWorkLayout) << "on by default";
+    EXPECT_FALSE(files.m_keepUnknownValues) << "off by default";
+    frame->m_accessLevel = 0; // the file's level after a start does not open the sheet
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        CMainOptionSheet* sheet = Sheet();
+        ASSERT_NE(sheet, nullptr);
+        Click(*sheet, sheet->m_autoPage, IDC_OPT_WORK_LIST);
+        Click(*sheet, sheet->m_diskPage, IDC_OPT_KEEP_FOREIGN);
+        Press(*sheet, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdProgramOptions, 0);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_FALSE(files.m_keepWorkLayout);
+    EXPECT_TRUE(files.m_keepUnknownValues);
+
+    files.m_keepWorkLayout = TRUE;
+    files.m_keepUnknownValues = FALSE;
+    frame->LoadCofFile();
+    EXPECT_FALSE(files.m_keepWorkLayout);
+    EXPECT_TRUE(files.m_keepUnknownValues);
+}
+
+// "Read from the database" is what the archive retrieval asks as its database history (and it
+// turns the read-back on); the second archiving switch is not.
+TEST_F(MainFrameOptionsTest, ReadingFromTheDatabaseIsTheRetrievalsDatabaseHistory)
+{
+    ArchiveRetrieval* retrieval = CSeam<ArchiveRetrieval>::Get();
+    ASSERT_NE(retrieval, nullptr);
+    frame->m_archivePageOption = 0;
+    frame->m_fileArchiveOption = FALSE;
+    struct Case
+    {
+        int control;
+        BOOL database;
+        BOOL history;
+    };
+    const Case cases[] = {{IDC_OPT_ARCHIVE_SECOND, FALSE, FALSE}, {IDC_OPT_READ_DATABASE, TRUE, TRUE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        korvo::test::ModalSteps steps;
+        steps.Add([&] {
+            CMainOptionSheet* sheet = Sheet();
+            ASSERT_NE(sheet, nullptr);
+            Click(*sheet, sheet->m_archivePage, c.control);
+            Press(*sheet, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdProgramOptions, 0);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(retrieval->IsDatabaseHistoryOn(), c.database);
+        EXPECT_EQ(retrieval->IsHistoryOn(), c.history);
+    }
 }

@@ -3,6 +3,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/tools/BmpSetup.h"
+#include "korvo/tools/DefaultSoundDlg.h"
 #include "korvo/tools/DirSetupDlg.h"
 #include "korvo/tools/MathOption.h"
 #include "korvo/tools/TimeShareDlg.h"
@@ -10,6 +11,7 @@
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -220,4 +223,97 @@ TEST_F(MainFrameSettingsDialogsTest, BitmapsTakeTheAppliedFolderAndKeepTheirFile
     // The frame took the table back (entries no page uses are let go) and marked the project.
     EXPECT_TRUE(app->GetBitmapName(0).IsEmpty());
     EXPECT_TRUE(project->m_settingsChanged);
+}
+
+// The default sounds dialog shows one class: its eleven sounds and its own reminder, beside the
+// general reminder that every class shares. OK replaces the project's list, Cancel leaves it.
+TEST_F(MainFrameSettingsDialogsTest, DefaultSoundsShowTheChosenClassAndOkReplacesTheProjectList)
+{
+    CStringArray& sounds = project->Content().m_alarmTexts;
+    const auto fill = [&] {
+        for (int i = 0; i < CDefaultSoundDlg::kSoundCount; ++i)
+        {
+            CString name;
+            name.Format("s%d.wav", i);
+            sounds[i] = name;
+        }
+    };
+    fill();
+    const std::string folder = korvo::test::NewTestFolder();
+    std::ofstream(folder + "/bell.wav") << "RIFF";
+    FileDialogRequest asked;
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        asked = request;
+        request.chosen = {folder + "/bell.wav"};
+        return TRUE;
+    });
+    const auto shown = [](CWnd* dialog, int id) {
+        CString text;
+        dialog->GetDlgItemText(id, text);
+        return text;
+    };
+    struct Shown
+    {
+        int eventClass;
+        const char* first;
+        const char* last;
+        const char* reminder;
+    };
+    const Shown classes[] = {{3, "s22.wav", "s32.wav", "s36.wav"},
+                             {1, "s0.wav", "s10.wav", "s34.wav"},
+                             {2, "s11.wav", "s21.wav", "s35.wav"}};
+    project->SetModifiedFlag(FALSE);
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        auto* dialog = dynamic_cast<CDefaultSoundDlg*>(Active());
+        ASSERT_NE(dialog, nullptr);
+        for (const Shown& c : classes)
+        {
+            SCOPED_TRACE(c.eventClass);
+            if (c.eventClass != 3)
+                Press(dialog, IDC_SOUND_CLASS_FIRST + c.eventClass - 1);
+            EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_SOUND_CLASS_FIRST + c.eventClass - 1), BST_CHECKED);
+            EXPECT_EQ(shown(dialog, IDC_SOUND_FIRST), c.first);
+            EXPECT_EQ(shown(dialog, IDC_SOUND_FIRST + 10), c.last);
+            EXPECT_EQ(shown(dialog, IDC_SOUND_CLASS_EXTRA), c.reminder);
+            EXPECT_EQ(shown(dialog, IDC_SOUND_GENERAL), "s33.wav");
+        }
+        // Class 2 now: a typed sound is taken when its edit loses the focus, a chosen one at once.
+        dialog->SetDlgItemText(IDC_SOUND_FIRST + 2, "typed.wav");
+        ::SendMessage(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_SOUND_FIRST + 2, EN_KILLFOCUS),
+                      reinterpret_cast<LPARAM>(dialog->GetDlgItem(IDC_SOUND_FIRST + 2)->m_hWnd));
+        Press(dialog, IDC_SOUND_CLASS_EXTRA_BROWSE);
+        EXPECT_EQ(asked.initialName, "s35.wav");
+        EXPECT_EQ(asked.defaultExtension, "wav");
+        EXPECT_FALSE(asked.title.IsEmpty());
+        EXPECT_EQ(shown(dialog, IDC_SOUND_CLASS_EXTRA), SystemPath(folder + "/bell.wav"));
+        Press(dialog, IDC_SOUND_GENERAL_BROWSE);
+        korvo::test::SaveScreenshot(dialog->m_hWnd, "default-sound.png");
+        Press(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdDefaultSounds, 0);
+    EXPECT_TRUE(steps.Done());
+    ASSERT_EQ(sounds.GetSize(), CDefaultSoundDlg::kSoundCount);
+    EXPECT_EQ(sounds[13], "typed.wav");
+    EXPECT_EQ(sounds[35], SystemPath(folder + "/bell.wav"));
+    EXPECT_EQ(sounds[33], SystemPath(folder + "/bell.wav"));
+    EXPECT_EQ(sounds[34], "s34.wav");
+    EXPECT_EQ(sounds[2], "s2.wav");
+    EXPECT_TRUE(project->IsModified());
+
+    // Cancel leaves the list as it was.
+    fill();
+    project->SetModifiedFlag(FALSE);
+    korvo::test::ModalSteps cancelled;
+    cancelled.Add([&] {
+        CWnd* dialog = Active();
+        dialog->SetDlgItemText(IDC_SOUND_GENERAL, "gone.wav");
+        ::SendMessage(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_SOUND_GENERAL, EN_KILLFOCUS),
+                      reinterpret_cast<LPARAM>(dialog->GetDlgItem(IDC_SOUND_GENERAL)->m_hWnd));
+        Press(dialog, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdDefaultSounds, 0);
+    SetFileDialogHook({});
+    EXPECT_EQ(sounds[33], "s33.wav");
+    EXPECT_FALSE(project->IsModified());
 }

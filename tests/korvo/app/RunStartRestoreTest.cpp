@@ -144,7 +144,7 @@ TEST_F(RunStartRestoreTest, GraphsWithHistoryFillFromTheDayFilesOfAnEarlierRun)
 
     frame->m_archiveFile = SystemPath(folder);
     frame->m_archivePageOption = 1;
-    frame->CMainFrameState::m_longOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = 0;
+    frame->m_mainOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = 0;
     frame->OnStartStopRun();
     ASSERT_EQ(frame->m_runFlag, 1);
 

@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QRadioButton>
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <cstring>
 #include <vector>
@@ -162,13 +163,18 @@ TEST_F(PrintDialogTest, TheDialogIsUsedAsAUserWould)
     PRINTDLG pd = SetupOnly();
     bool seen = false;
     SetMessageLoopBlockHook([&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<CPrintDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
         if (!dialog || seen)
             return;
         seen = true;
-        dialog->findChild<QComboBox*>(QStringLiteral("paper"))->setCurrentText(QStringLiteral("Letter"));
-        dialog->findChild<QRadioButton*>(QStringLiteral("landscape"))->setChecked(true);
-        dialog->accept();
+        auto* paper = static_cast<CComboBox*>(dialog->GetDlgItem(CPrintDialog::kPaperList));
+        auto* printers = static_cast<CComboBox*>(dialog->GetDlgItem(CPrintDialog::kPrinterList));
+        CString printer;
+        printers->GetLBText(printers->GetCurSel(), printer);
+        EXPECT_EQ(printer, DefaultPrinterName());
+        paper->SetCurSel(paper->FindStringExact(-1, "Letter"));
+        ::SendMessage(::GetDlgItem(dialog->m_hWnd, CPrintDialog::kLandscapeButton), BM_CLICK, 0, 0);
+        ::SendMessage(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     ASSERT_TRUE(PrintDlg(&pd));
     EXPECT_TRUE(seen);

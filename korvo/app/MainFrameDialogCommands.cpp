@@ -77,14 +77,15 @@ BOOL FrameDialogs::Offers(UINT) const
 BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
-    // the folders, time slices, script options and background bitmaps have their own.
+    // the folders, time slices, script options, background bitmaps and the scheduling dialog
+    // have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
         CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
         CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
-        CMainFrame::kCmdInputOverview,       CMainFrame::kCmdScheduleDialog,
+        CMainFrame::kCmdInputOverview,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdDataServers,         CMainFrame::kCmdEditorOptions,
@@ -135,8 +136,11 @@ void CMainFrame::OnDialogCommand(UINT id)
         RunSettingsDialog(id);
         return;
     }
-    if (id == kCmdScheduleDialog && document && !IsRunning())
-        document->UpdatePMakerIndexes();
+    if (id == kCmdScheduleDialog)
+    {
+        OnPMakerCalendar();
+        return;
+    }
     const int answer =
         id == kCmdScriptOptions ? RunScriptOptions() : CSeam<FrameDialogs>::Get()->Run(*this, id);
     if (answer != IDOK)

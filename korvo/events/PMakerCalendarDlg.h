@@ -88,6 +88,10 @@ public:
     PMCalendarTextReadResult ReadTextFile(CStdioFile& file);
     BOOL WriteTextFile(CStdioFile& file);
 
+    // Enter never closes the dialog (it passes only on control 3066); F3 edits values; F5
+    // refills the list.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
     CPMaker* GetCurrentVariable() const { return m_pCurrent; }
     CPMCalendarItemSetArray& GetWorkingCopy() { return m_working; }
     CPMCalendarItem& GetEditRowItem() { return m_editItem; }
@@ -112,7 +116,6 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
 
     void OnNewItem();
     void OnCopyToVariable();

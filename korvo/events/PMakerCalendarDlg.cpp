@@ -209,6 +209,8 @@ BOOL CPMakerCalendarDlg::OnInitDialog()
                                     CControlPos::kStretchHorizontal));
     for (int i = 0; i < m_positions.GetSize(); ++i)
         m_positions[i]->StoreOffsets();
+    // Made while run mode runs, it starts with what the run start would have switched off.
+    EnableRunLockedControls(!GetMainFrameState().IsRunning());
     m_bInitialising = FALSE;
     return TRUE;
 }

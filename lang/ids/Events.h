@@ -84,6 +84,7 @@
 #define IDC_SCHEDULE_VALUES_COUNT 3145
 #define IDC_SCHEDULE_VALUES_VARIABLE 3146
 #define IDC_SCHEDULE_VALUES_PERIOD 3147
+#define IDC_SCHEDULE_VALUES_COUNT_LABEL 3148
 #define IDS_SCHEDULE_VALUES_DELETE_FROM 1515
 // The test run of the schedules: from, to, step, append to the file, the result box, run into
 // a file; the messages of texts that cannot be read, of an empty span and of a file that

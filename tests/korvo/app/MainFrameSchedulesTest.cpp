@@ -12,6 +12,8 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
+#include "platform/base/Archive.h"
+#include "platform/base/File.h"
 #include "platform/ui/StandardIds.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +45,9 @@ TEST_F(MainFrameSchedulesTest, TheCommandMakesTheDialogOnceAndShowsTheProjectsSc
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_TRUE(dialog->IsWindowEnabled());
     EXPECT_TRUE(dialog->m_bShown);
-    ASSERT_EQ(dialog->m_items.CListCtrl::GetItemCount(), GetPMCalendars().GetNodeCount());
+    std::vector<CPMCalendarItem*> items;
+    GetPMCalendars().CollectByHardness(items, CPMCalendarItemSetArray::kAllHardness);
+    ASSERT_EQ(dialog->m_items.CListCtrl::GetItemCount(), static_cast<int>(items.size()));
     EXPECT_EQ(dialog->m_items.GetItemText(0, 0), "SP_INFLOW");
     EXPECT_GT(dialog->m_variables.m_list.GetItemCount(), 10);
 
@@ -105,6 +109,68 @@ TEST_F(MainFrameSchedulesTest, TheProgramDoesNotCloseWhileTheTestIsOpen)
     ASSERT_TRUE(::IsWindow(m_frame->m_hWnd));
     dialog->m_testDialog.DestroyWindow();
     EXPECT_TRUE(m_frame->MayCloseProgram());
+}
+
+// The demo's schedules in run mode: the set point's quarter-hour item, a disabled once item
+// of the set point (the two a set) and a disabled item of the valve that the operator may
+// change whole. Run mode locks import and the moves; enabling the valve's item is applied and
+// stored in the project's schedule file at once; its hardness cannot change.
+TEST_F(MainFrameSchedulesTest, TheDemosSchedulesInRunMode)
+{
+    m_stopRunBeforeClose = true;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    CPMakerCalendarDlg* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    CPMCalendarListCtrl& list = dialog->m_items;
+    ASSERT_EQ(list.CListCtrl::GetItemCount(), 3);
+    const struct
+    {
+        const char* name;
+        const char* enable;
+        const char* type;
+        const char* hardness;
+        const char* value;
+    } rows[] = {{"SP_INFLOW", "Yes", "Periodic", "Values", "36/20"},
+                {"SP_INFLOW", "No", "Once", "Values", "25"},
+                {"VALVE", "No", "Periodic", "Free", "1"}};
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list.GetItemText(row, 0), rows[row].name);
+        EXPECT_EQ(list.GetItemText(row, 5), rows[row].enable);
+        EXPECT_EQ(list.GetItemText(row, 6), rows[row].type);
+        EXPECT_EQ(list.GetItemText(row, 7), rows[row].hardness);
+        EXPECT_EQ(list.GetItemText(row, 11), rows[row].value);
+    }
+    EXPECT_EQ(GetPMCalendars().GetNode(0)->GetNodeKind(), 1);
+    EXPECT_FALSE(dialog->GetDlgItem(IDC_SCHEDULE_IMPORT)->IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetDlgItem(IDC_SCHEDULE_MOVE_UP)->IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetDlgItem(IDC_SCHEDULE_MOVE_DOWN)->IsWindowEnabled());
+    list.SelectSingleItem(1);
+    korvo::test::SaveScreenshotWithOwned(m_frame->m_hWnd, {dialog->m_hWnd}, "schedules-demo-run-mode.png");
+
+    m_boxes.clear();
+    list.SelectSingleItem(2);
+    dialog->m_change.SetSelection(CPMakerCalendarDlg::kChangeHardness, FALSE);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SCHEDULE_CHANGE, BN_CLICKED), 0);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"This cannot be changed in run mode."});
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SCHEDULE_ENABLE, BN_CLICKED), 0);
+    EXPECT_EQ(list.GetItemText(2, 5), "Yes");
+    CPMCalendarItemSetArray stored;
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(SystemPath(m_folder + "/demo/Demo.KTD"), CFile::modeRead));
+        CArchive ar(&file, CArchive::load);
+        ReadScheduleFileHeader(ar, "Demo.KTD");
+        stored.SerializeItems(ar, CPMCalendarItemSetArray::kAllHardness);
+    }
+    std::vector<CPMCalendarItem*> items;
+    stored.CollectByHardness(items, CPMCalendarItemSetArray::kAllHardness);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2]->m_pName->m_strName, "VALVE");
+    EXPECT_EQ(items[2]->m_bEnable, 1);
+    EXPECT_EQ(items[1]->m_bEnable, 0);
 }
 
 TEST_F(MainFrameSchedulesTest, ClosingTheProjectDestroysTheDialogAndEmptiesTheSchedules)

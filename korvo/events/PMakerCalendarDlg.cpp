@@ -30,14 +30,6 @@ namespace
 CPMakerCalendarDlg* g_dialog = nullptr;
 BOOL g_pending = FALSE;
 
-// The schedules were stored or loaded: with nothing pending the dialog takes them again, so a
-// store never keeps the dialog's copy behind the program's schedules; pending edits stay.
-void OnSchedulesStoredOrLoaded(BOOL afterLoad)
-{
-    if (g_dialog && (afterLoad || !g_pending))
-        g_dialog->TakeProgramSchedules();
-}
-
 CString ExtensionOf(const CString& name)
 {
     const int dot = name.ReverseFind('.');
@@ -83,6 +75,12 @@ BOOL IsPMCalendarPending()
     return g_pending;
 }
 
+void NotePMCalendarsStoredOrLoaded(BOOL afterLoad)
+{
+    if (g_dialog && (afterLoad || !g_pending))
+        g_dialog->TakeProgramSchedules();
+}
+
 BEGIN_MESSAGE_MAP(CPMakerCalendarDlg, CDialog)
 ON_BN_CLICKED(IDC_SCHEDULE_NEW, OnNewItem)
 ON_BN_CLICKED(IDC_SCHEDULE_COPY_TO_VARIABLE, OnCopyToVariable)
@@ -116,7 +114,6 @@ CPMakerCalendarDlg::CPMakerCalendarDlg(CPSortObArray* byName, CPSortObArray* byC
       m_working(GetPMCalendars()), m_pByName(byName), m_pByComment(byComment)
 {
     g_dialog = this;
-    SetPMCalendarsDialogHook(&OnSchedulesStoredOrLoaded);
     m_editItem.Init(TRUE);
     m_columns.push_back(std::make_unique<CPMCalendarColumn_Name>());
     m_columns.push_back(std::make_unique<CPMCalendarColumn_Comment>());
@@ -149,7 +146,6 @@ CPMakerCalendarDlg::~CPMakerCalendarDlg()
     {
         g_dialog = nullptr;
         g_pending = FALSE;
-        SetPMCalendarsDialogHook(nullptr);
     }
 }
 

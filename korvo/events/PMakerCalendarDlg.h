@@ -175,3 +175,7 @@ private:
 CPMakerCalendarDlg* GetPMCalendarDialog();
 // Whether the working copy holds edits the program's schedules do not have yet.
 BOOL IsPMCalendarPending();
+// The program's schedules are about to be stored (FALSE) or were loaded (TRUE): the open
+// dialog takes them again, on a store only while nothing is pending there, so a store never
+// leaves the dialog's copy behind and pending edits stay in the dialog until applied.
+void NotePMCalendarsStoredOrLoaded(BOOL afterLoad);

@@ -505,6 +505,30 @@ TEST_F(PMakerCalendarDlgTest, AnImportedFileIsAnEdit)
     EXPECT_EQ(Rows().size(), 5u);
 }
 
+// A store of the schedule file takes the program's schedules into the dialog only while
+// nothing is pending there; a load always.
+TEST_F(PMakerCalendarDlgTest, AStoreTakesTheProgramsSchedulesOnlyWithNothingPending)
+{
+    CPMCalendarItemSetArray& schedules = GetPMCalendars();
+    schedules.AddItem(MakeItem(schedules.Names(), {.variable = "GONE", .values = "3"}));
+    NotePMCalendarsStoredOrLoaded(FALSE);
+    EXPECT_EQ(Rows().size(), 5u);
+    EXPECT_EQ(Rows().back(), "GONE 3 Periodic Free");
+
+    AutoApply(false);
+    ChooseVariable("FLOW");
+    Click(IDC_SCHEDULE_NEW);
+    schedules.AddItem(MakeItem(schedules.Names(), {.variable = "LATER", .values = "4"}));
+    NotePMCalendarsStoredOrLoaded(FALSE);
+    EXPECT_EQ(Rows().size(), 6u); // the pending new item stays, the program's new one waits
+    EXPECT_TRUE(IsPMCalendarPending());
+    NotePMCalendarsStoredOrLoaded(TRUE);
+    EXPECT_EQ(Rows().size(), 6u);
+    EXPECT_EQ(Rows().back(), "LATER 4 Periodic Free");
+    EXPECT_FALSE(IsPMCalendarPending());
+    EXPECT_FALSE(Enabled(IDC_SCHEDULE_APPLY));
+}
+
 TEST_F(PMakerCalendarDlgTest, Picture)
 {
     ChooseVariable("TANK");

@@ -45,9 +45,14 @@ void CMainFrame::OnPMakerCalendar()
 
 void CMainFrame::RefreshCalendarVariables()
 {
-    if (!m_pScheduleDialog)
-        return;
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!m_pScheduleDialog)
+    {
+        // Entries a run left bound would point at the variables about to go.
+        RebindPMCalendarEntries(GetPMCalendars().Names(),
+                                document ? document->GetPMakerIndexByName() : nullptr);
+        return;
+    }
     m_pScheduleDialog->SetVariableArrays(document ? document->GetPMakerIndexByName() : nullptr,
                                          document ? document->GetPMakerIndexByComment() : nullptr);
 }

@@ -75,6 +75,21 @@ BOOL IsPMCalendarPending()
     return g_pending;
 }
 
+void RebindPMCalendarEntries(CPMNameArray& names, CPSortObArray* byName)
+{
+    for (int i = 0; i < names.GetSize(); ++i)
+    {
+        CPMName* entry = names.GetAt(i);
+        if (!entry->m_pVariable)
+            continue;
+        CPMaker* variable = byName ? byName->FindByName(entry->m_strName) : nullptr;
+        if (variable)
+            entry->Bind(variable);
+        else
+            entry->m_pVariable = nullptr;
+    }
+}
+
 void NotePMCalendarsStoredOrLoaded(BOOL afterLoad)
 {
     if (g_dialog && (afterLoad || !g_pending))
@@ -255,20 +270,8 @@ void CPMakerCalendarDlg::SetVariableArrays(CPSortObArray* byName, CPSortObArray*
 {
     m_pByName = byName;
     m_pByComment = byComment;
-    // The variables the entries were bound to are about to go: each bound entry takes the new
-    // variable of its name, or none.
-    CPMNameArray& names = m_working.Names();
-    for (int i = 0; i < names.GetSize(); ++i)
-    {
-        CPMName* entry = names.GetAt(i);
-        if (!entry->m_pVariable)
-            continue;
-        CPMaker* variable = byName ? byName->FindByName(entry->m_strName) : nullptr;
-        if (variable)
-            entry->Bind(variable);
-        else
-            entry->m_pVariable = nullptr;
-    }
+    // The variables the entries were bound to are about to go.
+    RebindPMCalendarEntries(m_working.Names(), byName);
     m_pCurrent = nullptr;
     if (!m_hWnd)
         return;

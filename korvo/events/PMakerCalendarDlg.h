@@ -173,6 +173,9 @@ private:
 
 // The open scheduling dialog; null when none exists.
 CPMakerCalendarDlg* GetPMCalendarDialog();
+// New variable indexes before the old variables go: each bound entry of the table takes the
+// variable of its name in the new index, or none; unbound entries stay unbound.
+void RebindPMCalendarEntries(CPMNameArray& names, CPSortObArray* byName);
 // Whether the working copy holds edits the program's schedules do not have yet.
 BOOL IsPMCalendarPending();
 // The program's schedules are about to be stored (FALSE) or were loaded (TRUE): the open

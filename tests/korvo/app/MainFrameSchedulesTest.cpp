@@ -98,6 +98,29 @@ TEST_F(MainFrameSchedulesTest, TheStationsSheetKeepsTheSelectedVariable)
     m_document->SetModifiedFlag(FALSE);
 }
 
+// Without the dialog too: an entry a run left bound takes the new variable of its name.
+TEST_F(MainFrameSchedulesTest, TheStationsSheetRebindsTheSchedulesWithoutTheDialog)
+{
+    CPMName* entry = GetPMCalendars().Names().Find("SP_INFLOW");
+    ASSERT_NE(entry, nullptr);
+    entry->Bind(m_document->FindPMakerByName("SP_INFLOW"));
+    CPMName* unbound = GetPMCalendars().Names().Find("VALVE");
+    ASSERT_NE(unbound, nullptr);
+    unbound->m_pVariable = nullptr;
+    korvo::test::ModalSteps steps;
+    steps.Add([] {
+        if (HWND sheet = ::GetActiveWindow())
+            ::SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    m_frame->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+    AfxPumpWaitingMessages();
+    ASSERT_TRUE(steps.Done());
+    EXPECT_EQ(m_frame->GetScheduleDialog(), nullptr);
+    EXPECT_EQ(entry->m_pVariable, m_document->FindPMakerByName("SP_INFLOW"));
+    EXPECT_EQ(unbound->m_pVariable, nullptr);
+    m_document->SetModifiedFlag(FALSE);
+}
+
 TEST_F(MainFrameSchedulesTest, TheProgramDoesNotCloseWhileTheTestIsOpen)
 {
     CPMakerCalendarDlg* dialog = OpenDialog();

@@ -16,6 +16,7 @@
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
 #include "platform/base/StdioFile.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Sound.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -527,6 +529,45 @@ TEST_F(PMakerCalendarDlgTest, AStoreTakesTheProgramsSchedulesOnlyWithNothingPend
     EXPECT_EQ(Rows().back(), "LATER 4 Periodic Free");
     EXPECT_FALSE(IsPMCalendarPending());
     EXPECT_FALSE(Enabled(IDC_SCHEDULE_APPLY));
+}
+
+// Export through the file dialog writes the program's schedules as text in the project's
+// folder; import of that file through the open dialog adds them to the working copy; a file
+// that cannot be made is a message.
+TEST_F(PMakerCalendarDlgTest, ExportAndImportThroughTheFileDialogs)
+{
+    std::vector<FileDialogRequest> asked;
+    std::string answer = m_owner.folder + "/schedules.txt";
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        asked.push_back(request);
+        request.chosen = {answer};
+        return TRUE;
+    });
+    Click(IDC_SCHEDULE_EXPORT);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].open);
+    EXPECT_EQ(asked[0].title, "Export schedules");
+    EXPECT_EQ(asked[0].initialName, "schedules.txt");
+    EXPECT_EQ(asked[0].initialFolder, m_owner.folder);
+    EXPECT_NE(asked[0].flags & OFN_OVERWRITEPROMPT, 0u);
+    const std::string text = korvo::test::ReadText(answer);
+    EXPECT_EQ(text.rfind("TXT-KTD002\n", 0), 0u) << text;
+    EXPECT_NE(text.find("TANK"), std::string::npos);
+
+    Click(IDC_SCHEDULE_IMPORT);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].open);
+    EXPECT_EQ(asked[1].title, "Import schedules");
+    EXPECT_EQ(Rows().size(), 8u); // every item twice
+    EXPECT_EQ(m_owner.saves, 1);
+
+    // A folder by the name chosen: no file can be made.
+    answer = m_owner.folder + "/taken.txt";
+    std::filesystem::create_directories(answer);
+    Click(IDC_SCHEDULE_EXPORT);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("cannot be opened"), std::string::npos) << m_boxes[0];
+    SetFileDialogHook({});
 }
 
 TEST_F(PMakerCalendarDlgTest, Picture)

@@ -947,7 +947,7 @@ void CPMakerCalendarDlg::OnEnterIdle(UINT why, CWnd* who)
 {
     CDialog::OnEnterIdle(why, who);
     // The run cycle keeps turning while a menu or a message box of the dialog waits.
-    CWnd* main = AfxGetMainWnd();
+    CWnd* main = m_pMainWindow ? m_pMainWindow : AfxGetMainWnd();
     if (GetMainFrameState().IsRunning() && main && ::IsWindow(main->m_hWnd))
         main->PostMessage(WM_COMMAND, ID_RUN_CYCLE, 0);
 }

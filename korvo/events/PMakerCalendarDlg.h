@@ -101,6 +101,8 @@ public:
     BOOL m_bInitialising = TRUE;
     BOOL m_bFilter = FALSE;
     Owner* m_pOwner;
+    // The window that turns the run cycle (the program's main window by default).
+    CWnd* m_pMainWindow = nullptr;
 
     CControlPosArray m_positions;
     CEditClock m_clock;

@@ -570,6 +570,40 @@ TEST_F(PMakerCalendarDlgTest, ExportAndImportThroughTheFileDialogs)
     SetFileDialogHook({});
 }
 
+class RunCycleCounter : public CWnd
+{
+public:
+    int cycles = 0;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) != ID_RUN_CYCLE)
+            return CWnd::OnCommand(wParam, lParam);
+        ++cycles;
+        return TRUE;
+    }
+};
+
+// A menu or box of the dialog that waits keeps the run cycle turning, in run mode only.
+TEST_F(PMakerCalendarDlgTest, AWaitingBoxKeepsTheRunCycleTurningInRunModeOnly)
+{
+    RunCycleCounter main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    m_dialog->m_pMainWindow = &main;
+    for (const bool running : {false, true})
+    {
+        GetMainFrameState().m_runFlag = running ? 1 : 0;
+        const int before = main.cycles;
+        m_dialog->SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(main.cycles, before + (running ? 1 : 0)) << running;
+    }
+    GetMainFrameState().m_runFlag = 0;
+    m_dialog->m_pMainWindow = nullptr;
+    main.DestroyWindow();
+}
+
 TEST_F(PMakerCalendarDlgTest, Picture)
 {
     ChooseVariable("TANK");

@@ -268,6 +268,8 @@ void AddPlant(CStation& plant)
     Archive(*pump);
     Initial(*pump, 1);
     CPMaker* valve = NewVariable(block, kTypeInternal, demo::kValve, "Outlet valve V1", nullptr, kValueLong);
+    // Its schedule item is one the operator may change.
+    valve->Flags.SoftSchedulAllowed = 1;
     Archive(*valve);
     Initial(*valve, 1);
 
@@ -400,6 +402,29 @@ void AddSchedule()
     item->m_bEnable = 1;
     item->m_bStart = 0;
     schedules.AddItem(item);
+
+    // Two items the operator can switch on in the scheduling dialog, both off: 25 m3/h once at
+    // seven past (in the set point's window, so the two make a set; never on a quarter hour,
+    // where it would stand for the set), and the valve opened every hour, which the operator
+    // may change whole.
+    auto* once = new CPMCalendarItem;
+    once->m_pName = item->m_pName;
+    once->m_nType = CPMCalendarItem::kOnce;
+    once->m_nHardness = CPMCalendarItem::kHardnessValues;
+    once->SetBeginFlagsFromType();
+    CString moment = "0:07:00";
+    once->Parse(moment);
+    once->SetValuesFromText("25");
+    schedules.AddItem(once);
+    auto* valve = new CPMCalendarItem;
+    valve->m_pName = schedules.Names().AddName(demo::kValve);
+    valve->m_nType = CPMCalendarItem::kPeriodic;
+    valve->m_nHardness = CPMCalendarItem::kHardnessAll;
+    valve->SetBeginFlagsFromType();
+    CString hour = "1:00:00";
+    valve->Parse(hour);
+    valve->SetValuesFromText("1");
+    schedules.AddItem(valve);
 }
 
 // Each cycle: the pump delivers its set point while it runs, the valve lets out what the

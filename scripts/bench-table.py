@@ -121,6 +121,12 @@ ROWS = [
         [("PeerQPdfWriter", "QPdfWriter straight")], [("peer", 1.2)]),
     row("Report print sheet: shift files of a day", "bench_korvo_printing", "RefreshShiftFiles", "cpu", [],
         [("limit", 1 * MS)]),
+    row("Scheduling dialog: list of 10,000 items refilled", "bench_korvo_schedule_dialog", "RefillList",
+        "cpu", [("FillListCountingSink", "FillList, counting sink")], [("limit", 300 * MS)]),
+    row("Scheduling dialog: edit applied and stored, 10,000 items", "bench_korvo_schedule_dialog",
+        "EditWithAutomaticApply", "cpu", [], [("limit", 100 * MS)]),
+    row("Schedule test run: a day at 1 s, demo schedules", "bench_korvo_schedule_dialog", "TestRunOfADay",
+        "cpu", [("DescribeLoopOfADay", "bare Describe loop")], [("limit", 1000 * MS)]),
     # The date picker.
     row("Date picker: month sheet painted whole", "bench_korvo_controls", "SheetFullPaint", "cpu",
         [("QtCalendarFullPaint", "Qt calendar widget")], [("limit", 2 * MS), ("peer", 1.0)]),

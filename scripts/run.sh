@@ -318,6 +318,18 @@ for page in "468 525 instruments" "653 437 motion" "653 479 plant-state"; do
     import -window root "$pictures/$3.png"
 done
 
+# The schedules: the user opens Operation > Schedules..., looks, and closes it with Escape
+# (nothing was changed, so nothing is asked).
+alarms_aside
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+o
+sleep 0.5
+xdotool key --clearmodifiers h
+sleep 2
+import -window root "$pictures/schedules.png"
+xdotool key --clearmodifiers Escape
+sleep 1
+
 # Run mode stops and both programs end in order, with their day files and archives complete.
 end_program "$korvo"
 korvo=""
@@ -388,6 +400,7 @@ echo "run.sh: the alarm window: $pictures/alarm-window.png"
 echo "run.sh: the profile page: $pictures/profile.png"
 echo "run.sh: the instruments, motion and plant state pages: $pictures/instruments.png," \
     "$pictures/motion.png, $pictures/plant-state.png"
+echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"
 if [ -n "$launcher" ]; then
     echo "run.sh: the report launcher on the demo's report document: $pictures/report-launcher.png"
 fi

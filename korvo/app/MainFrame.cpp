@@ -666,6 +666,7 @@ void CMainFrame::OnDestroy()
         m_pMenuFrame->DestroyWindow();
     delete m_pAlarmWindow;
     m_pAlarmWindow = nullptr;
+    CloseScheduleDialog(FALSE);
     DeleteOffscreenBuffer();
     CMDIFrameWnd::OnDestroy();
 }

@@ -51,6 +51,7 @@ class COneItem;
 class COnePage;
 class COpcSHandler;
 class CPMaker;
+class CPMakerCalendarDlg;
 struct DayFileRunContext;
 
 // The pop-up frame one menu bar high that shows the main frame's menu at the top of the
@@ -302,6 +303,15 @@ public:
     // Whether some page of the open project holds hits of the last object search that can
     // still be walked.
     BOOL HasSearchHits() const;
+    // The scheduling dialog (MainFrameSchedules.cpp). Command 2429 makes it on first use and
+    // shows it; it goes with the project (CloseScheduleDialog, with or without emptying the
+    // program's schedules). Around the stations sheet the dialog keeps its selected variable
+    // and takes the rebuilt variable indexes before the old variables go.
+    void OnPMakerCalendar();
+    void RefreshCalendarVariables();
+    void KeepCalendarVariable(BOOL keep);
+    void CloseScheduleDialog(BOOL emptySchedules);
+    CPMakerCalendarDlg* GetScheduleDialog() const { return m_pScheduleDialog; }
 
 protected:
     // Commands 1238 to 1240 are the project's; with no page window active they reach it from
@@ -525,9 +535,9 @@ protected:
     int RunScriptOptions();
     // The editor options dialog over the page view options; IDOK when they were taken.
     int RunEditorOptions();
-
     // Command 1167: the project's default event sounds; IDOK after their copy replaced the list.
     int RunDefaultSounds();
+
 public:
     // The program options as the option sheet edits them, from the settings file's values, the
     // shared state, the registry settings and the project's group names; and back.
@@ -636,6 +646,7 @@ private:
     // Set while the main window is kept maximised for want of the right to arrange it.
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;
+    CPMakerCalendarDlg* m_pScheduleDialog = nullptr;
 };
 
 // The main frame while it lives, else null.

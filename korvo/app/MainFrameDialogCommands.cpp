@@ -27,6 +27,7 @@ static_assert(CMainFrame::kCmdLoadLibrary == ID_LIBRARY_LOAD);
 static_assert(CMainFrame::kCmdReportPrint == ID_REPORT_PRINT);
 static_assert(CMainFrame::kCmdReportPreview == ID_REPORT_PREVIEW);
 static_assert(CMainFrame::kCmdScriptModules == ID_CONFIG_SCRIPTS);
+static_assert(CMainFrame::kCmdScheduleDialog == ID_SCHEDULE_CALENDAR);
 static_assert(CKorvolibDoc::kCmdSaveToDatabase == ID_DATABASE_SAVE);
 static_assert(CKorvolibDoc::kCmdNewDatabaseProject == ID_DATABASE_NEW_PROJECT);
 
@@ -77,15 +78,15 @@ BOOL FrameDialogs::Offers(UINT) const
 BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
-    // the folders, time slices, script options, editor options, default sounds and background
-    // bitmaps have their own.
+    // the folders, time slices, script options, editor options, default sounds, background
+    // bitmaps and the scheduling dialog have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
         CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
         CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
-        CMainFrame::kCmdInputOverview,       CMainFrame::kCmdScheduleDialog,
+        CMainFrame::kCmdInputOverview,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdDataServers,         CMainFrame::kCmdShiftCalendar,
@@ -136,8 +137,11 @@ void CMainFrame::OnDialogCommand(UINT id)
         RunSettingsDialog(id);
         return;
     }
-    if (id == kCmdScheduleDialog && document && !IsRunning())
-        document->UpdatePMakerIndexes();
+    if (id == kCmdScheduleDialog)
+    {
+        OnPMakerCalendar();
+        return;
+    }
     const int answer = id == kCmdScriptOptions   ? RunScriptOptions()
                        : id == kCmdEditorOptions ? RunEditorOptions()
                        : id == kCmdDefaultSounds ? RunDefaultSounds()

@@ -54,6 +54,11 @@ BOOL CMainFrameProjectLink::IsAutostart() const
     return m_frame.m_autoStart != 0;
 }
 
+void CMainFrameProjectLink::CloseProjectWindows(BOOL emptySchedules)
+{
+    m_frame.CloseScheduleDialog(emptySchedules);
+}
+
 void CMainFrameProjectLink::ResetProjectSelection()
 {
     // A project saved under a name of the user's is no entry of the project list.

@@ -15,6 +15,9 @@ public:
     explicit CMainFrameProjectLink(CMainFrame& frame) : m_frame(frame) {}
 
     void PostCommand(UINT id) override;
+    // The windows that show the project's content go before another project takes its place:
+    // the scheduling dialog (and, when asked, the program's schedules).
+    void CloseProjectWindows(BOOL emptySchedules) override;
     // The five change flags that run start and the configuration check examine.
     void SetChangeFlags() override;
     BOOL& VariableListChanged() override;

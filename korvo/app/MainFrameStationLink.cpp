@@ -85,8 +85,11 @@ void CMainFrame::OnConfigStations()
     if (!document)
         return;
     CStationSheet sheet(this, GetLevelRecord(2));
+    // The scheduling dialog selects its variable again by name in the rebuilt indexes.
+    KeepCalendarVariable(TRUE);
     if (sheet.DoModal() != IDOK)
     {
+        KeepCalendarVariable(FALSE);
         sheet.DeleteLists();
         return;
     }
@@ -109,6 +112,9 @@ void CMainFrame::OnConfigStations()
     GetProjectFrameLink().VariableListChanged() = TRUE;
     document->RebuildPMakerList();
     document->UpdatePMakerIndexes();
+    // Before the old variables go: the dialog's schedules bind to the new ones.
+    RefreshCalendarVariables();
+    KeepCalendarVariable(FALSE);
     DeleteObjects(oldStations);
     DeleteObjects(oldRemoved);
 }

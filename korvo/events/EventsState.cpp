@@ -1,11 +1,10 @@
 // The events layer's process-wide state, reset as one part of the program state: the published
-// event output, the cached texts of the event log's lines, the scheduling dialog's seam, the
-// alarm window's services and the main window's joined errors windows.
+// event output, the cached texts of the event log's lines, the alarm window's services and the
+// main window's joined errors windows.
 #include "korvo/events/AlarmServices.h"
 #include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/events/EventLines.h"
 #include "korvo/events/EventOutput.h"
-#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -14,7 +13,6 @@ void ResetEventsState()
 {
     PublishEventOutput(nullptr);
     ResetEventLineTexts();
-    CSeam<SchedulingDialogSeam>::Install(nullptr);
     CSeam<AlarmServices>::Install(nullptr);
     CErrorJoinDlg::ForgetWindows();
 }

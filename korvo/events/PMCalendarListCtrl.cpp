@@ -4,6 +4,8 @@
 
 #include "korvo/model/MapWeekDayNameToIndex.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
+#include "korvo/util/InPlaceCombo.h"
+#include "korvo/util/InPlaceEdit.h"
 #include "korvo/util/ListCtrlColumn.h"
 
 #include "lang/Resource.h"
@@ -13,6 +15,8 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowStyles.h"
+
+#include <algorithm>
 
 BOOL CPMCalendarListCtrl::s_bDeferAlignment = FALSE;
 BOOL CPMCalendarListCtrl::s_bEditInProgress = FALSE;
@@ -257,6 +261,54 @@ void CPMCalendarListCtrlEdit::Align()
 int CPMCalendarListCtrlEdit::GetColumnAtX(int x)
 {
     return CPMCalendarListCtrl::GetColumnAtX(x + m_nOffset);
+}
+
+int CPMCalendarListCtrlEdit::ShowColumn(int column)
+{
+    int before = 0;
+    for (int i = 0; i < column; ++i)
+        before += GetColumnWidth(i);
+    CRect client;
+    GetClientRect(&client);
+    const int left = before - m_nOffset;
+    if (left < client.left || left >= client.right)
+    {
+        m_nOffset = std::max(0, before);
+        Invalidate();
+    }
+    return before - m_nOffset;
+}
+
+void CPMCalendarListCtrlEdit::PlaceEditor(CWnd* editor, int column, int inset, int narrower)
+{
+    if (!editor || !editor->m_hWnd)
+        return;
+    const int left = ShowColumn(column) + inset;
+    CRect client;
+    GetClientRect(&client);
+    CRect placed;
+    editor->GetWindowRect(&placed);
+    ScreenToClient(&placed);
+    const int right = std::min(left + GetColumnWidth(column) - narrower, static_cast<int>(client.right));
+    editor->MoveWindow(left, placed.top, std::max(right - left, 1), placed.Height(), TRUE);
+}
+
+CInPlaceEdit* CPMCalendarListCtrlEdit::CreateCellEdit(int item, int column)
+{
+    if (column >= 0 && column < GetColumnCount())
+        ShowColumn(column);
+    CInPlaceEdit* editor = CPMCalendarListCtrl::CreateCellEdit(item, column);
+    PlaceEditor(editor, column, 4, 3);
+    return editor;
+}
+
+CInPlaceCombo* CPMCalendarListCtrlEdit::CreateCellCombo(int item, int column)
+{
+    if (column >= 0 && column < GetColumnCount())
+        ShowColumn(column);
+    CInPlaceCombo* combo = CPMCalendarListCtrl::CreateCellCombo(item, column);
+    PlaceEditor(combo, column, 1, 1);
+    return combo;
 }
 
 void CPMCalendarListCtrlEdit::OnLButtonDown(UINT, CPoint point)

@@ -85,6 +85,10 @@ public:
 
     int GetColumnAtX(int x) override;
     void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
+    // The editors open over the cell where the shifted row shows it; a cell outside the row's
+    // window is shifted into view first.
+    CInPlaceEdit* CreateCellEdit(int item, int column) override;
+    CInPlaceCombo* CreateCellCombo(int item, int column) override;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -93,4 +97,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CPMCalendarListCtrl* m_pItemList = nullptr;
+
+private:
+    // The column's left edge in the shifted row, after shifting the row so that it shows.
+    int ShowColumn(int column);
+    // Moves an editor the base placed to the column's place in the shifted row; `inset` and
+    // `narrower` as the base's editor of that kind.
+    void PlaceEditor(CWnd* editor, int column, int inset, int narrower);
 };

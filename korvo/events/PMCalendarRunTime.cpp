@@ -1,6 +1,8 @@
 // The schedules in run mode.
 #include "korvo/events/PMCalendarRunTime.h"
 
+#include "korvo/events/PMakerCalendarDlg.h"
+
 #include "korvo/model/PMCalTimeContext.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/tools/ErrArray.h"
@@ -27,8 +29,6 @@ void EvaluateSecond(CPMCalendarItemSetArray& schedules, LONGLONG second)
 }
 } // namespace
 
-template <> CSeam<SchedulingDialogSeam>::Slot CSeam<SchedulingDialogSeam>::s_slot{};
-
 int CheckPMCalendars(BOOL)
 {
     CPMCalendarItemSetArray& schedules = GetPMCalendars();
@@ -38,7 +38,7 @@ int CheckPMCalendars(BOOL)
 
 void StartPMCalendars(LONGLONG time)
 {
-    if (SchedulingDialogSeam* dialog = CSeam<SchedulingDialogSeam>::Get())
+    if (CPMakerCalendarDlg* dialog = GetPMCalendarDialog())
         dialog->EnableRunLockedControls(FALSE);
     GetPMCalendars().ApplyAtStart(time);
 }
@@ -46,7 +46,7 @@ void StartPMCalendars(LONGLONG time)
 void StopPMCalendars(LONGLONG)
 {
     CPMCalendarItemSetArray& schedules = GetPMCalendars();
-    if (SchedulingDialogSeam* dialog = CSeam<SchedulingDialogSeam>::Get())
+    if (CPMakerCalendarDlg* dialog = GetPMCalendarDialog())
     {
         schedules.BindVariables(TRUE, TRUE, &GetCheckErrors());
         dialog->EnableRunLockedControls(TRUE);
@@ -91,6 +91,6 @@ void TickPMCalendars(LONGLONG now)
 
 BOOL IsPMCalendarTestClosed()
 {
-    SchedulingDialogSeam* dialog = CSeam<SchedulingDialogSeam>::Get();
+    CPMakerCalendarDlg* dialog = GetPMCalendarDialog();
     return dialog && dialog->IsTestDialogOpen() ? FALSE : TRUE;
 }

@@ -3,26 +3,7 @@
 // whether the program may close; all on the main thread, driven by the run cycle.
 #pragma once
 
-#include "korvo/util/Seam.h"
-
 #include "platform/base/Types.h"
-
-// What the schedules ask of the scheduling calendar dialog, which installs it while it exists.
-// Until that dialog is built this seam stands in for it: without one installed there is no
-// dialog.
-class SchedulingDialogSeam
-{
-public:
-    virtual ~SchedulingDialogSeam() = default;
-    // Import (3106), move up (3072) and move down (3075): off while run mode runs.
-    virtual void EnableRunLockedControls(BOOL enable) = 0;
-    // Whether its test dialog is open as a window.
-    virtual BOOL IsTestDialogOpen() = 0;
-    // Items were added to its working copy (a text file was read).
-    virtual void NoteChange() = 0;
-};
-// The installed dialog, else null.
-template <> CSeam<SchedulingDialogSeam>::Slot CSeam<SchedulingDialogSeam>::s_slot;
 
 // The configuration check's part (the argument is not used): binds every entry of the
 // schedules to the project's variable of its name and adds a line to the main window's check

@@ -1,7 +1,6 @@
 // The schedules' text file.
 #include "korvo/events/PMCalendarTextFile.h"
 
-#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/util/ProgramLog.h"
 #include "lang/ids/Events.h"
@@ -128,11 +127,6 @@ PMCalendarTextReadResult ReadPMCalendarTextFile(CStdioFile& file, CPMCalendarIte
         for (auto& item : read)
             working.AddItem(item.release());
         result.added = static_cast<int>(read.size());
-    }
-    if (result.added > 0)
-    {
-        if (SchedulingDialogSeam* dialog = CSeam<SchedulingDialogSeam>::Get())
-            dialog->NoteChange();
     }
     if (!result.errors.IsEmpty())
         AfxMessageBox(result.errors, MB_OK | MB_ICONEXCLAMATION);

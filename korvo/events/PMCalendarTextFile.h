@@ -32,6 +32,6 @@ struct PMCalendarTextReadResult
 // Reads a text file into a working copy of the schedules: the header (on the first line only,
 // its word in any case) gives the version of the lines; blank lines and lines starting with
 // "*" are skipped. Lines that cannot be read are shown together in one message box; the items
-// that were read are filed, and the dialog is told of the change, when the current user may
-// add every one of them.
+// that were read are filed when the current user may add every one of them (the dialog that
+// reads notes the change).
 PMCalendarTextReadResult ReadPMCalendarTextFile(CStdioFile& file, CPMCalendarItemSetArray& working);

@@ -16,12 +16,26 @@
 
 BEGIN_MESSAGE_MAP(CPMakerCalendarValuesDlg, CDialog)
 ON_BN_CLICKED(IDC_SCHEDULE_VALUES_APPLY_COUNT, ApplyCount)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CPMakerCalendarValuesDlg::CPMakerCalendarValuesDlg(CPMCalendarItem* item, CWnd* parent)
     : CDialog(IDD_SCHEDULE_VALUES, parent), m_pItem(item), m_list(LCS_EDITCELLS | LCS_SINGLESEL),
       m_colIndex(m_rows), m_colTime(m_rows), m_colValue(m_rows)
 {}
+
+CPMakerCalendarValuesDlg::~CPMakerCalendarValuesDlg()
+{
+    for (int i = 0; i < m_positions.GetSize(); ++i)
+        delete m_positions[i];
+}
+
+void CPMakerCalendarValuesDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    for (int i = 0; i < m_positions.GetSize(); ++i)
+        m_positions[i]->Reposition();
+}
 
 LONGLONG CPMakerCalendarValuesDlg::Period() const
 {
@@ -38,6 +52,30 @@ BOOL CPMakerCalendarValuesDlg::OnInitDialog()
     columns.Add(&m_colTime);
     columns.Add(&m_colValue);
     m_list.SetColumns(columns);
+
+    // The list grows with the dialog; the texts widen; the count stays at the bottom left and
+    // the buttons at the bottom right.
+    const struct
+    {
+        UINT id;
+        int anchor;
+        int stretch;
+    } placed[] = {
+        {IDC_SCHEDULE_VALUES_LIST, 0, CControlPos::kStretchBoth},
+        {IDC_SCHEDULE_VALUES_VARIABLE, 0, CControlPos::kStretchHorizontal},
+        {IDC_SCHEDULE_VALUES_COMMENT, 0, CControlPos::kStretchHorizontal},
+        {IDC_SCHEDULE_VALUES_COUNT_LABEL, CControlPos::kAnchorBottomLeft, 0},
+        {IDC_SCHEDULE_VALUES_COUNT, CControlPos::kAnchorBottomLeft, 0},
+        {IDC_SCHEDULE_VALUES_APPLY_COUNT, CControlPos::kAnchorBottomLeft, 0},
+        {IDOK, CControlPos::kAnchorBottomRight, 0},
+        {IDCANCEL, CControlPos::kAnchorBottomRight, 0},
+    };
+    for (const auto& p : placed)
+    {
+        auto* position = new CControlPos(this, p.id, p.anchor, p.stretch);
+        position->StoreOffsets();
+        m_positions.Add(position);
+    }
     if (!m_pItem)
         return TRUE;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "korvo/events/PMCalendarValuesColumn.h"
+#include "korvo/util/ControlPos.h"
 #include "korvo/util/ListCtrlSorted.h"
 
 #include "platform/ui/Dialog.h"
@@ -14,6 +15,9 @@ class CPMakerCalendarValuesDlg : public CDialog
 {
 public:
     CPMakerCalendarValuesDlg(CPMCalendarItem* item, CWnd* parent);
+    ~CPMakerCalendarValuesDlg() override;
+    CPMakerCalendarValuesDlg(const CPMakerCalendarValuesDlg&) = delete;
+    CPMakerCalendarValuesDlg& operator=(const CPMakerCalendarValuesDlg&) = delete;
 
     // The count typed into the count field: rows added (invalid values, a period apart) or,
     // after the user agreed, removed from the end.
@@ -25,10 +29,13 @@ public:
     CPMCalendarValuesColumn_Index m_colIndex;
     CPMCalendarValuesColumn_Time m_colTime;
     CPMCalendarValuesColumn_Value m_colValue;
+    // The controls that keep their distances to the edges when the dialog is resized.
+    CControlPosArray m_positions;
 
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnSize(UINT type, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
 private:

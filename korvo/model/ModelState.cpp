@@ -21,7 +21,6 @@ void ResetModelState()
     DestroyMathPM();
     SetEventWindowLink(nullptr);
     SetSystemClockSetter(nullptr);
-    SetPMCalendarsDialogHook(nullptr);
     SysDescription::SetErrorDisplay({});
     GetPMCalendars().DeleteAll();
     ResetPMCalendarSettings();

@@ -23,8 +23,6 @@ constexpr ULONGLONG kMinNameBytes = 1 + 1 + 4;
 // The smallest stored item: an empty name, seven numbers, two empty lists, four rules.
 constexpr ULONGLONG kMinItemBytes = 1 + 4 * 4 + 8 + 4 + 2 + 2 + 4 * 32;
 
-PMCalendarsDialogHook g_dialogHook = nullptr;
-
 void ReplaceNode(std::vector<CPMCalendarBase*>& nodes, CPMCalendarBase* old, CPMCalendarBase* replacement)
 {
     *std::find(nodes.begin(), nodes.end(), old) = replacement;
@@ -478,23 +476,9 @@ CPMCalendarItemSetArray& GetPMCalendars()
     return calendars;
 }
 
-void SetPMCalendarsDialogHook(PMCalendarsDialogHook hook)
-{
-    g_dialogHook = hook;
-}
-
 void SerializePMCalendars(CArchive& ar, int hardnessMask)
 {
-    if (ar.IsStoring())
-    {
-        if (g_dialogHook)
-            g_dialogHook(FALSE);
-        GetPMCalendars().SerializeItems(ar, hardnessMask);
-        return;
-    }
     GetPMCalendars().SerializeItems(ar, hardnessMask);
-    if (g_dialogHook)
-        g_dialogHook(TRUE);
 }
 
 void WriteScheduleFileHeader(CArchive& ar)

@@ -363,12 +363,8 @@ void ResetPMCalendarSettings();
 CPMCalendarItemSetArray& GetPMCalendars();
 
 // Stores (mask 7 for all) or loads the program's schedules as the stream after the schedule
-// file's header. The scheduling dialog, while it exists, is told before a store (with nothing
-// pending it takes the program's schedules again; edits still pending in it are not stored)
-// and after a load (to take the loaded schedules), through the hook.
+// file's header. (The project's schedule file tells the scheduling dialog around it.)
 void SerializePMCalendars(CArchive& ar, int hardnessMask);
-using PMCalendarsDialogHook = void (*)(BOOL afterLoad);
-void SetPMCalendarsDialogHook(PMCalendarsDialogHook hook);
 
 // The schedule file's header: "KTD", the version in three digits, a zero byte. Reading
 // refuses other letters with CArchiveException(badIndex) and a version above 100 with

@@ -34,6 +34,10 @@ CKorvolibDoc::CKorvolibDoc() : m_content(std::make_unique<CProjectContent>())
 
 CKorvolibDoc::~CKorvolibDoc()
 {
+    // The windows that show the project (the scheduling dialog points into its variables) go
+    // first, and the program's schedules with them.
+    if (m_current == this)
+        GetProjectFrameLink().CloseProjectWindows(TRUE);
     if (CFontBitmapTables* tables = GetProjectDocumentLinks().tables)
         tables->m_purgeUnusedFonts = nullptr;
     CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);

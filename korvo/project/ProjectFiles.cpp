@@ -3,6 +3,7 @@
 #include "korvo/project/ProjectFiles.h"
 
 #include "korvo/engineering/SystemSettingsSettings.h"
+#include "korvo/events/PMakerCalendarDlg.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/project/CalendarDataFile.h"
 #include "korvo/project/DataFile.h"
@@ -144,7 +145,11 @@ private:
 class ProgramSchedules : public ScheduleStore
 {
 public:
-    void Store(CArchive& ar) override { SerializePMCalendars(ar, CCalendarDataFile::kStoreAll); }
+    void Store(CArchive& ar) override
+    {
+        NotePMCalendarsStoredOrLoaded(FALSE);
+        SerializePMCalendars(ar, CCalendarDataFile::kStoreAll);
+    }
     void Load(CArchive& ar) override
     {
         CPMCalendarItemSetArray& schedules = GetPMCalendars();
@@ -155,6 +160,7 @@ public:
             keep.Close();
         }
         SerializePMCalendars(ar, CCalendarDataFile::kLoadAll);
+        NotePMCalendarsStoredOrLoaded(TRUE);
     }
     void Adopt() override {}
     void Discard() override

@@ -84,6 +84,7 @@
 #define IDC_SCHEDULE_VALUES_COUNT 3145
 #define IDC_SCHEDULE_VALUES_VARIABLE 3146
 #define IDC_SCHEDULE_VALUES_PERIOD 3147
+#define IDC_SCHEDULE_VALUES_COUNT_LABEL 3148
 #define IDS_SCHEDULE_VALUES_DELETE_FROM 1515
 // The test run of the schedules: from, to, step, append to the file, the result box, run into
 // a file; the messages of texts that cannot be read, of an empty span and of a file that
@@ -137,6 +138,45 @@
 #define IDS_SCHEDULE_CHECK_NOT_SCHEDULABLE 1485
 #define IDS_SCHEDULE_CHECK_MISSING_COUNT 1486
 #define IDS_SCHEDULE_CHECK_NOT_SCHEDULABLE_COUNT 1487
+// The scheduling dialog: the clock, the variable list with its search box, the filter, the
+// item list and the row of the item being prepared, the commands, automatic apply, and the
+// unused check box 3166; the change button's nine choices ('|' between them), the questions
+// before a delete and before Cancel drops pending edits, the messages of no selected row and
+// of no current variable, and the refusals of rights.
+#define IDD_SCHEDULE_CALENDAR 4024
+#define IDC_SCHEDULE_CLOCK 3103
+#define IDC_SCHEDULE_VARIABLES 3168
+#define IDC_SCHEDULE_VARIABLE_SEARCH 3171
+#define IDC_SCHEDULE_FILTER 3178
+#define IDC_SCHEDULE_ITEMS 3094
+#define IDC_SCHEDULE_EDIT_ROW 3176
+#define IDC_SCHEDULE_NEW 3078
+#define IDC_SCHEDULE_COPY_TO_VARIABLE 3173
+#define IDC_SCHEDULE_TAKE_OVER 3177
+#define IDC_SCHEDULE_CHANGE 3175
+#define IDC_SCHEDULE_ENABLE 3054
+#define IDC_SCHEDULE_DISABLE 3062
+#define IDC_SCHEDULE_DELETE 3077
+#define IDC_SCHEDULE_MOVE_UP 3072
+#define IDC_SCHEDULE_MOVE_DOWN 3075
+#define IDC_SCHEDULE_EDIT_VALUES 3114
+#define IDC_SCHEDULE_APPLY 3081
+#define IDC_SCHEDULE_DISCARD 3082
+#define IDC_SCHEDULE_IMPORT 3106
+#define IDC_SCHEDULE_EXPORT 3108
+#define IDC_SCHEDULE_TEST 3113
+#define IDC_SCHEDULE_AUTO_APPLY 3203
+#define IDC_SCHEDULE_UNUSED 3166
+#define IDS_SCHEDULE_CHANGE_CHOICES 1461
+#define IDS_SCHEDULE_DELETE_QUESTION 1470
+#define IDS_SCHEDULE_NO_SELECTION 1502
+#define IDS_SCHEDULE_NO_VARIABLE 1503
+#define IDS_SCHEDULE_CANCEL_QUESTION 1505
+#define IDS_SCHEDULE_REFUSED_VARIABLE 1516
+#define IDS_SCHEDULE_REFUSED_ALL 1517
+#define IDS_SCHEDULE_REFUSED_SOME 1518
+#define IDS_SCHEDULE_NOT_IN_RUN_MODE 1519
+#define IDS_SCHEDULE_APPLY_REFUSED 1520
 // Day words: ten names each, '|' between them: Monday to Sunday, the next working day, the
 // second special day, the last day of the month. The first list names days in the text form.
 #define IDS_SCHEDULE_DAYS_SHORT 1506

@@ -201,6 +201,12 @@ public:
         header->setHidden((style & LVS_NOCOLUMNHEADER) || (style & LVS_TYPEMASK) != LVS_REPORT);
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header->setSectionResizeMode(QHeaderView::Interactive);
+        // A list without scrolling shows no scroll bars (its owner moves what it shows).
+        if (style & LVS_NOSCROLL)
+        {
+            m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         Adopt(m_tree);
         WatchInput(m_tree->viewport());
         WatchInput(header);

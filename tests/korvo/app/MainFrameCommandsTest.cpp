@@ -616,19 +616,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              EXPECT_TRUE(project->m_settingsChanged);
          }},
         {"input overview", CMainFrame::kCmdInputOverview, nothing, nullptr, nothing},
-        // Outside run mode the schedule dialog gets freshly sorted variable indexes.
-        {"schedule dialog", CMainFrame::kCmdScheduleDialog, [&] { frame->m_configChanged[4] = TRUE; },
-         levelWithout(32), [&] { EXPECT_FALSE(frame->m_configChanged[4]); }},
-        {"schedule dialog in run mode", CMainFrame::kCmdScheduleDialog,
-         [&] {
-             frame->m_configChanged[4] = TRUE;
-             runMode();
-         },
-         nullptr,
-         [&] {
-             EXPECT_TRUE(frame->m_configChanged[4]);
-             frame->m_configChanged[4] = FALSE;
-         }},
         {"stored connect string", CMainFrame::kCmdStoredConnectString, nothing, runMode, nothing},
     };
     for (const auto& row : rows)

@@ -204,4 +204,49 @@ TEST_F(PMCalendarListsTest, TheEditRowFollowsWidthsAndScrolling)
     m_edit.UpdateWindow();
     korvo::test::SavePicture(m_owner.m_hWnd, "schedule-lists-shifted.png");
 }
+// The edit row's editors open where the shifted row shows the cell: an edit box and a combo
+// box at the widths before the column less the shift; a cell left of the row's window shifts
+// the row to it first.
+TEST_F(PMCalendarListsTest, TheEditRowsEditorsOpenOverTheShiftedCell)
+{
+    const auto before = [this](int column) {
+        int sum = 0;
+        for (int i = 0; i < column; ++i)
+            sum += m_edit.GetColumnWidth(i);
+        return sum;
+    };
+    const auto placeOf = [this](UINT id) {
+        CRect rect;
+        CWnd* editor = m_edit.GetDlgItem(id);
+        if (!editor)
+            return CRect();
+        editor->GetWindowRect(&rect);
+        m_edit.ScreenToClient(&rect);
+        return rect;
+    };
+    const struct
+    {
+        int column;
+        UINT editorId;
+        int inset;
+        int offset;         // the shift before the edit
+        int expectedOffset; // the shift while the editor is open
+    } cases[] = {
+        {9, kInPlaceEditId, 4, 100, 100},  // time period: an edit box
+        {6, kInPlaceComboId, 1, 100, 100}, // type: a combo box
+        {2, kInPlaceEditId, 4, 200, 100},  // begin offset, left of the window: shifted to its 100
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.column);
+        m_edit.m_nOffset = c.offset;
+        ASSERT_TRUE(m_edit.EditCell(0, m_columns[static_cast<std::size_t>(c.column)].get()));
+        EXPECT_EQ(m_edit.m_nOffset, c.expectedOffset);
+        const CRect place = placeOf(c.editorId);
+        EXPECT_EQ(place.left, before(c.column) - m_edit.m_nOffset + c.inset);
+        if (CWnd* editor = m_edit.GetDlgItem(c.editorId))
+            editor->DestroyWindow();
+        m_edit.SetFocus();
+    }
+}
 } // namespace

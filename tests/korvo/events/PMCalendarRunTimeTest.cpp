@@ -3,8 +3,12 @@
 // second with the clock's gaps and set-backs, run stop, and whether the program may close.
 #include "korvo/events/PMCalendarRunTime.h"
 
+#include "korvo/events/PMakerCalendarDlg.h"
+
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/tools/ErrArray.h"
+
+#include "lang/Resource.h"
 
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/LogCapture.h"
@@ -12,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 #include <vector>
 
 using korvo::test::LocalTime;
@@ -20,18 +24,6 @@ using korvo::test::MakeItem;
 
 namespace
 {
-class RecordingDialog : public SchedulingDialogSeam
-{
-public:
-    void EnableRunLockedControls(BOOL enable) override { m_enables.push_back(enable); }
-    BOOL IsTestDialogOpen() override { return m_testOpen; }
-    void NoteChange() override { ++m_changes; }
-
-    std::vector<BOOL> m_enables;
-    BOOL m_testOpen = FALSE;
-    int m_changes = 0;
-};
-
 class PMCalendarRunTimeTest : public testing::Test
 {
 protected:
@@ -113,20 +105,30 @@ TEST_F(PMCalendarRunTimeTest, EachSecondOnceWithGapsCaughtUpAndSetBacksWaited)
 
 TEST_F(PMCalendarRunTimeTest, TheDialogAtStartAndStop)
 {
-    RecordingDialog dialog;
     EXPECT_TRUE(IsPMCalendarTestClosed()); // no dialog
-    std::optional<CSeam<SchedulingDialogSeam>::CScoped> installed;
-    installed.emplace(&dialog);
+    auto dialog = std::make_unique<CPMakerCalendarDlg>(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dialog->m_bCreated);
+    ASSERT_EQ(GetPMCalendarDialog(), dialog.get());
     EXPECT_TRUE(IsPMCalendarTestClosed());
-    dialog.m_testOpen = TRUE;
+    ASSERT_TRUE(dialog->m_testDialog.Create(IDD_SCHEDULE_TEST, dialog.get()));
     EXPECT_FALSE(IsPMCalendarTestClosed());
+    dialog->m_testDialog.DestroyWindow();
+    EXPECT_TRUE(IsPMCalendarTestClosed());
 
+    const auto enabled = [&dialog] {
+        std::vector<BOOL> states;
+        for (UINT id :
+             {IDC_SCHEDULE_IMPORT, IDC_SCHEDULE_MOVE_UP, IDC_SCHEDULE_MOVE_DOWN, IDC_SCHEDULE_EXPORT})
+            states.push_back(dialog->GetDlgItem(id)->IsWindowEnabled() ? TRUE : FALSE);
+        return states;
+    };
+    EXPECT_EQ(enabled(), (std::vector<BOOL>{TRUE, TRUE, TRUE, TRUE}));
     StartPMCalendars(m_six + 3);
-    EXPECT_EQ(dialog.m_enables, std::vector<BOOL>{FALSE});
+    EXPECT_EQ(enabled(), (std::vector<BOOL>{FALSE, FALSE, FALSE, TRUE}));
     TickPMCalendars(m_six + 4);
     // With the dialog, stop unbinds every entry and keeps what binding took.
     StopPMCalendars(m_six + 5);
-    EXPECT_EQ(dialog.m_enables, (std::vector<BOOL>{FALSE, TRUE}));
+    EXPECT_EQ(enabled(), (std::vector<BOOL>{TRUE, TRUE, TRUE, TRUE}));
     const CPMName* entry = GetPMCalendars().Names().Find("LEVEL");
     EXPECT_EQ(entry->m_pVariable, nullptr);
     EXPECT_EQ(entry->m_strComment, "comment of LEVEL");
@@ -134,7 +136,8 @@ TEST_F(PMCalendarRunTimeTest, TheDialogAtStartAndStop)
     EXPECT_EQ(GetCheckErrors().GetSize(), 0);
 
     // Without it the entries stay bound.
-    installed.reset();
+    dialog.reset();
+    EXPECT_EQ(GetPMCalendarDialog(), nullptr);
     ASSERT_EQ(CheckPMCalendars(TRUE), 0);
     StopPMCalendars(m_six + 6);
     EXPECT_NE(GetPMCalendars().Names().Find("LEVEL")->m_pVariable, nullptr);

@@ -3,7 +3,6 @@
 // and an import the user may not make.
 #include "korvo/events/PMCalendarTextFile.h"
 
-#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/model/MainFrameState.h"
 
 #include "platform/base/Path.h"
@@ -23,15 +22,6 @@ using korvo::test::MakeItem;
 
 namespace
 {
-class Changes : public SchedulingDialogSeam
-{
-public:
-    void EnableRunLockedControls(BOOL) override {}
-    BOOL IsTestDialogOpen() override { return FALSE; }
-    void NoteChange() override { ++m_count; }
-    int m_count = 0;
-};
-
 class PMCalendarTextFileTest : public testing::Test
 {
 protected:
@@ -62,8 +52,6 @@ protected:
         return text;
     }
 
-    Changes m_changes;
-    CSeam<SchedulingDialogSeam>::CScoped m_installedChanges{&m_changes};
     std::vector<std::string> m_boxes;
     std::string m_folder;
 };
@@ -102,7 +90,6 @@ TEST_F(PMCalendarTextFileTest, WrittenAndReadBack)
     EXPECT_EQ(result.added, 4);
     EXPECT_TRUE(result.errors.IsEmpty());
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(m_changes.m_count, 1);
     EXPECT_EQ(Lines(working), Lines(schedules)); // the same items, in the same order
     EXPECT_EQ(working.GetNode(0)->GetNodeKind(), 2);
 }
@@ -161,7 +148,6 @@ TEST_F(PMCalendarTextFileTest, FailedLinesInOneMessage)
     // The lines that could be read are kept; unknown names are entered unbound.
     EXPECT_EQ(working.GetNodeCount(), 2);
     EXPECT_EQ(working.Names().Find("D")->m_pVariable, nullptr);
-    EXPECT_EQ(m_changes.m_count, 1);
 }
 
 TEST_F(PMCalendarTextFileTest, AnImportTheUserMayNotMake)
@@ -176,5 +162,4 @@ TEST_F(PMCalendarTextFileTest, AnImportTheUserMayNotMake)
     ASSERT_EQ(result.refused.size(), 2u);
     EXPECT_EQ(result.refused[1].variable, "B");
     EXPECT_EQ(working.GetNodeCount(), 0);
-    EXPECT_EQ(m_changes.m_count, 0);
 }

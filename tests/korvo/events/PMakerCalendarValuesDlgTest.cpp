@@ -170,4 +170,44 @@ TEST_F(PMakerCalendarValuesDlgTest, OkHandsTheTableToTheItemAndCancelDoesNot)
     EXPECT_EQ(m_item->GetValuesText(), "1/2.75//4");
     other.DestroyWindow();
 }
+// A larger window: the list grows by as much, the texts widen, the count keeps to the bottom
+// left and the buttons to the bottom right.
+TEST_F(PMakerCalendarValuesDlgTest, ResizingKeepsTheControlsDistancesToTheEdges)
+{
+    const auto place = [this](UINT id) {
+        CRect rect;
+        m_dialog->GetDlgItem(id)->GetWindowRect(&rect);
+        m_dialog->ScreenToClient(&rect);
+        return rect;
+    };
+    const UINT ids[] = {IDC_SCHEDULE_VALUES_LIST,
+                        IDC_SCHEDULE_VALUES_VARIABLE,
+                        IDC_SCHEDULE_VALUES_COUNT,
+                        IDC_SCHEDULE_VALUES_COUNT_LABEL,
+                        IDC_SCHEDULE_VALUES_APPLY_COUNT,
+                        IDOK,
+                        IDCANCEL,
+                        IDC_SCHEDULE_VALUES_BEGIN};
+    std::vector<CRect> before;
+    for (UINT id : ids)
+        before.push_back(place(id));
+    CRect window;
+    m_dialog->GetWindowRect(&window);
+    m_dialog->SetWindowPos(nullptr, 0, 0, window.Width() + 120, window.Height() + 90,
+                           SWP_NOMOVE | SWP_NOZORDER);
+    const struct
+    {
+        int dxLeft, dyTop, dxRight, dyBottom;
+    } moves[] = {{0, 0, 120, 90}, {0, 0, 120, 0},     {0, 90, 0, 90},     {0, 90, 0, 90},
+                 {0, 90, 0, 90},  {120, 90, 120, 90}, {120, 90, 120, 90}, {0, 0, 0, 0}};
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+    {
+        SCOPED_TRACE(ids[i]);
+        const CRect after = place(ids[i]);
+        EXPECT_EQ(after.left - before[i].left, moves[i].dxLeft);
+        EXPECT_EQ(after.top - before[i].top, moves[i].dyTop);
+        EXPECT_EQ(after.right - before[i].right, moves[i].dxRight);
+        EXPECT_EQ(after.bottom - before[i].bottom, moves[i].dyBottom);
+    }
+}
 } // namespace

@@ -331,19 +331,8 @@ TEST(PMCalendarItemSetArrayTest, DeleteAllEmptiesTreeAndTable)
     EXPECT_EQ(root.m_tLastEvaluation, 0);
 }
 
-namespace
+TEST(PMCalendarItemSetArrayTest, TheProgramsSchedulesStoredAndLoaded)
 {
-std::vector<BOOL> g_hookCalls;
-void RecordHook(BOOL afterLoad)
-{
-    g_hookCalls.push_back(afterLoad);
-}
-} // namespace
-
-TEST(PMCalendarItemSetArrayTest, TheProgramsSchedulesWithTheDialogTold)
-{
-    g_hookCalls.clear();
-    SetPMCalendarsDialogHook(&RecordHook);
     CPMCalendarItemSetArray& calendars = GetPMCalendars();
     calendars.AddItem(NewItem(calendars, "T", CPMCalendarItem::kPeriodic, 0));
     CMemFile file;
@@ -363,8 +352,6 @@ TEST(PMCalendarItemSetArrayTest, TheProgramsSchedulesWithTheDialogTold)
         SerializePMCalendars(ar, 6);
     }
     EXPECT_EQ(calendars.GetNodeCount(), 1);
-    EXPECT_EQ(g_hookCalls, (std::vector<BOOL>{FALSE, TRUE}));
-    SetPMCalendarsDialogHook(nullptr);
     calendars.DeleteAll();
 }
 

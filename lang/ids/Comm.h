@@ -15,3 +15,14 @@
 #define IDC_SERVER_STATUS_LIST 1204
 #define IDC_SERVER_STATUS_REFRESH 3
 #define IDS_SERVER_STATUS_FIELDS 10280
+
+// The browse dialog of computers, network containers and OPC servers: its tree, the text of the
+// selected node, the button that looks the selected node's children up again, the images of
+// the node types, and the progress texts of a remote registry scan and of the first look-up.
+#define IDD_ALL_BROWSE 4047
+#define IDC_ALL_BROWSE_TREE 4046
+#define IDC_ALL_BROWSE_TEXT 4048
+#define IDC_ALL_BROWSE_REFRESH 3
+#define IDB_NET_TREE 537
+#define IDS_BROWSE_REMOTE_SCAN 1314
+#define IDS_BROWSE_LOOKUP 1315

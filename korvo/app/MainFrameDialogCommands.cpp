@@ -5,6 +5,7 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
+#include "korvo/comm/ServerSetupDlg.h"
 #include "korvo/comm/ServerStatusDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
@@ -77,7 +78,8 @@ BOOL FrameDialogs::Offers(UINT) const
 BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
-    // the folders, time slices, script options and background bitmaps have their own.
+    // the folders, time slices, script options, background bitmaps and the data server list have
+    // their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
@@ -87,10 +89,10 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdInputOverview,       CMainFrame::kCmdScheduleDialog,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
-        CMainFrame::kCmdDataServers,         CMainFrame::kCmdEditorOptions,
-        CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdDefaultSounds,
-        CMainFrame::kCmdServerStatus,        CMainFrame::kCmdAssignObjects,
-        CMainFrame::kCmdIdentifierManager,   CMainFrame::kCmdProjectInformation,
+        CMainFrame::kCmdEditorOptions,       CMainFrame::kCmdShiftCalendar,
+        CMainFrame::kCmdDefaultSounds,       CMainFrame::kCmdServerStatus,
+        CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
+        CMainFrame::kCmdProjectInformation,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -122,6 +124,12 @@ void CMainFrame::OnDialogCommand(UINT id)
             document->UpdateAllViews(nullptr);
             document->m_settingsChanged = TRUE;
         }
+        return;
+    }
+    if (id == kCmdDataServers)
+    {
+        CServerSetupDlg dialog(this, m_serverList);
+        dialog.DoModal();
         return;
     }
     if (id == kCmdArchiveDatabase)

@@ -37,8 +37,8 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <algorithm>
 #include <cstring>
@@ -354,8 +354,8 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
     const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
-                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdDefaultSounds,
-                             CMainFrame::kCmdShiftCalendar,    CMainFrame::kCmdDataServers};
+                             CMainFrame::kCmdProjectList, CMainFrame::kCmdDefaultSounds,
+                             CMainFrame::kCmdShiftCalendar};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -372,9 +372,10 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
     EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
     installed.reset();
     // The main window's own commands are not among them, nor those whose dialogs are built.
-    for (UINT id : {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
-                    CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
-                    CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview})
+    for (UINT id :
+         {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
+          CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
+          CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdDataServers})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 

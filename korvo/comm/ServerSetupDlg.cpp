@@ -396,6 +396,15 @@ void CServerSetupDlg::OnBrowse()
     TakeBackVariant();
 }
 
+LONG CServerSetupDlg::WriteServerList(const std::vector<SysDescription*>& descriptions)
+{
+    // The list goes into the registry in one save: a failure keeps the old list whole.
+    RegKeyContents contents;
+    for (const SysDescription* description : descriptions)
+        description->AddToRegistryContents(contents);
+    return RegReplaceKeyContents(HKEY_LOCAL_MACHINE, SysDescription::kServersKey, contents);
+}
+
 void CServerSetupDlg::OnOK()
 {
     TakeBack();
@@ -419,11 +428,7 @@ void CServerSetupDlg::OnOK()
         return;
     }
 
-    // The list goes into the registry in one save: a failure keeps the old list whole.
-    RegKeyContents contents;
-    for (const SysDescription* description : m_descriptions)
-        description->AddToRegistryContents(contents);
-    const LONG result = RegReplaceKeyContents(HKEY_LOCAL_MACHINE, SysDescription::kServersKey, contents);
+    const LONG result = WriteServerList(m_descriptions);
     if (result != ERROR_SUCCESS)
     {
         CString text = LoadText(IDS_SERVER_LIST_NOT_SAVED, "The server list could not be saved.");

@@ -3,6 +3,7 @@
 // writes the whole list into the registry at once and replaces the program's list.
 #pragma once
 
+#include "platform/base/Types.h"
 #include "platform/ui/Dialog.h"
 
 #include <vector>
@@ -29,6 +30,9 @@ public:
     SysDescription* GetDescriptionAt(int index) const { return m_descriptions[static_cast<size_t>(index)]; }
     SysDescription* GetCurrentDescription() const { return m_description; }
     int GetCurrentVariantIndex() const { return m_variant; }
+
+    // Puts the descriptions in place of every server of the registry, in one save; the error.
+    static LONG WriteServerList(const std::vector<SysDescription*>& descriptions);
 
     // The name rules of add and rename: 0 for a name that may be taken, else the message.
     UINT CheckNewName(const CString& name) const;

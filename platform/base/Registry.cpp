@@ -1183,11 +1183,10 @@ LONG RegDeleteTree(HKEY key, LPCSTR subKey)
 
 RegKeyContents& RegKeyContents::Subkey(const std::string& name)
 {
-    for (auto& [existing, contents] : subkeys)
-        if (Fold(existing) == Fold(name))
-            return contents;
-    subkeys.emplace_back(name, RegKeyContents());
-    return subkeys.back().second;
+    const auto [at, added] = m_subkeyIndex.emplace(Fold(name), subkeys.size());
+    if (added)
+        subkeys.emplace_back(name, RegKeyContents());
+    return subkeys[at->second].second;
 }
 
 void RegKeyContents::SetString(const std::string& name, const std::string& text)

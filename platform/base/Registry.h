@@ -23,7 +23,9 @@
 #include "platform/base/Types.h"
 #include "platform/base/WinError.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +136,10 @@ struct RegKeyContents
     RegKeyContents& Subkey(const std::string& name);
     void SetString(const std::string& name, const std::string& text); // REG_SZ with its zero
     void SetDword(const std::string& name, DWORD value);
+
+private:
+    // The subkeys by their upper-cased names, so that a long list is built in linear time.
+    std::map<std::string, std::size_t> m_subkeyIndex;
 };
 // Replaces every value and subkey of the subkey (made when missing) by the contents, or changes
 // nothing: a name that cannot be stored (ERROR_INVALID_PARAMETER), a handle without the rights

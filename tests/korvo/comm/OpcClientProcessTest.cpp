@@ -2,14 +2,17 @@
 // its registry entries (values, qualities and times follow it, writes reach its variables, a
 // killed server is seen at the next status check and started again by the next attempt), and
 // the scripted 2.0 server, whose data callback and write completions cross the processes, and
-// the program's own server of another installation, reached through its network port.
+// the program's own server of another installation, reached through its network port; the
+// program's own server found by the server list's browse and followed by the status dialog.
 #include "tests/korvo/comm/OpcClientFixture.h"
 #include "tests/korvo/comm/OpcFakeServerClass.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/TestSupport.h"
 
+#include "korvo/comm/NetTreeItem.h"
 #include "korvo/comm/OpcSHandler.h"
+#include "korvo/comm/ServerStatusDlg.h"
 
 #include "platform/base/ClipboardFormats.h"
 #include "platform/base/Path.h"
@@ -17,6 +20,7 @@
 #include "platform/com/Activation.h"
 #include "platform/com/Guid.h"
 #include "platform/com/NetworkCom.h"
+#include "platform/com/Registration.h"
 
 #include <csignal>
 #include <cstdio>
@@ -350,4 +354,54 @@ TEST_F(OpcClientProcessTest, TheProgramsOwnServerOfAnotherInstallationThroughIts
     ASSERT_TRUE(CycleUntil([&] { return m_level->GetLong() == 64; }));
     EXPECT_EQ(m_level->GetStoredQuality(), 0xC0);
     StopClient();
+}
+
+// The server list's browse finds the program's own server as registered for another process
+// (under "OPC 1.0a by 1.0a" alone, since it writes no category); a description made from the
+// picked node connects, and the server status dialog's status follows the peer: "???" before
+// the first attempt, the server's state while connected, "!!!" once the peer is killed and
+// cannot be started again.
+TEST_F(OpcClientProcessTest, TheBrowsedServerConnectsAndTheStatusFollowsThePeer)
+{
+    {
+        COpcSHandler registration;
+        ASSERT_EQ(registration.RegisterServer(SystemPath(kPeer)), S_OK);
+    }
+    CNetTreeItem root(FALSE, "Root", "", "", "", nullptr, CNetTreeItem::kRoot, TRUE, TRUE,
+                      CNetTreeItem::kOpcServer, CNetTreeItem::kNetwork, CNetTreeItem::kOpcServer);
+    const CNetTreeItem* mine = root.GetChild(0);
+    ASSERT_EQ(mine->m_type, CNetTreeItem::kMyComputer);
+    const CNetTreeItem* picked = nullptr;
+    for (int category = 0; category < mine->GetChildCount(); ++category)
+    {
+        const CNetTreeItem* node = mine->GetChild(category);
+        for (int i = 0; i < node->GetChildCount(); ++i)
+        {
+            if (node->GetChild(i)->m_name != "HALM.OPC_Korvo.1")
+                continue;
+            EXPECT_EQ(node->m_type, CNetTreeItem::kOpcByOpcKey);
+            picked = node->GetChild(i);
+        }
+    }
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->m_remoteName, GuidToText(COpcSHandler::kClassId));
+
+    m_description.SetName("Korvo");
+    m_description.SetVariantText(SysDescription::kVariantServer, 0, picked->m_name);
+    m_description.SetVariantText(SysDescription::kVariantCLSID, 0, picked->m_remoteName);
+    MakeClient();
+    EXPECT_EQ(CServerStatusDlg::StatusText(m_description), "???");
+    Pass();
+    ASSERT_TRUE(m_client->IsConnected());
+    EXPECT_EQ(CServerStatusDlg::StatusText(m_description), "Running");
+
+    const int pid = PeerPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_EQ(UnregisterClassEntries(COpcSHandler::kClassId), S_OK);
+    Pass(COpcClient::kStatusPeriod + 1);
+    EXPECT_FALSE(m_client->IsConnected());
+    Pass(COpcClient::kAttemptPeriod);
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_EQ(CServerStatusDlg::StatusText(m_description), "!!!");
 }

@@ -3,8 +3,8 @@
 // computer and through another computer's registry, and servers built straight from a name.
 #include "browser/BaseBrowserObject.h"
 
-#include "platform/base/NetworkResources.h"
 #include "browser/OPCBrowser.h"
+#include "platform/base/NetworkResources.h"
 #include "platform/base/Registry.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComErrors.h"

@@ -106,3 +106,21 @@ TEST(OpcNamesTest, ACancelKeepsTheServersFoundUntilThen)
     EXPECT_EQ(Take(da10).size(), 1u);
     EXPECT_EQ(Take(da20).size(), 1u);
 }
+
+TEST(OpcNamesTest, TheProgressShowsTheKeysAndServersAtEachNewServer)
+{
+    korvo::test::LoadEnglishLanguageLibrary();
+    WriteServers();
+    CYield progress(nullptr, TRUE, TRUE);
+    ASSERT_TRUE(progress.m_open);
+    CObArray byKey, da10, da20;
+    EXPECT_EQ(FindOpcServers("", &byKey, &da10, &da20, &progress), 6);
+    // Keys in the registry's order: All.Three.1, Broken.1, CLSID, Da10.Only.1, Da20.Only.1,
+    // Key.Only.1 (the last new server), Other.1, Plain.Document; eight keys are no multiple of
+    // the period, so the last text is that of the last server.
+    CString text;
+    progress.m_pDialog->GetDlgItemText(CCancelDlg::kTextId, text);
+    EXPECT_EQ(text, "Prog IDs: 6, OPC Servers: 6\nKey.Only.1");
+    for (CObArray* list : {&byKey, &da10, &da20})
+        Take(*list);
+}

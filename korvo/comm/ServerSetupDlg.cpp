@@ -114,10 +114,9 @@ void CServerSetupDlg::EnableItem(int id, BOOL enable)
         item->EnableWindow(enable);
 }
 
-int CServerSetupDlg::KindOfButtons() const
+int CServerSetupDlg::KindOfButtons()
 {
-    switch (
-        const_cast<CServerSetupDlg*>(this)->GetCheckedRadioButton(IDC_SERVER_KIND_BLOCK, IDC_SERVER_KIND_OPC))
+    switch (GetCheckedRadioButton(IDC_SERVER_KIND_BLOCK, IDC_SERVER_KIND_OPC))
     {
     case IDC_SERVER_KIND_DDE:
         return SysDescription::kDdeServer;

@@ -58,7 +58,7 @@ private:
     void OnDelete();
     void OnBrowse();
     void EnableItem(int id, BOOL enable);
-    int KindOfButtons() const;
+    int KindOfButtons();
 
     CServerList& m_programList;
     std::vector<SysDescription*> m_descriptions; // owned until OK

@@ -2,10 +2,17 @@
 #pragma once
 
 #include "browser/BrowseObject.h"
-#include "browser/NetworkResources.h"
+#include "platform/base/NetworkResources.h"
 
 namespace korvo::browser
 {
+// The network is the platform's one provider; the browser names its pieces as its own.
+using korvo::network::EnumerateNetwork;
+using korvo::network::GetNetworkResourceInformation;
+using korvo::network::LastNamePart;
+using korvo::network::LocalComputerName;
+using korvo::network::NetResource;
+
 class CNetworkObject : public CBrowseObject
 {
 public:

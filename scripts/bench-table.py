@@ -105,6 +105,11 @@ ROWS = [
     row("DDE request round trip across processes", "bench_korvo_dde",
         "BM_RequestRoundTrip/real_time", "real", [("BM_SocketPingPong/real_time", "socket ping-pong")],
         [], "no goal set"),
+    # Communication dialogs.
+    row("OPC server scan of 10,000 ProgIDs", "bench_korvo_comm_dialogs", "BM_FindOpcServers", "cpu",
+        [("BM_WalkProgIds", "bare key walk")], [("peer", 1.3), ("limit", 300 * MS)]),
+    row("Data server list OK: 200 servers, 4 variants", "bench_korvo_comm_dialogs", "BM_ServerListOk", "real",
+        [("BM_OneSaveOfTheHive", "one save of the hive")], [("peer", 2.0)]),
     # Events.
     row("Alarm window: raise with 10,000 active", "bench_korvo_alarms", "AddEvent/10000/10000",
         "cpu", [("PeerVector", "vector append")], [("limit", 20 * US)]),

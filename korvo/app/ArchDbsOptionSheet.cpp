@@ -4,6 +4,8 @@
 #include "korvo/archive/ArchiveConnectionCheck.h"
 #include "korvo/archive/ArchiveSettingsRules.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
+#include "korvo/comm/AllBrowseDlg.h"
+#include "korvo/comm/NetTreeItem.h"
 
 #include "platform/base/Registry.h"
 #include "platform/db/Odbc.h"
@@ -201,8 +203,6 @@ void CArchConnectPage::Refresh()
         Enable(id, states.serverEnabled);
         Show(id, states.serverShown);
     }
-    // Until the network browse dialog is in the program, the computer is typed.
-    Enable(IDC_ADB_BROWSE, FALSE);
 }
 
 BOOL CArchConnectPage::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -218,6 +218,17 @@ BOOL CArchConnectPage::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     else if (code == BN_CLICKED && id == IDC_ADB_TEST)
         Sheet().OnTestConnection();
+    else if (code == BN_CLICKED && id == IDC_ADB_BROWSE)
+    {
+        // The computer is picked from the network; the dialog's tree goes with it.
+        CAllBrowseDlg browse(this, FALSE, TRUE, CNetTreeItem::kComputer, nullptr, -1,
+                             CNetTreeItem::kComputer);
+        if (browse.DoModal() == IDOK && browse.GetSelectedNode())
+        {
+            Sheet().m_serverComputer = browse.GetSelectedNode()->m_name;
+            changed = TRUE;
+        }
+    }
     else if ((code == CBN_SELCHANGE || code == CBN_DBLCLK || code == CBN_KILLFOCUS) &&
              (id == IDC_ADB_DATA_SOURCE || id == IDC_ADB_SERVER))
     {

@@ -5,6 +5,7 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
+#include "korvo/comm/ServerSetupDlg.h"
 #include "korvo/comm/ServerStatusDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
@@ -79,7 +80,7 @@ BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
     // the folders, time slices, script options, editor options, default sounds, background
-    // bitmaps and the scheduling dialog have their own.
+    // bitmaps, the scheduling dialog and the data server list have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
@@ -89,8 +90,7 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdInputOverview,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
-        CMainFrame::kCmdDataServers,         CMainFrame::kCmdShiftCalendar,
-        CMainFrame::kCmdServerStatus,
+        CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
         CMainFrame::kCmdProjectInformation,
     };
@@ -124,6 +124,12 @@ void CMainFrame::OnDialogCommand(UINT id)
             document->UpdateAllViews(nullptr);
             document->m_settingsChanged = TRUE;
         }
+        return;
+    }
+    if (id == kCmdDataServers)
+    {
+        CServerSetupDlg dialog(this, m_serverList);
+        dialog.DoModal();
         return;
     }
     if (id == kCmdArchiveDatabase)

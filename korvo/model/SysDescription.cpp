@@ -451,6 +451,40 @@ BOOL SysDescription::SaveToRegistry(BOOL* showError)
 
 LONG SysDescription::WriteToKey(HKEY key) const
 {
+    const std::vector<std::pair<CString, CString>> texts = RegistryTexts();
+    LONG result = SetDword(key, "VariantCount", static_cast<DWORD>(m_variantCount));
+    for (std::size_t i = 0; result == ERROR_SUCCESS && i < texts.size(); ++i)
+        result = SetText(key, texts[i].first, texts[i].second);
+    return result;
+}
+
+BOOL SysDescription::AddToRegistryContents(RegKeyContents& servers) const
+{
+    if (IsInternal() || !IsKeyName(m_name))
+        return FALSE;
+    RegKeyContents& key = servers.Subkey(m_name.GetString());
+    key.SetDword("VariantCount", static_cast<DWORD>(m_variantCount));
+    for (const auto& [name, text] : RegistryTexts())
+        key.SetString(name.GetString(), text.GetString());
+    return TRUE;
+}
+
+BOOL SysDescription::IsStorableName(const char* name)
+{
+    const CString text(name ? name : "");
+    if (!IsKeyName(text) || text.GetLength() > 255)
+        return FALSE;
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+std::vector<std::pair<CString, CString>> SysDescription::RegistryTexts() const
+{
     std::vector<std::pair<CString, CString>> texts;
     texts.emplace_back("Type", TypeLetter(m_kind));
     for (int i = 0; i < m_variantCount; ++i)
@@ -470,10 +504,7 @@ LONG SysDescription::WriteToKey(HKEY key) const
         for (int i = 0; i < 2; ++i)
             texts.emplace_back(FormatString("Bf%d", i), m_blockItems[i]);
     }
-    LONG result = SetDword(key, "VariantCount", static_cast<DWORD>(m_variantCount));
-    for (std::size_t i = 0; result == ERROR_SUCCESS && i < texts.size(); ++i)
-        result = SetText(key, texts[i].first, texts[i].second);
-    return result;
+    return texts;
 }
 
 void SysDescription::ReportSaveError(LONG error, BOOL* showError) const

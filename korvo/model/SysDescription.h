@@ -11,8 +11,11 @@
 #include "platform/base/String.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class DdeServerLink;
+struct RegKeyContents;
 class OpcServerLink;
 
 class SysDescription : public CObject
@@ -106,6 +109,12 @@ public:
     // Writes the description into its registry subkey. A failure is shown once per list: when
     // *showError is TRUE, the message goes to the error display and *showError becomes FALSE.
     BOOL SaveToRegistry(BOOL* showError);
+    // Adds the description's subkey, as SaveToRegistry writes it, to the new contents of the
+    // servers key; FALSE (nothing added) for an internal description or a name that is no key.
+    BOOL AddToRegistryContents(RegKeyContents& servers) const;
+    // Whether a server of this name can have its own subkey: not empty, no "\", no control
+    // character, at most 255 bytes.
+    static BOOL IsStorableName(const char* name);
     // The older layout from the program profile (section = the name); FALSE without "Type".
     BOOL LoadFromProfile();
     // Empties the texts that a variant's kind and network mode do not use.
@@ -146,6 +155,8 @@ private:
     BOOL HasVariant(int variant) const { return variant >= 0 && variant < m_variantCount; }
     void SizeLists(int count);
     LONG WriteToKey(HKEY key) const;
+    // The string values of the subkey, "Type" first ("VariantCount" is a number).
+    std::vector<std::pair<CString, CString>> RegistryTexts() const;
     void ReportSaveError(LONG error, BOOL* showError) const;
 
     CString m_name;

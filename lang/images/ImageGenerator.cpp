@@ -891,6 +891,71 @@ void ConfigTreeImages(const std::string& file)
     Write(file, IndexedBitmap(strip, std::vector<Colour>(std::begin(kPalette16), std::end(kPalette16)), 4));
 }
 
+// ---- the network browse tree's images (16 x 16 each, magenta transparent), one per node type:
+// root, this computer, network root, network, group, domain, computer, share, folder, file, the
+// three OPC server categories and an OPC server.
+void NetTreeImages(const std::string& file)
+{
+    constexpr int kSize = 16;
+    Canvas strip(kSize * 14, kSize, kMagenta);
+    auto monitor = [](Canvas& c, Colour screen) {
+        c.Box(1, 2, 14, 11, kGrey);
+        c.Box(3, 4, 12, 9, screen);
+        c.Box(5, 12, 10, 14, kGrey);
+    };
+    auto globe = [](Canvas& c, Colour land) {
+        c.Circle(7.5, 7.5, 6.5, kBlack, kCyan);
+        c.Fill(4, 4, 7, 8, land);
+        c.Fill(9, 8, 11, 11, land);
+    };
+    auto folder = [](Canvas& c, Colour colour) {
+        c.Box(1, 4, 14, 13, colour);
+        c.Box(1, 2, 6, 4, colour);
+    };
+    auto server = [](Canvas& c, Colour lamp) {
+        c.Box(3, 1, 12, 14, kGrey);
+        c.Line(5, 4, 10, 4, kBlack);
+        c.Line(5, 6, 10, 6, kBlack);
+        c.Fill(9, 11, 10, 12, lamp);
+    };
+    std::vector<std::function<void(Canvas&)>> images = {
+        [&](Canvas& c) { globe(c, kGreen); },
+        [&](Canvas& c) { monitor(c, kTeal); },
+        [&](Canvas& c) { globe(c, kOlive); },
+        [&](Canvas& c) { globe(c, kGreen); },
+        [&](Canvas& c) {
+            monitor(c, kNavy);
+            c.Box(9, 9, 15, 15, kGrey);
+        },
+        [&](Canvas& c) {
+            globe(c, kGreen);
+            c.Box(9, 9, 15, 15, kYellow);
+        },
+        [&](Canvas& c) { monitor(c, kBlue); },
+        [&](Canvas& c) {
+            folder(c, kYellow);
+            c.Line(2, 15, 13, 15, kBlue);
+        },
+        [&](Canvas& c) { folder(c, kYellow); },
+        [&](Canvas& c) {
+            c.Box(3, 1, 12, 14, kWhite);
+            c.Line(5, 4, 10, 4, kGrey);
+            c.Line(5, 7, 10, 7, kGrey);
+        },
+        [&](Canvas& c) { folder(c, kOlive); },
+        [&](Canvas& c) { folder(c, kTeal); },
+        [&](Canvas& c) { folder(c, kGreen); },
+        [&](Canvas& c) { server(c, kLime); },
+    };
+    for (std::size_t i = 0; i < images.size(); ++i)
+    {
+        Canvas image(kSize, kSize, kMagenta);
+        images[i](image);
+        strip.Blit(image, kSize * static_cast<int>(i), 0);
+    }
+    Write(file, IndexedBitmap(strip, std::vector<Colour>(std::begin(kPalette16), std::end(kPalette16)), 4));
+}
+
 // ---- icons
 
 Canvas MainIcon(int size)
@@ -1303,6 +1368,7 @@ int main(int argc, char** argv)
     ToolBar("rep_run_bar.bmp", {"exit"});
 
     ConfigTreeImages("config_tree.bmp");
+    NetTreeImages("net_tree.bmp");
 
     // The pattern of the pattern brush: every other pixel, a monochrome 8 x 8 bitmap.
     Canvas pattern(8, 8, kWhite);

@@ -1181,6 +1181,83 @@ LONG RegDeleteTree(HKEY key, LPCSTR subKey)
     });
 }
 
+RegKeyContents& RegKeyContents::Subkey(const std::string& name)
+{
+    const auto [at, added] = m_subkeyIndex.emplace(Fold(name), subkeys.size());
+    if (added)
+        subkeys.emplace_back(name, RegKeyContents());
+    return subkeys[at->second].second;
+}
+
+void RegKeyContents::SetString(const std::string& name, const std::string& text)
+{
+    std::vector<BYTE> data(text.begin(), text.end());
+    data.push_back(0);
+    values.push_back(Value{name, REG_SZ, std::move(data)});
+}
+
+void RegKeyContents::SetDword(const std::string& name, DWORD value)
+{
+    std::vector<BYTE> data(4);
+    for (int i = 0; i < 4; ++i)
+        data[static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
+    values.push_back(Value{name, REG_DWORD, std::move(data)});
+}
+
+namespace
+{
+bool IsStorableContents(const RegKeyContents& contents)
+{
+    for (const RegKeyContents::Value& value : contents.values)
+        if (!IsStorableName(value.name, kMaxValueNameChars))
+            return false;
+    for (const auto& [name, sub] : contents.subkeys)
+        if (!IsStorableKeyName(name) || !IsStorableContents(sub))
+            return false;
+    return true;
+}
+
+void FillKey(RegKey& key, const RegKeyContents& contents)
+{
+    key.values.clear();
+    key.subkeys.clear();
+    for (const RegKeyContents::Value& value : contents.values)
+        key.SetValue(value.name, value.type, value.data);
+    for (const auto& [name, sub] : contents.subkeys)
+        FillKey(key.AddChild(name), sub);
+}
+} // namespace
+
+LONG RegReplaceKeyContents(HKEY key, LPCSTR subKey, const RegKeyContents& contents)
+{
+    if (!IsStorableContents(contents))
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard lock(g_mutex);
+    KeyRef ref;
+    if (LONG r = Resolve(key, ref))
+        return r;
+    if ((ref.access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != (KEY_SET_VALUE | KEY_CREATE_SUB_KEY))
+        return ERROR_ACCESS_DENIED;
+    std::vector<std::string> parts;
+    if (LONG r = SplitSubKey(subKey, parts))
+        return r;
+    for (const std::string& part : parts)
+        if (!IsStorableKeyName(part))
+            return ERROR_INVALID_PARAMETER;
+    return ChangeHive(ref.hive, [&](RegKey& root, bool apply, bool& changed) -> LONG {
+        RegKey* k = FindPath(root, ref.path);
+        if (!k)
+            return ERROR_KEY_DELETED;
+        if (!apply)
+            return kNeedsChange;
+        for (const std::string& part : parts)
+            k = &k->AddChild(part);
+        FillKey(*k, contents);
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
 LONG RegDeleteValue(HKEY key, LPCSTR valueName)
 {
     std::lock_guard lock(g_mutex);

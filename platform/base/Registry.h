@@ -23,7 +23,12 @@
 #include "platform/base/Types.h"
 #include "platform/base/WinError.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 using REGSAM = DWORD;
 using PHKEY = HKEY*;
@@ -113,6 +118,33 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey);
 // every subkey and value of `key` and keeps the key.
 LONG RegDeleteTree(HKEY key, LPCSTR subKey);
 LONG RegDeleteValue(HKEY key, LPCSTR valueName);
+
+// A batch of changes: the whole new contents of one key, its values and subkeys, built in
+// memory and put in place by RegReplaceKeyContents in one save under the hive's lock.
+struct RegKeyContents
+{
+    struct Value
+    {
+        std::string name;
+        DWORD type = REG_NONE;
+        std::vector<BYTE> data;
+    };
+    std::vector<Value> values;
+    // In the order given; a name given twice names the same subkey.
+    std::vector<std::pair<std::string, RegKeyContents>> subkeys;
+
+    RegKeyContents& Subkey(const std::string& name);
+    void SetString(const std::string& name, const std::string& text); // REG_SZ with its zero
+    void SetDword(const std::string& name, DWORD value);
+
+private:
+    // The subkeys by their upper-cased names, so that a long list is built in linear time.
+    std::map<std::string, std::size_t> m_subkeyIndex;
+};
+// Replaces every value and subkey of the subkey (made when missing) by the contents, or changes
+// nothing: a name that cannot be stored (ERROR_INVALID_PARAMETER), a handle without the rights
+// to change, or a hive that cannot be saved leaves the hive as it was.
+LONG RegReplaceKeyContents(HKEY key, LPCSTR subKey, const RegKeyContents& contents);
 
 // The registry of another computer. This computer (null, empty, or its own host name, with or
 // without a leading "\\") gives a new handle on the local hive; any other computer fails with

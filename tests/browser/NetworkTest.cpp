@@ -3,8 +3,8 @@
 // computer and through another computer's registry, and servers built straight from a name.
 #include "browser/BaseBrowserObject.h"
 
-#include "browser/NetworkResources.h"
 #include "browser/OPCBrowser.h"
+#include "platform/base/NetworkResources.h"
 #include "platform/base/Registry.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComErrors.h"
@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace korvo::browser;
+using namespace korvo::network;
 
 namespace
 {

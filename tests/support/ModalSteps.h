@@ -5,6 +5,7 @@
 // that still does not end is quit, so that a failing test never hangs.
 #pragma once
 
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"

@@ -6,6 +6,7 @@
 
 #include "korvo/app/MainFrame.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
+#include "korvo/comm/AllBrowseDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 
@@ -396,6 +397,46 @@ TEST_F(ArchDbsOptionSheetTest, TheConnectionPageShowsWhatTheStoreUses)
         });
         EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     }
+}
+
+// The external server's computer is picked from the network: the browse button opens the
+// network tree down to the computers, and the one taken becomes the server's computer.
+TEST_F(ArchDbsOptionSheetTest, TheBrowseButtonPicksTheServersComputerFromTheNetwork)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\Computers\\HISTORIAN", 0, nullptr, 0,
+                             KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    settings.ArchiveStore = 2;
+    AnsweringSheet sheet(nullptr, settings, "");
+    DialogSteps steps(&sheet);
+    steps.Add([&] {
+        CWnd& page = sheet.m_connectPage;
+        EXPECT_TRUE(IsItemEnabled(page, IDC_ADB_BROWSE));
+        // Posted: the browse dialog's own loop runs the next step.
+        ::PostMessage(::GetDlgItem(page.m_hWnd, IDC_ADB_BROWSE), BM_CLICK, 0, 0);
+    });
+    CString title;
+    steps.Add([&] {
+        auto* browse = dynamic_cast<CAllBrowseDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(browse, nullptr);
+        browse->GetWindowText(title);
+        CTreeCtrl& tree = browse->m_tree;
+        const HTREEITEM network = tree.GetChildItem(TVI_ROOT);
+        ASSERT_NE(network, nullptr);
+        const HTREEITEM computer = tree.GetChildItem(network);
+        ASSERT_NE(computer, nullptr);
+        tree.SelectItem(computer);
+        Click(*browse, IDOK);
+    });
+    steps.Add([&] {
+        EXPECT_EQ(ItemText(sheet.m_connectPage, IDC_ADB_COMPUTER), "HISTORIAN");
+        Click(sheet, IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(title, "Computer");
+    EXPECT_EQ(sheet.m_serverComputer, "HISTORIAN");
 }
 
 TEST(ArchiveDataSources, TheListingEndsAtTheFirstAnswerThatIsNoName)

@@ -357,7 +357,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
     frame->m_accessLevel = 0;
     const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
                              CMainFrame::kCmdProjectList,      CMainFrame::kCmdRecipeList,
-                             CMainFrame::kCmdShiftCalendar,    CMainFrame::kCmdDataServers};
+                             CMainFrame::kCmdShiftCalendar};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -378,7 +378,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
          {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
           CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
           CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
-          CMainFrame::kCmdDefaultSounds})
+          CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/base/Path.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ListCtrl.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -27,12 +28,13 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/korvo/app/DemoProjectFixture.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WholeRunCycle.h"
 
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <filesystem>
 #include <fstream>
@@ -272,6 +274,51 @@ TEST_F(RunModeDemoTest, TheServerStatusCommandIsOfferedInRunModeByTheProgramsOwn
     ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
     item.DoUpdate(m_frame, TRUE);
     EXPECT_TRUE(item.enabled);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    EXPECT_EQ(m_frame->m_runFlag, 0);
+}
+
+// In run mode the command opens the server status dialog over the demo's stations: one row
+// per station with a client, and the status of each.
+TEST_F(RunModeDemoTest, TheServerStatusDialogListsTheDemosStationsInRunMode)
+{
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle(); // the servers and clients
+    for (int i = 0; i < 3; ++i)
+        Cycle();
+    std::vector<std::vector<std::string>> rows;
+    {
+        korvo::test::DialogSteps steps;
+        // Run mode turns its cycle inside the dialog's loop, which therefore never waits.
+        steps.RunWhileBusy();
+        steps.Add([&] {
+            CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
+            ASSERT_NE(dialog, nullptr);
+            auto* list = static_cast<CListCtrl*>(dialog->GetDlgItem(IDC_SERVER_STATUS_LIST));
+            ASSERT_NE(list, nullptr);
+            for (int row = 0; row < list->GetItemCount(); ++row)
+            {
+                std::vector<std::string> texts;
+                for (int column = 0; column < 6; ++column)
+                    texts.push_back(std::string(list->GetItemText(row, column)));
+                rows.push_back(texts);
+            }
+            korvo::test::SaveScreenshot(dialog->m_hWnd, "server-status-run-mode.png");
+            korvo::test::Click(*dialog, IDOK);
+        });
+        m_frame->SendMessage(WM_COMMAND, CMainFrame::kCmdServerStatus, 0);
+        EXPECT_TRUE(steps.Done());
+    }
+    // Without the peer installation: its DDE conversation brought no data; its OPC server was
+    // not reached yet, or its first attempt failed (the client's worker decides when).
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"PEER_DDE", "KORVO_PEER_DDE", "Peer installation",
+                                                 "DDE server", "KORVOPEER", "!!!"}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].begin() + 5),
+              (std::vector<std::string>{"PEER_OPC", "KORVO_PEER_OPC", "Peer installation", "OPC server",
+                                        "KORVOPEER"}));
+    EXPECT_TRUE(rows[1][5] == "???" || rows[1][5] == "!!!") << rows[1][5];
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     EXPECT_EQ(m_frame->m_runFlag, 0);
 }

@@ -2,14 +2,21 @@
 // its registry entries (values, qualities and times follow it, writes reach its variables, a
 // killed server is seen at the next status check and started again by the next attempt), and
 // the scripted 2.0 server, whose data callback and write completions cross the processes, and
-// the program's own server of another installation, reached through its network port.
+// the program's own server of another installation, reached through its network port; the
+// program's own server picked in the data server list's browse and followed by the status
+// dialog.
 #include "tests/korvo/comm/OpcClientFixture.h"
 #include "tests/korvo/comm/OpcFakeServerClass.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EnglishLanguage.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/TestSupport.h"
 
+#include "korvo/comm/AllBrowseDlg.h"
 #include "korvo/comm/OpcSHandler.h"
+#include "korvo/comm/ServerSetupDlg.h"
+#include "korvo/comm/ServerStatusDlg.h"
+#include "korvo/model/ServerList.h"
 
 #include "platform/base/ClipboardFormats.h"
 #include "platform/base/Path.h"
@@ -17,6 +24,11 @@
 #include "platform/com/Activation.h"
 #include "platform/com/Guid.h"
 #include "platform/com/NetworkCom.h"
+#include "platform/com/Registration.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "lang/Resource.h"
 
 #include <csignal>
 #include <cstdio>
@@ -350,4 +362,82 @@ TEST_F(OpcClientProcessTest, TheProgramsOwnServerOfAnotherInstallationThroughIts
     ASSERT_TRUE(CycleUntil([&] { return m_level->GetLong() == 64; }));
     EXPECT_EQ(m_level->GetStoredQuality(), 0xC0);
     StopClient();
+}
+
+// The data server list's browse finds the program's own server as registered for another
+// process (under "OPC 1.0a by 1.0a" alone, since it writes no category) and OK stores it; a
+// station description read back from the registry connects, and the server status dialog's
+// status follows the peer: "???" before the first attempt, the server's state while connected,
+// "!!!" once the peer is killed and cannot be started again.
+TEST_F(OpcClientProcessTest, TheBrowsedServerConnectsAndTheStatusFollowsThePeer)
+{
+    {
+        COpcSHandler registration;
+        ASSERT_EQ(registration.RegisterServer(SystemPath(kPeer)), S_OK);
+    }
+    // The engineer adds the server "Korvo" of the OPC kind and picks it in the browse.
+    class NamedSetupDlg : public CServerSetupDlg
+    {
+    public:
+        using CServerSetupDlg::CServerSetupDlg;
+        BOOL AskName(CString& name) override
+        {
+            name = "Korvo";
+            return TRUE;
+        }
+    };
+    CServerList programList;
+    NamedSetupDlg setup(nullptr, programList);
+    ModalSteps steps;
+    steps.Add([&] {
+        setup.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SERVER_ADD, BN_CLICKED), 0);
+        setup.CheckRadioButton(IDC_SERVER_KIND_BLOCK, IDC_SERVER_KIND_OPC, IDC_SERVER_KIND_OPC);
+        setup.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SERVER_KIND_OPC, BN_CLICKED), 0);
+        ::PostMessage(::GetDlgItem(setup.m_hWnd, IDC_SERVER_BROWSE), BM_CLICK, 0, 0);
+    });
+    std::vector<std::string> categories;
+    steps.Add([&] {
+        auto* browse = dynamic_cast<CAllBrowseDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(browse, nullptr);
+        CTreeCtrl& tree = browse->m_tree;
+        HTREEITEM picked = nullptr;
+        for (HTREEITEM category = tree.GetChildItem(tree.GetChildItem(TVI_ROOT)); category;
+             category = tree.GetNextSiblingItem(category))
+        {
+            for (HTREEITEM item = tree.GetChildItem(category); item; item = tree.GetNextSiblingItem(item))
+            {
+                if (tree.GetItemText(item) != "HALM.OPC_Korvo.1")
+                    continue;
+                categories.push_back(std::string(tree.GetItemText(category)));
+                picked = item;
+            }
+        }
+        ASSERT_NE(picked, nullptr);
+        tree.SelectItem(picked);
+        browse->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    steps.Add([&] { setup.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    ASSERT_EQ(setup.DoModal(), IDOK);
+    EXPECT_EQ(categories, std::vector<std::string>{"OPC 1.0a by 1.0a"});
+
+    m_description.SetName("Korvo");
+    ASSERT_TRUE(m_description.LoadFromRegistry());
+    EXPECT_EQ(m_description.GetVariantText(SysDescription::kVariantServer, 0), "HALM.OPC_Korvo.1");
+    EXPECT_EQ(m_description.GetVariantText(SysDescription::kVariantCLSID, 0),
+              GuidToText(COpcSHandler::kClassId));
+    MakeClient();
+    EXPECT_EQ(CServerStatusDlg::StatusText(m_description), "???");
+    Pass();
+    ASSERT_TRUE(m_client->IsConnected());
+    EXPECT_EQ(CServerStatusDlg::StatusText(m_description), "Running");
+
+    const int pid = PeerPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_EQ(UnregisterClassEntries(COpcSHandler::kClassId), S_OK);
+    Pass(COpcClient::kStatusPeriod + 1);
+    EXPECT_FALSE(m_client->IsConnected());
+    Pass(COpcClient::kAttemptPeriod);
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_EQ(CServerStatusDlg::StatusText(m_description), "!!!");
 }

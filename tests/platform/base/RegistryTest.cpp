@@ -920,3 +920,43 @@ TEST_F(RegistryTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewHiveFile)
     EXPECT_EQ(save('C'), ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
+
+// A batch replaces a key's whole contents in one save, or leaves the hive as it was.
+TEST_F(RegistryTest, ABatchReplacesAKeysContentsWholeOrNotAtAll)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers\\Old");
+    ASSERT_EQ(SetString(key, "Type", "B"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers");
+    ASSERT_EQ(SetString(key, "Stray", "x"), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    RegKeyContents contents;
+    RegKeyContents& first = contents.Subkey("New");
+    first.SetString("Type", "O");
+    first.SetDword("VariantCount", 2);
+    contents.Subkey("Second").SetString("Type", "D");
+    ASSERT_EQ(RegReplaceKeyContents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers", contents), ERROR_SUCCESS);
+    const std::string replaced = ReadText(HivePath("HKEY_LOCAL_MACHINE"));
+    EXPECT_EQ(replaced.find("Old"), std::string::npos);
+    EXPECT_EQ(replaced.find("Stray"), std::string::npos);
+    EXPECT_NE(replaced.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Servers\\New]\n\"Type\"=\"O\"\n"
+                            "\"VariantCount\"=dword:00000002\n"),
+              std::string::npos)
+        << replaced;
+    EXPECT_NE(replaced.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Servers\\Second]"), std::string::npos);
+
+    // Refused whole: a name that cannot be stored anywhere in the batch, a read-only handle, a
+    // hive that cannot be written.
+    RegKeyContents bad;
+    bad.Subkey("Fine").SetString("Type", "B");
+    bad.Subkey("a\\b").SetString("Type", "B");
+    EXPECT_EQ(RegReplaceKeyContents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers", bad), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegReplaceKeyContents(key, nullptr, RegKeyContents()), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+    ASSERT_EQ(::chmod(HivePath("HKEY_LOCAL_MACHINE").c_str(), 0444), 0);
+    EXPECT_EQ(RegReplaceKeyContents(HKEY_LOCAL_MACHINE, "SOFTWARE\\Servers", RegKeyContents()),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadText(HivePath("HKEY_LOCAL_MACHINE")), replaced);
+}

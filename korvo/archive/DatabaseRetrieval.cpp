@@ -81,23 +81,34 @@ public:
     void BindKey(SQLUSMALLINT number, const CPMaker& variable);
 
     // Executes the text with the bound parameters; a refusal of state S1C00 (or HYC00) is
-    // tried once more per statement. FALSE, with the error flag set, when it fails.
+    // tried once more, once per statement in the retrieval. FALSE, with the error flag set,
+    // when it fails.
     BOOL Execute(const CString& sql)
     {
         m_statement.CloseCursor();
+        bool& retried = m_owner.m_retried[m_marks ? 1 : 0];
         for (;;)
         {
-            const SQLRETURN result = m_statement.ExecDirect(sql);
-            if (result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO || result == SQL_NO_DATA)
-                return TRUE;
+            const CString refusal = m_owner.m_refusalForTest ? m_owner.m_refusalForTest(sql) : CString();
             bool optional = false;
-            for (const OdbcDiagRecord& record : m_statement.GetDiagRecords())
-                if (record.state == "S1C00" || record.state == "HYC00")
-                    optional = true;
-            m_statement.Check(result, "Archive retrieval");
-            if (optional && !m_retried)
+            if (refusal.IsEmpty())
             {
-                m_retried = true;
+                const SQLRETURN result = m_statement.ExecDirect(sql);
+                if (result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO || result == SQL_NO_DATA)
+                    return TRUE;
+                for (const OdbcDiagRecord& record : m_statement.GetDiagRecords())
+                    if (record.state == "S1C00" || record.state == "HYC00")
+                        optional = true;
+                m_statement.Check(result, "Archive retrieval");
+            }
+            else
+            {
+                optional = refusal == "S1C00" || refusal == "HYC00";
+                Log("Archive retrieval: the query was refused (" + refusal + ").");
+            }
+            if (optional && !retried)
+            {
+                retried = true;
                 Log("Try again");
                 continue;
             }
@@ -180,7 +191,6 @@ private:
     CDatabaseRetrieval& m_owner;
     BOOL m_marks;
     CStatement m_statement;
-    bool m_retried = false;
     SQL_TIMESTAMP_STRUCT m_lastStamp{};
     bool m_haveStamp = false;
     LONGLONG m_lastTime = 0;

@@ -142,7 +142,8 @@ protected:
         return *m_variables.back();
     }
 
-    void Replay(LONGLONG start, LONGLONG end, CPMaker& watched, int mode = 2, BOOL extendToNow = FALSE)
+    void Replay(LONGLONG start, LONGLONG end, CPMaker& watched, int mode = 2, BOOL extendToNow = FALSE,
+                CDatabaseRetrieval::RefusalForTest refusal = {})
     {
         m_host.m_seen.clear();
         m_host.m_toEnd.clear();
@@ -154,6 +155,7 @@ protected:
         request.mode = mode;
         request.extendToNow = extendToNow;
         CDatabaseRetrieval retrieval(m_admin, m_settings, request, m_host, m_errorFlag);
+        retrieval.SetRefusalForTest(std::move(refusal));
         retrieval.Run();
     }
 
@@ -318,6 +320,63 @@ TEST_P(DatabaseRetrievalTest, BadNamesSetTheErrorFlagThatStopsLaterRetrievals)
     m_errorFlag = 0;
     Replay(kStart, kStart + 100, a);
     EXPECT_EQ(a.GetLong(), 1);
+}
+
+// A query the driver refuses with "S1C00" (or "HYC00") is tried once more, once per statement in
+// a retrieval; any other refusal, or a second one, sets the error flag, which stops the later
+// retrievals before their first query until it is cleared.
+TEST_P(DatabaseRetrievalTest, AnOptionalFeatureRefusalIsTriedAgainOncePerStatement)
+{
+    Use(kForms[0]);
+    CPMaker& a = Variable("A", 11);
+    Value(kStart - 10, a, 1);
+    Value(kStart + 50, a, 2);
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> answers; // the refusal of each query in turn, "" to run it
+        int queries;                      // the queries asked
+        int tries;                        // "Try again" lines
+        WORD errorFlag;
+        LONG value; // A's value afterwards
+    } cases[] = {
+        {"no refusal", {}, 2, 0, 0, 2},
+        {"S1C00 once", {"S1C00"}, 3, 1, 0, 2},
+        {"HYC00 once", {"HYC00"}, 3, 1, 0, 2},
+        {"S1C00 twice", {"S1C00", "S1C00"}, 2, 1, 1, -1},
+        {"once at the start state and once at the replay", {"S1C00", "", "S1C00"}, 3, 1, 1, 1},
+        {"another state", {"42000"}, 1, 0, 1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_errorFlag = 0;
+        a.SetLong(-1);
+        korvo::test::LogCapture log;
+        int queries = 0;
+        Replay(kStart, kStart + 100, a, 2, FALSE, [&](const CString&) {
+            const std::size_t at = static_cast<std::size_t>(queries++);
+            return CString(at < c.answers.size() ? c.answers[at] : "");
+        });
+        EXPECT_EQ(queries, c.queries);
+        int tries = 0;
+        for (std::size_t at = log.Text().find("Try again"); at != std::string::npos;
+             at = log.Text().find("Try again", at + 1))
+            ++tries;
+        EXPECT_EQ(tries, c.tries) << log.Text();
+        EXPECT_EQ(m_errorFlag, c.errorFlag);
+        EXPECT_EQ(a.GetLong(), c.value);
+        if (c.errorFlag)
+        {
+            // The next retrieval asks nothing while the flag is set.
+            queries = 0;
+            Replay(kStart, kStart + 100, a, 2, FALSE, [&](const CString&) {
+                ++queries;
+                return CString();
+            });
+            EXPECT_EQ(queries, 0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseRetrievalTest,

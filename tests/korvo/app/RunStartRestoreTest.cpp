@@ -98,9 +98,9 @@ void WriteEarlierRun(const std::string& folder, const std::vector<std::pair<LONG
     file.StartRun(options, ArchiveRecordOptions{}, &none, nullptr);
     file.BuildArchiveLists({written.get()}, {}, 0);
     const CTime day(partStart);
-    file.SetShift(CDayFile::ComposeDayFilePath(SystemPath(folder), day.GetYear(), day.GetMonth() - 1,
-                                               day.GetDay(), 2),
-                  partStart, partStart + 6 * 3600, partStart + 6 * 3600);
+    file.SetShift(
+        CDayFile::ComposeDayFilePath(SystemPath(folder), day.GetYear(), day.GetMonth() - 1, day.GetDay(), 2),
+        partStart, partStart + 6 * 3600, partStart + 6 * 3600);
     ASSERT_TRUE(file.StartDayFile(TRUE));
     for (const auto& [t, value] : values)
     {

@@ -180,6 +180,14 @@ TEST_F(RunStartRestoreTest, GraphsWithHistoryFillFromTheDayFilesOfAnEarlierRun)
     item->AddObject(live);
     page->AddItem(item);
     document.Content().m_pages.Add(page);
+    // The run-start bit of the items goes, apart from a template page's.
+    item->m_nRunFlags = COneItem::kRunStartCleared | COneItem::kDynamic;
+    auto* templatePage = new COnePage;
+    templatePage->m_nFlags |= COnePage::kTemplate;
+    auto* templateItem = new COneItem;
+    templateItem->m_nRunFlags = COneItem::kRunStartCleared;
+    templatePage->AddItem(templateItem);
+    document.Content().m_pages.Add(templatePage);
 
     frame->m_archiveFile = SystemPath(folder);
     frame->m_archivePageOption = 1;
@@ -195,6 +203,8 @@ TEST_F(RunStartRestoreTest, GraphsWithHistoryFillFromTheDayFilesOfAnEarlierRun)
     EXPECT_EQ(history->m_axisUpdates, 1);
     EXPECT_EQ(live->m_axisUpdates, 1);
     EXPECT_EQ(page->m_runObjects.GetSize(), 1);
+    EXPECT_EQ(item->m_nRunFlags, COneItem::kDynamic);
+    EXPECT_EQ(templateItem->m_nRunFlags, COneItem::kRunStartCleared);
     frame->OnStartStopRun();
 }
 

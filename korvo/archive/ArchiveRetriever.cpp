@@ -60,16 +60,8 @@ public:
 
     BOOL Yield(LONGLONG shown) override
     {
-        if (static_cast<DWORD>(m_host.GetTickCount() - m_lastYield) <= m_host.GetRunSliceMs())
+        if (!YieldDue())
             return !m_closed;
-        if (!m_host.PumpProgress())
-            m_closed = true;
-        if (m_request.mode == ArchiveRetrievalRequest::kModeGraphWindow ||
-            m_request.mode == ArchiveRetrievalRequest::kModeGraph)
-            m_host.RunCycleSlice();
-        if (!m_host.PumpProgress())
-            m_closed = true;
-        m_lastYield = m_host.GetTickCount();
         if (shown > m_lastShown)
         {
             const CLocaleTime time(shown);
@@ -77,6 +69,12 @@ public:
                                    time.FormatTime(TRUE, TRUE, FALSE, TRUE));
             m_lastShown = shown + kShownDateStep;
         }
+        return !m_closed;
+    }
+    BOOL YieldText(const CString& text) override
+    {
+        if (YieldDue())
+            m_host.SetProgressText(text);
         return !m_closed;
     }
     LONGLONG GetNow() override { return m_host.GetNow(); }
@@ -96,6 +94,23 @@ public:
     ArchiveRetrievalRequest& Request() { return m_request; }
 
 private:
+    // Once the run slice's length has passed since the last: the progress's messages pumped,
+    // in modes 1 and 2 a slice of the run cycle between. FALSE when it is not due yet.
+    bool YieldDue()
+    {
+        if (static_cast<DWORD>(m_host.GetTickCount() - m_lastYield) <= m_host.GetRunSliceMs())
+            return false;
+        if (!m_host.PumpProgress())
+            m_closed = true;
+        if (m_request.mode == ArchiveRetrievalRequest::kModeGraphWindow ||
+            m_request.mode == ArchiveRetrievalRequest::kModeGraph)
+            m_host.RunCycleSlice();
+        if (!m_host.PumpProgress())
+            m_closed = true;
+        m_lastYield = m_host.GetTickCount();
+        return true;
+    }
+
     ArchiveRetrievalHost& m_host;
     ArchiveRetrievalRequest& m_request;
     CString m_text;

@@ -327,7 +327,7 @@ void CDatabaseRetrieval::StartState()
     for (std::size_t i = 0; i < m_records.size() && !m_errorFlag; ++i)
     {
         // The user's cancel ends the database path as it ends the day files'.
-        if (!m_host.Yield(m_request.start))
+        if (!m_host.YieldText(FormatString("Select: %d", static_cast<int>(i))))
         {
             m_cancelled = true;
             break;

@@ -171,6 +171,10 @@ TEST_F(ArchiveRetrieverTest, TheEmbeddedDatabaseFillsAGraph)
         EXPECT_EQ(graph.m_samples[i].second, 100 + static_cast<LONG>(i));
     }
     EXPECT_EQ(m_time, kStart + 600);
+    // The start state shows the variable it selects, the replay its date and time.
+    ASSERT_GE(m_host.m_texts.size(), 3u);
+    EXPECT_EQ(m_host.m_texts[1], "Select: 0");
+    EXPECT_EQ(m_host.m_texts[2].rfind(m_host.m_texts[0] + " ", 0), 0u) << m_host.m_texts[2];
     EXPECT_EQ(m_host.m_opened, 1);
     EXPECT_EQ(m_host.m_closed, 1);
     EXPECT_GT(m_host.m_slices, 0);

@@ -39,6 +39,7 @@ class RecordingHost : public ArchiveReplayHost
 {
 public:
     BOOL Yield(LONGLONG) override { return TRUE; }
+    BOOL YieldText(const CString&) override { return TRUE; }
     LONGLONG GetNow() override { return m_now; }
     void AdvanceGraphsBefore(LONGLONG t) override
     {

@@ -47,9 +47,17 @@ private:
 class CDatabaseRetrieval::Stream
 {
 public:
+    // The statement notes its concurrency (read-only when the driver does not say) and asks
+    // for locking; a driver that refuses keeps the noted one.
     Stream(CDatabaseRetrieval& owner, BOOL marks)
         : m_owner(owner), m_marks(marks), m_statement(owner.m_database)
-    {}
+    {
+        SQLULEN noted = SQL_CONCUR_READ_ONLY;
+        if (SQL_SUCCEEDED(SQLGetStmtAttr(m_statement.GetHandle(), SQL_ATTR_CONCURRENCY, &noted, 0, nullptr)))
+            m_notedConcurrency = noted;
+        if (!SQL_SUCCEEDED(SetConcurrency(SQL_CONCUR_LOCK)))
+            SetConcurrency(m_notedConcurrency);
+    }
 
     CStatement& Statement() { return m_statement; }
 
@@ -109,6 +117,7 @@ public:
             if (optional && !retried)
             {
                 retried = true;
+                SetConcurrency(m_notedConcurrency);
                 Log("Try again");
                 continue;
             }
@@ -188,9 +197,16 @@ public:
     }
 
 private:
+    SQLRETURN SetConcurrency(SQLULEN concurrency)
+    {
+        return SQLSetStmtAttr(m_statement.GetHandle(), SQL_ATTR_CONCURRENCY,
+                              reinterpret_cast<SQLPOINTER>(concurrency), 0);
+    }
+
     CDatabaseRetrieval& m_owner;
     BOOL m_marks;
     CStatement m_statement;
+    SQLULEN m_notedConcurrency = SQL_CONCUR_READ_ONLY;
     SQL_TIMESTAMP_STRUCT m_lastStamp{};
     bool m_haveStamp = false;
     LONGLONG m_lastTime = 0;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ struct Form
     DWORD keyByName;
     DWORD timestampTime;
     BOOL millisecondTime;
+    BOOL binary = FALSE;
 };
 
 class DatabaseRetrievalTest : public ArchiveDatabaseTest
@@ -82,8 +84,18 @@ protected:
         m_settings.KeyByName = form.keyByName;
         m_settings.TimestampTime = form.timestampTime;
         m_settings.MillisecondTime = form.millisecondTime;
+        m_settings.BinaryRecords = form.binary;
         m_settings.ValueTables.RemoveAll();
         m_settings.ValueTables.Add("ARCHIVE");
+        if (form.binary)
+        {
+            const std::string bytes = IsPostgreSql() ? "bytea" : "blob";
+            const std::string key = form.keyByName ? "varchar(38)" : bytes;
+            Exec("CREATE TABLE ARCHIVE (TIME " + bytes + ", ID_PARAM " + key + ", VALUE " + bytes +
+                 ", VALIDITY " + bytes + ")");
+            Exec("CREATE TABLE ARCHSYN (TIME " + bytes + ", ID_PARAM " + key + ", ID_STATION " + bytes + ")");
+            return;
+        }
         const std::string key = form.keyByName ? "varchar(38)" : "integer";
         const std::string time = form.timestampTime     ? "timestamp"
                                  : form.millisecondTime ? "float"
@@ -93,8 +105,32 @@ protected:
         Exec("CREATE TABLE ARCHSYN (TIME " + time + ", ID_PARAM " + key + ", ID_STATION integer)");
     }
 
+    // Bytes as a literal of the driver's SQL.
+    std::string Bytes(const std::vector<unsigned>& bytes) const
+    {
+        std::string hex;
+        for (unsigned byte : bytes)
+        {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02X", byte & 0xFF);
+            hex += two;
+        }
+        return IsPostgreSql() ? "'\\x" + hex + "'::bytea" : "X'" + hex + "'";
+    }
+    std::vector<unsigned> BigEndian(DWORD value) const
+    {
+        return {value >> 24, value >> 16, value >> 8, value};
+    }
+
     std::string Time(LONGLONG t) const
     {
+        if (m_settings.BinaryRecords)
+        {
+            std::vector<unsigned> bytes = BigEndian(static_cast<DWORD>(t));
+            if (m_settings.MillisecondTime)
+                bytes.insert(bytes.end(), {0, 250});
+            return Bytes(bytes);
+        }
         if (m_settings.TimestampTime)
         {
             const struct tm local = CTime(t).GetLocalTm();
@@ -111,21 +147,30 @@ protected:
     std::string Key(const CPMaker* variable) const
     {
         if (!variable)
-            return m_settings.KeyByName ? "''" : "0";
+            return m_settings.KeyByName ? "''" : m_settings.BinaryRecords ? Bytes(BigEndian(0)) : "0";
         if (m_settings.KeyByName)
             return std::string("'") + variable->GetNameText() + "'";
+        if (m_settings.BinaryRecords)
+            return Bytes(BigEndian(variable->PMakerID));
         return std::to_string(variable->PMakerID);
     }
 
     void Value(LONGLONG t, const CPMaker& variable, double value, int validity = 1)
     {
+        const std::string number = m_settings.BinaryRecords
+                                       ? Bytes(BigEndian(std::bit_cast<DWORD>(static_cast<float>(value))))
+                                       : std::to_string(value);
+        const std::string valid =
+            m_settings.BinaryRecords ? Bytes({static_cast<unsigned>(validity)}) : std::to_string(validity);
         Exec("INSERT INTO ARCHIVE (TIME, ID_PARAM, VALUE, VALIDITY) VALUES (" + Time(t) + "," +
-             Key(&variable) + "," + std::to_string(value) + "," + std::to_string(validity) + ")");
+             Key(&variable) + "," + number + "," + valid + ")");
     }
     void Mark(LONGLONG t, const CPMaker* variable, int computer)
     {
+        const std::string station = m_settings.BinaryRecords ? Bytes(BigEndian(static_cast<DWORD>(computer)))
+                                                             : std::to_string(computer);
         Exec("INSERT INTO ARCHSYN (TIME, ID_PARAM, ID_STATION) VALUES (" + Time(t) + "," + Key(variable) +
-             "," + std::to_string(computer) + ")");
+             "," + station + ")");
     }
 
     CPMaker& Variable(const char* name, DWORD number)
@@ -171,6 +216,8 @@ const Form kForms[] = {
     {"names and seconds", 1, 0, FALSE},
     {"names and timestamps", 1, 1, FALSE},
     {"numbers and milliseconds", 0, 0, TRUE},
+    {"binary numbers and seconds", 0, 0, FALSE, TRUE},
+    {"binary numbers and milliseconds", 0, 0, TRUE, TRUE},
 };
 
 // The start state is the latest row at or before the start; later rows apply as the clock

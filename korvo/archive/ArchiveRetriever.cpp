@@ -119,6 +119,17 @@ private:
     bool m_closed = false;
 };
 
+CString RetrievalConnectString(const CString& connect)
+{
+    // The driver manager takes the entries without the "ODBC;" that marks them.
+    CString entries = connect;
+    if (entries.Left(5).CompareNoCase("ODBC;") == 0)
+        entries = entries.Mid(5);
+    if (!entries.IsEmpty() && entries.Right(1) != ";")
+        entries += ";";
+    return entries + "UseDeclareFetch=1;Fetch=1000;";
+}
+
 CArchiveRetriever::CArchiveRetriever(ArchiveRetrievalHost& host) : m_host(host) {}
 
 CArchiveRetriever::~CArchiveRetriever() = default;
@@ -189,11 +200,7 @@ void CArchiveRetriever::DatabasePath(Replay& replay)
     try
     {
         CDatabase database;
-        // The driver manager takes the entries without the "ODBC;" that marks them.
-        CString connect = connection.connect;
-        if (connect.Left(5).CompareNoCase("ODBC;") == 0)
-            connect = connect.Mid(5);
-        if (!database.OpenEx(connect, CDatabase::noOdbcDialog))
+        if (!database.OpenEx(RetrievalConnectString(connection.connect), CDatabase::noOdbcDialog))
         {
             fallBack();
             return;

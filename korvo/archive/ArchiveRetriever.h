@@ -49,6 +49,12 @@ public:
     virtual void ReplayWithScripts(ArchiveRetrievalRequest& request, LONGLONG from, LONGLONG to) = 0;
 };
 
+// The connection entries a retrieval opens the archive database with: the store's own,
+// without the "ODBC;" that marks them, and asking a PostgreSQL driver to fetch the rows
+// through a cursor as they are replayed rather than hold the whole period in memory (other
+// drivers pass over the entries they do not know).
+CString RetrievalConnectString(const CString& connect);
+
 class CArchiveRetriever : public ArchiveRetrieval
 {
 public:

@@ -4,6 +4,8 @@
 // now, names refused by the identifier rule and the error flag that stops later retrievals.
 // Also the graph sampling shared with the day files.
 #include "korvo/archive/DatabaseRetrieval.h"
+#include "korvo/archive/ArchiveConnection.h"
+#include "korvo/archive/ArchiveRetriever.h"
 #include "korvo/archive/RetrievalSampling.h"
 
 #include "korvo/model/PMaker.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +47,8 @@ public:
     LONGLONG GetNow() override { return m_now; }
     void AdvanceGraphsBefore(LONGLONG t) override
     {
+        if (m_onAdvance)
+            m_onAdvance();
         if (m_watched)
             m_seen.push_back({t, m_watched->GetLong(), m_watched->GetQuality() == CPMaker::kQualityGood});
     }
@@ -61,6 +66,7 @@ public:
     }
 
     CPMaker* m_watched = nullptr;
+    std::function<void()> m_onAdvance;
     std::vector<Seen> m_seen;
     std::vector<LONGLONG> m_toEnd;
     LONGLONG m_now = kStart + 100000;
@@ -424,6 +430,52 @@ TEST_P(DatabaseRetrievalTest, AnOptionalFeatureRefusalIsTriedAgainOncePerStateme
             });
             EXPECT_EQ(queries, 0);
         }
+    }
+}
+
+// A retrieval connects as the store does and reads PostgreSQL's rows through a cursor, a
+// thousand at a time as the replay goes on, rather than the whole period at once.
+TEST_P(DatabaseRetrievalTest, TheRetrievalsConnectionFetchesThroughACursor)
+{
+    Use(kForms[0]);
+    CPMaker& a = Variable("A", 11);
+    for (int i = 0; i < 30; ++i)
+        Value(kStart + 10 * i, a, i);
+    const ArchiveConnection connection = BuildArchiveConnection(m_settings, m_archiveFolder, 30);
+    ASSERT_TRUE(connection.problem.IsEmpty()) << connection.problem.Str();
+    CDatabase database;
+    ASSERT_TRUE(database.OpenEx(RetrievalConnectString(connection.connect), CDatabase::noOdbcDialog));
+    std::vector<std::string> seenQueries;
+    m_host.m_onAdvance = [&] {
+        if (!IsPostgreSql() || !seenQueries.empty())
+            return;
+        CStatement statement(m_admin);
+        ASSERT_TRUE(statement.Check(statement.ExecDirect("select query from pg_stat_activity where pid <> "
+                                                         "pg_backend_pid() and datname = current_database()"),
+                                    "Sessions"));
+        while (statement.Fetch() == SQL_SUCCESS)
+        {
+            CString query;
+            statement.GetText(1, query);
+            seenQueries.push_back(query.Str());
+        }
+    };
+    m_host.m_watched = &a;
+    DatabaseRetrievalRequest request;
+    request.start = kStart;
+    request.end = kStart + 300;
+    request.requested = &m_requested;
+    CDatabaseRetrieval retrieval(database, m_settings, request, m_host, m_errorFlag);
+    retrieval.Run();
+    database.Close();
+    EXPECT_EQ(m_errorFlag, 0);
+    EXPECT_EQ(a.GetLong(), 29);
+    if (IsPostgreSql())
+    {
+        bool cursor = false;
+        for (const std::string& query : seenQueries)
+            cursor = cursor || query.rfind("fetch", 0) == 0 || query.find("declare") != std::string::npos;
+        EXPECT_TRUE(cursor) << testing::PrintToString(seenQueries);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "korvo/archive/DatabaseRetrieval.h"
 #include "korvo/archive/ArchiveConnection.h"
 #include "korvo/archive/ArchiveRetriever.h"
+#include "korvo/archive/ArchiveTransaction.h"
+#include "korvo/archive/KorvoDatabase.h"
 #include "korvo/archive/RetrievalSampling.h"
 
 #include "korvo/model/PMaker.h"
@@ -476,6 +478,122 @@ TEST_P(DatabaseRetrievalTest, TheRetrievalsConnectionFetchesThroughACursor)
         for (const std::string& query : seenQueries)
             cursor = cursor || query.rfind("fetch", 0) == 0 || query.find("declare") != std::string::npos;
         EXPECT_TRUE(cursor) << testing::PrintToString(seenQueries);
+    }
+}
+
+// The settings matrix: an hour the store writes, two variables a minute apart with a silence
+// of five minutes in the middle, replays to the written values in every key and time form, with
+// and without time marks and the time-mark option. In the silence the variables are invalid when
+// time marks or the option say so, and keep their last values otherwise.
+TEST_P(DatabaseRetrievalTest, AnHourTheStoreWroteReplaysInEverySettingsForm)
+{
+    struct Case
+    {
+        Form form;
+        BOOL timeMarks;
+        BOOL timeMarkOption;
+    };
+    const Case cases[] = {
+        {kForms[0], FALSE, FALSE}, {kForms[1], FALSE, FALSE}, {kForms[2], FALSE, TRUE},
+        {kForms[3], FALSE, FALSE}, {kForms[4], FALSE, TRUE},  {kForms[5], FALSE, FALSE},
+        {kForms[0], TRUE, FALSE},  {kForms[1], TRUE, FALSE},  {kForms[4], TRUE, FALSE},
+    };
+    CPMaker& a = Variable("A", 11);
+    CPMaker& b = Variable("B", 12);
+    const auto silent = [](int minute) { return minute >= 30 && minute < 35; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.form.name << (c.timeMarks ? ", time marks" : "")
+                                        << (c.timeMarkOption ? ", time-mark option" : ""));
+        Exec("DROP TABLE IF EXISTS ARCHIVE");
+        Exec("DROP TABLE IF EXISTS ARCHSYN");
+        m_settings.KeyByName = c.form.keyByName;
+        m_settings.TimestampTime = c.form.timestampTime;
+        m_settings.MillisecondTime = c.form.millisecondTime;
+        m_settings.BinaryRecords = c.form.binary;
+        m_settings.ArchiveTimeMarks = c.timeMarks;
+        m_settings.TimeMarkOption = c.timeMarkOption;
+        m_settings.ArchiveEvents = FALSE;
+        m_settings.ArchiveAsyncValues = FALSE;
+        m_settings.ValueTables.RemoveAll();
+        m_settings.ValueTables.Add("ARCHIVE");
+
+        // The tables as the store makes them, then the hour through the store.
+        ArchiveStoreLinks links;
+        links.settings = &m_settings;
+        links.frame = &m_frame;
+        links.log = GetProgramLog();
+        CKorvoDatabase store(links);
+        ASSERT_EQ(store.Connect(), S_OK) << m_log.Text();
+        for (int kind = 0; kind < CKorvoDatabase::kTableKindCount; ++kind)
+        {
+            if (store.IsSetUp(kind) && !store.GetColumns(kind).empty())
+            {
+                ASSERT_TRUE(store.CreateTable(kind)) << kind << m_log.Text();
+            }
+        }
+        store.Disconnect();
+        ASSERT_EQ(store.Connect(), S_OK) << m_log.Text();
+        const ArchiveRecordLayout layout{m_settings.BinaryRecords, m_settings.MillisecondTime};
+        const auto write = [&](const std::vector<ArchiveValueFields>& fields, WORD type, WORD table) {
+            std::vector<BYTE> records = korvo::test::BuildRecords(fields, layout);
+            CArchiveTransaction transaction(records.data(), static_cast<DWORD>(fields.size()), type, table,
+                                            nullptr, 0, FALSE);
+            ASSERT_TRUE(store.WriteValues(&transaction)) << m_log.Text();
+        };
+        std::vector<ArchiveValueFields> marks;
+        std::vector<ArchiveValueFields> values;
+        for (int minute = -2; minute <= 60; ++minute)
+        {
+            if (silent(minute))
+                continue;
+            const LONGLONG t = kStart + 60 * minute;
+            marks.push_back(
+                korvo::test::ValueFields(ArchiveRecord::kTimeMarkSet, t, 0, "A", 11, 0.0, TRUE, 9));
+            marks.push_back(
+                korvo::test::ValueFields(ArchiveRecord::kTimeMarkSet, t, 0, "B", 12, 0.0, TRUE, 9));
+            values.push_back(
+                korvo::test::ValueFields(ArchiveRecord::kValueBlock, t, 0, "A", 11, minute, TRUE));
+            values.push_back(
+                korvo::test::ValueFields(ArchiveRecord::kValueBlock, t, 0, "B", 12, 100 + minute, TRUE));
+        }
+        if (c.timeMarks)
+            write(marks, ArchiveRecord::kTimeMarkSet, ArchiveRecord::kTimeMarkTable);
+        write(values, ArchiveRecord::kValueBlock, ArchiveRecord::kValueTables);
+        store.Disconnect();
+
+        a.SetLong(-1);
+        b.SetLong(-1);
+        Replay(kStart, kStart + 3600, a);
+        EXPECT_EQ(m_errorFlag, 0) << m_log.Text();
+        // What the graphs see of a minute: the first sample after it, before the next minute's
+        // rows (of either variable, in whichever order the driver gives equal times) apply.
+        const auto firstAfter = [&](LONGLONG t) -> const Seen* {
+            for (const Seen& seen : m_host.m_seen)
+                if (seen.t > t)
+                    return &seen;
+            return nullptr;
+        };
+        for (int minute : {0, 1, 17, 28, 36, 58})
+        {
+            SCOPED_TRACE(minute);
+            const Seen* seen = firstAfter(kStart + 60 * minute + 30);
+            ASSERT_NE(seen, nullptr);
+            EXPECT_TRUE(seen->valid);
+            EXPECT_EQ(seen->value, minute);
+        }
+        // Once two minutes of the silence have passed.
+        const Seen* silence = firstAfter(kStart + 60 * 31);
+        ASSERT_NE(silence, nullptr);
+        const bool invalidInSilence = c.timeMarks || c.timeMarkOption;
+        EXPECT_EQ(silence->valid, !invalidInSilence);
+        if (!invalidInSilence)
+        {
+            EXPECT_EQ(silence->value, 29);
+        }
+        // The row at the end itself is not replayed.
+        EXPECT_EQ(a.GetLong(), 59);
+        EXPECT_EQ(b.GetLong(), 159);
     }
 }
 

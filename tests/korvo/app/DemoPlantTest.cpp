@@ -708,6 +708,7 @@ class DemoRestartTest : public DemoPlantTest
 {
 protected:
     void SetUp() override { OpenDemo(1000, 720, &m_services); }
+    void RestartInTheMiddleOfAnHour(bool fromDatabase);
     void TearDown() override
     {
         DemoPlantTest::TearDown();
@@ -718,10 +719,7 @@ protected:
 };
 } // namespace
 
-// The plant keeps a history of its level and flows: stopped and started again in the middle of
-// an hour, on the program's clock, the run start gives the values back from the day file and
-// replays the hour so far through the script, so the hour's outflow goes on from what it was.
-TEST_F(DemoRestartTest, ARestartInTheMiddleOfAnHourKeepsTheValuesAndTheHoursOutflow)
+void DemoRestartTest::RestartInTheMiddleOfAnHour(bool fromDatabase)
 {
     for (const char* name : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint})
     {
@@ -738,9 +736,9 @@ TEST_F(DemoRestartTest, ARestartInTheMiddleOfAnHourKeepsTheValuesAndTheHoursOutf
     std::filesystem::create_directories(archiveFolder);
     m_frame->m_archiveFile = SystemPath(archiveFolder);
     m_frame->m_dayFileOption = TRUE;
-    m_frame->m_databaseOption = FALSE;
+    m_frame->m_databaseOption = fromDatabase;
     m_frame->m_archivePageOption = 1;
-    m_frame->CMainFrameState::m_longOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = 0;
+    m_frame->CMainFrameState::m_longOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = fromDatabase;
     const auto holdSetPoint = [] {
         std::vector<CPMCalendarItem*> schedules;
         GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
@@ -816,4 +814,19 @@ TEST_F(DemoRestartTest, ARestartInTheMiddleOfAnHourKeepsTheValuesAndTheHoursOutf
                 before * 0.01f);
     m_frame->OnStartStopRun();
     EXPECT_EQ(m_frame->m_runFlag, 0);
+}
+
+// The plant keeps a history of its level and flows: stopped and started again in the middle of
+// an hour, on the program's clock, the run start gives the values back from the day file (or
+// the archive database) and replays the hour so far through the script, so the hour's outflow
+// goes on from what it was.
+TEST_F(DemoRestartTest, ARestartInTheMiddleOfAnHourKeepsTheValuesAndTheHoursOutflow)
+{
+    RestartInTheMiddleOfAnHour(false);
+}
+
+// The same run's rows in the embedded archive database give the same.
+TEST_F(DemoRestartTest, ARestartFromTheArchiveDatabaseKeepsTheValuesAndTheHoursOutflow)
+{
+    RestartInTheMiddleOfAnHour(true);
 }

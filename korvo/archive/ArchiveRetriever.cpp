@@ -88,7 +88,7 @@ public:
     }
     void ReplayWithScripts(LONGLONG from, LONGLONG to) override
     {
-        m_host.ReplayWithScripts(m_request, from, to);
+        m_host.ReplayWithScripts(m_request, from, to, [this](LONGLONG second) { Yield(second); });
     }
 
     ArchiveRetrievalRequest& Request() { return m_request; }

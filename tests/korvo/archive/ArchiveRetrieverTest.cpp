@@ -58,7 +58,13 @@ public:
             m_retriever->DearchiveValues(nested);
         }
     }
-    void ReplayWithScripts(ArchiveRetrievalRequest&, LONGLONG, LONGLONG) override {}
+    void ReplayWithScripts(ArchiveRetrievalRequest&, LONGLONG from, LONGLONG to,
+                           const std::function<void(LONGLONG)>& yield) override
+    {
+        m_scripted.emplace_back(from, to);
+        for (LONGLONG s = from; s < to; ++s)
+            yield(s);
+    }
 
     ArchiveSettings m_settings;
     CString m_archiveFolder;
@@ -70,6 +76,7 @@ public:
     DWORD m_tick = 0;
     BOOL m_cancelEnabled = FALSE;
     std::vector<std::string> m_texts;
+    std::vector<std::pair<LONGLONG, LONGLONG>> m_scripted;
     int m_opened = 0;
     int m_closed = 0;
     int m_slices = 0;
@@ -180,6 +187,30 @@ TEST_F(ArchiveRetrieverTest, TheEmbeddedDatabaseFillsAGraph)
     EXPECT_GT(m_host.m_slices, 0);
     EXPECT_NE(log.Text().find("retrieved from the archive database"), std::string::npos);
     EXPECT_FALSE(retriever.IsRetrieving());
+}
+
+// The run start's replay with scripts from the database: the stretches between the rows join
+// up from the start to the last row, and the progress, yielded every replayed second, shows the
+// replay's date at most once per ten minutes of it.
+TEST_F(ArchiveRetrieverTest, TheRunStartsReplayWithScriptsCoversThePeriodInStretches)
+{
+    FillEmbeddedDatabase();
+    CArchiveRetriever retriever(m_host);
+    ArchiveRetrievalRequest request = Request(nullptr, TRUE);
+    request.mode = ArchiveRetrievalRequest::kModeRunStart;
+    request.runScripts = TRUE;
+    retriever.DearchiveValues(request);
+    EXPECT_EQ(retriever.GetErrorFlag(), 0);
+    ASSERT_FALSE(m_host.m_scripted.empty());
+    EXPECT_EQ(m_host.m_scripted.front().first, kStart);
+    for (std::size_t i = 1; i < m_host.m_scripted.size(); ++i)
+        EXPECT_EQ(m_host.m_scripted[i].first, m_host.m_scripted[i - 1].second);
+    EXPECT_GE(m_host.m_scripted.back().second, kStart + 30 + 60 * 9);
+    int dates = 0;
+    for (const std::string& text : m_host.m_texts)
+        dates += text.rfind(m_host.m_texts[0] + " ", 0) == 0 ? 1 : 0;
+    EXPECT_GE(dates, 1);
+    EXPECT_LE(dates, 2);
 }
 
 // Cancel is offered in the graph window, and elsewhere to levels below 2 and to levels with

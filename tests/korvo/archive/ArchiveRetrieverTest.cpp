@@ -20,6 +20,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     void RunCycleSlice() override
     {
         ++m_slices;
+        if (m_onSlice)
+            m_onSlice();
         if (m_nested && m_retriever)
         {
             ArchiveRetrievalRequest nested;
@@ -81,6 +84,7 @@ public:
     int m_closed = 0;
     int m_slices = 0;
     bool m_nested = false;
+    std::function<void()> m_onSlice;
     CArchiveRetriever* m_retriever = nullptr;
 };
 
@@ -211,6 +215,41 @@ TEST_F(ArchiveRetrieverTest, TheRunStartsReplayWithScriptsCoversThePeriodInStret
         dates += text.rfind(m_host.m_texts[0] + " ", 0) == 0 ? 1 : 0;
     EXPECT_GE(dates, 1);
     EXPECT_LE(dates, 2);
+}
+
+// The embedded database takes the writer's rows while a retrieval reads it: the run cycle's
+// slices between the replayed rows write and commit at once, none waits for the reader.
+TEST_F(ArchiveRetrieverTest, TheEmbeddedDatabaseTakesWritesWhileARetrievalReads)
+{
+    FillEmbeddedDatabase();
+    CDatabase writer;
+    // Short busy time-out: a write the reader blocked fails at once instead of waiting.
+    ASSERT_TRUE(writer.OpenEx(("Driver=SQLite3;Database=" + m_folder + "/archive.db;Timeout=100;").c_str(),
+                              CDatabase::noOdbcDialog));
+    int written = 0;
+    int failed = 0;
+    m_host.m_onSlice = [&] {
+        try
+        {
+            writer.ExecuteSQL(("INSERT INTO ARCHIVE VALUES (" +
+                               std::to_string(kStart + 5000 + written + failed) + ",'OTHER',1,1)")
+                                  .c_str());
+            ++written;
+        }
+        catch (const CDBException&)
+        {
+            ++failed;
+        }
+    };
+    CArchiveRetriever retriever(m_host);
+    Graph graph(m_variable, static_cast<LONG>(kStart + 60));
+    ArchiveRetrievalRequest request = Request(&graph, TRUE);
+    retriever.DearchiveValues(request);
+    writer.Close();
+    EXPECT_EQ(retriever.GetErrorFlag(), 0);
+    EXPECT_EQ(graph.m_samples.size(), 10u);
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(failed, 0);
 }
 
 // Cancel is offered in the graph window, and elsewhere to levels below 2 and to levels with

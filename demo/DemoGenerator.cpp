@@ -6,7 +6,10 @@
 // the pump's INFLOW (PUMP on, set point SP_INFLOW m3/h) and lowers with the outflow FLOW
 // through the valve (VALVE open), once per run cycle. LEVEL has low and high limits with limit
 // messages (alarms), a schedule changes SP_INFLOW every quarter of an hour, and LEVEL, FLOW,
-// INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). Six pages:
+// INFLOW, PUMP, VALVE and SP_INFLOW are archived (day file and archive database). LEVEL, FLOW,
+// INFLOW and SP_INFLOW keep a history: a run start gives them their archived values back and
+// replays the hour so far through the script, which totals FLOW per hour into FLOW_HOUR, so
+// the total survives a restart. Six pages:
 // "Overview" (number 1), "Flows" (2), "Instruments" (3), "Profile" (4), "Motion" (5) and
 // "Plant state" (6), opened through PAGE_SELECT (station SYSTEM, the page-switch kind);
 // INPUT_ENABLE (station SYSTEM, a constant 1) switches operator input on, so the pages' buttons
@@ -253,15 +256,18 @@ void AddPlant(CStation& plant)
     level->Flags.ConfirmWarn = 1;
     level->Flags.ConfirmCrit = 1;
     Archive(*level);
+    level->Flags.Dearch = 1;
     Initial(*level, 6.0f);
 
     CPMaker* flow = NewVariable(block, kTypeInternal, demo::kFlow, "Outflow through V1", "m3/h", kValueFloat);
     ShowRange(*flow, 0.0f, 50.0f);
     Archive(*flow);
+    flow->Flags.Dearch = 1;
     Initial(*flow, 0.0f);
     CPMaker* inflow = NewVariable(block, kTypeInternal, demo::kInflow, "Inflow from P1", "m3/h", kValueFloat);
     ShowRange(*inflow, 0.0f, 50.0f);
     Archive(*inflow);
+    inflow->Flags.Dearch = 1;
     Initial(*inflow, 0.0f);
 
     CPMaker* pump = NewVariable(block, kTypeInternal, demo::kPump, "Feed pump P1", nullptr, kValueLong);
@@ -278,6 +284,7 @@ void AddPlant(CStation& plant)
     ShowRange(*setPoint, 0.0f, 50.0f);
     setPoint->Flags.SoftSchedulAllowed = 1;
     Archive(*setPoint);
+    setPoint->Flags.Dearch = 1;
     Initial(*setPoint, 36.0f);
 
     // The pages' titles.
@@ -301,6 +308,14 @@ void AddPlant(CStation& plant)
     CPMaker* tankState =
         NewVariable(block, kTypeInternal, demo::kTankState, "Tank T1 state", nullptr, kValueLong);
     Initial(*tankState, 1);
+
+    // The hour's outflow: the script's own, not kept in the data file; a run start replays
+    // the hour through the script to make it again.
+    CPMaker* total =
+        NewVariable(block, kTypeInternal, demo::kFlowTotal, "Outflow of the hour so far", "m3", kValueFloat);
+    ShowRange(*total, 0.0f, 50.0f);
+    NewVariable(block, kTypeInternal, demo::kTotalTime, "Time the hour's outflow was totalled to", nullptr,
+                kValueLong);
 }
 
 // The page-switch variable: writing a page number opens that page.
@@ -317,6 +332,8 @@ void AddSystemValues(CStation& system)
                                  nullptr, kValueLong);
     input->Flags.Const = 1;
     input->Lconst = LongOrFloat::FromLong(1);
+    // The run cycle's time: the replay at run start sets it to each replayed second.
+    NewVariable(block, 254, demo::kClockTime, "Time of the run cycle (seconds since 1970)", "s", kValueLong);
 }
 
 // The peer installation's DDE server over network DDE.
@@ -433,7 +450,9 @@ void AddSchedule()
 // peer. Scripts evaluate from left to right: the parentheses give the order. The plant's values
 // start from the data file's values, which are no valid values of a run yet: the first cycle
 // makes each one valid (they are no constants, which would be read-only to the script, the
-// operator and the peer).
+// operator and the peer). The hour's outflow FLOW_HOUR totals FLOW over the time since the last
+// run; it starts again in a new hour, and when the clock went back (the replay at run start
+// begins at the hour's start).
 const char kScript[] = "if (!isvalid(LEVEL)) LEVEL = 6.0;\n"
                        "if (!isvalid(PUMP)) PUMP = 1;\n"
                        "if (!isvalid(VALVE)) VALVE = 1;\n"
@@ -449,7 +468,18 @@ const char kScript[] = "if (!isvalid(LEVEL)) LEVEL = 6.0;\n"
                        "LEVEL = ((LEVEL + ((INFLOW - FLOW) * 0.01)) max 0.0) min 10.0;\n"
                        "TANK_STATE = (LEVEL >= 1.0) + (LEVEL > 8.0);\n"
                        "RUN_CYCLES = RUN_CYCLES + 1;\n"
-                       "PEER_ACK_DDE = RUN_CYCLES;\n";
+                       "PEER_ACK_DDE = RUN_CYCLES;\n"
+                       "if (!isvalid(FLOW_HOUR_TIME)) FLOW_HOUR_TIME = CLOCK_TIME + 1;\n"
+                       "if (!isvalid(FLOW_HOUR)) FLOW_HOUR_TIME = CLOCK_TIME + 1;\n"
+                       "if ((FLOW_HOUR_TIME > CLOCK_TIME) ||"
+                       " ((FLOW_HOUR_TIME / 3600) != (CLOCK_TIME / 3600)))"
+                       " FLOW_HOUR = 0.0;\n"
+                       "if ((FLOW_HOUR_TIME > CLOCK_TIME) ||"
+                       " ((FLOW_HOUR_TIME / 3600) != (CLOCK_TIME / 3600)))"
+                       " FLOW_HOUR_TIME = CLOCK_TIME;\n"
+                       "if (isvalid(FLOW))"
+                       " FLOW_HOUR = FLOW_HOUR + (FLOW * (float(CLOCK_TIME - FLOW_HOUR_TIME) / 3600.0));\n"
+                       "FLOW_HOUR_TIME = CLOCK_TIME;\n";
 } // namespace
 
 int main(int argc, char** argv)
@@ -512,6 +542,12 @@ int main(int argc, char** argv)
     // The limit messages are not stored: run start makes them from the variables' limits,
     // behind the project's own definitions.
     content.m_scriptText = kScript;
+    // The run start replays the hour so far through the script (every tenth second and at each
+    // archived change), so that FLOW_HOUR is whole again after a restart.
+    content.m_scriptOptions[0] = 1;  // restore by the scripts
+    content.m_scriptOptions[2] = 1;  // the period: back to ...
+    content.m_scriptOptions[3] = 10; // the scripts every tenth replayed second
+    content.m_scriptOptions[4] = 2;  // ... the start of the hour
     demo::AddPages(content, tables);
     demo::AddMotionPage(content, tables, folder.c_str());
     if (!demo::AddPlantStatePage(content, tables, folder))

@@ -21,6 +21,11 @@ constexpr const char* kInputEnable = "INPUT_ENABLE"; // operator input on (1) or
 constexpr const char* kRemoteAck = "REMOTE_ACK";
 // The tank's state from the level: 0 low, 1 normal, 2 high (the script derives it).
 constexpr const char* kTankState = "TANK_STATE";
+// The outflow of the hour so far, m3 (the script totals FLOW), and the time it was totalled to.
+constexpr const char* kFlowTotal = "FLOW_HOUR";
+constexpr const char* kTotalTime = "FLOW_HOUR_TIME";
+// The time of the run cycle (seconds since 1970) as the script reads it.
+constexpr const char* kClockTime = "CLOCK_TIME";
 // The pages' titles: text constants.
 constexpr const char* kTitleOverview = "TITLE_OVERVIEW";
 constexpr const char* kTitleFlows = "TITLE_FLOWS";

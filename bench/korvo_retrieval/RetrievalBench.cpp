@@ -45,6 +45,7 @@ class QuietHost : public ArchiveReplayHost
 {
 public:
     BOOL Yield(LONGLONG) override { return TRUE; }
+    BOOL YieldText(const CString&) override { return TRUE; }
     LONGLONG GetNow() override { return kDayBase + 10 * 3600; }
     void AdvanceGraphsBefore(LONGLONG t) override { last = t; }
     void AdvanceGraphsToEnd(LONGLONG t) override { last = t; }

@@ -140,7 +140,7 @@ BOOL CArchConnectPage::OnInitDialog()
 BOOL CArchConnectPage::FillDataSources()
 {
     CStringArray names;
-    if (!ListOdbcDataSources(names))
+    if (!Sheet().ListDataSources(names))
         return FALSE;
     if (CComboBox* box = Combo(*this, IDC_ADB_DATA_SOURCE))
     {
@@ -645,6 +645,11 @@ void CArchDbsOptionSheet::OnTestConnection()
 int CArchDbsOptionSheet::ShowMessage(const CString& text, UINT type)
 {
     return AfxMessageBox(text, type);
+}
+
+BOOL CArchDbsOptionSheet::ListDataSources(CStringArray& names)
+{
+    return ListOdbcDataSources(names);
 }
 
 // ---- data sources and archive servers ----

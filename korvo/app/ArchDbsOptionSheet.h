@@ -120,6 +120,9 @@ public:
     void OnTestConnection();
     // The message boxes; tests answer them.
     virtual int ShowMessage(const CString& text, UINT type);
+    // The ODBC data sources offered (ListOdbcDataSources); FALSE when they cannot be listed.
+    // Tests stand in for an ODBC environment that cannot be had.
+    virtual BOOL ListDataSources(CStringArray& names);
 
     CArchConnectPage m_connectPage;
     CArchTablesPage m_tablesPage;

@@ -37,8 +37,9 @@ void CMainFrame::DearchiveAtRunStart(CProjectContent& content)
     SetCurrentCycleTime(static_cast<LONG>(now));
 
     // The pages and their objects for the run (template pages stay as they are): every
-    // dynamic item redrawn in the first cycle, no instance open, the items with a trend graph
-    // listed, the objects' run-time state reset, a graph with history one span back.
+    // dynamic item redrawn in the first cycle, no instance open, the items' run-start bit
+    // cleared, the items with a trend graph listed, the objects' run-time state reset, a graph
+    // with history one span back.
     std::vector<ArchiveRetrievalTarget*> graphs;
     LONG longestSpan = 0;
     ResetPageObjectStates(content.m_pages);
@@ -53,6 +54,7 @@ void CMainFrame::DearchiveAtRunStart(CProjectContent& content)
         for (int i = 0; i < page->GetItemCount(); ++i)
         {
             COneItem* item = page->GetItem(i);
+            item->m_nRunFlags &= static_cast<BYTE>(~COneItem::kRunStartCleared);
             BOOL graph = FALSE;
             for (int o = 0; o < item->GetObjectCount(); ++o)
             {

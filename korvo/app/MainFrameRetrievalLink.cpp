@@ -111,7 +111,8 @@ void CMainFrameRetrievalLink::RunCycleSlice()
     m_frame.OnRunCycle();
 }
 
-void CMainFrameRetrievalLink::ReplayWithScripts(ArchiveRetrievalRequest& request, LONGLONG from, LONGLONG to)
+void CMainFrameRetrievalLink::ReplayWithScripts(ArchiveRetrievalRequest& request, LONGLONG from, LONGLONG to,
+                                                const std::function<void(LONGLONG second)>& yield)
 {
     CKorvolibDoc* document = m_frame.GetRunDocument();
     const DWORD interval = document ? std::max<DWORD>(1, document->Content().m_scriptOptions[3]) : 10;
@@ -130,5 +131,6 @@ void CMainFrameRetrievalLink::ReplayWithScripts(ArchiveRetrievalRequest& request
             m_frame.m_runToggleState = 0;
         }
         AdvanceGraphsThrough(request.graphs, s, request.mode, request.timeVariable);
+        yield(s);
     });
 }

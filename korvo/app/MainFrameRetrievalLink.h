@@ -33,7 +33,8 @@ public:
     void SetProgressText(const CString& text) override;
     void EndProgress() override;
     void RunCycleSlice() override;
-    void ReplayWithScripts(ArchiveRetrievalRequest& request, LONGLONG from, LONGLONG to) override;
+    void ReplayWithScripts(ArchiveRetrievalRequest& request, LONGLONG from, LONGLONG to,
+                           const std::function<void(LONGLONG second)>& yield) override;
 
     // The main window's option of the database history is the option sheet's "read from the
     // database", the fifth of its main options (the third long option is the second archiving).

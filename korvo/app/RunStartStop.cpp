@@ -738,7 +738,9 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
 
     // The pages and their objects for the run, and the archived values and graph histories
     // (MainFrameDearchive.cpp).
+    // The scripts that replay the restore period see the run start on their first run only.
     m_restoringArchive = 1;
+    m_runStartState = 1;
     m_retrievalLink.Retriever().ClearErrorFlag();
     DearchiveAtRunStart(content);
     m_restoringArchive = 0;

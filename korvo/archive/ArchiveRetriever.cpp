@@ -60,16 +60,8 @@ public:
 
     BOOL Yield(LONGLONG shown) override
     {
-        if (static_cast<DWORD>(m_host.GetTickCount() - m_lastYield) <= m_host.GetRunSliceMs())
+        if (!YieldDue())
             return !m_closed;
-        if (!m_host.PumpProgress())
-            m_closed = true;
-        if (m_request.mode == ArchiveRetrievalRequest::kModeGraphWindow ||
-            m_request.mode == ArchiveRetrievalRequest::kModeGraph)
-            m_host.RunCycleSlice();
-        if (!m_host.PumpProgress())
-            m_closed = true;
-        m_lastYield = m_host.GetTickCount();
         if (shown > m_lastShown)
         {
             const CLocaleTime time(shown);
@@ -77,6 +69,12 @@ public:
                                    time.FormatTime(TRUE, TRUE, FALSE, TRUE));
             m_lastShown = shown + kShownDateStep;
         }
+        return !m_closed;
+    }
+    BOOL YieldText(const CString& text) override
+    {
+        if (YieldDue())
+            m_host.SetProgressText(text);
         return !m_closed;
     }
     LONGLONG GetNow() override { return m_host.GetNow(); }
@@ -90,12 +88,29 @@ public:
     }
     void ReplayWithScripts(LONGLONG from, LONGLONG to) override
     {
-        m_host.ReplayWithScripts(m_request, from, to);
+        m_host.ReplayWithScripts(m_request, from, to, [this](LONGLONG second) { Yield(second); });
     }
 
     ArchiveRetrievalRequest& Request() { return m_request; }
 
 private:
+    // Once the run slice's length has passed since the last: the progress's messages pumped,
+    // in modes 1 and 2 a slice of the run cycle between. FALSE when it is not due yet.
+    bool YieldDue()
+    {
+        if (static_cast<DWORD>(m_host.GetTickCount() - m_lastYield) <= m_host.GetRunSliceMs())
+            return false;
+        if (!m_host.PumpProgress())
+            m_closed = true;
+        if (m_request.mode == ArchiveRetrievalRequest::kModeGraphWindow ||
+            m_request.mode == ArchiveRetrievalRequest::kModeGraph)
+            m_host.RunCycleSlice();
+        if (!m_host.PumpProgress())
+            m_closed = true;
+        m_lastYield = m_host.GetTickCount();
+        return true;
+    }
+
     ArchiveRetrievalHost& m_host;
     ArchiveRetrievalRequest& m_request;
     CString m_text;
@@ -103,6 +118,17 @@ private:
     LONGLONG m_lastShown = 0;
     bool m_closed = false;
 };
+
+CString RetrievalConnectString(const CString& connect)
+{
+    // The driver manager takes the entries without the "ODBC;" that marks them.
+    CString entries = connect;
+    if (entries.Left(5).CompareNoCase("ODBC;") == 0)
+        entries = entries.Mid(5);
+    if (!entries.IsEmpty() && entries.Right(1) != ";")
+        entries += ";";
+    return entries + "UseDeclareFetch=1;Fetch=1000;";
+}
 
 CArchiveRetriever::CArchiveRetriever(ArchiveRetrievalHost& host) : m_host(host) {}
 
@@ -174,11 +200,7 @@ void CArchiveRetriever::DatabasePath(Replay& replay)
     try
     {
         CDatabase database;
-        // The driver manager takes the entries without the "ODBC;" that marks them.
-        CString connect = connection.connect;
-        if (connect.Left(5).CompareNoCase("ODBC;") == 0)
-            connect = connect.Mid(5);
-        if (!database.OpenEx(connect, CDatabase::noOdbcDialog))
+        if (!database.OpenEx(RetrievalConnectString(connection.connect), CDatabase::noOdbcDialog))
         {
             fallBack();
             return;

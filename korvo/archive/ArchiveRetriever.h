@@ -16,6 +16,8 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <functional>
+
 struct ArchiveSettings;
 
 // What the main window supplies.
@@ -45,9 +47,17 @@ public:
     virtual void EndProgress() = 0;
     // One slice of the run cycle (graph windows and graphs keep the live cycle turning).
     virtual void RunCycleSlice() = 0;
-    // The replay with scripts of the seconds from `from` up to, not including, `to`.
-    virtual void ReplayWithScripts(ArchiveRetrievalRequest& request, LONGLONG from, LONGLONG to) = 0;
+    // The replay with scripts of the seconds from `from` up to, not including, `to`; `yield`
+    // after each second, with that second (the progress shows it when a yield is due).
+    virtual void ReplayWithScripts(ArchiveRetrievalRequest& request, LONGLONG from, LONGLONG to,
+                                   const std::function<void(LONGLONG second)>& yield) = 0;
 };
+
+// The connection entries a retrieval opens the archive database with: the store's own,
+// without the "ODBC;" that marks them, and asking a PostgreSQL driver to fetch the rows
+// through a cursor as they are replayed rather than hold the whole period in memory (other
+// drivers pass over the entries they do not know).
+CString RetrievalConnectString(const CString& connect);
 
 class CArchiveRetriever : public ArchiveRetrieval
 {

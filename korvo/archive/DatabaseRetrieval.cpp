@@ -13,7 +13,9 @@
 #include "platform/db/Statement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -47,9 +49,17 @@ private:
 class CDatabaseRetrieval::Stream
 {
 public:
+    // The statement notes its concurrency (read-only when the driver does not say) and asks
+    // for locking; a driver that refuses keeps the noted one.
     Stream(CDatabaseRetrieval& owner, BOOL marks)
         : m_owner(owner), m_marks(marks), m_statement(owner.m_database)
-    {}
+    {
+        SQLULEN noted = SQL_CONCUR_READ_ONLY;
+        if (SQL_SUCCEEDED(SQLGetStmtAttr(m_statement.GetHandle(), SQL_ATTR_CONCURRENCY, &noted, 0, nullptr)))
+            m_notedConcurrency = noted;
+        if (!SQL_SUCCEEDED(SetConcurrency(SQL_CONCUR_LOCK)))
+            SetConcurrency(m_notedConcurrency);
+    }
 
     CStatement& Statement() { return m_statement; }
 
@@ -57,7 +67,14 @@ public:
     void BindTime(SQLUSMALLINT number, LONGLONG t)
     {
         const ArchiveSettings& s = m_owner.m_settings;
-        if (s.TimestampTime)
+        if (s.BinaryRecords && !s.TimestampTime)
+        {
+            // Seconds, most significant byte first, and with milliseconds two more bytes.
+            BYTE bytes[6] = {};
+            WriteBigEndian(bytes, static_cast<DWORD>(t));
+            BindBinary(number, bytes, s.MillisecondTime ? 6 : 4);
+        }
+        else if (s.TimestampTime)
         {
             const struct tm local = CTime(t).GetLocalTm();
             SQL_TIMESTAMP_STRUCT stamp{};
@@ -81,23 +98,35 @@ public:
     void BindKey(SQLUSMALLINT number, const CPMaker& variable);
 
     // Executes the text with the bound parameters; a refusal of state S1C00 (or HYC00) is
-    // tried once more per statement. FALSE, with the error flag set, when it fails.
+    // tried once more, once per statement in the retrieval. FALSE, with the error flag set,
+    // when it fails.
     BOOL Execute(const CString& sql)
     {
         m_statement.CloseCursor();
+        bool& retried = m_owner.m_retried[m_marks ? 1 : 0];
         for (;;)
         {
-            const SQLRETURN result = m_statement.ExecDirect(sql);
-            if (result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO || result == SQL_NO_DATA)
-                return TRUE;
+            const CString refusal = m_owner.m_refusalForTest ? m_owner.m_refusalForTest(sql) : CString();
             bool optional = false;
-            for (const OdbcDiagRecord& record : m_statement.GetDiagRecords())
-                if (record.state == "S1C00" || record.state == "HYC00")
-                    optional = true;
-            m_statement.Check(result, "Archive retrieval");
-            if (optional && !m_retried)
+            if (refusal.IsEmpty())
             {
-                m_retried = true;
+                const SQLRETURN result = m_statement.ExecDirect(sql);
+                if (result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO || result == SQL_NO_DATA)
+                    return TRUE;
+                for (const OdbcDiagRecord& record : m_statement.GetDiagRecords())
+                    if (record.state == "S1C00" || record.state == "HYC00")
+                        optional = true;
+                m_statement.Check(result, "Archive retrieval");
+            }
+            else
+            {
+                optional = refusal == "S1C00" || refusal == "HYC00";
+                Log("Archive retrieval: the query was refused (" + refusal + ").");
+            }
+            if (optional && !retried)
+            {
+                retried = true;
+                SetConcurrency(m_notedConcurrency);
                 Log("Try again");
                 continue;
             }
@@ -120,6 +149,8 @@ public:
             return FALSE;
         }
         const ArchiveSettings& s = m_owner.m_settings;
+        if (s.BinaryRecords)
+            return FetchBinary(row);
         bool isNull = false;
         if (s.TimestampTime)
         {
@@ -176,11 +207,106 @@ public:
         return TRUE;
     }
 
+    void BindBinary(SQLUSMALLINT number, const BYTE* bytes, SQLLEN length)
+    {
+        BinaryParam& param = m_binary[number];
+        std::memcpy(param.bytes, bytes, static_cast<std::size_t>(length));
+        param.length = length;
+        m_statement.BindParameter(number, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
+                                  static_cast<SQLULEN>(length), 0, param.bytes, length, &param.length);
+    }
+
 private:
+    struct BinaryParam
+    {
+        BYTE bytes[6];
+        SQLLEN length;
+    };
+
+    static void WriteBigEndian(BYTE* at, DWORD value)
+    {
+        at[0] = static_cast<BYTE>(value >> 24);
+        at[1] = static_cast<BYTE>(value >> 16);
+        at[2] = static_cast<BYTE>(value >> 8);
+        at[3] = static_cast<BYTE>(value);
+    }
+    static DWORD ReadBigEndian(const BYTE* at)
+    {
+        return (static_cast<DWORD>(at[0]) << 24) | (static_cast<DWORD>(at[1]) << 16) |
+               (static_cast<DWORD>(at[2]) << 8) | at[3];
+    }
+    // Up to six bytes of a binary column; FALSE for a NULL or a shorter value than `needed`.
+    bool GetBytes(SQLUSMALLINT column, BYTE (&bytes)[6], SQLLEN needed)
+    {
+        std::memset(bytes, 0, sizeof bytes);
+        SQLLEN indicator = 0;
+        const SQLRETURN result =
+            SQLGetData(m_statement.GetHandle(), column, SQL_C_BINARY, bytes, sizeof bytes, &indicator);
+        if (!SQL_SUCCEEDED(result) || indicator == SQL_NULL_DATA)
+            return false;
+        return indicator == SQL_NO_TOTAL || indicator >= needed;
+    }
+    // A row of a table of binary records: numbers most significant byte first, the value a
+    // single-precision float, the validity one byte; names stay text under KeyByName.
+    BOOL FetchBinary(Row& row)
+    {
+        const ArchiveSettings& s = m_owner.m_settings;
+        BYTE bytes[6];
+        bool complete = true;
+        bool isNull = false;
+        if (s.TimestampTime)
+        {
+            // The writer keeps timestamps as timestamps in either layout.
+            SQL_TIMESTAMP_STRUCT stamp{};
+            m_statement.GetTimestamp(1, stamp, &isNull);
+            row.time =
+                CTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second).GetTime();
+        }
+        else
+        {
+            complete = GetBytes(1, bytes, 4);
+            row.time = ReadBigEndian(bytes);
+        }
+        row.name.Empty();
+        row.number = 0;
+        if (s.KeyByName)
+        {
+            m_statement.GetText(2, row.name, &isNull);
+            row.name = TrimmedName(row.name);
+        }
+        else
+        {
+            complete = GetBytes(2, bytes, 4) && complete;
+            row.number = static_cast<LONG>(ReadBigEndian(bytes));
+        }
+        if (m_marks)
+        {
+            complete = GetBytes(3, bytes, 4) && complete;
+            row.computer = static_cast<LONG>(ReadBigEndian(bytes));
+            return TRUE;
+        }
+        const bool valueComplete = GetBytes(3, bytes, 4);
+        const float value = std::bit_cast<float>(ReadBigEndian(bytes));
+        row.value = value;
+        const bool validityComplete = GetBytes(4, bytes, 1);
+        row.validity = bytes[0];
+        // A row cut short, or a value that is no number, is no valid value.
+        if (!complete || !valueComplete || !validityComplete || !std::isfinite(value))
+            row.validity = 0;
+        return TRUE;
+    }
+
+    SQLRETURN SetConcurrency(SQLULEN concurrency)
+    {
+        return SQLSetStmtAttr(m_statement.GetHandle(), SQL_ATTR_CONCURRENCY,
+                              reinterpret_cast<SQLPOINTER>(concurrency), 0);
+    }
+
     CDatabaseRetrieval& m_owner;
     BOOL m_marks;
     CStatement m_statement;
-    bool m_retried = false;
+    SQLULEN m_notedConcurrency = SQL_CONCUR_READ_ONLY;
+    std::map<SQLUSMALLINT, BinaryParam> m_binary;
     SQL_TIMESTAMP_STRUCT m_lastStamp{};
     bool m_haveStamp = false;
     LONGLONG m_lastTime = 0;
@@ -189,7 +315,15 @@ private:
 void CDatabaseRetrieval::Stream::BindKey(SQLUSMALLINT number, const CPMaker& variable)
 {
     if (m_owner.m_settings.KeyByName)
+    {
         m_statement.SetTextParam(number, variable.GetNameText());
+    }
+    else if (m_owner.m_settings.BinaryRecords)
+    {
+        BYTE bytes[4];
+        WriteBigEndian(bytes, static_cast<DWORD>(variable.PMakerID));
+        BindBinary(number, bytes, 4);
+    }
     else
         m_statement.SetLongParam(number, static_cast<LONG>(variable.PMakerID));
 }
@@ -211,11 +345,6 @@ void CDatabaseRetrieval::Fail(const char* what)
 
 BOOL CDatabaseRetrieval::CheckNames()
 {
-    if (m_settings.BinaryRecords)
-    {
-        Fail("tables of binary records are not replayed");
-        return FALSE;
-    }
     m_valueTable =
         m_settings.ValueTables.GetSize() > 0 ? m_settings.ValueTables.GetAt(0) : CString("ARCHIVE");
     BOOL good = AcceptSqlIdentifier(m_database.m_hdbc, m_valueTable, SqlIdentifierKind::Table);
@@ -304,12 +433,37 @@ void CDatabaseRetrieval::StartState()
     const CString& v = m_settings.ValueColumns[2];
     const CString& va = m_settings.ValueColumns[3];
     const CString& s = m_settings.ValueColumns[4];
-    const CString valueSql = "select " + t + "," + p + "," + v + "," + va + " from " + m_valueTable +
-                             " where " + p + "=? and " + t + " = (select max(" + t + ") from " +
-                             m_valueTable + " where " + p + "=? and " + t + " <= ?)";
-    const CString markSql = "select " + t + "," + p + "," + s + " from " + m_settings.TimeMarkTable +
-                            " where " + p + "=? and " + t + " = (select max(" + t + ") from " +
-                            m_settings.TimeMarkTable + " where " + p + "=? and " + t + " <= ?)";
+    // The latest row at or before the start. Binary columns have no max() everywhere
+    // (PostgreSQL's bytea): there the latest is the row that no later row at or before the
+    // start follows.
+    const bool binary = m_settings.BinaryRecords && !m_settings.TimestampTime;
+    const auto latest = [&](const CString& columns, const CString& table) -> CString {
+        if (binary)
+            return "select " + columns + " from " + table + " a where a." + p + "=? and a." + t +
+                   " <= ? and not exists (select 1 from " + table + " b where b." + p + "=? and b." + t +
+                   " > a." + t + " and b." + t + " <= ?)";
+        return "select " + columns + " from " + table + " where " + p + "=? and " + t + " = (select max(" +
+               t + ") from " + table + " where " + p + "=? and " + t + " <= ?)";
+    };
+    const auto bind = [&](Stream& stream, const CPMaker& variable) {
+        stream.BindKey(1, variable);
+        if (binary)
+        {
+            stream.BindTime(2, m_request.start);
+            stream.BindKey(3, variable);
+            stream.BindTime(4, m_request.start);
+        }
+        else
+        {
+            stream.BindKey(2, variable);
+            stream.BindTime(3, m_request.start);
+        }
+    };
+    const CString valueSql =
+        latest(binary ? "a." + t + ",a." + p + ",a." + v + ",a." + va : t + "," + p + "," + v + "," + va,
+               m_valueTable);
+    const CString markSql =
+        latest(binary ? "a." + t + ",a." + p + ",a." + s : t + "," + p + "," + s, m_settings.TimeMarkTable);
     Stream values(*this, FALSE);
     std::unique_ptr<Stream> marks;
     if (m_settings.ArchiveTimeMarks)
@@ -317,7 +471,7 @@ void CDatabaseRetrieval::StartState()
     for (std::size_t i = 0; i < m_records.size() && !m_errorFlag; ++i)
     {
         // The user's cancel ends the database path as it ends the day files'.
-        if (!m_host.Yield(m_request.start))
+        if (!m_host.YieldText(FormatString("Select: %d", static_cast<int>(i))))
         {
             m_cancelled = true;
             break;
@@ -325,9 +479,7 @@ void CDatabaseRetrieval::StartState()
         Record& record = m_records[i];
         if (marks)
         {
-            marks->BindKey(1, *record.variable);
-            marks->BindKey(2, *record.variable);
-            marks->BindTime(3, m_request.start);
+            bind(*marks, *record.variable);
             if (!marks->Execute(markSql))
                 break;
             Row row;
@@ -340,9 +492,7 @@ void CDatabaseRetrieval::StartState()
             record.computer = row.computer;
             record.markTime = row.time;
         }
-        values.BindKey(1, *record.variable);
-        values.BindKey(2, *record.variable);
-        values.BindTime(3, m_request.start);
+        bind(values, *record.variable);
         if (!values.Execute(valueSql))
             break;
         Row row;

@@ -13,6 +13,7 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,11 @@ public:
 
     void Run();
 
+    // Stands in for a driver that refuses queries: given a query's text it answers the state of
+    // the refusal, or an empty text to let the query run. No driver refuses on demand.
+    using RefusalForTest = std::function<CString(const CString& sql)>;
+    void SetRefusalForTest(RefusalForTest refusal) { m_refusalForTest = std::move(refusal); }
+
 private:
     struct Record
     {
@@ -94,4 +100,8 @@ private:
     std::unordered_map<LONG, std::size_t> m_byNumber;
     std::map<LONG, LONGLONG> m_computers; // computer -> time of its latest mark
     bool m_cancelled = false;
+    // Whether the value statement and the time-mark statement were tried again once already:
+    // once per statement in a retrieval.
+    bool m_retried[2] = {false, false};
+    RefusalForTest m_refusalForTest;
 };

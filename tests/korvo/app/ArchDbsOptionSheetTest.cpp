@@ -214,6 +214,33 @@ TEST_F(ArchDbsOptionSheetTest, TheSheetsWindowHasItsCaptionAndTwoButtons)
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
+// Without an ODBC environment there is nothing to choose from: the sheet says so and ends as if
+// cancelled, leaving the settings as they were.
+TEST_F(ArchDbsOptionSheetTest, WithoutAnOdbcEnvironmentTheSheetSaysSoAndEndsCancelled)
+{
+    class NoOdbc : public AnsweringSheet
+    {
+    public:
+        using AnsweringSheet::AnsweringSheet;
+        BOOL ListDataSources(CStringArray&) override { return FALSE; }
+    };
+    settings.DataSourceName = "PlantArchive";
+    NoOdbc sheet(nullptr, settings, "");
+    DialogSteps steps(&sheet);
+    bool shown = false;
+    steps.Add([&] {
+        shown = true;
+        Click(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(sheet.messages.size(), 1U);
+    CString text;
+    ASSERT_TRUE(text.LoadString(IDS_ARCHIVE_NO_ODBC));
+    EXPECT_EQ(sheet.messages[0], text);
+    EXPECT_EQ(settings.DataSourceName, "PlantArchive");
+}
+
 TEST_F(ArchDbsOptionSheetTest, SwitchingValuesOffClearsWhatDependsOnThemAndKeepsOneTable)
 {
     settings.WideValueTables = TRUE;

@@ -7,6 +7,7 @@
 #include "demo/DemoPlant.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/MainFrameRetrievalLink.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveDayFileRecorder.h"
@@ -37,6 +38,7 @@
 #include "korvo/objects/Sipka.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -44,6 +46,7 @@
 
 #include "engine/evalcore/MathDLLs.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Path.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -683,4 +686,147 @@ TEST_F(DemoPlantTest, InRunModeTheProfilePageFollowsThePlant)
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_profile_page_stopped.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     EXPECT_EQ(m_frame->m_runFlag, 0);
+}
+
+namespace
+{
+// The program's own run services on the program's clock: a wait moves the clock on.
+class ClockedRunServices : public RunServices
+{
+public:
+    void Sleep(DWORD milliseconds) override
+    {
+        if (m_clock)
+            m_clock->Advance(milliseconds);
+        else
+            RunServices::Sleep(milliseconds);
+    }
+    ManualClock* m_clock = nullptr;
+};
+
+class DemoRestartTest : public DemoPlantTest
+{
+protected:
+    void SetUp() override { OpenDemo(1000, 720, &m_services); }
+    void RestartInTheMiddleOfAnHour(bool fromDatabase);
+    void TearDown() override
+    {
+        DemoPlantTest::TearDown();
+        m_services.m_clock = nullptr;
+        SetClock(nullptr);
+    }
+    ClockedRunServices m_services;
+};
+} // namespace
+
+void DemoRestartTest::RestartInTheMiddleOfAnHour(bool fromDatabase)
+{
+    for (const char* name : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint})
+    {
+        CPMaker* variable = Variable(name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->Flags.Dearch, 1) << name;
+    }
+    const CProjectContent& project = m_document->Content();
+    EXPECT_EQ(project.m_scriptOptions[0], 1U);
+    std::filesystem::copy_file(m_folder + "/demo/shiftcal.dat",
+                               HostPath(GetShiftCalendarPath(m_frame->m_exeFile).GetString()),
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string archiveFolder = m_folder + "/archive";
+    std::filesystem::create_directories(archiveFolder);
+    m_frame->m_archiveFile = SystemPath(archiveFolder);
+    m_frame->m_dayFileOption = TRUE;
+    m_frame->m_databaseOption = fromDatabase;
+    m_frame->m_archivePageOption = 1;
+    m_frame->CMainFrameState::m_longOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = fromDatabase;
+    const auto holdSetPoint = [] {
+        std::vector<CPMCalendarItem*> schedules;
+        GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+        for (CPMCalendarItem* schedule : schedules)
+            schedule->m_bEnable = 0;
+    };
+    holdSetPoint();
+    // No right to cancel the start and no pause between slices: nothing waits on the wall
+    // clock.
+    m_frame->m_accessLevel = 19;
+    m_frame->m_sleep = 0;
+
+    // The program's clock from the start of this hour (this year's shift calendar holds it),
+    // one second a cycle.
+    const LONGLONG hour = GetCalendarTime() / 3600 * 3600;
+    ManualClock clock(hour * 1000, 1000);
+    SetClock(&clock);
+    m_services.m_clock = &clock;
+    const auto cycles = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            clock.Advance(1000);
+            Cycle();
+        }
+    };
+    m_frame->OnStartStopRun();
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle(); // the servers
+    constexpr int kFirstRun = 600;
+    cycles(kFirstRun);
+    const float level = Variable(demo::kLevel)->GetFloat();
+    const float flow = Variable(demo::kFlow)->GetFloat();
+    const float inflow = Variable(demo::kInflow)->GetFloat();
+    CPMaker* total = Variable(demo::kFlowTotal);
+    ASSERT_NE(total, nullptr);
+    ASSERT_EQ(total->GetQuality(), CPMaker::kQualityGood);
+    const float before = total->GetFloat();
+    // Ten minutes of about 30 m3/h.
+    EXPECT_GT(before, 4.0f);
+    EXPECT_LT(before, 6.0f);
+    const LONGLONG stopped = clock.CalendarMilliseconds() / 1000;
+    m_frame->OnStartStopRun();
+    ASSERT_EQ(m_frame->m_runFlag, 0);
+
+    // The project opened again: the hour's outflow is the script's alone, in no file.
+    ASSERT_TRUE(m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+    AfxPumpWaitingMessages();
+    m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
+    ASSERT_NE(m_document, nullptr);
+    holdSetPoint();
+    total = Variable(demo::kFlowTotal);
+    ASSERT_NE(total, nullptr);
+    EXPECT_FALSE(total->GetQuality() == CPMaker::kQualityGood && total->GetFloat() > 1.0f);
+
+    // Five seconds later the run starts again: the hour so far is replayed.
+    clock.Advance(5000);
+    m_frame->OnStartStopRun();
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    EXPECT_FLOAT_EQ(Variable(demo::kLevel)->GetFloat(), level);
+    EXPECT_FLOAT_EQ(Variable(demo::kFlow)->GetFloat(), flow);
+    EXPECT_FLOAT_EQ(Variable(demo::kInflow)->GetFloat(), inflow);
+    ASSERT_EQ(total->GetQuality(), CPMaker::kQualityGood);
+    // The replay went through the archived values (a record each ten seconds while a value
+    // changes) up to the last record, at most ten seconds before the stop.
+    EXPECT_LE(total->GetFloat(), before * 1.01f);
+    EXPECT_GE(total->GetFloat(), (before - flow * 10.0f / 3600.0f) * 0.99f);
+    m_frame->OnRunCycle(); // the servers
+    cycles(1);
+    // The first cycle totals the time since the replay's last second at the flow of the
+    // restart: the hour's outflow is what a run that had gone on would have.
+    const LONGLONG now = clock.CalendarMilliseconds() / 1000;
+    EXPECT_NEAR(total->GetFloat(), before + flow * static_cast<float>(now - stopped) / 3600.0f,
+                before * 0.01f);
+    m_frame->OnStartStopRun();
+    EXPECT_EQ(m_frame->m_runFlag, 0);
+}
+
+// The plant keeps a history of its level and flows: stopped and started again in the middle of
+// an hour, on the program's clock, the run start gives the values back from the day file (or
+// the archive database) and replays the hour so far through the script, so the hour's outflow
+// goes on from what it was.
+TEST_F(DemoRestartTest, ARestartInTheMiddleOfAnHourKeepsTheValuesAndTheHoursOutflow)
+{
+    RestartInTheMiddleOfAnHour(false);
+}
+
+// The same run's rows in the embedded archive database give the same.
+TEST_F(DemoRestartTest, ARestartFromTheArchiveDatabaseKeepsTheValuesAndTheHoursOutflow)
+{
+    RestartInTheMiddleOfAnHour(true);
 }

@@ -4,6 +4,7 @@
 #include "tests/support/RunModeFixture.h"
 
 #include "korvo/archive/DayFile.h"
+#include "korvo/model/MathPM.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
@@ -11,6 +12,9 @@
 #include "korvo/objects/KisRect.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
+
+#include "engine/evalcore/MathDLLs.h"
+#include "engine/evalcore/OperSetBase.h"
 
 #include "platform/base/Path.h"
 #include "platform/base/Time.h"
@@ -21,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -71,48 +76,82 @@ public:
     BOOL GetCurrentRecipe(CString&, CString&) const override { return FALSE; }
 };
 
+// Writes the day file an earlier run left in the part from 06:00: the run started at `from`
+// (by default ten seconds into the part), "Level" (a whole number) took each value at its time,
+// and the run stopped at `to`.
+void WriteEarlierRun(const std::string& folder, const std::vector<std::pair<LONGLONG, LONG>>& values,
+                     LONGLONG from = 0, LONGLONG to = kNoon - 200)
+{
+    auto written = std::make_unique<CPMaker>();
+    written->SetText(kPMakerName, "Level");
+    written->PMakerType = 0x81;
+    written->Flags.Store = 1;
+    written->SetArchive(new CPMArchSimple);
+    written->PrepareForRun(FALSE, {});
+    written->SetStoredQuality(CPMaker::kQualityGood);
+    NoDocument none;
+    CDayFile file;
+    DayFileRunOptions options;
+    options.dayFile = TRUE;
+    const LONGLONG partStart = kNoon - 6 * 3600;
+    SetCurrentCycleTime(static_cast<LONG>(from ? from : partStart + 10));
+    file.StartRun(options, ArchiveRecordOptions{}, &none, nullptr);
+    file.BuildArchiveLists({written.get()}, {}, 0);
+    const CTime day(partStart);
+    file.SetShift(
+        CDayFile::ComposeDayFilePath(SystemPath(folder), day.GetYear(), day.GetMonth() - 1, day.GetDay(), 2),
+        partStart, partStart + 6 * 3600, partStart + 6 * 3600);
+    ASSERT_TRUE(file.StartDayFile(TRUE));
+    for (const auto& [t, value] : values)
+    {
+        SetCurrentCycleTime(static_cast<LONG>(t));
+        file.UpdateDayFileTimeBase();
+        written->SetLong(value);
+        file.BeginChangeBlock();
+        file.RecordValue(*written, FALSE, FALSE, 0, FALSE, TRUE);
+        file.EndChangeBlock();
+    }
+    SetCurrentCycleTime(static_cast<LONG>(to));
+    file.UpdateDayFileTimeBase();
+    file.StopRun();
+}
+
 class RunStartRestoreTest : public korvo::test::RunModeFixture
 {};
+
+// With the program's script packages, as the scripts of a project use them.
+class ScriptedRestoreTest : public RunStartRestoreTest
+{
+protected:
+    void SetUp() override
+    {
+        RunStartRestoreTest::SetUp();
+        for (const char* name : {"/libnumset.so", "/libtransp.so"})
+            m_packages.ReadMathDLL(SystemPath(std::string(KORVO_BIN_DIR) + name));
+        for (int i = 0; i < m_packages.m_aOperSets.GetSize(); ++i)
+        {
+            CMathObject* set = m_packages.m_aOperSets.GetAt(i);
+            if (std::string(set->GetRuntimeClass()->m_lpszClassName) == "COperSetLF")
+                GetMathPM().SetOperatorSet(static_cast<COperSetBase*>(set));
+        }
+        ASSERT_NE(GetMathPM().GetOperatorSet(), nullptr);
+    }
+    void TearDown() override
+    {
+        GetMathPM().Reset();
+        RunStartRestoreTest::TearDown();
+        m_packages.ExitMathInstance();
+    }
+
+    CMathDLLs m_packages;
+};
 } // namespace
 
 TEST_F(RunStartRestoreTest, GraphsWithHistoryFillFromTheDayFilesOfAnEarlierRun)
 {
     const std::string folder = korvo::test::NewTestFolder();
     // The earlier run's file of the part from 06:00, values at 11:10, 11:43:20 and 11:55.
-    {
-        auto written = std::make_unique<CPMaker>();
-        written->SetText(kPMakerName, "Level");
-        written->PMakerType = 0x81;
-        written->Flags.Store = 1;
-        written->SetArchive(new CPMArchSimple);
-        written->PrepareForRun(FALSE, {});
-        written->SetStoredQuality(CPMaker::kQualityGood);
-        NoDocument none;
-        CDayFile file;
-        DayFileRunOptions options;
-        options.dayFile = TRUE;
-        const LONGLONG partStart = kNoon - 6 * 3600;
-        SetCurrentCycleTime(static_cast<LONG>(partStart + 10));
-        file.StartRun(options, ArchiveRecordOptions{}, &none, nullptr);
-        file.BuildArchiveLists({written.get()}, {}, 0);
-        const CTime day(partStart);
-        file.SetShift(CDayFile::ComposeDayFilePath(SystemPath(folder), day.GetYear(), day.GetMonth() - 1,
-                                                   day.GetDay(), 2),
-                      partStart, partStart + 6 * 3600, partStart + 6 * 3600);
-        ASSERT_TRUE(file.StartDayFile(TRUE));
-        for (const auto& [t, value] : {std::pair{kNoon - 3000, 5}, {kNoon - 1000, 7}, {kNoon - 300, 9}})
-        {
-            SetCurrentCycleTime(static_cast<LONG>(t));
-            file.UpdateDayFileTimeBase();
-            written->SetLong(value);
-            file.BeginChangeBlock();
-            file.RecordValue(*written, FALSE, FALSE, 0, FALSE, TRUE);
-            file.EndChangeBlock();
-        }
-        SetCurrentCycleTime(static_cast<LONG>(kNoon - 200));
-        file.UpdateDayFileTimeBase();
-        file.StopRun();
-    }
+    WriteEarlierRun(folder, {{kNoon - 3000, 5}, {kNoon - 1000, 7}, {kNoon - 300, 9}});
 
     auto* station = new CStation;
     station->StationName = "PLANT";
@@ -141,6 +180,14 @@ TEST_F(RunStartRestoreTest, GraphsWithHistoryFillFromTheDayFilesOfAnEarlierRun)
     item->AddObject(live);
     page->AddItem(item);
     document.Content().m_pages.Add(page);
+    // The run-start bit of the items goes, apart from a template page's.
+    item->m_nRunFlags = COneItem::kRunStartCleared | COneItem::kDynamic;
+    auto* templatePage = new COnePage;
+    templatePage->m_nFlags |= COnePage::kTemplate;
+    auto* templateItem = new COneItem;
+    templateItem->m_nRunFlags = COneItem::kRunStartCleared;
+    templatePage->AddItem(templateItem);
+    document.Content().m_pages.Add(templatePage);
 
     frame->m_archiveFile = SystemPath(folder);
     frame->m_archivePageOption = 1;
@@ -156,5 +203,102 @@ TEST_F(RunStartRestoreTest, GraphsWithHistoryFillFromTheDayFilesOfAnEarlierRun)
     EXPECT_EQ(history->m_axisUpdates, 1);
     EXPECT_EQ(live->m_axisUpdates, 1);
     EXPECT_EQ(page->m_runObjects.GetSize(), 1);
+    EXPECT_EQ(item->m_nRunFlags, COneItem::kDynamic);
+    EXPECT_EQ(templateItem->m_nRunFlags, COneItem::kRunStartCleared);
+    frame->OnStartStopRun();
+}
+
+// The replay with scripts: the project's script runs on the archived values second by second
+// from the hour's start, at the first second of every stretch between two records and at every
+// tenth second; it reads the replayed time from the system values, and only its first run sees
+// the run start.
+TEST_F(ScriptedRestoreTest, TheScriptsRunOnTheReplayedValuesFromTheStartOfTheHour)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    // The earlier run from 11:09:00 to 11:12:00: 11:10:00 5, 11:10:35 6, 11:11:00 8.
+    WriteEarlierRun(folder, {{kNoon - 3000, 5}, {kNoon - 2965, 6}, {kNoon - 2940, 8}}, kNoon - 3060,
+                    kNoon - 2880);
+
+    auto* system = new CStation;
+    system->StationName = "SYSTEM";
+    system->SetDescription(new SysDescription(SysDescription::kSystemValues));
+    document.Content().m_stations.Add(system);
+    auto* clockBlock = new CDbs;
+    clockBlock->BufferName = "CLOCK";
+    system->AddDbs(clockBlock);
+    const auto systemValue = [&](const char* name, BYTE code) {
+        auto* variable = new CPMaker;
+        variable->PMakerType = code;
+        variable->Flags.ConstType = kValueLong;
+        variable->SetText(kPMakerName, name);
+        clockBlock->AddVariable(variable);
+    };
+    systemValue("Now", 254);
+    systemValue("Starting", 224);
+
+    auto* station = new CStation;
+    station->StationName = "PLANT";
+    station->GetDescription()->SetKind(SysDescription::kProcessMemory);
+    station->GetDescription()->SetName("_Memory");
+    document.Content().m_stations.Add(station);
+    auto* block = new CDbs;
+    block->BufferName = "VALUES";
+    station->AddDbs(block);
+    const auto variable = [&](const char* name) {
+        auto* made = new CPMaker;
+        made->PMakerType = 0x81;
+        made->Flags.ConstType = kValueLong;
+        made->SetText(kPMakerName, name);
+        block->AddVariable(made);
+        return made;
+    };
+    CPMaker* level = variable("Level");
+    level->Flags.Dearch = 1;
+    level->SetLong(1);
+    level->SendValue(CPMaker::kQualityGood);
+    CPMaker* runs = variable("Runs");
+    CPMaker* sum = variable("Sum");
+    CPMaker* blind = variable("Blind");
+    CPMaker* starts = variable("Starts");
+    CPMaker* first = variable("First");
+    CPMaker* last = variable("Last");
+    for (CPMaker* counter : {runs, sum, blind, starts, first, last})
+    {
+        counter->SetLong(0);
+        counter->SendValue(CPMaker::kQualityGood);
+    }
+    document.RebuildPMakerList();
+    document.UpdatePMakerIndexes();
+    for (BOOL& changed : frame->m_configChanged)
+        changed = TRUE;
+    document.Content().m_scriptText = "Runs = Runs + 1;\n"
+                                      "if (isvalid(Level)) Sum = Sum + Level;\n"
+                                      "if (!isvalid(Level)) Blind = Blind + 1;\n"
+                                      "Starts = Starts + Starting;\n"
+                                      "First = First + (Starting * Now);\n"
+                                      "Last = Now;\n";
+    document.Content().m_scriptOptions[0] = 1;    // replay through the scripts
+    document.Content().m_scriptOptions[2] = 3600; // the last hour
+    document.Content().m_scriptOptions[3] = 10;   // every tenth second
+    document.Content().m_scriptOptions[4] = 2;    // from a full hour
+
+    frame->m_archiveFile = SystemPath(folder);
+    frame->m_archivePageOption = 1;
+    frame->CMainFrameState::m_longOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = 0;
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1) << frame->m_scriptErrorText.GetString();
+
+    // 11:00:00 to 11:08:50 on the live value 1 (54 runs); from the earlier run's start at
+    // 11:09:00 to 11:09:50 without a value (6 runs); 11:10:00 to 11:10:30 on 5 (4 runs); 11:10:35
+    // (the stretch's first second), 11:10:40 and 11:10:50 on 6 (3 runs); 11:11:00 to 11:11:50 on
+    // 8 (6 runs), up to the earlier run's stop. Nothing stretches beyond the last record.
+    EXPECT_EQ(runs->GetLong(), 54 + 6 + 4 + 3 + 6);
+    EXPECT_EQ(sum->GetLong(), 54 * 1 + 4 * 5 + 3 * 6 + 6 * 8);
+    EXPECT_EQ(blind->GetLong(), 6);
+    EXPECT_EQ(first->GetLong(), kNoon - 3600);
+    EXPECT_EQ(last->GetLong(), kNoon - 2890);
+    EXPECT_EQ(starts->GetLong(), 1);
+    // The replay left the last value.
+    EXPECT_EQ(level->GetLong(), 8);
     frame->OnStartStopRun();
 }

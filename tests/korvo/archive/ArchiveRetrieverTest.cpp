@@ -20,6 +20,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,13 +53,21 @@ public:
     void RunCycleSlice() override
     {
         ++m_slices;
+        if (m_onSlice)
+            m_onSlice();
         if (m_nested && m_retriever)
         {
             ArchiveRetrievalRequest nested;
             m_retriever->DearchiveValues(nested);
         }
     }
-    void ReplayWithScripts(ArchiveRetrievalRequest&, LONGLONG, LONGLONG) override {}
+    void ReplayWithScripts(ArchiveRetrievalRequest&, LONGLONG from, LONGLONG to,
+                           const std::function<void(LONGLONG)>& yield) override
+    {
+        m_scripted.emplace_back(from, to);
+        for (LONGLONG s = from; s < to; ++s)
+            yield(s);
+    }
 
     ArchiveSettings m_settings;
     CString m_archiveFolder;
@@ -70,10 +79,12 @@ public:
     DWORD m_tick = 0;
     BOOL m_cancelEnabled = FALSE;
     std::vector<std::string> m_texts;
+    std::vector<std::pair<LONGLONG, LONGLONG>> m_scripted;
     int m_opened = 0;
     int m_closed = 0;
     int m_slices = 0;
     bool m_nested = false;
+    std::function<void()> m_onSlice;
     CArchiveRetriever* m_retriever = nullptr;
 };
 
@@ -171,11 +182,74 @@ TEST_F(ArchiveRetrieverTest, TheEmbeddedDatabaseFillsAGraph)
         EXPECT_EQ(graph.m_samples[i].second, 100 + static_cast<LONG>(i));
     }
     EXPECT_EQ(m_time, kStart + 600);
+    // The start state shows the variable it selects, the replay its date and time.
+    ASSERT_GE(m_host.m_texts.size(), 3u);
+    EXPECT_EQ(m_host.m_texts[1], "Select: 0");
+    EXPECT_EQ(m_host.m_texts[2].rfind(m_host.m_texts[0] + " ", 0), 0u) << m_host.m_texts[2];
     EXPECT_EQ(m_host.m_opened, 1);
     EXPECT_EQ(m_host.m_closed, 1);
     EXPECT_GT(m_host.m_slices, 0);
     EXPECT_NE(log.Text().find("retrieved from the archive database"), std::string::npos);
     EXPECT_FALSE(retriever.IsRetrieving());
+}
+
+// The run start's replay with scripts from the database: the stretches between the rows join
+// up from the start to the last row, and the progress, yielded every replayed second, shows the
+// replay's date at most once per ten minutes of it.
+TEST_F(ArchiveRetrieverTest, TheRunStartsReplayWithScriptsCoversThePeriodInStretches)
+{
+    FillEmbeddedDatabase();
+    CArchiveRetriever retriever(m_host);
+    ArchiveRetrievalRequest request = Request(nullptr, TRUE);
+    request.mode = ArchiveRetrievalRequest::kModeRunStart;
+    request.runScripts = TRUE;
+    retriever.DearchiveValues(request);
+    EXPECT_EQ(retriever.GetErrorFlag(), 0);
+    ASSERT_FALSE(m_host.m_scripted.empty());
+    EXPECT_EQ(m_host.m_scripted.front().first, kStart);
+    for (std::size_t i = 1; i < m_host.m_scripted.size(); ++i)
+        EXPECT_EQ(m_host.m_scripted[i].first, m_host.m_scripted[i - 1].second);
+    EXPECT_GE(m_host.m_scripted.back().second, kStart + 30 + 60 * 9);
+    int dates = 0;
+    for (const std::string& text : m_host.m_texts)
+        dates += text.rfind(m_host.m_texts[0] + " ", 0) == 0 ? 1 : 0;
+    EXPECT_GE(dates, 1);
+    EXPECT_LE(dates, 2);
+}
+
+// The embedded database takes the writer's rows while a retrieval reads it: the run cycle's
+// slices between the replayed rows write and commit at once, none waits for the reader.
+TEST_F(ArchiveRetrieverTest, TheEmbeddedDatabaseTakesWritesWhileARetrievalReads)
+{
+    FillEmbeddedDatabase();
+    CDatabase writer;
+    // Short busy time-out: a write the reader blocked fails at once instead of waiting.
+    ASSERT_TRUE(writer.OpenEx(("Driver=SQLite3;Database=" + m_folder + "/archive.db;Timeout=100;").c_str(),
+                              CDatabase::noOdbcDialog));
+    int written = 0;
+    int failed = 0;
+    m_host.m_onSlice = [&] {
+        try
+        {
+            writer.ExecuteSQL(("INSERT INTO ARCHIVE VALUES (" +
+                               std::to_string(kStart + 5000 + written + failed) + ",'OTHER',1,1)")
+                                  .c_str());
+            ++written;
+        }
+        catch (const CDBException&)
+        {
+            ++failed;
+        }
+    };
+    CArchiveRetriever retriever(m_host);
+    Graph graph(m_variable, static_cast<LONG>(kStart + 60));
+    ArchiveRetrievalRequest request = Request(&graph, TRUE);
+    retriever.DearchiveValues(request);
+    writer.Close();
+    EXPECT_EQ(retriever.GetErrorFlag(), 0);
+    EXPECT_EQ(graph.m_samples.size(), 10u);
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(failed, 0);
 }
 
 // Cancel is offered in the graph window, and elsewhere to levels below 2 and to levels with

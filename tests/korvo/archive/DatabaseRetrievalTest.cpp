@@ -4,6 +4,10 @@
 // now, names refused by the identifier rule and the error flag that stops later retrievals.
 // Also the graph sampling shared with the day files.
 #include "korvo/archive/DatabaseRetrieval.h"
+#include "korvo/archive/ArchiveConnection.h"
+#include "korvo/archive/ArchiveRetriever.h"
+#include "korvo/archive/ArchiveTransaction.h"
+#include "korvo/archive/KorvoDatabase.h"
 #include "korvo/archive/RetrievalSampling.h"
 
 #include "korvo/model/PMaker.h"
@@ -17,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,9 +45,12 @@ class RecordingHost : public ArchiveReplayHost
 {
 public:
     BOOL Yield(LONGLONG) override { return TRUE; }
+    BOOL YieldText(const CString&) override { return TRUE; }
     LONGLONG GetNow() override { return m_now; }
     void AdvanceGraphsBefore(LONGLONG t) override
     {
+        if (m_onAdvance)
+            m_onAdvance();
         if (m_watched)
             m_seen.push_back({t, m_watched->GetLong(), m_watched->GetQuality() == CPMaker::kQualityGood});
     }
@@ -59,6 +68,7 @@ public:
     }
 
     CPMaker* m_watched = nullptr;
+    std::function<void()> m_onAdvance;
     std::vector<Seen> m_seen;
     std::vector<LONGLONG> m_toEnd;
     LONGLONG m_now = kStart + 100000;
@@ -71,6 +81,7 @@ struct Form
     DWORD keyByName;
     DWORD timestampTime;
     BOOL millisecondTime;
+    BOOL binary = FALSE;
 };
 
 class DatabaseRetrievalTest : public ArchiveDatabaseTest
@@ -81,8 +92,18 @@ protected:
         m_settings.KeyByName = form.keyByName;
         m_settings.TimestampTime = form.timestampTime;
         m_settings.MillisecondTime = form.millisecondTime;
+        m_settings.BinaryRecords = form.binary;
         m_settings.ValueTables.RemoveAll();
         m_settings.ValueTables.Add("ARCHIVE");
+        if (form.binary)
+        {
+            const std::string bytes = IsPostgreSql() ? "bytea" : "blob";
+            const std::string key = form.keyByName ? "varchar(38)" : bytes;
+            Exec("CREATE TABLE ARCHIVE (TIME " + bytes + ", ID_PARAM " + key + ", VALUE " + bytes +
+                 ", VALIDITY " + bytes + ")");
+            Exec("CREATE TABLE ARCHSYN (TIME " + bytes + ", ID_PARAM " + key + ", ID_STATION " + bytes + ")");
+            return;
+        }
         const std::string key = form.keyByName ? "varchar(38)" : "integer";
         const std::string time = form.timestampTime     ? "timestamp"
                                  : form.millisecondTime ? "float"
@@ -92,8 +113,32 @@ protected:
         Exec("CREATE TABLE ARCHSYN (TIME " + time + ", ID_PARAM " + key + ", ID_STATION integer)");
     }
 
+    // Bytes as a literal of the driver's SQL.
+    std::string Bytes(const std::vector<unsigned>& bytes) const
+    {
+        std::string hex;
+        for (unsigned byte : bytes)
+        {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02X", byte & 0xFF);
+            hex += two;
+        }
+        return IsPostgreSql() ? "'\\x" + hex + "'::bytea" : "X'" + hex + "'";
+    }
+    std::vector<unsigned> BigEndian(DWORD value) const
+    {
+        return {value >> 24, value >> 16, value >> 8, value};
+    }
+
     std::string Time(LONGLONG t) const
     {
+        if (m_settings.BinaryRecords)
+        {
+            std::vector<unsigned> bytes = BigEndian(static_cast<DWORD>(t));
+            if (m_settings.MillisecondTime)
+                bytes.insert(bytes.end(), {0, 250});
+            return Bytes(bytes);
+        }
         if (m_settings.TimestampTime)
         {
             const struct tm local = CTime(t).GetLocalTm();
@@ -110,21 +155,30 @@ protected:
     std::string Key(const CPMaker* variable) const
     {
         if (!variable)
-            return m_settings.KeyByName ? "''" : "0";
+            return m_settings.KeyByName ? "''" : m_settings.BinaryRecords ? Bytes(BigEndian(0)) : "0";
         if (m_settings.KeyByName)
             return std::string("'") + variable->GetNameText() + "'";
+        if (m_settings.BinaryRecords)
+            return Bytes(BigEndian(variable->PMakerID));
         return std::to_string(variable->PMakerID);
     }
 
     void Value(LONGLONG t, const CPMaker& variable, double value, int validity = 1)
     {
+        const std::string number = m_settings.BinaryRecords
+                                       ? Bytes(BigEndian(std::bit_cast<DWORD>(static_cast<float>(value))))
+                                       : std::to_string(value);
+        const std::string valid =
+            m_settings.BinaryRecords ? Bytes({static_cast<unsigned>(validity)}) : std::to_string(validity);
         Exec("INSERT INTO ARCHIVE (TIME, ID_PARAM, VALUE, VALIDITY) VALUES (" + Time(t) + "," +
-             Key(&variable) + "," + std::to_string(value) + "," + std::to_string(validity) + ")");
+             Key(&variable) + "," + number + "," + valid + ")");
     }
     void Mark(LONGLONG t, const CPMaker* variable, int computer)
     {
+        const std::string station = m_settings.BinaryRecords ? Bytes(BigEndian(static_cast<DWORD>(computer)))
+                                                             : std::to_string(computer);
         Exec("INSERT INTO ARCHSYN (TIME, ID_PARAM, ID_STATION) VALUES (" + Time(t) + "," + Key(variable) +
-             "," + std::to_string(computer) + ")");
+             "," + station + ")");
     }
 
     CPMaker& Variable(const char* name, DWORD number)
@@ -142,7 +196,8 @@ protected:
         return *m_variables.back();
     }
 
-    void Replay(LONGLONG start, LONGLONG end, CPMaker& watched, int mode = 2, BOOL extendToNow = FALSE)
+    void Replay(LONGLONG start, LONGLONG end, CPMaker& watched, int mode = 2, BOOL extendToNow = FALSE,
+                CDatabaseRetrieval::RefusalForTest refusal = {})
     {
         m_host.m_seen.clear();
         m_host.m_toEnd.clear();
@@ -154,6 +209,7 @@ protected:
         request.mode = mode;
         request.extendToNow = extendToNow;
         CDatabaseRetrieval retrieval(m_admin, m_settings, request, m_host, m_errorFlag);
+        retrieval.SetRefusalForTest(std::move(refusal));
         retrieval.Run();
     }
 
@@ -168,6 +224,8 @@ const Form kForms[] = {
     {"names and seconds", 1, 0, FALSE},
     {"names and timestamps", 1, 1, FALSE},
     {"numbers and milliseconds", 0, 0, TRUE},
+    {"binary numbers and seconds", 0, 0, FALSE, TRUE},
+    {"binary numbers and milliseconds", 0, 0, TRUE, TRUE},
 };
 
 // The start state is the latest row at or before the start; later rows apply as the clock
@@ -318,6 +376,225 @@ TEST_P(DatabaseRetrievalTest, BadNamesSetTheErrorFlagThatStopsLaterRetrievals)
     m_errorFlag = 0;
     Replay(kStart, kStart + 100, a);
     EXPECT_EQ(a.GetLong(), 1);
+}
+
+// A query the driver refuses with "S1C00" (or "HYC00") is tried once more, once per statement in
+// a retrieval; any other refusal, or a second one, sets the error flag, which stops the later
+// retrievals before their first query until it is cleared.
+TEST_P(DatabaseRetrievalTest, AnOptionalFeatureRefusalIsTriedAgainOncePerStatement)
+{
+    Use(kForms[0]);
+    CPMaker& a = Variable("A", 11);
+    Value(kStart - 10, a, 1);
+    Value(kStart + 50, a, 2);
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> answers; // the refusal of each query in turn, "" to run it
+        int queries;                      // the queries asked
+        int tries;                        // "Try again" lines
+        WORD errorFlag;
+        LONG value; // A's value afterwards
+    } cases[] = {
+        {"no refusal", {}, 2, 0, 0, 2},
+        {"S1C00 once", {"S1C00"}, 3, 1, 0, 2},
+        {"HYC00 once", {"HYC00"}, 3, 1, 0, 2},
+        {"S1C00 twice", {"S1C00", "S1C00"}, 2, 1, 1, -1},
+        {"once at the start state and once at the replay", {"S1C00", "", "S1C00"}, 3, 1, 1, 1},
+        {"another state", {"42000"}, 1, 0, 1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_errorFlag = 0;
+        a.SetLong(-1);
+        korvo::test::LogCapture log;
+        int queries = 0;
+        Replay(kStart, kStart + 100, a, 2, FALSE, [&](const CString&) {
+            const std::size_t at = static_cast<std::size_t>(queries++);
+            return CString(at < c.answers.size() ? c.answers[at] : "");
+        });
+        EXPECT_EQ(queries, c.queries);
+        int tries = 0;
+        for (std::size_t at = log.Text().find("Try again"); at != std::string::npos;
+             at = log.Text().find("Try again", at + 1))
+            ++tries;
+        EXPECT_EQ(tries, c.tries) << log.Text();
+        EXPECT_EQ(m_errorFlag, c.errorFlag);
+        EXPECT_EQ(a.GetLong(), c.value);
+        if (c.errorFlag)
+        {
+            // The next retrieval asks nothing while the flag is set.
+            queries = 0;
+            Replay(kStart, kStart + 100, a, 2, FALSE, [&](const CString&) {
+                ++queries;
+                return CString();
+            });
+            EXPECT_EQ(queries, 0);
+        }
+    }
+}
+
+// A retrieval connects as the store does and reads PostgreSQL's rows through a cursor, a
+// thousand at a time as the replay goes on, rather than the whole period at once.
+TEST_P(DatabaseRetrievalTest, TheRetrievalsConnectionFetchesThroughACursor)
+{
+    Use(kForms[0]);
+    CPMaker& a = Variable("A", 11);
+    for (int i = 0; i < 30; ++i)
+        Value(kStart + 10 * i, a, i);
+    const ArchiveConnection connection = BuildArchiveConnection(m_settings, m_archiveFolder, 30);
+    ASSERT_TRUE(connection.problem.IsEmpty()) << connection.problem.Str();
+    CDatabase database;
+    ASSERT_TRUE(database.OpenEx(RetrievalConnectString(connection.connect), CDatabase::noOdbcDialog));
+    std::vector<std::string> seenQueries;
+    m_host.m_onAdvance = [&] {
+        if (!IsPostgreSql() || !seenQueries.empty())
+            return;
+        CStatement statement(m_admin);
+        ASSERT_TRUE(statement.Check(statement.ExecDirect("select query from pg_stat_activity where pid <> "
+                                                         "pg_backend_pid() and datname = current_database()"),
+                                    "Sessions"));
+        while (statement.Fetch() == SQL_SUCCESS)
+        {
+            CString query;
+            statement.GetText(1, query);
+            seenQueries.push_back(query.Str());
+        }
+    };
+    m_host.m_watched = &a;
+    DatabaseRetrievalRequest request;
+    request.start = kStart;
+    request.end = kStart + 300;
+    request.requested = &m_requested;
+    CDatabaseRetrieval retrieval(database, m_settings, request, m_host, m_errorFlag);
+    retrieval.Run();
+    database.Close();
+    EXPECT_EQ(m_errorFlag, 0);
+    EXPECT_EQ(a.GetLong(), 29);
+    if (IsPostgreSql())
+    {
+        bool cursor = false;
+        for (const std::string& query : seenQueries)
+            cursor = cursor || query.rfind("fetch", 0) == 0 || query.find("declare") != std::string::npos;
+        EXPECT_TRUE(cursor) << testing::PrintToString(seenQueries);
+    }
+}
+
+// The settings matrix: an hour the store writes, two variables a minute apart with a silence
+// of five minutes in the middle, replays to the written values in every key and time form, with
+// and without time marks and the time-mark option. In the silence the variables are invalid when
+// time marks or the option say so, and keep their last values otherwise.
+TEST_P(DatabaseRetrievalTest, AnHourTheStoreWroteReplaysInEverySettingsForm)
+{
+    struct Case
+    {
+        Form form;
+        BOOL timeMarks;
+        BOOL timeMarkOption;
+    };
+    const Case cases[] = {
+        {kForms[0], FALSE, FALSE}, {kForms[1], FALSE, FALSE}, {kForms[2], FALSE, TRUE},
+        {kForms[3], FALSE, FALSE}, {kForms[4], FALSE, TRUE},  {kForms[5], FALSE, FALSE},
+        {kForms[0], TRUE, FALSE},  {kForms[1], TRUE, FALSE},  {kForms[4], TRUE, FALSE},
+    };
+    CPMaker& a = Variable("A", 11);
+    CPMaker& b = Variable("B", 12);
+    const auto silent = [](int minute) { return minute >= 30 && minute < 35; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.form.name << (c.timeMarks ? ", time marks" : "")
+                                        << (c.timeMarkOption ? ", time-mark option" : ""));
+        Exec("DROP TABLE IF EXISTS ARCHIVE");
+        Exec("DROP TABLE IF EXISTS ARCHSYN");
+        m_settings.KeyByName = c.form.keyByName;
+        m_settings.TimestampTime = c.form.timestampTime;
+        m_settings.MillisecondTime = c.form.millisecondTime;
+        m_settings.BinaryRecords = c.form.binary;
+        m_settings.ArchiveTimeMarks = c.timeMarks;
+        m_settings.TimeMarkOption = c.timeMarkOption;
+        m_settings.ArchiveEvents = FALSE;
+        m_settings.ArchiveAsyncValues = FALSE;
+        m_settings.ValueTables.RemoveAll();
+        m_settings.ValueTables.Add("ARCHIVE");
+
+        // The tables as the store makes them, then the hour through the store.
+        ArchiveStoreLinks links;
+        links.settings = &m_settings;
+        links.frame = &m_frame;
+        links.log = GetProgramLog();
+        CKorvoDatabase store(links);
+        ASSERT_EQ(store.Connect(), S_OK) << m_log.Text();
+        for (int kind = 0; kind < CKorvoDatabase::kTableKindCount; ++kind)
+        {
+            if (store.IsSetUp(kind) && !store.GetColumns(kind).empty())
+            {
+                ASSERT_TRUE(store.CreateTable(kind)) << kind << m_log.Text();
+            }
+        }
+        store.Disconnect();
+        ASSERT_EQ(store.Connect(), S_OK) << m_log.Text();
+        const ArchiveRecordLayout layout{m_settings.BinaryRecords, m_settings.MillisecondTime};
+        const auto write = [&](const std::vector<ArchiveValueFields>& fields, WORD type, WORD table) {
+            std::vector<BYTE> records = korvo::test::BuildRecords(fields, layout);
+            CArchiveTransaction transaction(records.data(), static_cast<DWORD>(fields.size()), type, table,
+                                            nullptr, 0, FALSE);
+            ASSERT_TRUE(store.WriteValues(&transaction)) << m_log.Text();
+        };
+        std::vector<ArchiveValueFields> marks;
+        std::vector<ArchiveValueFields> values;
+        for (int minute = -2; minute <= 60; ++minute)
+        {
+            if (silent(minute))
+                continue;
+            const LONGLONG t = kStart + 60 * minute;
+            marks.push_back(
+                korvo::test::ValueFields(ArchiveRecord::kTimeMarkSet, t, 0, "A", 11, 0.0, TRUE, 9));
+            marks.push_back(
+                korvo::test::ValueFields(ArchiveRecord::kTimeMarkSet, t, 0, "B", 12, 0.0, TRUE, 9));
+            values.push_back(
+                korvo::test::ValueFields(ArchiveRecord::kValueBlock, t, 0, "A", 11, minute, TRUE));
+            values.push_back(
+                korvo::test::ValueFields(ArchiveRecord::kValueBlock, t, 0, "B", 12, 100 + minute, TRUE));
+        }
+        if (c.timeMarks)
+            write(marks, ArchiveRecord::kTimeMarkSet, ArchiveRecord::kTimeMarkTable);
+        write(values, ArchiveRecord::kValueBlock, ArchiveRecord::kValueTables);
+        store.Disconnect();
+
+        a.SetLong(-1);
+        b.SetLong(-1);
+        Replay(kStart, kStart + 3600, a);
+        EXPECT_EQ(m_errorFlag, 0) << m_log.Text();
+        // What the graphs see of a minute: the first sample after it, before the next minute's
+        // rows (of either variable, in whichever order the driver gives equal times) apply.
+        const auto firstAfter = [&](LONGLONG t) -> const Seen* {
+            for (const Seen& seen : m_host.m_seen)
+                if (seen.t > t)
+                    return &seen;
+            return nullptr;
+        };
+        for (int minute : {0, 1, 17, 28, 36, 58})
+        {
+            SCOPED_TRACE(minute);
+            const Seen* seen = firstAfter(kStart + 60 * minute + 30);
+            ASSERT_NE(seen, nullptr);
+            EXPECT_TRUE(seen->valid);
+            EXPECT_EQ(seen->value, minute);
+        }
+        // Once two minutes of the silence have passed.
+        const Seen* silence = firstAfter(kStart + 60 * 31);
+        ASSERT_NE(silence, nullptr);
+        const bool invalidInSilence = c.timeMarks || c.timeMarkOption;
+        EXPECT_EQ(silence->valid, !invalidInSilence);
+        if (!invalidInSilence)
+        {
+            EXPECT_EQ(silence->value, 29);
+        }
+        // The row at the end itself is not replayed.
+        EXPECT_EQ(a.GetLong(), 59);
+        EXPECT_EQ(b.GetLong(), 159);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseRetrievalTest,

@@ -60,6 +60,7 @@ class RecordingHost : public ArchiveReplayHost
 {
 public:
     BOOL Yield(LONGLONG) override { return ++m_yields <= m_cancelAfter ? TRUE : FALSE; }
+    BOOL YieldText(const CString&) override { return TRUE; }
     LONGLONG GetNow() override { return m_now; }
     void AdvanceGraphsBefore(LONGLONG t) override { Record(t); }
     void AdvanceGraphsToEnd(LONGLONG t) override { m_toEnd.push_back(t); }

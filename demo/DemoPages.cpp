@@ -13,6 +13,7 @@
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/TermoMetr.h"
+#include "korvo/objects/Text.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -87,6 +88,19 @@ void Label(COnePage& page, RECT where, const char* variable, WORD font, int hAli
     Place(page, label, where);
 }
 
+// A fixed text of the drawing, in the label font's height, on one line in the middle.
+void Caption(COnePage& page, RECT where, const char* text, WORD font, int hAlign = 0)
+{
+    auto* caption = new CText;
+    caption->m_strText = text;
+    caption->m_crText = kPanelText;
+    caption->m_nFont = font;
+    caption->m_nFontHeight = 14;
+    caption->m_nFlags =
+        static_cast<BYTE>(hAlign | 2 << CText::kVAlignShift | CText::kTransparent | CText::kSingleLine);
+    Place(page, caption, where);
+}
+
 // A value with its unit, by the display mask (for example #0.00" m").
 void Value(COnePage& page, RECT where, const char* variable, int type, const char* mask, WORD font)
 {
@@ -154,6 +168,8 @@ void Bar(COnePage& page, CNewBar* bar, RECT where, const char* variable, bool sh
     Place(page, bar, where);
 }
 
+// The overview's live objects; its drawing lies beneath them (AddOverviewDrawing), its labels
+// are fixed texts.
 COnePage* Overview(const Fonts& f)
 {
     COnePage* page = NewPage("Overview", kOverviewPage);
@@ -161,41 +177,41 @@ COnePage* Overview(const Fonts& f)
     Label(p, {0, 12, 780, 42}, kTitleOverview, f.title, 2, CDynText::kFormatValue);
 
     // The pump fills the tank.
-    Label(p, {40, 90, 240, 110}, kPump, f.label);
+    Caption(p, {40, 90, 240, 110}, "Feed pump P1", f.label);
     TwoState(p, {40, 114, 240, 164}, kPump, "STOPPED", RGB(240, 128, 128), "RUNNING", RGB(128, 224, 128),
              f.button);
-    Label(p, {40, 176, 145, 198}, kInflow, f.label);
+    Caption(p, {40, 176, 145, 198}, "Inflow from P1", f.label);
     Value(p, {145, 176, 240, 198}, kInflow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
 
     // The tank.
-    Label(p, {290, 60, 490, 82}, kLevel, f.label, 2);
+    Caption(p, {290, 60, 490, 82}, "Tank T1 level", f.label, 2);
     Bar(p, new CVerticalBarNew, {350, 86, 430, 356}, kLevel, true);
     Value(p, {320, 364, 460, 390}, kLevel, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
 
     // The outlet valve empties it.
-    Label(p, {540, 90, 740, 110}, kValve, f.label);
+    Caption(p, {540, 90, 740, 110}, "Outlet valve V1", f.label);
     TwoState(p, {540, 114, 740, 164}, kValve, "CLOSED", RGB(240, 128, 128), "OPEN", RGB(128, 224, 128),
              f.button);
-    Label(p, {510, 176, 650, 198}, kFlow, f.label);
+    Caption(p, {510, 176, 650, 198}, "Outflow through V1", f.label);
     Value(p, {650, 176, 740, 198}, kFlow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
 
     // The pump's set point, with two presets.
-    Label(p, {40, 250, 240, 270}, kSetPoint, f.label);
+    Caption(p, {40, 250, 240, 270}, "Set point of P1", f.label);
     Value(p, {40, 274, 240, 298}, kSetPoint, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
     SetValueButton(p, {40, 306, 135, 340}, "20 m3/h", kSetPoint, CSetValue::kTypeFloat, 20.0f, f.button);
     SetValueButton(p, {145, 306, 240, 340}, "36 m3/h", kSetPoint, CSetValue::kTypeFloat, 36.0f, f.button);
 
     // The peer installation's tank, read over DDE and over OPC, and what it wrote here.
-    Label(p, {510, 250, 650, 272}, kPeerLevelDde, f.label);
+    Caption(p, {510, 250, 650, 272}, "Peer level (DDE)", f.label);
     Value(p, {650, 250, 740, 272}, kPeerLevelDde, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
-    Label(p, {510, 278, 650, 300}, kPeerLevelOpc, f.label);
+    Caption(p, {510, 278, 650, 300}, "Peer level (OPC)", f.label);
     Value(p, {650, 278, 740, 300}, kPeerLevelOpc, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
-    Label(p, {510, 306, 650, 328}, kRemoteAck, f.label);
+    Caption(p, {510, 306, 650, 328}, "Written by the peer", f.label);
     Value(p, {650, 306, 740, 328}, kRemoteAck, CDynText::kTypeLong, "#######0", f.value);
     SetValueButton(p, {560, 386, 740, 424}, "Plant state >", kPageSelect, CSetValue::kTypeLong,
                    static_cast<float>(kPlantStatePage), f.button);
 
-    Label(p, {40, 440, 270, 462}, "RUN_CYCLES", f.label);
+    Caption(p, {40, 440, 270, 462}, "Run cycles counted by the script", f.label);
     Value(p, {270, 440, 360, 462}, "RUN_CYCLES", CDynText::kTypeLong, "#######0", f.value);
     SetValueButton(p, {380, 432, 550, 470}, "Instruments >", kPageSelect, CSetValue::kTypeLong,
                    static_cast<float>(kInstrumentsPage), f.button);

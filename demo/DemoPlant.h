@@ -2,6 +2,9 @@
 // schedule, the report and the peer stations agree on.
 #pragma once
 
+#include "platform/base/Types.h"
+
+#include <functional>
 #include <string>
 
 class CFontBitmapTables;
@@ -48,6 +51,14 @@ void AddPages(CProjectContent& content, CFontBitmapTables& tables);
 // point slider and a level lamp, with the bitmaps it writes into `folder`; the overview gets
 // a button that opens it.
 void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const char* folder);
+// The overview's drawing of the plant beneath its live objects: the tank, the pipes with their
+// joints, the pump as a picture written into `folder`, the labels (one turned along the tank)
+// and the current recipe and variant; false when the picture cannot be written.
+bool AddOverviewDrawing(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);
+// Writes a 24-bit bitmap file, pixel(x, y) its colour (y from the top), and enters it in the
+// tables; its slot.
+WORD WriteBitmapFile(CFontBitmapTables& tables, const std::string& path, int width, int height,
+                     const std::function<COLORREF(int, int)>& pixel);
 // The plant state page, after the others, with the bitmap files it shows written into
 // `folder`; false when they cannot be written.
 bool AddPlantStatePage(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);

@@ -25,6 +25,7 @@
 #include "korvo/model/SysDescription.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/BarIndicator.h"
+#include "korvo/objects/Cara.h"
 #include "korvo/objects/DynBit.h"
 #include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
@@ -32,10 +33,16 @@
 #include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
+#include "korvo/objects/Obdel.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/Propoj.h"
 #include "korvo/objects/Ramec.h"
+#include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Sipka.h"
+#include "korvo/objects/StaBit.h"
 #include "korvo/objects/TermoMetr.h"
+#include "korvo/objects/Text.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
@@ -683,4 +690,161 @@ TEST_F(DemoPlantTest, InRunModeTheProfilePageFollowsThePlant)
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_profile_page_stopped.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     EXPECT_EQ(m_frame->m_runFlag, 0);
+}
+
+// The overview is a drawing of the plant beneath its live objects: the tank, the pipes and their
+// joints, the pump's picture that the generator wrote, fixed labels (the tank's name turned up
+// its side) where texts showed the variables' comments, and the current recipe and variant,
+// which follow the main window's recipe lists (a scratch receipt.dat of this installation).
+TEST_F(DemoPlantTest, TheOverviewDrawsThePlantAndShowsTheCurrentRecipe)
+{
+    COnePage& page = *Page(0);
+    std::map<std::string, int> kinds;
+    CStaBit* pump = nullptr;
+    RECT pumpAt{};
+    RECT tankAt{};
+    RECT turnedAt{};
+    std::vector<std::pair<CReceiptText*, RECT>> recipeTexts;
+    std::vector<std::string> labels;
+    int firstLive = -1;
+    for (int i = 0; i < page.GetItemCount(); ++i)
+    {
+        CKisRect* object = page.GetItem(i)->GetObject(0);
+        const RECT at = *page.GetItem(i)->GetRect();
+        ++kinds[object->GetRuntimeClass()->m_lpszClassName];
+        if (object->IsDynamic() && firstLive < 0)
+            firstLive = i;
+        if (auto* bitmap = dynamic_cast<CStaBit*>(object))
+        {
+            pump = bitmap;
+            pumpAt = at;
+        }
+        else if (auto* shape = dynamic_cast<CObdel*>(object); shape && (shape->m_nFlags & CObdel::kRounded))
+            tankAt = at;
+        else if (auto* text = dynamic_cast<CText*>(object))
+        {
+            labels.push_back(text->m_strText.Str());
+            const LOGFONT* font = GetAppLogFont(text->m_nFont);
+            ASSERT_NE(font, nullptr) << text->m_strText.Str();
+            if (font->lfEscapement == 900)
+                turnedAt = at;
+        }
+        else if (auto* recipe = dynamic_cast<CReceiptText*>(object))
+            recipeTexts.emplace_back(recipe, at);
+        // The comments of the variables are fixed labels now; the title still shows its text.
+        if (auto* dynamic = dynamic_cast<CDynText*>(object))
+        {
+            EXPECT_NE(dynamic->m_nFormat, CDynText::kFormatComment)
+                << dynamic->GetVarName(CDynText::kValueSlot);
+        }
+    }
+    EXPECT_EQ(kinds["CObdel"], 2);
+    EXPECT_EQ(kinds["CCara"], 4);
+    EXPECT_EQ(kinds["CPropoj"], 4);
+    EXPECT_EQ(kinds["CStaBit"], 1);
+    EXPECT_EQ(kinds["CReceiptText"], 2);
+    EXPECT_EQ(kinds["CText"], 13);
+    for (const char* label :
+         {"Feed pump P1", "Tank T1 level", "Outlet valve V1", "TANK T1", "Recipe", "Variant"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    EXPECT_GT(firstLive, 0) << "the drawing lies beneath the live objects";
+    for (int i = firstLive; i < page.GetItemCount(); ++i)
+    {
+        EXPECT_EQ(dynamic_cast<CCara*>(page.GetItem(i)->GetObject(0)), nullptr) << i;
+    }
+    // The pump's picture is the generator's file beside the project, 48 x 48.
+    ASSERT_NE(pump, nullptr);
+    EXPECT_NE(GetAppBitmapName(pump->m_nBitmap).Find("feed_pump.bmp"), -1);
+    ASSERT_NE(GetAppBitmap(pump->m_nBitmap), nullptr);
+    EXPECT_EQ(CRect(pump->m_rect).Size(), CSize(48, 48));
+    EXPECT_NE(turnedAt.right, 0);
+    ASSERT_EQ(recipeTexts.size(), 2u);
+
+    // A scratch receipt.dat for this installation, written by the demo generator as a scratch
+    // installation gets it: the demo's data file is the variant "Standard" of "Tank fill", the
+    // second over all recipes. It is read as the program reads it at start, and the variant is
+    // made current as the recipe list makes it.
+    const std::string program = HostPath(m_frame->m_exeFile.GetString());
+    const std::string command = "env ASAN_OPTIONS=detect_leaks=0 " + std::string(KORVO_BIN_DIR) +
+                                "/korvodemo --recipes '" + m_folder + "/demo' '" + program + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(m_document->Content().m_dataFilePath, SystemPath(m_folder + "/demo/Demo.KDF"));
+    ASSERT_TRUE(m_frame->LoadReceiptFile(m_frame->m_exeFile));
+    ASSERT_EQ(m_frame->GetRecipeCount(), 1);
+    EXPECT_EQ(m_frame->GetVariantFile(1), m_document->Content().m_dataFilePath);
+    m_frame->SetVariantIndex(1);
+
+    // In run mode the variant stays current: its data file is the project's.
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    EXPECT_EQ(m_frame->m_variantIndex, 1);
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Cycle();
+    view->Invalidate();
+    AfxPumpWaitingMessages();
+    const std::string picture = korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_overview_drawing.png");
+    auto shown = [&] {
+        std::string text;
+        for (const auto& [recipe, at] : recipeTexts)
+            text += (recipe->m_nNameChoice == CReceiptText::kRecipeName ? "recipe " : " variant ") +
+                    recipe->m_strShown.Str();
+        return text;
+    };
+    EXPECT_EQ(shown(), "recipe Tank fill variant Standard");
+
+    CClientDC dc(view);
+    const POINT scroll = view->GetScrollPosition();
+    auto pixel = [&](LONG x, LONG y) { return dc.GetPixel(x - scroll.x, y - scroll.y); };
+    // Inside the tank beside the bar, the pump's body, the feed pipe, the recipe text's
+    // background and its letters.
+    EXPECT_EQ(pixel(tankAt.left + 6, (tankAt.top + tankAt.bottom) / 2), RGB(210, 226, 240));
+    EXPECT_EQ(pixel(pumpAt.left + 10, pumpAt.top + 26), RGB(0, 150, 70));
+    EXPECT_EQ(pixel(pumpAt.left + 1, pumpAt.top + 1), RGB(192, 192, 192))
+        << "the picture's corner is left out";
+    EXPECT_EQ(pixel(321, 142), RGB(0, 96, 192));
+    const RECT recipeAt = recipeTexts[0].second;
+    EXPECT_EQ(pixel(recipeAt.right - 2, recipeAt.top + 2), RGB(255, 255, 224));
+    auto darkIn = [&](RECT r) {
+        int dark = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                dark += pixel(x, y) == RGB(32, 48, 80);
+        return dark;
+    };
+    EXPECT_GT(darkIn(recipeAt), 20);
+    // The turned name stands taller than it is wide.
+    int top = turnedAt.bottom, bottom = turnedAt.top, left = turnedAt.right, right = turnedAt.left;
+    for (LONG y = turnedAt.top; y < turnedAt.bottom; ++y)
+        for (LONG x = turnedAt.left; x < turnedAt.right; ++x)
+            if (pixel(x, y) == RGB(32, 48, 80))
+            {
+                top = std::min<int>(top, y);
+                bottom = std::max<int>(bottom, y);
+                left = std::min<int>(left, x);
+                right = std::max<int>(right, x);
+            }
+    EXPECT_GT(bottom - top, 2 * (right - left)) << left << "," << top << " " << right << "," << bottom;
+
+    // Another variant made current shows at the next drawing, without anything else told.
+    m_frame->SetVariantIndex(0);
+    view->Invalidate();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(shown(), "recipe Tank fill variant Gentle");
+    // None current: no names, only the texts' background.
+    m_frame->SetVariantIndex(-1);
+    view->Invalidate();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(shown(), "recipe  variant ");
+    EXPECT_EQ(darkIn(recipeAt), 0);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 0);
+    (void)picture;
 }

@@ -222,3 +222,8 @@
 #define IDC_BORDER_NONE 2214
 #define IDC_BORDER_SUNKEN 2215
 #define IDC_BORDER_RAISED 2216
+
+// ---- The spin control's dialog (directions 2120-2123, range 2139/2140 and types 2143/2144
+// as above).
+#define IDD_SPIN 118
+#define IDC_SPIN_STEP 2156

@@ -12,6 +12,7 @@
 #include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/Spin.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
 #include "korvo/project/ProjectContent.h"
@@ -156,6 +157,20 @@ void SetValueButton(COnePage& page, RECT where, const char* caption, const char*
     Place(page, button, where);
 }
 
+// A spin over a float variable within 0 to 50: up by the step, or down.
+void SpinOver(COnePage& page, RECT where, const char* variable, float step)
+{
+    auto* spin = new CSpin;
+    spin->ChangeValueType(CSpin::kTypeFloat);
+    spin->SetDirection(step > 0 ? CSpin::kUp : CSpin::kDown);
+    spin->m_min.SetFloat(0.0f);
+    spin->m_max.SetFloat(50.0f);
+    spin->m_step.SetFloat(step);
+    spin->SetVarName(CSpin::kTargetSlot, variable);
+    Place(page, spin, where);
+    spin->RecalcMetrics();
+}
+
 // A bar coloured by the state of the variable's limits (showLimits) or plain green.
 void Bar(COnePage& page, CNewBar* bar, RECT where, const char* variable, bool showLimits)
 {
@@ -198,6 +213,9 @@ COnePage* Overview(const Fonts& f)
     // The pump's set point, with two presets.
     Caption(p, {40, 250, 240, 270}, "Set point of P1", f.label);
     Value(p, {40, 274, 240, 298}, kSetPoint, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+    // Up and down by one while held.
+    SpinOver(p, {246, 276, 266, 296}, kSetPoint, 1.0f);
+    SpinOver(p, {270, 276, 290, 296}, kSetPoint, -1.0f);
     SetValueButton(p, {40, 306, 135, 340}, "20 m3/h", kSetPoint, CSetValue::kTypeFloat, 20.0f, f.button);
     SetValueButton(p, {145, 306, 240, 340}, "36 m3/h", kSetPoint, CSetValue::kTypeFloat, 36.0f, f.button);
 

@@ -40,6 +40,7 @@
 #include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Sipka.h"
+#include "korvo/objects/Spin.h"
 #include "korvo/objects/StaBit.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
@@ -51,6 +52,7 @@
 
 #include "engine/evalcore/MathDLLs.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Path.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -847,4 +849,94 @@ TEST_F(DemoPlantTest, TheOverviewDrawsThePlantAndShowsTheCurrentRecipe)
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 0);
     (void)picture;
+}
+
+// The set point's up spin held with the mouse in the overview's window: a step at the press,
+// another after the main window's repeat delay, then one every repeat period; off the button the
+// steps pause, back on it they go on. The release writes the value.
+TEST_F(DemoPlantTest, TheSetPointSpinStepsWhileHeldAndPausesOffTheButton)
+{
+    COnePage& page = *Page(0);
+    CSpin* up = nullptr;
+    CSpin* down = nullptr;
+    RECT upAt{};
+    for (int i = 0; i < page.GetItemCount(); ++i)
+    {
+        auto* spin = dynamic_cast<CSpin*>(page.GetItem(i)->GetObject(0));
+        if (!spin)
+            continue;
+        EXPECT_STREQ(spin->GetVarName(CSpin::kTargetSlot), demo::kSetPoint);
+        if (spin->GetDirection() == CSpin::kUp)
+        {
+            up = spin;
+            upAt = *page.GetItem(i)->GetRect();
+        }
+        else
+            down = spin;
+    }
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->GetDirection(), CSpin::kDown);
+    EXPECT_EQ(down->m_step.Float(), -1.0f);
+
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    CPMaker* setPoint = Variable(demo::kSetPoint);
+    setPoint->WriteFloat(20.0f);
+    Cycle();
+    AfxPumpWaitingMessages();
+    ASSERT_EQ(setPoint->GetFloat(), 20.0f);
+    EXPECT_EQ(up->m_current.Float(), 20.0f);
+
+    // The repeat timer runs on the process clock from here.
+    ManualClock clock(GetClock().CalendarMilliseconds(), ::GetTickCount());
+    SetClock(&clock);
+    const DWORD delay = m_frame->GetAutoRepeatDelay();
+    const DWORD period = m_frame->GetAutoRepeatInterval();
+    ASSERT_GE(delay, 250u);
+    ASSERT_GE(period, 100u);
+    const CPoint on = view->PageToClient(POINT{(upAt.left + upAt.right) / 2, (upAt.top + upAt.bottom) / 2});
+    const CPoint off = view->PageToClient(POINT{upAt.left + 100, upAt.top - 60});
+    auto mouse = [&](UINT message, CPoint at) {
+        view->SendMessage(message, message == WM_MOUSEMOVE ? MK_LBUTTON : 0, MAKELPARAM(at.x, at.y));
+        AfxPumpWaitingMessages();
+    };
+    auto advance = [&](DWORD ms) {
+        clock.Advance(ms);
+        AfxPumpWaitingMessages();
+    };
+    mouse(WM_LBUTTONDOWN, on);
+    EXPECT_TRUE(up->IsPressed());
+    EXPECT_EQ(up->m_current.Float(), 21.0f);
+    advance(delay - 1);
+    EXPECT_EQ(up->m_current.Float(), 21.0f);
+    advance(1);
+    EXPECT_EQ(up->m_current.Float(), 22.0f);
+    advance(period);
+    EXPECT_EQ(up->m_current.Float(), 23.0f);
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_spin_held.png");
+    // Off the button the spin shows the variable's own value meanwhile; no step is made.
+    mouse(WM_MOUSEMOVE, off);
+    EXPECT_FALSE(up->IsPressed());
+    advance(3 * period);
+    EXPECT_EQ(setPoint->GetFloat(), 20.0f);
+    mouse(WM_MOUSEMOVE, on);
+    advance(period);
+    EXPECT_EQ(up->m_current.Float(), 24.0f);
+    mouse(WM_LBUTTONUP, on);
+    EXPECT_FALSE(up->IsPressed());
+    EXPECT_EQ(setPoint->GetFloat(), 24.0f);
+    advance(5 * period);
+    EXPECT_EQ(setPoint->GetFloat(), 24.0f);
+    SetClock(nullptr);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
 }

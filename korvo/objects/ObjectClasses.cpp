@@ -22,6 +22,7 @@
 #include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Spin.h"
+#include "korvo/objects/StepButton.h"
 #include "korvo/objects/Sipka.h"
 #include "korvo/objects/StaBit.h"
 #include "korvo/objects/TermoMetr.h"
@@ -71,6 +72,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CStaBit)),
         AFX_CLASSINIT(RUNTIME_CLASS(CReceiptText)),
         AFX_CLASSINIT(RUNTIME_CLASS(CSpin)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStepButton)),
     };
     (void)classes;
 }

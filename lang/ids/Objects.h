@@ -227,3 +227,10 @@
 // as above).
 #define IDD_SPIN 118
 #define IDC_SPIN_STEP 2156
+
+// ---- The step button's dialog (current state 2148 with its up-down control 2266, state count
+// 2165, pressed look 2176 and the face controls as above).
+#define IDD_STEP_BUTTON 129
+#define IDC_STEPS_UP 2156
+#define IDC_WRAP_AROUND 2180
+#define IDC_TWO_LOOKS 2391

@@ -289,6 +289,9 @@ void AddPlant(CStation& plant)
     setPoint->Flags.SoftSchedulAllowed = 1;
     Archive(*setPoint);
     Initial(*setPoint, 36.0f);
+    // Stepped by the operator's step button; nothing else reads it.
+    CPMaker* mode = NewVariable(block, kTypeInternal, demo::kMode, "Mode of P1", nullptr, kValueLong);
+    Initial(*mode, 0);
 
     // The pages' titles.
     for (const auto& [name, title] : {std::pair{demo::kTitleOverview, "Tank plant T1 - overview"},

@@ -13,6 +13,7 @@
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Spin.h"
+#include "korvo/objects/StepButton.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
 #include "korvo/project/ProjectContent.h"
@@ -22,6 +23,8 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace demo
 {
@@ -171,6 +174,28 @@ void SpinOver(COnePage& page, RECT where, const char* variable, float step)
     spin->RecalcMetrics();
 }
 
+// A step button over a state variable: one look a state, each caption on its colour, a press
+// steps up and wraps round.
+void StepOver(COnePage& page, RECT where, const char* variable,
+              std::initializer_list<std::pair<const char*, COLORREF>> states, WORD font)
+{
+    auto* button = new CStepButton;
+    button->SetStateCount(static_cast<int>(states.size()));
+    int look = 0;
+    for (const auto& [caption, colour] : states)
+    {
+        button->m_captions.SetAt(look, caption);
+        // Centred both ways on the colour.
+        button->m_faceWords.SetAt(look, (kDefaultFaceWord & ~(0x0Fu << kFaceHAlignShift) & ~kFaceColorMask) |
+                                            2u << kFaceHAlignShift | 2u << kFaceVAlignShift | colour);
+        ++look;
+    }
+    button->m_nFont = font;
+    button->m_nFontHeight = 14;
+    button->SetVarName(CStepButton::kTargetSlot, variable);
+    Place(page, button, where);
+}
+
 // A bar coloured by the state of the variable's limits (showLimits) or plain green.
 void Bar(COnePage& page, CNewBar* bar, RECT where, const char* variable, bool showLimits)
 {
@@ -216,6 +241,11 @@ COnePage* Overview(const Fonts& f)
     // Up and down by one while held.
     SpinOver(p, {246, 276, 266, 296}, kSetPoint, 1.0f);
     SpinOver(p, {270, 276, 290, 296}, kSetPoint, -1.0f);
+    // The pump's mode, stepped by the operator.
+    Caption(p, {40, 406, 110, 428}, "Mode", f.label);
+    StepOver(p, {110, 404, 240, 430}, kMode,
+             {{"Off", RGB(192, 192, 192)}, {"Manual", RGB(255, 224, 128)}, {"Auto", RGB(128, 224, 128)}},
+             f.button);
     SetValueButton(p, {40, 306, 135, 340}, "20 m3/h", kSetPoint, CSetValue::kTypeFloat, 20.0f, f.button);
     SetValueButton(p, {145, 306, 240, 340}, "36 m3/h", kSetPoint, CSetValue::kTypeFloat, 36.0f, f.button);
 

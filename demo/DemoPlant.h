@@ -19,6 +19,7 @@ constexpr const char* kInflow = "INFLOW";      // m3/h delivered by the pump
 constexpr const char* kPump = "PUMP";          // 0 stopped, 1 running
 constexpr const char* kValve = "VALVE";        // 0 closed, 1 open
 constexpr const char* kSetPoint = "SP_INFLOW"; // the pump's delivery set point, m3/h
+constexpr const char* kMode = "MODE";          // the pump's mode: 0 off, 1 manual, 2 auto
 constexpr const char* kPageSelect = "PAGE_SELECT";
 constexpr const char* kInputEnable = "INPUT_ENABLE"; // operator input on (1) or off (0)
 constexpr const char* kRemoteAck = "REMOTE_ACK";

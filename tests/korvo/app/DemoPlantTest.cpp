@@ -42,6 +42,7 @@
 #include "korvo/objects/Sipka.h"
 #include "korvo/objects/Spin.h"
 #include "korvo/objects/StaBit.h"
+#include "korvo/objects/StepButton.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -745,7 +746,7 @@ TEST_F(DemoPlantTest, TheOverviewDrawsThePlantAndShowsTheCurrentRecipe)
     EXPECT_EQ(kinds["CPropoj"], 4);
     EXPECT_EQ(kinds["CStaBit"], 1);
     EXPECT_EQ(kinds["CReceiptText"], 2);
-    EXPECT_EQ(kinds["CText"], 13);
+    EXPECT_EQ(kinds["CText"], 14);
     for (const char* label :
          {"Feed pump P1", "Tank T1 level", "Outlet valve V1", "TANK T1", "Recipe", "Variant"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
@@ -938,5 +939,64 @@ TEST_F(DemoPlantTest, TheSetPointSpinStepsWhileHeldAndPausesOffTheButton)
     advance(5 * period);
     EXPECT_EQ(setPoint->GetFloat(), 24.0f);
     SetClock(nullptr);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+}
+
+// The pump's mode on the overview: a step button over MODE with the looks Off, Manual and Auto.
+// A press steps up (wrapping round), a press with Shift steps back; the button shows the look of
+// the variable's state.
+TEST_F(DemoPlantTest, TheModeStepButtonStepsUpAndWithShiftBack)
+{
+    COnePage& page = *Page(0);
+    CStepButton* button = nullptr;
+    RECT at{};
+    for (int i = 0; i < page.GetItemCount() && !button; ++i)
+    {
+        button = dynamic_cast<CStepButton*>(page.GetItem(i)->GetObject(0));
+        at = *page.GetItem(i)->GetRect();
+    }
+    ASSERT_NE(button, nullptr);
+    EXPECT_STREQ(button->GetVarName(CStepButton::kTargetSlot), demo::kMode);
+    ASSERT_EQ(button->GetStateCount(), 3);
+    EXPECT_EQ(button->m_captions.GetAt(1), "Manual");
+    EXPECT_NE(button->m_nFlags & CStepButton::kWrap, 0);
+
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    CPMaker* mode = Variable(demo::kMode);
+    Cycle();
+    AfxPumpWaitingMessages();
+    ASSERT_EQ(mode->GetLong(), 0);
+    const CPoint centre = view->PageToClient(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+    auto press = [&](WPARAM keys) {
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(centre.x, centre.y));
+        view->SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(centre.x, centre.y));
+        Cycle();
+        AfxPumpWaitingMessages();
+    };
+    const struct
+    {
+        WPARAM keys;
+        LONG after;
+        const char* shown;
+    } presses[] = {
+        {0, 1, "Manual"}, {0, 2, "Auto"}, {0, 0, "Off"}, {MK_SHIFT, 2, "Auto"}, {MK_SHIFT, 1, "Manual"}};
+    for (const auto& p : presses)
+    {
+        SCOPED_TRACE(p.after);
+        press(p.keys);
+        EXPECT_EQ(mode->GetLong(), p.after);
+        EXPECT_FALSE(button->IsPressed());
+        CString shown;
+        button->GetValueText(mode, shown);
+        EXPECT_EQ(shown, CString(p.shown));
+        EXPECT_EQ(button->m_captions.GetAt(button->GetCurrentLook()), CString(p.shown));
+    }
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_mode_step_button.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
 }

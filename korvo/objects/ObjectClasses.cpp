@@ -23,6 +23,7 @@
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Spin.h"
 #include "korvo/objects/StepButton.h"
+#include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/Sipka.h"
 #include "korvo/objects/StaBit.h"
 #include "korvo/objects/TermoMetr.h"
@@ -73,6 +74,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CReceiptText)),
         AFX_CLASSINIT(RUNTIME_CLASS(CSpin)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStepButton)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CSwitchPage)),
     };
     (void)classes;
 }

@@ -234,3 +234,8 @@
 #define IDC_STEPS_UP 2156
 #define IDC_WRAP_AROUND 2180
 #define IDC_TWO_LOOKS 2391
+
+// ---- The page switch's dialog (pressed look 2176, frame 2179 and the face controls as above).
+#define IDD_SWITCH_PAGE 130
+#define IDC_SWITCH_TWO_LOOKS 2165
+#define IDC_TARGET_PAGE 2181

@@ -43,6 +43,7 @@
 #include "korvo/objects/Spin.h"
 #include "korvo/objects/StaBit.h"
 #include "korvo/objects/StepButton.h"
+#include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -998,5 +999,71 @@ TEST_F(DemoPlantTest, TheModeStepButtonStepsUpAndWithShiftBack)
         EXPECT_EQ(button->m_captions.GetAt(button->GetCurrentLook()), CString(p.shown));
     }
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_mode_step_button.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+}
+
+// Page switches on the overview in the real main window: run start resolves their targets by
+// name; a click opens the target page, a switch whose target is no page does nothing, and
+// without the right to navigate pages a switch cannot be pressed.
+TEST_F(DemoPlantTest, APageSwitchOpensItsPageOnlyWithATargetAndTheRight)
+{
+    COnePage& overview = *Page(0);
+    auto add = [&](const char* target, RECT where) {
+        auto* button = new CSwitchPage;
+        button->SetRect(RECT{0, 0, where.right - where.left, where.bottom - where.top});
+        button->m_targetName = target;
+        button->m_captions.SetAt(0, target);
+        auto* item = new COneItem;
+        item->m_rcDesign = MakeDesignRect(where);
+        item->m_rect = where;
+        item->AddObject(button);
+        overview.AddItem(item);
+        return button;
+    };
+    CSwitchPage* flows = add("Flows", RECT{40, 470, 200, 496});
+    CSwitchPage* nowhere = add("No such page", RECT{210, 470, 370, 496});
+    // As the editor reports a changed page: run start links its objects again.
+    m_frame->SetPagesChanged();
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    EXPECT_EQ(flows->GetTargetPage(), Page(1));
+    EXPECT_EQ(nowhere->GetTargetPage(), nullptr);
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Cycle();
+    AfxPumpWaitingMessages();
+    auto click = [&](RECT where) {
+        const CPoint at =
+            view->PageToClient(POINT{(where.left + where.right) / 2, (where.top + where.bottom) / 2});
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        AfxPumpWaitingMessages();
+    };
+    const struct
+    {
+        const char* name;
+        WORD level;
+        RECT where;
+        int opened;
+    } clicks[] = {
+        {"no target", 0, RECT{210, 470, 370, 496}, -1},
+        {"without the right", CMainFrameState::kLevelAfterStart, RECT{40, 470, 200, 496}, -1},
+        {"the flow page", 0, RECT{40, 470, 200, 496}, 1},
+    };
+    for (const auto& c : clicks)
+    {
+        SCOPED_TRACE(c.name);
+        m_frame->m_pageIndex = -1;
+        m_frame->m_accessLevel = c.level;
+        click(c.where);
+        EXPECT_FALSE(flows->IsPressed());
+        EXPECT_EQ(m_frame->m_pageIndex, c.opened);
+        EXPECT_EQ(ViewOf(1) != nullptr, c.opened == 1);
+    }
+    m_frame->m_accessLevel = 0;
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_page_switch.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
 }

@@ -257,7 +257,7 @@ void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const ch
     {
         auto* overview = static_cast<COnePage*>(content.m_pages.GetAt(i));
         if (overview->m_nNumber == kOverviewPage)
-            PageButton(*overview, {560, 344, 740, 382}, "Motion page >", kMotionPage, value);
+            AddPageSwitch(*overview, {560, 344, 740, 382}, "Motion page >", "Motion", value);
     }
 }
 } // namespace demo

@@ -14,6 +14,7 @@
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Spin.h"
 #include "korvo/objects/StepButton.h"
+#include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
 #include "korvo/project/ProjectContent.h"
@@ -208,6 +209,28 @@ void Bar(COnePage& page, CNewBar* bar, RECT where, const char* variable, bool sh
     Place(page, bar, where);
 }
 
+} // namespace
+
+void AddPageSwitch(COnePage& page, RECT where, const char* caption, const char* target, WORD font)
+{
+    auto* button = new CSwitchPage;
+    button->m_targetName = target;
+    button->SetTwoLooks(TRUE);
+    for (int look = 0; look < 2; ++look)
+    {
+        button->m_captions.SetAt(look, caption);
+        // Centred both ways; the pressed look light blue.
+        const DWORD colour = look == 0 ? (kDefaultFaceWord & kFaceColorMask) : RGB(176, 208, 240);
+        button->m_faceWords.SetAt(look, (kDefaultFaceWord & ~(0x0Fu << kFaceHAlignShift) & ~kFaceColorMask) |
+                                            2u << kFaceHAlignShift | 2u << kFaceVAlignShift | colour);
+    }
+    button->m_nFont = font;
+    button->m_nFontHeight = 14;
+    Place(page, button, where);
+}
+
+namespace
+{
 // The overview's live objects; its drawing lies beneath them (AddOverviewDrawing), its labels
 // are fixed texts.
 COnePage* Overview(const Fonts& f)
@@ -256,18 +279,14 @@ COnePage* Overview(const Fonts& f)
     Value(p, {650, 278, 740, 300}, kPeerLevelOpc, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
     Caption(p, {510, 306, 650, 328}, "Written by the peer", f.label);
     Value(p, {650, 306, 740, 328}, kRemoteAck, CDynText::kTypeLong, "#######0", f.value);
-    SetValueButton(p, {560, 386, 740, 424}, "Plant state >", kPageSelect, CSetValue::kTypeLong,
-                   static_cast<float>(kPlantStatePage), f.button);
+    AddPageSwitch(p, {560, 386, 740, 424}, "Plant state >", "Plant state", f.button);
 
     Caption(p, {40, 440, 270, 462}, "Run cycles counted by the script", f.label);
     Value(p, {270, 440, 360, 462}, "RUN_CYCLES", CDynText::kTypeLong, "#######0", f.value);
-    SetValueButton(p, {380, 432, 550, 470}, "Instruments >", kPageSelect, CSetValue::kTypeLong,
-                   static_cast<float>(kInstrumentsPage), f.button);
-    SetValueButton(p, {560, 432, 740, 470}, "Flow page >", kPageSelect, CSetValue::kTypeLong,
-                   static_cast<float>(kFlowPage), f.button);
+    AddPageSwitch(p, {380, 432, 550, 470}, "Instruments >", "Instruments", f.button);
+    AddPageSwitch(p, {560, 432, 740, 470}, "Flow page >", "Flows", f.button);
     // Within the part of the page its window shows before it is enlarged.
-    SetValueButton(p, {40, 206, 240, 240}, "Profile page >", kPageSelect, CSetValue::kTypeLong,
-                   static_cast<float>(kProfilePage), f.button);
+    AddPageSwitch(p, {40, 206, 240, 240}, "Profile page >", "Profile", f.button);
     return page;
 }
 

@@ -2,12 +2,14 @@
 // schedule, the report and the peer stations agree on.
 #pragma once
 
+#include "platform/base/Rect.h"
 #include "platform/base/Types.h"
 
 #include <functional>
 #include <string>
 
 class CFontBitmapTables;
+class COnePage;
 class CProjectContent;
 
 namespace demo
@@ -52,6 +54,8 @@ void AddPages(CProjectContent& content, CFontBitmapTables& tables);
 // point slider and a level lamp, with the bitmaps it writes into `folder`; the overview gets
 // a button that opens it.
 void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const char* folder);
+// A two-look page switch (released grey, pressed light blue) that opens the page of that name.
+void AddPageSwitch(COnePage& page, RECT where, const char* caption, const char* target, WORD font);
 // The overview's drawing of the plant beneath its live objects: the tank, the pipes with their
 // joints, the pump as a picture written into `folder`, the labels (one turned along the tank)
 // and the current recipe and variant; false when the picture cannot be written.

@@ -189,8 +189,9 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     for (const char* shown : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint, demo::kPeerLevelDde,
                               demo::kPeerLevelOpc, demo::kRemoteAck})
         EXPECT_TRUE(Has(first, "CDynText", shown)) << shown;
-    EXPECT_EQ(first.count("CSetValue"), 7u);
-    EXPECT_TRUE(Has(first, "CSetValue", demo::kPageSelect));
+    // The set point's two presets; the pages are opened by two-look page switches.
+    EXPECT_EQ(first.count("CSetValue"), 2u);
+    EXPECT_EQ(first.count("CSwitchPage"), 5u);
     const auto second = Objects(flows);
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kFlow));
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kInflow));
@@ -232,18 +233,23 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
         }
     }
 
-    // The page buttons of the overview write the flow page's, the instruments page's, the
-    // profile page's, the motion page's and the plant state page's numbers.
-    std::vector<LONG> pages;
+    // The page switches of the overview name the flow page, the instruments page, the profile
+    // page, the motion page and the plant state page, each with a released and a pressed look.
+    std::vector<std::string> targets;
     for (int i = 0; i < overview.GetItemCount(); ++i)
     {
-        auto* button = dynamic_cast<CSetValue*>(overview.GetItem(i)->GetObject(0));
-        if (button && CString(button->GetVarName(CSetValue::kTargetSlot)) == demo::kPageSelect)
-            pages.push_back(button->m_preset.Long());
+        auto* button = dynamic_cast<CSwitchPage*>(overview.GetItem(i)->GetObject(0));
+        if (!button)
+            continue;
+        targets.push_back(button->GetTargetName());
+        EXPECT_TRUE(button->HasTwoLooks()) << targets.back();
+        bool named = false;
+        for (int p = 0; p < m_document->Content().m_pages.GetSize(); ++p)
+            named = named || Page(p)->m_strName == button->GetTargetName();
+        EXPECT_TRUE(named) << targets.back();
     }
-    std::sort(pages.begin(), pages.end());
-    EXPECT_EQ(pages, (std::vector<LONG>{demo::kFlowPage, demo::kInstrumentsPage, demo::kProfilePage,
-                                           demo::kMotionPage, demo::kPlantStatePage}));
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"Flows", "Instruments", "Motion", "Plant state", "Profile"}));
 
     // The profile page: one XY graph over the plant's flows, its first segment shown by the pump,
     // its colours chosen by the valve; every name it binds is one of the project's.

@@ -14,6 +14,8 @@
 // "Plant state" (6), opened through PAGE_SELECT (station SYSTEM, the page-switch kind);
 // INPUT_ENABLE (station SYSTEM, a constant 1) switches operator input on, so the pages' buttons
 // and value fields act.
+// The overview is a drawing of the plant (tank, pipes, the pump's picture, fixed labels and the
+// current recipe) beneath its live objects.
 // The plant's starting values are kept in the data file: the script, the operator and the peer
 // write them, and a constant is read-only.
 //
@@ -39,6 +41,11 @@
 // With "--archive-source <data source>" the project archives into that unixODBC data source
 // (the tables of scripts/archive-pg.sh) and keeps backup files through an outage; the build's
 // demo archives into the embedded database.
+//
+// "korvodemo --recipes <demo folder> <program folder>" writes an installation's receipt.dat
+// instead: the recipe "Tank fill" whose variant "Standard" (running index 1) is the data file
+// of the demo in <demo folder>, beside a variant "Gentle" of a file of its own, and the demo as
+// the one recipe project. The overview's recipe texts show the current one.
 #include "demo/DemoPlant.h"
 
 #include "korvo/model/ArchiveSettings.h"
@@ -55,6 +62,11 @@
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
+#include "korvo/screens/RecipeRecords.h"
+#include "korvo/util/StoredFileHeader.h"
+
+#include "platform/base/Archive.h"
+#include "platform/base/File.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/Path.h"
@@ -286,6 +298,9 @@ void AddPlant(CStation& plant)
     Archive(*setPoint);
     setPoint->Flags.Dearch = 1;
     Initial(*setPoint, 36.0f);
+    // Stepped by the operator's step button; nothing else reads it.
+    CPMaker* mode = NewVariable(block, kTypeInternal, demo::kMode, "Mode of P1", nullptr, kValueLong);
+    Initial(*mode, 0);
 
     // The pages' titles.
     for (const auto& [name, title] : {std::pair{demo::kTitleOverview, "Tank plant T1 - overview"},
@@ -480,16 +495,59 @@ const char kScript[] = "if (!isvalid(LEVEL)) LEVEL = 6.0;\n"
                        "if (isvalid(FLOW))"
                        " FLOW_HOUR = FLOW_HOUR + (FLOW * (float(CLOCK_TIME - FLOW_HOUR_TIME) / 3600.0));\n"
                        "FLOW_HOUR_TIME = CLOCK_TIME;\n";
+
+// receipt.dat of an installation whose copy of the demo lies in demoFolder.
+bool WriteRecipes(const std::string& demoFolder, const std::string& programFolder)
+{
+    CObArray projects;
+    CObArray recipes;
+    projects.Add(new COneProject("Demo", SystemPath(demoFolder + "/Demo.KPR")));
+    auto* recipe = new COneMainGr;
+    recipe->m_strName = "Tank fill";
+    recipe->AddVariant(new COneSecGr("Gentle", SystemPath(demoFolder + "/Gentle.KDF")));
+    recipe->AddVariant(new COneSecGr("Standard", SystemPath(demoFolder + "/Demo.KDF")));
+    recipes.Add(recipe);
+    bool written = false;
+    CFile file;
+    if (file.Open(SystemPath(programFolder + "/receipt.dat"), CFile::modeCreate | CFile::modeWrite))
+    {
+        try
+        {
+            CArchive ar(&file, CArchive::store);
+            WriteFileHeader(ar, "KVR", 313);
+            ar << &projects;
+            ar << &recipes;
+            ar.Close();
+            file.Close();
+            written = true;
+        }
+        catch (const CException&)
+        {
+            file.Abort();
+        }
+    }
+    DeleteOwnedRecords(projects);
+    DeleteOwnedRecords(recipes);
+    return written;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     // "--archive-source <data source>" writes the variant that archives into that unixODBC data
     // source, with backup files through an outage, instead of the embedded database.
+    if (argc == 4 && std::string(argv[1]) == "--recipes")
+    {
+        if (WriteRecipes(argv[2], argv[3]))
+            return 0;
+        std::fprintf(stderr, "korvodemo: receipt.dat could not be written to %s\n", argv[3]);
+        return 1;
+    }
     const bool variant = argc == 4 && std::string(argv[2]) == "--archive-source" && argv[3][0] != '\0';
     if (argc != 2 && !variant)
     {
-        std::fprintf(stderr, "usage: korvodemo <output folder> [--archive-source <data source>]\n");
+        std::fprintf(stderr, "usage: korvodemo <output folder> [--archive-source <data source>]\n"
+                             "       korvodemo --recipes <demo folder> <program folder>\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -550,6 +608,12 @@ int main(int argc, char** argv)
     content.m_scriptOptions[4] = 2;  // ... the start of the hour
     demo::AddPages(content, tables);
     demo::AddMotionPage(content, tables, folder.c_str());
+    if (!demo::AddOverviewDrawing(content, tables, folder))
+    {
+        std::fprintf(stderr, "korvodemo: the overview's pump picture could not be written to %s\n",
+                     folder.c_str());
+        return 1;
+    }
     if (!demo::AddPlantStatePage(content, tables, folder))
     {
         std::fprintf(stderr, "korvodemo: the plant state pictures could not be written to %s\n",

@@ -26,13 +26,8 @@
 
 namespace demo
 {
-namespace
-{
-constexpr COLORREF kMagenta = RGB(255, 0, 255); // left transparent
-
-// A 24-bit bitmap file, pixel(x, y) its colour (y from the top); the slot of the tables.
-WORD WriteBitmap(CFontBitmapTables& tables, const std::string& path, int width, int height,
-                 const std::function<COLORREF(int, int)>& pixel)
+WORD WriteBitmapFile(CFontBitmapTables& tables, const std::string& path, int width, int height,
+                     const std::function<COLORREF(int, int)>& pixel)
 {
     const int row = (width * 3 + 3) / 4 * 4;
     std::vector<unsigned char> bytes;
@@ -72,6 +67,10 @@ WORD WriteBitmap(CFontBitmapTables& tables, const std::string& path, int width, 
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<WORD>(tables.AddBitmap(SystemPath(path)));
 }
+
+namespace
+{
+constexpr COLORREF kMagenta = RGB(255, 0, 255); // left transparent
 
 // A pump symbol: a disc of the colour with a white impeller, on magenta.
 COLORREF PumpPixel(int x, int y, COLORREF body)
@@ -179,18 +178,19 @@ WORD AddFont(CFontBitmapTables& tables, LONG height, LONG weight)
 void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const char* folder)
 {
     const std::string at = std::string(folder) + "/";
-    const WORD pumpStopped = WriteBitmap(tables, at + "pump_stopped.bmp", 48, 48,
-                                         [](int x, int y) { return PumpPixel(x, y, RGB(160, 160, 160)); });
-    const WORD pumpRunning = WriteBitmap(tables, at + "pump_running.bmp", 48, 48,
-                                         [](int x, int y) { return PumpPixel(x, y, RGB(0, 176, 0)); });
-    const WORD valveClosed = WriteBitmap(tables, at + "valve_closed.bmp", 48, 32,
-                                         [](int x, int y) { return ValvePixel(x, y, RGB(208, 0, 0)); });
-    const WORD valveOpen = WriteBitmap(tables, at + "valve_open.bmp", 48, 32,
-                                       [](int x, int y) { return ValvePixel(x, y, RGB(0, 176, 0)); });
-    const WORD marker = WriteBitmap(tables, at + "level_marker.bmp", 60, 8, [](int x, int) {
+    const WORD pumpStopped = WriteBitmapFile(tables, at + "pump_stopped.bmp", 48, 48, [](int x, int y) {
+        return PumpPixel(x, y, RGB(160, 160, 160));
+    });
+    const WORD pumpRunning = WriteBitmapFile(tables, at + "pump_running.bmp", 48, 48,
+                                             [](int x, int y) { return PumpPixel(x, y, RGB(0, 176, 0)); });
+    const WORD valveClosed = WriteBitmapFile(tables, at + "valve_closed.bmp", 48, 32,
+                                             [](int x, int y) { return ValvePixel(x, y, RGB(208, 0, 0)); });
+    const WORD valveOpen = WriteBitmapFile(tables, at + "valve_open.bmp", 48, 32,
+                                           [](int x, int y) { return ValvePixel(x, y, RGB(0, 176, 0)); });
+    const WORD marker = WriteBitmapFile(tables, at + "level_marker.bmp", 60, 8, [](int x, int) {
         return x < 8 || x >= 52 ? RGB(0, 0, 160) : RGB(64, 160, 255);
     });
-    const WORD knob = WriteBitmap(tables, at + "slider_knob.bmp", 14, 30, [](int x, int y) {
+    const WORD knob = WriteBitmapFile(tables, at + "slider_knob.bmp", 14, 30, [](int x, int y) {
         if (x == 0 || y == 0 || x == 13 || y == 29)
             return RGB(0, 0, 0);
         return x == 6 || x == 7 ? RGB(255, 255, 255) : RGB(80, 80, 200);
@@ -257,7 +257,7 @@ void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const ch
     {
         auto* overview = static_cast<COnePage*>(content.m_pages.GetAt(i));
         if (overview->m_nNumber == kOverviewPage)
-            PageButton(*overview, {560, 344, 740, 382}, "Motion page >", kMotionPage, value);
+            AddPageSwitch(*overview, {560, 344, 740, 382}, "Motion page >", "Motion", value);
     }
 }
 } // namespace demo

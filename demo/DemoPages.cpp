@@ -12,7 +12,11 @@
 #include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/Spin.h"
+#include "korvo/objects/StepButton.h"
+#include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/TermoMetr.h"
+#include "korvo/objects/Text.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -20,6 +24,8 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace demo
 {
@@ -87,6 +93,19 @@ void Label(COnePage& page, RECT where, const char* variable, WORD font, int hAli
     Place(page, label, where);
 }
 
+// A fixed text of the drawing, in the label font's height, on one line in the middle.
+void Caption(COnePage& page, RECT where, const char* text, WORD font, int hAlign = 0)
+{
+    auto* caption = new CText;
+    caption->m_strText = text;
+    caption->m_crText = kPanelText;
+    caption->m_nFont = font;
+    caption->m_nFontHeight = 14;
+    caption->m_nFlags =
+        static_cast<BYTE>(hAlign | 2 << CText::kVAlignShift | CText::kTransparent | CText::kSingleLine);
+    Place(page, caption, where);
+}
+
 // A value with its unit, by the display mask (for example #0.00" m").
 void Value(COnePage& page, RECT where, const char* variable, int type, const char* mask, WORD font)
 {
@@ -142,6 +161,42 @@ void SetValueButton(COnePage& page, RECT where, const char* caption, const char*
     Place(page, button, where);
 }
 
+// A spin over a float variable within 0 to 50: up by the step, or down.
+void SpinOver(COnePage& page, RECT where, const char* variable, float step)
+{
+    auto* spin = new CSpin;
+    spin->ChangeValueType(CSpin::kTypeFloat);
+    spin->SetDirection(step > 0 ? CSpin::kUp : CSpin::kDown);
+    spin->m_min.SetFloat(0.0f);
+    spin->m_max.SetFloat(50.0f);
+    spin->m_step.SetFloat(step);
+    spin->SetVarName(CSpin::kTargetSlot, variable);
+    Place(page, spin, where);
+    spin->RecalcMetrics();
+}
+
+// A step button over a state variable: one look a state, each caption on its colour, a press
+// steps up and wraps round.
+void StepOver(COnePage& page, RECT where, const char* variable,
+              std::initializer_list<std::pair<const char*, COLORREF>> states, WORD font)
+{
+    auto* button = new CStepButton;
+    button->SetStateCount(static_cast<int>(states.size()));
+    int look = 0;
+    for (const auto& [caption, colour] : states)
+    {
+        button->m_captions.SetAt(look, caption);
+        // Centred both ways on the colour.
+        button->m_faceWords.SetAt(look, (kDefaultFaceWord & ~(0x0Fu << kFaceHAlignShift) & ~kFaceColorMask) |
+                                            2u << kFaceHAlignShift | 2u << kFaceVAlignShift | colour);
+        ++look;
+    }
+    button->m_nFont = font;
+    button->m_nFontHeight = 14;
+    button->SetVarName(CStepButton::kTargetSlot, variable);
+    Place(page, button, where);
+}
+
 // A bar coloured by the state of the variable's limits (showLimits) or plain green.
 void Bar(COnePage& page, CNewBar* bar, RECT where, const char* variable, bool showLimits)
 {
@@ -154,6 +209,30 @@ void Bar(COnePage& page, CNewBar* bar, RECT where, const char* variable, bool sh
     Place(page, bar, where);
 }
 
+} // namespace
+
+void AddPageSwitch(COnePage& page, RECT where, const char* caption, const char* target, WORD font)
+{
+    auto* button = new CSwitchPage;
+    button->m_targetName = target;
+    button->SetTwoLooks(TRUE);
+    for (int look = 0; look < 2; ++look)
+    {
+        button->m_captions.SetAt(look, caption);
+        // Centred both ways; the pressed look light blue.
+        const DWORD colour = look == 0 ? (kDefaultFaceWord & kFaceColorMask) : RGB(176, 208, 240);
+        button->m_faceWords.SetAt(look, (kDefaultFaceWord & ~(0x0Fu << kFaceHAlignShift) & ~kFaceColorMask) |
+                                            2u << kFaceHAlignShift | 2u << kFaceVAlignShift | colour);
+    }
+    button->m_nFont = font;
+    button->m_nFontHeight = 14;
+    Place(page, button, where);
+}
+
+namespace
+{
+// The overview's live objects; its drawing lies beneath them (AddOverviewDrawing), its labels
+// are fixed texts.
 COnePage* Overview(const Fonts& f)
 {
     COnePage* page = NewPage("Overview", kOverviewPage);
@@ -161,49 +240,53 @@ COnePage* Overview(const Fonts& f)
     Label(p, {0, 12, 780, 42}, kTitleOverview, f.title, 2, CDynText::kFormatValue);
 
     // The pump fills the tank.
-    Label(p, {40, 90, 240, 110}, kPump, f.label);
+    Caption(p, {40, 90, 240, 110}, "Feed pump P1", f.label);
     TwoState(p, {40, 114, 240, 164}, kPump, "STOPPED", RGB(240, 128, 128), "RUNNING", RGB(128, 224, 128),
              f.button);
-    Label(p, {40, 176, 145, 198}, kInflow, f.label);
+    Caption(p, {40, 176, 145, 198}, "Inflow from P1", f.label);
     Value(p, {145, 176, 240, 198}, kInflow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
 
     // The tank.
-    Label(p, {290, 60, 490, 82}, kLevel, f.label, 2);
+    Caption(p, {290, 60, 490, 82}, "Tank T1 level", f.label, 2);
     Bar(p, new CVerticalBarNew, {350, 86, 430, 356}, kLevel, true);
     Value(p, {320, 364, 460, 390}, kLevel, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
 
     // The outlet valve empties it.
-    Label(p, {540, 90, 740, 110}, kValve, f.label);
+    Caption(p, {540, 90, 740, 110}, "Outlet valve V1", f.label);
     TwoState(p, {540, 114, 740, 164}, kValve, "CLOSED", RGB(240, 128, 128), "OPEN", RGB(128, 224, 128),
              f.button);
-    Label(p, {510, 176, 650, 198}, kFlow, f.label);
+    Caption(p, {510, 176, 650, 198}, "Outflow through V1", f.label);
     Value(p, {650, 176, 740, 198}, kFlow, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
 
     // The pump's set point, with two presets.
-    Label(p, {40, 250, 240, 270}, kSetPoint, f.label);
+    Caption(p, {40, 250, 240, 270}, "Set point of P1", f.label);
     Value(p, {40, 274, 240, 298}, kSetPoint, CDynText::kTypeFloat, "#0.0\" m3/h\"", f.value);
+    // Up and down by one while held.
+    SpinOver(p, {246, 276, 266, 296}, kSetPoint, 1.0f);
+    SpinOver(p, {270, 276, 290, 296}, kSetPoint, -1.0f);
+    // The pump's mode, stepped by the operator.
+    Caption(p, {40, 406, 110, 428}, "Mode", f.label);
+    StepOver(p, {110, 404, 240, 430}, kMode,
+             {{"Off", RGB(192, 192, 192)}, {"Manual", RGB(255, 224, 128)}, {"Auto", RGB(128, 224, 128)}},
+             f.button);
     SetValueButton(p, {40, 306, 135, 340}, "20 m3/h", kSetPoint, CSetValue::kTypeFloat, 20.0f, f.button);
     SetValueButton(p, {145, 306, 240, 340}, "36 m3/h", kSetPoint, CSetValue::kTypeFloat, 36.0f, f.button);
 
     // The peer installation's tank, read over DDE and over OPC, and what it wrote here.
-    Label(p, {510, 250, 650, 272}, kPeerLevelDde, f.label);
+    Caption(p, {510, 250, 650, 272}, "Peer level (DDE)", f.label);
     Value(p, {650, 250, 740, 272}, kPeerLevelDde, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
-    Label(p, {510, 278, 650, 300}, kPeerLevelOpc, f.label);
+    Caption(p, {510, 278, 650, 300}, "Peer level (OPC)", f.label);
     Value(p, {650, 278, 740, 300}, kPeerLevelOpc, CDynText::kTypeFloat, "#0.00\" m\"", f.value);
-    Label(p, {510, 306, 650, 328}, kRemoteAck, f.label);
+    Caption(p, {510, 306, 650, 328}, "Written by the peer", f.label);
     Value(p, {650, 306, 740, 328}, kRemoteAck, CDynText::kTypeLong, "#######0", f.value);
-    SetValueButton(p, {560, 386, 740, 424}, "Plant state >", kPageSelect, CSetValue::kTypeLong,
-                   static_cast<float>(kPlantStatePage), f.button);
+    AddPageSwitch(p, {560, 386, 740, 424}, "Plant state >", "Plant state", f.button);
 
-    Label(p, {40, 440, 270, 462}, "RUN_CYCLES", f.label);
+    Caption(p, {40, 440, 270, 462}, "Run cycles counted by the script", f.label);
     Value(p, {270, 440, 360, 462}, "RUN_CYCLES", CDynText::kTypeLong, "#######0", f.value);
-    SetValueButton(p, {380, 432, 550, 470}, "Instruments >", kPageSelect, CSetValue::kTypeLong,
-                   static_cast<float>(kInstrumentsPage), f.button);
-    SetValueButton(p, {560, 432, 740, 470}, "Flow page >", kPageSelect, CSetValue::kTypeLong,
-                   static_cast<float>(kFlowPage), f.button);
+    AddPageSwitch(p, {380, 432, 550, 470}, "Instruments >", "Instruments", f.button);
+    AddPageSwitch(p, {560, 432, 740, 470}, "Flow page >", "Flows", f.button);
     // Within the part of the page its window shows before it is enlarged.
-    SetValueButton(p, {40, 206, 240, 240}, "Profile page >", kPageSelect, CSetValue::kTypeLong,
-                   static_cast<float>(kProfilePage), f.button);
+    AddPageSwitch(p, {40, 206, 240, 240}, "Profile page >", "Profile", f.button);
     return page;
 }
 

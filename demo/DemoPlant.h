@@ -2,9 +2,14 @@
 // schedule, the report and the peer stations agree on.
 #pragma once
 
+#include "platform/base/Rect.h"
+#include "platform/base/Types.h"
+
+#include <functional>
 #include <string>
 
 class CFontBitmapTables;
+class COnePage;
 class CProjectContent;
 
 namespace demo
@@ -16,6 +21,7 @@ constexpr const char* kInflow = "INFLOW";      // m3/h delivered by the pump
 constexpr const char* kPump = "PUMP";          // 0 stopped, 1 running
 constexpr const char* kValve = "VALVE";        // 0 closed, 1 open
 constexpr const char* kSetPoint = "SP_INFLOW"; // the pump's delivery set point, m3/h
+constexpr const char* kMode = "MODE";          // the pump's mode: 0 off, 1 manual, 2 auto
 constexpr const char* kPageSelect = "PAGE_SELECT";
 constexpr const char* kInputEnable = "INPUT_ENABLE"; // operator input on (1) or off (0)
 constexpr const char* kRemoteAck = "REMOTE_ACK";
@@ -53,6 +59,16 @@ void AddPages(CProjectContent& content, CFontBitmapTables& tables);
 // point slider and a level lamp, with the bitmaps it writes into `folder`; the overview gets
 // a button that opens it.
 void AddMotionPage(CProjectContent& content, CFontBitmapTables& tables, const char* folder);
+// A two-look page switch (released grey, pressed light blue) that opens the page of that name.
+void AddPageSwitch(COnePage& page, RECT where, const char* caption, const char* target, WORD font);
+// The overview's drawing of the plant beneath its live objects: the tank, the pipes with their
+// joints, the pump as a picture written into `folder`, the labels (one turned along the tank)
+// and the current recipe and variant; false when the picture cannot be written.
+bool AddOverviewDrawing(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);
+// Writes a 24-bit bitmap file, pixel(x, y) its colour (y from the top), and enters it in the
+// tables; its slot.
+WORD WriteBitmapFile(CFontBitmapTables& tables, const std::string& path, int width, int height,
+                     const std::function<COLORREF(int, int)>& pixel);
 // The plant state page, after the others, with the bitmap files it shows written into
 // `folder`; false when they cannot be written.
 bool AddPlantStatePage(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);

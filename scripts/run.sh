@@ -53,6 +53,11 @@ main="$scratch/main"
 peer="$scratch/peer"
 program="$main/data/korvo"
 echo "run.sh: the access level 0 password of both scratch installations is korvo-demo"
+# The main installation's recipes: receipt.dat names its copy of the demo's data file as the
+# variant "Standard" of "Tank fill", which the settings file makes current (its running index
+# 1, 16 bits at offset 4363), so that the overview's recipe texts show them.
+env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$bin/korvodemo" --recipes "$main/demo" "$program"
+printf '\001\000' | dd of="$program/korvo.cof" bs=1 seek=4363 conv=notrunc status=none
 
 project=""
 if [ -f "$main/demo/Demo.KPR" ]; then

@@ -348,7 +348,7 @@ void CCofSettings::SetCofDefaults()
     const WORD mainOptions[5] = {0, 1, 0, 0, 0};
     std::copy(std::begin(mainOptions), std::end(mainOptions), m_mainOptions);
     m_recipeCatalogue.m_projectIndex = -1;
-    m_recipeCatalogue.m_variantIndex = -1;
+    m_recipeCatalogue.SetVariantIndex(-1);
     m_projectSource = 1;
     const WORD warningWindow[4] = {5, 1, 8, 0};
     std::copy(std::begin(warningWindow), std::end(warningWindow), m_warningWindowOptions);
@@ -674,6 +674,8 @@ void CCofSettings::AfterRead(int version)
                                                               m_recipeCatalogue.m_variantIndex);
         m_recipeCatalogue.m_variantIndex = static_cast<SHORT>(running <= 0x7FFF ? running : -1);
     }
+    // The file named the current variant.
+    m_recipeCatalogue.NoteRecipeChange();
     // The run cycle starts a new day archive file; until then the path names year 0.
     m_dayArchiveYear = 0;
     m_dayArchivePath =

@@ -822,7 +822,7 @@ void CKorvolibApp::OnFileOpen()
     if (frame->m_projectSource == 0)
     {
         frame->m_projectIndex = static_cast<SHORT>(projectIndex);
-        frame->m_variantIndex = static_cast<SHORT>(m_variantChosen ? variantIndex : -1);
+        frame->SetVariantIndex(m_variantChosen ? variantIndex : -1);
         frame->SaveCofFile(FALSE);
     }
     AfterProjectCommand();

@@ -352,6 +352,11 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
 
     g_mainFrame = this;
     PublishMainFrameState(this);
+    // The recipe texts read the recipe lists through the state block; every change of the
+    // current variant is counted there. Nothing in the program locks the recipe names.
+    m_pRecipes = static_cast<CRecipeCatalogue*>(this);
+    m_pChangeCounter = &m_recipeChangeCounter;
+    m_recipeLocked = FALSE;
     PublishEventOutput(this);
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     CSeam<const YieldWindowRules>::Install(this);

@@ -41,6 +41,9 @@ void CMainFrameProjectLink::CheckConfiguration(CKorvolibDoc& document)
 void CMainFrameProjectLink::NoteDataFileTransfer(BOOL read)
 {
     (read ? m_frame.m_dataFileReadRequest : m_frame.m_dataFileWrittenRequest) = TRUE;
+    // Other values may belong to another variant: the names shown are fetched again.
+    if (read)
+        m_frame.NoteRecipeChange();
 }
 
 BOOL CMainFrameProjectLink::IsFileMode() const
@@ -63,7 +66,7 @@ void CMainFrameProjectLink::ResetProjectSelection()
 {
     // A project saved under a name of the user's is no entry of the project list.
     m_frame.m_projectIndex = -1;
-    m_frame.m_variantIndex = -1;
+    m_frame.SetVariantIndex(-1);
 }
 
 void CMainFrameProjectLink::CheckRecipeSelection(const CString& dataFilePath)
@@ -71,7 +74,7 @@ void CMainFrameProjectLink::CheckRecipeSelection(const CString& dataFilePath)
     if (m_frame.m_variantIndex < 0)
         return;
     if (m_frame.GetVariantFile(m_frame.m_variantIndex).CompareNoCase(dataFilePath) != 0)
-        m_frame.m_variantIndex = -1;
+        m_frame.SetVariantIndex(-1);
 }
 
 BOOL CMainFrameProjectLink::GetChosenVariantDataFile(CString& path) const

@@ -171,6 +171,7 @@ BOOL CRecipeCatalogue::LoadReceiptFile(const char* programFolder)
     }
 
     DeleteLists();
+    NoteRecipeChange();
     if (!read)
     {
         m_projectIndex = -1;
@@ -192,4 +193,49 @@ int CRecipeCatalogue::GetVariantIndex(int recipe, int variant) const
     for (int i = 0; i < recipe; ++i)
         index += GetRecipe(i)->GetVariantCount();
     return index + variant;
+}
+
+BOOL CRecipeCatalogue::FindVariant(int index, int& recipe, int& variant) const
+{
+    recipe = 0;
+    variant = 0;
+    if (index < 0)
+        return FALSE;
+    int remaining = index;
+    for (int i = 0; i < GetRecipeCount(); ++i)
+    {
+        const COneMainGr* entry = GetRecipe(i);
+        const int count = entry ? entry->GetVariantCount() : 0;
+        if (remaining < count)
+        {
+            recipe = i;
+            variant = remaining;
+            return TRUE;
+        }
+        remaining -= count;
+    }
+    recipe = GetRecipeCount();
+    return FALSE;
+}
+
+CString CRecipeCatalogue::GetRecipeName(int recipe) const
+{
+    const COneMainGr* entry = recipe >= 0 && recipe < GetRecipeCount() ? GetRecipe(recipe) : nullptr;
+    return entry ? entry->m_strName : CString();
+}
+
+CString CRecipeCatalogue::GetVariantName(int index) const
+{
+    int recipe = 0;
+    int variant = 0;
+    if (!FindVariant(index, recipe, variant))
+        return CString();
+    const COneSecGr* entry = GetRecipe(recipe)->GetVariant(variant);
+    return entry ? entry->m_strName : CString();
+}
+
+void CRecipeCatalogue::SetVariantIndex(int index)
+{
+    m_variantIndex = static_cast<SHORT>(index >= 0 && index <= 0x7FFF ? index : -1);
+    NoteRecipeChange();
 }

@@ -133,7 +133,6 @@ public:
     BOOL m_dataFileMissing = FALSE;
     // The document's option: the optional initial values too at run start.
     BOOL m_initialValuesAtStart = FALSE;
-    SHORT m_recipeVariant = -1;
     // Scripts: compiled, and the position and text of the last compile error.
     LONG m_scriptsCompiled = 0;
     int m_scriptErrorPos = -1;

@@ -763,7 +763,7 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     ResetVariableRunState(FALSE);
     m_dataFileMissing = !services.ReadDataFile(document);
     if (m_variantIndex >= 0 && GetVariantFile(m_variantIndex).CompareNoCase(content.m_dataFilePath) != 0)
-        m_recipeVariant = -1;
+        SetVariantIndex(-1);
     m_cycleCounter = -1;
     SetCycleCounter(-1);
     m_runStartState = 1;

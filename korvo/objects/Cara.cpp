@@ -3,6 +3,7 @@
 
 #include "korvo/objects/CaraPropDlg.h"
 #include "korvo/objects/EditWithDialog.h"
+#include "korvo/objects/LineGeometry.h"
 
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/PenBrushCache.h"
@@ -29,30 +30,7 @@ LONG ClampLong(LONGLONG value)
         std::clamp<LONGLONG>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
-// The start and end corners of a rectangle inset by a margin, by the direction.
-void EndsInRect(LONGLONG left, LONGLONG top, LONGLONG right, LONGLONG bottom, LONGLONG m, int direction,
-                LONGLONG& x1, LONGLONG& y1, LONGLONG& x2, LONGLONG& y2)
-{
-    const LONGLONG l = left + m;
-    const LONGLONG t = top + m;
-    const LONGLONG r = right - m;
-    const LONGLONG b = bottom - m;
-    switch (direction)
-    {
-    case 0:
-        x1 = l, y1 = t, x2 = r, y2 = b;
-        break;
-    case 1:
-        x1 = l, y1 = b, x2 = r, y2 = t;
-        break;
-    case 2:
-        x1 = r, y1 = b, x2 = l, y2 = t;
-        break;
-    default:
-        x1 = r, y1 = t, x2 = l, y2 = b;
-        break;
-    }
-}
+using line_geometry::EndsInRect;
 } // namespace
 
 CCara::CCara() = default;
@@ -93,30 +71,16 @@ void CCara::CopyFrom(const CKisRect* other)
         CopyBaseFrom(*other);
 }
 
-int CCara::DirectionOf(LONGLONG startX, LONGLONG startY, LONGLONG endX, LONGLONG endY)
-{
-    if (startX <= endX)
-        return startY > endY ? 1 : 0;
-    return startY > endY ? 2 : 3;
-}
-
 void CCara::SetBoundingRect(LONGLONG x1, LONGLONG y1, LONGLONG x2, LONGLONG y2)
 {
-    m_nStyle = static_cast<BYTE>((m_nStyle & kStyleMask) | (DirectionOf(x1, y1, x2, y2) << kDirectionShift));
-    const LONGLONG m = GetMargin();
-    m_rect.left = ClampLong(std::min(x1, x2) - m);
-    m_rect.top = ClampLong(std::min(y1, y2) - m);
-    m_rect.right = ClampLong(std::max(x1, x2) + m);
-    m_rect.bottom = ClampLong(std::max(y1, y2) + m);
+    const int direction = line_geometry::DirectionOf(x1, y1, x2, y2);
+    m_nStyle = static_cast<BYTE>((m_nStyle & kStyleMask) | (direction << kDirectionShift));
+    m_rect = line_geometry::BoundingRect(x1, y1, x2, y2, GetMargin());
 }
 
 void CCara::GetLineEnds(CPoint& start, CPoint& end) const
 {
-    LONGLONG x1, y1, x2, y2;
-    EndsInRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom, GetMargin(), GetDirection(), x1, y1, x2,
-               y2);
-    start = CPoint(ClampLong(x1), ClampLong(y1));
-    end = CPoint(ClampLong(x2), ClampLong(y2));
+    line_geometry::EndPoints(m_rect, GetMargin(), GetDirection(), start, end);
 }
 
 void CCara::SetLineEnds(const CPoint& start, const CPoint& end)

@@ -61,7 +61,5 @@ public:
     BYTE m_nStyle = 0;
 
 private:
-    // The direction of a line from start to end.
-    static int DirectionOf(LONGLONG startX, LONGLONG startY, LONGLONG endX, LONGLONG endY);
     void SetBoundingRect(LONGLONG x1, LONGLONG y1, LONGLONG x2, LONGLONG y2);
 };

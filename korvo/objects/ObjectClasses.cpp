@@ -21,6 +21,9 @@
 #include "korvo/objects/Ramec.h"
 #include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/Spin.h"
+#include "korvo/objects/StepButton.h"
+#include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/Sipka.h"
 #include "korvo/objects/StaBit.h"
 #include "korvo/objects/TermoMetr.h"
@@ -69,6 +72,9 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CPropoj)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStaBit)),
         AFX_CLASSINIT(RUNTIME_CLASS(CReceiptText)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CSpin)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStepButton)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CSwitchPage)),
     };
     (void)classes;
 }

@@ -83,6 +83,13 @@ CObArray* GetDocPages()
     return g_links.document ? g_links.document->GetDocumentPages() : nullptr;
 }
 
+void GetDocPageNames(BOOL templates, CStringArray& names)
+{
+    names.RemoveAll();
+    if (g_links.document)
+        g_links.document->GetPageNames(templates, names);
+}
+
 CDC* GetMemoryDC()
 {
     return g_links.application ? g_links.application->GetMemoryDC() : nullptr;

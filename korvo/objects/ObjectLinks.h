@@ -6,6 +6,7 @@
 // use the free functions below, which answer neutrally while a side is missing.
 #pragma once
 
+#include "platform/base/Array.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Gdi.h"
@@ -53,6 +54,9 @@ public:
     virtual void AddLoadedBitmapSlot(const char* /*name*/, WORD /*tableSlot*/) {}
     // The project's pages (COnePage), in order.
     virtual CObArray* GetDocumentPages() = 0;
+    // The names of the project's pages in order: the template pages (templates TRUE) or the
+    // others. None without pages.
+    virtual void GetPageNames(BOOL /*templates*/, CStringArray& names) { names.RemoveAll(); }
     // The parameter count of the first template page of that name (names compared byte by
     // byte), -1 when there is none.
     virtual int FindTemplateParamCount(const char* name) = 0;
@@ -118,6 +122,9 @@ int AddDocFont(const LOGFONT& font);
 int AddDocBitmap(const char* name);
 // The open document's pages; null without a document.
 CObArray* GetDocPages();
+// The names of the open document's template pages (templates TRUE) or other pages; none
+// without a document.
+void GetDocPageNames(BOOL templates, CStringArray& names);
 CDC* GetMemoryDC();
 CRgn* GetPaintClipRegion();
 // TRUE unless the open project is locked against changes of pages and objects.

@@ -214,6 +214,7 @@ public:
     // ---- What graphic objects ask of the document ----
     CObArray* GetDocumentPages() override { return &m_content->m_pages; }
     int FindTemplateParamCount(const char* name) override;
+    void GetPageNames(BOOL templates, CStringArray& names) override;
     // Changes are allowed unless the project is bound to the configuration database and its
     // open work does not hold the lock on screens.
     BOOL IsProjectChangeAllowed() override;

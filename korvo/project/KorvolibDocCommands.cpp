@@ -206,6 +206,18 @@ int CKorvolibDoc::FindTemplateParamCount(const char* name)
     return page ? page->m_nParamCount : -1;
 }
 
+void CKorvolibDoc::GetPageNames(BOOL templates, CStringArray& names)
+{
+    names.RemoveAll();
+    const CObArray& pages = m_content->m_pages;
+    for (int i = 0; i < pages.GetSize(); ++i)
+    {
+        const auto* page = static_cast<const COnePage*>(pages.GetAt(i));
+        if (page && (page->IsTemplate() ? TRUE : FALSE) == (templates ? TRUE : FALSE))
+            names.Add(page->m_strName);
+    }
+}
+
 BOOL CKorvolibDoc::IsProjectChangeAllowed()
 {
     constexpr BYTE kScreensLock = 0x08;

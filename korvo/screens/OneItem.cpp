@@ -2,6 +2,7 @@
 // line's geometry and hit test.
 #include "korvo/screens/OneItem.h"
 
+#include "korvo/objects/LineGeometry.h"
 #include "korvo/screens/CaraGlPropDlg.h"
 #include "korvo/screens/ItemDialogs.h"
 #include "korvo/util/FileVersions.h"
@@ -443,17 +444,11 @@ void CCaraGl::CopyFrom(const COneItem* other)
 
 BOOL CCaraGl::HitTest(int x, int y)
 {
-    // The end points along the line's diagonal, whichever way it was drawn.
+    // The end points along the line's diagonal; the test is the same from either end.
     const LONGLONG m = GetMargin();
-    const LONGLONG left = m_rect.left + m;
-    const LONGLONG top = m_rect.top + m;
-    const LONGLONG right = m_rect.right - m;
-    const LONGLONG bottom = m_rect.bottom - m;
-    const bool falling = GetDirection() == 0 || GetDirection() == 2;
-    const LONGLONG x1 = left;
-    const LONGLONG y1 = falling ? top : bottom;
-    const LONGLONG x2 = right;
-    const LONGLONG y2 = falling ? bottom : top;
+    LONGLONG x1, y1, x2, y2;
+    line_geometry::EndsInRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom, m, GetDirection(), x1, y1,
+                              x2, y2);
     if (x < std::min(x1, x2) - m || x > std::max(x1, x2) + m || y < std::min(y1, y2) - m ||
         y > std::max(y1, y2) + m)
         return FALSE;
@@ -537,44 +532,13 @@ int CCaraGl::EditProperties(CWnd* parent, COnePage*)
 
 void CCaraGl::GetEndPoints(CPoint& first, CPoint& second) const
 {
-    const int m = GetMargin();
-    const LONG l = m_rect.left + m;
-    const LONG t = m_rect.top + m;
-    const LONG r = m_rect.right - m;
-    const LONG b = m_rect.bottom - m;
-    switch (GetDirection())
-    {
-    case 0:
-        first = CPoint(l, t);
-        second = CPoint(r, b);
-        break;
-    case 1:
-        first = CPoint(l, b);
-        second = CPoint(r, t);
-        break;
-    case 2:
-        first = CPoint(r, b);
-        second = CPoint(l, t);
-        break;
-    default:
-        first = CPoint(r, t);
-        second = CPoint(l, b);
-        break;
-    }
+    line_geometry::EndPoints(m_rect, GetMargin(), GetDirection(), first, second);
 }
 
 void CCaraGl::SetEndPoints(const CPoint& first, const CPoint& second)
 {
-    int direction;
-    if (first.x <= second.x)
-        direction = first.y <= second.y ? 0 : 1;
-    else
-        direction = first.y > second.y ? 2 : 3;
+    const int direction = line_geometry::DirectionOf(first.x, first.y, second.x, second.y);
     m_nStyle = static_cast<BYTE>((m_nStyle & kStyleMask) | (direction << kDirectionShift));
-    const int m = GetMargin();
-    m_rect.left = std::min(first.x, second.x) - m;
-    m_rect.top = std::min(first.y, second.y) - m;
-    m_rect.right = std::max(first.x, second.x) + m;
-    m_rect.bottom = std::max(first.y, second.y) + m;
+    m_rect = line_geometry::BoundingRect(first.x, first.y, second.x, second.y, GetMargin());
     m_rcDesign = MakeDesignRect(m_rect);
 }

@@ -222,3 +222,20 @@
 #define IDC_BORDER_NONE 2214
 #define IDC_BORDER_SUNKEN 2215
 #define IDC_BORDER_RAISED 2216
+
+// ---- The spin control's dialog (directions 2120-2123, range 2139/2140 and types 2143/2144
+// as above).
+#define IDD_SPIN 118
+#define IDC_SPIN_STEP 2156
+
+// ---- The step button's dialog (current state 2148 with its up-down control 2266, state count
+// 2165, pressed look 2176 and the face controls as above).
+#define IDD_STEP_BUTTON 129
+#define IDC_STEPS_UP 2156
+#define IDC_WRAP_AROUND 2180
+#define IDC_TWO_LOOKS 2391
+
+// ---- The page switch's dialog (pressed look 2176, frame 2179 and the face controls as above).
+#define IDD_SWITCH_PAGE 130
+#define IDC_SWITCH_TWO_LOOKS 2165
+#define IDC_TARGET_PAGE 2181

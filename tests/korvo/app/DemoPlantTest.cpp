@@ -26,6 +26,7 @@
 #include "korvo/model/SysDescription.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/BarIndicator.h"
+#include "korvo/objects/Cara.h"
 #include "korvo/objects/DynBit.h"
 #include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
@@ -33,10 +34,19 @@
 #include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Meas.h"
 #include "korvo/objects/NewBar.h"
+#include "korvo/objects/Obdel.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/Propoj.h"
 #include "korvo/objects/Ramec.h"
+#include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/objects/Sipka.h"
+#include "korvo/objects/Spin.h"
+#include "korvo/objects/StaBit.h"
+#include "korvo/objects/StepButton.h"
+#include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/TermoMetr.h"
+#include "korvo/objects/Text.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"
@@ -181,8 +191,9 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     for (const char* shown : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint, demo::kPeerLevelDde,
                               demo::kPeerLevelOpc, demo::kRemoteAck})
         EXPECT_TRUE(Has(first, "CDynText", shown)) << shown;
-    EXPECT_EQ(first.count("CSetValue"), 7u);
-    EXPECT_TRUE(Has(first, "CSetValue", demo::kPageSelect));
+    // The set point's two presets; the pages are opened by two-look page switches.
+    EXPECT_EQ(first.count("CSetValue"), 2u);
+    EXPECT_EQ(first.count("CSwitchPage"), 5u);
     const auto second = Objects(flows);
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kFlow));
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kInflow));
@@ -224,18 +235,23 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
         }
     }
 
-    // The page buttons of the overview write the flow page's, the instruments page's, the
-    // profile page's, the motion page's and the plant state page's numbers.
-    std::vector<LONG> pages;
+    // The page switches of the overview name the flow page, the instruments page, the profile
+    // page, the motion page and the plant state page, each with a released and a pressed look.
+    std::vector<std::string> targets;
     for (int i = 0; i < overview.GetItemCount(); ++i)
     {
-        auto* button = dynamic_cast<CSetValue*>(overview.GetItem(i)->GetObject(0));
-        if (button && CString(button->GetVarName(CSetValue::kTargetSlot)) == demo::kPageSelect)
-            pages.push_back(button->m_preset.Long());
+        auto* button = dynamic_cast<CSwitchPage*>(overview.GetItem(i)->GetObject(0));
+        if (!button)
+            continue;
+        targets.push_back(button->GetTargetName());
+        EXPECT_TRUE(button->HasTwoLooks()) << targets.back();
+        bool named = false;
+        for (int p = 0; p < m_document->Content().m_pages.GetSize(); ++p)
+            named = named || Page(p)->m_strName == button->GetTargetName();
+        EXPECT_TRUE(named) << targets.back();
     }
-    std::sort(pages.begin(), pages.end());
-    EXPECT_EQ(pages, (std::vector<LONG>{demo::kFlowPage, demo::kInstrumentsPage, demo::kProfilePage,
-                                           demo::kMotionPage, demo::kPlantStatePage}));
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"Flows", "Instruments", "Motion", "Plant state", "Profile"}));
 
     // The profile page: one XY graph over the plant's flows, its first segment shown by the pump,
     // its colours chosen by the valve; every name it binds is one of the project's.
@@ -829,4 +845,375 @@ TEST_F(DemoRestartTest, ARestartInTheMiddleOfAnHourKeepsTheValuesAndTheHoursOutf
 TEST_F(DemoRestartTest, ARestartFromTheArchiveDatabaseKeepsTheValuesAndTheHoursOutflow)
 {
     RestartInTheMiddleOfAnHour(true);
+
+// The overview is a drawing of the plant beneath its live objects: the tank, the pipes and their
+// joints, the pump's picture that the generator wrote, fixed labels (the tank's name turned up
+// its side) where texts showed the variables' comments, and the current recipe and variant,
+// which follow the main window's recipe lists (a scratch receipt.dat of this installation).
+TEST_F(DemoPlantTest, TheOverviewDrawsThePlantAndShowsTheCurrentRecipe)
+{
+    COnePage& page = *Page(0);
+    std::map<std::string, int> kinds;
+    CStaBit* pump = nullptr;
+    RECT pumpAt{};
+    RECT tankAt{};
+    RECT turnedAt{};
+    std::vector<std::pair<CReceiptText*, RECT>> recipeTexts;
+    std::vector<std::string> labels;
+    int firstLive = -1;
+    for (int i = 0; i < page.GetItemCount(); ++i)
+    {
+        CKisRect* object = page.GetItem(i)->GetObject(0);
+        const RECT at = *page.GetItem(i)->GetRect();
+        ++kinds[object->GetRuntimeClass()->m_lpszClassName];
+        if (object->IsDynamic() && firstLive < 0)
+            firstLive = i;
+        if (auto* bitmap = dynamic_cast<CStaBit*>(object))
+        {
+            pump = bitmap;
+            pumpAt = at;
+        }
+        else if (auto* shape = dynamic_cast<CObdel*>(object); shape && (shape->m_nFlags & CObdel::kRounded))
+            tankAt = at;
+        else if (auto* text = dynamic_cast<CText*>(object))
+        {
+            labels.push_back(text->m_strText.Str());
+            const LOGFONT* font = GetAppLogFont(text->m_nFont);
+            ASSERT_NE(font, nullptr) << text->m_strText.Str();
+            if (font->lfEscapement == 900)
+                turnedAt = at;
+        }
+        else if (auto* recipe = dynamic_cast<CReceiptText*>(object))
+            recipeTexts.emplace_back(recipe, at);
+        // The comments of the variables are fixed labels now; the title still shows its text.
+        if (auto* dynamic = dynamic_cast<CDynText*>(object))
+        {
+            EXPECT_NE(dynamic->m_nFormat, CDynText::kFormatComment)
+                << dynamic->GetVarName(CDynText::kValueSlot);
+        }
+    }
+    EXPECT_EQ(kinds["CObdel"], 2);
+    EXPECT_EQ(kinds["CCara"], 4);
+    EXPECT_EQ(kinds["CPropoj"], 4);
+    EXPECT_EQ(kinds["CStaBit"], 1);
+    EXPECT_EQ(kinds["CReceiptText"], 2);
+    EXPECT_EQ(kinds["CText"], 14);
+    for (const char* label :
+         {"Feed pump P1", "Tank T1 level", "Outlet valve V1", "TANK T1", "Recipe", "Variant"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    EXPECT_GT(firstLive, 0) << "the drawing lies beneath the live objects";
+    for (int i = firstLive; i < page.GetItemCount(); ++i)
+    {
+        EXPECT_EQ(dynamic_cast<CCara*>(page.GetItem(i)->GetObject(0)), nullptr) << i;
+    }
+    // The pump's picture is the generator's file beside the project, 48 x 48.
+    ASSERT_NE(pump, nullptr);
+    EXPECT_NE(GetAppBitmapName(pump->m_nBitmap).Find("feed_pump.bmp"), -1);
+    ASSERT_NE(GetAppBitmap(pump->m_nBitmap), nullptr);
+    EXPECT_EQ(CRect(pump->m_rect).Size(), CSize(48, 48));
+    EXPECT_NE(turnedAt.right, 0);
+    ASSERT_EQ(recipeTexts.size(), 2u);
+
+    // A scratch receipt.dat for this installation, written by the demo generator as a scratch
+    // installation gets it: the demo's data file is the variant "Standard" of "Tank fill", the
+    // second over all recipes. It is read as the program reads it at start, and the variant is
+    // made current as the recipe list makes it.
+    const std::string program = HostPath(m_frame->m_exeFile.GetString());
+    const std::string command = "env ASAN_OPTIONS=detect_leaks=0 " + std::string(KORVO_BIN_DIR) +
+                                "/korvodemo --recipes '" + m_folder + "/demo' '" + program + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(m_document->Content().m_dataFilePath, SystemPath(m_folder + "/demo/Demo.KDF"));
+    ASSERT_TRUE(m_frame->LoadReceiptFile(m_frame->m_exeFile));
+    ASSERT_EQ(m_frame->GetRecipeCount(), 1);
+    EXPECT_EQ(m_frame->GetVariantFile(1), m_document->Content().m_dataFilePath);
+    m_frame->SetVariantIndex(1);
+
+    // In run mode the variant stays current: its data file is the project's.
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    EXPECT_EQ(m_frame->m_variantIndex, 1);
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Cycle();
+    view->Invalidate();
+    AfxPumpWaitingMessages();
+    const std::string picture = korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_overview_drawing.png");
+    auto shown = [&] {
+        std::string text;
+        for (const auto& [recipe, at] : recipeTexts)
+            text += (recipe->m_nNameChoice == CReceiptText::kRecipeName ? "recipe " : " variant ") +
+                    recipe->m_strShown.Str();
+        return text;
+    };
+    EXPECT_EQ(shown(), "recipe Tank fill variant Standard");
+
+    CClientDC dc(view);
+    const POINT scroll = view->GetScrollPosition();
+    auto pixel = [&](LONG x, LONG y) { return dc.GetPixel(x - scroll.x, y - scroll.y); };
+    // Inside the tank beside the bar, the pump's body, the feed pipe, the recipe text's
+    // background and its letters.
+    EXPECT_EQ(pixel(tankAt.left + 6, (tankAt.top + tankAt.bottom) / 2), RGB(210, 226, 240));
+    EXPECT_EQ(pixel(pumpAt.left + 10, pumpAt.top + 26), RGB(0, 150, 70));
+    EXPECT_EQ(pixel(pumpAt.left + 1, pumpAt.top + 1), RGB(192, 192, 192))
+        << "the picture's corner is left out";
+    EXPECT_EQ(pixel(321, 142), RGB(0, 96, 192));
+    const RECT recipeAt = recipeTexts[0].second;
+    EXPECT_EQ(pixel(recipeAt.right - 2, recipeAt.top + 2), RGB(255, 255, 224));
+    auto darkIn = [&](RECT r) {
+        int dark = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                dark += pixel(x, y) == RGB(32, 48, 80);
+        return dark;
+    };
+    EXPECT_GT(darkIn(recipeAt), 20);
+    // The turned name stands taller than it is wide.
+    int top = turnedAt.bottom, bottom = turnedAt.top, left = turnedAt.right, right = turnedAt.left;
+    for (LONG y = turnedAt.top; y < turnedAt.bottom; ++y)
+        for (LONG x = turnedAt.left; x < turnedAt.right; ++x)
+            if (pixel(x, y) == RGB(32, 48, 80))
+            {
+                top = std::min<int>(top, y);
+                bottom = std::max<int>(bottom, y);
+                left = std::min<int>(left, x);
+                right = std::max<int>(right, x);
+            }
+    EXPECT_GT(bottom - top, 2 * (right - left)) << left << "," << top << " " << right << "," << bottom;
+
+    // Another variant made current shows at the next drawing, without anything else told.
+    m_frame->SetVariantIndex(0);
+    view->Invalidate();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(shown(), "recipe Tank fill variant Gentle");
+    // None current: no names, only the texts' background.
+    m_frame->SetVariantIndex(-1);
+    view->Invalidate();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(shown(), "recipe  variant ");
+    EXPECT_EQ(darkIn(recipeAt), 0);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 0);
+    (void)picture;
+}
+
+// The set point's up spin held with the mouse in the overview's window: a step at the press,
+// another after the main window's repeat delay, then one every repeat period; off the button the
+// steps pause, back on it they go on. The release writes the value.
+TEST_F(DemoPlantTest, TheSetPointSpinStepsWhileHeldAndPausesOffTheButton)
+{
+    COnePage& page = *Page(0);
+    CSpin* up = nullptr;
+    CSpin* down = nullptr;
+    RECT upAt{};
+    for (int i = 0; i < page.GetItemCount(); ++i)
+    {
+        auto* spin = dynamic_cast<CSpin*>(page.GetItem(i)->GetObject(0));
+        if (!spin)
+            continue;
+        EXPECT_STREQ(spin->GetVarName(CSpin::kTargetSlot), demo::kSetPoint);
+        if (spin->GetDirection() == CSpin::kUp)
+        {
+            up = spin;
+            upAt = *page.GetItem(i)->GetRect();
+        }
+        else
+            down = spin;
+    }
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->GetDirection(), CSpin::kDown);
+    EXPECT_EQ(down->m_step.Float(), -1.0f);
+
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    CPMaker* setPoint = Variable(demo::kSetPoint);
+    setPoint->WriteFloat(20.0f);
+    Cycle();
+    AfxPumpWaitingMessages();
+    ASSERT_EQ(setPoint->GetFloat(), 20.0f);
+    EXPECT_EQ(up->m_current.Float(), 20.0f);
+
+    // The repeat timer runs on the process clock from here.
+    ManualClock clock(GetClock().CalendarMilliseconds(), ::GetTickCount());
+    SetClock(&clock);
+    const DWORD delay = m_frame->GetAutoRepeatDelay();
+    const DWORD period = m_frame->GetAutoRepeatInterval();
+    ASSERT_GE(delay, 250u);
+    ASSERT_GE(period, 100u);
+    const CPoint on = view->PageToClient(POINT{(upAt.left + upAt.right) / 2, (upAt.top + upAt.bottom) / 2});
+    const CPoint off = view->PageToClient(POINT{upAt.left + 100, upAt.top - 60});
+    auto mouse = [&](UINT message, CPoint at) {
+        view->SendMessage(message, message == WM_MOUSEMOVE ? MK_LBUTTON : 0, MAKELPARAM(at.x, at.y));
+        AfxPumpWaitingMessages();
+    };
+    auto advance = [&](DWORD ms) {
+        clock.Advance(ms);
+        AfxPumpWaitingMessages();
+    };
+    mouse(WM_LBUTTONDOWN, on);
+    EXPECT_TRUE(up->IsPressed());
+    EXPECT_EQ(up->m_current.Float(), 21.0f);
+    advance(delay - 1);
+    EXPECT_EQ(up->m_current.Float(), 21.0f);
+    advance(1);
+    EXPECT_EQ(up->m_current.Float(), 22.0f);
+    advance(period);
+    EXPECT_EQ(up->m_current.Float(), 23.0f);
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_spin_held.png");
+    // Off the button the spin shows the variable's own value meanwhile; no step is made.
+    mouse(WM_MOUSEMOVE, off);
+    EXPECT_FALSE(up->IsPressed());
+    advance(3 * period);
+    EXPECT_EQ(setPoint->GetFloat(), 20.0f);
+    mouse(WM_MOUSEMOVE, on);
+    advance(period);
+    EXPECT_EQ(up->m_current.Float(), 24.0f);
+    mouse(WM_LBUTTONUP, on);
+    EXPECT_FALSE(up->IsPressed());
+    EXPECT_EQ(setPoint->GetFloat(), 24.0f);
+    advance(5 * period);
+    EXPECT_EQ(setPoint->GetFloat(), 24.0f);
+    SetClock(nullptr);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+}
+
+// The pump's mode on the overview: a step button over MODE with the looks Off, Manual and Auto.
+// A press steps up (wrapping round), a press with Shift steps back; the button shows the look of
+// the variable's state.
+TEST_F(DemoPlantTest, TheModeStepButtonStepsUpAndWithShiftBack)
+{
+    COnePage& page = *Page(0);
+    CStepButton* button = nullptr;
+    RECT at{};
+    for (int i = 0; i < page.GetItemCount() && !button; ++i)
+    {
+        button = dynamic_cast<CStepButton*>(page.GetItem(i)->GetObject(0));
+        at = *page.GetItem(i)->GetRect();
+    }
+    ASSERT_NE(button, nullptr);
+    EXPECT_STREQ(button->GetVarName(CStepButton::kTargetSlot), demo::kMode);
+    ASSERT_EQ(button->GetStateCount(), 3);
+    EXPECT_EQ(button->m_captions.GetAt(1), "Manual");
+    EXPECT_NE(button->m_nFlags & CStepButton::kWrap, 0);
+
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    CPMaker* mode = Variable(demo::kMode);
+    Cycle();
+    AfxPumpWaitingMessages();
+    ASSERT_EQ(mode->GetLong(), 0);
+    const CPoint centre = view->PageToClient(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+    auto press = [&](WPARAM keys) {
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(centre.x, centre.y));
+        view->SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(centre.x, centre.y));
+        Cycle();
+        AfxPumpWaitingMessages();
+    };
+    const struct
+    {
+        WPARAM keys;
+        LONG after;
+        const char* shown;
+    } presses[] = {
+        {0, 1, "Manual"}, {0, 2, "Auto"}, {0, 0, "Off"}, {MK_SHIFT, 2, "Auto"}, {MK_SHIFT, 1, "Manual"}};
+    for (const auto& p : presses)
+    {
+        SCOPED_TRACE(p.after);
+        press(p.keys);
+        EXPECT_EQ(mode->GetLong(), p.after);
+        EXPECT_FALSE(button->IsPressed());
+        CString shown;
+        button->GetValueText(mode, shown);
+        EXPECT_EQ(shown, CString(p.shown));
+        EXPECT_EQ(button->m_captions.GetAt(button->GetCurrentLook()), CString(p.shown));
+    }
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_mode_step_button.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+}
+
+// Page switches on the overview in the real main window: run start resolves their targets by
+// name; a click opens the target page, a switch whose target is no page does nothing, and
+// without the right to navigate pages a switch cannot be pressed.
+TEST_F(DemoPlantTest, APageSwitchOpensItsPageOnlyWithATargetAndTheRight)
+{
+    COnePage& overview = *Page(0);
+    auto add = [&](const char* target, RECT where) {
+        auto* button = new CSwitchPage;
+        button->SetRect(RECT{0, 0, where.right - where.left, where.bottom - where.top});
+        button->m_targetName = target;
+        button->m_captions.SetAt(0, target);
+        auto* item = new COneItem;
+        item->m_rcDesign = MakeDesignRect(where);
+        item->m_rect = where;
+        item->AddObject(button);
+        overview.AddItem(item);
+        return button;
+    };
+    CSwitchPage* flows = add("Flows", RECT{40, 470, 200, 496});
+    CSwitchPage* nowhere = add("No such page", RECT{210, 470, 370, 496});
+    // As the editor reports a changed page: run start links its objects again.
+    m_frame->SetPagesChanged();
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    EXPECT_EQ(flows->GetTargetPage(), Page(1));
+    EXPECT_EQ(nowhere->GetTargetPage(), nullptr);
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Cycle();
+    AfxPumpWaitingMessages();
+    auto click = [&](RECT where) {
+        const CPoint at =
+            view->PageToClient(POINT{(where.left + where.right) / 2, (where.top + where.bottom) / 2});
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        AfxPumpWaitingMessages();
+    };
+    const struct
+    {
+        const char* name;
+        WORD level;
+        RECT where;
+        int opened;
+    } clicks[] = {
+        {"no target", 0, RECT{210, 470, 370, 496}, -1},
+        {"without the right", CMainFrameState::kLevelAfterStart, RECT{40, 470, 200, 496}, -1},
+        {"the flow page", 0, RECT{40, 470, 200, 496}, 1},
+    };
+    for (const auto& c : clicks)
+    {
+        SCOPED_TRACE(c.name);
+        m_frame->m_pageIndex = -1;
+        m_frame->m_accessLevel = c.level;
+        click(c.where);
+        EXPECT_FALSE(flows->IsPressed());
+        EXPECT_EQ(m_frame->m_pageIndex, c.opened);
+        EXPECT_EQ(ViewOf(1) != nullptr, c.opened == 1);
+    }
+    m_frame->m_accessLevel = 0;
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_page_switch.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
 }

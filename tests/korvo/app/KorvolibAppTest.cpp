@@ -12,6 +12,7 @@
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/Station.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/ReceiptText.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectFiles.h"
 
@@ -40,6 +41,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/TestSupport.h"
 
@@ -970,6 +972,73 @@ TEST_F(KorvolibAppTest, ARecipeVariantStaysCurrentOnlyWithItsOwnDataFile)
         ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
         EXPECT_EQ(frame->m_variantIndex, c.after);
     }
+}
+
+// The main window answers the recipe texts from its own lists, read from receipt.dat at start,
+// and counts every change of the current variant: a project chosen with a variant, a project
+// whose data file is another variant's, a data file read.
+TEST_F(KorvolibAppTest, ARecipeTextShowsTheMainWindowsCurrentVariant)
+{
+    const std::string plant = ProgramFolder() + "/Plant.KPR";
+    WriteProjectWithValues(plant, {{"SETPOINT", 250}});
+    korvo::test::ArchiveBytes receipt;
+    for (const char c : std::string("KVR313"))
+        receipt.U8(static_cast<unsigned char>(c));
+    receipt.U8(0);
+    receipt.Object("CObArray").Count(1);
+    receipt.Object("COneProject").Str("Plant").Str(SystemPath(plant).GetString());
+    receipt.Object("CObArray").Count(2);
+    receipt.Object("COneMainGr").Str("Bread").Object("CObArray").Count(2);
+    receipt.Object("COneSecGr").Str("White").Str(SystemPath(ProgramFolder() + "/White.KDF").GetString());
+    receipt.Object("COneSecGr").Str("Rye").Str(SystemPath(ProgramFolder() + "/Plant.KDF").GetString());
+    receipt.Object("COneMainGr").Str("Cake").Object("CObArray").Count(1);
+    receipt.Object("COneSecGr").Str("Lemon").Str("\\data\\lemon.KDF");
+    korvo::test::WriteBytes(ProgramFolder() + "/receipt.dat", receipt.Get());
+
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->GetMainFrame();
+    frame->m_accessLevel = 0;
+    frame->m_projectSource = 0;
+    ASSERT_EQ(frame->GetRecipeCount(), 2);
+    EXPECT_EQ(GetMainFrameState().m_pRecipes, static_cast<RecipeNames*>(frame));
+    EXPECT_FALSE(GetMainFrameState().m_recipeLocked);
+    CReceiptText recipe;
+    recipe.m_nNameChoice = CReceiptText::kRecipeName;
+    CReceiptText variant;
+    variant.m_nNameChoice = CReceiptText::kVariantName;
+    auto shown = [&] {
+        recipe.UpdateText();
+        variant.UpdateText();
+        return recipe.m_strShown.Str() + "/" + variant.m_strShown.Str();
+    };
+    EXPECT_EQ(shown(), "/");
+
+    // Chosen with the project through the recipe list: the second variant over all recipes.
+    services.chosenProject = 0;
+    services.chosenVariant = 1;
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(frame->m_variantIndex, 1);
+    EXPECT_EQ(shown(), "Bread/Rye");
+
+    // Opened another way with the variant's own data file it stays; a variant whose data file
+    // is another's is no longer current once the project has been read.
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+    EXPECT_EQ(shown(), "Bread/Rye");
+    frame->m_variantIndex = 2; // as a settings file of another installation might leave it
+    ASSERT_TRUE(app->HandleInstanceMessage(CString("open\t") + plant.c_str()));
+    EXPECT_EQ(frame->m_variantIndex, -1);
+    EXPECT_EQ(shown(), "/");
+
+    // An index set without counting shows only once a data file has been read.
+    frame->m_variantIndex = 0;
+    EXPECT_EQ(shown(), "/");
+    ASSERT_TRUE(GetProjectFiles().ReadDataFile(*Project()));
+    EXPECT_EQ(shown(), "Bread/White");
+    // A failed read changes no value and counts nothing.
+    frame->m_variantIndex = 2;
+    Project()->Content().m_dataFilePath = SystemPath(ProgramFolder() + "/Missing.KDF");
+    EXPECT_FALSE(GetProjectFiles().ReadDataFile(*Project()));
+    EXPECT_EQ(shown(), "Bread/White");
 }
 
 TEST_F(KorvolibAppTest, TheAboutBoxShowsTheVersionsAndTheLanguage)

@@ -315,3 +315,72 @@ TEST_F(RecipeCatalogueTest, TheRunningVariantIndexCountsTheVariantsOfTheRecipesB
         EXPECT_EQ(m_catalogue.GetVariantIndex(c.recipe, c.variant), c.index);
     }
 }
+
+// The split of a running index and the names, as the recipe texts ask them: A has a1 and a2,
+// B has b1 to b3.
+TEST_F(RecipeCatalogueTest, ARunningIndexSplitsIntoRecipeAndVariantWithTheirNames)
+{
+    ArchiveBytes bytes = Header("313");
+    bytes.Object("CObArray").Count(0);
+    AddRecipesAB(bytes);
+    WriteFile(bytes.Get());
+    ASSERT_TRUE(Load());
+    struct Case
+    {
+        int index;
+        BOOL found;
+        int recipe;
+        int variant;
+        const char* variantName;
+    };
+    const Case cases[] = {{0, TRUE, 0, 0, "a1"}, {1, TRUE, 0, 1, "a2"}, {2, TRUE, 1, 0, "b1"},
+                          {4, TRUE, 1, 2, "b3"}, {5, FALSE, 2, 0, ""},  {70, FALSE, 2, 0, ""},
+                          {-1, FALSE, 0, 0, ""}, {-7, FALSE, 0, 0, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        int recipe = 99;
+        int variant = 99;
+        EXPECT_EQ(m_catalogue.FindVariant(c.index, recipe, variant), c.found);
+        EXPECT_EQ(recipe, c.recipe);
+        EXPECT_EQ(variant, c.variant);
+        EXPECT_EQ(m_catalogue.GetVariantName(c.index), CString(c.variantName));
+    }
+    EXPECT_EQ(m_catalogue.GetRecipeName(0), CString("A"));
+    EXPECT_EQ(m_catalogue.GetRecipeName(1), CString("B"));
+    EXPECT_TRUE(m_catalogue.GetRecipeName(2).IsEmpty());
+    EXPECT_TRUE(m_catalogue.GetRecipeName(-1).IsEmpty());
+}
+
+// Every change of the current variant and every load of the lists is counted; an index a
+// 16-bit field cannot hold makes no variant current.
+TEST_F(RecipeCatalogueTest, ChangesOfTheCurrentVariantAndLoadsAreCounted)
+{
+    DWORD counter = 0xFFFFFFFE;
+    m_catalogue.SetVariantIndex(3); // no counter yet: nothing to count
+    EXPECT_EQ(m_catalogue.m_variantIndex, 3);
+    m_catalogue.m_pChangeCounter = &counter;
+    struct Case
+    {
+        int index;
+        SHORT current;
+    };
+    const Case cases[] = {{4, 4}, {4, 4}, {-1, -1}, {0x7FFF, 0x7FFF}, {0x8000, -1}, {-2, -1}};
+    DWORD expected = counter;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        m_catalogue.SetVariantIndex(c.index);
+        EXPECT_EQ(m_catalogue.m_variantIndex, c.current);
+        EXPECT_EQ(counter, ++expected); // wraps past 0xFFFFFFFF
+    }
+    // A load counts whether it read the file or not.
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(counter, ++expected);
+    ArchiveBytes bytes = Header("313");
+    bytes.Object("CObArray").Count(0);
+    AddRecipesAB(bytes);
+    WriteFile(bytes.Get());
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(counter, ++expected);
+}

@@ -11,6 +11,7 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/screens/RecipeRecords.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -294,6 +295,37 @@ TEST_F(RunStartStopTest, CancelWithinTheWindowKeepsRunModeOffAndTheMessageListAs
 // A project saved in run mode (or by an older program) holds limit messages of its own: run
 // start adds only the limits without one, so each limit is raised by one definition, and run
 // stop takes out only what it added, also when definitions came or went meanwhile.
+// Run start keeps the current recipe variant only with the project's own data file (compared
+// without regard to case), and counts the change when it lets the variant go.
+TEST_F(RunStartStopTest, RunStartKeepsTheCurrentVariantOnlyWithTheProjectsDataFile)
+{
+    Rebuild();
+    auto* recipe = new COneMainGr;
+    recipe->m_strName = "Bread";
+    recipe->AddVariant(new COneSecGr("White", "\\data\\WHITE.kdf"));
+    recipe->AddVariant(new COneSecGr("Rye", "\\data\\rye.KDF"));
+    frame->m_recipes.Add(recipe);
+    document.Content().m_dataFilePath = "\\data\\white.KDF";
+    const struct
+    {
+        SHORT current;
+        SHORT after;
+        bool counted;
+    } cases[] = {{0, 0, false}, {1, -1, true}, {-1, -1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        frame->m_variantIndex = c.current;
+        const DWORD counter = frame->m_recipeChangeCounter;
+        frame->OnStartStopRun();
+        ASSERT_EQ(frame->m_runFlag, 1);
+        EXPECT_EQ(frame->m_variantIndex, c.after);
+        EXPECT_EQ(frame->m_recipeChangeCounter != counter, c.counted);
+        frame->OnStartStopRun();
+        ASSERT_EQ(frame->m_runFlag, 0);
+    }
+}
+
 TEST_F(RunStartStopTest, RunStartAddsOnlyTheLimitMessagesTheProjectLacksAndStopTakesOutOnlyThose)
 {
     CPMaker* level = AddVariable(*m_block, "Level");

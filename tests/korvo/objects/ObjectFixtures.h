@@ -94,7 +94,15 @@ public:
     CObArray* GetDocumentPages() override { return nullptr; }
     int FindTemplateParamCount(const char*) override { return -1; }
     BOOL IsProjectChangeAllowed() override { return changeAllowed; }
+    void GetPageNames(BOOL templates, CStringArray& names) override
+    {
+        names.RemoveAll();
+        for (const std::string& name : templates ? templatePages : pages)
+            names.Add(name.c_str());
+    }
 
+    std::vector<std::string> pages;         // the project's pages that are not templates
+    std::vector<std::string> templatePages; // and its template pages
     std::vector<LOGFONT> fonts;
     std::vector<std::string> bitmaps;
     BOOL changeAllowed = TRUE;

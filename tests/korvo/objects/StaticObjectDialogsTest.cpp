@@ -554,3 +554,67 @@ TEST_F(StaticObjectDialogsTest, AChosenFontKeepsTheRotationUnlessDrawnAsStrings)
         EXPECT_TRUE(steps.Done());
     }
 }
+
+// The recipe text's font button: the font dialog starts at the design size of the text's font;
+// the choice becomes the design size, and the font entered in the tables is zoomed as the text
+// follows the layout (by the height alone, by the smaller factor, not at all). A cancelled
+// dialog changes nothing.
+TEST_F(StaticObjectDialogsTest, RecipeTextFontFollowsTheLayoutAsItsFlagsSay)
+{
+    LOGFONT arial;
+    SetDefaultLogFont(&arial);
+    std::strcpy(arial.lfFaceName, "Arial");
+    arial.lfHeight = -14;
+    const WORD start = static_cast<WORD>(application.tables.AddFont(arial));
+    struct Case
+    {
+        const char* name;
+        BYTE flags;
+        BOOL chosen;
+        SHORT designHeight;
+        LONG fontHeight;
+    };
+    const Case cases[] = {
+        {"by the height", 0xEA, TRUE, -20, -40},
+        {"by the smaller factor", 0xAA, TRUE, -20, -30},
+        {"not following", 0xCA, TRUE, -20, -20},
+        {"cancelled", 0xEA, FALSE, -14, -14},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CReceiptText text;
+        text.m_nFlags = c.flags;
+        text.m_nFont = start;
+        text.m_nFontHeight = -14;
+        // Shown twice as high and one and a half times as wide as designed.
+        text.m_rcDesign = MakeDesignRect(RECT{0, 0, 100, 20});
+        text.m_rect = RECT{0, 0, 150, 40};
+        LOGFONT offered{};
+        SetFontDialogHook([&](FontDialogRequest& request) {
+            offered = request.initial;
+            request.chosen = request.initial;
+            request.chosen.lfHeight = -20;
+            request.chosen.lfWeight = FW_BOLD;
+            return c.chosen;
+        });
+        // Through the object, which takes the working copy back on OK.
+        DialogSteps steps;
+        steps.Add([&] {
+            CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+            ASSERT_NE(shown, nullptr);
+            Click(*shown, IDC_FONT);
+            Click(*shown, IDOK);
+        });
+        EXPECT_EQ(text.EditProperties(nullptr, 0), 1);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(offered.lfHeight, -14);
+        EXPECT_STREQ(offered.lfFaceName, "Arial");
+        EXPECT_EQ(text.m_nFontHeight, c.designHeight);
+        const LOGFONT* font = GetAppLogFont(text.m_nFont);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->lfHeight, c.fontHeight);
+        EXPECT_EQ(font->lfWeight, c.chosen ? FW_BOLD : arial.lfWeight);
+        EXPECT_EQ(text.m_nFont == start, !c.chosen);
+    }
+}

@@ -9,6 +9,7 @@
 #include "korvo/model/RunCycleState.h"
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/ArchiveRetrieval.h"
+#include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/TemplateSwitchLists.h"
 #include "korvo/screens/InnerEdit.h"
 #include "korvo/screens/TrendSheetDropSeam.h"
@@ -799,32 +800,17 @@ TEST_F(KorvolibViewOperateTest, APressInAnotherViewDiscardsTheOpenEntry)
     EXPECT_EQ(variable->GetLong(), 6);
 }
 
-namespace
-{
-// A page switch: static, pressed only with the right to navigate pages.
-class CTestPageSwitch : public CKisRect
-{
-public:
-    explicit CTestPageSwitch(RECT rect) { m_rect = rect; }
-    void Draw(CDC*, const POINT*, const POINT*, float) override {}
-    CKisRect* Clone() const override { return new CTestPageSwitch(m_rect); }
-    BOOL IsOperable() override { return TRUE; }
-    BOOL IsDynamic() override { return FALSE; }
-    BOOL IsPageSwitch() override { return TRUE; }
-    BOOL MouseHit(int x, int y) override { return ::PtInRect(&m_rect, POINT{x, y}); }
-    COnePage* GetTargetPage() override { return target; }
-    COnePage* target = nullptr;
-};
-} // namespace
-
 TEST_F(KorvolibViewOperateTest, APageSwitchRequestsItsTargetAndAnInstanceClosesAfterUse)
 {
     doc.AddPage("Overview");
     COnePage* target = doc.AddPage("Boiler");
     COnePage* templatePage = doc.AddPage("Valve template");
     templatePage->m_nFlags = COnePage::kTemplate;
-    auto* pageSwitch = new CTestPageSwitch(RECT{0, 0, 100, 60});
-    pageSwitch->target = target;
+    // The program's page switch: static, pressed only with the right to navigate pages.
+    auto* pageSwitch = new CSwitchPage;
+    pageSwitch->SetRect(RECT{0, 0, 100, 60});
+    pageSwitch->m_targetName = "Boiler";
+    pageSwitch->SetTargetPage(target);
     CKorvolibView* view = OpenPageWith(pageSwitch);
     ASSERT_NE(view, nullptr);
     Press(view, 50, 50);

@@ -1,0 +1,121 @@
+// CStepButton: a button with states 0 to N-1. Its target variable holds the state; the button
+// shows the look of the current state (one look per state, or a pressed and a released look
+// each) and every press moves the variable to the next or the previous state, wrapping round at
+// the ends where asked. A press with Shift steps the other way; an optional enable variable
+// allows or forbids it. Its faces are the shared button face.
+#pragma once
+
+#include "korvo/objects/ButtonFace.h"
+#include "korvo/objects/KisRect.h"
+#include "korvo/objects/VariableSlots.h"
+
+#include "platform/base/Array.h"
+#include "platform/ui/Gdi.h"
+
+class CStepButton : public CKisRect
+{
+    DECLARE_SERIAL(CStepButton)
+public:
+    static constexpr int kTypeId = 2022;
+    // Flags.
+    static constexpr BYTE kFontFollowsZoom = 0x01;
+    static constexpr BYTE kZoomByHeight = 0x02;
+    static constexpr BYTE kStepUp = 0x04; // the ordinary press steps up
+    static constexpr BYTE kButtonFrame = 0x08;
+    static constexpr BYTE kWrap = 0x10;
+    static constexpr BYTE kShiftPressed = 0x40; // set by the Shift press; nothing reads it
+    static constexpr BYTE kPressed = 0x80;      // run time (and the pressed look in the dialog)
+    static constexpr BYTE kStoredFlags = 0x1F;
+    // Variable slots.
+    static constexpr int kEnableSlot = 0;
+    static constexpr int kTargetSlot = 1;
+
+    // One state with one grey look, stepping up with wrap-around and a frame.
+    CStepButton();
+    CStepButton(const CStepButton& other);
+    CStepButton& operator=(const CStepButton&) = delete;
+
+    // After the base fields: names (from 251), captions, N, font id (an inline font after an
+    // id 0xFFFF), design font height and width, (235 to 247: the bitmap file names), face
+    // words, text colours, bitmap ids, flags without bits 5 to 7. Older layouts are read too.
+    void Serialize(CArchive& ar) override;
+
+    const char* GetVarName(int index) override;
+    CArgLFBase* GetVar(int index) override;
+    void SetVar(int index, CArgLFBase* variable) override;
+    void SetVarName(int index, const char* name) override;
+    int GetVarCount() override;
+    void SetMainVarName(const char* name) override;
+    int GetMainVarIndex(POINT point) override;
+    CArgLFBase* GetMainVar(POINT point) override;
+    BOOL BlinksOnChange() override;
+    int GetValueState() override;
+    int HasEnableVar() override;
+    void CopyFrom(const CKisRect* other) override;
+    void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;
+    // A copy whose variables are not bound.
+    CKisRect* Clone() const override;
+    BOOL IsOperable() override;
+    // Pressed within 5 pixels around the screen rectangle.
+    BOOL MouseHit(int x, int y) override;
+    // One step the ordinary way; with Shift (OnClick2) the other way.
+    void OnClick(int x, int y) override;
+    void OnRelease(int x, int y) override;
+    void OnClick2(int x, int y) override;
+    void OnRelease2(int x, int y) override;
+    int GetBitmapCount() const override;
+    int GetFontCount() const override;
+    void SetFont(int index, WORD number) override;
+    void SetBitmap(int index, WORD number) override;
+    WORD GetFont(int index) const override;
+    WORD GetBitmap(int index) const override;
+    int EditProperties(CWnd* parent, int mode) override;
+    int GetTypeId() const override;
+    void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect) override;
+    // The target's value, when it differs from the current state.
+    BOOL Refresh() override;
+    void AfterLoad() override;
+    BOOL IsEnabled() override;
+    // The caption of the look of the variable's value (limited to the states), or the limited
+    // number where that caption is empty; empty while the variable is not good.
+    void GetValueText(CArgLFBase* variable, CString& text) override;
+
+    // ---- Own operations ----
+
+    // Everything but the base part and the bound variables.
+    void CopySettings(const CStepButton& other);
+    int GetStateCount() const { return m_nStates; }
+    BOOL HasTwoLooks() const { return m_captions.GetSize() == 2 * m_nStates; }
+    BOOL IsPressed() const { return (m_nFlags & kPressed) != 0; }
+    // The state limited to 0 .. N-1.
+    int LimitedState(LONG state) const;
+    // The look of a state: k, or 2k while pressed and 2k + 1 otherwise with two looks.
+    int LookOf(LONG state) const;
+    int GetCurrentLook() const { return LookOf(m_nState); }
+    // The next state up or down from the current one.
+    LONG NextState(BOOL up) const;
+    // A new state count (at least 1): the looks are cut, or copies of the first state's
+    // look(s) are appended.
+    void SetStateCount(int count);
+    // Two looks per state (every look doubled) or one (the released looks kept).
+    void SetTwoLooks(BOOL two);
+    ButtonFace GetFace(int look) const;
+    int GetLookCount() const { return m_captions.GetSize(); }
+
+    CStringArray m_captions;
+    CDWordArray m_textColors;
+    CDWordArray m_faceWords;
+    CWordArray m_bitmaps;
+    SHORT m_nFontHeight = 10;
+    SHORT m_nFontWidth = 0;
+    WORD m_nFont = 0;
+    LONG m_nState = 0;
+    WORD m_nStates = 1;
+    BYTE m_nFlags = kStoredFlags;
+    CVariableSlots<2> m_slots;
+
+private:
+    void Step(BOOL up);
+    void LoadLayout235(CArchive& ar, int version, CStringArray& bitmapNames, LOGFONT& inlineFont);
+    void LoadLayout234(CArchive& ar, int version, CStringArray& bitmapNames, LOGFONT& inlineFont);
+};

@@ -1,0 +1,334 @@
+// The page switch: its looks, the press, the font that follows the zoom, copies and the stored
+// form with its older layouts. Run start resolves the target; the page view opens it.
+#include "korvo/objects/SwitchPage.h"
+#include "korvo/objects/SwitchPagePropDlg.h"
+
+#include "korvo/objects/EditWithDialog.h"
+#include "korvo/objects/ObjectArchive.h"
+#include "korvo/objects/ObjectLinks.h"
+#include "korvo/util/FileVersions.h"
+#include "korvo/util/StoredObjects.h"
+
+#include "platform/base/Archive.h"
+#include "platform/base/Rect.h"
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL_EXPLICIT(CSwitchPage, CKisRect, 0)
+
+namespace
+{
+// Versions whose layouts changed.
+constexpr int kFirstArrayFieldsVersion = 235; // arrays in their own forms, not archived objects
+constexpr int kFirstBitmapIdsVersion = 248;   // bitmaps by number only, no file name list
+
+constexpr WORD kInlineNumber = 0xFFFF;
+constexpr int kHitMargin = 5;
+} // namespace
+
+CSwitchPage::CSwitchPage()
+{
+    m_captions.Add(CString());
+    m_textColors.Add(0);
+    m_faceWords.Add(kDefaultFaceWord);
+    m_bitmaps.Add(0);
+}
+
+CSwitchPage::CSwitchPage(const CSwitchPage& other) : CKisRect(other)
+{
+    CopySettings(other);
+}
+
+void CSwitchPage::CopySettings(const CSwitchPage& other)
+{
+    if (&other == this)
+        return;
+    m_captions.Copy(other.m_captions);
+    m_textColors.Copy(other.m_textColors);
+    m_faceWords.Copy(other.m_faceWords);
+    m_bitmaps.Copy(other.m_bitmaps);
+    m_nFlags = other.m_nFlags;
+    m_targetName = other.m_targetName;
+    m_nFontHeight = other.m_nFontHeight;
+    m_nFontWidth = other.m_nFontWidth;
+    m_nFont = other.m_nFont;
+}
+
+// ---- Stored form ----
+
+void CSwitchPage::Serialize(CArchive& ar)
+{
+    CKisRect::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        m_captions.Serialize(ar);
+        ar << m_nFont << m_targetName << m_nFontHeight << m_nFontWidth;
+        m_textColors.Serialize(ar);
+        m_faceWords.Serialize(ar);
+        m_bitmaps.Serialize(ar);
+        ar << static_cast<BYTE>(m_nFlags & ~kPressed);
+        return;
+    }
+    // Read into a new switch first, so that a damaged record leaves this one as the base part
+    // made it.
+    const int version = GetProjectFileVersion();
+    CSwitchPage read;
+    CStringArray bitmapNames;
+    LOGFONT inlineFont{};
+    if (version >= kFirstArrayFieldsVersion)
+        read.LoadLayout235(ar, version, bitmapNames, inlineFont);
+    else
+        read.LoadLayout234(ar, version, bitmapNames, inlineFont);
+
+    // The four look arrays share one length, 1 or 2.
+    const int looks = read.m_textColors.GetSize();
+    if ((looks != 1 && looks != 2) || read.m_captions.GetSize() != looks ||
+        read.m_faceWords.GetSize() != looks || read.m_bitmaps.GetSize() != looks)
+        AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    RequireStoredText(ar, read.m_targetName);
+    RequireStoredTexts(ar, read.m_captions);
+    RequireStoredTexts(ar, bitmapNames);
+    read.m_nFlags &= kStoredFlags;
+    if (version < kFirstBitmapIdsVersion)
+    {
+        // Each bitmap kept by its file name takes the next name of the list.
+        const int named = static_cast<int>(
+            std::count(read.m_bitmaps.GetData(), read.m_bitmaps.GetData() + looks, kInlineNumber));
+        if (named > bitmapNames.GetSize())
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+        int next = 0;
+        for (int i = 0; i < looks; ++i)
+        {
+            if (read.m_bitmaps.GetAt(i) == kInlineNumber)
+                read.m_bitmaps.SetAt(i, static_cast<WORD>(AddDocBitmap(bitmapNames.GetAt(next++))));
+        }
+    }
+    if (read.m_nFont == kInlineNumber)
+        read.m_nFont = static_cast<WORD>(AddDocFont(inlineFont));
+    CopySettings(read);
+}
+
+void CSwitchPage::LoadLayout235(CArchive& ar, int version, CStringArray& bitmapNames, LOGFONT& inlineFont)
+{
+    m_captions.Serialize(ar);
+    ar >> m_nFont;
+    if (m_nFont == kInlineNumber)
+        inlineFont = ReadInlineFontRecord(ar, version);
+    ar >> m_targetName >> m_nFontHeight >> m_nFontWidth;
+    if (version < kFirstBitmapIdsVersion)
+    {
+        const ArchivedTemporary names = ReadArchivedTemporary(ar, RUNTIME_CLASS(CStringArray));
+        bitmapNames.Copy(*static_cast<const CStringArray*>(names.get()));
+    }
+    m_textColors.Serialize(ar);
+    m_faceWords.Serialize(ar);
+    m_bitmaps.Serialize(ar);
+    ar >> m_nFlags;
+}
+
+void CSwitchPage::LoadLayout234(CArchive& ar, int version, CStringArray& bitmapNames, LOGFONT& inlineFont)
+{
+    WORD unused = 0;
+    ar >> unused;
+    {
+        const ArchivedTemporary captions = ReadArchivedTemporary(ar, RUNTIME_CLASS(CStringArray));
+        m_captions.Copy(*static_cast<const CStringArray*>(captions.get()));
+    }
+    ar >> m_nFont;
+    if (m_nFont == kInlineNumber)
+        inlineFont = ReadInlineFontRecord(ar, version);
+    ar >> m_targetName >> m_nFontHeight >> m_nFontWidth;
+    const ArchivedTemporary names = ReadArchivedTemporary(ar, RUNTIME_CLASS(CStringArray));
+    const ArchivedTemporary faces = ReadArchivedTemporary(ar, RUNTIME_CLASS(CDWordArray));
+    const ArchivedTemporary colours = ReadArchivedTemporary(ar, RUNTIME_CLASS(CDWordArray));
+    const ArchivedTemporary bitmaps = ReadArchivedTemporary(ar, RUNTIME_CLASS(CWordArray));
+    bitmapNames.Copy(*static_cast<const CStringArray*>(names.get()));
+    m_faceWords.Copy(*static_cast<const CDWordArray*>(faces.get()));
+    m_textColors.Copy(*static_cast<const CDWordArray*>(colours.get()));
+    m_bitmaps.Copy(*static_cast<const CWordArray*>(bitmaps.get()));
+    ar >> m_nFlags;
+}
+
+// ---- Looks ----
+
+void CSwitchPage::SetTwoLooks(BOOL two)
+{
+    if (two == HasTwoLooks())
+        return;
+    if (two)
+    {
+        m_captions.Add(CString(m_captions.GetAt(0)));
+        m_textColors.Add(m_textColors.GetAt(0));
+        m_faceWords.Add(m_faceWords.GetAt(0));
+        m_bitmaps.Add(m_bitmaps.GetAt(0));
+        return;
+    }
+    m_captions.SetSize(1);
+    m_textColors.SetSize(1);
+    m_faceWords.SetSize(1);
+    m_bitmaps.SetSize(1);
+    m_nFlags &= static_cast<BYTE>(~kPressed);
+}
+
+// ---- Copies ----
+
+void CSwitchPage::CopyFrom(const CKisRect* other)
+{
+    if (const auto* button = dynamic_cast<const CSwitchPage*>(other))
+        CopySettings(*button);
+    if (other)
+        CopyBaseFrom(*other);
+}
+
+CKisRect* CSwitchPage::Clone() const
+{
+    return new CSwitchPage(*this);
+}
+
+// ---- Drawing ----
+
+ButtonFace CSwitchPage::GetFace(int look) const
+{
+    ButtonFace face;
+    face.word = m_faceWords.GetAt(look);
+    face.textColor = m_textColors.GetAt(look);
+    face.bitmap = m_bitmaps.GetAt(look);
+    face.font = m_nFont;
+    face.caption = m_captions.GetAt(look);
+    face.pressed = IsPressed();
+    face.framed = (m_nFlags & kButtonFrame) != 0;
+    // A switch keeps its bitmap in place and shows no value.
+    face.bitmapFollowsPress = FALSE;
+    face.invalid = FALSE;
+    return face;
+}
+
+void CSwitchPage::Draw(CDC* dc, const POINT* origin, const POINT*, float)
+{
+    if (!dc || m_textColors.GetSize() == 0)
+        return;
+    RECT r = m_rect;
+    if (origin)
+        ::OffsetRect(&r, origin->x, origin->y);
+    DrawButtonFace(dc, r, GetFace(GetCurrentLook()));
+}
+
+// ---- Operator input ----
+
+BOOL CSwitchPage::IsDynamic()
+{
+    return FALSE;
+}
+
+BOOL CSwitchPage::IsOperable()
+{
+    return TRUE;
+}
+
+int CSwitchPage::GetCursorId(POINT)
+{
+    return kCursorId;
+}
+
+BOOL CSwitchPage::MouseHit(int x, int y)
+{
+    const LONGLONG px = x;
+    const LONGLONG py = y;
+    const bool inside = px >= static_cast<LONGLONG>(m_rect.left) - kHitMargin &&
+                        px <= static_cast<LONGLONG>(m_rect.right) + kHitMargin &&
+                        py >= static_cast<LONGLONG>(m_rect.top) - kHitMargin &&
+                        py <= static_cast<LONGLONG>(m_rect.bottom) + kHitMargin;
+    if (inside)
+        m_nFlags |= kPressed;
+    else
+        m_nFlags &= static_cast<BYTE>(~kPressed);
+    return inside ? TRUE : FALSE;
+}
+
+void CSwitchPage::OnClick(int, int)
+{
+    m_nFlags |= kPressed;
+}
+
+void CSwitchPage::OnRelease(int, int)
+{
+    m_nFlags &= static_cast<BYTE>(~kPressed);
+}
+
+BOOL CSwitchPage::Refresh()
+{
+    return FALSE;
+}
+
+void CSwitchPage::AfterLoad() {}
+
+BOOL CSwitchPage::IsPageSwitch()
+{
+    return TRUE;
+}
+
+COnePage* CSwitchPage::GetTargetPage()
+{
+    return m_pTargetPage;
+}
+
+void CSwitchPage::SetTargetPage(COnePage* page)
+{
+    m_pTargetPage = page;
+}
+
+const char* CSwitchPage::GetTargetName()
+{
+    return m_targetName.GetString();
+}
+
+// ---- Fonts and bitmaps ----
+
+int CSwitchPage::GetBitmapCount() const
+{
+    return m_bitmaps.GetSize();
+}
+
+int CSwitchPage::GetFontCount() const
+{
+    return 1;
+}
+
+void CSwitchPage::SetFont(int, WORD number)
+{
+    m_nFont = number;
+}
+
+void CSwitchPage::SetBitmap(int index, WORD number)
+{
+    if (index >= 0 && index < m_bitmaps.GetSize())
+        m_bitmaps.SetAt(index, number);
+}
+
+WORD CSwitchPage::GetFont(int) const
+{
+    return m_nFont;
+}
+
+WORD CSwitchPage::GetBitmap(int index) const
+{
+    return index >= 0 && index < m_bitmaps.GetSize() ? m_bitmaps.GetAt(index) : 0;
+}
+
+void CSwitchPage::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
+{
+    LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
+                   (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
+}
+
+// ---- Properties ----
+
+int CSwitchPage::EditProperties(CWnd* parent, int mode)
+{
+    return EditWithDialog<CSwitchPagePropDlg>(*this, parent, mode);
+}
+
+int CSwitchPage::GetTypeId() const
+{
+    return kTypeId;
+}

@@ -845,6 +845,7 @@ TEST_F(DemoRestartTest, ARestartInTheMiddleOfAnHourKeepsTheValuesAndTheHoursOutf
 TEST_F(DemoRestartTest, ARestartFromTheArchiveDatabaseKeepsTheValuesAndTheHoursOutflow)
 {
     RestartInTheMiddleOfAnHour(true);
+}
 
 // The overview is a drawing of the plant beneath its live objects: the tank, the pipes and their
 // joints, the pump's picture that the generator wrote, fixed labels (the tank's name turned up

@@ -20,6 +20,8 @@
 #define IDD_REP_MIN_MAX 111
 #define IDD_REP_COUNTER 619
 #define IDD_REP_CALC_VALUE 644
+#define IDD_REP_TREND_GRAPH 624
+#define IDD_REP_GRAPH_COLOURS 627
 
 // ---- controls
 
@@ -128,6 +130,27 @@
 #define IDC_REP_VALUE_VARIABLE 128
 #define IDC_REP_CONDITION_VARIABLE 129
 #define IDC_REP_RESULT_KIND 2300
+// The trend graph: its sample period, the buttons of its colours and of its two axes, the
+// number of curves and the current curve.
+#define IDC_REP_SAMPLE_PERIOD 224
+#define IDC_REP_GRAPH_COLOURS 225
+#define IDC_REP_VALUE_AXIS 226
+#define IDC_REP_TIME_AXIS 227
+#define IDC_REP_CURVE_COUNT 2330
+#define IDC_REP_CURRENT_CURVE 2331
+// The trend graph's colours and lines: the outline check box (the text colour's id), the
+// colours of the plot background, the current curve, the plot frame, the grid and the outline,
+// the dotted grid, plot frame and grid check boxes and the current curve's pen width.
+#define IDC_REP_OUTLINE 2107
+#define IDC_REP_PLOT_BK_COLOUR 241
+#define IDC_REP_CURVE_COLOUR 242
+#define IDC_REP_PLOT_FRAME_COLOUR 243
+#define IDC_REP_GRID_COLOUR 244
+#define IDC_REP_OUTLINE_COLOUR 245
+#define IDC_REP_DOTTED_GRID 246
+#define IDC_REP_PLOT_FRAME 247
+#define IDC_REP_GRID 248
+#define IDC_REP_PEN_WIDTH 249
 
 // ---- texts
 

@@ -22,6 +22,8 @@
 #define IDD_REP_CALC_VALUE 644
 #define IDD_REP_TREND_GRAPH 624
 #define IDD_REP_GRAPH_COLOURS 627
+#define IDD_REP_FRAME 102
+#define IDD_REP_RECTANGLE 105
 
 // ---- controls
 
@@ -39,6 +41,8 @@
 // Group mode 0 (the first row of the group), 1 (every row).
 #define IDC_REP_GROUP_MODE_FIRST 207
 #define IDC_REP_GROUP_MODE_EVERY 208
+// Group mode 2 (stretched with the group's rows).
+#define IDC_REP_GROUP_MODE_THIRD 209
 #define IDC_REP_THREE_STEP 228
 #define IDC_REP_ENGINEERING 229
 #define IDC_REP_RANGE_LOW 230
@@ -151,6 +155,17 @@
 #define IDC_REP_PLOT_FRAME 247
 #define IDC_REP_GRID 248
 #define IDC_REP_PEN_WIDTH 249
+// The rectangle: solid fill, the six hatches (horizontal, vertical, backward diagonal, forward
+// diagonal, cross, diagonal cross), the outline and rounded corners.
+#define IDC_REP_FILL_SOLID 2100
+#define IDC_REP_HATCH_HORIZONTAL 2110
+#define IDC_REP_HATCH_VERTICAL 2111
+#define IDC_REP_HATCH_BDIAGONAL 2112
+#define IDC_REP_HATCH_FDIAGONAL 2113
+#define IDC_REP_HATCH_CROSS 2114
+#define IDC_REP_HATCH_DIAGCROSS 2115
+#define IDC_REP_OUTLINE_FLAG 2207
+#define IDC_REP_ROUNDED 2208
 
 // ---- texts
 

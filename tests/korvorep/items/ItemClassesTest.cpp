@@ -13,6 +13,8 @@
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
+#include "korvorep/items/Obdel.h"
+#include "korvorep/items/Ramec.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
@@ -73,11 +75,14 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CMinMaxValue*>(document.m_prototypes[8]), nullptr);
     EXPECT_NE(dynamic_cast<CCounter*>(document.m_prototypes[9]), nullptr);
     EXPECT_NE(dynamic_cast<CCalcValue*>(document.m_prototypes[22]), nullptr);
+    EXPECT_NE(dynamic_cast<CRamec*>(document.m_prototypes[1]), nullptr);
+    EXPECT_NE(dynamic_cast<CObdel*>(document.m_prototypes[2]), nullptr);
     for (std::size_t slot : {5u, 19u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
     for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
                              "CNoPage", "CDatumek", "CSystemValue", "CTimeValue", "CValueState",
-                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue"})
+                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue",
+                             "CRamec", "CObdel"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }
@@ -192,4 +197,39 @@ TEST_F(ItemClassesTest, AReportFileKeepsTheConditionFieldsThroughASaveAndAnOpen)
             found += calc->m_strVarName2 == "Tank.Level" ? 1 : 100;
     }
     EXPECT_EQ(found, 4);
+}
+
+TEST_F(ItemClassesTest, AReportFileKeepsFramesAndRectangles)
+{
+    const std::string path = NewTestFolder() + "/static.krp";
+    {
+        CKorvolibDoc document;
+        COneReport* report = document.GetReport(0);
+        report->DeleteItems();
+        auto* frame = static_cast<CRamec*>(document.m_prototypes[1]->Clone());
+        frame->m_width = 12;
+        frame->m_style = PS_DOT;
+        auto* rectangle = static_cast<CObdel*>(document.m_prototypes[2]->Clone());
+        rectangle->m_hatch = HS_DIAGCROSS;
+        rectangle->m_rounded = 1;
+        const RECT frameRect{0, 0, 80, 40};
+        const RECT rectangleRect{0, 50, 80, 90};
+        frame->SetRect(&frameRect);
+        rectangle->SetRect(&rectangleRect);
+        report->m_items = {frame, rectangle};
+        ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+    }
+    CKorvolibDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(SystemPath(path)));
+    const COneReport& report = *reopened.GetReport(0);
+    ASSERT_EQ(report.m_items.size(), 2u);
+    auto* frame = dynamic_cast<CRamec*>(report.m_items[0]);
+    auto* rectangle = dynamic_cast<CObdel*>(report.m_items[1]);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(frame->m_width, 12);
+    EXPECT_EQ(frame->m_style, PS_DOT);
+    EXPECT_EQ(rectangle->m_hatch, HS_DIAGCROSS);
+    EXPECT_EQ(rectangle->m_rounded, 1);
+    EXPECT_EQ(CRect(*rectangle->GetRect()), CRect(0, 50, 80, 90));
 }

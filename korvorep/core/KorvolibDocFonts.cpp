@@ -8,6 +8,7 @@
 
 #include "korvo/util/DrawPrimitives.h"
 
+#include "platform/base/GlobalMemory.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/Paint.h"
@@ -149,8 +150,18 @@ int CKorvolibDoc::AddBitmap(const char* file)
     HGLOBAL image = LoadFileToMemory(file);
     if (!image)
         return -1;
-    CClientDC screen(nullptr);
-    HBITMAP bitmap = CreateBitmapFromDib(screen.GetSafeHdc(), image, nullptr, 0);
+    // The screen's context here is a fresh memory context, whose bitmaps are monochrome: the
+    // table's images are made for a context that holds a colour bitmap.
+    CDC colour;
+    CBitmap pixel;
+    if (!colour.CreateCompatibleDC(nullptr) || !pixel.CreateBitmap(1, 1, 1, 32, nullptr))
+    {
+        ::GlobalFree(image);
+        return -1;
+    }
+    CBitmap* old = colour.SelectObject(&pixel);
+    HBITMAP bitmap = CreateBitmapFromDib(colour.GetSafeHdc(), image, nullptr, 0);
+    colour.SelectObject(old);
     if (!bitmap)
         return -1;
     if (found >= 0)

@@ -13,6 +13,7 @@
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/Obdel.h"
 #include "korvorep/items/Ramec.h"
+#include "korvorep/items/StaBit.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
@@ -43,6 +44,7 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CCalcValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CRamec)),
         AFX_CLASSINIT(RUNTIME_CLASS(CObdel)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStaBit)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

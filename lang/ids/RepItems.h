@@ -24,6 +24,7 @@
 #define IDD_REP_GRAPH_COLOURS 627
 #define IDD_REP_FRAME 102
 #define IDD_REP_RECTANGLE 105
+#define IDD_REP_BITMAP 103
 
 // ---- controls
 
@@ -166,11 +167,18 @@
 #define IDC_REP_HATCH_DIAGCROSS 2115
 #define IDC_REP_OUTLINE_FLAG 2207
 #define IDC_REP_ROUNDED 2208
+// The bitmap item's file and its file chooser.
+#define IDC_REP_BITMAP_FILE 2183
+#define IDC_REP_BITMAP_BROWSE 2184
 
 // ---- texts
 
 // Follows an item's type name in the caption of its property dialog.
 #define IDS_REP_PROPERTIES_SUFFIX 1999
+
+// The bitmap file chooser's title and filter (the main program's texts, in this library too).
+#define IDS_BITMAP_OPEN_TITLE 30387
+#define IDS_BITMAP_FILTER 30392
 
 // ---- kinds of the minimum/maximum field's rows
 #define IDS_REP_ROW_START 10141

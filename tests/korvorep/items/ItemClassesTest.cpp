@@ -15,6 +15,7 @@
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/Obdel.h"
 #include "korvorep/items/Ramec.h"
+#include "korvorep/items/StaBit.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
@@ -77,12 +78,13 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CCalcValue*>(document.m_prototypes[22]), nullptr);
     EXPECT_NE(dynamic_cast<CRamec*>(document.m_prototypes[1]), nullptr);
     EXPECT_NE(dynamic_cast<CObdel*>(document.m_prototypes[2]), nullptr);
-    for (std::size_t slot : {5u, 19u})
+    EXPECT_NE(dynamic_cast<CStaBit*>(document.m_prototypes[5]), nullptr);
+    for (std::size_t slot : {19u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
     for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
                              "CNoPage", "CDatumek", "CSystemValue", "CTimeValue", "CValueState",
                              "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue",
-                             "CRamec", "CObdel"})
+                             "CRamec", "CObdel", "CStaBit"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }
@@ -199,7 +201,7 @@ TEST_F(ItemClassesTest, AReportFileKeepsTheConditionFieldsThroughASaveAndAnOpen)
     EXPECT_EQ(found, 4);
 }
 
-TEST_F(ItemClassesTest, AReportFileKeepsFramesAndRectangles)
+TEST_F(ItemClassesTest, AReportFileKeepsFramesRectanglesAndPictures)
 {
     const std::string path = NewTestFolder() + "/static.krp";
     {
@@ -216,14 +218,22 @@ TEST_F(ItemClassesTest, AReportFileKeepsFramesAndRectangles)
         const RECT rectangleRect{0, 50, 80, 90};
         frame->SetRect(&frameRect);
         rectangle->SetRect(&rectangleRect);
-        report->m_items = {frame, rectangle};
+        // A picture whose file is not there: its name is all it keeps.
+        auto* picture = static_cast<CStaBit*>(document.m_prototypes[5]->Clone());
+        picture->m_strFileName = "missing.bmp";
+        picture->m_groupMode = 1;
+        report->m_items = {frame, rectangle, picture};
         ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
     }
     CKorvolibDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(SystemPath(path)));
     const COneReport& report = *reopened.GetReport(0);
-    ASSERT_EQ(report.m_items.size(), 2u);
+    ASSERT_EQ(report.m_items.size(), 3u);
     auto* frame = dynamic_cast<CRamec*>(report.m_items[0]);
+    auto* picture = dynamic_cast<CStaBit*>(report.m_items[2]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_strFileName, "missing.bmp");
+    EXPECT_EQ(picture->m_groupMode, 1);
     auto* rectangle = dynamic_cast<CObdel*>(report.m_items[1]);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(rectangle, nullptr);

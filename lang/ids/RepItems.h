@@ -25,6 +25,7 @@
 #define IDD_REP_FRAME 102
 #define IDD_REP_RECTANGLE 105
 #define IDD_REP_BITMAP 103
+#define IDD_REP_REPORT_NAME 628
 
 // ---- controls
 
@@ -170,6 +171,8 @@
 // The bitmap item's file and its file chooser.
 #define IDC_REP_BITMAP_FILE 2183
 #define IDC_REP_BITMAP_BROWSE 2184
+// The name of a pasted report.
+#define IDC_REP_REPORT_NAME 250
 
 // ---- texts
 

@@ -1,12 +1,12 @@
 // korvodemoreport: writes the demo's report file Demo.KRP with the report generator's own
 // classes into the folder given on the command line, beside Demo.KPR. Report 0, "Hourly
 // values": a title with the evaluated interval over a line, a trend graph of the tank's LEVEL
-// and FLOW, the level an hour after the start, and a table with a line for every hour of
-// the evaluated interval in which the plant was archived: the hour, both values and the level's
-// state; the level's excursions above 7 m (their moments with the outflow, their count, time and
-// share, the outflow at their starts) and its first and last value; the date and the page
-// number in the footer. It prints on the PDF printer into
-// "Demo.pdf", a path relative to the folder the report generator runs in.
+// and FLOW in a green frame, the level an hour after the start, and a table with a line for
+// every hour of the evaluated interval in which the plant was archived: the hour (on a yellow
+// band), both values and the level's state; the level's excursions above 7 m (their moments
+// with the outflow, their count, time and share, the outflow at their starts) and its first
+// and last value; the date and the page number in the footer. It prints on the PDF printer
+// into "Demo.pdf", a path relative to the folder the report generator runs in.
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/CalcValue.h"
@@ -18,6 +18,8 @@
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
+#include "korvorep/items/Obdel.h"
+#include "korvorep/items/Ramec.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
@@ -230,6 +232,16 @@ void FillReport(COneReport& report)
     plant->m_logFont = Font(14);
     plant->m_hAlign = 0;
     auto* time = Place<CCatchTime>(report, {columns[1], 530, columns[2], 550}, 1);
+    // A light band over every line's hour (group mode 1): a transparent yellow rectangle that
+    // tints the paper and leaves the hour readable.
+    auto* band = new CObdel;
+    const RECT bandRect{columns[1], 530, columns[2], 550};
+    band->SetRect(&bandRect);
+    band->m_wGroup = 1;
+    band->m_groupMode = 1;
+    band->m_colour = RGB(255, 255, 0);
+    band->m_transparent = 1;
+    band->m_outline = 0;
     time->m_timeMode = 1;
     time->m_timeSetting = 0;
     time->m_period = 3600;
@@ -259,6 +271,7 @@ void FillReport(COneReport& report)
     state->m_bandTexts = {"low", "normal", "high"};
     state->m_logFont = Font(14);
     state->m_hAlign = 0;
+    report.m_items.push_back(band);
     AddLevelStatistics(report);
     // The trend of both over the interval, above the hours' blocks, whose rows would push it
     // onto a later page; sampled as finely as the graph allows (it coarsens
@@ -271,6 +284,10 @@ void FillReport(COneReport& report)
     graph->m_penWidths = {2, 2};
     graph->m_period = 1;
     graph->ResetCurveBuffers();
+    // A dark green frame of width 2 around the trend.
+    auto* frame = Place<CRamec>(report, {56, 96, 738, 484}, 0);
+    frame->m_width = 2;
+    frame->m_lineColour = RGB(0, 128, 0);
 }
 
 } // namespace

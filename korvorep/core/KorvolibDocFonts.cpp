@@ -7,6 +7,7 @@
 #include "korvorep/core/ReportState.h"
 
 #include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/ProjectPath.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/ui/DC.h"
@@ -140,6 +141,11 @@ int CKorvolibDoc::FindBitmap(const char* file) const
     return -1;
 }
 
+CString CKorvolibDoc::ResolveBitmapFile(const char* file) const
+{
+    return MakeAbsolutePath(GetFolderOfPath(m_strPathName), file ? file : "");
+}
+
 int CKorvolibDoc::AddBitmap(const char* file)
 {
     if (!file || !*file)
@@ -147,7 +153,7 @@ int CKorvolibDoc::AddBitmap(const char* file)
     const int found = FindBitmap(file);
     if (found >= 0 && m_bitmaps[found])
         return found;
-    HGLOBAL image = LoadFileToMemory(file);
+    HGLOBAL image = LoadFileToMemory(ResolveBitmapFile(file));
     if (!image)
         return -1;
     // The screen's context here is a fresh memory context, whose bitmaps are monochrome: the

@@ -4,6 +4,8 @@
 
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/ItemServices.h"
+#include "korvorep/core/KorvolibDoc.h"
+#include "korvorep/core/ReportState.h"
 #include "korvorep/items/StaBitDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -119,7 +121,9 @@ void CStaBit::Draw(CDC* dc, CView*, int divisor)
     if (dc->IsPrinting())
     {
         // The printer gets the file's full image; a file that cannot be read prints nothing.
-        HGLOBAL file = LoadFileToMemory(m_strFileName);
+        const CKorvolibDoc* document = GetCurrentReportDocument();
+        HGLOBAL file =
+            LoadFileToMemory(document ? document->ResolveBitmapFile(m_strFileName) : m_strFileName);
         if (!file)
             return;
         StretchDibFile(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, file, size.cx, size.cy);

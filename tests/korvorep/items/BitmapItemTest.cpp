@@ -393,3 +393,16 @@ TEST_F(BitmapItemTest, ThePrinterReadsTheFileAgainAndPrintsNothingOnceItIsGone)
     item.Draw(&picture.dc, nullptr, 1);
     EXPECT_EQ(picture.dc.GetPixel(101, 101), kLeft);
 }
+
+TEST_F(BitmapItemTest, ARelativeNameIsTheDocumentsFoldersAndStaysAsWritten)
+{
+    CStaBit item;
+    item.ApplyFileName("wide.bmp");
+    EXPECT_EQ(item.m_bitmapIndex, -1) << "without a document folder the name finds no file here";
+    m_document.SetPathName(Name(m_folder + "/report.krp"), FALSE);
+    item.ApplyFileName("wide.bmp");
+    EXPECT_EQ(item.m_bitmapIndex, 0);
+    EXPECT_EQ(item.m_strFileName, "wide.bmp");
+    EXPECT_EQ(m_document.GetBitmapFile(0), "wide.bmp");
+    EXPECT_EQ(CRect(*item.GetRect()), CRect(0, 0, 64, 32));
+}

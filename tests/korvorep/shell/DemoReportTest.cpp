@@ -374,12 +374,13 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheScriptedDay)
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
 }
 
-// The shapes of the demo report on its printed page: the green frame around the trend and the
-// yellow band over every line's hour, which tints the paper without hiding the hour.
+// The shapes of the demo report on its printed page: the green frame around the trend, the
+// yellow band over every line's hour, which tints the paper without hiding the hour, and the
+// logo from the file beside the report.
 TEST_F(DemoReportTest, TheDemoReportFramesTheTrendAndBandsTheHours)
 {
     const std::string folder = NewTestFolder();
-    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+    for (const char* name : {"Demo.KRP", "Demo.KSF", "Logo.bmp"})
         std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
     const std::string dayFile = WriteDayFile(folder);
     std::filesystem::current_path(folder);
@@ -429,4 +430,13 @@ TEST_F(DemoReportTest, TheDemoReportFramesTheTrendAndBandsTheHours)
     }
     EXPECT_GT(rowsTinted, 40) << "three lines of about 20 units";
     EXPECT_GT(tinted, 2000);
+    // The logo left of the title, read from beside the report: its dark blue field.
+    int logo = 0;
+    for (int y = 10; y < 34; ++y)
+        for (int x = 4; x < 52; ++x)
+        {
+            const std::uint32_t p = page.Pixel(x, y);
+            logo += ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 70 && (p & 0xFF) > 90 ? 1 : 0;
+        }
+    EXPECT_GT(logo, 400);
 }

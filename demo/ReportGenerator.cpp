@@ -39,8 +39,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -76,9 +76,9 @@ bool WriteLogo(const std::string& path)
             const int wave = 9 + static_cast<int>(5.0 * std::sin(x / 7.0));
             const bool yellow = y >= wave && y < wave + 6;
             unsigned char* pixel = &bytes[offset + static_cast<std::size_t>(y * rowBytes + x * 3)];
-            pixel[0] = yellow ? 0 : 120;   // blue
-            pixel[1] = yellow ? 220 : 40;  // green
-            pixel[2] = yellow ? 255 : 0;   // red
+            pixel[0] = yellow ? 0 : 120;  // blue
+            pixel[1] = yellow ? 220 : 40; // green
+            pixel[2] = yellow ? 255 : 0;  // red
         }
     }
     std::ofstream out(path, std::ios::binary);

@@ -4,7 +4,7 @@
 // it Qt drawing the same shapes into a PDF page directly. Goal: under 40 ms a page, within 1.5x
 // of Qt. And a million database time stamps turned into times through a zone with daylight
 // saving, beside the C library's mktime under the same zone: within 2x.
-#include "bench/korvorep_draw/ShapesPeer.h"
+#include "bench/korvorep_draw/ShapesQtPeer.h"
 
 #include "korvorep/core/DbTimestamp.h"
 #include "korvorep/core/KorvolibDoc.h"
@@ -63,8 +63,8 @@ void WriteBitmap(const std::string& path, int width, int height, int shade)
             px[1] = static_cast<unsigned char>((y * 3) & 0xFF);
             px[2] = static_cast<unsigned char>(shade * 20);
         }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                 static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 struct ShapesPage
@@ -91,7 +91,8 @@ struct ShapesPage
             frame->m_style = static_cast<WORD>(i < 20 ? i % 5 : 0);
             frame->m_transparent = i % 2;
             frame->m_lineColour = RGB(i * 2, 0, 255 - i * 2);
-            frames.push_back(PeerFrame{r.left, r.top, r.right, r.bottom, 0x0000FFu, frame->m_width, frame->m_style});
+            frames.push_back(
+                PeerFrame{r.left, r.top, r.right, r.bottom, 0x0000FFu, frame->m_width, frame->m_style});
             items.push_back(std::move(frame));
         }
         // 100 rectangles: solid, the six hatches, every third rounded, every fifth solid one masked.

@@ -40,8 +40,9 @@ CFullGraphDlg::CFullGraphDlg(CFullGraph* working, CWnd* parent)
 void CFullGraphDlg::UpdateControls()
 {
     CFullGraph& graph = *m_pItem;
-    SetDlgItemText(IDC_REP_SAMPLE_PERIOD,
-                   CLocaleTimeSpan(static_cast<LONGLONG>(graph.m_period)).FormatSpan(FALSE, TRUE, TRUE, TRUE));
+    SetDlgItemText(
+        IDC_REP_SAMPLE_PERIOD,
+        CLocaleTimeSpan(static_cast<LONGLONG>(graph.m_period)).FormatSpan(FALSE, TRUE, TRUE, TRUE));
     SetDlgItemInt(IDC_REP_CATCH_WINDOW, static_cast<UINT>(graph.m_catchWindow), TRUE);
     SetDlgItemInt(IDC_REP_CURVE_COUNT, static_cast<UINT>(graph.m_nCurves), FALSE);
     SetDlgItemInt(IDC_REP_CURRENT_CURVE, static_cast<UINT>(graph.m_nCurrentCurve), FALSE);
@@ -100,7 +101,8 @@ BOOL CFullGraphDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!left)
             return TRUE;
         if (ReadUnsigned(this, IDC_REP_CURRENT_CURVE, curve) && curve >= 1)
-            graph.m_nCurrentCurve = static_cast<LONG>(std::min<unsigned>(curve, static_cast<unsigned>(graph.m_nCurves)));
+            graph.m_nCurrentCurve =
+                static_cast<LONG>(std::min<unsigned>(curve, static_cast<unsigned>(graph.m_nCurves)));
         break;
     }
     case IDC_REP_VARIABLE: {

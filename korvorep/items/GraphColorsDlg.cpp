@@ -13,9 +13,9 @@
 #include <algorithm>
 
 CGraphColorsDlg::CGraphColorsDlg(const CFullGraph& graph, CWnd* parent)
-    : CDialog(IDD_REP_GRAPH_COLOURS, parent), m_bkColour(graph.m_bkColour), m_plotBkColour(graph.m_plotBkColour),
-      m_plotFrameColour(graph.m_plotFrameColour), m_gridColour(graph.m_gridColour),
-      m_outlineColour(graph.m_outlineColour),
+    : CDialog(IDD_REP_GRAPH_COLOURS, parent), m_bkColour(graph.m_bkColour),
+      m_plotBkColour(graph.m_plotBkColour), m_plotFrameColour(graph.m_plotFrameColour),
+      m_gridColour(graph.m_gridColour), m_outlineColour(graph.m_outlineColour),
       m_curveColour(graph.m_curveColours[static_cast<std::size_t>(graph.m_nCurrentCurve - 1)]),
       m_transparent(graph.m_transparent), m_outline(graph.m_outline), m_plotFrame(graph.m_plotFrame),
       m_grid(graph.m_grid), m_dottedGrid(graph.m_dottedGrid),
@@ -65,8 +65,8 @@ BOOL CGraphColorsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_DOTTED_GRID:
         if (!clicked)
             return TRUE;
-        toggle(id == IDC_REP_TRANSPARENT ? m_transparent
-               : id == IDC_REP_OUTLINE   ? m_outline
+        toggle(id == IDC_REP_TRANSPARENT  ? m_transparent
+               : id == IDC_REP_OUTLINE    ? m_outline
                : id == IDC_REP_PLOT_FRAME ? m_plotFrame
                : id == IDC_REP_GRID       ? m_grid
                                           : m_dottedGrid);
@@ -79,7 +79,7 @@ BOOL CGraphColorsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_OUTLINE_COLOUR:
         if (!clicked)
             return TRUE;
-        PickColor(this, id == IDC_REP_BK_COLOUR         ? m_bkColour
+        PickColor(this, id == IDC_REP_BK_COLOUR           ? m_bkColour
                         : id == IDC_REP_PLOT_BK_COLOUR    ? m_plotBkColour
                         : id == IDC_REP_CURVE_COLOUR      ? m_curveColour
                         : id == IDC_REP_PLOT_FRAME_COLOUR ? m_plotFrameColour

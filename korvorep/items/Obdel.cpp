@@ -81,7 +81,8 @@ void CObdel::Draw(CDC* dc, CView*, int divisor)
         return;
     if (divisor < 1)
         divisor = 1;
-    const RECT r{m_rect.left / divisor, m_rect.top / divisor, m_rect.right / divisor, m_rect.bottom / divisor};
+    const RECT r{m_rect.left / divisor, m_rect.top / divisor, m_rect.right / divisor,
+                 m_rect.bottom / divisor};
     const bool solid = m_hatch > kLastHatch;
     CPen pen;
     if (m_outline)

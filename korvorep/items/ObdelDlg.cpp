@@ -22,9 +22,9 @@ struct FillButton
     WORD hatch;
 };
 constexpr FillButton kFills[] = {
-    {IDC_REP_FILL_SOLID, CObdel::kSolid},      {IDC_REP_HATCH_HORIZONTAL, HS_HORIZONTAL},
-    {IDC_REP_HATCH_VERTICAL, HS_VERTICAL},     {IDC_REP_HATCH_BDIAGONAL, HS_BDIAGONAL},
-    {IDC_REP_HATCH_FDIAGONAL, HS_FDIAGONAL},   {IDC_REP_HATCH_CROSS, HS_CROSS},
+    {IDC_REP_FILL_SOLID, CObdel::kSolid},    {IDC_REP_HATCH_HORIZONTAL, HS_HORIZONTAL},
+    {IDC_REP_HATCH_VERTICAL, HS_VERTICAL},   {IDC_REP_HATCH_BDIAGONAL, HS_BDIAGONAL},
+    {IDC_REP_HATCH_FDIAGONAL, HS_FDIAGONAL}, {IDC_REP_HATCH_CROSS, HS_CROSS},
     {IDC_REP_HATCH_DIAGCROSS, HS_DIAGCROSS},
 };
 } // namespace
@@ -79,9 +79,9 @@ BOOL CObdelDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_ROUNDED: {
         if (!clicked)
             return TRUE;
-        LONG& flag = id == IDC_REP_TRANSPARENT ? item.m_transparent
+        LONG& flag = id == IDC_REP_TRANSPARENT    ? item.m_transparent
                      : id == IDC_REP_OUTLINE_FLAG ? item.m_outline
-                                                 : item.m_rounded;
+                                                  : item.m_rounded;
         flag = flag ? 0 : 1;
         break;
     }

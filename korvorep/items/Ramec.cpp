@@ -73,7 +73,8 @@ int CRamec::DrawnWidth(int divisor, RECT& outline) const
 {
     if (divisor < 1)
         divisor = 1;
-    outline = RECT{m_rect.left / divisor, m_rect.top / divisor, m_rect.right / divisor, m_rect.bottom / divisor};
+    outline =
+        RECT{m_rect.left / divisor, m_rect.top / divisor, m_rect.right / divisor, m_rect.bottom / divisor};
     const long long width = static_cast<long long>(outline.right) - outline.left;
     const long long height = static_cast<long long>(outline.bottom) - outline.top;
     long long w = m_width / divisor;

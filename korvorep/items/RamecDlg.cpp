@@ -12,7 +12,8 @@
 
 #include <memory>
 
-CRamecDlg::CRamecDlg(CRamec* working, CWnd* parent) : CProperDlg(IDD_REP_FRAME, parent, CRamec::kTypeId), m_pItem(working)
+CRamecDlg::CRamecDlg(CRamec* working, CWnd* parent)
+    : CProperDlg(IDD_REP_FRAME, parent, CRamec::kTypeId), m_pItem(working)
 {}
 
 void CRamecDlg::UpdateControls()

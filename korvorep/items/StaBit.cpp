@@ -117,7 +117,8 @@ void CStaBit::Draw(CDC* dc, CView*, int divisor)
     const SIZE size = GetImageSize();
     if (size.cx <= 0 || size.cy <= 0)
         return;
-    const RECT r{m_rect.left / divisor, m_rect.top / divisor, m_rect.right / divisor, m_rect.bottom / divisor};
+    const RECT r{m_rect.left / divisor, m_rect.top / divisor, m_rect.right / divisor,
+                 m_rect.bottom / divisor};
     if (dc->IsPrinting())
     {
         // The printer gets the file's full image; a file that cannot be read prints nothing.

@@ -500,7 +500,8 @@ void PaintVectorHatch(QPainter& painter, const QPainterPath& area, const BrushSa
     if (style == HS_BDIAGONAL || style == HS_DIAGCROSS)
     {
         // Pixels with (x - o.x) + (y - o.y) = 7 modulo 8: up to the right.
-        for (int c = first(box.left() + box.top(), o.x() + o.y() + 7); c <= box.right() + box.bottom(); c += 8)
+        for (int c = first(box.left() + box.top(), o.x() + o.y() + 7); c <= box.right() + box.bottom();
+             c += 8)
             line(c - box.top(), box.top(), c - box.top() - span, box.top() + span);
     }
     painter.restore();

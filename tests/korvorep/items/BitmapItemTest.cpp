@@ -109,8 +109,8 @@ void WriteBitmapFile(const std::string& path, int width, int height, bool palett
         }
         b.insert(b.end(), row.begin(), row.end());
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                 static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 struct Picture
@@ -194,7 +194,8 @@ TEST_F(BitmapItemTest, TheStoredFormNamesTheFileOnlyWithoutATableEntry)
     loose.m_wGroup = 2;
     loose.m_strFileName = "logo.bmp";
     loose.m_groupMode = 1;
-    const Bytes withName = BitmapItemBytes(BaseRecord{"", 2, 0, 0, 20, 20, 0}, 0xC0C0C0, 1, 0xFFFF, "logo.bmp");
+    const Bytes withName =
+        BitmapItemBytes(BaseRecord{"", 2, 0, 0, 20, 20, 0}, 0xC0C0C0, 1, 0xFFFF, "logo.bmp");
     EXPECT_EQ(StoredBytes(loose), withName);
     CStaBit inTable;
     inTable.m_strFileName = "logo.bmp";
@@ -250,8 +251,8 @@ TEST_F(BitmapItemTest, TheItemTakesTheImagesSizeAndDrawsItAtItsNaturalSize)
     // Zoom 1: the image at its size even in a larger rectangle; zoom 2: stretched into half.
     const CRect larger(30, 40, 200, 150);
     const Probe probes[] = {
-        {1, {31, 41}, kLeft},  {1, {92, 70}, kRight}, {1, {95, 50}, kPaper}, {1, {60, 73}, kPaper},
-        {2, {16, 21}, kLeft},  {2, {46, 35}, kRight}, {2, {48, 30}, kPaper}, {2, {30, 37}, kPaper},
+        {1, {31, 41}, kLeft}, {1, {92, 70}, kRight}, {1, {95, 50}, kPaper}, {1, {60, 73}, kPaper},
+        {2, {16, 21}, kLeft}, {2, {46, 35}, kRight}, {2, {48, 30}, kPaper}, {2, {30, 37}, kPaper},
     };
     for (const Probe& p : probes)
     {

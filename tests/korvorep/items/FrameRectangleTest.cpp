@@ -128,13 +128,14 @@ TEST(FrameTest, TheStoredFormPacksWidthTransparencyAndStyleIntoTheColours)
     frame.m_style = 4;
     frame.m_groupMode = 2;
     frame.m_transparent = 0;
-    const Bytes golden =
-        ItemBytes(BaseRecord{"", 3, 10, 20, 110, 70, 0}, RGB(1, 2, 3) | (30u << 24), RGB(4, 5, 6) | (4u << 24), 2);
+    const Bytes golden = ItemBytes(BaseRecord{"", 3, 10, 20, 110, 70, 0}, RGB(1, 2, 3) | (30u << 24),
+                                   RGB(4, 5, 6) | (4u << 24), 2);
     EXPECT_EQ(StoredBytes(frame), golden);
     frame.m_transparent = 1;
     frame.m_width = 1;
-    EXPECT_EQ(StoredBytes(frame), ItemBytes(BaseRecord{"", 3, 10, 20, 110, 70, 0},
-                                            RGB(1, 2, 3) | (1u << 24) | 0x80000000u, RGB(4, 5, 6) | (4u << 24), 2));
+    EXPECT_EQ(StoredBytes(frame),
+              ItemBytes(BaseRecord{"", 3, 10, 20, 110, 70, 0}, RGB(1, 2, 3) | (1u << 24) | 0x80000000u,
+                        RGB(4, 5, 6) | (4u << 24), 2));
 
     CRamec read;
     LoadAtVersion(read, golden, 323);
@@ -278,14 +279,26 @@ TEST(RectangleTest, FillsByTable)
          1,
          1,
          {{{60, 45}, RGB(0, 128, 0)}, {{60, 30}, kYellow}, {{130, 45}, kUnder}}},
-        {"no outline: nothing but the fill", CObdel::kSolid, 0, 0, {{{20, 30}, kYellow}, {{60, 20}, kYellow}}},
+        {"no outline: nothing but the fill",
+         CObdel::kSolid,
+         0,
+         0,
+         {{{20, 30}, kYellow}, {{60, 20}, kYellow}}},
         {"an opaque hatch shows the background between its lines",
          HS_HORIZONTAL,
          0,
          0,
          {{{60, 24}, kYellow}, {{60, 25}, kGap}, {{60, 45}, kGap}}},
-        {"a transparent hatch leaves its gaps", HS_HORIZONTAL, 1, 0, {{{60, 25}, kPaper}, {{60, 46}, kUnder}}},
-        {"a transparent hatch with an outline", HS_HORIZONTAL, 1, 1, {{{20, 30}, kYellow}, {{119, 30}, kYellow}}},
+        {"a transparent hatch leaves its gaps",
+         HS_HORIZONTAL,
+         1,
+         0,
+         {{{60, 25}, kPaper}, {{60, 46}, kUnder}}},
+        {"a transparent hatch with an outline",
+         HS_HORIZONTAL,
+         1,
+         1,
+         {{{20, 30}, kYellow}, {{119, 30}, kYellow}}},
     };
     for (const Case& c : cases)
     {
@@ -391,8 +404,9 @@ TEST_F(FrameRectangleDialogsTest, TheRectanglesDialogMapsItsButtonsToTheHatches)
         int button;
         WORD hatch;
     };
-    const Case cases[] = {{IDC_REP_HATCH_HORIZONTAL, 0}, {IDC_REP_HATCH_VERTICAL, 1},  {IDC_REP_HATCH_BDIAGONAL, 3},
-                          {IDC_REP_HATCH_FDIAGONAL, 2},  {IDC_REP_HATCH_CROSS, 4},     {IDC_REP_HATCH_DIAGCROSS, 5},
+    const Case cases[] = {{IDC_REP_HATCH_HORIZONTAL, 0}, {IDC_REP_HATCH_VERTICAL, 1},
+                          {IDC_REP_HATCH_BDIAGONAL, 3},  {IDC_REP_HATCH_FDIAGONAL, 2},
+                          {IDC_REP_HATCH_CROSS, 4},      {IDC_REP_HATCH_DIAGCROSS, 5},
                           {IDC_REP_FILL_SOLID, 255}};
     for (const Case& c : cases)
     {

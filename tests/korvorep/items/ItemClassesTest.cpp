@@ -81,10 +81,10 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CStaBit*>(document.m_prototypes[5]), nullptr);
     for (std::size_t slot : {19u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
-    for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
-                             "CNoPage", "CDatumek", "CSystemValue", "CTimeValue", "CValueState",
-                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue",
-                             "CRamec", "CObdel", "CStaBit"})
+    for (const char* name : {"CValue",     "CCatchTime",  "CFullGraph",  "CYAxis",       "CXAxis",
+                             "CCara",      "CText",       "CNoPage",     "CDatumek",     "CSystemValue",
+                             "CTimeValue", "CValueState", "CFloatArray", "CMinMaxValue", "CFirstLastValue",
+                             "CCounter",   "CCalcValue",  "CRamec",      "CObdel",       "CStaBit"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

@@ -130,13 +130,20 @@ TEST_F(TrendGraphDialogsTest, EachEditKeepsItsLimits)
     // In order, on one working copy: a period outside 1 s..12 h is ignored; a catch window
     // outside 0..30 is 30; the curve count grows and shrinks, the current curve stays within.
     const std::vector<Case> cases = {
-        {IDC_REP_SAMPLE_PERIOD, "0:00:00", "00:01:00"},   {IDC_REP_SAMPLE_PERIOD, "13:00:00", "00:01:00"},
-        {IDC_REP_SAMPLE_PERIOD, "30", "00:00:30"},        {IDC_REP_SAMPLE_PERIOD, "12:00:00", "12:00:00"},
-        {IDC_REP_SAMPLE_PERIOD, "abc", "12:00:00"},      {IDC_REP_CATCH_WINDOW, "-5", "30"},
-        {IDC_REP_CATCH_WINDOW, "45", "30"},              {IDC_REP_CATCH_WINDOW, "0", "0"},
-        {IDC_REP_CURVE_COUNT, "3", "3"},                 {IDC_REP_CURRENT_CURVE, "3", "3"},
-        {IDC_REP_CURRENT_CURVE, "9", "3"},               {IDC_REP_CURRENT_CURVE, "0", "3"},
-        {IDC_REP_CURVE_COUNT, "0", "3"},                 {IDC_REP_CURVE_COUNT, "2", "2"},
+        {IDC_REP_SAMPLE_PERIOD, "0:00:00", "00:01:00"},
+        {IDC_REP_SAMPLE_PERIOD, "13:00:00", "00:01:00"},
+        {IDC_REP_SAMPLE_PERIOD, "30", "00:00:30"},
+        {IDC_REP_SAMPLE_PERIOD, "12:00:00", "12:00:00"},
+        {IDC_REP_SAMPLE_PERIOD, "abc", "12:00:00"},
+        {IDC_REP_CATCH_WINDOW, "-5", "30"},
+        {IDC_REP_CATCH_WINDOW, "45", "30"},
+        {IDC_REP_CATCH_WINDOW, "0", "0"},
+        {IDC_REP_CURVE_COUNT, "3", "3"},
+        {IDC_REP_CURRENT_CURVE, "3", "3"},
+        {IDC_REP_CURRENT_CURVE, "9", "3"},
+        {IDC_REP_CURRENT_CURVE, "0", "3"},
+        {IDC_REP_CURVE_COUNT, "0", "3"},
+        {IDC_REP_CURVE_COUNT, "2", "2"},
         {IDC_REP_CURVE_COUNT, "5000", "100"},
     };
     std::vector<std::string> shown;

@@ -187,7 +187,8 @@ TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
         list.GetText(i, text);
         listed.push_back(text.Str());
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{"Date", "Frame", "Page number", "Picture", "Rectangle", "Text"}))
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"Date", "Frame", "Page number", "Picture", "Rectangle", "Text"}))
         << "sorted, no line, no value item";
     // Choosing the frame inserts a copy of its prototype into the active report.
     list.SetCurSel(1);

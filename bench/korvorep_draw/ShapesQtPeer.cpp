@@ -1,5 +1,5 @@
 // Qt's own drawing of the printed shapes page.
-#include "bench/korvorep_draw/ShapesPeer.h"
+#include "bench/korvorep_draw/ShapesQtPeer.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -14,7 +14,8 @@ struct QtPdfShapesPeer::State
     explicit State(const std::string& path) : writer(QString::fromStdString(path)) {}
 };
 
-QtPdfShapesPeer::QtPdfShapesPeer(const std::string& pdfPath, int dpi) : m_state(std::make_unique<State>(pdfPath))
+QtPdfShapesPeer::QtPdfShapesPeer(const std::string& pdfPath, int dpi)
+    : m_state(std::make_unique<State>(pdfPath))
 {
     m_state->writer.setResolution(dpi);
     m_state->writer.setPageSize(QPageSize(QPageSize::A4));
@@ -51,14 +52,16 @@ void QtPdfShapesPeer::DrawPage(const std::vector<PeerFrame>& frames, const std::
         QPen pen(Colour(f.colour), f.width, styles[f.style % 5]);
         p.setPen(pen);
         const int inset = f.width / 2;
-        p.drawRect(QRect(QPoint(f.left + inset, f.top + inset), QPoint(f.right - 1 - inset, f.bottom - 1 - inset)));
+        p.drawRect(
+            QRect(QPoint(f.left + inset, f.top + inset), QPoint(f.right - 1 - inset, f.bottom - 1 - inset)));
     }
     static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                              Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     for (const PeerFill& f : fills)
     {
         p.setPen(QPen(Colour(f.colour), 0));
-        p.setBrush(f.hatch == 255 ? QBrush(Colour(f.colour)) : QBrush(Colour(f.colour), hatches[f.hatch % 6]));
+        p.setBrush(f.hatch == 255 ? QBrush(Colour(f.colour))
+                                  : QBrush(Colour(f.colour), hatches[f.hatch % 6]));
         p.setOpacity(f.masked ? 0.5 : 1.0);
         const QRect r(QPoint(f.left, f.top), QPoint(f.right - 1, f.bottom - 1));
         if (f.rounded)
@@ -70,6 +73,7 @@ void QtPdfShapesPeer::DrawPage(const std::vector<PeerFrame>& frames, const std::
     for (const PeerPicture& picture : pictures)
     {
         const QImage image(QString::fromStdString(picture.file));
-        p.drawImage(QRect(QPoint(picture.left, picture.top), QPoint(picture.right - 1, picture.bottom - 1)), image);
+        p.drawImage(QRect(QPoint(picture.left, picture.top), QPoint(picture.right - 1, picture.bottom - 1)),
+                    image);
     }
 }

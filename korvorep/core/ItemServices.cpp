@@ -4,8 +4,10 @@
 #include "korvorep/core/CoreState.h"
 
 #include "korvo/util/DisplayMask.h"
+#include "korvo/util/DrawPrimitives.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Path.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dib.h"
@@ -17,6 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace
@@ -113,6 +118,15 @@ void ReadClampedDlgWord(CWnd* dialog, int controlId, WORD& value, BOOL isSigned,
     else
         shown.Format("%u", static_cast<unsigned>(value));
     dialog->SetDlgItemText(controlId, shown);
+}
+
+HGLOBAL LoadBitmapFileImage(const char* path)
+{
+    const std::optional<std::string> host = path ? WinToPosix(path) : std::nullopt;
+    std::error_code error;
+    if (!host || !std::filesystem::is_regular_file(*host, error))
+        return nullptr;
+    return LoadFileToMemory(path);
 }
 
 void StretchDibFile(CDC* dc, int x, int y, int width, int height, HGLOBAL dibFile, int sourceWidth,

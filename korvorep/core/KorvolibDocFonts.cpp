@@ -2,6 +2,7 @@
 // for a printer; bitmaps loaded for the screen; the tables rebuilt from the items.
 #include "korvorep/core/KorvolibDoc.h"
 
+#include "korvorep/core/ItemServices.h"
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportState.h"
@@ -153,7 +154,7 @@ int CKorvolibDoc::AddBitmap(const char* file)
     const int found = FindBitmap(file);
     if (found >= 0 && m_bitmaps[found])
         return found;
-    HGLOBAL image = LoadFileToMemory(ResolveBitmapFile(file));
+    HGLOBAL image = LoadBitmapFileImage(ResolveBitmapFile(file));
     if (!image)
         return -1;
     // The screen's context here is a fresh memory context, whose bitmaps are monochrome: the

@@ -8,8 +8,6 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/items/StaBitDlg.h"
 
-#include "korvo/util/DrawPrimitives.h"
-
 #include "platform/base/Archive.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/ui/DC.h"
@@ -124,7 +122,7 @@ void CStaBit::Draw(CDC* dc, CView*, int divisor)
         // The printer gets the file's full image; a file that cannot be read prints nothing.
         const CKorvolibDoc* document = GetCurrentReportDocument();
         HGLOBAL file =
-            LoadFileToMemory(document ? document->ResolveBitmapFile(m_strFileName) : m_strFileName);
+            LoadBitmapFileImage(document ? document->ResolveBitmapFile(m_strFileName) : m_strFileName);
         if (!file)
             return;
         StretchDibFile(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, file, size.cx, size.cy);

@@ -3,6 +3,7 @@
 // nothing for a file gone since) and its property dialog.
 #include "korvorep/items/StaBit.h"
 
+#include "korvorep/core/ItemServices.h"
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/ReportState.h"
 #include "tests/korvorep/items/ItemBytes.h"
@@ -28,6 +29,8 @@
 #include "platform/ui/WindowMessage.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -406,4 +409,24 @@ TEST_F(BitmapItemTest, ARelativeNameIsTheDocumentsFoldersAndStaysAsWritten)
     EXPECT_EQ(item.m_strFileName, "wide.bmp");
     EXPECT_EQ(m_document.GetBitmapFile(0), "wide.bmp");
     EXPECT_EQ(CRect(*item.GetRect()), CRect(0, 0, 64, 32));
+}
+
+TEST_F(BitmapItemTest, OnlyRegularFilesAreRead)
+{
+    // A pipe would wait for a writer for ever; a folder is no image.
+    const std::string pipe = m_folder + "/pipe.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(m_folder + "/folder.bmp");
+    CStaBit item;
+    for (const std::string& name : {pipe, m_folder + "/folder.bmp"})
+    {
+        SCOPED_TRACE(name);
+        item.ApplyFileName(Name(name));
+        EXPECT_EQ(item.m_bitmapIndex, -1);
+        EXPECT_EQ(LoadBitmapFileImage(Name(name)), nullptr);
+    }
+    // A link to a bitmap file is read.
+    std::filesystem::create_symlink(m_wide, m_folder + "/link.bmp");
+    item.ApplyFileName(Name(m_folder + "/link.bmp"));
+    EXPECT_EQ(item.m_bitmapIndex, 0);
 }

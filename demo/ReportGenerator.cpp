@@ -1,12 +1,13 @@
 // korvodemoreport: writes the demo's report file Demo.KRP with the report generator's own
-// classes into the folder given on the command line, beside Demo.KPR. Report 0, "Hourly
-// values": a title with the evaluated interval over a line, a trend graph of the tank's LEVEL
-// and FLOW, the level an hour after the start, and a table with a line for every hour of
-// the evaluated interval in which the plant was archived: the hour, both values and the level's
-// state; the level's excursions above 7 m (their moments with the outflow, their count, time and
-// share, the outflow at their starts) and its first and last value; the date and the page
-// number in the footer. It prints on the PDF printer into
-// "Demo.pdf", a path relative to the folder the report generator runs in.
+// classes into the folder given on the command line, beside Demo.KPR, and the plant's logo
+// Logo.bmp beside it. Report 0, "Hourly values": the logo and a title with the evaluated
+// interval over a line, a trend graph of the tank's LEVEL and FLOW in a green frame, the level
+// an hour after the start, and a table with a line for every hour of the evaluated interval in
+// which the plant was archived: the hour (on a yellow band), both values and the level's
+// state; the level's excursions above 7 m (their moments with the outflow, their count, time
+// and share, the outflow at their starts) and its first and last value; the date and the page
+// number in the footer. It prints on the PDF printer into "Demo.pdf", a path relative to the
+// folder the report generator runs in.
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/CalcValue.h"
@@ -18,6 +19,9 @@
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
+#include "korvorep/items/Obdel.h"
+#include "korvorep/items/Ramec.h"
+#include "korvorep/items/StaBit.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
@@ -30,13 +34,58 @@
 #include "platform/ui/PrinterSettings.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
+// The plant's logo beside the report: 48 x 24, a dark blue field with a yellow wave.
+constexpr int kLogoWidth = 48;
+constexpr int kLogoHeight = 24;
+
+bool WriteLogo(const std::string& path)
+{
+    const int rowBytes = ((kLogoWidth * 24 + 31) / 32) * 4;
+    const unsigned offset = 54;
+    const unsigned size = offset + static_cast<unsigned>(rowBytes * kLogoHeight);
+    std::vector<unsigned char> bytes(size, 0);
+    const auto put32 = [&](std::size_t at, unsigned value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, size);
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, kLogoWidth);
+    put32(22, kLogoHeight);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    put32(34, static_cast<unsigned>(rowBytes * kLogoHeight));
+    for (int y = 0; y < kLogoHeight; ++y)
+    {
+        for (int x = 0; x < kLogoWidth; ++x)
+        {
+            // Rows run bottom-up; the wave's band is 6 rows high.
+            const int wave = 9 + static_cast<int>(5.0 * std::sin(x / 7.0));
+            const bool yellow = y >= wave && y < wave + 6;
+            unsigned char* pixel = &bytes[offset + static_cast<std::size_t>(y * rowBytes + x * 3)];
+            pixel[0] = yellow ? 0 : 120;  // blue
+            pixel[1] = yellow ? 220 : 40; // green
+            pixel[2] = yellow ? 255 : 0;  // red
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
 LOGFONT Font(int height, LONG weight = 400)
 {
     LOGFONT font{};
@@ -174,6 +223,9 @@ void FillReport(COneReport& report)
         moment->m_logFont = Font(14);
         moment->m_hAlign = 0;
     }
+    // The plant's logo left of the title, named beside the report.
+    auto* logo = Place<CStaBit>(report, {4, 10, 4 + kLogoWidth, 10 + kLogoHeight}, 0);
+    logo->m_strFileName = "Logo.bmp";
     auto* rule = new CCara;
     rule->m_width = 2;
     rule->SetEndPointsAndDesign(POINT{60, 44}, POINT{734, 44});
@@ -230,6 +282,16 @@ void FillReport(COneReport& report)
     plant->m_logFont = Font(14);
     plant->m_hAlign = 0;
     auto* time = Place<CCatchTime>(report, {columns[1], 530, columns[2], 550}, 1);
+    // A light band over every line's hour (group mode 1): a transparent yellow rectangle that
+    // tints the paper and leaves the hour readable.
+    auto* band = new CObdel;
+    const RECT bandRect{columns[1], 530, columns[2], 550};
+    band->SetRect(&bandRect);
+    band->m_wGroup = 1;
+    band->m_groupMode = 1;
+    band->m_colour = RGB(255, 255, 0);
+    band->m_transparent = 1;
+    band->m_outline = 0;
     time->m_timeMode = 1;
     time->m_timeSetting = 0;
     time->m_period = 3600;
@@ -259,6 +321,7 @@ void FillReport(COneReport& report)
     state->m_bandTexts = {"low", "normal", "high"};
     state->m_logFont = Font(14);
     state->m_hAlign = 0;
+    report.m_items.push_back(band);
     AddLevelStatistics(report);
     // The trend of both over the interval, above the hours' blocks, whose rows would push it
     // onto a later page; sampled as finely as the graph allows (it coarsens
@@ -271,6 +334,10 @@ void FillReport(COneReport& report)
     graph->m_penWidths = {2, 2};
     graph->m_period = 1;
     graph->ResetCurveBuffers();
+    // A dark green frame of width 2 around the trend.
+    auto* frame = Place<CRamec>(report, {56, 96, 738, 484}, 0);
+    frame->m_width = 2;
+    frame->m_lineColour = RGB(0, 128, 0);
 }
 
 } // namespace
@@ -287,6 +354,11 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, error);
     const std::string path = folder + "/Demo.KRP";
     std::filesystem::remove(path, error);
+    if (!WriteLogo(folder + "/Logo.bmp"))
+    {
+        std::fprintf(stderr, "korvodemoreport: the logo could not be written into %s\n", folder.c_str());
+        return 1;
+    }
     CKorvolibDoc document;
     // The variables' descriptions: the demo's system description beside the report.
     document.m_strSystemDescription = "Demo.KSF";

@@ -158,6 +158,12 @@ ROWS = [
         [("DrawSameWithQt", "Qt directly")], [("limit", 10 * MS)]),
     row("Report page of static fields drawn", "bench_korvorep_draw", "DrawFieldsPage", "cpu",
         [("DrawFieldsWithQt", "Qt directly")], [("limit", 10 * MS)]),
+    row("Report page of frames, rectangles and pictures printed to PDF", "bench_korvorep_draw",
+        "PrintShapesPage/iterations:20", "cpu", [("PrintShapesWithQt/iterations:20", "Qt directly")],
+        [("limit", 40 * MS), ("peer", 1.5)],
+        gap="Qt needs about as long for the same page: the PDF writer compresses ten 1,000 x 800 images"),
+    row("Database time stamps, a million", "bench_korvorep_draw", "MillionTimestamps", "cpu",
+        [("MillionMktime", "C library mktime")], [("peer", 2.0)]),
     # The report launcher: a document of 1,000 reports opened with its choices among five
     # documents' and 1,000 other values (settings, list, shift scan); OK's save beside the same
     # registry calls made directly.

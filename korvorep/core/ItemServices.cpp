@@ -4,8 +4,10 @@
 #include "korvorep/core/CoreState.h"
 
 #include "korvo/util/DisplayMask.h"
+#include "korvo/util/DrawPrimitives.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Path.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dib.h"
@@ -17,6 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace
@@ -115,6 +120,15 @@ void ReadClampedDlgWord(CWnd* dialog, int controlId, WORD& value, BOOL isSigned,
     dialog->SetDlgItemText(controlId, shown);
 }
 
+HGLOBAL LoadBitmapFileImage(const char* path)
+{
+    const std::optional<std::string> host = path ? WinToPosix(path) : std::nullopt;
+    std::error_code error;
+    if (!host || !std::filesystem::is_regular_file(*host, error))
+        return nullptr;
+    return LoadFileToMemory(path);
+}
+
 void StretchDibFile(CDC* dc, int x, int y, int width, int height, HGLOBAL dibFile, int sourceWidth,
                     int sourceHeight)
 {
@@ -122,19 +136,19 @@ void StretchDibFile(CDC* dc, int x, int y, int width, int height, HGLOBAL dibFil
         return;
     const std::size_t size = ::GlobalSize(dibFile);
     const auto* bytes = static_cast<const BYTE*>(::GlobalLock(dibFile));
-    constexpr std::size_t kFileHeader = 14;
-    if (bytes && size > kFileHeader + sizeof(BITMAPINFOHEADER) && bytes[0] == 'B' && bytes[1] == 'M')
-    {
-        DWORD bitsOffset = 0;
-        std::memcpy(&bitsOffset, bytes + 10, sizeof bitsOffset);
-        if (bitsOffset < size)
-        {
-            const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes + kFileHeader);
-            ::StretchDIBits(dc->GetSafeHdc(), x, y, width, height, 0, 0, sourceWidth, sourceHeight,
-                            bytes + bitsOffset, info, DIB_RGB_COLORS, SRCCOPY);
-        }
-    }
+    // Header, colour table and rows checked against the block; the source never reaches past
+    // the file's own image (a file replaced by a smaller one since the table read it).
+    CDib image;
+    const BOOL read = bytes && image.ReadFileImage(bytes, size);
     ::GlobalUnlock(dibFile);
+    if (!read)
+        return;
+    const int sw = std::min<int>(sourceWidth, image.GetWidth());
+    const int sh = std::min<int>(sourceHeight, image.GetHeight());
+    if (sw <= 0 || sh <= 0)
+        return;
+    ::StretchDIBits(dc->GetSafeHdc(), x, y, width, height, 0, 0, sw, sh, image.GetBits(), image.GetInfo(),
+                    DIB_RGB_COLORS, SRCCOPY);
 }
 
 void FormatLongToString(CString& text, LONG value, const char* mask)

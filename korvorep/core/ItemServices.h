@@ -27,6 +27,11 @@ BOOL PickItemFont(CWnd* owner, LOGFONT& logFont, LONG& height, LONG& width, cons
 // [minimum, maximum]; in every case writes the stored value back into the control.
 void ReadClampedDlgWord(CWnd* dialog, int controlId, WORD& value, BOOL isSigned, int minimum, int maximum);
 
+// The whole bitmap file in a global memory block, read only when the name is a regular file
+// (links to one included): a pipe, device or folder gives null at once. Null when it cannot be
+// read.
+HGLOBAL LoadBitmapFileImage(const char* path);
+
 // Draws the bitmap file image in the block (file header, bitmap info, bits at the header's
 // offset) stretched into the rectangle, copying. The block is not freed.
 void StretchDibFile(CDC* dc, int x, int y, int width, int height, HGLOBAL dibFile, int sourceWidth,

@@ -84,6 +84,9 @@ public:
     int AddFontForPrinter(const LOGFONT* logFont, int ppx, int ppy);
     int AddBitmap(const char* file);
     int FindBitmap(const char* file) const;
+    // A bitmap file's name as it is opened: a relative name is the document's folder's (the
+    // table and the items keep the name as written).
+    CString ResolveBitmapFile(const char* file) const;
     void PurgeBitmaps(BOOL all);
     void DistributeFontsAndBitmaps();
     int GetFontCount() const { return static_cast<int>(m_logFonts.size()); }

@@ -2,12 +2,15 @@
 // for a printer; bitmaps loaded for the screen; the tables rebuilt from the items.
 #include "korvorep/core/KorvolibDoc.h"
 
+#include "korvorep/core/ItemServices.h"
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportState.h"
 
 #include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/ProjectPath.h"
 
+#include "platform/base/GlobalMemory.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/Paint.h"
@@ -139,6 +142,11 @@ int CKorvolibDoc::FindBitmap(const char* file) const
     return -1;
 }
 
+CString CKorvolibDoc::ResolveBitmapFile(const char* file) const
+{
+    return MakeAbsolutePath(GetFolderOfPath(m_strPathName), file ? file : "");
+}
+
 int CKorvolibDoc::AddBitmap(const char* file)
 {
     if (!file || !*file)
@@ -146,11 +154,21 @@ int CKorvolibDoc::AddBitmap(const char* file)
     const int found = FindBitmap(file);
     if (found >= 0 && m_bitmaps[found])
         return found;
-    HGLOBAL image = LoadFileToMemory(file);
+    HGLOBAL image = LoadBitmapFileImage(ResolveBitmapFile(file));
     if (!image)
         return -1;
-    CClientDC screen(nullptr);
-    HBITMAP bitmap = CreateBitmapFromDib(screen.GetSafeHdc(), image, nullptr, 0);
+    // The screen's context here is a fresh memory context, whose bitmaps are monochrome: the
+    // table's images are made for a context that holds a colour bitmap.
+    CDC colour;
+    CBitmap pixel;
+    if (!colour.CreateCompatibleDC(nullptr) || !pixel.CreateBitmap(1, 1, 1, 32, nullptr))
+    {
+        ::GlobalFree(image);
+        return -1;
+    }
+    CBitmap* old = colour.SelectObject(&pixel);
+    HBITMAP bitmap = CreateBitmapFromDib(colour.GetSafeHdc(), image, nullptr, 0);
+    colour.SelectObject(old);
     if (!bitmap)
         return -1;
     if (found >= 0)

@@ -4,15 +4,18 @@
 
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/FullGraphDlg.h"
 
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/Array.h"
+#include "platform/ui/StandardIds.h"
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 
 IMPLEMENT_SERIAL_EXPLICIT(CFullGraph, CKisRect, 0)
 
@@ -74,6 +77,31 @@ void CFullGraph::SetCurveCount(int count)
     m_curveColours.resize(n, 0);
     m_penWidths.resize(n, kDefaultPenWidth);
     m_curveNames.resize(n);
+}
+
+void CFullGraph::ChangeCurveCount(int count)
+{
+    const auto n = static_cast<std::size_t>(std::max(count, 1));
+    SetCurveCount(static_cast<int>(n));
+    m_variables.resize(n, nullptr);
+    m_nextSample.resize(n, 0);
+    m_sampleIndex.resize(n, 0);
+    m_values.resize(n);
+    m_validity.resize(n);
+    m_nCurrentCurve = std::clamp<LONG>(m_nCurrentCurve, 1, m_nCurves);
+}
+
+BOOL CFullGraph::EditProperties(CWnd* parent, int)
+{
+    std::unique_ptr<CFullGraph> working(static_cast<CFullGraph*>(Clone()));
+    // The preview draws the labels: the axes need the document's fonts of their descriptions.
+    working->m_pXAxis->m_fontIndex = AddReportFont(&working->m_pXAxis->m_logFont);
+    working->m_pYAxis->m_fontIndex = AddReportFont(&working->m_pYAxis->m_logFont);
+    CFullGraphDlg dialog(working.get(), parent);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    CopyFrom(working.get());
+    return TRUE;
 }
 
 void CFullGraph::ResetCurveBuffers()

@@ -45,6 +45,14 @@ public:
     void ProcessRecord(DWORD from, DWORD to, int kind, int nextKind) override;
     void EndInterval(DWORD time) override;
     void ClearResults() override { m_needsStart = 1; }
+    // The property dialog on a working copy whose axes have the document's fonts; OK copies it
+    // back. TRUE on OK.
+    BOOL EditProperties(CWnd* parent, int mode) override;
+
+    // A new number of curves (at least 1): new curves have no variable, black, width 3 and
+    // empty buffers; removed ones take their settings and buffers along, and the current curve
+    // stays among the rest.
+    void ChangeCurveCount(int count);
 
     // The run-time arrays for the curve count: no variables, moments at 0, empty buffers.
     void ResetCurveBuffers();
@@ -58,6 +66,8 @@ public:
     static const DWORD kPeriods[33];
     // At most this many sample moments per curve.
     static constexpr DWORD kMaxSamples = 32000;
+    // At most this many curves: every curve may hold kMaxSamples samples.
+    static constexpr int kMaxCurves = 100;
 
     std::unique_ptr<CXAxis> m_pXAxis;
     std::unique_ptr<CYAxis> m_pYAxis;

@@ -11,6 +11,9 @@
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
+#include "korvorep/items/Obdel.h"
+#include "korvorep/items/Ramec.h"
+#include "korvorep/items/StaBit.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
@@ -39,6 +42,9 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CFirstLastValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CCounter)),
         AFX_CLASSINIT(RUNTIME_CLASS(CCalcValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CRamec)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CObdel)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CStaBit)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

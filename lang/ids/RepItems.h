@@ -20,6 +20,12 @@
 #define IDD_REP_MIN_MAX 111
 #define IDD_REP_COUNTER 619
 #define IDD_REP_CALC_VALUE 644
+#define IDD_REP_TREND_GRAPH 624
+#define IDD_REP_GRAPH_COLOURS 627
+#define IDD_REP_FRAME 102
+#define IDD_REP_RECTANGLE 105
+#define IDD_REP_BITMAP 103
+#define IDD_REP_REPORT_NAME 628
 
 // ---- controls
 
@@ -37,6 +43,8 @@
 // Group mode 0 (the first row of the group), 1 (every row).
 #define IDC_REP_GROUP_MODE_FIRST 207
 #define IDC_REP_GROUP_MODE_EVERY 208
+// Group mode 2 (stretched with the group's rows).
+#define IDC_REP_GROUP_MODE_THIRD 209
 #define IDC_REP_THREE_STEP 228
 #define IDC_REP_ENGINEERING 229
 #define IDC_REP_RANGE_LOW 230
@@ -128,11 +136,52 @@
 #define IDC_REP_VALUE_VARIABLE 128
 #define IDC_REP_CONDITION_VARIABLE 129
 #define IDC_REP_RESULT_KIND 2300
+// The trend graph: its sample period, the buttons of its colours and of its two axes, the
+// number of curves and the current curve.
+#define IDC_REP_SAMPLE_PERIOD 224
+#define IDC_REP_GRAPH_COLOURS 225
+#define IDC_REP_VALUE_AXIS 226
+#define IDC_REP_TIME_AXIS 227
+#define IDC_REP_CURVE_COUNT 2330
+#define IDC_REP_CURRENT_CURVE 2331
+// The trend graph's colours and lines: the outline check box (the text colour's id), the
+// colours of the plot background, the current curve, the plot frame, the grid and the outline,
+// the dotted grid, plot frame and grid check boxes and the current curve's pen width.
+#define IDC_REP_OUTLINE 2107
+#define IDC_REP_PLOT_BK_COLOUR 241
+#define IDC_REP_CURVE_COLOUR 242
+#define IDC_REP_PLOT_FRAME_COLOUR 243
+#define IDC_REP_GRID_COLOUR 244
+#define IDC_REP_OUTLINE_COLOUR 245
+#define IDC_REP_DOTTED_GRID 246
+#define IDC_REP_PLOT_FRAME 247
+#define IDC_REP_GRID 248
+#define IDC_REP_PEN_WIDTH 249
+// The rectangle: solid fill, the six hatches (horizontal, vertical, backward diagonal, forward
+// diagonal, cross, diagonal cross), the outline and rounded corners.
+#define IDC_REP_FILL_SOLID 2100
+#define IDC_REP_HATCH_HORIZONTAL 2110
+#define IDC_REP_HATCH_VERTICAL 2111
+#define IDC_REP_HATCH_BDIAGONAL 2112
+#define IDC_REP_HATCH_FDIAGONAL 2113
+#define IDC_REP_HATCH_CROSS 2114
+#define IDC_REP_HATCH_DIAGCROSS 2115
+#define IDC_REP_OUTLINE_FLAG 2207
+#define IDC_REP_ROUNDED 2208
+// The bitmap item's file and its file chooser.
+#define IDC_REP_BITMAP_FILE 2183
+#define IDC_REP_BITMAP_BROWSE 2184
+// The name of a pasted report.
+#define IDC_REP_REPORT_NAME 250
 
 // ---- texts
 
 // Follows an item's type name in the caption of its property dialog.
 #define IDS_REP_PROPERTIES_SUFFIX 1999
+
+// The bitmap file chooser's title and filter (the main program's texts, in this library too).
+#define IDS_BITMAP_OPEN_TITLE 30387
+#define IDS_BITMAP_FILTER 30392
 
 // ---- kinds of the minimum/maximum field's rows
 #define IDS_REP_ROW_START 10141

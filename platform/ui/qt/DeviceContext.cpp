@@ -359,12 +359,14 @@ BrushSampler DeviceContext::MakeBrush(const BrushData* brush, bool forBlit)
     case BS_SOLID:
         sampler = BrushSampler::Solid(ToPixel(ResolvePaletteColour(brush->logBrush.lbColor)));
         break;
-    case BS_HATCHED:
-        sampler = BrushSampler::Tile(HatchTile(static_cast<int>(brush->logBrush.lbHatch),
-                                               ToPixel(ResolvePaletteColour(brush->logBrush.lbColor)), bk,
-                                               forBlit || state.bkMode == OPAQUE),
-                                     origin);
+    case BS_HATCHED: {
+        const int style = static_cast<int>(brush->logBrush.lbHatch);
+        const QRgb colour = ToPixel(ResolvePaletteColour(brush->logBrush.lbColor));
+        const bool opaque = forBlit || state.bkMode == OPAQUE;
+        sampler = BrushSampler::Tile(HatchTile(style, colour, bk, opaque), origin);
+        sampler.SetHatch(style, colour, bk, opaque);
         break;
+    }
     case BS_PATTERN:
         if (brush->monoPattern)
         {
@@ -440,6 +442,81 @@ void DeviceContext::NotifyChanged(const QRect& imageRect, const QRegion& clip)
     if (!changed.isEmpty())
         Changed(changed);
 }
+
+namespace
+{
+// The brush as a painter on a device without an image (printer, PDF) fills with it: a tiled
+// brush (hatch, pattern) tiles from its origin, its transparent pixels left unpainted.
+QBrush VectorBrush(const BrushSampler& brush)
+{
+    if (brush.IsSolid())
+        return QBrush(QColor::fromRgb(brush.SolidColour()));
+    QBrush tiled(brush.TileImage());
+    tiled.setTransform(QTransform::fromTranslate(brush.TileOrigin().x(), brush.TileOrigin().y()));
+    return tiled;
+}
+
+// A hatch on a device without an image: the background (when opaque), then one-pixel lines on
+// the brush's 8-pixel grid from its origin, clipped to the area (device pixels; the painter
+// already moved by `shift`).
+void PaintVectorHatch(QPainter& painter, const QPainterPath& area, const BrushSampler& brush, double shift)
+{
+    const QRect box = area.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty())
+        return;
+    painter.save();
+    if (brush.HatchOpaque())
+        painter.fillPath(area, QColor::fromRgb(brush.HatchBackground()));
+    painter.setClipPath(area, Qt::IntersectClip);
+    QPen pen{QColor::fromRgb(brush.HatchColour())};
+    pen.setCosmetic(true);
+    pen.setWidth(0);
+    painter.setPen(pen);
+    const int style = brush.Hatch();
+    const QPoint o = brush.TileOrigin();
+    const auto first = [](int from, int phase) { return from - (((from - phase) % 8) + 8) % 8; };
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        // Through the middle of the pixels.
+        const double centre = 0.5 - shift;
+        painter.drawLine(QPointF(x1 + centre, y1 + centre), QPointF(x2 + centre, y2 + centre));
+    };
+    if (style == HS_HORIZONTAL || style == HS_CROSS)
+    {
+        for (int y = first(box.top(), o.y()); y <= box.bottom(); y += 8)
+            line(box.left(), y, box.right(), y);
+    }
+    if (style == HS_VERTICAL || style == HS_CROSS)
+    {
+        for (int x = first(box.left(), o.x()); x <= box.right(); x += 8)
+            line(x, box.top(), x, box.bottom());
+    }
+    const int span = box.width() + box.height();
+    if (style == HS_FDIAGONAL || style == HS_DIAGCROSS)
+    {
+        // Pixels with (x - o.x) - (y - o.y) a multiple of 8: down to the right.
+        for (int c = first(box.left() - box.bottom(), o.x() - o.y()); c <= box.right() - box.top(); c += 8)
+            line(box.top() + c, box.top(), box.top() + c + span, box.top() + span);
+    }
+    if (style == HS_BDIAGONAL || style == HS_DIAGCROSS)
+    {
+        // Pixels with (x - o.x) + (y - o.y) = 7 modulo 8: up to the right.
+        for (int c = first(box.left() + box.top(), o.x() + o.y() + 7); c <= box.right() + box.bottom();
+             c += 8)
+            line(c - box.top(), box.top(), c - box.top() - span, box.top() + span);
+    }
+    painter.restore();
+}
+
+// A device without an image cannot read what lies below, and the PDF the printer writes
+// carries no blend modes: R2_MASKPEN (a colour ANDed in, used to tint text and lines without
+// hiding them) is drawn half transparent, so that what lies below stays readable. The other
+// operations draw as R2_COPYPEN.
+void SetVectorRop(QPainter& painter, int rop2)
+{
+    if (rop2 == R2_MASKPEN)
+        painter.setOpacity(0.5);
+}
+} // namespace
 
 namespace
 {
@@ -553,9 +630,25 @@ void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, c
     QImage* image = Image();
     if (!image)
     {
-        // A vector device: a cosmetic line, raster operations drawn as R2_COPYPEN.
+        // A vector device: a cosmetic line; of the raster operations only R2_MASKPEN blends.
         if (auto painter = BeginPaint(clip))
         {
+            SetVectorRop(*painter, state.rop2);
+            QPolygon polygon;
+            for (const QPoint& p : points)
+                polygon << p;
+            // The gaps of a styled pen take the background colour when the mode is opaque.
+            if (!pen.runs.empty() && state.bkMode == OPAQUE)
+            {
+                QPen gaps{QColor::fromRgb(ToPixel(ResolvePaletteColour(state.bkColour)))};
+                gaps.setCosmetic(true);
+                gaps.setWidth(0);
+                painter->setPen(gaps);
+                if (closed)
+                    painter->drawPolygon(polygon);
+                else
+                    painter->drawPolyline(polygon);
+            }
             QPen qpen{QColor::fromRgb(pen.colour)};
             qpen.setCosmetic(true);
             qpen.setWidth(0);
@@ -570,9 +663,6 @@ void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, c
                 qpen.setDashPattern(pattern);
             }
             painter->setPen(qpen);
-            QPolygon polygon;
-            for (const QPoint& p : points)
-                polygon << p;
             if (closed)
                 painter->drawPolygon(polygon);
             else
@@ -658,6 +748,7 @@ void DeviceContext::StrokeWide(const std::vector<std::vector<QPoint>>& lines, bo
     {
         if (auto painter = BeginPaint(clip))
         {
+            SetVectorRop(*painter, state.rop2);
             painter->translate(kPixelShift, kPixelShift);
             painter->setPen(qpen);
             painter->setBrush(Qt::NoBrush);
@@ -700,9 +791,15 @@ void DeviceContext::FillPolygons(const std::vector<std::vector<QPoint>>& polygon
         if (auto painter = BeginPaint(clip))
         {
             painter->translate(kPixelShift, kPixelShift);
+            SetVectorRop(*painter, rop2);
             painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor::fromRgb(brush.IsSolid() ? brush.SolidColour() : 0xFF000000u));
-            painter->drawPath(path);
+            if (brush.Hatch() >= 0 && !image)
+                PaintVectorHatch(*painter, path, brush, kPixelShift);
+            else
+            {
+                painter->setBrush(VectorBrush(brush));
+                painter->drawPath(path);
+            }
         }
     }
     else
@@ -727,8 +824,17 @@ void DeviceContext::FillDeviceRegion(const QRegion& region, const BrushSampler& 
     if (!image)
     {
         if (auto painter = BeginPaint(target))
-            painter->fillRect(target.boundingRect(),
-                              QColor::fromRgb(brush.IsSolid() ? brush.SolidColour() : 0xFF000000u));
+        {
+            SetVectorRop(*painter, rop2);
+            if (brush.Hatch() >= 0)
+            {
+                QPainterPath area;
+                area.addRegion(target);
+                PaintVectorHatch(*painter, area, brush, 0.0);
+            }
+            else
+                painter->fillRect(target.boundingRect(), VectorBrush(brush));
+        }
         return;
     }
     for (const QRect& rect : target)

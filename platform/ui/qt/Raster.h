@@ -176,6 +176,23 @@ public:
     bool IsNull() const { return m_null; }
     bool IsSolid() const { return m_solid; }
     QRgb SolidColour() const { return m_colour; }
+    // A tiled brush's tile (ARGB32, transparent where the brush leaves the pixel) and where its
+    // first tile starts, in device pixels.
+    const QImage& TileImage() const { return m_tile; }
+    QPoint TileOrigin() const { return m_origin; }
+    // A hatch brush's style (-1: none), line colour, background and whether the background is
+    // painted: a device without an image draws the hatch as lines.
+    int Hatch() const { return m_hatch; }
+    QRgb HatchColour() const { return m_hatchColour; }
+    QRgb HatchBackground() const { return m_hatchBackground; }
+    bool HatchOpaque() const { return m_hatchOpaque; }
+    void SetHatch(int style, QRgb colour, QRgb background, bool opaque)
+    {
+        m_hatch = style;
+        m_hatchColour = colour;
+        m_hatchBackground = background;
+        m_hatchOpaque = opaque;
+    }
     // Returns false where the brush leaves the pixel alone.
     bool Sample(int x, int y, QRgb* colour) const
     {
@@ -205,6 +222,10 @@ private:
     QRgb m_colour = 0;
     QImage m_tile; // Format_ARGB32
     QPoint m_origin;
+    int m_hatch = -1;
+    QRgb m_hatchColour = 0;
+    QRgb m_hatchBackground = 0;
+    bool m_hatchOpaque = false;
 };
 
 // The 8 x 8 tile of a hatch style: lines in colour, gaps in background or transparent.

@@ -13,6 +13,9 @@
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
+#include "korvorep/items/Obdel.h"
+#include "korvorep/items/Ramec.h"
+#include "korvorep/items/StaBit.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
@@ -73,11 +76,15 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CMinMaxValue*>(document.m_prototypes[8]), nullptr);
     EXPECT_NE(dynamic_cast<CCounter*>(document.m_prototypes[9]), nullptr);
     EXPECT_NE(dynamic_cast<CCalcValue*>(document.m_prototypes[22]), nullptr);
-    for (std::size_t slot : {5u, 19u})
+    EXPECT_NE(dynamic_cast<CRamec*>(document.m_prototypes[1]), nullptr);
+    EXPECT_NE(dynamic_cast<CObdel*>(document.m_prototypes[2]), nullptr);
+    EXPECT_NE(dynamic_cast<CStaBit*>(document.m_prototypes[5]), nullptr);
+    for (std::size_t slot : {19u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
-    for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
-                             "CNoPage", "CDatumek", "CSystemValue", "CTimeValue", "CValueState",
-                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue"})
+    for (const char* name : {"CValue",     "CCatchTime",  "CFullGraph",  "CYAxis",       "CXAxis",
+                             "CCara",      "CText",       "CNoPage",     "CDatumek",     "CSystemValue",
+                             "CTimeValue", "CValueState", "CFloatArray", "CMinMaxValue", "CFirstLastValue",
+                             "CCounter",   "CCalcValue",  "CRamec",      "CObdel",       "CStaBit"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }
@@ -192,4 +199,47 @@ TEST_F(ItemClassesTest, AReportFileKeepsTheConditionFieldsThroughASaveAndAnOpen)
             found += calc->m_strVarName2 == "Tank.Level" ? 1 : 100;
     }
     EXPECT_EQ(found, 4);
+}
+
+TEST_F(ItemClassesTest, AReportFileKeepsFramesRectanglesAndPictures)
+{
+    const std::string path = NewTestFolder() + "/static.krp";
+    {
+        CKorvolibDoc document;
+        COneReport* report = document.GetReport(0);
+        report->DeleteItems();
+        auto* frame = static_cast<CRamec*>(document.m_prototypes[1]->Clone());
+        frame->m_width = 12;
+        frame->m_style = PS_DOT;
+        auto* rectangle = static_cast<CObdel*>(document.m_prototypes[2]->Clone());
+        rectangle->m_hatch = HS_DIAGCROSS;
+        rectangle->m_rounded = 1;
+        const RECT frameRect{0, 0, 80, 40};
+        const RECT rectangleRect{0, 50, 80, 90};
+        frame->SetRect(&frameRect);
+        rectangle->SetRect(&rectangleRect);
+        // A picture whose file is not there: its name is all it keeps.
+        auto* picture = static_cast<CStaBit*>(document.m_prototypes[5]->Clone());
+        picture->m_strFileName = "missing.bmp";
+        picture->m_groupMode = 1;
+        report->m_items = {frame, rectangle, picture};
+        ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+    }
+    CKorvolibDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(SystemPath(path)));
+    const COneReport& report = *reopened.GetReport(0);
+    ASSERT_EQ(report.m_items.size(), 3u);
+    auto* frame = dynamic_cast<CRamec*>(report.m_items[0]);
+    auto* picture = dynamic_cast<CStaBit*>(report.m_items[2]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_strFileName, "missing.bmp");
+    EXPECT_EQ(picture->m_groupMode, 1);
+    auto* rectangle = dynamic_cast<CObdel*>(report.m_items[1]);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(frame->m_width, 12);
+    EXPECT_EQ(frame->m_style, PS_DOT);
+    EXPECT_EQ(rectangle->m_hatch, HS_DIAGCROSS);
+    EXPECT_EQ(rectangle->m_rounded, 1);
+    EXPECT_EQ(CRect(*rectangle->GetRect()), CRect(0, 50, 80, 90));
 }

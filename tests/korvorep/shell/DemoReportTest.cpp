@@ -373,3 +373,70 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheScriptedDay)
     EXPECT_EQ(text.find("End"), std::string::npos) << "no episode ended by falling below 7 m";
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
 }
+
+// The shapes of the demo report on its printed page: the green frame around the trend, the
+// yellow band over every line's hour, which tints the paper without hiding the hour, and the
+// logo from the file beside the report.
+TEST_F(DemoReportTest, TheDemoReportFramesTheTrendAndBandsTheHours)
+{
+    const std::string folder = NewTestFolder();
+    for (const char* name : {"Demo.KRP", "Demo.KSF", "Logo.bmp"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    const std::string dayFile = WriteDayFile(folder);
+    std::filesystem::current_path(folder);
+    const std::string report = folder + "/Demo.KRP";
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT", "3", "1", "360", "150", "0"}));
+    EXPECT_TRUE(RunToTheEnd());
+    const std::string pdf = folder + "/Demo.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    // 96 layout units an inch; at 96 dots an inch the page's pixels are its units.
+    const std::string png = folder + "/shapes.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 96, png));
+    KeepForLooking(png, "DemoReport-shapes.png");
+    const PngPicture page(png);
+    ASSERT_FALSE(page.IsEmpty());
+    const auto isGreen = [](std::uint32_t p) {
+        return ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) > 90 && (p & 0xFF) < 80;
+    };
+    const auto isTint = [](std::uint32_t p) {
+        return ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 90 && (p & 0xFF) < 180;
+    };
+    // The frame's left and right edges run down beside the graph (x 56..58, 736..738).
+    int left = 0;
+    int right = 0;
+    for (int y = 120; y < 460; ++y)
+    {
+        bool found = false;
+        for (int x = 54; x <= 60 && !found; ++x)
+            found = isGreen(page.Pixel(x, y));
+        left += found ? 1 : 0;
+        found = false;
+        for (int x = 734; x <= 740 && !found; ++x)
+            found = isGreen(page.Pixel(x, y));
+        right += found ? 1 : 0;
+    }
+    EXPECT_GT(left, 300);
+    EXPECT_GT(right, 300);
+    // The band over the hours: tinted paper in the hour column of the three lines.
+    int tinted = 0;
+    int rowsTinted = 0;
+    for (int y = 520; y < 640; ++y)
+    {
+        int inRow = 0;
+        for (int x = 140; x < 220; ++x)
+            inRow += isTint(page.Pixel(x, y)) ? 1 : 0;
+        tinted += inRow;
+        rowsTinted += inRow > 20 ? 1 : 0;
+    }
+    EXPECT_GT(rowsTinted, 40) << "three lines of about 20 units";
+    EXPECT_GT(tinted, 2000);
+    // The logo left of the title, read from beside the report: its dark blue field.
+    int logo = 0;
+    for (int y = 10; y < 34; ++y)
+        for (int x = 4; x < 52; ++x)
+        {
+            const std::uint32_t p = page.Pixel(x, y);
+            logo += ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 70 && (p & 0xFF) > 90 ? 1 : 0;
+        }
+    EXPECT_GT(logo, 400);
+}

@@ -8,6 +8,8 @@
 #include "korvorep/core/ReportViewLink.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/Obdel.h"
+#include "korvorep/items/Ramec.h"
 #include "korvorep/items/Value.h"
 #include "korvorep/shell/EditOption.h"
 #include "korvorep/shell/ItemChooserWnd.h"
@@ -153,21 +155,13 @@ TEST_F(MainFrameTest, AChangedDocumentIsAskedAboutAtClosing)
 
 TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
 {
-    ScopedItemClassName frameItem("CRamec");
     StartOn(1);
     CKorvolibDoc* document = Document();
     ASSERT_EQ(document->m_prototypes.size(), 23u);
-    // The prototypes of the registered names, set to their kinds as the item classes are.
-    auto kind = [&](int index, int type, BOOL dynamic, BOOL isLine) {
-        auto* item = dynamic_cast<CTestReportItem*>(document->m_prototypes[index]);
-        ASSERT_NE(item, nullptr) << index;
-        item->m_type = type;
-        item->m_dynamic = dynamic;
-        item->m_line = isLine;
-    };
-    kind(1, 2004, FALSE, FALSE);
-    // The line, the static text, the page number, the value field and the date are item
-    // classes of the program itself.
+    // The line, the frame, the rectangle, the static text, the page number, the value field and
+    // the date are item classes of the program itself.
+    EXPECT_NE(dynamic_cast<CRamec*>(document->m_prototypes[1]), nullptr);
+    EXPECT_NE(dynamic_cast<CObdel*>(document->m_prototypes[2]), nullptr);
     EXPECT_NE(dynamic_cast<CCara*>(document->m_prototypes[0]), nullptr);
     EXPECT_NE(dynamic_cast<CValue*>(document->m_prototypes[6]), nullptr);
     EXPECT_NE(dynamic_cast<CDatumek*>(document->m_prototypes[12]), nullptr);
@@ -193,7 +187,8 @@ TEST_F(MainFrameTest, TheItemChooserListsOneKindAndInsertsTheChoice)
         list.GetText(i, text);
         listed.push_back(text.Str());
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{"Date", "Frame", "Page number", "Text"}))
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"Date", "Frame", "Page number", "Picture", "Rectangle", "Text"}))
         << "sorted, no line, no value item";
     // Choosing the frame inserts a copy of its prototype into the active report.
     list.SetCurSel(1);

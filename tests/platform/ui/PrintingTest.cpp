@@ -214,3 +214,102 @@ TEST(PrintingTest, ThePrintDialogsPrinterContextIsOfItsChoice)
     dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
 }
 } // namespace
+
+TEST(PrintingTest, HatchesAndTheMaskPenReachThePdf)
+{
+    const std::string folder = NewTestFolder();
+    const CString output = SystemPath(folder + "/fills.pdf");
+    CDC dc;
+    // 100 dpi: one printer pixel is one pixel of the page rendered at 100 dpi.
+    ASSERT_TRUE(MakePdfPrinter(dc, 100));
+    const DOCINFO info = DocInfo("Fills", output);
+    ASSERT_GT(dc.StartDoc(&info), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    CPen* oldPen = static_cast<CPen*>(dc.SelectStockObject(NULL_PEN));
+    // 1: an opaque horizontal hatch, blue lines on yellow.
+    CBrush hatch;
+    ASSERT_TRUE(hatch.CreateHatchBrush(HS_HORIZONTAL, RGB(0, 0, 255)));
+    CBrush* oldBrush = dc.SelectObject(&hatch);
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(255, 255, 0));
+    dc.Rectangle(100, 100, 300, 200);
+    CBrush diagonals;
+    ASSERT_TRUE(diagonals.CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255)));
+    dc.SelectObject(&diagonals);
+    dc.Rectangle(400, 100, 600, 200);
+    dc.SelectObject(&hatch);
+    // 2: the same hatch transparent over a red band: the band shows between the lines.
+    CBrush red(RGB(255, 0, 0));
+    const CRect band(100, 300, 300, 400);
+    dc.FillRect(&band, &red);
+    dc.SetBkMode(TRANSPARENT);
+    dc.Rectangle(100, 300, 300, 400);
+    // 3: a black bar, and over it and the paper a yellow rectangle drawn with the mask pen.
+    CBrush black(RGB(0, 0, 0));
+    const CRect bar(100, 520, 300, 540);
+    dc.FillRect(&bar, &black);
+    CBrush yellow(RGB(255, 255, 0));
+    dc.SelectObject(&yellow);
+    const int oldRop = dc.SetROP2(R2_MASKPEN);
+    dc.Rectangle(150, 500, 250, 560);
+    dc.SetROP2(oldRop);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+    // 4: a dashed thin line with opaque gaps of the background colour.
+    CPen dashed(PS_DASH, 1, RGB(0, 0, 255));
+    dc.SelectObject(&dashed);
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(255, 0, 0));
+    dc.MoveTo(100, 650);
+    dc.LineTo(300, 650);
+    dc.SelectObject(oldPen);
+    ASSERT_GT(dc.EndPage(), 0);
+    ASSERT_GT(dc.EndDoc(), 0);
+    dc.DeleteDC();
+
+    const std::string pdf = folder + "/fills.pdf";
+    const std::string png = folder + "/fills.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 100, png));
+    KeepForLooking(png, "PrintingTest-fills.png");
+    const QImage page = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    const auto count = [&](int y, QRgb colour) {
+        int n = 0;
+        for (int x = 110; x < 290; ++x)
+            n += (page.pixel(x, y) & 0xFFFFFFu) == colour ? 1 : 0;
+        return n;
+    };
+    const auto column = [&](int x, int top, int bottom, QRgb colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            n += (page.pixel(x, y) & 0xFFFFFFu) == colour ? 1 : 0;
+        return n;
+    };
+    // Lines every 8 pixels, the background between: never black, never the paper.
+    EXPECT_GE(column(200, 104, 196, 0x0000FFu), 10);
+    EXPECT_GE(column(200, 104, 196, 0xFFFF00u), 70);
+    EXPECT_EQ(column(200, 104, 196, 0x000000u), 0);
+    EXPECT_EQ(column(200, 104, 196, 0xFFFFFFu), 0);
+    // The diagonal cross: two pixels of every eight in a row.
+    int diagonal = 0;
+    for (int x = 404; x < 596; ++x)
+        diagonal += (page.pixel(x, 150) & 0xFFFFFFu) == 0x0000FFu ? 1 : 0;
+    EXPECT_GE(diagonal, 40);
+    EXPECT_LE(diagonal, 56);
+    EXPECT_GE(column(200, 304, 396, 0x0000FFu), 10);
+    EXPECT_GE(column(200, 304, 396, 0xFF0000u), 70) << "the band between the transparent lines";
+    // The mask: the PDF has no blend modes, so the colour goes on half transparent: the bar
+    // stays dark under it (not hidden), the paper takes a light tint, outside nothing changes.
+    const QRgb onBar = page.pixel(200, 530);
+    const QRgb onPaper = page.pixel(200, 510);
+    EXPECT_LT(qRed(onBar), 160);
+    EXPECT_EQ(qBlue(onBar), 0);
+    EXPECT_EQ(qRed(onBar), qGreen(onBar));
+    EXPECT_EQ(qRed(onPaper), 255);
+    EXPECT_GT(qBlue(onPaper), 100);
+    EXPECT_LT(qBlue(onPaper), 160);
+    EXPECT_EQ(page.pixel(120, 510) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(page.pixel(120, 530) & 0xFFFFFFu, 0x000000u);
+    // The dashes and their gaps.
+    EXPECT_GE(count(650, 0x0000FFu), 60);
+    EXPECT_GE(count(650, 0xFF0000u), 30);
+}

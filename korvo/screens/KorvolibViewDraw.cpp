@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -116,12 +117,24 @@ void CKorvolibView::OnDraw(CDC* dc)
     dc->SetROP2(R2_COPYPEN);
     if (m_bVisible)
     {
+        // An update of scattered areas (the items of a selection spread over the page) has a
+        // bounding box that covers much of the page: an item inside the box but outside every
+        // invalid area would draw nothing, so it is not drawn at all.
+        CRect clipBox;
+        const bool scattered = dc->GetClipBox(&clipBox) == COMPLEXREGION;
         for (int i = 0; i < ItemCount(); ++i)
         {
             COneItem* item = ItemAt(i);
             const RECT& r = *item->GetRect();
-            if (r.right >= clip.left && r.bottom >= clip.top && r.left <= clip.right && r.top <= clip.bottom)
-                item->DrawEx(dc, nullptr, DrawZoom());
+            if (r.right < clip.left || r.bottom < clip.top || r.left > clip.right || r.top > clip.bottom)
+                continue;
+            // As the test above counts them: an area that ends where the item begins touches it.
+            const RECT edges{r.left > INT_MIN ? r.left - 1 : r.left, r.top > INT_MIN ? r.top - 1 : r.top,
+                             r.right < INT_MAX ? r.right + 1 : r.right,
+                             r.bottom < INT_MAX ? r.bottom + 1 : r.bottom};
+            if (scattered && !dc->RectVisible(&edges))
+                continue;
+            item->DrawEx(dc, nullptr, DrawZoom());
         }
     }
     if (m_pPen)

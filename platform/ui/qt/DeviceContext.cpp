@@ -278,14 +278,23 @@ void DeviceContext::AdjustIsotropic()
 QRegion DeviceContext::EffectiveClip()
 {
     const QRect area = Area();
+    const QImage* image = Image();
+    const QRect imageRect = image ? image->rect() : QRect();
+    const auto& visible = Visible();
+    // Regions compare by their shared data first, so an unchanged clip is recognised at once.
+    if (m_clipCache && m_clipCache->area == area && m_clipCache->image == (image != nullptr) &&
+        m_clipCache->imageRect == imageRect && m_clipCache->visible == visible &&
+        m_clipCache->clip == state.clip)
+        return m_clipCache->result;
     QRegion region(area);
-    if (QImage* image = Image())
-        region &= image->rect();
+    if (image)
+        region &= imageRect;
     const QPoint origin = area.topLeft();
-    if (const auto& visible = Visible())
+    if (visible)
         region &= visible->translated(origin);
     if (state.clip)
         region &= state.clip->translated(origin);
+    m_clipCache = ClipCache{area, imageRect, image != nullptr, visible, state.clip, region};
     return region;
 }
 
@@ -829,8 +838,17 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
         for (double w : *widths)
             width += w;
     }
-    else
+    else if (IsMono())
         width = QFontMetricsF(qfont).horizontalAdvance(text);
+    else if (auto known = font.advances.constFind(text); known != font.advances.constEnd())
+        width = *known;
+    else
+    {
+        width = QFontMetricsF(qfont).horizontalAdvance(text);
+        if (font.advances.size() >= RealizedFont::kAdvancesKept)
+            font.advances.clear();
+        font.advances.insert(text, width);
+    }
     double dx = 0;
     if ((align & TA_CENTER) == TA_CENTER)
         dx = -width / 2;
@@ -886,7 +904,14 @@ QImage* SurfaceContext::Image()
     CBitmap* bitmap = surface->GetSurfaceBitmap();
     if (!bitmap)
         return nullptr;
-    auto data = FindGdiObjectAs<BitmapData>(bitmap->m_hObject);
+    // Handles are never used twice, so the same handle is the same bitmap: the table is asked
+    // only when the surface has a new one.
+    if (bitmap->m_hObject != m_imageHandle || !m_imageData)
+    {
+        m_imageData = FindGdiObjectAs<BitmapData>(bitmap->m_hObject);
+        m_imageHandle = bitmap->m_hObject;
+    }
+    BitmapData* data = m_imageData.get();
     if (!data || data->stock || data->image.isNull())
         return nullptr;
     return &data->image;

@@ -275,10 +275,21 @@ void CKorvolibView::DrawSelectionMarks(CDC* dc)
         return;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     CPen* previous = dc->GetCurrentPen();
+    // A mark wholly outside what may be drawn now (off the window, or outside the areas being
+    // repainted) is skipped: it would leave no pixel. The margin covers the thick pen at any zoom.
+    const LONG margin = m_bZoom && m_fZoom > 0.0f ? 3 + static_cast<LONG>(std::ceil(3.0f / m_fZoom)) : 3;
+    auto showsAt = [&](const RECT& r) {
+        const auto grow = [](LONG v, LONG by) {
+            return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(v) + by, INT_MIN, INT_MAX));
+        };
+        const RECT around{grow(std::min(r.left, r.right), -margin), grow(std::min(r.top, r.bottom), -margin),
+                          grow(std::max(r.left, r.right), margin), grow(std::max(r.top, r.bottom), margin)};
+        return dc->RectVisible(&around) != FALSE;
+    };
     for (int i = 0; i < m_selItems.GetSize(); ++i)
     {
         COneItem* item = ItemAt(m_selItems[i]);
-        if (!item)
+        if (!item || !showsAt(*item->GetRect()))
             continue;
         if (item->IsLine())
         {

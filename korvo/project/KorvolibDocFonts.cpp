@@ -219,18 +219,17 @@ void CKorvolibDoc::PurgeFontsAndBitmaps(bool bitmaps, bool fonts, bool rebind, b
             {
                 COneItem* group = page->GetItem(i);
                 group->RecalcMetrics();
-                // A group of one object takes that object's size at its own position.
+                // A group of one object takes that object's design size at its own position.
+                // A group sized in the editor keeps its scale: its object was laid out at that
+                // scale and stored so, and the group's rectangle (hit tests, the selection
+                // frame) must cover what is drawn.
                 if (group->GetObjectCount() == 1)
                 {
                     const DESIGNRECT* own = group->GetObject(0)->GetDesignRect();
-                    const int width = own->right - own->left;
-                    const int height = own->bottom - own->top;
-                    DESIGNRECT* design = group->GetDesignRect();
-                    design->right = static_cast<SHORT>(design->left + width);
-                    design->bottom = static_cast<SHORT>(design->top + height);
-                    RECT* rect = group->GetRect();
-                    rect->right = rect->left + width;
-                    rect->bottom = rect->top + height;
+                    const DESIGNRECT* design = group->GetDesignRect();
+                    group->SetDesignRect(RECT{design->left, design->top,
+                                              design->left + (own->right - own->left),
+                                              design->top + (own->bottom - own->top)});
                 }
             }
         }

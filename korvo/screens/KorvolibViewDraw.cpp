@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -116,12 +117,24 @@ void CKorvolibView::OnDraw(CDC* dc)
     dc->SetROP2(R2_COPYPEN);
     if (m_bVisible)
     {
+        // An update of scattered areas (the items of a selection spread over the page) has a
+        // bounding box that covers much of the page: an item inside the box but outside every
+        // invalid area would draw nothing, so it is not drawn at all.
+        CRect clipBox;
+        const bool scattered = dc->GetClipBox(&clipBox) == COMPLEXREGION;
         for (int i = 0; i < ItemCount(); ++i)
         {
             COneItem* item = ItemAt(i);
             const RECT& r = *item->GetRect();
-            if (r.right >= clip.left && r.bottom >= clip.top && r.left <= clip.right && r.top <= clip.bottom)
-                item->DrawEx(dc, nullptr, DrawZoom());
+            if (r.right < clip.left || r.bottom < clip.top || r.left > clip.right || r.top > clip.bottom)
+                continue;
+            // As the test above counts them: an area that ends where the item begins touches it.
+            const RECT edges{r.left > INT_MIN ? r.left - 1 : r.left, r.top > INT_MIN ? r.top - 1 : r.top,
+                             r.right < INT_MAX ? r.right + 1 : r.right,
+                             r.bottom < INT_MAX ? r.bottom + 1 : r.bottom};
+            if (scattered && !dc->RectVisible(&edges))
+                continue;
+            item->DrawEx(dc, nullptr, DrawZoom());
         }
     }
     if (m_pPen)
@@ -262,10 +275,21 @@ void CKorvolibView::DrawSelectionMarks(CDC* dc)
         return;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     CPen* previous = dc->GetCurrentPen();
+    // A mark wholly outside what may be drawn now (off the window, or outside the areas being
+    // repainted) is skipped: it would leave no pixel. The margin covers the thick pen at any zoom.
+    const LONG margin = m_bZoom && m_fZoom > 0.0f ? 3 + static_cast<LONG>(std::ceil(3.0f / m_fZoom)) : 3;
+    auto showsAt = [&](const RECT& r) {
+        const auto grow = [](LONG v, LONG by) {
+            return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(v) + by, INT_MIN, INT_MAX));
+        };
+        const RECT around{grow(std::min(r.left, r.right), -margin), grow(std::min(r.top, r.bottom), -margin),
+                          grow(std::max(r.left, r.right), margin), grow(std::max(r.top, r.bottom), margin)};
+        return dc->RectVisible(&around) != FALSE;
+    };
     for (int i = 0; i < m_selItems.GetSize(); ++i)
     {
         COneItem* item = ItemAt(m_selItems[i]);
-        if (!item)
+        if (!item || !showsAt(*item->GetRect()))
             continue;
         if (item->IsLine())
         {

@@ -88,7 +88,10 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
     // This is how buttons and icons are drawn, many times per screen.
     const bool sameSize =
         sourceImage && sw == dw && sh == dh && q0.x() == std::floor(q0.x()) && q0.y() == std::floor(q0.y());
-    if (sameSize && foreIndex == 0xCC && (!mask || mask->backIndex == 0xAA))
+    // The mask's other way round (the destination kept where the mask is white, the source
+    // copied where it is black or outside the mask) is how transparent bitmaps are drawn.
+    const bool keepWhereWhite = mask && foreIndex == 0xAA && mask->backIndex == 0xCC;
+    if (sameSize && ((foreIndex == 0xCC && (!mask || mask->backIndex == 0xAA)) || keepWhereWhite))
     {
         const int offsetX = static_cast<int>(q0.x()) - origin.x() - p0.x();
         const int offsetY = static_cast<int>(q0.y()) - origin.y() - p0.y();
@@ -119,9 +122,10 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
                 if (mask)
                 {
                     const int my = mask->offset.y() + (y - destRect.top());
-                    if (my < maskRect.top() || my > maskRect.bottom())
+                    if (my >= maskRect.top() && my <= maskRect.bottom())
+                        maskRow = reinterpret_cast<const QRgb*>(mask->image->constScanLine(my));
+                    else if (!keepWhereWhite)
                         continue; // black outside the mask: the destination stays
-                    maskRow = reinterpret_cast<const QRgb*>(mask->image->constScanLine(my));
                     maskX = mask->offset.x() + (left - destRect.left());
                 }
                 for (int i = 0; i <= right - left; ++i)
@@ -129,7 +133,9 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
                     if (maskRow)
                     {
                         const int mx = maskX + i;
-                        if (mx < maskRect.left() || mx > maskRect.right() || (maskRow[mx] & 0xFFFFFFu) != 0xFFFFFFu)
+                        const bool white = mx >= maskRect.left() && mx <= maskRect.right() &&
+                                           (maskRow[mx] & 0xFFFFFFu) == 0xFFFFFFu;
+                        if (white == keepWhereWhite)
                             continue;
                     }
                     QRgb v = from[i] | 0xFF000000u;

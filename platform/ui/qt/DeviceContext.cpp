@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <utility>
 
@@ -278,14 +279,23 @@ void DeviceContext::AdjustIsotropic()
 QRegion DeviceContext::EffectiveClip()
 {
     const QRect area = Area();
+    const QImage* image = Image();
+    const QRect imageRect = image ? image->rect() : QRect();
+    const auto& visible = Visible();
+    // Regions compare by their shared data first, so an unchanged clip is recognised at once.
+    if (m_clipCache && m_clipCache->area == area && m_clipCache->image == (image != nullptr) &&
+        m_clipCache->imageRect == imageRect && m_clipCache->visible == visible &&
+        m_clipCache->clip == state.clip)
+        return m_clipCache->result;
     QRegion region(area);
-    if (QImage* image = Image())
-        region &= image->rect();
+    if (image)
+        region &= imageRect;
     const QPoint origin = area.topLeft();
-    if (const auto& visible = Visible())
+    if (visible)
         region &= visible->translated(origin);
     if (state.clip)
         region &= state.clip->translated(origin);
+    m_clipCache = ClipCache{area, imageRect, image != nullptr, visible, state.clip, region};
     return region;
 }
 
@@ -771,6 +781,54 @@ void DeviceContext::FillPolygons(const std::vector<std::vector<QPoint>>& polygon
     if (clip.isEmpty())
         return;
     const QPoint origin = Origin();
+    // One axis-aligned rectangle (every Rectangle call) is filled as a box: with the pixel shift no
+    // pixel centre lies on an edge, so the rasteriser covers exactly the columns from the left
+    // edge up to the one before the right edge, and likewise the rows.
+    if (QImage* image = Image(); image && polygons.size() == 1 && polygons[0].size() == 4)
+    {
+        const auto& q = polygons[0];
+        const bool box =
+            (q[0].y() == q[1].y() && q[1].x() == q[2].x() && q[2].y() == q[3].y() && q[3].x() == q[0].x()) ||
+            (q[0].x() == q[1].x() && q[1].y() == q[2].y() && q[2].x() == q[3].x() && q[3].y() == q[0].y());
+        if (box)
+        {
+            const int left = std::min(q[0].x(), q[2].x());
+            const int right = std::max(q[0].x(), q[2].x());
+            const int top = std::min(q[0].y(), q[2].y());
+            const int bottom = std::max(q[0].y(), q[2].y());
+            if (left == right || top == bottom)
+                return;
+            // Far beyond any device (and any sum with the origin) the path below takes it.
+            constexpr int kFar = 1 << 28;
+            if (std::max({std::abs(left), std::abs(right), std::abs(top), std::abs(bottom)}) < kFar)
+            {
+                const QRect covered =
+                    QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).translated(origin);
+                const QRegion target = clip & covered;
+                for (const QRect& rect : target)
+                {
+                    for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    {
+                        auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                        if (brush.IsSolid() && rop2 == R2_COPYPEN)
+                        {
+                            std::fill(line + rect.left(), line + rect.right() + 1, brush.SolidColour());
+                            continue;
+                        }
+                        for (int x = rect.left(); x <= rect.right(); ++x)
+                        {
+                            QRgb colour;
+                            if (brush.Sample(x, y, &colour))
+                                line[x] = rop2 == R2_COPYPEN ? colour : ApplyRop2(rop2, colour, line[x]);
+                        }
+                    }
+                }
+                if (!target.isEmpty())
+                    NotifyChanged(target.boundingRect(), clip);
+                return;
+            }
+        }
+    }
     QPainterPath path;
     path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     for (const auto& polygon : polygons)
@@ -935,8 +993,17 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
         for (double w : *widths)
             width += w;
     }
-    else
+    else if (IsMono())
         width = QFontMetricsF(qfont).horizontalAdvance(text);
+    else if (auto known = font.advances.constFind(text); known != font.advances.constEnd())
+        width = *known;
+    else
+    {
+        width = QFontMetricsF(qfont).horizontalAdvance(text);
+        if (font.advances.size() >= RealizedFont::kAdvancesKept)
+            font.advances.clear();
+        font.advances.insert(text, width);
+    }
     double dx = 0;
     if ((align & TA_CENTER) == TA_CENTER)
         dx = -width / 2;
@@ -992,7 +1059,14 @@ QImage* SurfaceContext::Image()
     CBitmap* bitmap = surface->GetSurfaceBitmap();
     if (!bitmap)
         return nullptr;
-    auto data = FindGdiObjectAs<BitmapData>(bitmap->m_hObject);
+    // Handles are never used twice, so the same handle is the same bitmap: the table is asked
+    // only when the surface has a new one.
+    if (bitmap->m_hObject != m_imageHandle || !m_imageData)
+    {
+        m_imageData = FindGdiObjectAs<BitmapData>(bitmap->m_hObject);
+        m_imageHandle = bitmap->m_hObject;
+    }
+    BitmapData* data = m_imageData.get();
     if (!data || data->stock || data->image.isNull())
         return nullptr;
     return &data->image;

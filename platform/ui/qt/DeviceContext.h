@@ -175,6 +175,19 @@ public:
     void NotifyChanged(const QRect& imageRect, const QRegion& clip);
 
 private:
+    // The last effective clip with what it was made of: a paint draws thousands of lines and
+    // shapes under one clip.
+    struct ClipCache
+    {
+        QRect area;
+        QRect imageRect;
+        bool image = false;
+        std::optional<QRegion> visible;
+        std::optional<QRegion> clip;
+        QRegion result;
+    };
+    std::optional<ClipCache> m_clipCache;
+
     void StrokeThin(const std::vector<QPoint>& points, bool closed, const RealizedPen& pen,
                     const QRegion& clip);
     void StrokeWide(const std::vector<std::vector<QPoint>>& lines, bool closed, const RealizedPen& pen,
@@ -198,6 +211,8 @@ public:
 private:
     std::optional<QRect> m_area;
     std::optional<QRegion> m_visible;
+    HGDIOBJ m_imageHandle = nullptr;
+    std::shared_ptr<BitmapData> m_imageData;
 };
 
 // The table of device contexts.

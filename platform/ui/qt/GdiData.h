@@ -8,6 +8,7 @@
 #include "platform/ui/GdiObject.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRegion>
 
@@ -66,6 +67,10 @@ struct RealizedFont
     int maxWidth = 0;
     double rotation = 0; // degrees, counter-clockwise
     bool fixedPitch = false;
+    // Advances of texts drawn with this font: the same captions are drawn again at every
+    // repaint, and measuring shapes the text anew. Kept small; user-interface thread only.
+    static constexpr int kAdvancesKept = 1024;
+    mutable QHash<QString, double> advances;
 };
 
 struct FontData : GdiObjectData

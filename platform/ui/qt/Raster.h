@@ -84,9 +84,10 @@ class ClipTester
 {
 public:
     explicit ClipTester(const QRegion& region);
+    // Asked for every pixel of a line: the bounds are compared inline.
     bool Contains(int x, int y) const
     {
-        if (!m_bounds.contains(x, y))
+        if (x < m_bounds.left() || x > m_bounds.right() || y < m_bounds.top() || y > m_bounds.bottom())
             return false;
         return m_single || m_region.contains(QPoint(x, y));
     }

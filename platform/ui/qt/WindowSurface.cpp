@@ -11,7 +11,7 @@
 
 namespace korvo::ui
 {
-WindowSurface::WindowSurface(HWND hwnd) : m_hwnd(hwnd) {}
+WindowSurface::WindowSurface(WindowRecord& record) : m_record(record) {}
 
 WindowSurface::~WindowSurface()
 {
@@ -20,10 +20,7 @@ WindowSurface::~WindowSurface()
 
 QImage* WindowSurface::MutableImage() const
 {
-    if (!m_bitmap)
-        return nullptr;
-    auto data = FindGdiObjectAs<BitmapData>(m_bitmap->m_hObject);
-    return data ? &data->image : nullptr;
+    return m_bitmap && m_data ? &m_data->image : nullptr;
 }
 
 const QImage* WindowSurface::Image() const
@@ -33,17 +30,16 @@ const QImage* WindowSurface::Image() const
 
 CBitmap* WindowSurface::GetSurfaceBitmap()
 {
-    WindowRecord* record = FindWindowRecord(m_hwnd);
-    if (!record || !record->widget)
+    if (!m_record.widget)
         return nullptr;
-    const QSize size = ClientSize(*record);
+    const QSize size = ClientSize(m_record);
     if (size.isEmpty())
         return nullptr;
     const QImage* image = Image();
     if (!image || image->size() != size)
     {
         QColor fill(Qt::white);
-        WindowBackgroundColour(*record, fill);
+        WindowBackgroundColour(m_record, fill);
         Resize(size, fill);
     }
     return m_bitmap.get();
@@ -51,10 +47,9 @@ CBitmap* WindowSurface::GetSurfaceBitmap()
 
 void WindowSurface::InvalidateSurface(const RECT& rect)
 {
-    WindowRecord* record = FindWindowRecord(m_hwnd);
-    if (record && record->widget)
-        record->widget->update(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
-                                   .translated(ClientOffset(*record)));
+    if (m_record.widget)
+        m_record.widget->update(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
+                                    .translated(ClientOffset(m_record)));
 }
 
 void WindowSurface::Resize(QSize size, QColor fill)
@@ -67,6 +62,7 @@ void WindowSurface::Resize(QSize size, QColor fill)
         // Nothing to draw on; the old pixels are of no use to a window of no size.
         DetachDeviceContexts();
         m_bitmap.reset();
+        m_data.reset();
         return;
     }
     auto bitmap = std::make_unique<CBitmap>();
@@ -83,6 +79,7 @@ void WindowSurface::Resize(QSize size, QColor fill)
     }
     // Contexts made on the surface ask for the bitmap at every drawing call, so they follow.
     m_bitmap = std::move(bitmap);
+    m_data = std::move(data);
 }
 
 bool WindowBackgroundColour(const WindowRecord& record, QColor& colour)
@@ -112,7 +109,7 @@ HBRUSH WindowBackgroundBrush(const WindowRecord& record)
 WindowSurface& SurfaceOf(WindowRecord& record)
 {
     if (!record.surface)
-        record.surface = std::make_unique<WindowSurface>(record.hwnd);
+        record.surface = std::make_unique<WindowSurface>(record);
     return *record.surface;
 }
 } // namespace korvo::ui

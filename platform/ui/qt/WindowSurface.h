@@ -16,12 +16,15 @@
 
 namespace korvo::ui
 {
+struct BitmapData;
 struct WindowRecord;
 
 class WindowSurface final : public CDrawSurface
 {
 public:
-    explicit WindowSurface(HWND hwnd);
+    // The record owns its surface and drops it before the window is forgotten, so the surface
+    // keeps a reference to it rather than looking it up at every drawing call.
+    explicit WindowSurface(WindowRecord& record);
     ~WindowSurface() override;
     WindowSurface(const WindowSurface&) = delete;
     WindowSurface& operator=(const WindowSurface&) = delete;
@@ -38,8 +41,10 @@ public:
 private:
     QImage* MutableImage() const;
 
-    HWND m_hwnd;
+    WindowRecord& m_record;
     std::unique_ptr<CBitmap> m_bitmap;
+    // The bitmap's pixels, kept at hand: every drawing call asks for them.
+    std::shared_ptr<BitmapData> m_data;
 };
 
 // The colour of the window class's background brush (a solid brush or a system colour

@@ -283,18 +283,23 @@ TEST_F(PageEditorDemoTest, AnEngineerEditsTheOverviewAndTheSavedPageReadsBackThe
     for (int i = 0; i < Overview()->GetItemCount(); ++i)
     {
         SCOPED_TRACE(i);
-        if (i == inflowValue)
-        {
-            // A one-object item takes its object's size again when the project is read: the
-            // sized pump button keeps its place, not its size.
-            EXPECT_EQ(Text(*Overview()->GetItem(i)->GetRect()), "60,124,260,174");
-            continue;
-        }
         EXPECT_EQ(Text(*Overview()->GetItem(i)->GetRect()), rects[static_cast<std::size_t>(i)]);
         EXPECT_EQ(std::string(Overview()->GetItem(i)->m_strName.GetString()),
                   names[static_cast<std::size_t>(i)]);
     }
-    ASSERT_NE(OpenOverview(), nullptr);
+    // The sized pump button (now behind the inflow value's index) keeps its size: its object is
+    // drawn at that size, and the editor's hit test finds it near its new corner.
+    COneItem* sized = Overview()->GetItem(inflowValue);
+    EXPECT_EQ(Text(*sized->GetRect()), "60,124,290,194");
+    ASSERT_EQ(sized->GetObjectCount(), 1);
+    const RECT drawn = *sized->GetObject(0)->GetRect();
+    EXPECT_EQ(drawn.right - drawn.left, 230);
+    EXPECT_EQ(drawn.bottom - drawn.top, 70);
+    view = OpenOverview();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->HitTestItem(286, 190, -1, TRUE));
+    ASSERT_EQ(view->m_selItems.GetSize(), 1);
+    EXPECT_EQ(view->m_selItems[0], inflowValue);
     Picture("editor_15_read_back.png");
 }
 
@@ -364,15 +369,17 @@ TEST_F(PageEditorDemoTest, AnEngineerArrangesButtonsAndCopiesThePumpToAnotherPag
     ASSERT_NO_FATAL_FAILURE(Reopen());
     ASSERT_EQ(Page(1)->GetItemCount(), flowsCount + 1);
     EXPECT_EQ(Text(*Page(1)->GetItem(flowsCount)->GetRect()), copyRect);
-    // Each button keeps its place and its fixed flag (a one-object item takes its object's size
-    // again when the project is read).
+    // Each button keeps its place, its same width and its fixed flag.
     for (int i : {setPoint20, setPoint36, profile})
     {
         SCOPED_TRACE(i);
         EXPECT_TRUE(Overview()->GetItem(i)->IsFixed());
         EXPECT_EQ(Overview()->GetItem(i)->GetRect()->left, 40);
+        EXPECT_EQ(Overview()->GetItem(i)->GetRect()->right, 170);
+        const RECT drawn = *Overview()->GetItem(i)->GetObject(0)->GetRect();
+        EXPECT_EQ(drawn.right - drawn.left, 130);
     }
-    EXPECT_EQ(Overview()->GetItem(setPoint20)->GetRect()->top, 256);
+    EXPECT_EQ(Text(*Overview()->GetItem(setPoint20)->GetRect()), "40,256,170,290");
     ASSERT_NE(OpenPage(1), nullptr);
     Picture("k62_flows_read_back.png");
 }

@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <sys/stat.h>
+#include <vector>
 
 namespace docfonts_test
 {
@@ -256,6 +258,94 @@ TEST_F(KorvolibDocFontsTest, FontsAndBitmapsTravelThroughTheProjectFile)
     }
     GetProjectDocumentLinks().tables = &tables;
 }
+// Reading a project lays a group of one object out at that object's design size, at the scale
+// the group was sized to in the editor: the group's rectangle (hit tests, the selection frame)
+// and its object's drawn rectangle agree again after the read.
+TEST_F(KorvolibDocFontsTest, AGroupOfOneObjectReadsBackAtItsObjectsDesignSizeAndItsOwnScale)
+{
+    struct Case
+    {
+        const char* what;
+        RECT design;       // the group's design rectangle (page units)
+        RECT objectDesign; // its object's design size
+        RECT sizedTo;      // the group's rectangle, as the editor sized it (SetRect)
+        int objects;
+        RECT readBack; // the group's rectangle after the read
+    };
+    const Case cases[] = {
+        {"sized by half again", {10, 20, 110, 70}, {0, 0, 100, 50}, {10, 20, 160, 95}, 1, {10, 20, 160, 95}},
+        {"never sized: the object's design size",
+         {200, 20, 300, 70},
+         {0, 0, 120, 40},
+         {200, 20, 300, 70},
+         1,
+         {200, 20, 320, 60}},
+        {"sized twice as large: the object's design size doubled",
+         {10, 200, 110, 250},
+         {0, 0, 120, 40},
+         {10, 200, 210, 300},
+         1,
+         {10, 200, 250, 280}},
+        {"narrowed", {300, 200, 400, 250}, {0, 0, 100, 50}, {300, 200, 340, 250}, 1, {300, 200, 340, 250}},
+        {"two objects: left as stored",
+         {500, 20, 600, 70},
+         {0, 0, 100, 50},
+         {500, 20, 650, 95},
+         2,
+         {500, 20, 650, 95}},
+    };
+    const CString path = PathOf("S.KPR");
+    std::vector<RECT> objectRects;
+    {
+        CKorvolibDoc doc;
+        for (const Case& c : cases)
+        {
+            auto* item = new COneItem;
+            item->m_rcDesign = MakeDesignRect(c.design);
+            item->m_rect = c.design;
+            for (int i = 0; i < c.objects; ++i)
+                AddShape(*item, 0, 0, 0)->SetRect(c.objectDesign);
+            item->SetRect(c.sizedTo);
+            objectRects.push_back(*item->GetObject(0)->GetRect());
+            doc.Content().GetPage(0)->AddItem(item);
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    CKorvolibDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path)) << (frame.messages.empty() ? "" : frame.messages[0]);
+    COnePage* page = doc.Content().GetPage(0);
+    ASSERT_EQ(page->GetItemCount(), static_cast<int>(std::size(cases)));
+    for (int i = 0; i < page->GetItemCount(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        COneItem* item = page->GetItem(i);
+        const RECT r = *item->GetRect();
+        EXPECT_EQ(r.left, c.readBack.left);
+        EXPECT_EQ(r.top, c.readBack.top);
+        EXPECT_EQ(r.right, c.readBack.right);
+        EXPECT_EQ(r.bottom, c.readBack.bottom);
+        EXPECT_TRUE(item->HitTest(r.right, r.bottom));
+        EXPECT_FALSE(item->HitTest(r.right + 1, r.bottom));
+        // The object keeps what it was laid out to; a group that was sized covers it exactly.
+        const RECT o = *item->GetObject(0)->GetRect();
+        EXPECT_EQ(o.right, objectRects[i].right);
+        EXPECT_EQ(o.bottom, objectRects[i].bottom);
+        if (c.design.right - c.design.left == c.objectDesign.right)
+        {
+            EXPECT_EQ(o.right - o.left, r.right - r.left);
+            EXPECT_EQ(o.bottom - o.top, r.bottom - r.top);
+        }
+        if (c.objects == 1)
+        {
+            const DESIGNRECT* design = item->GetDesignRect();
+            EXPECT_EQ(design->left, c.design.left);
+            EXPECT_EQ(design->right - design->left, c.objectDesign.right);
+            EXPECT_EQ(design->bottom - design->top, c.objectDesign.bottom);
+        }
+    }
+}
+
 TEST_F(KorvolibDocFontsTest, BitmapNamesFollowTheProjectFolderUnderTheLowerCaseHeader)
 {
     ASSERT_EQ(::mkdir((folder + "/p").c_str(), 0700), 0);

@@ -13,6 +13,7 @@
 #include "platform/ui/GdiObject.h"
 
 #include <functional>
+#include <vector>
 
 namespace page_view_test
 {
@@ -115,6 +116,56 @@ TEST_F(KorvolibViewDrawTest, OnlyItemsTouchingTheVisibleAndInvalidPartAreDrawn)
     EXPECT_EQ(DrawsOf(page, 0), 1);
     EXPECT_EQ(PixelAt(view, 30, 30), kWhite) << "the item was not drawn";
     EXPECT_EQ(PixelAt(view, 10, 10), kBlack) << "the frame's corner was";
+}
+
+// Invalid areas scattered over the page (the items of a spread selection) are drawn area by area:
+// an item inside their bounding box but outside all of them is not drawn, an edge that touches
+// one still counts, and zoom and scrolling map the areas first.
+TEST_F(KorvolibViewDrawTest, BetweenScatteredInvalidAreasNoItemIsDrawn)
+{
+    COnePage* page = doc.AddPage("P", RECT{0, 0, 1000, 1000});
+    page->AddItem(MakeItem(RECT{10, 10, 50, 50}));
+    page->AddItem(MakeItem(RECT{100, 10, 140, 50}));
+    page->AddItem(MakeItem(RECT{200, 10, 240, 50}));
+    CKorvolibView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    struct Case
+    {
+        const char* what;
+        float zoom; // 0: zoom off
+        int scrollX;
+        std::vector<RECT> invalid; // client pixels
+        int draws[3];
+    };
+    const Case cases[] = {
+        {"around the outer items", 0.0f, 0, {{20, 20, 30, 30}, {210, 20, 220, 30}}, {1, 0, 1}},
+        {"one touching the middle item's edge", 0.0f, 0, {{60, 20, 100, 30}, {210, 20, 220, 30}}, {0, 1, 1}},
+        {"one area alone", 0.0f, 0, {{20, 20, 220, 30}}, {1, 1, 1}},
+        // Zoomed twice and scrolled by 100, the items are at client x -80..0, 100..180, 300..380.
+        {"zoomed and scrolled, between the items",
+         2.0f,
+         100,
+         {{10, 40, 20, 50}, {310, 40, 320, 50}},
+         {0, 0, 1}},
+        {"zoomed and scrolled, on the items", 2.0f, 100, {{110, 40, 120, 50}, {370, 40, 380, 50}}, {0, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        view->m_bZoom = c.zoom > 0.0f ? TRUE : FALSE;
+        if (view->m_bZoom)
+            view->m_fZoom = c.zoom;
+        view->UpdateZoom(nullptr, 0.0f);
+        view->ScrollToPosition(CPoint(c.scrollX, 0));
+        Paint(view);
+        for (int i = 0; i < 3; ++i)
+            ShapeOf(page->GetItem(i))->draws = 0;
+        for (const RECT& r : c.invalid)
+            view->InvalidateRect(&r, TRUE);
+        Paint(view);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(DrawsOf(page, i), c.draws[i]) << "item " << i;
+    }
 }
 
 TEST_F(KorvolibViewDrawTest, APaintDuringTheRunCyclesRedrawDrawsWhatTheCycleCollected)

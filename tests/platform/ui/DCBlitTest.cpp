@@ -220,6 +220,39 @@ TEST(DCBlitTest, MaskBlitChoosesTheOperationByTheMask)
     EXPECT_FALSE(c.dc.MaskBlt(0, 0, 4, 1, &source.dc, 0, 0, colour, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)));
 }
 
+// Both ways round: the source where the mask is white (the destination kept elsewhere), and the
+// destination kept where it is white (the source copied where it is black and beyond the mask,
+// as transparent bitmaps are drawn); also with the mask taken from an offset.
+TEST(DCBlitTest, MaskBlitEitherWayRoundCopiesWhereTheMaskSaysAndBeyondIt)
+{
+    Canvas source(6, 2, kRed);
+    const BYTE maskBits[2] = {0x50, 0x00}; // 0101: white at 1 and 3; the mask is 4 x 1
+    CBitmap mask;
+    ASSERT_TRUE(mask.CreateBitmap(4, 1, 1, 1, maskBits));
+    const DWORD keep = 0x00AA0029;
+    struct Case
+    {
+        DWORD rop;
+        int maskX;
+        const char* row0;
+        const char* row1;
+    };
+    const Case cases[] = {
+        {MAKEROP4(SRCCOPY, keep), 0, "brbrbb", "bbbbbb"},
+        {MAKEROP4(keep, SRCCOPY), 0, "rbrbrr", "rrrrrr"},
+        {MAKEROP4(SRCCOPY, keep), 1, "rbrbbb", "bbbbbb"},
+        {MAKEROP4(keep, SRCCOPY), 1, "brbrrr", "rrrrrr"},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << t.rop << " mask at " << t.maskX);
+        Canvas c(6, 2, kBlue);
+        ASSERT_TRUE(c.dc.MaskBlt(0, 0, 6, 2, &source.dc, 0, 0, mask, t.maskX, 0, t.rop));
+        EXPECT_EQ(c.Row(0, 0, 5), t.row0);
+        EXPECT_EQ(c.Row(1, 0, 5), t.row1);
+    }
+}
+
 TEST(DCBlitTest, StretchDibitsCountsSourceRowsInMemoryOrder)
 {
     const std::vector<std::vector<COLORREF>> rows = {{kRed, kRed}, {kGreen, kGreen}, {kBlue, kBlue}};

@@ -120,6 +120,78 @@ TEST(DCDrawTest, RectangleExcludesRightAndBottomEdges)
     EXPECT_EQ(r.Bits(), c.Bits());
 }
 
+// A rectangle's fill covers exactly what the same outline given as a polygon covers, with any
+// brush, raster operation, origin and clip (the rectangle is filled as a box, the polygon
+// through the rasteriser).
+TEST(DCDrawTest, RectangleFillsCoverWhatTheSamePolygonCovers)
+{
+    struct Case
+    {
+        RECT box;
+        int rop;
+        int hatch; // -1: solid
+        POINT origin;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {{2, 2, 8, 6}, R2_COPYPEN, -1, {0, 0}, false},
+        {{2, 2, 4, 4}, R2_COPYPEN, -1, {0, 0}, false},
+        {{1, 1, 3, 9}, R2_MASKPEN, -1, {0, 0}, false},
+        {{0, 0, 16, 12}, R2_XORPEN, -1, {0, 0}, false},
+        {{-3, -2, 5, 4}, R2_MASKPEN, -1, {0, 0}, false},
+        {{3, 1, 13, 11}, R2_NOTXORPEN, HS_CROSS, {0, 0}, false},
+        {{3, 1, 13, 11}, R2_COPYPEN, HS_DIAGCROSS, {-2, 3}, false},
+        {{2, 2, 14, 10}, R2_MASKPEN, -1, {1, -1}, true},
+        {{2, 2, 14, 10}, R2_COPYPEN, HS_BDIAGONAL, {0, 0}, true},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(testing::Message() << t.box.left << "," << t.box.top << "," << t.box.right << ","
+                                        << t.box.bottom << " rop " << t.rop << " hatch " << t.hatch);
+        auto draw = [&](Canvas& c, bool asPolygon) {
+            Stripes(c);
+            c.dc.SelectStockObject(NULL_PEN);
+            CBrush brush;
+            if (t.hatch < 0)
+                brush.CreateSolidBrush(RGB(40, 200, 90));
+            else
+                brush.CreateHatchBrush(t.hatch, RGB(200, 30, 60));
+            c.dc.SelectObject(&brush);
+            c.dc.SetROP2(t.rop);
+            c.dc.SetViewportOrg(t.origin.x, t.origin.y);
+            CRgn clip;
+            if (t.clipped)
+            {
+                clip.CreateRectRgn(4, 3, 9, 8);
+                c.dc.SelectClipRgn(&clip);
+            }
+            if (asPolygon)
+            {
+                // The outline the rectangle fills: its right and bottom edges excluded.
+                const POINT points[5] = {{t.box.left, t.box.top},
+                                         {t.box.right - 1, t.box.top},
+                                         {t.box.right - 1, t.box.bottom - 1},
+                                         {t.box.left, t.box.bottom - 1},
+                                         {t.box.left, t.box.top}};
+                c.dc.Polygon(points, 5);
+            }
+            else
+                c.dc.Rectangle(&t.box);
+            c.dc.SelectStockObject(WHITE_BRUSH);
+        };
+        Canvas rectangle(16, 12, kWhite);
+        Canvas polygon(16, 12, kWhite);
+        draw(rectangle, false);
+        draw(polygon, true);
+        EXPECT_EQ(rectangle.Bits(), polygon.Bits());
+        EXPECT_NE(rectangle.Bits(), [] {
+            Canvas plain(16, 12, kWhite);
+            Stripes(plain);
+            return plain.Bits();
+        }()) << "something was drawn";
+    }
+}
+
 TEST(DCDrawTest, EllipseRoundRectPieAndChordStayInsideTheirBox)
 {
     const std::function<void(CDC&)> shapes[] = {

@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/GdiData.h"
 #include "platform/ui/qt/NonClient.h"
 #include "platform/ui/qt/ScrollCodes.h"
@@ -304,8 +305,25 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
     ScrollBarsPart* part = PartOf(hwnd, false);
     if (!part)
     {
-        // A window whose bar was never set has none.
-        return FALSE;
+        // A control that scrolls its widget by the widget's own bars reports those; any other
+        // window whose bar was never set has none.
+        SCROLLINFO inner{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        const ControlState* control = FindControl(hwnd);
+        if (!control || !control->InnerScrollInfo(bar, inner))
+            return FALSE;
+        const UINT mask = info->fMask;
+        if (mask & SIF_RANGE)
+        {
+            info->nMin = inner.nMin;
+            info->nMax = inner.nMax;
+        }
+        if (mask & SIF_PAGE)
+            info->nPage = inner.nPage;
+        if (mask & SIF_POS)
+            info->nPos = inner.nPos;
+        if (mask & SIF_TRACKPOS)
+            info->nTrackPos = inner.nTrackPos;
+        return TRUE;
     }
     const BarState& state = part->State(bar);
     const UINT mask = info->fMask;

@@ -24,6 +24,7 @@ class QFont;
 class QLineEdit;
 class QPalette;
 struct NMHDR;
+struct SCROLLINFO;
 
 namespace korvo::ui
 {
@@ -60,6 +61,9 @@ public:
     virtual void Layout();
     // The font changed (WM_SETFONT): the widget already has it.
     virtual void FontChanged() {}
+    // A control whose widget scrolls by bars of its own answers their state here (SB_HORZ,
+    // SB_VERT), as the window's own bars would.
+    virtual bool InnerScrollInfo(int bar, SCROLLINFO& info) const { return false; }
 
     // Tells the parent: WM_COMMAND with the id and a notification code.
     void Command(WORD code) const;

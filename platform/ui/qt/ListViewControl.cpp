@@ -14,6 +14,7 @@
 // object). WM_SETREDRAW FALSE stops painting until WM_SETREDRAW TRUE, which repaints once.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/ControlHost.h"
@@ -229,6 +230,26 @@ public:
         QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, m_tree, [self] {
             if (auto* state = FindControlOf<ListViewState>(self))
                 state->SyncStates();
+        });
+        // The user scrolls sideways by the widget's own bar: whoever subclasses the list hears
+        // of it as WM_HSCROLL, as of the window's own bar, once the position is taken. Moves the
+        // program makes (a column shown, a resize) tell nothing, as there.
+        QScrollBar* sideways = m_tree->horizontalScrollBar();
+        QObject::connect(sideways, &QAbstractSlider::actionTriggered, m_tree, [self, sideways](int action) {
+            if (auto* state = FindControlOf<ListViewState>(self))
+                state->m_userScroll = UserScrollCode(action, sideways->isSliderDown());
+        });
+        QObject::connect(sideways, &QAbstractSlider::valueChanged, m_tree, [self](int value) {
+            auto* state = FindControlOf<ListViewState>(self);
+            if (!state || state->m_userScroll < 0)
+                return;
+            const UINT code = static_cast<UINT>(state->m_userScroll);
+            state->m_userScroll = -1;
+            state->TellUserScroll(code, value);
+        });
+        QObject::connect(sideways, &QAbstractSlider::sliderReleased, m_tree, [self, sideways] {
+            if (auto* state = FindControlOf<ListViewState>(self))
+                state->TellUserScroll(SB_THUMBPOSITION, sideways->value());
         });
         // The header window lies where the widget's header is.
         m_header->installEventFilter(new GeometryWatch(m_header, [self] {
@@ -995,6 +1016,57 @@ public:
         NotifyFromHeader(HDN_ITEMCHANGEDA, section, width);
     }
 
+    // The scroll code of the user's action on the sideways bar, until its move is told.
+    int m_userScroll = -1;
+    // While the user's move is told, the default processing has nothing left to move.
+    bool m_tellingUserScroll = false;
+
+    void TellUserScroll(UINT code, int position)
+    {
+        const HWND hwnd = Hwnd();
+        m_tellingUserScroll = true;
+        ::SendMessage(hwnd, WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)), 0);
+        if (FindControlOf<ListViewState>(hwnd) == this)
+            m_tellingUserScroll = false;
+    }
+
+    static int UserScrollCode(int action, bool dragging)
+    {
+        switch (action)
+        {
+        case QAbstractSlider::SliderSingleStepAdd:
+            return SB_LINERIGHT;
+        case QAbstractSlider::SliderSingleStepSub:
+            return SB_LINELEFT;
+        case QAbstractSlider::SliderPageStepAdd:
+            return SB_PAGERIGHT;
+        case QAbstractSlider::SliderPageStepSub:
+            return SB_PAGELEFT;
+        case QAbstractSlider::SliderToMinimum:
+            return SB_LEFT;
+        case QAbstractSlider::SliderToMaximum:
+            return SB_RIGHT;
+        case QAbstractSlider::SliderMove:
+            return dragging ? SB_THUMBTRACK : SB_THUMBPOSITION;
+        default:
+            return -1;
+        }
+    }
+
+    bool InnerScrollInfo(int bar, SCROLLINFO& info) const override
+    {
+        if (bar != SB_HORZ && bar != SB_VERT)
+            return false;
+        const QScrollBar* scroll = bar == SB_HORZ ? m_tree->horizontalScrollBar() : m_tree->verticalScrollBar();
+        const int page = std::max(0, scroll->pageStep());
+        info.nMin = scroll->minimum();
+        info.nMax = scroll->maximum() + std::max(page - 1, 0);
+        info.nPage = static_cast<UINT>(page);
+        info.nPos = scroll->value();
+        info.nTrackPos = scroll->sliderPosition();
+        return true;
+    }
+
     // ---- Messages ----
 
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
@@ -1260,6 +1332,44 @@ public:
         case LVM_SUBITEMHITTEST: {
             auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
             result = info ? HitTest(*info, message == LVM_SUBITEMHITTEST) : -1;
+            return true;
+        }
+        case WM_HSCROLL: {
+            // The default processing of a sideways scroll message moves the widget's bar as the
+            // window's own bar would move; a move the user made is already taken.
+            QScrollBar* bar = m_tree->horizontalScrollBar();
+            const int position = bar->value();
+            result = 0;
+            if (m_tellingUserScroll)
+                return true;
+            switch (LOWORD(wParam))
+            {
+            case SB_LEFT:
+                bar->setValue(bar->minimum());
+                break;
+            case SB_RIGHT:
+                bar->setValue(bar->maximum());
+                break;
+            case SB_LINELEFT:
+                bar->setValue(position - bar->singleStep());
+                break;
+            case SB_LINERIGHT:
+                bar->setValue(position + bar->singleStep());
+                break;
+            case SB_PAGELEFT:
+                bar->setValue(position - bar->pageStep());
+                break;
+            case SB_PAGERIGHT:
+                bar->setValue(position + bar->pageStep());
+                break;
+            case SB_THUMBPOSITION:
+            case SB_THUMBTRACK:
+                bar->setValue(static_cast<int>(HIWORD(wParam)));
+                break;
+            default:
+                break;
+            }
+            result = 0;
             return true;
         }
         case LVM_SCROLL:

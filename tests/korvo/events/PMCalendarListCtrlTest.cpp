@@ -189,12 +189,10 @@ TEST_F(PMCalendarListsTest, TheEditRowFollowsWidthsAndScrolling)
         sum += m_edit.GetColumnWidth(i);
     CRect client;
     m_edit.GetClientRect(&client);
-    if (m_list.GetScrollLimit(SB_HORZ) > 0)
-    {
-        EXPECT_EQ(m_edit.m_nOffset, sum - client.Width());
-        // Hit tests count the shift.
-        EXPECT_EQ(m_edit.GetColumnAtX(0), m_list.CListCtrlSorted::GetColumnAtX(m_edit.m_nOffset));
-    }
+    ASSERT_GT(m_list.GetScrollLimit(SB_HORZ), 0);
+    EXPECT_EQ(m_edit.m_nOffset, sum - client.Width());
+    // Hit tests count the shift.
+    EXPECT_EQ(m_edit.GetColumnAtX(0), m_list.CListCtrlSorted::GetColumnAtX(m_edit.m_nOffset));
     m_list.SendMessage(WM_HSCROLL, SB_LEFT, 0);
     EXPECT_EQ(m_edit.m_nOffset, 0);
     korvo::test::SavePicture(m_owner.m_hWnd, "schedule-lists.png");

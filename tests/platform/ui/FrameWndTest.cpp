@@ -295,7 +295,10 @@ TEST_F(FrameWndTest, ToolBarButtonsFollowTheUpdateHandlersAndSendTheirCommands)
     AfxPumpWaitingMessages();
     EXPECT_EQ(m_frame->commands, std::vector<UINT>{ID_FILE_SAVE});
 
-    // The mouse over a button shows its prompt; leaving the bar brings "Ready" back.
+    // The mouse over a button shows its prompt; leaving the bar brings "Ready" back. The pointer
+    // comes onto the button from the bar's corner: the toolkit drops a move to where it last saw
+    // the pointer move, which an earlier test in this process may have left on the same spot.
+    QTest::mouseMove(WidgetOf(bar), QPoint(1, 1));
     QTest::mouseMove(WidgetOf(bar), QPoint((save.left + save.right) / 2, (save.top + save.bottom) / 2));
     AfxPumpWaitingMessages();
     EXPECT_EQ(StatusText(), "Saves the document");

@@ -3,6 +3,7 @@
 // clicks, keys, column clicks and deletions, label editing that the parent may refuse, texts
 // the parent gives when asked, and tool tips per row.
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/ScrollBar.h"
 
 #include "tests/platform/ui/DialogFixtures.h"
 
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -360,5 +362,63 @@ TEST(ListCtrlTest, ToolTipsShowTheRowUnderThePointer)
     hover(tree->visualItemRect(tree->topLevelItem(0)).center());
     EXPECT_EQ(QToolTip::text().toStdString(), "pump");
     QToolTip::hideText();
+}
+
+// A list that hears of scrolling as its subclass would.
+class CScrollHeardList : public CListCtrl
+{
+public:
+    std::vector<WPARAM> heard;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_HSCROLL)
+            heard.push_back(wParam);
+        return CListCtrl::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The widget's own sideways bar stands for the window's: its state comes through
+// GetScrollInfo, and the user's moves (not the program's) reach the list as WM_HSCROLL with the
+// position already taken.
+TEST(ListCtrlTest, SidewaysScrollingIsReportedAsTheWindowsOwnBar)
+{
+    CNotifyLog parent;
+    ASSERT_TRUE(parent.Make());
+    CScrollHeardList list;
+    ASSERT_TRUE(list.Create(LVS_REPORT | WS_VISIBLE, CRect(5, 5, 305, 205), &parent, 83));
+    for (int i = 0; i < 5; ++i)
+        list.InsertColumn(i, "Column", LVCFMT_LEFT, 200);
+    list.InsertItem(0, "pump");
+    auto* tree = static_cast<QTreeWidget*>(InnerOf(list.m_hWnd));
+    QScrollBar* bar = tree->horizontalScrollBar();
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+
+    SCROLLINFO info{};
+    ASSERT_TRUE(list.GetScrollInfo(SB_HORZ, &info, SIF_ALL));
+    EXPECT_EQ(info.nPos, 0);
+    EXPECT_EQ(info.nMin, bar->minimum());
+    EXPECT_EQ(static_cast<int>(info.nPage), bar->pageStep());
+    EXPECT_EQ(list.GetScrollLimit(SB_HORZ), bar->maximum());
+
+    // The program scrolls: the position follows, nothing is told.
+    list.Scroll(CSize(120, 0));
+    ASSERT_TRUE(list.GetScrollInfo(SB_HORZ, &info, SIF_POS));
+    EXPECT_EQ(info.nPos, 120);
+    EXPECT_TRUE(list.heard.empty());
+
+    // The user pages right and drags to the end.
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ASSERT_EQ(list.heard.size(), 1u);
+    EXPECT_EQ(LOWORD(list.heard[0]), SB_PAGERIGHT);
+    EXPECT_EQ(static_cast<int>(HIWORD(list.heard[0])), bar->value());
+    ASSERT_TRUE(list.GetScrollInfo(SB_HORZ, &info, SIF_POS));
+    EXPECT_EQ(info.nPos, bar->value());
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_EQ(list.heard.size(), 2u);
+    EXPECT_EQ(LOWORD(list.heard[1]), SB_RIGHT);
+    EXPECT_EQ(static_cast<int>(HIWORD(list.heard[1])), list.GetScrollLimit(SB_HORZ));
 }
 } // namespace list_ctrl_test

@@ -630,32 +630,6 @@ BOOL CArchiveWriter::Write(ArchiveKind kind, CArchiveTransaction* transaction)
     return FALSE;
 }
 
-BOOL CArchiveWriter::Spill(ArchiveKind kind)
-{
-    switch (kind)
-    {
-    case kArchiveValues:
-        return SpillValues();
-    case kArchiveAsyncValues:
-        return SpillAsyncValues();
-    default:
-        return SpillEvents();
-    }
-}
-
-BOOL CArchiveWriter::AppendBackup(ArchiveKind kind, CArchiveTransaction* transaction)
-{
-    switch (kind)
-    {
-    case kArchiveValues:
-        return AppendValueBackup(transaction);
-    case kArchiveAsyncValues:
-        return AppendAsyncBackup(transaction);
-    default:
-        return AppendEventBackup(transaction);
-    }
-}
-
 void CArchiveWriter::ReplayPendingKinds()
 {
     if (m_replayPending[kArchiveValues])

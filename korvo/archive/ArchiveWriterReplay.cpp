@@ -81,33 +81,21 @@ std::string RecordName(const BYTE* record)
 }
 } // namespace
 
-// One row per replayed archive kind: its backup and control files, its control file's messages,
-// and the messages of its end.
-struct ArchiveReplayKind
-{
-    ArchiveKind archive;
-    int file;        // CArchiveWriter::BackupFile
-    int controlFile; // CArchiveWriter::BackupFile
-    int control;     // CArchiveWriter::ControlFile
-    int backup;      // CArchiveWriter::BackupKind (values: of the block file)
-    UINT controlRewritten;
-    UINT controlNotRewritten;
-    UINT replayed;
-    UINT notOpened;
-};
-
 const ArchiveReplayKind& CArchiveWriter::ReplayKindOf(ArchiveKind archive)
 {
     static const ArchiveReplayKind kinds[] = {
         {kArchiveValues, kValueBlockFile, kValueControlFile, kValueControl, kBlockBackup,
          IDS_BACKUP_VALUE_CONTROL_REWRITTEN, IDS_BACKUP_VALUE_CONTROL_NOT_REWRITTEN,
-         IDS_BACKUP_VALUES_REPLAYED, IDS_BACKUP_BLOCK_NOT_OPENED},
+         IDS_BACKUP_VALUES_REPLAYED, IDS_BACKUP_BLOCK_NOT_OPENED, IDS_BACKUP_NOT_STARTED,
+         IDS_BACKUP_VALUE_APPEND_FAILED},
         {kArchiveAsyncValues, kAsyncFile, kAsyncControlFile, kAsyncControl, kAsyncBackup,
          IDS_BACKUP_ASYNC_CONTROL_REWRITTEN, IDS_BACKUP_ASYNC_CONTROL_NOT_REWRITTEN,
-         IDS_BACKUP_ASYNC_REPLAYED, IDS_BACKUP_ASYNC_NOT_OPENED},
+         IDS_BACKUP_ASYNC_REPLAYED, IDS_BACKUP_ASYNC_NOT_OPENED, IDS_BACKUP_ASYNC_NOT_STARTED,
+         IDS_BACKUP_ASYNC_APPEND_FAILED},
         {kArchiveEvents, kEventFile, kEventControlFile, kEventControl, kEventBackup,
          IDS_BACKUP_EVENT_CONTROL_REWRITTEN, IDS_BACKUP_EVENT_CONTROL_NOT_REWRITTEN,
-         IDS_BACKUP_EVENTS_REPLAYED, IDS_BACKUP_EVENT_NOT_OPENED},
+         IDS_BACKUP_EVENTS_REPLAYED, IDS_BACKUP_EVENT_NOT_OPENED, IDS_BACKUP_NOT_STARTED,
+         IDS_BACKUP_EVENT_APPEND_FAILED},
     };
     for (const ArchiveReplayKind& kind : kinds)
     {

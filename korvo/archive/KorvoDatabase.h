@@ -230,6 +230,17 @@ private:
     int ProbeTimeType();
     SWORD ProbeCharacterType();
     BOOL SetUpKind(int kind);
+    // The table check's steps. A kind whose table was looked for is set up; the embedded
+    // database makes a missing table itself, since nobody else would.
+    BOOL SetUpLookedForKind(int kind);
+    // Looks for a table; a missing one is said, unless the embedded database will make it.
+    BOOL LookForTable(const CString& table, BOOL made);
+    // A kind of one table (events, time marks, asynchronous values) looked for and set up.
+    BOOL LookForKindTable(int kind);
+    // Every value table looked for; the first set up unless the tables are wide.
+    BOOL LookForValueTables();
+    // The asynchronous values' upsert procedure chosen and looked for.
+    void LookForUpsert();
     BOOL BuildMissingTableColumns(int kind);
     BOOL ReadExistingTableColumns(int kind, const CString& table);
     BOOL AcceptName(const char* name, BOOL table);

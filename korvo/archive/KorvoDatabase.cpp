@@ -493,25 +493,10 @@ BOOL CKorvoDatabase::TableExists(const char* name)
     const CString pattern = EscapeSearchPattern(m_hdbc, FoldSqlIdentifier(m_hdbc, name));
     std::string patternText = pattern.Str();
     char tableType[] = "'TABLE'";
-    SQLRETURN rc =
+    const SQLRETURN rc =
         SQLTables(statement, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(patternText.data()), SQL_NTS,
                   reinterpret_cast<SQLCHAR*>(tableType), SQL_NTS);
-    BOOL found = FALSE;
-    if (CheckOdbcResult(rc, statement))
-    {
-        SQLUSMALLINT identifierCase = 0;
-        GetOdbcInfoShort(m_hdbc, SQL_IDENTIFIER_CASE, identifierCase);
-        while ((rc = SQLFetch(statement)) != SQL_NO_DATA)
-        {
-            if (!CheckOdbcResult(rc, statement))
-                break;
-            const CString table = GetTextColumn(statement, 3, kNameBuffer);
-            if (identifierCase == SQL_IC_SENSITIVE ? table == name : table.CompareNoCase(name) == 0)
-                found = TRUE;
-        }
-    }
-    FreeStatement(statement);
-    return found;
+    return CatalogHolds(statement, rc, name);
 }
 
 BOOL CKorvoDatabase::ProcedureExists(const char* name)
@@ -521,8 +506,13 @@ BOOL CKorvoDatabase::ProcedureExists(const char* name)
         return FALSE;
     const CString pattern = EscapeSearchPattern(m_hdbc, FoldSqlIdentifier(m_hdbc, name));
     std::string patternText = pattern.Str();
-    SQLRETURN rc = SQLProcedures(statement, nullptr, 0, nullptr, 0,
-                                 reinterpret_cast<SQLCHAR*>(patternText.data()), SQL_NTS);
+    const SQLRETURN rc = SQLProcedures(statement, nullptr, 0, nullptr, 0,
+                                       reinterpret_cast<SQLCHAR*>(patternText.data()), SQL_NTS);
+    return CatalogHolds(statement, rc, name);
+}
+
+BOOL CKorvoDatabase::CatalogHolds(HSTMT& statement, SQLRETURN rc, const char* name)
+{
     BOOL found = FALSE;
     if (CheckOdbcResult(rc, statement))
     {
@@ -532,8 +522,8 @@ BOOL CKorvoDatabase::ProcedureExists(const char* name)
         {
             if (!CheckOdbcResult(rc, statement))
                 break;
-            const CString procedure = GetTextColumn(statement, 3, kNameBuffer);
-            if (identifierCase == SQL_IC_SENSITIVE ? procedure == name : procedure.CompareNoCase(name) == 0)
+            const CString listed = GetTextColumn(statement, 3, kNameBuffer);
+            if (identifierCase == SQL_IC_SENSITIVE ? listed == name : listed.CompareNoCase(name) == 0)
                 found = TRUE;
         }
     }

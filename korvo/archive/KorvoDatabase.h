@@ -225,6 +225,9 @@ private:
     void LogMessage(UINT id, const char* argument);
     HSTMT AllocateStatement();
     void FreeStatement(HSTMT& statement);
+    // The rows of a catalog search (names in the third column) walked for the name; the
+    // statement freed.
+    BOOL CatalogHolds(HSTMT& statement, SQLRETURN rc, const char* name);
     void DropWriteStatements();
     void ReadDriverFacts();
     int ProbeTimeType();

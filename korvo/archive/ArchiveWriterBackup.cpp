@@ -55,20 +55,6 @@ const DataFile kDataFiles[] = {
 
 const char* const kKindNames[kArchiveKindCount] = {"Values", "Asynchronous values", "Events"};
 
-DWORD ReadBigDword(const BYTE* at)
-{
-    return (static_cast<DWORD>(at[0]) << 24) | (static_cast<DWORD>(at[1]) << 16) |
-           (static_cast<DWORD>(at[2]) << 8) | at[3];
-}
-
-void WriteBigDword(BYTE* at, DWORD value)
-{
-    at[0] = static_cast<BYTE>(value >> 24);
-    at[1] = static_cast<BYTE>(value >> 16);
-    at[2] = static_cast<BYTE>(value >> 8);
-    at[3] = static_cast<BYTE>(value);
-}
-
 void ReverseBytes(BYTE* at, std::size_t count)
 {
     for (std::size_t i = 0; i < count / 2; ++i)

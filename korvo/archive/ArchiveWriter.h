@@ -37,16 +37,19 @@ class CException;
 class CFile;
 class CKorDatabase;
 
-// One row per archive kind (values, asynchronous values, events): its backup and control
-// files and the messages of its backup and its replay. The file and control numbers are the
-// writer's own enums, kept as int since those are private to it.
-struct ArchiveReplayKind
+// One row per archive kind (values, asynchronous values, events): its settings switches, its
+// backup and control files and the messages of its backup and its replay. The file and control
+// numbers are the writer's own enums, kept as int since those are private to it.
+struct ArchiveKindRow
 {
     ArchiveKind archive;
-    int file;        // CArchiveWriter::BackupFile
-    int controlFile; // CArchiveWriter::BackupFile
-    int control;     // CArchiveWriter::ControlFile
-    int backup;      // CArchiveWriter::BackupKind (values: of the block file)
+    BOOL ArchiveSettings::*archived; // the kind is archived
+    BOOL ArchiveSettings::*backedUp; // its backup is on
+    DWORD toDatabase;                // the run option that sends it to the store
+    int file;                        // CArchiveWriter::BackupFile
+    int controlFile;                 // CArchiveWriter::BackupFile
+    int control;                     // CArchiveWriter::ControlFile
+    int backup;                      // CArchiveWriter::BackupKind (values: of the block file)
     UINT controlRewritten;
     UINT controlNotRewritten;
     UINT replayed;
@@ -298,7 +301,7 @@ private:
     void RemoveBackupFiles(ArchiveKind kind);
     // The kind's read offsets set back to the start of its data files (values: the replay
     // from its first phase).
-    void ResetReadOffsets(const ArchiveReplayKind& kind);
+    void ResetReadOffsets(const ArchiveKindRow& kind);
     // The read offsets of a data file set back to its start (a file removed, renamed or
     // cut), the control file kept in step.
     void ResetReadOffset(int kind, BOOL earlierFormat);
@@ -308,22 +311,24 @@ private:
     void LoadControlFile(ControlFile control);
     BOOL WriteControlFile(ControlFile control);
     BOOL ReadControlFile(ControlFile control);
+    const CString& ControlFilePath(ControlFile control) const;
     // Replays: a control file that is missing is written anew from this writer's offsets.
     BOOL EnsureControlFile(ControlFile control, UINT writtenId, UINT failedId);
     BOOL ReplayBatchToStore(ArchiveKind kind, std::unique_ptr<CArchiveTransaction> transaction);
     void FinishValueReplay();
     void FinishReplay(ArchiveKind kind);
-    // The table's row of an archive kind (values, asynchronous values, events).
-    static const ArchiveReplayKind& ReplayKindOf(ArchiveKind archive);
-    // What every replay opens with, by its row of the replay table (ArchiveWriterReplay.cpp): a
-    // store connected, a backup file to replay, its control file in order and read. TRUE to go
-    // on; FALSE when the replay ends here, its result in `result`.
-    BOOL BeginReplay(const ArchiveReplayKind& kind, BOOL& result);
+    // The kind table's row of an archive kind (values, asynchronous values, events): what the
+    // construction, the backup and the replay of the kind take from it.
+    static const ArchiveKindRow& KindRowOf(ArchiveKind archive);
+    // What every replay opens with, by its kind's row: a store connected, a backup file to
+    // replay, its control file in order and read. TRUE to go on; FALSE when the replay ends
+    // here, its result in `result`.
+    BOOL BeginReplay(const ArchiveKindRow& kind, BOOL& result);
     // The backup file of a one-file replay opened: TRUE to go on; FALSE when the replay ends here
     // (no file: replayed; not opened: stopped), its result in `result`.
-    BOOL OpenReplayFile(const ArchiveReplayKind& kind, CFile& file, BOOL& result);
+    BOOL OpenReplayFile(const ArchiveKindRow& kind, CFile& file, BOOL& result);
     // The replay of the kind finished.
-    void EndReplay(const ArchiveReplayKind& kind);
+    void EndReplay(const ArchiveKindRow& kind);
     // A read offset beyond the end of its file is put to the end and said so.
     void CorrectReadOffset(DWORD& offset, ULONGLONG end, UINT messageId, BackupFile controlFile);
     // Whether "archback.aab" holds records behind its read offset (arrived while the time

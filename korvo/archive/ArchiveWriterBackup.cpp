@@ -205,7 +205,7 @@ int CArchiveWriter::OpenBackupFile(CFile& file, const char* path, BOOL create, i
             LogMessage(data.createdId, DisplayPath(path).GetString());
             // A control file left from an earlier backup of this file would point into the new
             // one.
-            const ArchiveReplayKind& owner = ReplayKindOf(data.archive);
+            const ArchiveKindRow& owner = KindRowOf(data.archive);
             if (PathFileExists(m_backupPaths[owner.controlFile]))
             {
                 const auto control = static_cast<ControlFile>(owner.control);
@@ -416,19 +416,23 @@ void CArchiveWriter::LowerReadOffset(int kind, DWORD end)
     WriteControlFile(control);
 }
 
+const CString& CArchiveWriter::ControlFilePath(ControlFile control) const
+{
+    static const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
+    return m_backupPaths[files[control]];
+}
+
 void CArchiveWriter::LoadControlFile(ControlFile control)
 {
-    const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
-    if (!m_controlLoaded[control] && PathFileExists(m_backupPaths[files[control]]))
+    if (!m_controlLoaded[control] && PathFileExists(ControlFilePath(control)))
         ReadControlFile(control);
 }
 
 BOOL CArchiveWriter::WriteControlFile(ControlFile control)
 {
-    const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
     const UINT createdIds[] = {IDS_BACKUP_VALUE_CONTROL_CREATED, IDS_BACKUP_ASYNC_CONTROL_CREATED,
                                IDS_BACKUP_EVENT_CONTROL_CREATED};
-    const CString& path = m_backupPaths[files[control]];
+    const CString& path = ControlFilePath(control);
     BYTE fields[10] = {};
     UINT size = 4;
     switch (control)
@@ -478,8 +482,7 @@ BOOL CArchiveWriter::WriteControlFile(ControlFile control)
 
 BOOL CArchiveWriter::ReadControlFile(ControlFile control)
 {
-    const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
-    const CString& path = m_backupPaths[files[control]];
+    const CString& path = ControlFilePath(control);
     const CString shown = DisplayPath(path.View());
     const UINT size = control == kValueControl ? 10 : 4;
     BYTE fields[10] = {};
@@ -556,7 +559,7 @@ BOOL CArchiveWriter::ReadControlFile(ControlFile control)
 
 void CArchiveWriter::RemoveBackupFiles(ArchiveKind kind)
 {
-    const ArchiveReplayKind& row = ReplayKindOf(kind);
+    const ArchiveKindRow& row = KindRowOf(kind);
     // Control files first: a data file without one is replayed from its start, while a
     // control file without its data file would point into the next one.
     if (kind == kArchiveValues)
@@ -567,7 +570,7 @@ void CArchiveWriter::RemoveBackupFiles(ArchiveKind kind)
     m_controlLoaded[row.control] = TRUE;
 }
 
-void CArchiveWriter::ResetReadOffsets(const ArchiveReplayKind& kind)
+void CArchiveWriter::ResetReadOffsets(const ArchiveKindRow& kind)
 {
     m_readOffsets[kind.backup - 1] = kBackupHeaderSize;
     if (kind.archive != kArchiveValues)
@@ -687,7 +690,7 @@ BOOL CArchiveWriter::NoOtherKindWritesToStore(ArchiveKind kind) const
 
 BOOL CArchiveWriter::StartBackup(ArchiveKind kind, CArchiveTransaction* transaction, BOOL& kept)
 {
-    const ArchiveReplayKind& row = ReplayKindOf(kind);
+    const ArchiveKindRow& row = KindRowOf(kind);
     kept = FALSE;
     if (!m_backupCapable[kind])
         return FALSE;
@@ -777,7 +780,7 @@ BOOL CArchiveWriter::AppendToBackup(ArchiveKind kind, CArchiveTransaction* trans
     }
     if (WriteBackup(kind, transaction) != kBackupOpen)
     {
-        LogMessage(ReplayKindOf(kind).appendFailed);
+        LogMessage(KindRowOf(kind).appendFailed);
         active = 0;
         m_backupFailed[kind] = TRUE;
         return FALSE;

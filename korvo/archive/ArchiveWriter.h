@@ -234,7 +234,6 @@ private:
 
     void Queue(ArchiveKind kind, std::unique_ptr<CArchiveTransaction> transaction, BOOL forced);
     BOOL CanQueue(ArchiveKind kind, const BYTE* data, LONGLONG count);
-    void ReportDrop(const char* text);
     // The main frame's time in seconds.
     DWORD Now() const;
     void SetOffline(ArchiveKind kind, BOOL offline);

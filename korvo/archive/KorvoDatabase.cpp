@@ -454,21 +454,6 @@ BOOL CKorvoDatabase::AcceptName(const char* name, BOOL table)
     return FALSE;
 }
 
-BOOL CKorvoDatabase::IsKindEnabled(int kind) const
-{
-    switch (kind)
-    {
-    case kEventKind:
-        return m_settings.ArchiveEvents;
-    case kValueKind:
-        return m_settings.ArchiveValues;
-    case kTimeMarkKind:
-        return m_settings.ArchiveTimeMarks;
-    default:
-        return m_settings.ArchiveAsyncValues;
-    }
-}
-
 CKorvoDatabase::Upsert CKorvoDatabase::SelectUpsert() const
 {
     if (m_settings.BinaryRecords)

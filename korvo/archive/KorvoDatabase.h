@@ -219,7 +219,6 @@ private:
         failed
     };
 
-    void Initialise();
     void LogLine(const char* text);
     void LogMessage(UINT id);
     void LogMessage(UINT id, const char* argument);
@@ -251,7 +250,6 @@ private:
     CString FoldedName(const char* name) const;
     std::vector<CString> KindColumnNames(int kind) const;
     Upsert SelectUpsert() const;
-    BOOL IsKindEnabled(int kind) const;
 
     // Writing.
     BOOL PrepareInsert(int kind);

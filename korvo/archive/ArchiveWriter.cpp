@@ -10,6 +10,8 @@
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/Utilities.h"
 
+#include "lang/ids/Archive.h"
+
 #include "platform/base/Exception.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/LastError.h"
@@ -58,6 +60,35 @@ ULONGLONG QueuedSize(const CArchiveTransaction& transaction)
 }
 } // namespace
 
+// ---- The kinds
+
+const ArchiveKindRow& CArchiveWriter::KindRowOf(ArchiveKind archive)
+{
+    static const ArchiveKindRow kinds[] = {
+        {kArchiveValues, &ArchiveSettings::ArchiveValues, &ArchiveSettings::BackupValues,
+         kArchiveValuesToDatabase, kValueBlockFile, kValueControlFile, kValueControl, kBlockBackup,
+         IDS_BACKUP_VALUE_CONTROL_REWRITTEN, IDS_BACKUP_VALUE_CONTROL_NOT_REWRITTEN,
+         IDS_BACKUP_VALUES_REPLAYED, IDS_BACKUP_BLOCK_NOT_OPENED, IDS_BACKUP_NOT_STARTED,
+         IDS_BACKUP_VALUE_APPEND_FAILED},
+        {kArchiveAsyncValues, &ArchiveSettings::ArchiveAsyncValues, &ArchiveSettings::BackupAsyncValues,
+         kArchiveAsyncToDatabase, kAsyncFile, kAsyncControlFile, kAsyncControl, kAsyncBackup,
+         IDS_BACKUP_ASYNC_CONTROL_REWRITTEN, IDS_BACKUP_ASYNC_CONTROL_NOT_REWRITTEN,
+         IDS_BACKUP_ASYNC_REPLAYED, IDS_BACKUP_ASYNC_NOT_OPENED, IDS_BACKUP_ASYNC_NOT_STARTED,
+         IDS_BACKUP_ASYNC_APPEND_FAILED},
+        {kArchiveEvents, &ArchiveSettings::ArchiveEvents, &ArchiveSettings::BackupEvents,
+         kArchiveEventsToDatabase, kEventFile, kEventControlFile, kEventControl, kEventBackup,
+         IDS_BACKUP_EVENT_CONTROL_REWRITTEN, IDS_BACKUP_EVENT_CONTROL_NOT_REWRITTEN,
+         IDS_BACKUP_EVENTS_REPLAYED, IDS_BACKUP_EVENT_NOT_OPENED, IDS_BACKUP_NOT_STARTED,
+         IDS_BACKUP_EVENT_APPEND_FAILED},
+    };
+    for (const ArchiveKindRow& kind : kinds)
+    {
+        if (kind.archive == archive)
+            return kind;
+    }
+    return kinds[0];
+}
+
 // ---- Construction and destruction
 
 CArchiveWriter::CArchiveWriter(const ArchiveSettings& settings, HRESULT* result, Rounds rounds)
@@ -71,14 +102,13 @@ CArchiveWriter::CArchiveWriter(const ArchiveSettings& settings, HRESULT* result,
 
     m_settings.Clamp();
     m_retryInterval = m_settings.RetryInterval;
-    m_backupSetting[kArchiveValues] = m_settings.BackupValues;
-    m_backupSetting[kArchiveAsyncValues] = m_settings.BackupAsyncValues;
-    m_backupSetting[kArchiveEvents] = m_settings.BackupEvents;
-
     const DWORD options = m_frame.m_archiveRunOptions;
-    m_enabled[kArchiveValues] = m_settings.ArchiveValues && (options & kArchiveValuesToDatabase);
-    m_enabled[kArchiveAsyncValues] = m_settings.ArchiveAsyncValues && (options & kArchiveAsyncToDatabase);
-    m_enabled[kArchiveEvents] = m_settings.ArchiveEvents && (options & kArchiveEventsToDatabase);
+    for (const ArchiveKind kind : {kArchiveValues, kArchiveAsyncValues, kArchiveEvents})
+    {
+        const ArchiveKindRow& row = KindRowOf(kind);
+        m_backupSetting[kind] = m_settings.*row.backedUp;
+        m_enabled[kind] = m_settings.*row.archived && (options & row.toDatabase);
+    }
     // Archive files are collected by another program, which knows value files only: events
     // would fail every write there and take the values offline with them.
     if (m_enabled[kArchiveEvents] && m_settings.ArchiveStore == ArchiveSettings::kFileStore)
@@ -628,32 +658,6 @@ BOOL CArchiveWriter::Write(ArchiveKind kind, CArchiveTransaction* transaction)
         LogLine(CString("Archive writer: the store failed to write: ") + e.what());
     }
     return FALSE;
-}
-
-BOOL CArchiveWriter::Spill(ArchiveKind kind)
-{
-    switch (kind)
-    {
-    case kArchiveValues:
-        return SpillValues();
-    case kArchiveAsyncValues:
-        return SpillAsyncValues();
-    default:
-        return SpillEvents();
-    }
-}
-
-BOOL CArchiveWriter::AppendBackup(ArchiveKind kind, CArchiveTransaction* transaction)
-{
-    switch (kind)
-    {
-    case kArchiveValues:
-        return AppendValueBackup(transaction);
-    case kArchiveAsyncValues:
-        return AppendAsyncBackup(transaction);
-    default:
-        return AppendEventBackup(transaction);
-    }
 }
 
 void CArchiveWriter::ReplayPendingKinds()

@@ -36,7 +36,27 @@ class CArchiveTransaction;
 class CException;
 class CFile;
 class CKorDatabase;
-struct ArchiveReplayKind;
+
+// One row per archive kind (values, asynchronous values, events): its settings switches, its
+// backup and control files and the messages of its backup and its replay. The file and control
+// numbers are the writer's own enums, kept as int since those are private to it.
+struct ArchiveKindRow
+{
+    ArchiveKind archive;
+    BOOL ArchiveSettings::*archived; // the kind is archived
+    BOOL ArchiveSettings::*backedUp; // its backup is on
+    DWORD toDatabase;                // the run option that sends it to the store
+    int file;                        // CArchiveWriter::BackupFile
+    int controlFile;                 // CArchiveWriter::BackupFile
+    int control;                     // CArchiveWriter::ControlFile
+    int backup;                      // CArchiveWriter::BackupKind (values: of the block file)
+    UINT controlRewritten;
+    UINT controlNotRewritten;
+    UINT replayed;
+    UINT notOpened;
+    UINT notStarted;
+    UINT appendFailed;
+};
 
 // The lock between the run cycle and the writer's thread. Both hold it for a few
 // instructions only (an append, a swap of the queue, a flag), so a waiter spins instead of
@@ -145,15 +165,6 @@ public:
     void ProcessQueue();
 
     // ---- Backup files (each kind's own)
-    // Moves the kind's output queue into its backup after a failed write: 1 when all of it
-    // went into the backup.
-    BOOL SpillValues();
-    BOOL SpillAsyncValues();
-    BOOL SpillEvents();
-    // Appends a transaction while the kind's backup is active: 1 on success.
-    BOOL AppendValueBackup(CArchiveTransaction* transaction);
-    BOOL AppendAsyncBackup(CArchiveTransaction* transaction);
-    BOOL AppendEventBackup(CArchiveTransaction* transaction);
     // Replays one batch: 0 when nothing could be done or the store refused it.
     BOOL ReplayValueBackup();
     BOOL ReplayAsyncBackup();
@@ -223,7 +234,6 @@ private:
 
     void Queue(ArchiveKind kind, std::unique_ptr<CArchiveTransaction> transaction, BOOL forced);
     BOOL CanQueue(ArchiveKind kind, const BYTE* data, LONGLONG count);
-    void ReportDrop(const char* text);
     // The main frame's time in seconds.
     DWORD Now() const;
     void SetOffline(ArchiveKind kind, BOOL offline);
@@ -250,14 +260,17 @@ private:
         kAsyncControl,
         kEventControl
     };
+    // Moves the kind's output queue into its backup after a failed write: TRUE when all of
+    // it went into the backup.
     BOOL Spill(ArchiveKind kind);
-    BOOL SpillBackup(ArchiveKind kind);
     // Keeps in memory a transaction that neither the store nor the kind's backup (which is
     // on) could take, as when the archive folder cannot be written for a while; FALSE (the
     // caller keeps it) when the backup is off, the disk is low or the kind holds its limit.
     BOOL Hold(ArchiveKind kind, CArchiveTransaction* transaction);
     // What was held is offered to the store again, oldest first, for each kind it takes.
     void WriteHeld();
+    // Appends a transaction while the kind's backup is active: TRUE on success; one that
+    // could not be kept is counted as lost.
     BOOL AppendBackup(ArchiveKind kind, CArchiveTransaction* transaction);
     // Writes a transaction into the kind's active backup (nothing counted when it cannot).
     BOOL AppendToBackup(ArchiveKind kind, CArchiveTransaction* transaction);
@@ -268,12 +281,15 @@ private:
     // A data file that opened but could not be written.
     static constexpr int kBackupWriteError = -2;
     // Writes a transaction into its data file: 1 written, 0 failed, -1 the file could not be
-    // made, kBackupWriteError. Without a transaction WriteBlockBackup only makes sure "archback.aab" exists.
+    // made, kBackupWriteError.
     int WriteBackup(ArchiveKind kind, CArchiveTransaction* transaction);
-    int WriteBlockBackup(CArchiveTransaction* transaction);
-    int WriteTimeMarkBackup(CArchiveTransaction* transaction);
+    // Makes sure the data file of a backup kind exists: as WriteBackup.
+    int MakeBackupFile(int kind);
     int AppendRecordsTo(int kind, CArchiveTransaction* transaction);
     int AppendEventsTo(CArchiveTransaction* transaction);
+    // The bytes written behind the end of an opened data file and its header's end moved
+    // past them; the file closed. kBackupOpen, or kBackupWriteError.
+    int WriteBehindEnd(CFile& file, const BYTE* bytes, DWORD count);
     // Makes the end of the data in the header match what the file holds: records or entries
     // written behind the recorded end (a crash before the header was updated) are kept while
     // they are whole and pass their stamp check; the file is cut at the first that does not.
@@ -282,6 +298,9 @@ private:
     // No other kind still writes to the store.
     BOOL NoOtherKindWritesToStore(ArchiveKind kind) const;
     void RemoveBackupFiles(ArchiveKind kind);
+    // The kind's read offsets set back to the start of its data files (values: the replay
+    // from its first phase).
+    void ResetReadOffsets(const ArchiveKindRow& kind);
     // The read offsets of a data file set back to its start (a file removed, renamed or
     // cut), the control file kept in step.
     void ResetReadOffset(int kind, BOOL earlierFormat);
@@ -291,22 +310,24 @@ private:
     void LoadControlFile(ControlFile control);
     BOOL WriteControlFile(ControlFile control);
     BOOL ReadControlFile(ControlFile control);
+    const CString& ControlFilePath(ControlFile control) const;
     // Replays: a control file that is missing is written anew from this writer's offsets.
     BOOL EnsureControlFile(ControlFile control, UINT writtenId, UINT failedId);
     BOOL ReplayBatchToStore(ArchiveKind kind, std::unique_ptr<CArchiveTransaction> transaction);
     void FinishValueReplay();
     void FinishReplay(ArchiveKind kind);
-    // The replay table's row of an archive kind (values, asynchronous values, events).
-    static const ArchiveReplayKind& ReplayKindOf(ArchiveKind archive);
-    // What every replay opens with, by its row of the replay table (ArchiveWriterReplay.cpp): a
-    // store connected, a backup file to replay, its control file in order and read. TRUE to go
-    // on; FALSE when the replay ends here, its result in `result`.
-    BOOL BeginReplay(const ArchiveReplayKind& kind, BOOL& result);
+    // The kind table's row of an archive kind (values, asynchronous values, events): what the
+    // construction, the backup and the replay of the kind take from it.
+    static const ArchiveKindRow& KindRowOf(ArchiveKind archive);
+    // What every replay opens with, by its kind's row: a store connected, a backup file to
+    // replay, its control file in order and read. TRUE to go on; FALSE when the replay ends
+    // here, its result in `result`.
+    BOOL BeginReplay(const ArchiveKindRow& kind, BOOL& result);
     // The backup file of a one-file replay opened: TRUE to go on; FALSE when the replay ends here
     // (no file: replayed; not opened: stopped), its result in `result`.
-    BOOL OpenReplayFile(const ArchiveReplayKind& kind, CFile& file, BOOL& result);
+    BOOL OpenReplayFile(const ArchiveKindRow& kind, CFile& file, BOOL& result);
     // The replay of the kind finished.
-    void EndReplay(const ArchiveReplayKind& kind);
+    void EndReplay(const ArchiveKindRow& kind);
     // A read offset beyond the end of its file is put to the end and said so.
     void CorrectReadOffset(DWORD& offset, ULONGLONG end, UINT messageId, BackupFile controlFile);
     // Whether "archback.aab" holds records behind its read offset (arrived while the time

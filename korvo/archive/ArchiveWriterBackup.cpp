@@ -42,39 +42,18 @@ struct DataFile
     int version;
     CArchiveWriter::BackupFile file;
     UINT createdId;
+    ArchiveKind archive; // whose control file holds the read offset
 };
 // By BackupKind (1 to 4).
 const DataFile kDataFiles[] = {
-    {"", 0, CArchiveWriter::kValueBlockFile, 0},
-    {"AAB", 100, CArchiveWriter::kValueBlockFile, IDS_BACKUP_BLOCK_FILE_CREATED},
-    {"AGB", 100, CArchiveWriter::kTimeMarkFile, IDS_BACKUP_TIME_MARK_FILE_CREATED},
-    {"ASB", 100, CArchiveWriter::kAsyncFile, IDS_BACKUP_ASYNC_FILE_CREATED},
-    {"AEB", 101, CArchiveWriter::kEventFile, IDS_BACKUP_EVENT_FILE_CREATED},
+    {"", 0, CArchiveWriter::kValueBlockFile, 0, kArchiveValues},
+    {"AAB", 100, CArchiveWriter::kValueBlockFile, IDS_BACKUP_BLOCK_FILE_CREATED, kArchiveValues},
+    {"AGB", 100, CArchiveWriter::kTimeMarkFile, IDS_BACKUP_TIME_MARK_FILE_CREATED, kArchiveValues},
+    {"ASB", 100, CArchiveWriter::kAsyncFile, IDS_BACKUP_ASYNC_FILE_CREATED, kArchiveAsyncValues},
+    {"AEB", 101, CArchiveWriter::kEventFile, IDS_BACKUP_EVENT_FILE_CREATED, kArchiveEvents},
 };
 
 const char* const kKindNames[kArchiveKindCount] = {"Values", "Asynchronous values", "Events"};
-
-// The control file that holds a data file's read offset.
-CArchiveWriter::BackupFile ControlFileOf(int kind)
-{
-    return kind <= CArchiveWriter::kTimeMarkBackup ? CArchiveWriter::kValueControlFile
-           : kind == CArchiveWriter::kAsyncBackup  ? CArchiveWriter::kAsyncControlFile
-                                                   : CArchiveWriter::kEventControlFile;
-}
-
-DWORD ReadBigDword(const BYTE* at)
-{
-    return (static_cast<DWORD>(at[0]) << 24) | (static_cast<DWORD>(at[1]) << 16) |
-           (static_cast<DWORD>(at[2]) << 8) | at[3];
-}
-
-void WriteBigDword(BYTE* at, DWORD value)
-{
-    at[0] = static_cast<BYTE>(value >> 24);
-    at[1] = static_cast<BYTE>(value >> 16);
-    at[2] = static_cast<BYTE>(value >> 8);
-    at[3] = static_cast<BYTE>(value);
-}
 
 void ReverseBytes(BYTE* at, std::size_t count)
 {
@@ -226,11 +205,10 @@ int CArchiveWriter::OpenBackupFile(CFile& file, const char* path, BOOL create, i
             LogMessage(data.createdId, DisplayPath(path).GetString());
             // A control file left from an earlier backup of this file would point into the new
             // one.
-            if (PathFileExists(m_backupPaths[ControlFileOf(kind)]))
+            const ArchiveKindRow& owner = KindRowOf(data.archive);
+            if (PathFileExists(m_backupPaths[owner.controlFile]))
             {
-                const ControlFile control = kind <= kTimeMarkBackup ? kValueControl
-                                            : kind == kAsyncBackup  ? kAsyncControl
-                                                                    : kEventControl;
+                const auto control = static_cast<ControlFile>(owner.control);
                 LoadControlFile(control);
                 if (m_readOffsets[kind - 1] != kBackupHeaderSize)
                 {
@@ -438,19 +416,23 @@ void CArchiveWriter::LowerReadOffset(int kind, DWORD end)
     WriteControlFile(control);
 }
 
+const CString& CArchiveWriter::ControlFilePath(ControlFile control) const
+{
+    static const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
+    return m_backupPaths[files[control]];
+}
+
 void CArchiveWriter::LoadControlFile(ControlFile control)
 {
-    const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
-    if (!m_controlLoaded[control] && PathFileExists(m_backupPaths[files[control]]))
+    if (!m_controlLoaded[control] && PathFileExists(ControlFilePath(control)))
         ReadControlFile(control);
 }
 
 BOOL CArchiveWriter::WriteControlFile(ControlFile control)
 {
-    const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
     const UINT createdIds[] = {IDS_BACKUP_VALUE_CONTROL_CREATED, IDS_BACKUP_ASYNC_CONTROL_CREATED,
                                IDS_BACKUP_EVENT_CONTROL_CREATED};
-    const CString& path = m_backupPaths[files[control]];
+    const CString& path = ControlFilePath(control);
     BYTE fields[10] = {};
     UINT size = 4;
     switch (control)
@@ -500,8 +482,7 @@ BOOL CArchiveWriter::WriteControlFile(ControlFile control)
 
 BOOL CArchiveWriter::ReadControlFile(ControlFile control)
 {
-    const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
-    const CString& path = m_backupPaths[files[control]];
+    const CString& path = ControlFilePath(control);
     const CString shown = DisplayPath(path.View());
     const UINT size = control == kValueControl ? 10 : 4;
     BYTE fields[10] = {};
@@ -578,31 +559,24 @@ BOOL CArchiveWriter::ReadControlFile(ControlFile control)
 
 void CArchiveWriter::RemoveBackupFiles(ArchiveKind kind)
 {
+    const ArchiveKindRow& row = KindRowOf(kind);
     // Control files first: a data file without one is replayed from its start, while a
     // control file without its data file would point into the next one.
-    switch (kind)
-    {
-    case kArchiveValues:
+    if (kind == kArchiveValues)
         DeleteFile(m_backupPaths[kTimeMarkFile]);
-        DeleteFile(m_backupPaths[kValueControlFile]);
-        DeleteFile(m_backupPaths[kValueBlockFile]);
-        m_readOffsets[kBlockBackup - 1] = m_readOffsets[kTimeMarkBackup - 1] = kBackupHeaderSize;
-        m_valueReplayPhase = 1;
-        m_controlLoaded[kValueControl] = TRUE;
-        break;
-    case kArchiveAsyncValues:
-        DeleteFile(m_backupPaths[kAsyncControlFile]);
-        DeleteFile(m_backupPaths[kAsyncFile]);
-        m_readOffsets[kAsyncBackup - 1] = kBackupHeaderSize;
-        m_controlLoaded[kAsyncControl] = TRUE;
-        break;
-    default:
-        DeleteFile(m_backupPaths[kEventControlFile]);
-        DeleteFile(m_backupPaths[kEventFile]);
-        m_readOffsets[kEventBackup - 1] = kBackupHeaderSize;
-        m_controlLoaded[kEventControl] = TRUE;
-        break;
-    }
+    DeleteFile(m_backupPaths[row.controlFile]);
+    DeleteFile(m_backupPaths[row.file]);
+    ResetReadOffsets(row);
+    m_controlLoaded[row.control] = TRUE;
+}
+
+void CArchiveWriter::ResetReadOffsets(const ArchiveKindRow& kind)
+{
+    m_readOffsets[kind.backup - 1] = kBackupHeaderSize;
+    if (kind.archive != kArchiveValues)
+        return;
+    m_readOffsets[kTimeMarkBackup - 1] = kBackupHeaderSize;
+    m_valueReplayPhase = 1;
 }
 
 // ---- Writing into the data files
@@ -620,24 +594,7 @@ int CArchiveWriter::AppendRecordsTo(int kind, CArchiveTransaction* transaction)
     if (kind != kAsyncBackup && m_settings.BinaryRecords)
         RecordsToHostOrder(records, count);
     StampArchiveRecords(records, static_cast<int>(count), ArchiveRecord::kStoredStatus);
-    try
-    {
-        const ULONGLONG end = file.SeekToEnd();
-        file.Write(records, count * kRecord);
-        file.Flush();
-        BYTE length[4];
-        WriteLittleDword(length, static_cast<DWORD>(end + static_cast<ULONGLONG>(count) * kRecord));
-        file.Seek(kEndOffsetAt, CFile::begin);
-        file.Write(length, sizeof length);
-        file.Close();
-    }
-    catch (const CFileException& e)
-    {
-        file.Abort();
-        LogFileError(e);
-        return kBackupWriteError;
-    }
-    return kBackupOpen;
+    return WriteBehindEnd(file, records, static_cast<DWORD>(count * kRecord));
 }
 
 int CArchiveWriter::AppendEventsTo(CArchiveTransaction* transaction)
@@ -659,15 +616,22 @@ int CArchiveWriter::AppendEventsTo(CArchiveTransaction* transaction)
         StampArchiveEventEntry(buffer + whole);
         whole += static_cast<DWORD>(entry);
     }
+    return WriteBehindEnd(file, buffer, whole);
+}
+
+int CArchiveWriter::WriteBehindEnd(CFile& file, const BYTE* bytes, DWORD count)
+{
+    // The data first, then the header's end: a crash between the two leaves data behind the
+    // recorded end, which the next opening recovers.
     try
     {
         const ULONGLONG end = file.SeekToEnd();
-        file.Write(buffer, whole);
+        file.Write(bytes, count);
         file.Flush();
-        BYTE size[4];
-        WriteLittleDword(size, static_cast<DWORD>(end + whole));
+        BYTE newEnd[4];
+        WriteLittleDword(newEnd, static_cast<DWORD>(end + count));
         file.Seek(kEndOffsetAt, CFile::begin);
-        file.Write(size, sizeof size);
+        file.Write(newEnd, sizeof newEnd);
         file.Close();
     }
     catch (const CFileException& e)
@@ -679,20 +643,13 @@ int CArchiveWriter::AppendEventsTo(CArchiveTransaction* transaction)
     return kBackupOpen;
 }
 
-int CArchiveWriter::WriteBlockBackup(CArchiveTransaction* transaction)
+int CArchiveWriter::MakeBackupFile(int kind)
 {
-    if (transaction)
-        return AppendRecordsTo(kBlockBackup, transaction);
     CFile file;
-    const int opened = OpenBackupFile(file, m_backupPaths[kValueBlockFile], TRUE, kBlockBackup);
+    const int opened = OpenBackupFile(file, m_backupPaths[kDataFiles[kind].file], TRUE, kind);
     if (opened == kBackupOpen)
         file.Close();
     return opened;
-}
-
-int CArchiveWriter::WriteTimeMarkBackup(CArchiveTransaction* transaction)
-{
-    return AppendRecordsTo(kTimeMarkBackup, transaction);
 }
 
 int CArchiveWriter::WriteBackup(ArchiveKind kind, CArchiveTransaction* transaction)
@@ -701,15 +658,15 @@ int CArchiveWriter::WriteBackup(ArchiveKind kind, CArchiveTransaction* transacti
     {
     case kArchiveValues:
         if (transaction->m_type == ArchiveRecord::kValueBlock)
-            return WriteBlockBackup(transaction);
+            return AppendRecordsTo(kBlockBackup, transaction);
         else
         {
             // The value replay starts from "archback.aab": it must be there whenever time
             // marks wait.
-            const int written = WriteTimeMarkBackup(transaction);
+            const int written = AppendRecordsTo(kTimeMarkBackup, transaction);
             if (written != kBackupOpen || PathFileExists(m_backupPaths[kValueBlockFile]))
                 return written;
-            return WriteBlockBackup(nullptr);
+            return MakeBackupFile(kBlockBackup);
         }
     case kArchiveAsyncValues:
         return AppendRecordsTo(kAsyncBackup, transaction);
@@ -733,10 +690,7 @@ BOOL CArchiveWriter::NoOtherKindWritesToStore(ArchiveKind kind) const
 
 BOOL CArchiveWriter::StartBackup(ArchiveKind kind, CArchiveTransaction* transaction, BOOL& kept)
 {
-    static const BackupFile controls[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
-    static const ControlFile controlOf[] = {kValueControl, kAsyncControl, kEventControl};
-    static const UINT notStarted[] = {IDS_BACKUP_NOT_STARTED, IDS_BACKUP_ASYNC_NOT_STARTED,
-                                      IDS_BACKUP_NOT_STARTED};
+    const ArchiveKindRow& row = KindRowOf(kind);
     kept = FALSE;
     if (!m_backupCapable[kind])
         return FALSE;
@@ -759,7 +713,7 @@ BOOL CArchiveWriter::StartBackup(ArchiveKind kind, CArchiveTransaction* transact
             if (written == kBackupMissing)
             {
                 RemoveBackupFiles(kind);
-                LogMessage(notStarted[kind]);
+                LogMessage(row.notStarted);
                 active = 0;
                 m_backupFailed[kind] = TRUE;
             }
@@ -773,21 +727,13 @@ BOOL CArchiveWriter::StartBackup(ArchiveKind kind, CArchiveTransaction* transact
                 // An asynchronous or event buffer that could not be written is lost; the
                 // backup goes on with what comes next.
                 kept = written == kBackupOpen;
-                if (!PathFileExists(m_backupPaths[controls[kind]]))
+                if (!PathFileExists(m_backupPaths[row.controlFile]))
                 {
-                    if (kind == kArchiveValues)
-                    {
-                        m_readOffsets[kBlockBackup - 1] = m_readOffsets[kTimeMarkBackup - 1] =
-                            kBackupHeaderSize;
-                        m_valueReplayPhase = 1;
-                    }
-                    else
-                        m_readOffsets[(kind == kArchiveAsyncValues ? kAsyncBackup : kEventBackup) - 1] =
-                            kBackupHeaderSize;
-                    if (!WriteControlFile(controlOf[kind]))
+                    ResetReadOffsets(row);
+                    if (!WriteControlFile(static_cast<ControlFile>(row.control)))
                     {
                         RemoveBackupFiles(kind);
-                        LogMessage(notStarted[kind]);
+                        LogMessage(row.notStarted);
                         active = 0;
                         m_backupFailed[kind] = TRUE;
                         kept = FALSE;
@@ -822,8 +768,6 @@ BOOL CArchiveWriter::StartBackup(ArchiveKind kind, CArchiveTransaction* transact
 
 BOOL CArchiveWriter::AppendToBackup(ArchiveKind kind, CArchiveTransaction* transaction)
 {
-    static const UINT failedIds[] = {IDS_BACKUP_VALUE_APPEND_FAILED, IDS_BACKUP_ASYNC_APPEND_FAILED,
-                                     IDS_BACKUP_EVENT_APPEND_FAILED};
     std::atomic<LONG>& active = m_frame.m_archiveBackupActive[kind];
     if (m_backupFailed[kind] || !active.load())
         return FALSE;
@@ -836,7 +780,7 @@ BOOL CArchiveWriter::AppendToBackup(ArchiveKind kind, CArchiveTransaction* trans
     }
     if (WriteBackup(kind, transaction) != kBackupOpen)
     {
-        LogMessage(failedIds[kind]);
+        LogMessage(KindRowOf(kind).appendFailed);
         active = 0;
         m_backupFailed[kind] = TRUE;
         return FALSE;
@@ -844,27 +788,11 @@ BOOL CArchiveWriter::AppendToBackup(ArchiveKind kind, CArchiveTransaction* trans
     return TRUE;
 }
 
-BOOL CArchiveWriter::AppendValueBackup(CArchiveTransaction* transaction)
+BOOL CArchiveWriter::AppendBackup(ArchiveKind kind, CArchiveTransaction* transaction)
 {
-    const BOOL kept = AppendToBackup(kArchiveValues, transaction);
+    const BOOL kept = AppendToBackup(kind, transaction);
     if (!kept)
-        LoseInBackup(kArchiveValues, 1);
-    return kept;
-}
-
-BOOL CArchiveWriter::AppendAsyncBackup(CArchiveTransaction* transaction)
-{
-    const BOOL kept = AppendToBackup(kArchiveAsyncValues, transaction);
-    if (!kept)
-        LoseInBackup(kArchiveAsyncValues, 1);
-    return kept;
-}
-
-BOOL CArchiveWriter::AppendEventBackup(CArchiveTransaction* transaction)
-{
-    const BOOL kept = AppendToBackup(kArchiveEvents, transaction);
-    if (!kept)
-        LoseInBackup(kArchiveEvents, 1);
+        LoseInBackup(kind, 1);
     return kept;
 }
 
@@ -893,7 +821,7 @@ void CArchiveWriter::WriteHeld()
     }
 }
 
-BOOL CArchiveWriter::SpillBackup(ArchiveKind kind)
+BOOL CArchiveWriter::Spill(ArchiveKind kind)
 {
     // The queue is taken over whole: the run cycle goes on queueing while the files are
     // written.
@@ -925,21 +853,6 @@ BOOL CArchiveWriter::SpillBackup(ArchiveKind kind)
     }
     LoseInBackup(kind, lost);
     return result;
-}
-
-BOOL CArchiveWriter::SpillValues()
-{
-    return SpillBackup(kArchiveValues);
-}
-
-BOOL CArchiveWriter::SpillAsyncValues()
-{
-    return SpillBackup(kArchiveAsyncValues);
-}
-
-BOOL CArchiveWriter::SpillEvents()
-{
-    return SpillBackup(kArchiveEvents);
 }
 
 BOOL CArchiveWriter::KeepAtStop(CArchiveTransaction* transaction)

@@ -81,43 +81,7 @@ std::string RecordName(const BYTE* record)
 }
 } // namespace
 
-// One row per replayed archive kind: its backup and control files, its control file's messages,
-// and the messages of its end.
-struct ArchiveReplayKind
-{
-    ArchiveKind archive;
-    int file;        // CArchiveWriter::BackupFile
-    int controlFile; // CArchiveWriter::BackupFile
-    int control;     // CArchiveWriter::ControlFile
-    int backup;      // CArchiveWriter::BackupKind (values: of the block file)
-    UINT controlRewritten;
-    UINT controlNotRewritten;
-    UINT replayed;
-    UINT notOpened;
-};
-
-const ArchiveReplayKind& CArchiveWriter::ReplayKindOf(ArchiveKind archive)
-{
-    static const ArchiveReplayKind kinds[] = {
-        {kArchiveValues, kValueBlockFile, kValueControlFile, kValueControl, kBlockBackup,
-         IDS_BACKUP_VALUE_CONTROL_REWRITTEN, IDS_BACKUP_VALUE_CONTROL_NOT_REWRITTEN,
-         IDS_BACKUP_VALUES_REPLAYED, IDS_BACKUP_BLOCK_NOT_OPENED},
-        {kArchiveAsyncValues, kAsyncFile, kAsyncControlFile, kAsyncControl, kAsyncBackup,
-         IDS_BACKUP_ASYNC_CONTROL_REWRITTEN, IDS_BACKUP_ASYNC_CONTROL_NOT_REWRITTEN,
-         IDS_BACKUP_ASYNC_REPLAYED, IDS_BACKUP_ASYNC_NOT_OPENED},
-        {kArchiveEvents, kEventFile, kEventControlFile, kEventControl, kEventBackup,
-         IDS_BACKUP_EVENT_CONTROL_REWRITTEN, IDS_BACKUP_EVENT_CONTROL_NOT_REWRITTEN,
-         IDS_BACKUP_EVENTS_REPLAYED, IDS_BACKUP_EVENT_NOT_OPENED},
-    };
-    for (const ArchiveReplayKind& kind : kinds)
-    {
-        if (kind.archive == archive)
-            return kind;
-    }
-    return kinds[0];
-}
-
-BOOL CArchiveWriter::BeginReplay(const ArchiveReplayKind& kind, BOOL& result)
+BOOL CArchiveWriter::BeginReplay(const ArchiveKindRow& kind, BOOL& result)
 {
     BOOL connected = FALSE;
     try
@@ -148,7 +112,7 @@ BOOL CArchiveWriter::BeginReplay(const ArchiveReplayKind& kind, BOOL& result)
     return ReadControlFile(control);
 }
 
-BOOL CArchiveWriter::OpenReplayFile(const ArchiveReplayKind& kind, CFile& file, BOOL& result)
+BOOL CArchiveWriter::OpenReplayFile(const ArchiveKindRow& kind, CFile& file, BOOL& result)
 {
     const CString& path = m_backupPaths[kind.file];
     const int opened = OpenBackupFile(file, path, FALSE, kind.backup);
@@ -167,7 +131,7 @@ BOOL CArchiveWriter::OpenReplayFile(const ArchiveReplayKind& kind, CFile& file, 
     return FALSE;
 }
 
-void CArchiveWriter::EndReplay(const ArchiveReplayKind& kind)
+void CArchiveWriter::EndReplay(const ArchiveKindRow& kind)
 {
     if (kind.archive == kArchiveValues)
         FinishValueReplay();
@@ -188,8 +152,7 @@ void CArchiveWriter::CorrectReadOffset(DWORD& offset, ULONGLONG end, UINT messag
 
 BOOL CArchiveWriter::EnsureControlFile(ControlFile control, UINT writtenId, UINT failedId)
 {
-    const BackupFile files[] = {kValueControlFile, kAsyncControlFile, kEventControlFile};
-    const CString& path = m_backupPaths[files[control]];
+    const CString& path = ControlFilePath(control);
     if (PathFileExists(path))
         return TRUE;
     // Offsets this writer holds: the start of the data unless it has replayed some already.
@@ -250,7 +213,7 @@ void CArchiveWriter::FinishReplay(ArchiveKind kind)
 BOOL CArchiveWriter::ReplayValueBackup()
 {
     BOOL begun = FALSE;
-    if (!BeginReplay(ReplayKindOf(kArchiveValues), begun))
+    if (!BeginReplay(KindRowOf(kArchiveValues), begun))
         return begun;
 
     const WORD phase = m_valueReplayPhase;
@@ -446,7 +409,7 @@ BOOL CArchiveWriter::ReplayValueBackup()
 
 BOOL CArchiveWriter::ReplayAsyncBackup()
 {
-    const ArchiveReplayKind& kind = ReplayKindOf(kArchiveAsyncValues);
+    const ArchiveKindRow& kind = KindRowOf(kArchiveAsyncValues);
     BOOL begun = FALSE;
     CFile file;
     if (!BeginReplay(kind, begun) || !OpenReplayFile(kind, file, begun))
@@ -541,7 +504,7 @@ void CArchiveWriter::CheckEventReadOffset(CFile& file)
 
 BOOL CArchiveWriter::ReplayEventBackup()
 {
-    const ArchiveReplayKind& kind = ReplayKindOf(kArchiveEvents);
+    const ArchiveKindRow& kind = KindRowOf(kArchiveEvents);
     BOOL begun = FALSE;
     CFile file;
     if (!BeginReplay(kind, begun) || !OpenReplayFile(kind, file, begun))

@@ -454,21 +454,6 @@ BOOL CKorvoDatabase::AcceptName(const char* name, BOOL table)
     return FALSE;
 }
 
-BOOL CKorvoDatabase::IsKindEnabled(int kind) const
-{
-    switch (kind)
-    {
-    case kEventKind:
-        return m_settings.ArchiveEvents;
-    case kValueKind:
-        return m_settings.ArchiveValues;
-    case kTimeMarkKind:
-        return m_settings.ArchiveTimeMarks;
-    default:
-        return m_settings.ArchiveAsyncValues;
-    }
-}
-
 CKorvoDatabase::Upsert CKorvoDatabase::SelectUpsert() const
 {
     if (m_settings.BinaryRecords)
@@ -493,25 +478,10 @@ BOOL CKorvoDatabase::TableExists(const char* name)
     const CString pattern = EscapeSearchPattern(m_hdbc, FoldSqlIdentifier(m_hdbc, name));
     std::string patternText = pattern.Str();
     char tableType[] = "'TABLE'";
-    SQLRETURN rc =
+    const SQLRETURN rc =
         SQLTables(statement, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(patternText.data()), SQL_NTS,
                   reinterpret_cast<SQLCHAR*>(tableType), SQL_NTS);
-    BOOL found = FALSE;
-    if (CheckOdbcResult(rc, statement))
-    {
-        SQLUSMALLINT identifierCase = 0;
-        GetOdbcInfoShort(m_hdbc, SQL_IDENTIFIER_CASE, identifierCase);
-        while ((rc = SQLFetch(statement)) != SQL_NO_DATA)
-        {
-            if (!CheckOdbcResult(rc, statement))
-                break;
-            const CString table = GetTextColumn(statement, 3, kNameBuffer);
-            if (identifierCase == SQL_IC_SENSITIVE ? table == name : table.CompareNoCase(name) == 0)
-                found = TRUE;
-        }
-    }
-    FreeStatement(statement);
-    return found;
+    return CatalogHolds(statement, rc, name);
 }
 
 BOOL CKorvoDatabase::ProcedureExists(const char* name)
@@ -521,8 +491,13 @@ BOOL CKorvoDatabase::ProcedureExists(const char* name)
         return FALSE;
     const CString pattern = EscapeSearchPattern(m_hdbc, FoldSqlIdentifier(m_hdbc, name));
     std::string patternText = pattern.Str();
-    SQLRETURN rc = SQLProcedures(statement, nullptr, 0, nullptr, 0,
-                                 reinterpret_cast<SQLCHAR*>(patternText.data()), SQL_NTS);
+    const SQLRETURN rc = SQLProcedures(statement, nullptr, 0, nullptr, 0,
+                                       reinterpret_cast<SQLCHAR*>(patternText.data()), SQL_NTS);
+    return CatalogHolds(statement, rc, name);
+}
+
+BOOL CKorvoDatabase::CatalogHolds(HSTMT& statement, SQLRETURN rc, const char* name)
+{
     BOOL found = FALSE;
     if (CheckOdbcResult(rc, statement))
     {
@@ -532,8 +507,8 @@ BOOL CKorvoDatabase::ProcedureExists(const char* name)
         {
             if (!CheckOdbcResult(rc, statement))
                 break;
-            const CString procedure = GetTextColumn(statement, 3, kNameBuffer);
-            if (identifierCase == SQL_IC_SENSITIVE ? procedure == name : procedure.CompareNoCase(name) == 0)
+            const CString listed = GetTextColumn(statement, 3, kNameBuffer);
+            if (identifierCase == SQL_IC_SENSITIVE ? listed == name : listed.CompareNoCase(name) == 0)
                 found = TRUE;
         }
     }
@@ -763,149 +738,129 @@ BOOL CKorvoDatabase::CheckTables()
         return FALSE;
     m_charType = ProbeCharacterType();
 
+    // The kinds in the order they are looked at: the order of the program log's lines.
+    struct KindCheck
+    {
+        BOOL ArchiveSettings::*enabled;
+        int kind;
+        UINT setUpFailedId;
+    };
+    static const KindCheck kChecks[] = {
+        {&ArchiveSettings::ArchiveEvents, kEventKind, kEventSetUpFailedId},
+        {&ArchiveSettings::ArchiveValues, kValueKind, kValueSetUpFailedId},
+        {&ArchiveSettings::ArchiveTimeMarks, kTimeMarkKind, kTimeMarkSetUpFailedId},
+        {&ArchiveSettings::ArchiveAsyncValues, kAsyncKind, kAsyncSetUpFailedId},
+    };
     int counted = 0;
     int good = 0;
-    // Describes the kind's table (looked for already); the embedded database makes a missing
-    // table itself, since nobody else would.
-    const auto setUp = [this](int kind) {
-        KindTables& tables = m_kinds[kind];
-        if (!SetUpKind(kind))
-            return FALSE;
-        if (!tables.present && m_embedded)
-        {
-            if (!CreateTable(kind))
-            {
-                // Said beside the driver's reason (a full disk, a file that cannot be
-                // written): without the table nothing of the kind is stored.
-                LogLine(FormatString("The archive table %s could not be made in the archive database %s.",
-                                     TableName(kind).GetString(), m_displayName.GetString()));
-                return TRUE;
-            }
-            tables.present = TRUE;
-            if (!SetUpKind(kind))
-                return FALSE;
-        }
-        return TRUE;
-    };
-    // Looks for a table; a missing one is said, unless the embedded database will make it.
-    const auto look = [this](const CString& table, BOOL made) {
-        const BOOL present = TableExists(table);
-        if (!present && !made)
-            LogMessage(kTableMissingId, table);
-        return present;
-    };
-    const auto lookAndSetUp = [&](int kind) {
-        m_kinds[kind].present = look(TableName(kind), m_embedded);
-        const BOOL done = setUp(kind);
-        if (done && !m_kinds[kind].present && m_embedded)
-            LogMessage(kTableMissingId, TableName(kind));
-        return done;
-    };
-
-    if (m_settings.ArchiveEvents)
+    for (const KindCheck& check : kChecks)
     {
+        if (!(m_settings.*check.enabled))
+            continue;
         ++counted;
-        KindTables& tables = m_kinds[kEventKind];
+        KindTables& tables = m_kinds[check.kind];
         if (!tables.setUp)
         {
-            if (lookAndSetUp(kEventKind))
-                tables.setUp = TRUE;
-            else
-                LogMessage(kEventSetUpFailedId);
-        }
-        if (tables.setUp)
-            ++good;
-    }
-
-    if (m_settings.ArchiveValues)
-    {
-        ++counted;
-        KindTables& tables = m_kinds[kValueKind];
-        if (!tables.setUp)
-        {
-            // Every name is looked for; the tables in use (the first, or every one of wide
-            // value tables) must all be there before values are written.
-            const BOOL wide = m_settings.WideValueTables;
-            const int inUse = wide ? m_settings.ValueTables.GetSize() : 1;
-            BOOL namesGood = TRUE;
-            m_allValueTablesPresent = TRUE;
-            for (int i = 0; i < m_settings.ValueTables.GetSize(); ++i)
-            {
-                const CString& name = m_settings.ValueTables[i];
-                // A name in use that is no plain SQL name is not even looked for.
-                if (i < inUse && !AcceptName(name, TRUE))
-                {
-                    namesGood = FALSE;
-                    m_allValueTablesPresent = FALSE;
-                    continue;
-                }
-                const BOOL present = look(name, m_embedded && !wide && i == 0);
-                if (i == 0 && !wide)
-                    tables.present = present;
-                if (!present && i < inUse)
-                    m_allValueTablesPresent = FALSE;
-            }
-            BOOL done = FALSE;
-            if (wide)
-            {
-                // Wide tables are written without descriptors: their columns are the
-                // variables', which the store only names.
-                done = namesGood;
-                tables.present = m_allValueTablesPresent;
-            }
-            else
-            {
-                done = namesGood && setUp(kValueKind);
-                if (done && !tables.present && m_embedded)
-                    LogMessage(kTableMissingId, TableName(kValueKind));
-                m_allValueTablesPresent = tables.present;
-            }
+            const BOOL done = check.kind == kValueKind ? LookForValueTables() : LookForKindTable(check.kind);
             if (done)
                 tables.setUp = TRUE;
             else
-                LogMessage(kValueSetUpFailedId);
+                LogMessage(check.setUpFailedId);
         }
         if (tables.setUp)
             ++good;
+        if (check.kind == kAsyncKind)
+            LookForUpsert();
     }
-
-    if (m_settings.ArchiveTimeMarks)
-    {
-        ++counted;
-        KindTables& tables = m_kinds[kTimeMarkKind];
-        if (!tables.setUp)
-        {
-            if (lookAndSetUp(kTimeMarkKind))
-                tables.setUp = TRUE;
-            else
-                LogMessage(kTimeMarkSetUpFailedId);
-        }
-        if (tables.setUp)
-            ++good;
-    }
-
-    if (m_settings.ArchiveAsyncValues)
-    {
-        ++counted;
-        KindTables& tables = m_kinds[kAsyncKind];
-        if (!tables.setUp)
-        {
-            if (lookAndSetUp(kAsyncKind))
-                tables.setUp = TRUE;
-            else
-                LogMessage(kAsyncSetUpFailedId);
-        }
-        if (tables.setUp)
-            ++good;
-        m_upsert = SelectUpsert();
-        for (BOOL& present : m_upsertPresent)
-            present = FALSE;
-        m_upsertPresent[m_upsert] = ProcedureExists(kUpsertNames[m_upsert]);
-        if (!m_upsertPresent[m_upsert])
-            LogMessage(kUpsertMissingFirstId + m_upsert);
-    }
-
     return counted == 0 || good > 0;
+}
+
+BOOL CKorvoDatabase::SetUpLookedForKind(int kind)
+{
+    KindTables& tables = m_kinds[kind];
+    if (!SetUpKind(kind))
+        return FALSE;
+    if (!tables.present && m_embedded)
+    {
+        if (!CreateTable(kind))
+        {
+            // Said beside the driver's reason (a full disk, a file that cannot be
+            // written): without the table nothing of the kind is stored.
+            LogLine(FormatString("The archive table %s could not be made in the archive database %s.",
+                                 TableName(kind).GetString(), m_displayName.GetString()));
+            return TRUE;
+        }
+        tables.present = TRUE;
+        if (!SetUpKind(kind))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CKorvoDatabase::LookForTable(const CString& table, BOOL made)
+{
+    const BOOL present = TableExists(table);
+    if (!present && !made)
+        LogMessage(kTableMissingId, table);
+    return present;
+}
+
+BOOL CKorvoDatabase::LookForKindTable(int kind)
+{
+    m_kinds[kind].present = LookForTable(TableName(kind), m_embedded);
+    const BOOL done = SetUpLookedForKind(kind);
+    if (done && !m_kinds[kind].present && m_embedded)
+        LogMessage(kTableMissingId, TableName(kind));
+    return done;
+}
+
+BOOL CKorvoDatabase::LookForValueTables()
+{
+    KindTables& tables = m_kinds[kValueKind];
+    // Every name is looked for; the tables in use (the first, or every one of wide value
+    // tables) must all be there before values are written.
+    const BOOL wide = m_settings.WideValueTables;
+    const int inUse = wide ? m_settings.ValueTables.GetSize() : 1;
+    BOOL namesGood = TRUE;
+    m_allValueTablesPresent = TRUE;
+    for (int i = 0; i < m_settings.ValueTables.GetSize(); ++i)
+    {
+        const CString& name = m_settings.ValueTables[i];
+        // A name in use that is no plain SQL name is not even looked for.
+        if (i < inUse && !AcceptName(name, TRUE))
+        {
+            namesGood = FALSE;
+            m_allValueTablesPresent = FALSE;
+            continue;
+        }
+        const BOOL present = LookForTable(name, m_embedded && !wide && i == 0);
+        if (i == 0 && !wide)
+            tables.present = present;
+        if (!present && i < inUse)
+            m_allValueTablesPresent = FALSE;
+    }
+    if (wide)
+    {
+        // Wide tables are written without descriptors: their columns are the variables',
+        // which the store only names.
+        tables.present = m_allValueTablesPresent;
+        return namesGood;
+    }
+    const BOOL done = namesGood && SetUpLookedForKind(kValueKind);
+    if (done && !tables.present && m_embedded)
+        LogMessage(kTableMissingId, TableName(kValueKind));
+    m_allValueTablesPresent = tables.present;
+    return done;
+}
+
+void CKorvoDatabase::LookForUpsert()
+{
+    m_upsert = SelectUpsert();
+    for (BOOL& present : m_upsertPresent)
+        present = FALSE;
+    m_upsertPresent[m_upsert] = ProcedureExists(kUpsertNames[m_upsert]);
+    if (!m_upsertPresent[m_upsert])
+        LogMessage(kUpsertMissingFirstId + m_upsert);
 }
 
 BOOL CKorvoDatabase::CreateTable(int kind)

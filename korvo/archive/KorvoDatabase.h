@@ -219,17 +219,30 @@ private:
         failed
     };
 
-    void Initialise();
     void LogLine(const char* text);
     void LogMessage(UINT id);
     void LogMessage(UINT id, const char* argument);
     HSTMT AllocateStatement();
     void FreeStatement(HSTMT& statement);
+    // The rows of a catalog search (names in the third column) walked for the name; the
+    // statement freed.
+    BOOL CatalogHolds(HSTMT& statement, SQLRETURN rc, const char* name);
     void DropWriteStatements();
     void ReadDriverFacts();
     int ProbeTimeType();
     SWORD ProbeCharacterType();
     BOOL SetUpKind(int kind);
+    // The table check's steps. A kind whose table was looked for is set up; the embedded
+    // database makes a missing table itself, since nobody else would.
+    BOOL SetUpLookedForKind(int kind);
+    // Looks for a table; a missing one is said, unless the embedded database will make it.
+    BOOL LookForTable(const CString& table, BOOL made);
+    // A kind of one table (events, time marks, asynchronous values) looked for and set up.
+    BOOL LookForKindTable(int kind);
+    // Every value table looked for; the first set up unless the tables are wide.
+    BOOL LookForValueTables();
+    // The asynchronous values' upsert procedure chosen and looked for.
+    void LookForUpsert();
     BOOL BuildMissingTableColumns(int kind);
     BOOL ReadExistingTableColumns(int kind, const CString& table);
     BOOL AcceptName(const char* name, BOOL table);
@@ -237,7 +250,6 @@ private:
     CString FoldedName(const char* name) const;
     std::vector<CString> KindColumnNames(int kind) const;
     Upsert SelectUpsert() const;
-    BOOL IsKindEnabled(int kind) const;
 
     // Writing.
     BOOL PrepareInsert(int kind);

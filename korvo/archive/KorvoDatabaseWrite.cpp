@@ -30,20 +30,6 @@ constexpr SQLLEN kNameElement = ArchiveRecord::kNameField + 1;
 // Where an event text array starts; it grows to the longest text of a batch.
 constexpr SQLLEN kInitialTextElement = 256;
 
-DWORD ReadBigDword(const BYTE* at)
-{
-    return (static_cast<DWORD>(at[0]) << 24) | (static_cast<DWORD>(at[1]) << 16) |
-           (static_cast<DWORD>(at[2]) << 8) | at[3];
-}
-
-void WriteBigDword(BYTE* at, DWORD value)
-{
-    at[0] = static_cast<BYTE>(value >> 24);
-    at[1] = static_cast<BYTE>(value >> 16);
-    at[2] = static_cast<BYTE>(value >> 8);
-    at[3] = static_cast<BYTE>(value);
-}
-
 double ReadDouble(const BYTE* at, bool bigEndian)
 {
     std::uint64_t bits = 0;

@@ -12,20 +12,6 @@ using namespace ArchiveRecord;
 
 namespace
 {
-void WriteBigDword(BYTE* at, DWORD value)
-{
-    at[0] = static_cast<BYTE>(value >> 24);
-    at[1] = static_cast<BYTE>(value >> 16);
-    at[2] = static_cast<BYTE>(value >> 8);
-    at[3] = static_cast<BYTE>(value);
-}
-
-DWORD ReadBigDword(const BYTE* at)
-{
-    return (static_cast<DWORD>(at[0]) << 24) | (static_cast<DWORD>(at[1]) << 16) |
-           (static_cast<DWORD>(at[2]) << 8) | at[3];
-}
-
 void WriteDouble(BYTE* at, double value, bool bigEndian)
 {
     std::uint64_t bits = 0;
@@ -92,6 +78,20 @@ void WriteLittleDword(BYTE* at, DWORD value)
 {
     for (int i = 0; i < 4; ++i)
         at[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+DWORD ReadBigDword(const BYTE* at)
+{
+    return (static_cast<DWORD>(at[0]) << 24) | (static_cast<DWORD>(at[1]) << 16) |
+           (static_cast<DWORD>(at[2]) << 8) | at[3];
+}
+
+void WriteBigDword(BYTE* at, DWORD value)
+{
+    at[0] = static_cast<BYTE>(value >> 24);
+    at[1] = static_cast<BYTE>(value >> 16);
+    at[2] = static_cast<BYTE>(value >> 8);
+    at[3] = static_cast<BYTE>(value);
 }
 
 BOOL BuildArchiveValueRecord(BYTE* record, const ArchiveValueFields& fields,

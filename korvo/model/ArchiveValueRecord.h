@@ -107,3 +107,5 @@ WORD ReadLittleWord(const BYTE* at);
 DWORD ReadLittleDword(const BYTE* at);
 void WriteLittleWord(BYTE* at, WORD value);
 void WriteLittleDword(BYTE* at, DWORD value);
+DWORD ReadBigDword(const BYTE* at);
+void WriteBigDword(BYTE* at, DWORD value);

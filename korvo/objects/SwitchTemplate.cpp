@@ -2,7 +2,9 @@
 // parameters, copies and the stored form. Run start resolves the target and sizes the slots;
 // the page view builds and opens the instance.
 #include "korvo/objects/SwitchTemplate.h"
+#include "korvo/objects/SwitchTemplatePropDlg.h"
 
+#include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/VariableStates.h"
 #include "korvo/util/FileVersions.h"
@@ -112,7 +114,7 @@ const char* CSwitchTemplate::GetVarName(int index)
 CArgLFBase* CSwitchTemplate::GetVar(int index)
 {
     return index >= 0 && static_cast<size_t>(index) < m_vars.size() ? m_vars[static_cast<size_t>(index)]
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 void CSwitchTemplate::SetVar(int index, CArgLFBase* variable)
@@ -372,6 +374,11 @@ void CSwitchTemplate::Layout(const DESIGNRECT& containerDesign, const RECT& cont
 {
     LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
                    (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
+}
+
+int CSwitchTemplate::EditProperties(CWnd* parent, int mode)
+{
+    return EditWithDialog<CSwitchTemplatePropDlg>(*this, parent, mode);
 }
 
 int CSwitchTemplate::GetTypeId() const

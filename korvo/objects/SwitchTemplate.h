@@ -67,6 +67,8 @@ public:
     void SetBitmap(int index, WORD number) override;
     WORD GetFont(int index) const override;
     WORD GetBitmap(int index) const override;
+    // The property dialog on a clone; on OK the switch takes it.
+    int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
     void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect) override;
     BOOL Refresh() override;

@@ -3,18 +3,26 @@
 // in the join dialog, the enable rule, the instance's title and texts, the press, and copies
 // that carry no binding, target page or open instance.
 #include "korvo/objects/SwitchTemplate.h"
+#include "korvo/objects/SwitchTemplatePropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/FileVersions.h"
+#include "lang/ids/Objects.h"
 
 #include "platform/base/Archive.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/ListCtrl.h"
 
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +80,7 @@ public:
         names.Add("B");
         return TRUE;
     }
+    int FindTemplateParamCount(const char* name) override { return std::string(name) == "Unit" ? 2 : -1; }
 };
 } // namespace
 
@@ -225,7 +234,8 @@ TEST_F(SwitchTemplateTest, TheSlotsFollowTheTemplatesParameters)
         button.m_targetName = c.target;
         button.ResizeParameterLists(c.slots);
         CComboBox combo;
-        ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VSCROLL, CRect(0, 0, 150, 100), &parent, 1));
+        ASSERT_TRUE(
+            combo.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VSCROLL, CRect(0, 0, 150, 100), &parent, 1));
         button.FillVarNames(&combo);
         std::vector<std::string> lines;
         for (int i = 0; i < combo.GetCount(); ++i)
@@ -345,4 +355,148 @@ TEST_F(SwitchTemplateTest, PressCopiesAndRunTimeState)
 
     button.ResetRuntimeState(nullptr);
     EXPECT_FALSE(button.HasOpenInstance());
+}
+
+namespace
+{
+class SwitchTemplateDialogTest : public testing::Test
+{
+protected:
+    TemplateDocument document;
+    korvo::test::ObjectApplication application{&document};
+    korvo::test::EnglishResources resources;
+};
+
+int Edit(CSwitchTemplate& button, int mode, const std::function<void(CWnd&)>& steps, int end = IDOK)
+{
+    korvo::test::DialogSteps modal;
+    modal.Add([&] {
+        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
+        ASSERT_NE(shown, nullptr);
+        steps(*shown);
+        korvo::test::Click(*shown, end);
+    });
+    const int result = button.EditProperties(nullptr, mode);
+    EXPECT_TRUE(modal.Done());
+    return result;
+}
+
+// The list's end of a label edit, as the list sends it (null: cancelled).
+void EndLabelEdit(CWnd& dialog, int item, const char* text)
+{
+    NMLVDISPINFO info{};
+    info.hdr.hwndFrom = dialog.GetDlgItem(IDC_TEMPLATE_TEXTS)->m_hWnd;
+    info.hdr.idFrom = IDC_TEMPLATE_TEXTS;
+    info.hdr.code = LVN_ENDLABELEDIT;
+    info.item.iItem = item;
+    info.item.pszText = const_cast<char*>(text);
+    dialog.SendMessage(WM_NOTIFY, IDC_TEMPLATE_TEXTS, reinterpret_cast<LPARAM>(&info));
+}
+
+// The focus leaves the list: its open label editor ends, taking the text it shows.
+void LeaveTheList(CWnd& dialog)
+{
+    dialog.GetDlgItem(IDC_TARGET_PAGE)->SetFocus();
+    AfxPumpWaitingMessages();
+}
+
+std::vector<std::string> ListTexts(CWnd& dialog)
+{
+    auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(IDC_TEMPLATE_TEXTS));
+    std::vector<std::string> texts;
+    for (int i = 0; list && i < list->GetItemCount(); ++i)
+        texts.push_back(list->GetItemText(i, 0).GetString());
+    return texts;
+}
+
+int SelectedItem(CWnd& dialog)
+{
+    auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(IDC_TEMPLATE_TEXTS));
+    return list ? list->GetNextItem(-1, LVNI_SELECTED) : -2;
+}
+} // namespace
+
+// Only template pages are offered; texts are added and named in place, renamed, moved and
+// removed; two looks take the title from the title field; OK sizes the slots to the
+// template's parameters and clears the pressed bit.
+TEST_F(SwitchTemplateDialogTest, TargetTextsTitleAndLooksReadBackFromTheSwitch)
+{
+    document.pages = {"Overview"};
+    document.templatePages = {"Unit", "Valve unit"};
+    CSwitchTemplate button;
+    button.SetRect(RECT{0, 0, 120, 30});
+    button.m_captions.SetAt(0, "Pump");
+    button.m_nFlags |= CSwitchTemplate::kTitleFromCaption;
+    EXPECT_EQ(Edit(button, 0,
+                   [&](CWnd& dialog) {
+                       auto* combo = dynamic_cast<CComboBox*>(dialog.GetDlgItem(IDC_TARGET_PAGE));
+                       ASSERT_NE(combo, nullptr);
+                       EXPECT_EQ(combo->GetCount(), 2);
+                       EXPECT_EQ(combo->GetCurSel(), -1);
+                       auto* list = dynamic_cast<CListCtrl*>(dialog.GetDlgItem(IDC_TEMPLATE_TEXTS));
+                       ASSERT_NE(list, nullptr);
+                       CRect listRect;
+                       list->GetWindowRect(&listRect);
+                       EXPECT_EQ(list->GetColumnWidth(0), listRect.Width() * 5);
+                       // Title from caption 0: the title field is off.
+                       EXPECT_TRUE(korvo::test::IsItemEnabled(dialog, IDC_TITLE_FROM_CAPTION));
+                       EXPECT_FALSE(korvo::test::IsItemEnabled(dialog, IDC_WINDOW_TITLE));
+                       EXPECT_FALSE(korvo::test::IsItemEnabled(dialog, IDC_TEXT_REMOVE));
+                       combo->SetCurSel(combo->FindStringExact(-1, "Unit"));
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TARGET_PAGE, CBN_SELENDOK),
+                                          reinterpret_cast<LPARAM>(combo->m_hWnd));
+                       // Two texts, each named as it is added; a cancelled edit keeps "Text".
+                       korvo::test::Click(dialog, IDC_TEXT_ADD);
+                       auto* dlg = dynamic_cast<CSwitchTemplatePropDlg*>(&dialog);
+                       ASSERT_NE(dlg, nullptr);
+                       EXPECT_EQ(dlg->GetPendingEdit(), 0);
+                       LeaveTheList(dialog);
+                       EXPECT_EQ(dlg->GetPendingEdit(), -1) << "the list's editor ended";
+                       EndLabelEdit(dialog, 0, "Drain");
+                       korvo::test::Click(dialog, IDC_TEXT_ADD);
+                       LeaveTheList(dialog);
+                       EndLabelEdit(dialog, 1, nullptr);
+                       EXPECT_EQ(ListTexts(dialog), (std::vector<std::string>{"Drain", "Text"}));
+                       EndLabelEdit(dialog, 1, "Feed");
+                       EXPECT_EQ(SelectedItem(dialog), 1);
+                       korvo::test::Click(dialog, IDC_TEXT_UP);
+                       EXPECT_EQ(ListTexts(dialog), (std::vector<std::string>{"Feed", "Drain"}));
+                       EXPECT_EQ(SelectedItem(dialog), 0);
+                       korvo::test::Click(dialog, IDC_TEXT_ADD);
+                       LeaveTheList(dialog);
+                       EndLabelEdit(dialog, 2, "Spare");
+                       korvo::test::Click(dialog, IDC_TEXT_REMOVE);
+                       EXPECT_EQ(ListTexts(dialog), (std::vector<std::string>{"Feed", "Drain"}));
+                       EXPECT_EQ(SelectedItem(dialog), 1) << "the one before the removed last";
+                       // Two looks: the title comes from the title field.
+                       korvo::test::Click(dialog, IDC_SWITCH_TWO_LOOKS);
+                       EXPECT_FALSE(korvo::test::IsItemEnabled(dialog, IDC_TITLE_FROM_CAPTION));
+                       EXPECT_TRUE(korvo::test::IsItemEnabled(dialog, IDC_WINDOW_TITLE));
+                       EXPECT_FALSE(korvo::test::IsItemChecked(dialog, IDC_TITLE_FROM_CAPTION));
+                       korvo::test::TypeAndLeave(dialog, IDC_WINDOW_TITLE, "Pump unit");
+                       korvo::test::Click(dialog, IDC_PRESSED);
+                       korvo::test::SaveScreenshot(dialog.m_hWnd, "template_switch_dialog.png");
+                   }),
+              1);
+    EXPECT_STREQ(button.GetTargetName(), "Unit");
+    EXPECT_EQ(button.GetTemplateTextCount(), 2);
+    EXPECT_STREQ(button.GetTemplateText(0), "Feed");
+    EXPECT_STREQ(button.GetTemplateText(1), "Drain");
+    EXPECT_TRUE(button.HasTwoLooks());
+    EXPECT_STREQ(button.GetTitleText(), "Pump unit");
+    EXPECT_EQ(button.m_nFlags, 0x07);
+    EXPECT_EQ(button.GetVarCount(), 3) << "the enable slot and one per parameter";
+
+    // Cancel keeps everything.
+    EXPECT_EQ(Edit(
+                  button, 1,
+                  [&](CWnd& dialog) {
+                      EXPECT_FALSE(korvo::test::IsItemEnabled(dialog, IDC_LAYOUT_FLAGS));
+                      korvo::test::Click(dialog, IDC_TEXT_REMOVE);
+                      korvo::test::Click(dialog, IDC_SWITCH_TWO_LOOKS);
+                  },
+                  IDCANCEL),
+              0);
+    EXPECT_EQ(button.GetTemplateTextCount(), 2);
+    EXPECT_TRUE(button.HasTwoLooks());
 }

@@ -24,6 +24,7 @@
 #include "korvo/objects/Spin.h"
 #include "korvo/objects/StepButton.h"
 #include "korvo/objects/SwitchPage.h"
+#include "korvo/objects/SwitchTemplate.h"
 #include "korvo/objects/Sipka.h"
 #include "korvo/objects/StaBit.h"
 #include "korvo/objects/TermoMetr.h"
@@ -75,6 +76,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CSpin)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStepButton)),
         AFX_CLASSINIT(RUNTIME_CLASS(CSwitchPage)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CSwitchTemplate)),
     };
     (void)classes;
 }

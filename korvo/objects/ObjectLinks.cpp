@@ -90,6 +90,12 @@ void GetDocPageNames(BOOL templates, CStringArray& names)
         g_links.document->GetPageNames(templates, names);
 }
 
+BOOL GetDocTemplateParamNames(const char* name, CStringArray& names)
+{
+    names.RemoveAll();
+    return g_links.document && name ? g_links.document->GetTemplateParamNames(name, names) : FALSE;
+}
+
 CDC* GetMemoryDC()
 {
     return g_links.application ? g_links.application->GetMemoryDC() : nullptr;

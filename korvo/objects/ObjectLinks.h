@@ -60,6 +60,12 @@ public:
     // The parameter count of the first template page of that name (names compared byte by
     // byte), -1 when there is none.
     virtual int FindTemplateParamCount(const char* name) = 0;
+    // The parameter names of that template page, in order; FALSE (none) when there is none.
+    virtual BOOL GetTemplateParamNames(const char* /*name*/, CStringArray& names)
+    {
+        names.RemoveAll();
+        return FALSE;
+    }
     // FALSE while the project is bound to the configuration database without the lock on
     // screens: pages and objects may not be changed then.
     virtual BOOL IsProjectChangeAllowed() = 0;
@@ -125,6 +131,9 @@ CObArray* GetDocPages();
 // The names of the open document's template pages (templates TRUE) or other pages; none
 // without a document.
 void GetDocPageNames(BOOL templates, CStringArray& names);
+// The parameter names of the open document's template page of that name; FALSE (none) without
+// a document or such a page.
+BOOL GetDocTemplateParamNames(const char* name, CStringArray& names);
 CDC* GetMemoryDC();
 CRgn* GetPaintClipRegion();
 // TRUE unless the open project is locked against changes of pages and objects.

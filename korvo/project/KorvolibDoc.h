@@ -215,6 +215,7 @@ public:
     CObArray* GetDocumentPages() override { return &m_content->m_pages; }
     int FindTemplateParamCount(const char* name) override;
     void GetPageNames(BOOL templates, CStringArray& names) override;
+    BOOL GetTemplateParamNames(const char* name, CStringArray& names) override;
     // Changes are allowed unless the project is bound to the configuration database and its
     // open work does not hold the lock on screens.
     BOOL IsProjectChangeAllowed() override;

@@ -206,6 +206,16 @@ int CKorvolibDoc::FindTemplateParamCount(const char* name)
     return page ? page->m_nParamCount : -1;
 }
 
+BOOL CKorvolibDoc::GetTemplateParamNames(const char* name, CStringArray& names)
+{
+    names.RemoveAll();
+    const COnePage* page = FindTemplatePage(m_content->m_pages, name);
+    if (!page)
+        return FALSE;
+    names.Copy(page->m_params);
+    return TRUE;
+}
+
 void CKorvolibDoc::GetPageNames(BOOL templates, CStringArray& names)
 {
     names.RemoveAll();

@@ -239,3 +239,14 @@
 #define IDD_SWITCH_PAGE 130
 #define IDC_SWITCH_TWO_LOOKS 2165
 #define IDC_TARGET_PAGE 2181
+
+// ---- The template switch's dialog (two looks 2165, pressed look 2176, frame 2179, target
+// 2181 and the face controls as above).
+#define IDD_SWITCH_TEMPLATE 140
+#define IDC_TITLE_FROM_CAPTION 2254
+#define IDC_WINDOW_TITLE 2255
+#define IDC_TEMPLATE_TEXTS 2260
+#define IDC_TEXT_ADD 2261
+#define IDC_TEXT_UP 2262
+#define IDC_TEXT_DOWN 2263
+#define IDC_TEXT_REMOVE 2267

@@ -45,6 +45,7 @@
 #include "korvo/objects/StaBit.h"
 #include "korvo/objects/StepButton.h"
 #include "korvo/objects/SwitchPage.h"
+#include "korvo/objects/SwitchTemplate.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -1216,5 +1217,120 @@ TEST_F(DemoPlantTest, APageSwitchOpensItsPageOnlyWithATargetAndTheRight)
     }
     m_frame->m_accessLevel = 0;
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_page_switch.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+}
+
+// Two template switches on the overview open instances of a template page with the
+// parameters A and B: the object of slot "@B" shows the switch's slot 2, the text object of
+// text index 1 the switch's second text while the one of index 3 keeps its own; the title is
+// the switch's; a second press closes the instance only where the template page says so.
+TEST_F(DemoPlantTest, TemplateSwitchesOpenInstancesFilledWithTheirVariablesAndTexts)
+{
+    auto* unit = new COnePage;
+    unit->m_strName = "Unit";
+    unit->m_nNumber = 90;
+    unit->m_rcPage = RECT{0, 0, 300, 160};
+    unit->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
+    unit->m_params.Add("A");
+    unit->m_params.Add("B");
+    unit->m_nParamCount = 2;
+    auto* templateItem = new COneItem;
+    templateItem->m_rcDesign = DESIGNRECT{0, 0, 160, 300};
+    templateItem->m_rect = RECT{0, 0, 300, 160};
+    auto* value = new CDynText;
+    value->SetRect(RECT{10, 10, 290, 40});
+    value->SetVarName(CDynText::kValueSlot, "@B");
+    templateItem->AddObject(value);
+    auto text = [&](SHORT index, const char* own, LONG top) {
+        auto* t = new CText;
+        t->SetRect(RECT{10, top, 290, top + 30});
+        t->m_strText = own;
+        t->m_nTextIndex = index;
+        templateItem->AddObject(t);
+    };
+    text(1, "own 1", 50);
+    text(3, "own 3", 90);
+    unit->AddItem(templateItem);
+    m_document->Content().m_pages.Add(unit);
+    const int unitIndex = m_document->Content().m_pages.GetSize() - 1;
+
+    COnePage& overview = *Page(0);
+    auto add = [&](RECT where, const char* title, const char* b) {
+        auto* button = new CSwitchTemplate;
+        button->SetRect(RECT{0, 0, where.right - where.left, where.bottom - where.top});
+        button->m_targetName = "Unit";
+        button->m_captions.SetAt(0, title);
+        button->m_windowTitle = title;
+        button->m_texts.Add("first");
+        button->m_texts.Add("second");
+        button->ResizeParameterLists(5); // more slots than parameters: run start drops two
+        button->SetVarName(1, demo::kPump);
+        button->SetVarName(2, b);
+        button->SetVarName(4, demo::kLevel);
+        auto* item = new COneItem;
+        item->m_rcDesign = MakeDesignRect(where);
+        item->m_rect = where;
+        item->AddObject(button);
+        overview.AddItem(item);
+        return button;
+    };
+    CSwitchTemplate* pump = add(RECT{40, 470, 200, 496}, "Pump unit", demo::kInflow);
+    CSwitchTemplate* valve = add(RECT{210, 470, 370, 496}, "Valve unit", demo::kFlow);
+    m_frame->SetPagesChanged();
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    EXPECT_EQ(pump->GetTargetPage(), unit);
+    EXPECT_EQ(pump->GetVarCount(), 3);
+    EXPECT_EQ(valve->GetVar(2), Variable(demo::kFlow));
+    m_frame->OnRunCycle();
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Cycle();
+    AfxPumpWaitingMessages();
+    auto click = [&](RECT where) {
+        const CPoint at =
+            view->PageToClient(POINT{(where.left + where.right) / 2, (where.top + where.bottom) / 2});
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        AfxPumpWaitingMessages();
+    };
+    const int pagesBefore = m_document->Content().m_pages.GetSize();
+    click(RECT{40, 470, 200, 496});
+    click(RECT{210, 470, 370, 496});
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), pagesBefore + 2);
+    const struct
+    {
+        CSwitchTemplate* button;
+        const char* title;
+        const char* b;
+    } opened[] = {{pump, "Pump unit", demo::kInflow}, {valve, "Valve unit", demo::kFlow}};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(opened[i].title);
+        EXPECT_TRUE(opened[i].button->HasOpenInstance());
+        ASSERT_NE(opened[i].button->GetInstanceWindow(), nullptr);
+        CString title;
+        opened[i].button->GetInstanceWindow()->GetWindowText(title);
+        EXPECT_EQ(title, opened[i].title);
+        auto* instance = Page(pagesBefore + i);
+        COneItem* copy = instance->GetItem(0);
+        EXPECT_EQ(copy->GetObject(0)->GetVar(CDynText::kValueSlot), Variable(opened[i].b));
+        EXPECT_EQ(static_cast<CText*>(copy->GetObject(1))->m_strText, "second");
+        EXPECT_EQ(static_cast<CText*>(copy->GetObject(2))->m_strText, "own 3");
+    }
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_template_switches.png");
+    korvo::test::SaveScreenshot(valve->GetInstanceWindow()->m_hWnd, "demo_template_instance.png");
+    // The page lets its switch close the instance; without that a second press does nothing.
+    unit->m_nFlags &= static_cast<BYTE>(~COnePage::kSwitchCloses);
+    click(RECT{40, 470, 200, 496});
+    EXPECT_TRUE(pump->HasOpenInstance());
+    unit->m_nFlags |= COnePage::kSwitchCloses;
+    click(RECT{40, 470, 200, 496});
+    EXPECT_FALSE(pump->HasOpenInstance());
+    EXPECT_EQ(pump->GetInstanceWindow(), nullptr);
+    EXPECT_TRUE(valve->HasOpenInstance());
+    EXPECT_EQ(unitIndex, m_document->Content().m_pages.GetSize() - 2);
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
 }

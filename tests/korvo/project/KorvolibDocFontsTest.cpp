@@ -444,13 +444,25 @@ TEST_F(KorvolibDocFontsTest, TheDocumentGivesObjectsItsPagesAndFindsTemplatePage
         page->m_nFlags = flags;
         page->m_nParamCount = params;
         doc.Content().m_pages.Add(page);
+        return page;
     };
-    add("MOTOR", 0, 9);
-    add("MOTOR", COnePage::kTemplate, 3);
+    add("MOTOR", 0, 9)->m_params.Add("NOT A TEMPLATE");
+    add("MOTOR", COnePage::kTemplate, 3)->m_params.Add("SPEED");
     add("VALVE", COnePage::kTemplate, 0);
     EXPECT_EQ(doc.FindTemplateParamCount("MOTOR"), 3);
     EXPECT_EQ(doc.FindTemplateParamCount("VALVE"), 0);
     EXPECT_EQ(doc.FindTemplateParamCount("PUMP"), -1);
+    // The template's parameter names, for the template switch's join lines.
+    CStringArray names;
+    names.Add("stale");
+    EXPECT_TRUE(GetDocTemplateParamNames("MOTOR", names));
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(names.GetAt(0), "SPEED");
+    EXPECT_TRUE(GetDocTemplateParamNames("VALVE", names));
+    EXPECT_EQ(names.GetSize(), 0);
+    names.Add("stale");
+    EXPECT_FALSE(GetDocTemplateParamNames("PUMP", names));
+    EXPECT_EQ(names.GetSize(), 0);
     // When the document goes, objects no longer reach it.
     {
         CKorvolibDoc second;

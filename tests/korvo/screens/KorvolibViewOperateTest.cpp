@@ -10,7 +10,7 @@
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/SwitchPage.h"
-#include "korvo/objects/TemplateSwitchLists.h"
+#include "korvo/objects/SwitchTemplate.h"
 #include "korvo/screens/InnerEdit.h"
 #include "korvo/screens/TrendSheetDropSeam.h"
 #include "lang/Resource.h"
@@ -121,34 +121,19 @@ public:
     BOOL inPlace = FALSE;
 };
 
-// A template switch as the permission sees it: its target page and whether its instance is
-// open.
-class CTestTemplateSwitch : public CKisRect, public CTemplateSwitchLists
+// A template switch to `target` whose slot 1 (the template's parameter 0) is "Pump" bound to
+// `parameter`; its instance window is titled "Pump valve".
+CSwitchTemplate* MakeTemplateSwitch(COnePage* target, CArgLFBase* parameter = nullptr)
 {
-public:
-    explicit CTestTemplateSwitch(RECT rect) { m_rect = rect; }
-    void Draw(CDC*, const POINT*, const POINT*, float) override {}
-    CKisRect* Clone() const override { return new CTestTemplateSwitch(m_rect); }
-    BOOL IsOperable() override { return TRUE; }
-    BOOL IsDynamic() override { return FALSE; }
-    BOOL IsTemplateSwitch() override { return TRUE; }
-    BOOL MouseHit(int x, int y) override { return ::PtInRect(&m_rect, POINT{x, y}); }
-    BOOL IsPageSwitch() override { return TRUE; }
-    COnePage* GetTargetPage() override { return target; }
-    void ResizeParameterLists(int) override {}
-    BOOL HasOpenInstance() const override { return open; }
-    void SetInstanceWindow(CWnd* w) override { window = w; }
-    void SetInstanceOpen(BOOL o) override { open = o; }
-    CWnd* GetInstanceWindow() const override { return window; }
-    const char* GetTitleText() const override { return "Pump valve"; }
-    int HasEnableVar() override { return 1; }
-    CArgLFBase* GetVar(int index) override { return index == 1 ? parameter : nullptr; }
-    const char* GetVarName(int index) override { return index == 1 ? "Pump" : ""; }
-    COnePage* target = nullptr;
-    BOOL open = FALSE;
-    CWnd* window = nullptr;
-    CArgLFBase* parameter = nullptr;
-};
+    auto* templateSwitch = new CSwitchTemplate;
+    templateSwitch->SetRect(RECT{0, 0, 100, 60});
+    templateSwitch->m_windowTitle = "Pump valve";
+    templateSwitch->ResizeParameterLists(2);
+    templateSwitch->SetVarName(1, "Pump");
+    templateSwitch->SetVar(1, parameter);
+    templateSwitch->SetTargetPage(target);
+    return templateSwitch;
+}
 
 class KorvolibViewOperateTest : public PageViewTest
 {
@@ -389,7 +374,7 @@ TEST_F(KorvolibViewOperateTest, WhoMayPressWhat)
     {
         const char* name;
         Kind kind;
-        std::function<void(CPresetObject*, CTestTemplateSwitch*, COneItem*)> arrange;
+        std::function<void(CPresetObject*, CSwitchTemplate*, COneItem*)> arrange;
         bool allowed;
     } cases[] = {
         {"everything allowed", kValue, [](auto, auto, auto) {}, true},
@@ -415,7 +400,7 @@ TEST_F(KorvolibViewOperateTest, WhoMayPressWhat)
         {"object disabled", kValue, [](CPresetObject* o, auto, auto) { o->enabled = FALSE; }, false},
         {"marked item", kValue, [](auto, auto, COneItem* item) { item->m_nRunFlags |= COneItem::kMarked; },
          false},
-        {"switch without target", kSwitch, [](auto, CTestTemplateSwitch* s, auto) { s->target = nullptr; },
+        {"switch without target", kSwitch, [](auto, CSwitchTemplate* s, auto) { s->SetTargetPage(nullptr); },
          false},
         {"switch, input-enable off and no rights", kSwitch,
          [](auto, auto, auto) {
@@ -430,23 +415,23 @@ TEST_F(KorvolibViewOperateTest, WhoMayPressWhat)
         {"31 instances open", kSwitch,
          [this](auto, auto, auto) { frameLink.runStartPages = doc.pages.GetSize() - 31; }, true},
         {"single instance already open", kSwitch,
-         [](auto, CTestTemplateSwitch* s, auto) {
-             s->target->m_nFlags |= COnePage::kSingleInstance;
-             s->target->m_bOpen = 1;
+         [](auto, CSwitchTemplate* s, auto) {
+             s->GetTargetPage()->m_nFlags |= COnePage::kSingleInstance;
+             s->GetTargetPage()->m_bOpen = 1;
          },
          false},
         {"closing its own instance, not allowed", kSwitch,
-         [](auto, CTestTemplateSwitch* s, auto) { s->open = TRUE; }, false},
+         [](auto, CSwitchTemplate* s, auto) { s->SetInstanceOpen(TRUE); }, false},
         {"closing its own instance", kSwitch,
-         [](auto, CTestTemplateSwitch* s, auto) {
-             s->open = TRUE;
-             s->target->m_nFlags |= COnePage::kSwitchCloses;
+         [](auto, CSwitchTemplate* s, auto) {
+             s->SetInstanceOpen(TRUE);
+             s->GetTargetPage()->m_nFlags |= COnePage::kSwitchCloses;
          },
          true},
         {"closing its own instance with 32 open", kSwitch,
-         [this](auto, CTestTemplateSwitch* s, auto) {
-             s->open = TRUE;
-             s->target->m_nFlags |= COnePage::kSwitchCloses;
+         [this](auto, CSwitchTemplate* s, auto) {
+             s->SetInstanceOpen(TRUE);
+             s->GetTargetPage()->m_nFlags |= COnePage::kSwitchCloses;
              frameLink.runStartPages = doc.pages.GetSize() - 32;
          },
          true},
@@ -463,14 +448,13 @@ TEST_F(KorvolibViewOperateTest, WhoMayPressWhat)
         templatePage->m_bOpen = 0;
         frameLink.runStartPages = -1;
         CPresetObject* object = nullptr;
-        CTestTemplateSwitch* templateSwitch = nullptr;
+        CSwitchTemplate* templateSwitch = nullptr;
         CKisRect* pressed;
         if (c.kind == kValue)
             pressed = object = Preset(3);
         else
         {
-            templateSwitch = new CTestTemplateSwitch(RECT{0, 0, 100, 60});
-            templateSwitch->target = templatePage;
+            templateSwitch = MakeTemplateSwitch(templatePage);
             pressed = templateSwitch;
         }
         COneItem* item = nullptr;
@@ -861,9 +845,7 @@ TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAn
         templateObject->name = name;
         templateItem->AddObject(templateObject);
         templatePage->AddItem(templateItem);
-        auto* templateSwitch = new CTestTemplateSwitch(RECT{0, 0, 100, 60});
-        templateSwitch->target = templatePage;
-        templateSwitch->parameter = variable.get();
+        auto* templateSwitch = MakeTemplateSwitch(templatePage, variable.get());
         CKorvolibView* view = OpenPageWith(templateSwitch);
         ASSERT_NE(view, nullptr);
         const int pagesBefore = doc.pages.GetSize();
@@ -874,7 +856,7 @@ TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAn
         {
             // The switch has no such parameter: nothing opens.
             EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
-            EXPECT_EQ(templateSwitch->window, nullptr);
+            EXPECT_EQ(templateSwitch->GetInstanceWindow(), nullptr);
             continue;
         }
         ASSERT_EQ(doc.pages.GetSize(), pagesBefore + 1);
@@ -883,17 +865,17 @@ TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAn
         EXPECT_EQ(bound->GetVar(1), variable.get());
         EXPECT_EQ(bound->name, "Pump");
         EXPECT_EQ(templateObject->name, "@Valve");
-        ASSERT_NE(templateSwitch->window, nullptr);
-        EXPECT_TRUE(templateSwitch->open);
+        ASSERT_NE(templateSwitch->GetInstanceWindow(), nullptr);
+        EXPECT_TRUE(templateSwitch->HasOpenInstance());
         CString title;
-        templateSwitch->window->GetWindowText(title);
+        templateSwitch->GetInstanceWindow()->GetWindowText(title);
         EXPECT_EQ(title, "Pump valve");
         // The next click closes the instance (the template page lets its switch close it).
         Press(view, 50, 50);
         Release(view, 50, 50);
         AfxPumpWaitingMessages();
-        EXPECT_EQ(templateSwitch->window, nullptr);
-        EXPECT_FALSE(templateSwitch->open);
+        EXPECT_EQ(templateSwitch->GetInstanceWindow(), nullptr);
+        EXPECT_FALSE(templateSwitch->HasOpenInstance());
         EXPECT_EQ(doc.pages.GetSize(), pagesBefore);
     }
 }
@@ -1150,9 +1132,7 @@ TEST_F(KorvolibViewOperateTest, AnInstancesTrendGraphsGetTheirHistoryFromTheArch
         templateItem->AddObject(second);
         templateItem->AddObject(live);
         templatePage->AddItem(templateItem);
-        auto* templateSwitch = new CTestTemplateSwitch(RECT{0, 0, 100, 60});
-        templateSwitch->target = templatePage;
-        templateSwitch->parameter = variable.get();
+        auto* templateSwitch = MakeTemplateSwitch(templatePage, variable.get());
         CKorvolibView* view = OpenPageWith(templateSwitch);
         ASSERT_NE(view, nullptr);
         const int pagesBefore = doc.pages.GetSize();

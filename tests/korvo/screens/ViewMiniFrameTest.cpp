@@ -4,7 +4,7 @@
 #include "tests/korvo/screens/PageViewFixture.h"
 
 #include "korvo/model/MainFrameState.h"
-#include "korvo/objects/TemplateSwitchLists.h"
+#include "korvo/objects/SwitchTemplate.h"
 #include "korvo/screens/ViewMiniFrame.h"
 
 #include "platform/ui/KeyState.h"
@@ -21,17 +21,6 @@ namespace page_view_test
 {
 namespace
 {
-class RecordingSwitch : public CTemplateSwitchLists
-{
-public:
-    void ResizeParameterLists(int) override {}
-    BOOL HasOpenInstance() const override { return open; }
-    void SetInstanceWindow(CWnd* w) override { window = w; }
-    void SetInstanceOpen(BOOL o) override { open = o; }
-    CWnd* window = nullptr;
-    BOOL open = FALSE;
-};
-
 class ViewMiniFrameTest : public PageViewTest
 {
 protected:
@@ -56,12 +45,12 @@ protected:
         new CViewMiniFrame(main, main, 1, "Valve 1", rect.left, rect.top, rect.right, rect.bottom, modal,
                            fixed, templatePage, &opener);
         AfxPumpWaitingMessages();
-        return static_cast<CViewMiniFrame*>(opener.window);
+        return static_cast<CViewMiniFrame*>(opener.GetInstanceWindow());
     }
 
     COnePage* templatePage = nullptr;
     COnePage* instance = nullptr;
-    RecordingSwitch opener;
+    CSwitchTemplate opener;
 };
 } // namespace
 
@@ -69,7 +58,7 @@ TEST_F(ViewMiniFrameTest, TheWindowShowsTheInstanceAndMarksItsOpener)
 {
     CViewMiniFrame* frame = OpenInstance(FALSE, FALSE);
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(opener.open);
+    EXPECT_TRUE(opener.HasOpenInstance());
     EXPECT_EQ(templatePage->m_bOpen, 1);
     ASSERT_NE(frame->m_pView, nullptr);
     EXPECT_EQ(frame->m_pView->GetDlgCtrlID(), static_cast<int>(CViewMiniFrame::kViewId));
@@ -90,8 +79,8 @@ TEST_F(ViewMiniFrameTest, TheWindowShowsTheInstanceAndMarksItsOpener)
 
     frame->SendMessage(WM_CLOSE);
     AfxPumpWaitingMessages();
-    EXPECT_FALSE(opener.open);
-    EXPECT_EQ(opener.window, nullptr);
+    EXPECT_FALSE(opener.HasOpenInstance());
+    EXPECT_EQ(opener.GetInstanceWindow(), nullptr);
     EXPECT_EQ(templatePage->m_bOpen, 0);
     // The instance page left the document with its window.
     EXPECT_EQ(doc.removes, 1);
@@ -118,8 +107,8 @@ TEST_F(ViewMiniFrameTest, AModalInstanceHoldsTheMainWindowUntilItEndsHoweverItEn
             frame->DestroyWindow();
         AfxPumpWaitingMessages();
         EXPECT_TRUE(::IsWindowEnabled(main->m_hWnd));
-        EXPECT_EQ(opener.window, nullptr);
-        EXPECT_FALSE(opener.open);
+        EXPECT_EQ(opener.GetInstanceWindow(), nullptr);
+        EXPECT_FALSE(opener.HasOpenInstance());
         EXPECT_EQ(templatePage->m_bOpen, 0);
     }
 }
@@ -157,7 +146,7 @@ TEST_F(ViewMiniFrameTest, TheSystemMenuClosesOnlyWithTheRightToNavigatePages)
     frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     AfxPumpWaitingMessages();
     EXPECT_FALSE(::IsWindow(window));
-    EXPECT_EQ(opener.window, nullptr);
+    EXPECT_EQ(opener.GetInstanceWindow(), nullptr);
     state.GetLevelRecord(2)->rights[CMainFrameState::kRightNavigatePages] = 0;
 }
 namespace
@@ -228,7 +217,7 @@ TEST_F(ViewMiniFrameTest, AltF4AndTheMenuKeysGoToTheWindowItFloatsOver)
         new CViewMiniFrame(owner, owner, 1, "Valve 1", 100, 100, 400, 300, FALSE, FALSE, templatePage,
                            &opener);
         AfxPumpWaitingMessages();
-        auto* frame = static_cast<CViewMiniFrame*>(opener.window);
+        auto* frame = static_cast<CViewMiniFrame*>(opener.GetInstanceWindow());
         ASSERT_NE(frame, nullptr);
         const HWND window = frame->m_hWnd;
         {
@@ -248,7 +237,7 @@ TEST_F(ViewMiniFrameTest, AltF4AndTheMenuKeysGoToTheWindowItFloatsOver)
         instance = doc.AddPage("Valve 1", RECT{0, 0, 300, 200});
     new CViewMiniFrame(owner, owner, 1, "Valve 1", 100, 100, 400, 300, FALSE, FALSE, templatePage, &opener);
     AfxPumpWaitingMessages();
-    auto* frame = static_cast<CViewMiniFrame*>(opener.window);
+    auto* frame = static_cast<CViewMiniFrame*>(opener.GetInstanceWindow());
     ASSERT_NE(frame, nullptr);
     frame->m_pView->SetFocus();
     frame->SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW, VK_F6);

@@ -5,16 +5,21 @@
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchTime.h"
+#include "korvorep/items/CatchMult.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/ErrorCounter.h"
+#include "korvorep/items/ErrorValue.h"
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
+#include "korvorep/items/ScanValue.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueForScan.h"
 #include "korvorep/items/ValueState.h"
 #include "korvorep/items/XAxis.h"
 #include "korvorep/items/YAxis.h"
@@ -39,6 +44,11 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CFirstLastValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CCounter)),
         AFX_CLASSINIT(RUNTIME_CLASS(CCalcValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CScanValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CValueForScan)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCatchMult)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CErrorValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CErrorCounter)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

@@ -139,6 +139,7 @@
 #define IDS_REP_ROW_END 10142
 #define IDS_REP_ROW_SAMPLE 10143
 #define IDS_REP_ROW_AFTER_SAMPLE 10146
+#define IDS_REP_ROW_MESSAGE 10193
 
 // ---- the calculated value field's results: sum, average, count, minimum, maximum
 #define IDS_REP_RESULT_SUM 2400

@@ -6,17 +6,22 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/ErrorCounter.h"
+#include "korvorep/items/ErrorValue.h"
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
+#include "korvorep/items/ScanValue.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueForScan.h"
 #include "korvorep/items/ValueState.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,11 +78,17 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CMinMaxValue*>(document.m_prototypes[8]), nullptr);
     EXPECT_NE(dynamic_cast<CCounter*>(document.m_prototypes[9]), nullptr);
     EXPECT_NE(dynamic_cast<CCalcValue*>(document.m_prototypes[22]), nullptr);
+    EXPECT_NE(dynamic_cast<CErrorValue*>(document.m_prototypes[10]), nullptr);
+    EXPECT_NE(dynamic_cast<CErrorCounter*>(document.m_prototypes[11]), nullptr);
+    EXPECT_NE(dynamic_cast<CScanValue*>(document.m_prototypes[14]), nullptr);
+    EXPECT_NE(dynamic_cast<CValueForScan*>(document.m_prototypes[15]), nullptr);
+    EXPECT_NE(dynamic_cast<CCatchMult*>(document.m_prototypes[21]), nullptr);
     for (std::size_t slot : {5u, 19u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
     for (const char* name : {"CValue", "CCatchTime", "CFullGraph", "CYAxis", "CXAxis", "CCara", "CText",
                              "CNoPage", "CDatumek", "CSystemValue", "CTimeValue", "CValueState",
-                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue"})
+                             "CFloatArray", "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue",
+                             "CScanValue", "CValueForScan", "CCatchMult", "CErrorValue", "CErrorCounter"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

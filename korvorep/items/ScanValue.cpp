@@ -286,9 +286,13 @@ void CScanValue::ProcessRecord(DWORD time, DWORD nextTime, int kind, int nextKin
                 m_triggerWasTrue = 0;
                 return;
             }
-            if (!m_triggerWasTrue)
-                ++m_scanCounter;
+            // A scan begins only at a rising edge: a condition that goes on holding after a
+            // scan completed at once is the same scan, not one per record.
+            const bool edge = !m_triggerWasTrue;
             m_triggerWasTrue = 1;
+            if (!edge)
+                return;
+            ++m_scanCounter;
             if (GetReportType() == 6 && m_scanCounter != GetReportTypeArg())
                 return;
             StartEvalInterval(time);
@@ -298,7 +302,9 @@ void CScanValue::ProcessRecord(DWORD time, DWORD nextTime, int kind, int nextKin
             else
                 SetEvalPlannedEnd(time);
         }
-        if (!HasTakenValues())
+        // Once the last value-for-scan field has ended the scan's interval the scan only waits
+        // for the next rising edge: values taken now would belong to no scan.
+        if (!HasTakenValues() && GetEvalState().intervalOpen)
         {
             if (m_pVariable)
             {
@@ -317,7 +323,6 @@ void CScanValue::ProcessRecord(DWORD time, DWORD nextTime, int kind, int nextKin
             {
                 m_ready = 1;
                 m_scanOpen = 0;
-                m_triggerWasTrue = 0;
                 EndEvalInterval(static_cast<LONG>(time));
                 return;
             }

@@ -132,7 +132,12 @@ void CValueForScan::SetLogFont(int, const LOGFONT* logFont)
 void CValueForScan::SetScanTime(DWORD time, BOOL start)
 {
     if (start)
+    {
         m_dueMoment = time + m_offset;
+        // A new scan takes a new value, whether or not the run cleared the field's results
+        // after printing the last one.
+        m_flags = static_cast<BYTE>(m_flags & ~kValuesTaken);
+    }
     if (m_lastField)
         SetEvalPlannedEnd(m_dueMoment);
 }

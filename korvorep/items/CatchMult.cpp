@@ -6,9 +6,11 @@
 #include "korvorep/core/PMaker.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/StoredLogFont.h"
+#include "korvorep/items/CatchMultDlg.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/MomentText.h"
 #include "korvorep/items/NumberFormat.h"
+#include "korvorep/items/TextFieldControls.h"
 
 #include "korvo/util/StoredObjects.h"
 
@@ -409,7 +411,7 @@ void CCatchMult::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CCatchMult::EditProperties(CWnd*, int)
+BOOL CCatchMult::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CCatchMultDlg>(*this, parent);
 }

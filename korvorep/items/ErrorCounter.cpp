@@ -5,8 +5,10 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/StoredLogFont.h"
+#include "korvorep/items/ErrorCounterDlg.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/MessageFilter.h"
+#include "korvorep/items/TextFieldControls.h"
 
 #include "korvo/util/LocaleTimeSpan.h"
 
@@ -244,7 +246,7 @@ void CErrorCounter::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CErrorCounter::EditProperties(CWnd*, int)
+BOOL CErrorCounter::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CErrorCounterDlg>(*this, parent);
 }

@@ -4,9 +4,11 @@
 
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/ErrorValueDlg.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/MessageFilter.h"
 #include "korvorep/items/MomentText.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "lang/KorvoRepResource.h"
@@ -308,7 +310,7 @@ void CErrorValue::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CErrorValue::EditProperties(CWnd*, int)
+BOOL CErrorValue::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CErrorValueDlg>(*this, parent);
 }

@@ -8,6 +8,8 @@
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/MomentText.h"
 #include "korvorep/items/NumberFormat.h"
+#include "korvorep/items/ScanValueDlg.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/ValueForScan.h"
 
@@ -426,7 +428,7 @@ void CScanValue::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CScanValue::EditProperties(CWnd*, int)
+BOOL CScanValue::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CScanValueDlg>(*this, parent);
 }

@@ -8,7 +8,9 @@
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/MomentText.h"
 #include "korvorep/items/NumberFormat.h"
+#include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
+#include "korvorep/items/ValueForScanDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
 
@@ -238,7 +240,7 @@ void CValueForScan::Draw(CDC* dc, CView*, int divisor)
                  m_textColour, m_bkColour, m_transparent);
 }
 
-BOOL CValueForScan::EditProperties(CWnd*, int)
+BOOL CValueForScan::EditProperties(CWnd* parent, int)
 {
-    return FALSE;
+    return EditTextField<CValueForScanDlg>(*this, parent);
 }

@@ -45,6 +45,8 @@ public:
     void ShareResultsWith(CKisRect* item) override;
     void GetValueText(CString& text, int row) override;
     BOOL IsRowItem() const override { return TRUE; }
+    // Its printed cell takes the field's font: without it the scan's line would print nothing.
+    int GetTextFont() const override { return m_fontIndex; }
     void AddDrivenItem(CKisRect* item) override;
     BOOL TestCondition() override;
     void ClearResults() override;

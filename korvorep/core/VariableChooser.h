@@ -6,6 +6,8 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <vector>
+
 class CKisRect;
 class CWnd;
 
@@ -16,6 +18,8 @@ public:
     // Runs the selection for the item (its first variable, or the second when the item's
     // selector says so) on a copy of its own; TRUE on OK with the chosen name and archive id.
     virtual BOOL Choose(const CKisRect& item, CWnd* parent, CString& name, LONG& archiveId) = 0;
+    // The names of every configured variable, in the order the selection lists them.
+    virtual std::vector<CString> GetConfiguredNames() const { return {}; }
 };
 
 // Returns the one installed before (null: none).

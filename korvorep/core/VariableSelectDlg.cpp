@@ -10,6 +10,10 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ListBox.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 CVariableSelectDlg::CVariableSelectDlg(const CKisRect& item,
                                        const std::vector<std::unique_ptr<CPMakerConf>>& variables,
                                        CWnd* parent)
@@ -139,4 +143,20 @@ ReportVariableChooser& GetVariableSelectChooser()
 {
     static CVariableSelectChooser chooser;
     return chooser;
+}
+
+std::vector<CString> CVariableSelectChooser::GetConfiguredNames() const
+{
+    std::vector<CString> names;
+    for (const auto& variable : GetReportVariables().GetConfigured())
+        names.push_back(variable->m_strName);
+    // The selection's list is sorted, without regard to case.
+    std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) {
+        const std::string& x = a.Str();
+        const std::string& y = b.Str();
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char c, char d) {
+            return std::tolower(static_cast<unsigned char>(c)) < std::tolower(static_cast<unsigned char>(d));
+        });
+    });
+    return names;
 }

@@ -50,6 +50,7 @@ class CVariableSelectChooser : public ReportVariableChooser
 {
 public:
     BOOL Choose(const CKisRect& item, CWnd* parent, CString& name, LONG& archiveId) override;
+    std::vector<CString> GetConfiguredNames() const override;
 };
 
 // The program's chooser (one for the process).

@@ -10,6 +10,7 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportOutput.h"
 #include "korvorep/items/SystemValue.h"
+#include "korvorep/items/ValueForScan.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -31,11 +32,12 @@ constexpr int kType2020 = 2020;
 // The bits of an item's flag byte that the filing sets: it is evaluated and is its own source.
 constexpr BYTE kFilingBits = 0x07;
 
-// The 16-bit ordering field of a value-for-scan item, which decides which of them leads. No item
-// class of this program has that type yet: every item counts as 0, so the first leads.
-int ScanOrdering(const CKisRect*)
+// The ordering of a value-for-scan field: its offset after the scan's start. The field of the
+// largest offset is the last one to take its value and ends the scan.
+int ScanOrdering(const CKisRect* item)
 {
-    return 0;
+    const auto* field = dynamic_cast<const CValueForScan*>(item);
+    return field ? field->m_offset : 0;
 }
 } // namespace
 
@@ -232,15 +234,20 @@ BOOL CReportEngine::PrepareItems(COneReport& report)
                 report.m_items[later]->ShareResultsWith(item);
         }
     }
-    // The value-for-scan item of the largest ordering value leads; of equal ones the first.
-    CKisRect* leader = nullptr;
+    // The value-for-scan field of the largest offset is the last field; of equal ones the first.
+    // The mark is the field's own: the leader byte belongs to the layout's groups, and a field
+    // leading its group there must not lose the group's output to it.
+    CKisRect* last = nullptr;
     for (CKisRect* item : GetEvalState().valueForScanItems)
     {
-        if (!leader || ScanOrdering(item) > ScanOrdering(leader))
-            leader = item;
+        if (!last || ScanOrdering(item) > ScanOrdering(last))
+            last = item;
     }
     for (CKisRect* item : GetEvalState().valueForScanItems)
-        item->m_bLeader = item == leader ? 1 : 0;
+    {
+        if (auto* field = dynamic_cast<CValueForScan*>(item))
+            field->m_lastField = item == last ? 1 : 0;
+    }
     m_itemsDistributed = TRUE;
     return TRUE;
 }

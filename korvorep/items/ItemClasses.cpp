@@ -4,9 +4,12 @@
 #include "korvorep/core/FloatArray.h"
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/ErrorCounter.h"
+#include "korvorep/items/ErrorValue.h"
 #include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
@@ -14,10 +17,12 @@
 #include "korvorep/items/Obdel.h"
 #include "korvorep/items/Ramec.h"
 #include "korvorep/items/StaBit.h"
+#include "korvorep/items/ScanValue.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueForScan.h"
 #include "korvorep/items/ValueState.h"
 #include "korvorep/items/XAxis.h"
 #include "korvorep/items/YAxis.h"
@@ -45,6 +50,11 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CRamec)),
         AFX_CLASSINIT(RUNTIME_CLASS(CObdel)),
         AFX_CLASSINIT(RUNTIME_CLASS(CStaBit)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CScanValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CValueForScan)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCatchMult)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CErrorValue)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CErrorCounter)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

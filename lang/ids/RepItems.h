@@ -26,6 +26,11 @@
 #define IDD_REP_RECTANGLE 105
 #define IDD_REP_BITMAP 103
 #define IDD_REP_REPORT_NAME 628
+#define IDD_REP_SCAN_VALUE 618
+#define IDD_REP_VALUE_FOR_SCAN 622
+#define IDD_REP_CATCH_MULT 642
+#define IDD_REP_ERROR_VALUE 112
+#define IDD_REP_ERROR_COUNTER 113
 
 // ---- controls
 
@@ -173,6 +178,49 @@
 #define IDC_REP_BITMAP_BROWSE 2184
 // The name of a pasted report.
 #define IDC_REP_REPORT_NAME 250
+// The value-for-scan field's offset after the scan's start.
+#define IDC_REP_SCAN_OFFSET 2176
+// The multiple catch field: the configured variables (several selected), what it prints (date,
+// time of day, value, name, comment) and its extra setting.
+#define IDC_REP_CATCH_LIST 2320
+#define IDC_REP_CATCH_OUT_DATE 2321
+#define IDC_REP_CATCH_OUT_TIME 2322
+#define IDC_REP_CATCH_OUT_VALUE 2323
+#define IDC_REP_CATCH_OUT_NAME 2324
+#define IDC_REP_CATCH_OUT_COMMENT 2325
+#define IDC_REP_CATCH_EXTRA 2332
+// The error value field's selection of record kinds: messages, (none), sections, texts, run
+// marks, access levels, recipes, operator comments, operator texts, event comments; the one only
+// shown; the seconds within which texts merge.
+#define IDC_REP_SEL_MESSAGES 210
+#define IDC_REP_SEL_UNUSED 211
+#define IDC_REP_SEL_SECTIONS 212
+#define IDC_REP_SEL_TEXTS 213
+#define IDC_REP_SEL_RUN_MARKS 214
+#define IDC_REP_SEL_ACCESS 216
+#define IDC_REP_SEL_RECIPES 217
+#define IDC_REP_SEL_COMMENTS 260
+#define IDC_REP_SEL_OPERATOR 261
+#define IDC_REP_SEL_EVENT_COMMENTS 262
+#define IDC_REP_SEL_SHOWN 141
+#define IDC_REP_MERGE_SECONDS 254
+// The message fields' groups (all, none, the list "1" to "16") and class filter bits.
+#define IDC_REP_ALL_GROUPS 3
+#define IDC_REP_NO_GROUPS 4
+#define IDC_REP_GROUP_LIST 2326
+#define IDC_REP_CLASS_1 2327
+#define IDC_REP_CLASS_2 2328
+#define IDC_REP_CLASS_3 2329
+// The error value field's outputs (date, time of day, kind, text); the error counter's (text,
+// count, active time, percentage) begin at the last of them.
+#define IDC_REP_EVENT_OUT_DATE 2209
+#define IDC_REP_EVENT_OUT_TIME 2210
+#define IDC_REP_EVENT_OUT_KIND 2211
+#define IDC_REP_EVENT_OUT_TEXT 2212
+#define IDC_REP_MSG_OUT_TEXT 2212
+#define IDC_REP_MSG_OUT_COUNT 2213
+#define IDC_REP_MSG_OUT_TIME 2214
+#define IDC_REP_MSG_OUT_PERCENT 2215
 
 // ---- texts
 
@@ -188,6 +236,7 @@
 #define IDS_REP_ROW_END 10142
 #define IDS_REP_ROW_SAMPLE 10143
 #define IDS_REP_ROW_AFTER_SAMPLE 10146
+#define IDS_REP_ROW_MESSAGE 10193
 
 // ---- the calculated value field's results: sum, average, count, minimum, maximum
 #define IDS_REP_RESULT_SUM 2400

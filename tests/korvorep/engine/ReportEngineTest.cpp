@@ -7,6 +7,7 @@
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
 #include "korvorep/core/ReportState.h"
+#include "korvorep/items/ValueForScan.h"
 #include "tests/support/EnglishLanguage.h"
 
 #include "lang/KorvoRepResource.h"
@@ -546,8 +547,19 @@ TEST_F(ReportEngineTest, TheItemsAreFiledByType)
     EngineFixture f;
     CRecordingItem* first = f.Add(2001, "Flow", 200);
     CRecordingItem* second = f.Add(2001, "Flow", 230);
-    CRecordingItem* scanA = f.Add(2018, "Flow", 260);
-    CRecordingItem* scanB = f.Add(2018, "Flow", 290);
+    // Value-for-scan fields: the largest offset is the last field, of equal ones the first.
+    const auto addValueForScan = [&](WORD offset, LONG top, const char* variable) {
+        auto* field = new CValueForScan;
+        const RECT rect{10, top, 100, top + 20};
+        field->SetRect(&rect);
+        field->m_strVarName = variable;
+        field->m_offset = offset;
+        f.report().m_items.push_back(field);
+        return field;
+    };
+    CValueForScan* scanA = addValueForScan(300, 260, "Flow");
+    CValueForScan* scanB = addValueForScan(300, 290, "Level");
+    CValueForScan* early = addValueForScan(60, 300, "Flow");
     CRecordingItem* errors = f.Add(2011, "", 320);
     CRecordingItem* counter = f.Add(2012, "", 350);
     CRecordingItem* scan = f.Add(2017, "", 380);
@@ -556,7 +568,7 @@ TEST_F(ReportEngineTest, TheItemsAreFiledByType)
     still->m_dynamic = FALSE;
     f.Layout();
     EXPECT_TRUE(f.engine.PrepareItems(f.report()));
-    const std::vector<CKisRect*> values{first, second, scanA, scanB, system};
+    const std::vector<CKisRect*> values{first, second, scanA, scanB, early, system};
     EXPECT_EQ(f.engine.GetValueItems(), values);
     EXPECT_EQ(f.engine.GetErrorValueItems(), std::vector<CKisRect*>{errors});
     EXPECT_EQ(f.engine.GetErrorCounter(), counter);
@@ -565,9 +577,12 @@ TEST_F(ReportEngineTest, TheItemsAreFiledByType)
     EXPECT_EQ(first->m_sharedWith, nullptr);
     EXPECT_EQ(first->m_pResultSource, first);
     EXPECT_TRUE(first->HasResultSource());
-    EXPECT_EQ(scanA->m_bLeader, 1) << "of equal ordering values the first leads";
-    EXPECT_EQ(scanB->m_bLeader, 0);
-    EXPECT_EQ(GetValueForScanItems().size(), 2u);
+    EXPECT_EQ(scanA->m_lastField, 1) << "of equal offsets the first is the last field";
+    EXPECT_EQ(scanB->m_lastField, 0);
+    EXPECT_EQ(early->m_lastField, 0);
+    EXPECT_EQ(scanA->m_bLeader, 0) << "the layout's leader byte is left to the layout";
+    EXPECT_EQ(early->m_pResultSource, early) << "another offset: its own results";
+    EXPECT_EQ(GetValueForScanItems().size(), 3u);
     EXPECT_FALSE(still->HasResultSource());
 }
 

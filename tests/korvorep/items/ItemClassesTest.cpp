@@ -6,8 +6,11 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/ErrorCounter.h"
+#include "korvorep/items/ErrorValue.h"
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
@@ -16,10 +19,12 @@
 #include "korvorep/items/Obdel.h"
 #include "korvorep/items/Ramec.h"
 #include "korvorep/items/StaBit.h"
+#include "korvorep/items/ScanValue.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueForScan.h"
 #include "korvorep/items/ValueState.h"
 #include "tests/support/TestSupport.h"
 
@@ -79,12 +84,19 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CRamec*>(document.m_prototypes[1]), nullptr);
     EXPECT_NE(dynamic_cast<CObdel*>(document.m_prototypes[2]), nullptr);
     EXPECT_NE(dynamic_cast<CStaBit*>(document.m_prototypes[5]), nullptr);
+    EXPECT_NE(dynamic_cast<CErrorValue*>(document.m_prototypes[10]), nullptr);
+    EXPECT_NE(dynamic_cast<CErrorCounter*>(document.m_prototypes[11]), nullptr);
+    EXPECT_NE(dynamic_cast<CScanValue*>(document.m_prototypes[14]), nullptr);
+    EXPECT_NE(dynamic_cast<CValueForScan*>(document.m_prototypes[15]), nullptr);
+    EXPECT_NE(dynamic_cast<CCatchMult*>(document.m_prototypes[21]), nullptr);
     for (std::size_t slot : {19u})
         EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
-    for (const char* name : {"CValue",     "CCatchTime",  "CFullGraph",  "CYAxis",       "CXAxis",
-                             "CCara",      "CText",       "CNoPage",     "CDatumek",     "CSystemValue",
-                             "CTimeValue", "CValueState", "CFloatArray", "CMinMaxValue", "CFirstLastValue",
-                             "CCounter",   "CCalcValue",  "CRamec",      "CObdel",       "CStaBit"})
+    for (const char* name :
+         {"CValue",       "CCatchTime",   "CFullGraph", "CYAxis",      "CXAxis",       "CCara",
+          "CText",        "CNoPage",      "CDatumek",   "CSystemValue", "CTimeValue",   "CValueState",
+          "CFloatArray",  "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue", "CRamec",
+          "CObdel",       "CStaBit",      "CScanValue", "CValueForScan", "CCatchMult", "CErrorValue",
+          "CErrorCounter"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

@@ -20,6 +20,8 @@ public:
     // The row objects are variables: edited texts and cell texts go to the variable forms.
     BOOL ApplyText(DWORD_PTR rowObject, CString& text) override;
     void GetCellText(DWORD_PTR rowObject, CString& text) override;
+    // The overview's orders are its own: a click on a header sorts nothing.
+    BOOL IsSortable() override { return FALSE; }
 
     // Writes the text to the variable at once; TRUE when it took it.
     virtual BOOL ApplyVariableText(CPMaker* variable, CString& text);

@@ -223,3 +223,31 @@
 #define IDS_VARIABLE_SORT_COMMENT_DESC 1355
 #define IDS_VARIABLE_SORT_COORD_NAME_DESC 1356
 #define IDS_VARIABLE_SORT_COORD_COMMENT_DESC 1357
+
+// ---- input overview
+
+#define IDD_INPUT_OVERVIEW 4023
+#define IDC_INPOVER_COLUMNS 3053
+#define IDC_INPOVER_LIST 3061
+#define IDC_INPOVER_PERIOD 3066
+#define IDC_INPOVER_SORT 3067
+#define IDC_INPOVER_PERIOD_LABEL 3068
+#define IDC_INPOVER_SORT_LABEL 3069
+#define IDC_INPOVER_OUTPUT 3074
+#define IDC_INPOVER_SCOPE 3076
+#define IDC_INPOVER_AT_ONCE 3079
+#define IDC_INPOVER_APPLY 3081
+#define IDC_INPOVER_DISCARD 3082
+#define IDC_INPOVER_COLUMNS_LABEL 3084
+#define IDC_INPOVER_SCOPE_LABEL 3086
+#define IDC_INPOVER_OUTPUT_LABEL 3089
+// The scopes of the output: all, selected and visible rows.
+#define IDS_INPOVER_SCOPE_ALL 1370
+#define IDS_INPOVER_SCOPE_SELECTED 1371
+#define IDS_INPOVER_SCOPE_VISIBLE 1372
+// The output choices, separated by '|': clipboard, file, printer.
+#define IDS_INPOVER_OUTPUT_CHOICES 1390
+// Asked before a long sort; %s is the order's name.
+#define IDS_INPOVER_SORT_QUESTION 1391
+// Lists the variables whose queued values were refused or not taken; %s is the list.
+#define IDS_INPOVER_APPLY_FAILED 1392

@@ -1,0 +1,376 @@
+// The input overview over real variables: the refresh period and when a refresh runs, typed
+// values queued, applied in typed order or written at once, the right checked again on apply,
+// the question before long sorts, the list's text by scope and the hidden controls.
+#include "korvo/tools/InputOverviewDlg.h"
+
+#include "korvo/model/MainFrameState.h"
+#include "korvo/model/PMaker.h"
+#include "korvo/model/PSortObArray.h"
+#include "korvo/tools/InpOverChange.h"
+#include "korvo/util/ProgramLog.h"
+
+#include "lang/ids/Tools.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Window.h"
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace input_overview_test
+{
+class InputOverviewDlgTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korvo::test::LoadEnglishLanguageLibrary();
+        CMainFrameState& state = GetMainFrameState();
+        state.m_accessLevel = 0;
+        state.m_runFlag = 1;
+        SetClock(&m_clock);
+        SetProgramLog(&m_log);
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            m_boxes.push_back(request.text.GetString());
+            return m_answer;
+        });
+    }
+    void TearDown() override
+    {
+        m_dialog.reset();
+        SetMessageBoxHook({});
+        SetProgramLog(nullptr);
+        SetClock(nullptr);
+        GetMainFrameState().m_runFlag = 0;
+        GetMainFrameState().m_accessLevel = 1;
+    }
+
+    void MakeVariables(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto variable = std::make_unique<CPMaker>();
+            variable->PMakerType = 0x81;
+            char name[16];
+            std::snprintf(name, sizeof name, "V%04d", i);
+            variable->SetText(kPMakerName, name);
+            variable->SetLong(i);
+            variable->SetStoredQuality(CPMaker::kQualityGood);
+            m_array.Add(variable.get());
+            m_owned.push_back(std::move(variable));
+        }
+    }
+    void Open(int count = 5)
+    {
+        MakeVariables(count);
+        m_dialog = std::make_unique<CInputOverviewDlg>(&m_array, nullptr);
+        ASSERT_TRUE(m_dialog->m_bCreated);
+        EXPECT_FALSE(m_dialog->IsWindowVisible());
+        EXPECT_FALSE(m_dialog->IsWindowEnabled());
+        m_dialog->ShowOverview();
+        m_dialog->SetWindowPos(nullptr, 0, 0, 900, 500, SWP_NOZORDER | SWP_NOMOVE);
+    }
+    CPMaker& Variable(int index) { return *m_owned[static_cast<std::size_t>(index)]; }
+    CString ValueCell(int item)
+    {
+        return m_dialog->GetList().GetItemText(m_dialog->GetList().ItemToRow(item),
+                                               m_dialog->GetValueColumn().m_nPosition);
+    }
+    BOOL Type(int item, const char* text)
+    {
+        return m_dialog->GetList().SetCellText(item, m_dialog->GetValueColumn().m_nPosition, text, 0);
+    }
+    BOOL Enabled(UINT id) { return m_dialog->GetDlgItem(id)->IsWindowEnabled(); }
+
+    ManualClock m_clock{1700000000000LL, 5000};
+    CLogErrorArray m_log;
+    std::vector<std::string> m_boxes;
+    int m_answer = IDYES;
+    std::vector<std::unique_ptr<CPMaker>> m_owned;
+    CPSortObArray m_array;
+    std::unique_ptr<CInputOverviewDlg> m_dialog;
+};
+
+TEST_F(InputOverviewDlgTest, PeriodTexts)
+{
+    struct Case
+    {
+        const char* text;
+        LONG before;
+        LONG after;
+    };
+    const Case cases[] = {
+        {"0", 1000, 0},
+        {"", 1000, -1},
+        {"   ", 500, -1},
+        {" 250 ", 1000, 250},
+        {"86400000", 0, 86400000},
+        {"86400001", 750, 750},
+        {"-1", 750, 750},
+        {"abc", 750, 750},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LONG period = c.before;
+        CInputOverviewDlg::ParsePeriodText(c.text, period);
+        EXPECT_EQ(period, c.after);
+    }
+
+    // The edit shows the period again when a typed text is refused.
+    Open();
+    EXPECT_EQ(m_dialog->GetRefreshPeriod(), 1000);
+    CWnd* edit = m_dialog->GetDlgItem(IDC_INPOVER_PERIOD);
+    CString shown;
+    edit->GetWindowText(shown);
+    EXPECT_STREQ(shown, "1000");
+    edit->SetWindowText("86400001");
+    m_dialog->TakePeriodText();
+    edit->GetWindowText(shown);
+    EXPECT_STREQ(shown, "1000");
+    edit->SetWindowText("");
+    m_dialog->TakePeriodText();
+    EXPECT_EQ(m_dialog->GetRefreshPeriod(), -1);
+    edit->GetWindowText(shown);
+    EXPECT_STREQ(shown, "");
+}
+
+TEST_F(InputOverviewDlgTest, RefreshRunsByThePeriod)
+{
+    Open();
+    ASSERT_STREQ(ValueCell(1), "1");
+    struct Step
+    {
+        LONG period;
+        ULONGLONG advance;
+        bool refreshed;
+    };
+    const Step steps[] = {
+        {0, 0, true},    {0, 0, true},      {1000, 0, false},  {1000, 999, false},
+        {1000, 1, true}, {1000, 10, false}, {-1, 5000, false},
+    };
+    LONG value = 100;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "period " << step.period << " +" << step.advance);
+        m_dialog->SetRefreshPeriod(step.period);
+        m_clock.Advance(step.advance);
+        CString before = ValueCell(1);
+        Variable(1).SetLong(++value);
+        m_dialog->RefreshIfDue();
+        CString expected;
+        expected.Format("%d", static_cast<int>(value));
+        EXPECT_EQ(ValueCell(1), step.refreshed ? expected : before);
+    }
+}
+
+TEST_F(InputOverviewDlgTest, QueuedValuesWaitInRedAndApplyInTypedOrder)
+{
+    Open();
+    m_dialog->SetRefreshPeriod(0);
+    EXPECT_FALSE(Enabled(IDC_INPOVER_APPLY));
+    EXPECT_FALSE(Enabled(IDC_INPOVER_DISCARD));
+
+    EXPECT_TRUE(Type(2, "50"));
+    EXPECT_TRUE(Type(2, "70"));
+    EXPECT_TRUE(Type(3, "  "));
+    EXPECT_FALSE(Type(4, "12abc"));
+    EXPECT_EQ(m_dialog->GetQueueLength(), 3);
+    EXPECT_TRUE(m_dialog->HasPendingChanges());
+    EXPECT_TRUE(Enabled(IDC_INPOVER_APPLY));
+    EXPECT_TRUE(Enabled(IDC_INPOVER_DISCARD));
+    EXPECT_FALSE(Enabled(IDC_INPOVER_PERIOD));
+    EXPECT_FALSE(Enabled(IDC_INPOVER_AT_ONCE));
+    EXPECT_STREQ(ValueCell(2), "70");
+    EXPECT_STREQ(ValueCell(3), "*");
+    EXPECT_STREQ(ValueCell(4), "4");
+
+    // Red: heavy for a value, normal for an invalidation.
+    CPMColumn_Value& column = m_dialog->GetValueColumn();
+    CellStyle style;
+    ASSERT_TRUE(column.GetCellStyle(reinterpret_cast<DWORD_PTR>(&Variable(2)), &style));
+    EXPECT_EQ(style.textColour, RGB(255, 0, 0));
+    EXPECT_EQ(style.font, &column.m_fontHeavy);
+    CellStyle invalid;
+    ASSERT_TRUE(column.GetCellStyle(reinterpret_cast<DWORD_PTR>(&Variable(3)), &invalid));
+    EXPECT_EQ(invalid.font, &column.m_fontNormal);
+
+    // The refresh waits while changes are pending.
+    m_dialog->RefreshIfDue();
+    EXPECT_STREQ(ValueCell(2), "70");
+    EXPECT_EQ(Variable(2).GetLong(), 2);
+
+    // Typed order: 50, then 70 for the same variable.
+    Variable(2).DeadBand.SetLong(30);
+    m_dialog->ApplyChanges();
+    // 50 passes the band of 2 (48 away); 70 lies within 30 of 50 and is not taken.
+    EXPECT_EQ(Variable(2).GetLong(), 50);
+    EXPECT_EQ(Variable(3).GetValueState(), CPMaker::kStateBad);
+    EXPECT_EQ(m_dialog->GetQueueLength(), 0);
+    EXPECT_TRUE(column.m_changes.empty());
+    EXPECT_FALSE(m_dialog->HasPendingChanges());
+    EXPECT_TRUE(Enabled(IDC_INPOVER_PERIOD));
+    EXPECT_FALSE(Enabled(IDC_INPOVER_APPLY));
+    EXPECT_STREQ(ValueCell(2), "50");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("V0002 = 70"), std::string::npos);
+
+    // Discard writes nothing.
+    EXPECT_TRUE(Type(1, "9"));
+    m_dialog->DiscardChanges();
+    EXPECT_EQ(Variable(1).GetLong(), 1);
+    EXPECT_STREQ(ValueCell(1), "1");
+}
+
+TEST_F(InputOverviewDlgTest, AChangeTypedBeforeALogOutIsNotWritten)
+{
+    Open();
+    EXPECT_TRUE(Type(1, "42"));
+    struct Case
+    {
+        const char* name;
+        WORD level;
+        LONG running;
+    };
+    GetMainFrameState().m_levelRecords[7 - 2].rights[CMainFrameState::kRightSetValuesInLists] = 0;
+    const Case cases[] = {{"level without the right", 7, 1}, {"run stopped", 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_boxes.clear();
+        const int logLines = static_cast<int>(m_log.GetSize());
+        GetMainFrameState().m_accessLevel = 0;
+        GetMainFrameState().m_runFlag = 1;
+        EXPECT_TRUE(Type(1, "42"));
+        GetMainFrameState().m_accessLevel = c.level;
+        GetMainFrameState().m_runFlag = c.running;
+        m_dialog->ApplyChanges();
+        EXPECT_EQ(Variable(1).GetLong(), 1);
+        EXPECT_GT(static_cast<int>(m_log.GetSize()), logLines);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_NE(m_boxes[0].find("V0001 = 42"), std::string::npos);
+    }
+}
+
+TEST_F(InputOverviewDlgTest, WriteAtOnceKeepsTheCellWhenTheVariableRefuses)
+{
+    Open();
+    m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INPOVER_AT_ONCE, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(m_dialog->GetDlgItem(IDC_INPOVER_AT_ONCE)->m_hWnd));
+    Variable(3).DeadBand.SetLong(5);
+    struct Case
+    {
+        int item;
+        const char* typed;
+        BOOL result;
+        const char* cell;
+        LONG value;
+    };
+    const Case cases[] = {
+        {1, "8", TRUE, "8", 8},
+        {3, "5", FALSE, "3", 3}, // inside the dead band
+        {4, "x", FALSE, "4", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(Type(c.item, c.typed), c.result);
+        EXPECT_STREQ(ValueCell(c.item), c.cell);
+        EXPECT_EQ(Variable(c.item).GetLong(), c.value);
+    }
+    EXPECT_EQ(m_dialog->GetQueueLength(), 0);
+    EXPECT_FALSE(m_dialog->HasPendingChanges());
+}
+
+TEST_F(InputOverviewDlgTest, LongSortsAskFirst)
+{
+    struct Case
+    {
+        int count;
+        int answer;
+        bool asked;
+        bool sorted;
+    };
+    const Case cases[] = {
+        {500, IDNO, false, true},
+        {501, IDNO, true, false},
+        {501, IDYES, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.count << " answer " << c.answer);
+        m_dialog.reset();
+        m_array.RemoveAll();
+        m_owned.clear();
+        m_boxes.clear();
+        m_answer = c.answer;
+        Open(c.count);
+        m_dialog->SortBy(1); // by name, descending
+        EXPECT_EQ(m_boxes.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(m_dialog->GetVariables().GetVariable(0) == &Variable(c.count - 1), c.sorted);
+        // The project's array keeps its order.
+        EXPECT_EQ(m_array.GetVariable(0), &Variable(0));
+    }
+}
+
+TEST_F(InputOverviewDlgTest, ListTextByScopeGoesToTheClipboard)
+{
+    Open(3);
+    const CString all = m_dialog->GetListText();
+    int rows = 0;
+    for (int at = all.Find("\r\n"); at >= 0; at = all.Find("\r\n", at + 2))
+        ++rows;
+    EXPECT_EQ(rows, 3);
+    EXPECT_NE(all.Find("\tV0001\t1\t"), -1);
+
+    // Selected rows only.
+    m_dialog->SendDlgItemMessage(IDC_INPOVER_SCOPE, CB_SETCURSEL, 1, 0);
+    m_dialog->GetList().SetItemSelected(2, TRUE);
+    const CString selected = m_dialog->GetListText();
+    EXPECT_EQ(selected.Find("V0001"), -1);
+    EXPECT_NE(selected.Find("\tV0002\t2\t"), -1);
+
+    m_dialog->Output(CInputOverviewDlg::kOutputClipboard);
+    ASSERT_TRUE(::OpenClipboard(m_dialog->m_hWnd));
+    HANDLE block = ::GetClipboardData(CF_TEXT);
+    ASSERT_NE(block, nullptr);
+    const std::string bytes = static_cast<const char*>(::GlobalLock(block));
+    ::GlobalUnlock(block);
+    ::CloseClipboard();
+    EXPECT_EQ(bytes, std::string(selected.GetString()));
+}
+
+TEST_F(InputOverviewDlgTest, HidingTheControlsGivesTheListTheWindow)
+{
+    Open();
+    CRect before;
+    m_dialog->GetList().GetWindowRect(&before);
+    m_dialog->ScreenToClient(&before);
+    m_dialog->ToggleControls();
+    EXPECT_FALSE(m_dialog->GetDlgItem(IDC_INPOVER_APPLY)->IsWindowVisible());
+    CRect client;
+    m_dialog->GetClientRect(&client);
+    CRect hidden;
+    m_dialog->GetList().GetWindowRect(&hidden);
+    m_dialog->ScreenToClient(&hidden);
+    EXPECT_EQ(client.bottom - hidden.bottom, hidden.top);
+    EXPECT_GT(hidden.Height(), before.Height());
+    m_dialog->ToggleControls();
+    EXPECT_TRUE(m_dialog->GetDlgItem(IDC_INPOVER_APPLY)->IsWindowVisible());
+    CRect again;
+    m_dialog->GetList().GetWindowRect(&again);
+    m_dialog->ScreenToClient(&again);
+    EXPECT_EQ(again, before);
+}
+} // namespace input_overview_test

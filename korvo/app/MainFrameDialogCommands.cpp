@@ -86,7 +86,6 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
         CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
         CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
-        CMainFrame::kCmdInputOverview,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdDataServers,         CMainFrame::kCmdShiftCalendar,
@@ -140,6 +139,11 @@ void CMainFrame::OnDialogCommand(UINT id)
     if (id == kCmdScheduleDialog)
     {
         OnPMakerCalendar();
+        return;
+    }
+    if (id == kCmdInputOverview)
+    {
+        OnInputOverview();
         return;
     }
     const int answer = id == kCmdScriptOptions   ? RunScriptOptions()

@@ -57,6 +57,7 @@ BOOL CMainFrameProjectLink::IsAutostart() const
 void CMainFrameProjectLink::CloseProjectWindows(BOOL emptySchedules)
 {
     m_frame.CloseScheduleDialog(emptySchedules);
+    m_frame.CloseInputOverview();
 }
 
 void CMainFrameProjectLink::ResetProjectSelection()

@@ -76,7 +76,11 @@ public:
     BOOL IsShown() const { return m_bShown; }
     BOOL HasPendingChanges() const { return m_bChangesPending; }
     LONG GetRefreshPeriod() const { return m_nRefreshPeriod; }
-    void SetRefreshPeriod(LONG period) { m_nRefreshPeriod = period; }
+    void SetRefreshPeriod(LONG period)
+    {
+        m_nRefreshPeriod = period;
+        ShowPeriod();
+    }
     int GetQueueLength() const { return static_cast<int>(m_queue.size()); }
     CPMColumn_Value& GetValueColumn() { return m_colValue; }
     CPSortObArray& GetVariables() { return m_variables; }

@@ -3,6 +3,7 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/tools/InpOverChange.h"
+#include "korvo/tools/InputOverviewColumnsDlg.h"
 #include "korvo/tools/ResString.h"
 #include "korvo/util/ControlPos.h"
 #include "korvo/util/ProgramLog.h"
@@ -50,6 +51,7 @@ void CEditInputOverviewRefreshPeriod::OnEnterKey()
 // ---- the overview
 
 BEGIN_MESSAGE_MAP(CInputOverviewDlg, CDialogPrn)
+ON_BN_CLICKED(IDC_INPOVER_COLUMNS, OnColumns)
 ON_BN_CLICKED(IDC_INPOVER_AT_ONCE, OnAtOnce)
 ON_BN_CLICKED(IDC_INPOVER_APPLY, OnApply)
 ON_BN_CLICKED(IDC_INPOVER_DISCARD, OnDiscard)
@@ -422,6 +424,35 @@ void CInputOverviewDlg::OnApply()
 void CInputOverviewDlg::OnDiscard()
 {
     DiscardChanges();
+}
+
+// ---- columns
+
+void CInputOverviewDlg::OnColumns()
+{
+    CInputOverviewColumnsDlg dialog(m_allColumns, m_shownColumns, this);
+    if (dialog.DoModal() == IDOK)
+        SetShownColumns(dialog.m_shown);
+}
+
+BOOL CInputOverviewDlg::SetShownColumns(const CListCtrlColumnArray& columns)
+{
+    bool same = columns.GetSize() == m_shownColumns.GetSize();
+    for (int i = 0; same && i < columns.GetSize(); ++i)
+        same = columns[i] == m_shownColumns[i];
+    if (same)
+        return FALSE;
+    m_bSettingColumns = TRUE;
+    m_list.SendMessage(WM_SETREDRAW, FALSE, 0);
+    CListCtrlSorted::ResetColumnPositions(m_allColumns);
+    m_shownColumns.RemoveAll();
+    m_shownColumns.Append(columns);
+    m_list.SetColumns(m_shownColumns);
+    m_list.SetTopRow(m_list.m_nTopRow);
+    m_list.Invalidate();
+    m_list.SendMessage(WM_SETREDRAW, TRUE, 0);
+    m_bSettingColumns = FALSE;
+    return TRUE;
 }
 
 // ---- sorting

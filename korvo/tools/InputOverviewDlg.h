@@ -70,6 +70,11 @@ public:
     // The list's text by the scope box: all, selected or visible rows.
     CString GetListText();
     void Output(int choice);
+    // New shown columns from the columns dialog; FALSE, rebuilding nothing, when they are the
+    // shown columns in the same order.
+    BOOL SetShownColumns(const CListCtrlColumnArray& columns);
+    const CListCtrlColumnArray& GetAllColumns() const { return m_allColumns; }
+    const CListCtrlColumnArray& GetShownColumns() const { return m_shownColumns; }
     // Shows or hides the controls below the list.
     void ToggleControls();
 
@@ -100,6 +105,7 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnEnterIdle(UINT why, CWnd* who);
     LRESULT OnCaptionDoubleClick(WPARAM wParam, LPARAM lParam);
+    void OnColumns();
     void OnAtOnce();
     void OnApply();
     void OnDiscard();

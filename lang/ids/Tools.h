@@ -251,3 +251,13 @@
 #define IDS_INPOVER_SORT_QUESTION 1391
 // Lists the variables whose queued values were refused or not taken; %s is the list.
 #define IDS_INPOVER_APPLY_FAILED 1392
+
+// ---- the input overview's columns dialog
+
+#define IDD_INPUT_OVERVIEW_COLUMNS 4026
+#define IDC_INPCOL_HIDDEN 3070
+#define IDC_INPCOL_SHOWN 3071
+#define IDC_INPCOL_ADD 3055
+#define IDC_INPCOL_REMOVE 3063
+#define IDC_INPCOL_UP 3072
+#define IDC_INPCOL_DOWN 3075

@@ -7,6 +7,7 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
 #include "korvo/tools/InpOverChange.h"
+#include "korvo/tools/InputOverviewColumnsDlg.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "lang/ids/Tools.h"
@@ -14,10 +15,12 @@
 #include "platform/base/Clock.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "tests/support/EnglishLanguage.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -372,5 +375,108 @@ TEST_F(InputOverviewDlgTest, HidingTheControlsGivesTheListTheWindow)
     m_dialog->GetList().GetWindowRect(&again);
     m_dialog->ScreenToClient(&again);
     EXPECT_EQ(again, before);
+}
+} // namespace input_overview_test
+
+namespace input_overview_test
+{
+// The columns dialog over the overview's columns, made modeless to be driven by its commands.
+class InputOverviewColumnsTest : public InputOverviewDlgTest
+{
+protected:
+    std::vector<std::string> Entries(UINT list)
+    {
+        std::vector<std::string> entries;
+        const int count = static_cast<int>(m_columns->SendDlgItemMessage(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            entries.push_back(
+                reinterpret_cast<CListCtrlColumn*>(
+                    m_columns->SendDlgItemMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0))
+                    ->m_strCaption.GetString());
+        return entries;
+    }
+    void Select(UINT list, std::initializer_list<int> entries)
+    {
+        m_columns->SendDlgItemMessage(list, LB_SETSEL, FALSE, -1);
+        for (int entry : entries)
+            m_columns->SendDlgItemMessage(list, LB_SETSEL, TRUE, entry);
+        m_columns->SendMessage(WM_COMMAND, MAKEWPARAM(list, LBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(m_columns->GetDlgItem(list)->m_hWnd));
+    }
+    void Command(UINT id, WORD code = BN_CLICKED)
+    {
+        m_columns->SendMessage(WM_COMMAND, MAKEWPARAM(id, code),
+                               reinterpret_cast<LPARAM>(m_columns->GetDlgItem(id)->m_hWnd));
+    }
+    BOOL On(UINT id) { return m_columns->GetDlgItem(id)->IsWindowEnabled(); }
+
+    std::unique_ptr<CInputOverviewColumnsDlg> m_columns;
+};
+
+TEST_F(InputOverviewColumnsTest, ColumnsMoveBetweenTheListsAndTheOverviewRebuildsOnlyOnChange)
+{
+    Open();
+    const CListCtrlColumnArray& all = m_dialog->GetAllColumns();
+    CListCtrlColumnArray shown;
+    shown.Add(all[2]); // Name
+    shown.Add(all[3]); // Value
+    shown.Add(all[6]); // Comment
+    m_columns = std::make_unique<CInputOverviewColumnsDlg>(all, shown);
+    ASSERT_TRUE(m_columns->Create(IDD_INPUT_OVERVIEW_COLUMNS, m_dialog.get()));
+    EXPECT_EQ(Entries(IDC_INPCOL_SHOWN), (std::vector<std::string>{"Name", "Value", "Comment"}));
+    EXPECT_EQ(Entries(IDC_INPCOL_HIDDEN).size(), 10u);
+    EXPECT_EQ(Entries(IDC_INPCOL_HIDDEN)[0], "Date");
+
+    // Three moved at once arrive in reverse order.
+    Select(IDC_INPCOL_HIDDEN, {0, 1, 2});
+    EXPECT_TRUE(On(IDC_INPCOL_ADD));
+    Command(IDC_INPCOL_ADD);
+    EXPECT_EQ(Entries(IDC_INPCOL_SHOWN),
+              (std::vector<std::string>{"Name", "Value", "Comment", "Unit", "Time", "Date"}));
+    EXPECT_EQ(Entries(IDC_INPCOL_HIDDEN).size(), 7u);
+
+    struct Case
+    {
+        std::initializer_list<int> selected;
+        BOOL remove, up, down;
+    };
+    const Case cases[] = {
+        {{}, FALSE, FALSE, FALSE}, {{0}, TRUE, FALSE, TRUE},     {{5}, TRUE, TRUE, FALSE},
+        {{2}, TRUE, TRUE, TRUE},   {{1, 2}, TRUE, FALSE, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.selected.size() << " selected");
+        Select(IDC_INPCOL_SHOWN, c.selected);
+        EXPECT_EQ(On(IDC_INPCOL_REMOVE), c.remove);
+        EXPECT_EQ(On(IDC_INPCOL_UP), c.up);
+        EXPECT_EQ(On(IDC_INPCOL_DOWN), c.down);
+    }
+
+    // Up keeps the moved entry selected; a double click hides the selected entry.
+    Select(IDC_INPCOL_SHOWN, {2});
+    Command(IDC_INPCOL_UP);
+    EXPECT_EQ(Entries(IDC_INPCOL_SHOWN)[1], "Comment");
+    EXPECT_EQ(m_columns->SendDlgItemMessage(IDC_INPCOL_SHOWN, LB_GETSEL, 1, 0), TRUE);
+    Command(IDC_INPCOL_SHOWN, LBN_DBLCLK);
+    EXPECT_EQ(Entries(IDC_INPCOL_SHOWN), (std::vector<std::string>{"Name", "Value", "Unit", "Time", "Date"}));
+    EXPECT_EQ(Entries(IDC_INPCOL_HIDDEN).back(), "Comment");
+    korvo::test::SaveScreenshot(m_columns->m_hWnd, "input-overview-columns.png");
+
+    m_columns->CollectShown();
+    ASSERT_EQ(m_columns->m_shown.GetSize(), 5);
+    EXPECT_TRUE(m_dialog->SetShownColumns(m_columns->m_shown));
+    EXPECT_EQ(m_dialog->GetList().GetColumnCount(), 5);
+    EXPECT_EQ(m_dialog->GetValueColumn().m_nPosition, 1);
+    EXPECT_EQ(all[6]->m_nPosition, -1);
+    EXPECT_FALSE(m_dialog->SetShownColumns(m_columns->m_shown));
+
+    // Without the live columns a refresh has nothing to do; with Value back it works again.
+    CListCtrlColumnArray names;
+    names.Add(all[2]);
+    EXPECT_TRUE(m_dialog->SetShownColumns(names));
+    m_dialog->Refresh(TRUE);
+    EXPECT_EQ(m_dialog->GetValueColumn().m_nPosition, -1);
+    m_columns->DestroyWindow();
 }
 } // namespace input_overview_test

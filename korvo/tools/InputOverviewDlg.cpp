@@ -4,6 +4,7 @@
 #include "korvo/model/PMaker.h"
 #include "korvo/tools/InpOverChange.h"
 #include "korvo/tools/InputOverviewColumnsDlg.h"
+#include "korvo/tools/InputOverviewDlgSort.h"
 #include "korvo/tools/ResString.h"
 #include "korvo/util/ControlPos.h"
 #include "korvo/util/ProgramLog.h"
@@ -478,7 +479,17 @@ void CInputOverviewDlg::SortBy(int order)
     m_list.SendMessage(WM_SETREDRAW, FALSE, 0);
     m_list.m_bSorting = TRUE;
     m_list.DeleteAllItems();
-    sort.Sort(m_variables);
+    bool sorted = false;
+    {
+        // The worker sorts while this thread waits in the dialog's modal loop; the dialog
+        // waits for the worker before it goes.
+        CInputOverviewDlgSort dialog(sort, m_variables, this);
+        dialog.DoModal();
+        sorted = dialog.IsDone();
+    }
+    // Without a window to wait in, the sort runs here.
+    if (!sorted)
+        sort.Sort(m_variables);
     m_list.m_bSorting = FALSE;
     m_list.SetTopRow(0);
     m_list.Invalidate();

@@ -261,3 +261,8 @@
 #define IDC_INPCOL_REMOVE 3063
 #define IDC_INPCOL_UP 3072
 #define IDC_INPCOL_DOWN 3075
+
+// ---- the input overview's sort dialog
+
+#define IDD_INPUT_OVERVIEW_SORT 4037
+#define IDC_INPSORT_TEXT 3161

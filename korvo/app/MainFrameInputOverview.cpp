@@ -15,6 +15,8 @@ void CMainFrame::OnInputOverview()
         if (document && !IsRunning())
             document->UpdatePMakerIndexes();
         m_pInputOverview = new CInputOverviewDlg(document ? document->GetPMakerIndexByName() : nullptr, this);
+        if (document)
+            m_pInputOverview->SetProjectFolder(document->m_folder);
     }
     m_pInputOverview->ShowOverview();
 }

@@ -10,10 +10,13 @@
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/SharedUtilities.h"
 
-#include "lang/ids/Tools.h"
+#include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/File.h"
+#include "platform/base/Path.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinApp.h"
@@ -522,11 +525,44 @@ void CInputOverviewDlg::Output(int choice)
         const CString text = GetListText();
         CopyTextToClipboard(m_hWnd, text);
     }
+    else if (choice == kOutputFile)
+    {
+        SaveListText();
+    }
     else if (choice == kOutputPrinter)
     {
         GetListText();
         OnFilePrint();
     }
+}
+
+void CInputOverviewDlg::SaveListText()
+{
+    const CResString extensionName(IDS_SCHEDULE_TEST_FILE_NAME);
+    const int dot = extensionName.ReverseFind('.');
+    const CString extension = dot >= 0 ? extensionName.Mid(dot + 1) : CString();
+    const CResString name(IDS_INPOVER_FILE_NAME);
+    const CResString filter(IDS_SCHEDULE_TEST_FILE_FILTER);
+    // A new file may be made; an existing one is replaced only after asking.
+    CFileDialog dialog(FALSE, extension, name, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT,
+                       filter, this);
+    const CResString title(IDS_INPOVER_FILE_TITLE);
+    dialog.m_ofn.lpstrTitle = title;
+    if (!m_strProjectFolder.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = m_strProjectFolder;
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString path = dialog.GetPathName();
+    const CString text = GetListText();
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    {
+        AfxMessageBox(CResString(IDS_SCHEDULE_TEST_CANNOT_OPEN, DisplayPath(path.GetString())), MB_OK);
+        return;
+    }
+    // The rows end in CR LF already: the bytes go as they stand.
+    file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
+    file.Close();
 }
 
 void CInputOverviewDlg::OnBeginPrinting(CDC* dc, CPrintInfo* info)

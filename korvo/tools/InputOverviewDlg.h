@@ -70,6 +70,8 @@ public:
     // The list's text by the scope box: all, selected or visible rows.
     CString GetListText();
     void Output(int choice);
+    // The folder the save dialog starts in (the project's).
+    void SetProjectFolder(const CString& folder) { m_strProjectFolder = folder; }
     // New shown columns from the columns dialog; FALSE, rebuilding nothing, when they are the
     // shown columns in the same order.
     BOOL SetShownColumns(const CListCtrlColumnArray& columns);
@@ -90,7 +92,6 @@ public:
     CPMColumn_Value& GetValueColumn() { return m_colValue; }
     CPSortObArray& GetVariables() { return m_variables; }
     CPMListCtrl& GetList() { return m_list; }
-    int GetRefreshCount() const { return m_nRefreshCount; }
 
     BOOL m_bCreated = FALSE;
 
@@ -115,6 +116,7 @@ protected:
 
 private:
     void ShowPeriod();
+    void SaveListText();
     void SetChangesPending(BOOL pending);
     void ClearQueue();
     void Layout();
@@ -156,5 +158,5 @@ private:
     std::vector<std::unique_ptr<CControlPos>> m_layoutHidden;
     BOOL m_bControlsShown = TRUE;
     BOOL m_bLayoutReady = FALSE;
-    int m_nRefreshCount = 0;
+    CString m_strProjectFolder;
 };

@@ -266,3 +266,7 @@
 
 #define IDD_INPUT_OVERVIEW_SORT 4037
 #define IDC_INPSORT_TEXT 3161
+// The output file: its initial name (the extension and the filter are the schedule test's,
+// 1380 and 1381) and the save dialog's title; 1299 tells of a file that cannot be opened.
+#define IDS_INPOVER_FILE_NAME 1382
+#define IDS_INPOVER_FILE_TITLE 1383

@@ -14,8 +14,10 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Path.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
@@ -478,5 +480,50 @@ TEST_F(InputOverviewColumnsTest, ColumnsMoveBetweenTheListsAndTheOverviewRebuild
     m_dialog->Refresh(TRUE);
     EXPECT_EQ(m_dialog->GetValueColumn().m_nPosition, -1);
     m_columns->DestroyWindow();
+}
+} // namespace input_overview_test
+
+namespace input_overview_test
+{
+TEST_F(InputOverviewDlgTest, TheListTextGoesToAFileInTheProjectFolder)
+{
+    Open(3);
+    const std::string folder = korvo::test::NewTestFolder();
+    m_dialog->SetProjectFolder(SystemPath(folder));
+    std::vector<FileDialogRequest> asked;
+    std::string chosen = folder + "/overview.txt";
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        asked.push_back(request);
+        if (chosen.empty())
+            return FALSE;
+        request.chosen = {chosen};
+        return TRUE;
+    });
+    m_dialog->SendDlgItemMessage(IDC_INPOVER_SCOPE, CB_SETCURSEL, 2, 0); // visible rows
+    m_dialog->Output(CInputOverviewDlg::kOutputFile);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].open);
+    EXPECT_EQ(asked[0].initialName, "inputoverview.txt");
+    EXPECT_EQ(asked[0].defaultExtension, "txt");
+    EXPECT_EQ(asked[0].initialFolder, folder);
+    EXPECT_STREQ(asked[0].title, "Save the Input Overview");
+    std::FILE* file = std::fopen(chosen.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    EXPECT_EQ(bytes, std::string(m_dialog->GetListText().GetString()));
+    EXPECT_NE(bytes.find("\tV0002\t2\t"), std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+
+    // A file that cannot be made: the message names it, nothing is written.
+    asked.clear();
+    chosen = folder + "/missing/overview.txt";
+    m_dialog->Output(CInputOverviewDlg::kOutputFile);
+    SetFileDialogHook({});
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_NE(m_boxes.back().find("overview.txt"), std::string::npos);
 }
 } // namespace input_overview_test

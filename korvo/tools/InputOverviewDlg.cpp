@@ -565,6 +565,11 @@ void CInputOverviewDlg::SaveListText()
     file.Close();
 }
 
+BOOL CInputOverviewDlg::OnPreparePrinting(CPrintInfo* info)
+{
+    return DoPreparePrinting(info);
+}
+
 void CInputOverviewDlg::OnBeginPrinting(CDC* dc, CPrintInfo* info)
 {
     m_list.PrintList(dc, info);

@@ -8,6 +8,7 @@
 #include "korvo/model/PSortObArray.h"
 #include "korvo/tools/InpOverChange.h"
 #include "korvo/tools/InputOverviewColumnsDlg.h"
+#include "korvo/tools/PrintDialogEx.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "lang/ids/Tools.h"
@@ -20,8 +21,12 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowStyles.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/EnglishLanguage.h"
+#include "tests/support/PdfPages.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
@@ -76,10 +81,10 @@ protected:
             m_owned.push_back(std::move(variable));
         }
     }
-    void Open(int count = 5)
+    void Open(int count = 5, CWnd* parent = nullptr)
     {
         MakeVariables(count);
-        m_dialog = std::make_unique<CInputOverviewDlg>(&m_array, nullptr);
+        m_dialog = std::make_unique<CInputOverviewDlg>(&m_array, parent);
         ASSERT_TRUE(m_dialog->m_bCreated);
         EXPECT_FALSE(m_dialog->IsWindowVisible());
         EXPECT_FALSE(m_dialog->IsWindowEnabled());
@@ -525,5 +530,42 @@ TEST_F(InputOverviewDlgTest, TheListTextGoesToAFileInTheProjectFolder)
     SetFileDialogHook({});
     ASSERT_FALSE(m_boxes.empty());
     EXPECT_NE(m_boxes.back().find("overview.txt"), std::string::npos);
+}
+} // namespace input_overview_test
+
+namespace input_overview_test
+{
+TEST_F(InputOverviewDlgTest, ThePrinterGetsTheListInPages)
+{
+    // The print job runs under the program's object and its main window.
+    CWinApp app{"Korvo"};
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 50, 50, 600, 400, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    // Outside run mode: a waiting print dialog would otherwise keep posting the run cycle.
+    GetMainFrameState().m_runFlag = 0;
+    Open(300, &main);
+    const std::string pdf = korvo::test::NewTestFolder() + "/overview.pdf";
+    SetFileDialogHook([&](FileDialogRequest& request) {
+        request.chosen = {pdf};
+        return TRUE;
+    });
+    korvo::test::DialogSteps steps;
+    steps.Add([] {
+        auto* print = dynamic_cast<CPrintDialogEx*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(print, nullptr);
+        ::SendMessage(print->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    m_dialog->Output(CInputOverviewDlg::kOutputPrinter);
+    EXPECT_TRUE(steps.Done());
+    SetFileDialogHook({});
+    const korvo::test::PdfInfo info = korvo::test::ReadPdfInfo(pdf);
+    EXPECT_GT(info.pages, 1);
+    const std::string png = korvo::test::NewTestFolder() + "/overview-page1.png";
+    EXPECT_TRUE(korvo::test::RenderPdfPage(pdf, 1, 60, png));
+    korvo::test::KeepForLooking(png, "input-overview-page1.png");
+    m_dialog.reset();
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 } // namespace input_overview_test

@@ -279,6 +279,7 @@ TEST_F(InputOverviewDlgTest, WriteAtOnceKeepsTheCellWhenTheVariableRefuses)
     m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INPOVER_AT_ONCE, BN_CLICKED),
                           reinterpret_cast<LPARAM>(m_dialog->GetDlgItem(IDC_INPOVER_AT_ONCE)->m_hWnd));
     Variable(3).DeadBand.SetLong(5);
+    Variable(0).Flags.Readonly = 1;
     struct Case
     {
         int item;
@@ -291,6 +292,7 @@ TEST_F(InputOverviewDlgTest, WriteAtOnceKeepsTheCellWhenTheVariableRefuses)
         {1, "8", TRUE, "8", 8},
         {3, "5", FALSE, "3", 3}, // inside the dead band
         {4, "x", FALSE, "4", 4},
+        {0, "9", FALSE, "0", 0}, // read-only
     };
     for (const Case& c : cases)
     {

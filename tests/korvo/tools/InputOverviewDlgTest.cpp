@@ -384,6 +384,12 @@ TEST_F(InputOverviewDlgTest, HidingTheControlsGivesTheListTheWindow)
     m_dialog->GetList().GetWindowRect(&again);
     m_dialog->ScreenToClient(&again);
     EXPECT_EQ(again, before);
+
+    // A double click on the caption does the same.
+    m_dialog->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_FALSE(m_dialog->GetDlgItem(IDC_INPOVER_APPLY)->IsWindowVisible());
+    m_dialog->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_TRUE(m_dialog->GetDlgItem(IDC_INPOVER_APPLY)->IsWindowVisible());
 }
 } // namespace input_overview_test
 

@@ -335,6 +335,16 @@ import -window root "$pictures/schedules.png"
 xdotool key --clearmodifiers Escape
 sleep 1
 
+# The input overview: Operation > Input Overview shows the live values; Escape hides it.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+o
+sleep 0.5
+xdotool key --clearmodifiers i
+sleep 3
+import -window root "$pictures/input-overview.png"
+xdotool key --clearmodifiers Escape
+sleep 1
+
 # Run mode stops and both programs end in order, with their day files and archives complete.
 end_program "$korvo"
 korvo=""
@@ -406,6 +416,7 @@ echo "run.sh: the profile page: $pictures/profile.png"
 echo "run.sh: the instruments, motion and plant state pages: $pictures/instruments.png," \
     "$pictures/motion.png, $pictures/plant-state.png"
 echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"
+echo "run.sh: the input overview in run mode: $pictures/input-overview.png"
 if [ -n "$launcher" ]; then
     echo "run.sh: the report launcher on the demo's report document: $pictures/report-launcher.png"
 fi

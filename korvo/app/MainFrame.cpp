@@ -672,6 +672,7 @@ void CMainFrame::OnDestroy()
     delete m_pAlarmWindow;
     m_pAlarmWindow = nullptr;
     CloseScheduleDialog(FALSE);
+    CloseInputOverview();
     DeleteOffscreenBuffer();
     CMDIFrameWnd::OnDestroy();
 }

@@ -52,6 +52,7 @@ class COnePage;
 class COpcSHandler;
 class CPMaker;
 class CPMakerCalendarDlg;
+class CInputOverviewDlg;
 struct DayFileRunContext;
 
 // The pop-up frame one menu bar high that shows the main frame's menu at the top of the
@@ -312,6 +313,13 @@ public:
     void KeepCalendarVariable(BOOL keep);
     void CloseScheduleDialog(BOOL emptySchedules);
     CPMakerCalendarDlg* GetScheduleDialog() const { return m_pScheduleDialog; }
+    // The input overview (MainFrameInputOverview.cpp): command 2428 makes it over the
+    // project's variables on first use and shows it; the run cycle refreshes it; it goes with
+    // the project's variables.
+    void OnInputOverview();
+    void RefreshInputOverview();
+    void CloseInputOverview();
+    CInputOverviewDlg* GetInputOverview() const { return m_pInputOverview; }
 
 protected:
     // Commands 1238 to 1240 are the project's; with no page window active they reach it from
@@ -647,6 +655,7 @@ private:
     BOOL m_keepMaximised = FALSE;
     BOOL m_maximising = FALSE;
     CPMakerCalendarDlg* m_pScheduleDialog = nullptr;
+    CInputOverviewDlg* m_pInputOverview = nullptr;
 };
 
 // The main frame while it lives, else null.

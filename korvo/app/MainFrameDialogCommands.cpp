@@ -29,6 +29,7 @@ static_assert(CMainFrame::kCmdReportPrint == ID_REPORT_PRINT);
 static_assert(CMainFrame::kCmdReportPreview == ID_REPORT_PREVIEW);
 static_assert(CMainFrame::kCmdScriptModules == ID_CONFIG_SCRIPTS);
 static_assert(CMainFrame::kCmdScheduleDialog == ID_SCHEDULE_CALENDAR);
+static_assert(CMainFrame::kCmdInputOverview == ID_INPUT_OVERVIEW);
 static_assert(CKorvolibDoc::kCmdSaveToDatabase == ID_DATABASE_SAVE);
 static_assert(CKorvolibDoc::kCmdNewDatabaseProject == ID_DATABASE_NEW_PROJECT);
 
@@ -87,7 +88,6 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
         CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
         CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
-        CMainFrame::kCmdInputOverview,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdServerStatus,
@@ -146,6 +146,11 @@ void CMainFrame::OnDialogCommand(UINT id)
     if (id == kCmdScheduleDialog)
     {
         OnPMakerCalendar();
+        return;
+    }
+    if (id == kCmdInputOverview)
+    {
+        OnInputOverview();
         return;
     }
     const int answer = id == kCmdScriptOptions   ? RunScriptOptions()

@@ -60,6 +60,7 @@ BOOL CMainFrameProjectLink::IsAutostart() const
 void CMainFrameProjectLink::CloseProjectWindows(BOOL emptySchedules)
 {
     m_frame.CloseScheduleDialog(emptySchedules);
+    m_frame.CloseInputOverview();
 }
 
 void CMainFrameProjectLink::ResetProjectSelection()

@@ -115,6 +115,8 @@ void CMainFrame::OnConfigStations()
     // Before the old variables go: the dialog's schedules bind to the new ones.
     RefreshCalendarVariables();
     KeepCalendarVariable(FALSE);
+    // The overview lists the old variables: it is made again over the new ones.
+    CloseInputOverview();
     DeleteObjects(oldStations);
     DeleteObjects(oldRemoved);
 }

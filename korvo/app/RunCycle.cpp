@@ -681,7 +681,7 @@ void CMainFrame::RunEventState(DWORD deadline)
     m_blockIndex = 0;
     m_archiveIndex = 0;
     m_runCycleState = m_valueArchiving ? kCycleArchive : m_fileArchiving ? kCycleEnd : kCycleScan;
-    CSeam<RunServices>::Get()->RefreshInputOverview();
+    RefreshInputOverview();
 }
 
 // ---- State 3: archiving and the day change

@@ -83,7 +83,6 @@ public:
     virtual void DrawGraphStep(int index, CDC& dc, int step);
     virtual void CopyGraphToScreen(int index, CDC& source, CRgn& region);
     virtual void CloseGraphWindows();
-    virtual void RefreshInputOverview() {}
 
     // ---- Files and windows
     // Reads the per-computer data file at run start; FALSE when it could not be read (the

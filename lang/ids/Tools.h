@@ -200,3 +200,73 @@
 #define IDC_PRINT_LANDSCAPE 1778      // resources: none
 #define IDC_PRINT_PORTRAIT_ICON 1779  // resources: none
 #define IDC_PRINT_LANDSCAPE_ICON 1780 // resources: none
+
+// ---- process-variable columns and sort orders of the input overview
+// (the name and comment captions, 1300 and 1306, are in lang/Resource.h)
+
+#define IDS_VARIABLE_COLUMN_VALUE 1301
+#define IDS_VARIABLE_COLUMN_TYPE 1302
+#define IDS_VARIABLE_COLUMN_STATION 1303
+#define IDS_VARIABLE_COLUMN_BUFFER 1304
+#define IDS_VARIABLE_COLUMN_ITEM 1305
+#define IDS_VARIABLE_COLUMN_UNIT 1307
+#define IDS_VARIABLE_COLUMN_QUALITY 1309
+#define IDS_VARIABLE_COLUMN_OFFSET 1310
+#define IDS_VARIABLE_COLUMN_BIT 1311
+#define IDS_VARIABLE_COLUMN_TIME 1312
+#define IDS_VARIABLE_COLUMN_DATE 1313
+#define IDS_VARIABLE_SORT_NAME 1350
+#define IDS_VARIABLE_SORT_COMMENT 1351
+#define IDS_VARIABLE_SORT_COORD_NAME 1352
+#define IDS_VARIABLE_SORT_COORD_COMMENT 1353
+#define IDS_VARIABLE_SORT_NAME_DESC 1354
+#define IDS_VARIABLE_SORT_COMMENT_DESC 1355
+#define IDS_VARIABLE_SORT_COORD_NAME_DESC 1356
+#define IDS_VARIABLE_SORT_COORD_COMMENT_DESC 1357
+
+// ---- input overview
+
+#define IDD_INPUT_OVERVIEW 4023
+#define IDC_INPOVER_COLUMNS 3053
+#define IDC_INPOVER_LIST 3061
+#define IDC_INPOVER_PERIOD 3066
+#define IDC_INPOVER_SORT 3067
+#define IDC_INPOVER_PERIOD_LABEL 3068
+#define IDC_INPOVER_SORT_LABEL 3069
+#define IDC_INPOVER_OUTPUT 3074
+#define IDC_INPOVER_SCOPE 3076
+#define IDC_INPOVER_AT_ONCE 3079
+#define IDC_INPOVER_APPLY 3081
+#define IDC_INPOVER_DISCARD 3082
+#define IDC_INPOVER_COLUMNS_LABEL 3084
+#define IDC_INPOVER_SCOPE_LABEL 3086
+#define IDC_INPOVER_OUTPUT_LABEL 3089
+// The scopes of the output: all, selected and visible rows.
+#define IDS_INPOVER_SCOPE_ALL 1370
+#define IDS_INPOVER_SCOPE_SELECTED 1371
+#define IDS_INPOVER_SCOPE_VISIBLE 1372
+// The output choices, separated by '|': clipboard, file, printer.
+#define IDS_INPOVER_OUTPUT_CHOICES 1390
+// Asked before a long sort; %s is the order's name.
+#define IDS_INPOVER_SORT_QUESTION 1391
+// Lists the variables whose queued values were refused or not taken; %s is the list.
+#define IDS_INPOVER_APPLY_FAILED 1392
+
+// ---- the input overview's columns dialog
+
+#define IDD_INPUT_OVERVIEW_COLUMNS 4026
+#define IDC_INPCOL_HIDDEN 3070
+#define IDC_INPCOL_SHOWN 3071
+#define IDC_INPCOL_ADD 3055
+#define IDC_INPCOL_REMOVE 3063
+#define IDC_INPCOL_UP 3072
+#define IDC_INPCOL_DOWN 3075
+
+// ---- the input overview's sort dialog
+
+#define IDD_INPUT_OVERVIEW_SORT 4037
+#define IDC_INPSORT_TEXT 3161
+// The output file: its initial name (the extension and the filter are the schedule test's,
+// 1380 and 1381) and the save dialog's title; 1299 tells of a file that cannot be opened.
+#define IDS_INPOVER_FILE_NAME 1382
+#define IDS_INPOVER_FILE_TITLE 1383

@@ -615,7 +615,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              EXPECT_TRUE(app->GetBitmapName(unusedBitmap).IsEmpty());
              EXPECT_TRUE(project->m_settingsChanged);
          }},
-        {"input overview", CMainFrame::kCmdInputOverview, nothing, nullptr, nothing},
         {"stored connect string", CMainFrame::kCmdStoredConnectString, nothing, runMode, nothing},
     };
     for (const auto& row : rows)

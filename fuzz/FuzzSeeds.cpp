@@ -6,6 +6,12 @@
 
 #include "korvo/model/ArchiveRecord.h"
 #include "korvo/project/CalendarDataFile.h"
+#include "korvo/project/GraphicLibraryFile.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/SetValue.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/screens/ScreenClasses.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/project/ProjectDocumentLinks.h"
@@ -50,6 +56,7 @@
 #include "platform/ui/WinApp.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -382,6 +389,35 @@ void ProjectFileSeeds()
     Seed("fuzz_calendar_file", "empty_set", FileBytes(folder + "/PLANT.KTD"));
 }
 
+void LibraryFileSeeds()
+{
+    // One group with a button item that uses a font, and an absent font slot.
+    CFontBitmapTables tables;
+    tables.AddDefaultFontAndBitmap();
+    LOGFONT font{};
+    font.lfHeight = -12;
+    std::strcpy(font.lfFaceName, "DejaVu Sans");
+    const int used = tables.AddFont(font);
+    std::strcpy(font.lfFaceName, "DejaVu Serif");
+    tables.SetFontUsed(tables.AddFont(font), FALSE);
+    CObArray libraries;
+    auto* library = new COneLib;
+    library->m_strName = "Pumps";
+    auto* item = new COneItem;
+    item->m_strName = "Pump";
+    auto* button = new CSetValue;
+    button->SetRect(RECT{0, 0, 40, 20});
+    button->m_caption = "Start";
+    button->m_nFont = static_cast<WORD>(used);
+    item->AddObject(button);
+    library->AddItem(item);
+    libraries.Add(library);
+    Seed("fuzz_library_file", "one_button",
+         Store([&](CArchive& ar) { WriteGraphicLibrary(ar, libraries, tables); }));
+    delete library;
+    tables.DeleteAll();
+}
+
 void RegistrySeeds()
 {
     HKEY key = nullptr;
@@ -605,6 +641,8 @@ int main(int argc, char** argv)
     ProcessModelSeeds();
     ArchiveRecordSeeds();
     ProjectFileSeeds();
+    RegisterScreenClasses();
+    LibraryFileSeeds();
     RegistrySeeds();
     ProfileSeeds();
     ResourceSeeds();

@@ -14,7 +14,8 @@
 # installation listening on <peer address>. Both layers prove the key of <key file> (64
 # hexadecimal digits). Level 0's password is "korvo-demo". The settings file has the run's
 # archive switches on (day archive file, values and events into the archive database) and
-# event lines going to the event log file; the installation's OPC server is registered. An
+# event lines going to the event log file, and names the demo's graphic library; the
+# installation's OPC server is registered. An
 # existing <folder> is emptied first.
 set -eu
 
@@ -134,3 +135,11 @@ set_bytes 4805 '\001\000'
 for offset in 4831 4843 4867 4885 4889; do
     set_bytes "$offset" '\001\000\000\000'
 done
+# The demo's graphic library, which the program loads at every start: its path in the
+# program's form (backslashes) in the 255-byte field at 4905, ended by a zero byte.
+if [ -f "$folder/demo/Demo.klb" ]; then
+    library=$(printf '%s' "$folder/demo/Demo.klb" | tr '/' '\\')
+    if [ "${#library}" -lt 255 ]; then
+        { printf '%s' "$library"; printf '\000'; } | dd of="$cof" bs=1 seek=4905 conv=notrunc status=none
+    fi
+fi

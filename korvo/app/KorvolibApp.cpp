@@ -9,6 +9,7 @@
 #include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveStores.h"
+#include "korvo/engineering/JoinDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvoMDIChildWnd.h"
 #include "korvo/screens/KorvolibView.h"
@@ -283,6 +284,7 @@ BOOL CKorvolibApp::InitInstance()
     m_addedFonts = 0;
     InstallProjectDocumentLinks(*frame, *this);
     InstallGraphicObjectLinks(*this, *frame);
+    InstallJoinDialogs();
 
     AddDefaultFontAndBitmap();
     // A project named on the command line takes the last project's place: the last one is not

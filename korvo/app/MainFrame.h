@@ -531,6 +531,20 @@ protected:
     void OnShowScriptError();
     // The dialog commands reached through FrameDialogs, and the effects of their OK.
     void OnDialogCommand(UINT id);
+public:
+    // The graphic library (MainFrameLibrary.cpp). LoadLibraryFile reads the file of
+    // m_graphicLibraryPath into m_libraryList (silently at start); with ask a file dialog
+    // chooses the file first, and after a load the item dialog and the settings file follow.
+    // InsertLibraryItem (command 1105) lets the user pick an item and inserts it into the active
+    // page window. Both do nothing on a project bound to the configuration database without
+    // its screens lock.
+    void LoadLibraryFile(BOOL ask);
+    void InsertLibraryItem();
+    // The item chosen last in the item dialog, which opens on it again; -1 after a load.
+    int m_lastLibrary = -1;
+    int m_lastLibraryItem = -1;
+
+protected:
     // The archive database settings sheet over the project's archive settings; OK writes them back.
     void EditArchiveSettings(CKorvolibDoc& document);
     // The program option sheet over a copy of the options; OK takes it back (MainFrameOptions.cpp).

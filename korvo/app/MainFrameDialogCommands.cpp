@@ -81,10 +81,10 @@ BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
     // the folders, time slices, script options, editor options, default sounds, background
-    // bitmaps, the scheduling dialog and the data server list have their own.
+    // bitmaps, the scheduling dialog, the data server list and the graphic library's two have
+    // their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
-        CMainFrame::kCmdInsertLibraryItem,   CMainFrame::kCmdLoadLibrary,
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
         CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
         CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
@@ -103,6 +103,16 @@ void CMainFrame::OnDialogCommand(UINT id)
 {
     if (!IsCommandAllowed(id))
         return;
+    if (id == kCmdLoadLibrary)
+    {
+        LoadLibraryFile(TRUE);
+        return;
+    }
+    if (id == kCmdInsertLibraryItem)
+    {
+        InsertLibraryItem();
+        return;
+    }
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
     if (id == kCmdBackgroundBitmaps)
     {

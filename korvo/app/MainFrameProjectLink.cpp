@@ -5,6 +5,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/OnePage.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -36,6 +37,12 @@ void CMainFrameProjectLink::CheckConfiguration(CKorvolibDoc& document)
 {
     // After a project was read: the checks bind what they can, nothing is listed.
     m_frame.RunConfigurationChecks(document, FALSE);
+}
+
+void CMainFrameProjectLink::GetOpenLibraryGroups(std::vector<COneLib*>& groups)
+{
+    for (int i = 0; i < m_frame.m_libraryList.GetSize(); ++i)
+        groups.push_back(static_cast<COneLib*>(m_frame.m_libraryList.GetAt(i)));
 }
 
 void CMainFrameProjectLink::NoteDataFileTransfer(BOOL read)

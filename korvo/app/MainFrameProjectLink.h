@@ -33,6 +33,8 @@ public:
     // is the one a removed page pulls back.
     void OnPageViewClosing(CView* view) override;
     int& CurrentPageIndex() override;
+    // The groups of the loaded graphic library, whose fonts and bitmaps a purge keeps.
+    void GetOpenLibraryGroups(std::vector<COneLib*>& groups) override;
 
 private:
     CMainFrame& m_frame;

@@ -123,7 +123,10 @@ void ShellServices::StopScriptEngine()
     CKorvolibApp::GetMathDLLs().ExitMathInstance();
 }
 
-void ShellServices::LoadGraphicLibrary(CMainFrame&, BOOL) {}
+void ShellServices::LoadGraphicLibrary(CMainFrame& frame, BOOL ask)
+{
+    frame.LoadLibraryFile(ask);
+}
 
 void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
 

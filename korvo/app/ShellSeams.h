@@ -39,7 +39,8 @@ public:
     virtual void StartScriptEngine();
     virtual void StopScriptEngine();
 
-    // The graphic object library for the object chooser; with ask a file dialog chooses it.
+    // The graphic library of the settings file (CMainFrame::LoadLibraryFile); with ask a file
+    // dialog chooses it.
     virtual void LoadGraphicLibrary(CMainFrame& frame, BOOL ask);
 
     // Searches the pages for objects (kind 1 to 5, mode bit 0 case-sensitive, bit 1 whole text).

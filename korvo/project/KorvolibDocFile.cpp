@@ -16,6 +16,7 @@
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/StoredLogFont.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/DrawPrimitives.h"
@@ -95,53 +96,6 @@ void StoreLogFont(CArchive& ar, const LOGFONT& font)
     ar << font.lfItalic << font.lfUnderline << font.lfStrikeOut << font.lfCharSet << font.lfOutPrecision
        << font.lfClipPrecision << font.lfQuality << font.lfPitchAndFamily;
     ar.Write(font.lfFaceName, LF_FACESIZE);
-}
-
-// A face name must end within its field and be UTF-8; anything else is damaged data.
-void CheckFaceName(CArchive& ar, const char* face)
-{
-    if (!std::memchr(face, 0, LF_FACESIZE))
-        AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    RequireStoredText(ar, CString(face));
-}
-
-LOGFONT LoadLogFont(CArchive& ar, int version, bool wide)
-{
-    LOGFONT font{};
-    if (version < 250)
-    {
-        LOGFONT16 old{};
-        ar >> old.lfHeight >> old.lfWidth >> old.lfEscapement >> old.lfOrientation >> old.lfWeight;
-        ar >> old.lfItalic >> old.lfUnderline >> old.lfStrikeOut >> old.lfCharSet >> old.lfOutPrecision >>
-            old.lfClipPrecision >> old.lfQuality >> old.lfPitchAndFamily;
-        ar.ReadExact(old.lfFaceName, sizeof old.lfFaceName);
-        if (!LogFont16ToLogFont(&old, &font))
-            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    }
-    else if (wide)
-    {
-        LOGFONTW w{};
-        ar >> w.lfHeight >> w.lfWidth >> w.lfEscapement >> w.lfOrientation >> w.lfWeight;
-        ar >> w.lfItalic >> w.lfUnderline >> w.lfStrikeOut >> w.lfCharSet >> w.lfOutPrecision >>
-            w.lfClipPrecision >> w.lfQuality >> w.lfPitchAndFamily;
-        for (auto& c : w.lfFaceName)
-        {
-            WORD unit = 0;
-            ar >> unit;
-            c = static_cast<std::remove_reference_t<decltype(c)>>(unit);
-        }
-        if (!LogFontWToLogFont(&w, &font))
-            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-    }
-    else
-    {
-        ar >> font.lfHeight >> font.lfWidth >> font.lfEscapement >> font.lfOrientation >> font.lfWeight;
-        ar >> font.lfItalic >> font.lfUnderline >> font.lfStrikeOut >> font.lfCharSet >>
-            font.lfOutPrecision >> font.lfClipPrecision >> font.lfQuality >> font.lfPitchAndFamily;
-        ar.ReadExact(font.lfFaceName, LF_FACESIZE);
-    }
-    CheckFaceName(ar, font.lfFaceName);
-    return font;
 }
 
 CString LoadText(CArchive& ar)
@@ -900,7 +854,7 @@ void LoadFonts(CArchive& ar, int v, DWORD count, CProjectContent& c, CFontBitmap
         WORD slot = CProjectContent::kAbsentNumber;
         if (present)
         {
-            const LOGFONT font = LoadLogFont(ar, v, wideFonts);
+            const LOGFONT font = LoadStoredLogFont(ar, v, wideFonts);
             if (tables)
                 slot = static_cast<WORD>(tables->AddFont(font));
             c.m_loadedFonts.push_back(std::make_unique<LOGFONT>(font));

@@ -32,3 +32,6 @@
 #define ID_SYSTEM_FILE_SAVE 1161
 #define ID_DATA_FILE_WRITE 1162
 #define ID_DATABASE_OPEN 1237
+// The file dialog that chooses the graphic library file: title and filter text.
+#define IDS_LIBRARY_FILE_TITLE 30348
+#define IDS_LIBRARY_FILE_FILTER 30349

@@ -73,3 +73,8 @@
 #define IDD_BROWSE_VARIABLES 665
 #define IDC_BROWSE_TREE 2597
 #define IDC_BROWSE_CLEAR 2599
+
+// ---- the item join dialog and the choice among objects under one point
+#define IDD_JOIN_ITEM 608
+#define IDD_SELECT_OBJECT 611
+#define IDC_SELECT_OBJECT_LIST 2128

@@ -5,13 +5,19 @@
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
+#include "korvo/objects/DynText.h"
+#include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/NewBar.h"
+#include "korvo/project/GraphicLibraryFile.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
+#include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/FileVersions.h"
 
+#include "platform/base/File.h"
 #include "platform/base/Path.h"
 #include "platform/ui/MessageBox.h"
 
@@ -87,4 +93,36 @@ TEST(DemoGeneratorTest, TheBuiltReportIsAsReadableAsTheProject)
         SCOPED_TRACE(name);
         EXPECT_EQ(std::filesystem::status(folder + "/" + name).permissions(), project);
     }
+}
+
+// The demo's graphic library reads as the main window reads it: the group "Plant" with the tank
+// (a level bar over its value text), the pump and the valve, in fonts of the tables.
+TEST(DemoGeneratorTest, TheDemoLibraryHoldsTheTankThePumpAndTheValve)
+{
+    CFontBitmapTables tables;
+    tables.AddDefaultFontAndBitmap();
+    CObArray libraries;
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(SystemPath(std::string(KORVO_DEMO_DIR) + "/Demo.klb"), CFile::modeRead));
+        CArchive ar(&file, CArchive::load);
+        EXPECT_EQ(ReadGraphicLibrary(ar, libraries, &tables), kGraphicLibraryVersion);
+    }
+    ASSERT_EQ(libraries.GetSize(), 1);
+    const auto* plant = static_cast<COneLib*>(libraries[0]);
+    EXPECT_EQ(plant->m_strName, "Plant");
+    ASSERT_EQ(plant->GetItemCount(), 3);
+    EXPECT_EQ(plant->GetItem(0)->m_strName, "Tank");
+    EXPECT_EQ(plant->GetItem(1)->m_strName, "Pump");
+    EXPECT_EQ(plant->GetItem(2)->m_strName, "Valve");
+    COneItem* tank = plant->GetItem(0);
+    ASSERT_EQ(tank->GetObjectCount(), 2);
+    EXPECT_NE(dynamic_cast<CVerticalBarNew*>(tank->GetObject(0)), nullptr);
+    auto* value = dynamic_cast<CDynText*>(tank->GetObject(1));
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(tables.GetFontLog(value->m_nFont), nullptr);
+    EXPECT_STREQ(tables.GetFontLog(value->m_nFont)->lfFaceName, "Arial");
+    for (int i = 0; i < libraries.GetSize(); ++i)
+        delete libraries[i];
+    tables.DeleteAll();
 }

@@ -546,7 +546,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
         };
     };
     const auto runMode = [&] { frame->m_runFlag = 1; };
-    const auto boundWithoutScreensLock = [&] { project->m_loadedFromDatabase = TRUE; };
     const auto withHits = [&] {
         frame->m_searchContinuable = TRUE;
         page->m_hitItems.Add(0);
@@ -574,14 +573,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
          [&] { project->m_layoutFileBlocked = TRUE; }, nothing},
         {"restore the layout after opening", CMainFrame::kCmdRestoreLayoutAfterOpen, nothing, nullptr,
          nothing},
-        {"insert a library item", CMainFrame::kCmdInsertLibraryItem,
-         [&] {
-             ASSERT_NE(OpenPage(0), nullptr);
-             if (frame->m_libraryList.GetSize() == 0)
-                 frame->m_libraryList.Add(new COneLib);
-         },
-         boundWithoutScreensLock, nothing},
-        {"load a library", CMainFrame::kCmdLoadLibrary, nothing, boundWithoutScreensLock, nothing},
         {"find objects", CMainFrame::kCmdFindObjects, nothing, levelWithout(18), nothing},
         {"next hit", CMainFrame::kCmdFindNextHit, withHits, [&] { frame->m_searchContinuable = FALSE; },
          nothing},

@@ -701,7 +701,7 @@ BOOL CGraphXY::ClipSegment(double x1, double y1, double x2, double y2, double wi
     {
         double t, x, y;
     };
-    Found found[2];
+    Found found[2]{};
     int count = 0;
     auto add = [&](double t, double x, double y) {
         for (int k = 0; k < count; ++k)

@@ -440,8 +440,10 @@ TEST_F(ArchiveOutageRunTest, EveryValueReachesTheDatabaseOnceThroughAnOutage)
     std::this_thread::sleep_for(12s);
     ASSERT_TRUE(Pg("restart")) << ReadText(m_cluster / "server.log");
     const std::string restarted = LocalTime();
-    // At the next retry the backup is replayed.
-    const bool replayed = WaitUntil(60s, [&] {
+    // At the next retry the backup is replayed. A steady plant may write nothing for a while,
+    // so the writer may notice the outage only at its health check, up to one retry interval
+    // (60 s) after the kill, and it retries one interval after noticing.
+    const bool replayed = WaitUntil(150s, [&] {
         return ReadText(ProgramFolder() / "korvo.log").find("The backup of values has been replayed") !=
                std::string::npos;
     });

@@ -9,6 +9,7 @@
 #include "korvorep/items/CalcValueDlg.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/NumberFormat.h"
+#include "korvorep/items/SecondVariable.h"
 #include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 
@@ -144,32 +145,9 @@ BOOL CCalcValue::BindVariables(const CPMakerNameMap& variables)
     return TRUE;
 }
 
-template <class Bind> void CCalcValue::BindSecond(Bind bind)
-{
-    CPMaker* const value = m_pVariable;
-    std::swap(m_strVarName, m_strVarName2);
-    std::swap(m_archiveId1, m_archiveId2);
-    try
-    {
-        bind();
-    }
-    catch (...)
-    {
-        std::swap(m_strVarName, m_strVarName2);
-        std::swap(m_archiveId1, m_archiveId2);
-        m_pVariable = value;
-        throw;
-    }
-    std::swap(m_strVarName, m_strVarName2);
-    std::swap(m_archiveId1, m_archiveId2);
-    m_pCondition = m_pVariable;
-    m_pVariable = value;
-}
-
 BOOL CCalcValue::AttachVariablesById(CPMakerIdMap& variables, const CPMakerConfMap& configured)
 {
-    CKisRect::AttachVariablesById(variables, configured);
-    BindSecond([&] { CKisRect::AttachVariablesById(variables, configured); });
+    AttachBothVariablesById(*this, m_pCondition, variables, configured);
     return TRUE;
 }
 
@@ -183,8 +161,7 @@ BOOL CCalcValue::AttachVariables(CPMakerNameMap& variables, const CPMakerConfMap
 BOOL CCalcValue::AttachVariablesQueued(CPMakerNameMap& variables, const CPMakerConfMap& configured,
                                        CPMakerReadList& readList)
 {
-    CKisRect::AttachVariablesQueued(variables, configured, readList);
-    BindSecond([&] { CKisRect::AttachVariablesQueued(variables, configured, readList); });
+    AttachBothVariablesQueued(*this, m_pCondition, variables, configured, readList);
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "korvorep/items/MomentText.h"
 #include "korvorep/items/NumberFormat.h"
 #include "korvorep/items/ScanValueDlg.h"
+#include "korvorep/items/SecondVariable.h"
 #include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/ValueForScan.h"
@@ -186,32 +187,9 @@ BOOL CScanValue::BindVariables(const CPMakerNameMap& variables)
     return TRUE;
 }
 
-template <class Bind> void CScanValue::BindTrigger(Bind bind)
-{
-    CPMaker* const own = m_pVariable;
-    std::swap(m_strVarName, m_strVarName2);
-    std::swap(m_archiveId1, m_archiveId2);
-    try
-    {
-        bind();
-    }
-    catch (...)
-    {
-        std::swap(m_strVarName, m_strVarName2);
-        std::swap(m_archiveId1, m_archiveId2);
-        m_pVariable = own;
-        throw;
-    }
-    std::swap(m_strVarName, m_strVarName2);
-    std::swap(m_archiveId1, m_archiveId2);
-    m_pTrigger = m_pVariable;
-    m_pVariable = own;
-}
-
 BOOL CScanValue::AttachVariablesById(CPMakerIdMap& variables, const CPMakerConfMap& configured)
 {
-    CKisRect::AttachVariablesById(variables, configured);
-    BindTrigger([&] { CKisRect::AttachVariablesById(variables, configured); });
+    AttachBothVariablesById(*this, m_pTrigger, variables, configured);
     return TRUE;
 }
 
@@ -224,8 +202,7 @@ BOOL CScanValue::AttachVariables(CPMakerNameMap& variables, const CPMakerConfMap
 BOOL CScanValue::AttachVariablesQueued(CPMakerNameMap& variables, const CPMakerConfMap& configured,
                                        CPMakerReadList& readList)
 {
-    CKisRect::AttachVariablesQueued(variables, configured, readList);
-    BindTrigger([&] { CKisRect::AttachVariablesQueued(variables, configured, readList); });
+    AttachBothVariablesQueued(*this, m_pTrigger, variables, configured, readList);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/GroupControls.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -56,17 +57,15 @@ BOOL CCaraPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     CCara& item = *m_pItem;
     const bool clicked = code == BN_CLICKED;
     const bool left = code == EN_KILLFOCUS;
+    BOOL changed = FALSE;
+    if (HandleGroupCommand(*this, {item.m_wGroup, item.m_groupMode, 2}, id, code, changed))
+    {
+        if (changed)
+            Refresh();
+        return TRUE;
+    }
     switch (id)
     {
-    case IDC_REP_GROUP: {
-        if (!left)
-            return TRUE;
-        BOOL read = FALSE;
-        const int group = static_cast<int>(GetDlgItemInt(IDC_REP_GROUP, &read, TRUE));
-        if (read)
-            item.m_wGroup = static_cast<WORD>(group < 0 ? 0 : group);
-        break;
-    }
     case IDC_REP_LINE_WIDTH: {
         if (!left)
             return TRUE;
@@ -75,12 +74,6 @@ BOOL CCaraPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         item.SetWidth(width);
         break;
     }
-    case IDC_REP_GROUP_MODE_FIRST:
-    case IDC_REP_GROUP_MODE_EVERY:
-        if (!clicked)
-            return TRUE;
-        item.m_groupMode = id == IDC_REP_GROUP_MODE_EVERY ? 1 : 0;
-        break;
     case IDC_REP_STYLE_SOLID:
     case IDC_REP_STYLE_DASH:
     case IDC_REP_STYLE_DOT:

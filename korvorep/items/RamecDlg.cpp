@@ -3,6 +3,7 @@
 #include "korvorep/items/RamecDlg.h"
 
 #include "korvorep/core/ItemServices.h"
+#include "korvorep/items/GroupControls.h"
 #include "korvorep/items/Ramec.h"
 
 #include "lang/KorvoRepResource.h"
@@ -54,6 +55,13 @@ BOOL CRamecDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     CRamec& item = *m_pItem;
     const bool clicked = code == BN_CLICKED;
     const bool left = code == EN_KILLFOCUS;
+    BOOL changed = FALSE;
+    if (HandleGroupCommand(*this, {item.m_wGroup, item.m_groupMode, 3}, id, code, changed))
+    {
+        if (changed)
+            Refresh();
+        return TRUE;
+    }
     switch (id)
     {
     case IDC_REP_LINE_WIDTH:
@@ -84,22 +92,6 @@ BOOL CRamecDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!clicked)
             return TRUE;
         PickColor(this, item.m_lineColour);
-        break;
-    case IDC_REP_GROUP: {
-        if (!left)
-            return TRUE;
-        BOOL read = FALSE;
-        const int group = static_cast<int>(GetDlgItemInt(IDC_REP_GROUP, &read, TRUE));
-        if (read)
-            item.m_wGroup = static_cast<WORD>(group < 0 ? 0 : group);
-        break;
-    }
-    case IDC_REP_GROUP_MODE_FIRST:
-    case IDC_REP_GROUP_MODE_EVERY:
-    case IDC_REP_GROUP_MODE_THIRD:
-        if (!clicked)
-            return TRUE;
-        item.m_groupMode = static_cast<WORD>(id - IDC_REP_GROUP_MODE_FIRST);
         break;
     default:
         return CProperDlg::OnCommand(wParam, lParam);

@@ -4,6 +4,7 @@
 
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/items/GroupControls.h"
+#include "korvorep/items/LineLookControls.h"
 #include "korvorep/items/Ramec.h"
 
 #include "lang/KorvoRepResource.h"
@@ -53,10 +54,11 @@ BOOL CRamecDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     CRamec& item = *m_pItem;
-    const bool clicked = code == BN_CLICKED;
     const bool left = code == EN_KILLFOCUS;
     BOOL changed = FALSE;
-    if (HandleGroupCommand(*this, {item.m_wGroup, item.m_groupMode, 3}, id, code, changed))
+    if (HandleGroupCommand(*this, {item.m_wGroup, item.m_groupMode, 3}, id, code, changed) ||
+        HandleLineLookCommand(*this, item.m_transparent, item.m_style, item.m_bkColour, item.m_lineColour, id,
+                              code, changed))
     {
         if (changed)
             Refresh();
@@ -68,30 +70,6 @@ BOOL CRamecDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!left)
             return TRUE;
         ReadClampedDlgWord(this, IDC_REP_LINE_WIDTH, item.m_width, FALSE, 1, CRamec::kMaxWidth);
-        break;
-    case IDC_REP_STYLE_SOLID:
-    case IDC_REP_STYLE_DASH:
-    case IDC_REP_STYLE_DOT:
-    case IDC_REP_STYLE_DASH_DOT:
-    case IDC_REP_STYLE_DASH_DOT_DOT:
-        if (!clicked)
-            return TRUE;
-        item.m_style = static_cast<WORD>(id - IDC_REP_STYLE_SOLID);
-        break;
-    case IDC_REP_TRANSPARENT:
-        if (!clicked)
-            return TRUE;
-        item.m_transparent = item.m_transparent ? 0 : 1;
-        break;
-    case IDC_REP_BK_COLOUR:
-        if (!clicked)
-            return TRUE;
-        PickColor(this, item.m_bkColour);
-        break;
-    case IDC_REP_TEXT_COLOUR:
-        if (!clicked)
-            return TRUE;
-        PickColor(this, item.m_lineColour);
         break;
     default:
         return CProperDlg::OnCommand(wParam, lParam);

@@ -403,12 +403,7 @@ void CCatchMult::GetRowText(CString& text, int row)
 
 void CCatchMult::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CCatchMult::EditProperties(CWnd* parent, int)

@@ -253,12 +253,7 @@ void CCounter::FormatValue(CString& text, int)
 
 void CCounter::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CCounter::EditProperties(CWnd* parent, int)

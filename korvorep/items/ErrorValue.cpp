@@ -304,10 +304,7 @@ void CErrorValue::Draw(CDC* dc, CView*, int divisor)
     CString caption;
     if (m_rowCount == 0)
         caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldText(*this, dc, divisor, caption);
 }
 
 BOOL CErrorValue::EditProperties(CWnd* parent, int)

@@ -303,12 +303,7 @@ void CFirstLastValue::FormatValue(CString& text) const
 
 void CFirstLastValue::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CFirstLastValue::EditProperties(CWnd* parent, int)

@@ -397,12 +397,7 @@ void CScanValue::GetRowText(CString& text, int)
 
 void CScanValue::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CScanValue::EditProperties(CWnd* parent, int)

@@ -11,6 +11,7 @@
 #include "korvorep/items/ScanValueDlg.h"
 #include "korvorep/items/SecondVariable.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/ValueForScan.h"
 
@@ -130,17 +131,9 @@ void CScanValue::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CScanValue*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_scanOpen = other->m_scanOpen;
     m_ready = other->m_ready;
     m_firstTest = other->m_firstTest;

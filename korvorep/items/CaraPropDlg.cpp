@@ -23,23 +23,9 @@ void CCaraPropDlg::UpdateControls()
     CCara& item = *m_pItem;
     SetDlgItemInt(IDC_REP_GROUP, static_cast<UINT>(static_cast<SHORT>(item.m_wGroup)), TRUE);
     SetDlgItemInt(IDC_REP_LINE_WIDTH, item.m_width, FALSE);
-    CheckDlgButton(IDC_REP_TRANSPARENT, item.m_transparent ? BST_CHECKED : BST_UNCHECKED);
     CheckRadioButton(IDC_REP_GROUP_MODE_FIRST, IDC_REP_GROUP_MODE_EVERY,
                      item.m_groupMode ? IDC_REP_GROUP_MODE_EVERY : IDC_REP_GROUP_MODE_FIRST);
-    for (int id = IDC_REP_STYLE_SOLID; id <= IDC_REP_STYLE_DASH_DOT_DOT; ++id)
-        CheckDlgButton(id, id - IDC_REP_STYLE_SOLID == item.m_style ? BST_CHECKED : BST_UNCHECKED);
-    // Wide pens draw solid: their style, gaps and gap colour mean nothing.
-    const BOOL thin = item.m_width < 2;
-    const BOOL styled = item.m_style != 0;
-    for (int id = IDC_REP_STYLE_SOLID; id <= IDC_REP_STYLE_DASH_DOT_DOT; ++id)
-    {
-        if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(thin);
-    }
-    if (CWnd* control = GetDlgItem(IDC_REP_TRANSPARENT))
-        control->EnableWindow(thin && styled);
-    if (CWnd* control = GetDlgItem(IDC_REP_BK_COLOUR))
-        control->EnableWindow(thin && styled && !item.m_transparent);
+    FillLineLookControls(*this, item.m_transparent, item.m_style, item.m_width);
 }
 
 void CCaraPropDlg::DrawPreview(CDC* dc, const RECT& pane)

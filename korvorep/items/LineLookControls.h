@@ -12,6 +12,10 @@
 
 class CWnd;
 
+// Shows the pen style and the transparent switch. Wide pens draw solid: their style, gaps and
+// gap colour mean nothing, so those controls are disabled for them.
+void FillLineLookControls(CWnd& dialog, int transparent, int style, int width);
+
 // TRUE when the command was one of these controls; `changed` then says whether the item changed
 // (a notification other than a click changes nothing). A colour button counts as a change
 // whether or not a colour was picked.

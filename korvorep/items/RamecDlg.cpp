@@ -22,24 +22,10 @@ void CRamecDlg::UpdateControls()
 {
     CRamec& item = *m_pItem;
     SetDlgItemInt(IDC_REP_LINE_WIDTH, item.m_width, FALSE);
-    for (int id = IDC_REP_STYLE_SOLID; id <= IDC_REP_STYLE_DASH_DOT_DOT; ++id)
-        CheckDlgButton(id, id - IDC_REP_STYLE_SOLID == item.m_style ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_REP_TRANSPARENT, item.m_transparent ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemInt(IDC_REP_GROUP, static_cast<UINT>(static_cast<SHORT>(item.m_wGroup)), TRUE);
     for (int id = IDC_REP_GROUP_MODE_FIRST; id <= IDC_REP_GROUP_MODE_THIRD; ++id)
         CheckDlgButton(id, id - IDC_REP_GROUP_MODE_FIRST == item.m_groupMode ? BST_CHECKED : BST_UNCHECKED);
-    // Wide pens draw solid: their style, gaps and gap colour mean nothing.
-    const BOOL thin = item.m_width < 2;
-    const BOOL styled = item.m_style != 0;
-    for (int id = IDC_REP_STYLE_SOLID; id <= IDC_REP_STYLE_DASH_DOT_DOT; ++id)
-    {
-        if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(thin);
-    }
-    if (CWnd* control = GetDlgItem(IDC_REP_TRANSPARENT))
-        control->EnableWindow(thin && styled);
-    if (CWnd* control = GetDlgItem(IDC_REP_BK_COLOUR))
-        control->EnableWindow(thin && styled && !item.m_transparent);
+    FillLineLookControls(*this, item.m_transparent, item.m_style, item.m_width);
 }
 
 void CRamecDlg::DrawPreview(CDC* dc, const RECT& pane)

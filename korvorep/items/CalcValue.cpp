@@ -9,7 +9,9 @@
 #include "korvorep/items/CalcValueDlg.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/NumberFormat.h"
+#include "korvorep/items/SecondVariable.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -93,17 +95,9 @@ void CCalcValue::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CCalcValue*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_resultKind = other->m_resultKind;
     m_cond.condition = other->m_cond.condition;
     m_cond.valueType = other->m_cond.valueType;
@@ -144,32 +138,9 @@ BOOL CCalcValue::BindVariables(const CPMakerNameMap& variables)
     return TRUE;
 }
 
-template <class Bind> void CCalcValue::BindSecond(Bind bind)
-{
-    CPMaker* const value = m_pVariable;
-    std::swap(m_strVarName, m_strVarName2);
-    std::swap(m_archiveId1, m_archiveId2);
-    try
-    {
-        bind();
-    }
-    catch (...)
-    {
-        std::swap(m_strVarName, m_strVarName2);
-        std::swap(m_archiveId1, m_archiveId2);
-        m_pVariable = value;
-        throw;
-    }
-    std::swap(m_strVarName, m_strVarName2);
-    std::swap(m_archiveId1, m_archiveId2);
-    m_pCondition = m_pVariable;
-    m_pVariable = value;
-}
-
 BOOL CCalcValue::AttachVariablesById(CPMakerIdMap& variables, const CPMakerConfMap& configured)
 {
-    CKisRect::AttachVariablesById(variables, configured);
-    BindSecond([&] { CKisRect::AttachVariablesById(variables, configured); });
+    AttachBothVariablesById(*this, m_pCondition, variables, configured);
     return TRUE;
 }
 
@@ -183,8 +154,7 @@ BOOL CCalcValue::AttachVariables(CPMakerNameMap& variables, const CPMakerConfMap
 BOOL CCalcValue::AttachVariablesQueued(CPMakerNameMap& variables, const CPMakerConfMap& configured,
                                        CPMakerReadList& readList)
 {
-    CKisRect::AttachVariablesQueued(variables, configured, readList);
-    BindSecond([&] { CKisRect::AttachVariablesQueued(variables, configured, readList); });
+    AttachBothVariablesQueued(*this, m_pCondition, variables, configured, readList);
     return TRUE;
 }
 
@@ -321,12 +291,7 @@ void CCalcValue::FormatValue(CString& text, int)
 
 void CCalcValue::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CCalcValue::EditProperties(CWnd* parent, int)

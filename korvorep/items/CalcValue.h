@@ -90,6 +90,4 @@ public:
 private:
     void TakeSample();
     const CCalcValue* ResultItem() const;
-    // Runs a binding of the base for the condition variable's name and slot.
-    template <class Bind> void BindSecond(Bind bind);
 };

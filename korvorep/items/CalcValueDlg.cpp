@@ -7,6 +7,7 @@
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/ConditionControls.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/VariableChoice.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -81,18 +82,8 @@ BOOL CCalcValueDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_CONDITION_VARIABLE: {
         if (code != BN_CLICKED)
             return TRUE;
-        ReportVariableChooser* chooser = GetReportVariableChooser();
-        const bool condition = id == IDC_REP_CONDITION_VARIABLE;
         // The chooser offers the variables for the field's selection target.
-        item.m_nVarSelector = condition ? 1 : 0;
-        CString name;
-        LONG archiveId = 0;
-        if (chooser && chooser->Choose(item, this, name, archiveId))
-        {
-            (condition ? item.m_strVarName2 : item.m_strVarName) = name;
-            (condition ? item.m_archiveId2 : item.m_archiveId1) = archiveId;
-        }
-        item.m_nVarSelector = 0;
+        ChooseItemVariable(*this, item, id == IDC_REP_CONDITION_VARIABLE);
         break;
     }
     case IDC_REP_RESULT_KIND: {

@@ -4,6 +4,8 @@
 
 #include "korvorep/core/ItemServices.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/GroupControls.h"
+#include "korvorep/items/LineLookControls.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -21,23 +23,9 @@ void CCaraPropDlg::UpdateControls()
     CCara& item = *m_pItem;
     SetDlgItemInt(IDC_REP_GROUP, static_cast<UINT>(static_cast<SHORT>(item.m_wGroup)), TRUE);
     SetDlgItemInt(IDC_REP_LINE_WIDTH, item.m_width, FALSE);
-    CheckDlgButton(IDC_REP_TRANSPARENT, item.m_transparent ? BST_CHECKED : BST_UNCHECKED);
     CheckRadioButton(IDC_REP_GROUP_MODE_FIRST, IDC_REP_GROUP_MODE_EVERY,
                      item.m_groupMode ? IDC_REP_GROUP_MODE_EVERY : IDC_REP_GROUP_MODE_FIRST);
-    for (int id = IDC_REP_STYLE_SOLID; id <= IDC_REP_STYLE_DASH_DOT_DOT; ++id)
-        CheckDlgButton(id, id - IDC_REP_STYLE_SOLID == item.m_style ? BST_CHECKED : BST_UNCHECKED);
-    // Wide pens draw solid: their style, gaps and gap colour mean nothing.
-    const BOOL thin = item.m_width < 2;
-    const BOOL styled = item.m_style != 0;
-    for (int id = IDC_REP_STYLE_SOLID; id <= IDC_REP_STYLE_DASH_DOT_DOT; ++id)
-    {
-        if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(thin);
-    }
-    if (CWnd* control = GetDlgItem(IDC_REP_TRANSPARENT))
-        control->EnableWindow(thin && styled);
-    if (CWnd* control = GetDlgItem(IDC_REP_BK_COLOUR))
-        control->EnableWindow(thin && styled && !item.m_transparent);
+    FillLineLookControls(*this, item.m_transparent, item.m_style, item.m_width);
 }
 
 void CCaraPropDlg::DrawPreview(CDC* dc, const RECT& pane)
@@ -54,19 +42,18 @@ BOOL CCaraPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     CCara& item = *m_pItem;
-    const bool clicked = code == BN_CLICKED;
     const bool left = code == EN_KILLFOCUS;
+    BOOL changed = FALSE;
+    if (HandleGroupCommand(*this, {item.m_wGroup, item.m_groupMode, 2}, id, code, changed) ||
+        HandleLineLookCommand(*this, item.m_transparent, item.m_style, item.m_bkColour, item.m_lineColour, id,
+                              code, changed))
+    {
+        if (changed)
+            Refresh();
+        return TRUE;
+    }
     switch (id)
     {
-    case IDC_REP_GROUP: {
-        if (!left)
-            return TRUE;
-        BOOL read = FALSE;
-        const int group = static_cast<int>(GetDlgItemInt(IDC_REP_GROUP, &read, TRUE));
-        if (read)
-            item.m_wGroup = static_cast<WORD>(group < 0 ? 0 : group);
-        break;
-    }
     case IDC_REP_LINE_WIDTH: {
         if (!left)
             return TRUE;
@@ -75,36 +62,6 @@ BOOL CCaraPropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         item.SetWidth(width);
         break;
     }
-    case IDC_REP_GROUP_MODE_FIRST:
-    case IDC_REP_GROUP_MODE_EVERY:
-        if (!clicked)
-            return TRUE;
-        item.m_groupMode = id == IDC_REP_GROUP_MODE_EVERY ? 1 : 0;
-        break;
-    case IDC_REP_STYLE_SOLID:
-    case IDC_REP_STYLE_DASH:
-    case IDC_REP_STYLE_DOT:
-    case IDC_REP_STYLE_DASH_DOT:
-    case IDC_REP_STYLE_DASH_DOT_DOT:
-        if (!clicked)
-            return TRUE;
-        item.m_style = static_cast<BYTE>(id - IDC_REP_STYLE_SOLID);
-        break;
-    case IDC_REP_TRANSPARENT:
-        if (!clicked)
-            return TRUE;
-        item.m_transparent = item.m_transparent ? 0 : 1;
-        break;
-    case IDC_REP_BK_COLOUR:
-        if (!clicked)
-            return TRUE;
-        PickColor(this, item.m_bkColour);
-        break;
-    case IDC_REP_TEXT_COLOUR:
-        if (!clicked)
-            return TRUE;
-        PickColor(this, item.m_lineColour);
-        break;
     default:
         return CProperDlg::OnCommand(wParam, lParam);
     }

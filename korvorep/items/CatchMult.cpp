@@ -11,6 +11,7 @@
 #include "korvorep/items/MomentText.h"
 #include "korvorep/items/NumberFormat.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 
 #include "korvo/util/StoredObjects.h"
 
@@ -124,17 +125,9 @@ void CCatchMult::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CCatchMult*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_logFont = other->m_logFont;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_valueType = other->m_valueType;
     m_decimals = other->m_decimals;
     m_outputMode = other->m_outputMode;
@@ -403,12 +396,7 @@ void CCatchMult::GetRowText(CString& text, int row)
 
 void CCatchMult::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CCatchMult::EditProperties(CWnd* parent, int)

@@ -8,6 +8,7 @@
 #include "korvorep/items/CatchTimeDlg.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -124,15 +125,7 @@ void CCatchTime::CopyFrom(const CKisRect* item)
     if (!other || other == this)
         return;
     CopyBaseFrom(other);
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
-    m_fontIndex = other->m_fontIndex;
+    CopyTextFieldLook(*this, *other);
     m_moments = other->m_moments;
     m_driven = other->m_driven;
     m_timeMode = other->m_timeMode;

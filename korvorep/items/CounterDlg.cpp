@@ -6,6 +6,7 @@
 #include "korvorep/items/ConditionControls.h"
 #include "korvorep/items/Counter.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/VariableChoice.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -72,14 +73,7 @@ BOOL CCounterDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_VARIABLE: {
         if (!clicked)
             return TRUE;
-        ReportVariableChooser* chooser = GetReportVariableChooser();
-        CString name;
-        LONG archiveId = 0;
-        if (chooser && chooser->Choose(item, this, name, archiveId))
-        {
-            item.m_strVarName = name;
-            item.m_archiveId1 = archiveId;
-        }
+        ChooseItemVariable(*this, item);
         break;
     }
     case IDC_REP_OUT_COUNT:

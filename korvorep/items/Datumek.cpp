@@ -6,6 +6,7 @@
 #include "korvorep/items/DatumekPropDlg.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -82,15 +83,7 @@ void CDatumek::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CDatumek*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
-    m_fontIndex = other->m_fontIndex;
+    CopyTextFieldLook(*this, *other);
     m_longDate = other->m_longDate;
     m_withSeconds = other->m_withSeconds;
     m_kind = other->m_kind;

@@ -9,6 +9,7 @@
 #include "korvorep/items/MessageFilter.h"
 #include "korvorep/items/MomentText.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "lang/KorvoRepResource.h"
@@ -135,15 +136,7 @@ void CErrorValue::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CErrorValue*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
-    m_fontIndex = other->m_fontIndex;
+    CopyTextFieldLook(*this, *other);
     m_outputMode = other->m_outputMode;
     m_rowCount = other->m_rowCount;
     m_selection = other->m_selection;
@@ -304,10 +297,7 @@ void CErrorValue::Draw(CDC* dc, CView*, int divisor)
     CString caption;
     if (m_rowCount == 0)
         caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldText(*this, dc, divisor, caption);
 }
 
 BOOL CErrorValue::EditProperties(CWnd* parent, int)

@@ -10,6 +10,7 @@
 #include "korvorep/items/ItemCondition.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -142,18 +143,10 @@ void CFirstLastValue::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CFirstLastValue*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
     m_fallingCounter = other->m_fallingCounter;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_selector = other->m_selector;
     m_outputMode = other->m_outputMode;
     m_firstTime = other->m_firstTime;
@@ -303,12 +296,7 @@ void CFirstLastValue::FormatValue(CString& text) const
 
 void CFirstLastValue::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CFirstLastValue::EditProperties(CWnd* parent, int)

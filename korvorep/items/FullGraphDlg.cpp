@@ -5,6 +5,7 @@
 #include "korvorep/core/VariableChooser.h"
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/GraphColorsDlg.h"
+#include "korvorep/items/VariableChoice.h"
 #include "korvorep/items/XAxisDlg.h"
 #include "korvorep/items/YAxisDlg.h"
 
@@ -110,15 +111,8 @@ BOOL CFullGraphDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         // The chooser starts on the current curve's variable.
         graph.m_strVarName = graph.m_curveNames[current];
-        ReportVariableChooser* chooser = GetReportVariableChooser();
-        CString name;
-        LONG archiveId = 0;
-        if (chooser && chooser->Choose(graph, this, name, archiveId))
-        {
-            graph.m_strVarName = name;
-            graph.m_archiveId1 = archiveId;
-            graph.m_curveNames[current] = name;
-        }
+        if (ChooseItemVariable(*this, graph))
+            graph.m_curveNames[current] = graph.m_strVarName;
         break;
     }
     case IDC_REP_GRAPH_COLOURS: {

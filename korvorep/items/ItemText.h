@@ -22,3 +22,18 @@ void DrawItemText(CDC* dc, const RECT& rect, const CString& text, int font, UINT
 // The DrawText format of a text cell: word break, no prefix, the horizontal alignment; a single
 // line also takes the vertical alignment (a wrapped text runs from the top).
 UINT TextCellFormat(WORD hAlign, WORD vAlign, BOOL singleLine);
+// A text field's text on one line in the field's font, colours and alignments.
+template <class Field> void DrawFieldText(const Field& field, CDC* dc, int divisor, const CString& text)
+{
+    DrawItemText(dc, DivideRect(field.m_rect, divisor), text, field.m_fontIndex,
+                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(field.m_hAlign) |
+                     VertAlignFormat(field.m_vAlign),
+                 field.m_textColour, field.m_bkColour, field.m_transparent);
+}
+// A text field's design view: the name of its type (the string of its type id).
+template <class Field> void DrawFieldCaption(const Field& field, CDC* dc, int divisor)
+{
+    CString caption;
+    caption.LoadString(Field::kTypeId);
+    DrawFieldText(field, dc, divisor, caption);
+}

@@ -9,6 +9,7 @@
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/MinMaxValueDlg.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -92,17 +93,9 @@ void CMinMaxValue::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CMinMaxValue*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_active = other->m_active;
     m_periodic = other->m_periodic;
     m_afterRows = other->m_afterRows;
@@ -444,12 +437,7 @@ void CMinMaxValue::GetRowText(CString& text, int row)
 
 void CMinMaxValue::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CMinMaxValue::EditProperties(CWnd* parent, int)

@@ -6,6 +6,7 @@
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/NoPagePropDlg.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 
 #include "korvo/util/DrawPrimitives.h"
 
@@ -69,15 +70,7 @@ void CNoPage::CopyFrom(const CKisRect* item)
     if (!other || other == this)
         return;
     m_shownNumber = other->m_shownNumber;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
-    m_fontIndex = other->m_fontIndex;
+    CopyTextFieldLook(*this, *other);
     CopyBaseFrom(other);
 }
 

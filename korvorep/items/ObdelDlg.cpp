@@ -3,6 +3,7 @@
 #include "korvorep/items/ObdelDlg.h"
 
 #include "korvorep/core/ItemServices.h"
+#include "korvorep/items/GroupControls.h"
 #include "korvorep/items/Obdel.h"
 
 #include "lang/KorvoRepResource.h"
@@ -72,6 +73,13 @@ BOOL CObdelDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         Refresh();
         return TRUE;
     }
+    BOOL changed = FALSE;
+    if (HandleGroupCommand(*this, {item.m_wGroup, item.m_groupMode, 3}, id, code, changed))
+    {
+        if (changed)
+            Refresh();
+        return TRUE;
+    }
     switch (id)
     {
     case IDC_REP_TRANSPARENT:
@@ -94,22 +102,6 @@ BOOL CObdelDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!clicked)
             return TRUE;
         PickColor(this, item.m_colour);
-        break;
-    case IDC_REP_GROUP: {
-        if (code != EN_KILLFOCUS)
-            return TRUE;
-        BOOL read = FALSE;
-        const int group = static_cast<int>(GetDlgItemInt(IDC_REP_GROUP, &read, TRUE));
-        if (read)
-            item.m_wGroup = static_cast<WORD>(group < 0 ? 0 : group);
-        break;
-    }
-    case IDC_REP_GROUP_MODE_FIRST:
-    case IDC_REP_GROUP_MODE_EVERY:
-    case IDC_REP_GROUP_MODE_THIRD:
-        if (!clicked)
-            return TRUE;
-        item.m_groupMode = static_cast<WORD>(id - IDC_REP_GROUP_MODE_FIRST);
         break;
     default:
         return CProperDlg::OnCommand(wParam, lParam);

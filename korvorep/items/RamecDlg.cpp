@@ -3,6 +3,8 @@
 #include "korvorep/items/RamecDlg.h"
 
 #include "korvorep/core/ItemServices.h"
+#include "korvorep/items/GroupControls.h"
+#include "korvorep/items/LineLookControls.h"
 #include "korvorep/items/Ramec.h"
 
 #include "lang/KorvoRepResource.h"
@@ -20,24 +22,10 @@ void CRamecDlg::UpdateControls()
 {
     CRamec& item = *m_pItem;
     SetDlgItemInt(IDC_REP_LINE_WIDTH, item.m_width, FALSE);
-    for (int id = IDC_REP_STYLE_SOLID; id <= IDC_REP_STYLE_DASH_DOT_DOT; ++id)
-        CheckDlgButton(id, id - IDC_REP_STYLE_SOLID == item.m_style ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_REP_TRANSPARENT, item.m_transparent ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemInt(IDC_REP_GROUP, static_cast<UINT>(static_cast<SHORT>(item.m_wGroup)), TRUE);
     for (int id = IDC_REP_GROUP_MODE_FIRST; id <= IDC_REP_GROUP_MODE_THIRD; ++id)
         CheckDlgButton(id, id - IDC_REP_GROUP_MODE_FIRST == item.m_groupMode ? BST_CHECKED : BST_UNCHECKED);
-    // Wide pens draw solid: their style, gaps and gap colour mean nothing.
-    const BOOL thin = item.m_width < 2;
-    const BOOL styled = item.m_style != 0;
-    for (int id = IDC_REP_STYLE_SOLID; id <= IDC_REP_STYLE_DASH_DOT_DOT; ++id)
-    {
-        if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(thin);
-    }
-    if (CWnd* control = GetDlgItem(IDC_REP_TRANSPARENT))
-        control->EnableWindow(thin && styled);
-    if (CWnd* control = GetDlgItem(IDC_REP_BK_COLOUR))
-        control->EnableWindow(thin && styled && !item.m_transparent);
+    FillLineLookControls(*this, item.m_transparent, item.m_style, item.m_width);
 }
 
 void CRamecDlg::DrawPreview(CDC* dc, const RECT& pane)
@@ -52,54 +40,22 @@ BOOL CRamecDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     CRamec& item = *m_pItem;
-    const bool clicked = code == BN_CLICKED;
     const bool left = code == EN_KILLFOCUS;
+    BOOL changed = FALSE;
+    if (HandleGroupCommand(*this, {item.m_wGroup, item.m_groupMode, 3}, id, code, changed) ||
+        HandleLineLookCommand(*this, item.m_transparent, item.m_style, item.m_bkColour, item.m_lineColour, id,
+                              code, changed))
+    {
+        if (changed)
+            Refresh();
+        return TRUE;
+    }
     switch (id)
     {
     case IDC_REP_LINE_WIDTH:
         if (!left)
             return TRUE;
         ReadClampedDlgWord(this, IDC_REP_LINE_WIDTH, item.m_width, FALSE, 1, CRamec::kMaxWidth);
-        break;
-    case IDC_REP_STYLE_SOLID:
-    case IDC_REP_STYLE_DASH:
-    case IDC_REP_STYLE_DOT:
-    case IDC_REP_STYLE_DASH_DOT:
-    case IDC_REP_STYLE_DASH_DOT_DOT:
-        if (!clicked)
-            return TRUE;
-        item.m_style = static_cast<WORD>(id - IDC_REP_STYLE_SOLID);
-        break;
-    case IDC_REP_TRANSPARENT:
-        if (!clicked)
-            return TRUE;
-        item.m_transparent = item.m_transparent ? 0 : 1;
-        break;
-    case IDC_REP_BK_COLOUR:
-        if (!clicked)
-            return TRUE;
-        PickColor(this, item.m_bkColour);
-        break;
-    case IDC_REP_TEXT_COLOUR:
-        if (!clicked)
-            return TRUE;
-        PickColor(this, item.m_lineColour);
-        break;
-    case IDC_REP_GROUP: {
-        if (!left)
-            return TRUE;
-        BOOL read = FALSE;
-        const int group = static_cast<int>(GetDlgItemInt(IDC_REP_GROUP, &read, TRUE));
-        if (read)
-            item.m_wGroup = static_cast<WORD>(group < 0 ? 0 : group);
-        break;
-    }
-    case IDC_REP_GROUP_MODE_FIRST:
-    case IDC_REP_GROUP_MODE_EVERY:
-    case IDC_REP_GROUP_MODE_THIRD:
-        if (!clicked)
-            return TRUE;
-        item.m_groupMode = static_cast<WORD>(id - IDC_REP_GROUP_MODE_FIRST);
         break;
     default:
         return CProperDlg::OnCommand(wParam, lParam);

@@ -9,7 +9,9 @@
 #include "korvorep/items/MomentText.h"
 #include "korvorep/items/NumberFormat.h"
 #include "korvorep/items/ScanValueDlg.h"
+#include "korvorep/items/SecondVariable.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/ValueForScan.h"
 
@@ -129,17 +131,9 @@ void CScanValue::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CScanValue*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_scanOpen = other->m_scanOpen;
     m_ready = other->m_ready;
     m_firstTest = other->m_firstTest;
@@ -186,32 +180,9 @@ BOOL CScanValue::BindVariables(const CPMakerNameMap& variables)
     return TRUE;
 }
 
-template <class Bind> void CScanValue::BindTrigger(Bind bind)
-{
-    CPMaker* const own = m_pVariable;
-    std::swap(m_strVarName, m_strVarName2);
-    std::swap(m_archiveId1, m_archiveId2);
-    try
-    {
-        bind();
-    }
-    catch (...)
-    {
-        std::swap(m_strVarName, m_strVarName2);
-        std::swap(m_archiveId1, m_archiveId2);
-        m_pVariable = own;
-        throw;
-    }
-    std::swap(m_strVarName, m_strVarName2);
-    std::swap(m_archiveId1, m_archiveId2);
-    m_pTrigger = m_pVariable;
-    m_pVariable = own;
-}
-
 BOOL CScanValue::AttachVariablesById(CPMakerIdMap& variables, const CPMakerConfMap& configured)
 {
-    CKisRect::AttachVariablesById(variables, configured);
-    BindTrigger([&] { CKisRect::AttachVariablesById(variables, configured); });
+    AttachBothVariablesById(*this, m_pTrigger, variables, configured);
     return TRUE;
 }
 
@@ -224,8 +195,7 @@ BOOL CScanValue::AttachVariables(CPMakerNameMap& variables, const CPMakerConfMap
 BOOL CScanValue::AttachVariablesQueued(CPMakerNameMap& variables, const CPMakerConfMap& configured,
                                        CPMakerReadList& readList)
 {
-    CKisRect::AttachVariablesQueued(variables, configured, readList);
-    BindTrigger([&] { CKisRect::AttachVariablesQueued(variables, configured, readList); });
+    AttachBothVariablesQueued(*this, m_pTrigger, variables, configured, readList);
     return TRUE;
 }
 
@@ -420,12 +390,7 @@ void CScanValue::GetRowText(CString& text, int)
 
 void CScanValue::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CScanValue::EditProperties(CWnd* parent, int)

@@ -102,6 +102,5 @@ public:
     CPMaker* m_pTrigger = nullptr;
 
 private:
-    template <class Bind> void BindTrigger(Bind bind);
     const CScanValue* ResultItem() const;
 };

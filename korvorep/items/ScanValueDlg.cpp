@@ -7,6 +7,7 @@
 #include "korvorep/items/NumberFormatControls.h"
 #include "korvorep/items/ScanValue.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/VariableChoice.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -115,18 +116,8 @@ BOOL CScanValueDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_CONDITION_VARIABLE: {
         if (!clicked)
             return TRUE;
-        ReportVariableChooser* chooser = GetReportVariableChooser();
-        const bool trigger = id == IDC_REP_CONDITION_VARIABLE;
         // The chooser edits the variable of the field's selection target.
-        item.m_nVarSelector = trigger ? 1 : 0;
-        CString name;
-        LONG archiveId = 0;
-        if (chooser && chooser->Choose(item, this, name, archiveId))
-        {
-            (trigger ? item.m_strVarName2 : item.m_strVarName) = name;
-            (trigger ? item.m_archiveId2 : item.m_archiveId1) = archiveId;
-        }
-        item.m_nVarSelector = 0;
+        ChooseItemVariable(*this, item, id == IDC_REP_CONDITION_VARIABLE);
         break;
     }
     case IDC_REP_LOWER_LIMIT:

@@ -3,6 +3,7 @@
 #include "korvorep/items/StaBitDlg.h"
 
 #include "korvorep/core/ItemServices.h"
+#include "korvorep/items/GroupControls.h"
 #include "korvorep/items/StaBit.h"
 
 #include "lang/KorvoRepResource.h"
@@ -42,6 +43,13 @@ BOOL CStaBitDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT code = HIWORD(wParam);
     CStaBit& item = *m_pItem;
     const bool clicked = code == BN_CLICKED;
+    BOOL changed = FALSE;
+    if (HandleGroupCommand(*this, {item.m_wGroup, item.m_groupMode, 2}, id, code, changed))
+    {
+        if (changed)
+            Refresh();
+        return TRUE;
+    }
     switch (id)
     {
     case IDC_REP_BITMAP_FILE: {
@@ -64,21 +72,6 @@ BOOL CStaBitDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!clicked)
             return TRUE;
         PickColor(this, item.m_bkColour);
-        break;
-    case IDC_REP_GROUP: {
-        if (code != EN_KILLFOCUS)
-            return TRUE;
-        BOOL read = FALSE;
-        const int group = static_cast<int>(GetDlgItemInt(IDC_REP_GROUP, &read, TRUE));
-        if (read)
-            item.m_wGroup = static_cast<WORD>(group < 0 ? 0 : group);
-        break;
-    }
-    case IDC_REP_GROUP_MODE_FIRST:
-    case IDC_REP_GROUP_MODE_EVERY:
-        if (!clicked)
-            return TRUE;
-        item.m_groupMode = id == IDC_REP_GROUP_MODE_EVERY ? 1 : 0;
         break;
     default:
         return CProperDlg::OnCommand(wParam, lParam);

@@ -6,6 +6,7 @@
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/SystemValuePropDlg.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -79,17 +80,9 @@ void CSystemValue::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CSystemValue*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_spareFlag = other->m_spareFlag;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_spareNumber = other->m_spareNumber;
-    m_fontIndex = other->m_fontIndex;
     m_shownFact = other->m_shownFact;
     m_fileNumber = other->m_fileNumber;
     m_intervalStart = other->m_intervalStart;

@@ -5,6 +5,7 @@
 #include "korvorep/core/StoredLogFont.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextPropDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
@@ -77,16 +78,8 @@ void CText::CopyFrom(const CKisRect* item)
         return;
     CopyBaseFrom(other);
     m_strText = other->m_strText;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_singleLine = other->m_singleLine;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
-    m_fontIndex = other->m_fontIndex;
     m_groupMode = other->m_groupMode;
 }
 

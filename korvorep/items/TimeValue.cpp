@@ -6,6 +6,7 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/TimeValuePropDlg.h"
 
@@ -112,17 +113,9 @@ void CTimeValue::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CTimeValue*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_showValue = other->m_showValue;
     m_timeKind = other->m_timeKind;
     m_stepNumber = other->m_stepNumber;

@@ -6,6 +6,7 @@
 #include "korvorep/core/VariableChooser.h"
 #include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/TimeValue.h"
+#include "korvorep/items/VariableChoice.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -152,14 +153,7 @@ BOOL CTimeValuePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_VARIABLE: {
         if (!clicked)
             return TRUE;
-        ReportVariableChooser* chooser = GetReportVariableChooser();
-        CString name;
-        LONG archiveId = 0;
-        if (chooser && chooser->Choose(item, this, name, archiveId))
-        {
-            item.m_strVarName = name;
-            item.m_archiveId1 = archiveId;
-        }
+        ChooseItemVariable(*this, item);
         break;
     }
     case IDC_REP_TIME_KIND_DAY:

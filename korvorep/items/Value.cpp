@@ -8,6 +8,7 @@
 #include "korvorep/items/ItemText.h"
 #include "korvorep/items/NumberFormat.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/ValuePropDlg.h"
 
@@ -112,17 +113,9 @@ void CValue::CopyFrom(const CKisRect* item)
     if (!other || other == this)
         return;
     CopyBaseFrom(other);
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_valueType = other->m_valueType;
     m_upperLimit = other->m_upperLimit;
     m_lowerLimit = other->m_lowerLimit;

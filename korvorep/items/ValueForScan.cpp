@@ -9,6 +9,7 @@
 #include "korvorep/items/MomentText.h"
 #include "korvorep/items/NumberFormat.h"
 #include "korvorep/items/TextFieldControls.h"
+#include "korvorep/items/TextFieldLook.h"
 #include "korvorep/items/TextFieldRecord.h"
 #include "korvorep/items/ValueForScanDlg.h"
 
@@ -95,17 +96,9 @@ void CValueForScan::CopyFrom(const CKisRect* item)
     const auto* other = dynamic_cast<const CValueForScan*>(item);
     if (!other || other == this)
         return;
-    m_textColour = other->m_textColour;
-    m_bkColour = other->m_bkColour;
-    m_transparent = other->m_transparent;
+    CopyTextFieldLook(*this, *other);
     m_altFormat = other->m_altFormat;
-    m_logFont = other->m_logFont;
-    m_hAlign = other->m_hAlign;
-    m_vAlign = other->m_vAlign;
-    m_fontHeight = other->m_fontHeight;
-    m_fontWidth = other->m_fontWidth;
     m_digits = other->m_digits;
-    m_fontIndex = other->m_fontIndex;
     m_drivenItems = other->m_drivenItems;
     m_outputMode = other->m_outputMode;
     m_offset = other->m_offset;
@@ -232,12 +225,7 @@ void CValueForScan::GetRowText(CString& text, int)
 
 void CValueForScan::Draw(CDC* dc, CView*, int divisor)
 {
-    CString caption;
-    caption.LoadString(kTypeId);
-    DrawItemText(dc, DivideRect(m_rect, divisor), caption, m_fontIndex,
-                 DT_SINGLELINE | DT_WORDBREAK | DT_NOPREFIX | HorzAlignFormat(m_hAlign) |
-                     VertAlignFormat(m_vAlign),
-                 m_textColour, m_bkColour, m_transparent);
+    DrawFieldCaption(*this, dc, divisor);
 }
 
 BOOL CValueForScan::EditProperties(CWnd* parent, int)

@@ -7,6 +7,7 @@
 #include "korvorep/items/NumberFormatControls.h"
 #include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/ValueForScan.h"
+#include "korvorep/items/VariableChoice.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -73,14 +74,7 @@ BOOL CValueForScanDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_VARIABLE: {
         if (!clicked)
             return TRUE;
-        ReportVariableChooser* chooser = GetReportVariableChooser();
-        CString name;
-        LONG archiveId = 0;
-        if (chooser && chooser->Choose(item, this, name, archiveId))
-        {
-            item.m_strVarName = name;
-            item.m_archiveId1 = archiveId;
-        }
+        ChooseItemVariable(*this, item);
         break;
     }
     case IDC_REP_SCAN_OFFSET: {

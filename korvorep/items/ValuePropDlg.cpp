@@ -7,6 +7,7 @@
 #include "korvorep/core/VariableChooser.h"
 #include "korvorep/items/TextFieldControls.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/VariableChoice.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -106,14 +107,7 @@ BOOL CValuePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_REP_VARIABLE: {
         if (!clicked)
             return TRUE;
-        ReportVariableChooser* chooser = GetReportVariableChooser();
-        CString name;
-        LONG archiveId = 0;
-        if (chooser && chooser->Choose(item, this, name, archiveId))
-        {
-            item.m_strVarName = name;
-            item.m_archiveId1 = archiveId;
-        }
+        ChooseItemVariable(*this, item);
         break;
     }
     default:

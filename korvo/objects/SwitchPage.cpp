@@ -26,15 +26,9 @@ constexpr WORD kInlineNumber = 0xFFFF;
 constexpr int kHitMargin = 5;
 } // namespace
 
-CSwitchPage::CSwitchPage()
-{
-    m_captions.Add(CString());
-    m_textColors.Add(0);
-    m_faceWords.Add(kDefaultFaceWord);
-    m_bitmaps.Add(0);
-}
+CSwitchPage::CSwitchPage() : CFaceButton(kStoredFlags) {}
 
-CSwitchPage::CSwitchPage(const CSwitchPage& other) : CKisRect(other)
+CSwitchPage::CSwitchPage(const CSwitchPage& other) : CFaceButton(other)
 {
     CopySettings(other);
 }
@@ -43,15 +37,8 @@ void CSwitchPage::CopySettings(const CSwitchPage& other)
 {
     if (&other == this)
         return;
-    m_captions.Copy(other.m_captions);
-    m_textColors.Copy(other.m_textColors);
-    m_faceWords.Copy(other.m_faceWords);
-    m_bitmaps.Copy(other.m_bitmaps);
-    m_nFlags = other.m_nFlags;
+    CopyFaceSettings(other);
     m_targetName = other.m_targetName;
-    m_nFontHeight = other.m_nFontHeight;
-    m_nFontWidth = other.m_nFontWidth;
-    m_nFont = other.m_nFont;
 }
 
 // ---- Stored form ----
@@ -153,21 +140,8 @@ void CSwitchPage::LoadLayout234(CArchive& ar, int version, CStringArray& bitmapN
 
 void CSwitchPage::SetTwoLooks(BOOL two)
 {
-    if (two == HasTwoLooks())
-        return;
-    if (two)
-    {
-        m_captions.Add(CString(m_captions.GetAt(0)));
-        m_textColors.Add(m_textColors.GetAt(0));
-        m_faceWords.Add(m_faceWords.GetAt(0));
-        m_bitmaps.Add(m_bitmaps.GetAt(0));
-        return;
-    }
-    m_captions.SetSize(1);
-    m_textColors.SetSize(1);
-    m_faceWords.SetSize(1);
-    m_bitmaps.SetSize(1);
-    m_nFlags &= static_cast<BYTE>(~kPressed);
+    if (two != HasTwoLooks())
+        SetReleasedAndPressedLooks(two);
 }
 
 // ---- Copies ----
@@ -189,28 +163,11 @@ CKisRect* CSwitchPage::Clone() const
 
 ButtonFace CSwitchPage::GetFace(int look) const
 {
-    ButtonFace face;
-    face.word = m_faceWords.GetAt(look);
-    face.textColor = m_textColors.GetAt(look);
-    face.bitmap = m_bitmaps.GetAt(look);
-    face.font = m_nFont;
-    face.caption = m_captions.GetAt(look);
-    face.pressed = IsPressed();
-    face.framed = (m_nFlags & kButtonFrame) != 0;
+    ButtonFace face = LookFace(look, kButtonFrame);
     // A switch keeps its bitmap in place and shows no value.
     face.bitmapFollowsPress = FALSE;
     face.invalid = FALSE;
     return face;
-}
-
-void CSwitchPage::Draw(CDC* dc, const POINT* origin, const POINT*, float)
-{
-    if (!dc || m_textColors.GetSize() == 0)
-        return;
-    RECT r = m_rect;
-    if (origin)
-        ::OffsetRect(&r, origin->x, origin->y);
-    DrawButtonFace(dc, r, GetFace(GetCurrentLook()));
 }
 
 // ---- Operator input ----
@@ -280,45 +237,6 @@ void CSwitchPage::SetTargetPage(COnePage* page)
 const char* CSwitchPage::GetTargetName()
 {
     return m_targetName.GetString();
-}
-
-// ---- Fonts and bitmaps ----
-
-int CSwitchPage::GetBitmapCount() const
-{
-    return m_bitmaps.GetSize();
-}
-
-int CSwitchPage::GetFontCount() const
-{
-    return 1;
-}
-
-void CSwitchPage::SetFont(int, WORD number)
-{
-    m_nFont = number;
-}
-
-void CSwitchPage::SetBitmap(int index, WORD number)
-{
-    if (index >= 0 && index < m_bitmaps.GetSize())
-        m_bitmaps.SetAt(index, number);
-}
-
-WORD CSwitchPage::GetFont(int) const
-{
-    return m_nFont;
-}
-
-WORD CSwitchPage::GetBitmap(int index) const
-{
-    return index >= 0 && index < m_bitmaps.GetSize() ? m_bitmaps.GetAt(index) : 0;
-}
-
-void CSwitchPage::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
-{
-    LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
-                   (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
 }
 
 // ---- Properties ----

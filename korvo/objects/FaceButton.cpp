@@ -3,6 +3,11 @@
 
 #include "platform/base/Rect.h"
 
+namespace
+{
+constexpr int kHitMargin = 5;
+} // namespace
+
 CFaceButton::CFaceButton(BYTE flags) : m_nFlags(flags)
 {
     m_captions.Add(CString());
@@ -106,4 +111,31 @@ void CFaceButton::Layout(const DESIGNRECT& containerDesign, const RECT& containe
 {
     LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
                    (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
+}
+
+// ---- Operator input ----
+
+BOOL CFaceButton::IsOperable()
+{
+    return TRUE;
+}
+
+BOOL CFaceButton::MouseHit(int x, int y)
+{
+    const LONGLONG px = x;
+    const LONGLONG py = y;
+    const bool inside = px >= static_cast<LONGLONG>(m_rect.left) - kHitMargin &&
+                        px <= static_cast<LONGLONG>(m_rect.right) + kHitMargin &&
+                        py >= static_cast<LONGLONG>(m_rect.top) - kHitMargin &&
+                        py <= static_cast<LONGLONG>(m_rect.bottom) + kHitMargin;
+    if (inside)
+        m_nFlags |= kPressed;
+    else
+        m_nFlags &= static_cast<BYTE>(~kPressed);
+    return inside ? TRUE : FALSE;
+}
+
+void CFaceButton::OnRelease(int, int)
+{
+    m_nFlags &= static_cast<BYTE>(~kPressed);
 }

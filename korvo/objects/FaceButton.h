@@ -30,6 +30,10 @@ public:
     WORD GetFont(int index) const override;
     WORD GetBitmap(int index) const override;
     void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect) override;
+    BOOL IsOperable() override;
+    // Pressed within 5 pixels around the screen rectangle.
+    BOOL MouseHit(int x, int y) override;
+    void OnRelease(int x, int y) override;
 
     BOOL IsPressed() const { return (m_nFlags & kPressed) != 0; }
     virtual int GetLookCount() const = 0;

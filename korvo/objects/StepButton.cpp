@@ -28,7 +28,6 @@ constexpr int kFirstBitmapIdsVersion = 248;   // bitmaps by number only, no file
 constexpr int kFirstNamesVersion = 251;       // the variable names of the object itself
 
 constexpr WORD kInlineNumber = 0xFFFF;
-constexpr int kHitMargin = 5;
 
 // Keeps the entries of `looks` in that order.
 template <class Array> void KeepLooks(Array& array, const std::vector<int>& looks)
@@ -330,26 +329,6 @@ ButtonFace CStepButton::GetFace(int look) const
 
 // ---- Operator input ----
 
-BOOL CStepButton::IsOperable()
-{
-    return TRUE;
-}
-
-BOOL CStepButton::MouseHit(int x, int y)
-{
-    const LONGLONG px = x;
-    const LONGLONG py = y;
-    const bool inside = px >= static_cast<LONGLONG>(m_rect.left) - kHitMargin &&
-                        px <= static_cast<LONGLONG>(m_rect.right) + kHitMargin &&
-                        py >= static_cast<LONGLONG>(m_rect.top) - kHitMargin &&
-                        py <= static_cast<LONGLONG>(m_rect.bottom) + kHitMargin;
-    if (inside)
-        m_nFlags |= kPressed;
-    else
-        m_nFlags &= static_cast<BYTE>(~kPressed);
-    return inside ? TRUE : FALSE;
-}
-
 void CStepButton::Step(BOOL up)
 {
     m_nState = NextState(up);
@@ -368,11 +347,6 @@ void CStepButton::OnClick2(int, int)
 {
     m_nFlags |= kShiftPressed;
     Step((m_nFlags & kStepUp) == 0);
-}
-
-void CStepButton::OnRelease(int, int)
-{
-    m_nFlags &= static_cast<BYTE>(~kPressed);
 }
 
 void CStepButton::OnRelease2(int, int)

@@ -50,12 +50,8 @@ public:
     void CopyFrom(const CKisRect* other) override;
     // A copy whose variables are not bound.
     CKisRect* Clone() const override;
-    BOOL IsOperable() override;
-    // Pressed within 5 pixels around the screen rectangle.
-    BOOL MouseHit(int x, int y) override;
     // One step the ordinary way; with Shift (OnClick2) the other way.
     void OnClick(int x, int y) override;
-    void OnRelease(int x, int y) override;
     void OnClick2(int x, int y) override;
     void OnRelease2(int x, int y) override;
     int EditProperties(CWnd* parent, int mode) override;

@@ -23,7 +23,6 @@ constexpr int kFirstArrayFieldsVersion = 235; // arrays in their own forms, not 
 constexpr int kFirstBitmapIdsVersion = 248;   // bitmaps by number only, no file name list
 
 constexpr WORD kInlineNumber = 0xFFFF;
-constexpr int kHitMargin = 5;
 } // namespace
 
 CSwitchPage::CSwitchPage() : CFaceButton(kStoredFlags) {}
@@ -177,39 +176,14 @@ BOOL CSwitchPage::IsDynamic()
     return FALSE;
 }
 
-BOOL CSwitchPage::IsOperable()
-{
-    return TRUE;
-}
-
 int CSwitchPage::GetCursorId(POINT)
 {
     return kCursorId;
 }
 
-BOOL CSwitchPage::MouseHit(int x, int y)
-{
-    const LONGLONG px = x;
-    const LONGLONG py = y;
-    const bool inside = px >= static_cast<LONGLONG>(m_rect.left) - kHitMargin &&
-                        px <= static_cast<LONGLONG>(m_rect.right) + kHitMargin &&
-                        py >= static_cast<LONGLONG>(m_rect.top) - kHitMargin &&
-                        py <= static_cast<LONGLONG>(m_rect.bottom) + kHitMargin;
-    if (inside)
-        m_nFlags |= kPressed;
-    else
-        m_nFlags &= static_cast<BYTE>(~kPressed);
-    return inside ? TRUE : FALSE;
-}
-
 void CSwitchPage::OnClick(int, int)
 {
     m_nFlags |= kPressed;
-}
-
-void CSwitchPage::OnRelease(int, int)
-{
-    m_nFlags &= static_cast<BYTE>(~kPressed);
 }
 
 BOOL CSwitchPage::Refresh()

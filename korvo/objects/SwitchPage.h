@@ -35,12 +35,8 @@ public:
     // A copy without the resolved target page.
     CKisRect* Clone() const override;
     BOOL IsDynamic() override;
-    BOOL IsOperable() override;
     int GetCursorId(POINT point) override;
-    // Pressed within 5 pixels around the screen rectangle.
-    BOOL MouseHit(int x, int y) override;
     void OnClick(int x, int y) override;
-    void OnRelease(int x, int y) override;
     int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
     BOOL Refresh() override;

@@ -20,7 +20,6 @@ IMPLEMENT_SERIAL_EXPLICIT(CSwitchTemplate, CKisRect, 0)
 namespace
 {
 constexpr int kFirstTextsVersion = 308; // the texts for the template's text objects
-constexpr int kHitMargin = 5;
 } // namespace
 
 CSwitchTemplate::CSwitchTemplate() : CFaceButton(kDefaultFlags)
@@ -219,39 +218,14 @@ ButtonFace CSwitchTemplate::GetFace(int look) const
 
 // ---- Operator input ----
 
-BOOL CSwitchTemplate::IsOperable()
-{
-    return TRUE;
-}
-
 int CSwitchTemplate::GetCursorId(POINT)
 {
     return kCursorId;
 }
 
-BOOL CSwitchTemplate::MouseHit(int x, int y)
-{
-    const LONGLONG px = x;
-    const LONGLONG py = y;
-    const bool inside = px >= static_cast<LONGLONG>(m_rect.left) - kHitMargin &&
-                        px <= static_cast<LONGLONG>(m_rect.right) + kHitMargin &&
-                        py >= static_cast<LONGLONG>(m_rect.top) - kHitMargin &&
-                        py <= static_cast<LONGLONG>(m_rect.bottom) + kHitMargin;
-    if (inside)
-        m_nFlags |= kPressed;
-    else
-        m_nFlags &= static_cast<BYTE>(~kPressed);
-    return inside ? TRUE : FALSE;
-}
-
 void CSwitchTemplate::OnClick(int, int)
 {
     m_nFlags |= kPressed;
-}
-
-void CSwitchTemplate::OnRelease(int, int)
-{
-    m_nFlags &= static_cast<BYTE>(~kPressed);
 }
 
 BOOL CSwitchTemplate::Refresh()

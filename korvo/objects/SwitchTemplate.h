@@ -50,12 +50,8 @@ public:
     void FillVarNames(CComboBox* combo) override;
     void CopyFrom(const CKisRect* other) override;
     CKisRect* Clone() const override;
-    BOOL IsOperable() override;
     int GetCursorId(POINT point) override;
-    // Pressed within 5 pixels around the screen rectangle.
-    BOOL MouseHit(int x, int y) override;
     void OnClick(int x, int y) override;
-    void OnRelease(int x, int y) override;
     // The property dialog on a clone; on OK the switch takes it.
     int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;

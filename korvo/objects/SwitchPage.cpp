@@ -25,9 +25,9 @@ constexpr int kFirstBitmapIdsVersion = 248;   // bitmaps by number only, no file
 constexpr WORD kInlineNumber = 0xFFFF;
 } // namespace
 
-CSwitchPage::CSwitchPage() : CFaceButton(kStoredFlags) {}
+CSwitchPage::CSwitchPage() : CSwitchButton(kStoredFlags) {}
 
-CSwitchPage::CSwitchPage(const CSwitchPage& other) : CFaceButton(other)
+CSwitchPage::CSwitchPage(const CSwitchPage& other) : CSwitchButton(other)
 {
     CopySettings(other);
 }
@@ -135,14 +135,6 @@ void CSwitchPage::LoadLayout234(CArchive& ar, int version, CStringArray& bitmapN
     ar >> m_nFlags;
 }
 
-// ---- Looks ----
-
-void CSwitchPage::SetTwoLooks(BOOL two)
-{
-    if (two != HasTwoLooks())
-        SetReleasedAndPressedLooks(two);
-}
-
 // ---- Copies ----
 
 void CSwitchPage::CopyFrom(const CKisRect* other)
@@ -158,59 +150,11 @@ CKisRect* CSwitchPage::Clone() const
     return new CSwitchPage(*this);
 }
 
-// ---- Drawing ----
-
-ButtonFace CSwitchPage::GetFace(int look) const
-{
-    ButtonFace face = LookFace(look, kButtonFrame);
-    // A switch keeps its bitmap in place and shows no value.
-    face.bitmapFollowsPress = FALSE;
-    face.invalid = FALSE;
-    return face;
-}
-
 // ---- Operator input ----
 
 BOOL CSwitchPage::IsDynamic()
 {
     return FALSE;
-}
-
-int CSwitchPage::GetCursorId(POINT)
-{
-    return kCursorId;
-}
-
-void CSwitchPage::OnClick(int, int)
-{
-    m_nFlags |= kPressed;
-}
-
-BOOL CSwitchPage::Refresh()
-{
-    return FALSE;
-}
-
-void CSwitchPage::AfterLoad() {}
-
-BOOL CSwitchPage::IsPageSwitch()
-{
-    return TRUE;
-}
-
-COnePage* CSwitchPage::GetTargetPage()
-{
-    return m_pTargetPage;
-}
-
-void CSwitchPage::SetTargetPage(COnePage* page)
-{
-    m_pTargetPage = page;
-}
-
-const char* CSwitchPage::GetTargetName()
-{
-    return m_targetName.GetString();
 }
 
 // ---- Properties ----

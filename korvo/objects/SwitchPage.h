@@ -4,22 +4,18 @@
 // pressed look.
 #pragma once
 
-#include "korvo/objects/FaceButton.h"
+#include "korvo/objects/SwitchButton.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 #include "platform/ui/Gdi.h"
 
-class CSwitchPage : public CFaceButton
+class CSwitchPage : public CSwitchButton
 {
     DECLARE_SERIAL(CSwitchPage)
 public:
     static constexpr int kTypeId = 2023;
-    // Flags.
-    static constexpr BYTE kButtonFrame = 0x04;
     static constexpr BYTE kStoredFlags = 0x07;
-    // The application's cursor over a switch.
-    static constexpr int kCursorId = 4;
 
     // One grey look with a frame, no target.
     CSwitchPage();
@@ -35,31 +31,13 @@ public:
     // A copy without the resolved target page.
     CKisRect* Clone() const override;
     BOOL IsDynamic() override;
-    int GetCursorId(POINT point) override;
-    void OnClick(int x, int y) override;
     int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
-    BOOL Refresh() override;
-    void AfterLoad() override;
-    BOOL IsPageSwitch() override;
-    COnePage* GetTargetPage() override;
-    void SetTargetPage(COnePage* page) override;
-    const char* GetTargetName() override;
 
     // ---- Own operations ----
 
     // The looks, flags, target name and font; not the resolved target page.
     void CopySettings(const CSwitchPage& other);
-    BOOL HasTwoLooks() const { return m_textColors.GetSize() == 2; }
-    int GetLookCount() const override { return m_textColors.GetSize(); }
-    // Look 1 while pressed with two looks, else look 0.
-    int GetCurrentLook() const override { return HasTwoLooks() && IsPressed() ? 1 : 0; }
-    // Two looks (look 0 copied) or one (look 1 dropped).
-    void SetTwoLooks(BOOL two);
-    ButtonFace GetFace(int look) const override;
-
-    CString m_targetName;
-    COnePage* m_pTargetPage = nullptr; // run time, not owned
 
 private:
     void LoadLayout235(CArchive& ar, int version, CStringArray& bitmapNames, LOGFONT& inlineFont);

@@ -22,13 +22,13 @@ namespace
 constexpr int kFirstTextsVersion = 308; // the texts for the template's text objects
 } // namespace
 
-CSwitchTemplate::CSwitchTemplate() : CFaceButton(kDefaultFlags)
+CSwitchTemplate::CSwitchTemplate() : CSwitchButton(kDefaultFlags)
 {
     m_varNames.Add(CString());
     m_vars.assign(1, nullptr);
 }
 
-CSwitchTemplate::CSwitchTemplate(const CSwitchTemplate& other) : CFaceButton(other), CTemplateSwitchLists()
+CSwitchTemplate::CSwitchTemplate(const CSwitchTemplate& other) : CSwitchButton(other), CTemplateSwitchLists()
 {
     CopySettings(other);
     m_vars.assign(static_cast<size_t>(m_varNames.GetSize()), nullptr);
@@ -182,14 +182,6 @@ const char* CSwitchTemplate::GetTitleText() const
     return m_windowTitle.GetString();
 }
 
-// ---- Looks ----
-
-void CSwitchTemplate::SetTwoLooks(BOOL two)
-{
-    if (two != HasTwoLooks())
-        SetReleasedAndPressedLooks(two);
-}
-
 // ---- Copies ----
 
 void CSwitchTemplate::CopyFrom(const CKisRect* other)
@@ -205,40 +197,7 @@ CKisRect* CSwitchTemplate::Clone() const
     return new CSwitchTemplate(*this);
 }
 
-// ---- Drawing ----
-
-ButtonFace CSwitchTemplate::GetFace(int look) const
-{
-    ButtonFace face = LookFace(look, kButtonFrame);
-    // A switch keeps its bitmap in place and shows no value.
-    face.bitmapFollowsPress = FALSE;
-    face.invalid = FALSE;
-    return face;
-}
-
 // ---- Operator input ----
-
-int CSwitchTemplate::GetCursorId(POINT)
-{
-    return kCursorId;
-}
-
-void CSwitchTemplate::OnClick(int, int)
-{
-    m_nFlags |= kPressed;
-}
-
-BOOL CSwitchTemplate::Refresh()
-{
-    return FALSE;
-}
-
-void CSwitchTemplate::AfterLoad() {}
-
-BOOL CSwitchTemplate::IsPageSwitch()
-{
-    return TRUE;
-}
 
 BOOL CSwitchTemplate::IsTemplateSwitch()
 {
@@ -253,21 +212,6 @@ void CSwitchTemplate::ResetRuntimeState(COnePage*)
 BOOL CSwitchTemplate::IsEnabled()
 {
     return IsEnabledBy(GetVar(0));
-}
-
-COnePage* CSwitchTemplate::GetTargetPage()
-{
-    return m_pTargetPage;
-}
-
-void CSwitchTemplate::SetTargetPage(COnePage* page)
-{
-    m_pTargetPage = page;
-}
-
-const char* CSwitchTemplate::GetTargetName()
-{
-    return m_targetName.GetString();
 }
 
 int CSwitchTemplate::EditProperties(CWnd* parent, int mode)

@@ -5,7 +5,7 @@
 // look, or a released and a pressed look, as the page switch's.
 #pragma once
 
-#include "korvo/objects/FaceButton.h"
+#include "korvo/objects/SwitchButton.h"
 #include "korvo/objects/TemplateSwitchLists.h"
 
 #include "platform/base/Array.h"
@@ -14,16 +14,14 @@
 
 #include <vector>
 
-class CSwitchTemplate : public CFaceButton, public CTemplateSwitchLists
+class CSwitchTemplate : public CSwitchButton, public CTemplateSwitchLists
 {
     DECLARE_SERIAL(CSwitchTemplate)
 public:
     static constexpr int kTypeId = 2031;
     // Flags.
-    static constexpr BYTE kButtonFrame = 0x04;
     static constexpr BYTE kTitleFromCaption = 0x08; // the instance's title is caption 0
     static constexpr BYTE kDefaultFlags = 0x07;
-    static constexpr int kCursorId = 4;
 
     // One grey look with a frame, no target, only the enable slot.
     CSwitchTemplate();
@@ -50,21 +48,13 @@ public:
     void FillVarNames(CComboBox* combo) override;
     void CopyFrom(const CKisRect* other) override;
     CKisRect* Clone() const override;
-    int GetCursorId(POINT point) override;
-    void OnClick(int x, int y) override;
     // The property dialog on a clone; on OK the switch takes it.
     int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
-    BOOL Refresh() override;
-    void AfterLoad() override;
-    BOOL IsPageSwitch() override;
     BOOL IsTemplateSwitch() override;
     void ResetRuntimeState(COnePage* page) override;
     // Enabled without an enable variable; otherwise only while it is good and not zero.
     BOOL IsEnabled() override;
-    COnePage* GetTargetPage() override;
-    void SetTargetPage(COnePage* page) override;
-    const char* GetTargetName() override;
 
     // ---- The template's lists ----
 
@@ -85,14 +75,7 @@ public:
     // variables follow the names' count, the bound ones, the target page and the instance
     // are not taken.
     void CopySettings(const CSwitchTemplate& other);
-    BOOL HasTwoLooks() const { return m_textColors.GetSize() == 2; }
-    int GetLookCount() const override { return m_textColors.GetSize(); }
-    int GetCurrentLook() const override { return HasTwoLooks() && IsPressed() ? 1 : 0; }
-    // Two looks (look 0 copied) or one (look 1 dropped).
-    void SetTwoLooks(BOOL two);
-    ButtonFace GetFace(int look) const override;
 
-    CString m_targetName;
     CString m_windowTitle;
     CStringArray m_texts;
     CStringArray m_varNames;
@@ -100,5 +83,4 @@ public:
     // Run time.
     BYTE m_bInstanceOpen = 0;
     CWnd* m_pInstanceWindow = nullptr;
-    COnePage* m_pTargetPage = nullptr;
 };

@@ -1,11 +1,17 @@
 // The face buttons' shared looks, font and bitmaps.
 #include "korvo/objects/FaceButton.h"
 
+#include "korvo/objects/ObjectLinks.h"
+
+#include "platform/base/Archive.h"
 #include "platform/base/Rect.h"
+
+#include <algorithm>
 
 namespace
 {
 constexpr int kHitMargin = 5;
+constexpr WORD kInlineNumber = 0xFFFF; // the record names the bitmap or holds the font
 } // namespace
 
 CFaceButton::CFaceButton(BYTE flags) : m_nFlags(flags)
@@ -60,6 +66,29 @@ void CFaceButton::SetReleasedAndPressedLooks(BOOL two)
     m_faceWords.SetSize(1);
     m_bitmaps.SetSize(1);
     m_nFlags &= static_cast<BYTE>(~kPressed);
+}
+
+// ---- Stored form ----
+
+void CFaceButton::TakeStoredBitmapsAndFont(CArchive& ar, BOOL bitmapsByName, const CStringArray& bitmapNames,
+                                           const LOGFONT& inlineFont)
+{
+    if (bitmapsByName)
+    {
+        const int looks = m_bitmaps.GetSize();
+        const int named =
+            static_cast<int>(std::count(m_bitmaps.GetData(), m_bitmaps.GetData() + looks, kInlineNumber));
+        if (named > bitmapNames.GetSize())
+            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+        int next = 0;
+        for (int i = 0; i < looks; ++i)
+        {
+            if (m_bitmaps.GetAt(i) == kInlineNumber)
+                m_bitmaps.SetAt(i, static_cast<WORD>(AddDocBitmap(bitmapNames.GetAt(next++))));
+        }
+    }
+    if (m_nFont == kInlineNumber)
+        m_nFont = static_cast<WORD>(AddDocFont(inlineFont));
 }
 
 // ---- Drawing ----

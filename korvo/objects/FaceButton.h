@@ -62,4 +62,9 @@ protected:
     // For a released look with perhaps a pressed one: two looks (look 0 copied) or one (look 1
     // dropped, and the press with it).
     void SetReleasedAndPressedLooks(BOOL two);
+    // After reading a stored record: with bitmaps by name, each bitmap id 0xFFFF takes the next
+    // name of the list into the document's bitmaps (fewer names than that is a damaged record);
+    // a font id 0xFFFF takes the font stored in the record into the document's fonts.
+    void TakeStoredBitmapsAndFont(CArchive& ar, BOOL bitmapsByName, const CStringArray& bitmapNames,
+                                  const LOGFONT& inlineFont);
 };

@@ -102,22 +102,7 @@ void CStepButton::Serialize(CArchive& ar)
     RequireStoredTexts(ar, read.m_captions);
     RequireStoredTexts(ar, bitmapNames);
     read.m_nFlags &= kStoredFlags;
-    if (version < kFirstBitmapIdsVersion)
-    {
-        // Each bitmap kept by its file name takes the next name of the list.
-        const int named = static_cast<int>(
-            std::count(read.m_bitmaps.GetData(), read.m_bitmaps.GetData() + looks, kInlineNumber));
-        if (named > bitmapNames.GetSize())
-            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-        int next = 0;
-        for (int i = 0; i < looks; ++i)
-        {
-            if (read.m_bitmaps.GetAt(i) == kInlineNumber)
-                read.m_bitmaps.SetAt(i, static_cast<WORD>(AddDocBitmap(bitmapNames.GetAt(next++))));
-        }
-    }
-    if (read.m_nFont == kInlineNumber)
-        read.m_nFont = static_cast<WORD>(AddDocFont(inlineFont));
+    read.TakeStoredBitmapsAndFont(ar, version < kFirstBitmapIdsVersion, bitmapNames, inlineFont);
     CopySettings(read);
 }
 

@@ -3,6 +3,7 @@
 #include "korvo/objects/SwitchPagePropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/SwitchTargetChoice.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/ComboBox.h"
@@ -56,12 +57,7 @@ BOOL CSwitchPagePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     {
         if (HIWORD(wParam) == CBN_SELENDOK && !IsUpdatingControls())
         {
-            if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TARGET_PAGE)))
-            {
-                const int selected = combo->GetCurSel();
-                if (selected >= 0)
-                    combo->GetLBText(selected, m_pButton->m_targetName);
-            }
+            TakeChosenTargetPage(*this, m_pButton->m_targetName);
             ControlsChanged();
         }
         return TRUE;

@@ -5,6 +5,7 @@
 #include "korvo/objects/SwitchTemplatePropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/SwitchTargetChoice.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/ComboBox.h"
@@ -131,12 +132,7 @@ BOOL CSwitchTemplatePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     {
         if (HIWORD(wParam) == CBN_SELENDOK && !IsUpdatingControls())
         {
-            if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TARGET_PAGE)))
-            {
-                const int selected = combo->GetCurSel();
-                if (selected >= 0)
-                    combo->GetLBText(selected, m_pButton->m_targetName);
-            }
+            TakeChosenTargetPage(*this, m_pButton->m_targetName);
             ControlsChanged();
         }
         return TRUE;

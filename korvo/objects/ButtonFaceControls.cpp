@@ -2,6 +2,7 @@
 #include "korvo/objects/ButtonFaceControls.h"
 
 #include "korvo/objects/ButtonFace.h"
+#include "korvo/objects/FaceButton.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/PickObjectFont.h"
 #include "korvo/util/DrawPrimitives.h"
@@ -146,4 +147,24 @@ BOOL HandleButtonFaceEditDone(CWnd& dialog, const ButtonFaceFields& face, int id
     default:
         return FALSE;
     }
+}
+
+ButtonFaceFields CurrentFaceFields(CFaceButton& button, BYTE frameFlag)
+{
+    const int look = button.GetCurrentLook();
+    ButtonFaceFields face;
+    face.word = &button.m_faceWords.ElementAt(look);
+    face.textColor = &button.m_textColors.ElementAt(look);
+    face.caption = &button.m_captions.ElementAt(look);
+    face.bitmap = &button.m_bitmaps.ElementAt(look);
+    face.font = &button.m_nFont;
+    face.fontHeight = &button.m_nFontHeight;
+    face.fontWidth = &button.m_nFontWidth;
+    face.flags = &button.m_nFlags;
+    face.followsZoom = CFaceButton::kFontFollowsZoom;
+    face.zoomByHeight = CFaceButton::kZoomByHeight;
+    face.frame = frameFlag;
+    face.design = &button.m_rcDesign;
+    face.rect = &button.m_rect;
+    return face;
 }

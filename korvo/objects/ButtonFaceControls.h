@@ -9,6 +9,7 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+class CFaceButton;
 class CWnd;
 
 struct ButtonFaceFields
@@ -29,6 +30,9 @@ struct ButtonFaceFields
     const DESIGNRECT* design = nullptr;
     const RECT* rect = nullptr;
 };
+
+// The fields of the face button's current look, its frame being the flag bit given.
+ButtonFaceFields CurrentFaceFields(CFaceButton& button, BYTE frameFlag);
 
 // The face's edit fields (they act when they lose the focus).
 BOOL IsButtonFaceEditField(int id);

@@ -28,7 +28,6 @@ constexpr int kFirstBitmapIdsVersion = 248;   // bitmaps by number only, no file
 constexpr int kFirstNamesVersion = 251;       // the variable names of the object itself
 
 constexpr WORD kInlineNumber = 0xFFFF;
-constexpr int kHitMargin = 5;
 
 // Keeps the entries of `looks` in that order.
 template <class Array> void KeepLooks(Array& array, const std::vector<int>& looks)
@@ -42,16 +41,12 @@ template <class Array> void KeepLooks(Array& array, const std::vector<int>& look
 }
 } // namespace
 
-CStepButton::CStepButton()
+CStepButton::CStepButton() : CFaceButton(kStoredFlags)
 {
-    m_captions.Add(CString());
-    m_textColors.Add(0);
-    m_faceWords.Add(kDefaultFaceWord);
-    m_bitmaps.Add(0);
     m_slots.names.SetSize(2);
 }
 
-CStepButton::CStepButton(const CStepButton& other) : CKisRect(other)
+CStepButton::CStepButton(const CStepButton& other) : CFaceButton(other)
 {
     CopySettings(other);
     for (CArgLFBase*& variable : m_slots.vars)
@@ -62,15 +57,8 @@ void CStepButton::CopySettings(const CStepButton& other)
 {
     if (&other == this)
         return;
-    m_captions.Copy(other.m_captions);
-    m_textColors.Copy(other.m_textColors);
-    m_faceWords.Copy(other.m_faceWords);
-    m_bitmaps.Copy(other.m_bitmaps);
+    CopyFaceSettings(other);
     m_slots.names.Copy(other.m_slots.names);
-    m_nFlags = other.m_nFlags;
-    m_nFontHeight = other.m_nFontHeight;
-    m_nFontWidth = other.m_nFontWidth;
-    m_nFont = other.m_nFont;
     m_nStates = other.m_nStates;
     m_nState = other.m_nState;
 }
@@ -114,22 +102,7 @@ void CStepButton::Serialize(CArchive& ar)
     RequireStoredTexts(ar, read.m_captions);
     RequireStoredTexts(ar, bitmapNames);
     read.m_nFlags &= kStoredFlags;
-    if (version < kFirstBitmapIdsVersion)
-    {
-        // Each bitmap kept by its file name takes the next name of the list.
-        const int named = static_cast<int>(
-            std::count(read.m_bitmaps.GetData(), read.m_bitmaps.GetData() + looks, kInlineNumber));
-        if (named > bitmapNames.GetSize())
-            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-        int next = 0;
-        for (int i = 0; i < looks; ++i)
-        {
-            if (read.m_bitmaps.GetAt(i) == kInlineNumber)
-                read.m_bitmaps.SetAt(i, static_cast<WORD>(AddDocBitmap(bitmapNames.GetAt(next++))));
-        }
-    }
-    if (read.m_nFont == kInlineNumber)
-        read.m_nFont = static_cast<WORD>(AddDocFont(inlineFont));
+    read.TakeStoredBitmapsAndFont(ar, version < kFirstBitmapIdsVersion, bitmapNames, inlineFont);
     CopySettings(read);
 }
 
@@ -333,50 +306,13 @@ CKisRect* CStepButton::Clone() const
 
 ButtonFace CStepButton::GetFace(int look) const
 {
-    ButtonFace face;
-    face.word = m_faceWords.GetAt(look);
-    face.textColor = m_textColors.GetAt(look);
-    face.bitmap = m_bitmaps.GetAt(look);
-    face.font = m_nFont;
-    face.caption = m_captions.GetAt(look);
-    face.pressed = IsPressed();
-    face.framed = (m_nFlags & kButtonFrame) != 0;
+    ButtonFace face = LookFace(look, kButtonFrame);
     face.bitmapFollowsPress = TRUE;
     face.invalid = !(m_nValidity & VALID_NOW);
     return face;
 }
 
-void CStepButton::Draw(CDC* dc, const POINT* origin, const POINT*, float)
-{
-    if (!dc || GetLookCount() == 0)
-        return;
-    RECT r = m_rect;
-    if (origin)
-        ::OffsetRect(&r, origin->x, origin->y);
-    DrawButtonFace(dc, r, GetFace(GetCurrentLook()));
-}
-
 // ---- Operator input ----
-
-BOOL CStepButton::IsOperable()
-{
-    return TRUE;
-}
-
-BOOL CStepButton::MouseHit(int x, int y)
-{
-    const LONGLONG px = x;
-    const LONGLONG py = y;
-    const bool inside = px >= static_cast<LONGLONG>(m_rect.left) - kHitMargin &&
-                        px <= static_cast<LONGLONG>(m_rect.right) + kHitMargin &&
-                        py >= static_cast<LONGLONG>(m_rect.top) - kHitMargin &&
-                        py <= static_cast<LONGLONG>(m_rect.bottom) + kHitMargin;
-    if (inside)
-        m_nFlags |= kPressed;
-    else
-        m_nFlags &= static_cast<BYTE>(~kPressed);
-    return inside ? TRUE : FALSE;
-}
 
 void CStepButton::Step(BOOL up)
 {
@@ -396,11 +332,6 @@ void CStepButton::OnClick2(int, int)
 {
     m_nFlags |= kShiftPressed;
     Step((m_nFlags & kStepUp) == 0);
-}
-
-void CStepButton::OnRelease(int, int)
-{
-    m_nFlags &= static_cast<BYTE>(~kPressed);
 }
 
 void CStepButton::OnRelease2(int, int)
@@ -431,45 +362,6 @@ void CStepButton::GetValueText(CArgLFBase* variable, CString& text)
     text = m_captions.GetAt(LookOf(value));
     if (text.IsEmpty())
         text = FormatString("%ld", static_cast<long>(LimitedState(value)));
-}
-
-// ---- Fonts and bitmaps ----
-
-int CStepButton::GetBitmapCount() const
-{
-    return m_bitmaps.GetSize();
-}
-
-int CStepButton::GetFontCount() const
-{
-    return 1;
-}
-
-void CStepButton::SetFont(int, WORD number)
-{
-    m_nFont = number;
-}
-
-void CStepButton::SetBitmap(int index, WORD number)
-{
-    if (index >= 0 && index < m_bitmaps.GetSize())
-        m_bitmaps.SetAt(index, number);
-}
-
-WORD CStepButton::GetFont(int) const
-{
-    return m_nFont;
-}
-
-WORD CStepButton::GetBitmap(int index) const
-{
-    return index >= 0 && index < m_bitmaps.GetSize() ? m_bitmaps.GetAt(index) : 0;
-}
-
-void CStepButton::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
-{
-    LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
-                   (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
 }
 
 // ---- Properties ----

@@ -5,26 +5,22 @@
 // allows or forbids it. Its faces are the shared button face.
 #pragma once
 
-#include "korvo/objects/ButtonFace.h"
-#include "korvo/objects/KisRect.h"
+#include "korvo/objects/FaceButton.h"
 #include "korvo/objects/VariableSlots.h"
 
 #include "platform/base/Array.h"
 #include "platform/ui/Gdi.h"
 
-class CStepButton : public CKisRect
+class CStepButton : public CFaceButton
 {
     DECLARE_SERIAL(CStepButton)
 public:
     static constexpr int kTypeId = 2022;
     // Flags.
-    static constexpr BYTE kFontFollowsZoom = 0x01;
-    static constexpr BYTE kZoomByHeight = 0x02;
     static constexpr BYTE kStepUp = 0x04; // the ordinary press steps up
     static constexpr BYTE kButtonFrame = 0x08;
     static constexpr BYTE kWrap = 0x10;
     static constexpr BYTE kShiftPressed = 0x40; // set by the Shift press; nothing reads it
-    static constexpr BYTE kPressed = 0x80;      // run time (and the pressed look in the dialog)
     static constexpr BYTE kStoredFlags = 0x1F;
     // Variable slots.
     static constexpr int kEnableSlot = 0;
@@ -52,26 +48,14 @@ public:
     int GetValueState() override;
     int HasEnableVar() override;
     void CopyFrom(const CKisRect* other) override;
-    void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;
     // A copy whose variables are not bound.
     CKisRect* Clone() const override;
-    BOOL IsOperable() override;
-    // Pressed within 5 pixels around the screen rectangle.
-    BOOL MouseHit(int x, int y) override;
     // One step the ordinary way; with Shift (OnClick2) the other way.
     void OnClick(int x, int y) override;
-    void OnRelease(int x, int y) override;
     void OnClick2(int x, int y) override;
     void OnRelease2(int x, int y) override;
-    int GetBitmapCount() const override;
-    int GetFontCount() const override;
-    void SetFont(int index, WORD number) override;
-    void SetBitmap(int index, WORD number) override;
-    WORD GetFont(int index) const override;
-    WORD GetBitmap(int index) const override;
     int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
-    void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect) override;
     // The target's value, when it differs from the current state.
     BOOL Refresh() override;
     void AfterLoad() override;
@@ -86,12 +70,11 @@ public:
     void CopySettings(const CStepButton& other);
     int GetStateCount() const { return m_nStates; }
     BOOL HasTwoLooks() const { return m_captions.GetSize() == 2 * m_nStates; }
-    BOOL IsPressed() const { return (m_nFlags & kPressed) != 0; }
     // The state limited to 0 .. N-1.
     int LimitedState(LONG state) const;
     // The look of a state: k, or 2k while pressed and 2k + 1 otherwise with two looks.
     int LookOf(LONG state) const;
-    int GetCurrentLook() const { return LookOf(m_nState); }
+    int GetCurrentLook() const override { return LookOf(m_nState); }
     // The next state up or down from the current one.
     LONG NextState(BOOL up) const;
     // A new state count (at least 1): the looks are cut, or copies of the first state's
@@ -99,19 +82,11 @@ public:
     void SetStateCount(int count);
     // Two looks per state (every look doubled) or one (the released looks kept).
     void SetTwoLooks(BOOL two);
-    ButtonFace GetFace(int look) const;
-    int GetLookCount() const { return m_captions.GetSize(); }
+    ButtonFace GetFace(int look) const override;
+    int GetLookCount() const override { return m_captions.GetSize(); }
 
-    CStringArray m_captions;
-    CDWordArray m_textColors;
-    CDWordArray m_faceWords;
-    CWordArray m_bitmaps;
-    SHORT m_nFontHeight = 10;
-    SHORT m_nFontWidth = 0;
-    WORD m_nFont = 0;
     LONG m_nState = 0;
     WORD m_nStates = 1;
-    BYTE m_nFlags = kStoredFlags;
     CVariableSlots<2> m_slots;
 
 private:

@@ -21,23 +21,7 @@ CStepButtonPropDlg::CStepButtonPropDlg(const CStepButton& button, int mode, CWnd
 
 ButtonFaceFields CStepButtonPropDlg::Face() const
 {
-    CStepButton& b = *m_pButton;
-    const int look = b.GetCurrentLook();
-    ButtonFaceFields face;
-    face.word = &b.m_faceWords.ElementAt(look);
-    face.textColor = &b.m_textColors.ElementAt(look);
-    face.caption = &b.m_captions.ElementAt(look);
-    face.bitmap = &b.m_bitmaps.ElementAt(look);
-    face.font = &b.m_nFont;
-    face.fontHeight = &b.m_nFontHeight;
-    face.fontWidth = &b.m_nFontWidth;
-    face.flags = &b.m_nFlags;
-    face.followsZoom = CStepButton::kFontFollowsZoom;
-    face.zoomByHeight = CStepButton::kZoomByHeight;
-    face.frame = CStepButton::kButtonFrame;
-    face.design = &b.m_rcDesign;
-    face.rect = &b.m_rect;
-    return face;
+    return CurrentFaceFields(*m_pButton, CStepButton::kButtonFrame);
 }
 
 void CStepButtonPropDlg::UpdateControls()

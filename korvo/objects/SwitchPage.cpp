@@ -12,8 +12,6 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Rect.h"
 
-#include <algorithm>
-
 IMPLEMENT_SERIAL_EXPLICIT(CSwitchPage, CKisRect, 0)
 
 namespace
@@ -23,18 +21,11 @@ constexpr int kFirstArrayFieldsVersion = 235; // arrays in their own forms, not 
 constexpr int kFirstBitmapIdsVersion = 248;   // bitmaps by number only, no file name list
 
 constexpr WORD kInlineNumber = 0xFFFF;
-constexpr int kHitMargin = 5;
 } // namespace
 
-CSwitchPage::CSwitchPage()
-{
-    m_captions.Add(CString());
-    m_textColors.Add(0);
-    m_faceWords.Add(kDefaultFaceWord);
-    m_bitmaps.Add(0);
-}
+CSwitchPage::CSwitchPage() : CSwitchButton(kStoredFlags) {}
 
-CSwitchPage::CSwitchPage(const CSwitchPage& other) : CKisRect(other)
+CSwitchPage::CSwitchPage(const CSwitchPage& other) : CSwitchButton(other)
 {
     CopySettings(other);
 }
@@ -43,15 +34,8 @@ void CSwitchPage::CopySettings(const CSwitchPage& other)
 {
     if (&other == this)
         return;
-    m_captions.Copy(other.m_captions);
-    m_textColors.Copy(other.m_textColors);
-    m_faceWords.Copy(other.m_faceWords);
-    m_bitmaps.Copy(other.m_bitmaps);
-    m_nFlags = other.m_nFlags;
+    CopyFaceSettings(other);
     m_targetName = other.m_targetName;
-    m_nFontHeight = other.m_nFontHeight;
-    m_nFontWidth = other.m_nFontWidth;
-    m_nFont = other.m_nFont;
 }
 
 // ---- Stored form ----
@@ -89,22 +73,7 @@ void CSwitchPage::Serialize(CArchive& ar)
     RequireStoredTexts(ar, read.m_captions);
     RequireStoredTexts(ar, bitmapNames);
     read.m_nFlags &= kStoredFlags;
-    if (version < kFirstBitmapIdsVersion)
-    {
-        // Each bitmap kept by its file name takes the next name of the list.
-        const int named = static_cast<int>(
-            std::count(read.m_bitmaps.GetData(), read.m_bitmaps.GetData() + looks, kInlineNumber));
-        if (named > bitmapNames.GetSize())
-            AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-        int next = 0;
-        for (int i = 0; i < looks; ++i)
-        {
-            if (read.m_bitmaps.GetAt(i) == kInlineNumber)
-                read.m_bitmaps.SetAt(i, static_cast<WORD>(AddDocBitmap(bitmapNames.GetAt(next++))));
-        }
-    }
-    if (read.m_nFont == kInlineNumber)
-        read.m_nFont = static_cast<WORD>(AddDocFont(inlineFont));
+    read.TakeStoredBitmapsAndFont(ar, version < kFirstBitmapIdsVersion, bitmapNames, inlineFont);
     CopySettings(read);
 }
 
@@ -149,27 +118,6 @@ void CSwitchPage::LoadLayout234(CArchive& ar, int version, CStringArray& bitmapN
     ar >> m_nFlags;
 }
 
-// ---- Looks ----
-
-void CSwitchPage::SetTwoLooks(BOOL two)
-{
-    if (two == HasTwoLooks())
-        return;
-    if (two)
-    {
-        m_captions.Add(CString(m_captions.GetAt(0)));
-        m_textColors.Add(m_textColors.GetAt(0));
-        m_faceWords.Add(m_faceWords.GetAt(0));
-        m_bitmaps.Add(m_bitmaps.GetAt(0));
-        return;
-    }
-    m_captions.SetSize(1);
-    m_textColors.SetSize(1);
-    m_faceWords.SetSize(1);
-    m_bitmaps.SetSize(1);
-    m_nFlags &= static_cast<BYTE>(~kPressed);
-}
-
 // ---- Copies ----
 
 void CSwitchPage::CopyFrom(const CKisRect* other)
@@ -185,140 +133,11 @@ CKisRect* CSwitchPage::Clone() const
     return new CSwitchPage(*this);
 }
 
-// ---- Drawing ----
-
-ButtonFace CSwitchPage::GetFace(int look) const
-{
-    ButtonFace face;
-    face.word = m_faceWords.GetAt(look);
-    face.textColor = m_textColors.GetAt(look);
-    face.bitmap = m_bitmaps.GetAt(look);
-    face.font = m_nFont;
-    face.caption = m_captions.GetAt(look);
-    face.pressed = IsPressed();
-    face.framed = (m_nFlags & kButtonFrame) != 0;
-    // A switch keeps its bitmap in place and shows no value.
-    face.bitmapFollowsPress = FALSE;
-    face.invalid = FALSE;
-    return face;
-}
-
-void CSwitchPage::Draw(CDC* dc, const POINT* origin, const POINT*, float)
-{
-    if (!dc || m_textColors.GetSize() == 0)
-        return;
-    RECT r = m_rect;
-    if (origin)
-        ::OffsetRect(&r, origin->x, origin->y);
-    DrawButtonFace(dc, r, GetFace(GetCurrentLook()));
-}
-
 // ---- Operator input ----
 
 BOOL CSwitchPage::IsDynamic()
 {
     return FALSE;
-}
-
-BOOL CSwitchPage::IsOperable()
-{
-    return TRUE;
-}
-
-int CSwitchPage::GetCursorId(POINT)
-{
-    return kCursorId;
-}
-
-BOOL CSwitchPage::MouseHit(int x, int y)
-{
-    const LONGLONG px = x;
-    const LONGLONG py = y;
-    const bool inside = px >= static_cast<LONGLONG>(m_rect.left) - kHitMargin &&
-                        px <= static_cast<LONGLONG>(m_rect.right) + kHitMargin &&
-                        py >= static_cast<LONGLONG>(m_rect.top) - kHitMargin &&
-                        py <= static_cast<LONGLONG>(m_rect.bottom) + kHitMargin;
-    if (inside)
-        m_nFlags |= kPressed;
-    else
-        m_nFlags &= static_cast<BYTE>(~kPressed);
-    return inside ? TRUE : FALSE;
-}
-
-void CSwitchPage::OnClick(int, int)
-{
-    m_nFlags |= kPressed;
-}
-
-void CSwitchPage::OnRelease(int, int)
-{
-    m_nFlags &= static_cast<BYTE>(~kPressed);
-}
-
-BOOL CSwitchPage::Refresh()
-{
-    return FALSE;
-}
-
-void CSwitchPage::AfterLoad() {}
-
-BOOL CSwitchPage::IsPageSwitch()
-{
-    return TRUE;
-}
-
-COnePage* CSwitchPage::GetTargetPage()
-{
-    return m_pTargetPage;
-}
-
-void CSwitchPage::SetTargetPage(COnePage* page)
-{
-    m_pTargetPage = page;
-}
-
-const char* CSwitchPage::GetTargetName()
-{
-    return m_targetName.GetString();
-}
-
-// ---- Fonts and bitmaps ----
-
-int CSwitchPage::GetBitmapCount() const
-{
-    return m_bitmaps.GetSize();
-}
-
-int CSwitchPage::GetFontCount() const
-{
-    return 1;
-}
-
-void CSwitchPage::SetFont(int, WORD number)
-{
-    m_nFont = number;
-}
-
-void CSwitchPage::SetBitmap(int index, WORD number)
-{
-    if (index >= 0 && index < m_bitmaps.GetSize())
-        m_bitmaps.SetAt(index, number);
-}
-
-WORD CSwitchPage::GetFont(int) const
-{
-    return m_nFont;
-}
-
-WORD CSwitchPage::GetBitmap(int index) const
-{
-    return index >= 0 && index < m_bitmaps.GetSize() ? m_bitmaps.GetAt(index) : 0;
-}
-
-void CSwitchPage::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
-{
-    LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
-                   (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
 }
 
 // ---- Properties ----

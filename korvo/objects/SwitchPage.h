@@ -4,26 +4,18 @@
 // pressed look.
 #pragma once
 
-#include "korvo/objects/ButtonFace.h"
-#include "korvo/objects/KisRect.h"
+#include "korvo/objects/SwitchButton.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 #include "platform/ui/Gdi.h"
 
-class CSwitchPage : public CKisRect
+class CSwitchPage : public CSwitchButton
 {
     DECLARE_SERIAL(CSwitchPage)
 public:
     static constexpr int kTypeId = 2023;
-    // Flags.
-    static constexpr BYTE kFontFollowsZoom = 0x01;
-    static constexpr BYTE kZoomByHeight = 0x02;
-    static constexpr BYTE kButtonFrame = 0x04;
-    static constexpr BYTE kPressed = 0x80; // run time (and the pressed look in the dialog)
     static constexpr BYTE kStoredFlags = 0x07;
-    // The application's cursor over a switch.
-    static constexpr int kCursorId = 4;
 
     // One grey look with a frame, no target.
     CSwitchPage();
@@ -36,55 +28,16 @@ public:
     void Serialize(CArchive& ar) override;
 
     void CopyFrom(const CKisRect* other) override;
-    void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;
     // A copy without the resolved target page.
     CKisRect* Clone() const override;
     BOOL IsDynamic() override;
-    BOOL IsOperable() override;
-    int GetCursorId(POINT point) override;
-    // Pressed within 5 pixels around the screen rectangle.
-    BOOL MouseHit(int x, int y) override;
-    void OnClick(int x, int y) override;
-    void OnRelease(int x, int y) override;
-    int GetBitmapCount() const override;
-    int GetFontCount() const override;
-    void SetFont(int index, WORD number) override;
-    void SetBitmap(int index, WORD number) override;
-    WORD GetFont(int index) const override;
-    WORD GetBitmap(int index) const override;
     int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
-    void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect) override;
-    BOOL Refresh() override;
-    void AfterLoad() override;
-    BOOL IsPageSwitch() override;
-    COnePage* GetTargetPage() override;
-    void SetTargetPage(COnePage* page) override;
-    const char* GetTargetName() override;
 
     // ---- Own operations ----
 
     // The looks, flags, target name and font; not the resolved target page.
     void CopySettings(const CSwitchPage& other);
-    BOOL HasTwoLooks() const { return m_textColors.GetSize() == 2; }
-    int GetLookCount() const { return m_textColors.GetSize(); }
-    BOOL IsPressed() const { return (m_nFlags & kPressed) != 0; }
-    // Look 1 while pressed with two looks, else look 0.
-    int GetCurrentLook() const { return HasTwoLooks() && IsPressed() ? 1 : 0; }
-    // Two looks (look 0 copied) or one (look 1 dropped).
-    void SetTwoLooks(BOOL two);
-    ButtonFace GetFace(int look) const;
-
-    CString m_targetName;
-    CStringArray m_captions;
-    CDWordArray m_textColors;
-    CDWordArray m_faceWords;
-    CWordArray m_bitmaps;
-    SHORT m_nFontHeight = 10;
-    SHORT m_nFontWidth = 0;
-    WORD m_nFont = 0;
-    BYTE m_nFlags = kStoredFlags;
-    COnePage* m_pTargetPage = nullptr; // run time, not owned
 
 private:
     void LoadLayout235(CArchive& ar, int version, CStringArray& bitmapNames, LOGFONT& inlineFont);

@@ -3,6 +3,7 @@
 #include "korvo/objects/SwitchPagePropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/SwitchTargetChoice.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/ComboBox.h"
@@ -31,23 +32,7 @@ BOOL CSwitchPagePropDlg::OnInitDialog()
 
 ButtonFaceFields CSwitchPagePropDlg::Face() const
 {
-    CSwitchPage& b = *m_pButton;
-    const int look = b.GetCurrentLook();
-    ButtonFaceFields face;
-    face.word = &b.m_faceWords.ElementAt(look);
-    face.textColor = &b.m_textColors.ElementAt(look);
-    face.caption = &b.m_captions.ElementAt(look);
-    face.bitmap = &b.m_bitmaps.ElementAt(look);
-    face.font = &b.m_nFont;
-    face.fontHeight = &b.m_nFontHeight;
-    face.fontWidth = &b.m_nFontWidth;
-    face.flags = &b.m_nFlags;
-    face.followsZoom = CSwitchPage::kFontFollowsZoom;
-    face.zoomByHeight = CSwitchPage::kZoomByHeight;
-    face.frame = CSwitchPage::kButtonFrame;
-    face.design = &b.m_rcDesign;
-    face.rect = &b.m_rect;
-    return face;
+    return CurrentFaceFields(*m_pButton, CSwitchPage::kButtonFrame);
 }
 
 void CSwitchPagePropDlg::UpdateControls()
@@ -72,12 +57,7 @@ BOOL CSwitchPagePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     {
         if (HIWORD(wParam) == CBN_SELENDOK && !IsUpdatingControls())
         {
-            if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TARGET_PAGE)))
-            {
-                const int selected = combo->GetCurSel();
-                if (selected >= 0)
-                    combo->GetLBText(selected, m_pButton->m_targetName);
-            }
+            TakeChosenTargetPage(*this, m_pButton->m_targetName);
             ControlsChanged();
         }
         return TRUE;

@@ -20,20 +20,15 @@ IMPLEMENT_SERIAL_EXPLICIT(CSwitchTemplate, CKisRect, 0)
 namespace
 {
 constexpr int kFirstTextsVersion = 308; // the texts for the template's text objects
-constexpr int kHitMargin = 5;
 } // namespace
 
-CSwitchTemplate::CSwitchTemplate()
+CSwitchTemplate::CSwitchTemplate() : CSwitchButton(kDefaultFlags)
 {
-    m_captions.Add(CString());
-    m_textColors.Add(0);
-    m_faceWords.Add(kDefaultFaceWord);
-    m_bitmaps.Add(0);
     m_varNames.Add(CString());
     m_vars.assign(1, nullptr);
 }
 
-CSwitchTemplate::CSwitchTemplate(const CSwitchTemplate& other) : CKisRect(other), CTemplateSwitchLists()
+CSwitchTemplate::CSwitchTemplate(const CSwitchTemplate& other) : CSwitchButton(other), CTemplateSwitchLists()
 {
     CopySettings(other);
     m_vars.assign(static_cast<size_t>(m_varNames.GetSize()), nullptr);
@@ -43,17 +38,10 @@ void CSwitchTemplate::CopySettings(const CSwitchTemplate& other)
 {
     if (&other == this)
         return;
-    m_captions.Copy(other.m_captions);
-    m_textColors.Copy(other.m_textColors);
-    m_faceWords.Copy(other.m_faceWords);
-    m_bitmaps.Copy(other.m_bitmaps);
+    CopyFaceSettings(other);
     m_texts.Copy(other.m_texts);
-    m_nFlags = other.m_nFlags;
     m_targetName = other.m_targetName;
     m_windowTitle = other.m_windowTitle;
-    m_nFontHeight = other.m_nFontHeight;
-    m_nFontWidth = other.m_nFontWidth;
-    m_nFont = other.m_nFont;
     m_varNames.Copy(other.m_varNames);
     m_vars.resize(static_cast<size_t>(m_varNames.GetSize()), nullptr);
 }
@@ -194,27 +182,6 @@ const char* CSwitchTemplate::GetTitleText() const
     return m_windowTitle.GetString();
 }
 
-// ---- Looks ----
-
-void CSwitchTemplate::SetTwoLooks(BOOL two)
-{
-    if (two == HasTwoLooks())
-        return;
-    if (two)
-    {
-        m_captions.Add(CString(m_captions.GetAt(0)));
-        m_textColors.Add(m_textColors.GetAt(0));
-        m_faceWords.Add(m_faceWords.GetAt(0));
-        m_bitmaps.Add(m_bitmaps.GetAt(0));
-        return;
-    }
-    m_captions.SetSize(1);
-    m_textColors.SetSize(1);
-    m_faceWords.SetSize(1);
-    m_bitmaps.SetSize(1);
-    m_nFlags &= static_cast<BYTE>(~kPressed);
-}
-
 // ---- Copies ----
 
 void CSwitchTemplate::CopyFrom(const CKisRect* other)
@@ -230,82 +197,7 @@ CKisRect* CSwitchTemplate::Clone() const
     return new CSwitchTemplate(*this);
 }
 
-// ---- Drawing ----
-
-ButtonFace CSwitchTemplate::GetFace(int look) const
-{
-    ButtonFace face;
-    face.word = m_faceWords.GetAt(look);
-    face.textColor = m_textColors.GetAt(look);
-    face.bitmap = m_bitmaps.GetAt(look);
-    face.font = m_nFont;
-    face.caption = m_captions.GetAt(look);
-    face.pressed = IsPressed();
-    face.framed = (m_nFlags & kButtonFrame) != 0;
-    // A switch keeps its bitmap in place and shows no value.
-    face.bitmapFollowsPress = FALSE;
-    face.invalid = FALSE;
-    return face;
-}
-
-void CSwitchTemplate::Draw(CDC* dc, const POINT* origin, const POINT*, float)
-{
-    if (!dc || m_textColors.GetSize() == 0)
-        return;
-    RECT r = m_rect;
-    if (origin)
-        ::OffsetRect(&r, origin->x, origin->y);
-    DrawButtonFace(dc, r, GetFace(GetCurrentLook()));
-}
-
 // ---- Operator input ----
-
-BOOL CSwitchTemplate::IsOperable()
-{
-    return TRUE;
-}
-
-int CSwitchTemplate::GetCursorId(POINT)
-{
-    return kCursorId;
-}
-
-BOOL CSwitchTemplate::MouseHit(int x, int y)
-{
-    const LONGLONG px = x;
-    const LONGLONG py = y;
-    const bool inside = px >= static_cast<LONGLONG>(m_rect.left) - kHitMargin &&
-                        px <= static_cast<LONGLONG>(m_rect.right) + kHitMargin &&
-                        py >= static_cast<LONGLONG>(m_rect.top) - kHitMargin &&
-                        py <= static_cast<LONGLONG>(m_rect.bottom) + kHitMargin;
-    if (inside)
-        m_nFlags |= kPressed;
-    else
-        m_nFlags &= static_cast<BYTE>(~kPressed);
-    return inside ? TRUE : FALSE;
-}
-
-void CSwitchTemplate::OnClick(int, int)
-{
-    m_nFlags |= kPressed;
-}
-
-void CSwitchTemplate::OnRelease(int, int)
-{
-    m_nFlags &= static_cast<BYTE>(~kPressed);
-}
-
-BOOL CSwitchTemplate::Refresh()
-{
-    return FALSE;
-}
-
-void CSwitchTemplate::AfterLoad() {}
-
-BOOL CSwitchTemplate::IsPageSwitch()
-{
-    return TRUE;
-}
 
 BOOL CSwitchTemplate::IsTemplateSwitch()
 {
@@ -320,60 +212,6 @@ void CSwitchTemplate::ResetRuntimeState(COnePage*)
 BOOL CSwitchTemplate::IsEnabled()
 {
     return IsEnabledBy(GetVar(0));
-}
-
-COnePage* CSwitchTemplate::GetTargetPage()
-{
-    return m_pTargetPage;
-}
-
-void CSwitchTemplate::SetTargetPage(COnePage* page)
-{
-    m_pTargetPage = page;
-}
-
-const char* CSwitchTemplate::GetTargetName()
-{
-    return m_targetName.GetString();
-}
-
-// ---- Fonts and bitmaps ----
-
-int CSwitchTemplate::GetBitmapCount() const
-{
-    return m_bitmaps.GetSize();
-}
-
-int CSwitchTemplate::GetFontCount() const
-{
-    return 1;
-}
-
-void CSwitchTemplate::SetFont(int, WORD number)
-{
-    m_nFont = number;
-}
-
-void CSwitchTemplate::SetBitmap(int index, WORD number)
-{
-    if (index >= 0 && index < m_bitmaps.GetSize())
-        m_bitmaps.SetAt(index, number);
-}
-
-WORD CSwitchTemplate::GetFont(int) const
-{
-    return m_nFont;
-}
-
-WORD CSwitchTemplate::GetBitmap(int index) const
-{
-    return index >= 0 && index < m_bitmaps.GetSize() ? m_bitmaps.GetAt(index) : 0;
-}
-
-void CSwitchTemplate::Layout(const DESIGNRECT& containerDesign, const RECT& containerRect)
-{
-    LayoutWithFont(containerDesign, containerRect, m_nFont, m_nFontHeight, m_nFontWidth,
-                   (m_nFlags & kFontFollowsZoom) != 0, (m_nFlags & kZoomByHeight) != 0);
 }
 
 int CSwitchTemplate::EditProperties(CWnd* parent, int mode)

@@ -5,8 +5,7 @@
 // look, or a released and a pressed look, as the page switch's.
 #pragma once
 
-#include "korvo/objects/ButtonFace.h"
-#include "korvo/objects/KisRect.h"
+#include "korvo/objects/SwitchButton.h"
 #include "korvo/objects/TemplateSwitchLists.h"
 
 #include "platform/base/Array.h"
@@ -15,19 +14,14 @@
 
 #include <vector>
 
-class CSwitchTemplate : public CKisRect, public CTemplateSwitchLists
+class CSwitchTemplate : public CSwitchButton, public CTemplateSwitchLists
 {
     DECLARE_SERIAL(CSwitchTemplate)
 public:
     static constexpr int kTypeId = 2031;
     // Flags.
-    static constexpr BYTE kFontFollowsZoom = 0x01;
-    static constexpr BYTE kZoomByHeight = 0x02;
-    static constexpr BYTE kButtonFrame = 0x04;
     static constexpr BYTE kTitleFromCaption = 0x08; // the instance's title is caption 0
-    static constexpr BYTE kPressed = 0x80;          // run time (and the pressed look in the dialog)
     static constexpr BYTE kDefaultFlags = 0x07;
-    static constexpr int kCursorId = 4;
 
     // One grey look with a frame, no target, only the enable slot.
     CSwitchTemplate();
@@ -53,34 +47,14 @@ public:
     // the target names no template page.
     void FillVarNames(CComboBox* combo) override;
     void CopyFrom(const CKisRect* other) override;
-    void Draw(CDC* dc, const POINT* origin, const POINT* scroll, float zoom) override;
     CKisRect* Clone() const override;
-    BOOL IsOperable() override;
-    int GetCursorId(POINT point) override;
-    // Pressed within 5 pixels around the screen rectangle.
-    BOOL MouseHit(int x, int y) override;
-    void OnClick(int x, int y) override;
-    void OnRelease(int x, int y) override;
-    int GetBitmapCount() const override;
-    int GetFontCount() const override;
-    void SetFont(int index, WORD number) override;
-    void SetBitmap(int index, WORD number) override;
-    WORD GetFont(int index) const override;
-    WORD GetBitmap(int index) const override;
     // The property dialog on a clone; on OK the switch takes it.
     int EditProperties(CWnd* parent, int mode) override;
     int GetTypeId() const override;
-    void Layout(const DESIGNRECT& containerDesign, const RECT& containerRect) override;
-    BOOL Refresh() override;
-    void AfterLoad() override;
-    BOOL IsPageSwitch() override;
     BOOL IsTemplateSwitch() override;
     void ResetRuntimeState(COnePage* page) override;
     // Enabled without an enable variable; otherwise only while it is good and not zero.
     BOOL IsEnabled() override;
-    COnePage* GetTargetPage() override;
-    void SetTargetPage(COnePage* page) override;
-    const char* GetTargetName() override;
 
     // ---- The template's lists ----
 
@@ -101,29 +75,12 @@ public:
     // variables follow the names' count, the bound ones, the target page and the instance
     // are not taken.
     void CopySettings(const CSwitchTemplate& other);
-    BOOL HasTwoLooks() const { return m_textColors.GetSize() == 2; }
-    int GetLookCount() const { return m_textColors.GetSize(); }
-    BOOL IsPressed() const { return (m_nFlags & kPressed) != 0; }
-    int GetCurrentLook() const { return HasTwoLooks() && IsPressed() ? 1 : 0; }
-    // Two looks (look 0 copied) or one (look 1 dropped).
-    void SetTwoLooks(BOOL two);
-    ButtonFace GetFace(int look) const;
 
-    CString m_targetName;
     CString m_windowTitle;
-    CStringArray m_captions;
     CStringArray m_texts;
-    CDWordArray m_textColors;
-    CDWordArray m_faceWords;
-    CWordArray m_bitmaps;
-    SHORT m_nFontHeight = 10;
-    SHORT m_nFontWidth = 0;
-    WORD m_nFont = 0;
-    BYTE m_nFlags = kDefaultFlags;
     CStringArray m_varNames;
     std::vector<CArgLFBase*> m_vars; // not owned; as many as the names
     // Run time.
     BYTE m_bInstanceOpen = 0;
     CWnd* m_pInstanceWindow = nullptr;
-    COnePage* m_pTargetPage = nullptr;
 };

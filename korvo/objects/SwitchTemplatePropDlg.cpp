@@ -5,6 +5,7 @@
 #include "korvo/objects/SwitchTemplatePropDlg.h"
 
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/objects/SwitchTargetChoice.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/ComboBox.h"
@@ -46,23 +47,7 @@ BOOL CSwitchTemplatePropDlg::OnInitDialog()
 
 ButtonFaceFields CSwitchTemplatePropDlg::Face() const
 {
-    CSwitchTemplate& b = *m_pButton;
-    const int look = b.GetCurrentLook();
-    ButtonFaceFields face;
-    face.word = &b.m_faceWords.ElementAt(look);
-    face.textColor = &b.m_textColors.ElementAt(look);
-    face.caption = &b.m_captions.ElementAt(look);
-    face.bitmap = &b.m_bitmaps.ElementAt(look);
-    face.font = &b.m_nFont;
-    face.fontHeight = &b.m_nFontHeight;
-    face.fontWidth = &b.m_nFontWidth;
-    face.flags = &b.m_nFlags;
-    face.followsZoom = CSwitchTemplate::kFontFollowsZoom;
-    face.zoomByHeight = CSwitchTemplate::kZoomByHeight;
-    face.frame = CSwitchTemplate::kButtonFrame;
-    face.design = &b.m_rcDesign;
-    face.rect = &b.m_rect;
-    return face;
+    return CurrentFaceFields(*m_pButton, CSwitchTemplate::kButtonFrame);
 }
 
 int CSwitchTemplatePropDlg::SelectedText()
@@ -147,12 +132,7 @@ BOOL CSwitchTemplatePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     {
         if (HIWORD(wParam) == CBN_SELENDOK && !IsUpdatingControls())
         {
-            if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TARGET_PAGE)))
-            {
-                const int selected = combo->GetCurSel();
-                if (selected >= 0)
-                    combo->GetLBText(selected, m_pButton->m_targetName);
-            }
+            TakeChosenTargetPage(*this, m_pButton->m_targetName);
             ControlsChanged();
         }
         return TRUE;

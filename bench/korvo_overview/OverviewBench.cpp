@@ -4,7 +4,8 @@
 // and name on the sorting worker (beside std::sort of the same pointers with the same
 // comparator); and the text of all rows as the clipboard takes it (beside snprintf of the rows'
 // fields into one buffer). Goals: a refresh 0.5 ms, the sort within 1.2x std::sort, all rows'
-// text 150 ms.
+// text 150 ms. The variables have no station, so the coordinates of any two are equal and
+// the order falls to the names, as for the variables of a project before its stations are set.
 #include "bench/support/BenchMain.h"
 
 #include "korvo/model/MainFrameState.h"
@@ -100,6 +101,23 @@ void RefreshAtPeriodZero(benchmark::State& state)
     state.counters["rows"] = overview.dialog->GetList().m_nRowsPerPage;
 }
 BENCHMARK(RefreshAtPeriodZero)->Unit(benchmark::kMicrosecond);
+
+// The same refresh without stopping the clock: the rows' variables take new values in the
+// timed loop (40 writes), so the figure holds no cost of pausing the timers. Refresh reads no
+// other variable, so for it every value has changed.
+void RefreshAtPeriodZeroInline(benchmark::State& state)
+{
+    Overview& overview = *g_overview;
+    CPMListCtrl& list = overview.dialog->GetList();
+    for (auto _ : state)
+    {
+        ++overview.step;
+        for (int item = list.m_nTopRow; item < list.m_nTopRow + list.m_nRowsPerPage; ++item)
+            reinterpret_cast<CPMaker*>(list.GetItemObject(item))->SetLong(item + overview.step);
+        overview.dialog->RefreshIfDue();
+    }
+}
+BENCHMARK(RefreshAtPeriodZeroInline)->Unit(benchmark::kMicrosecond);
 
 void ValueColumnText(benchmark::State& state)
 {

@@ -132,6 +132,18 @@ ROWS = [
         "EditWithAutomaticApply", "cpu", [], [("limit", 100 * MS)]),
     row("Schedule test run: a day at 1 s, demo schedules", "bench_korvo_schedule_dialog", "TestRunOfADay",
         "cpu", [("DescribeLoopOfADay", "bare Describe loop")], [("limit", 1000 * MS)]),
+    # The input overview over 100,000 variables, every value changing.
+    row("Input overview: refresh of 40 rows at period 0", "bench_korvo_overview", "RefreshAtPeriodZeroInline",
+        "cpu", [], [("limit", 0.5 * MS)],
+        gap="a message pump per row (the event dispatcher) and the offscreen repaint on Qt's pooled thread"),
+    row("Input overview: value column text, 100,000 variables", "bench_korvo_overview", "ValueColumnText",
+        "cpu", [("PeerValueSnprintf", "snprintf into one buffer")], []),
+    row("Input overview: sort by coordinates and name on the worker", "bench_korvo_overview",
+        "CoordNameSortOnWorker/real_time", "real", [("PeerStdSort/real_time", "std::sort, same comparator")],
+        [("peer", 1.2)]),
+    row("Input overview: all rows' text for the clipboard", "bench_korvo_overview", "AllRowsText", "cpu",
+        [("PeerRowsSnprintf", "snprintf of the rows' fields")], [("limit", 150 * MS)],
+        gap="string copies of the growing text, the formatting of every cell and the variable's lock per cell"),
     # The date picker.
     row("Date picker: month sheet painted whole", "bench_korvo_controls", "SheetFullPaint", "cpu",
         [("QtCalendarFullPaint", "Qt calendar widget")], [("limit", 2 * MS), ("peer", 1.0)]),

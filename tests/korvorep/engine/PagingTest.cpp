@@ -229,3 +229,61 @@ TEST_F(PagingTest, ACloseRequestWhilePagingClosesTheProgram)
     EXPECT_TRUE(f.host.closingByProgram);
     EXPECT_TRUE(f.host.handOvers.empty());
 }
+
+// Growing groups one below the other: the first's rows push the others off the first page, and
+// they go on growing on the second. Every row of every group is printed once, in its order.
+TEST_F(PagingTest, SeveralGrowingGroupsPushedOntoTheNextPagePrintEveryRow)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> rows; // of the groups at 700, 750, 800 (rows of 20)
+    } cases[] = {
+        {"two groups, the second carried", {4, 7}},
+        {"two groups, both continued", {10, 12}},
+        {"three groups", {4, 5, 7}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineFixture g;
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+        {
+            const std::string name = "G" + std::to_string(i + 1);
+            CRecordingItem* label =
+                g.Add(2001, ("L" + std::to_string(i + 1)).c_str(), 680 + 50 * static_cast<LONG>(i));
+            label->m_text = TRUE;
+            for (int column = 0; column < 3; ++column)
+            {
+                CRecordingItem* item =
+                    RowItem(g, (name + "c" + std::to_string(column)).c_str(), 700 + 50 * static_cast<LONG>(i),
+                            21, c.rows[i], static_cast<WORD>(i + 1));
+                RECT rect{10 + 100 * column, 700 + 50 * static_cast<LONG>(i), 100 + 100 * column,
+                          721 + 50 * static_cast<LONG>(i)};
+                item->SetRect(&rect);
+            }
+        }
+        g.Layout();
+        ASSERT_TRUE(g.engine.PageReport(g.report(), g.host.output));
+        ASSERT_GE(g.host.output.m_pages.size(), 2u);
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+        {
+            std::vector<std::string> texts;
+            for (const COutputPage* page : g.host.output.m_pages)
+            {
+                for (const auto& cell : Cells(*page, static_cast<WORD>(i + 1)))
+                {
+                    EXPECT_GE(cell.second, 100) << cell.first;
+                    EXPECT_LE(cell.second + 21, 900) << cell.first;
+                    texts.push_back(cell.first);
+                }
+            }
+            std::vector<std::string> expected;
+            for (int row = 0; row < c.rows[i]; ++row)
+                for (int column = 0; column < 3; ++column)
+                    expected.push_back("G" + std::to_string(i + 1) + "c" + std::to_string(column) + "/" +
+                                       std::to_string(row));
+            EXPECT_EQ(texts, expected);
+        }
+    }
+}

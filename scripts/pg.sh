@@ -28,8 +28,10 @@ as_owner() {
     fi
 }
 
+# From a random start, so that a killed cluster's port is seldom taken by another test's
+# cluster before its restart.
 free_port() {
-    port=54330
+    port=$((54330 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 600))
     while ss -ltnH 2>/dev/null | awk '{print $4}' | grep -q ":$port\$"; do
         port=$((port + 1))
     done
@@ -43,12 +45,25 @@ start)
     if [ "$(id -u)" -eq 0 ]; then
         chown postgres:postgres "$root"
     fi
-    port=$(free_port)
     as_owner "$PGBIN/initdb" -D "$root/data" -U postgres -E UTF8 --locale=C.UTF-8 \
         --auth-local=trust --auth-host=scram-sha-256 --no-sync >/dev/null
-    as_owner "$PGBIN/pg_ctl" -D "$root/data" -l "$root/server.log" -w -t 60 \
-        -o "-p $port -c listen_addresses=127.0.0.1 -k $root -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
-        start >/dev/null
+    # Another cluster starting at the same moment may take the port found free: the next
+    # free one is tried then.
+    port=""
+    for attempt in 1 2 3 4 5 6 7 8; do
+        candidate=$(free_port)
+        if as_owner "$PGBIN/pg_ctl" -D "$root/data" -l "$root/server.log" -w -t 60 \
+            -o "-p $candidate -c listen_addresses=127.0.0.1 -k $root -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+            start >/dev/null; then
+            port=$candidate
+            break
+        fi
+        sleep 1
+    done
+    if [ -z "$port" ]; then
+        echo "pg.sh: PostgreSQL in $root did not start (see $root/server.log)" >&2
+        exit 1
+    fi
     password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
     as_owner psql -X -q -v ON_ERROR_STOP=1 -h "$root" -p "$port" -U postgres -d postgres \
         -c "CREATE ROLE korvo LOGIN PASSWORD '$password'" -c "CREATE DATABASE korvo OWNER korvo" >/dev/null

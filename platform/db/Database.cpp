@@ -473,6 +473,18 @@ BOOL EndTransaction(HDBC hdbc, SQLSMALLINT completion, BOOL& pending, const char
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hdbc, completion);
     if (!CheckOdbcReturn(rc, SQL_HANDLE_DBC, hdbc, label))
         return FALSE;
+    // The PostgreSQL driver that finds its connection lost while closing statements drops
+    // its open transaction quietly and then reports the commit as done, though nothing was
+    // committed. A commit on a connection the driver calls dead is at best in doubt: the
+    // caller is told it failed, so that it keeps its data and offers it again.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (completion == SQL_COMMIT &&
+        SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+        dead == SQL_CD_TRUE)
+    {
+        OdbcLog(CString(label) + "\nThe connection was lost: the transaction may not have been committed.");
+        return FALSE;
+    }
     pending = FALSE;
     rc = SQLSetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, IntegerAttribute(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     return CheckOdbcReturn(rc, SQL_HANDLE_DBC, hdbc, label);

@@ -305,6 +305,6 @@ TEST_F(ArchiveOutageTest, EverythingArrivesOnceAndInOrderAcrossAStoreOutage)
             keys.push_back(KeyOf(text));
             texts += text + " ";
         }
-        EXPECT_EQ(keys, expected) << texts;
+        EXPECT_EQ(keys, expected) << texts << "\n" << log.Text();
     }
 }

@@ -331,3 +331,43 @@ TEST(DatabaseConnectStringTest, RemoveConnectPasswordDropsOnlyPasswordEntries)
     }
     EXPECT_EQ(RemoveConnectPassword(nullptr), "");
 }
+
+// A server that goes away inside a transaction: the driver notices while it closes the
+// transaction's prepared statements, drops the transaction quietly and would report the
+// commit as done. The commit fails instead and the rows are not there; the rollback that
+// follows a failed commit ends the transaction.
+TEST_P(DatabaseTest, ACommitOnAConnectionLostInTheTransactionFails)
+{
+    if (GetParam() != DbDriver::PostgreSQL)
+        GTEST_SKIP() << "an SQLite file cannot lose its connection";
+    m_db.ExecuteSQL("CREATE TABLE samples (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    CDatabase other;
+    Connect(other);
+    ASSERT_TRUE(m_db.BeginTrans());
+    const LONG backend = QueryLong("SELECT pg_backend_pid()");
+    {
+        CStatement update(m_db);
+        ASSERT_TRUE(SQL_SUCCEEDED(update.Prepare("UPDATE samples SET name = ? WHERE id = ?")));
+        update.SetTextParam(1, "x");
+        update.SetLongParam(2, 7);
+        EXPECT_EQ(update.Execute(), SQL_NO_DATA);
+        CStatement insert(m_db);
+        ASSERT_TRUE(SQL_SUCCEEDED(insert.Prepare("INSERT INTO samples VALUES (?, ?)")));
+        insert.SetLongParam(1, 7);
+        insert.SetTextParam(2, "y");
+        ASSERT_EQ(insert.Execute(), SQL_SUCCESS);
+        other.ExecuteSQL(("SELECT pg_terminate_backend(" + std::to_string(backend) + ")").c_str());
+        const std::string gone = "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + std::to_string(backend);
+        for (int look = 0; look < 2000 && QueryLong(gone.c_str(), &other) != 0; ++look)
+            ::usleep(1000);
+    }
+    m_log.Clear();
+    EXPECT_FALSE(m_db.CommitTrans());
+    EXPECT_EQ(QueryLong("SELECT COUNT(*) FROM samples", &other), 0);
+    std::string lines;
+    for (const std::string& line : m_log.Lines())
+        lines += line;
+    EXPECT_NE(lines.find("may not have been committed"), std::string::npos) << lines;
+    EXPECT_TRUE(m_db.Rollback());
+    EXPECT_FALSE(m_db.CommitTrans()); // nothing pending any more
+}

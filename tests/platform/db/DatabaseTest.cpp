@@ -357,7 +357,8 @@ TEST_P(DatabaseTest, ACommitOnAConnectionLostInTheTransactionFails)
         insert.SetTextParam(2, "y");
         ASSERT_EQ(insert.Execute(), SQL_SUCCESS);
         other.ExecuteSQL(("SELECT pg_terminate_backend(" + std::to_string(backend) + ")").c_str());
-        const std::string gone = "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + std::to_string(backend);
+        const std::string gone =
+            "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + std::to_string(backend);
         for (int look = 0; look < 2000 && QueryLong(gone.c_str(), &other) != 0; ++look)
             ::usleep(1000);
     }

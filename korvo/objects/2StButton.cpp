@@ -93,7 +93,7 @@ void C2StButton::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         m_slots.names.Serialize(ar);
-        ar << m_nFont << m_nFontHeight << m_nFontWidth;
+        ar << StoredSlotNumber(m_nFont) << m_nFontHeight << m_nFontWidth;
         m_backgrounds.Serialize(ar);
         m_textColors.Serialize(ar);
         m_bitmaps.Serialize(ar);

@@ -1,6 +1,7 @@
 // The one-axis moving bitmaps: scales, drawing, the operator's value, and the stored form
 // with its older layouts.
 #include "korvo/objects/AxisMoveBitmap.h"
+#include "korvo/objects/ObjectArchive.h"
 
 #include "korvo/objects/AxisMoveBitmapPropDlg.h"
 #include "korvo/objects/ClippedBitmap.h"
@@ -321,7 +322,7 @@ void CAxisMoveBitmap::Serialize(CArchive& ar)
         m_varNames.Serialize(ar);
         ar << m_min.bits << m_max.bits;
         ar << static_cast<SHORT>(m_nFarOverhang) << static_cast<SHORT>(m_nNearOverhang);
-        ar << m_nMarginA << m_nMarginB << m_nBitmap;
+        ar << m_nMarginA << m_nMarginB << StoredSlotNumber(m_nBitmap);
         ar << static_cast<DWORD>((m_crTransparent & kColorBits) |
                                  (static_cast<DWORD>(m_nFlags) << kFlagsShift));
         ar << m_nOptions;

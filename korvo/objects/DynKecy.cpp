@@ -65,7 +65,7 @@ void CDynKecy::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         ar << m_strVarName;
-        ar << m_nFlags << m_nFontHeight << m_nFontWidth << m_nFont;
+        ar << m_nFlags << m_nFontHeight << m_nFontWidth << StoredSlotNumber(m_nFont);
         m_texts.Serialize(ar);
         m_textColors.Serialize(ar);
         m_backgrounds.Serialize(ar);

@@ -186,7 +186,7 @@ void CDynText::Serialize(CArchive& ar)
         ar << static_cast<DWORD>((m_textColor & kColorMask) | (static_cast<DWORD>(m_nValueFlags) << 24));
         ar << static_cast<DWORD>((m_bkColor & kColorMask) | (static_cast<DWORD>(m_nTextFlags) << 24));
         ar << m_nDecimals << m_nFontHeight << m_nFontWidth << m_nDigits;
-        ar << m_lower.bits << m_upper.bits << m_nFont;
+        ar << m_lower.bits << m_upper.bits << StoredSlotNumber(m_nFont);
         ar << m_mask;
         ar << m_nFormat;
         return;

@@ -206,7 +206,7 @@ void CMoveBitmap::Serialize(CArchive& ar)
         m_varNames.Serialize(ar);
         ar << static_cast<DWORD>((m_crTransparent & kColorBits) |
                                  (static_cast<DWORD>(m_nFlags) << kFlagsShift));
-        ar << m_nBitmap;
+        ar << StoredSlotNumber(m_nBitmap);
         m_places.Serialize(ar);
         return;
     }

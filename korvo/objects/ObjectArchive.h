@@ -30,3 +30,11 @@ ArchivedTemporary ReadArchivedTemporary(CArchive& ar, const CRuntimeClass* objec
 // of 16-bit height, width, escapement, orientation and weight. A face name that does not end
 // within its field or is not UTF-8 is an archive error.
 LOGFONT ReadInlineFontRecord(CArchive& ar, int version);
+
+// The font or bitmap number an object writes. A stored 0xFFFF announces an inline font record
+// or bitmap name, so an object left without a slot (its file named a font or bitmap it did not
+// hold) writes the default slot 0 rather than a number its reader would misread.
+inline WORD StoredSlotNumber(WORD slot)
+{
+    return slot == 0xFFFF ? WORD{0} : slot;
+}

@@ -44,7 +44,7 @@ void CReceiptText::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         ar << static_cast<DWORD>((m_crText & kColorBits) | (static_cast<DWORD>(m_nFlags) << kByteShift));
-        ar << m_nFontHeight << m_nFontWidth << m_nFont;
+        ar << m_nFontHeight << m_nFontWidth << StoredSlotNumber(m_nFont);
         ar << static_cast<DWORD>((m_crBackground & kColorBits) |
                                  (static_cast<DWORD>(m_nNameChoice) << kByteShift));
         return;

@@ -72,7 +72,7 @@ void CSetValue::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         m_slots.names.Serialize(ar);
-        ar << m_caption << m_nFont << m_nFontHeight << m_nFontWidth;
+        ar << m_caption << StoredSlotNumber(m_nFont) << m_nFontHeight << m_nFontWidth;
         ar << m_faceWord << static_cast<DWORD>(m_textColor) << m_nBitmap;
         ar << static_cast<BYTE>(m_nFlags & ~kPressed);
         ar << m_preset.bits;

@@ -1,5 +1,6 @@
 // The static bitmap: its stored form, drawing and size.
 #include "korvo/objects/StaBit.h"
+#include "korvo/objects/ObjectArchive.h"
 
 #include "korvo/objects/EditWithDialog.h"
 #include "korvo/objects/ObjectLinks.h"
@@ -37,7 +38,7 @@ void CStaBit::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         ar << static_cast<DWORD>((m_crKey & kColorBits) | ((m_bTransparent & 0xFF) << kByteShift));
-        ar << m_nBitmap;
+        ar << StoredSlotNumber(m_nBitmap);
         return;
     }
     DWORD word = 0;

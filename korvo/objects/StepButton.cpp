@@ -72,7 +72,7 @@ void CStepButton::Serialize(CArchive& ar)
     {
         m_slots.names.Serialize(ar);
         m_captions.Serialize(ar);
-        ar << m_nStates << m_nFont << m_nFontHeight << m_nFontWidth;
+        ar << m_nStates << StoredSlotNumber(m_nFont) << m_nFontHeight << m_nFontWidth;
         m_faceWords.Serialize(ar);
         m_textColors.Serialize(ar);
         m_bitmaps.Serialize(ar);

@@ -46,7 +46,7 @@ void CSwitchPage::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         m_captions.Serialize(ar);
-        ar << m_nFont << m_targetName << m_nFontHeight << m_nFontWidth;
+        ar << StoredSlotNumber(m_nFont) << m_targetName << m_nFontHeight << m_nFontWidth;
         m_textColors.Serialize(ar);
         m_faceWords.Serialize(ar);
         m_bitmaps.Serialize(ar);

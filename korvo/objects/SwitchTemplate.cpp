@@ -2,6 +2,7 @@
 // parameters, copies and the stored form. Run start resolves the target and sizes the slots;
 // the page view builds and opens the instance.
 #include "korvo/objects/SwitchTemplate.h"
+#include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/SwitchTemplatePropDlg.h"
 
 #include "korvo/objects/EditWithDialog.h"
@@ -56,7 +57,7 @@ void CSwitchTemplate::Serialize(CArchive& ar)
         m_varNames.Serialize(ar);
         m_captions.Serialize(ar);
         m_texts.Serialize(ar);
-        ar << m_nFont << m_targetName << m_windowTitle << m_nFontHeight << m_nFontWidth;
+        ar << StoredSlotNumber(m_nFont) << m_targetName << m_windowTitle << m_nFontHeight << m_nFontWidth;
         m_textColors.Serialize(ar);
         m_faceWords.Serialize(ar);
         m_bitmaps.Serialize(ar);

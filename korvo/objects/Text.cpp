@@ -53,7 +53,7 @@ void CText::SerializeText(CArchive& ar, BOOL withTextIndex)
         ar << static_cast<DWORD>(m_crBackground & kColorBits);
         ar << m_nFontHeight << m_nFontWidth;
         ar << m_strText;
-        ar << m_nFont;
+        ar << StoredSlotNumber(m_nFont);
         if (withTextIndex)
             ar << m_nMinHeight << m_nTextIndex;
         return;

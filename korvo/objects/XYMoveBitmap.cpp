@@ -1,6 +1,7 @@
 // The two-axis moving bitmap: scales, drawing, the value state of both variables, and the
 // stored form.
 #include "korvo/objects/XYMoveBitmap.h"
+#include "korvo/objects/ObjectArchive.h"
 
 #include "korvo/objects/AxisMoveBitmap.h"
 #include "korvo/objects/ClippedBitmap.h"
@@ -235,7 +236,7 @@ void CXYMoveBitmap::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         m_varNames.Serialize(ar);
-        ar << m_xMin.bits << m_xMax.bits << m_yMin.bits << m_yMax.bits << m_nBitmap;
+        ar << m_xMin.bits << m_xMax.bits << m_yMin.bits << m_yMax.bits << StoredSlotNumber(m_nBitmap);
         ar << static_cast<DWORD>((m_crTransparent & kColorBits) |
                                  (static_cast<DWORD>(m_nFlags) << kFlagsShift));
         ar << m_nXFarOverhang << m_nXNearOverhang << m_nYNearOverhang << m_nYFarOverhang << m_nOptions;

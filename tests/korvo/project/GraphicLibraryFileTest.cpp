@@ -4,7 +4,10 @@
 // library and nothing entered.
 #include "korvo/project/GraphicLibraryFile.h"
 
+#include "korvo/objects/MoveBitmap.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/objects/StaBit.h"
+#include "korvo/objects/Text.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/FileVersions.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -334,4 +338,61 @@ TEST(GraphicLibraryFileTest, ItemsWrittenFromOneProgramsTablesReferToTheSameFont
     EXPECT_EQ(reader.tables.GetBitmapName(button->m_nBitmap), square);
     EXPECT_NE(reader.tables.GetBitmap(button->m_nBitmap), nullptr);
     DeleteAll(libraries);
+}
+
+// An object whose file named a font or bitmap it did not hold is left without a slot (65535).
+// Stored, that number would announce an inline font record or bitmap name, and the written
+// library would not read back: it is written as the default slot instead.
+TEST(GraphicLibraryFileTest, ObjectsLeftWithoutASlotAreWrittenWithTheDefaultOne)
+{
+    korvo::test::ObjectApplication application;
+    application.AddFont("DejaVu Serif", -11);
+    CObArray libraries;
+    auto* library = new COneLib;
+    library->m_strName = "Pumps";
+    auto* item = new COneItem;
+    item->m_strName = "Pump";
+    auto* button = new CSetValue;
+    auto* text = new CText;
+    auto* picture = new CStaBit;
+    auto* moving = new CMoveBitmap;
+    for (CKisRect* object : std::initializer_list<CKisRect*>{button, text, picture, moving})
+    {
+        object->SetRect(RECT{0, 0, 40, 20});
+        for (int f = 0; f < object->GetFontCount(); ++f)
+            object->SetFont(f, 0xFFFF);
+        for (int b = 0; b < object->GetBitmapCount(); ++b)
+            object->SetBitmap(b, 0xFFFF);
+        item->AddObject(object);
+    }
+    library->AddItem(item);
+    libraries.Add(library);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        WriteGraphicLibrary(ar, libraries, application.tables);
+        ar.Close();
+    }
+    DeleteAll(libraries);
+
+    const Bytes bytes(file.GetData(), file.GetData() + file.GetLength());
+    CObArray again;
+    ASSERT_EQ(Read(bytes, again, &application.tables), 338);
+    ASSERT_EQ(again.GetSize(), 1);
+    const COneItem* read = static_cast<COneLib*>(again[0])->GetItem(0);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetObjectCount(), 4);
+    for (int o = 0; o < read->GetObjectCount(); ++o)
+    {
+        const CKisRect* object = read->GetObject(o);
+        SCOPED_TRACE(object->GetRuntimeClass()->m_lpszClassName);
+        for (int f = 0; f < object->GetFontCount(); ++f)
+            EXPECT_EQ(object->GetFont(f), 0);
+        // The button's bitmap number has no inline form: its 65535 is kept as it is.
+        if (object->GetBitmapCount() == 1)
+        {
+            EXPECT_EQ(object->GetBitmap(0), dynamic_cast<const CSetValue*>(object) ? 0xFFFF : 0);
+        }
+    }
+    DeleteAll(again);
 }

@@ -1,6 +1,7 @@
 // The item join dialog.
 #include "korvo/engineering/JoinDlg.h"
 
+#include "korvo/engineering/JoinParamDlg.h"
 #include "korvo/engineering/SelItem.h"
 #include "korvo/model/MainFrameState.h"
 #include "korvo/objects/Cara.h"
@@ -197,6 +198,7 @@ void CJoinDlg::Relayout(CKisRect& object)
 
 void InstallJoinDialogs()
 {
+    InstallJoinParamDialog();
     GetItemDialogs().joinItem = [](CWnd* parent, COnePage* page, COneItem& copy, BOOL& propsChanged,
                                    BOOL& linksChanged) {
         CJoinDlg dialog(parent, page, &copy);

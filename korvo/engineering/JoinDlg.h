@@ -46,6 +46,6 @@ private:
     void Relayout(CKisRect& object);
 };
 
-// Lets every library item's property command run the item join dialog (the main window calls
-// it at start).
+// Lets every library item's property command run the item join dialog, and every object's join
+// command the variable join dialog (the main window calls it at start).
 void InstallJoinDialogs();

@@ -86,7 +86,7 @@ struct GraphicObjectLinks
 {
     CObjectApplicationLink* application = nullptr; // none: no tables, brush, DC or region
     CObjectDocumentLink* document = nullptr;       // none: no document is open
-    // None: a seam until the variable join dialog exists, every join is cancelled.
+    // None: every join is cancelled (the main window installs the variable join dialog).
     CObjectJoinLink* join = nullptr;
 };
 

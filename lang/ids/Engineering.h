@@ -78,3 +78,13 @@
 #define IDD_JOIN_ITEM 608
 #define IDD_SELECT_OBJECT 611
 #define IDC_SELECT_OBJECT_LIST 2128
+
+// ---- the variable join dialog of one object (its list and search field: IDC_VARIABLE_LIST,
+// IDC_VARIABLE_SEARCH, its information button IDC_VARIABLE_INFO of lang/Resource.h)
+#define IDD_JOIN_PARAM 610
+#define IDC_JOIN_CONFIGURATION 196
+#define IDC_JOIN_PROPERTIES 2380
+#define IDC_JOIN_SLOT 2416
+#define IDC_JOIN_FORMAT 2419
+#define IDS_JOIN_GOTO_CONFIGURATION 1224
+#define IDS_JOIN_VALUE_FORMATS 1225

@@ -286,6 +286,10 @@ ROWS = [
         "BM_OpenLargeProjectInTheProgram/C/iterations:3", "cpu", [], [("limit", 1000 * MS)]),
     row("Project open in the program, 100,000 variables, Czech", "bench_korvo_program_open",
         "BM_OpenLargeProjectInTheProgram/cs_CZ/iterations:3", "cpu", [], [("limit", 1000 * MS)]),
+    row("Graphic library load, 100 groups x 50 items x 8 objects", "bench_korvo_library", "BM_LoadLibrary",
+        "cpu", [("BM_BareGroups", "bare object archive read")], [("peer", 1.3), ("limit", 100 * MS)]),
+    row("Variable join dialog, 20 template parameters in 100,000 variables", "bench_korvo_library",
+        "BM_JoinTemporaries", "cpu", [], [("limit", 2 * MS)]),
 ]
 
 # ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "korvo/screens/PMakerInfoDlg.h"
 #include "lang/Resource.h"
 
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/WinApp.h"
@@ -52,6 +53,28 @@ void RemoveFrom(CPSortObArray* index, const CPMaker* variable)
             return;
         }
     }
+}
+
+// Whether the main window would open the configuration now: its own rule for the command,
+// asked as its menu asks it, so that the button never leads to a refused sheet.
+BOOL ConfigurationOffered()
+{
+    class Probe : public CCmdUI
+    {
+    public:
+        void Enable(BOOL on) override
+        {
+            enabled = on;
+            m_bEnableChanged = TRUE;
+        }
+        BOOL enabled = FALSE;
+    } probe;
+    CWnd* main = AfxGetMainWnd();
+    if (!main)
+        return FALSE;
+    probe.m_nID = ID_CONFIG_STATIONS;
+    probe.DoUpdate(main, TRUE);
+    return probe.enabled;
 }
 
 CProjectDocumentState::VariableIndex* Variables()
@@ -297,7 +320,7 @@ void CJoinParamDlg::OnSearchChange()
     CString text;
     m_list.m_edit.GetWindowText(text);
     if (CWnd* configuration = GetDlgItem(IDC_JOIN_CONFIGURATION))
-        configuration->EnableWindow(!text.IsEmpty() && text[0] != '@');
+        configuration->EnableWindow(!text.IsEmpty() && text[0] != '@' && ConfigurationOffered());
 }
 
 void CJoinParamDlg::OnProperties()

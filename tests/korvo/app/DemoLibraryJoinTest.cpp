@@ -56,6 +56,8 @@ protected:
         CWnd* dialog = CWnd::FromHandle(::GetActiveWindow());
         ASSERT_NE(dialog->GetDlgItem(IDC_VARIABLE_SEARCH), nullptr) << "no variable join dialog";
         dialog->GetDlgItem(IDC_VARIABLE_SEARCH)->SetWindowText(variable);
+        // The engineer may open the configuration here, so the dialog offers it.
+        EXPECT_TRUE(dialog->GetDlgItem(IDC_JOIN_CONFIGURATION)->IsWindowEnabled());
         korvo::test::SaveScreenshot(dialog->m_hWnd, std::string("library_join_") + variable + ".png");
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }

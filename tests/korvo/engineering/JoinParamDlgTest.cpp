@@ -244,6 +244,8 @@ TEST_F(JoinParamDlgTest, AnObjectsJoinCommandRunsTheDialogOnceInstalled)
         CWnd* search = dialog->GetDlgItem(IDC_VARIABLE_SEARCH);
         // Typing selects the variable, and the selection goes into the slot.
         search->SetWindowText("TE");
+        // Without a main window whose rule allows it, the configuration is not offered.
+        EXPECT_FALSE(dialog->GetDlgItem(IDC_JOIN_CONFIGURATION)->IsWindowEnabled());
         ::SendMessage(::GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     EXPECT_EQ(text.LinkVariables(nullptr, nullptr, 1), 2);

@@ -3,6 +3,7 @@
 // process-wide one, so that every field, also one added later, goes across.
 #include "korvo/project/WorkstationRecords.h"
 
+#include "korvo/comm/OPCItemBrowseDlg.h"
 #include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"
@@ -10,7 +11,6 @@
 
 namespace
 {
-RECT g_opcItemDialogRect{0, 0, 0, 0};
 
 // Copies one record through its stored form in the newest layout.
 template <class Record> void CopyRecord(Record& from, Record& to)
@@ -65,7 +65,7 @@ void CWorkstationRecords::LoadToolSettings(CArchive& ar)
 
 RECT CWorkstationRecords::GetOpcItemDialogRect() const
 {
-    return g_opcItemDialogRect;
+    return COPCItemBrowseDlg::RememberedRect();
 }
 
 void CWorkstationRecords::Adopt(const RECT* opcItemDialogRect)
@@ -78,7 +78,7 @@ void CWorkstationRecords::Adopt(const RECT* opcItemDialogRect)
         m_pending.reset();
     }
     if (opcItemDialogRect)
-        g_opcItemDialogRect = *opcItemDialogRect;
+        COPCItemBrowseDlg::RememberedRect() = *opcItemDialogRect;
 }
 
 void CWorkstationRecords::Discard()
@@ -92,10 +92,10 @@ void CWorkstationRecords::Discard()
 
 RECT GetOpcItemDialogLastRect()
 {
-    return g_opcItemDialogRect;
+    return COPCItemBrowseDlg::RememberedRect();
 }
 
 void SetOpcItemDialogLastRect(const RECT& rect)
 {
-    g_opcItemDialogRect = rect;
+    COPCItemBrowseDlg::RememberedRect() = rect;
 }

@@ -1,0 +1,441 @@
+// The OPC item browse dialog over an address space of browser nodes made here: branches load
+// as they are opened, leaves become picked rows once per variable name, names in use or no
+// identifiers keep OK disabled until they are renamed or removed, and the dialog keeps the
+// size it was last given.
+#include "korvo/comm/OPCItemBrowseDlg.h"
+
+#include "browser/BaseBrowserObject.h"
+#include "lang/Resource.h"
+
+#include "platform/com/Bstr.h"
+#include "platform/ui/CommCtrl.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// UTF-8 of one and two bytes, as the names here hold.
+std::u16string Wide(const std::string& text)
+{
+    std::u16string wide;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xC0 && i + 1 < text.size())
+            wide += static_cast<char16_t>(((c & 0x1F) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+        else
+            wide += static_cast<char16_t>(c);
+    }
+    return wide;
+}
+
+class Enumerator final : public IEnumUnknown
+{
+public:
+    explicit Enumerator(std::vector<IUnknown*> objects) : m_objects(std::move(objects))
+    {
+        for (IUnknown* object : m_objects)
+            object->AddRef();
+    }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object = iid == IID_IUnknown || iid == IID_IEnumUnknown ? static_cast<IEnumUnknown*>(this) : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (!left)
+            delete this;
+        return left;
+    }
+    HRESULT Next(ULONG count, IUnknown** elements, ULONG* fetched) override
+    {
+        ULONG given = 0;
+        while (given < count && m_position < m_objects.size())
+        {
+            elements[given] = m_objects[m_position++];
+            elements[given++]->AddRef();
+        }
+        if (fetched)
+            *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG count) override
+    {
+        m_position += count;
+        return S_OK;
+    }
+    HRESULT Reset() override
+    {
+        m_position = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumUnknown**) override { return E_NOTIMPL; }
+
+private:
+    ~Enumerator()
+    {
+        for (IUnknown* object : m_objects)
+            object->Release();
+    }
+    std::vector<IUnknown*> m_objects;
+    std::size_t m_position = 0;
+    std::atomic<ULONG> m_refs{1};
+};
+
+// A node of the address space: its name, item ID, kind and children; counts the nodes alive.
+class Node final : public IBaseBrowserObject
+{
+public:
+    static inline int alive = 0;
+
+    Node(std::string name, std::string itemId, BROWSEOBJECTTYPE type = BOT_ITEM,
+         BROWSEOBJECTSUBTYPE subType = BOST_DA)
+        : m_name(std::move(name)), m_itemId(std::move(itemId)), m_type(type), m_subType(subType)
+    {
+        ++alive;
+    }
+    Node* Add(Node* child)
+    {
+        m_children.push_back(child);
+        return child;
+    }
+    Node* Branch(const std::string& name)
+    {
+        return Add(new Node(name, m_itemId.empty() ? name : m_itemId + "." + name, BOT_BRANCH));
+    }
+    Node* Leaf(const std::string& name) { return Add(new Node(name, m_itemId + "." + name)); }
+    bool failEnumeration = false;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object = iid == IID_IUnknown || iid == IID_IBaseBrowserObject
+                      ? static_cast<IBaseBrowserObject*>(this)
+                      : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (!left)
+            delete this;
+        return left;
+    }
+    HRESULT GetObjectName(LPWSTR* name) override
+    {
+        *name = SysAllocString(Wide(m_name).c_str());
+        return S_OK;
+    }
+    HRESULT EnumObjects(DWORD* count, IEnumUnknown** objects, LONG) override
+    {
+        if (failEnumeration)
+            return E_ACCESSDENIED;
+        std::vector<IUnknown*> children(m_children.begin(), m_children.end());
+        if (count)
+            *count = static_cast<DWORD>(children.size());
+        *objects = new Enumerator(children);
+        return S_OK;
+    }
+    HRESULT GetFullObjectName(unsigned short** name) override
+    {
+        *name = reinterpret_cast<unsigned short*>(SysAllocString(Wide(m_itemId).c_str()));
+        return S_OK;
+    }
+    HRESULT GetBrowseObjectType(BROWSEOBJECTTYPE* type, BROWSEOBJECTSUBTYPE* subType, DWORD* flags) override
+    {
+        *type = m_type;
+        *subType = m_subType;
+        *flags = 0;
+        return S_OK;
+    }
+    HRESULT GetParent(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT ResetProperty() override { return E_NOTIMPL; }
+    HRESULT NextProperty(DWORD*, LPWSTR*, LPWSTR*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT GetBrowserObject(LPCSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
+    HRESULT HasChildren(LONG* result) override
+    {
+        *result = m_children.empty() ? FALSE : TRUE;
+        return S_OK;
+    }
+
+private:
+    ~Node()
+    {
+        for (Node* child : m_children)
+            child->Release();
+        --alive;
+    }
+    std::string m_name;
+    std::string m_itemId;
+    BROWSEOBJECTTYPE m_type;
+    BROWSEOBJECTSUBTYPE m_subType;
+    std::vector<Node*> m_children;
+    std::atomic<ULONG> m_refs{1};
+};
+
+struct OPCItemBrowseDlgTest : ::testing::Test
+{
+    korvo::test::ModalSteps steps;
+    Node* server = nullptr;
+    Node* plant = nullptr;
+    Node* tank = nullptr;
+    std::set<std::string> used{"Plant_Flow"};
+
+    OPCItemBrowseDlgTest()
+    {
+        korvo::test::LoadEnglishLanguageLibrary();
+        COPCItemBrowseDlg::RememberedRect() = RECT{0, 0, 0, 0};
+        // The server: a Data Access space with a branch "Plant" (two leaves whose names give
+        // one variable name, a leaf in use, a branch "Tank" of two leaves) and "2nd" with a
+        // leaf; and an event category, which the tree leaves out below the top.
+        server = new Node("Server", "", BOT_SERVER);
+        plant = server->Branch("Plant");
+        plant->Leaf("Level.PV");
+        plant->Leaf("Level_PV");
+        plant->Leaf("Flow");
+        tank = plant->Branch("Tank");
+        tank->Leaf("Temperature");
+        tank->Leaf("Pressure");
+        plant->Add(new Node("Alarms", "Alarms", BOT_SERVER_SPECIFICATION, BOST_AE));
+        server->Branch("2nd")->Leaf("Speed");
+    }
+    ~OPCItemBrowseDlgTest() override
+    {
+        server->Release();
+        COPCItemBrowseDlg::RememberedRect() = RECT{0, 0, 0, 0};
+    }
+
+    COPCItemBrowseDlg::NameUsed Used()
+    {
+        return [this](const char* name) { return used.count(name) ? TRUE : FALSE; };
+    }
+    static HTREEITEM Child(CTreeCtrl& tree, HTREEITEM parent, const char* text)
+    {
+        for (HTREEITEM item = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); item;
+             item = tree.GetNextSiblingItem(item))
+        {
+            if (reinterpret_cast<CTreeItem*>(tree.GetItemData(item))->GetObjectName() == text)
+                return item;
+        }
+        return nullptr;
+    }
+    static std::vector<std::string> Rows(COPCItemBrowseDlg& dialog)
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < dialog.m_pList->GetItemCount(); ++row)
+            rows.push_back(std::string(dialog.m_pList->GetItemText(row, 0)) + "=" +
+                           std::string(dialog.m_pList->GetItemText(row, 1)));
+        return rows;
+    }
+    static BOOL OkEnabled(COPCItemBrowseDlg& dialog) { return dialog.GetDlgItem(IDOK)->IsWindowEnabled(); }
+};
+} // namespace
+
+TEST_F(OPCItemBrowseDlgTest, BranchesLoadWhenOpenedAndASelectedBranchAddsOnlyWhatWasLoaded)
+{
+    std::vector<std::string> rows;
+    std::vector<std::string> plantChildren;
+    {
+        COPCItemBrowseDlg dialog(server, Used(), nullptr);
+        steps.Add([&] {
+            CTreePage& tree = *dialog.m_pTab->GetTreePage();
+            const HTREEITEM plantItem = Child(tree, nullptr, "Plant");
+            ASSERT_NE(plantItem, nullptr);
+            EXPECT_EQ(tree.GetChildItem(plantItem), nullptr); // nothing loaded yet
+            tree.Expand(plantItem, TVE_EXPAND);
+            for (HTREEITEM item = tree.GetChildItem(plantItem); item; item = tree.GetNextSiblingItem(item))
+                plantChildren.emplace_back(
+                    reinterpret_cast<CTreeItem*>(tree.GetItemData(item))->GetObjectName());
+            int image = -1;
+            int selected = -1;
+            tree.GetItemImage(Child(tree, plantItem, "Flow"), image, selected);
+            EXPECT_EQ(image, COPCItemMultiTab::kLeafImage);
+            tree.GetItemImage(Child(tree, plantItem, "Tank"), image, selected);
+            EXPECT_EQ(image, COPCItemMultiTab::kClosedImage);
+            // "Plant" selected, "Tank" below it never opened: its leaves stay out.
+            tree.SetItemState(plantItem, TVIS_SELECTED, TVIS_SELECTED);
+            dialog.OnAdd();
+            rows = Rows(dialog);
+            korvo::test::SaveScreenshot(dialog.m_hWnd, "opc_item_browse.png");
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    // The event category is left out; "Level.PV" and "Level_PV" give one name, one row.
+    // (The tree shows each level sorted by name.)
+    EXPECT_EQ(plantChildren, (std::vector<std::string>{"Flow", "Level.PV", "Level_PV", "Tank"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Plant_Flow=Plant.Flow", "Plant_Level_PV=Plant.Level.PV"}));
+}
+
+TEST_F(OPCItemBrowseDlgTest, ConflictsKeepOKDisabledUntilRenamedOrRemovedAndOKGivesTheRowsInOrder)
+{
+    Node* odd = server->Branch("1st");
+    odd->Leaf("Speed");
+    std::vector<std::string> names;
+    std::vector<std::string> itemIds;
+    std::vector<std::string> conflictsAfterAdd;
+    {
+        COPCItemBrowseDlg dialog(server, Used(), nullptr);
+        steps.Add([&] {
+            CTreePage& tree = *dialog.m_pTab->GetTreePage();
+            const HTREEITEM plantItem = Child(tree, nullptr, "Plant");
+            const HTREEITEM oddItem = Child(tree, nullptr, "1st");
+            tree.Expand(plantItem, TVE_EXPAND);
+            tree.Expand(oddItem, TVE_EXPAND);
+            tree.Expand(Child(tree, plantItem, "Tank"), TVE_EXPAND);
+            // A double click on a leaf adds it: "1st_Speed" begins with a digit, "Plant_Flow"
+            // is a variable's name already.
+            for (const auto& [branch, leaf] : {std::pair{oddItem, "Speed"}, std::pair{plantItem, "Flow"}})
+            {
+                const DWORD_PTR node = tree.GetItemData(Child(tree, branch, leaf));
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OPC_ITEM_TREE, CMultiTab::kDoubleClickCode),
+                                   static_cast<LPARAM>(node));
+            }
+            tree.SetItemState(Child(tree, plantItem, "Tank"), TVIS_SELECTED, TVIS_SELECTED);
+            dialog.OnAdd();
+            for (int i = 0; i < dialog.m_conflicts.GetSize(); ++i)
+                conflictsAfterAdd.emplace_back(dialog.m_conflicts[i]);
+            EXPECT_FALSE(OkEnabled(dialog));
+            // A rename to a name in use is refused; to a free identifier it is taken.
+            NMLVDISPINFO edit{};
+            edit.hdr.hwndFrom = dialog.m_pList->m_hWnd;
+            edit.hdr.idFrom = IDC_OPC_ITEM_PICKED;
+            edit.hdr.code = LVN_ENDLABELEDIT;
+            edit.item.iItem = 0;
+            char taken[] = "Plant_Flow";
+            edit.item.pszText = taken;
+            EXPECT_EQ(dialog.SendMessage(WM_NOTIFY, IDC_OPC_ITEM_PICKED, reinterpret_cast<LPARAM>(&edit)),
+                      FALSE);
+            char renamed[] = "First_Speed";
+            edit.item.pszText = renamed;
+            EXPECT_EQ(dialog.SendMessage(WM_NOTIFY, IDC_OPC_ITEM_PICKED, reinterpret_cast<LPARAM>(&edit)),
+                      TRUE);
+            dialog.m_pList->SetItemText(0, 0, renamed); // the list takes the accepted text
+            EXPECT_FALSE(OkEnabled(dialog));            // "Plant_Flow" is left
+            for (int row = 0; row < dialog.m_pList->GetItemCount(); ++row)
+                dialog.m_pList->SetItemState(row, 0, LVIS_SELECTED);
+            korvo::test::SaveScreenshot(dialog.m_hWnd, "opc_item_browse_conflict.png");
+            for (int row = 0; row < dialog.m_pList->GetItemCount(); ++row)
+                dialog.m_pList->SetItemState(row, row == 1 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OPC_ITEM_REMOVE, BN_CLICKED), 0);
+            EXPECT_TRUE(OkEnabled(dialog));
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        for (int i = 0; i < dialog.m_result.GetSize(); ++i)
+        {
+            names.emplace_back(dialog.m_result[i]->GetVariableName());
+            itemIds.emplace_back(dialog.m_result[i]->GetFullObjectName());
+        }
+    }
+    EXPECT_EQ(conflictsAfterAdd, (std::vector<std::string>{"1st_Speed", "Plant_Flow"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"First_Speed", "Plant_Tank_Pressure", "Plant_Tank_Temperature"}));
+    EXPECT_EQ(itemIds,
+              (std::vector<std::string>{"1st.Speed", "Plant.Tank.Pressure", "Plant.Tank.Temperature"}));
+}
+
+TEST_F(OPCItemBrowseDlgTest, TheDialogOpensWithTheSizeItWasLastGiven)
+{
+    CRect first;
+    CRect second;
+    CRect resized;
+    {
+        COPCItemBrowseDlg dialog(server, Used(), nullptr);
+        steps.Add([&] {
+            dialog.GetWindowRect(&first);
+            dialog.MoveWindow(first.left, first.top, first.Width() + 120, first.Height() + 60);
+            dialog.GetWindowRect(&resized);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        dialog.DoModal();
+    }
+    {
+        COPCItemBrowseDlg dialog(server, Used(), nullptr);
+        steps.Add([&] {
+            dialog.GetWindowRect(&second);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        dialog.DoModal();
+    }
+    EXPECT_EQ(resized.Width(), first.Width() + 120);
+    EXPECT_EQ(second.Width(), resized.Width());
+    EXPECT_EQ(second.Height(), resized.Height());
+}
+
+TEST_F(OPCItemBrowseDlgTest, AServerThatCannotBeEnumeratedIsShownAndLeavesAnEmptyDialog)
+{
+    server->failEnumeration = true;
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.emplace_back(request.text.GetString());
+        return IDOK;
+    });
+    int topLevel = -1;
+    {
+        COPCItemBrowseDlg dialog(server, Used(), nullptr);
+        steps.Add([&] {
+            topLevel = dialog.m_topLevel.GetSize();
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        dialog.DoModal();
+    }
+    SetMessageBoxHook({});
+    EXPECT_EQ(topLevel, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].empty());
+}
+
+TEST(OPCTreeItemTest, VariableNamesAreThePathWithEveryOtherCharacterAnUnderscore)
+{
+    const int aliveBefore = Node::alive;
+    const struct
+    {
+        std::vector<std::string> path;
+        const char* name;
+    } rows[] = {
+        {{"Plant", "Level.PV"}, "Plant_Level_PV"},
+        {{"Ä-Straße", "x y"}, "__Stra_e_x_y"},
+        {{"9", "A"}, "9_A"},
+    };
+    for (const auto& row : rows)
+    {
+        std::vector<std::unique_ptr<CTreeItem>> owners;
+        CTreeItem* parent = nullptr;
+        for (const std::string& part : row.path)
+        {
+            auto* node = new Node(part, part);
+            auto* item = new CTreeItem(parent, node, TRUE);
+            node->Release();
+            if (!parent)
+                owners.emplace_back(item);
+            parent = item;
+        }
+        EXPECT_EQ(std::string(parent->GetVariableName()), row.name);
+    }
+    // The items released every node they held.
+    EXPECT_EQ(Node::alive, aliveBefore);
+}

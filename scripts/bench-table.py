@@ -290,6 +290,10 @@ ROWS = [
         "cpu", [("BM_BareGroups", "bare object archive read")], [("peer", 1.3), ("limit", 100 * MS)]),
     row("Variable join dialog, 20 template parameters in 100,000 variables", "bench_korvo_library",
         "BM_JoinTemporaries", "cpu", [], [("limit", 2 * MS)]),
+    row("OPC item browse dialog opened on 10,000 items", "bench_korvo_opc_items", "BM_OpenOnItems", "cpu",
+        [("BM_BrowserCalls", "browser calls alone")], [("peer", 1.5)],
+        gap="the peer's browser nodes live in the same process and cost almost nothing; the time is the "
+            "10,000 rows of the tree and the list in the platform's widgets and their sort"),
 ]
 
 # ---------------------------------------------------------------------------------------------

@@ -547,6 +547,9 @@ public:
 protected:
     // The archive database settings sheet over the project's archive settings; OK writes them back.
     void EditArchiveSettings(CKorvolibDoc& document);
+    // Commands 1157 and 1134: the shift calendar (shown only when it could load or make its
+    // calendar) and the week templates, over the program folder's files; IDOK or IDCANCEL.
+    int RunShiftDialog(UINT id);
     // The program option sheet over a copy of the options; OK takes it back (MainFrameOptions.cpp).
     void OnProgramOptions();
     // Commands 1158 and 1159: the report print sheet in print or preview mode.

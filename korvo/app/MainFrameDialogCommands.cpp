@@ -84,12 +84,11 @@ BOOL IsFrameDialogCommand(UINT command)
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
     // the folders, time slices, script options, editor options, default sounds, background
     // bitmaps, the scheduling dialog, the data server list, the shift calendar and its week
-    // templates and the graphic library's two have their own.
+    // templates, the recipe catalogue's two lists and the graphic library's two have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
-        CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
-        CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
+        CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdScriptModules,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
@@ -152,6 +151,16 @@ void CMainFrame::OnDialogCommand(UINT id)
     if (id == kCmdFolders || id == kCmdTimeSlices)
     {
         RunSettingsDialog(id);
+        return;
+    }
+    if (id == kCmdProjectList)
+    {
+        EditProjectList();
+        return;
+    }
+    if (id == kCmdRecipeList)
+    {
+        EditRecipeList();
         return;
     }
     if (id == kCmdShiftCalendar || id == kCmdShiftTemplate)

@@ -360,8 +360,7 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
 TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
-    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
-                             CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList};
+    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -383,7 +382,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
           CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
           CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
           CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
-          CMainFrame::kCmdShiftTemplate})
+          CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 
@@ -585,13 +584,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
          [&] {
              page->m_hitItems.RemoveAll();
              page->m_hitObjects.RemoveAll();
-         },
-         nothing},
-        {"project list", CMainFrame::kCmdProjectList, nothing, runMode, nothing},
-        {"recipe list", CMainFrame::kCmdRecipeList, nothing,
-         [&] {
-             levelWithout(2)();
-             record->rights[5] = 0;
          },
          nothing},
         {"script modules", CMainFrame::kCmdScriptModules, nothing, runMode, nothing},

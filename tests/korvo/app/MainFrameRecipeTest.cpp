@@ -446,3 +446,41 @@ TEST_F(MainFrameRecipeTest, AFolderWithoutAFreeAutomaticNameLetsTheUserNameTheFi
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(full), {}),
               CSecGrPro::kLastAutomaticNumber + 1);
 }
+
+// Save As while free file choice is off: the project list in its save mode (OK only on an entry
+// with a project file) chooses where the project goes, a variant chosen there gives the data
+// file, and both become current.
+TEST_F(MainFrameRecipeTest, SaveAsGoesToTheEntryChosenInTheProjectListWithTheChosenVariantsFile)
+{
+    frame->m_projectSource = 0;
+    const std::string folder = korvo::test::NewTestFolder();
+    frame->m_projects.Add(new COneProject("Unnamed", ""));
+    frame->m_projects.Add(new COneProject("Plant", SystemPath(folder + "/Plant.KPR")));
+    AddRecipe("Tank", {{"Normal", Data("normal.KDF")}, {"High", Data("high.KDF")}});
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        CWnd* list = Active();
+        ASSERT_NE(dynamic_cast<CProjectList*>(list), nullptr);
+        EXPECT_FALSE(Enabled(list, IDC_RECIPE_NEW));
+        EXPECT_TRUE(Enabled(list, IDC_RECIPE_CHOOSE_VARIANT));
+        Choose(list, IDC_RECIPE_LIST, "Unnamed");
+        EXPECT_FALSE(Enabled(list, IDOK)) << "no project file to save to";
+        Choose(list, IDC_RECIPE_LIST, "Plant");
+        EXPECT_TRUE(Enabled(list, IDOK));
+        PressLater(list, IDC_RECIPE_CHOOSE_VARIANT);
+    });
+    steps.Add([&] {
+        Choose(Active(), IDC_RECIPE_VARIANTS, "High");
+        Press(Active(), IDOK);
+    });
+    steps.Add([&] { Press(Active(), IDOK); });
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(steps.Done());
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Plant.KPR"));
+    EXPECT_TRUE(std::filesystem::exists(Host("high.KDF")));
+    EXPECT_FALSE(std::filesystem::exists(Host("normal.KDF")));
+    EXPECT_EQ(project->Content().m_dataFilePath, Data("high.KDF"));
+    EXPECT_EQ(frame->m_projectIndex, 1);
+    EXPECT_EQ(frame->m_variantIndex, 1);
+}

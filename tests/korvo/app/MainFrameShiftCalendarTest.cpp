@@ -25,6 +25,7 @@
 #include "tests/korvo/app/MainFrameFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModalSteps.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/ScheduleFixtures.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
@@ -298,7 +299,24 @@ TEST_F(MainFrameShiftCalendarTest, OnlyDaysAfterTodayAreEditedAndTheLookupFindsT
             EXPECT_EQ(dialog->m_nSelectedCell, 15);
             EXPECT_EQ(dialog->GetSelectedIndex(), today);
             if (!daylightSaving)
-                korvo::test::SaveScreenshot(dialog->m_hWnd, "shift-calendar.png");
+            {
+                const korvo::test::PngPicture picture(
+                    korvo::test::SaveScreenshot(dialog->m_hWnd, "shift-calendar.png"));
+                ASSERT_FALSE(picture.IsEmpty());
+                // Inside each cell's frame: an empty cell shows the grey area, the Sundays are
+                // red, today (selected) green, other days white.
+                const auto inside = [&](int cell) {
+                    CRect rect;
+                    dialog->GetDlgItem(IDC_SHIFT_DAY_FIRST + cell)->GetWindowRect(&rect);
+                    dialog->ScreenToClient(&rect);
+                    return picture.Pixel(rect.left + 2, rect.top + 2);
+                };
+                EXPECT_EQ(inside(0), 0xC0C0C0u);
+                EXPECT_EQ(inside(6), 0xFF0000u);  // Sunday 1 March
+                EXPECT_EQ(inside(13), 0xFF0000u); // Sunday 8 March
+                EXPECT_EQ(inside(15), 0x00FF00u); // today
+                EXPECT_EQ(inside(14), 0xFFFFFFu); // Monday 9 March
+            }
 
             // Today and yesterday are read only; tomorrow is not.
             EXPECT_FALSE(Enabled(dialog, IDC_SHIFT_COUNT));

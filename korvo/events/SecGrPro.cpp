@@ -101,15 +101,24 @@ BOOL CSecGrPro::OnInitDialog()
 
 void CSecGrPro::ReserveAutomaticName()
 {
-    const int number = FindFreeDataFileNumber(m_strDataFolder);
-    if (number < 0)
+    // The mirror file would replace a file made meanwhile under the same name: the name is
+    // looked at once more just before it is taken.
+    CString path;
+    CFileStatus status;
+    for (int attempt = 0; attempt < 3 && (path.IsEmpty() || CFile::GetStatus(path, status)); ++attempt)
     {
-        ShowMessageDialogId(this, IDP_RECIPE_NO_FREE_NAME, MB_OK | MB_ICONEXCLAMATION);
-        return;
+        const int number = FindFreeDataFileNumber(m_strDataFolder);
+        if (number < 0)
+        {
+            ShowMessageDialogId(this, IDP_RECIPE_NO_FREE_NAME, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        CString name;
+        name.Format("%05d.KDF", number);
+        path = JoinPath(m_strDataFolder, name);
     }
-    CString name;
-    name.Format("%05d.KDF", number);
-    const CString path = JoinPath(m_strDataFolder, name);
+    if (CFile::GetStatus(path, status))
+        return;
     m_strPath = path;
     CMyMirrorFile file;
     CFileException error;

@@ -547,6 +547,29 @@ public:
 protected:
     // The archive database settings sheet over the project's archive settings; OK writes them back.
     void EditArchiveSettings(CKorvolibDoc& document);
+    // Commands 1157 and 1134: the shift calendar (shown only when it could load or make its
+    // calendar) and the week templates, over the program folder's files; IDOK or IDCANCEL.
+    int RunShiftDialog(UINT id);
+
+public:
+    // ---- The recipe catalogue's commands (MainFrameRecipeCommands.cpp)
+    // Commands 1196 and 1141: the project list or the recipe list edited on a deep copy; OK
+    // installs the copy, makes no entry current and writes receipt.dat and the settings file.
+    void EditProjectList();
+    void EditRecipeList();
+    // The data file commands while the catalogue is the source of files: 1160 loads the data
+    // file of a variant chosen in the recipe list; 1162 and 1164 write the values into the
+    // data file of a variant chosen (or made) there, and the edited list is installed and
+    // written. TRUE when the file was read (written).
+    BOOL LoadValuesFromRecipe(CKorvolibDoc& document);
+    BOOL SaveValuesToRecipe(CKorvolibDoc& document);
+    // The project list in its choose mode: TRUE on OK with the chosen project entry and the
+    // running index of a chosen variant (else -1).
+    BOOL ChooseProjectFromList(int& projectIndex, int& variantIndex);
+    // Whether new variants get automatic data file names.
+    BOOL UsesAutomaticDataFileNames() const;
+
+protected:
     // The program option sheet over a copy of the options; OK takes it back (MainFrameOptions.cpp).
     void OnProgramOptions();
     // Commands 1158 and 1159: the report print sheet in print or preview mode.

@@ -210,7 +210,11 @@ void CMainFrame::OnWriteDataFile()
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
     if (!document || AfxMessageBox(IDP_WRITE_DATA_FILE, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    UpdateDataFile(TRUE);
+    // Without free file choice the recipe list names the file.
+    if (m_projectSource == 0)
+        SaveValuesToRecipe(*document);
+    else
+        UpdateDataFile(TRUE);
 }
 
 void CMainFrame::UpdateDataFile(BOOL flag)

@@ -7,6 +7,8 @@
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/comm/ServerSetupDlg.h"
 #include "korvo/comm/ServerStatusDlg.h"
+#include "korvo/events/ShiftCalendarDlg.h"
+#include "korvo/events/ShiftTemplateDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/OnePage.h"
@@ -81,16 +83,14 @@ BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
     // the folders, time slices, script options, editor options, default sounds, background
-    // bitmaps, the scheduling dialog, the data server list and the graphic library's two have
-    // their own.
+    // bitmaps, the scheduling dialog, the data server list, the shift calendar and its week
+    // templates, the recipe catalogue's two lists and the graphic library's two have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
-        CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
-        CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
+        CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdScriptModules,
         CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
-        CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
-        CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdServerStatus,
+        CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
         CMainFrame::kCmdProjectInformation,
     };
@@ -153,6 +153,26 @@ void CMainFrame::OnDialogCommand(UINT id)
         RunSettingsDialog(id);
         return;
     }
+    if (id == kCmdProjectList)
+    {
+        EditProjectList();
+        return;
+    }
+    if (id == kCmdRecipeList)
+    {
+        EditRecipeList();
+        return;
+    }
+    if (id == kCmdShiftCalendar || id == kCmdShiftTemplate)
+    {
+        if (RunShiftDialog(id) == IDOK)
+        {
+            // A pending retry of the day change is made in the next cycle, which looks up
+            // the shift in force anew.
+            m_dayFileRetry = 0;
+        }
+        return;
+    }
     if (id == kCmdScheduleDialog)
     {
         OnPMakerCalendar();
@@ -190,14 +210,23 @@ void CMainFrame::OnDialogCommand(UINT id)
         if (document)
             document->UpdateAllViews(nullptr);
         break;
-    case kCmdShiftCalendar:
-    case kCmdShiftTemplate:
-        // A pending retry of the day change is made in the next cycle.
-        m_dayFileRetry = 0;
-        break;
     default:
         break;
     }
+}
+
+int CMainFrame::RunShiftDialog(UINT id)
+{
+    if (id == kCmdShiftTemplate)
+    {
+        CShiftTemplateDlg dialog(this, m_exeFile);
+        return static_cast<int>(dialog.DoModal());
+    }
+    // The calendar asks its own questions while it loads; it is shown only when it has one.
+    CShiftCalendarDlg dialog(this, m_exeFile);
+    if (!dialog.IsLoaded())
+        return IDCANCEL;
+    return static_cast<int>(dialog.DoModal());
 }
 
 void CMainFrame::EditArchiveSettings(CKorvolibDoc& document)

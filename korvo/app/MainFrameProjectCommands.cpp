@@ -66,7 +66,8 @@ void CMainFrame::OnLoadDataFile()
     if (!document)
         return;
     CProjectFiles& files = GetProjectFiles();
-    if (!files.LoadDataFileWithDialog(*document))
+    // Without free file choice the recipe list names the file.
+    if (!(m_projectSource == 0 ? LoadValuesFromRecipe(*document) : files.LoadDataFileWithDialog(*document)))
         return;
     document->UpdateAllViews(nullptr);
     // With the data file option the workstation layout follows the values at once, unless
@@ -81,7 +82,11 @@ void CMainFrame::OnWriteDataFileNow()
 {
     if (!IsCommandAllowed(ID_DATA_FILE_WRITE))
         return;
-    UpdateDataFile(TRUE);
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (m_projectSource == 0 && document)
+        SaveValuesToRecipe(*document);
+    else
+        UpdateDataFile(TRUE);
 }
 
 void CMainFrame::OnOpenDatabaseVersion()

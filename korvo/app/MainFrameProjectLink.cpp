@@ -3,6 +3,9 @@
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/events/ProjectList.h"
+#include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
@@ -75,6 +78,28 @@ void CMainFrameProjectLink::ResetProjectSelection()
     // A project saved under a name of the user's is no entry of the project list.
     m_frame.m_projectIndex = -1;
     m_frame.SetVariantIndex(-1);
+}
+
+BOOL CMainFrameProjectLink::SaveAsFromProjectList(CKorvolibDoc& document)
+{
+    CProjectList dialog(&m_frame, m_frame.m_projects, m_frame.m_recipes, m_frame.m_projectIndex,
+                        CProjectList::kSaveMode);
+    dialog.m_nCurrentVariant = m_frame.m_variantIndex;
+    if (dialog.DoModal() != IDOK || dialog.m_nSelected < 0 || dialog.m_nSelected >= m_frame.GetProjectCount())
+        return FALSE;
+    const int project = dialog.m_nSelected;
+    const int variant = dialog.m_bVariantChosen ? dialog.m_nVariantIndex : -1;
+    if (variant >= 0)
+        document.Content().m_dataFilePath = m_frame.GetVariantFile(variant);
+    if (!document.DoSave(m_frame.GetProject(project)->m_strText))
+        return FALSE;
+    m_frame.m_projectIndex = static_cast<SHORT>(project);
+    if (variant >= 0)
+        m_frame.SetVariantIndex(variant);
+    else
+        CheckRecipeSelection(document.Content().m_dataFilePath);
+    m_frame.SaveCofFile(FALSE);
+    return TRUE;
 }
 
 void CMainFrameProjectLink::CheckRecipeSelection(const CString& dataFilePath)

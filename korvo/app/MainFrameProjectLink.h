@@ -27,6 +27,10 @@ public:
     BOOL IsFileMode() const override;
     BOOL IsAutostart() const override;
     void ResetProjectSelection() override;
+    // Save As while the recipe catalogue names the files: the project list in its save mode
+    // chooses the entry to save under (and, when asked, a variant whose data file goes with the
+    // save); the entry and the variant become current.
+    BOOL SaveAsFromProjectList(CKorvolibDoc& document) override;
     void CheckRecipeSelection(const CString& dataFilePath) override;
     BOOL GetChosenVariantDataFile(CString& path) const override;
     // A closing page view's page is redrawn from its test pass, and the run cycle's page index

@@ -4,6 +4,7 @@
 #include "korvo/app/RecipeCatalogue.h"
 
 #include "korvo/util/FileVersions.h"
+#include "korvo/util/MirrorFile.h"
 #include "korvo/util/MyDocException.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/StoredObjects.h"
@@ -12,6 +13,7 @@
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -112,7 +114,9 @@ void CRecipeCatalogue::DeleteLists()
 
 BOOL CRecipeCatalogue::LoadReceiptFile(const char* programFolder)
 {
-    const CString path = JoinPath(CString(programFolder ? programFolder : ""), kFileName);
+    m_strFolder = programFolder ? programFolder : "";
+    m_unreadableVersion = -1;
+    const CString path = JoinPath(m_strFolder, kFileName);
     OwnedRecords projects;
     OwnedRecords recipes;
     bool read = false;
@@ -131,11 +135,11 @@ BOOL CRecipeCatalogue::LoadReceiptFile(const char* programFolder)
     }
     else
     {
+        int version = 0;
         try
         {
             char header[kHeaderSize] = {};
             const UINT got = file.Read(header, kHeaderSize);
-            int version = 0;
             if (got < 3 || std::memcmp(header, "KVR", 3) != 0)
             {
                 file.SeekToBegin();
@@ -168,6 +172,8 @@ BOOL CRecipeCatalogue::LoadReceiptFile(const char* programFolder)
         {
             Log(e.GetErrorText());
         }
+        if (!read)
+            m_unreadableVersion = version;
     }
 
     DeleteLists();
@@ -185,37 +191,111 @@ BOOL CRecipeCatalogue::LoadReceiptFile(const char* programFolder)
     return TRUE;
 }
 
+void CRecipeCatalogue::ShowAndLog(const CString& text, bool logFirst) const
+{
+    if (logFirst)
+        Log(text);
+    if (m_showMessage)
+        m_showMessage(text);
+    if (!logFirst)
+        Log(text);
+}
+
+BOOL CRecipeCatalogue::MoveUnreadableFile(const CString& path)
+{
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status))
+    {
+        // Gone meanwhile: nothing left to keep.
+        m_unreadableVersion = -1;
+        return TRUE;
+    }
+    CString backup;
+    for (int n = 0; n < 100; ++n)
+    {
+        CString candidate;
+        if (n == 0)
+            candidate.Format("%s.%d.bak", path.GetString(), m_unreadableVersion);
+        else
+            candidate.Format("%s.%d.%d.bak", path.GetString(), m_unreadableVersion, n);
+        if (!CFile::GetStatus(candidate, status))
+        {
+            backup = candidate;
+            break;
+        }
+    }
+    try
+    {
+        if (backup.IsEmpty())
+            AfxThrowFileException(CFileException::accessDenied, -1, path);
+        CFile::Rename(path, backup);
+    }
+    catch (const CException& e)
+    {
+        ShowAndLog(e.GetErrorText(), false);
+        return FALSE;
+    }
+    CString line;
+    if (line.LoadString(kReceiptKeptId))
+    {
+        CString text;
+        text.Format(line.GetString(), backup.GetString());
+        Log(text);
+    }
+    else
+    {
+        Log(path + " -> " + backup);
+    }
+    m_unreadableVersion = -1;
+    return TRUE;
+}
+
+BOOL CRecipeCatalogue::SaveReceiptFile()
+{
+    const CString path = JoinPath(m_strFolder, kFileName);
+    if (m_unreadableVersion >= 0 && !MoveUnreadableFile(path))
+        return FALSE;
+    CMyMirrorFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
+    {
+        ShowAndLog(error.GetErrorText(), true);
+        return FALSE;
+    }
+    try
+    {
+        char header[kHeaderSize] = {};
+        std::snprintf(header, sizeof header, "KVR%03d", kFileVersion);
+        file.Write(header, kHeaderSize);
+        CArchive ar(&file, CArchive::store);
+        ar.m_strFileName = path;
+        ar.WriteObject(&m_projects);
+        ar.WriteObject(&m_recipes);
+        ar.Close();
+        file.Close();
+    }
+    catch (const CUserException&)
+    {
+        file.Abort();
+        return FALSE;
+    }
+    catch (const CException& e)
+    {
+        file.Abort();
+        ShowAndLog(e.GetErrorText(), false);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 int CRecipeCatalogue::GetVariantIndex(int recipe, int variant) const
 {
-    if (recipe == -1 || variant == -1 || recipe < 0 || recipe >= GetRecipeCount())
-        return -1;
-    int index = 0;
-    for (int i = 0; i < recipe; ++i)
-        index += GetRecipe(i)->GetVariantCount();
-    return index + variant;
+    return GetRecipeVariantIndex(m_recipes, recipe, variant);
 }
 
 BOOL CRecipeCatalogue::FindVariant(int index, int& recipe, int& variant) const
 {
-    recipe = 0;
-    variant = 0;
-    if (index < 0)
-        return FALSE;
-    int remaining = index;
-    for (int i = 0; i < GetRecipeCount(); ++i)
-    {
-        const COneMainGr* entry = GetRecipe(i);
-        const int count = entry ? entry->GetVariantCount() : 0;
-        if (remaining < count)
-        {
-            recipe = i;
-            variant = remaining;
-            return TRUE;
-        }
-        remaining -= count;
-    }
-    recipe = GetRecipeCount();
-    return FALSE;
+    return FindRecipeVariant(m_recipes, index, recipe, variant);
 }
 
 CString CRecipeCatalogue::GetRecipeName(int recipe) const
@@ -226,11 +306,7 @@ CString CRecipeCatalogue::GetRecipeName(int recipe) const
 
 CString CRecipeCatalogue::GetVariantName(int index) const
 {
-    int recipe = 0;
-    int variant = 0;
-    if (!FindVariant(index, recipe, variant))
-        return CString();
-    const COneSecGr* entry = GetRecipe(recipe)->GetVariant(variant);
+    const COneSecGr* entry = GetRecipeVariantAt(m_recipes, index);
     return entry ? entry->m_strName : CString();
 }
 

@@ -30,6 +30,13 @@ public:
     // message 10178 is shown. TRUE when the file was read. Either way the change is counted:
     // the names shown may be others now.
     BOOL LoadReceiptFile(const char* programFolder);
+    // Writes both lists to "receipt.dat" of the folder of the last load (header of version
+    // 313, the project list, the recipe list) through a mirror file, so that a failed write
+    // leaves the old file whole. A failure's text is shown and logged; the lists keep what they
+    // hold. A file the last load could not read (newer or damaged) is never overwritten: it is
+    // first moved aside to "receipt.dat.<version>.bak" (a free name, never over another
+    // one), with a log line. TRUE when written.
+    BOOL SaveReceiptFile();
 
     // The running index of variant `variant` of recipe `recipe` over the variants of all
     // recipes; -1 when either is -1 or the recipe does not exist (the variant is not checked).
@@ -76,7 +83,15 @@ public:
     static constexpr const char* kFileName = "receipt.dat";
     static constexpr int kFileVersion = 313;
     static constexpr UINT kRecipesNotConvertedId = 10178;
+    // "The recipe file could not be read; it was kept as %s."
+    static constexpr UINT kReceiptKeptId = 10102;
 
 private:
+    BOOL MoveUnreadableFile(const CString& path);
+    void ShowAndLog(const CString& text, bool logFirst) const;
+
     bool m_missingFileLogged = false;
+    CString m_strFolder;
+    // The version of a file that opened but could not be read; -1 when there is none.
+    int m_unreadableVersion = -1;
 };

@@ -135,9 +135,9 @@ BOOL ShellServices::IsPMCalendarTestClosed()
     return ::IsPMCalendarTestClosed();
 }
 
-BOOL ShellServices::ChooseRecipeProject(CMainFrame&, int&, int&)
+BOOL ShellServices::ChooseRecipeProject(CMainFrame& frame, int& projectIndex, int& variantIndex)
 {
-    return FALSE;
+    return frame.ChooseProjectFromList(projectIndex, variantIndex);
 }
 
 CMultiDocTemplate* ShellServices::CreateEditorTemplate()

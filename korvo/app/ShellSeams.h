@@ -50,7 +50,7 @@ public:
     virtual BOOL IsPMCalendarTestClosed();
 
     // The recipe project list in its choose mode: TRUE on OK with the chosen project entry
-    // and, when a variant was chosen, its running index (else -1). By default it is cancelled.
+    // and, when a variant was chosen, its running index (else -1). By default the real list.
     virtual BOOL ChooseRecipeProject(CMainFrame& frame, int& projectIndex, int& variantIndex);
     // The script editor's document template (none by default).
     virtual CMultiDocTemplate* CreateEditorTemplate();

@@ -243,6 +243,11 @@ CString GetShiftTemplatePath(const char* programFolder)
     return JoinPath(programFolder, kShiftTemplateFileName);
 }
 
+BOOL ReadShiftTemplateFile(const char* path, ShiftWeek& week)
+{
+    return ReadShiftWeekFile(path, week);
+}
+
 BOOL ReadShiftCalendarFile(const char* path, ShiftCalendar& calendar)
 {
     CFile file;

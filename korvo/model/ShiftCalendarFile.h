@@ -68,6 +68,9 @@ CString GetShiftTemplatePath(const char* programFolder);
 
 // Reads the calendar (shared for reading); FALSE when it cannot be opened or has another size.
 BOOL ReadShiftCalendarFile(const char* path, ShiftCalendar& calendar);
+// Reads the week templates (exactly 126 bytes); FALSE when they cannot be opened or have
+// another size.
+BOOL ReadShiftTemplateFile(const char* path, ShiftWeek& week);
 // Writes a whole calendar or week (tests, set-up of an installation); FALSE on failure.
 BOOL WriteShiftCalendarFile(const char* path, const ShiftCalendar& calendar);
 BOOL WriteShiftTemplateFile(const char* path, const ShiftWeek& week);

@@ -263,6 +263,18 @@ BOOL CProjectFiles::LoadDataFileWithDialog(CKorvolibDoc& document)
     return CDataFile::LoadWithDialog(view, m_applyDataFileToBlocks);
 }
 
+BOOL CProjectFiles::LoadDataFileFrom(CKorvolibDoc& document, const char* path, CString* failure)
+{
+    SystemFileView view(document.Content());
+    return CDataFile::Load(view, path, m_applyDataFileToBlocks, nullptr, failure);
+}
+
+BOOL CProjectFiles::WriteDataFileTo(CKorvolibDoc& document, const char* path)
+{
+    SystemFileView view(document.Content());
+    return CDataFile::Save(view, path, m_keepUnknownValues);
+}
+
 BOOL CProjectFiles::SaveWorkLayout(CKorvolibDoc& document, BOOL force)
 {
     LayoutView view(document, *this);

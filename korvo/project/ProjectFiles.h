@@ -32,6 +32,10 @@ public:
     BOOL LoadSystemFileWithDialog(CKorvolibDoc& document);
     BOOL SaveSystemFile(CKorvolibDoc& document);
     BOOL LoadDataFileWithDialog(CKorvolibDoc& document);
+    // A data file named by the recipe catalogue read into (written from) the variables; the
+    // path becomes the data file in use. TRUE when it was read (written).
+    BOOL LoadDataFileFrom(CKorvolibDoc& document, const char* path, CString* failure = nullptr);
+    BOOL WriteDataFileTo(CKorvolibDoc& document, const char* path);
 
     // The main window's options on these files (all on until it sets them).
     BOOL m_keepWorkLayout = TRUE;

@@ -131,6 +131,88 @@ void DeleteOwnedRecords(CObArray& array)
     array.RemoveAll();
 }
 
+int GetRecipeVariantIndex(const CObArray& recipes, int recipe, int variant)
+{
+    if (recipe < 0 || variant == -1 || recipe >= recipes.GetSize())
+        return -1;
+    int index = 0;
+    for (int i = 0; i < recipe; ++i)
+        if (const auto* entry = static_cast<const COneMainGr*>(recipes.GetAt(i)))
+            index += entry->GetVariantCount();
+    return index + variant;
+}
+
+BOOL FindRecipeVariant(const CObArray& recipes, int index, int& recipe, int& variant)
+{
+    recipe = 0;
+    variant = 0;
+    if (index < 0)
+        return FALSE;
+    int remaining = index;
+    for (int i = 0; i < recipes.GetSize(); ++i)
+    {
+        const auto* entry = static_cast<const COneMainGr*>(recipes.GetAt(i));
+        const int count = entry ? entry->GetVariantCount() : 0;
+        if (remaining < count)
+        {
+            recipe = i;
+            variant = remaining;
+            return TRUE;
+        }
+        remaining -= count;
+    }
+    recipe = recipes.GetSize();
+    return FALSE;
+}
+
+COneSecGr* GetRecipeVariantAt(const CObArray& recipes, int index)
+{
+    int recipe = 0;
+    int variant = 0;
+    if (!FindRecipeVariant(recipes, index, recipe, variant))
+        return nullptr;
+    return static_cast<const COneMainGr*>(recipes.GetAt(recipe))->GetVariant(variant);
+}
+
+namespace
+{
+template <class Record> BOOL CopyRecords(const CObArray& from, CObArray& to)
+{
+    to.SetSize(0, 100);
+    try
+    {
+        for (int i = 0; i < from.GetSize(); ++i)
+        {
+            const auto* entry = static_cast<const Record*>(from.GetAt(i));
+            std::unique_ptr<Record> copy(entry ? entry->Clone() : nullptr);
+            if (!copy)
+            {
+                DeleteOwnedRecords(to);
+                return FALSE;
+            }
+            to.Add(copy.get());
+            copy.release();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        DeleteOwnedRecords(to);
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+BOOL CopyProjectList(const CObArray& from, CObArray& to)
+{
+    return CopyRecords<COneProject>(from, to);
+}
+
+BOOL CopyRecipeList(const CObArray& from, CObArray& to)
+{
+    return CopyRecords<COneMainGr>(from, to);
+}
+
 CRecipeProjectListScope::CRecipeProjectListScope(CObArray& projects) : m_previous(g_projectScope)
 {
     g_projectScope = &projects;

@@ -74,6 +74,23 @@ private:
 // Deletes every element of an array of owned records and empties it.
 void DeleteOwnedRecords(CObArray& array);
 
+// ---- The running variant index over a recipe list (COneMainGr elements): the variants of all
+// recipes numbered in list order. The walk takes each recipe's variant count off the index
+// until it falls inside a recipe.
+// -1 when either argument is -1 or the recipe does not exist; the variant is not checked.
+int GetRecipeVariantIndex(const CObArray& recipes, int recipe, int variant);
+// Both outputs start at 0; FALSE for a negative index and one past the last variant (the
+// recipe output is then the recipe count).
+BOOL FindRecipeVariant(const CObArray& recipes, int index, int& recipe, int& variant);
+// The variant at a running index; null where FindRecipeVariant finds none.
+COneSecGr* GetRecipeVariantAt(const CObArray& recipes, int index);
+
+// Deep copies for the list dialogs, which edit a copy that replaces the list only after OK:
+// every entry cloned (a recipe with its variants), the copy's array growing in steps of 100.
+// `to` must be empty; FALSE (and `to` empty again) when memory runs out.
+BOOL CopyProjectList(const CObArray& from, CObArray& to);
+BOOL CopyRecipeList(const CObArray& from, CObArray& to);
+
 // While it lives, recipes read in the layout of versions 232 to 303 append their project
 // entries to this list (owned by its holder). Scopes nest; the innermost one receives.
 class CRecipeProjectListScope

@@ -122,6 +122,11 @@ void ResetFirstDayOfWeek()
     g_firstDayMonday.store(FALSE);
 }
 
+void SetFirstDayOfWeekMonday(BOOL monday)
+{
+    g_firstDayMonday.store(monday ? TRUE : FALSE);
+}
+
 BOOL IsFirstDayOfWeekMonday()
 {
     return g_firstDayMonday.load();

@@ -45,6 +45,8 @@ constexpr const char* kMultilingualNotSupportedText = "Multilingual applications
 BOOL IsFirstDayOfWeekMonday();
 // What a fresh start knows before a language library is loaded: the week starts on Sunday.
 void ResetFirstDayOfWeek();
+// Sets the flag as a load would for a user's locale (tests of both kinds of week).
+void SetFirstDayOfWeekMonday(BOOL monday);
 
 enum class LanguageLoadResult
 {

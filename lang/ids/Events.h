@@ -276,3 +276,62 @@
 
 // The second typing of a new password differed, or it was cancelled.
 #define IDP_PASSWORDS_DIFFER 10228
+
+// The shift calendar: the year, the twelve month cells, the 42 day cells (row by row), the
+// weekday header, the day plan's fields (count; starts, lengths and ends of shifts 1-4), the
+// fill from the week templates and the moves by year, month and day. The week templates share
+// the day plan's fields; their weekday radio buttons take the header's ids.
+#define IDD_SHIFT_CALENDAR 619
+#define IDD_SHIFT_TEMPLATE 620
+#define IDC_SHIFT_YEAR 2245
+#define IDC_SHIFT_MONTH_FIRST 2250
+#define IDC_SHIFT_MONTH_LAST 2261
+#define IDC_SHIFT_DAY_FIRST 2271
+#define IDC_SHIFT_DAY_LAST 2312
+#define IDC_SHIFT_WEEKDAY_FIRST 2313
+#define IDC_SHIFT_WEEKDAY_LAST 2319
+#define IDC_SHIFT_COUNT 2320
+#define IDC_SHIFT_START_FIRST 2326
+#define IDC_SHIFT_LENGTH_FIRST 2330
+#define IDC_SHIFT_END_FIRST 2334
+#define IDC_SHIFT_FILL 292
+#define IDC_SHIFT_NEXT_YEAR 2396
+#define IDC_SHIFT_PREVIOUS_YEAR 2397
+#define IDC_SHIFT_NEXT_MONTH 2398
+#define IDC_SHIFT_PREVIOUS_MONTH 2399
+#define IDC_SHIFT_NEXT_DAY 2400
+#define IDC_SHIFT_PREVIOUS_DAY 2401
+// No calendar yet: make one from the week templates? The calendar is not of this year.
+#define IDP_SHIFT_CALENDAR_MISSING 10133
+#define IDP_SHIFT_CALENDAR_OLD 10103
+
+// The recipe catalogue: the project list, the recipe list with the selected recipe's
+// variants, the recipe name and the properties of a project entry or a variant.
+#define IDD_PROJECT_LIST 703
+#define IDD_RECIPE_LIST 625
+#define IDD_RECIPE_NAME 623
+#define IDD_RECIPE_ENTRY 624
+#define IDC_RECIPE_LIST 2117
+#define IDC_RECIPE_VARIANTS 2128
+#define IDC_RECIPE_NEW 2122
+#define IDC_RECIPE_DELETE 2123
+#define IDC_RECIPE_PROPERTIES 2127
+#define IDC_RECIPE_NEW_VARIANT 2129
+#define IDC_RECIPE_DELETE_VARIANT 2130
+#define IDC_RECIPE_VARIANT_PROPERTIES 2134
+#define IDC_RECIPE_CHOOSE_VARIANT 312
+#define IDC_RECIPE_ENTRY_NAME 279
+#define IDC_RECIPE_ENTRY_PATH 277
+#define IDC_RECIPE_ENTRY_BROWSE 194
+#define IDP_RECIPE_NAME_TAKEN 10100
+#define IDP_RECIPE_DELETE 10150
+#define IDP_RECIPE_DELETE_VARIANT 10151
+#define IDS_RECIPE_BROWSE_TITLE 10170
+#define IDS_RECIPE_VARIANT_TITLE 10177
+#define IDS_RECIPE_PROJECT_TITLE 10272
+#define IDP_RECIPE_DELETE_PROJECT 10273
+#define IDS_PROJECT_FILE_FILTER 30358
+#define IDP_RECIPE_DELETE_DATA_FILES 30397
+// Every automatic data file name of the folder is taken.
+#define IDP_RECIPE_NO_FREE_NAME 10101
+#define IDS_RECIPE_RECEIPT_KEPT 10102

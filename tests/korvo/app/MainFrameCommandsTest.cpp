@@ -8,6 +8,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
+#include "korvo/events/ShiftTemplateDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
@@ -332,22 +333,26 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
     frame->SendMessage(WM_COMMAND, CMainFrame::kCmdAssignObjects, 0);
     EXPECT_FALSE(project->m_importedDescription);
 
-    frame->m_dayFileRetry = 7;
-    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdShiftCalendar, 0);
-    EXPECT_EQ(frame->m_dayFileRetry, 0u);
-
-    // At a level without full rights the engineering dialogs do not open; the shift calendar
-    // opens with its own right.
+    // At a level without full rights the engineering dialogs do not open; the shift
+    // calendar's week templates (the real dialog) open with their own right.
     dialogs.opened.clear();
     AccessLevelRecord* record = frame->GetLevelRecord(3);
     ASSERT_NE(record, nullptr);
     std::fill(std::begin(record->rights), std::end(record->rights), 0);
     record->rights[CMainFrameState::kRightShiftCalendar] = 1;
     frame->m_accessLevel = 3;
+    std::vector<std::string> opened;
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        CWnd* active = CWnd::FromHandlePermanent(::GetActiveWindow());
+        opened.push_back(dynamic_cast<CShiftTemplateDlg*>(active) ? "week templates" : "other");
+        ::SendMessage(active->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
     for (UINT id : {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdEditorOptions,
                     CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftTemplate})
         frame->SendMessage(WM_COMMAND, id, 0);
-    EXPECT_EQ(dialogs.opened, std::vector<UINT>{CMainFrame::kCmdShiftTemplate});
+    EXPECT_TRUE(dialogs.opened.empty());
+    EXPECT_EQ(opened, std::vector<std::string>{"week templates"});
 }
 
 // Until a dialog answers a command, the menu greys it: it would open nothing. The rules still
@@ -355,9 +360,7 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
 TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
-    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
-                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdRecipeList,
-                             CMainFrame::kCmdShiftCalendar};
+    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -378,7 +381,8 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
          {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
           CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
           CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
-          CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers})
+          CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
+          CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 
@@ -580,13 +584,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
          [&] {
              page->m_hitItems.RemoveAll();
              page->m_hitObjects.RemoveAll();
-         },
-         nothing},
-        {"project list", CMainFrame::kCmdProjectList, nothing, runMode, nothing},
-        {"recipe list", CMainFrame::kCmdRecipeList, nothing,
-         [&] {
-             levelWithout(2)();
-             record->rights[5] = 0;
          },
          nothing},
         {"script modules", CMainFrame::kCmdScriptModules, nothing, runMode, nothing},

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,9 @@ BOOL Texts(UINT id, CString& out)
     case 10289:
         out = "%1 is of a newer version";
         return TRUE;
+    case 10102:
+        out = "kept as %s";
+        return TRUE;
     default:
         return FALSE;
     }
@@ -45,10 +51,7 @@ protected:
         m_folder = korvo::test::NewTestFolder();
         m_catalogue.m_showMessage = [this](const CString& text) { m_shown.push_back(text.Str()); };
     }
-    ~RecipeCatalogueTest() override
-    {
-        SetStringLoader(m_previousLoader);
-    }
+    ~RecipeCatalogueTest() override { SetStringLoader(m_previousLoader); }
 
     void WriteFile(const Bytes& bytes) { korvo::test::WriteBytes(m_folder + "/receipt.dat", bytes); }
     BOOL Load() { return m_catalogue.LoadReceiptFile(SystemPath(m_folder)); }
@@ -383,4 +386,88 @@ TEST_F(RecipeCatalogueTest, ChangesOfTheCurrentVariantAndLoadsAreCounted)
     WriteFile(bytes.Get());
     EXPECT_TRUE(Load());
     EXPECT_EQ(counter, ++expected);
+}
+
+// The lists written back are the file the program reads, byte for byte; a write that fails
+// keeps the old file and the lists in memory and says why.
+TEST_F(RecipeCatalogueTest, SavingWritesVersion313AndAFailureKeepsTheListsAndTheFile)
+{
+    ArchiveBytes bytes = Header("313");
+    bytes.Object("CObArray").Count(2);
+    bytes.Object("COneProject").Str("Boiler").Str("\\plant\\boiler.KPR");
+    bytes.Object("COneProject").Str("Turbine").Str("\\plant\\turbine.KPR");
+    AddRecipesAB(bytes);
+    const Bytes golden = bytes.Get();
+
+    // A list built in memory, as the dialogs leave it.
+    ASSERT_FALSE(Load());
+    m_catalogue.m_projects.Add(new COneProject("Boiler", "\\plant\\boiler.KPR"));
+    m_catalogue.m_projects.Add(new COneProject("Turbine", "\\plant\\turbine.KPR"));
+    const char* names[2][3] = {{"a1", "a2", nullptr}, {"b1", "b2", "b3"}};
+    for (int r = 0; r < 2; ++r)
+    {
+        auto* recipe = new COneMainGr;
+        recipe->m_strName = r == 0 ? "A" : "B";
+        for (const char* name : names[r])
+            if (name)
+                recipe->AddVariant(new COneSecGr(name, ("\\d\\" + std::string(name) + ".KDF").c_str()));
+        m_catalogue.m_recipes.Add(recipe);
+    }
+    korvo::test::LogCapture log;
+    ASSERT_TRUE(m_catalogue.SaveReceiptFile());
+    EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/receipt.dat"), golden);
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+
+    // The file's place is taken by a folder: nothing can replace it.
+    std::remove((m_folder + "/receipt.dat").c_str());
+    std::filesystem::create_directories(m_folder + "/receipt.dat");
+    EXPECT_FALSE(m_catalogue.SaveReceiptFile());
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_NE(log.Text().find(m_shown[0]), std::string::npos) << log.Text();
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder + "/receipt.dat"));
+    EXPECT_EQ(Recipes().size(), 2u);
+    EXPECT_EQ(Projects().size(), 2u);
+}
+
+// A file of a newer program, or a damaged one, is moved aside before the first write, never
+// over an earlier copy.
+TEST_F(RecipeCatalogueTest, AFileThatCouldNotBeReadIsKeptAsABackupBeforeTheFirstWrite)
+{
+    ArchiveBytes damaged = Header("313");
+    damaged.Object("CObArray").Count(3);
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        bool earlierBackup;
+        const char* backup;
+    };
+    const Case cases[] = {
+        {"version 314", Header("314").Get(), false, "receipt.dat.314.bak"},
+        {"version 314 beside an earlier backup", Header("314").Get(), true, "receipt.dat.314.1.bak"},
+        {"damaged", damaged.Get(), false, "receipt.dat.313.bak"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_folder = korvo::test::NewTestFolder();
+        WriteFile(c.file);
+        if (c.earlierBackup)
+            korvo::test::WriteBytes(m_folder + "/receipt.dat.314.bak", Bytes{1, 2, 3});
+        korvo::test::LogCapture log;
+        EXPECT_FALSE(Load());
+        m_catalogue.m_projects.Add(new COneProject("New", "\\new.KPR"));
+        ASSERT_TRUE(m_catalogue.SaveReceiptFile());
+        EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/" + c.backup), c.file);
+        if (c.earlierBackup)
+        {
+            EXPECT_EQ(korvo::test::ReadBytes(m_folder + "/receipt.dat.314.bak"), (Bytes{1, 2, 3}));
+        }
+        EXPECT_NE(log.Text().find(c.backup), std::string::npos) << log.Text();
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(Projects(), std::vector<std::string>{"New=\\new.KPR"});
+        // Read now: the next write replaces it.
+        ASSERT_TRUE(m_catalogue.SaveReceiptFile());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), c.earlierBackup ? 3 : 2);
+    }
 }

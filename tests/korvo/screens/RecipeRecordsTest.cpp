@@ -184,3 +184,38 @@ TEST_F(RecipeRecordsTest, CopiesOfRecipesAndProjectEntries)
     EXPECT_EQ(projectCopy->m_strText, "\\plant\\boiler.KPR");
     EXPECT_EQ(GetPageNumberCounter(), 0);
 }
+
+// The list dialogs edit a deep copy: changing or deleting the copy's entries leaves the
+// original whole.
+TEST_F(RecipeRecordsTest, ACopyOfTheListsIsDeep)
+{
+    CObArray recipes;
+    auto* recipe = new COneMainGr;
+    recipe->m_strName = "Tank";
+    recipe->AddVariant(new COneSecGr("Normal", "\\d\\00000.KDF"));
+    recipe->AddVariant(new COneSecGr("High", "\\d\\00001.KDF"));
+    recipes.Add(recipe);
+    CObArray copy;
+    ASSERT_TRUE(CopyRecipeList(recipes, copy));
+    ASSERT_EQ(copy.GetSize(), 1);
+    auto* copied = static_cast<COneMainGr*>(copy.GetAt(0));
+    ASSERT_NE(copied, recipe);
+    ASSERT_NE(copied->m_pVariants, recipe->m_pVariants);
+    copied->GetVariant(1)->m_strName = "Changed";
+    DeleteOwnedRecords(copy);
+    EXPECT_EQ(recipe->GetVariant(1)->m_strName, CString("High"));
+    // The running index over the copy's kind of list.
+    EXPECT_EQ(GetRecipeVariantIndex(recipes, 0, 1), 1);
+    EXPECT_EQ(GetRecipeVariantAt(recipes, 1), recipe->GetVariant(1));
+    EXPECT_EQ(GetRecipeVariantAt(recipes, 2), nullptr);
+
+    CObArray projects;
+    projects.Add(new COneProject("Demo", "\\demo\\Demo.KPR"));
+    CObArray projectCopy;
+    ASSERT_TRUE(CopyProjectList(projects, projectCopy));
+    EXPECT_EQ(static_cast<COneProject*>(projectCopy.GetAt(0))->m_strText, CString("\\demo\\Demo.KPR"));
+    EXPECT_NE(projectCopy.GetAt(0), projects.GetAt(0));
+    DeleteOwnedRecords(projectCopy);
+    DeleteOwnedRecords(projects);
+    DeleteOwnedRecords(recipes);
+}

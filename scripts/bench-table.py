@@ -245,6 +245,19 @@ ROWS = [
         [("limit", 20 * MS)]),
     row("Page repaint, 50 changed objects", "bench_korvo_page_view", "BM_Repaint50Objects", "cpu",
         [], [("limit", 2 * MS)]),
+    # Switches: a template instance of 500 objects against a plain copy of its page, and the
+    # faces the step button and the page switch share with the set-value button.
+    row("Template instance, 500 objects: press to window made", "bench_korvo_switches",
+        "TemplateInstanceOpen", "cpu", [("PlainPageClone", "page clone")], [("peer", 2.0), ("limit", 20 * MS)],
+        gap="the instance page itself (clone and binding) is within 2x the clone; the rest is the "
+            "press (hit test, pressed look drawn), the window's creation and, off screen only, the "
+            "toolkit's warning that the mouse cannot be grabbed"),
+    row("Template instance, 500 objects: press to window painted", "bench_korvo_switches",
+        "TemplateInstanceShown", "cpu", [], [("limit", 20 * MS)]),
+    row("Step button faces, 1,000", "bench_korvo_switches", "StepButtonFaces", "cpu",
+        [("SetValueFaces", "set-value buttons")], [("peer", 1.1)]),
+    row("Page switch faces, 1,000", "bench_korvo_switches", "PageSwitchFaces", "cpu",
+        [("SetValueFaces", "set-value buttons")], [("peer", 1.1)]),
     # Trend series through the axes, and the XY graph.
     row("Trend series, 64 x 500 samples on 1,000 px, line", "bench_korvo_objects",
         "DrawCurves/form:0/samples:500", "cpu", [("PlainCurves/columns:0/samples:500", "plain polyline")],

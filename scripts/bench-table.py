@@ -123,7 +123,9 @@ ROWS = [
         [("BM_TickFloorUnsetWindows", "unset windows")], [("limit", 1 * MS)]),
     # Printing of dialogs and the report print sheet.
     row("Dialog printing: 200 pages of 60 lines to PDF", "bench_korvo_printing", "DialogPrint", "cpu",
-        [("PeerQPdfWriter", "QPdfWriter straight")], [("peer", 1.2)]),
+        [("PeerQPdfWriter", "QPdfWriter straight")], [("peer", 1.2)],
+        gap="the status dialog's page text repainted at every page (the peer shows none) and the "
+            "text's conversion and font lookup per call"),
     row("Report print sheet: shift files of a day", "bench_korvo_printing", "RefreshShiftFiles", "cpu", [],
         [("limit", 1 * MS)]),
     row("Scheduling dialog: list of 10,000 items refilled", "bench_korvo_schedule_dialog", "RefillList",
@@ -135,7 +137,9 @@ ROWS = [
     # The input overview over 100,000 variables, every value changing.
     row("Input overview: refresh of 40 rows at period 0", "bench_korvo_overview", "RefreshAtPeriodZeroInline",
         "cpu", [], [("limit", 0.5 * MS)],
-        gap="a message pump per row (the event dispatcher) and the offscreen repaint on Qt's pooled thread"),
+        gap="the refresh's own work is about 0.12 ms; the rest is the one repaint of the whole list that "
+            "turning its drawing on asks for, painted by the first message pump of the next refresh (the "
+            "pumps of the other rows find nothing waiting)"),
     row("Input overview: value column text, 100,000 variables", "bench_korvo_overview", "ValueColumnText",
         "cpu", [("PeerValueSnprintf", "snprintf into one buffer")], []),
     row("Input overview: sort by coordinates and name on the worker", "bench_korvo_overview",

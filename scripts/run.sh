@@ -423,6 +423,7 @@ echo "run.sh: the alarm window: $pictures/alarm-window.png"
 echo "run.sh: the profile page: $pictures/profile.png"
 echo "run.sh: the instruments, motion and plant state pages: $pictures/instruments.png," \
     "$pictures/motion.png, $pictures/plant-state.png"
+echo "run.sh: an instance of the template page Unit, opened by its switch: $pictures/instance.png"
 echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"
 echo "run.sh: the input overview in run mode: $pictures/input-overview.png"
 if [ -n "$launcher" ]; then

@@ -253,9 +253,9 @@ ROWS = [
     # faces the step button and the page switch share with the set-value button.
     row("Template instance, 500 objects: press to window made", "bench_korvo_switches",
         "TemplateInstanceOpen", "cpu", [("PlainPageClone", "page clone")], [("peer", 2.0), ("limit", 20 * MS)],
-        gap="the instance page itself (clone and binding) is within 2x the clone; the rest is the "
-            "press (hit test, pressed look drawn), the window's creation and, off screen only, the "
-            "toolkit's warning that the mouse cannot be grabbed"),
+        gap="the instance page itself (clone and binding, about a third of the figure) is within 2x "
+            "the clone; the rest is the press and its tracking (hit test, capture, pressed look drawn) "
+            "and the instance window's creation"),
     row("Template instance, 500 objects: press to window painted", "bench_korvo_switches",
         "TemplateInstanceShown", "cpu", [], [("limit", 20 * MS)]),
     row("Step button faces, 1,000", "bench_korvo_switches", "StepButtonFaces", "cpu",

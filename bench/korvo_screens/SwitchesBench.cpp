@@ -403,6 +403,9 @@ BENCHMARK(PageSwitchFaces)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The off-screen platform warns at every mouse capture that it cannot grab the mouse (a
+    // display's platform can): the warning's output is no part of the press.
+    ::setenv("QT_LOGGING_RULES", "default.warning=false", 0);
     BenchProgram program;
     program.start = [] {
         RegisterScreenClasses();

@@ -11,7 +11,8 @@
 // replays the hour so far through the script, which totals FLOW per hour into FLOW_HOUR, so
 // the total survives a restart. Six pages:
 // "Overview" (number 1), "Flows" (2), "Instruments" (3), "Profile" (4), "Motion" (5) and
-// "Plant state" (6), opened through PAGE_SELECT (station SYSTEM, the page-switch kind);
+// "Plant state" (6), opened through PAGE_SELECT (station SYSTEM, the page-switch kind), and
+// the template page "Unit" (7), whose instances the overview's pump and valve switches open;
 // INPUT_ENABLE (station SYSTEM, a constant 1) switches operator input on, so the pages' buttons
 // and value fields act.
 // The overview is a drawing of the plant (tank, pipes, the pump's picture, fixed labels and the
@@ -620,6 +621,7 @@ int main(int argc, char** argv)
                      folder.c_str());
         return 1;
     }
+    demo::AddUnitPage(content, tables);
     AddSchedule();
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;

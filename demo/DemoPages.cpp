@@ -15,6 +15,7 @@
 #include "korvo/objects/Spin.h"
 #include "korvo/objects/StepButton.h"
 #include "korvo/objects/SwitchPage.h"
+#include "korvo/objects/SwitchTemplate.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
 #include "korvo/project/ProjectContent.h"
@@ -211,21 +212,29 @@ void Bar(COnePage& page, CNewBar* bar, RECT where, const char* variable, bool sh
 
 } // namespace
 
+namespace
+{
+// A switch's two looks (released grey, pressed light blue), its caption centred both ways.
+void TwoLookSwitch(CSwitchButton& button, const char* caption, const char* target, WORD font)
+{
+    button.m_targetName = target;
+    button.SetTwoLooks(TRUE);
+    for (int look = 0; look < 2; ++look)
+    {
+        button.m_captions.SetAt(look, caption);
+        const DWORD colour = look == 0 ? (kDefaultFaceWord & kFaceColorMask) : RGB(176, 208, 240);
+        button.m_faceWords.SetAt(look, (kDefaultFaceWord & ~(0x0Fu << kFaceHAlignShift) & ~kFaceColorMask) |
+                                           2u << kFaceHAlignShift | 2u << kFaceVAlignShift | colour);
+    }
+    button.m_nFont = font;
+    button.m_nFontHeight = 14;
+}
+} // namespace
+
 void AddPageSwitch(COnePage& page, RECT where, const char* caption, const char* target, WORD font)
 {
     auto* button = new CSwitchPage;
-    button->m_targetName = target;
-    button->SetTwoLooks(TRUE);
-    for (int look = 0; look < 2; ++look)
-    {
-        button->m_captions.SetAt(look, caption);
-        // Centred both ways; the pressed look light blue.
-        const DWORD colour = look == 0 ? (kDefaultFaceWord & kFaceColorMask) : RGB(176, 208, 240);
-        button->m_faceWords.SetAt(look, (kDefaultFaceWord & ~(0x0Fu << kFaceHAlignShift) & ~kFaceColorMask) |
-                                            2u << kFaceHAlignShift | 2u << kFaceVAlignShift | colour);
-    }
-    button->m_nFont = font;
-    button->m_nFontHeight = 14;
+    TwoLookSwitch(*button, caption, target, font);
     Place(page, button, where);
 }
 
@@ -435,6 +444,73 @@ COnePage* ProfilePage(const Fonts& f)
     return page;
 }
 } // namespace
+
+namespace
+{
+// A text of the unit page that an instance takes from its switch's texts by `index`; the
+// page's own text stands where a switch has fewer texts.
+void UnitText(COnePage& page, RECT where, SHORT index, const char* own, WORD font, LONG height, int hAlign)
+{
+    auto* text = new CText;
+    text->m_strText = own;
+    text->m_nTextIndex = index;
+    text->m_crText = kPanelText;
+    text->m_nFont = font;
+    text->m_nFontHeight = static_cast<SHORT>(height);
+    text->m_nFlags =
+        static_cast<BYTE>(hAlign | 2 << CText::kVAlignShift | CText::kTransparent | CText::kSingleLine);
+    Place(page, text, where);
+}
+
+// A switch on the overview that opens an instance of "Unit" for one machine: A its on/off
+// variable, B its flow; texts 0 and 1 the unit's name and the flow's name.
+void UnitSwitch(COnePage& overview, RECT where, const char* caption, const char* machine, const char* flow,
+                const char* name, const char* flowName, WORD font)
+{
+    auto* button = new CSwitchTemplate;
+    TwoLookSwitch(*button, caption, kUnitPageName, font);
+    button->m_windowTitle = name;
+    button->m_texts.Add(name);
+    button->m_texts.Add(flowName);
+    // The enable slot stays empty: the switch works whenever operator input does.
+    button->ResizeParameterLists(3);
+    button->SetVarName(1, machine);
+    button->SetVarName(2, flow);
+    Place(overview, button, where);
+}
+} // namespace
+
+void AddUnitPage(CProjectContent& content, CFontBitmapTables& tables)
+{
+    const WORD title = AddFont(tables, 18, 700);
+    const WORD label = AddFont(tables, 14, 400);
+    const WORD value = AddFont(tables, 15, 700);
+    auto* page = new COnePage;
+    page->m_strName = kUnitPageName;
+    page->m_nNumber = kUnitPage;
+    page->m_rcPage = RECT{0, 0, 320, 190};
+    page->m_crBack = kPageColour;
+    // A template: each instance fills A and B from its switch, and a second press of the
+    // switch closes it again.
+    page->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
+    page->m_params.Add("A");
+    page->m_params.Add("B");
+    page->m_nParamCount = 2;
+    COnePage& p = *page;
+    // Inside what the instance window shows beside its scroll bars.
+    UnitText(p, {10, 8, 290, 34}, 0, "Unit", title, 18, 2);
+    TwoState(p, {80, 42, 220, 82}, "@A", "OFF", RGB(240, 128, 128), "ON", RGB(128, 224, 128), value);
+    UnitText(p, {10, 96, 150, 118}, 1, "Flow", label, 14, 0);
+    Value(p, {150, 96, 290, 118}, "@B", CDynText::kTypeFloat, "#0.0\" m3/h\"", value);
+    Bar(p, new CHorizontalBarNew, {10, 130, 290, 160}, "@B", false);
+    content.m_pages.Add(page);
+
+    COnePage& overview = *static_cast<COnePage*>(content.m_pages.GetAt(0));
+    // Above the captions of the pump and the valve.
+    UnitSwitch(overview, {40, 52, 240, 84}, "Pump unit...", kPump, kInflow, "Feed pump P1", "Inflow", value);
+    UnitSwitch(overview, {540, 52, 740, 84}, "Valve unit...", kValve, kFlow, "Outlet valve V1", "Outflow",
+               value);
+}
 
 void AddPages(CProjectContent& content, CFontBitmapTables& tables)
 {

@@ -51,6 +51,10 @@ constexpr int kInstrumentsPage = 3;
 constexpr int kProfilePage = 4;
 constexpr int kMotionPage = 5;
 constexpr int kPlantStatePage = 6;
+// The template page of a machine (parameters A: on/off, B: flow), opened by the overview's
+// template switches of the pump and the valve, never by its number.
+constexpr int kUnitPage = 7;
+constexpr const char* kUnitPageName = "Unit";
 
 // The overview, the flow page, the instruments page and the profile page, drawn with fonts of the
 // tables.
@@ -72,6 +76,9 @@ WORD WriteBitmapFile(CFontBitmapTables& tables, const std::string& path, int wid
 // The plant state page, after the others, with the bitmap files it shows written into
 // `folder`; false when they cannot be written.
 bool AddPlantStatePage(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);
+// The template page "Unit", after the others, and on the overview the template switches that
+// open an instance of it for the pump and for the valve.
+void AddUnitPage(CProjectContent& content, CFontBitmapTables& tables);
 // The demo's graphic library file: the group "Plant" with the items "Tank", "Pump" and "Valve",
 // their fonts in the tables; false when it cannot be written.
 bool WriteDemoLibrary(CFontBitmapTables& tables, const std::string& path);

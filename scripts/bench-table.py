@@ -131,7 +131,9 @@ ROWS = [
         [("BM_TickFloorUnsetWindows", "unset windows")], [("limit", 1 * MS)]),
     # Printing of dialogs and the report print sheet.
     row("Dialog printing: 200 pages of 60 lines to PDF", "bench_korvo_printing", "DialogPrint", "cpu",
-        [("PeerQPdfWriter", "QPdfWriter straight")], [("peer", 1.2)]),
+        [("PeerQPdfWriter", "QPdfWriter straight")], [("peer", 1.2)],
+        gap="the status dialog's page text repainted at every page (the peer shows none) and the "
+            "text's conversion and font lookup per call"),
     row("Report print sheet: shift files of a day", "bench_korvo_printing", "RefreshShiftFiles", "cpu", [],
         [("limit", 1 * MS)]),
     row("Scheduling dialog: list of 10,000 items refilled", "bench_korvo_schedule_dialog", "RefillList",
@@ -143,7 +145,9 @@ ROWS = [
     # The input overview over 100,000 variables, every value changing.
     row("Input overview: refresh of 40 rows at period 0", "bench_korvo_overview", "RefreshAtPeriodZeroInline",
         "cpu", [], [("limit", 0.5 * MS)],
-        gap="a message pump per row (the event dispatcher) and the offscreen repaint on Qt's pooled thread"),
+        gap="the refresh's own work is about 0.12 ms; the rest is the one repaint of the whole list that "
+            "turning its drawing on asks for, painted by the first message pump of the next refresh (the "
+            "pumps of the other rows find nothing waiting)"),
     row("Input overview: value column text, 100,000 variables", "bench_korvo_overview", "ValueColumnText",
         "cpu", [("PeerValueSnprintf", "snprintf into one buffer")], []),
     row("Input overview: sort by coordinates and name on the worker", "bench_korvo_overview",
@@ -253,6 +257,19 @@ ROWS = [
         [("limit", 20 * MS)]),
     row("Page repaint, 50 changed objects", "bench_korvo_page_view", "BM_Repaint50Objects", "cpu",
         [], [("limit", 2 * MS)]),
+    # Switches: a template instance of 500 objects against a plain copy of its page, and the
+    # faces the step button and the page switch share with the set-value button.
+    row("Template instance, 500 objects: press to window made", "bench_korvo_switches",
+        "TemplateInstanceOpen", "cpu", [("PlainPageClone", "page clone")], [("peer", 2.0), ("limit", 20 * MS)],
+        gap="the instance page itself (clone and binding, about a third of the figure) is within 2x "
+            "the clone; the rest is the press and its tracking (hit test, capture, pressed look drawn) "
+            "and the instance window's creation"),
+    row("Template instance, 500 objects: press to window painted", "bench_korvo_switches",
+        "TemplateInstanceShown", "cpu", [], [("limit", 20 * MS)]),
+    row("Step button faces, 1,000", "bench_korvo_switches", "StepButtonFaces", "cpu",
+        [("SetValueFaces", "set-value buttons")], [("peer", 1.1)]),
+    row("Page switch faces, 1,000", "bench_korvo_switches", "PageSwitchFaces", "cpu",
+        [("SetValueFaces", "set-value buttons")], [("peer", 1.1)]),
     # Trend series through the axes, and the XY graph.
     row("Trend series, 64 x 500 samples on 1,000 px, line", "bench_korvo_objects",
         "DrawCurves/form:0/samples:500", "cpu", [("PlainCurves/columns:0/samples:500", "plain polyline")],

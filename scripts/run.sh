@@ -322,6 +322,14 @@ for page in "468 525 instruments" "653 437 motion" "653 479 plant-state"; do
     sleep 3
     import -window root "$pictures/$3.png"
 done
+# An instance of the template page "Unit": the overview's "Pump unit..." switch opens it in a
+# window of its own at the press, where it stays open.
+alarms_aside
+xdotool mousemove 15 300 click 1
+sleep 1
+xdotool mousemove 143 142 click 1
+sleep 3
+import -window root "$pictures/instance.png"
 
 # The schedules: the user opens Operation > Schedules..., looks, and closes it with Escape
 # (nothing was changed, so nothing is asked).
@@ -415,6 +423,7 @@ echo "run.sh: the alarm window: $pictures/alarm-window.png"
 echo "run.sh: the profile page: $pictures/profile.png"
 echo "run.sh: the instruments, motion and plant state pages: $pictures/instruments.png," \
     "$pictures/motion.png, $pictures/plant-state.png"
+echo "run.sh: an instance of the template page Unit, opened by its switch: $pictures/instance.png"
 echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"
 echo "run.sh: the input overview in run mode: $pictures/input-overview.png"
 if [ -n "$launcher" ]; then

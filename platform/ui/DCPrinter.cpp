@@ -19,8 +19,10 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 using namespace korvo::ui;
 
@@ -31,6 +33,8 @@ constexpr int kDefaultResolution = 300;
 
 std::mutex g_faultMutex;
 PrintFaultHook g_faultHook;
+// Whether print jobs draw text on a painter that keeps its state between calls.
+std::atomic<bool> g_keepPrinterState{true};
 
 bool StepAllowed(PrintStep step, int page)
 {
@@ -134,8 +138,32 @@ public:
             return PaintLease();
         PaintLease lease(&m_painter);
         lease->setRenderHint(QPainter::Antialiasing, false);
-        lease->setClipRegion(clip, Qt::IntersectClip);
+        // The kept text clip (if any) is replaced, not narrowed: each call draws in its own.
+        lease->setClipRegion(clip, Qt::ReplaceClip);
         return lease;
+    }
+
+    QPainter* KeptStatePainter(const QRegion& clip, const QFont& font, QRgb pen) override
+    {
+        if (!g_keepPrinterState || !m_pageOpen || !m_painter.isActive() || clip.isEmpty())
+            return nullptr;
+        // A lease restores what it found, so the kept state is the painter's between calls.
+        if (!m_keptClip || *m_keptClip != clip)
+        {
+            m_painter.setClipRegion(clip, Qt::ReplaceClip);
+            m_keptClip = clip;
+        }
+        if (!m_keptFont || *m_keptFont != font || m_keptFont->resolveMask() != font.resolveMask())
+        {
+            m_painter.setFont(font);
+            m_keptFont = font;
+        }
+        if (!m_keptPen || *m_keptPen != pen)
+        {
+            m_painter.setPen(QColor::fromRgb(pen));
+            m_keptPen = pen;
+        }
+        return &m_painter;
     }
 
     int StartDoc(const DOCINFO* info)
@@ -203,6 +231,8 @@ public:
         }
         ++m_pages;
         m_pageOpen = true;
+        // Each page starts from the job's state: no clip, the painter's own font and pen.
+        ForgetKeptState();
         return 1;
     }
 
@@ -228,6 +258,7 @@ public:
             return SP_ERROR;
         }
         m_pageOpen = false;
+        ForgetKeptState();
         m_painter.end();
         m_pdf.reset();
         m_printer.reset();
@@ -247,6 +278,15 @@ public:
     void SetAbortProc(ABORTPROC proc) { m_abortProc = proc; }
 
 private:
+    void ForgetKeptState()
+    {
+        if (m_keptClip && m_painter.isActive())
+            m_painter.setClipping(false);
+        m_keptClip.reset();
+        m_keptFont.reset();
+        m_keptPen.reset();
+    }
+
     QPaintDevice* Device() const
     {
         if (m_pdf)
@@ -261,6 +301,7 @@ private:
         m_pageOpen = false;
         if (m_printer)
             m_printer->abort();
+        ForgetKeptState();
         if (m_painter.isActive())
             m_painter.end();
         m_pdf.reset();
@@ -276,6 +317,10 @@ private:
     std::unique_ptr<QPdfWriter> m_pdf;
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter;
+    // The clip, font and pen text left on the painter (KeptStatePainter).
+    std::optional<QRegion> m_keptClip;
+    std::optional<QFont> m_keptFont;
+    std::optional<QRgb> m_keptPen;
     bool m_inDoc = false;
     bool m_pageOpen = false;
     int m_pages = 0;
@@ -336,6 +381,11 @@ void SetPrintFaultHook(PrintFaultHook hook)
 {
     std::lock_guard lock(g_faultMutex);
     g_faultHook = std::move(hook);
+}
+
+void SetPrinterStateKept(bool kept)
+{
+    g_keepPrinterState = kept;
 }
 } // namespace korvo::ui
 

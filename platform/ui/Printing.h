@@ -56,4 +56,8 @@ enum class PrintStep
 // (1 for the first); a result of false fails that step. An empty function removes it.
 using PrintFaultHook = std::function<bool(PrintStep step, int page)>;
 void SetPrintFaultHook(PrintFaultHook hook);
+// For tests and measurements: with false, print jobs draw text as every other call draws,
+// saving and restoring the painter's whole state around it (the output is the same; on by
+// default).
+void SetPrinterStateKept(bool kept);
 } // namespace korvo::ui

@@ -987,8 +987,19 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
     QFont qfont = font.font;
     if (IsMono())
         qfont.setStyleStrategy(QFont::NoAntialias);
+    const QRgb textColour = DevicePixel(state.textColour);
+    // A print job writes every change of its painter's state into the document: unturned text
+    // is drawn where it stands on a painter that keeps its state, so that a page of lines in
+    // one font and colour sets them once. Its width is measured (shaping the text once more)
+    // only where the alignment or a background box needs it: a printer keeps no image to mark.
+    QPainter* kept = font.rotation == 0 ? KeptStatePainter(clip, qfont, textColour) : nullptr;
+    const bool measure = !kept || widths || opaque || (align & TA_RIGHT) != 0;
     double width = 0;
-    if (widths)
+    if (!measure)
+    {
+        // Left-aligned without a box: the width changes nothing.
+    }
+    else if (widths)
     {
         for (double w : *widths)
             width += w;
@@ -1015,6 +1026,29 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
     else if (align & TA_BOTTOM)
         baseline = -font.descent;
 
+    if (kept)
+    {
+        const QRectF cell(anchor.x() + dx, anchor.y() + baseline - font.ascent, width,
+                          font.ascent + font.descent);
+        if (opaque)
+            kept->fillRect(cell, QColor::fromRgb(DevicePixel(state.bkColour)));
+        if (widths)
+        {
+            double x = anchor.x() + dx;
+            for (int i = 0; i < text.size(); ++i)
+            {
+                const int units = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+                kept->drawText(QPointF(x, anchor.y() + baseline), text.mid(i, units));
+                for (int k = 0; k < units; ++k)
+                    x += (*widths)[static_cast<std::size_t>(i + k)];
+                i += units - 1;
+            }
+        }
+        else
+            kept->drawText(QPointF(anchor.x() + dx, anchor.y() + baseline), text);
+        NotifyChanged(kept->transform().mapRect(cell).toAlignedRect().adjusted(-2, -2, 2, 2), clip);
+        return;
+    }
     auto painter = BeginPaint(clip);
     if (!painter)
         return;
@@ -1024,7 +1058,7 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
     if (opaque)
         painter->fillRect(cell, QColor::fromRgb(DevicePixel(state.bkColour)));
     painter->setFont(qfont);
-    painter->setPen(QColor::fromRgb(DevicePixel(state.textColour)));
+    painter->setPen(QColor::fromRgb(textColour));
     if (widths)
     {
         double x = dx;

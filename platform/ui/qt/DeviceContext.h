@@ -172,6 +172,13 @@ public:
     // A painter on the target with the effective clip, antialiasing off, translated so that
     // device points are pixel centres as GDI's are. Empty when nothing can be drawn.
     virtual PaintLease BeginPaint(const QRegion& clip);
+    // A painter that keeps its clip, font and pen from one drawing call to the next (the one
+    // painter of a print job), set to these only where they differ, in the device's own
+    // transformation. Null where each call has a painter of its own state (BeginPaint).
+    virtual QPainter* KeptStatePainter(const QRegion& /*clip*/, const QFont& /*font*/, QRgb /*pen*/)
+    {
+        return nullptr;
+    }
     void NotifyChanged(const QRect& imageRect, const QRegion& clip);
 
 private:

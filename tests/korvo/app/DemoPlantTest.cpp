@@ -75,6 +75,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
@@ -171,7 +172,7 @@ protected:
 
 TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
 {
-    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 6);
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 7);
     COnePage& overview = *Page(0);
     COnePage& flows = *Page(1);
     COnePage& instruments = *Page(2);
@@ -1226,8 +1227,9 @@ TEST_F(DemoPlantTest, APageSwitchOpensItsPageOnlyWithATargetAndTheRight)
 // the switch's; a second press closes the instance only where the template page says so.
 TEST_F(DemoPlantTest, TemplateSwitchesOpenInstancesFilledWithTheirVariablesAndTexts)
 {
+    // Not the demo's own "Unit": run start resolves a name to the first template page of it.
     auto* unit = new COnePage;
-    unit->m_strName = "Unit";
+    unit->m_strName = "Test unit";
     unit->m_nNumber = 90;
     unit->m_rcPage = RECT{0, 0, 300, 160};
     unit->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
@@ -1258,7 +1260,7 @@ TEST_F(DemoPlantTest, TemplateSwitchesOpenInstancesFilledWithTheirVariablesAndTe
     auto add = [&](RECT where, const char* title, const char* b) {
         auto* button = new CSwitchTemplate;
         button->SetRect(RECT{0, 0, where.right - where.left, where.bottom - where.top});
-        button->m_targetName = "Unit";
+        button->m_targetName = "Test unit";
         button->m_captions.SetAt(0, title);
         button->m_windowTitle = title;
         button->m_texts.Add("first");
@@ -1332,5 +1334,120 @@ TEST_F(DemoPlantTest, TemplateSwitchesOpenInstancesFilledWithTheirVariablesAndTe
     EXPECT_EQ(pump->GetInstanceWindow(), nullptr);
     EXPECT_TRUE(valve->HasOpenInstance());
     EXPECT_EQ(unitIndex, m_document->Content().m_pages.GetSize() - 2);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+}
+
+// The demo's own template page "Unit" and the overview's two switches that open it, pressed in
+// run mode as a user does: each instance shows its machine and its flow under the machine's
+// name, the page's number opens nothing, and a second press closes only that instance.
+TEST_F(DemoPlantTest, TheOverviewsUnitSwitchesOpenThePumpAndTheValve)
+{
+    COnePage& unit = *Page(6);
+    EXPECT_EQ(unit.m_strName, demo::kUnitPageName);
+    EXPECT_EQ(unit.m_nNumber, demo::kUnitPage);
+    EXPECT_TRUE(unit.IsTemplate());
+    EXPECT_NE(unit.m_nFlags & COnePage::kSwitchCloses, 0);
+    ASSERT_EQ(unit.m_params.GetSize(), 2);
+    EXPECT_EQ(unit.m_params[0], "A");
+    EXPECT_EQ(unit.m_params[1], "B");
+
+    const struct
+    {
+        const char* machine;
+        const char* flow;
+        const char* name;
+        const char* flowName;
+        CSwitchTemplate* button;
+        RECT place;
+    } cases[] = {{demo::kPump, demo::kInflow, "Feed pump P1", "Inflow", nullptr, {}},
+                 {demo::kValve, demo::kFlow, "Outlet valve V1", "Outflow", nullptr, {}}};
+    auto unitCases = std::to_array(cases);
+    COnePage& overview = *Page(0);
+    int switches = 0;
+    for (int i = 0; i < overview.GetItemCount(); ++i)
+    {
+        auto* button = dynamic_cast<CSwitchTemplate*>(overview.GetItem(i)->GetObject(0));
+        if (!button)
+            continue;
+        EXPECT_EQ(button->GetTargetName(), CString(demo::kUnitPageName));
+        EXPECT_TRUE(button->HasTwoLooks());
+        ASSERT_EQ(button->GetVarCount(), 3);
+        ++switches;
+        for (auto& c : unitCases)
+            if (CString(button->GetVarName(1)) == c.machine)
+            {
+                c.button = button;
+                c.place = overview.GetItem(i)->m_rect;
+            }
+    }
+    EXPECT_EQ(switches, 2);
+    for (const auto& c : unitCases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_STREQ(c.button->GetVarName(2), c.flow);
+        EXPECT_STREQ(c.button->GetTitleText(), c.name);
+    }
+
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle();
+    // A template page is no page of its own: its number opens nothing.
+    m_frame->m_pageIndex = -1;
+    Variable(demo::kPageSelect)->WriteLong(demo::kUnitPage);
+    Cycle();
+    EXPECT_EQ(ViewOf(6), nullptr);
+    Variable(demo::kPageSelect)->WriteLong(demo::kOverviewPage);
+    CKorvolibView* view = ViewOf(0);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Cycle();
+    AfxPumpWaitingMessages();
+    auto click = [&](RECT where) {
+        const CPoint at =
+            view->PageToClient(POINT{(where.left + where.right) / 2, (where.top + where.bottom) / 2});
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        AfxPumpWaitingMessages();
+    };
+    const int pagesBefore = m_document->Content().m_pages.GetSize();
+    for (const auto& c : unitCases)
+        click(c.place);
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), pagesBefore + 2);
+    Cycle();
+    AfxPumpWaitingMessages();
+    for (const auto& c : unitCases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.button->HasOpenInstance());
+        ASSERT_NE(c.button->GetInstanceWindow(), nullptr);
+        CString title;
+        c.button->GetInstanceWindow()->GetWindowText(title);
+        EXPECT_EQ(title, c.name);
+        COnePage* instance = nullptr;
+        for (int p = pagesBefore; p < m_document->Content().m_pages.GetSize(); ++p)
+        {
+            const auto objects = Objects(*Page(p));
+            if (Has(objects, "C2StButton", c.machine))
+                instance = Page(p);
+        }
+        ASSERT_NE(instance, nullptr);
+        const auto objects = Objects(*instance);
+        EXPECT_TRUE(Has(objects, "CDynText", c.flow));
+        EXPECT_TRUE(Has(objects, "CHorizontalBarNew", c.flow));
+        std::vector<std::string> texts;
+        for (int i = 0; i < instance->GetItemCount(); ++i)
+            if (auto* text = dynamic_cast<CText*>(instance->GetItem(i)->GetObject(0)))
+                texts.emplace_back(text->m_strText.GetString());
+        EXPECT_EQ(texts, (std::vector<std::string>{c.name, c.flowName}));
+    }
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_unit_switches.png");
+    korvo::test::SaveScreenshot(unitCases[0].button->GetInstanceWindow()->m_hWnd, "demo_unit_pump.png");
+    // The page lets its switch close the instance: the pump's goes, the valve's stays.
+    click(unitCases[0].place);
+    EXPECT_FALSE(unitCases[0].button->HasOpenInstance());
+    EXPECT_EQ(unitCases[0].button->GetInstanceWindow(), nullptr);
+    EXPECT_TRUE(unitCases[1].button->HasOpenInstance());
+    EXPECT_EQ(m_document->Content().m_pages.GetSize(), pagesBefore + 1);
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
 }

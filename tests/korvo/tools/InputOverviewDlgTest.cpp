@@ -9,6 +9,7 @@
 #include "korvo/tools/InpOverChange.h"
 #include "korvo/tools/InputOverviewColumnsDlg.h"
 #include "korvo/tools/PrintDialogEx.h"
+#include "korvo/util/InPlaceEdit.h"
 #include "korvo/util/ProgramLog.h"
 
 #include "lang/ids/Tools.h"
@@ -16,9 +17,11 @@
 #include "platform/base/Clock.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Path.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/WinApp.h"
@@ -182,6 +185,92 @@ TEST_F(InputOverviewDlgTest, RefreshRunsByThePeriod)
         CString expected;
         expected.Format("%d", static_cast<int>(value));
         EXPECT_EQ(ValueCell(1), step.refreshed ? expected : before);
+    }
+}
+
+// Enter pressed as a user presses it: the period edit takes its text with it and a value
+// cell's in-place editor ends with it; wherever else the focus is, nothing sees it: the
+// overview stays shown (no OK), a focused button is not pressed, a check box keeps its state.
+TEST_F(InputOverviewDlgTest, EnterReachesOnlyThePeriodEditAndTheCellEditors)
+{
+    enum Focus
+    {
+        kPeriod,
+        kCellEditor,
+        kCheckBox,
+        kButton,
+    };
+    struct Case
+    {
+        const char* name;
+        Focus focus;
+        LONG period;      // afterwards
+        const char* cell; // value cell of item 1 afterwards
+        bool queued;      // a typed value waits for Apply
+    };
+    const Case cases[] = {
+        {"period edit", kPeriod, 250, "1", false},
+        {"in-place editor of a value cell", kCellEditor, 1000, "42", true},
+        {"write-at-once check box", kCheckBox, 1000, "1", false},
+        {"columns button", kButton, 1000, "1", false},
+    };
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_dialog->SetRefreshPeriod(1000);
+        CWnd* period = m_dialog->GetDlgItem(IDC_INPOVER_PERIOD);
+        auto* atOnce = static_cast<CButton*>(m_dialog->GetDlgItem(IDC_INPOVER_AT_ONCE));
+        const int checked = atOnce->GetCheck();
+        HWND target = nullptr;
+        switch (c.focus)
+        {
+        case kPeriod:
+            period->SetFocus();
+            period->SetWindowText("");
+            for (const UINT digit : {'2', '5', '0'})
+                ASSERT_TRUE(SimulateKey(period->m_hWnd, digit));
+            target = period->m_hWnd;
+            break;
+        case kCellEditor: {
+            ASSERT_TRUE(m_dialog->GetList().EditCell(1, &m_dialog->GetValueColumn()));
+            AfxPumpWaitingMessages();
+            for (HWND child = ::GetWindow(m_dialog->GetList().m_hWnd, GW_CHILD); child;
+                 child = ::GetWindow(child, GW_HWNDNEXT))
+                if (dynamic_cast<CInPlaceEdit*>(CWnd::FromHandlePermanent(child)))
+                    target = child;
+            ASSERT_NE(target, nullptr);
+            ::SetWindowText(target, "");
+            for (const UINT digit : {'4', '2'})
+                ASSERT_TRUE(SimulateKey(target, digit));
+            break;
+        }
+        case kCheckBox:
+            atOnce->SetFocus();
+            target = atOnce->m_hWnd;
+            break;
+        case kButton:
+            m_dialog->GetDlgItem(IDC_INPOVER_COLUMNS)->SetFocus();
+            target = m_dialog->GetDlgItem(IDC_INPOVER_COLUMNS)->m_hWnd;
+            break;
+        }
+        AfxPumpWaitingMessages();
+        // A dialog that opens is noted and cancelled.
+        bool modal = false;
+        {
+            korvo::test::DialogSteps steps;
+            steps.Add([&] { modal = true; });
+            ASSERT_TRUE(SimulateKey(target, VK_RETURN));
+            AfxPumpWaitingMessages();
+        }
+        EXPECT_FALSE(modal);
+        EXPECT_TRUE(m_dialog->IsWindowVisible());
+        EXPECT_EQ(m_dialog->GetRefreshPeriod(), c.period);
+        EXPECT_EQ(ValueCell(1), c.cell);
+        EXPECT_EQ(Enabled(IDC_INPOVER_APPLY) != FALSE, c.queued);
+        EXPECT_EQ(atOnce->GetCheck(), checked);
+        if (c.queued)
+            m_dialog->SendMessage(WM_COMMAND, IDC_INPOVER_DISCARD, 0);
     }
 }
 

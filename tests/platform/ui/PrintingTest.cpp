@@ -17,6 +17,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -312,4 +314,144 @@ TEST(PrintingTest, HatchesAndTheMaskPenReachThePdf)
     // The dashes and their gaps.
     EXPECT_GE(count(650, 0x0000FFu), 60);
     EXPECT_GE(count(650, 0xFF0000u), 30);
+}
+
+// Text on a printer keeps the painter's clip, font and colour from one call to the next: the
+// pages come out the same as when every call saves and restores the painter's whole state.
+// Between the texts: a new colour, a new font, a clip set and lifted, lines and fills (which
+// borrow the painter with their own clip), opaque, right-aligned, centred and turned text,
+// and a second page that selects nothing again.
+TEST(PrintingTest, TextKeepsThePainterStateAndPrintsAsWithoutIt)
+{
+    const std::string folder = NewTestFolder();
+    const auto print = [&](bool kept, const std::string& name) {
+        korvo::ui::SetPrinterStateKept(kept);
+        CDC dc;
+        if (!MakePdfPrinter(dc))
+            return false;
+        const CString output = SystemPath(folder + "/" + name);
+        const DOCINFO info = DocInfo("Texts", output);
+        if (dc.StartDoc(&info) <= 0)
+            return false;
+        LOGFONT small{};
+        small.lfHeight = -40;
+        std::strcpy(small.lfFaceName, "Arial");
+        LOGFONT large = small;
+        large.lfHeight = -70;
+        large.lfWeight = FW_BOLD;
+        LOGFONT turned = small;
+        turned.lfEscapement = 900;
+        CFont smallFont, largeFont, turnedFont;
+        smallFont.CreateFontIndirect(&small);
+        largeFont.CreateFontIndirect(&large);
+        turnedFont.CreateFontIndirect(&turned);
+        CBrush blue(RGB(0, 0, 255));
+        CPen green(PS_SOLID, 6, RGB(0, 160, 0));
+        for (int page = 0; page < 2; ++page)
+        {
+            if (dc.StartPage() <= 0)
+                return false;
+            CFont* oldFont = dc.SelectObject(&smallFont);
+            CPen* oldPen = dc.SelectObject(&green);
+            dc.SetBkMode(TRANSPARENT);
+            if (page == 0)
+            {
+                dc.SetTextColor(RGB(0, 0, 0));
+                dc.TextOut(300, 300, "Black text in the small font");
+                dc.SetTextColor(RGB(220, 0, 0));
+                dc.TextOut(300, 400, "Red text in the small font");
+                dc.SelectObject(&largeFont);
+                dc.TextOut(300, 500, "Red text in the large font");
+                dc.MoveTo(300, 620);
+                dc.LineTo(2000, 620);
+                dc.TextOut(300, 650, "After a line");
+                dc.IntersectClipRect(300, 800, 1200, 900);
+                dc.TextOut(300, 810, "Clipped clipped clipped clipped clipped clipped");
+                const CRect outside(1400, 800, 1600, 900);
+                dc.FillRect(&outside, &blue);
+                dc.SelectClipRgn(nullptr);
+                dc.TextOut(300, 950, "Whole again whole again whole again whole again");
+                dc.SelectObject(&smallFont);
+                dc.SetBkMode(OPAQUE);
+                dc.SetBkColor(RGB(255, 255, 0));
+                dc.TextOut(300, 1100, "On yellow");
+                dc.SetBkMode(TRANSPARENT);
+                dc.SetTextAlign(TA_RIGHT | TA_TOP);
+                dc.TextOut(2000, 1200, "Right-aligned");
+                dc.SetTextAlign(TA_CENTER | TA_TOP);
+                dc.TextOut(1240, 1300, "Centred");
+                dc.SetTextAlign(TA_LEFT | TA_TOP);
+                dc.SelectObject(&turnedFont);
+                dc.TextOut(300, 2000, "Turned");
+                dc.SelectObject(&smallFont);
+                dc.TextOut(500, 2000, "Upright after turned");
+            }
+            else
+            {
+                // The colour and font of the first page's end, chosen again by nothing.
+                dc.TextOut(300, 300, "Second page, small font, red");
+            }
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldFont);
+            if (dc.EndPage() <= 0)
+                return false;
+        }
+        return dc.EndDoc() > 0;
+    };
+    ASSERT_TRUE(print(false, "each.pdf"));
+    ASSERT_TRUE(print(true, "kept.pdf"));
+    korvo::ui::SetPrinterStateKept(true);
+    for (int page = 1; page <= 2; ++page)
+    {
+        SCOPED_TRACE(page);
+        const std::string each = folder + "/each" + std::to_string(page) + ".png";
+        const std::string kept = folder + "/kept" + std::to_string(page) + ".png";
+        ASSERT_TRUE(RenderPdfPage(folder + "/each.pdf", page, 100, each));
+        ASSERT_TRUE(RenderPdfPage(folder + "/kept.pdf", page, 100, kept));
+        KeepForLooking(kept, "PrintingTest-kept-" + std::to_string(page) + ".png");
+        const QImage a = QImage(QString::fromStdString(each)).convertToFormat(QImage::Format_RGB32);
+        const QImage b = QImage(QString::fromStdString(kept)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(a.size(), b.size());
+        // The same ink: text placed by a moved origin or at the moved point may differ in the
+        // shade of an edge pixel (a right-aligned run's fraction of a printer pixel), never more.
+        int differing = 0;
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+            {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                if (p == q)
+                    continue;
+                ++differing;
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            }
+        EXPECT_LE(differing, 100);
+        EXPECT_LE(largest, 80);
+        // What the page shows: red ink on the red lines, none right of the clip, ink right
+        // of it once the clip is lifted, no blue fill outside the clip.
+        const auto ink = [&](int left, int right, int top, int bottom, auto test) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    n += test(b.pixel(x, y) & 0xFFFFFFu) ? 1 : 0;
+            return n;
+        };
+        const auto dark = [](QRgb c) { return qRed(c) < 128 && qGreen(c) < 128 && qBlue(c) < 128; };
+        const auto red = [](QRgb c) { return qRed(c) > 160 && qGreen(c) < 90 && qBlue(c) < 90; };
+        if (page == 1)
+        {
+            EXPECT_GT(ink(100, 400, 133, 150, red), 20);
+            EXPECT_EQ(ink(100, 400, 100, 116, red), 0);
+            EXPECT_EQ(ink(402, 827, 266, 300, red), 0);
+            EXPECT_GT(ink(402, 827, 316, 340, red), 20);
+            EXPECT_EQ(ink(460, 540, 266, 300, [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60; }), 0);
+            EXPECT_EQ(ink(100, 827, 100, 116, dark) > 20, true);
+        }
+        else
+        {
+            EXPECT_GT(ink(100, 400, 100, 116, red), 20);
+        }
+    }
 }

@@ -12,9 +12,12 @@
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/ErrorCounter.h"
+#include "korvorep/items/ErrorValue.h"
 #include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
@@ -189,6 +192,46 @@ void AddLevelStatistics(COneReport& report)
     }
 }
 
+// Below the statistics: every event of the interval (messages raised, acknowledged and cleared,
+// texts the operator typed) with its time and kind; each message with how often it was raised,
+// how long it was active in all and for what share of the interval; and every change of the
+// set point, the pump and the valve with its time and the new value.
+void AddEventsAndChanges(COneReport& report)
+{
+    Label(report, {60, 684, 400, 702}, "Events:", 0);
+    const LONG eventColumns[] = {60, 160, 300, 734};
+    for (int mode = 1; mode <= 3; ++mode)
+    {
+        auto* event = Stat<CErrorValue>(report, {eventColumns[mode - 1], 706, eventColumns[mode], 726}, 4);
+        event->m_selection = CErrorValue::kSelMessages | CErrorValue::kSelTexts | CErrorValue::kSel08;
+        event->m_messageGroups = 0xFFFF;
+        event->m_mergeSeconds = 5;
+        event->m_outputMode = static_cast<WORD>(mode);
+    }
+
+    Label(report, {60, 732, 734, 750}, "Messages (times raised, active, share %):", 0);
+    const LONG messageColumns[] = {60, 400, 480, 600, 734};
+    for (WORD mode = CErrorCounter::kOutText; mode <= CErrorCounter::kOutPercentage; ++mode)
+    {
+        auto* message =
+            Stat<CErrorCounter>(report, {messageColumns[mode], 754, messageColumns[mode + 1], 774}, 5);
+        message->m_outputMode = mode;
+    }
+
+    Label(report, {60, 780, 734, 798}, "Changes of the set point, the pump and the valve:", 0);
+    const LONG changeColumns[] = {60, 160, 300, 734};
+    const BYTE changeModes[] = {CCatchMult::kOutTime, CCatchMult::kOutName, CCatchMult::kOutValue};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* change = Stat<CCatchMult>(report, {changeColumns[i], 802, changeColumns[i + 1], 822}, 6);
+        change->m_names = {"SP_INFLOW", "PUMP", "VALVE"};
+        change->m_valueType = 2;
+        change->m_altFormat = 1;
+        change->m_decimals = 6;
+        change->m_outputMode = changeModes[i];
+    }
+}
+
 void FillReport(COneReport& report)
 {
     report.m_strName = "Hourly values";
@@ -323,6 +366,7 @@ void FillReport(COneReport& report)
     state->m_hAlign = 0;
     report.m_items.push_back(band);
     AddLevelStatistics(report);
+    AddEventsAndChanges(report);
     // The trend of both over the interval, above the hours' blocks, whose rows would push it
     // onto a later page; sampled as finely as the graph allows (it coarsens
     // the period to its sample limit), so that a run of a few seconds shows as well.

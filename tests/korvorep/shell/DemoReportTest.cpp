@@ -370,7 +370,15 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheScriptedDay)
           "Times: +5 +in all: +02:22:00 +share %: +59\\.2", "average and largest: +225\\.60 +286\\.00",
           "Level first, last: +0\\.00 +24\\.00 +difference: *24\\.00"})
         EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
-    EXPECT_EQ(text.find("End"), std::string::npos) << "no episode ended by falling below 7 m";
+    // (An event row prints "End" with the message's text; a minimum/maximum row with the outflow.)
+    EXPECT_FALSE(std::regex_search(text, std::regex("\\d\\d:\\d\\d:\\d\\d +End +\\d")))
+        << "no episode ended by falling below 7 m\n"
+        << text;
+    // The message raised, acknowledged and cleared, the operator's text; the message's table.
+    for (const char* line : {"12:30:00 +Start +High level", "12:40:00 +Message +High level",
+                             "12:45:00 +Configuration +Pump checked", "12:50:00 +End +High level",
+                             "High level +1 +00:20:00 +8\\.33"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
 }
 

@@ -7,7 +7,9 @@
 // state; the level's excursions above 7 m (their moments with the outflow, their count, time
 // and share, the outflow at their starts) and its first and last value; the date and the page
 // number in the footer. It prints on the PDF printer into "Demo.pdf", a path relative to the
-// folder the report generator runs in.
+// folder the report generator runs in. Report 1, "Level excursions", a scan report: each time
+// the level rises above 7 m, its moment, the level then and the outflow at it and 5 s later,
+// printed into "DemoScan.pdf".
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/CalcValue.h"
@@ -24,11 +26,13 @@
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/Obdel.h"
 #include "korvorep/items/Ramec.h"
+#include "korvorep/items/ScanValue.h"
 #include "korvorep/items/StaBit.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueForScan.h"
 #include "korvorep/items/ValueState.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -232,14 +236,15 @@ void AddEventsAndChanges(COneReport& report)
     }
 }
 
-void FillReport(COneReport& report)
+// An A4 page with a header and footer of 60 units, printed on the PDF printer into the file
+// named (relative to the folder the report generator runs in).
+void SetPage(COneReport& report, const char* pdf)
 {
-    report.m_strName = "Hourly values";
     report.m_rectPage = RECT{0, 0, 794, 1123};
     report.m_nHeaderHeight = 60;
     report.m_nFooterHeight = 60;
     PrinterSetup setup = korvo::ui::DefaultPrinterSetup(kPdfPrinterName);
-    setup.output = "Demo.pdf";
+    setup.output = pdf;
     if (report.m_hDevNames)
         ::GlobalFree(report.m_hDevNames);
     if (report.m_hDevMode)
@@ -247,6 +252,66 @@ void FillReport(COneReport& report)
     report.m_hDevNames = korvo::ui::CreateDevNamesBlock(setup);
     report.m_hDevMode = korvo::ui::CreateDevModeBlock(setup);
     report.m_printerResolution = SIZE{300, 300};
+}
+
+// Report 1: one output per excursion of the level above 7 m (a scan report, printed by scan
+// number): the title, the moment the level rose above 7 m, the level then, and the outflow at
+// that moment and 5 s later, under their headings.
+void FillScanReport(COneReport& report)
+{
+    report.m_strName = "Level excursions";
+    SetPage(report, "DemoScan.pdf");
+    // Scan fields are checked against the report's option: a scan report has none.
+    report.m_nOption = 0;
+    auto* title = Place<CText>(report, {60, 8, 500, 34}, 0);
+    title->m_strText = "Tank plant T1: level above 7 m";
+    title->m_logFont = Font(16, 700);
+    title->m_hAlign = 0;
+    auto* rule = new CCara;
+    rule->m_width = 2;
+    rule->SetEndPointsAndDesign(POINT{60, 44}, POINT{734, 44});
+    report.m_items.push_back(rule);
+
+    const LONG columns[] = {60, 180, 300, 480, 734};
+    const char* headings[] = {"Since", "Level [m]", "Outflow [m3/h]", "Outflow 5 s later"};
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* heading = Place<CText>(report, {columns[i], 100, columns[i + 1], 120}, 0);
+        heading->m_strText = headings[i];
+        heading->m_logFont = Font(14, 700);
+        heading->m_hAlign = 0;
+    }
+    const WORD outputs[] = {CScanValue::kOutTime, CScanValue::kOutValue};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* scan = Stat<CScanValue>(report, {columns[i], 124, columns[i + 1], 144}, 1);
+        scan->m_strVarName2 = "LEVEL";
+        scan->m_condition = CScanValue::kOutside;
+        scan->m_valueType = 2;
+        scan->m_lowLimit = std::bit_cast<DWORD>(0.0f);
+        scan->m_highLimit = std::bit_cast<DWORD>(7.0f);
+        scan->m_decimals = 2;
+        scan->m_outputMode = outputs[i];
+    }
+    const WORD offsets[] = {0, 5};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* flow = Stat<CValueForScan>(report, {columns[2 + i], 124, columns[3 + i], 144}, 1);
+        flow->m_strVarName = "FLOW";
+        flow->m_offset = offsets[i];
+        flow->m_valueType = 2;
+        flow->m_decimals = 2;
+        flow->m_outputMode = 2;
+    }
+    auto* date = Place<CDatumek>(report, {60, 1080, 300, 1102}, 0);
+    date->m_logFont = Font(12);
+    date->m_hAlign = 0;
+}
+
+void FillReport(COneReport& report)
+{
+    report.m_strName = "Hourly values";
+    SetPage(report, "Demo.pdf");
 
     // The page header: the title, the evaluated interval and a line under them; the footer:
     // the date of the print and the page number.
@@ -407,6 +472,8 @@ int main(int argc, char** argv)
     // The variables' descriptions: the demo's system description beside the report.
     document.m_strSystemDescription = "Demo.KSF";
     FillReport(*document.GetReport(0));
+    document.m_reports.push_back(new COneReport);
+    FillScanReport(*document.GetReport(1));
     if (!document.OnSaveDocument(SystemPath(path)))
     {
         std::fprintf(stderr, "korvodemoreport: the report could not be written to %s\n", path.c_str());

@@ -448,3 +448,45 @@ TEST_F(DemoReportTest, TheDemoReportFramesTheTrendAndBandsTheHours)
         }
     EXPECT_GT(logo, 400);
 }
+
+// The demo's second report, "Level excursions", printed as the demo's run prints it: a scan
+// report of type 6 that prints only the scan asked for into "DemoScan.pdf". In the plant's
+// wave the level is above 7 m from minute 15 and again from minute 141; scan 1 is the first, 2
+// the second, each with the outflow at the moment and 5 s later: the first record from then
+// on, the next minute's (a value a minute).
+TEST_F(DemoReportTest, TheLevelExcursionsReportPrintsTheScanAskedFor)
+{
+    const std::string folder = NewTestFolder();
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    const std::string dayFile = WriteDayFile(folder);
+    std::filesystem::current_path(folder);
+    const std::string report = folder + "/Demo.KRP";
+    for (const auto& [scan, row] : {std::pair{"1", "06:15:00 +7\\.04 +31\\.85 +32\\.09"},
+                                    std::pair{"2", "08:21:00 +7\\.08 +31\\.93 +32\\.17"}})
+    {
+        SCOPED_TRACE(scan);
+        std::filesystem::remove(folder + "/DemoScan.pdf");
+        ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT_AUTO", "6", scan, "1"}));
+        EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
+        for (const std::string& box : boxes)
+            ADD_FAILURE() << box;
+        boxes.clear();
+        const std::string pdf = folder + "/DemoScan.pdf";
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/Demo.pdf")) << "report 0 is not printed";
+        EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+        const std::string png = folder + "/scan-" + scan + ".png";
+        ASSERT_TRUE(RenderPdfPage(pdf, 1, 60, png));
+        KeepForLooking(png, std::string("DemoReport-scan-") + scan + ".png");
+        const std::string out = folder + "/scan.txt";
+        ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + out + "'").c_str()), 0);
+        std::ifstream in(out);
+        const std::string text = WithoutLigatures(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        EXPECT_TRUE(std::regex_search(text, std::regex("Tank plant T1: level above 7 m"))) << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex("Since +Level \\[m\\] +Out"))) << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(row))) << row << "\n" << text;
+        Close();
+    }
+}

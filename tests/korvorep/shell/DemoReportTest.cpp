@@ -327,8 +327,9 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheScriptedDay)
     std::filesystem::current_path(folder);
     const std::string dayFile = folder + "/20240131.1";
     const std::string report = folder + "/Demo.KRP";
-    // From 12:00 (minute 720) for four hours, report 0.
-    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT", "3", "1", "720", "240", "0"}));
+    // From 12:00 (minute 720) for four hours, report 0. The events run onto a second page: an
+    // unattended print, as the scripted and automatic prints are, asks no page range.
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT_AUTO", "3", "1", "720", "240", "0"}));
     EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
     for (const std::string& box : boxes)
         ADD_FAILURE() << box;
@@ -374,12 +375,17 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheScriptedDay)
     EXPECT_FALSE(std::regex_search(text, std::regex("\\d\\d:\\d\\d:\\d\\d +End +\\d")))
         << "no episode ended by falling below 7 m\n"
         << text;
-    // The message raised, acknowledged and cleared, the operator's text; the message's table.
+    // The messages raised, acknowledged and cleared (the second across the shift's end and the
+    // run's stop), the operator's texts; the messages' table.
     for (const char* line : {"12:30:00 +Start +High level", "12:40:00 +Message +High level",
                              "12:45:00 +Configuration +Pump checked", "12:50:00 +End +High level",
-                             "High level +1 +00:20:00 +8\\.33"})
+                             "13:55:00 +Start +Level very high", "14:25:00 +Message +Level very high",
+                             "14:45:00 +End +Level very high", "15:10:00 +Configuration +Sample taken",
+                             "15:10:03 +Configuration +Sample sent to the lab",
+                             "High level +1 +00:20:00 +8\\.33", "Level very high +1 +00:50:00 +20\\.8"})
         EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 2) << "the messages' table and the changes on a second page";
 }
 
 // The shapes of the demo report on its printed page: the green frame around the trend, the

@@ -9,6 +9,7 @@
 #include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/CtrlGraph.h"
 #include "korvorep/items/ErrorCounter.h"
 #include "korvorep/items/ErrorValue.h"
 #include "korvorep/items/Datumek.h"
@@ -89,14 +90,13 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CScanValue*>(document.m_prototypes[14]), nullptr);
     EXPECT_NE(dynamic_cast<CValueForScan*>(document.m_prototypes[15]), nullptr);
     EXPECT_NE(dynamic_cast<CCatchMult*>(document.m_prototypes[21]), nullptr);
-    for (std::size_t slot : {19u})
-        EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
+    EXPECT_NE(dynamic_cast<CCtrlGraph*>(document.m_prototypes[19]), nullptr);
     for (const char* name :
          {"CValue",       "CCatchTime",   "CFullGraph", "CYAxis",      "CXAxis",       "CCara",
           "CText",        "CNoPage",      "CDatumek",   "CSystemValue", "CTimeValue",   "CValueState",
           "CFloatArray",  "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue", "CRamec",
           "CObdel",       "CStaBit",      "CScanValue", "CValueForScan", "CCatchMult", "CErrorValue",
-          "CErrorCounter"})
+          "CErrorCounter", "CCtrlGraph", "CXAxisCtrl"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }

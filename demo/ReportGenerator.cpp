@@ -9,7 +9,10 @@
 // number in the footer. It prints on the PDF printer into "Demo.pdf", a path relative to the
 // folder the report generator runs in. Report 1, "Level excursions", a scan report: each time
 // the level rises above 7 m, its moment, the level then and the outflow at it and 5 s later,
-// printed into "DemoScan.pdf".
+// printed into "DemoScan.pdf". Report 2, "Level control chart": the level in subgroups of 5
+// values a minute apart every 10 minutes, a chart of their means and one of their ranges with
+// their centre lines and control limits, the subgroup size and the capability indices against
+// the limits 1 m and 9 m, printed into "DemoChart.pdf".
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/CalcValue.h"
@@ -17,6 +20,7 @@
 #include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/CtrlGraph.h"
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/ErrorCounter.h"
 #include "korvorep/items/ErrorValue.h"
@@ -308,6 +312,60 @@ void FillScanReport(COneReport& report)
     date->m_hAlign = 0;
 }
 
+// Report 2: the means chart evaluates the level; the ranges chart, of the same settings, shows
+// its results; below them the subgroup size, Cp and Cpk.
+void FillChartReport(COneReport& report)
+{
+    report.m_strName = "Level control chart";
+    SetPage(report, "DemoChart.pdf");
+    auto* title = Place<CText>(report, {60, 8, 600, 34}, 0);
+    title->m_strText = "Tank plant T1: level control chart";
+    title->m_logFont = Font(16, 700);
+    title->m_hAlign = 0;
+    auto* rule = new CCara;
+    rule->m_width = 2;
+    rule->SetEndPointsAndDesign(POINT{60, 44}, POINT{734, 44});
+    report.m_items.push_back(rule);
+    const char* captions[] = {"Subgroup means [m]", "Subgroup ranges [m]"};
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        const LONG top = 80 + 330 * kind;
+        Label(report, {60, top, 500, top + 18}, captions[kind], 0);
+        auto* chart = Place<CCtrlGraph>(report, {60, top + 22, 734, top + 312}, 0);
+        chart->m_strVarName = "LEVEL";
+        chart->m_span = 600;
+        chart->m_step = 60;
+        chart->m_subgroupSize = 5;
+        chart->m_specLimits = 1;
+        chart->m_upperSpec = 9;
+        chart->m_lowerSpec = 1;
+        chart->m_outputKind = kind;
+        chart->m_curveColour = RGB(0, 64, 200);
+        chart->m_lineWidth = 2;
+    }
+    const char* labels[] = {"Subgroup size:", "Cp:", "Cpk:"};
+    const LONG kinds[] = {17, 22, 23};
+    for (int i = 0; i < 3; ++i)
+    {
+        const LONG top = 760 + 24 * i;
+        Label(report, {60, top, 260, top + 18}, labels[i], 0);
+        auto* value = Place<CCtrlGraph>(report, {260, top, 400, top + 18}, 0);
+        value->m_strVarName = "LEVEL";
+        value->m_span = 600;
+        value->m_step = 60;
+        value->m_subgroupSize = 5;
+        value->m_specLimits = 1;
+        value->m_upperSpec = 9;
+        value->m_lowerSpec = 1;
+        value->m_outputKind = kinds[i];
+        value->m_textFont = Font(14);
+        value->m_hAlign = 0;
+    }
+    auto* date = Place<CDatumek>(report, {60, 1080, 300, 1102}, 0);
+    date->m_logFont = Font(12);
+    date->m_hAlign = 0;
+}
+
 void FillReport(COneReport& report)
 {
     report.m_strName = "Hourly values";
@@ -474,6 +532,8 @@ int main(int argc, char** argv)
     FillReport(*document.GetReport(0));
     document.m_reports.push_back(new COneReport);
     FillScanReport(*document.GetReport(1));
+    document.m_reports.push_back(new COneReport);
+    FillChartReport(*document.GetReport(2));
     if (!document.OnSaveDocument(SystemPath(path)))
     {
         std::fprintf(stderr, "korvodemoreport: the report could not be written to %s\n", path.c_str());

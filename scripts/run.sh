@@ -381,6 +381,14 @@ if [ -f "$main/demo/Demo.KRP" ]; then
         exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$program/archive/$day.1" "$main/demo/Demo.KRP" \
             PRINT_AUTO 6 1 1
     ) >"$main/korvorep-scan.out" 2>&1 || true
+    # Report 2, the level's control chart over the same hours, into DemoChart.pdf.
+    rm -f "$main/DemoChart.pdf"
+    (
+        . "$main/env"
+        cd "$main"
+        exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$program/archive/$day.1" "$main/demo/Demo.KRP" \
+            PRINT_AUTO 3 1 "$first_minute" "$length" 2
+    ) >"$main/korvorep-chart.out" 2>&1 || true
 fi
 
 # The report launcher on the demo's report document, as a user left it: the retrieval folder's
@@ -438,5 +446,9 @@ fi
 if [ -f "$main/DemoScan.pdf" ]; then
     pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$main/DemoScan.pdf" "$pictures/report-scan"
     echo "run.sh: the level's first excursion above 7 m: $main/DemoScan.pdf, $pictures/report-scan.png"
+fi
+if [ -f "$main/DemoChart.pdf" ]; then
+    pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$main/DemoChart.pdf" "$pictures/report-chart"
+    echo "run.sh: the level's control chart: $main/DemoChart.pdf, $pictures/report-chart.png"
 fi
 echo "run.sh: the programs' settings, logs and archives are in $program and $peer/data/korvo"

@@ -496,3 +496,55 @@ TEST_F(DemoReportTest, TheLevelExcursionsReportPrintsTheScanAskedFor)
         Close();
     }
 }
+
+// The demo's third report, "Level control chart", over the plant's wave: subgroups of 5 values
+// a minute apart every 10 minutes, 15 of them complete in the 16 slots from 06:00 to 08:30; the
+// means chart with its centre line and limits, the ranges chart showing the means chart's
+// evaluation, and the size and capability indices against 1 m and 9 m (worked by hand from the
+// wave: grand mean 5.204, mean range 0.4006, pooled s 0.1741; Cp = 8 / (6 s) = 7.66, Cpk =
+// (9 - 5.204) / (3 s) = 7.27).
+TEST_F(DemoReportTest, TheControlChartReportPrintsItsChartsAndIndices)
+{
+    const std::string folder = NewTestFolder();
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    const std::string dayFile = WriteDayFile(folder);
+    std::filesystem::current_path(folder);
+    const std::string report = folder + "/Demo.KRP";
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT_AUTO", "3", "1", "360", "150", "2"}));
+    EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
+    for (const std::string& box : boxes)
+        ADD_FAILURE() << box;
+    const std::string pdf = folder + "/DemoChart.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+    KeepForLooking(pdf, "DemoReport-chart.pdf");
+    const std::string png = folder + "/chart.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 96, png));
+    KeepForLooking(png, "DemoReport-chart.png");
+    const std::string out = folder + "/chart.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + out + "'").c_str()), 0);
+    std::ifstream in(out);
+    const std::string text =
+        WithoutLigatures(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    for (const char* line : {"Tank plant T1: level control chart", "Subgroup means \\[m\\]",
+                             "Subgroup ranges \\[m\\]", "Subgroup size: +5", "Cp: +7\\.66", "Cpk: +7\\.27"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
+
+    // Both charts draw their curves in the curve colour: in the means chart's plot and in the
+    // ranges chart's, which has no evaluation of its own.
+    const PngPicture page(png);
+    ASSERT_FALSE(page.IsEmpty());
+    const auto curveInk = [&](int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 60; x < 734; ++x)
+            {
+                const std::uint32_t p = page.Pixel(x, y);
+                ink += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 120 && (p & 0xFF) > 150 ? 1 : 0;
+            }
+        return ink;
+    };
+    EXPECT_GT(curveInk(102, 392), 800) << "the means chart";
+    EXPECT_GT(curveInk(432, 722), 800) << "the ranges chart";
+}

@@ -129,6 +129,7 @@ TEST_F(ScriptedDayTest, TheFilesHoldWhatTheRunRecorded)
         // The message's text goes once, before its first event.
         "12:30:00 48 Values",
         "12:30:00 70 High level (message)",
+        "12:33:00 60 Values",
         "12:40:00 28 High level (message)",
         "12:40:00 38 seen",
         "12:45:00 08 Pump checked",

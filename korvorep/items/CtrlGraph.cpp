@@ -5,6 +5,7 @@
 #include "korvorep/core/EvalState.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/StoredLogFont.h"
+#include "korvorep/items/CtrlGraphPropDlg.h"
 
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/LocaleTime.h"
@@ -12,6 +13,7 @@
 #include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
+#include "platform/ui/StandardIds.h"
 
 #include <algorithm>
 #include <bit>
@@ -319,6 +321,15 @@ void CCtrlGraph::CopyFrom(const CKisRect* item)
 CKisRect* CCtrlGraph::Clone() const
 {
     return new CCtrlGraph(*this);
+}
+
+BOOL CCtrlGraph::EditProperties(CWnd* parent, int)
+{
+    CCtrlGraphPropDlg dialog(*this, parent);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    CopyFrom(dialog.m_pWorking.get());
+    return TRUE;
 }
 
 // ---- fonts

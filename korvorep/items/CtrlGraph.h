@@ -66,6 +66,8 @@ public:
     int GetTextFont() const override { return m_textFontIndex; }
     void EndInterval(DWORD time) override;
     void ClearResults() override { m_firstRecordPending = 1; }
+    // The settings dialog on a clone; OK copies it back. TRUE on OK.
+    BOOL EditProperties(CWnd* parent, int mode) override;
     BOOL HasSameSettings(const CKisRect* item) const override;
 
     // The item whose results this one shows: the earlier one it shares with, else itself.

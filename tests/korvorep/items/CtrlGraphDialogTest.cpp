@@ -17,6 +17,7 @@
 #include "korvo/util/LocaleFormats.h"
 
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/FontDialog.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/WindowMessage.h"
@@ -400,4 +401,66 @@ TEST_F(CtrlGraphDialogTest, FiveTabsADummyAndTheButtonStyles)
     script.On(IDCANCEL, [&](CWnd& d) { End(d, IDCANCEL); });
     one.DoModal();
     EXPECT_EQ(one.m_built, -1);
+}
+
+// The axes' font dialogs keep the height within 26, a taller font its proportions (a height of
+// 0 before gives none: the width stays as chosen), the subgroup axis's labels turned; the text
+// font's dialog gives the text font its width and leaves the line width alone.
+TEST_F(CtrlGraphDialogTest, TheFontDialogs)
+{
+    struct Case
+    {
+        const char* what;
+        LONG heightBefore;
+        LONG widthBefore;
+        LONG chosenHeight;
+        LONG chosenWidth;
+        LONG height;
+        LONG width;
+    };
+    const Case cases[] = {
+        {"taller than 26", 13, 6, 40, 10, 26, 12},
+        {"within 26", 13, 6, 20, 8, 20, 8},
+        {"height 0 before", 0, 6, 40, 10, 26, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCtrlGraph chart;
+        chart.SetRect(CRect(0, 0, 400, 300));
+        chart.m_pXAxis->m_logFont.lfHeight = c.heightBefore;
+        chart.m_pXAxis->m_logFont.lfWidth = c.widthBefore;
+        chart.m_pYAxis->m_logFont.lfHeight = c.heightBefore;
+        chart.m_pYAxis->m_logFont.lfWidth = c.widthBefore;
+        chart.m_lineWidth = 5;
+        SetFontDialogHook([&](FontDialogRequest& request) {
+            request.chosen = request.initial;
+            request.chosen.lfHeight = c.chosenHeight;
+            request.chosen.lfWidth = c.chosenWidth;
+            request.chosen.lfEscapement = 0;
+            return TRUE;
+        });
+        DialogScript script;
+        script.On(IDC_REP_CHART_SPAN, [&](CWnd& window) {
+            auto& dialog = static_cast<CCtrlGraphPropDlg&>(window);
+            const RECT& axes = dialog.m_tabRects[5];
+            ClickAt(dialog, (axes.left + axes.right) / 2, 20);
+            Click(dialog, IDC_REP_CHART_X_FONT);
+            Click(dialog, IDC_REP_CHART_Y_FONT);
+            const RECT& text = dialog.m_tabRects[0];
+            ClickAt(dialog, (text.left + text.right) / 2, 40);
+            Click(dialog, IDC_REP_FONT);
+            End(dialog, IDOK);
+        });
+        ASSERT_TRUE(chart.EditProperties(nullptr, 0));
+        SetFontDialogHook({});
+        EXPECT_EQ(chart.m_pXAxis->m_logFont.lfHeight, c.height);
+        EXPECT_EQ(chart.m_pXAxis->m_logFont.lfWidth, c.width);
+        EXPECT_EQ(chart.m_pXAxis->m_logFont.lfEscapement, 900) << "the subgroup axis's labels turned";
+        EXPECT_EQ(chart.m_pYAxis->m_logFont.lfHeight, c.height);
+        EXPECT_EQ(chart.m_pYAxis->m_logFont.lfEscapement, 0) << "as chosen";
+        EXPECT_EQ(chart.m_lineWidth, 5);
+        EXPECT_EQ(chart.m_textFont.lfWidth, c.chosenWidth);
+        EXPECT_NE(chart.m_textFontIndex, -1);
+    }
 }

@@ -255,3 +255,50 @@ TEST_F(ItemClassesTest, AReportFileKeepsFramesRectanglesAndPictures)
     EXPECT_EQ(rectangle->m_rounded, 1);
     EXPECT_EQ(CRect(*rectangle->GetRect()), CRect(0, 50, 80, 90));
 }
+
+TEST_F(ItemClassesTest, AReportFileKeepsItsControlChartsThroughASaveAndAnOpen)
+{
+    const std::string path = NewTestFolder() + "/charts.krp";
+    {
+        CKorvolibDoc document;
+        COneReport* report = document.GetReport(0);
+        report->DeleteItems();
+        auto* means = static_cast<CCtrlGraph*>(document.m_prototypes[19]->Clone());
+        means->m_strVarName = "Tank.Level";
+        means->m_span = 600;
+        means->m_step = 60;
+        means->m_subgroupSize = 5;
+        means->m_pXAxis->m_threeStep = 1;
+        const RECT chartRect{0, 0, 300, 200};
+        means->SetRect(&chartRect);
+        auto* cp = static_cast<CCtrlGraph*>(means->Clone());
+        cp->m_outputKind = 22;
+        cp->m_specLimits = 1;
+        cp->m_upperSpec = 9;
+        const RECT textRect{0, 210, 100, 230};
+        cp->SetRect(&textRect);
+        report->m_items = {means, cp};
+        ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+    }
+    const std::vector<char> written = FileBytes(path);
+    CKorvolibDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(SystemPath(path)));
+    const COneReport& report = *reopened.GetReport(0);
+    ASSERT_EQ(report.m_items.size(), 2u);
+    std::vector<CCtrlGraph*> charts;
+    for (CKisRect* item : report.m_items)
+        if (auto* chart = dynamic_cast<CCtrlGraph*>(item))
+            charts.push_back(chart);
+    ASSERT_EQ(charts.size(), 2u);
+    for (CCtrlGraph* chart : charts)
+    {
+        EXPECT_STREQ(chart->m_strVarName, "Tank.Level");
+        EXPECT_EQ(chart->m_span, 600u);
+        EXPECT_EQ(chart->m_subgroupSize, 5);
+        EXPECT_EQ(chart->m_pXAxis->m_threeStep, 1);
+        EXPECT_EQ(chart->m_pXAxis->m_pOwner, chart);
+    }
+    const std::string again = NewTestFolder() + "/again.krp";
+    ASSERT_TRUE(reopened.OnSaveDocument(SystemPath(again)));
+    EXPECT_EQ(FileBytes(again), written);
+}

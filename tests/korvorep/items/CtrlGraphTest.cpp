@@ -827,5 +827,24 @@ TEST_F(CtrlGraphTest, ACopyDrawsTheChart)
     EXPECT_GT(blue, 3 * (plot.right - plot.left)) << "three lines and the curve";
     EXPECT_EQ(dc.GetPixel(2, 2), RGB(255, 255, 255));
     EXPECT_EQ(dc.GetPixel(0, 150), RGB(0, 0, 0));
+
+    // At zoom 2 in the layout editor the lines and the curve lie in the divided plot area.
+    dc.FillSolidRect(&all, RGB(128, 128, 128));
+    copy->Draw(&dc, nullptr, 2);
+    int inside = 0;
+    int outside = 0;
+    for (LONG x = 0; x < 600; ++x)
+        for (LONG y = 0; y < 300; ++y)
+        {
+            if (dc.GetPixel(x, y) != RGB(0, 0, 255))
+                continue;
+            const bool in = x >= plot.left / 2 && x <= plot.right / 2 + 1 && y >= plot.top / 2 - 1 && y <= plot.bottom / 2 + 1;
+            (in ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 3 * (plot.right - plot.left) / 2);
+    EXPECT_EQ(outside, 0);
+    const std::string half = NewTestFolder() + "/chart-zoom2.png";
+    ASSERT_TRUE(SaveDCToPng(dc, SystemPath(half)));
+    KeepForLooking(half, "CtrlGraphTest-means-zoom2.png");
     dc.SelectObject(old);
 }

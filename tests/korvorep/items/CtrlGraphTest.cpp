@@ -228,6 +228,21 @@ TEST_F(CtrlGraphTest, TheStoredFormInItsVersions)
         EXPECT_EQ(chartRead.m_lineWidth, 3);
         EXPECT_STREQ(chartRead.m_strVarName, "A");
     }
+
+    // A record cut short (its tolerance word missing, or within its axes) is an archive error that
+    // leaves the chart's own settings as they were.
+    for (std::size_t cut : {std::size_t{4}, golden.size() / 2})
+    {
+        SCOPED_TRACE(cut);
+        CCtrlGraph damaged;
+        damaged.m_span = 900;
+        damaged.m_lineWidth = 7;
+        const Bytes shorter(golden.begin(), golden.end() - static_cast<std::ptrdiff_t>(cut));
+        EXPECT_ANY_THROW(LoadAtVersion(damaged, shorter, 323));
+        EXPECT_EQ(damaged.m_span, 900u);
+        EXPECT_EQ(damaged.m_lineWidth, 7);
+        EXPECT_EQ(damaged.m_pXAxis->m_pOwner, &damaged);
+    }
 }
 
 TEST_F(CtrlGraphTest, TheSubgroupAxisStoredForm)

@@ -171,7 +171,8 @@ void CCtrlGraph::Draw(CDC* dc, CView*, int divisor)
         }
         const CCtrlGraph& results = Results();
         const float valueSpan = valueAxis.m_scaleLow - valueAxis.m_scaleHigh;
-        if (results.m_slotCount != 0 && valueSpan != 0)
+        // Without a complete subgroup there are no lines to draw: limits of 0 would mean nothing.
+        if (results.m_slotCount != 0 && results.m_hasData && valueSpan != 0)
         {
             const std::vector<float>& series = m_outputKind == 0   ? results.m_means
                                                : m_outputKind == 1 ? results.m_ranges

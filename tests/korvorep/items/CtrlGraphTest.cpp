@@ -858,6 +858,34 @@ TEST_F(CtrlGraphTest, ACopyDrawsTheChart)
         }
     EXPECT_GT(inside, 3 * (plot.right - plot.left) / 2);
     EXPECT_EQ(outside, 0);
+    // A chart evaluated without a complete subgroup shows its frame, axes and grid only: no
+    // centre line or limits at 0.
+    {
+        ReportItemDriver none(kBase, kBase + kDay);
+        CCtrlGraph empty;
+        empty.m_strVarName = "X";
+        empty.m_curveColour = RGB(0, 0, 255);
+        RunMinutes(empty, none, 10, {[](DWORD) { return 5.0f; }, {{0, 10}}, {}});
+        empty.EndInterval(kBase + kDay);
+        ASSERT_EQ(empty.m_slotCount, 25);
+        ASSERT_EQ(empty.m_hasData, 0);
+        empty.SetRect(&rect);
+        empty.RecalcMetrics();
+        CDC emptyDc;
+        ASSERT_TRUE(emptyDc.CreateCompatibleDC(nullptr));
+        CBitmap emptyBitmap;
+        ASSERT_TRUE(emptyBitmap.CreateBitmap(600, 300, 1, 32, nullptr));
+        CBitmap* previous = emptyDc.SelectObject(&emptyBitmap);
+        emptyDc.FillSolidRect(&all, RGB(128, 128, 128));
+        empty.Draw(&emptyDc, nullptr, 1);
+        int ink = 0;
+        for (LONG x = 0; x < 600; ++x)
+            for (LONG y = 0; y < 300; ++y)
+                ink += emptyDc.GetPixel(x, y) == RGB(0, 0, 255) ? 1 : 0;
+        EXPECT_EQ(ink, 0);
+        EXPECT_TRUE(empty.m_yAxisFits && empty.m_xAxisFits);
+        emptyDc.SelectObject(previous);
+    }
     const std::string half = NewTestFolder() + "/chart-zoom2.png";
     ASSERT_TRUE(SaveDCToPng(dc, SystemPath(half)));
     KeepForLooking(half, "CtrlGraphTest-means-zoom2.png");

@@ -218,7 +218,7 @@ void AddEventsAndChanges(COneReport& report)
     }
 
     Label(report, {60, 732, 734, 750}, "Messages (times raised, active, share %):", 0);
-    const LONG messageColumns[] = {60, 400, 480, 600, 734};
+    const LONG messageColumns[] = {60, 460, 510, 620, 734};
     for (WORD mode = CErrorCounter::kOutText; mode <= CErrorCounter::kOutPercentage; ++mode)
     {
         auto* message =

@@ -7,25 +7,36 @@
 // state; the level's excursions above 7 m (their moments with the outflow, their count, time
 // and share, the outflow at their starts) and its first and last value; the date and the page
 // number in the footer. It prints on the PDF printer into "Demo.pdf", a path relative to the
-// folder the report generator runs in.
+// folder the report generator runs in. Report 1, "Level excursions", a scan report: each time
+// the level rises above 7 m, its moment, the level then and the outflow at it and 5 s later,
+// printed into "DemoScan.pdf". Report 2, "Level control chart": the level in subgroups of 5
+// values a minute apart every 10 minutes, a chart of their means and one of their ranges with
+// their centre lines and control limits, the subgroup size and the capability indices against
+// the limits 1 m and 9 m, printed into "DemoChart.pdf".
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/CtrlGraph.h"
 #include "korvorep/items/Datumek.h"
+#include "korvorep/items/ErrorCounter.h"
+#include "korvorep/items/ErrorValue.h"
 #include "korvorep/items/FirstLastValue.h"
 #include "korvorep/items/FullGraph.h"
 #include "korvorep/items/MinMaxValue.h"
 #include "korvorep/items/NoPage.h"
 #include "korvorep/items/Obdel.h"
 #include "korvorep/items/Ramec.h"
+#include "korvorep/items/ScanValue.h"
 #include "korvorep/items/StaBit.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/items/TimeValue.h"
 #include "korvorep/items/Value.h"
+#include "korvorep/items/ValueForScan.h"
 #include "korvorep/items/ValueState.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -189,14 +200,55 @@ void AddLevelStatistics(COneReport& report)
     }
 }
 
-void FillReport(COneReport& report)
+// Below the statistics: every event of the interval (messages raised, acknowledged and cleared,
+// texts the operator typed) with its time and kind; each message with how often it was raised,
+// how long it was active in all and for what share of the interval; and every change of the
+// set point, the pump and the valve with its time and the new value.
+void AddEventsAndChanges(COneReport& report)
 {
-    report.m_strName = "Hourly values";
+    Label(report, {60, 684, 400, 702}, "Events:", 0);
+    const LONG eventColumns[] = {60, 160, 300, 734};
+    for (int mode = 1; mode <= 3; ++mode)
+    {
+        auto* event = Stat<CErrorValue>(report, {eventColumns[mode - 1], 706, eventColumns[mode], 726}, 4);
+        event->m_selection = CErrorValue::kSelMessages | CErrorValue::kSelTexts | CErrorValue::kSel08;
+        event->m_messageGroups = 0xFFFF;
+        event->m_mergeSeconds = 5;
+        event->m_outputMode = static_cast<WORD>(mode);
+    }
+
+    Label(report, {60, 732, 734, 750}, "Messages (times raised, active, share %):", 0);
+    const LONG messageColumns[] = {60, 460, 510, 620, 734};
+    for (WORD mode = CErrorCounter::kOutText; mode <= CErrorCounter::kOutPercentage; ++mode)
+    {
+        auto* message =
+            Stat<CErrorCounter>(report, {messageColumns[mode], 754, messageColumns[mode + 1], 774}, 5);
+        message->m_outputMode = mode;
+    }
+
+    Label(report, {60, 780, 734, 798}, "Changes of the set point, the pump and the valve:", 0);
+    const LONG changeColumns[] = {60, 160, 300, 734};
+    const BYTE changeModes[] = {CCatchMult::kOutTime, CCatchMult::kOutName, CCatchMult::kOutValue};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* change = Stat<CCatchMult>(report, {changeColumns[i], 802, changeColumns[i + 1], 822}, 6);
+        change->m_names = {"SP_INFLOW", "PUMP", "VALVE"};
+        change->m_valueType = 2;
+        change->m_altFormat = 1;
+        change->m_decimals = 6;
+        change->m_outputMode = changeModes[i];
+    }
+}
+
+// An A4 page with a header and footer of 60 units, printed on the PDF printer into the file
+// named (relative to the folder the report generator runs in).
+void SetPage(COneReport& report, const char* pdf)
+{
     report.m_rectPage = RECT{0, 0, 794, 1123};
     report.m_nHeaderHeight = 60;
     report.m_nFooterHeight = 60;
     PrinterSetup setup = korvo::ui::DefaultPrinterSetup(kPdfPrinterName);
-    setup.output = "Demo.pdf";
+    setup.output = pdf;
     if (report.m_hDevNames)
         ::GlobalFree(report.m_hDevNames);
     if (report.m_hDevMode)
@@ -204,6 +256,120 @@ void FillReport(COneReport& report)
     report.m_hDevNames = korvo::ui::CreateDevNamesBlock(setup);
     report.m_hDevMode = korvo::ui::CreateDevModeBlock(setup);
     report.m_printerResolution = SIZE{300, 300};
+}
+
+// Report 1: one output per excursion of the level above 7 m (a scan report, printed by scan
+// number): the title, the moment the level rose above 7 m, the level then, and the outflow at
+// that moment and 5 s later, under their headings.
+void FillScanReport(COneReport& report)
+{
+    report.m_strName = "Level excursions";
+    SetPage(report, "DemoScan.pdf");
+    // Scan fields are checked against the report's option: a scan report has none.
+    report.m_nOption = 0;
+    auto* title = Place<CText>(report, {60, 8, 500, 34}, 0);
+    title->m_strText = "Tank plant T1: level above 7 m";
+    title->m_logFont = Font(16, 700);
+    title->m_hAlign = 0;
+    auto* rule = new CCara;
+    rule->m_width = 2;
+    rule->SetEndPointsAndDesign(POINT{60, 44}, POINT{734, 44});
+    report.m_items.push_back(rule);
+
+    const LONG columns[] = {60, 180, 300, 480, 734};
+    const char* headings[] = {"Since", "Level [m]", "Outflow [m3/h]", "Outflow 5 s later"};
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* heading = Place<CText>(report, {columns[i], 100, columns[i + 1], 120}, 0);
+        heading->m_strText = headings[i];
+        heading->m_logFont = Font(14, 700);
+        heading->m_hAlign = 0;
+    }
+    const WORD outputs[] = {CScanValue::kOutTime, CScanValue::kOutValue};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* scan = Stat<CScanValue>(report, {columns[i], 124, columns[i + 1], 144}, 1);
+        scan->m_strVarName2 = "LEVEL";
+        scan->m_condition = CScanValue::kOutside;
+        scan->m_valueType = 2;
+        scan->m_lowLimit = std::bit_cast<DWORD>(0.0f);
+        scan->m_highLimit = std::bit_cast<DWORD>(7.0f);
+        scan->m_decimals = 2;
+        scan->m_outputMode = outputs[i];
+    }
+    const WORD offsets[] = {0, 5};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* flow = Stat<CValueForScan>(report, {columns[2 + i], 124, columns[3 + i], 144}, 1);
+        flow->m_strVarName = "FLOW";
+        flow->m_offset = offsets[i];
+        flow->m_valueType = 2;
+        flow->m_decimals = 2;
+        flow->m_outputMode = 2;
+    }
+    auto* date = Place<CDatumek>(report, {60, 1080, 300, 1102}, 0);
+    date->m_logFont = Font(12);
+    date->m_hAlign = 0;
+}
+
+// Report 2: the means chart evaluates the level; the ranges chart, of the same settings, shows
+// its results; below them the subgroup size, Cp and Cpk.
+void FillChartReport(COneReport& report)
+{
+    report.m_strName = "Level control chart";
+    SetPage(report, "DemoChart.pdf");
+    auto* title = Place<CText>(report, {60, 8, 600, 34}, 0);
+    title->m_strText = "Tank plant T1: level control chart";
+    title->m_logFont = Font(16, 700);
+    title->m_hAlign = 0;
+    auto* rule = new CCara;
+    rule->m_width = 2;
+    rule->SetEndPointsAndDesign(POINT{60, 44}, POINT{734, 44});
+    report.m_items.push_back(rule);
+    const char* captions[] = {"Subgroup means [m]", "Subgroup ranges [m]"};
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        const LONG top = 80 + 330 * kind;
+        Label(report, {60, top, 500, top + 18}, captions[kind], 0);
+        auto* chart = Place<CCtrlGraph>(report, {60, top + 22, 734, top + 312}, 0);
+        chart->m_strVarName = "LEVEL";
+        chart->m_span = 600;
+        chart->m_step = 60;
+        chart->m_subgroupSize = 5;
+        chart->m_specLimits = 1;
+        chart->m_upperSpec = 9;
+        chart->m_lowerSpec = 1;
+        chart->m_outputKind = kind;
+        chart->m_curveColour = RGB(0, 64, 200);
+        chart->m_lineWidth = 2;
+    }
+    const char* labels[] = {"Subgroup size:", "Cp:", "Cpk:"};
+    const LONG kinds[] = {17, 22, 23};
+    for (int i = 0; i < 3; ++i)
+    {
+        const LONG top = 760 + 24 * i;
+        Label(report, {60, top, 260, top + 18}, labels[i], 0);
+        auto* value = Place<CCtrlGraph>(report, {260, top, 400, top + 18}, 0);
+        value->m_strVarName = "LEVEL";
+        value->m_span = 600;
+        value->m_step = 60;
+        value->m_subgroupSize = 5;
+        value->m_specLimits = 1;
+        value->m_upperSpec = 9;
+        value->m_lowerSpec = 1;
+        value->m_outputKind = kinds[i];
+        value->m_textFont = Font(14);
+        value->m_hAlign = 0;
+    }
+    auto* date = Place<CDatumek>(report, {60, 1080, 300, 1102}, 0);
+    date->m_logFont = Font(12);
+    date->m_hAlign = 0;
+}
+
+void FillReport(COneReport& report)
+{
+    report.m_strName = "Hourly values";
+    SetPage(report, "Demo.pdf");
 
     // The page header: the title, the evaluated interval and a line under them; the footer:
     // the date of the print and the page number.
@@ -323,6 +489,7 @@ void FillReport(COneReport& report)
     state->m_hAlign = 0;
     report.m_items.push_back(band);
     AddLevelStatistics(report);
+    AddEventsAndChanges(report);
     // The trend of both over the interval, above the hours' blocks, whose rows would push it
     // onto a later page; sampled as finely as the graph allows (it coarsens
     // the period to its sample limit), so that a run of a few seconds shows as well.
@@ -363,6 +530,10 @@ int main(int argc, char** argv)
     // The variables' descriptions: the demo's system description beside the report.
     document.m_strSystemDescription = "Demo.KSF";
     FillReport(*document.GetReport(0));
+    document.m_reports.push_back(new COneReport);
+    FillScanReport(*document.GetReport(1));
+    document.m_reports.push_back(new COneReport);
+    FillChartReport(*document.GetReport(2));
     if (!document.OnSaveDocument(SystemPath(path)))
     {
         std::fprintf(stderr, "korvodemoreport: the report could not be written to %s\n", path.c_str());

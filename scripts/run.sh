@@ -381,6 +381,22 @@ if [ -f "$main/demo/Demo.KRP" ]; then
     if [ -f "$main/Demo.pdf" ]; then
         report="$main/Demo.pdf"
     fi
+    # Report 1, the level's first excursion above 7 m (type 6, scan 1), into DemoScan.pdf.
+    rm -f "$main/DemoScan.pdf"
+    (
+        . "$main/env"
+        cd "$main"
+        exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$program/archive/$day.1" "$main/demo/Demo.KRP" \
+            PRINT_AUTO 6 1 1
+    ) >"$main/korvorep-scan.out" 2>&1 || true
+    # Report 2, the level's control chart over the same hours, into DemoChart.pdf.
+    rm -f "$main/DemoChart.pdf"
+    (
+        . "$main/env"
+        cd "$main"
+        exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" "$program/archive/$day.1" "$main/demo/Demo.KRP" \
+            PRINT_AUTO 3 1 "$first_minute" "$length" 2
+    ) >"$main/korvorep-chart.out" 2>&1 || true
 fi
 
 # The report launcher on the demo's report document, as a user left it: the retrieval folder's
@@ -435,5 +451,13 @@ if [ -n "$report" ]; then
     echo "run.sh: its first page: $pictures/report-page1.png"
 else
     echo "run.sh: no report was printed (see $main/korvorep.out)"
+fi
+if [ -f "$main/DemoScan.pdf" ]; then
+    pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$main/DemoScan.pdf" "$pictures/report-scan"
+    echo "run.sh: the level's first excursion above 7 m: $main/DemoScan.pdf, $pictures/report-scan.png"
+fi
+if [ -f "$main/DemoChart.pdf" ]; then
+    pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$main/DemoChart.pdf" "$pictures/report-chart"
+    echo "run.sh: the level's control chart: $main/DemoChart.pdf, $pictures/report-chart.png"
 fi
 echo "run.sh: the programs' settings, logs and archives are in $program and $peer/data/korvo"

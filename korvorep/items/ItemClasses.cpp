@@ -7,6 +7,7 @@
 #include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/CtrlGraph.h"
 #include "korvorep/items/Datumek.h"
 #include "korvorep/items/ErrorCounter.h"
 #include "korvorep/items/ErrorValue.h"
@@ -25,6 +26,7 @@
 #include "korvorep/items/ValueForScan.h"
 #include "korvorep/items/ValueState.h"
 #include "korvorep/items/XAxis.h"
+#include "korvorep/items/XAxisCtrl.h"
 #include "korvorep/items/YAxis.h"
 
 void RegisterReportItemClasses()
@@ -55,6 +57,8 @@ void RegisterReportItemClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CCatchMult)),
         AFX_CLASSINIT(RUNTIME_CLASS(CErrorValue)),
         AFX_CLASSINIT(RUNTIME_CLASS(CErrorCounter)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CCtrlGraph)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CXAxisCtrl)),
         // The band limits of old value state fields.
         AFX_CLASSINIT(RUNTIME_CLASS(CFloatArray)),
     };

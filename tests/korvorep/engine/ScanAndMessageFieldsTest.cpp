@@ -3,7 +3,9 @@
 // 2024, 12:00 to 16:00, a record a minute of LEVEL (minute m after 12:00: m / 10) and FLOW
 // (100 + m); LEVEL invalid 13:20 to 13:30; file .1 ends at 14:00, .2 begins at 14:01; the run
 // stops at 14:30 and starts again at 14:40; no record from 15:00 to 15:06; the message "High
-// level" raised at 12:30, acknowledged at 12:40 and cleared at 12:50; an operator text at 12:45.
+// level" raised at 12:30, acknowledged at 12:40 and cleared at 12:50; an operator text at 12:45;
+// "Level very high" raised at 13:55, acknowledged at 14:25 and cleared at 14:45; a recipe in the
+// second file's shift-start blocks; operator texts at 15:10:00 and 15:10:03.
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
 #include "korvorep/core/EvalState.h"
@@ -157,16 +159,59 @@ TEST_F(ScanAndMessageFieldsTest, MessagesAreListedCountedAndTimed)
     ASSERT_EQ(f.host.handOvers.size(), 1u);
 
     EXPECT_EQ(kind->m_pResultSource, when) << "the same selection";
-    EXPECT_EQ(Column(*when, 1), (Texts{"12:30:00", "12:40:00", "12:45:00", "12:50:00", "13:00:00"}));
-    EXPECT_EQ(Column(*kind, 2), (Texts{"Start", "Message", "Configuration", "End", "Configuration"}));
+    // "Level very high" raised in file .1, acknowledged and cleared in .2 on both sides of the
+    // run's stop; the operator's two texts 3 s apart stay two rows (only value changes merge).
+    EXPECT_EQ(Column(*when, 1), (Texts{"12:30:00", "12:40:00", "12:45:00", "12:50:00", "13:00:00", "13:55:00",
+                                       "14:25:00", "14:45:00", "15:10:00", "15:10:03"}));
+    EXPECT_EQ(Column(*kind, 2), (Texts{"Start", "Message", "Configuration", "End", "Configuration", "Start",
+                                       "Message", "End", "Configuration", "Configuration"}));
     EXPECT_EQ(Column(*text, 3),
-              (Texts{"High level", "High level", "Pump checked", "High level", "Operator set LEVEL to 6"}));
+              (Texts{"High level", "High level", "Pump checked", "High level", "Operator set LEVEL to 6",
+                     "Level very high", "Level very high", "Level very high", "Sample taken",
+                     "Sample sent to the lab"}));
 
     EXPECT_EQ(counts->m_pResultSource, counter) << "a later counter shows the first one's rows";
-    EXPECT_EQ(Column(*counter, CErrorCounter::kOutText), (Texts{"High level"}));
-    EXPECT_EQ(Column(*counts, CErrorCounter::kOutCount), (Texts{"1"}));
-    EXPECT_EQ(Column(*counts, CErrorCounter::kOutTime), (Texts{"00:20:00"}));
-    EXPECT_EQ(Column(*counts, CErrorCounter::kOutPercentage), (Texts{"8.33"})) << "20 of 240 minutes";
+    EXPECT_EQ(Column(*counter, CErrorCounter::kOutText), (Texts{"High level", "Level very high"}));
+    EXPECT_EQ(Column(*counts, CErrorCounter::kOutCount), (Texts{"1", "1"}));
+    // 13:55 to 14:45: the period stays open over the file's change and the run's stop.
+    EXPECT_EQ(Column(*counts, CErrorCounter::kOutTime), (Texts{"00:20:00", "00:50:00"}));
+    EXPECT_EQ(Column(*counts, CErrorCounter::kOutPercentage), (Texts{"8.33", "20.8"}))
+        << "20 and 50 of 240 minutes";
+}
+
+// The recipe record of the second file's shift-start blocks (14:01, and again at the run's
+// restart 14:40): two rows each, the recipe and its variant, when both texts are asked for;
+// the recipe alone when only the first is.
+TEST_F(ScanAndMessageFieldsTest, TheRecipeOfTheShiftStartBlocks)
+{
+    struct Case
+    {
+        WORD selection;
+        Texts times;
+        Texts texts;
+    };
+    const Case cases[] = {
+        {CErrorValue::kSelB0First | CErrorValue::kSelB0Second,
+         {"14:01:00", "14:01:00", "14:40:00", "14:40:00"},
+         {"Recipe: Recipe A", "Variant: Summer", "Recipe: Recipe A", "Variant: Summer"}},
+        {CErrorValue::kSelE0,
+         {"14:01:00", "14:01:00", "14:40:00", "14:40:00"},
+         {"Recipe: Recipe A", "Variant: Summer", "Recipe: Recipe A", "Variant: Summer"}},
+        {CErrorValue::kSelB0First, {"14:01:00", "14:40:00"}, {"Recipe: Recipe A", "Recipe: Recipe A"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.selection);
+        EngineFixture f;
+        auto* when = AddField<CErrorValue>(f, 200, 1);
+        when->m_selection = c.selection;
+        auto* text = AddField<CErrorValue>(f, 200, 1);
+        text->m_selection = c.selection;
+        Afternoon(f);
+        ASSERT_TRUE(f.Run(CopyDay(f)));
+        EXPECT_EQ(Column(*when, 1), c.times);
+        EXPECT_EQ(Column(*text, 3), c.texts);
+    }
 }
 
 TEST_F(ScanAndMessageFieldsTest, CatchRowsAfterTheInvalidRunTheStopAndTheGap)

@@ -3,7 +3,9 @@
 // LEVEL (minute m after 12:00: m / 10) and FLOW (100 + m); LEVEL invalid 13:20 to 13:30; file
 // .1 ends with the shift at 14:00, .2 begins with the next record (14:01); the run stops at
 // 14:30 and starts again at 14:40; no record after 15:00 until 15:06; a message raised,
-// acknowledged and cleared, an operator text and a value changed by hand in the first file.
+// acknowledged and cleared, an operator text and a value changed by hand in the first file; a
+// second message raised in the first file and acknowledged and cleared in the second, across the
+// stop; a recipe in the second file's shift-start blocks; two operator texts 3 s apart.
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
 #include "korvorep/core/EvalState.h"
@@ -127,6 +129,7 @@ TEST_F(ScriptedDayTest, TheFilesHoldWhatTheRunRecorded)
         // The message's text goes once, before its first event.
         "12:30:00 48 Values",
         "12:30:00 70 High level (message)",
+        "12:33:00 60 Values",
         "12:40:00 28 High level (message)",
         "12:40:00 38 seen",
         "12:45:00 08 Pump checked",
@@ -134,18 +137,31 @@ TEST_F(ScriptedDayTest, TheFilesHoldWhatTheRunRecorded)
         "13:00:00 50 Operator set LEVEL to 6",
         "13:00:00 f0 set by hand",
         "13:20:00 60 Values",
-        // The first record after the shift's end (14:00) opens the second file.
+        "13:55:00 48 Values",
+        "13:55:00 70 Level very high (message)",
+        // The first record after the shift's end (14:00) opens the second file; its shift-start
+        // block carries the recipe loaded at 13:40 (the record of kind 0xB0).
         "14:01:00 18 Values",
         "14:01:00 20 Data file: \\plant\\Plant.KPR",
         "14:01:00 d0 Data file: ",
+        "14:01:00 b0 Recipe: Recipe A",
         "14:01:00 00 Run started",
         "14:01:00 a0 Access level: ",
+        // A message's text goes again before its first event in the new file.
+        "14:25:00 48 Values",
+        "14:25:00 28 Level very high (message)",
+        "14:25:00 38 called the shift leader",
         "14:30:00 10 Run stopped",
         "14:40:00 18 Run stopped",
         "14:40:00 20 Data file: \\plant\\Plant.KPR",
         "14:40:00 d0 Data file: ",
+        "14:40:00 b0 Recipe: Recipe A",
         "14:40:00 00 Run started",
         "14:40:00 a0 Access level: ",
+        "14:45:00 48 Values",
+        "14:45:00 80 Level very high (message)",
+        "15:10:00 08 Sample taken",
+        "15:10:03 08 Sample sent to the lab",
         "16:00:00 10 Run stopped",
     };
     EXPECT_EQ(seen, expected);

@@ -9,6 +9,7 @@
 #include "korvorep/items/CatchMult.h"
 #include "korvorep/items/CatchTime.h"
 #include "korvorep/items/Counter.h"
+#include "korvorep/items/CtrlGraph.h"
 #include "korvorep/items/ErrorCounter.h"
 #include "korvorep/items/ErrorValue.h"
 #include "korvorep/items/Datumek.h"
@@ -89,14 +90,13 @@ TEST_F(ItemClassesTest, ThePrototypesOfTheBuiltClassesAreMadeByName)
     EXPECT_NE(dynamic_cast<CScanValue*>(document.m_prototypes[14]), nullptr);
     EXPECT_NE(dynamic_cast<CValueForScan*>(document.m_prototypes[15]), nullptr);
     EXPECT_NE(dynamic_cast<CCatchMult*>(document.m_prototypes[21]), nullptr);
-    for (std::size_t slot : {19u})
-        EXPECT_EQ(document.m_prototypes[slot], nullptr) << "slot " << slot;
+    EXPECT_NE(dynamic_cast<CCtrlGraph*>(document.m_prototypes[19]), nullptr);
     for (const char* name :
          {"CValue",       "CCatchTime",   "CFullGraph", "CYAxis",      "CXAxis",       "CCara",
           "CText",        "CNoPage",      "CDatumek",   "CSystemValue", "CTimeValue",   "CValueState",
           "CFloatArray",  "CMinMaxValue", "CFirstLastValue", "CCounter", "CCalcValue", "CRamec",
           "CObdel",       "CStaBit",      "CScanValue", "CValueForScan", "CCatchMult", "CErrorValue",
-          "CErrorCounter"})
+          "CErrorCounter", "CCtrlGraph", "CXAxisCtrl"})
         EXPECT_NE(CRuntimeClass::FromName(name), nullptr) << name;
     EXPECT_EQ(CRuntimeClass::FromName("CTextCell"), nullptr) << "the output cell is never stored";
 }
@@ -254,4 +254,51 @@ TEST_F(ItemClassesTest, AReportFileKeepsFramesRectanglesAndPictures)
     EXPECT_EQ(rectangle->m_hatch, HS_DIAGCROSS);
     EXPECT_EQ(rectangle->m_rounded, 1);
     EXPECT_EQ(CRect(*rectangle->GetRect()), CRect(0, 50, 80, 90));
+}
+
+TEST_F(ItemClassesTest, AReportFileKeepsItsControlChartsThroughASaveAndAnOpen)
+{
+    const std::string path = NewTestFolder() + "/charts.krp";
+    {
+        CKorvolibDoc document;
+        COneReport* report = document.GetReport(0);
+        report->DeleteItems();
+        auto* means = static_cast<CCtrlGraph*>(document.m_prototypes[19]->Clone());
+        means->m_strVarName = "Tank.Level";
+        means->m_span = 600;
+        means->m_step = 60;
+        means->m_subgroupSize = 5;
+        means->m_pXAxis->m_threeStep = 1;
+        const RECT chartRect{0, 0, 300, 200};
+        means->SetRect(&chartRect);
+        auto* cp = static_cast<CCtrlGraph*>(means->Clone());
+        cp->m_outputKind = 22;
+        cp->m_specLimits = 1;
+        cp->m_upperSpec = 9;
+        const RECT textRect{0, 210, 100, 230};
+        cp->SetRect(&textRect);
+        report->m_items = {means, cp};
+        ASSERT_TRUE(document.OnSaveDocument(SystemPath(path)));
+    }
+    const std::vector<char> written = FileBytes(path);
+    CKorvolibDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(SystemPath(path)));
+    const COneReport& report = *reopened.GetReport(0);
+    ASSERT_EQ(report.m_items.size(), 2u);
+    std::vector<CCtrlGraph*> charts;
+    for (CKisRect* item : report.m_items)
+        if (auto* chart = dynamic_cast<CCtrlGraph*>(item))
+            charts.push_back(chart);
+    ASSERT_EQ(charts.size(), 2u);
+    for (CCtrlGraph* chart : charts)
+    {
+        EXPECT_STREQ(chart->m_strVarName, "Tank.Level");
+        EXPECT_EQ(chart->m_span, 600u);
+        EXPECT_EQ(chart->m_subgroupSize, 5);
+        EXPECT_EQ(chart->m_pXAxis->m_threeStep, 1);
+        EXPECT_EQ(chart->m_pXAxis->m_pOwner, chart);
+    }
+    const std::string again = NewTestFolder() + "/again.krp";
+    ASSERT_TRUE(reopened.OnSaveDocument(SystemPath(again)));
+    EXPECT_EQ(FileBytes(again), written);
 }

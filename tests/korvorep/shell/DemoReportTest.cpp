@@ -327,8 +327,9 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheScriptedDay)
     std::filesystem::current_path(folder);
     const std::string dayFile = folder + "/20240131.1";
     const std::string report = folder + "/Demo.KRP";
-    // From 12:00 (minute 720) for four hours, report 0.
-    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT", "3", "1", "720", "240", "0"}));
+    // From 12:00 (minute 720) for four hours, report 0. The events run onto a second page: an
+    // unattended print, as the scripted and automatic prints are, asks no page range.
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT_AUTO", "3", "1", "720", "240", "0"}));
     EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
     for (const std::string& box : boxes)
         ADD_FAILURE() << box;
@@ -370,8 +371,21 @@ TEST_F(DemoReportTest, TheDemoReportPrintsOverTheScriptedDay)
           "Times: +5 +in all: +02:22:00 +share %: +59\\.2", "average and largest: +225\\.60 +286\\.00",
           "Level first, last: +0\\.00 +24\\.00 +difference: *24\\.00"})
         EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
-    EXPECT_EQ(text.find("End"), std::string::npos) << "no episode ended by falling below 7 m";
+    // (An event row prints "End" with the message's text; a minimum/maximum row with the outflow.)
+    EXPECT_FALSE(std::regex_search(text, std::regex("\\d\\d:\\d\\d:\\d\\d +End +\\d")))
+        << "no episode ended by falling below 7 m\n"
+        << text;
+    // The messages raised, acknowledged and cleared (the second across the shift's end and the
+    // run's stop), the operator's texts; the messages' table.
+    for (const char* line : {"12:30:00 +Start +High level", "12:40:00 +Message +High level",
+                             "12:45:00 +Configuration +Pump checked", "12:50:00 +End +High level",
+                             "13:55:00 +Start +Level very high", "14:25:00 +Message +Level very high",
+                             "14:45:00 +End +Level very high", "15:10:00 +Configuration +Sample taken",
+                             "15:10:03 +Configuration +Sample sent to the lab",
+                             "High level +1 +00:20:00 +8\\.33", "Level very high +1 +00:50:00 +20\\.8"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\\d+/\\d+/\\d+ +Page +1"))) << text;
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 2) << "the messages' table and the changes on a second page";
 }
 
 // The shapes of the demo report on its printed page: the green frame around the trend, the
@@ -439,4 +453,98 @@ TEST_F(DemoReportTest, TheDemoReportFramesTheTrendAndBandsTheHours)
             logo += ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 70 && (p & 0xFF) > 90 ? 1 : 0;
         }
     EXPECT_GT(logo, 400);
+}
+
+// The demo's second report, "Level excursions", printed as the demo's run prints it: a scan
+// report of type 6 that prints only the scan asked for into "DemoScan.pdf". In the plant's
+// wave the level is above 7 m from minute 15 and again from minute 141; scan 1 is the first, 2
+// the second, each with the outflow at the moment and 5 s later: the first record from then
+// on, the next minute's (a value a minute).
+TEST_F(DemoReportTest, TheLevelExcursionsReportPrintsTheScanAskedFor)
+{
+    const std::string folder = NewTestFolder();
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    const std::string dayFile = WriteDayFile(folder);
+    std::filesystem::current_path(folder);
+    const std::string report = folder + "/Demo.KRP";
+    for (const auto& [scan, row] : {std::pair{"1", "06:15:00 +7\\.04 +31\\.85 +32\\.09"},
+                                    std::pair{"2", "08:21:00 +7\\.08 +31\\.93 +32\\.17"}})
+    {
+        SCOPED_TRACE(scan);
+        std::filesystem::remove(folder + "/DemoScan.pdf");
+        ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT_AUTO", "6", scan, "1"}));
+        EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
+        for (const std::string& box : boxes)
+            ADD_FAILURE() << box;
+        boxes.clear();
+        const std::string pdf = folder + "/DemoScan.pdf";
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/Demo.pdf")) << "report 0 is not printed";
+        EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+        const std::string png = folder + "/scan-" + scan + ".png";
+        ASSERT_TRUE(RenderPdfPage(pdf, 1, 60, png));
+        KeepForLooking(png, std::string("DemoReport-scan-") + scan + ".png");
+        const std::string out = folder + "/scan.txt";
+        ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + out + "'").c_str()), 0);
+        std::ifstream in(out);
+        const std::string text = WithoutLigatures(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        EXPECT_TRUE(std::regex_search(text, std::regex("Tank plant T1: level above 7 m"))) << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex("Since +Level \\[m\\] +Out"))) << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(row))) << row << "\n" << text;
+        Close();
+    }
+}
+
+// The demo's third report, "Level control chart", over the plant's wave: subgroups of 5 values
+// a minute apart every 10 minutes, 15 of them complete in the 16 slots from 06:00 to 08:30; the
+// means chart with its centre line and limits, the ranges chart showing the means chart's
+// evaluation, and the size and capability indices against 1 m and 9 m (worked by hand from the
+// wave: grand mean 5.204, mean range 0.4006, pooled s 0.1741; Cp = 8 / (6 s) = 7.66, Cpk =
+// (9 - 5.204) / (3 s) = 7.27).
+TEST_F(DemoReportTest, TheControlChartReportPrintsItsChartsAndIndices)
+{
+    const std::string folder = NewTestFolder();
+    for (const char* name : {"Demo.KRP", "Demo.KSF"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    const std::string dayFile = WriteDayFile(folder);
+    std::filesystem::current_path(folder);
+    const std::string report = folder + "/Demo.KRP";
+    ASSERT_TRUE(Start({dayFile.c_str(), report.c_str(), "PRINT_AUTO", "3", "1", "360", "150", "2"}));
+    EXPECT_TRUE(RunToTheEnd()) << "the run ends by itself";
+    for (const std::string& box : boxes)
+        ADD_FAILURE() << box;
+    const std::string pdf = folder + "/DemoChart.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 1);
+    KeepForLooking(pdf, "DemoReport-chart.pdf");
+    const std::string png = folder + "/chart.png";
+    ASSERT_TRUE(RenderPdfPage(pdf, 1, 96, png));
+    KeepForLooking(png, "DemoReport-chart.png");
+    const std::string out = folder + "/chart.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + out + "'").c_str()), 0);
+    std::ifstream in(out);
+    const std::string text =
+        WithoutLigatures(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    for (const char* line : {"Tank plant T1: level control chart", "Subgroup means \\[m\\]",
+                             "Subgroup ranges \\[m\\]", "Subgroup size: +5", "Cp: +7\\.66", "Cpk: +7\\.27"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
+
+    // Both charts draw their curves in the curve colour: in the means chart's plot and in the
+    // ranges chart's, which has no evaluation of its own.
+    const PngPicture page(png);
+    ASSERT_FALSE(page.IsEmpty());
+    const auto curveInk = [&](int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 60; x < 734; ++x)
+            {
+                const std::uint32_t p = page.Pixel(x, y);
+                ink += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 120 && (p & 0xFF) > 150 ? 1 : 0;
+            }
+        return ink;
+    };
+    EXPECT_GT(curveInk(102, 392), 800) << "the means chart";
+    EXPECT_GT(curveInk(432, 722), 800) << "the ranges chart";
 }

@@ -102,7 +102,8 @@ TEST_F(LaunchTest, TheReportGeneratorPrintsTheReportTheLauncherChose)
     ModalSteps steps;
     steps.Add([&] {
         ASSERT_EQ(sheet.GetPageCount(), 3);
-        ASSERT_EQ(sheet.m_reportPage.Entries().size(), 1u);
+        // The demo's three reports: the hourly values, the level's excursions and its control chart.
+        ASSERT_EQ(sheet.m_reportPage.Entries().size(), 3u);
         EXPECT_EQ(sheet.m_reportName, "Hourly values");
         EXPECT_EQ(sheet.GetArchiveFolder(), SystemPath(archive));
         EXPECT_EQ(sheet.m_selectedShift, 0) << "the scripted day's first shift file";

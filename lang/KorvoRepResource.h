@@ -6,6 +6,7 @@
 // Only #define lines here: the resource compiler reads this file as well.
 #pragma once
 
+#include "lang/ids/RepArchive.h"
 #include "lang/ids/RepEngine.h"
 #include "lang/ids/RepItems.h"
 #include "lang/ids/RepShell.h"

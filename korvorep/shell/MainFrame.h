@@ -168,6 +168,8 @@ public:
     void OnEditorOptions();
     void OnReportCheck();
     void OnVariableValidity();
+    // Command 1152: the document's archive database settings.
+    void OnArchiveDatabase();
     BOOL OnToggleBar(UINT id);
 
     // The item chooser and the report check's window while they are open, else null.

@@ -18,14 +18,15 @@ OdbcMessageSink& MessageSink()
     return sink;
 }
 
-void ShowOdbcMessage(const CString& text)
+} // namespace
+
+void ShowDatabaseMessage(const CString& text)
 {
     if (MessageSink())
         MessageSink()(text);
     else
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
-} // namespace
 
 void CReportDatabase::ThrowDBException(RETCODE retCode)
 {
@@ -48,7 +49,7 @@ BOOL CheckOdbcResult(RETCODE result, CReportDatabase& database, HSTMT statement)
     case SQL_SUCCESS_WITH_INFO:
         return TRUE;
     case SQL_INVALID_HANDLE:
-        ShowOdbcMessage("ODBC Error, Invalid handle.");
+        ShowDatabaseMessage("ODBC Error, Invalid handle.");
         return FALSE;
     case SQL_ERROR: {
         CDBException error(result);
@@ -56,13 +57,13 @@ BOOL CheckOdbcResult(RETCODE result, CReportDatabase& database, HSTMT statement)
         CString text = error.m_strError + error.m_strStateNativeOrigin;
         if (text.IsEmpty())
         {
-            ShowOdbcMessage("ODBC Error. Can't find error type.");
+            ShowDatabaseMessage("ODBC Error. Can't find error type.");
             return FALSE;
         }
         text = "ODBC Error, " + text.Left(text.GetLength() - 1);
         if (CLogErrorArray* log = GetProgramLog())
             log->AddError(text);
-        ShowOdbcMessage(text);
+        ShowDatabaseMessage(text);
         return FALSE;
     }
     default:

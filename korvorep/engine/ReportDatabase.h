@@ -26,10 +26,11 @@ public:
 // first, then from the statement (the database's current one when none is given).
 BOOL CheckOdbcResult(RETCODE result, CReportDatabase& database, HSTMT statement = SQL_NULL_HSTMT);
 
-// Where CheckOdbcResult's messages go: a message box unless a test installs its own; returns
-// the one it replaces.
+// Where the messages of the database reading go (CheckOdbcResult's, a failed report statement):
+// a message box unless a test installs its own; returns the one it replaces.
 using OdbcMessageSink = std::function<void(const CString& text)>;
 OdbcMessageSink SetOdbcMessageSink(OdbcMessageSink sink);
+void ShowDatabaseMessage(const CString& text);
 
 // The archive folder of the installation: the registry's "ArchiveFile" folder, else the
 // program folder, where the main program keeps its embedded archive database.

@@ -128,3 +128,8 @@ void CFrameEvaluation::NoteDataEndsEarly(const CString& dayFile, DWORD lastTime)
     if (::IsWindow(m_frame.m_hWnd))
         m_frame.SetMessageText(text);
 }
+
+CString CFrameEvaluation::GetEvaluationProgramFolder() const
+{
+    return m_frame.GetProgramFolder();
+}

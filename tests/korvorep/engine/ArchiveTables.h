@@ -59,10 +59,11 @@ inline std::map<std::string, std::string> ConnectEntries(const std::string& text
     return entries;
 }
 
-class ArchiveTablesTest : public ::testing::TestWithParam<TableDriver>
+class ArchiveTables
 {
-protected:
-    void SetUp() override
+public:
+    // Without a PostgreSQL server `skipped` is set (a failure when KORVO_REQUIRE_PG=1 asks for one).
+    explicit ArchiveTables(TableDriver driver) : m_driver(driver)
     {
         // The drivers stay loaded until the process ends, so the leak report can name them.
         static const bool pinned = [] {
@@ -76,7 +77,7 @@ protected:
         static int counter = 0;
         const std::string unique = std::to_string(::getpid()) + "_" + std::to_string(++counter);
         m_dsn = "KorvoRepArchive" + unique;
-        if (GetParam() == TableDriver::SQLite)
+        if (driver == TableDriver::SQLite)
         {
             m_file = m_folder + "/tables.db";
             m_adminConnect = "Driver=SQLite3;Database=" + m_file + ";";
@@ -89,8 +90,9 @@ protected:
             {
                 const char* require = std::getenv("KORVO_REQUIRE_PG");
                 if (require && std::string(require) == "1")
-                    FAIL() << "KORVO_PG_CONN is not set, and KORVO_REQUIRE_PG=1 asks for PostgreSQL";
-                GTEST_SKIP() << "KORVO_PG_CONN is not set: no PostgreSQL server for this test";
+                    ADD_FAILURE() << "KORVO_PG_CONN is not set, and KORVO_REQUIRE_PG=1 asks for PostgreSQL";
+                skipped = true;
+                return;
             }
             std::map<std::string, std::string> entries = ConnectEntries(pg);
             m_schema = "rep" + unique;
@@ -114,11 +116,12 @@ protected:
         }
         catch (const CDBException& e)
         {
-            FAIL() << "cannot open the test database: " << e.m_strError.Str();
+            ADD_FAILURE() << "cannot open the test database: " << e.m_strError.Str();
+            skipped = true;
         }
     }
 
-    void TearDown() override
+    ~ArchiveTables()
     {
         if (!m_schema.empty() && m_admin.IsOpen())
         {
@@ -140,7 +143,11 @@ protected:
         for (const auto& [key, value] : entries)
             section += key + "=" + value + "\n";
         std::FILE* file = std::fopen(ini.c_str(), "a");
-        ASSERT_NE(file, nullptr);
+        if (!file)
+        {
+            ADD_FAILURE() << "cannot write " << ini;
+            return;
+        }
         std::fputs(section.c_str(), file);
         std::fclose(file);
     }
@@ -157,10 +164,12 @@ protected:
         }
     }
 
-    bool IsPostgreSQL() const { return GetParam() == TableDriver::PostgreSQL; }
+    bool IsPostgreSQL() const { return m_driver == TableDriver::PostgreSQL; }
     std::string FloatType() const { return IsPostgreSQL() ? "DOUBLE PRECISION" : "DOUBLE"; }
     std::string BinaryType() const { return IsPostgreSQL() ? "BYTEA" : "BLOB"; }
 
+    bool skipped = false;
+    TableDriver m_driver;
     std::string m_folder = NewTestFolder();
     std::string m_file;
     std::string m_dsn;

@@ -139,21 +139,26 @@ TEST(ReportDatabase, AnArchiveFolderThatNoConnectStringCanNameIsAProblemNotAConn
     EXPECT_FALSE(problem.IsEmpty());
 }
 
-class ReportDatabaseTables : public ArchiveTablesTest
+class ReportDatabaseTables : public ::testing::TestWithParam<TableDriver>
 {};
 
 // A real driver error names its statement's reason, once, with the state text; the
 // statement in progress is the one the text comes from.
 TEST_P(ReportDatabaseTables, AnErrorShowsTheDriversTextAndState)
 {
-    if (IsPostgreSQL())
+    ArchiveTables tables(GetParam());
+    if (tables.skipped)
+        GTEST_SKIP() << "no PostgreSQL server";
+    if (tables.IsPostgreSQL())
     {
         CCredentialsFile credentials;
-        ASSERT_EQ(credentials.Set(m_dsn.c_str(), m_user.c_str(), m_password.c_str()), CredentialsStatus::ok);
+        ASSERT_EQ(credentials.Set(tables.m_dsn.c_str(), tables.m_user.c_str(), tables.m_password.c_str()),
+                  CredentialsStatus::ok);
     }
     CString name, problem;
-    const CString connect = BuildReportConnect(m_dsn.c_str(), IsPostgreSQL() ? m_user.c_str() : "", nullptr,
-                                               "\\x", name, problem);
+    const CString connect =
+        BuildReportConnect(tables.m_dsn.c_str(), tables.IsPostgreSQL() ? tables.m_user.c_str() : "", nullptr,
+                           "\\x", name, problem);
     CReportDatabase database;
     ASSERT_TRUE(database.Open(nullptr, FALSE, TRUE, connect, TRUE));
     MessageRecorder messages;
@@ -169,7 +174,7 @@ TEST_P(ReportDatabaseTables, AnErrorShowsTheDriversTextAndState)
     EXPECT_EQ(text.Left(12), "ODBC Error, ");
     EXPECT_GE(text.Find("State:"), 0);
     EXPECT_NE(text.Right(1), "\n");
-    EXPECT_LT(text.Find(m_password.empty() ? "\x01" : m_password.c_str()), 0);
+    EXPECT_LT(text.Find(tables.m_password.empty() ? "\x01" : tables.m_password.c_str()), 0);
     database.Close();
 }
 

@@ -771,6 +771,15 @@ void CReportEngine::ReadArchivePerVariable(const CPMakerReadList& readList, DWOR
                         if (!DatabasePump(caption, TRUE, previousStep))
                             break;
                     }
+                    // The data ended before the end: one closing call at the last event, as
+                    // the day file's reading ends, so that the items take the last row's value.
+                    if (merge && valuesEnded && stationsEnded && previousStep >= start)
+                    {
+                        for (CKisRect* item : m_valueItems)
+                            item->ProcessRecord(previousStep, previousStep, 64, 64);
+                        sliced = TRUE;
+                        lastStep = previousStep;
+                    }
                 }
             }
             values.Close();

@@ -559,3 +559,55 @@ TEST_P(ReportStatements, AReportFileOthersMayChangeRunsNoStatement)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ReportStatements,
                          ::testing::Values(TableDriver::SQLite, TableDriver::PostgreSQL), TableDriverName);
+
+// A period of three hours is read in windows of an hour: rows on the windows' edges arrive once,
+// in order, with both readers.
+TEST_P(ArchiveReaders, RowsOnTheEdgesOfTheReadingWindowsArriveOnce)
+{
+    for (const bool single : {false, true})
+    {
+        SCOPED_TRACE(single);
+        ReaderCase run(std::get<0>(GetParam()), std::get<1>(GetParam()));
+        run.CreateTables();
+        // The per-variable reader's windows begin five minutes before the start, the other's at it.
+        std::vector<DWORD> times;
+        for (DWORD t = 600; t < 3 * 3600; t += 600)
+            times.push_back(kStart + t);
+        for (DWORD edge : {kStart + 3300, kStart + 6900})
+            times.push_back(edge);
+        std::sort(times.begin(), times.end());
+        float value = 1;
+        for (DWORD t : times)
+            run.Insert(single ? "ARCHASYN" : "ARCHIVE", t, kA, value++, 1);
+        run.Configure();
+        ArchiveSettings settings = run.Settings();
+        settings.singleQueryMode = single;
+        settings.tableSetting2 = !single;
+        run.Command(settings);
+        run.host.command.length = 180;
+        ASSERT_TRUE(run.Evaluate());
+        std::vector<DWORD> ends;
+        for (const auto& span : run.itemA->m_spans)
+            ends.push_back(span.to);
+        // Both readers end as the data ends: one closing call at the last row.
+        std::vector<DWORD> expected = times;
+        expected.push_back(times.back());
+        if (!single)
+        {
+            // The bound two minutes after each row stops a slice there too.
+            std::vector<DWORD> withBounds;
+            for (std::size_t i = 0; i < times.size(); ++i)
+            {
+                withBounds.push_back(times[i]);
+                const DWORD bound = times[i] + 120;
+                if (i + 1 < times.size() && bound < times[i + 1])
+                    withBounds.push_back(bound);
+            }
+            withBounds.push_back(times.back());
+            expected = withBounds;
+        }
+        EXPECT_EQ(ends, expected);
+        ASSERT_FALSE(run.itemA->m_spans.empty());
+        EXPECT_FLOAT_EQ(run.itemA->m_spans.back().value, static_cast<float>(times.size()));
+    }
+}

@@ -8,6 +8,7 @@
 
 #include "lang/ids/RepArchive.h"
 #include "lang/ids/RepEngine.h"
+#include "lang/ids/RepReports.h"
 #include "lang/ids/RepItems.h"
 #include "lang/ids/RepShell.h"
 #include "lang/ids/RepVariables.h"

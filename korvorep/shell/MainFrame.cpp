@@ -129,9 +129,8 @@ ON_UPDATE_COMMAND_UI(ID_REP_CHECK, OnUpdateReportCheck)
 ON_UPDATE_COMMAND_UI(ID_REP_VARIABLE_VALIDITY, OnUpdateVariableValidity)
 ON_COMMAND(ID_REP_ARCHIVE_DATABASE, OnArchiveDatabase)
 ON_UPDATE_COMMAND_UI(ID_REP_ARCHIVE_DATABASE, OnUpdateDocumentOpen)
-// The report list comes with its own dialog.
-ON_COMMAND(ID_WINDOW_NEW, OnNotAvailable)
-ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateNever)
+ON_COMMAND(ID_WINDOW_NEW, OnReportList)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateDocumentOpen)
 ON_UPDATE_COMMAND_UI(ID_REP_INDICATOR_POSITION, OnUpdatePane)
 ON_UPDATE_COMMAND_UI(ID_REP_INDICATOR_SIZE, OnUpdatePane)
 ON_UPDATE_COMMAND_UI(ID_REP_INDICATOR_SHEET, OnUpdatePane)
@@ -315,8 +314,6 @@ void CMainFrame::OnDestroy()
 }
 
 void CMainFrame::OnTimer(UINT_PTR) {}
-
-void CMainFrame::OnNotAvailable() {}
 
 void CMainFrame::OnSysCommand(UINT id, LPARAM lParam)
 {

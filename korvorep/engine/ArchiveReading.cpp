@@ -172,8 +172,8 @@ BOOL CReportEngine::RunReportStatements(COneReport& report, BOOL head)
 BOOL CReportEngine::OpenArchiveDatabase(const CKorvolibDoc& document)
 {
     CString name, problem;
-    const CString connect = BuildReportConnect(document.m_strDataSource, document.m_strUser, nullptr,
-                                               m_host.GetEvaluationProgramFolder(), name, problem);
+    const CString connect =
+        BuildReportConnect(document.m_strDataSource, document.m_strUser, nullptr, name, problem);
     m_db->dataSourceName = name;
     if (!problem.IsEmpty())
     {

@@ -43,9 +43,6 @@ public:
         (void)dayFile;
         (void)lastTime;
     }
-    // The program folder: the embedded archive database lies in the archive folder, which is
-    // the program folder unless the registry names another.
-    virtual CString GetEvaluationProgramFolder() const { return CString(); }
     // Printer resolution for the printer fonts, pixels per inch.
     virtual SIZE GetPrinterResolution() const { return SIZE{600, 600}; }
 };

@@ -71,7 +71,7 @@ BOOL CheckOdbcResult(RETCODE result, CReportDatabase& database, HSTMT statement)
     }
 }
 
-CString FindArchiveFolder(const CString& programFolder)
+CString FindArchiveFolder()
 {
     HKEY key = nullptr;
     CString folder;
@@ -87,13 +87,13 @@ CString FindArchiveFolder(const CString& programFolder)
         }
         ::RegCloseKey(key);
     }
-    return folder.IsEmpty() ? programFolder : folder;
+    return folder.IsEmpty() ? JoinPath(GetDefaultProgramFolder(), "archive") : folder;
 }
 
 CString BuildReportConnect(const CString& dataSource, const CString& user, const CString* typedPassword,
-                           const CString& programFolder, CString& name, CString& problem)
+                           CString& name, CString& problem)
 {
-    const CString folder = dataSource.IsEmpty() ? FindArchiveFolder(programFolder) : CString();
+    const CString folder = dataSource.IsEmpty() ? FindArchiveFolder() : CString();
     const DWORD queryTimeout = ReadArchiveTimeouts().query;
     const ArchiveConnection connection =
         typedPassword

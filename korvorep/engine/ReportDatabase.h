@@ -32,9 +32,10 @@ using OdbcMessageSink = std::function<void(const CString& text)>;
 OdbcMessageSink SetOdbcMessageSink(OdbcMessageSink sink);
 void ShowDatabaseMessage(const CString& text);
 
-// The archive folder of the installation: the registry's "ArchiveFile" folder, else the
-// program folder, where the main program keeps its embedded archive database.
-CString FindArchiveFolder(const CString& programFolder);
+// The archive folder of the installation, as the main program takes it: the registry's
+// "ArchiveFile" folder, else "archive" in the default program folder. The main program keeps
+// its embedded archive database there.
+CString FindArchiveFolder();
 
 // The archive database's connect string for a data source and user: the main program's rules
 // (braces where needed, the password from the credentials file, the embedded archive.db of the
@@ -42,4 +43,4 @@ CString FindArchiveFolder(const CString& programFolder);
 // stored password. `name` receives what the log may call the database; `problem` the reason
 // when no connect string can be made. The result holds the password: never log it.
 CString BuildReportConnect(const CString& dataSource, const CString& user, const CString* typedPassword,
-                           const CString& programFolder, CString& name, CString& problem);
+                           CString& name, CString& problem);

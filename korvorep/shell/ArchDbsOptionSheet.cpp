@@ -328,9 +328,9 @@ BOOL CArchConnectPage::OnCommand(WPARAM wParam, LPARAM lParam)
 // ---- the sheet
 
 CArchDbsOptionSheet::CArchDbsOptionSheet(CWnd* parent, const CString& dataSource, const CString& user,
-                                         const ArchiveSettings& settings, const CString& programFolder)
+                                         const ArchiveSettings& settings)
     : CPropertySheet(IDS_REP_ADB_CAPTION, parent, 0), m_dataSource(dataSource), m_user(user),
-      m_settings(settings), m_programFolder(programFolder)
+      m_settings(settings)
 {
     m_tablesPage.SetSettings(&m_settings);
     m_formatPage.SetSettings(&m_settings);
@@ -395,8 +395,8 @@ void CArchDbsOptionSheet::TestArchiveConnection()
     AfxBeginWaitCursor();
     CString name;
     CString problem;
-    const CString connect = BuildReportConnect(
-        m_dataSource, m_user, m_password.IsEmpty() ? nullptr : &m_password, m_programFolder, name, problem);
+    const CString connect =
+        BuildReportConnect(m_dataSource, m_user, m_password.IsEmpty() ? nullptr : &m_password, name, problem);
     BOOL opened = FALSE;
     if (problem.IsEmpty())
     {

@@ -94,9 +94,9 @@ protected:
 class CArchDbsOptionSheet : public CPropertySheet
 {
 public:
-    // The settings are copied in; `programFolder` finds the embedded archive database.
+    // The settings are copied in.
     CArchDbsOptionSheet(CWnd* parent, const CString& dataSource, const CString& user,
-                        const ArchiveSettings& settings, const CString& programFolder);
+                        const ArchiveSettings& settings);
 
     // Takes the sheet's values into the document (after OK): the data source always; the user
     // and a typed password only when not empty (the password into the credentials file); the
@@ -117,7 +117,6 @@ public:
     // Empty until the user types one.
     CString m_password;
     ArchiveSettings m_settings;
-    CString m_programFolder;
 
     CArchConnectPage m_connectPage;
     CArchTablesPage m_tablesPage;

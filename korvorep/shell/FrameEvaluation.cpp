@@ -19,8 +19,12 @@
 
 CFrameEvaluation::CFrameEvaluation(CMainFrame& frame) : m_frame(frame), m_engine(*this) {}
 
-BOOL CFrameEvaluation::Prepare(CMainFrame&)
+BOOL CFrameEvaluation::Prepare(CMainFrame& frame)
 {
+    // The archive tables are read by the variables of the system description: a read still
+    // waiting for its idle time comes first.
+    if (GetEvaluationCommand().database && frame.m_bSystemDescriptionPending && frame.GetReportDocument())
+        frame.ReadSystemDescriptionNow();
     return m_engine.PrepareEvaluation();
 }
 
@@ -127,9 +131,4 @@ void CFrameEvaluation::NoteDataEndsEarly(const CString& dayFile, DWORD lastTime)
         log->AddError(text);
     if (::IsWindow(m_frame.m_hWnd))
         m_frame.SetMessageText(text);
-}
-
-CString CFrameEvaluation::GetEvaluationProgramFolder() const
-{
-    return m_frame.GetProgramFolder();
 }

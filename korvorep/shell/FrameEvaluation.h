@@ -34,7 +34,6 @@ public:
     CReportOutput* GetActiveOutput(int& report) override;
     void HandOverOutput(BOOL preview) override;
     void NoteDataEndsEarly(const CString& dayFile, DWORD lastTime) override;
-    CString GetEvaluationProgramFolder() const override;
 
     CReportEngine& GetEngine() { return m_engine; }
 

@@ -150,8 +150,7 @@ void CMainFrame::OnArchiveDatabase()
     CKorvolibDoc* document = GetReportDocument();
     if (!document)
         return;
-    CArchDbsOptionSheet sheet(this, document->m_strDataSource, document->m_strUser, document->m_archive,
-                              m_strProgramFolder);
+    CArchDbsOptionSheet sheet(this, document->m_strDataSource, document->m_strUser, document->m_archive);
     if (sheet.DoModal() != IDOK)
         return;
     sheet.TakeInto(*document);

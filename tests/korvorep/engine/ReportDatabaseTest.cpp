@@ -3,6 +3,7 @@
 // the test, the embedded archive.db without a data source), and opening both databases.
 #include "korvorep/engine/ReportDatabase.h"
 
+#include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "platform/db/Credentials.h"
 
@@ -110,7 +111,7 @@ TEST(ReportDatabase, TheConnectStringTakesTheStoredPasswordAndATypedOneOnlyWhenG
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.connect);
-        EXPECT_EQ(BuildReportConnect(c.source, c.user, c.typed, "\\nowhere", name, problem), c.connect);
+        EXPECT_EQ(BuildReportConnect(c.source, c.user, c.typed, name, problem), c.connect);
         EXPECT_EQ(name, c.source);
         EXPECT_TRUE(problem.IsEmpty());
     }
@@ -121,7 +122,7 @@ TEST(ReportDatabase, WithoutADataSourceTheMainProgramsEmbeddedArchiveIsOpened)
     const std::string folder = NewTestFolder();
     SetArchiveFolder(folder);
     CString name, problem;
-    const CString connect = BuildReportConnect("", "", nullptr, "\\elsewhere", name, problem);
+    const CString connect = BuildReportConnect("", "", nullptr, name, problem);
     EXPECT_EQ(name, (folder + "/archive.db").c_str());
     EXPECT_TRUE(problem.IsEmpty());
     CReportDatabase database;
@@ -135,7 +136,7 @@ TEST(ReportDatabase, AnArchiveFolderThatNoConnectStringCanNameIsAProblemNotAConn
 {
     SetArchiveFolder(NewTestFolder() + "/a;b");
     CString name, problem;
-    EXPECT_TRUE(BuildReportConnect("", "", nullptr, "\\x", name, problem).IsEmpty());
+    EXPECT_TRUE(BuildReportConnect("", "", nullptr, name, problem).IsEmpty());
     EXPECT_FALSE(problem.IsEmpty());
 }
 
@@ -156,9 +157,8 @@ TEST_P(ReportDatabaseTables, AnErrorShowsTheDriversTextAndState)
                   CredentialsStatus::ok);
     }
     CString name, problem;
-    const CString connect =
-        BuildReportConnect(tables.m_dsn.c_str(), tables.IsPostgreSQL() ? tables.m_user.c_str() : "", nullptr,
-                           "\\x", name, problem);
+    const CString connect = BuildReportConnect(
+        tables.m_dsn.c_str(), tables.IsPostgreSQL() ? tables.m_user.c_str() : "", nullptr, name, problem);
     CReportDatabase database;
     ASSERT_TRUE(database.Open(nullptr, FALSE, TRUE, connect, TRUE));
     MessageRecorder messages;
@@ -180,3 +180,9 @@ TEST_P(ReportDatabaseTables, AnErrorShowsTheDriversTextAndState)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ReportDatabaseTables,
                          ::testing::Values(TableDriver::SQLite, TableDriver::PostgreSQL), TableDriverName);
+
+// Without a registry value the archive folder is the main program's default one.
+TEST(ReportDatabase, WithoutTheRegistryValueTheArchiveFolderIsTheMainProgramsDefault)
+{
+    EXPECT_EQ(FindArchiveFolder(), JoinPath(GetDefaultProgramFolder(), "archive"));
+}

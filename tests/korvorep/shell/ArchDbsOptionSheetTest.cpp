@@ -129,7 +129,7 @@ TEST(ArchTablesRules, ClicksResolveTheSwitchesAndEnableWhatTheyGovern)
 
 TEST_F(ArchDbsSheetTest, ThePagesApplyTheirRulesAndTheButtonsAreMoved)
 {
-    AnsweringSheet sheet(nullptr, "PlantArchive", "reader", settings, "\\nowhere");
+    AnsweringSheet sheet(nullptr, "PlantArchive", "reader", settings);
     DialogSteps steps(&sheet);
     steps.Add([&] {
         EXPECT_FALSE(IsItemVisible(sheet, ID_APPLY_NOW));
@@ -210,8 +210,7 @@ TEST_F(ArchDbsSheetTest, OkTakesTheDataSourceAndOnlyTypedUserAndPassword)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.source + std::string("/") + c.user + "/" + c.password);
-        AnsweringSheet sheet(nullptr, document.m_strDataSource, document.m_strUser, document.m_archive,
-                             "\\x");
+        AnsweringSheet sheet(nullptr, document.m_strDataSource, document.m_strUser, document.m_archive);
         DialogSteps steps(&sheet);
         steps.Add([&] {
             CWnd& page = *sheet.GetActivePage();
@@ -236,7 +235,7 @@ TEST_F(ArchDbsSheetTest, OkTakesTheDataSourceAndOnlyTypedUserAndPassword)
 
 TEST_F(ArchDbsSheetTest, WithoutAnOdbcEnvironmentTheSheetSaysSoAndEndsCancelled)
 {
-    AnsweringSheet sheet(nullptr, "PlantArchive", "", settings, "\\x");
+    AnsweringSheet sheet(nullptr, "PlantArchive", "", settings);
     sheet.odbc = FALSE;
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     ASSERT_EQ(sheet.messages.size(), 1U);
@@ -254,7 +253,7 @@ TEST_F(ArchDbsSheetTest, TheConnectionTestSaysWhetherTheDatabaseOpens)
     RegSetValueEx(key, "ArchiveFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                   static_cast<DWORD>(folder.size() + 1));
     RegCloseKey(key);
-    AnsweringSheet sheet(nullptr, "", "", settings, "\\x");
+    AnsweringSheet sheet(nullptr, "", "", settings);
     sheet.TestArchiveConnection();
     sheet.m_dataSource = "NoSuchSource";
     sheet.m_password = "typed";

@@ -395,8 +395,9 @@ void CReportEngine::RunDatabaseEvaluation()
         ReadSingleQueryRange();
         FinishDatabaseInterval(db.start, m_lastTime);
     }
-    // The run-time variables go with the reading; the items keep their results.
-    EndDatabaseRun();
+    // The run-time variables stay until the next run: the items still name them while the
+    // pages are made and printed.
+    CloseDatabaseConnection();
     PageAndHandOver();
 }
 
@@ -483,6 +484,15 @@ void CReportEngine::FinishDatabaseInterval(DWORD start, DWORD last)
     m_lastTime = last;
 }
 
+void CReportEngine::CloseDatabaseConnection()
+{
+    if (!m_db)
+        return;
+    m_db->range.reset();
+    if (m_db->database)
+        m_db->database->Close();
+}
+
 void CReportEngine::EndDatabaseRun()
 {
     if (!m_db)
@@ -492,15 +502,6 @@ void CReportEngine::EndDatabaseRun()
     m_db->range.reset();
     if (m_db->database)
         m_db->database->Close();
-    // The items' bound variables go with the maps: they must not point at them afterwards.
-    if (m_pReport)
-    {
-        for (CKisRect* item : m_pReport->m_items)
-        {
-            if (item->IsDynamic())
-                item->m_pVariable = nullptr;
-        }
-    }
     m_db.reset();
 }
 

@@ -63,6 +63,7 @@ CString CReportEngine::LoadText(UINT id) const
 
 BOOL CReportEngine::PrepareEvaluation()
 {
+    EndDatabaseRun();
     CKorvolibDoc* document = m_host.GetEvaluationDocument();
     m_pReport = nullptr;
     m_cutShortFile.Empty();
@@ -355,7 +356,7 @@ void CReportEngine::CloseProgram()
 {
     m_runActive = FALSE;
     CloseDayFile();
-    EndDatabaseRun();
+    CloseDatabaseConnection();
     m_host.EndEvaluationRun(0);
 }
 

@@ -173,6 +173,10 @@ private:
     void RunDatabaseEvaluation();
     void ReadSingleQueryRange();
     void FinishDatabaseInterval(DWORD start, DWORD last);
+    // The connection closed; the run-time variables kept for the paging and printing.
+    void CloseDatabaseConnection();
+    // Everything of the database run gone (at the next run's preparation, as the day file's
+    // variables go with its next configuration block).
     void EndDatabaseRun();
     // A slice to the value items, when past a time slice the messages pumped; FALSE on a
     // close request.

@@ -458,9 +458,11 @@ void CReportEngine::ReadSingleQueryRange()
                 item->ProcessRecord(db.previousRowTime, row.seconds, 64, 64);
         }
         ApplyValue(*variable, row);
-        db.previousRowTime = row.seconds;
+        // A local time that reads earlier than the row before it (the hour that the clock set
+        // forward skips) moves no time back: the slices never overlap.
+        db.previousRowTime = std::max(db.previousRowTime, row.seconds);
         db.lastTimes[variable] = row.seconds;
-        m_lastTime = row.seconds;
+        m_lastTime = db.previousRowTime;
         // A close request stops the reading; what was read is still paged.
         if (!DatabasePump(caption, TRUE, m_lastTime))
             break;

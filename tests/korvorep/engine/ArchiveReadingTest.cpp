@@ -10,6 +10,7 @@
 
 #include "lang/KorvoRepResource.h"
 
+#include "platform/base/TimeZone.h"
 #include "platform/db/Credentials.h"
 
 #include "tests/korvorep/engine/ArchiveTables.h"
@@ -201,6 +202,19 @@ public:
         EXPECT_TRUE(SQL_SUCCEEDED(statement.Execute())) << table;
         m_bytes.clear();
         m_lengths.clear();
+    }
+
+    // A row at a local date and time as the writer stores it.
+    void InsertStamp(const char* table, const SQL_TIMESTAMP_STRUCT& stamp, DWORD id, float value)
+    {
+        CStatement statement(m_admin);
+        ASSERT_TRUE(SQL_SUCCEEDED(statement.Prepare(
+            (std::string("INSERT INTO ") + table + " (TIME, ID_PARAM, VALUE, VALIDITY) VALUES (?,?,?,1)")
+                .c_str())));
+        statement.SetTimestampParam(1, stamp);
+        BindKey(statement, 2, id);
+        statement.SetDoubleParam(3, value);
+        EXPECT_TRUE(SQL_SUCCEEDED(statement.Execute()));
     }
 
     void InsertStation(DWORD seconds, DWORD id, LONG station)
@@ -609,5 +623,52 @@ TEST_P(ArchiveReaders, RowsOnTheEdgesOfTheReadingWindowsArriveOnce)
         EXPECT_EQ(ends, expected);
         ASSERT_FALSE(run.itemA->m_spans.empty());
         EXPECT_FLOAT_EQ(run.itemA->m_spans.back().value, static_cast<float>(times.size()));
+    }
+}
+
+// A local time in the spring gap (02:30 that day does not exist) reads as the daylight time the
+// dates give, before the row read ahead of it: no slice runs backwards, and every value counts.
+TEST(ArchiveReadersInLocalTime, ATimestampInTheSpringGapHandsNoSliceBackwards)
+{
+    for (const TableDriver driver : {TableDriver::SQLite, TableDriver::PostgreSQL})
+    {
+        SCOPED_TRACE(driver == TableDriver::SQLite ? "SQLite" : "PostgreSQL");
+        ReaderCase run(driver, Form::NamesTimestamp);
+        if (run.skipped)
+            continue;
+        SetConfiguredZone(*ParsePosixZone("CET-1CEST,M3.5.0,M10.5.0/3"));
+        run.CreateTables();
+        const auto stamp = [](int hour, int minute) {
+            SQL_TIMESTAMP_STRUCT t{};
+            t.year = 2024;
+            t.month = 3;
+            t.day = 31;
+            t.hour = static_cast<SQLUSMALLINT>(hour);
+            t.minute = static_cast<SQLUSMALLINT>(minute);
+            return t;
+        };
+        run.InsertStamp("ARCHASYN", stamp(1, 50), kA, 1);
+        run.InsertStamp("ARCHASYN", stamp(2, 30), kA, 2);
+        run.InsertStamp("ARCHASYN", stamp(3, 10), kA, 3);
+        run.Configure();
+        ArchiveSettings settings = run.Settings();
+        settings.singleQueryMode = 1;
+        settings.tableSetting2 = 0;
+        run.Command(settings);
+        const DWORD start = 1711843200; // 01:00 CET
+        run.host.command.start = static_cast<LONG>(start);
+        run.host.command.length = 120;
+        ASSERT_TRUE(run.Evaluate());
+        SetConfiguredZone(TimeZone{});
+        const auto& spans = run.itemA->m_spans;
+        ASSERT_EQ(spans.size(), 3u);
+        for (std::size_t i = 1; i < spans.size(); ++i)
+            EXPECT_EQ(spans[i].from, spans[i - 1].to) << i;
+        EXPECT_EQ(spans[0].to, start + 50 * 60);
+        EXPECT_TRUE(spans[0].invalid);
+        // 02:30 is read as 02:30 daylight time, 01:30 standard time: before 01:50.
+        EXPECT_EQ(spans[1].to, start + 70 * 60); // 03:10 daylight time
+        EXPECT_FLOAT_EQ(spans[1].value, 2);
+        EXPECT_FLOAT_EQ(spans[2].value, 3);
     }
 }

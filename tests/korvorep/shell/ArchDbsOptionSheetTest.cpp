@@ -12,6 +12,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ControlMessages.h"
 
+#include "tests/korvorep/engine/ArchiveTables.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/Screenshot.h"
@@ -262,3 +263,37 @@ TEST_F(ArchDbsSheetTest, TheConnectionTestSaysWhetherTheDatabaseOpens)
     EXPECT_EQ(sheet.messages[0], "The connection to the archive database works.");
     EXPECT_EQ(sheet.messages[1], "The archive database could not be opened.");
 }
+
+// The test connects with the password typed since the sheet opened; without one it takes the
+// stored one (the credentials file), and a wrong typed one fails although a good one is stored.
+class ArchDbsSheetDatabases : public testing::TestWithParam<TableDriver>
+{};
+
+TEST_P(ArchDbsSheetDatabases, TheConnectionTestTakesTheTypedPasswordElseTheStoredOne)
+{
+    LoadReportEnglishLanguageLibrary();
+    ArchiveTables tables(GetParam());
+    if (tables.skipped)
+        GTEST_SKIP() << "no PostgreSQL server";
+    const CString user = tables.IsPostgreSQL() ? tables.m_user.c_str() : "";
+    CCredentialsFile credentials;
+    ASSERT_EQ(
+        credentials.Set(tables.m_dsn.c_str(), user, tables.IsPostgreSQL() ? tables.m_password.c_str() : ""),
+        CredentialsStatus::ok);
+    AnsweringSheet sheet(nullptr, tables.m_dsn.c_str(), user, ArchiveSettings::DocumentDefaults());
+    sheet.TestArchiveConnection();
+    sheet.m_password = "wrong";
+    sheet.TestArchiveConnection();
+    sheet.m_password = tables.IsPostgreSQL() ? tables.m_password.c_str() : "any";
+    sheet.TestArchiveConnection();
+    const CString works = "The connection to the archive database works.";
+    const CString fails = "The archive database could not be opened.";
+    ASSERT_EQ(sheet.messages.size(), 3U);
+    EXPECT_EQ(sheet.messages[0], works);
+    // SQLite knows no passwords.
+    EXPECT_EQ(sheet.messages[1], tables.IsPostgreSQL() ? fails : works);
+    EXPECT_EQ(sheet.messages[2], works);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ArchDbsSheetDatabases,
+                         testing::Values(TableDriver::SQLite, TableDriver::PostgreSQL), TableDriverName);

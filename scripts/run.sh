@@ -375,7 +375,7 @@ if [ -f "$main/demo/Demo.KRP" ]; then
     fi
 fi
 
-# The same report from the archive database the run filled (database mode "d": the start in
+# The demo's report from the archive database the run filled (database mode "d": the start in
 # calendar seconds, the length in minutes), over the run's whole hours. It runs in a folder of
 # its own, so that its "Demo.pdf" leaves the first one alone.
 report_db=""

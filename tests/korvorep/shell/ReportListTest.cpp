@@ -7,6 +7,8 @@
 
 #include "korvorep/core/ReportViewLink.h"
 #include "korvorep/core/SQLHeadFoot.h"
+#include "korvorep/items/ItemClasses.h"
+#include "korvorep/items/Text.h"
 #include "korvorep/shell/FullPageBlock.h"
 #include "korvorep/shell/RepCofFile.h"
 #include "korvorep/shell/ReportListDlg.h"
@@ -147,6 +149,47 @@ TEST(FullPageBlock, TheBlockKeepsItsFormAndRefusesWhatItCannotRead)
     {
         EXPECT_EQ(ReadFullPageBlock(block.data(), size, reports), FullPageRead::damaged) << size;
         EXPECT_TRUE(reports.empty());
+    }
+}
+
+// A pasted item takes the font its index names in the block's table, so that the document can
+// number it anew; an index outside the table is a damaged block.
+TEST(FullPageBlock, AnItemTakesTheFontOfItsIndexAndAnIndexOutsideTheTableIsDamage)
+{
+    RegisterReportItemClasses();
+    LOGFONT first{};
+    first.lfHeight = -11;
+    std::strcpy(first.lfFaceName, "Arial");
+    LOGFONT second{};
+    second.lfHeight = -20;
+    second.lfWeight = 700;
+    std::strcpy(second.lfFaceName, "Courier New");
+    for (const LONG index : {1L, 2L})
+    {
+        SCOPED_TRACE(index);
+        auto* report = new COneReport;
+        report->m_strName = "FONTS";
+        auto* text = new CText;
+        text->m_strText = "Total";
+        text->m_fontIndex = index;
+        report->m_items.push_back(text);
+        const std::vector<BYTE> block = WriteFullPageBlock({first, second}, {}, {report});
+        delete report;
+        std::vector<COneReport*> reports;
+        const FullPageRead read = ReadFullPageBlock(block.data(), block.size(), reports);
+        if (index == 2)
+        {
+            EXPECT_EQ(read, FullPageRead::damaged);
+            EXPECT_TRUE(reports.empty());
+            continue;
+        }
+        ASSERT_EQ(read, FullPageRead::ok);
+        ASSERT_EQ(reports.size(), 1u);
+        ASSERT_EQ(reports[0]->m_items.size(), 1u);
+        const LOGFONT* font = reports[0]->m_items[0]->GetLogFont(0);
+        EXPECT_EQ(font->lfHeight, -20);
+        EXPECT_STREQ(font->lfFaceName, "Courier New");
+        delete reports[0];
     }
 }
 

@@ -3,7 +3,8 @@
 // for the next runs, read by both readers for a type-3 report of 50 value fields in 10 catch
 // groups (a row every 60 s). The peer is a plain SELECT of the same rows with the same bound
 // values and columns. Goals: each reader at most 1.3 times the SELECT; the process's memory
-// grows by at most 32 MB.
+// grows by at most 32 MB. The same on PostgreSQL (KORVO_PG_CONN, as scripts/bench.sh starts it),
+// in a schema of its own that later runs reuse, through a data source of the bench's own.
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/PMakerConf.h"
@@ -15,11 +16,14 @@
 
 #include "platform/base/Registry.h"
 #include "platform/base/TimeZone.h"
+#include "platform/db/Credentials.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -110,6 +114,108 @@ bool PrepareTables()
     return ready;
 }
 
+// The PostgreSQL connection of the environment, split into its entries.
+std::string PgEntry(const std::string& connect, const std::string& key)
+{
+    std::size_t start = 0;
+    while (start < connect.size())
+    {
+        std::size_t end = connect.find(';', start);
+        if (end == std::string::npos)
+            end = connect.size();
+        const std::string entry = connect.substr(start, end - start);
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+        {
+            std::string name = entry.substr(0, equals);
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::string value = entry.substr(equals + 1);
+            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+                value = value.substr(1, value.size() - 2);
+            if (name == key)
+                return value;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+constexpr const char* kPgSchema = "korvorep_bench_1";
+constexpr const char* kPgSource = "KorvoRepBench";
+
+// The same rows on PostgreSQL, and the data source the report generator reads them through
+// (its password in the installation's credentials file). False without a server.
+bool PreparePostgresTables()
+{
+    static const bool ready = [] {
+        const char* pg = std::getenv("KORVO_PG_CONN");
+        if (!pg || !*pg)
+            return false;
+        const std::string connect = pg;
+        try
+        {
+            CDatabase admin;
+            if (!admin.OpenEx(connect.c_str(), CDatabase::noOdbcDialog))
+                return false;
+            bool made = false;
+            {
+                CStatement count(admin);
+                LONG rows = 0;
+                made = SQL_SUCCEEDED(count.ExecDirect(
+                           (std::string("select count(*) from ") + kPgSchema + ".ARCHASYN").c_str())) &&
+                       SQL_SUCCEEDED(count.Fetch()) && SQL_SUCCEEDED(count.GetLong(1, rows)) &&
+                       rows == static_cast<LONG>(kTableVariables * kRowsPerVariable);
+            }
+            if (!made)
+            {
+                const std::string schema = kPgSchema;
+                admin.ExecuteSQL(("DROP SCHEMA IF EXISTS " + schema + " CASCADE").c_str());
+                admin.ExecuteSQL(("CREATE SCHEMA " + schema).c_str());
+                for (const char* table : {"ARCHIVE", "ARCHASYN"})
+                {
+                    const std::string name = schema + "." + table;
+                    admin.ExecuteSQL(("CREATE TABLE " + name +
+                                      " (TIME timestamp, ID_PARAM varchar(38), VALUE double precision, "
+                                      "VALIDITY smallint)")
+                                         .c_str());
+                    admin.ExecuteSQL(("INSERT INTO " + name + " SELECT to_timestamp(" +
+                                      std::to_string(kDayStart) + " + i * " + std::to_string(kRowStep) +
+                                      ") AT TIME ZONE 'UTC', 'V' || j, j * 10 + (i % 100) "
+                                      "/ 100.0, 1 FROM generate_series(0, " +
+                                      std::to_string(kRowsPerVariable - 1) + ") i, generate_series(0, " +
+                                      std::to_string(kTableVariables - 1) + ") j ORDER BY i, j")
+                                         .c_str());
+                    admin.ExecuteSQL(("CREATE INDEX ON " + name + " (ID_PARAM asc, TIME asc)").c_str());
+                }
+                admin.ExecuteSQL(("ANALYZE " + schema + ".ARCHIVE").c_str());
+                admin.ExecuteSQL(("ANALYZE " + schema + ".ARCHASYN").c_str());
+            }
+            admin.Close();
+        }
+        catch (const CDBException&)
+        {
+            return false;
+        }
+        const char* registry = std::getenv("KORVO_REGISTRY");
+        const std::string ini = std::string(registry ? registry : "/tmp") + "/odbc.ini";
+        if (FILE* file = std::fopen(ini.c_str(), "w"))
+        {
+            std::fprintf(
+                file,
+                "[%s]\nDriver=%s\nServername=%s\nPort=%s\nDatabase=%s\nConnSettings=SET search_path TO %s\n",
+                kPgSource, PgEntry(connect, "driver").c_str(), PgEntry(connect, "server").c_str(),
+                PgEntry(connect, "port").c_str(), PgEntry(connect, "database").c_str(), kPgSchema);
+            std::fclose(file);
+        }
+        ::setenv("ODBCINI", ini.c_str(), 1);
+        CCredentialsFile credentials;
+        return credentials.Set(kPgSource, PgEntry(connect, "uid").c_str(), PgEntry(connect, "pwd").c_str()) ==
+               CredentialsStatus::ok;
+    }();
+    return ready;
+}
+
 // The system description's variables, as a document that has read it holds them.
 void ConfigureVariables()
 {
@@ -184,11 +290,12 @@ void FillDayReport(COneReport& report)
     }
 }
 
-void ReadDay(benchmark::State& state, BOOL singleQuery)
+void ReadDay(benchmark::State& state, BOOL singleQuery, bool postgres = false)
 {
-    if (!PrepareTables())
+    if (postgres ? !PreparePostgresTables() : !PrepareTables())
     {
-        state.SkipWithError("the archive tables could not be made");
+        state.SkipWithError(postgres ? "no PostgreSQL server (KORVO_PG_CONN)"
+                                     : "the archive tables could not be made");
         return;
     }
     const long before = MaxResidentKilobytes();
@@ -198,6 +305,11 @@ void ReadDay(benchmark::State& state, BOOL singleQuery)
         auto document = std::make_unique<CKorvolibDoc>();
         FillDayReport(*document->GetReport(0));
         document->m_archive.singleQueryMode = singleQuery;
+        if (postgres)
+        {
+            document->m_strDataSource = kPgSource;
+            document->m_strUser = PgEntry(std::getenv("KORVO_PG_CONN"), "uid").c_str();
+        }
         document->m_archive.tableSetting2 = !singleQuery;
         document->AssignBands();
         document->SortItems();
@@ -249,21 +361,36 @@ void ReadArchiveSingleQueryDay(benchmark::State& state)
 }
 BENCHMARK(ReadArchiveSingleQueryDay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void ReadArchivePerVariableDayPostgreSQL(benchmark::State& state)
+{
+    ReadDay(state, FALSE, true);
+}
+BENCHMARK(ReadArchivePerVariableDayPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ReadArchiveSingleQueryDayPostgreSQL(benchmark::State& state)
+{
+    ReadDay(state, TRUE, true);
+}
+BENCHMARK(ReadArchiveSingleQueryDayPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The peer: the same day's rows of the same 50 variables, bound and fetched as the readers
 // bind them, without anything done with them.
-void SelectArchiveDay(benchmark::State& state)
+void SelectDay(benchmark::State& state, bool postgres)
 {
-    if (!PrepareTables())
+    if (postgres ? !PreparePostgresTables() : !PrepareTables())
     {
-        state.SkipWithError("the archive tables could not be made");
+        state.SkipWithError(postgres ? "no PostgreSQL server (KORVO_PG_CONN)"
+                                     : "the archive tables could not be made");
         return;
     }
     const long before = MaxResidentKilobytes();
     for (auto _ : state)
     {
         CDatabase database;
-        database.OpenEx(("Driver=SQLite3;Database=" + TablesFolder() + "/archive.db;").c_str(),
-                        CDatabase::noOdbcDialog);
+        const std::string connect = postgres ? std::string(std::getenv("KORVO_PG_CONN")) +
+                                                   "ConnSettings=SET search_path TO " + kPgSchema + ";"
+                                             : "Driver=SQLite3;Database=" + TablesFolder() + "/archive.db;";
+        database.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
         CStatement statement(database);
         std::string sql = "select TIME,ID_PARAM,VALUE,VALIDITY from ARCHASYN where ID_PARAM in(";
         for (int i = 0; i < 50; ++i)
@@ -313,5 +440,16 @@ void SelectArchiveDay(benchmark::State& state)
     }
     state.counters["memory_growth_MB"] = static_cast<double>(MaxResidentKilobytes() - before) / 1024.0;
 }
+
+void SelectArchiveDay(benchmark::State& state)
+{
+    SelectDay(state, false);
+}
 BENCHMARK(SelectArchiveDay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void SelectArchiveDayPostgreSQL(benchmark::State& state)
+{
+    SelectDay(state, true);
+}
+BENCHMARK(SelectArchiveDayPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

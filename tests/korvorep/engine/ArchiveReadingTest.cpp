@@ -7,6 +7,7 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/core/SQLHeadFoot.h"
 #include "korvorep/engine/ReportDatabase.h"
+#include "korvorep/items/Counter.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <ctime>
 #include <deque>
 #include <sys/stat.h>
@@ -671,4 +673,27 @@ TEST(ArchiveReadersInLocalTime, ATimestampInTheSpringGapHandsNoSliceBackwards)
         EXPECT_FLOAT_EQ(spans[1].value, 2);
         EXPECT_FLOAT_EQ(spans[2].value, 3);
     }
+}
+
+// The run-time variables live on after the reading: a field still names its variable while
+// its text is made for the pages (a counter printed nothing when they were gone).
+TEST(ArchiveReadersResults, AFieldsTextIsMadeAfterTheReading)
+{
+    ReaderCase run(TableDriver::SQLite, Form::NamesTimestamp);
+    run.CreateTables();
+    run.FillValues("ARCHIVE");
+    run.Configure();
+    run.Command(run.Settings());
+    auto* counter = new CCounter;
+    const RECT rect{10, 300, 100, 320};
+    counter->SetRect(&rect);
+    counter->m_strVarName = "TANK.LEVEL";
+    counter->m_cond.SetValueType(ItemCondition::kFloat);
+    counter->m_cond.limitA = std::bit_cast<DWORD>(2.0f);
+    counter->m_cond.limitB = std::bit_cast<DWORD>(-1.0f);
+    run.report().m_items.push_back(counter);
+    ASSERT_TRUE(run.Evaluate());
+    CString text;
+    counter->GetValueText(text, 0);
+    EXPECT_EQ(text, "1");
 }

@@ -6,7 +6,9 @@
 // Only #define lines here: the resource compiler reads this file as well.
 #pragma once
 
+#include "lang/ids/RepArchive.h"
 #include "lang/ids/RepEngine.h"
+#include "lang/ids/RepReports.h"
 #include "lang/ids/RepItems.h"
 #include "lang/ids/RepShell.h"
 #include "lang/ids/RepVariables.h"

@@ -399,6 +399,26 @@ if [ -f "$main/demo/Demo.KRP" ]; then
     ) >"$main/korvorep-chart.out" 2>&1 || true
 fi
 
+# The demo's report from the archive database the run filled (database mode "d": the start in
+# calendar seconds, the length in minutes), over the run's whole hours. It runs in a folder of
+# its own, so that its "Demo.pdf" leaves the first one alone.
+report_db=""
+if [ -f "$main/demo/Demo.KRP" ] && [ -f "$program/archive/archive.db" ]; then
+    hour_start=$((run_started / 3600 * 3600))
+    db_length=$((($(date +%s) - hour_start + 3599) / 3600 * 60))
+    mkdir -p "$main/database-report"
+    rm -f "$main/database-report/Demo.pdf"
+    (
+        . "$main/env"
+        cd "$main/database-report"
+        exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" d "$main/demo/Demo.KRP" \
+            PRINT_AUTO 3 1 "$hour_start" "$db_length" 0
+    ) >"$main/korvorep-db.out" 2>&1 || true
+    if [ -f "$main/database-report/Demo.pdf" ]; then
+        report_db="$main/database-report/Demo.pdf"
+    fi
+fi
+
 # The report launcher on the demo's report document, as a user left it: the retrieval folder's
 # day files of today, shift 1, the whole file (its choices seeded in the scratch registry).
 launcher=""
@@ -449,6 +469,11 @@ if [ -n "$report" ]; then
     pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$report" "$pictures/report-page1"
     echo "run.sh: the report: $report"
     echo "run.sh: its first page: $pictures/report-page1.png"
+fi
+if [ -n "$report_db" ]; then
+    pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$report_db" "$pictures/report-db-page1"
+    echo "run.sh: the report from the archive database: $report_db"
+    echo "run.sh: its first page: $pictures/report-db-page1.png"
 else
     echo "run.sh: no report was printed (see $main/korvorep.out)"
 fi

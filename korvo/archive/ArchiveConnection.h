@@ -1,54 +1,16 @@
 // What the archive database store connects with: the connect string of the project's data
-// source (or of the embedded database beside the day files when none is named), the name the
-// program log calls it by, and the installation's time-outs for logging in and for statements.
+// source (or of the embedded database beside the day files when none is named). The builder
+// and the installation's time-outs are korvo/util's, which every program shares.
 #pragma once
+
+#include "korvo/util/ArchiveConnectString.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
 struct ArchiveSettings;
 
-struct ArchiveConnection
-{
-    // "ODBC;" and the entries; it may hold the password, so it is never logged.
-    CString connect;
-    // The data source's name, or the embedded database's file.
-    CString name;
-    // Not empty when no connect string could be made: the reason, for the program log.
-    CString problem;
-    // Not empty when the credentials file could not be read: the reason, for the program log
-    // (the connection is tried with the data source's own password).
-    CString warning;
-    // The embedded database (the SQLite driver on a file of the archive folder).
-    BOOL embedded = FALSE;
-};
-
-// The embedded database's file in the archive folder.
-constexpr const char* kArchiveDatabaseFile = "archive.db";
-
-// A named data source: "ODBC;DSN=<name>;UID=<user>;PWD=<password>;". The user is left out when
-// it is empty and the password when the credentials file has none for that data source and
-// user, so that the data source's own entries apply. An empty data source name gives the
-// SQLite driver on "archive.db" in the archive folder (system form), with a busy time-out of
-// `queryTimeout` seconds; a folder that the driver could not take in a connect string (";",
-// "{" or "}" in it) is refused.
+// The project's data source and user through BuildArchiveConnectString (korvo/util), which the
+// report generator shares.
 ArchiveConnection BuildArchiveConnection(const ArchiveSettings& settings, const CString& archiveFolder,
                                          DWORD queryTimeout);
-
-// A value as an entry of a connect string: as it is when it holds none of ";{}" and no blank
-// at either end, else in braces with every "}" doubled, so it can never add an entry.
-CString QuoteConnectValue(const char* value);
-
-// Seconds, from HKEY_LOCAL_MACHINE "SOFTWARE\HALM\Korvo": "ArchiveLoginTimeout" and
-// "ArchiveQueryTimeout" (REG_DWORD). A missing value or 0 gives the default: a database that
-// stops answering must fail the write, so that the backup takes over, and never hold the writer.
-struct ArchiveTimeouts
-{
-    static constexpr DWORD kDefaultLogin = 15;
-    static constexpr DWORD kDefaultQuery = 60;
-    static constexpr const char* kLoginValue = "ArchiveLoginTimeout";
-    static constexpr const char* kQueryValue = "ArchiveQueryTimeout";
-    DWORD login = kDefaultLogin;
-    DWORD query = kDefaultQuery;
-};
-ArchiveTimeouts ReadArchiveTimeouts();

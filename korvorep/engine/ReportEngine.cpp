@@ -9,6 +9,7 @@
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportOutput.h"
+#include "korvorep/engine/DatabaseRun.h"
 #include "korvorep/items/SystemValue.h"
 #include "korvorep/items/ValueForScan.h"
 
@@ -45,6 +46,7 @@ CReportEngine::CReportEngine(EvaluationHost& host) : m_host(host), m_buffer(kBuf
 
 CReportEngine::~CReportEngine()
 {
+    EndDatabaseRun();
     CloseDayFile();
     for (CKisRect* item : m_carriedItems)
         delete item;
@@ -61,6 +63,7 @@ CString CReportEngine::LoadText(UINT id) const
 
 BOOL CReportEngine::PrepareEvaluation()
 {
+    EndDatabaseRun();
     CKorvolibDoc* document = m_host.GetEvaluationDocument();
     m_pReport = nullptr;
     m_cutShortFile.Empty();
@@ -100,15 +103,7 @@ BOOL CReportEngine::PrepareEvaluation()
     state.recordStep = command.catchCount;
 
     if (command.database)
-    {
-        // Reading the archive tables is not part of this program yet.
-        if (CLogErrorArray* log = GetProgramLog())
-            log->AddError("The archive database cannot be read by this program: the run ends.");
-        CString text;
-        text.Format(static_cast<UINT>(IDP_REP_DATABASE_OPEN_FAILED), document->m_strDataSource.GetString());
-        m_host.EndEvaluationRunWithText(text);
-        return FALSE;
-    }
+        return PrepareDatabaseEvaluation(*document);
 
     if (!OpenDayFile(command.startFile, TRUE))
         return FALSE;
@@ -268,6 +263,13 @@ void CReportEngine::RunEvaluation()
     // The pump inside the step may deliver another step command: it returns at once.
     if (!m_runActive || m_inStep)
         return;
+    if (m_db)
+    {
+        m_inStep = TRUE;
+        RunDatabaseEvaluation();
+        m_inStep = FALSE;
+        return;
+    }
     m_inStep = TRUE;
     m_host.StartEvaluationProgress();
     DWORD& deadline = m_deadline;
@@ -354,6 +356,7 @@ void CReportEngine::CloseProgram()
 {
     m_runActive = FALSE;
     CloseDayFile();
+    CloseDatabaseConnection();
     m_host.EndEvaluationRun(0);
 }
 

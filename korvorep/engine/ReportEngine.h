@@ -62,6 +62,15 @@ public:
     // Files the items of the evaluated report for the reading; TRUE.
     BOOL PrepareItems(COneReport& report);
 
+    // ---- the archive tables (database mode)
+    // Runs the report's head (TRUE) or foot (FALSE) statements in their places; FALSE after the
+    // first that fails (its message was shown).
+    BOOL RunReportStatements(COneReport& report, BOOL head);
+    // The per-variable reader over [start, end]: the slices to the value items, the end of the
+    // interval; every variable invalid afterwards.
+    void ReadArchivePerVariable(const CPMakerReadList& readList, DWORD start, DWORD end);
+    BOOL IsDatabaseRun() const { return m_db != nullptr; }
+
     // ---- the day file reader
     BOOL FillReadBuffer();
     BOOL OpenNextDayFile();
@@ -100,6 +109,7 @@ public:
     static constexpr int kRefillBelow = 1600;
 
 private:
+    struct DatabaseRun;
     enum class ReadResult
     {
         Record,    // one record read; go on
@@ -155,6 +165,22 @@ private:
     BOOL ReadTextInBuffer(CString& text, ReadResult& result);
     CString LoadText(UINT id) const;
     void CloseDayFile();
+
+    // Database mode.
+    BOOL PrepareDatabaseEvaluation(CKorvolibDoc& document);
+    BOOL OpenArchiveDatabase(const CKorvolibDoc& document);
+    BOOL ReadSingleQueryStart();
+    void RunDatabaseEvaluation();
+    void ReadSingleQueryRange();
+    void FinishDatabaseInterval(DWORD start, DWORD last);
+    // The connection closed; the run-time variables kept for the paging and printing.
+    void CloseDatabaseConnection();
+    // Everything of the database run gone (at the next run's preparation, as the day file's
+    // variables go with its next configuration block).
+    void EndDatabaseRun();
+    // A slice to the value items, when past a time slice the messages pumped; FALSE on a
+    // close request.
+    BOOL DatabasePump(const char* text, BOOL withTime, DWORD time);
 
     // Finishing.
     void FinishInterval();
@@ -253,6 +279,9 @@ private:
     BOOL m_fileOpen = FALSE;
     int m_blockCount = 0;
     int m_handOvers = 0;
+
+    // The archive tables' reading; null in file mode.
+    std::unique_ptr<DatabaseRun> m_db;
 
     // The paging cursor.
     CReportOutput* m_pOutput = nullptr;

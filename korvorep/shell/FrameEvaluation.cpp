@@ -1,6 +1,8 @@
 // The main frame's side of the evaluation engine.
 #include "korvorep/shell/FrameEvaluation.h"
 
+#include "korvorep/core/ReportState.h"
+
 #include "korvorep/shell/MainFrame.h"
 #include "korvorep/shell/ReportApp.h"
 #include "korvorep/view/KorvolibView.h"
@@ -19,8 +21,13 @@
 
 CFrameEvaluation::CFrameEvaluation(CMainFrame& frame) : m_frame(frame), m_engine(*this) {}
 
-BOOL CFrameEvaluation::Prepare(CMainFrame&)
+BOOL CFrameEvaluation::Prepare(CMainFrame& frame)
 {
+    // The archive tables are read by the variables of the system description, which a run from
+    // the command line has not read otherwise.
+    if (GetEvaluationCommand().database && !GetReportVariables().IsConfiguredRead() &&
+        frame.GetReportDocument())
+        frame.ReadSystemDescriptionNow();
     return m_engine.PrepareEvaluation();
 }
 

@@ -23,6 +23,7 @@
 
 class CFrameEvaluation;
 class CItemChooserWnd;
+class CReportListDlg;
 class CKorvolibDoc;
 class CMDIChildWnd;
 class CReportCheckDlg;
@@ -168,6 +169,11 @@ public:
     void OnEditorOptions();
     void OnReportCheck();
     void OnVariableValidity();
+    // Command 1152: the document's archive database settings.
+    void OnArchiveDatabase();
+    // Command 57648: the report list; its result applied.
+    void OnReportList();
+    void ApplyReportList(CReportListDlg& dialog, BOOL open);
     BOOL OnToggleBar(UINT id);
 
     // The item chooser and the report check's window while they are open, else null.
@@ -182,8 +188,6 @@ protected:
     void OnEnterIdle(UINT reason, CWnd* who);
     LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
-    // The commands whose dialogs are built apart: disabled until then.
-    void OnNotAvailable();
 
     void OnUpdateAlways(CCmdUI* cmdUI);
     void OnUpdateNever(CCmdUI* cmdUI);

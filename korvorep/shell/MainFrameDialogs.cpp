@@ -1,6 +1,6 @@
 // The main window's commands that open something: the item chooser, the system description
 // (choosing it and reading it), the converted document's save question, the window and editor
-// options, the report check and the variable validity dialog.
+// options, the report check, the variable validity dialog and the archive database settings.
 #include "korvorep/shell/MainFrame.h"
 
 #include "korvorep/core/KisRect.h"
@@ -8,6 +8,7 @@
 #include "korvorep/core/ReportViewLink.h"
 #include "korvorep/core/SystemDescriptionReader.h"
 #include "korvorep/core/VariableValidityDlg.h"
+#include "korvorep/shell/ArchDbsOptionSheet.h"
 #include "korvorep/shell/EditOption.h"
 #include "korvorep/shell/ItemChooserWnd.h"
 #include "korvorep/shell/LayoutOptionsDlg.h"
@@ -142,6 +143,17 @@ void CMainFrame::OnWindowOptions()
         document->PropagateUnit();
     }
     WriteSettings();
+}
+
+void CMainFrame::OnArchiveDatabase()
+{
+    CKorvolibDoc* document = GetReportDocument();
+    if (!document)
+        return;
+    CArchDbsOptionSheet sheet(this, document->m_strDataSource, document->m_strUser, document->m_archive);
+    if (sheet.DoModal() != IDOK)
+        return;
+    sheet.TakeInto(*document);
 }
 
 void CMainFrame::OnEditorOptions()

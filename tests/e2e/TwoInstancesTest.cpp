@@ -125,6 +125,10 @@ struct Outcome
     std::string peerHow;
     std::string reportOutput;
     fs::path pdf;
+    // The run's hour printed from the archive database and from the day file.
+    fs::path databasePdf;
+    fs::path dayHourPdf;
+    std::string hourOutput;
     bool browseEnded = false;
     std::string browseHow;
     std::string browseOutput;
@@ -243,7 +247,35 @@ void RunBothPrograms(Outcome& outcome)
             outcome.reportOutput = "the report generator did not end\n";
         outcome.reportOutput += ReadText(outcome.main.folder / "korvorep.out");
         if (fs::exists(outcome.main.folder / "Demo.pdf"))
-            outcome.pdf = outcome.main.folder / "Demo.pdf";
+        {
+            outcome.pdf = outcome.main.folder / "Demo-day.pdf";
+            fs::rename(outcome.main.folder / "Demo.pdf", outcome.pdf);
+        }
+
+        // The hour the run ended in, once from the archive database (database mode: the start
+        // in calendar seconds) and once from the day file (minutes after the file's midnight).
+        const std::time_t end = LastWritten(days.back());
+        std::tm local{};
+        ::localtime_r(&end, &local);
+        const std::time_t hour = end - local.tm_min * 60 - local.tm_sec;
+        const auto print = [&](std::vector<std::string> arguments, const char* name) -> fs::path {
+            Program hourRun(std::string(KORVO_BIN_DIR) + "/korvorep", std::move(arguments),
+                            outcome.main.Environment(), outcome.main.folder / "korvorep-hour.out",
+                            outcome.main.folder);
+            if (!hourRun.Wait(60s))
+                outcome.hourOutput += std::string(name) + ": the report generator did not end\n";
+            outcome.hourOutput += ReadText(outcome.main.folder / "korvorep-hour.out");
+            if (!fs::exists(outcome.main.folder / "Demo.pdf"))
+                return {};
+            fs::rename(outcome.main.folder / "Demo.pdf", outcome.main.folder / name);
+            return outcome.main.folder / name;
+        };
+        outcome.databasePdf =
+            print({"d", report.string(), "PRINT_AUTO", "3", "1", std::to_string(hour), "60", "0"},
+                  "Demo-database.pdf");
+        outcome.dayHourPdf = print({(outcome.main.Archive() / (day + ".1")).string(), report.string(),
+                                    "PRINT_AUTO", "3", "1", std::to_string(local.tm_hour * 60), "60", "0"},
+                                   "Demo-dayhour.pdf");
     }
 }
 
@@ -594,6 +626,38 @@ TEST_F(TwoInstancesTest, TheReportOverTheDaysArchiveIsPrinted)
         << o().reportOutput << text;
 }
 } // namespace
+
+// The report over the run's hour reads the same values from the archive database that the
+// main program filled as from its day file.
+TEST_F(TwoInstancesTest, TheRunsHourFromTheArchiveDatabaseReadsAsFromTheDayFile)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    ASSERT_FALSE(o().databasePdf.empty()) << "nothing printed from the archive database\n" << o().hourOutput;
+    ASSERT_FALSE(o().dayHourPdf.empty()) << "nothing printed from the day file\n" << o().hourOutput;
+    const std::string fromDatabase = Shell("pdftotext -raw " + o().databasePdf.string() + " -");
+    const std::string fromDayFile = Shell("pdftotext -raw " + o().dayHourPdf.string() + " -");
+    const std::regex line("Tank T1 +[0-9]{2}:00 +-?[0-9]+\\.[0-9]{2} +-?[0-9]+\\.[0-9]{2}[^\n]*");
+    const auto lines = [&](const std::string& text) {
+        std::vector<std::string> found;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
+             ++it)
+            found.push_back(it->str());
+        return found;
+    };
+    const std::vector<std::string> database = lines(fromDatabase);
+    EXPECT_FALSE(database.empty()) << fromDatabase << o().hourOutput;
+    EXPECT_EQ(database, lines(fromDayFile)) << "database:\n"
+                                            << fromDatabase << "\nday file:\n"
+                                            << fromDayFile;
+    if (const char* pictures = std::getenv("KORVO_SCREENSHOT_DIR"))
+    {
+        Shell("pdftoppm -png -r 60 -f 1 -l 1 " + o().databasePdf.string() + " " + pictures +
+              "/report-database-hour");
+        Shell("pdftoppm -png -r 60 -f 1 -l 1 " + o().dayHourPdf.string() + " " + pictures +
+              "/report-dayfile-hour");
+    }
+}
 
 TEST_F(TwoInstancesTest, TheBrowserWalksBothProgramsServers)
 {

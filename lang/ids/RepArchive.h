@@ -1,0 +1,48 @@
+// The report generator's archive database: the settings sheet and its pages, the connection
+// test's texts and the messages of reading the archive tables. Only #define lines.
+#pragma once
+
+// ---- the archive database settings sheet (the two table pages also serve the report's own
+// settings)
+
+#define IDD_REP_ARCH_CONNECT 638
+#define IDD_REP_ARCH_TABLES 639
+#define IDD_REP_ARCH_FORMAT 640
+
+#define IDC_REP_ADB_SOURCE 1000
+#define IDC_REP_ADB_USER 1001
+#define IDC_REP_ADB_PASSWORD 1002
+#define IDC_REP_ADB_TEST 1003
+#define IDC_REP_ADB_VALUE_TABLE 1004
+#define IDC_REP_ADB_SECOND_TABLE 1005
+#define IDC_REP_ADB_STATION_TABLE 1006
+#define IDC_REP_ADB_TABLE_SETTING1 1007
+#define IDC_REP_ADB_TABLE_SETTING2 1008
+#define IDC_REP_ADB_TABLE_SETTING3 1009
+#define IDC_REP_ADB_TIME_COLUMN 1010
+#define IDC_REP_ADB_ID_COLUMN 1011
+#define IDC_REP_ADB_VALUE_COLUMN 1012
+#define IDC_REP_ADB_VALIDITY_COLUMN 1013
+#define IDC_REP_ADB_STATION_COLUMN 1014
+#define IDC_REP_ADB_SINGLE_QUERY 1015
+#define IDC_REP_ADB_SINGLE_TABLE 1016
+#define IDC_REP_ADB_BINARY 1017
+#define IDC_REP_ADB_STATION_USED 1019
+#define IDC_REP_ADB_ID_NUMBERS 1020
+#define IDC_REP_ADB_ID_NAMES 1021
+#define IDC_REP_ADB_TIME_NUMBER 1022
+#define IDC_REP_ADB_TIME_STAMP 1023
+#define IDC_REP_ADB_MILLISECONDS 1024
+#define IDC_REP_ADB_READ_TO_END 1028
+
+#define IDS_REP_ADB_CANCEL 10163
+#define IDS_REP_ADB_CAPTION 10190
+#define IDS_REP_ADB_NO_SOURCES 10183
+#define IDS_REP_ADB_TEST_PASSED 10184
+#define IDS_REP_ADB_TEST_FAILED 10185
+
+// ---- reading the archive tables
+
+#define IDP_REP_DATABASE_NO_VARIABLES 10196
+#define IDP_REP_DATABASE_SELECT_FAILED 10199
+#define IDP_REP_STATEMENT_FAILED 10201

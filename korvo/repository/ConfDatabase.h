@@ -1,0 +1,175 @@
+// CConfDatabase: the one connection to the project database. It connects (and remembers how),
+// checks every database result with its step's label, lists the projects with their locks and
+// versions, reads the system table, and opens and closes work and versions through the
+// database's routines. Every value of every statement is bound, never written into the text.
+#pragma once
+
+#include "korvo/repository/ConfSchema.h"
+#include "korvo/repository/ProjectProp.h"
+
+#include "platform/base/Array.h"
+#include "platform/base/Map.h"
+#include "platform/base/String.h"
+#include "platform/db/Database.h"
+
+#include <string>
+#include <vector>
+
+class CStatement;
+
+// The values a routine call carries, in order.
+struct ConfArgument
+{
+    enum Kind
+    {
+        Long,
+        Double,
+        Text,
+        Null,
+    };
+    Kind kind = Null;
+    long long number = 0;
+    double real = 0;
+    std::string text;
+    SQLSMALLINT nullType = SQL_INTEGER;
+
+    static ConfArgument Of(long long value)
+    {
+        ConfArgument a;
+        a.kind = Long;
+        a.number = value;
+        return a;
+    }
+    static ConfArgument OfReal(double value)
+    {
+        ConfArgument a;
+        a.kind = Double;
+        a.real = value;
+        return a;
+    }
+    static ConfArgument OfText(std::string value)
+    {
+        ConfArgument a;
+        a.kind = Text;
+        a.text = std::move(value);
+        return a;
+    }
+    static ConfArgument NullOf(SQLSMALLINT sqlType)
+    {
+        ConfArgument a;
+        a.nullType = sqlType;
+        return a;
+    }
+};
+
+class CConfDatabase : public CDatabase
+{
+public:
+    // The lock bits of `rights`.
+    static constexpr BYTE kRightTags = 0x01;
+    static constexpr BYTE kRightEvents = 0x02;
+    static constexpr BYTE kRightMaths = 0x04;
+    static constexpr BYTE kRightScreens = 0x08;
+    static constexpr BYTE kRightGroups = 0x10;
+    static constexpr BYTE kRightAll = 0xFF;
+
+    // The texts every version records.
+    static constexpr const char* kProgramVersionText = "3.30";
+    static constexpr const char* kSystemDescriptionVersionText = "337";
+    static constexpr const char* kProjectFileVersionText = "338";
+
+    CConfDatabase();
+    ~CConfDatabase() override;
+
+    // Forgets the requests, the counters, the sets and the cached connection; projectId stays.
+    void Reset();
+
+    // Opens the connection with the cached connect string (an empty one means the embedded
+    // database). With prompt the cached text is forgotten first; failures are shown only then.
+    BOOL OpenDataSource(BOOL prompt);
+    // OpenDataSource, then the completed connect string becomes the cached one.
+    BOOL Connect(BOOL prompt);
+    void Close() override;
+    // Connected already, or connects with the cached text, or else by prompting.
+    BOOL EnsureConnected();
+
+    // The result checker of every call of the repository (see the .cpp for the rules).
+    BOOL CheckResult(SQLRETURN result, HSTMT statement, const char* label);
+
+    BOOL LoadProjData();
+    BOOL LoadProjProp(CAllProjectProp* project);
+    void FreeProjectList();
+    BOOL ReadSysTable();
+
+    // Opening (open TRUE: work, then the chosen version) or closing (FALSE: close work, or
+    // store the working version as a version).
+    BOOL SetVersion(BOOL open);
+
+    // The computer name the open works are told apart by.
+    static CString GetWorkComputerName();
+    // The letters of the held locks, in the order T, E, S, M, G.
+    static CString RightsLetters(BYTE rights);
+
+    // Which database the connection reaches.
+    ConfDialect GetDialect() const { return m_dialect; }
+    // Calls one of the database's routines with the values bound; the result is checked with
+    // the label.
+    BOOL CallRoutine(const char* name, const std::vector<ConfArgument>& args, const char* label);
+
+    // ---- State, as the dialogs and the document set and read it ----
+    CString projectName;
+    DWORD versionId = 0;
+    WORD projectId = 0;
+    WORD writeProjectId = 0;
+    WORD schemaVersion = 0;
+    DWORD nextObjectId = 0;
+    DWORD nextComputerId = 0;
+    DWORD rawPartSize = 0;
+    CString projectComment;
+    CString versionComment;
+    CString newProjectName;
+    BOOL newVersion = FALSE;
+    BOOL lockedByOthers = TRUE;
+    BOOL closeWork = FALSE;
+    BOOL createProject = FALSE;
+    BOOL deleteAfterClose = TRUE;
+    BOOL keepIds = FALSE;
+    BYTE rights = 0;
+    CMapWordToPtr loadedBufferIds;
+    CMapWordToPtr loadedStationIds;
+    CTypedPtrArray<CPtrArray, CAllProjectProp*> projects;
+
+    // Set by SetVersion when it created a project, so that the document can take the new
+    // project's paths and flags.
+    BOOL createdProject = FALSE;
+
+private:
+    void DetectDialect();
+
+    ConfDialect m_dialect = ConfDialect::SQLite;
+};
+
+// ---- The connection texts ----
+
+// The cached connect string of the last successful open (without "ODBC;") and the password
+// part of it, kept apart so that it is never stored.
+CString& ConfCachedConnect();
+CString& ConfPasswordPart();
+
+// The stored connection text of a kind: 0 the project database, 1 and 2 the export's event and
+// system tables. Empty when there is none.
+CString ReadConnectString(int kind);
+// Stores a connection text (the given one, or the cached connect string when it is empty)
+// without its password; the password of the cached text becomes the password part unless
+// keepPassword.
+BOOL WriteConnectString(BOOL keepPassword, int kind, const CString& text);
+// The text that WriteConnectString stores for a kind (without "ODBC;" and the closing ";").
+CString StoredConnectText(int kind, const CString& source);
+// The stored text of kind 0 with the password part put back: the connect string a silent
+// reconnection tries.
+CString RebuildConnectString(const CString& stored);
+
+// The embedded project database used when no data source is named: confdb.db in this folder
+// (system form); made with its schema on first use.
+void SetEmbeddedConfFolder(const CString& folder);
+CString GetEmbeddedConfFile();

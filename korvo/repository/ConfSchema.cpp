@@ -550,7 +550,8 @@ void SqliteRoutines(std::vector<std::string>& out)
             ",NEW.vcomment,NEW.ksf,NEW.kpr,0,NEW.rights FROM PROJECT_VERSION WHERE id_project=NEW.p "
             "AND " +
             asNew +
-            "; UPDATE PROJECT_VERSION SET id_v_actual=(SELECT MAX(id_version) FROM PROJECT_VERSION "
+            " GROUP BY id_project; UPDATE PROJECT_VERSION SET id_v_actual=(SELECT MAX(id_version) FROM "
+            "PROJECT_VERSION "
             "WHERE id_project=NEW.p) WHERE id_project=NEW.p AND " +
             asNew + "; ";
         body +=

@@ -6,6 +6,7 @@
 
 #include "korvo/repository/ConfSchema.h"
 #include "korvo/repository/ProjectProp.h"
+#include "korvo/repository/PropertyNumbers.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/Map.h"
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class CErrorMessage;
+class CPMakerConf;
 class CStatement;
 
 // The values a routine call carries, in order.
@@ -109,6 +112,18 @@ public:
     static CString GetWorkComputerName();
     // The letters of the held locks, in the order T, E, S, M, G.
     static CString RightsLetters(BYTE rights);
+
+    // ---- Properties of one object of the version read (ConfProperties.cpp) ----
+    // The object's rows: all texts, then the numbers in ascending order.
+    BOOL LoadProp(DWORD objectId, std::vector<ConfPropRow>& rows);
+    // A variable's properties; `formatVersion` is the version's system description format.
+    // With fromBin and no row the variable's data are missing (*dataMissing), which is no error.
+    BOOL ReadTagProperties(CPMakerConf& variable, DWORD objectId, BOOL fromBin, int formatVersion,
+                           BOOL* dataMissing = nullptr);
+    BOOL ReadEventProperties(CErrorMessage& event, DWORD objectId, BOOL fromBin, BOOL* dataMissing = nullptr);
+    // Replaces the object's rows in the working version.
+    BOOL SavePMakerProp(const CPMakerConf& variable, DWORD objectId);
+    BOOL SaveEventProp(const CErrorMessage& event, DWORD objectId);
 
     // Which database the connection reaches.
     ConfDialect GetDialect() const { return m_dialect; }

@@ -13,12 +13,16 @@
 #include "platform/base/String.h"
 #include "platform/db/Database.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CDbs;
 class CErrorMessage;
 class CPMakerConf;
+class CStation;
 class CStatement;
+class SysDescription;
 
 // The values a routine call carries, in order.
 struct ConfArgument
@@ -125,6 +129,19 @@ public:
     BOOL SavePMakerProp(const CPMakerConf& variable, DWORD objectId);
     BOOL SaveEventProp(const CErrorMessage& event, DWORD objectId);
 
+    // ---- The system description (ConfSystemDescription.cpp) ----
+    // Writes servers, stations, data blocks and variables into the working version; with the
+    // tag lock also the variables' properties, the recycle bin of variables and the removal of
+    // the stations and data blocks the last load or save found and this one no longer writes.
+    // Every station, data block and variable takes the identifier of its rows.
+    BOOL SaveKSF(CObArray& stations, CObArray& deletedTags);
+    // Reads the stations (each with its own copy of its server) with their data blocks and
+    // variables, and the recycle bin of variables, of the version read.
+    BOOL LoadKSF(CObArray& stations, CObArray& deletedTags, int formatVersion);
+    // The identifier of a computer of the working version, made when the name is new.
+    BOOL GetCompId(const CString& name, DWORD& id);
+    BOOL GetCompName(DWORD id, CString& name);
+
     // Which database the connection reaches.
     ConfDialect GetDialect() const { return m_dialect; }
     // Calls one of the database's routines with the values bound; the result is checked with
@@ -160,6 +177,17 @@ public:
 
 private:
     void DetectDialect();
+    // Logs a failed check of the data with the step's label; FALSE.
+    static BOOL Log(const char* label, const CString& text);
+    BOOL SaveServerDescr(std::vector<SysDescription*>& descriptions);
+    BOOL SaveStation(CStation& station, CMapWordToPtr& newStationIds);
+    BOOL SaveBuffer(CDbs& block, DWORD stationId, CMapWordToPtr& newBufferIds);
+    BOOL SaveTag(CPMakerConf& variable, DWORD stationId, DWORD bufferId);
+    BOOL SaveAshTags(CObArray& deletedTags);
+    BOOL LoadSysDescr(std::vector<std::unique_ptr<SysDescription>>& descriptions);
+    BOOL LoadStation(const SysDescription& description, DWORD stationId, CStation*& station);
+    BOOL LoadBuffersAndTags(CStation& station, int formatVersion);
+    BOOL LoadAshTags(CObArray& deletedTags, int formatVersion);
 
     ConfDialect m_dialect = ConfDialect::SQLite;
 };

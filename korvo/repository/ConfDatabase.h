@@ -12,6 +12,7 @@
 #include "platform/base/Map.h"
 #include "platform/base/String.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Gdi.h"
 
 #include <memory>
 #include <string>
@@ -142,6 +143,23 @@ public:
     BOOL GetCompId(const CString& name, DWORD& id);
     BOOL GetCompName(DWORD id, CString& name);
 
+    // ---- Stored data and the project's lists (ConfResources.cpp) ----
+    // The stored data of a script ('M') or screen (other kinds) in parts of rawPartSize bytes.
+    BOOL SaveData(char kind, DWORD objectId, const std::vector<unsigned char>& data);
+    // With fromBin and no part the object's data are missing (*dataMissing), which is no error.
+    BOOL LoadData(char kind, DWORD objectId, BOOL fromBin, std::vector<unsigned char>& data,
+                  BOOL* dataMissing = nullptr);
+    // Bitmap file names by slot (slot 0, the empty bitmap, is never stored); read back with
+    // entry 0 empty and empty entries where the numbers skip.
+    BOOL SaveBitmaps(const CStringArray& names);
+    BOOL LoadBitmaps(CStringArray& names);
+    // The 37 sound file names.
+    BOOL SaveSound(const CStringArray& names);
+    BOOL LoadSound(CStringArray& names);
+    // The fonts by slot (null: a slot not in use); read back with null where the numbers skip.
+    BOOL SaveFonts(const std::vector<const LOGFONT*>& fonts);
+    BOOL LoadFonts(std::vector<std::unique_ptr<LOGFONT>>& fonts);
+
     // Which database the connection reaches.
     ConfDialect GetDialect() const { return m_dialect; }
     // Calls one of the database's routines with the values bound; the result is checked with
@@ -188,9 +206,17 @@ private:
     BOOL LoadStation(const SysDescription& description, DWORD stationId, CStation*& station);
     BOOL LoadBuffersAndTags(CStation& station, int formatVersion);
     BOOL LoadAshTags(CObArray& deletedTags, int formatVersion);
+    BOOL SaveNameList(int property, const CStringArray& names, const char* label);
+    BOOL LoadNameList(int property, CStringArray& names, int firstMember, int maxMember, const char* label);
 
     ConfDialect m_dialect = ConfDialect::SQLite;
 };
+
+// The stored form of a font: the 60 bytes of its description, numbers little-endian.
+constexpr int kConfFontSize = 60;
+constexpr int kConfSoundCount = 37;
+std::vector<unsigned char> PackStoredFont(const LOGFONT& font);
+LOGFONT UnpackStoredFont(const std::vector<unsigned char>& bytes);
 
 // ---- The connection texts ----
 

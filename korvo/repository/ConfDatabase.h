@@ -70,6 +70,19 @@ struct ConfArgument
     }
 };
 
+// What a save writes and a load fills: the document's lists (a null list is left out).
+struct ConfProjectData
+{
+    CObArray* stations = nullptr;                      // CStation
+    CObArray* deletedTags = nullptr;                   // CPMakerConf, the recycle bin of variables
+    CObArray* events = nullptr;                        // CErrorMessage
+    CObArray* deletedEvents = nullptr;                 // CErrorMessage, the recycle bin of definitions
+    CStringArray* bitmaps = nullptr;                   // by slot
+    CStringArray* sounds = nullptr;                    // the 37 sound names
+    std::vector<const LOGFONT*> fonts;                 // by slot, null for a slot not in use (saving)
+    std::vector<std::unique_ptr<LOGFONT>> loadedFonts; // (loading)
+};
+
 class CConfDatabase : public CDatabase
 {
 public:
@@ -160,6 +173,24 @@ public:
     BOOL SaveFonts(const std::vector<const LOGFONT*>& fonts);
     BOOL LoadFonts(std::vector<std::unique_ptr<LOGFONT>>& fonts);
 
+    // ---- Event definitions (ConfEvents.cpp) ----
+    // Writes the definitions (names and properties) and marks those of the recycle bin deleted,
+    // writing their properties unless their data are missing (a placeholder).
+    BOOL SaveEvents(CObArray& events, CObArray& deletedEvents);
+    // Reads the definitions of the version and its recycle bin (a definition of the bin
+    // without rows becomes a placeholder).
+    BOOL LoadEvents(CObArray& events, CObArray& deletedEvents);
+
+    // ---- The whole project (ConfProject.cpp) ----
+    // Saves the document into the working version and stores it as a version, in one
+    // transaction; with createProject the project is created first. Only the kinds whose lock
+    // the work holds are written. 0, or the message of the failed step.
+    UINT SaveProject(ConfProjectData& project);
+    // Reads the version (projectId, versionId) into the lists. 0, or the message of the step.
+    UINT LoadProject(ConfProjectData& project, int formatVersion);
+    // The identifiers a new project that keeps identifiers gives objects without one.
+    void InitIdCounters(const ConfProjectData& project);
+
     // Which database the connection reaches.
     ConfDialect GetDialect() const { return m_dialect; }
     // Calls one of the database's routines with the values bound; the result is checked with
@@ -206,6 +237,10 @@ private:
     BOOL LoadStation(const SysDescription& description, DWORD stationId, CStation*& station);
     BOOL LoadBuffersAndTags(CStation& station, int formatVersion);
     BOOL LoadAshTags(CObArray& deletedTags, int formatVersion);
+    BOOL SaveEvent(CErrorMessage& event);
+    // Whether this computer holds an open work on the project being written.
+    BOOL HoldsOpenWork();
+    BOOL LoadEventList(CObArray& events, bool deleted);
     BOOL SaveNameList(int property, const CStringArray& names, const char* label);
     BOOL LoadNameList(int property, CStringArray& names, int firstMember, int maxMember, const char* label);
 

@@ -104,6 +104,14 @@ BOOL ConfStep::ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>
     return m_database.CheckResult(m_statement->Execute(), Handle(), label);
 }
 
+SQLLEN ConfStep::ChangedRows()
+{
+    SQLLEN count = -1;
+    if (!m_statement || !SQL_SUCCEEDED(m_statement->RowCount(count)))
+        return -1;
+    return count;
+}
+
 SQLRETURN ConfStep::Fetch()
 {
     return m_statement ? m_statement->Fetch() : SQL_INVALID_HANDLE;

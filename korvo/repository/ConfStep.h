@@ -30,6 +30,8 @@ public:
     BOOL ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args, const unsigned char* bytes,
                           std::size_t size, const char* label);
     SQLRETURN Fetch();
+    // The rows the last UPDATE, INSERT or DELETE changed (-1 when the driver cannot tell).
+    SQLLEN ChangedRows();
     // Fetches the next row: TRUE with a row, FALSE at the end (*ok says whether the end was
     // clean; a failed fetch is logged with the label).
     BOOL Next(const char* label, BOOL* ok);

@@ -183,7 +183,7 @@ BOOL CConfDatabase::SaveStation(CStation& station, CMapWordToPtr& newStationIds)
     ConfStep step(*this);
     if (!step.Alloc("SaveStation - Alloc1"))
         return FALSE;
-    const bool update = !createProject && station.m_databaseId != 0;
+    bool update = !createProject && station.m_databaseId != 0;
     const ConfArgument bridgeValue = bridge ? Num(bridge) : ConfArgument::NullOf(SQL_INTEGER);
     if (update)
     {
@@ -196,8 +196,10 @@ BOOL CConfDatabase::SaveStation(CStation& station, CMapWordToPtr& newStationIds)
                  Num(station.SwitchAuto), bridgeValue, Num(writeProjectId), Num(station.m_databaseId)},
                 "SaveStation - Exec1"))
             return FALSE;
+        // An identifier whose rows are gone (a save that was undone) makes the rows anew.
+        update = step.ChangedRows() != 0;
     }
-    else
+    if (!update)
     {
         const long long id =
             keepIds && station.m_databaseId ? static_cast<long long>(station.m_databaseId) : -1;
@@ -271,7 +273,8 @@ BOOL CConfDatabase::SaveBuffer(CDbs& block, DWORD stationId, CMapWordToPtr& newB
         Num(block.Period),     ConfArgument::OfReal(static_cast<double>(block.Hysterezis)),
         Num(block.ExpireTime), Num(block.BuffAttr1),
         Num(block.BuffAttr2)};
-    if (!createProject && block.m_databaseId != 0)
+    bool update = !createProject && block.m_databaseId != 0;
+    if (update)
     {
         std::vector<ConfArgument> args = values;
         for (const ConfArgument& key : {Num(writeProjectId), Num(stationId), Num(block.m_databaseId)})
@@ -281,8 +284,9 @@ BOOL CConfDatabase::SaveBuffer(CDbs& block, DWORD stationId, CMapWordToPtr& newB
                 "attrib1=?,attrib2=? WHERE id_project=? AND id_version=0 AND id_station=? AND id_buffer=?",
                 args, "SaveBuffer  - Exec1"))
             return FALSE;
+        update = step.ChangedRows() != 0;
     }
-    else
+    if (!update)
     {
         std::vector<ConfArgument> args = {
             Num(writeProjectId), Num(stationId),
@@ -314,11 +318,17 @@ BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD buffer
         return FALSE;
     const CString name = variable.GetText(kPMakerName);
     bool writeSource = true;
-    if (!createProject && variable.m_databaseId != 0)
+    bool update = !createProject && variable.m_databaseId != 0;
+    if (update)
     {
         if (!step.Execute("UPDATE TAG SET tag_name=? WHERE id_project=? AND id_tag=?",
-                          {Txt(name), Num(writeProjectId), Num(variable.m_databaseId)}, "SaveTags - Exec1") ||
-            !step.Execute(
+                          {Txt(name), Num(writeProjectId), Num(variable.m_databaseId)}, "SaveTags - Exec1"))
+            return FALSE;
+        update = step.ChangedRows() != 0;
+    }
+    if (update)
+    {
+        if (!step.Execute(
                 "UPDATE OBJECT_VERSION SET object_delete='N'        WHERE id_project=? AND id_version=0 AND "
                 "id_object=?",
                 {Num(writeProjectId), Num(variable.m_databaseId)}, "SaveTags - Exec2"))

@@ -1,0 +1,227 @@
+// A whole project saved into the database and loaded back on both databases, and what a save
+// that fails leaves: nothing of it, in the database or in the gateway.
+#include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+
+#include "tests/korvo/repository/ConfDatabaseFixture.h"
+
+#include <cstring>
+
+namespace korvo::test
+{
+namespace
+{
+struct OwnedObjects : CObArray
+{
+    ~OwnedObjects()
+    {
+        for (INT_PTR i = 0; i < GetSize(); ++i)
+            delete GetAt(i);
+    }
+};
+
+// A small project with every kind the save writes.
+struct SampleProject
+{
+    OwnedObjects stations, deletedTags, events, deletedEvents;
+    CStringArray bitmaps, sounds;
+    LOGFONT font{};
+
+    explicit SampleProject(const char* comment)
+    {
+        for (const char* stationName : {"ST1", "ST2"})
+        {
+            auto* station = new CStation;
+            station->StationName = stationName;
+            auto* d = new SysDescription;
+            d->SetKind(SysDescription::kBlockServer);
+            d->SetName("VALDEX");
+            station->SetDescription(d);
+            auto* block = new CDbs;
+            block->BufferName = "B1";
+            block->Period = 500;
+            station->AddDbs(block);
+            for (const char* name : {"A", "B"})
+            {
+                auto* variable = new CPMakerConf(block);
+                variable->SetText(kPMakerName, (std::string(stationName) + "_" + name).c_str());
+                variable->SetText(kTextComment, comment);
+                variable->MakeConsistent();
+                block->AddVariable(variable);
+            }
+            stations.Add(station);
+        }
+        for (const char* name : {"E1", "E2"})
+        {
+            auto* event = new CErrorMessage;
+            event->SetText(CErrorMessage::kTextKey, name);
+            event->SetText(CErrorMessage::kTextMessage, comment);
+            event->m_rangeHigh.SetLong(90);
+            events.Add(event);
+        }
+        bitmaps.Add("");
+        bitmaps.Add("pump.bmp");
+        sounds.SetSize(kConfSoundCount);
+        sounds[3] = "horn.wav";
+        font.lfHeight = -12;
+        std::strcpy(font.lfFaceName, "Arial");
+    }
+
+    ConfProjectData Data()
+    {
+        ConfProjectData data;
+        data.stations = &stations;
+        data.deletedTags = &deletedTags;
+        data.events = &events;
+        data.deletedEvents = &deletedEvents;
+        data.bitmaps = &bitmaps;
+        data.sounds = &sounds;
+        data.fonts = {&font};
+        return data;
+    }
+};
+
+class ConfProjectTest : public ConfDatabaseTest
+{
+protected:
+    std::unique_ptr<CConfDatabase> NewProject(SampleProject& project, UINT* message = nullptr)
+    {
+        auto gateway = MakeGateway();
+        gateway->createProject = TRUE;
+        gateway->newProjectName = "Plant";
+        auto data = project.Data();
+        const UINT result = gateway->SaveProject(data);
+        if (message)
+            *message = result;
+        else
+            EXPECT_EQ(result, 0u);
+        return gateway;
+    }
+
+    // The comment every variable and event of the version in work carries.
+    std::vector<std::string> StoredComments(DWORD version)
+    {
+        return Rows("SELECT DISTINCT item FROM OBJ_STRING_PROP WHERE prop_num IN (51,506) AND id_version=" +
+                    std::to_string(version) + " ORDER BY item");
+    }
+};
+
+TEST_P(ConfProjectTest, AProjectSavedAsANewProjectLoadsBackWhole)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    EXPECT_EQ(gateway->projectId, 1);
+    EXPECT_FALSE(gateway->createProject);
+
+    auto reader = MakeGateway();
+    reader->projectId = 1;
+    reader->versionId = 1;
+    OwnedObjects stations, deletedTags, events, deletedEvents;
+    CStringArray bitmaps, sounds;
+    ConfProjectData data;
+    data.stations = &stations;
+    data.deletedTags = &deletedTags;
+    data.events = &events;
+    data.deletedEvents = &deletedEvents;
+    data.bitmaps = &bitmaps;
+    data.sounds = &sounds;
+    ASSERT_EQ(reader->LoadProject(data, 337), 0u);
+    ASSERT_EQ(stations.GetSize(), 2);
+    std::vector<std::string> names;
+    for (INT_PTR s = 0; s < stations.GetSize(); ++s)
+    {
+        auto* station = dynamic_cast<CStation*>(stations[s]);
+        for (int v = 0; v < station->GetDbs(0)->GetVariableCount(); ++v)
+            names.push_back(station->GetDbs(0)->GetVariable(v)->GetText(kPMakerName));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ST1_A", "ST1_B", "ST2_A", "ST2_B"}));
+    ASSERT_EQ(events.GetSize(), 2);
+    auto* event = dynamic_cast<CErrorMessage*>(events[1]);
+    EXPECT_EQ(std::string(event->GetText(CErrorMessage::kTextKey)), "E2");
+    EXPECT_EQ(std::string(event->GetText(CErrorMessage::kTextMessage)), "first");
+    EXPECT_EQ(event->m_rangeHigh.Long(), 90);
+    EXPECT_EQ(bitmaps[1].Str(), std::string("pump.bmp"));
+    EXPECT_EQ(sounds[3].Str(), std::string("horn.wav"));
+    ASSERT_EQ(data.loadedFonts.size(), 1u);
+    EXPECT_STREQ(data.loadedFonts[0]->lfFaceName, "Arial");
+
+    // A second save updates the same rows and stores over the version in work.
+    auto* variable = dynamic_cast<CStation*>(project.stations[0])->GetDbs(0)->GetVariable(0);
+    const DWORD id = variable->m_databaseId;
+    variable->SetText(kTextComment, "second");
+    auto again = project.Data();
+    ASSERT_EQ(gateway->SaveProject(again), 0u);
+    EXPECT_EQ(variable->m_databaseId, id);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "4");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM PROJECT_VERSION"), "2");
+    EXPECT_EQ(StoredComments(1), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_P(ConfProjectTest, AFailedSaveLeavesTheWorkingAndStoredVersionsAsTheyWere)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    // Two definitions of one name: the database refuses the second.
+    dynamic_cast<CErrorMessage*>(project.events[0])->SetText(CErrorMessage::kTextMessage, "second");
+    auto* twin = new CErrorMessage;
+    twin->SetText(CErrorMessage::kTextKey, "E1");
+    project.events.Add(twin);
+    auto* station = new CStation;
+    station->StationName = "ST3";
+    station->SetDescription(new SysDescription(SysDescription::kProcessMemory));
+    project.stations.Add(station);
+    auto data = project.Data();
+    ConfLogCapture log;
+    EXPECT_EQ(gateway->SaveProject(data), 30566u);
+    EXPECT_EQ(StoredComments(0), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(StoredComments(1), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM STATION_LIST WHERE id_version=0"), "2");
+    EXPECT_EQ(gateway->rights, 0xFF);
+
+    // Mended, the next save writes everything, the new station included, though the undone
+    // save had given it an identifier.
+    project.events.RemoveAt(2);
+    delete twin;
+    auto mended = project.Data();
+    ASSERT_EQ(gateway->SaveProject(mended), 0u);
+    EXPECT_EQ(Rows("SELECT station_name FROM STATION_LIST WHERE id_version=1 ORDER BY station_name"),
+              (std::vector<std::string>{"ST1", "ST2", "ST3"}));
+    EXPECT_EQ(StoredComments(1), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_P(ConfProjectTest, AFailedNewProjectLeavesNoProject)
+{
+    SampleProject project("first");
+    auto* twin = new CErrorMessage;
+    twin->SetText(CErrorMessage::kTextKey, "E1");
+    project.events.Add(twin);
+    UINT message = 0;
+    ConfLogCapture log;
+    auto gateway = NewProject(project, &message);
+    EXPECT_EQ(message, 30566u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM PROJECT_LIST"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM LOCK_WORK"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "0");
+    EXPECT_EQ(gateway->rights, 0);
+    EXPECT_FALSE(gateway->createdProject);
+}
+
+TEST_P(ConfProjectTest, ASaveWithoutThisComputersOpenWorkFails)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    SetWorkComputer("STATION-B");
+    auto data = project.Data();
+    ConfLogCapture log;
+    EXPECT_EQ(gateway->SaveProject(data), 30571u);
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_NE(log.Lines().back().find("no open work"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ConfProjectTest,
+                         ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL), ConfDriverName);
+} // namespace
+} // namespace korvo::test

@@ -238,6 +238,8 @@ private:
     BOOL LoadBuffersAndTags(CStation& station, int formatVersion);
     BOOL LoadAshTags(CObArray& deletedTags, int formatVersion);
     BOOL SaveEvent(CErrorMessage& event);
+    // The identifier a one-column query by name gives; id stays as it is without a row.
+    BOOL FindIdByName(const char* sql, const std::vector<ConfArgument>& args, const char* label, DWORD& id);
     // Whether this computer holds an open work on the project being written.
     BOOL HoldsOpenWork();
     BOOL LoadEventList(CObArray& events, bool deleted);

@@ -26,6 +26,11 @@ BOOL CConfDatabase::SaveEvent(CErrorMessage& event)
     if (!step.Alloc("SaveEvent - Alloc1"))
         return FALSE;
     const CString name = event.GetText(CErrorMessage::kTextKey);
+    if (!createProject && !event.m_databaseId &&
+        !FindIdByName("SELECT id_event FROM EVENT WHERE id_project=? AND event_name=?",
+                      {Num(writeProjectId), ConfArgument::OfText(name.GetString())}, "SaveEvent - Exec2",
+                      event.m_databaseId))
+        return FALSE;
     bool update = !createProject && event.m_databaseId;
     if (update)
     {

@@ -123,6 +123,22 @@ BOOL CConfDatabase::GetCompName(DWORD id, CString& name)
 
 // ---- Saving ----
 
+BOOL CConfDatabase::FindIdByName(const char* sql, const std::vector<ConfArgument>& args, const char* label,
+                                 DWORD& id)
+{
+    ConfStep step(*this);
+    if (!step.Alloc(label) || !step.Execute(sql, args, label))
+        return FALSE;
+    const SQLRETURN rc = step.Fetch();
+    if (!IsRow(rc))
+        return CheckResult(rc, step.Handle(), label);
+    long long value = 0;
+    if (!step.Whole(1, 1, kMaxId32, value, label))
+        return FALSE;
+    id = static_cast<DWORD>(value);
+    return TRUE;
+}
+
 BOOL CConfDatabase::SaveServerDescr(std::vector<SysDescription*>& descriptions)
 {
     ConfStep step(*this);
@@ -182,6 +198,13 @@ BOOL CConfDatabase::SaveStation(CStation& station, CMapWordToPtr& newStationIds)
         return FALSE;
     ConfStep step(*this);
     if (!step.Alloc("SaveStation - Alloc1"))
+        return FALSE;
+    // A station of that name already in the working version (one removed and made again) is
+    // that station: its rows are updated, so that the name stays unique.
+    if (!createProject && !station.m_databaseId &&
+        !FindIdByName(
+            "SELECT id_station FROM STATION_LIST WHERE id_project=? AND id_version=0 AND station_name=?",
+            {Num(writeProjectId), Txt(station.StationName)}, "SaveStation - Exec2", station.m_databaseId))
         return FALSE;
     bool update = !createProject && station.m_databaseId != 0;
     const ConfArgument bridgeValue = bridge ? Num(bridge) : ConfArgument::NullOf(SQL_INTEGER);
@@ -273,6 +296,13 @@ BOOL CConfDatabase::SaveBuffer(CDbs& block, DWORD stationId, CMapWordToPtr& newB
         Num(block.Period),     ConfArgument::OfReal(static_cast<double>(block.Hysterezis)),
         Num(block.ExpireTime), Num(block.BuffAttr1),
         Num(block.BuffAttr2)};
+    if (!createProject && !block.m_databaseId &&
+        !FindIdByName(
+            "SELECT id_buffer FROM BUFFER_LIST WHERE id_project=? AND id_version=0 AND id_station=? AND "
+            "buffer_name=?",
+            {Num(writeProjectId), Num(stationId), Txt(block.BufferName)}, "SaveBuffer  - Exec2",
+            block.m_databaseId))
+        return FALSE;
     bool update = !createProject && block.m_databaseId != 0;
     if (update)
     {
@@ -318,6 +348,11 @@ BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD buffer
         return FALSE;
     const CString name = variable.GetText(kPMakerName);
     bool writeSource = true;
+    // A variable of a name the project knows (in the recycle bin, say) takes that identifier.
+    if (!createProject && !variable.m_databaseId &&
+        !FindIdByName("SELECT id_tag FROM TAG WHERE id_project=? AND tag_name=?",
+                      {Num(writeProjectId), Txt(name)}, "SaveTags - Exec3", variable.m_databaseId))
+        return FALSE;
     bool update = !createProject && variable.m_databaseId != 0;
     if (update)
     {

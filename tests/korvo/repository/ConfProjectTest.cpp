@@ -7,6 +7,7 @@
 #include "korvo/model/SysDescription.h"
 
 #include "tests/korvo/repository/ConfDatabaseFixture.h"
+#include "tests/support/KillDuringSave.h"
 
 #include <cstring>
 
@@ -219,6 +220,54 @@ TEST_P(ConfProjectTest, ASaveWithoutThisComputersOpenWorkFails)
     EXPECT_EQ(gateway->SaveProject(data), 30571u);
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_NE(log.Lines().back().find("no open work"), std::string::npos);
+}
+
+TEST_P(ConfProjectTest, SavesKilledAtAnyMomentLeaveTheLastStoredVersionWhole)
+{
+    SampleProject first("first");
+    auto creator = NewProject(first);
+    creator->Close();
+    SampleProject second("second");
+    // The writer (a child process) saves the two documents in turn over the version in work.
+    CConfDatabase* writer = nullptr;
+    const auto save = [&](SampleProject& project) {
+        if (!writer)
+        {
+            writer = MakeGateway().release();
+            writer->projectId = writer->writeProjectId = 1;
+            writer->versionId = 1;
+            writer->rights = 0x1F;
+        }
+        auto data = project.Data();
+        return writer->SaveProject(data) == 0;
+    };
+    KillDuringSaveRounds rounds;
+    rounds.rounds = 12;
+    rounds.maxPauseMicros = 200000;
+    KillDuringSave(rounds, {[&] { return save(second); }, [&] { return save(first); }}, [&](int) {
+        // The stored and the working version are each one document whole, never a mix, and the
+        // stored one loads.
+        for (DWORD version : {0u, 1u})
+        {
+            const auto comments = StoredComments(version);
+            EXPECT_TRUE(comments == std::vector<std::string>{"first"} ||
+                        comments == std::vector<std::string>{"second"})
+                << "version " << version << ": " << comments.size() << " comments";
+        }
+        auto reader = MakeGateway();
+        reader->projectId = 1;
+        reader->versionId = 1;
+        OwnedObjects stations, deletedTags, events, deletedEvents;
+        ConfProjectData data;
+        data.stations = &stations;
+        data.deletedTags = &deletedTags;
+        data.events = &events;
+        data.deletedEvents = &deletedEvents;
+        EXPECT_EQ(reader->LoadProject(data, 337), 0u);
+        EXPECT_EQ(stations.GetSize(), 2);
+        EXPECT_EQ(events.GetSize(), 2);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM PROJECT_VERSION"), "2");
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ConfProjectTest,

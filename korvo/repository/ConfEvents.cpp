@@ -6,6 +6,8 @@
 #include "korvo/repository/ConfStep.h"
 
 #include <memory>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -74,6 +76,13 @@ BOOL CConfDatabase::SaveEvents(CObArray& events, CObArray& deletedEvents)
 {
     if (!EnsureConnected())
         return FALSE;
+    // Names are unique in a project: two definitions of one name would become one row.
+    std::set<std::string> names;
+    for (INT_PTR i = 0; i < events.GetSize(); ++i)
+        if (auto* event = dynamic_cast<CErrorMessage*>(events[i]);
+            event && !names.insert(event->GetText(CErrorMessage::kTextKey)).second)
+            return Log("SaveEvent - Exec1",
+                       CString("two event definitions are named ") + event->GetText(CErrorMessage::kTextKey));
     for (INT_PTR i = 0; i < events.GetSize(); ++i)
         if (auto* event = dynamic_cast<CErrorMessage*>(events[i]); event && !SaveEvent(*event))
             return FALSE;

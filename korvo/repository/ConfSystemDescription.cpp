@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace
@@ -464,6 +465,24 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
             d->m_databaseId = 0;
             descriptions.push_back(d);
         }
+    }
+    // Station names are unique in a version and variable names in a project: two of one name
+    // would become one row.
+    std::set<std::string> stationNames, variableNames;
+    for (INT_PTR i = 0; i < stations.GetSize(); ++i)
+    {
+        auto* station = dynamic_cast<CStation*>(stations[i]);
+        if (!station)
+            continue;
+        if (!stationNames.insert(station->StationName.Str()).second)
+            return Log("SaveStation - Exec1", "two stations are named " + station->StationName);
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+            for (int v = 0; v < station->GetDbs(b)->GetVariableCount(); ++v)
+            {
+                const char* name = station->GetDbs(b)->GetVariable(v)->GetText(kPMakerName);
+                if (!variableNames.insert(name).second)
+                    return Log("SaveTags - Exec1", CString("two variables are named ") + name);
+            }
     }
     if (!SaveServerDescr(descriptions))
         return FALSE;

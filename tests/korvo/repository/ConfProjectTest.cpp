@@ -102,6 +102,28 @@ protected:
         return gateway;
     }
 
+    // A failure made in the database: it refuses event definitions of this name.
+    void RefuseEventName(const std::string& name)
+    {
+        if (IsPostgreSql())
+        {
+            m_admin.ExecuteSQL(
+                ("CREATE FUNCTION refuse_event() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+                 "NEW.event_name='" +
+                 name + "' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$")
+                    .c_str());
+            m_admin.ExecuteSQL(
+                "CREATE TRIGGER refuse_event BEFORE INSERT ON EVENT FOR EACH ROW EXECUTE FUNCTION "
+                "refuse_event()");
+        }
+        else
+            m_admin.ExecuteSQL(("CREATE TRIGGER refuse_event BEFORE INSERT ON EVENT WHEN NEW.event_name='" +
+                                name + "' BEGIN SELECT RAISE(ABORT,'refused'); END")
+                                   .c_str());
+    }
+
+    bool IsPostgreSql() const { return GetParam() == ConfDriver::PostgreSQL; }
+
     // The comment every variable and event of the version in work carries.
     std::vector<std::string> StoredComments(DWORD version)
     {
@@ -165,10 +187,11 @@ TEST_P(ConfProjectTest, AFailedSaveLeavesTheWorkingAndStoredVersionsAsTheyWere)
 {
     SampleProject project("first");
     auto gateway = NewProject(project);
-    // Two definitions of one name: the database refuses the second.
+    // The database refuses a definition of one name.
+    RefuseEventName("REFUSED");
     dynamic_cast<CErrorMessage*>(project.events[0])->SetText(CErrorMessage::kTextMessage, "second");
     auto* twin = new CErrorMessage;
-    twin->SetText(CErrorMessage::kTextKey, "E1");
+    twin->SetText(CErrorMessage::kTextKey, "REFUSED");
     project.events.Add(twin);
     auto* station = new CStation;
     station->StationName = "ST3";
@@ -196,8 +219,9 @@ TEST_P(ConfProjectTest, AFailedSaveLeavesTheWorkingAndStoredVersionsAsTheyWere)
 TEST_P(ConfProjectTest, AFailedNewProjectLeavesNoProject)
 {
     SampleProject project("first");
+    RefuseEventName("REFUSED");
     auto* twin = new CErrorMessage;
-    twin->SetText(CErrorMessage::kTextKey, "E1");
+    twin->SetText(CErrorMessage::kTextKey, "REFUSED");
     project.events.Add(twin);
     UINT message = 0;
     ConfLogCapture log;
@@ -208,6 +232,37 @@ TEST_P(ConfProjectTest, AFailedNewProjectLeavesNoProject)
     EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "0");
     EXPECT_EQ(gateway->rights, 0);
     EXPECT_FALSE(gateway->createdProject);
+}
+
+TEST_P(ConfProjectTest, TwoObjectsOfOneNameAreRefusedBeforeAnythingIsWritten)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    const struct
+    {
+        const char* what;
+        UINT message;
+    } cases[] = {{"event", 30566u}, {"variable", 30567u}, {"station", 30567u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SampleProject twins("second");
+        if (std::string(c.what) == "event")
+            dynamic_cast<CErrorMessage*>(twins.events[1])->SetText(CErrorMessage::kTextKey, "E1");
+        else if (std::string(c.what) == "variable")
+            dynamic_cast<CStation*>(twins.stations[1])
+                ->GetDbs(0)
+                ->GetVariable(0)
+                ->SetText(kPMakerName, "ST1_A");
+        else
+            dynamic_cast<CStation*>(twins.stations[1])->StationName = "ST1";
+        auto data = twins.Data();
+        ConfLogCapture log;
+        EXPECT_EQ(gateway->SaveProject(data), c.message);
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_NE(log.Lines().back().find("two "), std::string::npos);
+        EXPECT_EQ(StoredComments(0), (std::vector<std::string>{"first"}));
+    }
 }
 
 TEST_P(ConfProjectTest, ASaveWithoutThisComputersOpenWorkFails)

@@ -664,11 +664,17 @@ BOOL CConfDatabase::LoadStation(const SysDescription& description, DWORD station
 {
     station = nullptr;
     ConfStep step(*this);
+    // Layouts before 101 have no switches; up to 100 the home computer is a column of the
+    // station's row.
+    const bool switches = schemaVersion >= 101;
+    const std::string select =
+        std::string("SELECT S.station_name,S.type_communication,S.attrib1,S.attrib2, S.attrib3,S.attrib4,"
+                    "S.id_computer_bridge,D.server_name,S.id_station") +
+        (switches ? ",S.switch_auto,S.switch_auto_srv" : "") +
+        " FROM STATION_LIST S,SERVER_DESCRIPTION D WHERE S.id_project=? AND S.id_station=? AND "
+        "S.id_version=? AND D.id_server=? AND D.id_project=? AND D.id_version=?";
     if (!step.Alloc("LoadStations - Alloc1") ||
-        !step.Execute("SELECT S.station_name,S.type_communication,S.attrib1,S.attrib2, S.attrib3,S.attrib4,"
-                      "S.id_computer_bridge,D.server_name,S.id_station,S.switch_auto,S.switch_auto_srv FROM "
-                      "STATION_LIST S,SERVER_DESCRIPTION D WHERE S.id_project=? AND S.id_station=? AND "
-                      "S.id_version=? AND D.id_server=? AND D.id_project=? AND D.id_version=?",
+        !step.Execute(select.c_str(),
                       {Num(projectId), Num(stationId), Num(versionId), Num(description.m_databaseId),
                        Num(projectId), Num(versionId)},
                       "LoadStations - Exec1"))
@@ -680,16 +686,18 @@ BOOL CConfDatabase::LoadStation(const SysDescription& description, DWORD station
         return Log("LoadStations - Fetch1", "no station " + CString(std::to_string(stationId).c_str()));
     }
     auto made = std::make_unique<CStation>();
-    long long type = 0, a[4] = {}, bridge = 0, switchAuto = 0, switchAutoServer = 0;
+    long long type = 0, a[4] = {}, bridge = 0, switchAuto = description.ServerSwitchAuto,
+              switchAutoServer = made->SwitchAuto;
     CString serverName;
     if (!step.Text(1, made->StationName) || !step.Whole(2, 0, 0xFF, type, "LoadStations - Fetch1"))
         return FALSE;
     for (int i = 0; i < 4; ++i)
         if (!step.Whole(static_cast<SQLUSMALLINT>(3 + i), 0, 0xFFFF, a[i], "LoadStations - Fetch1"))
             return FALSE;
-    if (!step.Whole(7, 0, kMaxId32, bridge, "LoadStations - Fetch1") || !step.Text(8, serverName) ||
-        !step.Whole(10, 0, 0xFF, switchAuto, "LoadStations - Fetch1") ||
-        !step.Whole(11, 0, 0xFF, switchAutoServer, "LoadStations - Fetch1"))
+    if (!step.Whole(7, 0, kMaxId32, bridge, "LoadStations - Fetch1") || !step.Text(8, serverName))
+        return FALSE;
+    if (switches && (!step.Whole(10, 0, 0xFF, switchAuto, "LoadStations - Fetch1") ||
+                     !step.Whole(11, 0, 0xFF, switchAutoServer, "LoadStations - Fetch1")))
         return FALSE;
     step.Reuse();
     made->TypeComm = static_cast<BYTE>(type);
@@ -705,21 +713,24 @@ BOOL CConfDatabase::LoadStation(const SysDescription& description, DWORD station
     made->SwitchAuto = static_cast<BYTE>(switchAutoServer);
     loadedStationIds.SetAt(static_cast<WORD>(stationId), nullptr);
 
-    if (!step.Execute(
-            "SELECT id_computer_home FROM COMPUTER_HOME        WHERE id_project=? AND id_version=? AND "
-            "id_station=?",
-            {Num(projectId), Num(versionId), Num(stationId)}, "LoadStations - Exec10"))
+    const bool homeInRow = schemaVersion <= 100;
+    const char* homeLabel = homeInRow ? "LoadStations - Exec11" : "LoadStations - Exec10";
+    if (!step.Execute(homeInRow ? "SELECT id_computer_home FROM STATION_LIST        WHERE id_project=? AND "
+                                  "id_version=? AND id_station=?"
+                                : "SELECT id_computer_home FROM COMPUTER_HOME        WHERE id_project=? AND "
+                                  "id_version=? AND id_station=?",
+                      {Num(projectId), Num(versionId), Num(stationId)}, homeLabel))
         return FALSE;
     std::vector<DWORD> homes;
     while (IsRow(rc = step.Fetch()))
     {
         long long home = 0;
-        if (!step.Whole(1, 0, kMaxId32, home, "LoadStations - Exec10"))
+        if (!step.Whole(1, 0, kMaxId32, home, homeLabel))
             return FALSE;
         if (home)
             homes.push_back(static_cast<DWORD>(home));
     }
-    if (!CheckResult(rc, step.Handle(), "LoadStations - Exec10"))
+    if (!CheckResult(rc, step.Handle(), homeLabel))
         return FALSE;
     step.Reuse();
     for (DWORD home : homes)

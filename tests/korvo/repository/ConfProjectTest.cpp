@@ -234,6 +234,53 @@ TEST_P(ConfProjectTest, AFailedNewProjectLeavesNoProject)
     EXPECT_FALSE(gateway->createdProject);
 }
 
+TEST_P(ConfProjectTest, OnlyTheKindsWhoseLockTheWorkHoldsAreWritten)
+{
+    const struct
+    {
+        BYTE rights;
+        const char* stations;      // station rows
+        const char* tagProperties; // property rows of variables
+        const char* events;        // event rows
+    } cases[] = {
+        {CConfDatabase::kRightTags, "2", "yes", "0"},
+        {CConfDatabase::kRightGroups, "2", "no", "0"},
+        {CConfDatabase::kRightEvents, "0", "no", "2"},
+        {CConfDatabase::kRightScreens | CConfDatabase::kRightMaths, "0", "no", "0"},
+        {0x1F, "2", "yes", "2"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.rights));
+        // A project of its own, made empty, then saved with the work's locks.
+        auto gateway = MakeGateway();
+        gateway->createProject = TRUE;
+        gateway->newProjectName = ("P" + std::to_string(++n)).c_str();
+        ConfProjectData nothing;
+        ASSERT_EQ(gateway->SaveProject(nothing), 0u);
+        const std::string project = std::to_string(gateway->projectId);
+        gateway->rights = c.rights;
+        SampleProject sample("first");
+        auto data = sample.Data();
+        ASSERT_EQ(gateway->SaveProject(data), 0u);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM STATION_LIST WHERE id_version=0 AND id_project=" + project),
+                  c.stations);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM OBJ_STRING_PROP P, TAG T WHERE P.id_object=T.id_tag AND "
+                      "P.id_project=T.id_project AND P.id_version=0 AND P.id_project=" +
+                      project) != "0",
+                  std::string(c.tagProperties) == "yes");
+        EXPECT_EQ(One("SELECT COUNT(*) FROM EVENT WHERE id_project=" + project), c.events);
+        // Bitmaps, fonts and sounds whatever the locks.
+        EXPECT_EQ(
+            One("SELECT COUNT(*) FROM COMP_STRING_PROP WHERE prop_num=701 AND id_version=0 AND id_project=" +
+                project),
+            "1");
+        EXPECT_EQ(One("SELECT COUNT(*) FROM COMP_RAW_PROP WHERE id_version=0 AND id_project=" + project),
+                  "1");
+    }
+}
+
 TEST_P(ConfProjectTest, TwoObjectsOfOneNameAreRefusedBeforeAnythingIsWritten)
 {
     SampleProject project("first");

@@ -221,6 +221,48 @@ TEST_P(ConfSystemDescriptionTest, AStationVariantWithoutItsRowFailsTheLoad)
     EXPECT_EQ(log.Lines().back().rfind("LoadStations - Fetch2\n", 0), 0u);
 }
 
+TEST_P(ConfSystemDescriptionTest, OlderLayoutsReadTheHomeComputerAndTheSwitchesAsTheyHoldThem)
+{
+    OwnedObjects stations, deleted;
+    stations.Add(MakeStation("ST1", "DDE1", 1));
+    ASSERT_TRUE(m_gateway->SaveKSF(stations, deleted));
+    // The older layout's column names one home computer: PC2.
+    m_admin.ExecuteSQL(
+        "UPDATE STATION_LIST SET id_computer_home=(SELECT id_computer FROM COMPUTER_LIST WHERE "
+        "computer_name='PC2')");
+    const struct
+    {
+        int layout;
+        std::vector<std::string> homes;
+        BYTE switchAuto; // the station's (the server's follows it in these fixtures)
+    } cases[] = {{100, {"PC2"}, 1}, {101, {"PC1", "PC2"}, 0}, {102, {"PC1", "PC2"}, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        m_admin.ExecuteSQL(
+            ("UPDATE SYS_TABLE SET value_N=" + std::to_string(c.layout) + " WHERE id_par=2").c_str());
+        auto reader = MakeGateway();
+        reader->projectId = 1;
+        reader->versionId = 0;
+        ASSERT_TRUE(reader->ReadSysTable());
+        OwnedObjects read, readDeleted;
+        ASSERT_TRUE(reader->LoadKSF(read, readDeleted, 337));
+        ASSERT_EQ(read.GetSize(), 1);
+        auto* station = dynamic_cast<CStation*>(read[0]);
+        std::vector<std::string> homes;
+        for (INT_PTR i = 0; i < station->CompHome.GetSize(); ++i)
+            homes.push_back(station->CompHome[i].Str());
+        EXPECT_EQ(homes, c.homes);
+        EXPECT_EQ(station->SwitchAuto, c.switchAuto);
+        EXPECT_EQ(station->GetDescription()->ServerSwitchAuto, c.switchAuto);
+    }
+    // A layout before 101 cannot hold stations.
+    m_admin.ExecuteSQL("UPDATE SYS_TABLE SET value_N=100 WHERE id_par=2");
+    ASSERT_TRUE(m_gateway->ReadSysTable());
+    ConfLogCapture log;
+    EXPECT_FALSE(m_gateway->SaveKSF(stations, deleted));
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ConfSystemDescriptionTest,
                          ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL), ConfDriverName);
 } // namespace

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CConfMathObject;
 class CDbs;
 class CErrorMessage;
 class CPMakerConf;
@@ -79,6 +80,8 @@ struct ConfProjectData
     CObArray* deletedEvents = nullptr;                 // CErrorMessage, the recycle bin of definitions
     CStringArray* bitmaps = nullptr;                   // by slot
     CStringArray* sounds = nullptr;                    // the 37 sound names
+    CMapStringToOb* scripts = nullptr;                 // CConfMathObject by name
+    CObArray* deletedScripts = nullptr;                // CConfMathObject, the recycle bin of modules
     std::vector<const LOGFONT*> fonts;                 // by slot, null for a slot not in use (saving)
     std::vector<std::unique_ptr<LOGFONT>> loadedFonts; // (loading)
 };
@@ -155,6 +158,12 @@ public:
     // The identifier of a computer of the working version, made when the name is new.
     BOOL GetCompId(const CString& name, DWORD& id);
     BOOL GetCompName(DWORD id, CString& name);
+
+    // ---- Script modules (ConfScripts.cpp) ----
+    // The registry of modules by name and the recycle bin of modules: names, texts and
+    // deletion marks (a module of the bin whose data are missing keeps the rows it has).
+    BOOL SaveMaths(CMapStringToOb& scripts, CObArray& deletedScripts);
+    BOOL LoadMaths(CMapStringToOb& scripts, CObArray& deletedScripts);
 
     // ---- Stored data and the project's lists (ConfResources.cpp) ----
     // The stored data of a script ('M') or screen (other kinds) in parts of rawPartSize bytes.
@@ -238,6 +247,8 @@ private:
     BOOL LoadBuffersAndTags(CStation& station, int formatVersion);
     BOOL LoadAshTags(CObArray& deletedTags, int formatVersion);
     BOOL SaveEvent(CErrorMessage& event);
+    BOOL SaveMath(CConfMathObject& script);
+    BOOL LoadMathList(bool deleted, std::vector<std::unique_ptr<CConfMathObject>>& scripts);
     // The identifier a one-column query by name gives; id stays as it is without a row.
     BOOL FindIdByName(const char* sql, const std::vector<ConfArgument>& args, const char* label, DWORD& id);
     // Whether this computer holds an open work on the project being written.

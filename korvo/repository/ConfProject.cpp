@@ -4,6 +4,7 @@
 // version as they were, and a new project that failed leaves no project behind.
 #include "korvo/repository/ConfDatabase.h"
 
+#include "korvo/model/ConfMathObject.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMakerConf.h"
@@ -60,6 +61,21 @@ void CConfDatabase::InitIdCounters(const ConfProjectData& project)
     for (INT_PTR i = 0; project.deletedTags && i < project.deletedTags->GetSize(); ++i)
         if (auto* variable = dynamic_cast<CPMakerConf*>(project.deletedTags->GetAt(i)))
             take(variable->m_databaseId);
+    for (INT_PTR i = 0; project.deletedScripts && i < project.deletedScripts->GetSize(); ++i)
+        if (auto* script = dynamic_cast<CConfMathObject*>(project.deletedScripts->GetAt(i)))
+            take(script->m_nId);
+    if (project.scripts)
+    {
+        POSITION pos = project.scripts->GetStartPosition();
+        while (pos)
+        {
+            CString key;
+            CObject* object = nullptr;
+            project.scripts->GetNextAssoc(pos, key, object);
+            if (auto* script = dynamic_cast<CConfMathObject*>(object))
+                take(script->m_nId);
+        }
+    }
     for (INT_PTR s = 0; project.stations && s < project.stations->GetSize(); ++s)
         if (auto* station = dynamic_cast<CStation*>(project.stations->GetAt(s)))
             for (int b = 0; b < station->GetDbsCount(); ++b)
@@ -126,6 +142,9 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
     if ((rights & kRightEvents) && project.events && project.deletedEvents &&
         !SaveEvents(*project.events, *project.deletedEvents))
         return fail(kMessageObjects);
+    if ((rights & kRightMaths) && project.scripts && project.deletedScripts &&
+        !SaveMaths(*project.scripts, *project.deletedScripts))
+        return fail(kMessageObjects);
     if (project.bitmaps && !SaveBitmaps(*project.bitmaps))
         return fail(kMessageBitmaps);
     if (!SaveFonts(project.fonts))
@@ -157,6 +176,8 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
     if (project.sounds && !LoadSound(*project.sounds))
         return kMessageLoadSounds;
     if (project.events && project.deletedEvents && !LoadEvents(*project.events, *project.deletedEvents))
+        return kMessageLoadObjects;
+    if (project.scripts && project.deletedScripts && !LoadMaths(*project.scripts, *project.deletedScripts))
         return kMessageLoadObjects;
     return 0;
 }

@@ -1,5 +1,6 @@
 // A whole project saved into the database and loaded back on both databases, and what a save
 // that fails leaves: nothing of it, in the database or in the gateway.
+#include "korvo/model/ConfMathObject.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMakerConf.h"
@@ -24,10 +25,26 @@ struct OwnedObjects : CObArray
     }
 };
 
+struct OwnedMap : CMapStringToOb
+{
+    ~OwnedMap()
+    {
+        POSITION pos = GetStartPosition();
+        while (pos)
+        {
+            CString key;
+            CObject* object = nullptr;
+            GetNextAssoc(pos, key, object);
+            delete object;
+        }
+    }
+};
+
 // A small project with every kind the save writes.
 struct SampleProject
 {
-    OwnedObjects stations, deletedTags, events, deletedEvents;
+    OwnedObjects stations, deletedTags, events, deletedEvents, deletedScripts;
+    OwnedMap scripts;
     CStringArray bitmaps, sounds;
     LOGFONT font{};
 
@@ -63,6 +80,15 @@ struct SampleProject
             event->m_rangeHigh.SetLong(90);
             events.Add(event);
         }
+        for (const char* name : {"Calc", "Old"})
+        {
+            auto* script = new CConfMathObject;
+            script->m_strName = name;
+            // Longer than one stored part.
+            script->m_strText =
+                (std::string("x = 'it''s' -- ") + comment + "\n" + std::string(5000, ';')).c_str();
+            scripts.SetAt(name, script);
+        }
         bitmaps.Add("");
         bitmaps.Add("pump.bmp");
         sounds.SetSize(kConfSoundCount);
@@ -80,6 +106,8 @@ struct SampleProject
         data.deletedEvents = &deletedEvents;
         data.bitmaps = &bitmaps;
         data.sounds = &sounds;
+        data.scripts = &scripts;
+        data.deletedScripts = &deletedScripts;
         data.fonts = {&font};
         return data;
     }
@@ -181,6 +209,58 @@ TEST_P(ConfProjectTest, AProjectSavedAsANewProjectLoadsBackWhole)
     EXPECT_EQ(One("SELECT COUNT(*) FROM TAG"), "4");
     EXPECT_EQ(One("SELECT COUNT(*) FROM PROJECT_VERSION"), "2");
     EXPECT_EQ(StoredComments(1), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_P(ConfProjectTest, ScriptsAndEventsOfTheRecycleBinKeepTheirDataAndComeBackThere)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    CObject* old = nullptr;
+    ASSERT_TRUE(project.scripts.Lookup("Old", old));
+    project.scripts.RemoveKey("Old");
+    project.deletedScripts.Add(old);
+    project.deletedEvents.Add(project.events[1]);
+    project.events.RemoveAt(1);
+    auto data = project.Data();
+    ASSERT_EQ(gateway->SaveProject(data), 0u);
+
+    auto reader = MakeGateway();
+    reader->projectId = 1;
+    reader->versionId = 1;
+    OwnedObjects events, deletedEvents, deletedScripts;
+    OwnedMap scripts;
+    ConfProjectData read;
+    read.events = &events;
+    read.deletedEvents = &deletedEvents;
+    read.scripts = &scripts;
+    read.deletedScripts = &deletedScripts;
+    ASSERT_EQ(reader->LoadProject(read, 337), 0u);
+    ASSERT_EQ(scripts.GetCount(), 1);
+    CObject* calc = nullptr;
+    ASSERT_TRUE(scripts.Lookup("Calc", calc));
+    EXPECT_EQ(dynamic_cast<CConfMathObject*>(calc)->m_strText.Str(),
+              dynamic_cast<CConfMathObject*>(project.scripts["Calc"])->m_strText.Str());
+    ASSERT_EQ(deletedScripts.GetSize(), 1);
+    auto* binned = dynamic_cast<CConfMathObject*>(deletedScripts[0]);
+    EXPECT_EQ(binned->m_strName.Str(), std::string("Old"));
+    EXPECT_FALSE(binned->IsDataMissing());
+    EXPECT_EQ(binned->m_strText.Str(), dynamic_cast<CConfMathObject*>(old)->m_strText.Str());
+    ASSERT_EQ(events.GetSize(), 1);
+    ASSERT_EQ(deletedEvents.GetSize(), 1);
+    auto* binnedEvent = dynamic_cast<CErrorMessage*>(deletedEvents[0]);
+    EXPECT_EQ(std::string(binnedEvent->GetText(CErrorMessage::kTextKey)), "E2");
+    EXPECT_EQ(binnedEvent->m_rangeHigh.Long(), 90);
+
+    // Taken back out of the bin, a module is the same object again.
+    const DWORD id = binned->m_nId;
+    project.deletedScripts.RemoveAt(0);
+    project.scripts.SetAt("Old", old);
+    auto back = project.Data();
+    ASSERT_EQ(gateway->SaveProject(back), 0u);
+    EXPECT_EQ(dynamic_cast<CConfMathObject*>(old)->m_nId, id);
+    EXPECT_EQ(One("SELECT object_delete FROM OBJECT_VERSION WHERE id_version=1 AND id_object=" +
+                  std::to_string(id)),
+              "N");
 }
 
 TEST_P(ConfProjectTest, AFailedSaveLeavesTheWorkingAndStoredVersionsAsTheyWere)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CConfMathObject;
+class COnePage;
 class CDbs;
 class CErrorMessage;
 class CPMakerConf;
@@ -80,6 +81,8 @@ struct ConfProjectData
     CObArray* deletedEvents = nullptr;                 // CErrorMessage, the recycle bin of definitions
     CStringArray* bitmaps = nullptr;                   // by slot
     CStringArray* sounds = nullptr;                    // the 37 sound names
+    CObArray* pages = nullptr;                         // COnePage
+    CObArray* deletedPages = nullptr;                  // COnePage, the recycle bin of screens
     CMapStringToOb* scripts = nullptr;                 // CConfMathObject by name
     CObArray* deletedScripts = nullptr;                // CConfMathObject, the recycle bin of modules
     std::vector<const LOGFONT*> fonts;                 // by slot, null for a slot not in use (saving)
@@ -165,6 +168,12 @@ public:
     BOOL SaveMaths(CMapStringToOb& scripts, CObArray& deletedScripts);
     BOOL LoadMaths(CMapStringToOb& scripts, CObArray& deletedScripts);
 
+    // ---- Screens (ConfScreens.cpp) ----
+    // Pages with their names and their stored form, and the recycle bin of pages. Pages are
+    // read with the project file version the caller has set.
+    BOOL SaveScreens(CObArray& pages, CObArray& deletedPages);
+    BOOL LoadScreens(CObArray& pages, CObArray& deletedPages);
+
     // ---- Stored data and the project's lists (ConfResources.cpp) ----
     // The stored data of a script ('M') or screen (other kinds) in parts of rawPartSize bytes.
     BOOL SaveData(char kind, DWORD objectId, const std::vector<unsigned char>& data);
@@ -248,6 +257,8 @@ private:
     BOOL LoadAshTags(CObArray& deletedTags, int formatVersion);
     BOOL SaveEvent(CErrorMessage& event);
     BOOL SaveMath(CConfMathObject& script);
+    BOOL SaveScreen(COnePage& page);
+    BOOL LoadScreenList(CObArray& pages, bool deleted);
     BOOL LoadMathList(bool deleted, std::vector<std::unique_ptr<CConfMathObject>>& scripts);
     // The identifier a one-column query by name gives; id stays as it is without a row.
     BOOL FindIdByName(const char* sql, const std::vector<ConfArgument>& args, const char* label, DWORD& id);

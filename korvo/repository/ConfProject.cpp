@@ -142,6 +142,9 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
     if ((rights & kRightEvents) && project.events && project.deletedEvents &&
         !SaveEvents(*project.events, *project.deletedEvents))
         return fail(kMessageObjects);
+    if ((rights & kRightScreens) && project.pages && project.deletedPages &&
+        !SaveScreens(*project.pages, *project.deletedPages))
+        return fail(kMessageObjects);
     if ((rights & kRightMaths) && project.scripts && project.deletedScripts &&
         !SaveMaths(*project.scripts, *project.deletedScripts))
         return fail(kMessageObjects);
@@ -176,6 +179,8 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
     if (project.sounds && !LoadSound(*project.sounds))
         return kMessageLoadSounds;
     if (project.events && project.deletedEvents && !LoadEvents(*project.events, *project.deletedEvents))
+        return kMessageLoadObjects;
+    if (project.pages && project.deletedPages && !LoadScreens(*project.pages, *project.deletedPages))
         return kMessageLoadObjects;
     if (project.scripts && project.deletedScripts && !LoadMaths(*project.scripts, *project.deletedScripts))
         return kMessageLoadObjects;

@@ -6,6 +6,7 @@
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/screens/OnePage.h"
 
 #include "tests/korvo/repository/ConfDatabaseFixture.h"
 #include "tests/support/KillDuringSave.h"
@@ -43,7 +44,7 @@ struct OwnedMap : CMapStringToOb
 // A small project with every kind the save writes.
 struct SampleProject
 {
-    OwnedObjects stations, deletedTags, events, deletedEvents, deletedScripts;
+    OwnedObjects stations, deletedTags, events, deletedEvents, deletedScripts, pages, deletedPages;
     OwnedMap scripts;
     CStringArray bitmaps, sounds;
     LOGFONT font{};
@@ -89,6 +90,15 @@ struct SampleProject
                 (std::string("x = 'it''s' -- ") + comment + "\n" + std::string(5000, ';')).c_str();
             scripts.SetAt(name, script);
         }
+        for (const char* name : {"Overview", "Pumps"})
+        {
+            auto* page = new COnePage;
+            page->m_strName = name;
+            page->m_nNumber = static_cast<LONG>(pages.GetSize() + 1);
+            page->m_crBack = 0x123456;
+            page->m_rcPage = {0, 0, 800, 600};
+            pages.Add(page);
+        }
         bitmaps.Add("");
         bitmaps.Add("pump.bmp");
         sounds.SetSize(kConfSoundCount);
@@ -108,6 +118,8 @@ struct SampleProject
         data.sounds = &sounds;
         data.scripts = &scripts;
         data.deletedScripts = &deletedScripts;
+        data.pages = &pages;
+        data.deletedPages = &deletedPages;
         data.fonts = {&font};
         return data;
     }
@@ -170,7 +182,7 @@ TEST_P(ConfProjectTest, AProjectSavedAsANewProjectLoadsBackWhole)
     auto reader = MakeGateway();
     reader->projectId = 1;
     reader->versionId = 1;
-    OwnedObjects stations, deletedTags, events, deletedEvents;
+    OwnedObjects stations, deletedTags, events, deletedEvents, pages, deletedPages;
     CStringArray bitmaps, sounds;
     ConfProjectData data;
     data.stations = &stations;
@@ -179,7 +191,16 @@ TEST_P(ConfProjectTest, AProjectSavedAsANewProjectLoadsBackWhole)
     data.deletedEvents = &deletedEvents;
     data.bitmaps = &bitmaps;
     data.sounds = &sounds;
+    data.pages = &pages;
+    data.deletedPages = &deletedPages;
     ASSERT_EQ(reader->LoadProject(data, 337), 0u);
+    ASSERT_EQ(pages.GetSize(), 2);
+    auto* page = dynamic_cast<COnePage*>(pages[1]);
+    EXPECT_EQ(page->m_strName.Str(), std::string("Pumps"));
+    EXPECT_EQ(page->m_nNumber, 2);
+    EXPECT_EQ(page->m_crBack, 0x123456u);
+    EXPECT_EQ(page->m_rcPage.right, 800);
+    EXPECT_EQ(page->m_nDbId, dynamic_cast<COnePage*>(project.pages[1])->m_nDbId);
     ASSERT_EQ(stations.GetSize(), 2);
     std::vector<std::string> names;
     for (INT_PTR s = 0; s < stations.GetSize(); ++s)

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+class CConfGroup;
 class CConfMathObject;
+class CTypeObject;
 class COnePage;
 class CDbs;
 class CErrorMessage;
@@ -72,6 +74,35 @@ struct ConfArgument
     }
 };
 
+// The document's registries of named objects by kind (each owning its entries).
+struct ConfRegistries
+{
+    CMapStringToOb* tags = nullptr;
+    CMapStringToOb* events = nullptr;
+    CMapStringToOb* scripts = nullptr;
+    CMapStringToOb* screens = nullptr;
+    CMapStringToOb* groups = nullptr;
+
+    CMapStringToOb* Of(BYTE kind) const
+    {
+        switch (kind)
+        {
+        case 'T':
+            return tags;
+        case 'E':
+            return events;
+        case 'M':
+            return scripts;
+        case 'S':
+            return screens;
+        case 'G':
+            return groups;
+        default:
+            return nullptr;
+        }
+    }
+};
+
 // What a save writes and a load fills: the document's lists (a null list is left out).
 struct ConfProjectData
 {
@@ -85,6 +116,11 @@ struct ConfProjectData
     CObArray* deletedPages = nullptr;                  // COnePage, the recycle bin of screens
     CMapStringToOb* scripts = nullptr;                 // CConfMathObject by name
     CObArray* deletedScripts = nullptr;                // CConfMathObject, the recycle bin of modules
+    CMapStringToOb* groups = nullptr;                  // CConfGroup by name (saving)
+    CObArray* deletedGroups = nullptr;                 // CConfGroup, the recycle bin of groups
+    CObArray* applications = nullptr;                  // CDbsAppConfProp
+    CObArray* entries = nullptr;                       // CDbsConfObject, one per application and computer
+    ConfRegistries registries;                         // where a load registers what it reads
     std::vector<const LOGFONT*> fonts;                 // by slot, null for a slot not in use (saving)
     std::vector<std::unique_ptr<LOGFONT>> loadedFonts; // (loading)
 };
@@ -174,6 +210,19 @@ public:
     BOOL SaveScreens(CObArray& pages, CObArray& deletedPages);
     BOOL LoadScreens(CObArray& pages, CObArray& deletedPages);
 
+    // ---- Groups, applications, assignments (ConfAssignments.cpp) ----
+    // The groups of the registry with their members, and the recycle bin of groups.
+    BOOL SaveGroups(CMapStringToOb& groups, CObArray& deletedGroups);
+    // The applications; each computer entry takes its computer's and application's identifier.
+    BOOL SaveApplications(CObArray& applications, CObArray& entries);
+    // The objects of each computer entry, in order.
+    BOOL SaveObjectList(CObArray& entries);
+    // Reads the groups into the group registry (members registered in their kinds'
+    // registries) and the recycle bin of groups.
+    BOOL LoadGroups(ConfRegistries& registries, CObArray& deletedGroups);
+    // Reads the applications and the computer entries with their objects (registered).
+    BOOL LoadApplications(ConfRegistries& registries, CObArray& applications, CObArray& entries);
+
     // ---- Stored data and the project's lists (ConfResources.cpp) ----
     // The stored data of a script ('M') or screen (other kinds) in parts of rawPartSize bytes.
     BOOL SaveData(char kind, DWORD objectId, const std::vector<unsigned char>& data);
@@ -258,6 +307,11 @@ private:
     BOOL SaveEvent(CErrorMessage& event);
     BOOL SaveMath(CConfMathObject& script);
     BOOL SaveScreen(COnePage& page);
+    BOOL EntryId(CTypeObject& entry, const char* label);
+    BOOL SaveGroupContent(CConfGroup& group);
+    CTypeObject* RegisteredEntry(ConfRegistries& registries, BYTE kind, const CString& name, DWORD id);
+    BOOL EntryOfId(ConfRegistries& registries, BYTE kind, DWORD id, CTypeObject*& entry);
+    BOOL LoadGroupContent(ConfRegistries& registries, CConfGroup& group, BOOL fromBin);
     BOOL LoadScreenList(CObArray& pages, bool deleted);
     BOOL LoadMathList(bool deleted, std::vector<std::unique_ptr<CConfMathObject>>& scripts);
     // The identifier a one-column query by name gives; id stays as it is without a row.

@@ -10,6 +10,7 @@
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
 #include "korvo/repository/ConfStep.h"
+#include "korvo/screens/OnePage.h"
 
 #include "platform/db/Diagnostics.h"
 
@@ -31,6 +32,9 @@ constexpr UINT kMessageLoadBitmaps = 30554;
 constexpr UINT kMessageLoadSounds = 30555;
 constexpr UINT kMessageLoadFonts = 30556;
 constexpr UINT kMessageLoadObjects = 30560;
+constexpr UINT kMessageLoadApplications = 30561;
+constexpr UINT kMessageApplications = 30565;
+constexpr UINT kMessageObjectList = 30570;
 } // namespace
 
 BOOL CConfDatabase::HoldsOpenWork()
@@ -81,6 +85,25 @@ void CConfDatabase::InitIdCounters(const ConfProjectData& project)
             for (int b = 0; b < station->GetDbsCount(); ++b)
                 for (int v = 0; v < station->GetDbs(b)->GetVariableCount(); ++v)
                     take(station->GetDbs(b)->GetVariable(v)->m_databaseId);
+    for (const CObArray* list : {project.pages, project.deletedPages})
+        for (INT_PTR i = 0; list && i < list->GetSize(); ++i)
+            if (auto* page = dynamic_cast<COnePage*>(list->GetAt(i)); page && page->m_nDbId > 0)
+                take(static_cast<DWORD>(page->m_nDbId));
+    for (INT_PTR i = 0; project.deletedGroups && i < project.deletedGroups->GetSize(); ++i)
+        if (auto* group = dynamic_cast<CTypeObject*>(project.deletedGroups->GetAt(i)))
+            take(group->m_nId);
+    if (project.groups)
+    {
+        POSITION pos = project.groups->GetStartPosition();
+        while (pos)
+        {
+            CString key;
+            CObject* object = nullptr;
+            project.groups->GetNextAssoc(pos, key, object);
+            if (auto* group = dynamic_cast<CTypeObject*>(object))
+                take(group->m_nId);
+        }
+    }
     nextObjectId = largest + 1;
     nextComputerId = 1;
 }
@@ -148,12 +171,20 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
     if ((rights & kRightMaths) && project.scripts && project.deletedScripts &&
         !SaveMaths(*project.scripts, *project.deletedScripts))
         return fail(kMessageObjects);
+    if ((rights & kRightGroups) && project.applications && project.entries &&
+        !SaveApplications(*project.applications, *project.entries))
+        return fail(kMessageApplications);
+    if ((rights & kRightGroups) && project.groups && project.deletedGroups &&
+        !SaveGroups(*project.groups, *project.deletedGroups))
+        return fail(kMessageApplications);
     if (project.bitmaps && !SaveBitmaps(*project.bitmaps))
         return fail(kMessageBitmaps);
     if (!SaveFonts(project.fonts))
         return fail(kMessageFonts);
     if (project.sounds && !SaveSound(*project.sounds))
         return fail(kMessageSounds);
+    if (project.entries && !SaveObjectList(*project.entries))
+        return fail(kMessageObjectList);
     if (!SetVersion(FALSE))
         return fail(kMessageStoreVersion);
     if (!CommitTrans())
@@ -184,5 +215,11 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
         return kMessageLoadObjects;
     if (project.scripts && project.deletedScripts && !LoadMaths(*project.scripts, *project.deletedScripts))
         return kMessageLoadObjects;
+    if (project.applications && project.entries &&
+        !LoadApplications(project.registries, *project.applications, *project.entries))
+        return kMessageLoadApplications;
+    if (project.registries.groups && project.deletedGroups &&
+        !LoadGroups(project.registries, *project.deletedGroups))
+        return kMessageLoadApplications;
     return 0;
 }

@@ -1,7 +1,10 @@
 // A whole project saved into the database and loaded back on both databases, and what a save
 // that fails leaves: nothing of it, in the database or in the gateway.
+#include "korvo/model/ConfGroup.h"
 #include "korvo/model/ConfMathObject.h"
 #include "korvo/model/Dbs.h"
+#include "korvo/model/DbsAppConfProp.h"
+#include "korvo/model/DbsConfObject.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
@@ -282,6 +285,121 @@ TEST_P(ConfProjectTest, ScriptsAndEventsOfTheRecycleBinKeepTheirDataAndComeBackT
     EXPECT_EQ(One("SELECT object_delete FROM OBJECT_VERSION WHERE id_version=1 AND id_object=" +
                   std::to_string(id)),
               "N");
+}
+
+TEST_P(ConfProjectTest, GroupsApplicationsAndAssignedObjectsComeBackWithTheirMembersInOrder)
+{
+    SampleProject project("first");
+    // Registry entries name the objects; their identifiers are found by name.
+    OwnedMap tags, events, screens, scripts, groups;
+    const auto entry = [](OwnedMap& registry, const char* name, BYTE kind) {
+        auto* made = kind == CTypeObject::kGroup ? new CConfGroup : new CTypeObject(name, kind, 0);
+        made->m_strName = name;
+        registry.SetAt(name, made);
+        return made;
+    };
+    CTypeObject* tag = entry(tags, "ST1_A", CTypeObject::kTag);
+    CTypeObject* event = entry(events, "E1", CTypeObject::kEvent);
+    CTypeObject* overview = entry(screens, "Overview", CTypeObject::kScreen);
+    CTypeObject* calc = entry(scripts, "Calc", CTypeObject::kMath);
+    auto* g1 = static_cast<CConfGroup*>(entry(groups, "G1", CTypeObject::kGroup));
+    auto* g2 = static_cast<CConfGroup*>(entry(groups, "G2", CTypeObject::kGroup));
+    g1->m_members.Add(tag);
+    g1->m_members.Add(g2);
+    g1->m_members.Add(event);
+    g2->m_members.Add(calc);
+    OwnedObjects applications, entries, deletedGroups;
+    auto* application = new CDbsAppConfProp;
+    application->m_strName = "Control";
+    application->m_strComment = "the operator's";
+    applications.Add(application);
+    auto* assigned = new CDbsConfObject;
+    assigned->m_strApplication = "Control";
+    assigned->m_strComputer = "PC1";
+    assigned->m_objects.Add(overview);
+    assigned->m_objects.Add(tag);
+    entries.Add(assigned);
+    auto data = project.Data();
+    data.groups = &groups;
+    data.deletedGroups = &deletedGroups;
+    data.applications = &applications;
+    data.entries = &entries;
+    auto gateway = MakeGateway();
+    gateway->createProject = TRUE;
+    gateway->newProjectName = "Plant";
+    ASSERT_EQ(gateway->SaveProject(data), 0u);
+    EXPECT_NE(application->m_nId, 0);
+    EXPECT_NE(assigned->m_nComputerId, 0);
+
+    auto reader = MakeGateway();
+    reader->projectId = 1;
+    reader->versionId = 1;
+    OwnedMap readTags, readEvents, readScreens, readScripts, readGroups;
+    OwnedObjects readApplications, readEntries, readDeletedGroups;
+    ConfProjectData read;
+    read.applications = &readApplications;
+    read.entries = &readEntries;
+    read.deletedGroups = &readDeletedGroups;
+    read.registries = {&readTags, &readEvents, &readScripts, &readScreens, &readGroups};
+    ASSERT_EQ(reader->LoadProject(read, 337), 0u);
+    ASSERT_EQ(readApplications.GetSize(), 1);
+    EXPECT_EQ(dynamic_cast<CDbsAppConfProp*>(readApplications[0])->m_strComment.Str(),
+              std::string("the operator's"));
+    ASSERT_EQ(readEntries.GetSize(), 1);
+    auto* readEntry = dynamic_cast<CDbsConfObject*>(readEntries[0]);
+    EXPECT_EQ(readEntry->m_strComputer.Str(), std::string("PC1"));
+    EXPECT_EQ(readEntry->m_strApplication.Str(), std::string("Control"));
+    std::vector<std::string> objects;
+    for (INT_PTR i = 0; i < readEntry->m_objects.GetSize(); ++i)
+        objects.push_back(readEntry->m_objects[i]->m_strName.Str());
+    EXPECT_EQ(objects, (std::vector<std::string>{"Overview", "ST1_A"}));
+    CObject* readG1 = nullptr;
+    ASSERT_TRUE(readGroups.Lookup("G1", readG1));
+    std::vector<std::string> members;
+    for (INT_PTR i = 0; i < static_cast<CConfGroup*>(readG1)->m_members.GetSize(); ++i)
+    {
+        const CTypeObject* member = static_cast<CConfGroup*>(readG1)->m_members[i];
+        members.push_back(std::string(1, static_cast<char>(member->m_nType)) + ":" + member->m_strName.Str());
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"T:ST1_A", "G:G2", "E:E1"}));
+    // Every entry is registered once: the tag of the group is the tag of the assignment.
+    CObject* readTag = nullptr;
+    ASSERT_TRUE(readTags.Lookup("ST1_A", readTag));
+    EXPECT_EQ(readEntry->m_objects[1], readTag);
+    CObject* readG2 = nullptr;
+    ASSERT_TRUE(readGroups.Lookup("G2", readG2));
+    ASSERT_EQ(static_cast<CConfGroup*>(readG2)->m_members.GetSize(), 1);
+    EXPECT_EQ(static_cast<CConfGroup*>(readG2)->m_members[0]->m_strName.Str(), std::string("Calc"));
+}
+
+TEST_P(ConfProjectTest, ANewProjectThatKeepsIdentifiersGivesTheOthersTheNextAfterTheLargest)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    auto* first = dynamic_cast<CStation*>(project.stations[0])->GetDbs(0)->GetVariable(0);
+    const DWORD kept = first->m_databaseId;
+    auto* added = new CPMakerConf(dynamic_cast<CStation*>(project.stations[0])->GetDbs(0));
+    added->SetText(kPMakerName, "NEW");
+    added->MakeConsistent();
+    dynamic_cast<CStation*>(project.stations[0])->GetDbs(0)->AddVariable(added);
+    const auto largest =
+        static_cast<DWORD>(std::stoul(One("SELECT MAX(id_object) FROM OBJECT WHERE id_project=1")));
+
+    gateway->createProject = TRUE;
+    gateway->keepIds = TRUE;
+    gateway->newProjectName = "Copy";
+    auto data = project.Data();
+    ASSERT_EQ(gateway->SaveProject(data), 0u);
+    EXPECT_EQ(gateway->projectId, 2);
+    EXPECT_EQ(first->m_databaseId, kept);
+    EXPECT_EQ(added->m_databaseId, largest + 1);
+    EXPECT_EQ(One("SELECT id_tag FROM TAG WHERE id_project=2 AND tag_name='ST1_A'"), std::to_string(kept));
+    EXPECT_EQ(One("SELECT id_tag FROM TAG WHERE id_project=2 AND tag_name='NEW'"),
+              std::to_string(largest + 1));
+    // The first project is left as it was.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TAG WHERE id_project=1"), "4");
+    EXPECT_FALSE(gateway->keepIds);
+    EXPECT_FALSE(gateway->createProject);
 }
 
 TEST_P(ConfProjectTest, AFailedSaveLeavesTheWorkingAndStoredVersionsAsTheyWere)

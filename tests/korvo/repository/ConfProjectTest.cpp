@@ -14,7 +14,10 @@
 #include "tests/korvo/repository/ConfDatabaseFixture.h"
 #include "tests/support/KillDuringSave.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvo::test
 {
@@ -589,6 +592,103 @@ TEST_P(ConfProjectTest, SavesKilledAtAnyMomentLeaveTheLastStoredVersionWhole)
         EXPECT_EQ(events.GetSize(), 2);
         EXPECT_EQ(One("SELECT COUNT(*) FROM PROJECT_VERSION"), "2");
     });
+}
+
+// Runs `work` in a second process that is another computer (an installation of its own that
+// names its computer) on the same project database; its result is the exit code (0: as expected).
+int OnSecondComputer(const std::string& computer, const std::function<int()>& work)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const std::string installation = NewTestFolder();
+        ::setenv("KORVO_REGISTRY", installation.c_str(), 1);
+        SetWorkComputer(computer);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_P(ConfProjectTest, TwoComputersShareTheProjectThroughTheirOpenWorks)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    ASSERT_EQ(CConfDatabase::GetWorkComputerName().Str(), std::string("STATION-A"));
+    const auto open = [this](BYTE rights, BOOL lockedByOthers) {
+        auto other = MakeGateway();
+        other->projectId = other->writeProjectId = 1;
+        other->versionId = 1;
+        other->rights = rights;
+        other->lockedByOthers = lockedByOthers;
+        return other;
+    };
+    // While this computer works on everything, the other is refused the tags.
+    EXPECT_EQ(OnSecondComputer("STATION-B",
+                               [&] {
+                                   ConfLogCapture log;
+                                   return open(CConfDatabase::kRightTags, TRUE)->SetVersion(TRUE) ? 10 : 0;
+                               }),
+              0);
+    // Closed here, the other opens, loads, changes and stores a new version.
+    gateway->closeWork = TRUE;
+    ASSERT_TRUE(gateway->SetVersion(FALSE));
+    EXPECT_EQ(OnSecondComputer("STATION-B",
+                               [&] {
+                                   auto other = open(0x1F, FALSE);
+                                   if (!other->SetVersion(TRUE))
+                                       return 11;
+                                   OwnedObjects stations, deletedTags, events, deletedEvents;
+                                   ConfProjectData data;
+                                   data.stations = &stations;
+                                   data.deletedTags = &deletedTags;
+                                   data.events = &events;
+                                   data.deletedEvents = &deletedEvents;
+                                   if (other->LoadProject(data, 337) != 0 || stations.GetSize() != 2)
+                                       return 12;
+                                   for (INT_PTR i = 0; i < events.GetSize(); ++i)
+                                       dynamic_cast<CErrorMessage*>(events[i])->SetText(
+                                           CErrorMessage::kTextMessage, "from B");
+                                   ConfProjectData save;
+                                   save.stations = &stations;
+                                   save.deletedTags = &deletedTags;
+                                   save.events = &events;
+                                   save.deletedEvents = &deletedEvents;
+                                   other->newVersion = TRUE;
+                                   return other->SaveProject(save) == 0 && other->versionId == 2 ? 0 : 13;
+                               }),
+              0);
+    EXPECT_EQ(Rows("SELECT computer_name FROM LOCK_WORK"), (std::vector<std::string>{"STATION-B"}));
+    EXPECT_EQ(Rows("SELECT DISTINCT item FROM OBJ_STRING_PROP WHERE prop_num=506 AND id_version=2"),
+              (std::vector<std::string>{"from B"}));
+    // This computer reads the other's version without a work of its own.
+    auto reader = MakeGateway();
+    reader->projectId = 1;
+    reader->versionId = 2;
+    OwnedObjects stations, deletedTags, events, deletedEvents;
+    ConfProjectData data;
+    data.stations = &stations;
+    data.deletedTags = &deletedTags;
+    data.events = &events;
+    data.deletedEvents = &deletedEvents;
+    ASSERT_EQ(reader->LoadProject(data, 337), 0u);
+    ASSERT_EQ(events.GetSize(), 2);
+    EXPECT_EQ(std::string(dynamic_cast<CErrorMessage*>(events[0])->GetText(CErrorMessage::kTextMessage)),
+              "from B");
+    // The other closes its work: the locks are free again.
+    EXPECT_EQ(OnSecondComputer("STATION-B",
+                               [&] {
+                                   auto other = open(0x1F, FALSE);
+                                   other->closeWork = TRUE;
+                                   return other->SetVersion(FALSE) ? 0 : 14;
+                               }),
+              0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM LOCK_WORK"), "0");
+    // The other computer's name stayed in its own installation.
+    EXPECT_EQ(CConfDatabase::GetWorkComputerName().Str(), std::string("STATION-A"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ConfProjectTest,

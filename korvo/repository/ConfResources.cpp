@@ -220,6 +220,9 @@ BOOL CConfDatabase::LoadBitmaps(CStringArray& names)
 
 BOOL CConfDatabase::SaveSound(const CStringArray& names)
 {
+    // The list has its 37 places; a longer one would not read back.
+    if (names.GetSize() > kConfSoundCount)
+        return Log("SaveSound - Exec1", "more sound names than the list's 37");
     return SaveNameList(kSoundNames, names, "SaveSound - Exec1");
 }
 

@@ -109,6 +109,9 @@ TEST_P(ConfResourcesTest, BitmapsKeepTheirSlotsAndSoundsStayInsideTheirList)
         "INSERT INTO COMP_STRING_PROP(id_project,id_version,id_application,id_computer,prop_num,"
         "member_num,item) VALUES(1,0,0,0,520,37,'x.wav')");
     EXPECT_FALSE(m_gateway->LoadSound(read));
+    sounds.Add("extra.wav");
+    ConfLogCapture log;
+    EXPECT_FALSE(m_gateway->SaveSound(sounds));
 }
 
 TEST_P(ConfResourcesTest, FontsComeBackByTheirSlotsAndAStoredFontOfAnotherSizeFails)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+struct ArchiveSettings;
 class CConfGroup;
 class CConfMathObject;
 class CTypeObject;
@@ -106,20 +107,22 @@ struct ConfRegistries
 // What a save writes and a load fills: the document's lists (a null list is left out).
 struct ConfProjectData
 {
-    CObArray* stations = nullptr;                      // CStation
-    CObArray* deletedTags = nullptr;                   // CPMakerConf, the recycle bin of variables
-    CObArray* events = nullptr;                        // CErrorMessage
-    CObArray* deletedEvents = nullptr;                 // CErrorMessage, the recycle bin of definitions
-    CStringArray* bitmaps = nullptr;                   // by slot
-    CStringArray* sounds = nullptr;                    // the 37 sound names
-    CObArray* pages = nullptr;                         // COnePage
-    CObArray* deletedPages = nullptr;                  // COnePage, the recycle bin of screens
-    CMapStringToOb* scripts = nullptr;                 // CConfMathObject by name
-    CObArray* deletedScripts = nullptr;                // CConfMathObject, the recycle bin of modules
-    CMapStringToOb* groups = nullptr;                  // CConfGroup by name (saving)
-    CObArray* deletedGroups = nullptr;                 // CConfGroup, the recycle bin of groups
-    CObArray* applications = nullptr;                  // CDbsAppConfProp
-    CObArray* entries = nullptr;                       // CDbsConfObject, one per application and computer
+    CObArray* stations = nullptr;       // CStation
+    CObArray* deletedTags = nullptr;    // CPMakerConf, the recycle bin of variables
+    CObArray* events = nullptr;         // CErrorMessage
+    CObArray* deletedEvents = nullptr;  // CErrorMessage, the recycle bin of definitions
+    CStringArray* bitmaps = nullptr;    // by slot
+    CStringArray* sounds = nullptr;     // the 37 sound names
+    CObArray* pages = nullptr;          // COnePage
+    CObArray* deletedPages = nullptr;   // COnePage, the recycle bin of screens
+    CMapStringToOb* scripts = nullptr;  // CConfMathObject by name
+    CObArray* deletedScripts = nullptr; // CConfMathObject, the recycle bin of modules
+    CMapStringToOb* groups = nullptr;   // CConfGroup by name (saving)
+    CObArray* deletedGroups = nullptr;  // CConfGroup, the recycle bin of groups
+    CObArray* applications = nullptr;   // CDbsAppConfProp
+    CObArray* entries = nullptr;        // CDbsConfObject, one per application and computer
+    ArchiveSettings* archive = nullptr; // with the script options below
+    DWORD (*scriptOptions)[6] = nullptr;
     ConfRegistries registries;                         // where a load registers what it reads
     std::vector<const LOGFONT*> fonts;                 // by slot, null for a slot not in use (saving)
     std::vector<std::unique_ptr<LOGFONT>> loadedFonts; // (loading)
@@ -236,6 +239,9 @@ public:
     // The 37 sound file names.
     BOOL SaveSound(const CStringArray& names);
     BOOL LoadSound(CStringArray& names);
+    // The archive settings and the six script options as settings 900 to 947.
+    BOOL SaveSettings(const ArchiveSettings& settings, const DWORD (&scriptOptions)[6]);
+    BOOL LoadSettings(ArchiveSettings& settings, DWORD (&scriptOptions)[6]);
     // The fonts by slot (null: a slot not in use); read back with null where the numbers skip.
     BOOL SaveFonts(const std::vector<const LOGFONT*>& fonts);
     BOOL LoadFonts(std::vector<std::unique_ptr<LOGFONT>>& fonts);

@@ -33,6 +33,8 @@ constexpr UINT kMessageLoadSounds = 30555;
 constexpr UINT kMessageLoadFonts = 30556;
 constexpr UINT kMessageLoadObjects = 30560;
 constexpr UINT kMessageLoadApplications = 30561;
+constexpr UINT kMessageSettings = 30602;
+constexpr UINT kMessageLoadSettings = 30604;
 constexpr UINT kMessageApplications = 30565;
 constexpr UINT kMessageObjectList = 30570;
 } // namespace
@@ -179,6 +181,8 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
         return fail(kMessageApplications);
     if (project.bitmaps && !SaveBitmaps(*project.bitmaps))
         return fail(kMessageBitmaps);
+    if (project.archive && project.scriptOptions && !SaveSettings(*project.archive, *project.scriptOptions))
+        return fail(kMessageSettings);
     if (!SaveFonts(project.fonts))
         return fail(kMessageFonts);
     if (project.sounds && !SaveSound(*project.sounds))
@@ -205,6 +209,8 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
         return kMessageLoadSystemDescription;
     if (project.bitmaps && !LoadBitmaps(*project.bitmaps))
         return kMessageLoadBitmaps;
+    if (project.archive && project.scriptOptions && !LoadSettings(*project.archive, *project.scriptOptions))
+        return kMessageLoadSettings;
     if (!LoadFonts(project.loadedFonts))
         return kMessageLoadFonts;
     if (project.sounds && !LoadSound(*project.sounds))

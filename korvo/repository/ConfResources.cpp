@@ -3,10 +3,12 @@
 // gaps from 0 and as long as they say, members inside their list, fonts of their 60 bytes.
 #include "korvo/repository/ConfDatabase.h"
 
+#include "korvo/repository/ConfSettings.h"
 #include "korvo/repository/ConfStep.h"
 
 #include "platform/db/Diagnostics.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -283,4 +285,83 @@ BOOL CConfDatabase::LoadFonts(std::vector<std::unique_ptr<LOGFONT>>& fonts)
         fonts[static_cast<std::size_t>(member)] = std::make_unique<LOGFONT>(UnpackStoredFont(bytes));
     }
     return CheckResult(rc, step.Handle(), "LoadFonts - Fetch1");
+}
+
+BOOL CConfDatabase::SaveSettings(const ArchiveSettings& settings, const DWORD (&scriptOptions)[6])
+{
+    if (!EnsureConnected())
+        return FALSE;
+    ConfStep step(*this);
+    if (!step.Alloc("SaveSettings - Alloc1"))
+        return FALSE;
+    for (const char* table : {"COMP_REAL_PROP", "COMP_STRING_PROP"})
+    {
+        const std::string sql =
+            std::string("DELETE FROM ") + table +
+            " WHERE id_project=? AND id_version=0 AND id_application=0 AND id_computer=0 AND "
+            "prop_num>=900 AND prop_num<=947";
+        if (!step.Execute(sql.c_str(), {Num(writeProjectId)}, "SaveBitmaps - Exec1"))
+            return FALSE;
+    }
+    long long member = 0;
+    for (const ConfPropRow& row : SettingsToStore(settings, scriptOptions))
+    {
+        const ConfArgument item =
+            row.isText ? ConfArgument::OfText(row.text.GetString()) : Num(static_cast<long long>(row.real));
+        if (!step.Execute(row.isText ? "INSERT INTO COMP_STRING_PROP(id_project,id_version,id_application,"
+                                       "id_computer,prop_num,member_num,item) VALUES(?,0,0,0,?,?,?)"
+                                     : "INSERT INTO COMP_REAL_PROP (id_project,id_version,    id_application,"
+                                       "id_computer,prop_num,member_num,item) VALUES(?,0,0,0,?,?,?)",
+                          {Num(writeProjectId), Num(row.number), Num(++member), item}, "SaveBitmaps - Exec1"))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CConfDatabase::LoadSettings(ArchiveSettings& settings, DWORD (&scriptOptions)[6])
+{
+    if (!EnsureConnected())
+        return FALSE;
+    ConfStep step(*this);
+    if (!step.Alloc("LoadSettings - Alloc1"))
+        return FALSE;
+    std::vector<ConfPropRow> rows;
+    for (const bool texts : {false, true})
+    {
+        if (!step.Execute(texts ? "SELECT item,prop_num FROM COMP_STRING_PROP WHERE        id_project=? AND "
+                                  "id_version=? AND id_application=0 AND id_computer=0 AND prop_num >= ?"
+                                : "SELECT item,prop_num FROM COMP_REAL_PROP WHERE        id_project=? AND "
+                                  "id_version=? AND id_application=0 AND id_computer=0 AND prop_num >= ?",
+                          {Num(projectId), Num(versionId), Num(900)}, "LoadSettings - Exec1"))
+            return FALSE;
+        SQLRETURN rc;
+        while (IsRow(rc = step.Fetch()))
+        {
+            ConfPropRow row;
+            long long number = 0;
+            if (texts)
+            {
+                if (!step.Text(1, row.text))
+                    return FALSE;
+                row.isText = true;
+            }
+            else
+            {
+                long long value = 0;
+                if (!step.Whole(1, INT32_MIN, 0xFFFFFFFFLL, value, "LoadSettings - Exec1"))
+                    return FALSE;
+                row.real = static_cast<double>(value);
+            }
+            if (!step.Whole(2, 0, 0xFFFF, number, "LoadSettings - Exec1"))
+                return FALSE;
+            row.number = static_cast<WORD>(number);
+            rows.push_back(row);
+        }
+        if (!CheckResult(rc, step.Handle(), "LoadSettings - Exec1"))
+            return FALSE;
+        step.Reuse();
+    }
+    if (!ApplySettings(settings, scriptOptions, rows))
+        return Log("LoadSettings - Exec1", "a setting holds a value of the wrong kind");
+    return TRUE;
 }

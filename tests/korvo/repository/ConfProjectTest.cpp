@@ -1,5 +1,6 @@
 // A whole project saved into the database and loaded back on both databases, and what a save
 // that fails leaves: nothing of it, in the database or in the gateway.
+#include "korvo/model/ArchiveSettings.h"
 #include "korvo/model/ConfGroup.h"
 #include "korvo/model/ConfMathObject.h"
 #include "korvo/model/Dbs.h"
@@ -54,6 +55,8 @@ struct SampleProject
     OwnedMap scripts;
     CStringArray bitmaps, sounds;
     LOGFONT font{};
+    ArchiveSettings archive;
+    DWORD scriptOptions[6] = {1, 1, 3600, 10, 2, 0};
 
     explicit SampleProject(const char* comment)
     {
@@ -105,6 +108,9 @@ struct SampleProject
             page->m_rcPage = {0, 0, 800, 600};
             pages.Add(page);
         }
+        archive.DataSourceName = comment;
+        archive.ValueTables.Add("SECOND");
+        scriptOptions[5] = 4;
         bitmaps.Add("");
         bitmaps.Add("pump.bmp");
         sounds.SetSize(kConfSoundCount);
@@ -126,6 +132,8 @@ struct SampleProject
         data.deletedScripts = &deletedScripts;
         data.pages = &pages;
         data.deletedPages = &deletedPages;
+        data.archive = &archive;
+        data.scriptOptions = &scriptOptions;
         data.fonts = {&font};
         return data;
     }
@@ -199,7 +207,15 @@ TEST_P(ConfProjectTest, AProjectSavedAsANewProjectLoadsBackWhole)
     data.sounds = &sounds;
     data.pages = &pages;
     data.deletedPages = &deletedPages;
+    ArchiveSettings archive;
+    DWORD scriptOptions[6] = {1, 1, 3600, 10, 2, 0};
+    data.archive = &archive;
+    data.scriptOptions = &scriptOptions;
     ASSERT_EQ(reader->LoadProject(data, 337), 0u);
+    EXPECT_EQ(archive.DataSourceName.Str(), std::string("first"));
+    ASSERT_EQ(archive.ValueTables.GetSize(), 2);
+    EXPECT_EQ(archive.ValueTables[1].Str(), std::string("SECOND"));
+    EXPECT_EQ(scriptOptions[5], 4u);
     ASSERT_EQ(pages.GetSize(), 2);
     auto* page = dynamic_cast<COnePage*>(pages[1]);
     EXPECT_EQ(page->m_strName.Str(), std::string("Pumps"));

@@ -170,6 +170,8 @@ function allowed(a, b,    la, lb, ra, rb) {
         if (b !~ /^korvo\//) return 0
         la = substr(a, 7); lb = substr(b, 7)
         if (a == "korvo/program" || a == "korvo/setpw") return 1
+        # The schema printer of scripts/confdb-pg.sh: the repository and what it uses.
+        if (a == "korvo/confdb") return rank_of(lb) >= 0 && rank_of(lb) <= rank_of("repository")
         ra = rank_of(la); rb = rank_of(lb)
         if (ra < 0 || rb < 0) return 0
         return rb < ra

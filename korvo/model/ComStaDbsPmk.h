@@ -42,6 +42,11 @@ public:
     void SetTreeFlags(BYTE mask) { m_treeFlags |= mask; }
     void ClearTreeFlags(BYTE keepMask) { m_treeFlags &= keepMask; }
 
+    // The object's identifier in the project database (its station, data block or tag row); 0
+    // while it has none. Kept in memory only: a save into the database updates the rows of a
+    // known identifier and creates rows for the others.
+    DWORD m_databaseId = 0;
+
 protected:
     CComStaDbsPmk() = default;
     CComStaDbsPmk(const CComStaDbsPmk&) = default;

@@ -119,6 +119,9 @@ public:
     BYTE m_options = kDefaultOptions;
     LongOrFloat m_activationValue;
     BYTE m_extra = 0;
+    // The definition's identifier in the project database; 0 while it has none. Kept in memory
+    // only: a save into the database updates the rows of a known identifier.
+    DWORD m_databaseId = 0;
 
 private:
     bool IsEnabledBy(WORD enabledGroups) const

@@ -150,6 +150,8 @@ public:
     static void SetErrorDisplay(std::function<void(const CString& text)> display);
 
     BYTE ServerSwitchAuto = 1; // switch to the next variant when a connection fails
+    // The description's identifier in the project database; 0 while it has none (memory only).
+    DWORD m_databaseId = 0;
 
 private:
     BOOL HasVariant(int variant) const { return variant >= 0 && variant < m_variantCount; }

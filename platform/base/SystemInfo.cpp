@@ -1,6 +1,7 @@
 // Computer and user names from the host, and the fixed version record.
 #include "platform/base/SystemInfo.h"
 
+#include "platform/base/Registry.h"
 #include "platform/base/String.h"
 
 #include <cerrno>
@@ -11,6 +12,28 @@
 #include <unistd.h>
 #include <vector>
 
+namespace
+{
+// The name an installation gives its computer, where the host name does not tell the
+// installations of one host apart; empty when none is set.
+std::string InstallationComputerName()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName", 0,
+                     KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::string();
+    char value[256] = {};
+    DWORD size = sizeof value - 1;
+    DWORD type = REG_NONE;
+    const LONG result =
+        RegQueryValueEx(key, "ComputerName", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ)
+        return std::string();
+    return std::string(value);
+}
+} // namespace
+
 BOOL GetComputerName(char* buffer, DWORD* size)
 {
     if (!size)
@@ -18,13 +41,17 @@ BOOL GetComputerName(char* buffer, DWORD* size)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    char host[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(host, sizeof host - 1) != 0)
+    std::string name = InstallationComputerName();
+    if (name.empty())
     {
-        SetLastErrorFromErrno(errno);
-        return FALSE;
+        char host[HOST_NAME_MAX + 1] = {};
+        if (::gethostname(host, sizeof host - 1) != 0)
+        {
+            SetLastErrorFromErrno(errno);
+            return FALSE;
+        }
+        name = host;
     }
-    std::string name(host);
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos)
         name.resize(dot);

@@ -1,6 +1,7 @@
 // Computer name, user name and version record, with the buffer contracts their callers
 // rely on.
 #include "platform/base/SystemInfo.h"
+#include "platform/base/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +74,26 @@ TEST(SystemInfoTest, VersionRecordSaysNtFamily)
     wrong.dwOSVersionInfoSize = 20;
     EXPECT_FALSE(GetVersionEx(&wrong));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+TEST(SystemInfoTest, AnInstallationsOwnComputerNameWinsOverTheHostNameUpperCasedAndCut)
+{
+    const char* path = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, path, &key), ERROR_SUCCESS);
+    const std::string given = "workstation-number-two";
+    ASSERT_EQ(RegSetValueEx(key, "ComputerName", 0, REG_SZ, reinterpret_cast<const BYTE*>(given.c_str()),
+                            static_cast<DWORD>(given.size() + 1)),
+              ERROR_SUCCESS);
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    const BOOL named = GetComputerName(name, &size);
+    RegDeleteValue(key, "ComputerName");
+    RegCloseKey(key);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(std::string(name), "WORKSTATION-NUM");
+    // Without the value the host name is back.
+    size = sizeof name;
+    ASSERT_TRUE(GetComputerName(name, &size));
+    EXPECT_NE(std::string(name), "WORKSTATION-NUM");
 }

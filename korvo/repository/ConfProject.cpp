@@ -1,0 +1,231 @@
+// The whole project through the gateway: the save of a document into the working version,
+// stored as a version in the same transaction, and the load of a version. A save is all or
+// nothing: a failure (or a killed program) leaves the working version and every stored
+// version as they were, and a new project that failed leaves no project behind.
+#include "korvo/repository/ConfDatabase.h"
+
+#include "korvo/model/ConfMathObject.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/Station.h"
+#include "korvo/repository/ConfStep.h"
+#include "korvo/screens/OnePage.h"
+
+#include "platform/db/Diagnostics.h"
+
+#include <algorithm>
+
+namespace
+{
+// The messages of the document's steps.
+constexpr UINT kMessageSysTable = 30559;
+constexpr UINT kMessageBitmaps = 30563;
+constexpr UINT kMessageFonts = 30562;
+constexpr UINT kMessageSounds = 30564;
+constexpr UINT kMessageObjects = 30566;
+constexpr UINT kMessageSystemDescription = 30567;
+constexpr UINT kMessageNewProject = 30568;
+constexpr UINT kMessageStoreVersion = 30571;
+constexpr UINT kMessageLoadSystemDescription = 30557;
+constexpr UINT kMessageLoadBitmaps = 30554;
+constexpr UINT kMessageLoadSounds = 30555;
+constexpr UINT kMessageLoadFonts = 30556;
+constexpr UINT kMessageLoadObjects = 30560;
+constexpr UINT kMessageLoadApplications = 30561;
+constexpr UINT kMessageSettings = 30602;
+constexpr UINT kMessageLoadSettings = 30604;
+constexpr UINT kMessageApplications = 30565;
+constexpr UINT kMessageObjectList = 30570;
+} // namespace
+
+BOOL CConfDatabase::HoldsOpenWork()
+{
+    ConfStep step(*this);
+    if (!step.Alloc("SaveToDatabase - Alloc") ||
+        !step.Execute(
+            "SELECT COUNT(*) FROM LOCK_WORK WHERE id_project=? AND computer_name=?",
+            {ConfArgument::Of(writeProjectId), ConfArgument::OfText(GetWorkComputerName().GetString())},
+            "SaveToDatabase - Exec"))
+        return FALSE;
+    long long count = 0;
+    const SQLRETURN rc = step.Fetch();
+    if ((rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) ||
+        !step.Whole(1, 0, 0x7FFFFFFF, count, "SaveToDatabase - Exec"))
+        return FALSE;
+    return count > 0;
+}
+
+void CConfDatabase::InitIdCounters(const ConfProjectData& project)
+{
+    DWORD largest = 0;
+    const auto take = [&largest](DWORD id) { largest = std::max(largest, id); };
+    for (const CObArray* list : {project.events, project.deletedEvents})
+        for (INT_PTR i = 0; list && i < list->GetSize(); ++i)
+            if (auto* event = dynamic_cast<CErrorMessage*>(list->GetAt(i)))
+                take(event->m_databaseId);
+    for (INT_PTR i = 0; project.deletedTags && i < project.deletedTags->GetSize(); ++i)
+        if (auto* variable = dynamic_cast<CPMakerConf*>(project.deletedTags->GetAt(i)))
+            take(variable->m_databaseId);
+    for (INT_PTR i = 0; project.deletedScripts && i < project.deletedScripts->GetSize(); ++i)
+        if (auto* script = dynamic_cast<CConfMathObject*>(project.deletedScripts->GetAt(i)))
+            take(script->m_nId);
+    if (project.scripts)
+    {
+        POSITION pos = project.scripts->GetStartPosition();
+        while (pos)
+        {
+            CString key;
+            CObject* object = nullptr;
+            project.scripts->GetNextAssoc(pos, key, object);
+            if (auto* script = dynamic_cast<CConfMathObject*>(object))
+                take(script->m_nId);
+        }
+    }
+    for (INT_PTR s = 0; project.stations && s < project.stations->GetSize(); ++s)
+        if (auto* station = dynamic_cast<CStation*>(project.stations->GetAt(s)))
+            for (int b = 0; b < station->GetDbsCount(); ++b)
+                for (int v = 0; v < station->GetDbs(b)->GetVariableCount(); ++v)
+                    take(station->GetDbs(b)->GetVariable(v)->m_databaseId);
+    for (const CObArray* list : {project.pages, project.deletedPages})
+        for (INT_PTR i = 0; list && i < list->GetSize(); ++i)
+            if (auto* page = dynamic_cast<COnePage*>(list->GetAt(i)); page && page->m_nDbId > 0)
+                take(static_cast<DWORD>(page->m_nDbId));
+    for (INT_PTR i = 0; project.deletedGroups && i < project.deletedGroups->GetSize(); ++i)
+        if (auto* group = dynamic_cast<CTypeObject*>(project.deletedGroups->GetAt(i)))
+            take(group->m_nId);
+    if (project.groups)
+    {
+        POSITION pos = project.groups->GetStartPosition();
+        while (pos)
+        {
+            CString key;
+            CObject* object = nullptr;
+            project.groups->GetNextAssoc(pos, key, object);
+            if (auto* group = dynamic_cast<CTypeObject*>(object))
+                take(group->m_nId);
+        }
+    }
+    nextObjectId = largest + 1;
+    nextComputerId = 1;
+}
+
+UINT CConfDatabase::SaveProject(ConfProjectData& project)
+{
+    if (!EnsureConnected())
+        return 30553;
+    if (!ReadSysTable())
+        return kMessageSysTable;
+    if (!BeginTrans())
+        return kMessageStoreVersion;
+    const BYTE rightsBefore = rights;
+    const WORD projectBefore = projectId, writeProjectBefore = writeProjectId;
+    const DWORD versionBefore = versionId;
+    const CString nameBefore = projectName;
+    const auto copyIds = [](const CMapWordToPtr& from, CMapWordToPtr& to) {
+        to.RemoveAll();
+        POSITION pos = from.GetStartPosition();
+        while (pos)
+        {
+            WORD id = 0;
+            void* value = nullptr;
+            from.GetNextAssoc(pos, id, value);
+            to.SetAt(id, value);
+        }
+    };
+    CMapWordToPtr stationsBefore, buffersBefore;
+    copyIds(loadedStationIds, stationsBefore);
+    copyIds(loadedBufferIds, buffersBefore);
+    const auto fail = [&](UINT message) {
+        Rollback();
+        copyIds(stationsBefore, loadedStationIds);
+        copyIds(buffersBefore, loadedBufferIds);
+        // Nothing of the save stays: neither in the database nor in what the gateway holds.
+        rights = createProject ? 0 : rightsBefore;
+        projectId = projectBefore;
+        writeProjectId = writeProjectBefore;
+        versionId = versionBefore;
+        projectName = nameBefore;
+        createdProject = FALSE;
+        return message;
+    };
+    if (createProject)
+    {
+        if (!SetVersion(TRUE))
+            return fail(kMessageNewProject);
+    }
+    else if (!HoldsOpenWork())
+    {
+        OdbcLog(CString("SaveToDatabase\nthis computer holds no open work on the project"));
+        return fail(kMessageStoreVersion);
+    }
+    if (keepIds)
+        InitIdCounters(project);
+    if ((rights & (kRightTags | kRightGroups)) && project.stations && project.deletedTags &&
+        !SaveKSF(*project.stations, *project.deletedTags))
+        return fail(kMessageSystemDescription);
+    if ((rights & kRightEvents) && project.events && project.deletedEvents &&
+        !SaveEvents(*project.events, *project.deletedEvents))
+        return fail(kMessageObjects);
+    if ((rights & kRightScreens) && project.pages && project.deletedPages &&
+        !SaveScreens(*project.pages, *project.deletedPages))
+        return fail(kMessageObjects);
+    if ((rights & kRightMaths) && project.scripts && project.deletedScripts &&
+        !SaveMaths(*project.scripts, *project.deletedScripts))
+        return fail(kMessageObjects);
+    if ((rights & kRightGroups) && project.applications && project.entries &&
+        !SaveApplications(*project.applications, *project.entries))
+        return fail(kMessageApplications);
+    if ((rights & kRightGroups) && project.groups && project.deletedGroups &&
+        !SaveGroups(*project.groups, *project.deletedGroups))
+        return fail(kMessageApplications);
+    if (project.bitmaps && !SaveBitmaps(*project.bitmaps))
+        return fail(kMessageBitmaps);
+    if (project.archive && project.scriptOptions && !SaveSettings(*project.archive, *project.scriptOptions))
+        return fail(kMessageSettings);
+    if (!SaveFonts(project.fonts))
+        return fail(kMessageFonts);
+    if (project.sounds && !SaveSound(*project.sounds))
+        return fail(kMessageSounds);
+    if (project.entries && !SaveObjectList(*project.entries))
+        return fail(kMessageObjectList);
+    if (!SetVersion(FALSE))
+        return fail(kMessageStoreVersion);
+    if (!CommitTrans())
+        return fail(kMessageStoreVersion);
+    createProject = FALSE;
+    keepIds = FALSE;
+    return 0;
+}
+
+UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
+{
+    if (!EnsureConnected())
+        return 30553;
+    if (!ReadSysTable())
+        return kMessageSysTable;
+    if (project.stations && project.deletedTags &&
+        !LoadKSF(*project.stations, *project.deletedTags, formatVersion))
+        return kMessageLoadSystemDescription;
+    if (project.bitmaps && !LoadBitmaps(*project.bitmaps))
+        return kMessageLoadBitmaps;
+    if (project.archive && project.scriptOptions && !LoadSettings(*project.archive, *project.scriptOptions))
+        return kMessageLoadSettings;
+    if (!LoadFonts(project.loadedFonts))
+        return kMessageLoadFonts;
+    if (project.sounds && !LoadSound(*project.sounds))
+        return kMessageLoadSounds;
+    if (project.events && project.deletedEvents && !LoadEvents(*project.events, *project.deletedEvents))
+        return kMessageLoadObjects;
+    if (project.pages && project.deletedPages && !LoadScreens(*project.pages, *project.deletedPages))
+        return kMessageLoadObjects;
+    if (project.scripts && project.deletedScripts && !LoadMaths(*project.scripts, *project.deletedScripts))
+        return kMessageLoadObjects;
+    if (project.applications && project.entries &&
+        !LoadApplications(project.registries, *project.applications, *project.entries))
+        return kMessageLoadApplications;
+    if (project.registries.groups && project.deletedGroups &&
+        !LoadGroups(project.registries, *project.deletedGroups))
+        return kMessageLoadApplications;
+    return 0;
+}

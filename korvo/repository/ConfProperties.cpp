@@ -1,0 +1,160 @@
+// The numbered properties of variables and events in the database: reading an object's rows
+// and writing them again into the working version. A write first removes the object's older
+// working-version rows, so that a property that went back to its default loses its row.
+#include "korvo/repository/ConfDatabase.h"
+
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/repository/ConfStep.h"
+
+#include "platform/db/Diagnostics.h"
+
+#include <string>
+
+namespace
+{
+bool IsRow(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+} // namespace
+
+BOOL CConfDatabase::LoadProp(DWORD objectId, std::vector<ConfPropRow>& rows)
+{
+    rows.clear();
+    if (!EnsureConnected())
+        return FALSE;
+    ConfStep step(*this);
+    if (!step.Alloc("LoadProp - Alloc1"))
+        return FALSE;
+    const std::vector<ConfArgument> key = {ConfArgument::Of(projectId), ConfArgument::Of(versionId),
+                                           ConfArgument::Of(objectId)};
+    for (const bool texts : {true, false})
+    {
+        const char* sql = texts ? "SELECT prop_num,item FROM OBJ_STRING_PROP      WHERE id_project=? AND "
+                                  "id_version=? AND id_object=?"
+                                : "SELECT prop_num,item FROM OBJ_REAL_PROP      WHERE id_project=? AND "
+                                  "id_version=? AND id_object=? ORDER BY prop_num ASC";
+        if (!step.Execute(sql, key, "LoadProp - Exec1"))
+            return FALSE;
+        SQLRETURN rc;
+        while (IsRow(rc = step.Fetch()))
+        {
+            long long number = 0;
+            ConfPropRow row;
+            if (!step.Whole(1, 0, 0xFFFF, number, "LoadProp - Fetch1"))
+                return FALSE;
+            row.number = static_cast<WORD>(number);
+            row.isText = texts;
+            if (texts ? !step.Text(2, row.text) : !step.Real(2, row.real, "LoadProp - Fetch1"))
+                return FALSE;
+            rows.push_back(row);
+        }
+        if (!CheckResult(rc, step.Handle(), "LoadProp - Fetch1"))
+            return FALSE;
+        step.Reuse();
+    }
+    return TRUE;
+}
+
+BOOL CConfDatabase::ReadTagProperties(CPMakerConf& variable, DWORD objectId, BOOL fromBin, int formatVersion,
+                                      BOOL* dataMissing)
+{
+    std::vector<ConfPropRow> rows;
+    const BOOL read = LoadProp(objectId, rows);
+    const BOOL missing = fromBin && read && rows.empty();
+    if (dataMissing)
+        *dataMissing = missing;
+    if (!read)
+        return FALSE;
+    if (!ApplyTagProperties(variable, rows, formatVersion, missing))
+    {
+        OdbcLog(CString("ReadTagProperties\nthe properties of object ") +
+                CString(std::to_string(objectId).c_str()) + " hold a number no variable has");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CConfDatabase::ReadEventProperties(CErrorMessage& event, DWORD objectId, BOOL fromBin, BOOL* dataMissing)
+{
+    std::vector<ConfPropRow> rows;
+    const BOOL read = LoadProp(objectId, rows);
+    if (dataMissing)
+        *dataMissing = fromBin && read && rows.empty();
+    if (!read)
+        return FALSE;
+    if (!ApplyEventProperties(event, rows))
+    {
+        OdbcLog(CString("ReadEventProperties\nthe properties of object ") +
+                CString(std::to_string(objectId).c_str()) + " hold a number no event definition has");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Removes the object's rows of the working version from both property tables.
+static BOOL DeleteObjectProperties(ConfStep& step, WORD project, DWORD objectId, const char* label)
+{
+    const std::vector<ConfArgument> key = {ConfArgument::Of(project), ConfArgument::Of(objectId)};
+    return step.Execute("DELETE FROM OBJ_REAL_PROP WHERE id_project=? AND id_version=0 AND id_object=?", key,
+                        label) &&
+           step.Execute("DELETE FROM OBJ_STRING_PROP WHERE id_project=? AND id_version=0 AND id_object=?",
+                        key, label);
+}
+
+BOOL CConfDatabase::SavePMakerProp(const CPMakerConf& variable, DWORD objectId)
+{
+    if (!EnsureConnected())
+        return FALSE;
+    const char* label = "Save TagProperties - Exec";
+    {
+        ConfStep step(*this);
+        if (!step.Alloc(label) || !DeleteObjectProperties(step, writeProjectId, objectId, label))
+            return FALSE;
+    }
+    for (const std::vector<ConfPropRow>& call :
+         GroupPropertyCalls(TagPropertiesToStore(variable), kConfPairsPerCall))
+    {
+        const bool texts = call.front().isText;
+        std::vector<ConfArgument> args = {ConfArgument::Of(writeProjectId), ConfArgument::Of(objectId)};
+        for (const ConfPropRow& row : call)
+        {
+            args.push_back(ConfArgument::Of(row.number));
+            args.push_back(texts ? ConfArgument::OfText(row.text.GetString())
+                                 : ConfArgument::OfReal(row.real));
+        }
+        while (args.size() < 2 + 2 * static_cast<std::size_t>(kConfPairsPerCall))
+        {
+            args.push_back(ConfArgument::NullOf(SQL_INTEGER));
+            args.push_back(ConfArgument::NullOf(texts ? SQL_VARCHAR : SQL_DOUBLE));
+        }
+        if (!CallRoutine(texts ? "insert_string" : "insert_real", args, label))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CConfDatabase::SaveEventProp(const CErrorMessage& event, DWORD objectId)
+{
+    if (!EnsureConnected())
+        return FALSE;
+    ConfStep step(*this);
+    if (!step.Alloc("SaveEventProp - Alloc1") ||
+        !DeleteObjectProperties(step, writeProjectId, objectId, "SaveEventProp- Exec1"))
+        return FALSE;
+    for (const ConfPropRow& row : EventPropertiesToStore(event))
+    {
+        const std::vector<ConfArgument> args = {
+            ConfArgument::Of(writeProjectId), ConfArgument::Of(objectId), ConfArgument::Of(row.number),
+            row.isText ? ConfArgument::OfText(row.text.GetString()) : ConfArgument::OfReal(row.real)};
+        const char* sql =
+            row.isText ? "INSERT INTO OBJ_STRING_PROP(id_project,id_version,id_object,prop_num,item)    "
+                         "VALUES(?,0,?,?,?)"
+                       : "INSERT INTO OBJ_REAL_PROP(id_project,id_version,id_object,prop_num,item)    "
+                         "VALUES(?,0,?,?,?)";
+        if (!step.Execute(sql, args, "SaveEventProp- Exec1"))
+            return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,208 @@
+// One database step of the repository.
+#include "korvo/repository/ConfStep.h"
+
+#include "korvo/repository/ConfDatabase.h"
+
+#include "platform/db/Diagnostics.h"
+#include "platform/db/Statement.h"
+
+#include <cmath>
+#include <string>
+
+ConfStep::ConfStep(CConfDatabase& database) : m_database(database) {}
+
+ConfStep::~ConfStep() = default;
+
+BOOL ConfStep::Alloc(const char* label)
+{
+    try
+    {
+        m_statement = std::make_unique<CStatement>(m_database);
+        return TRUE;
+    }
+    catch (const CDBException& e)
+    {
+        OdbcLog(CString(label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
+        return FALSE;
+    }
+}
+
+HSTMT ConfStep::Handle() const
+{
+    return m_statement ? m_statement->GetHandle() : SQL_NULL_HSTMT;
+}
+
+BOOL ConfStep::Bind(const std::vector<ConfArgument>& args, const char* label)
+{
+    m_statement->ResetParams();
+    m_wholes.clear();
+    m_indicators.clear();
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const ConfArgument& a = args[i];
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        SQLRETURN rc = SQL_SUCCESS;
+        switch (a.kind)
+        {
+        case ConfArgument::Long:
+            if (a.number >= INT32_MIN && a.number <= INT32_MAX)
+                rc = m_statement->SetLongParam(number, static_cast<LONG>(a.number));
+            else
+            {
+                m_wholes.push_back(a.number);
+                m_indicators.push_back(0);
+                rc = m_statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                                &m_wholes.back(), 0, &m_indicators.back());
+            }
+            break;
+        case ConfArgument::Double:
+            rc = m_statement->SetDoubleParam(number, a.real);
+            break;
+        case ConfArgument::Text:
+            rc = m_statement->SetTextParam(number, a.text);
+            break;
+        case ConfArgument::Null:
+            rc = m_statement->SetNullParam(number, a.nullType);
+            break;
+        }
+        if (!m_database.CheckResult(rc, Handle(), label))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ConfStep::Execute(const char* sql, const std::vector<ConfArgument>& args, const char* label)
+{
+    return ExecuteWithBytes(sql, args, nullptr, 0, label);
+}
+
+BOOL ConfStep::ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args,
+                                const unsigned char* bytes, std::size_t size, const char* label)
+{
+    if (!m_statement)
+        return FALSE;
+    m_statement->CloseCursor();
+    if (m_prepared != sql)
+    {
+        if (!m_database.CheckResult(m_statement->Prepare(sql), Handle(), label))
+            return FALSE;
+        m_prepared = sql;
+    }
+    if (!Bind(args, label))
+        return FALSE;
+    if (bytes)
+    {
+        m_indicators.push_back(static_cast<SQLLEN>(size));
+        static unsigned char empty = 0;
+        const SQLRETURN rc = m_statement->BindParameter(
+            static_cast<SQLUSMALLINT>(args.size() + 1), SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+            size ? size : 1, 0, size ? const_cast<unsigned char*>(bytes) : &empty, static_cast<SQLLEN>(size),
+            &m_indicators.back());
+        if (!m_database.CheckResult(rc, Handle(), label))
+            return FALSE;
+    }
+    return m_database.CheckResult(m_statement->Execute(), Handle(), label);
+}
+
+SQLLEN ConfStep::ChangedRows()
+{
+    SQLLEN count = -1;
+    if (!m_statement || !SQL_SUCCEEDED(m_statement->RowCount(count)))
+        return -1;
+    return count;
+}
+
+SQLRETURN ConfStep::Fetch()
+{
+    return m_statement ? m_statement->Fetch() : SQL_INVALID_HANDLE;
+}
+
+BOOL ConfStep::Next(const char* label, BOOL* ok)
+{
+    const SQLRETURN rc = Fetch();
+    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
+    {
+        if (rc == SQL_SUCCESS_WITH_INFO)
+            m_database.CheckResult(rc, Handle(), label);
+        *ok = TRUE;
+        return TRUE;
+    }
+    *ok = m_database.CheckResult(rc, Handle(), label);
+    return FALSE;
+}
+
+void ConfStep::Reuse()
+{
+    if (m_statement)
+    {
+        m_statement->CloseCursor();
+        m_statement->Unbind();
+    }
+}
+
+BOOL ConfStep::Whole(SQLUSMALLINT column, long long min, long long max, long long& value, const char* label)
+{
+    SQLBIGINT data = 0;
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(Handle(), column, SQL_C_SBIGINT, &data, sizeof data, &indicator);
+    if (!m_database.CheckResult(rc, Handle(), label))
+        return FALSE;
+    value = indicator == SQL_NULL_DATA ? 0 : static_cast<long long>(data);
+    if (value < min || value > max)
+    {
+        OdbcLog(CString(label) + "\ncolumn " + CString(std::to_string(column).c_str()) + " holds " +
+                CString(std::to_string(value).c_str()) + ", outside " + CString(std::to_string(min).c_str()) +
+                ".." + CString(std::to_string(max).c_str()));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ConfStep::Real(SQLUSMALLINT column, double& value, const char* label)
+{
+    bool isNull = false;
+    const SQLRETURN rc = m_statement->GetDouble(column, value, &isNull);
+    if (!m_database.CheckResult(rc, Handle(), label))
+        return FALSE;
+    if (!std::isfinite(value))
+    {
+        OdbcLog(CString(label) + "\na stored number is not finite");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ConfStep::Text(SQLUSMALLINT column, CString& value)
+{
+    const SQLRETURN rc = m_statement->GetText(column, value);
+    if (!m_database.CheckResult(rc, Handle(), "GetText"))
+        return FALSE;
+    // Texts arrive in buffers of 256 bytes.
+    if (value.GetLength() > 255)
+        value = value.Left(255);
+    return TRUE;
+}
+
+BOOL ConfStep::Bytes(SQLUSMALLINT column, std::vector<unsigned char>& value, const char* label)
+{
+    value.clear();
+    unsigned char chunk[4096];
+    for (;;)
+    {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(Handle(), column, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
+        if (rc == SQL_NO_DATA)
+            return TRUE;
+        // A part longer than the buffer comes with a truncation notice: read on.
+        if (rc != SQL_SUCCESS_WITH_INFO && !m_database.CheckResult(rc, Handle(), label))
+            return FALSE;
+        if (indicator == SQL_NULL_DATA)
+            return TRUE;
+        const std::size_t got = (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(sizeof chunk))
+                                    ? sizeof chunk
+                                    : static_cast<std::size_t>(indicator);
+        value.insert(value.end(), chunk, chunk + got);
+        if (rc == SQL_SUCCESS)
+            return TRUE;
+    }
+}

@@ -620,6 +620,7 @@ int main(int argc, char** argv)
                      folder.c_str());
         return 1;
     }
+    demo::AddTrendsPage(content, tables);
     AddSchedule();
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;

@@ -51,6 +51,7 @@ constexpr int kInstrumentsPage = 3;
 constexpr int kProfilePage = 4;
 constexpr int kMotionPage = 5;
 constexpr int kPlantStatePage = 6;
+constexpr int kTrendsPage = 7;
 
 // The overview, the flow page, the instruments page and the profile page, drawn with fonts of the
 // tables.
@@ -72,6 +73,10 @@ WORD WriteBitmapFile(CFontBitmapTables& tables, const std::string& path, int wid
 // The plant state page, after the others, with the bitmap files it shows written into
 // `folder`; false when they cannot be written.
 bool AddPlantStatePage(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);
+// The page "Trends", after the plant state page: a trend graph of the level with its limit
+// zones, the inflow, the outflow and the set point, filled from the archive at the run start;
+// the overview gets a button that opens it.
+void AddTrendsPage(CProjectContent& content, CFontBitmapTables& tables);
 // The demo's graphic library file: the group "Plant" with the items "Tank", "Pump" and "Valve",
 // their fonts in the tables; false when it cannot be written.
 bool WriteDemoLibrary(CFontBitmapTables& tables, const std::string& path);

@@ -282,6 +282,8 @@ public:
 private:
     // The curve variable of slot c + 1 as a process variable (null when unbound).
     CPMaker* CurveVariable(int curve) const;
+    // The argument the curve samples (its value and validity), null when unbound.
+    CArgLFBase* SampledVariable(std::size_t curve) const;
     // Processes one sample at time t (pending index, or -1 for the current values); TRUE when
     // something changed.
     enum class SampleStep

@@ -11,6 +11,7 @@
 #include "korvo/objects/YAxis.h"
 #include "korvo/util/MyArrays.h"
 
+#include "engine/evalcore/ArgLFBase.h"
 #include "platform/base/Time.h"
 #include "platform/ui/WinApp.h"
 
@@ -52,6 +53,12 @@ CPMaker* CFullGraph::CurveVariable(int curve) const
     if (curve < 0 || slot >= m_vars.size())
         return nullptr;
     return dynamic_cast<CPMaker*>(m_vars[slot]);
+}
+
+CArgLFBase* CFullGraph::SampledVariable(std::size_t curve) const
+{
+    // The value interface of the argument is all sampling needs: no cast in the cycle.
+    return curve + 1 < m_vars.size() ? m_vars[curve + 1] : nullptr;
 }
 
 const CMyDWordArray* CFullGraph::ValueRing(int i) const
@@ -401,6 +408,9 @@ void CFullGraph::UpdateAxisRange()
 
 BOOL CFullGraph::FetchReferenceLimits()
 {
+    if (!((m_limitSwitches[0] | m_limitSwitches[1] | m_limitSwitches[2] | m_limitSwitches[3]) &
+          kLimitReference))
+        return FALSE;
     CPMaker* current = CurveVariable(m_currentCurve - 1);
     if (!current)
         return FALSE;
@@ -454,10 +464,10 @@ void CFullGraph::RestartAt(LONG t, int pending)
             valid = m_pendingValidity[c]->GetAt(pending);
             value = std::bit_cast<float>(m_pendingValues[c]->GetAt(pending));
         }
-        else if (CPMaker* variable = CurveVariable(static_cast<int>(c)))
+        else if (CArgLFBase* variable = SampledVariable(c))
         {
             value = variable->GetFloat();
-            valid = variable->GetValueState() == 0 ? 1 : 0;
+            valid = variable->IsValid() ? 1 : 0;
         }
         if (!std::isfinite(value))
             valid = 0;
@@ -564,8 +574,19 @@ CFullGraph::SampleStep CFullGraph::ProcessSample(LONG t, int pending, BOOL live,
     // The pixel of each curve's newest sample before this one, for the repaint band.
     LONG bandLeft = INT_MAX;
     LONG bandRight = INT_MIN;
+    // Curves of one period and sample count share their pixel: asked once.
+    int memoPeriod = -1;
+    int memoIndex = -1;
+    LONG memoPixel = 0;
     auto pixelOf = [&](std::size_t c, int index) {
-        return m_plot.left + m_pXAxis->TimeToPixel(std::max(index, 0), static_cast<unsigned>(m_periods[c]));
+        index = std::max(index, 0);
+        if (m_periods[c] != memoPeriod || index != memoIndex)
+        {
+            memoPeriod = m_periods[c];
+            memoIndex = index;
+            memoPixel = m_plot.left + m_pXAxis->TimeToPixel(index, static_cast<unsigned>(memoPeriod));
+        }
+        return memoPixel;
     };
     for (std::size_t c = 0; c < n; ++c)
     {
@@ -576,10 +597,10 @@ CFullGraph::SampleStep CFullGraph::ProcessSample(LONG t, int pending, BOOL live,
             valid = m_pendingValidity[c]->GetAt(pending);
             value = std::bit_cast<float>(m_pendingValues[c]->GetAt(pending));
         }
-        else if (CPMaker* variable = CurveVariable(static_cast<int>(c)))
+        else if (CArgLFBase* variable = SampledVariable(c))
         {
             value = variable->GetFloat();
-            valid = variable->GetValueState() == 0 ? 1 : 0;
+            valid = variable->IsValid() ? 1 : 0;
         }
         if (!std::isfinite(value))
             valid = 0;
@@ -781,10 +802,10 @@ BOOL CFullGraph::Refresh()
         {
             float value = 0.0f;
             BYTE valid = 0;
-            if (CPMaker* variable = CurveVariable(static_cast<int>(c)))
+            if (CArgLFBase* variable = SampledVariable(c))
             {
                 value = variable->GetFloat();
-                valid = variable->GetValueState() == 0 && std::isfinite(value) ? 1 : 0;
+                valid = variable->IsValid() && std::isfinite(value) ? 1 : 0;
             }
             m_pendingValues[c]->Add(std::bit_cast<DWORD>(value));
             m_pendingValidity[c]->Add(valid);

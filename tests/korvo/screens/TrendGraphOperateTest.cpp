@@ -9,6 +9,7 @@
 #include "korvo/model/RunCycleState.h"
 #include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/FullGraph.h"
+#include "korvo/objects/SwitchTemplate.h"
 #include "korvo/objects/XAxis.h"
 #include "korvo/objects/YAxis.h"
 #include "korvo/util/LocaleFormats.h"
@@ -376,5 +377,62 @@ TEST_F(TrendGraphOperateTest, TheRunTimeDialogsCancelChangesNothing)
     EXPECT_EQ(graph->m_pXAxis->m_nBegin, begin);
     EXPECT_FALSE(graph->m_runFlags & CFullGraph::kHistoryCopies);
     EXPECT_EQ(graph->m_sampleCount[0], 10);
+}
+
+TEST_F(TrendGraphOperateTest, AnInstancesGraphFollowsItsPageAndIsFilledOneSpanBack)
+{
+    ReplayingRetrieval retrieval;
+    CSeam<ArchiveRetrieval>::CScoped installed(&retrieval);
+    // A template page whose graph shows the level over five minutes, with history at start.
+    COnePage* templatePage = doc.AddPage("Tank template", RECT{0, 0, 420, 300});
+    templatePage->m_nFlags = COnePage::kTemplate | COnePage::kSwitchCloses;
+    auto* templateItem = new COneItem;
+    templateItem->m_rect = RECT{0, 0, 400, 280};
+    auto* templateGraph = new CFullGraph;
+    templateGraph->SetRect(RECT{0, 0, 400, 280});
+    templateGraph->SetVarName(1, "LEVEL");
+    templateGraph->SetVar(1, level.get());
+    templateItem->AddObject(templateGraph);
+    templatePage->AddItem(templateItem);
+    auto* templateSwitch = new CSwitchTemplate;
+    templateSwitch->SetRect(RECT{0, 0, 100, 60});
+    templateSwitch->ResizeParameterLists(1);
+    templateSwitch->SetTargetPage(templatePage);
+    COnePage* switches = doc.AddPage("Switches", RECT{0, 0, 400, 300});
+    auto* item = new COneItem;
+    item->m_rcDesign = DESIGNRECT{20, 20, 80, 120};
+    item->m_rect = RECT{20, 20, 120, 80};
+    item->AddObject(templateSwitch);
+    switches->AddItem(item);
+    CKorvolibView* view = Open(doc.pages.GetSize() - 1);
+    ASSERT_NE(view, nullptr);
+    view->m_nMode = CKorvolibView::kModeRun;
+    const int pagesBefore = doc.pages.GetSize();
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+    AfxPumpWaitingMessages();
+    ASSERT_EQ(doc.pages.GetSize(), pagesBefore + 1);
+    auto* instance = static_cast<COnePage*>(doc.pages.GetAt(pagesBefore));
+    auto* copy = dynamic_cast<CFullGraph*>(instance->GetItem(0)->GetObject(0));
+    ASSERT_NE(copy, nullptr);
+    // Reset one span back on the instance's own time and replayed up to now from the archive;
+    // then the instance follows the main window's time with the real variable.
+    EXPECT_EQ(copy->GetTimeSource(), static_cast<GraphTimeSource*>(instance));
+    ASSERT_EQ(retrieval.windows.size(), 1u);
+    EXPECT_EQ(retrieval.windows[0], (std::pair<LONG, LONG>{kStart - 300, kStart}));
+    EXPECT_EQ(retrieval.names, "LEVEL");
+    EXPECT_EQ(copy->m_pXAxis->m_nBegin, static_cast<DWORD>(kStart - 300));
+    EXPECT_EQ(copy->m_sampleCount[0], 101);
+    EXPECT_EQ(copy->GetVar(1), level.get());
+    EXPECT_FALSE(copy->m_runFlags & CFullGraph::kHistoryCopies);
+    EXPECT_EQ(instance->GetPageTime(), GetCurrentCycleTime());
+    // The next live sample is the level's.
+    graph = copy;
+    m_firstCycle = false;
+    Cycles(1, 12.0f);
+    EXPECT_EQ(std::bit_cast<float>(copy->ValueRing(0)->GetAt(copy->m_lastPos[0])), 12.0f);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+    AfxPumpWaitingMessages();
 }
 } // namespace page_view_test

@@ -622,6 +622,7 @@ int main(int argc, char** argv)
         return 1;
     }
     demo::AddUnitPage(content, tables);
+    demo::AddTrendsPage(content, tables);
     AddSchedule();
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;

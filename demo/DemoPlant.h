@@ -55,6 +55,7 @@ constexpr int kPlantStatePage = 6;
 // template switches of the pump and the valve, never by its number.
 constexpr int kUnitPage = 7;
 constexpr const char* kUnitPageName = "Unit";
+constexpr int kTrendsPage = 8;
 
 // The overview, the flow page, the instruments page and the profile page, drawn with fonts of the
 // tables.
@@ -79,6 +80,10 @@ bool AddPlantStatePage(CProjectContent& content, CFontBitmapTables& tables, cons
 // The template page "Unit", after the others, and on the overview the template switches that
 // open an instance of it for the pump and for the valve.
 void AddUnitPage(CProjectContent& content, CFontBitmapTables& tables);
+// The page "Trends", after the plant state page: a trend graph of the level with its limit
+// zones, the inflow, the outflow and the set point, filled from the archive at the run start;
+// the overview gets a button that opens it.
+void AddTrendsPage(CProjectContent& content, CFontBitmapTables& tables);
 // The demo's graphic library file: the group "Plant" with the items "Tank", "Pump" and "Valve",
 // their fonts in the tables; false when it cannot be written.
 bool WriteDemoLibrary(CFontBitmapTables& tables, const std::string& path);

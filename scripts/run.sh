@@ -310,10 +310,10 @@ xdotool mousemove 143 298 click 1
 sleep 3
 import -window root "$pictures/profile.png"
 
-# The instruments, the motion page and the plant state: each time the user brings the overview
-# to the front (a click on its left margin, which the page windows opened since leave free) and
-# presses the page's button.
-for page in "468 525 instruments" "653 437 motion" "653 479 plant-state"; do
+# The instruments, the motion page, the plant state and the trends: each time the user brings
+# the overview to the front (a click on its left margin, which the page windows opened since
+# leave free) and presses the page's button.
+for page in "468 525 instruments" "653 437 motion" "653 479 plant-state" "643 297 trends"; do
     set -- $page
     alarms_aside
     xdotool mousemove 15 300 click 1
@@ -460,6 +460,7 @@ echo "run.sh: the profile page: $pictures/profile.png"
 echo "run.sh: the instruments, motion and plant state pages: $pictures/instruments.png," \
     "$pictures/motion.png, $pictures/plant-state.png"
 echo "run.sh: an instance of the template page Unit, opened by its switch: $pictures/instance.png"
+echo "run.sh: the trends page: $pictures/trends.png"
 echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"
 echo "run.sh: the input overview in run mode: $pictures/input-overview.png"
 if [ -n "$launcher" ]; then

@@ -8,6 +8,7 @@
 #include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FloatArray.h"
+#include "korvo/objects/FullGraph.h"
 #include "korvo/objects/GraphXY.h"
 #include "korvo/objects/KisRect.h"
 #include "korvo/objects/MarkScale.h"
@@ -57,6 +58,7 @@ void RegisterObjectClasses()
         AFX_CLASSINIT(RUNTIME_CLASS(CYAxis)),
         AFX_CLASSINIT(RUNTIME_CLASS(CXAxis)),
         AFX_CLASSINIT(RUNTIME_CLASS(CGraphXY)),
+        AFX_CLASSINIT(RUNTIME_CLASS(CFullGraph)),
         AFX_CLASSINIT(RUNTIME_CLASS(CMoveBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CXMoveBitmap)),
         AFX_CLASSINIT(RUNTIME_CLASS(CYMoveBitmap)),

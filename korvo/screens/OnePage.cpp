@@ -8,6 +8,7 @@
 #include "korvo/util/StoredObjects.h"
 
 #include "platform/base/Archive.h"
+#include "platform/ui/View.h"
 
 #include <cstring>
 #include <memory>
@@ -147,6 +148,18 @@ LONG COnePage::GetPageTime() const
 {
     return HasOwnTimeBase() ? m_tOwnTime : GetCurrentCycleTime();
 }
+
+CWnd* COnePage::GetGraphWindow()
+{
+    return m_pView;
+}
+
+namespace
+{
+// The graphs of the objects' layer reach a page through this resolver.
+const bool g_pageTimeSource =
+    (SetPageTimeSourceResolver([](COnePage* page) -> GraphTimeSource* { return page; }), true);
+} // namespace
 
 LONG COnePage::GetRunStateFlag() const
 {

@@ -4,6 +4,7 @@
 // base and the run-stop reset of the objects' run-time bytes.
 #pragma once
 
+#include "korvo/objects/GraphTimeSource.h"
 #include "korvo/screens/OneItem.h"
 
 #include "platform/base/Array.h"
@@ -17,7 +18,7 @@ class CView;
 LONG GetPageNumberCounter();
 void SetPageNumberCounter(LONG value);
 
-class COnePage : public CObject
+class COnePage : public CObject, public GraphTimeSource
 {
     DECLARE_SERIAL(COnePage)
 public:
@@ -58,6 +59,12 @@ public:
     // With its own time base the page's run-state flag, else whether a run start is
     // preparing the variables and restoring archived values.
     LONG GetRunStateFlag() const;
+    // The page as its trend graphs follow it: its time, its run-state flag, its own time
+    // (which a replay writes) and its view.
+    LONG GetGraphTime() const override { return GetPageTime(); }
+    LONG GetGraphRunState() const override { return GetRunStateFlag(); }
+    LONG* GetGraphTimeVariable() override { return &m_tOwnTime; }
+    CWnd* GetGraphWindow() override;
 
     BOOL IsTemplate() const { return (m_nFlags & kTemplate) != 0; }
     BOOL HasOwnTimeBase() const { return (m_nMode & kOwnTimeBase) != 0; }

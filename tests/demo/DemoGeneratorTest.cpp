@@ -76,7 +76,7 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
         EXPECT_EQ(setpoint->GetFloat(), 5.0f);
 
         EXPECT_NE(content.m_scriptText.Find("SP_FLOW"), -1);
-        ASSERT_EQ(content.m_pages.GetSize(), 7);
+        ASSERT_EQ(content.m_pages.GetSize(), 8);
     }
     EXPECT_TRUE(boxes.empty());
     SetMessageBoxHook(nullptr);

@@ -30,6 +30,7 @@
 #include "korvo/objects/DynBit.h"
 #include "korvo/objects/DynKecy.h"
 #include "korvo/objects/DynText.h"
+#include "korvo/objects/FullGraph.h"
 #include "korvo/objects/GraphXY.h"
 #include "korvo/objects/MarkScale.h"
 #include "korvo/objects/Meas.h"
@@ -48,6 +49,7 @@
 #include "korvo/objects/SwitchTemplate.h"
 #include "korvo/objects/TermoMetr.h"
 #include "korvo/objects/Text.h"
+#include "korvo/objects/XAxis.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"
@@ -172,7 +174,7 @@ protected:
 
 TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
 {
-    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 7);
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 8);
     COnePage& overview = *Page(0);
     COnePage& flows = *Page(1);
     COnePage& instruments = *Page(2);
@@ -195,7 +197,7 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
         EXPECT_TRUE(Has(first, "CDynText", shown)) << shown;
     // The set point's two presets; the pages are opened by two-look page switches.
     EXPECT_EQ(first.count("CSetValue"), 2u);
-    EXPECT_EQ(first.count("CSwitchPage"), 5u);
+    EXPECT_EQ(first.count("CSwitchPage"), 6u);
     const auto second = Objects(flows);
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kFlow));
     EXPECT_TRUE(Has(second, "CHorizontalBarNew", demo::kInflow));
@@ -238,7 +240,8 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
     }
 
     // The page switches of the overview name the flow page, the instruments page, the profile
-    // page, the motion page and the plant state page, each with a released and a pressed look.
+    // page, the motion page, the plant state page and the trends page, each with a released and
+    // a pressed look.
     std::vector<std::string> targets;
     for (int i = 0; i < overview.GetItemCount(); ++i)
     {
@@ -253,7 +256,8 @@ TEST_F(DemoPlantTest, ThePagesShowThePlantThroughObjectsBoundToItsVariables)
         EXPECT_TRUE(named) << targets.back();
     }
     std::sort(targets.begin(), targets.end());
-    EXPECT_EQ(targets, (std::vector<std::string>{"Flows", "Instruments", "Motion", "Plant state", "Profile"}));
+    EXPECT_EQ(targets, (std::vector<std::string>{"Flows", "Instruments", "Motion", "Plant state", "Profile",
+                                                 "Trends"}));
 
     // The profile page: one XY graph over the plant's flows, its first segment shown by the pump,
     // its colours chosen by the valve; every name it binds is one of the project's.
@@ -1450,4 +1454,76 @@ TEST_F(DemoPlantTest, TheOverviewsUnitSwitchesOpenThePumpAndTheValve)
     EXPECT_TRUE(unitCases[1].button->HasOpenInstance());
     EXPECT_EQ(m_document->Content().m_pages.GetSize(), pagesBefore + 1);
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+
+// The trends page, opened from the overview's button: one trend graph of the level (with its
+// limit zones), the inflow, the outflow and the set point, sampling in run mode; button 4 of
+// its tool strip shows the span before (frozen, a red strip) and button 8 brings the live
+// curves back.
+TEST_F(DemoPlantTest, TheTrendsPageSamplesThePlantAndPagesBackAndForth)
+{
+    std::vector<CPMCalendarItem*> schedules;
+    GetPMCalendars().CollectByHardness(schedules, CPMCalendarItemSetArray::kAllHardness);
+    for (CPMCalendarItem* schedule : schedules)
+        schedule->m_bEnable = 0;
+    const std::string archiveFolder = m_folder + "/archive";
+    std::filesystem::create_directories(archiveFolder);
+    m_frame->m_archiveFile = SystemPath(archiveFolder);
+    m_frame->m_archivePageOption = 1;
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    m_frame->OnRunCycle();
+
+    ASSERT_EQ(m_document->Content().m_pages.GetSize(), 8);
+    COnePage& page = *Page(7);
+    EXPECT_EQ(page.m_strName, "Trends");
+    EXPECT_EQ(page.m_nNumber, demo::kTrendsPage);
+    auto* graph = dynamic_cast<CFullGraph*>(page.GetItem(0)->GetObject(0));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->HasHistoryOption());
+    const char* names[] = {demo::kLevel, demo::kInflow, demo::kFlow, demo::kSetPoint};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(graph->GetVar(i + 1), Variable(names[i])) << names[i];
+    EXPECT_EQ(graph->GetTimeSource(), static_cast<GraphTimeSource*>(&page));
+
+    // The overview's button writes the page's number.
+    Variable(demo::kPageSelect)->WriteLong(demo::kTrendsPage);
+    CKorvolibView* view = ViewOf(7);
+    ASSERT_NE(view, nullptr);
+    view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+    for (int i = 0; i < 4; ++i)
+        Cycle();
+    AfxPumpWaitingMessages();
+    EXPECT_GT(graph->m_sampleCount[0], 0);
+    EXPECT_TRUE(graph->m_limitsPresent);
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_trends.png");
+
+    const RECT item = *page.GetItem(0)->GetRect();
+    auto press = [&](int button) {
+        const CRect strip(graph->m_toolStrip);
+        const int x =
+            button == 4 ? strip.left + graph->m_buttonWidth / 2 : strip.right - graph->m_buttonWidth / 2;
+        const POINT scroll = view->GetScrollPosition();
+        const LPARAM at = MAKELPARAM(static_cast<unsigned>(item.left + x - scroll.x),
+                                     static_cast<unsigned>(item.top + strip.CenterPoint().y - scroll.y));
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        view->SendMessage(WM_LBUTTONUP, 0, at);
+        AfxPumpWaitingMessages();
+    };
+    const DWORD liveBegin = graph->m_pXAxis->m_nBegin;
+    press(4);
+    EXPECT_TRUE(graph->m_runFlags & CFullGraph::kFrozen);
+    EXPECT_TRUE(graph->m_runFlags & CFullGraph::kHistoryCopies);
+    EXPECT_LT(graph->m_pXAxis->m_nBegin, liveBegin);
+    Cycle();
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_trends_history.png");
+    press(8);
+    EXPECT_FALSE(graph->m_runFlags & (CFullGraph::kFrozen | CFullGraph::kHistoryCopies));
+    EXPECT_EQ(graph->GetVar(1), Variable(demo::kLevel));
+    Cycle();
+    AfxPumpWaitingMessages();
+    korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_trends_live.png");
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 0);
+    EXPECT_FALSE(graph->HasBuffers());
 }

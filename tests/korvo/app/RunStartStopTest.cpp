@@ -764,3 +764,120 @@ TEST_F(RunStartStopTest, ARunArchivingEventsAloneStartsTheRecordsWithBothEventOp
     EXPECT_EQ(frame->m_runFlag, 0);
 }
 } // namespace
+
+#include "korvo/app/MainFrameRetrievalLink.h"
+#include "korvo/objects/FullGraph.h"
+#include "korvo/objects/XAxis.h"
+#include "korvo/util/MyArrays.h"
+
+#include <bit>
+
+// A trend graph on a page of a run whose values go into the embedded archive database: with
+// the database history on, button 4 of its tool strip shows the span before from that
+// database through the main window's retrieval, frozen; button 8 brings live data back.
+TEST_F(RunStartStopTest, ATrendGraphShowsTheSpanBeforeFromTheArchiveDatabaseOfTheRun)
+{
+    frame->DestroyWindow();
+    AfxPumpWaitingMessages();
+    SetDayFileRecorder(nullptr);
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Korvo", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+    window = frame->m_hWnd;
+    frame->m_accessLevel = 19;
+    InstallArchiveStores();
+    CArchiveWriter* writer = nullptr;
+    SetArchiveQueueFactory([&](const ArchiveSettings& settings, HRESULT* result) {
+        auto made = std::make_unique<CArchiveWriter>(settings, result, CArchiveWriter::Rounds::caller);
+        made->ConnectStore();
+        writer = made.get();
+        return std::unique_ptr<ArchiveQueue>(std::move(made));
+    });
+    services.onSleep = [&](DWORD) {
+        if (writer)
+            writer->ProcessQueue();
+    };
+    ASSERT_TRUE(WriteShiftCalendarFile(GetShiftCalendarPath(frame->m_exeFile),
+                                       MakeShiftCalendar(2026, GetDefaultShiftWeek())));
+    const std::string archive = korvo::test::NewTestFolder() + "/archive";
+    frame->m_archiveFile = SystemPath(archive);
+    frame->m_dayFileOption = TRUE;
+    frame->m_databaseOption = TRUE;
+    ArchiveSettings& settings = document.Content().m_archive;
+    settings.ArchiveStore = ArchiveSettings::kOdbcStore;
+    settings.DataSourceName = "";
+    settings.ArchiveValues = TRUE;
+    settings.BackupValues = TRUE;
+    CPMaker* level = AddVariable(*m_block, "LEVEL");
+    level->Flags.Store = 1;
+    level->Flags.StoreOdbc = 1;
+    level->Flags.Dearch = 1;
+    level->SetArchive(new CPMArchSimple);
+    // Five minutes at a sample every 3 seconds; no history at the run start.
+    auto* page = new COnePage;
+    auto* item = new COneItem;
+    item->m_rect = RECT{0, 0, 560, 360};
+    auto* graph = new CFullGraph;
+    graph->SetRect(RECT{0, 0, 540, 340});
+    graph->m_options = 0;
+    graph->m_viewOptions = CFullGraph::kToolStrip;
+    graph->SetVarName(1, "LEVEL");
+    graph->SetVar(1, level);
+    item->AddObject(graph);
+    page->AddItem(item);
+    document.Content().m_pages.Add(page);
+    Rebuild();
+
+    SetWallClock(kNoon);
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 1);
+    ASSERT_NE(writer, nullptr);
+    // The level reads the seconds since noon; the page view refreshes the graph every cycle.
+    for (LONGLONG t = kNoon + 1; t < kNoon + 400; ++t)
+    {
+        SetWallClock(t);
+        level->WriteLong(static_cast<LONG>(t - kNoon));
+        Cycle();
+        graph->Refresh();
+        writer->ProcessQueue();
+    }
+    ASSERT_EQ(graph->m_pXAxis->m_nBegin, static_cast<DWORD>(kNoon + 120));
+
+    // The history from the archive database only.
+    frame->m_archivePageOption = 0;
+    frame->m_mainOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = 1;
+    const CRect strip(graph->m_toolStrip);
+    const int button4 = strip.left + graph->m_buttonWidth / 2;
+    graph->OnClick(button4, strip.CenterPoint().y);
+    graph->OnRelease(button4, strip.CenterPoint().y);
+    EXPECT_TRUE(graph->m_runFlags & CFullGraph::kFrozen);
+    EXPECT_EQ(graph->m_pXAxis->m_nBegin, static_cast<DWORD>(kNoon - 180));
+    // Before noon nothing; from then on each sample reads the level of its second (or the one
+    // before it, where the archive's record of that second came after the sample).
+    int valid = 0;
+    for (int k = 0; k < graph->m_sampleCount[0]; ++k)
+    {
+        const LONGLONG t = graph->m_pXAxis->m_nBegin + 3LL * k;
+        const int position = (graph->m_ringStart[0] + k) % graph->ValidityRing(0)->GetSize();
+        const BYTE ok = graph->ValidityRing(0)->GetAt(position);
+        if (t < kNoon + 1)
+        {
+            EXPECT_EQ(ok, 0) << t - kNoon;
+            continue;
+        }
+        if (!ok)
+            continue;
+        ++valid;
+        const float value = std::bit_cast<float>(graph->ValueRing(0)->GetAt(position));
+        EXPECT_GE(value, static_cast<float>(t - kNoon - 1)) << t - kNoon;
+        EXPECT_LE(value, static_cast<float>(t - kNoon)) << t - kNoon;
+    }
+    EXPECT_GE(valid, 35);
+
+    const int button8 = strip.right - graph->m_buttonWidth / 2;
+    graph->OnClick(button8, strip.CenterPoint().y);
+    graph->OnRelease(button8, strip.CenterPoint().y);
+    EXPECT_FALSE(graph->m_runFlags & (CFullGraph::kFrozen | CFullGraph::kHistoryCopies));
+    EXPECT_EQ(graph->GetVar(1), level);
+    frame->OnStartStopRun();
+    ASSERT_EQ(frame->m_runFlag, 0);
+}

@@ -12,6 +12,7 @@
 #include "korvo/app/MainFrameDdeLink.h"
 #include "korvo/app/MainFramePageNavigator.h"
 #include "korvo/app/MainFrameRetrievalLink.h"
+#include "korvo/app/MainFrameTrendGraphHost.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/app/ReportWindowLink.h"
@@ -94,6 +95,7 @@ class CMainFrame : public CMDIFrameWnd,
 {
     DECLARE_DYNAMIC(CMainFrame)
     friend class CMainFrameRetrievalLink;
+    friend class CMainFrameTrendGraphHost;
 
 public:
     // Reads the registry settings (writing them back when they came from an older
@@ -660,6 +662,8 @@ private:
     CMainFrameStationLink m_stationSheetLink{*this};
     // The archive retrieval, installed as the graphs' retrieval while the frame lives.
     CMainFrameRetrievalLink m_retrievalLink{*this};
+    // The trend graph windows' and their sheet's way to the frame, installed while it lives.
+    CMainFrameTrendGraphHost m_trendGraphHost{*this};
     // The open trend graph windows' definitions, in the order they opened.
     std::vector<std::unique_ptr<CTrendGraphDefinition>> m_graphs;
     void RestartGraphState();

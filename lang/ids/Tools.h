@@ -270,3 +270,8 @@
 // 1380 and 1381) and the save dialog's title; 1299 tells of a file that cannot be opened.
 #define IDS_INPOVER_FILE_NAME 1382
 #define IDS_INPOVER_FILE_TITLE 1383
+
+// ---- the trend graph window and its settings sheet
+#define IDS_GRAPH_WINDOW_CAPTION 30650 // followed by the window's number
+#define IDS_VARIABLE_COLUMN_PHYSICAL_UNIT 1308
+#define IDS_GRAPH_SHEET_CAPTION 30390

@@ -21,7 +21,7 @@ public:
     virtual ~TrendGraphSheets() = default;
     // Creates the modeless trend graph settings sheet over the frame with the frame's two
     // graph definition buffers; the sheet records itself with CMainFrame::SetGraphSheet. FALSE
-    // when no sheet could be made (the default until the sheet is installed).
+    // when no sheet could be made. The default makes the real sheet.
     virtual BOOL CreateSheet(CMainFrame& frame, TrendGraphSettings& graph, TrendLimitSettings& limits);
 };
 

@@ -12,45 +12,48 @@
 #include <algorithm>
 #include <cstring>
 
-BEGIN_MESSAGE_MAP(CGraphValListCtrl, CListCtrl)
-ON_WM_PAINT()
-END_MESSAGE_MAP()
-
 BEGIN_MESSAGE_MAP(CGraphValList, CWnd)
 ON_WM_CREATE()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-void CGraphValListCtrl::OnPaint()
+void CGraphValListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem)
 {
-    Default();
+    CDC* dc = CDC::FromHandle(drawItem->hDC);
     const TrendGraphSettings* settings = m_pOwner ? m_pOwner->GetSettings() : nullptr;
-    if (!settings || (GetStyle() & LVS_TYPEMASK) != LVS_REPORT)
+    if (!dc || !settings)
         return;
-    const int width = GetColumnWidth(0);
-    const int count = GetItemCount();
-    if (count <= 0 || width <= 0)
-        return;
-    CClientDC dc(this);
-    RECT client{};
-    GetClientRect(&client);
-    const int top = GetTopIndex();
-    RECT firstRow{};
-    GetItemRect(top, &firstRow, LVIR_BOUNDS);
-    const RECT legend{firstRow.left, firstRow.top, firstRow.left + width, client.bottom};
-    dc.FillSolidRect(&legend, settings->m_crPlot & 0xFFFFFF);
-    const int last = std::min(count, top + GetCountPerPage() + 1);
-    for (int i = top; i < last; ++i)
+    const int row = static_cast<int>(drawItem->itemID);
+    const int saved = dc->SaveDC();
+    RECT bounds{};
+    GetItemRect(row, &bounds, LVIR_BOUNDS);
+    dc->FillSolidRect(&bounds, ::GetSysColor(COLOR_WINDOW));
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
+    int left = bounds.left;
+    for (int column = 0; column < 5; ++column)
     {
-        RECT row{};
-        GetItemRect(i, &row, LVIR_BOUNDS);
-        CPen pen(PS_SOLID, 1, settings->m_curveColours[std::min(i, 3)] & 0xFFFFFF);
-        CPen* old = dc.SelectObject(&pen);
-        const int y = (row.top + row.bottom) / 2;
-        dc.MoveTo(row.left + 2, y);
-        dc.LineTo(row.left + width - 2, y);
-        dc.SelectObject(old);
+        const int width = GetColumnWidth(column);
+        const RECT cell{left, bounds.top, left + width, bounds.bottom};
+        left += width;
+        if (column == 0)
+        {
+            // The legend: the curve's colour over the plot background.
+            dc->FillSolidRect(&cell, settings->m_crPlot & 0xFFFFFF);
+            CPen pen(PS_SOLID, 1, settings->m_curveColours[std::min(row, 3)] & 0xFFFFFF);
+            CPen* old = dc->SelectObject(&pen);
+            const int y = (cell.top + cell.bottom) / 2;
+            dc->MoveTo(cell.left + 2, y);
+            dc->LineTo(cell.right - 2, y);
+            dc->SelectObject(old);
+            continue;
+        }
+        RECT text{cell.left + 3, cell.top, cell.right - 3, cell.bottom};
+        const UINT align = column == 3 ? DT_RIGHT : DT_LEFT;
+        dc->DrawText(GetItemText(row, column), &text,
+                     align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
+    dc->RestoreDC(saved);
 }
 
 int CGraphValList::OnCreate(LPCREATESTRUCT create)
@@ -59,7 +62,8 @@ int CGraphValList::OnCreate(LPCREATESTRUCT create)
         return -1;
     RECT client{};
     GetClientRect(&client);
-    if (!m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOSORTHEADER, client, this, 1))
+    if (!m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOSORTHEADER | LVS_OWNERDRAWFIXED, client,
+                       this, 1))
         return -1;
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     return 0;

@@ -1,6 +1,7 @@
 // CGraphValList: the value list pane of a trend graph window: one row per curve and one for the
 // sum curve with name, comment, the value at the cursor and the unit; column 0 is the legend,
-// a line in each curve's colour over the plot background (CGraphValListCtrl paints it).
+// a line in each curve's colour over the plot background (CGraphValListCtrl draws its rows
+// itself, the legend cell with them).
 #pragma once
 
 #include "korvo/tools/SetGraphWndSheetSettings.h"
@@ -17,9 +18,8 @@ class CGraphValListCtrl : public CListCtrl
 public:
     explicit CGraphValListCtrl(CGraphValList* owner) : m_pOwner(owner) {}
 
-protected:
-    void OnPaint();
-    DECLARE_MESSAGE_MAP()
+    // One row: the legend cell, then the texts (the value right-aligned).
+    void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
 
 private:
     CGraphValList* m_pOwner;

@@ -338,3 +338,80 @@ TEST_F(GraphWndTest, AValueOutsideTheScaleRescalesAndOtherwiseOnlyTheNewColumnsA
     EXPECT_GE(pane->GetValueAxis(0)->m_fHighest, 1000.0f);
 }
 } // namespace
+
+namespace
+{
+// A 32-bit picture the pane draws into, as the run cycle's off-screen buffer.
+class Canvas
+{
+public:
+    Canvas(int width, int height) : m_width(width), m_height(height)
+    {
+        m_dc.CreateCompatibleDC(nullptr);
+        m_bitmap.CreateBitmap(width, height, 1, 32, nullptr);
+        m_old = m_dc.SelectObject(&m_bitmap);
+    }
+    ~Canvas() { m_dc.SelectObject(m_old); }
+    CDC& DC() { return m_dc; }
+    std::vector<BYTE> Pixels()
+    {
+        std::vector<BYTE> bytes(static_cast<std::size_t>(m_width) * m_height * 4);
+        m_bitmap.GetBitmapBits(static_cast<DWORD>(bytes.size()), bytes.data());
+        return bytes;
+    }
+
+private:
+    int m_width;
+    int m_height;
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CBitmap* m_old = nullptr;
+};
+} // namespace
+
+TEST_F(GraphWndTest, RedrawingOnlyTheDirtyAreasGivesTheSamePictureAsAFullRedraw)
+{
+    auto pane = Open({300, 60, 3}, 0, 2, TRUE);
+    CPMaker& level = *m_variables[0];
+    CPMaker& flow = *m_variables[1];
+    Canvas partial(400, 220);
+    LONG t = 0;
+    auto feed = [&](float a, float b) {
+        level.SetFloat(a);
+        flow.SetFloat(b);
+        SampleAt(*pane, t);
+        t += 3;
+    };
+    feed(2.0f, 8.0f);
+    feed(9.0f, 1.0f);
+    for (int k = 0; k < pane->GetRowCount(); ++k)
+        pane->Draw(&partial.DC(), TRUE, k);
+    int partialSteps = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        // Values within the scale, with a gap now and then.
+        if (i % 9 == 4)
+            t += 6;
+        feed(3.0f + static_cast<float>(i % 5), 7.0f - static_cast<float>(i % 3));
+        const RECT dirty = pane->GetDirtyRect();
+        if (dirty.left > 0 || dirty.right < 400)
+            ++partialSteps;
+        const int saved = partial.DC().SaveDC();
+        partial.DC().IntersectClipRect(&dirty);
+        for (int k = 0; k < pane->GetRowCount(); ++k)
+            pane->Draw(&partial.DC(), FALSE, k);
+        partial.DC().RestoreDC(saved);
+    }
+    EXPECT_GT(partialSteps, 30) << "most steps redraw only the new columns";
+    Canvas full(400, 220);
+    for (int k = 0; k < pane->GetRowCount(); ++k)
+        pane->Draw(&full.DC(), TRUE, k);
+    const std::vector<BYTE> expected = full.Pixels();
+    const std::vector<BYTE> got = partial.Pixels();
+    ASSERT_EQ(got.size(), expected.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < got.size(); i += 4)
+        if (got[i] != expected[i] || got[i + 1] != expected[i + 1] || got[i + 2] != expected[i + 2])
+            ++differing;
+    EXPECT_EQ(differing, 0);
+}

@@ -466,6 +466,8 @@ public:
     void CloseGraphWindows();
     // Command 1144: the settings sheet that opens new trend graph windows.
     void OnTrendGraph();
+    // The trend graph windows' way to the frame, with the current graph settings.
+    CMainFrameTrendGraphHost& GetTrendGraphHost() { return m_trendGraphHost; }
     // Each new trend graph window increments it and shows the number in its caption.
     WORD m_graphWindowCounter = 0;
     // Set by command 1144 before the sheet is made and while it is open.

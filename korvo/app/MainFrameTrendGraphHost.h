@@ -3,6 +3,7 @@
 // run cycle's graph phase, the sheet flag, its settings file and its archive folder.
 #pragma once
 
+#include "korvo/tools/SetGraphWndSheetSettings.h"
 #include "korvo/tools/TrendGraphDefinition.h"
 
 class CMainFrame;
@@ -21,8 +22,17 @@ public:
     void SetGraphSheet(CWnd* sheet) override;
     void SaveGraphSettings() override;
     CString GetDearchiveFolder() override;
+    TrendGraphSettings* GetCurrentGraphSettings() override { return &m_graph; }
+    TrendLimitSettings* GetCurrentLimitSettings() override { return &m_limits; }
+
+    // The current blocks from the settings file's fields, and back into them (the archive
+    // sample delay has no field: it keeps its value).
+    void TakeFromCof();
+    void PutIntoCof();
 
 private:
     CMainFrame& m_frame;
     LONG m_replayClock = 0;
+    TrendGraphSettings m_graph;
+    TrendLimitSettings m_limits;
 };

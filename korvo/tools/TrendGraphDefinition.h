@@ -13,6 +13,8 @@
 class CDC;
 class CRgn;
 class CWnd;
+struct TrendGraphSettings;
+struct TrendLimitSettings;
 
 // One open trend graph window as the list keeps it: what the run cycle asks of it.
 class CTrendGraphDefinition
@@ -53,6 +55,10 @@ public:
     virtual void SaveGraphSettings() = 0;
     // The folder the main window reads its day archive files from.
     virtual CString GetDearchiveFolder() = 0;
+    // The main window's current graph settings (those new windows and projects start from);
+    // null: the process's standby blocks answer.
+    virtual TrendGraphSettings* GetCurrentGraphSettings() { return nullptr; }
+    virtual TrendLimitSettings* GetCurrentLimitSettings() { return nullptr; }
 };
 
 // The installed main window, else null (windows then stand alone: own clock, own numbering).

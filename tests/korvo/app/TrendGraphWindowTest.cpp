@@ -27,8 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -127,6 +132,24 @@ protected:
         page.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit->m_hWnd));
     }
 
+    // Little-endian fields of the settings file.
+    std::vector<unsigned char> CofBytes(std::size_t offset, std::size_t count) const
+    {
+        std::ifstream file(m_folder + "/korvo.cof", std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(offset));
+        std::vector<unsigned char> bytes(count);
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+        return bytes;
+    }
+    static std::vector<unsigned char> Le(std::initializer_list<std::pair<DWORD, int>> fields)
+    {
+        std::vector<unsigned char> bytes;
+        for (const auto& [value, size] : fields)
+            for (int i = 0; i < size; ++i)
+                bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        return bytes;
+    }
+
     CGraphSplitter* OkAndTakeWindow(CSetGraphWndSheet* sheet)
     {
         CSetGraphWndSheet::s_pLastWindow = nullptr;
@@ -180,9 +203,35 @@ TEST_F(TrendGraphWindowTest, TheSheetOpensALiveWindowThatTheRunCycleFeeds)
     EXPECT_EQ(pane->GetCurveCount(), 2);
     EXPECT_STREQ(pane->GetCurveVariable(1)->GetNameText(), "FLOW");
     EXPECT_EQ(pane->GetSettings().m_curveColours[1], third);
-    // The settings are kept for the next sheet, without the variables.
-    EXPECT_EQ(GetSetGraphWndSheetSettings().m_graph.m_nCurves, 2);
+    // The settings are kept for the next sheet, without the variables, and in the settings
+    // file's graph slots.
+    const TrendGraphSettings& kept = GetSetGraphWndSheetSettings().m_graph;
+    EXPECT_EQ(kept.m_nCurves, 2);
     EXPECT_EQ(GetSetGraphWndSheetSettings().m_limits.m_show[0] & 1, 1);
+    EXPECT_EQ(GetCurrentTrendGraphSettings().m_nCurves, 2);
+    EXPECT_EQ(CofBytes(4375, 16), Le({{kept.m_curveColours[0], 4},
+                                      {kept.m_curveColours[1], 4},
+                                      {kept.m_curveColours[2], 4},
+                                      {kept.m_curveColours[3], 4}}));
+    EXPECT_EQ(CofBytes(4647, 34), Le({{kept.m_nHistory, 2},
+                                      {kept.m_nSheetOption, 2},
+                                      {kept.m_nShiftStep, 4},
+                                      {0, 4},
+                                      {kept.m_nSpan, 4},
+                                      {kept.m_nInterval, 4},
+                                      {2, 2},
+                                      {1, 2},
+                                      {0, 2},
+                                      {std::bit_cast<DWORD>(kept.m_fAxisLow), 4},
+                                      {std::bit_cast<DWORD>(kept.m_fAxisHigh), 4}}));
+    // The limit block: three colours, then the four shown lines.
+    EXPECT_EQ(CofBytes(4685, 16), Le({{GetSetGraphWndSheetSettings().m_limits.m_crInner, 4},
+                                      {GetSetGraphWndSheetSettings().m_limits.m_crOuter, 4},
+                                      {GetSetGraphWndSheetSettings().m_limits.m_crThird, 4},
+                                      {1, 1},
+                                      {1, 1},
+                                      {1, 1},
+                                      {1, 1}}));
 
     window->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOMOVE | SWP_NOZORDER);
     AfxPumpWaitingMessages();

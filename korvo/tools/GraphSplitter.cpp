@@ -40,6 +40,8 @@ CGraphSplitter::CGraphSplitter(CWnd* mainWindow, std::unique_ptr<TrendGraphSetti
     caption.Format("%s %d", static_cast<const char*>(CResString(kCaption)), static_cast<int>(number));
     CreateEx(0, "MyView", caption, kStyle, 100, 100, 400, 300, mainWindow ? mainWindow->m_hWnd : nullptr,
              nullptr);
+    // From here the window owns the object; one that never came up stays its creator's.
+    m_bOwnedByWindow = m_hWnd != nullptr;
     if (m_hWnd)
         ShowWindow(SW_SHOW);
 }
@@ -166,5 +168,6 @@ void CGraphSplitter::OnEnterIdle(UINT why, CWnd* who)
 
 void CGraphSplitter::PostNcDestroy()
 {
-    delete this;
+    if (m_bOwnedByWindow)
+        delete this;
 }

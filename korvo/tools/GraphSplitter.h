@@ -24,7 +24,8 @@ public:
     static constexpr int kSplitterBar = 4;
 
     // Counts the window with the main window, creates and shows it at once; the graph pane
-    // takes both blocks.
+    // takes both blocks. The object deletes itself after its window; when no window came up
+    // (m_hWnd null) it is the creator's to delete.
     CGraphSplitter(CWnd* mainWindow, std::unique_ptr<TrendGraphSettings> settings,
                    std::unique_ptr<TrendLimitSettings> limits, CPMaker* const curves[4]);
 
@@ -60,4 +61,5 @@ private:
     CGraphWnd* m_pGraph = nullptr;
     CGraphValList* m_pValList = nullptr;
     UINT m_nGraphId = 0;
+    BOOL m_bOwnedByWindow = FALSE;
 };

@@ -502,7 +502,8 @@ void CSetGraphWndSheet::OnOK()
     }
     if (!window->m_hWnd)
     {
-        // The window could not be made (its object is gone with it).
+        // The window could not be made: its object is still ours.
+        delete window;
         DestroyWindow();
         return;
     }

@@ -13,6 +13,7 @@
 #include "korvo/tools/GraphWnd.h"
 #include "korvo/tools/SetGraphWndSheet.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
+#include "korvo/util/LocaleTime.h"
 #include "lang/Resource.h"
 #include "lang/ids/Tools.h"
 
@@ -150,6 +151,23 @@ protected:
         return bytes;
     }
 
+    // The value column's title: the time at the cursor.
+    static std::string ValueHeader(CListCtrl& list)
+    {
+        char text[80] = {};
+        LVCOLUMN column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = text;
+        column.cchTextMax = sizeof text;
+        list.GetColumn(3, &column);
+        return text;
+    }
+    static CLocaleTime CursorTime(const CGraphWnd& pane)
+    {
+        return CLocaleTime(static_cast<LONGLONG>(pane.GetTimeAxis().m_nBegin) +
+                           static_cast<LONGLONG>(pane.GetCursorIndex()) * pane.GetInterval());
+    }
+
     CGraphSplitter* OkAndTakeWindow(CSetGraphWndSheet* sheet)
     {
         CSetGraphWndSheet::s_pLastWindow = nullptr;
@@ -260,6 +278,8 @@ TEST_F(TrendGraphWindowTest, TheSheetOpensALiveWindowThatTheRunCycleFeeds)
     CListCtrl* list = window->GetValueListCtrl();
     ASSERT_NE(list, nullptr);
     EXPECT_NE(std::string(list->GetItemText(0, 3)), "");
+    // A live window of a day or less shows the time of day alone, with seconds below a minute.
+    EXPECT_EQ(ValueHeader(*list), std::string(CursorTime(*pane).FormatTime(TRUE, TRUE, FALSE, TRUE)));
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshot(window->m_hWnd, "trend-window-held-cursor.png");
     pane->OnLButtonUp(0, middle);
@@ -328,6 +348,11 @@ TEST_F(TrendGraphWindowTest, AWindowOfAPastPeriodIsFilledFromTheDayFiles)
     window->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOMOVE | SWP_NOZORDER);
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshot(window->m_hWnd, "trend-window-history.png");
+    // A window of a past period shows the short date before the time.
+    ASSERT_NE(window->GetValueListCtrl(), nullptr);
+    const CLocaleTime at = CursorTime(*pane);
+    EXPECT_EQ(ValueHeader(*window->GetValueListCtrl()),
+              std::string(at.FormatShortDate() + " " + at.FormatTime(TRUE, TRUE, FALSE, TRUE)));
     // A window of a past period is not fed by the run cycle.
     const int count = pane->GetCount();
     Cycles(10);

@@ -4,6 +4,7 @@
 // are no numbers.
 #include "korvo/tools/GraphWnd.h"
 
+#include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/tools/TrendGraphDefinition.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -414,4 +416,96 @@ TEST_F(GraphWndTest, RedrawingOnlyTheDirtyAreasGivesTheSamePictureAsAFullRedraw)
         if (got[i] != expected[i] || got[i + 1] != expected[i + 1] || got[i + 2] != expected[i + 2])
             ++differing;
     EXPECT_EQ(differing, 0);
+}
+
+namespace
+{
+class GraphWndMouseTest : public GraphWndTest
+{
+protected:
+    void SetUp() override
+    {
+        CMainFrameState& state = GetMainFrameState();
+        state.m_runFlag = 1;
+        state.m_accessLevel = 0;
+    }
+};
+} // namespace
+
+TEST_F(GraphWndMouseTest, AxisClicksChooseTheGridLines)
+{
+    auto settings = std::make_unique<TrendGraphSettings>();
+    settings->m_nCurves = 2;
+    settings->m_nCommonAxis = 0;
+    CPMaker* variables[4] = {&Float("LEVEL", 1.0f), &Float("FLOW", 2.0f)};
+    CGraphWnd pane;
+    pane.Init(nullptr, std::move(settings), std::make_unique<TrendLimitSettings>(), variables);
+    pane.SetReplay(FALSE);
+    pane.Layout(SIZE_RESTORED, 400, 220);
+    auto centre = [](const RECT& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    struct Step
+    {
+        const char* click;
+        int selected;
+        BOOL timeGrid;
+    };
+    // The selected curve's axis again: no horizontal grid; another axis: its divisions.
+    const Step steps[] = {{"axis 0", -1, TRUE}, {"axis 0", 0, TRUE}, {"axis 1", 1, TRUE},
+                          {"time", 1, FALSE},   {"time", 1, TRUE},   {"plot", 1, TRUE}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.click);
+        const std::string what = step.click;
+        const CPoint point = what == "axis 0"   ? centre(pane.GetValueAxis(0)->m_rect)
+                             : what == "axis 1" ? centre(pane.GetValueAxis(1)->m_rect)
+                             : what == "time"   ? centre(pane.GetTimeAxis().m_rect)
+                                                : centre(pane.GetPlotRect());
+        pane.OnLButtonDown(MK_LBUTTON, point);
+        pane.OnLButtonUp(0, point);
+        EXPECT_EQ(pane.GetSelectedCurve(), step.selected);
+        EXPECT_EQ((pane.GetTimeAxis().m_nOptions & CXAxis::kGrid) != 0, step.timeGrid != FALSE);
+    }
+}
+
+TEST_F(GraphWndMouseTest, AHeldCursorStaysAndFollowsAgainWhenReleasedOnTheNewestSample)
+{
+    auto pane = Open({300, 60, 3}, 0);
+    for (LONG t = 0; t <= 90; t += 3)
+        SampleAt(*pane, t);
+    const RECT plot = pane->GetPlotRect();
+    const int middleY = (plot.top + plot.bottom) / 2;
+
+    // Held at the right end: the samples queue, the cursor stays on the sample under the mouse.
+    pane->OnLButtonDown(MK_LBUTTON, CPoint(plot.right - 1, middleY));
+    const int held = pane->GetCursorIndex();
+    EXPECT_EQ(held, pane->GetCount() - 1);
+    for (LONG t = 93; t <= 99; t += 3)
+        EXPECT_FALSE(SampleAt(*pane, t));
+    EXPECT_EQ(pane->GetHoldQueueSize(), 3);
+    EXPECT_EQ(pane->GetCursorIndex(), held);
+    // Released on the newest sample: the queue is taken and the cursor follows again.
+    pane->OnLButtonUp(0, CPoint(plot.right - 1, middleY));
+    EXPECT_FALSE(pane->IsHeld());
+    EXPECT_EQ(pane->GetHoldQueueSize(), 0);
+    EXPECT_TRUE(pane->IsCursorFollowing());
+    EXPECT_EQ(pane->GetCursorIndex(), pane->GetCount() - 1);
+    EXPECT_EQ(pane->GetCount(), 34);
+
+    // Held on an older sample and dragged out of the plot: the cursor goes back to where it was.
+    pane->OnLButtonDown(MK_LBUTTON, CPoint(plot.left + 20, middleY));
+    EXPECT_LT(pane->GetCursorIndex(), pane->GetCount() - 1);
+    EXPECT_FALSE(SampleAt(*pane, 102));
+    pane->OnMouseMove(MK_LBUTTON, CPoint(plot.right + 20, middleY));
+    EXPECT_FALSE(pane->IsHeld());
+    EXPECT_TRUE(pane->IsCursorFollowing());
+    EXPECT_EQ(pane->GetCount(), 35) << "the queued sample was taken at once";
+    EXPECT_EQ(pane->GetCursorIndex(), pane->GetCount() - 1);
+    // Back into the plot: held again; released away from the newest sample it stays there.
+    pane->OnMouseMove(MK_LBUTTON, CPoint(plot.left + 10, middleY));
+    EXPECT_TRUE(pane->IsHeld());
+    pane->OnLButtonUp(0, CPoint(plot.left + 10, middleY));
+    EXPECT_FALSE(pane->IsCursorFollowing());
+    const int kept = pane->GetCursorIndex();
+    SampleAt(*pane, 105);
+    EXPECT_EQ(pane->GetCursorIndex(), kept);
 }

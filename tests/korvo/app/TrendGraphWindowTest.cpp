@@ -357,4 +357,17 @@ TEST_F(TrendGraphWindowTest, AWindowOfAPastPeriodIsFilledFromTheDayFiles)
     const int count = pane->GetCount();
     Cycles(10);
     EXPECT_EQ(pane->GetCount(), count);
+
+    // The sheet opens again with the absolute start that the duration gave.
+    sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->SetActivePage(&sheet->m_timePage);
+    CString start;
+    sheet->m_timePage.GetDlgItemText(IDC_GRAPH_START, start);
+    EXPECT_EQ(std::string(start),
+              std::string(CLocaleTime(static_cast<LONGLONG>(now - 480)).FormatDateTime(TRUE, TRUE, TRUE)));
+    sheet->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(m_frame->m_graphSheetOpen);
+    EXPECT_EQ(m_frame->GetGraphCount(), 1);
 }

@@ -345,16 +345,15 @@ import -window root "$pictures/input-overview.png"
 xdotool key --clearmodifiers Escape
 sleep 1
 
-# A trend window: Operation > Trend Graph... opens the settings sheet on its variable page; the
-# user tabs to the search box (past curve 1 and the colour button), types LEVEL, which becomes
-# curve 1, and confirms with Return. The live window comes up beside the page and fills as the
+# A trend window: Operation > Trend Graph... opens the settings sheet on its variable page with
+# the focus in the search box; the user types LEVEL, which becomes curve 1, and confirms with
+# Return. The live window comes up beside the page and fills as the
 # run goes on; the user closes it after the picture.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers alt+o
 sleep 0.5
 xdotool key --clearmodifiers t
 sleep 2
-xdotool key --clearmodifiers Tab Tab || true
 xdotool type --delay 20 LEVEL || true
 sleep 0.5
 xdotool key --clearmodifiers Return || true

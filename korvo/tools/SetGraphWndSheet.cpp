@@ -364,7 +364,15 @@ BOOL CSetGraphWndSheet::OnInitDialog()
     }
     std::fill(std::begin(m_pGraph->m_curveVars), std::end(m_pGraph->m_curveVars), 0);
     if (m_variablePage.m_hWnd)
+    {
         m_variablePage.RefreshEnabling();
+        // As after a click on curve 1's button: the operator types the variable's name at once.
+        if (CWnd* search = m_variablePage.GetDlgItem(CSetGraphVariablePage::kSearch))
+        {
+            search->SetFocus();
+            return FALSE;
+        }
+    }
     return result;
 }
 

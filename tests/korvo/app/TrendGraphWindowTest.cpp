@@ -18,8 +18,10 @@
 #include "lang/ids/Tools.h"
 
 #include "platform/base/Clock.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/korvo/app/DemoProjectFixture.h"
@@ -370,4 +372,36 @@ TEST_F(TrendGraphWindowTest, AWindowOfAPastPeriodIsFilledFromTheDayFiles)
     AfxPumpWaitingMessages();
     EXPECT_FALSE(m_frame->m_graphSheetOpen);
     EXPECT_EQ(m_frame->GetGraphCount(), 1);
+}
+
+// What make run does as an operator: the sheet from the menu command, LEVEL typed into the
+// search box, which has the focus, Return.
+TEST_F(TrendGraphWindowTest, TheKeyboardAloneOpensAWindowOfTheTypedVariable)
+{
+    m_frame->SendMessage(WM_COMMAND, ID_TREND_GRAPH, 0);
+    auto* opened = dynamic_cast<CSetGraphWndSheet*>(m_frame->m_pGraphSheet);
+    ASSERT_NE(opened, nullptr);
+    AfxPumpWaitingMessages();
+    // The window manager activates the new window.
+    ::SetActiveWindow(opened->m_hWnd);
+    AfxPumpWaitingMessages();
+    CSetGraphWndSheet* sheet = opened;
+    ASSERT_NE(sheet, nullptr);
+    const auto key = [](UINT vk) {
+        HWND focus = ::GetFocus();
+        ASSERT_NE(focus, nullptr);
+        SimulateKey(focus, vk);
+        AfxPumpWaitingMessages();
+    };
+    EXPECT_EQ(::GetFocus(), sheet->m_variablePage.GetDlgItem(IDC_GRAPH_SEARCH)->m_hWnd);
+    for (UINT letter : {'L', 'E', 'V', 'E', 'L'})
+        key(letter);
+    EXPECT_GE(sheet->m_choices[0], 0);
+    CSetGraphWndSheet::s_pLastWindow = nullptr;
+    key(VK_RETURN);
+    CGraphSplitter* window = CSetGraphWndSheet::s_pLastWindow;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetGraphWnd(), nullptr);
+    EXPECT_STREQ(window->GetGraphWnd()->GetCurveVariable(0)->GetNameText(), "LEVEL");
+    EXPECT_FALSE(m_frame->m_graphSheetOpen);
 }

@@ -354,6 +354,10 @@ xdotool key --clearmodifiers alt+o
 sleep 0.5
 xdotool key --clearmodifiers t
 sleep 2
+for sheet in $(xdotool search --onlyvisible --name '^Trend graph settings$' 2>/dev/null); do
+    xdotool windowfocus --sync "$sheet" 2>/dev/null || true
+done
+sleep 0.5
 xdotool type --delay 20 LEVEL || true
 sleep 0.5
 xdotool key --clearmodifiers Return || true
@@ -440,7 +444,7 @@ echo "run.sh: the instruments, motion and plant state pages: $pictures/instrumen
 echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"
 echo "run.sh: the input overview in run mode: $pictures/input-overview.png"
 if [ -f "$pictures/trend-window.png" ]; then
-    echo "run.sh: a live trend window of the tank level: $pictures/trend-window.png"
+    echo "run.sh: a live trend window opened from the run-mode menu: $pictures/trend-window.png"
 fi
 if [ -n "$launcher" ]; then
     echo "run.sh: the report launcher on the demo's report document: $pictures/report-launcher.png"

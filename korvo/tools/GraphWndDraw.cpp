@@ -118,8 +118,15 @@ void CGraphWnd::Draw(CDC* dc, BOOL full, int step)
     CPen* oldPen = dc->SelectObject(&gridPen);
     if (step == 0 && m_bSizeKnown)
     {
-        const RECT client{0, 0, m_nClientWidth, m_nClientHeight};
-        dc->FillSolidRect(&client, s.m_crBackground & 0xFFFFFF);
+        // The background around the plot, then the plot: no pixel is filled twice.
+        const COLORREF background = s.m_crBackground & 0xFFFFFF;
+        const RECT around[4] = {{0, 0, m_nClientWidth, m_plot.top},
+                                {0, m_plot.bottom, m_nClientWidth, m_nClientHeight},
+                                {0, m_plot.top, m_plot.left, m_plot.bottom},
+                                {m_plot.right, m_plot.top, m_nClientWidth, m_plot.bottom}};
+        for (const RECT& r : around)
+            if (r.left < r.right && r.top < r.bottom)
+                dc->FillSolidRect(&r, background);
         dc->SetBkMode(TRANSPARENT);
         dc->FillSolidRect(&m_plot, s.m_crPlot & 0xFFFFFF);
         if (!m_bBare)

@@ -353,6 +353,32 @@ import -window root "$pictures/input-overview.png"
 xdotool key --clearmodifiers Escape
 sleep 1
 
+# A trend window: Operation > Trend Graph... opens the settings sheet on its variable page with
+# the focus in the search box; the user types LEVEL, which becomes curve 1, and confirms with
+# Return. The live window comes up beside the page and fills as the
+# run goes on; the user closes it after the picture.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+o
+sleep 0.5
+xdotool key --clearmodifiers t
+sleep 2
+for sheet in $(xdotool search --onlyvisible --name '^Trend graph settings$' 2>/dev/null); do
+    xdotool windowfocus --sync "$sheet" 2>/dev/null || true
+done
+sleep 0.5
+xdotool type --delay 20 LEVEL || true
+sleep 0.5
+xdotool key --clearmodifiers Return || true
+sleep 8
+trend=$(xdotool search --onlyvisible --name '^Trend graph 1$' 2>/dev/null | head -n 1)
+if [ -n "$trend" ]; then
+    xdotool windowmove "$trend" 560 120 windowsize "$trend" 640 420 2>/dev/null || true
+    sleep 6
+    import -window root "$pictures/trend-window.png"
+    xdotool windowclose "$trend" 2>/dev/null || true
+    sleep 1
+fi
+
 # Run mode stops and both programs end in order, with their day files and archives complete.
 end_program "$korvo"
 korvo=""
@@ -463,6 +489,9 @@ echo "run.sh: an instance of the template page Unit, opened by its switch: $pict
 echo "run.sh: the trends page: $pictures/trends.png"
 echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"
 echo "run.sh: the input overview in run mode: $pictures/input-overview.png"
+if [ -f "$pictures/trend-window.png" ]; then
+    echo "run.sh: a live trend window opened from the run-mode menu: $pictures/trend-window.png"
+fi
 if [ -n "$launcher" ]; then
     echo "run.sh: the report launcher on the demo's report document: $pictures/report-launcher.png"
 fi

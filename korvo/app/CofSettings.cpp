@@ -358,7 +358,9 @@ void CCofSettings::SetCofDefaults()
     std::copy(std::begin(colours), std::end(colours), m_graphColours);
     for (LOGFONT& font : m_graphFonts)
         DefaultGraphFont(font);
-    m_graphWords[0] = m_graphWords[1] = 1;
+    // No history by default (the trend window's own default); the sheet's option is set.
+    m_graphWords[0] = 0;
+    m_graphWords[1] = 1;
     const LONG graphLongs[4] = {60, 0, 300, 3};
     std::copy(std::begin(graphLongs), std::end(graphLongs), m_graphLongs);
     const WORD graphWords2[3] = {0, 1, 0};

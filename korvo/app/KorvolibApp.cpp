@@ -504,6 +504,8 @@ void CKorvolibApp::OpenFirstProject(const CString* namedProject)
     CMainFrame* frame = GetMainFrame();
     // The settings file is read in any case: it holds the program's options too.
     const BOOL hasSettings = frame && frame->LoadCofFile();
+    if (frame)
+        frame->GetTrendGraphHost().TakeFromCof();
     // A start runs at the installation's start level whatever level the settings file kept
     // (it keeps the one of the last session, also of one that crashed): a higher one needs a
     // log-in with its password.

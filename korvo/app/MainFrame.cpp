@@ -366,6 +366,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     CSeam<DdeEnvironment>::Install(&m_ddeLink);
     CSeam<PageViewFrameLink>::Install(this);
     CSeam<ArchiveRetrieval>::Install(&m_retrievalLink.Retriever());
+    CSeam<TrendGraphHost>::Install(&m_trendGraphHost);
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
@@ -420,6 +421,7 @@ CMainFrame::~CMainFrame()
     CSeam<DdeEnvironment>::Remove(&m_ddeLink);
     CSeam<PageViewFrameLink>::Remove(this);
     CSeam<ArchiveRetrieval>::Remove(&m_retrievalLink.Retriever());
+    CSeam<TrendGraphHost>::Remove(&m_trendGraphHost);
     DeleteOffscreenBuffer();
     for (int i = 0; i < m_libraryList.GetSize(); ++i)
         delete m_libraryList.GetAt(i);

@@ -12,6 +12,7 @@
 #include "korvo/app/MainFrameDdeLink.h"
 #include "korvo/app/MainFramePageNavigator.h"
 #include "korvo/app/MainFrameRetrievalLink.h"
+#include "korvo/app/MainFrameTrendGraphHost.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
 #include "korvo/app/ReportWindowLink.h"
@@ -94,6 +95,7 @@ class CMainFrame : public CMDIFrameWnd,
 {
     DECLARE_DYNAMIC(CMainFrame)
     friend class CMainFrameRetrievalLink;
+    friend class CMainFrameTrendGraphHost;
 
 public:
     // Reads the registry settings (writing them back when they came from an older
@@ -464,6 +466,8 @@ public:
     void CloseGraphWindows();
     // Command 1144: the settings sheet that opens new trend graph windows.
     void OnTrendGraph();
+    // The trend graph windows' way to the frame, with the current graph settings.
+    CMainFrameTrendGraphHost& GetTrendGraphHost() { return m_trendGraphHost; }
     // Each new trend graph window increments it and shows the number in its caption.
     WORD m_graphWindowCounter = 0;
     // Set by command 1144 before the sheet is made and while it is open.
@@ -683,6 +687,8 @@ private:
     CMainFrameStationLink m_stationSheetLink{*this};
     // The archive retrieval, installed as the graphs' retrieval while the frame lives.
     CMainFrameRetrievalLink m_retrievalLink{*this};
+    // The trend graph windows' and their sheet's way to the frame, installed while it lives.
+    CMainFrameTrendGraphHost m_trendGraphHost{*this};
     // The open trend graph windows' definitions, in the order they opened.
     std::vector<std::unique_ptr<CTrendGraphDefinition>> m_graphs;
     void RestartGraphState();

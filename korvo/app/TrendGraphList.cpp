@@ -1,6 +1,7 @@
 #include "korvo/app/TrendGraphList.h"
 
 #include "korvo/app/MainFrame.h"
+#include "korvo/tools/SetGraphWndSheet.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
 
 #include "lang/Resource.h"
@@ -13,9 +14,12 @@ namespace
 TrendGraphSheets g_defaultSheets;
 } // namespace
 
-BOOL TrendGraphSheets::CreateSheet(CMainFrame&, TrendGraphSettings&, TrendLimitSettings&)
+BOOL TrendGraphSheets::CreateSheet(CMainFrame& frame, TrendGraphSettings&, TrendLimitSettings&)
 {
-    return FALSE;
+    // The sheet fills its own blocks from the process's record and deletes itself when its
+    // window is gone; it records itself with the frame as it comes up.
+    auto* sheet = new CSetGraphWndSheet(&frame);
+    return sheet->m_hWnd != nullptr;
 }
 
 template <> CSeam<TrendGraphSheets>::Slot CSeam<TrendGraphSheets>::s_slot{&g_defaultSheets};

@@ -1,6 +1,8 @@
 // The trend graph settings blocks and record: defaults and stored forms.
 #include "korvo/tools/SetGraphWndSheetSettings.h"
 
+#include "korvo/tools/TrendGraphDefinition.h"
+
 #include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/FileVersions.h"
 #include "korvo/util/StoredObjects.h"
@@ -114,16 +116,22 @@ void TrendLimitSettings::Read(CArchive& ar)
     *this = read;
 }
 
+// The main window's blocks while it is there; before it is made and after it is gone the
+// standby blocks answer.
 TrendGraphSettings& GetCurrentTrendGraphSettings()
 {
-    static TrendGraphSettings settings;
-    return settings;
+    static TrendGraphSettings standby;
+    TrendGraphHost* host = CSeam<TrendGraphHost>::Get();
+    TrendGraphSettings* current = host ? host->GetCurrentGraphSettings() : nullptr;
+    return current ? *current : standby;
 }
 
 TrendLimitSettings& GetCurrentTrendLimitSettings()
 {
-    static TrendLimitSettings settings;
-    return settings;
+    static TrendLimitSettings standby;
+    TrendGraphHost* host = CSeam<TrendGraphHost>::Get();
+    TrendLimitSettings* current = host ? host->GetCurrentLimitSettings() : nullptr;
+    return current ? *current : standby;
 }
 
 void CSetGraphWndSheetSettings::SetDefaults()

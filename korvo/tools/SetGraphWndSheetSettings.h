@@ -60,8 +60,8 @@ struct TrendLimitSettings
     BYTE m_reserved2[2];
 };
 
-// The main window's current graph settings, which new windows and new projects start from,
-// kept here until the main window holds them.
+// The main window's current graph settings, which new windows and new projects start from
+// (standby blocks while there is no main window).
 TrendGraphSettings& GetCurrentTrendGraphSettings();
 TrendLimitSettings& GetCurrentTrendLimitSettings();
 

@@ -5,6 +5,7 @@
 #include "korvo/tools/ProtokolSheetSettings.h"
 #include "korvo/tools/SelectParamDlg.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
+#include "korvo/tools/TrendGraphDefinition.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -17,6 +18,7 @@ void ResetToolsState()
     ReconstructInPlace(GetCurrentTrendLimitSettings());
     ReconstructInPlace(g_protokolSettings);
     ResetCheckErrors();
+    CSeam<TrendGraphHost>::Install(nullptr);
 }
 
 const CProgramStatePart g_toolsState("tools", &ResetToolsState);

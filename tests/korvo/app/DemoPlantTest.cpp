@@ -1454,6 +1454,7 @@ TEST_F(DemoPlantTest, TheOverviewsUnitSwitchesOpenThePumpAndTheValve)
     EXPECT_TRUE(unitCases[1].button->HasOpenInstance());
     EXPECT_EQ(m_document->Content().m_pages.GetSize(), pagesBefore + 1);
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+}
 
 // The trends page, opened from the overview's button: one trend graph of the level (with its
 // limit zones), the inflow, the outflow and the set point, sampling in run mode; button 4 of

@@ -11,8 +11,11 @@
 #include "korvo/util/MyDocException.h"
 #include "korvo/util/StoredObjects.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace
@@ -36,9 +39,37 @@ void Skip(CArchive& ar, UINT bytes)
     ar.ReadExact(discarded.data(), bytes);
 }
 
+// The library manager's discarded objects are arrays of plain values. Only such arrays are
+// made: another class could own objects that the file refers to again after the skip.
 void SkipObject(CArchive& ar)
 {
-    delete ReadOwnedObject(ar, RUNTIME_CLASS(CObject), TRUE);
+    UINT schema = 0;
+    DWORD objectTag = 0;
+    CRuntimeClass* classRef = ar.ReadClass(nullptr, &schema, &objectTag);
+    if (!classRef)
+    {
+        if (objectTag == 0)
+            return;
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    }
+    const CRuntimeClass* plain[] = {RUNTIME_CLASS(CByteArray), RUNTIME_CLASS(CWordArray),
+                                    RUNTIME_CLASS(CDWordArray), RUNTIME_CLASS(CStringArray)};
+    if (std::find(std::begin(plain), std::end(plain), classRef) == std::end(plain))
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    std::unique_ptr<CObject> object(classRef->CreateObject());
+    ar.MapObject(object.get());
+    ar.SetObjectSchema(schema);
+    try
+    {
+        object->Serialize(ar);
+    }
+    catch (...)
+    {
+        ar.ForgetObject(object.get());
+        throw;
+    }
+    // Gone: a later reference to it fails instead of reaching freed memory.
+    ar.ForgetObject(object.get());
 }
 
 DWORD ReadCount(CArchive& ar, int version)

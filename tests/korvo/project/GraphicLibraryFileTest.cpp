@@ -236,6 +236,18 @@ TEST(GraphicLibraryFileTest, ForeignNewerAndDamagedFilesLeaveNoLibraryAndNothing
     auto at = std::search(foreignClass.begin(), foreignClass.end(), onelib.begin(), onelib.end());
     ASSERT_NE(at, foreignClass.end());
     std::copy_n("CObArra", 7, at);
+    // The discarded object made an object array holding a group: its group would be nobody's.
+    Bytes groupsInTheDiscardedObject = LibraryFile(good);
+    const std::string words = "CWordArray";
+    auto discarded = std::search(groupsInTheDiscardedObject.begin(), groupsInTheDiscardedObject.end(),
+                                 words.begin(), words.end());
+    ASSERT_NE(discarded, groupsInTheDiscardedObject.end());
+    // The class tag (0xFFFF, schema, name length) before the name, the empty count after it.
+    const auto tagStart = discarded - 6;
+    const Bytes array =
+        ArchiveBytes().Object("CObArray").Count(1).Object("COneLib").Str("Ghost").Null().Get();
+    groupsInTheDiscardedObject.erase(tagStart, discarded + static_cast<std::ptrdiff_t>(words.size()) + 2);
+    groupsInTheDiscardedObject.insert(tagStart, array.begin(), array.end());
 
     constexpr int kAnyArchiveCause = -1;
     const struct
@@ -253,6 +265,7 @@ TEST(GraphicLibraryFileTest, ForeignNewerAndDamagedFilesLeaveNoLibraryAndNothing
         {"font count beyond the data", hugeFontCount, kAnyArchiveCause, nullptr},
         {"cut in the groups", cutInTheGroups, kAnyArchiveCause, nullptr},
         {"a group of a foreign class", foreignClass, CArchiveException::badClass, nullptr},
+        {"groups in the discarded object", groupsInTheDiscardedObject, CArchiveException::badClass, nullptr},
     };
     for (const auto& row : rows)
     {

@@ -4,9 +4,14 @@
 #include "korvo/objects/LayoutFlagsDlg.h"
 
 #include "korvo/objects/KisRect.h"
+#include "lang/ids/LibCore.h"
 
 #include "platform/ui/WinUser.h"
 #include "platform/ui/Wnd.h"
+
+static_assert(CLayoutFlagsDlg::kTemplateId == IDD_LIB_LAYOUT_FLAGS);
+static_assert(CLayoutFlagsDlg::kFirstBoxId == IDC_LIB_LAYOUT_STRETCH);
+static_assert(CLayoutFlagsDlg::kFirstBoxId + CLayoutFlagsDlg::kBoxCount - 1 == IDC_LIB_LAYOUT_FOLLOW_BOTTOM);
 
 namespace
 {

@@ -15,11 +15,14 @@
 #include "korvolib/core/OneLib.h"
 
 #include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MemFile.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -680,6 +683,64 @@ void CKorvolibDoc::SetViewScroll(int entry, POINT scroll)
 {
     if (entry >= 0 && entry < kMaxStoredViews)
         m_viewScroll[entry] = scroll;
+}
+
+void CKorvolibDoc::RewriteLayoutBlock()
+{
+    if (!GetLibraryFrameLink().IsLayoutStored() || m_bStructureChanged || GetPathName().IsEmpty())
+        return;
+    const CString path = GetPathName();
+    std::vector<BYTE> bytes;
+    try
+    {
+        CFile file;
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+            return;
+        const ULONGLONG length = file.GetLength();
+        if (length < kMagicBytes || length > UINT_MAX)
+            return;
+        bytes.resize(static_cast<std::size_t>(length));
+        if (file.Read(bytes.data(), static_cast<UINT>(length)) != length)
+            return;
+        file.Close();
+    }
+    catch (const CException&)
+    {
+        return;
+    }
+    char magic[kMagicBytes + 1] = {};
+    std::snprintf(magic, sizeof magic, "KLB%03d", kFileVersion);
+    if (std::memcmp(bytes.data(), magic, kMagicBytes) != 0)
+        return;
+    CMemFile block;
+    {
+        CArchive ar(&block, CArchive::store);
+        const LONG noStoredLayout = m_nNoStoredLayout;
+        m_nNoStoredLayout = 0;
+        WriteLayoutFields(ar);
+        m_nNoStoredLayout = noStoredLayout;
+        ar.Close();
+    }
+    if (bytes.size() < kMagicBytes + block.GetLength())
+        return;
+    std::memcpy(bytes.data() + kMagicBytes, block.GetData(), static_cast<std::size_t>(block.GetLength()));
+    // The copy replaces the file only once it is written whole.
+    const CString copy = path + ".layout";
+    try
+    {
+        CFile file(copy, CFile::modeCreate | CFile::modeWrite);
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+    }
+    catch (const CException&)
+    {
+        ::DeleteFile(copy);
+        return;
+    }
+    if (!::MoveFileEx(copy, path, MOVEFILE_REPLACE_EXISTING))
+        ::DeleteFile(copy);
+    else
+        m_nNoStoredLayout = 0;
 }
 
 // ---- Group arrays ----

@@ -88,6 +88,12 @@ public:
     void SetViewPlacement(int entry, const WINDOWPLACEMENT& placement, int group, int item);
     void SetViewScroll(int entry, POINT scroll);
     void SetFramePlacement(const WINDOWPLACEMENT& placement) { m_framePlacement = placement; }
+    // Writes the layout block (no stored layout 0, the placements, views and bars) into the
+    // document's file in place of the one there, when the main window stores the layout and
+    // no group or item was added or removed since the file was written. Only a file of the
+    // current version is touched, and only through a copy that replaces it whole; any failure
+    // leaves the file as it was and is not reported.
+    void RewriteLayoutBlock();
 
     int GetGroupCount() const { return m_pGroups->GetSize(); }
     COneLib* GetGroup(int index) const;

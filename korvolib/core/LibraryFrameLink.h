@@ -22,6 +22,8 @@ public:
     // Copies the main window's and the item windows' placements into the document.
     virtual void StoreLayout(CKorvolibDoc& /*document*/) {}
     virtual void PostCommand(UINT /*command*/) {}
+    // The main window's option to store the window layout in the library file.
+    virtual BOOL IsLayoutStored() { return FALSE; }
 };
 
 // The installed link, or a neutral one (never null). The program's state reset puts the

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -65,7 +66,9 @@ public:
     ~RecordingFrame() override { SetLibraryFrameLink(nullptr); }
     void StoreLayout(CKorvolibDoc&) override { ++stored; }
     void PostCommand(UINT command) override { posted.push_back(command); }
+    BOOL IsLayoutStored() override { return layoutStored; }
     std::vector<UINT> posted;
+    BOOL layoutStored = TRUE;
     int stored = 0;
 };
 
@@ -531,6 +534,71 @@ TEST_F(KorvolibDocTest, TheSaveQuestion)
     ASSERT_EQ(messages.size(), 1u);
     answer = IDNO;
     EXPECT_TRUE(doc.SaveModified());
+}
+
+TEST_F(KorvolibDocTest, TheLayoutRewriteTouchesOnlyACurrentFileAndOnlyItsBlock)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    auto write = [](const std::string& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    struct Case
+    {
+        const char* name;
+        int version;
+        BOOL layoutStored;
+        int structureChanged;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"current file", 338, TRUE, 0, true},
+        {"older file", 249, TRUE, 0, false},
+        {"option off", 338, FALSE, 0, false},
+        {"groups added or removed", 338, TRUE, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name + ".klb";
+        const Bytes before = LibraryOfVersion(c.version);
+        write(path, before);
+        CKorvolibDoc doc;
+        doc.SetPathName(path.c_str(), FALSE);
+        WINDOWPLACEMENT placement{};
+        placement.rcNormalPosition = {1, 2, 300, 400};
+        doc.SetViewPlacement(0, placement, 0, 0);
+        doc.m_nStoredViews = 1;
+        frame.layoutStored = c.layoutStored;
+        doc.m_bStructureChanged = c.structureChanged;
+        doc.RewriteLayoutBlock();
+        const Bytes after = read(path);
+        if (!c.rewritten)
+        {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ASSERT_EQ(after.size(), before.size());
+        // The new block: the magic, no stored layout 0, the frame, one view at (1, 2)-(300, 400).
+        const std::size_t block = 4 + 44 + 4 + 8 * 44 + 8 * 4 + 8 * 4 + 8 * 8 + 3 * 4;
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + 7, after.begin()));
+        EXPECT_TRUE(std::equal(before.begin() + 7 + block, before.end(), after.begin() + 7 + block));
+        CKorvolibDoc reread;
+        Load(reread, after);
+        EXPECT_EQ(reread.m_nStoredViews, 1);
+        EXPECT_EQ(reread.m_viewPlacements[0].rcNormalPosition.right, 300);
+        EXPECT_EQ(reread.m_nNoStoredLayout, 0);
+    }
+    // A missing file: nothing is made.
+    CKorvolibDoc doc;
+    frame.layoutStored = TRUE;
+    doc.SetPathName((folder + "/missing.klb").c_str(), FALSE);
+    doc.RewriteLayoutBlock();
+    EXPECT_FALSE(std::ifstream(folder + "/missing.klb").good());
 }
 
 TEST(KorvolibDocGroups, CloneLibraryGroupsIsAllOrNothing)

@@ -72,7 +72,4 @@ WORD WriteBitmapFile(CFontBitmapTables& tables, const std::string& path, int wid
 // The plant state page, after the others, with the bitmap files it shows written into
 // `folder`; false when they cannot be written.
 bool AddPlantStatePage(CProjectContent& content, CFontBitmapTables& tables, const std::string& folder);
-// The demo's graphic library file: the group "Plant" with the items "Tank", "Pump" and "Valve",
-// their fonts in the tables; false when it cannot be written.
-bool WriteDemoLibrary(CFontBitmapTables& tables, const std::string& path);
 } // namespace demo

@@ -1,24 +1,16 @@
 // The item editor's undo records and their stack.
 #include "korvolib/core/EditUndo.h"
 
-#include "korvo/objects/FontBitmapTables.h"
-#include "korvo/objects/ItemRecord.h"
 #include "korvo/objects/KisRect.h"
-#include "korvo/objects/ObjectArchive.h"
-#include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/FileVersions.h"
-#include "korvo/util/StoredObjects.h"
 #include "korvolib/core/KorvolibDoc.h"
-
-#include "platform/base/Archive.h"
+#include "korvolib/core/PartPage.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace
 {
-constexpr WORD kNoSlot = 0xFFFF;
-
 CKisRect* ObjectAt(const CObArray& objects, int index)
 {
     return static_cast<CKisRect*>(objects[index]);
@@ -40,12 +32,6 @@ void SetRectBack(CKisRect& object, const RECT& rect)
     object.SetRect(rect);
     if (object.NeedsRecalcMetrics())
         object.RecalcMetrics();
-}
-
-CFontBitmapTables* Tables()
-{
-    CObjectApplicationLink* application = GetGraphicObjectLinks().application;
-    return application ? application->GetFontBitmapTables() : nullptr;
 }
 } // namespace
 
@@ -88,36 +74,7 @@ std::unique_ptr<CDeleteUndo> CDeleteUndo::Make(const CObArray& objects, const st
     try
     {
         CArchive ar(&record->m_file, CArchive::store);
-        CFontBitmapTables* tables = Tables();
-        const int fonts = tables ? tables->GetFontCount() : 0;
-        ar << static_cast<WORD>(fonts);
-        for (int i = 0; i < fonts; ++i)
-        {
-            const LOGFONT* font = (tables->GetFontUsedBits(i) & CFontBitmapTables::kUsedByObjects)
-                                      ? tables->GetFontLog(i)
-                                      : nullptr;
-            ar << BYTE{font ? BYTE{1} : BYTE{0}};
-            if (!font)
-                continue;
-            ar << font->lfHeight << font->lfWidth << font->lfEscapement << font->lfOrientation
-               << font->lfWeight;
-            ar << font->lfItalic << font->lfUnderline << font->lfStrikeOut << font->lfCharSet
-               << font->lfOutPrecision << font->lfClipPrecision << font->lfQuality << font->lfPitchAndFamily;
-            ar.Write(font->lfFaceName, LF_FACESIZE);
-        }
-        const int bitmaps = tables ? tables->GetBitmapCount() : 0;
-        ar << static_cast<WORD>(bitmaps);
-        for (int i = 0; i < bitmaps; ++i)
-        {
-            const bool used = (tables->GetBitmapUsedBits(i) & CFontBitmapTables::kUsedByObjects) != 0;
-            ar << BYTE{used ? BYTE{1} : BYTE{0}};
-            if (used)
-                ar << tables->GetBitmapName(i);
-        }
-        CObArray selected;
-        for (const int index : selection)
-            selected.Add(objects[index]);
-        ar.WriteObject(&selected);
+        WritePartEntriesAndObjects(ar, objects, selection);
         ar.Close();
     }
     catch (const CException&)
@@ -135,39 +92,11 @@ bool CDeleteUndo::Undo(CObArray& objects, CKorvolibDoc& doc)
     {
         const CProjectFileVersionScope version(CKorvolibDoc::kFileVersion);
         CArchive ar(&m_file, CArchive::load);
-        doc.ClearLoadedFontsAndBitmaps();
-        WORD fonts = 0;
-        ar >> fonts;
-        for (WORD i = 0; i < fonts; ++i)
-        {
-            BYTE present = 0;
-            ar >> present;
-            if (present != 1)
-            {
-                doc.AddLoadedFontSlot(nullptr, kNoSlot);
-                continue;
-            }
-            const LOGFONT font = ReadInlineFontRecord(ar, CKorvolibDoc::kFileVersion);
-            doc.AddLoadedFontSlot(&font, static_cast<WORD>(AddAppFont(font)));
-        }
-        WORD bitmaps = 0;
-        ar >> bitmaps;
-        for (WORD i = 0; i < bitmaps; ++i)
-        {
-            BYTE present = 0;
-            ar >> present;
-            CString name;
-            if (present == 1)
-                ar >> name;
-            doc.AddLoadedBitmapSlot(name, present == 1 ? static_cast<WORD>(AddAppBitmap(name)) : kNoSlot);
-        }
-        LoadOwnedArray(ar, restored, RUNTIME_CLASS(CKisRect));
+        ReadPartEntriesAndObjects(ar, CKorvolibDoc::kFileVersion, doc, restored);
     }
     catch (const CException&)
     {
-        for (int i = 0; i < restored.GetSize(); ++i)
-            delete restored[i];
-        doc.ClearLoadedFontsAndBitmaps();
+        // A failure while reading is not reported; nothing comes back.
         return false;
     }
     // Put back from the last removal to the first: each index is then the one it had.
@@ -183,7 +112,6 @@ bool CDeleteUndo::Undo(CObArray& objects, CKorvolibDoc& doc)
         LogDropped("a deletion");
         return false;
     }
-    doc.RemapObjectFontsAndBitmaps(restored);
     BOOL usesFonts = FALSE;
     BOOL usesBitmaps = FALSE;
     for (int i = static_cast<int>(m_indexes.size()) - 1; i >= 0; --i)

@@ -534,6 +534,21 @@ TEST_F(KorvolibDocTest, TheSaveQuestion)
     ASSERT_EQ(messages.size(), 1u);
     answer = IDNO;
     EXPECT_TRUE(doc.SaveModified());
+
+    // Yes saves under the path; a save that fails answers FALSE (closing stops).
+    const std::string folder = korvo::test::NewTestFolder();
+    const std::string path = folder + "/saved.klb";
+    doc.SetPathName(path.c_str(), FALSE);
+    doc.SetModifiedFlag(TRUE);
+    answer = IDYES;
+    EXPECT_TRUE(doc.SaveModified());
+    std::ifstream saved(path, std::ios::binary);
+    char magic[7] = {};
+    saved.read(magic, 7);
+    EXPECT_EQ(std::string(magic, 7), std::string("KLB338\0", 7));
+    doc.SetPathName((folder + "/no such folder/saved.klb").c_str(), FALSE);
+    doc.SetModifiedFlag(TRUE);
+    EXPECT_FALSE(doc.SaveModified());
 }
 
 TEST_F(KorvolibDocTest, TheLayoutRewriteTouchesOnlyACurrentFileAndOnlyItsBlock)

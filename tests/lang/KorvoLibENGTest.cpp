@@ -74,6 +74,22 @@ TEST(KorvoLibENGTest, EveryDialogAndTextOfTheLibraryHeadersExists)
     }
 }
 
+TEST(KorvoLibENGTest, TheLibraryDocumentsTextsExist)
+{
+    // Untitled, the save question, a failed command, a library written by a newer version; the
+    // question and the newer version name the file.
+    for (const UINT id : {61443u, 61699u, 61705u, 10289u})
+    {
+        CString text;
+        LoadStringResource(Library(), id, text);
+        EXPECT_FALSE(text.IsEmpty()) << id;
+        if (id == 61699u || id == 10289u)
+        {
+            EXPECT_NE(text.Find("%1"), -1) << id;
+        }
+    }
+}
+
 TEST(KorvoLibENGTest, NoDialogOrTextNumberIsDefinedTwice)
 {
     std::map<std::pair<std::string, long>, std::string> seen;

@@ -647,12 +647,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::string library = folder + "/Demo.klb";
-    if (!demo::WriteDemoLibrary(tables, library))
-    {
-        std::fprintf(stderr, "korvodemo: the graphic library could not be written to %s\n", library.c_str());
-        return 1;
-    }
+    // The graphic library Demo.klb is written by korvodemolib with the library manager's classes.
 
     // A shift calendar of this year from the default week, for the program folder of a scratch
     // installation: day archive files need a shift. In a later year the calendar rolls forward

@@ -1,16 +1,17 @@
-// The demo's graphic library (Demo.klb): one group "Plant" with a tank (a level bar over its
-// value text), a pump and a valve (two-state buttons), left unbound for the page editor's
-// variable dialogs to join them to the plant's variables.
-#include "demo/DemoPlant.h"
+// The demo's graphic library (Demo.klb), written by the library manager's own document: one
+// group "Plant" with a tank (a level bar over its value text), a pump and a valve (two-state
+// buttons), left unbound for the page editor's variable dialogs to join them to the plant's
+// variables.
+#include "demo/DemoLibrary.h"
 
 #include "korvo/objects/2StButton.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/NewBar.h"
-#include "korvo/project/GraphicLibraryFile.h"
-#include "korvo/screens/OneItem.h"
-#include "korvo/screens/OnePage.h"
 #include "korvo/util/DrawPrimitives.h"
+#include "korvolib/core/KorvolibDoc.h"
+#include "korvolib/core/OneItem.h"
+#include "korvolib/core/OneLib.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
@@ -36,6 +37,8 @@ COneItem* NewItem(const char* name, LONG width, LONG height)
     item->m_strName = name;
     item->m_rect = RECT{0, 0, width, height};
     item->m_rcDesign = MakeDesignRect(item->m_rect);
+    // Placed at their own size, as the demo's pages show them.
+    item->m_nFlags = 0;
     return item;
 }
 
@@ -90,32 +93,32 @@ namespace demo
 {
 bool WriteDemoLibrary(CFontBitmapTables& tables, const std::string& path)
 {
+    // A new library purges the fonts nothing uses yet, so the items' font comes after it.
+    CKorvolibDoc doc;
     const WORD font = ValueFont(tables);
-    CObArray libraries;
+    CObArray& groups = doc.GetGroups();
+    DeleteLibraryGroups(groups);
     auto* plant = new COneLib;
     plant->m_strName = "Plant";
     plant->AddItem(Tank(font));
     plant->AddItem(TwoStateItem("Pump", "STOPPED", "RUNNING", font));
     plant->AddItem(TwoStateItem("Valve", "CLOSED", "OPEN", font));
-    libraries.Add(plant);
-    bool written = false;
+    groups.Add(plant);
     CFile file;
-    if (file.Open(SystemPath(path), CFile::modeCreate | CFile::modeWrite))
+    if (!file.Open(SystemPath(path), CFile::modeCreate | CFile::modeWrite))
+        return false;
+    try
     {
-        try
-        {
-            CArchive ar(&file, CArchive::store);
-            WriteGraphicLibrary(ar, libraries, tables);
-            ar.Close();
-            file.Close();
-            written = true;
-        }
-        catch (const CException&)
-        {
-            file.Abort();
-        }
+        CArchive ar(&file, CArchive::store);
+        doc.Serialize(ar);
+        ar.Close();
+        file.Close();
+        return true;
     }
-    delete plant;
-    return written;
+    catch (const CException&)
+    {
+        file.Abort();
+        return false;
+    }
 }
 } // namespace demo

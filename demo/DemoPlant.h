@@ -84,7 +84,4 @@ void AddUnitPage(CProjectContent& content, CFontBitmapTables& tables);
 // zones, the inflow, the outflow and the set point, filled from the archive at the run start;
 // the overview gets a button that opens it.
 void AddTrendsPage(CProjectContent& content, CFontBitmapTables& tables);
-// The demo's graphic library file: the group "Plant" with the items "Tank", "Pump" and "Valve",
-// their fonts in the tables; false when it cannot be written.
-bool WriteDemoLibrary(CFontBitmapTables& tables, const std::string& path);
 } // namespace demo

@@ -4,7 +4,9 @@
 # program's layers lowest first; the report generator over the platform, the engine, the
 # utilities every program carries and the language ids, its own libraries lowest first, and
 # included by nothing else; the report launcher over the platform and those utilities, included
-# by nothing), the libraries must not include each other in a circle, a header
+# by nothing; the graphic library manager over the platform, the engine, the utilities, the
+# process-variable model and the graphic object classes, its own libraries lowest first, and
+# included by nothing else), the libraries must not include each other in a circle, a header
 # under a library's detail/ folder is included by that library and its tests alone, and Qt
 # stays inside the user-interface layer (platform/ui and its tests).
 #   scripts/check-layers.sh [tree]     (the tree defaults to this checkout)
@@ -12,8 +14,8 @@
 set -eu
 
 # The layer orders come from the build's own lists, of the checkout this script belongs to:
-# KORVO_LAYERS (the main program's layers, lowest first) and KORVOREP_LIBRARIES (the report
-# generator's libraries, lowest first).
+# KORVO_LAYERS (the main program's layers, lowest first), KORVOREP_LIBRARIES (the report
+# generator's libraries, lowest first) and KORVOLIB_LIBRARIES (the library manager's).
 own=$(cd "$(dirname "$0")/.." && pwd)
 tree=${1:-$own}
 cd "$tree"
@@ -33,15 +35,16 @@ cmake_list() {
 }
 layers=$(cmake_list "$own/korvo/CMakeLists.txt" KORVO_LAYERS)
 report_libraries=$(cmake_list "$own/korvorep/CMakeLists.txt" KORVOREP_LIBRARIES)
-if [ -z "$layers" ] || [ -z "$report_libraries" ]; then
-    echo "check-layers.sh: no KORVO_LAYERS or KORVOREP_LIBRARIES in the build's lists" >&2
+library_libraries=$(cmake_list "$own/korvolib/CMakeLists.txt" KORVOLIB_LIBRARIES)
+if [ -z "$layers" ] || [ -z "$report_libraries" ] || [ -z "$library_libraries" ]; then
+    echo "check-layers.sh: no KORVO_LAYERS, KORVOREP_LIBRARIES or KORVOLIB_LIBRARIES in the build's lists" >&2
     exit 2
 fi
 
 # Every source and header, read by one awk that turns each include line into
 # "file<TAB>line number<TAB>included" (a "<" before the included name for angle brackets).
 list_includes() {
-    find platform engine korvo korvorep krepRun browser lang tests demo fuzz bench -type f \
+    find platform engine korvo korvorep korvolib krepRun browser lang tests demo fuzz bench -type f \
         \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) 2>/dev/null | sort |
         awk '
             {
@@ -63,13 +66,16 @@ list_includes() {
             }'
 }
 
-list_includes | awk -F '\t' -v layer_list="$layers" -v report_list="$report_libraries" '
+list_includes | awk -F '\t' -v layer_list="$layers" -v report_list="$report_libraries" \
+    -v library_list="$library_libraries" '
 BEGIN {
     # A layer may use the layers before it in its list.
     count = split(layer_list, names, " ")
     for (i = 1; i <= count; i++) layer_rank[names[i]] = i - 1
     count = split(report_list, names, " ")
     for (i = 1; i <= count; i++) report_rank[names[i]] = i - 1
+    count = split(library_list, names, " ")
+    for (i = 1; i <= count; i++) library_rank[names[i]] = i - 1
 }
 function rank_of(layer) {
     return (layer in layer_rank) ? layer_rank[layer] : -1
@@ -77,6 +83,10 @@ function rank_of(layer) {
 # The libraries of the report generator, lowest first.
 function report_rank_of(library) {
     return (library in report_rank) ? report_rank[library] : -1
+}
+# The libraries of the library manager, lowest first.
+function library_rank_of(library) {
+    return (library in library_rank) ? library_rank[library] : -1
 }
 # The library a path belongs to ("" for files of no library: tests, tools and programs are
 # checked as the library they test or their own unit).
@@ -106,6 +116,10 @@ function unit_of(path,    parts, n) {
         if (n == 2) return "korvorep/program"
         return "korvorep/" parts[2]
     }
+    if (parts[1] == "korvolib") {
+        if (n == 2) return "korvolib/program"
+        return "korvolib/" parts[2]
+    }
     if (parts[1] == "krepRun") {
         if (n == 2) return "krepRun/program"
         return "krepRun/" parts[2]
@@ -125,6 +139,19 @@ function allowed(a, b,    la, lb, ra, rb) {
         if (a == "korvorep/program") return 1
         ra = report_rank_of(substr(a, 10)); rb = report_rank_of(substr(b, 10))
         return ra >= 0 && rb >= 0 && rb < ra
+    }
+    if (b ~ /^korvolib\//) {
+        # Nothing of the system includes the library manager; within it, lowest first.
+        if (a !~ /^korvolib\//) return 0
+        if (a == "korvolib/program") return 1
+        ra = library_rank_of(substr(a, 10)); rb = library_rank_of(substr(b, 10))
+        return ra >= 0 && rb >= 0 && rb < ra
+    }
+    if (a ~ /^korvolib\//) {
+        # The platform, the engine, the utilities, the process-variable model and the graphic
+        # object classes (which it compiles again in their library form).
+        if (b ~ /^platform\// || b ~ /^engine\//) return 1
+        return b == "korvo/util" || b == "korvo/model" || b == "korvo/objects"
     }
     if (b == "browser/interface") {
         # The node interface is the one header of the browser its clients include.

@@ -278,3 +278,25 @@ void CFontBitmapTables::SetBitmapUsed(int n, BOOL used)
     if (InRange(n, m_bitmapUsed.size()))
         m_bitmapUsed[n] = used ? 1 : 0;
 }
+
+BYTE CFontBitmapTables::GetFontUsedBits(int n) const
+{
+    return InRange(n, m_fontUsed.size()) ? m_fontUsed[n] : BYTE{0};
+}
+
+void CFontBitmapTables::AddFontUsedBits(int n, BYTE bits)
+{
+    if (InRange(n, m_fontUsed.size()))
+        m_fontUsed[n] = static_cast<BYTE>(m_fontUsed[n] | bits);
+}
+
+BYTE CFontBitmapTables::GetBitmapUsedBits(int n) const
+{
+    return InRange(n, m_bitmapUsed.size()) ? m_bitmapUsed[n] : BYTE{0};
+}
+
+void CFontBitmapTables::AddBitmapUsedBits(int n, BYTE bits)
+{
+    if (InRange(n, m_bitmapUsed.size()))
+        m_bitmapUsed[n] = static_cast<BYTE>(m_bitmapUsed[n] | bits);
+}

@@ -68,6 +68,15 @@ public:
     CString GetBitmapName(int n) const;
     BOOL IsBitmapUsed(int n) const;
     void SetBitmapUsed(int n, BOOL used);
+    // The used byte of a slot, bit by bit: the library manager marks the slots its library's
+    // objects use (kUsedByObjects) apart from those only its prototypes use
+    // (kUsedByPrototypes) and writes the first alone; any bit counts as used.
+    static constexpr BYTE kUsedByObjects = 0x01;
+    static constexpr BYTE kUsedByPrototypes = 0x02;
+    BYTE GetFontUsedBits(int n) const;
+    void AddFontUsedBits(int n, BYTE bits);
+    BYTE GetBitmapUsedBits(int n) const;
+    void AddBitmapUsedBits(int n, BYTE bits);
 
     // Fonts made since the last reset (the main frame's creation and a purge that deletes all
     // fonts reset it).

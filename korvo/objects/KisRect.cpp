@@ -2,6 +2,9 @@
 // interface, the copies, the type names and the overlay of objects whose value is not valid.
 #include "korvo/objects/KisRect.h"
 
+#ifdef KORVO_LIBRARY_BUILD
+#include "korvo/objects/LayoutFlagsDlg.h"
+#endif
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/TemplateSwitchLists.h"
 #include "korvo/util/FileVersions.h"
@@ -113,11 +116,18 @@ void WriteScreenRect(CArchive& ar, const RECT& rect)
     ar << rect.left << rect.top << rect.right << rect.bottom;
 }
 
+#ifdef KORVO_LIBRARY_BUILD
+CKisRect::CKisRect(const CKisRect& other)
+    : CObject(other), m_rcDesign(other.m_rcDesign), m_rect(other.m_rect),
+      m_nLayout(static_cast<BYTE>(other.m_nLayout & LAYOUT_MEANINGFUL)), m_bFixed(other.m_bFixed)
+{}
+#else
 CKisRect::CKisRect(const CKisRect& other)
     : CObject(other), m_rcDesign(other.m_rcDesign), m_rect(other.m_rect), m_bBlink(other.m_bBlink),
       m_bHidden(other.m_bHidden), m_nValidity(other.m_nValidity),
       m_nLayout(static_cast<BYTE>(other.m_nLayout & LAYOUT_MEANINGFUL))
 {}
+#endif
 
 void CKisRect::Serialize(CArchive& ar)
 {
@@ -206,6 +216,7 @@ int CKisRect::HasEnableVar()
 
 void CKisRect::FillVarNames(CComboBox* combo)
 {
+#ifndef KORVO_LIBRARY_BUILD // (the library manager binds no variables: no list to fill)
     CString enableText;
     CString variableText;
     enableText.LoadString(IDS_ENABLE_VARIABLE);
@@ -223,6 +234,7 @@ void CKisRect::FillVarNames(CComboBox* combo)
         line.Format("%s %d", variableText.GetString(), i - enable);
         combo->AddString(line);
     }
+#endif
 }
 
 void CKisRect::CopyFrom(const CKisRect*) {}
@@ -355,6 +367,10 @@ int CKisRect::EditProperties(CWnd*, int)
 
 int CKisRect::LinkVariables(CWnd* parent, COnePage* page, int flag)
 {
+#ifdef KORVO_LIBRARY_BUILD
+    // No variable binding in the library manager.
+    return 0;
+#else
     if (flag == 0)
     {
         // The property dialog works on a copy, which only a confirmed dialog hands back. An
@@ -387,6 +403,7 @@ int CKisRect::LinkVariables(CWnd* parent, COnePage* page, int flag)
     if (workingCopy)
         CopyFrom(workingCopy.get());
     return changed ? 1 : 2;
+#endif
 }
 
 int CKisRect::GetTypeId() const
@@ -475,6 +492,18 @@ BOOL CKisRect::IsEnabled()
     return TRUE;
 }
 
+#ifdef KORVO_LIBRARY_BUILD
+BOOL CKisRect::IsFixed()
+{
+    return m_bFixed;
+}
+
+void CKisRect::SetFixed(BYTE fixed)
+{
+    m_bFixed = fixed;
+}
+#endif
+
 void CKisRect::LayoutRect(const DESIGNRECT& containerDesign, const RECT& containerRect)
 {
     // 64-bit throughout: a stored screen rectangle may span more than 32 bits allow.
@@ -483,8 +512,12 @@ void CKisRect::LayoutRect(const DESIGNRECT& containerDesign, const RECT& contain
     const LONGLONG designWidth = containerDesign.right - containerDesign.left;
     const LONGLONG designHeight = containerDesign.bottom - containerDesign.top;
     const double sx = designWidth != 0 ? static_cast<double>(width) / static_cast<double>(designWidth) : 1.0;
-    const double sy =
-        designHeight != 0 ? static_cast<double>(height) / static_cast<double>(designHeight) : 1.0;
+    double sy = designHeight != 0 ? static_cast<double>(height) / static_cast<double>(designHeight) : 1.0;
+#ifdef KORVO_LIBRARY_BUILD
+    // The library manager's per-edge stretch takes the vertical factor in single precision.
+    if (!(m_nLayout & LAYOUT_UNIFORM) && (m_nLayout & LAYOUT_SCALE))
+        sy = static_cast<float>(sy);
+#endif
     const DESIGNRECT& d = m_rcDesign;
     const LONGLONG designRight = d.right;
     const LONGLONG designBottom = d.bottom;
@@ -583,9 +616,13 @@ void CKisRect::CopyBaseFrom(const CKisRect& other)
     m_rcDesign = other.m_rcDesign;
     m_rect = other.m_rect;
     m_nLayout = static_cast<BYTE>((m_nLayout & ~LAYOUT_MEANINGFUL) | (other.m_nLayout & LAYOUT_MEANINGFUL));
+#ifdef KORVO_LIBRARY_BUILD
+    m_bFixed = other.m_bFixed;
+#else
     m_bBlink = other.m_bBlink;
     m_bHidden = other.m_bHidden;
     m_nValidity = VALID_SETTLED;
+#endif
 }
 
 CString CKisRect::GetTypeName() const
@@ -611,7 +648,16 @@ void CKisRect::DrawInvalidOverlay(CDC* dc, const RECT* rect)
     dc->SelectObject(oldPen);
 }
 
+#ifdef KORVO_LIBRARY_BUILD
+void CKisRect::EditLayoutFlags(CWnd* parent, int sizeFixed)
+{
+    CLayoutFlagsDlg dialog(m_nLayout, sizeFixed != 0, parent);
+    if (dialog.DoModal() == IDOK)
+        m_nLayout = dialog.GetFlags();
+}
+#else
 void CKisRect::EditLayoutFlags(CWnd*, int) {}
+#endif
 
 void CKisRect::LayoutWithFont(const DESIGNRECT& containerDesign, const RECT& containerRect, WORD& font,
                               LONG designHeight, LONG designWidth, BOOL followsZoom, BOOL byHeight)

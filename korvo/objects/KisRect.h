@@ -188,6 +188,12 @@ public:
     virtual RECT* GetHotRect();
     // Whether operator actions are allowed now.
     virtual BOOL IsEnabled();
+#ifdef KORVO_LIBRARY_BUILD
+    // The library manager's lock against moving and resizing in the item editor; it lasts
+    // while the library is open and is never stored.
+    virtual BOOL IsFixed();
+    virtual void SetFixed(BYTE fixed);
+#endif
     virtual void LayoutRect(const DESIGNRECT& containerDesign, const RECT& containerRect);
     // The variable's value as the object shows it; the base gives an empty text.
     virtual void GetValueText(CArgLFBase* variable, CString& text);
@@ -202,7 +208,8 @@ public:
     // ---- Shared members ----
 
     // Takes both rectangles, the meaningful layout bits, the blink and hidden bytes of another
-    // object; the copy's value counts as valid and painted. Every CopyFrom ends with it.
+    // object; the copy's value counts as valid and painted. Every CopyFrom ends with it. (The
+    // library manager's build takes the fixed flag in place of the three run-time bytes.)
     void CopyBaseFrom(const CKisRect& other);
     // The display name of the object's class (the string of its type id). A copy: the text
     // stays the caller's whatever is asked next.
@@ -210,8 +217,10 @@ public:
     // Covers a rectangle with the application's pattern brush in the mask mode, so that the
     // object painted below shows through as not valid; the pen, brush and mode come back.
     static void DrawInvalidOverlay(CDC* dc, const RECT* rect);
-    // The layout flags are not edited in this program.
-    void EditLayoutFlags(CWnd* parent, int mode);
+    // The layout flags are edited in the library manager only (its dialog, with the stretch
+    // box disabled for `sizeFixed` objects whose size follows their bitmap); the main program
+    // leaves them alone.
+    void EditLayoutFlags(CWnd* parent, int sizeFixed);
     // The base layout; then, for an object whose font follows the zoom (`followsZoom`), `font`
     // becomes the slot of its design size zoomed in the container (ZoomedFontSlot).
     void LayoutWithFont(const DESIGNRECT& containerDesign, const RECT& containerRect, WORD& font,
@@ -223,4 +232,7 @@ public:
     BYTE m_bHidden = 0;
     BYTE m_nValidity = VALID_SETTLED;
     BYTE m_nLayout = LAYOUT_SCALE | LAYOUT_UNIFORM;
+#ifdef KORVO_LIBRARY_BUILD
+    BYTE m_bFixed = 0;
+#endif
 };

@@ -22,16 +22,9 @@ IMPLEMENT_SERIAL_EXPLICIT(CCaraGl, COneItem, 0)
 
 namespace
 {
-// The smallest stored object: a two-byte class reference.
-constexpr ULONGLONG kMinObjectBytes = 2;
 // Lines of this version and older store no direction.
 constexpr int kLastLineWithoutDirection = 221;
 constexpr DWORD kColourMask = 0x00FFFFFF;
-
-struct OwnedArrayDeleter
-{
-    void operator()(CObArray* array) const { DeleteOwnedArray(array); }
-};
 
 ItemDialogs g_itemDialogs;
 
@@ -53,45 +46,6 @@ ItemDialogs& GetItemDialogs()
     return g_itemDialogs;
 }
 
-void DeleteOwnedArray(CObArray* array)
-{
-    if (!array)
-        return;
-    for (int i = 0; i < array->GetSize(); ++i)
-        delete array->GetAt(i);
-    delete array;
-}
-
-CObArray* LoadOwnedArrayOrNull(CArchive& ar, const CRuntimeClass* elementClass, BOOL allowNull)
-{
-    UINT schema = 0;
-    DWORD objectTag = 0;
-    CRuntimeClass* classRef = ar.ReadClass(nullptr, &schema, &objectTag);
-    if (!classRef)
-    {
-        if (objectTag == 0 && allowNull)
-            return nullptr;
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    }
-    if (classRef != RUNTIME_CLASS(CObArray))
-        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-    std::unique_ptr<CObArray, OwnedArrayDeleter> array(new CObArray);
-    ar.MapObject(array.get());
-    try
-    {
-        const DWORD count = ar.ReadCount();
-        ar.RequireAvailable(static_cast<ULONGLONG>(count) * kMinObjectBytes);
-        for (DWORD i = 0; i < count; ++i)
-            array->Add(ReadOwnedObject(ar, elementClass, FALSE));
-    }
-    catch (...)
-    {
-        ar.ForgetObject(array.get());
-        throw;
-    }
-    return array.release();
-}
-
 COneItem::~COneItem()
 {
     DeleteObjects();
@@ -107,20 +61,12 @@ void COneItem::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
     {
-        ar << m_strName;
-        WriteDesignRect(ar, m_rcDesign);
-        WriteScreenRect(ar, m_rect);
-        ar << m_nItemFlags;
+        SerializeItemRecord(ar, m_strName, m_rcDesign, m_rect, m_nItemFlags);
         ar.WriteObject(m_pObjects);
         return;
     }
-    const int version = GetProjectFileVersion();
     DeleteObjects();
-    ar >> m_strName;
-    RequireStoredText(ar, m_strName);
-    ReadDesignRect(ar, version, m_rcDesign);
-    ReadScreenRect(ar, version, m_rect);
-    ar >> m_nItemFlags;
+    SerializeItemRecord(ar, m_strName, m_rcDesign, m_rect, m_nItemFlags);
     m_nRunFlags = 0;
     m_pObjects = LoadOwnedArrayOrNull(ar, RUNTIME_CLASS(CKisRect), TRUE);
 }

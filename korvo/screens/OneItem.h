@@ -4,6 +4,7 @@
 // the dialogs use it), whose order the line item keeps.
 #pragma once
 
+#include "korvo/objects/ItemRecord.h"
 #include "korvo/objects/KisRect.h"
 
 #include "platform/base/Array.h"
@@ -164,9 +165,3 @@ private:
     void DrawLine(CDC* dc);
 };
 
-// Reads an array of owned items or objects stored as an archived object: null (when the
-// container may have none; the result is then null) or a new object array whose elements are
-// new objects of `elementClass`. The caller owns the result; on an exception nothing is left.
-CObArray* LoadOwnedArrayOrNull(CArchive& ar, const CRuntimeClass* elementClass, BOOL allowNull);
-// Deletes every element of an owned array and the array itself.
-void DeleteOwnedArray(CObArray* array);

@@ -422,12 +422,22 @@ BOOL CDocument::OnSaveDocument(LPCSTR path)
         archive.m_pDocument = this;
         Serialize(archive);
         archive.Close();
-        ReleaseFile(file, FALSE);
     }
     catch (const CException& exception)
     {
         // The file that was there stays as it was.
         ReleaseFile(file, TRUE);
+        ReportSaveLoadException(path, &exception, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+    try
+    {
+        // Closing puts the written file in the target's place; when that fails the file is
+        // released all the same (and only once).
+        ReleaseFile(file, FALSE);
+    }
+    catch (const CException& exception)
+    {
         ReportSaveLoadException(path, &exception, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }

@@ -131,6 +131,27 @@ TEST_F(DocumentTest, AFailedSaveLeavesTheFileThatWasThere)
     EXPECT_EQ(m_asked.size(), 2u);
 }
 
+TEST_F(DocumentTest, ASaveWhoseFileCannotTakeTheTargetsPlaceIsReportedOnce)
+{
+    TestApplication test;
+    CDrawingDoc* drawing = test.NewDrawing();
+    // A folder stands where the file would go: the file is written whole, but cannot replace it.
+    std::filesystem::create_directory(m_folder + "/taken.tdr");
+    drawing->m_circles = 3;
+    drawing->SetModifiedFlag();
+    EXPECT_FALSE(drawing->OnSaveDocument(PathOf("taken.tdr")));
+    EXPECT_TRUE(drawing->IsModified());
+    EXPECT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder + "/taken.tdr"));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+    {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "nothing is left beside it";
+}
+
 TEST_F(DocumentTest, ASavedFileKeepsTheTargetsModeAndANewOneTheUsersDefault)
 {
     TestApplication test;

@@ -39,39 +39,6 @@ void Skip(CArchive& ar, UINT bytes)
     ar.ReadExact(discarded.data(), bytes);
 }
 
-// The library manager's discarded objects are arrays of plain values. Only such arrays are
-// made: another class could own objects that the file refers to again after the skip.
-void SkipObject(CArchive& ar)
-{
-    UINT schema = 0;
-    DWORD objectTag = 0;
-    CRuntimeClass* classRef = ar.ReadClass(nullptr, &schema, &objectTag);
-    if (!classRef)
-    {
-        if (objectTag == 0)
-            return;
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    }
-    const CRuntimeClass* plain[] = {RUNTIME_CLASS(CByteArray), RUNTIME_CLASS(CWordArray),
-                                    RUNTIME_CLASS(CDWordArray), RUNTIME_CLASS(CStringArray)};
-    if (std::find(std::begin(plain), std::end(plain), classRef) == std::end(plain))
-        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-    std::unique_ptr<CObject> object(classRef->CreateObject());
-    ar.MapObject(object.get());
-    ar.SetObjectSchema(schema);
-    try
-    {
-        object->Serialize(ar);
-    }
-    catch (...)
-    {
-        ar.ForgetObject(object.get());
-        throw;
-    }
-    // Gone: a later reference to it fails instead of reaching freed memory.
-    ar.ForgetObject(object.get());
-}
-
 DWORD ReadCount(CArchive& ar, int version)
 {
     if (version < kLongFieldsVersion)
@@ -265,8 +232,8 @@ int ReadGraphicLibrary(CArchive& ar, CObArray& libraries, CFontBitmapTables* tab
         const FileVersionScope fileVersion(version);
         Skip(ar, version < kLongFieldsVersion ? kLayoutBytesShort : kLayoutBytesLong);
         if (version <= kLastDiscardedObjectVersion)
-            SkipObject(ar);
-        SkipObject(ar);
+            SkipDiscardedObject(ar);
+        SkipDiscardedObject(ar);
         if (version >= kFirstReservedWordVersion)
             Skip(ar, version < kLongFieldsVersion ? 2 : 4);
 

@@ -2,6 +2,8 @@
 // CArchive::ReadObject, because only the tag tells a new object from a back-reference.
 #include "korvo/util/StoredObjects.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -68,4 +70,35 @@ void RequireStoredTexts(CArchive& ar, const CStringArray& texts)
 {
     for (int i = 0; i < texts.GetSize(); ++i)
         RequireStoredText(ar, texts.GetAt(i));
+}
+
+void SkipDiscardedObject(CArchive& ar)
+{
+    UINT schema = 0;
+    DWORD objectTag = 0;
+    CRuntimeClass* classRef = ar.ReadClass(nullptr, &schema, &objectTag);
+    if (!classRef)
+    {
+        if (objectTag == 0)
+            return;
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    }
+    const CRuntimeClass* plain[] = {RUNTIME_CLASS(CByteArray), RUNTIME_CLASS(CWordArray),
+                                    RUNTIME_CLASS(CDWordArray), RUNTIME_CLASS(CStringArray)};
+    if (std::find(std::begin(plain), std::end(plain), classRef) == std::end(plain))
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    std::unique_ptr<CObject> object(classRef->CreateObject());
+    ar.MapObject(object.get());
+    ar.SetObjectSchema(schema);
+    try
+    {
+        object->Serialize(ar);
+    }
+    catch (...)
+    {
+        ar.ForgetObject(object.get());
+        throw;
+    }
+    // Gone: a later reference to it fails instead of reaching freed memory.
+    ar.ForgetObject(object.get());
 }

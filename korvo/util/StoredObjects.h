@@ -23,3 +23,9 @@ void LoadOwnedArray(CArchive& ar, CObArray& array, const CRuntimeClass* elementC
 // CArchiveException(generic) when a text read from the archive is not UTF-8.
 void RequireStoredText(CArchive& ar, const CString& text);
 void RequireStoredTexts(CArchive& ar, const CStringArray& texts);
+
+// Reads and deletes a discarded object of a stored file: only an array of plain values (byte,
+// word, double word or string array) or a null object. Another class is an archive error
+// (badClass): an object array or an owner of objects would leave objects nobody owns, or parts
+// the file could refer to again after they were deleted.
+void SkipDiscardedObject(CArchive& ar);

@@ -128,11 +128,6 @@ DWORD ReadCount(CArchive& ar, int version)
     return static_cast<DWORD>(count);
 }
 
-void SkipObject(CArchive& ar)
-{
-    delete ReadOwnedObject(ar, RUNTIME_CLASS(CObject), TRUE);
-}
-
 int ReadMagic(CArchive& ar)
 {
     char magic[kMagicBytes + 1] = {};
@@ -427,8 +422,8 @@ void CKorvolibDoc::Load(CArchive& ar)
     {
         ReadLayoutFields(ar, version);
         if (version <= kLastDiscardedObjectVersion)
-            SkipObject(ar);
-        SkipObject(ar);
+            SkipDiscardedObject(ar);
+        SkipDiscardedObject(ar);
         if (version >= kFirstReservedWordVersion)
             (void)ReadLong(ar, version);
         ClearLoadedFontsAndBitmaps();

@@ -64,6 +64,21 @@ public:
     // area (lines: their length by their width); with select it becomes the selection, else
     // the hit item. FALSE when none is there.
     BOOL HitTestItem(int x, int y, int excluded, BOOL select);
+    // The handle of the selection rectangle under the point: 1-3 left column top to bottom, 4-6
+    // the middle one, 7-9 the right one (5 inside); 0 outside. Without resizable handles only 5.
+    int HitTestHandles(POINT point) const;
+    // 1 the first end, 8 the second, 5 the line's body, 0 elsewhere.
+    int HitTestLineHandles(POINT point) const;
+    BOOL IsPointOnLine(POINT point) const;
+    // The items wholly inside the rectangle become the selection, in array order; returns the
+    // report's item count.
+    int SelectItemsInRect(const RECT& rect);
+    // The group's flags from its items; with recompute the selection rectangle becomes their union.
+    void UpdateSelectionState(BOOL recompute);
+    // The item becomes the only selection (mode 2, or 5 for a line) with its feedback drawn.
+    void SelectSingleItem(int index);
+    // Erases the feedback and empties the selection (mode 1).
+    void DeselectAll();
     // A point of the client area in page units.
     POINT ClientToPage(POINT client) const;
 
@@ -78,6 +93,15 @@ public:
     void OnUpdateAlways(CCmdUI* cmdUI);
     // The commands of the editing still to come: disabled.
     void OnUpdateNotYet(CCmdUI* cmdUI);
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* cmdUI);
+
+    // ---- undo (kinds: 1 geometry)
+    void SaveGeometryUndo();
+    // Before a record is added the oldest of a full list goes.
+    void PushUndo(BYTE kind, CObject* record);
+    void ClearUndo();
+    static constexpr std::size_t kUndoDepth = 5;
 
     // ---- fields
     int m_nReport = 0;
@@ -103,7 +127,8 @@ public:
     POINT m_toolStart{0, 0};
     POINT m_toolEnd{0, 0};
     POINT m_toolPreviousDelta{0, 0};
-    std::vector<WORD> m_selection;
+    // Item indexes in the order selected (32-bit: see the undo records).
+    std::vector<int> m_selection;
     COneReport* m_pReport = nullptr;
     COneReport* m_pPrintCopy = nullptr;
     std::vector<CKisRect*>* m_pItems = nullptr;
@@ -134,6 +159,12 @@ protected:
     void OnSetFocus(CWnd* oldWnd);
     void OnKillFocus(CWnd* newWnd);
     void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnCaptureChanged(CWnd* wnd);
     void OnTimer(UINT_PTR id);
     LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
 
@@ -144,6 +175,40 @@ protected:
     void ApplyZoom(LONG divisor, BOOL rebuildFonts);
     // Draws the selection's feedback of the mode with the inverting pen.
     void DrawFeedback(CDC* dc);
+    // The pieces of the feedback, each inverting what is below it (so a second call erases).
+    void DrawHandle(CDC* dc, LONG x, LONG y);
+    void DrawSelectionFrame(CDC* dc);
+    void DrawLineSelection(CDC* dc);
+    void DrawGroupFrames(CDC* dc);
+    void DrawRubberBand(CDC* dc);
+    // The feedback of the mode inverted now through a client context (draws or erases it).
+    void InvertFeedback();
+    void InvertSelectionFrame();
+    void InvertLineSelection();
+    void InvertRubberBand();
+    // A click where nothing is selected: the item there selected and dragged, else a band.
+    void ClickWithoutSelection(POINT page);
+    void AddToSelection(int index);
+    void StartDrag(int hitCode, POINT page);
+    void MoveDraggedRect(POINT page);
+    void EndSingleDrag(POINT page);
+    void EndGroupDrag();
+    void EndRubberBand(POINT page);
+    // A drag, band or key move that loses the mouse or the focus ends where it is.
+    void AbandonDrag();
+    void DeleteSelection();
+    void MoveSelectionByKey(UINT key);
+    void EndKeyMove();
+    void StepSelection(BOOL backwards);
+    void MovePointerByKey(UINT key);
+    void EnsureRectVisible(const RECT& rect);
+    void SetDragCursor(int hitCode) const;
+    // The rectangle in page units repainted: divided by the zoom, widened by 6, in client
+    // coordinates.
+    void InvalidatePageRect(const RECT& rect);
+    RECT VisiblePageRect() const;
+    BOOL IsEditingAllowed() const;
+    LONG EditorOption(int index) const;
     // The run ends (or goes on with the next interval for a report of type 4).
     void EndRun();
     BOOL IsRunMode() const;

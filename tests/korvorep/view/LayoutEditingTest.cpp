@@ -1,0 +1,529 @@
+// Editing the layout with the mouse and keys, driven by simulated input on the real view:
+// selecting with clicks, Ctrl, Shift and the rubber band, dragging and resizing single items and
+// groups (with and without scaled members), keys that move, delete and step through the items,
+// and undoing the moves. Pictures of the feedback are kept for looking at.
+#include "tests/korvorep/view/ViewFixture.h"
+
+#include "korvorep/items/Cara.h"
+
+#include "lang/KorvoRepResource.h"
+
+#include "tests/support/PngPicture.h"
+
+#include "platform/ui/InputSimulation.h"
+#include "platform/ui/KeyState.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/VirtualKeys.h"
+
+#include <string>
+#include <vector>
+
+using namespace korvo::test;
+
+namespace
+{
+// One input of a sequence: a press ('D'), a move with the button held ('M'), a release ('U'),
+// a move without buttons ('H'), a key down ('K') or up ('k') (x: the key).
+struct Input
+{
+    char kind;
+    LONG x;
+    LONG y;
+    UINT keys = 0;
+};
+
+std::string Describe(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+           ", " + std::to_string(r.bottom) + ")";
+}
+
+class LayoutEditingTest : public LayoutViewTest
+{
+protected:
+    RECT ItemRect(int index) const
+    {
+        return *document->GetReport(0)->m_items[static_cast<std::size_t>(index)]->GetRect();
+    }
+
+    // Two 10 x 10 items at (500, 500) and (530, 500), appended as items 6 and 7.
+    void AddTwins()
+    {
+        auto& items = document->GetReport(0)->m_items;
+        for (LONG left : {500, 530})
+        {
+            auto* twin = new CValue;
+            const RECT rect{left, 500, left + 10, 510};
+            twin->SetRect(&rect);
+            items.push_back(twin);
+        }
+    }
+
+    void Play(const std::vector<Input>& inputs)
+    {
+        const HWND hwnd = view->m_hWnd;
+        for (const Input& in : inputs)
+        {
+            const POINT at{in.x, in.y};
+            switch (in.kind)
+            {
+            case 'D':
+                SimulateMouse(hwnd, WM_LBUTTONDOWN, at, in.keys);
+                break;
+            case 'M':
+                SimulateMouse(hwnd, WM_MOUSEMOVE, at, in.keys | MK_LBUTTON);
+                break;
+            case 'U':
+                SimulateMouse(hwnd, WM_LBUTTONUP, at, in.keys);
+                break;
+            case 'H':
+                SimulateMouse(hwnd, WM_MOUSEMOVE, at, in.keys);
+                break;
+            case 'K':
+                SimulateKeyDown(hwnd, static_cast<UINT>(in.x), in.keys, in.y != 0);
+                break;
+            case 'k':
+                SimulateKeyUp(hwnd, static_cast<UINT>(in.x), in.keys);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    BOOL UndoEnabled()
+    {
+        RecordedCmdUI state;
+        state.m_nID = ID_EDIT_UNDO;
+        view->OnCmdMsg(ID_EDIT_UNDO, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        return state.enabled;
+    }
+};
+
+// A click on an item (client coordinates = page units at zoom 1).
+std::vector<Input> Click(LONG x, LONG y, UINT keys = 0)
+{
+    return {{'D', x, y, keys}, {'U', x, y, keys}};
+}
+
+std::vector<Input> Drag(LONG x0, LONG y0, LONG x1, LONG y1)
+{
+    return {{'D', x0, y0}, {'M', (x0 + x1) / 2, (y0 + y1) / 2}, {'M', x1, y1}, {'U', x1, y1}};
+}
+
+std::vector<Input> Then(std::vector<Input> first, const std::vector<Input>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+} // namespace
+
+// The handles of a 200 x 100 selection by zoom: 5 pixels, so 5 page units at 1:1 and 10 at 1:2.
+TEST_F(LayoutEditingTest, HandlesAreFivePixelsAtEveryZoom)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    view->m_rectSelection = RECT{100, 100, 300, 200};
+    view->m_bHandlesResizable = TRUE;
+    struct Case
+    {
+        LONG zoom;
+        LONG x;
+        LONG y;
+        int code;
+    } cases[] = {
+        {1, 95, 95, 1},   {1, 94, 150, 0}, {1, 99, 150, 2},  {1, 100, 150, 5}, {1, 305, 205, 9},
+        {1, 306, 150, 0}, {1, 200, 96, 4}, {1, 200, 201, 6}, {1, 301, 99, 7},  {1, 99, 201, 3},
+        {2, 90, 150, 2},  {2, 89, 150, 0}, {2, 310, 210, 9}, {2, 311, 150, 0}, {2, 200, 200, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.zoom) + ": " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        view->m_nZoom = c.zoom;
+        EXPECT_EQ(view->HitTestHandles(POINT{c.x, c.y}), c.code);
+    }
+    view->m_nZoom = 1;
+    view->m_bHandlesResizable = FALSE;
+    EXPECT_EQ(view->HitTestHandles(POINT{99, 150}), 0) << "without resizing only the inside";
+    EXPECT_EQ(view->HitTestHandles(POINT{300, 200}), 5) << "edges count as inside";
+
+    // Lines: a diagonal's body within 2 units of its y, a horizontal one within one unit.
+    view->m_bHandlesResizable = TRUE;
+    const LONG diagonal[4] = {0, 0, 100, 50};
+    std::copy(diagonal, diagonal + 4, view->m_lineEnds);
+    EXPECT_TRUE(view->IsPointOnLine(POINT{50, 26}));
+    EXPECT_FALSE(view->IsPointOnLine(POINT{50, 27}));
+    EXPECT_EQ(view->HitTestLineHandles(POINT{2, 2}), 1);
+    EXPECT_EQ(view->HitTestLineHandles(POINT{98, 48}), 8);
+    EXPECT_EQ(view->HitTestLineHandles(POINT{60, 30}), 5);
+    EXPECT_EQ(view->HitTestLineHandles(POINT{60, 40}), 0);
+    const LONG horizontal[4] = {10, 300, 200, 300};
+    std::copy(horizontal, horizontal + 4, view->m_lineEnds);
+    EXPECT_TRUE(view->IsPointOnLine(POINT{100, 299}));
+    EXPECT_TRUE(view->IsPointOnLine(POINT{100, 301}));
+    EXPECT_FALSE(view->IsPointOnLine(POINT{100, 302}));
+}
+
+// Input sequences on the fixture's items (0: 100,100-300,200; 3: 400,100-700,160) and two small
+// twins (6: 500,500-510,510; 7: 530,500-540,510): the mode, the selection, the rectangles and the
+// undo records afterwards, at zoom 1 and 2.
+TEST_F(LayoutEditingTest, InputSequencesSelectMoveAndResize)
+{
+    struct Case
+    {
+        const char* name;
+        LONG zoom;
+        LONG scaleMembers;
+        std::vector<Input> inputs;
+        int mode;
+        std::vector<int> selection;
+        std::vector<std::pair<int, RECT>> rects;
+        std::size_t undoRecords;
+    };
+    const std::vector<Case> cases = {
+        {"click selects without a record", 1, 1, Click(150, 150), 2, {0}, {{0, {100, 100, 300, 200}}}, 0},
+        {"smaller of overlapping items", 1, 1, Click(505, 505), 2, {6}, {}, 0},
+        {"empty space selects nothing", 1, 1, Click(50, 400), 1, {}, {}, 0},
+        {"drag moves by the whole movement",
+         1,
+         1,
+         Drag(150, 150, 170, 160),
+         2,
+         {0},
+         {{0, {120, 110, 320, 210}}},
+         1},
+        {"left edge stops at the right one",
+         1,
+         1,
+         Then(Click(150, 150), Drag(99, 150, 400, 150)),
+         2,
+         {0},
+         {{0, {300, 100, 300, 200}}},
+         1},
+        {"corner handle resizes",
+         1,
+         1,
+         Then(Click(150, 150), Drag(302, 202, 352, 222)),
+         2,
+         {0},
+         {{0, {100, 100, 350, 220}}},
+         1},
+        {"click outside drops the selection", 1, 1, Then(Click(150, 150), Click(50, 400)), 1, {}, {}, 0},
+        {"ctrl click makes a group",
+         1,
+         1,
+         Then(Click(150, 150), Click(450, 130, MK_CONTROL)),
+         23,
+         {0, 3},
+         {},
+         0},
+        {"ctrl click on the selected does nothing",
+         1,
+         1,
+         Then(Click(150, 150), Click(160, 160, MK_CONTROL)),
+         2,
+         {0},
+         {},
+         0},
+        {"shift click on empty space deselects",
+         1,
+         1,
+         Then(Click(150, 150), Click(50, 400, MK_SHIFT)),
+         1,
+         {},
+         {},
+         0},
+        {"shift click leaves the other one",
+         1,
+         1,
+         Then(Then(Click(150, 150), Click(450, 130, MK_CONTROL)), Click(450, 130, MK_SHIFT)),
+         2,
+         {0},
+         {},
+         0},
+        {"band selects the items inside", 1, 1, Drag(50, 50, 750, 250), 23, {0, 3}, {}, 0},
+        {"band drawn up and right", 1, 1, Drag(50, 250, 750, 50), 23, {0, 3}, {}, 0},
+        {"band of one unit is a click", 1, 1, Drag(50, 50, 51, 250), 1, {}, {}, 0},
+        {"band of 4 x 6 is a click", 1, 1, Drag(50, 50, 54, 56), 1, {}, {}, 0},
+        {"band around one item", 1, 1, Drag(490, 490, 520, 520), 2, {6}, {}, 0},
+        {"group moves only",
+         1,
+         0,
+         Then(Drag(490, 490, 560, 520), Drag(505, 505, 525, 515)),
+         23,
+         {6, 7},
+         {{6, {520, 510, 530, 520}}, {7, {550, 510, 560, 520}}},
+         1},
+        {"group resize keeps sizes",
+         1,
+         0,
+         Then(Drag(490, 490, 560, 520), Drag(541, 505, 581, 505)),
+         23,
+         {6, 7},
+         {{6, {505, 500, 515, 510}}, {7, {565, 500, 575, 510}}},
+         1},
+        {"group resize scales sizes",
+         1,
+         1,
+         Then(Drag(490, 490, 560, 520), Drag(541, 505, 581, 505)),
+         23,
+         {6, 7},
+         {{6, {500, 500, 520, 510}}, {7, {560, 500, 580, 510}}},
+         1},
+        {"group squeezed flat keeps one unit",
+         1,
+         1,
+         Then(Drag(490, 490, 560, 520), Drag(520, 511, 520, 480)),
+         23,
+         {6, 7},
+         {{6, {500, 500, 510, 501}}, {7, {530, 500, 540, 501}}},
+         1},
+        {"zoom 2 drags in page units", 2, 1, Drag(75, 75, 85, 80), 2, {0}, {{0, {120, 110, 320, 210}}}, 1},
+        {"zoom 2 handle band is 10 units",
+         2,
+         1,
+         Then(Click(75, 75), Drag(46, 75, 56, 75)),
+         2,
+         {0},
+         {{0, {120, 100, 300, 200}}},
+         1},
+        {"keys move by one unit, one record",
+         1,
+         1,
+         Then(Click(150, 150),
+              {{'K', VK_RIGHT, 0}, {'K', VK_RIGHT, 1}, {'K', VK_DOWN, 0}, {'k', VK_DOWN, 0}}),
+         2,
+         {0},
+         {{0, {102, 101, 302, 201}}},
+         1},
+        {"home goes to the visible left edge",
+         1,
+         1,
+         Then(Click(150, 150), {{'K', VK_HOME, 0}, {'k', VK_HOME, 0}}),
+         2,
+         {0},
+         {{0, {0, 100, 200, 200}}},
+         1},
+        {"left at the edge does nothing",
+         1,
+         1,
+         Then(Click(150, 150), {{'K', VK_HOME, 0}, {'k', VK_HOME, 0}, {'K', VK_LEFT, 0}, {'k', VK_LEFT, 0}}),
+         2,
+         {0},
+         {{0, {0, 100, 200, 200}}},
+         1},
+        {"group keys move every member",
+         1,
+         1,
+         Then(Drag(490, 490, 560, 520), {{'K', VK_UP, 0}, {'K', VK_UP, 1}, {'k', VK_UP, 0}}),
+         23,
+         {6, 7},
+         {{6, {500, 498, 510, 508}}, {7, {530, 498, 540, 508}}},
+         1},
+        {"escape drops the selection",
+         1,
+         1,
+         Then(Click(150, 150), {{'K', VK_ESCAPE, 0}, {'k', VK_ESCAPE, 0}}),
+         1,
+         {},
+         {},
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenView(), nullptr);
+        AddTwins();
+        link.editorOptions[2] = c.scaleMembers;
+        view->SetZoom(c.zoom);
+        document->m_nLayoutModified = 0;
+        Play(c.inputs);
+        EXPECT_EQ(view->m_nMode, c.mode);
+        EXPECT_EQ(view->m_selection, c.selection);
+        for (const auto& [index, rect] : c.rects)
+            EXPECT_EQ(Describe(ItemRect(index)), Describe(rect)) << "item " << index;
+        EXPECT_EQ(view->m_undoRecords.size(), c.undoRecords);
+        EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>(c.undoRecords, 1));
+        EXPECT_EQ(::GetCapture(), nullptr) << "no capture left behind";
+        EXPECT_FALSE(view->m_bButtonDown);
+        app->m_pMainWnd = nullptr;
+        frame->DestroyWindow();
+        frame = nullptr;
+    }
+}
+
+TEST_F(LayoutEditingTest, APressWithoutMoveMarksTheLayoutOnly)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    document->m_nLayoutModified = 0;
+    Play(Click(150, 150));
+    EXPECT_EQ(document->m_nLayoutModified, 1);
+    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{100, 100, 300, 200}));
+}
+
+TEST_F(LayoutEditingTest, AFixedItemIsSelectedButNotDraggedAndKeysDoNotMoveIt)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    document->GetReport(0)->m_items[0]->SetFixed(TRUE);
+    Play(Drag(150, 150, 200, 180));
+    EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{100, 100, 300, 200}));
+    EXPECT_EQ(view->m_nMode, 2) << "the band that followed was a click within the item";
+    EXPECT_EQ(view->m_selection, std::vector<int>{0});
+    EXPECT_TRUE(view->m_bContainsFixed);
+    const PngPicture fixed(Picture(view->m_hWnd, "LayoutEditing-fixed.png"));
+    // A cross handle: its diagonal passes the handle's corner, but not the middle of its top row.
+    EXPECT_EQ(fixed.Pixel(95, 95), 0x000000u);
+    EXPECT_EQ(fixed.Pixel(97, 95), 0xFFFFFFu);
+    Play({{'K', VK_RIGHT, 0}, {'k', VK_RIGHT, 0}});
+    EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{100, 100, 300, 200}));
+    EXPECT_TRUE(view->m_undoRecords.empty());
+}
+
+TEST_F(LayoutEditingTest, ALineIsDraggedByItsEndsAndBody)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto* line = new CCara;
+    line->SetEndPointsAndDesign(POINT{100, 400}, POINT{300, 400});
+    document->GetReport(0)->m_items.push_back(line);
+    line->SetWidth(3);
+    Play(Click(200, 401));
+    ASSERT_EQ(view->m_nMode, 5);
+    EXPECT_EQ(dynamic_cast<CCara*>(document->m_prototypes[0])->m_width, 3) << "the current line style";
+    // The second end goes anywhere, even beyond the visible area's limit.
+    Play(Drag(300, 400, 350, 450));
+    POINT first{};
+    POINT second{};
+    line->GetEndPoints(first, second);
+    EXPECT_EQ(first.x, 100);
+    EXPECT_EQ(first.y, 400);
+    EXPECT_EQ(second.x, 350);
+    EXPECT_EQ(second.y, 450);
+    // The body moves the whole line.
+    Play(Drag(225, 425, 235, 435));
+    line->GetEndPoints(first, second);
+    EXPECT_EQ(first.x, 110);
+    EXPECT_EQ(first.y, 410);
+    EXPECT_EQ(second.x, 360);
+    EXPECT_EQ(second.y, 460);
+    EXPECT_EQ(view->m_nMode, 5);
+    EXPECT_EQ(view->m_undoRecords.size(), 2u);
+    Picture(view->m_hWnd, "LayoutEditing-line.png");
+}
+
+TEST_F(LayoutEditingTest, DeletingLowersTheLaterIndexes)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    AddTwins();
+    auto& items = document->GetReport(0)->m_items;
+    const CKisRect* sixth = items[6];
+    const CKisRect* third = items[3];
+    view->m_selection = {2, 5};
+    view->UpdateSelectionState(TRUE);
+    view->m_nMode = 23;
+    Play({{'K', VK_DELETE, 0}, {'k', VK_DELETE, 0}});
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[4], sixth);
+    EXPECT_EQ(items[2], third);
+    EXPECT_EQ(view->m_nMode, 1);
+    EXPECT_TRUE(view->m_selection.empty());
+}
+
+TEST_F(LayoutEditingTest, TabWrapsAroundTheItems)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    const int last = static_cast<int>(document->GetReport(0)->m_items.size()) - 1;
+    Play(Click(150, 150));
+    Play({{'K', VK_TAB, 0, MK_SHIFT}, {'k', VK_TAB, 0, MK_SHIFT}});
+    EXPECT_EQ(view->m_selection, std::vector<int>{last});
+    EXPECT_EQ(view->m_nMode, 2);
+    EXPECT_GT(view->GetScrollPosition().y, 0) << "the last item on the third sheet is scrolled into view";
+    Play({{'K', VK_TAB, 0}, {'k', VK_TAB, 0}});
+    EXPECT_EQ(view->m_selection, std::vector<int>{0});
+}
+
+TEST_F(LayoutEditingTest, UndoPutsMovesBackFiveTimes)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    EXPECT_FALSE(UndoEnabled());
+    for (int move = 0; move < 6; ++move)
+    {
+        const LONG x = 150 + 10 * move;
+        Play(Drag(x, 150, x + 10, 150));
+    }
+    EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{160, 100, 360, 200}));
+    ASSERT_EQ(view->m_undoRecords.size(), 5u);
+    for (int undo = 0; undo < 5; ++undo)
+    {
+        EXPECT_TRUE(UndoEnabled());
+        frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    }
+    EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{110, 100, 310, 200})) << "the first move stays";
+    EXPECT_FALSE(UndoEnabled());
+    EXPECT_EQ(view->m_nMode, 1);
+}
+
+TEST_F(LayoutEditingTest, AnUndoStepForItemsNoLongerThereIsDropped)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    AddTwins();
+    Play(Drag(505, 505, 515, 515));
+    ASSERT_EQ(view->m_undoRecords.size(), 1u);
+    auto& items = document->GetReport(0)->m_items;
+    delete items.back();
+    items.pop_back();
+    delete items.back();
+    items.pop_back();
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_EQ(items.size(), 6u);
+}
+
+TEST_F(LayoutEditingTest, LosingTheMouseEndsADragWithoutChange)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    Play({{'D', 150, 150}, {'M', 180, 170}});
+    ASSERT_EQ(view->m_nMode, 3);
+    ::ReleaseCapture();
+    EXPECT_EQ(view->m_nMode, 2);
+    EXPECT_FALSE(view->m_bButtonDown);
+    EXPECT_EQ(Describe(view->m_rectSelection), Describe(RECT{100, 100, 300, 200}));
+    Play({{'U', 180, 170}});
+    EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{100, 100, 300, 200}));
+    EXPECT_TRUE(view->m_undoRecords.empty());
+}
+
+TEST_F(LayoutEditingTest, ACommandLineRunIgnoresMouseAndKeys)
+{
+    shell.commandLine = TRUE;
+    ASSERT_NE(OpenView(), nullptr);
+    Play(Then(Drag(150, 150, 170, 170), {{'K', VK_DELETE, 0}, {'k', VK_DELETE, 0}}));
+    EXPECT_EQ(view->m_nMode, 1);
+    EXPECT_EQ(Describe(ItemRect(0)), Describe(RECT{100, 100, 300, 200}));
+    EXPECT_EQ(document->GetReport(0)->m_items.size(), 6u);
+}
+
+// The feedback as a user sees it: a single selection with eight handles, a group with its
+// members' frames, and the band while it is drawn.
+TEST_F(LayoutEditingTest, FeedbackPictures)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    AddTwins();
+    Play(Click(150, 150));
+    const PngPicture single(Picture(view->m_hWnd, "LayoutEditing-single.png"));
+    EXPECT_EQ(single.Pixel(200, 97), 0x000000u) << "the top edge's middle handle";
+    EXPECT_EQ(single.Pixel(150, 100), 0x00FFFFu) << "the frame inverts the red item";
+    Play(Click(450, 130, MK_CONTROL));
+    const PngPicture group(Picture(view->m_hWnd, "LayoutEditing-group.png"));
+    EXPECT_EQ(group.Pixel(350, 199), 0x000000u) << "the group frame's bottom edge over white paper";
+    EXPECT_EQ(group.Pixel(350, 130), 0xFFFFFFu) << "between the members, inside the group frame";
+    Play({{'D', 50, 450}, {'M', 600, 550}});
+    const PngPicture band(Picture(view->m_hWnd, "LayoutEditing-band.png"));
+    EXPECT_EQ(view->m_nMode, 22);
+    int dark = 0;
+    for (int x = 50; x < 600; ++x)
+        dark += band.Pixel(x, 450) == 0x000000u ? 1 : 0;
+    EXPECT_GT(dark, 100) << "the dotted band's top edge";
+    EXPECT_LT(dark, 500);
+    Play({{'U', 600, 550}});
+    EXPECT_EQ(view->m_selection, (std::vector<int>{6, 7}));
+}

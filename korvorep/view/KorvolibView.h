@@ -94,10 +94,28 @@ public:
     // The commands of the editing still to come: disabled.
     void OnUpdateNotYet(CCmdUI* cmdUI);
     void OnEditUndo();
+    // ---- selection and arrangement
+    void OnSelectAll();
+    void OnDeselectAll();
+    void OnFixItems();
+    void OnUnfixItems();
+    void AlignItems(UINT id);
+    void CenterOnPage(UINT id);
+    void MakeSameSize(UINT id);
+    void SpaceEvenly(UINT id);
+    void OnUpdateSelectAll(CCmdUI* cmdUI);
+    void OnUpdateDeselectAll(CCmdUI* cmdUI);
+    void OnUpdateFixItems(CCmdUI* cmdUI);
+    void OnUpdateUnfixItems(CCmdUI* cmdUI);
+    void OnUpdateAlign(CCmdUI* cmdUI);
+    void OnUpdateCenter(CCmdUI* cmdUI);
+    void OnUpdateSameSize(CCmdUI* cmdUI);
+    void OnUpdateSpace(CCmdUI* cmdUI);
     void OnUpdateEditUndo(CCmdUI* cmdUI);
 
     // ---- undo (kinds: 1 geometry)
     void SaveGeometryUndo();
+    void SaveFixedUndo();
     // Before a record is added the oldest of a full list goes.
     void PushUndo(BYTE kind, CObject* record);
     void ClearUndo();
@@ -209,6 +227,12 @@ protected:
     RECT VisiblePageRect() const;
     BOOL IsEditingAllowed() const;
     LONG EditorOption(int index) const;
+    // The arrangement's common end: the group's rectangle and status anew, old and new areas
+    // repainted.
+    void FinishArrangement();
+    void FixSelection(BOOL fixed);
+    // Enables the command, and for a submenu its entry and every entry in it alike.
+    static void EnableWithSubmenu(CCmdUI* cmdUI, BOOL on);
     // The run ends (or goes on with the next interval for a report of type 4).
     void EndRun();
     BOOL IsRunMode() const;

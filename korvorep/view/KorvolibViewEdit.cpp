@@ -9,6 +9,7 @@
 #include "korvorep/core/ReportState.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/view/LayoutFrameLink.h"
+#include "korvorep/view/UndoFixed.h"
 #include "korvorep/view/UndoGeometry.h"
 
 #include "lang/KorvoRepResource.h"
@@ -1365,6 +1366,17 @@ void CKorvolibView::SaveGeometryUndo()
     PushUndo(1, record);
 }
 
+void CKorvolibView::SaveFixedUndo()
+{
+    auto* record = new CUndoFixed;
+    for (int index : m_selection)
+    {
+        record->m_indexes.push_back(index);
+        record->m_fixed.push_back((*m_pItems)[static_cast<std::size_t>(index)]->IsFixed() ? 1 : 0);
+    }
+    PushUndo(5, record);
+}
+
 void CKorvolibView::OnUpdateEditUndo(CCmdUI* cmdUI)
 {
     const int m = m_nMode;
@@ -1382,13 +1394,28 @@ void CKorvolibView::OnEditUndo()
     m_undoKinds.pop_back();
     if (m_nMode == 2 || m_nMode == 5 || m_nMode == 23)
         DeselectAll();
+    auto fitting = [this](const std::vector<int>& indexes) {
+        return std::all_of(indexes.begin(), indexes.end(), [this](int index) {
+            return index >= 0 && static_cast<std::size_t>(index) < m_pItems->size();
+        });
+    };
+    if (kind == 5)
+    {
+        auto* fixed = static_cast<CUndoFixed*>(record);
+        if (!fitting(fixed->m_indexes))
+            LogUndoDropped("its items are no longer there");
+        else
+        {
+            for (std::size_t i = 0; i < fixed->m_indexes.size(); ++i)
+                (*m_pItems)[static_cast<std::size_t>(fixed->m_indexes[i])]->SetFixed(fixed->m_fixed[i] != 0);
+            if (CKorvolibDoc* document = GetReportDocument())
+                document->m_nLayoutModified = 1;
+        }
+    }
     if (kind == 1)
     {
         auto* geometry = static_cast<CUndoGeometry*>(record);
-        const BOOL fits =
-            std::all_of(geometry->m_indexes.begin(), geometry->m_indexes.end(), [this](int index) {
-                return index >= 0 && static_cast<std::size_t>(index) < m_pItems->size();
-            });
+        const BOOL fits = fitting(geometry->m_indexes);
         if (!fits)
             LogUndoDropped("its items are no longer there");
         else

@@ -527,3 +527,221 @@ TEST_F(LayoutEditingTest, FeedbackPictures)
     Play({{'U', 600, 550}});
     EXPECT_EQ(view->m_selection, (std::vector<int>{6, 7}));
 }
+
+namespace
+{
+// An item of an arrangement case: a value field's rectangle, or a line's end points.
+struct Placed
+{
+    RECT rect;
+    bool line = false;
+};
+} // namespace
+
+// The arrangement commands on a group of items appended to the fixture (selected in the order
+// given, as indexes among the appended items): the rectangles afterwards, and one undo step that
+// puts them back.
+TEST_F(LayoutEditingTest, ArrangementCommandsMoveAndSizeTheGroup)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Placed> items;
+        std::vector<int> selection;
+        UINT command;
+        std::vector<RECT> expected;
+    };
+    const std::vector<Case> cases = {
+        {"lefts in any order",
+         {{{10, 600, 30, 610}}, {{40, 620, 60, 630}}, {{70, 640, 90, 650}}},
+         {2, 0, 1},
+         ID_REP_ALIGN_LEFT,
+         {{10, 600, 30, 610}, {10, 620, 30, 630}, {10, 640, 30, 650}}},
+        {"horizontal centres",
+         {{{0, 600, 101, 610}}, {{80, 620, 91, 630}}},
+         {0, 1},
+         ID_REP_ALIGN_HORZ_CENTRE,
+         {{0, 600, 101, 610}, {45, 620, 56, 630}}},
+        {"bottoms",
+         {{{10, 600, 30, 610}}, {{40, 620, 60, 650}}},
+         {0, 1},
+         ID_REP_ALIGN_BOTTOM,
+         {{10, 640, 30, 650}, {40, 620, 60, 650}}},
+        {"same width rounds the average",
+         {{{10, 600, 20, 610}}, {{40, 600, 60, 610}}, {{70, 600, 95, 610}}},
+         {0, 1, 2},
+         ID_REP_SAME_WIDTH,
+         {{10, 600, 28, 610}, {40, 600, 58, 610}, {70, 600, 88, 610}}},
+        {"same width rounds half up",
+         {{{10, 600, 20, 610}}, {{40, 600, 53, 610}}},
+         {0, 1},
+         ID_REP_SAME_WIDTH,
+         {{10, 600, 22, 610}, {40, 600, 52, 610}}},
+        {"a vertical line has no width",
+         {{{200, 600, 200, 700}, true}, {{10, 600, 20, 610}}, {{40, 600, 53, 610}}},
+         {0, 1, 2},
+         ID_REP_SAME_WIDTH,
+         {{199, 599, 201, 701}, {10, 600, 22, 610}, {40, 600, 52, 610}}},
+        {"space across",
+         {{{0, 600, 10, 610}}, {{50, 600, 60, 610}}, {{12, 600, 22, 610}}},
+         {0, 1, 2},
+         ID_REP_SPACE_ACROSS,
+         {{0, 600, 10, 610}, {50, 600, 60, 610}, {25, 600, 35, 610}}},
+        {"space that would overrun keeps everything",
+         {{{0, 600, 10, 610}}, {{5, 620, 100, 630}}, {{50, 640, 60, 650}}},
+         {0, 1, 2},
+         ID_REP_SPACE_ACROSS,
+         {{0, 600, 10, 610}, {5, 620, 100, 630}, {50, 640, 60, 650}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenView(), nullptr);
+        auto& items = document->GetReport(0)->m_items;
+        const int first = static_cast<int>(items.size());
+        std::vector<RECT> before;
+        for (const Placed& placed : c.items)
+        {
+            if (placed.line)
+            {
+                auto* line = new CCara;
+                line->SetEndPointsAndDesign(POINT{placed.rect.left, placed.rect.top},
+                                            POINT{placed.rect.right, placed.rect.bottom});
+                items.push_back(line);
+            }
+            else
+            {
+                auto* value = new CValue;
+                value->SetRect(&placed.rect);
+                items.push_back(value);
+            }
+            before.push_back(*items.back()->GetRect());
+        }
+        view->m_selection.clear();
+        for (int index : c.selection)
+            view->m_selection.push_back(first + index);
+        view->UpdateSelectionState(TRUE);
+        view->m_nMode = 23;
+        view->m_rectGroupStart = view->m_rectSelection;
+        RecordedCmdUI state;
+        state.m_nID = c.command;
+        view->OnCmdMsg(c.command, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        EXPECT_TRUE(state.enabled);
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(Describe(ItemRect(first + static_cast<int>(i))), Describe(c.expected[i]))
+                << "item " << i;
+        EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{1});
+        EXPECT_EQ(view->m_nMode, 23);
+        frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(Describe(ItemRect(first + static_cast<int>(i))), Describe(before[i])) << "undone " << i;
+        app->m_pMainWnd = nullptr;
+        frame->DestroyWindow();
+        frame = nullptr;
+    }
+}
+
+TEST_F(LayoutEditingTest, CentringOnThePageTwiceStaysPut)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto* value = new CValue;
+    const RECT rect{30, 600, 130, 640};
+    value->SetRect(&rect);
+    document->GetReport(0)->m_items.push_back(value);
+    Play(Click(80, 620));
+    ASSERT_EQ(view->m_nMode, 2);
+    frame->SendMessage(WM_COMMAND, ID_REP_CENTRE_HORZ, 0);
+    const LONG left = kSheetWidth / 2 - 50;
+    EXPECT_EQ(Describe(*value->GetRect()), Describe(RECT{left, 600, left + 100, 640}));
+    frame->SendMessage(WM_COMMAND, ID_REP_CENTRE_HORZ, 0);
+    EXPECT_EQ(Describe(*value->GetRect()), Describe(RECT{left, 600, left + 100, 640}));
+    EXPECT_EQ(Describe(view->m_rectSelection), Describe(*value->GetRect()));
+    Picture(view->m_hWnd, "LayoutEditing-centred.png");
+}
+
+// Which commands a selection allows, by mode and contents.
+TEST_F(LayoutEditingTest, UpdateRulesFollowTheSelection)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    AddTwins();
+    auto& items = document->GetReport(0)->m_items;
+    auto enabled = [this](UINT id) {
+        RecordedCmdUI state;
+        state.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        return state.enabled;
+    };
+    const UINT ids[] = {ID_REP_SELECT_ALL, ID_REP_DESELECT_ALL, ID_REP_FIX,       ID_REP_UNFIX,
+                        ID_REP_ALIGN_LEFT, ID_REP_CENTRE_HORZ,  ID_REP_SAME_SIZE, ID_REP_SPACE_ACROSS};
+    struct Case
+    {
+        const char* name;
+        std::vector<int> selection;
+        int mode;
+        std::vector<int> fixed;
+        BOOL expected[8];
+    } cases[] = {
+        {"nothing", {}, 1, {}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"one item", {0}, 2, {}, {1, 1, 1, 0, 0, 1, 0, 0}},
+        {"one fixed item", {0}, 2, {0}, {1, 1, 0, 1, 0, 0, 0, 0}},
+        {"two items", {6, 7}, 23, {}, {1, 1, 1, 0, 1, 1, 1, 0}},
+        {"three items", {0, 6, 7}, 23, {}, {1, 1, 1, 0, 1, 1, 1, 1}},
+        {"a fixed one among three", {0, 6, 7}, 23, {6}, {1, 1, 1, 1, 0, 0, 0, 0}},
+        {"all items", {0, 1, 2, 3, 4, 5, 6, 7}, 23, {}, {0, 1, 1, 0, 1, 1, 1, 1}},
+        {"while dragging", {0}, 3, {}, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (CKisRect* item : items)
+            item->SetFixed(FALSE);
+        for (int index : c.fixed)
+            items[static_cast<std::size_t>(index)]->SetFixed(TRUE);
+        view->m_selection = c.selection;
+        if (!c.selection.empty())
+            view->UpdateSelectionState(TRUE);
+        view->m_nMode = c.mode;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(enabled(ids[i]), c.expected[i]) << "command " << ids[i];
+    }
+    view->m_nMode = 1;
+    view->m_selection.clear();
+}
+
+TEST_F(LayoutEditingTest, SelectAllFixAndUnfixWithUndo)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    frame->SendMessage(WM_COMMAND, ID_REP_SELECT_ALL, 0);
+    EXPECT_EQ(view->m_nMode, 23);
+    EXPECT_EQ(view->m_selection.size(), items.size());
+    frame->SendMessage(WM_COMMAND, ID_REP_FIX, 0);
+    for (const CKisRect* item : items)
+        EXPECT_TRUE(item->IsFixed());
+    EXPECT_TRUE(view->m_bContainsFixed);
+    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{5});
+    Picture(view->m_hWnd, "LayoutEditing-fixed-group.png");
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    for (const CKisRect* item : items)
+        EXPECT_FALSE(item->IsFixed());
+    EXPECT_EQ(view->m_nMode, 1) << "undo drops the selection";
+}
+
+TEST_F(LayoutEditingTest, SelectAllOfASingleItemIsASingleSelection)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    while (items.size() > 1)
+    {
+        delete items.back();
+        items.pop_back();
+    }
+    frame->SendMessage(WM_COMMAND, ID_REP_SELECT_ALL, 0);
+    EXPECT_EQ(view->m_nMode, 2);
+    EXPECT_EQ(view->m_selection, std::vector<int>{0});
+    RecordedCmdUI state;
+    state.m_nID = ID_REP_SELECT_ALL;
+    view->OnCmdMsg(ID_REP_SELECT_ALL, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    EXPECT_FALSE(state.enabled);
+}

@@ -273,24 +273,9 @@ void CKorvolibView::SetScrollPosition(POINT position)
 
 void CKorvolibView::InsertNewItem(int prototype)
 {
-    CKorvolibDoc* document = GetReportDocument();
-    if (!document || !m_pReport || prototype < 0 ||
-        prototype >= static_cast<int>(document->m_prototypes.size()) ||
-        !document->m_prototypes[static_cast<std::size_t>(prototype)])
-        return;
-    CKisRect* item = document->m_prototypes[static_cast<std::size_t>(prototype)]->Clone();
-    if (!item)
-        return;
+    // At the visible top-left corner.
     const POINT at = GetScrollPosition();
-    const RECT* size = item->GetRect();
-    const LONG width = size->right - size->left;
-    const LONG height = size->bottom - size->top;
-    const RECT placed{at.x * m_nZoom, at.y * m_nZoom, at.x * m_nZoom + width, at.y * m_nZoom + height};
-    item->SetRect(&placed);
-    m_pReport->m_items.push_back(item);
-    document->m_nLayoutModified = 1;
-    document->AssignBands();
-    document->UpdateAllViews(nullptr);
+    InsertItemAt(prototype, at.x * m_nZoom, at.y * m_nZoom);
 }
 
 void CKorvolibView::ReplaceOutputPages()

@@ -116,6 +116,10 @@ public:
     // ---- undo (kinds: 1 geometry)
     void SaveGeometryUndo();
     void SaveFixedUndo();
+    void SaveDeleteUndo();
+    void SaveInsertUndo();
+    // A copy of the prototype with its size at (x, y), page units, as the single selection.
+    void InsertItemAt(int prototype, LONG x, LONG y);
     // Before a record is added the oldest of a full list goes.
     void PushUndo(BYTE kind, CObject* record);
     void ClearUndo();
@@ -233,6 +237,9 @@ protected:
     void FixSelection(BOOL fixed);
     // Enables the command, and for a submenu its entry and every entry in it alike.
     static void EnableWithSubmenu(CCmdUI* cmdUI, BOOL on);
+    // Undo of a deletion and of an insertion; FALSE when the record no longer fits the report.
+    BOOL UndoDeletion(CObject* record);
+    BOOL UndoInsertion(CObject* record);
     // The run ends (or goes on with the next interval for a report of type 4).
     void EndRun();
     BOOL IsRunMode() const;

@@ -939,6 +939,7 @@ void CKorvolibView::DeleteSelection()
     CKorvolibDoc* document = GetReportDocument();
     if (document)
         document->m_nLayoutModified = 1;
+    SaveDeleteUndo();
     InvalidatePageRect(m_nMode == 23
                            ? m_rectSelection
                            : *(*m_pItems)[static_cast<std::size_t>(m_selection.front())]->GetRect());
@@ -1399,6 +1400,10 @@ void CKorvolibView::OnEditUndo()
             return index >= 0 && static_cast<std::size_t>(index) < m_pItems->size();
         });
     };
+    if (kind == 2 && !UndoDeletion(record))
+        LogUndoDropped("the deleted items no longer fit the report");
+    if (kind == 3 && !UndoInsertion(record))
+        LogUndoDropped("the inserted items are no longer there");
     if (kind == 5)
     {
         auto* fixed = static_cast<CUndoFixed*>(record);
@@ -1436,5 +1441,6 @@ void CKorvolibView::OnEditUndo()
     delete record;
     if (m_nMode != 10 && m_nMode != 15 && m_nMode != 20)
         m_nMode = 1;
+    Invalidate(TRUE);
     UpdateWindow();
 }

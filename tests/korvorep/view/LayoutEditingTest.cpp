@@ -5,6 +5,7 @@
 #include "tests/korvorep/view/ViewFixture.h"
 
 #include "korvorep/items/Cara.h"
+#include "korvorep/view/UndoDelete.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -744,4 +745,71 @@ TEST_F(LayoutEditingTest, SelectAllOfASingleItemIsASingleSelection)
     state.m_nID = ID_REP_SELECT_ALL;
     view->OnCmdMsg(ID_REP_SELECT_ALL, CN_UPDATE_COMMAND_UI, &state, nullptr);
     EXPECT_FALSE(state.enabled);
+}
+
+TEST_F(LayoutEditingTest, UndoOfADeletionPutsTheItemsBackInTheirPlaces)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    AddTwins();
+    auto& items = document->GetReport(0)->m_items;
+    std::vector<std::string> before;
+    for (const CKisRect* item : items)
+        before.push_back(Describe(*item->GetRect()) + item->GetTypeName().Str());
+    view->m_selection = {5, 2, 7};
+    view->UpdateSelectionState(TRUE);
+    view->m_nMode = 23;
+    Play({{'K', VK_DELETE, 0}, {'k', VK_DELETE, 0}});
+    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(view->m_undoKinds, std::vector<BYTE>{2});
+    const auto* record = dynamic_cast<const CUndoDelete*>(view->m_undoRecords.front());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_indexes, (std::vector<int>{5, 2, 5}));
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    std::vector<std::string> after;
+    for (const CKisRect* item : items)
+        after.push_back(Describe(*item->GetRect()) + item->GetTypeName().Str());
+    EXPECT_EQ(after, before) << "the drawing order is as before";
+    EXPECT_EQ(view->m_nMode, 1);
+    EXPECT_TRUE(view->m_undoRecords.empty());
+    // The restored value fields have their fonts again.
+    EXPECT_NE(document->GetLogFont(items[5]->GetFont(0)), nullptr);
+    Picture(view->m_hWnd, "LayoutEditing-undelete.png");
+}
+
+TEST_F(LayoutEditingTest, ANewItemGoesToTheVisibleTopLeftCornerAndUndoRemovesIt)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    const std::size_t count = items.size();
+    Play(Click(150, 150));
+    frame->SendMessage(WM_COMMAND, ID_REP_ZOOM_OUT, 0);
+    frame->SendMessage(WM_COMMAND, ID_REP_ZOOM_OUT, 0);
+    ASSERT_EQ(view->GetZoom(), 3);
+    view->SetScrollPosition(POINT{0, 20});
+    const POINT scroll = view->GetScrollPosition();
+    const int valuePrototype = 6;
+    ASSERT_NE(document->m_prototypes[valuePrototype], nullptr);
+    view->InsertNewItem(valuePrototype);
+    ASSERT_EQ(items.size(), count + 1);
+    EXPECT_EQ(items.back()->GetRect()->left, scroll.x * 3);
+    EXPECT_EQ(items.back()->GetRect()->top, scroll.y * 3);
+    EXPECT_EQ(view->m_nMode, 2);
+    EXPECT_EQ(view->m_selection, std::vector<int>{static_cast<int>(count)});
+    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{3});
+    EXPECT_EQ(document->m_nLayoutModified, 1);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    EXPECT_EQ(items.size(), count);
+    EXPECT_EQ(view->m_nMode, 1);
+}
+
+TEST_F(LayoutEditingTest, AViewTakingAnotherReportForgetsItsSteps)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    Play(Drag(150, 150, 160, 150));
+    ASSERT_EQ(view->m_undoRecords.size(), 1u);
+    document->m_reports.push_back(new COneReport);
+    view->SetReportNumber(1);
+    EXPECT_TRUE(view->m_undoRecords.empty());
+    EXPECT_TRUE(view->m_selection.empty());
+    EXPECT_EQ(view->m_nMode, 1);
 }

@@ -94,6 +94,11 @@ public:
     // The commands of the editing still to come: disabled.
     void OnUpdateNotYet(CCmdUI* cmdUI);
     void OnEditUndo();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnUpdateEditCopy(CCmdUI* cmdUI);
+    void OnUpdateEditPaste(CCmdUI* cmdUI);
     // ---- selection and arrangement
     void OnSelectAll();
     void OnDeselectAll();
@@ -237,6 +242,9 @@ protected:
     void FixSelection(BOOL fixed);
     // Enables the command, and for a submenu its entry and every entry in it alike.
     static void EnableWithSubmenu(CCmdUI* cmdUI, BOOL on);
+    // The selection onto the clipboard; FALSE (with the message shown) when it could not be put
+    // there.
+    BOOL CopySelection();
     // Undo of a deletion and of an insertion; FALSE when the record no longer fits the report.
     BOOL UndoDeletion(CObject* record);
     BOOL UndoInsertion(CObject* record);

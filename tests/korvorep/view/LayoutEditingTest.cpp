@@ -5,17 +5,24 @@
 #include "tests/korvorep/view/ViewFixture.h"
 
 #include "korvorep/items/Cara.h"
+#include "korvorep/view/PartPageBlock.h"
 #include "korvorep/view/UndoDelete.h"
 
 #include "lang/KorvoRepResource.h"
 
 #include "tests/support/PngPicture.h"
 
+#include "platform/base/Archive.h"
+#include "platform/base/Array.h"
+#include "platform/base/MemFile.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/VirtualKeys.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -812,4 +819,174 @@ TEST_F(LayoutEditingTest, AViewTakingAnotherReportForgetsItsSteps)
     EXPECT_TRUE(view->m_undoRecords.empty());
     EXPECT_TRUE(view->m_selection.empty());
     EXPECT_EQ(view->m_nMode, 1);
+}
+
+namespace
+{
+void PutOnClipboard(HWND owner, const std::vector<BYTE>& block)
+{
+    ASSERT_TRUE(::OpenClipboard(owner));
+    ::EmptyClipboard();
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, block.size());
+    std::memcpy(::GlobalLock(memory), block.data(), block.size());
+    ::GlobalUnlock(memory);
+    ::SetClipboardData(PartPageClipboardFormat(), memory);
+    ::CloseClipboard();
+}
+
+void EmptyTheClipboard(HWND owner)
+{
+    if (::OpenClipboard(owner))
+    {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+}
+
+void PointerAt(HWND hwnd, POINT client)
+{
+    ::ClientToScreen(hwnd, &client);
+    ::SetCursorPos(client.x, client.y);
+}
+} // namespace
+
+TEST_F(LayoutEditingTest, CopyAndPasteAtThePointerThenUndo)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    AddTwins();
+    auto& items = document->GetReport(0)->m_items;
+    Play(Drag(490, 490, 560, 520));
+    ASSERT_EQ(view->m_selection, (std::vector<int>{6, 7}));
+    frame->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    PointerAt(view->m_hWnd, POINT{300, 300});
+    RecordedCmdUI paste;
+    paste.m_nID = ID_EDIT_PASTE;
+    view->OnCmdMsg(ID_EDIT_PASTE, CN_UPDATE_COMMAND_UI, &paste, nullptr);
+    EXPECT_TRUE(paste.enabled);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(Describe(*items[8]->GetRect()), Describe(RECT{300, 300, 310, 310}));
+    EXPECT_EQ(Describe(*items[9]->GetRect()), Describe(RECT{330, 300, 340, 310}));
+    EXPECT_EQ(view->m_selection, (std::vector<int>{8, 9}));
+    EXPECT_EQ(view->m_nMode, 23);
+    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{3});
+    EXPECT_TRUE(boxes.empty());
+    Picture(view->m_hWnd, "LayoutEditing-pasted.png");
+    // At zoom 2 the pointer's client position counts double; outside the view the group stays
+    // at the nearest visible edge.
+    view->SetZoom(2);
+    PointerAt(view->m_hWnd, POINT{100, 50});
+    frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    ASSERT_EQ(items.size(), 12u);
+    EXPECT_EQ(Describe(*items[10]->GetRect()), Describe(RECT{200, 100, 210, 110}));
+    CRect client;
+    view->GetClientRect(&client);
+    PointerAt(view->m_hWnd, POINT{-300, client.bottom + 300});
+    frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    ASSERT_EQ(items.size(), 14u);
+    EXPECT_EQ(Describe(*items[12]->GetRect()),
+              Describe(RECT{0, client.bottom * 2 - 10, 10, client.bottom * 2}));
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    EXPECT_EQ(items.size(), 8u) << "undo of a paste removes the pasted items";
+    EmptyTheClipboard(view->m_hWnd);
+}
+
+TEST_F(LayoutEditingTest, CutPutsTheItemsOnTheClipboardAndTakesThemAway)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto* line = new CCara;
+    line->SetWidth(4);
+    line->SetEndPointsAndDesign(POINT{100, 400}, POINT{300, 450});
+    auto& items = document->GetReport(0)->m_items;
+    items.push_back(line);
+    Play(Click(200, 425));
+    ASSERT_EQ(view->m_nMode, 5);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+    EXPECT_EQ(items.size(), 6u);
+    EXPECT_EQ(view->m_nMode, 1);
+    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{2});
+    PointerAt(view->m_hWnd, POINT{100, 400});
+    frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    ASSERT_EQ(items.size(), 7u);
+    auto* pasted = dynamic_cast<CCara*>(items.back());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->m_width, 4);
+    EXPECT_EQ(view->m_nMode, 5);
+    EXPECT_EQ(dynamic_cast<CCara*>(document->m_prototypes[0])->m_width, 4)
+        << "a pasted line becomes the current line style";
+    EmptyTheClipboard(view->m_hWnd);
+}
+
+// Blocks under the format that are not ours to paste: refused with a message, or nothing at all;
+// nothing is inserted and nothing is left behind.
+TEST_F(LayoutEditingTest, ForeignOrDamagedBlocksPasteNothing)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    std::vector<LOGFONT> fonts(1);
+    fonts[0].lfHeight = -17;
+    std::strcpy(fonts[0].lfFaceName, "Arial");
+    auto* value = new CValue;
+    const std::vector<BYTE> good = WritePartPageBlock(fonts, {}, {value});
+    delete value;
+    ASSERT_GT(good.size(), 80u);
+    EXPECT_EQ(good[0], 0x43);
+    EXPECT_EQ(good[1], 0x01) << "version 323";
+    EXPECT_EQ(good[2], 0x01);
+    EXPECT_EQ(good[3], 0x00) << "kind 1";
+    auto patched = [&good](std::size_t at, WORD word) {
+        std::vector<BYTE> block = good;
+        block[at] = static_cast<BYTE>(word & 0xFF);
+        block[at + 1] = static_cast<BYTE>(word >> 8);
+        return block;
+    };
+    std::vector<BYTE> foreign;
+    {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        ar << kPartPageVersion << kPartPageKind << WORD{0} << WORD{0};
+        CObArray array;
+        COneReport report;
+        array.Add(&report);
+        ar << static_cast<const CObject*>(&array);
+        array.RemoveAll();
+        ar.Close();
+        foreign.assign(file.GetData(), file.GetData() + file.GetLength());
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<BYTE> block;
+        const char* message; // part of the message shown; null: none
+    } cases[] = {
+        {"version 324", patched(0, 324), "newer version"},
+        {"version 98", patched(0, 98), "newer version"},
+        {"another kind", patched(2, 2), nullptr},
+        {"font count beyond the data", patched(4, 2000), "command failed"},
+        {"cut short", std::vector<BYTE>(good.begin(), good.end() - 12), "command failed"},
+        {"a report instead of items", foreign, "command failed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        PutOnClipboard(view->m_hWnd, c.block);
+        frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        EXPECT_EQ(items.size(), 6u);
+        EXPECT_TRUE(view->m_undoRecords.empty());
+        if (!c.message)
+            EXPECT_TRUE(boxes.empty());
+        else
+        {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
+        }
+    }
+    // The good block itself pastes.
+    PutOnClipboard(view->m_hWnd, good);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_EQ(items.size(), 7u);
+    EmptyTheClipboard(view->m_hWnd);
 }

@@ -94,6 +94,16 @@ public:
     // The commands of the editing still to come: disabled.
     void OnUpdateNotYet(CCmdUI* cmdUI);
     void OnEditUndo();
+    // ---- tools: horizontal/vertical lines, free lines, stacking order
+    void OnToolElbow();
+    void OnToolLine();
+    void OnToolOrder();
+    void OnUpdateToolElbow(CCmdUI* cmdUI);
+    void OnUpdateToolLine(CCmdUI* cmdUI);
+    void OnUpdateToolOrder(CCmdUI* cmdUI);
+    // Ends the tool's current segment (a line when it is long enough) and starts the next one,
+    // towards the page point.
+    void CommitLineSegment(POINT page);
     void OnEditCopy();
     void OnEditCut();
     void OnEditPaste();
@@ -123,6 +133,7 @@ public:
     void SaveFixedUndo();
     void SaveDeleteUndo();
     void SaveInsertUndo();
+    void SaveSwapUndo(int first, int second);
     // A copy of the prototype with its size at (x, y), page units, as the single selection.
     void InsertItemAt(int prototype, LONG x, LONG y);
     // Before a record is added the oldest of a full list goes.
@@ -189,6 +200,7 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnKeyUp(UINT key, UINT repeat, UINT flags);
     void OnCaptureChanged(CWnd* wnd);
@@ -248,6 +260,11 @@ protected:
     // Undo of a deletion and of an insertion; FALSE when the record no longer fits the report.
     BOOL UndoDeletion(CObject* record);
     BOOL UndoInsertion(CObject* record);
+    BOOL UndoSwap(CObject* record);
+    void SwitchTool(int waitingMode, int lastMode);
+    void ChooseToolAxis();
+    POINT ToolCorner() const;
+    void SwapStackingOrder(POINT page);
     // The run ends (or goes on with the next interval for a report of type 4).
     void EndRun();
     BOOL IsRunMode() const;

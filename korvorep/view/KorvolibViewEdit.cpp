@@ -395,6 +395,18 @@ void CKorvolibView::OnLButtonDown(UINT, CPoint point)
     case 1:
         ClickWithoutSelection(page);
         break;
+    case 10:
+    case 15:
+        m_toolStart = page;
+        m_toolEnd = page;
+        m_toolPreviousDelta = POINT{0, 0};
+        m_bToolHorz = TRUE;
+        SetCapture();
+        m_nMode = m_nMode == 10 ? 11 : 16;
+        break;
+    case 20:
+        SwapStackingOrder(page);
+        break;
     case 2:
     case 5: {
         const int selected = m_selection.front();
@@ -510,6 +522,23 @@ void CKorvolibView::OnMouseMove(UINT, CPoint point)
         ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
         ShowCursorPosition(page);
         break;
+    case 10:
+    case 15:
+        ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+        ShowCursorPosition(page);
+        break;
+    case 11:
+    case 16: {
+        InvertFeedback();
+        const RECT v = VisiblePageRect();
+        m_toolEnd = POINT{std::clamp<LONG>(page.x, 0, std::max<LONG>(v.right - 1, 0)),
+                          std::clamp<LONG>(page.y, 0, std::max<LONG>(v.bottom - 1, 0))};
+        if (m_nMode == 11)
+            ChooseToolAxis();
+        InvertFeedback();
+        ShowCursorPosition(page);
+        break;
+    }
     case 22:
         InvertRubberBand();
         m_lastDrag = page;
@@ -589,6 +618,22 @@ void CKorvolibView::OnLButtonUp(UINT, CPoint point)
         break;
     case 22:
         EndRubberBand(page);
+        break;
+    case 11:
+        // The leg to the corner, then the one on to the pointer.
+        CommitLineSegment(page);
+        CommitLineSegment(page);
+        InvertFeedback();
+        if (GetCapture() == this)
+            ::ReleaseCapture();
+        m_nMode = 10;
+        break;
+    case 16:
+        CommitLineSegment(page);
+        InvertFeedback();
+        if (GetCapture() == this)
+            ::ReleaseCapture();
+        m_nMode = 15;
         break;
     default:
         break;
@@ -812,6 +857,11 @@ void CKorvolibView::AbandonDrag()
         InvertFeedback();
         break;
     }
+    case 11:
+    case 16:
+        InvertFeedback();
+        m_nMode = m_nMode == 11 ? 10 : 15;
+        break;
     case 22:
         InvertRubberBand();
         if (m_selection.empty())
@@ -836,7 +886,8 @@ void CKorvolibView::AbandonDrag()
 
 void CKorvolibView::OnCaptureChanged(CWnd* wnd)
 {
-    if (wnd != this && m_bButtonDown && (m_nMode == 3 || m_nMode == 6 || m_nMode == 24 || m_nMode == 22))
+    if (wnd != this && m_bButtonDown &&
+        (m_nMode == 3 || m_nMode == 6 || m_nMode == 24 || m_nMode == 22 || m_nMode == 11 || m_nMode == 16))
         AbandonDrag();
 }
 
@@ -1402,6 +1453,8 @@ void CKorvolibView::OnEditUndo()
     };
     if (kind == 2 && !UndoDeletion(record))
         LogUndoDropped("the deleted items no longer fit the report");
+    if (kind == 4 && !UndoSwap(record))
+        LogUndoDropped("the exchanged items are no longer there");
     if (kind == 3 && !UndoInsertion(record))
         LogUndoDropped("the inserted items are no longer there");
     if (kind == 5)

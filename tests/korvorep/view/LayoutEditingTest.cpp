@@ -990,3 +990,116 @@ TEST_F(LayoutEditingTest, ForeignOrDamagedBlocksPasteNothing)
     EXPECT_EQ(items.size(), 7u);
     EmptyTheClipboard(view->m_hWnd);
 }
+
+namespace
+{
+std::string EndsOf(const CKisRect* item)
+{
+    const auto* line = dynamic_cast<const CCara*>(item);
+    if (!line)
+        return "not a line";
+    POINT first{};
+    POINT second{};
+    line->GetEndPoints(first, second);
+    return std::to_string(first.x) + "," + std::to_string(first.y) + "-" + std::to_string(second.x) + "," +
+           std::to_string(second.y);
+}
+} // namespace
+
+// The line tools by input sequence: the lines they leave (far point first), in the current line
+// style.
+TEST_F(LayoutEditingTest, LineToolsDrawSegments)
+{
+    struct Case
+    {
+        const char* name;
+        UINT tool;
+        std::vector<Input> inputs;
+        std::vector<std::string> lines;
+        int mode;
+    };
+    const UINT elbow = ID_REP_TOOL_ELBOW;
+    const UINT free = ID_REP_TOOL_LINE;
+    const std::vector<Case> cases = {
+        {"elbow: two legs", elbow, Drag(100, 300, 300, 350), {"300,300-100,300", "300,350-300,300"}, 10},
+        {"elbow: a click makes nothing", elbow, Click(100, 300), {}, 10},
+        {"elbow: down first", elbow, Drag(100, 300, 120, 500), {"100,500-100,300", "120,500-100,500"}, 10},
+        {"free: one line", free, Drag(100, 300, 200, 400), {"200,400-100,300"}, 15},
+        {"free: 2 x 2 is too short", free, Drag(100, 300, 102, 302), {}, 15},
+        {"free: 3 x 0 is long enough", free, Drag(100, 300, 103, 300), {"103,300-100,300"}, 15},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenView(), nullptr);
+        auto& items = document->GetReport(0)->m_items;
+        auto* style = dynamic_cast<CCara*>(document->m_prototypes[0]);
+        ASSERT_NE(style, nullptr);
+        style->m_lineColour = RGB(255, 0, 0);
+        style->SetWidth(3);
+        frame->SendMessage(WM_COMMAND, c.tool, 0);
+        Play(c.inputs);
+        ASSERT_EQ(items.size(), 6u + c.lines.size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+        {
+            EXPECT_EQ(EndsOf(items[6 + i]), c.lines[i]);
+            EXPECT_EQ(dynamic_cast<CCara*>(items[6 + i])->m_width, 3);
+            EXPECT_EQ(dynamic_cast<CCara*>(items[6 + i])->m_lineColour, RGB(255, 0, 0));
+        }
+        EXPECT_EQ(view->m_nMode, c.mode);
+        EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>(c.lines.size(), 3));
+        EXPECT_EQ(::GetCapture(), nullptr);
+        app->m_pMainWnd = nullptr;
+        frame->DestroyWindow();
+        frame = nullptr;
+    }
+}
+
+TEST_F(LayoutEditingTest, AMiddleClickStartsTheNextFreeLine)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    frame->SendMessage(WM_COMMAND, ID_REP_TOOL_LINE, 0);
+    Play({{'D', 100, 300}, {'M', 200, 300}});
+    SimulateMouse(view->m_hWnd, WM_MBUTTONDOWN, POINT{200, 300}, MK_LBUTTON);
+    SimulateMouse(view->m_hWnd, WM_MBUTTONUP, POINT{200, 300}, MK_LBUTTON);
+    Play({{'M', 250, 400}, {'U', 250, 400}});
+    ASSERT_EQ(items.size(), 8u);
+    EXPECT_EQ(EndsOf(items[6]), "200,300-100,300");
+    EXPECT_EQ(EndsOf(items[7]), "250,400-200,300");
+    Picture(view->m_hWnd, "LayoutEditing-free-lines.png");
+    // Undo keeps the tool waiting.
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    EXPECT_EQ(items.size(), 7u);
+    EXPECT_EQ(view->m_nMode, 15);
+    frame->SendMessage(WM_COMMAND, ID_REP_TOOL_LINE, 0);
+    EXPECT_EQ(view->m_nMode, 1) << "the command switches the tool off again";
+}
+
+TEST_F(LayoutEditingTest, TheOrderToolSwapsTwoItemsAndBack)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    auto* inner = new CValue;
+    const RECT innerRect{150, 120, 200, 170};
+    inner->SetRect(&innerRect);
+    items.push_back(inner);
+    const CKisRect* outer = items[0];
+    frame->SendMessage(WM_COMMAND, ID_REP_TOOL_ORDER, 0);
+    RecordedCmdUI state;
+    state.m_nID = ID_REP_TOOL_ORDER;
+    view->OnCmdMsg(ID_REP_TOOL_ORDER, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    EXPECT_EQ(state.checked, 1);
+    Play(Click(160, 130));
+    EXPECT_EQ(items[0], inner);
+    EXPECT_EQ(items[6], outer);
+    EXPECT_EQ(view->m_nMode, 20);
+    EXPECT_TRUE(view->m_selection.empty());
+    Play(Click(160, 130));
+    EXPECT_EQ(items[0], outer);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    EXPECT_EQ(items[0], inner) << "undo swaps back";
+    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{4});
+    Play(Click(50, 400));
+    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{4}) << "nothing under the point";
+}

@@ -1103,3 +1103,65 @@ TEST_F(LayoutEditingTest, TheOrderToolSwapsTwoItemsAndBack)
     Play(Click(50, 400));
     EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{4}) << "nothing under the point";
 }
+
+namespace
+{
+// A value field whose properties dialog answers at once, moving the field when confirmed.
+class AnsweringValue : public CValue
+{
+public:
+    BOOL EditProperties(CWnd*, int) override
+    {
+        ++asked;
+        if (confirm)
+        {
+            const RECT moved{400, 600, 500, 650};
+            SetRect(&moved);
+        }
+        return confirm;
+    }
+    int asked = 0;
+    BOOL confirm = TRUE;
+};
+} // namespace
+
+TEST_F(LayoutEditingTest, DoubleClickAndEnterOpenTheSelectedItemsProperties)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto* item = new AnsweringValue;
+    const RECT rect{400, 400, 500, 450};
+    item->SetRect(&rect);
+    document->GetReport(0)->m_items.push_back(item);
+    Play(Drag(150, 150, 160, 150));
+    ASSERT_EQ(view->m_undoRecords.size(), 1u);
+    Play(Click(450, 420));
+    ASSERT_EQ(view->m_selection, std::vector<int>{6});
+    item->confirm = FALSE;
+    Play({{'K', VK_RETURN, 0}, {'k', VK_RETURN, 0}});
+    EXPECT_EQ(item->asked, 1);
+    EXPECT_EQ(view->m_undoRecords.size(), 1u) << "a cancelled dialog keeps the steps";
+    item->confirm = TRUE;
+    SimulateDoubleClick(view->m_hWnd, POINT{450, 420});
+    EXPECT_GE(item->asked, 2);
+    EXPECT_TRUE(view->m_undoRecords.empty()) << "the older steps no longer apply";
+    EXPECT_EQ(Describe(view->m_rectSelection), Describe(RECT{400, 600, 500, 650}));
+    EXPECT_EQ(view->m_nMode, 2);
+}
+
+TEST_F(LayoutEditingTest, ArrowKeysWithoutASelectionMoveThePointer)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    PointerAt(view->m_hWnd, POINT{200, 200});
+    Play({{'K', VK_RIGHT, 0}, {'k', VK_RIGHT, 0}, {'K', VK_DOWN, 0}, {'k', VK_DOWN, 0}});
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    ::ScreenToClient(view->m_hWnd, &pointer);
+    EXPECT_EQ(pointer.x, 201);
+    EXPECT_EQ(pointer.y, 201);
+    EXPECT_EQ(link.panes[ID_REP_INDICATOR_POSITION], view->FormatPosition(201, 201).Str());
+    Play({{'K', VK_HOME, 0}, {'k', VK_HOME, 0}});
+    ::GetCursorPos(&pointer);
+    ::ScreenToClient(view->m_hWnd, &pointer);
+    EXPECT_EQ(pointer.x, 0);
+    EXPECT_EQ(view->m_nMode, 1);
+}

@@ -351,11 +351,6 @@ void CKorvolibView::OnUpdateAlways(CCmdUI* cmdUI)
     cmdUI->Enable(TRUE);
 }
 
-void CKorvolibView::OnUpdateNotYet(CCmdUI* cmdUI)
-{
-    cmdUI->Enable(FALSE);
-}
-
 // ---- focus and the status bar
 
 void CKorvolibView::OnSetFocus(CWnd* oldWnd)

@@ -3,7 +3,11 @@
 // zoom (1:1 to 1:5), the status bar panes (position in the unit of the document, item under the
 // pointer, sheet, zoom), and printing: the layout, each sheet one printed page scaled to the
 // printer, or, when the program runs from the command line, the output pages of the evaluation
-// (KorvolibViewPrint.cpp), with the class library's print preview.
+// (KorvolibViewPrint.cpp), with the class library's print preview. The editing of the layout:
+// selecting, moving and sizing with mouse and keys (KorvolibViewEdit.cpp), the arrangement
+// commands (KorvolibViewArrange.cpp), the line and stacking order tools (KorvolibViewTools.cpp),
+// new items and the undo of deletions and insertions (KorvolibViewInsert.cpp) and the clipboard
+// (KorvolibViewClipboard.cpp).
 #pragma once
 
 #include "korvorep/core/ReportViewLink.h"
@@ -91,8 +95,6 @@ public:
     void OnFilePrintPreview();
     void OnNoEffect();
     void OnUpdateAlways(CCmdUI* cmdUI);
-    // The commands of the editing still to come: disabled.
-    void OnUpdateNotYet(CCmdUI* cmdUI);
     void OnEditUndo();
     // ---- tools: horizontal/vertical lines, free lines, stacking order
     void OnToolElbow();

@@ -83,6 +83,8 @@ public:
     void SelectSingleItem(int index);
     // Erases the feedback and empties the selection (mode 1).
     void DeselectAll();
+    // Scrolls the view so that the rectangle (page units) is visible, its top-left corner first.
+    void EnsureRectVisible(const RECT& rect);
     // A point of the client area in page units.
     POINT ClientToPage(POINT client) const;
 
@@ -242,7 +244,6 @@ protected:
     void EndKeyMove();
     void StepSelection(BOOL backwards);
     void MovePointerByKey(UINT key);
-    void EnsureRectVisible(const RECT& rect);
     void SetDragCursor(int hitCode) const;
     // The rectangle in page units repainted: divided by the zoom, widened by 6, in client
     // coordinates.

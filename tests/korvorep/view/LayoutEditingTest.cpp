@@ -19,8 +19,10 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/KeyState.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/res/MenuFlags.h"
 
 #include <cstring>
 #include <string>
@@ -1164,4 +1166,49 @@ TEST_F(LayoutEditingTest, ArrowKeysWithoutASelectionMoveThePointer)
     ::ScreenToClient(view->m_hWnd, &pointer);
     EXPECT_EQ(pointer.x, 0);
     EXPECT_EQ(view->m_nMode, 1);
+}
+
+// The Arrange menu's submenus follow their first command: greyed with every entry in them while
+// the command cannot run, enabled again with them when it can.
+TEST_F(LayoutEditingTest, ArrangementSubmenusAreGreyedWithTheirEntries)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    AddTwins();
+    CMenu arrange;
+    ASSERT_TRUE(arrange.CreatePopupMenu());
+    CMenu align;
+    ASSERT_TRUE(align.CreatePopupMenu());
+    align.AppendMenu(MF_STRING, ID_REP_ALIGN_LEFT, "Lefts");
+    align.AppendMenu(MF_SEPARATOR);
+    align.AppendMenu(MF_STRING, ID_REP_ALIGN_RIGHT, "Rights");
+    arrange.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(align.Detach()), "Align");
+    arrange.AppendMenu(MF_STRING, ID_REP_FIX, "Fix");
+    CMenu* submenu = arrange.GetSubMenu(0);
+    ASSERT_NE(submenu, nullptr);
+    auto update = [&] {
+        CCmdUI state;
+        state.m_pMenu = &arrange;
+        state.m_pSubMenu = submenu;
+        state.m_nIndex = 0;
+        state.m_nIndexMax = arrange.GetMenuItemCount();
+        state.m_nID = ID_REP_ALIGN_LEFT;
+        state.DoUpdate(view, FALSE);
+    };
+    auto greyed = [](CMenu& menu, UINT position) {
+        return (menu.GetMenuState(position, MF_BYPOSITION) & MF_GRAYED) != 0;
+    };
+    update();
+    EXPECT_TRUE(greyed(arrange, 0)) << "nothing selected";
+    EXPECT_TRUE(greyed(*submenu, 0));
+    EXPECT_TRUE(greyed(*submenu, 2));
+    EXPECT_FALSE(greyed(arrange, 1)) << "the next entry is not touched";
+    view->m_selection = {6, 7};
+    view->UpdateSelectionState(TRUE);
+    view->m_nMode = 23;
+    update();
+    EXPECT_FALSE(greyed(arrange, 0));
+    EXPECT_FALSE(greyed(*submenu, 0));
+    EXPECT_FALSE(greyed(*submenu, 2));
+    view->m_nMode = 1;
+    view->m_selection.clear();
 }

@@ -24,6 +24,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/res/MenuFlags.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1211,4 +1212,36 @@ TEST_F(LayoutEditingTest, ArrangementSubmenusAreGreyedWithTheirEntries)
     EXPECT_FALSE(greyed(*submenu, 2));
     view->m_nMode = 1;
     view->m_selection.clear();
+}
+
+// The block of one line as other programs read it: the header words, no fonts or bitmaps, and
+// the line in the report file's form. Pinned byte for byte, so that a change of the form shows.
+TEST_F(LayoutEditingTest, TheClipboardBlockOfALineKeepsItsBytes)
+{
+    auto* line = new CCara;
+    line->m_lineColour = RGB(255, 0, 0);
+    line->SetWidth(2);
+    line->SetEndPointsAndDesign(POINT{10, 20}, POINT{110, 20});
+    const std::vector<BYTE> block = WritePartPageBlock({}, {}, {line});
+    std::string hex;
+    for (BYTE b : block)
+    {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    // 323, kind 1, no fonts, no bitmaps; a new class "CObArray" of one element; a new class
+    // "CCara"; the line's own record.
+    EXPECT_EQ(hex, "4301010000000000"
+                   "ffff00000800434f624172726179"
+                   "0100"
+                   "ffff000005004343617261"
+                   "000000120008001600700000ff000082ffffff000000");
+    std::vector<CKisRect*> read;
+    ASSERT_EQ(ReadPartPageBlock(block.data(), block.size(), read), PartPageRead::ok);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(EndsOf(read[0]), "10,20-110,20");
+    EXPECT_EQ(dynamic_cast<CCara*>(read[0])->m_width, 2);
+    delete read[0];
+    delete line;
 }

@@ -1245,3 +1245,31 @@ TEST_F(LayoutEditingTest, TheClipboardBlockOfALineKeepsItsBytes)
     delete read[0];
     delete line;
 }
+
+// The pointer's shape over a selection tells what a press would do there.
+TEST_F(LayoutEditingTest, TheCursorFollowsTheHandleUnderThePointer)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    Play(Click(150, 150));
+    struct Case
+    {
+        LONG x;
+        LONG y;
+        LPCSTR shape;
+    } cases[] = {
+        {97, 97, IDC_SIZENWSE}, {302, 202, IDC_SIZENWSE}, {302, 97, IDC_SIZENESW},
+        {200, 97, IDC_SIZENS},  {97, 150, IDC_SIZEWE},    {50, 400, IDC_ARROW},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        Play({{'H', c.x, c.y}});
+        EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, c.shape));
+    }
+    Play({{'H', 150, 150}});
+    EXPECT_NE(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW)) << "the move cursor inside";
+    document->GetReport(0)->m_items[0]->SetFixed(TRUE);
+    view->m_bContainsFixed = TRUE;
+    Play({{'H', 302, 202}});
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW)) << "a fixed item cannot be sized";
+}

@@ -3,7 +3,7 @@
 
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/KorvolibDoc.h"
-#include "korvorep/view/PartPageBlock.h"
+#include "korvorep/view/ItemBlock.h"
 
 #include "lang/KorvoRepResource.h"
 
@@ -20,13 +20,13 @@
 
 void CKorvolibView::OnUpdateEditCopy(CCmdUI* cmdUI)
 {
-    cmdUI->Enable((m_nMode == 2 || m_nMode == 5 || m_nMode == 23) && PartPageClipboardFormat() != 0);
+    cmdUI->Enable((m_nMode == 2 || m_nMode == 5 || m_nMode == 23) && ItemClipboardFormat() != 0);
 }
 
 void CKorvolibView::OnUpdateEditPaste(CCmdUI* cmdUI)
 {
     const BOOL mode = m_nMode == 1 || m_nMode == 2 || m_nMode == 5 || m_nMode == 23;
-    const UINT format = PartPageClipboardFormat();
+    const UINT format = ItemClipboardFormat();
     cmdUI->Enable(mode && format != 0 && ::IsClipboardFormatAvailable(format));
 }
 
@@ -52,13 +52,13 @@ BOOL CKorvolibView::CopySelection()
         std::vector<CKisRect*> items;
         for (int index : m_selection)
             items.push_back((*m_pItems)[static_cast<std::size_t>(index)]);
-        const std::vector<BYTE> block = WritePartPageBlock(fonts, bitmaps, items);
+        const std::vector<BYTE> block = WriteItemBlock(fonts, bitmaps, items);
         ::EmptyClipboard();
         if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, block.size()))
         {
             std::memcpy(::GlobalLock(memory), block.data(), block.size());
             ::GlobalUnlock(memory);
-            if (::SetClipboardData(PartPageClipboardFormat(), memory))
+            if (::SetClipboardData(ItemClipboardFormat(), memory))
                 done = TRUE;
             else
                 ::GlobalFree(memory);
@@ -96,27 +96,27 @@ void CKorvolibView::OnEditPaste()
     CKorvolibDoc* document = GetReportDocument();
     if (!IsEditingAllowed() || !document)
         return;
-    const UINT format = PartPageClipboardFormat();
+    const UINT format = ItemClipboardFormat();
     if (format == 0 || !::OpenClipboard(m_hWnd))
         return;
     AfxBeginWaitCursor();
     std::vector<CKisRect*> pasted;
     BOOL found = FALSE;
-    PartPageRead read = PartPageRead::damaged;
+    ItemBlockRead read = ItemBlockRead::damaged;
     if (HANDLE memory = ::GetClipboardData(format))
     {
         found = TRUE;
         const auto* data = static_cast<const BYTE*>(::GlobalLock(memory));
-        read = ReadPartPageBlock(data, ::GlobalSize(memory), pasted);
+        read = ReadItemBlock(data, ::GlobalSize(memory), pasted);
         ::GlobalUnlock(memory);
     }
     ::CloseClipboard();
     AfxEndWaitCursor();
-    if (!found || read == PartPageRead::otherKind)
+    if (!found || read == ItemBlockRead::otherKind)
         return;
-    if (read != PartPageRead::ok)
+    if (read != ItemBlockRead::ok)
     {
-        AfxMessageBox(read == PartPageRead::refused ? IDP_REP_PASTE_REFUSED : AFX_IDP_COMMAND_FAILURE,
+        AfxMessageBox(read == ItemBlockRead::refused ? IDP_REP_PASTE_REFUSED : AFX_IDP_COMMAND_FAILURE,
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }

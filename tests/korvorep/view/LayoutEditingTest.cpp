@@ -5,7 +5,7 @@
 #include "tests/korvorep/view/ViewFixture.h"
 
 #include "korvorep/items/Cara.h"
-#include "korvorep/view/PartPageBlock.h"
+#include "korvorep/view/ItemBlock.h"
 #include "korvorep/view/UndoDelete.h"
 
 #include "lang/KorvoRepResource.h"
@@ -833,7 +833,7 @@ void PutOnClipboard(HWND owner, const std::vector<BYTE>& block)
     HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, block.size());
     std::memcpy(::GlobalLock(memory), block.data(), block.size());
     ::GlobalUnlock(memory);
-    ::SetClipboardData(PartPageClipboardFormat(), memory);
+    ::SetClipboardData(ItemClipboardFormat(), memory);
     ::CloseClipboard();
 }
 
@@ -932,7 +932,7 @@ TEST_F(LayoutEditingTest, ForeignOrDamagedBlocksPasteNothing)
     fonts[0].lfHeight = -17;
     std::strcpy(fonts[0].lfFaceName, "Arial");
     auto* value = new CValue;
-    const std::vector<BYTE> good = WritePartPageBlock(fonts, {}, {value});
+    const std::vector<BYTE> good = WriteItemBlock(fonts, {}, {value});
     delete value;
     ASSERT_GT(good.size(), 80u);
     EXPECT_EQ(good[0], 0x43);
@@ -949,7 +949,7 @@ TEST_F(LayoutEditingTest, ForeignOrDamagedBlocksPasteNothing)
     {
         CMemFile file;
         CArchive ar(&file, CArchive::store);
-        ar << kPartPageVersion << kPartPageKind << WORD{0} << WORD{0};
+        ar << kItemBlockVersion << kItemBlockKind << WORD{0} << WORD{0};
         CObArray array;
         COneReport report;
         array.Add(&report);
@@ -1222,7 +1222,7 @@ TEST_F(LayoutEditingTest, TheClipboardBlockOfALineKeepsItsBytes)
     line->m_lineColour = RGB(255, 0, 0);
     line->SetWidth(2);
     line->SetEndPointsAndDesign(POINT{10, 20}, POINT{110, 20});
-    const std::vector<BYTE> block = WritePartPageBlock({}, {}, {line});
+    const std::vector<BYTE> block = WriteItemBlock({}, {}, {line});
     std::string hex;
     for (BYTE b : block)
     {
@@ -1238,7 +1238,7 @@ TEST_F(LayoutEditingTest, TheClipboardBlockOfALineKeepsItsBytes)
                    "ffff000005004343617261"
                    "000000120008001600700000ff000082ffffff000000");
     std::vector<CKisRect*> read;
-    ASSERT_EQ(ReadPartPageBlock(block.data(), block.size(), read), PartPageRead::ok);
+    ASSERT_EQ(ReadItemBlock(block.data(), block.size(), read), ItemBlockRead::ok);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(EndsOf(read[0]), "10,20-110,20");
     EXPECT_EQ(dynamic_cast<CCara*>(read[0])->m_width, 2);

@@ -1,7 +1,7 @@
 // Writing and reading the item block of the clipboard. The block is outside input (any program
 // may put data under the format): every count is checked against the bytes left, only item
 // classes are created and an index outside the tables is a damaged block.
-#include "korvorep/view/PartPageBlock.h"
+#include "korvorep/view/ItemBlock.h"
 
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/ReportState.h"
@@ -16,18 +16,18 @@
 
 #include <limits>
 
-UINT PartPageClipboardFormat()
+UINT ItemClipboardFormat()
 {
-    return ::RegisterClipboardFormat(kPartPageFormat);
+    return ::RegisterClipboardFormat(kItemBlockFormat);
 }
 
-std::vector<BYTE> WritePartPageBlock(const std::vector<LOGFONT>& fonts, const std::vector<CString>& bitmaps,
-                                     const std::vector<CKisRect*>& items)
+std::vector<BYTE> WriteItemBlock(const std::vector<LOGFONT>& fonts, const std::vector<CString>& bitmaps,
+                                 const std::vector<CKisRect*>& items)
 {
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        ar << kPartPageVersion << kPartPageKind;
+        ar << kItemBlockVersion << kItemBlockKind;
         ar << static_cast<WORD>(fonts.size());
         for (const LOGFONT& font : fonts)
             WriteStoredLogFont(ar, font);
@@ -45,11 +45,11 @@ std::vector<BYTE> WritePartPageBlock(const std::vector<LOGFONT>& fonts, const st
     return std::vector<BYTE>(data, data + file.GetLength());
 }
 
-PartPageRead ReadPartPageBlock(const BYTE* data, std::size_t size, std::vector<CKisRect*>& items)
+ItemBlockRead ReadItemBlock(const BYTE* data, std::size_t size, std::vector<CKisRect*>& items)
 {
     items.clear();
     if (!data || size > std::numeric_limits<UINT>::max())
-        return PartPageRead::damaged;
+        return ItemBlockRead::damaged;
     // The reader works on its own copy: the block stays the clipboard's.
     std::vector<BYTE> copy(data, data + size);
     CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
@@ -59,10 +59,10 @@ PartPageRead ReadPartPageBlock(const BYTE* data, std::size_t size, std::vector<C
         CArchive ar(&file, CArchive::load);
         WORD version = 0, kind = 0;
         ar >> version >> kind;
-        if (version > kPartPageVersion || version < kPartPageOldestVersion)
-            return PartPageRead::refused;
-        if (kind != kPartPageKind)
-            return PartPageRead::otherKind;
+        if (version > kItemBlockVersion || version < kItemBlockOldestVersion)
+            return ItemBlockRead::refused;
+        if (kind != kItemBlockKind)
+            return ItemBlockRead::otherKind;
         // The items are read in the form of the block's version, and the global version is
         // the program's again afterwards, on every path.
         CReportFileVersionScope scope(version);
@@ -118,7 +118,7 @@ PartPageRead ReadPartPageBlock(const BYTE* data, std::size_t size, std::vector<C
         for (CKisRect* item : items)
             delete item;
         items.clear();
-        return PartPageRead::damaged;
+        return ItemBlockRead::damaged;
     }
-    return PartPageRead::ok;
+    return ItemBlockRead::ok;
 }

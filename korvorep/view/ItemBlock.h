@@ -13,19 +13,19 @@
 
 class CKisRect;
 
-constexpr WORD kPartPageVersion = 323;
-constexpr WORD kPartPageKind = 1;
+constexpr WORD kItemBlockVersion = 323;
+constexpr WORD kItemBlockKind = 1;
 // Blocks older than this were never written by a program that knew items of this form.
-constexpr WORD kPartPageOldestVersion = 99;
-constexpr const char* kPartPageFormat = "KORVOREP - Part Page";
+constexpr WORD kItemBlockOldestVersion = 99;
+constexpr const char* kItemBlockFormat = "KORVOREP - Part Page";
 
-UINT PartPageClipboardFormat();
+UINT ItemClipboardFormat();
 
 // The block of the items (in the given order) with the tables their indexes refer to.
-std::vector<BYTE> WritePartPageBlock(const std::vector<LOGFONT>& fonts, const std::vector<CString>& bitmaps,
-                                     const std::vector<CKisRect*>& items);
+std::vector<BYTE> WriteItemBlock(const std::vector<LOGFONT>& fonts, const std::vector<CString>& bitmaps,
+                                 const std::vector<CKisRect*>& items);
 
-enum class PartPageRead
+enum class ItemBlockRead
 {
     ok,
     refused,   // a newer or much older version: nothing read
@@ -35,4 +35,4 @@ enum class PartPageRead
 
 // The items of a block (owned by the caller), each item's font and bitmap slots filled from the
 // block's tables. Only item classes are made; on any fault nothing is left to the caller.
-PartPageRead ReadPartPageBlock(const BYTE* data, std::size_t size, std::vector<CKisRect*>& items);
+ItemBlockRead ReadItemBlock(const BYTE* data, std::size_t size, std::vector<CKisRect*>& items);

@@ -36,6 +36,13 @@ ON_WM_DESTROY()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_CAPTURECHANGED()
 ON_WM_TIMER()
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 ON_COMMAND(ID_REP_ZOOM_IN, OnZoomIn)
@@ -46,19 +53,36 @@ ON_COMMAND(ID_REP_TOOL_NONE, OnNoEffect)
 ON_UPDATE_COMMAND_UI(ID_REP_TOOL_NONE, OnUpdateAlways)
 ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
-// The editing commands of the view that are still to come.
-ON_UPDATE_COMMAND_UI(ID_REP_TOOL_ORDER, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_REP_TOOL_LINE, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_REP_TOOL_ELBOW, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_REP_SELECT_ALL, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_REP_DESELECT_ALL, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_REP_FIX, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_REP_UNFIX, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI_RANGE(ID_REP_ALIGN_LEFT, ID_REP_SAME_WIDTH, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateNotYet)
-ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateNotYet)
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateEditPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+ON_COMMAND(ID_REP_SELECT_ALL, OnSelectAll)
+ON_COMMAND(ID_REP_DESELECT_ALL, OnDeselectAll)
+ON_COMMAND(ID_REP_FIX, OnFixItems)
+ON_COMMAND(ID_REP_UNFIX, OnUnfixItems)
+ON_COMMAND_RANGE(ID_REP_ALIGN_LEFT, ID_REP_ALIGN_HORZ_CENTRE, AlignItems)
+ON_COMMAND_RANGE(ID_REP_SPACE_ACROSS, ID_REP_SPACE_DOWN, SpaceEvenly)
+ON_COMMAND_RANGE(ID_REP_CENTRE_HORZ, ID_REP_CENTRE_VERT, CenterOnPage)
+ON_COMMAND_RANGE(ID_REP_SAME_SIZE, ID_REP_SAME_WIDTH, MakeSameSize)
+ON_UPDATE_COMMAND_UI(ID_REP_SELECT_ALL, OnUpdateSelectAll)
+ON_UPDATE_COMMAND_UI(ID_REP_DESELECT_ALL, OnUpdateDeselectAll)
+ON_UPDATE_COMMAND_UI(ID_REP_FIX, OnUpdateFixItems)
+ON_UPDATE_COMMAND_UI(ID_REP_UNFIX, OnUpdateUnfixItems)
+ON_UPDATE_COMMAND_UI_RANGE(ID_REP_ALIGN_LEFT, ID_REP_ALIGN_HORZ_CENTRE, OnUpdateAlign)
+ON_UPDATE_COMMAND_UI_RANGE(ID_REP_SPACE_ACROSS, ID_REP_SPACE_DOWN, OnUpdateSpace)
+ON_UPDATE_COMMAND_UI_RANGE(ID_REP_CENTRE_HORZ, ID_REP_CENTRE_VERT, OnUpdateCenter)
+ON_UPDATE_COMMAND_UI_RANGE(ID_REP_SAME_SIZE, ID_REP_SAME_WIDTH, OnUpdateSameSize)
+ON_COMMAND(ID_REP_TOOL_ORDER, OnToolOrder)
+ON_COMMAND(ID_REP_TOOL_LINE, OnToolLine)
+ON_COMMAND(ID_REP_TOOL_ELBOW, OnToolElbow)
+ON_UPDATE_COMMAND_UI(ID_REP_TOOL_ORDER, OnUpdateToolOrder)
+ON_UPDATE_COMMAND_UI(ID_REP_TOOL_LINE, OnUpdateToolLine)
+ON_UPDATE_COMMAND_UI(ID_REP_TOOL_ELBOW, OnUpdateToolElbow)
 END_MESSAGE_MAP()
 
 namespace
@@ -68,7 +92,6 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr LONG kMaxZoom = 5;
-constexpr int kHandle = 5;
 constexpr float kMillimetresPerInch = 25.4f;
 constexpr float kPointsPerInch = 72.0f;
 } // namespace
@@ -167,12 +190,13 @@ void CKorvolibView::OnDestroy()
     }
     else if (CKorvolibDoc* document = GetReportDocument())
         document->RemoveOpenReport(static_cast<WORD>(m_nReport));
+    if (GetCapture() == this)
+        ::ReleaseCapture();
+    m_bButtonDown = FALSE;
+    m_bKeyMoving = FALSE;
     delete m_pFeedbackPen;
     m_pFeedbackPen = nullptr;
-    for (CObject* record : m_undoRecords)
-        delete record;
-    m_undoRecords.clear();
-    m_undoKinds.clear();
+    ClearUndo();
     CScrollView::OnDestroy();
 }
 
@@ -232,6 +256,13 @@ void CKorvolibView::SyncWithReport()
 
 void CKorvolibView::SetReportNumber(int report)
 {
+    if (report != m_nReport)
+    {
+        // The steps and the selection name items of the report shown before.
+        ClearUndo();
+        m_selection.clear();
+        m_nMode = 1;
+    }
     m_nReport = report;
     SyncWithReport();
 }
@@ -248,24 +279,9 @@ void CKorvolibView::SetScrollPosition(POINT position)
 
 void CKorvolibView::InsertNewItem(int prototype)
 {
-    CKorvolibDoc* document = GetReportDocument();
-    if (!document || !m_pReport || prototype < 0 ||
-        prototype >= static_cast<int>(document->m_prototypes.size()) ||
-        !document->m_prototypes[static_cast<std::size_t>(prototype)])
-        return;
-    CKisRect* item = document->m_prototypes[static_cast<std::size_t>(prototype)]->Clone();
-    if (!item)
-        return;
+    // At the visible top-left corner.
     const POINT at = GetScrollPosition();
-    const RECT* size = item->GetRect();
-    const LONG width = size->right - size->left;
-    const LONG height = size->bottom - size->top;
-    const RECT placed{at.x * m_nZoom, at.y * m_nZoom, at.x * m_nZoom + width, at.y * m_nZoom + height};
-    item->SetRect(&placed);
-    m_pReport->m_items.push_back(item);
-    document->m_nLayoutModified = 1;
-    document->AssignBands();
-    document->UpdateAllViews(nullptr);
+    InsertItemAt(prototype, at.x * m_nZoom, at.y * m_nZoom);
 }
 
 void CKorvolibView::ReplaceOutputPages()
@@ -335,11 +351,6 @@ void CKorvolibView::OnUpdateAlways(CCmdUI* cmdUI)
     cmdUI->Enable(TRUE);
 }
 
-void CKorvolibView::OnUpdateNotYet(CCmdUI* cmdUI)
-{
-    cmdUI->Enable(FALSE);
-}
-
 // ---- focus and the status bar
 
 void CKorvolibView::OnSetFocus(CWnd* oldWnd)
@@ -350,6 +361,9 @@ void CKorvolibView::OnSetFocus(CWnd* oldWnd)
 
 void CKorvolibView::OnKillFocus(CWnd* newWnd)
 {
+    if (m_bButtonDown || m_nMode == 4 || m_nMode == 7 || m_nMode == 25)
+        AbandonDrag();
+    m_bKeyMoving = FALSE;
     CScrollView::OnKillFocus(newWnd);
     if (LayoutFrameLink* link = GetLayoutFrameLink())
         link->SetPaneText(ID_REP_INDICATOR_ZOOM, "");
@@ -392,8 +406,9 @@ void CKorvolibView::ShowCursorPosition(POINT point)
         sheet.Format("%3d", static_cast<int>(point.y / sheetHeight + 1));
         link->SetPaneText(ID_REP_INDICATOR_SHEET, sheet);
     }
-    if (HitTestItem(point.x, point.y, -1, TRUE) && m_pItems)
-        link->SetPaneText(ID_REP_INDICATOR_SIZE, (*m_pItems)[m_selection.front()]->GetTypeName());
+    if (HitTestItem(point.x, point.y, -1, FALSE) && m_pItems)
+        link->SetPaneText(ID_REP_INDICATOR_SIZE,
+                          (*m_pItems)[static_cast<std::size_t>(m_nHitItem)]->GetTypeName());
     else
         link->SetPaneText(ID_REP_INDICATOR_SIZE, "");
 }
@@ -449,15 +464,6 @@ POINT CKorvolibView::ClientToPage(POINT client) const
     return POINT{(client.x + scroll.x) * m_nZoom, (client.y + scroll.y) * m_nZoom};
 }
 
-void CKorvolibView::OnMouseMove(UINT, CPoint point)
-{
-    if (m_nMode == 1 || m_nMode == 20)
-    {
-        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-        ShowCursorPosition(ClientToPage(point));
-    }
-}
-
 // ---- hit testing
 
 BOOL CKorvolibView::HitTestItem(int x, int y, int excluded, BOOL select)
@@ -495,7 +501,7 @@ BOOL CKorvolibView::HitTestItem(int x, int y, int excluded, BOOL select)
     if (found < 0)
         return FALSE;
     if (select)
-        m_selection.push_back(static_cast<WORD>(found));
+        m_selection.push_back(found);
     else
         m_nHitItem = found;
     return TRUE;
@@ -559,110 +565,58 @@ void CKorvolibView::DrawFeedback(CDC* dc)
     if (!m_pFeedbackPen)
         return;
     const LONG zoom = std::max<LONG>(m_nZoom, 1);
-    CPen* oldPen = dc->SelectObject(m_pFeedbackPen);
-    const int oldRop = dc->SetROP2(R2_NOT);
-    auto handle = [&](LONG x, LONG y) {
-        if (m_bContainsFixed)
-        {
-            dc->MoveTo(x, y + 4);
-            dc->LineTo(x + 5, y - 1);
-            dc->MoveTo(x, y);
-            dc->LineTo(x + 5, y + 5);
-        }
-        else if (m_bHandlesResizable)
-        {
-            for (LONG row = 0; row < kHandle; ++row)
-            {
-                dc->MoveTo(x, y + row);
-                dc->LineTo(x + kHandle, y + row);
-            }
-        }
-        else
-        {
-            dc->MoveTo(x, y);
-            dc->LineTo(x + 4, y);
-            dc->LineTo(x + 4, y + 4);
-            dc->LineTo(x, y + 4);
-            dc->LineTo(x, y);
-        }
-    };
     switch (m_nMode)
     {
     case 2:
     case 3:
-    case 4: {
-        const LONG l = m_rectSelection.left / zoom;
-        const LONG t = m_rectSelection.top / zoom;
-        const LONG r = m_rectSelection.right / zoom - 1;
-        const LONG b = m_rectSelection.bottom / zoom - 1;
-        dc->MoveTo(l, t);
-        dc->LineTo(r, t);
-        dc->LineTo(r, b);
-        dc->LineTo(l, b);
-        dc->LineTo(l, t);
-        handle(l - kHandle, t - kHandle);
-        handle(r + 1, t - kHandle);
-        handle(l - kHandle, b + 1);
-        handle(r + 1, b + 1);
-        const LONG width = m_rectSelection.right / zoom - l;
-        const LONG height = m_rectSelection.bottom / zoom - t;
-        if (width >= 11 && height >= 11)
-        {
-            handle(l + width / 2 - 2, t - kHandle);
-            handle(l + width / 2 - 2, b + 1);
-            handle(l - kHandle, t + height / 2 - 2);
-            handle(r + 1, t + height / 2 - 2);
-        }
+    case 4:
+        DrawSelectionFrame(dc);
         break;
-    }
     case 5:
     case 6:
     case 7:
-        dc->MoveTo(m_lineEnds[0] / zoom, m_lineEnds[1] / zoom);
-        dc->LineTo(m_lineEnds[2] / zoom, m_lineEnds[3] / zoom);
-        handle(m_lineEnds[0] / zoom - 2, m_lineEnds[1] / zoom - 2);
-        handle(m_lineEnds[2] / zoom - 2, m_lineEnds[3] / zoom - 2);
+        DrawLineSelection(dc);
         break;
     case 11: {
         // The two segments of the horizontal/vertical tool.
+        CPen* oldPen = dc->SelectObject(m_pFeedbackPen);
+        const int oldRop = dc->SetROP2(R2_NOT);
         const POINT corner =
             m_bToolHorz ? POINT{m_toolEnd.x, m_toolStart.y} : POINT{m_toolStart.x, m_toolEnd.y};
         dc->MoveTo(m_toolStart.x / zoom, m_toolStart.y / zoom);
         dc->LineTo(corner.x / zoom, corner.y / zoom);
         dc->LineTo(m_toolEnd.x / zoom, m_toolEnd.y / zoom);
+        dc->SetROP2(oldRop);
+        dc->SelectObject(oldPen);
         break;
     }
-    case 16:
+    case 16: {
+        CPen* oldPen = dc->SelectObject(m_pFeedbackPen);
+        const int oldRop = dc->SetROP2(R2_NOT);
         dc->MoveTo(m_toolStart.x / zoom, m_toolStart.y / zoom);
         dc->LineTo(m_toolEnd.x / zoom, m_toolEnd.y / zoom);
+        dc->SetROP2(oldRop);
+        dc->SelectObject(oldPen);
+        break;
+    }
+    case 22:
+        // A band started on a fixed item keeps that item's feedback beside the band.
+        if (m_selection.size() == 1)
+        {
+            if (m_bLineSelected)
+                DrawLineSelection(dc);
+            else
+                DrawSelectionFrame(dc);
+        }
+        DrawRubberBand(dc);
         break;
     case 23:
-        if (m_pItems)
-        {
-            for (WORD index : m_selection)
-            {
-                if (index >= m_pItems->size())
-                    continue;
-                const RECT* r = (*m_pItems)[index]->GetRect();
-                const RECT zoomed{r->left / zoom, r->top / zoom, r->right / zoom, r->bottom / zoom};
-                DrawRectFrame(dc, &zoomed);
-            }
-        }
-        {
-            const LONG l = m_rectSelection.left / zoom;
-            const LONG t = m_rectSelection.top / zoom;
-            const LONG r = m_rectSelection.right / zoom - 1;
-            const LONG b = m_rectSelection.bottom / zoom - 1;
-            dc->MoveTo(l, t);
-            dc->LineTo(r, t);
-            dc->LineTo(r, b);
-            dc->LineTo(l, b);
-            dc->LineTo(l, t);
-        }
+    case 24:
+    case 25:
+        DrawGroupFrames(dc);
+        DrawSelectionFrame(dc);
         break;
     default:
         break;
     }
-    dc->SetROP2(oldRop);
-    dc->SelectObject(oldPen);
 }

@@ -3,7 +3,11 @@
 // zoom (1:1 to 1:5), the status bar panes (position in the unit of the document, item under the
 // pointer, sheet, zoom), and printing: the layout, each sheet one printed page scaled to the
 // printer, or, when the program runs from the command line, the output pages of the evaluation
-// (KorvolibViewPrint.cpp), with the class library's print preview.
+// (KorvolibViewPrint.cpp), with the class library's print preview. The editing of the layout:
+// selecting, moving and sizing with mouse and keys (KorvolibViewEdit.cpp), the arrangement
+// commands (KorvolibViewArrange.cpp), the line and stacking order tools (KorvolibViewTools.cpp),
+// new items and the undo of deletions and insertions (KorvolibViewInsert.cpp) and the clipboard
+// (KorvolibViewClipboard.cpp).
 #pragma once
 
 #include "korvorep/core/ReportViewLink.h"
@@ -64,6 +68,23 @@ public:
     // area (lines: their length by their width); with select it becomes the selection, else
     // the hit item. FALSE when none is there.
     BOOL HitTestItem(int x, int y, int excluded, BOOL select);
+    // The handle of the selection rectangle under the point: 1-3 left column top to bottom, 4-6
+    // the middle one, 7-9 the right one (5 inside); 0 outside. Without resizable handles only 5.
+    int HitTestHandles(POINT point) const;
+    // 1 the first end, 8 the second, 5 the line's body, 0 elsewhere.
+    int HitTestLineHandles(POINT point) const;
+    BOOL IsPointOnLine(POINT point) const;
+    // The items wholly inside the rectangle become the selection, in array order; returns the
+    // report's item count.
+    int SelectItemsInRect(const RECT& rect);
+    // The group's flags from its items; with recompute the selection rectangle becomes their union.
+    void UpdateSelectionState(BOOL recompute);
+    // The item becomes the only selection (mode 2, or 5 for a line) with its feedback drawn.
+    void SelectSingleItem(int index);
+    // Erases the feedback and empties the selection (mode 1).
+    void DeselectAll();
+    // Scrolls the view so that the rectangle (page units) is visible, its top-left corner first.
+    void EnsureRectVisible(const RECT& rect);
     // A point of the client area in page units.
     POINT ClientToPage(POINT client) const;
 
@@ -76,8 +97,53 @@ public:
     void OnFilePrintPreview();
     void OnNoEffect();
     void OnUpdateAlways(CCmdUI* cmdUI);
-    // The commands of the editing still to come: disabled.
-    void OnUpdateNotYet(CCmdUI* cmdUI);
+    void OnEditUndo();
+    // ---- tools: horizontal/vertical lines, free lines, stacking order
+    void OnToolElbow();
+    void OnToolLine();
+    void OnToolOrder();
+    void OnUpdateToolElbow(CCmdUI* cmdUI);
+    void OnUpdateToolLine(CCmdUI* cmdUI);
+    void OnUpdateToolOrder(CCmdUI* cmdUI);
+    // Ends the tool's current segment (a line when it is long enough) and starts the next one,
+    // towards the page point.
+    void CommitLineSegment(POINT page);
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnUpdateEditCopy(CCmdUI* cmdUI);
+    void OnUpdateEditPaste(CCmdUI* cmdUI);
+    // ---- selection and arrangement
+    void OnSelectAll();
+    void OnDeselectAll();
+    void OnFixItems();
+    void OnUnfixItems();
+    void AlignItems(UINT id);
+    void CenterOnPage(UINT id);
+    void MakeSameSize(UINT id);
+    void SpaceEvenly(UINT id);
+    void OnUpdateSelectAll(CCmdUI* cmdUI);
+    void OnUpdateDeselectAll(CCmdUI* cmdUI);
+    void OnUpdateFixItems(CCmdUI* cmdUI);
+    void OnUpdateUnfixItems(CCmdUI* cmdUI);
+    void OnUpdateAlign(CCmdUI* cmdUI);
+    void OnUpdateCenter(CCmdUI* cmdUI);
+    void OnUpdateSameSize(CCmdUI* cmdUI);
+    void OnUpdateSpace(CCmdUI* cmdUI);
+    void OnUpdateEditUndo(CCmdUI* cmdUI);
+
+    // ---- undo (kinds: 1 geometry)
+    void SaveGeometryUndo();
+    void SaveFixedUndo();
+    void SaveDeleteUndo();
+    void SaveInsertUndo();
+    void SaveSwapUndo(int first, int second);
+    // A copy of the prototype with its size at (x, y), page units, as the single selection.
+    void InsertItemAt(int prototype, LONG x, LONG y);
+    // Before a record is added the oldest of a full list goes.
+    void PushUndo(BYTE kind, CObject* record);
+    void ClearUndo();
+    static constexpr std::size_t kUndoDepth = 5;
 
     // ---- fields
     int m_nReport = 0;
@@ -103,7 +169,8 @@ public:
     POINT m_toolStart{0, 0};
     POINT m_toolEnd{0, 0};
     POINT m_toolPreviousDelta{0, 0};
-    std::vector<WORD> m_selection;
+    // Item indexes in the order selected (32-bit: see the undo records).
+    std::vector<int> m_selection;
     COneReport* m_pReport = nullptr;
     COneReport* m_pPrintCopy = nullptr;
     std::vector<CKisRect*>* m_pItems = nullptr;
@@ -134,6 +201,13 @@ protected:
     void OnSetFocus(CWnd* oldWnd);
     void OnKillFocus(CWnd* newWnd);
     void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnCaptureChanged(CWnd* wnd);
     void OnTimer(UINT_PTR id);
     LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
 
@@ -144,6 +218,56 @@ protected:
     void ApplyZoom(LONG divisor, BOOL rebuildFonts);
     // Draws the selection's feedback of the mode with the inverting pen.
     void DrawFeedback(CDC* dc);
+    // The pieces of the feedback, each inverting what is below it (so a second call erases).
+    void DrawHandle(CDC* dc, LONG x, LONG y);
+    void DrawSelectionFrame(CDC* dc);
+    void DrawLineSelection(CDC* dc);
+    void DrawGroupFrames(CDC* dc);
+    void DrawRubberBand(CDC* dc);
+    // The feedback of the mode inverted now through a client context (draws or erases it).
+    void InvertFeedback();
+    void InvertSelectionFrame();
+    void InvertLineSelection();
+    void InvertRubberBand();
+    // A click where nothing is selected: the item there selected and dragged, else a band.
+    void ClickWithoutSelection(POINT page);
+    void AddToSelection(int index);
+    void StartDrag(int hitCode, POINT page);
+    void MoveDraggedRect(POINT page);
+    void EndSingleDrag(POINT page);
+    void EndGroupDrag();
+    void EndRubberBand(POINT page);
+    // A drag, band or key move that loses the mouse or the focus ends where it is.
+    void AbandonDrag();
+    void DeleteSelection();
+    void MoveSelectionByKey(UINT key);
+    void EndKeyMove();
+    void StepSelection(BOOL backwards);
+    void MovePointerByKey(UINT key);
+    void SetDragCursor(int hitCode) const;
+    // The rectangle in page units repainted: divided by the zoom, widened by 6, in client
+    // coordinates.
+    void InvalidatePageRect(const RECT& rect);
+    RECT VisiblePageRect() const;
+    BOOL IsEditingAllowed() const;
+    LONG EditorOption(int index) const;
+    // The arrangement's common end: the group's rectangle and status anew, old and new areas
+    // repainted.
+    void FinishArrangement();
+    void FixSelection(BOOL fixed);
+    // Enables the command, and for a submenu its entry and every entry in it alike.
+    static void EnableWithSubmenu(CCmdUI* cmdUI, BOOL on);
+    // The selection onto the clipboard; FALSE (with the message shown) when it could not be put
+    // there.
+    BOOL CopySelection();
+    // Undo of a deletion and of an insertion; FALSE when the record no longer fits the report.
+    BOOL UndoDeletion(CObject* record);
+    BOOL UndoInsertion(CObject* record);
+    BOOL UndoSwap(CObject* record);
+    void SwitchTool(int waitingMode, int lastMode);
+    void ChooseToolAxis();
+    POINT ToolCorner() const;
+    void SwapStackingOrder(POINT page);
     // The run ends (or goes on with the next interval for a report of type 4).
     void EndRun();
     BOOL IsRunMode() const;

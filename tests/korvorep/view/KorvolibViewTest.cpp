@@ -103,12 +103,15 @@ TEST_F(LayoutViewTest, ZoomCommandsStopAtTheirLimits)
     const LOGFONT* font = document->GetLogFont(document->GetReport(0)->m_items[3]->GetFont(0));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->lfHeight, -17 / 4);
-    // Command 1101 does nothing and is always there; the editing still to come is not.
-    EXPECT_TRUE(Updated(*view, ID_REP_TOOL_NONE));
-    frame->SendMessage(WM_COMMAND, ID_REP_TOOL_NONE, 0);
+    // Command 1101 does nothing and is always there, as are the tools; select all needs only
+    // items; the editing that needs a selection (or an undo step, or a clipboard block) is not
+    // there.
     for (UINT id :
-         {ID_REP_TOOL_ORDER, ID_REP_TOOL_LINE, ID_REP_TOOL_ELBOW, ID_REP_SELECT_ALL, ID_REP_FIX,
-          ID_REP_ALIGN_LEFT, ID_REP_SAME_WIDTH, ID_EDIT_UNDO, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE})
+         {ID_REP_TOOL_NONE, ID_REP_SELECT_ALL, ID_REP_TOOL_ORDER, ID_REP_TOOL_LINE, ID_REP_TOOL_ELBOW})
+        EXPECT_TRUE(Updated(*view, id)) << id;
+    frame->SendMessage(WM_COMMAND, ID_REP_TOOL_NONE, 0);
+    for (UINT id : {ID_REP_FIX, ID_REP_ALIGN_LEFT, ID_REP_SAME_WIDTH, ID_EDIT_UNDO, ID_EDIT_COPY, ID_EDIT_CUT,
+                    ID_EDIT_PASTE})
         EXPECT_FALSE(Updated(*view, id)) << id;
 }
 

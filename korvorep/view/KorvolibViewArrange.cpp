@@ -1,0 +1,413 @@
+// The layout view's commands on the selection as a whole: select all and none, fix and unfix,
+// align, centre on the page, make the same size and space evenly, with their enabling rules.
+#include "korvorep/view/KorvolibView.h"
+
+#include "korvorep/core/KisRect.h"
+#include "korvorep/core/KorvolibDoc.h"
+#include "korvorep/items/Cara.h"
+#include "korvorep/view/UndoFixed.h"
+
+#include "lang/KorvoRepResource.h"
+
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/Menu.h"
+
+#include <algorithm>
+
+namespace
+{
+LONG Rounded(double v)
+{
+    return static_cast<LONG>(v + 0.5);
+}
+
+} // namespace
+
+// ---- enabling
+
+void CKorvolibView::EnableWithSubmenu(CCmdUI* cmdUI, BOOL on)
+{
+    if (CMenu* submenu = cmdUI->m_pSubMenu)
+    {
+        const UINT flags = MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED));
+        if (cmdUI->m_pMenu)
+            cmdUI->m_pMenu->EnableMenuItem(cmdUI->m_nIndex, flags);
+        const UINT count = submenu->GetMenuItemCount();
+        for (UINT i = 0; i < count; ++i)
+        {
+            const UINT state = submenu->GetMenuState(i, MF_BYPOSITION);
+            if (state == static_cast<UINT>(-1) || (state & (MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK)))
+                continue;
+            submenu->EnableMenuItem(i, flags);
+        }
+    }
+    cmdUI->Enable(on);
+}
+
+void CKorvolibView::OnUpdateSelectAll(CCmdUI* cmdUI)
+{
+    const BOOL mode = m_nMode == 1 || m_nMode == 2 || m_nMode == 5 || m_nMode == 23;
+    cmdUI->Enable(mode && m_pItems && m_selection.size() != m_pItems->size());
+}
+
+void CKorvolibView::OnUpdateDeselectAll(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_nMode == 2 || m_nMode == 5 || m_nMode == 23);
+}
+
+void CKorvolibView::OnUpdateFixItems(CCmdUI* cmdUI)
+{
+    BOOL on = FALSE;
+    if (m_nMode == 2 || m_nMode == 5)
+        on = !m_bContainsFixed;
+    else if (m_nMode == 23 && m_pItems)
+        on = std::any_of(m_selection.begin(), m_selection.end(),
+                         [this](int i) { return !(*m_pItems)[static_cast<std::size_t>(i)]->IsFixed(); });
+    cmdUI->Enable(on);
+}
+
+void CKorvolibView::OnUpdateUnfixItems(CCmdUI* cmdUI)
+{
+    BOOL on = FALSE;
+    if (m_nMode == 2 || m_nMode == 5)
+        on = m_bContainsFixed;
+    else if (m_nMode == 23 && m_pItems)
+        on = std::any_of(m_selection.begin(), m_selection.end(),
+                         [this](int i) { return (*m_pItems)[static_cast<std::size_t>(i)]->IsFixed(); });
+    cmdUI->Enable(on);
+}
+
+void CKorvolibView::OnUpdateAlign(CCmdUI* cmdUI)
+{
+    const BOOL mode = m_nMode == 2 || m_nMode == 5 || m_nMode == 23;
+    EnableWithSubmenu(cmdUI, mode && m_selection.size() >= 2 && !m_bContainsFixed);
+}
+
+void CKorvolibView::OnUpdateCenter(CCmdUI* cmdUI)
+{
+    const BOOL mode = m_nMode == 2 || m_nMode == 5 || m_nMode == 23;
+    EnableWithSubmenu(cmdUI, mode && !m_selection.empty() && !m_bContainsFixed);
+}
+
+void CKorvolibView::OnUpdateSameSize(CCmdUI* cmdUI)
+{
+    const BOOL mode = m_nMode == 2 || m_nMode == 5 || m_nMode == 23;
+    EnableWithSubmenu(cmdUI, mode && m_selection.size() >= 2 && !m_bContainsFixed && m_bAllResizable);
+}
+
+void CKorvolibView::OnUpdateSpace(CCmdUI* cmdUI)
+{
+    const BOOL mode = m_nMode == 2 || m_nMode == 5 || m_nMode == 23;
+    EnableWithSubmenu(cmdUI, mode && m_selection.size() >= 3 && !m_bContainsFixed);
+}
+
+// ---- selection
+
+void CKorvolibView::OnSelectAll()
+{
+    if (!m_pItems || m_pItems->empty())
+        return;
+    if (m_nMode != 1)
+        InvertFeedback();
+    const int count = static_cast<int>(m_pItems->size());
+    m_selection.clear();
+    for (int i = 0; i < count; ++i)
+        m_selection.push_back(i);
+    if (count == 1)
+    {
+        // Selected as a single item, without the line becoming the current line style.
+        CKisRect* item = (*m_pItems)[0];
+        m_rectSelection = *item->GetRect();
+        m_bContainsFixed = item->IsFixed();
+        if (auto* line = dynamic_cast<CCara*>(item))
+        {
+            POINT first{};
+            POINT second{};
+            line->GetEndPoints(first, second);
+            m_lineEnds[0] = first.x;
+            m_lineEnds[1] = first.y;
+            m_lineEnds[2] = second.x;
+            m_lineEnds[3] = second.y;
+            m_bLineSelected = TRUE;
+            m_bHandlesResizable = TRUE;
+            m_nMode = 5;
+            InvertFeedback();
+            ShowLineEnds();
+            return;
+        }
+        m_bHandlesResizable = item->IsResizable();
+        m_bLineSelected = FALSE;
+        m_nMode = 2;
+        InvertFeedback();
+        ShowSelectionRect();
+        return;
+    }
+    UpdateSelectionState(TRUE);
+    m_nMode = 23;
+    InvertFeedback();
+    ShowSelectionRect();
+    m_rectGroupStart = m_rectSelection;
+}
+
+void CKorvolibView::OnDeselectAll()
+{
+    DeselectAll();
+}
+
+void CKorvolibView::FixSelection(BOOL fixed)
+{
+    if (!m_pItems || m_selection.empty())
+        return;
+    SaveFixedUndo();
+    // Only the handles change: crosses for fixed items.
+    if (m_bLineSelected && m_nMode == 5)
+        InvertLineSelection();
+    else
+        InvertSelectionFrame();
+    m_bContainsFixed = fixed;
+    if (m_bLineSelected && m_nMode == 5)
+        InvertLineSelection();
+    else
+        InvertSelectionFrame();
+    for (int index : m_selection)
+        (*m_pItems)[static_cast<std::size_t>(index)]->SetFixed(fixed);
+    if (CKorvolibDoc* document = GetReportDocument())
+        document->m_nLayoutModified = 1;
+}
+
+void CKorvolibView::OnFixItems()
+{
+    FixSelection(TRUE);
+}
+
+void CKorvolibView::OnUnfixItems()
+{
+    FixSelection(FALSE);
+}
+
+// ---- arrangement
+
+void CKorvolibView::FinishArrangement()
+{
+    const RECT old = m_rectGroupStart;
+    if (m_nMode == 23)
+        UpdateSelectionState(TRUE);
+    else
+    {
+        CKisRect* item = (*m_pItems)[static_cast<std::size_t>(m_selection.front())];
+        m_rectSelection = *item->GetRect();
+        if (auto* line = dynamic_cast<CCara*>(item))
+        {
+            POINT first{};
+            POINT second{};
+            line->GetEndPoints(first, second);
+            m_lineEnds[0] = first.x;
+            m_lineEnds[1] = first.y;
+            m_lineEnds[2] = second.x;
+            m_lineEnds[3] = second.y;
+        }
+    }
+    if (m_nMode == 5)
+        ShowLineEnds();
+    else
+        ShowSelectionRect();
+    InvalidatePageRect(old);
+    InvalidatePageRect(m_rectSelection);
+    m_rectGroupStart = m_rectSelection;
+    UpdateWindow();
+}
+
+void CKorvolibView::AlignItems(UINT id)
+{
+    if (!m_pItems || m_selection.size() < 2 || m_bContainsFixed)
+        return;
+    SaveGeometryUndo();
+    if (CKorvolibDoc* document = GetReportDocument())
+        document->m_nLayoutModified = 1;
+    // The old feedback goes, the new one comes with the repaint of the old and new areas.
+    InvertFeedback();
+    const RECT s = m_rectSelection;
+    m_rectGroupStart = s;
+    for (int index : m_selection)
+    {
+        CKisRect* item = (*m_pItems)[static_cast<std::size_t>(index)];
+        RECT r = *item->GetRect();
+        LONG dx = 0;
+        LONG dy = 0;
+        switch (id)
+        {
+        case ID_REP_ALIGN_LEFT:
+            dx = s.left - r.left;
+            break;
+        case ID_REP_ALIGN_RIGHT:
+            dx = s.right - r.right;
+            break;
+        case ID_REP_ALIGN_TOP:
+            dy = s.top - r.top;
+            break;
+        case ID_REP_ALIGN_BOTTOM:
+            dy = s.bottom - r.bottom;
+            break;
+        case ID_REP_ALIGN_HORZ_CENTRE:
+            dx = s.left + (s.right - s.left) / 2 - (r.right - r.left) / 2 - r.left;
+            break;
+        case ID_REP_ALIGN_VERT_CENTRE:
+            dy = s.top + (s.bottom - s.top) / 2 - (r.bottom - r.top) / 2 - r.top;
+            break;
+        default:
+            break;
+        }
+        ::OffsetRect(&r, dx, dy);
+        item->SetRect(&r);
+        if (item->NeedsRecalcMetrics())
+            item->RecalcMetrics();
+    }
+    FinishArrangement();
+}
+
+void CKorvolibView::CenterOnPage(UINT id)
+{
+    if (!m_pItems || m_selection.empty() || m_bContainsFixed)
+        return;
+    SaveGeometryUndo();
+    if (CKorvolibDoc* document = GetReportDocument())
+        document->m_nLayoutModified = 1;
+    InvertFeedback();
+    const RECT& p = m_rectPage;
+    const RECT s = m_rectSelection;
+    m_rectGroupStart = m_nMode == 23 ? m_rectGroupStart
+                                     : *(*m_pItems)[static_cast<std::size_t>(m_selection.front())]->GetRect();
+    const BOOL horizontal = id == ID_REP_CENTRE_HORZ;
+    const LONG d = horizontal ? (p.right - p.left) / 2 - (s.right - s.left) / 2 - s.left + p.left
+                              : (p.bottom - p.top) / 2 - (s.bottom - s.top) / 2 - s.top + p.top;
+    for (int index : m_selection)
+    {
+        CKisRect* item = (*m_pItems)[static_cast<std::size_t>(index)];
+        RECT r = *item->GetRect();
+        ::OffsetRect(&r, horizontal ? d : 0, horizontal ? 0 : d);
+        item->SetRect(&r);
+    }
+    FinishArrangement();
+}
+
+void CKorvolibView::MakeSameSize(UINT id)
+{
+    if (!m_pItems || m_selection.size() < 2 || m_bContainsFixed || !m_bAllResizable)
+        return;
+    SaveGeometryUndo();
+    if (CKorvolibDoc* document = GetReportDocument())
+        document->m_nLayoutModified = 1;
+    InvertFeedback();
+    const RECT s = m_rectSelection;
+    m_rectGroupStart = s;
+    // A line has a width only when it runs across, a height only when it runs down.
+    auto extents = [](const CKisRect* item, BOOL& hasWidth, BOOL& hasHeight) {
+        hasWidth = TRUE;
+        hasHeight = TRUE;
+        if (const auto* line = dynamic_cast<const CCara*>(item))
+        {
+            POINT first{};
+            POINT second{};
+            line->GetEndPoints(first, second);
+            hasWidth = first.x != second.x;
+            hasHeight = first.y != second.y;
+        }
+    };
+    float widths = 0.0f;
+    float heights = 0.0f;
+    int widthCount = 0;
+    int heightCount = 0;
+    for (int index : m_selection)
+    {
+        const CKisRect* item = (*m_pItems)[static_cast<std::size_t>(index)];
+        BOOL hasWidth = FALSE;
+        BOOL hasHeight = FALSE;
+        extents(item, hasWidth, hasHeight);
+        const RECT* r = item->GetRect();
+        if (hasWidth)
+        {
+            widths += static_cast<float>(r->right - r->left);
+            ++widthCount;
+        }
+        if (hasHeight)
+        {
+            heights += static_cast<float>(r->bottom - r->top);
+            ++heightCount;
+        }
+    }
+    const BOOL doWidths = (id == ID_REP_SAME_SIZE || id == ID_REP_SAME_WIDTH) && widthCount > 0;
+    const BOOL doHeights = (id == ID_REP_SAME_SIZE || id == ID_REP_SAME_HEIGHT) && heightCount > 0;
+    const LONG width = widthCount > 0 ? Rounded(widths / static_cast<float>(widthCount)) : 0;
+    const LONG height = heightCount > 0 ? Rounded(heights / static_cast<float>(heightCount)) : 0;
+    for (int index : m_selection)
+    {
+        CKisRect* item = (*m_pItems)[static_cast<std::size_t>(index)];
+        BOOL hasWidth = FALSE;
+        BOOL hasHeight = FALSE;
+        extents(item, hasWidth, hasHeight);
+        RECT r = *item->GetRect();
+        if (doWidths && hasWidth)
+            r.right = r.left + width;
+        if (doHeights && hasHeight)
+            r.bottom = r.top + height;
+        item->SetRect(&r);
+        if (item->NeedsRecalcMetrics())
+            item->RecalcMetrics();
+    }
+    FinishArrangement();
+}
+
+void CKorvolibView::SpaceEvenly(UINT id)
+{
+    if (!m_pItems || m_selection.size() < 3 || m_bContainsFixed)
+        return;
+    std::vector<int> sorted = m_selection;
+    SaveGeometryUndo();
+    if (CKorvolibDoc* document = GetReportDocument())
+        document->m_nLayoutModified = 1;
+    const BOOL across = id == ID_REP_SPACE_ACROSS;
+    auto low = [&](int index) {
+        const RECT* r = (*m_pItems)[static_cast<std::size_t>(index)]->GetRect();
+        return across ? r->left : r->top;
+    };
+    auto high = [&](int index) {
+        const RECT* r = (*m_pItems)[static_cast<std::size_t>(index)]->GetRect();
+        return across ? r->right : r->bottom;
+    };
+    auto centre = [&](int index) { return low(index) + (high(index) - low(index)) / 2; };
+    // A selection sort: of equal centres the first stays first.
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+    {
+        std::size_t smallest = i;
+        for (std::size_t j = i + 1; j < sorted.size(); ++j)
+        {
+            if (centre(sorted[j]) < centre(sorted[smallest]))
+                smallest = j;
+        }
+        std::swap(sorted[i], sorted[smallest]);
+    }
+    const LONG start = low(sorted.front());
+    const LONG end = high(sorted.back());
+    LONG sum = 0;
+    for (int index : sorted)
+    {
+        sum += high(index) - low(index);
+        if (low(index) < start || high(index) > end)
+            return;
+    }
+    InvertFeedback();
+    const RECT s = m_rectSelection;
+    m_rectGroupStart = s;
+    const LONG gap = Rounded(static_cast<double>(end - start - sum) / static_cast<double>(sorted.size() - 1));
+    LONG pos = high(sorted.front()) + gap;
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+    {
+        CKisRect* item = (*m_pItems)[static_cast<std::size_t>(sorted[i])];
+        RECT r = *item->GetRect();
+        const LONG by = pos - low(sorted[i]);
+        ::OffsetRect(&r, across ? by : 0, across ? 0 : by);
+        item->SetRect(&r);
+        pos = high(sorted[i]) + gap;
+    }
+    FinishArrangement();
+}

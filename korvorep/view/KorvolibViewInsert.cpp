@@ -1,0 +1,253 @@
+// The layout view's insertion of new items from the prototypes and the undo records of deleted
+// and inserted items: the deleted items are kept in their stored form with the document's font
+// and bitmap tables, and put back at the places they were removed from.
+#include "korvorep/view/KorvolibView.h"
+
+#include "korvorep/core/KisRect.h"
+#include "korvorep/core/KorvolibDoc.h"
+#include "korvorep/core/OneReport.h"
+#include "korvorep/core/ReportState.h"
+#include "korvorep/core/StoredLogFont.h"
+#include "korvorep/items/Cara.h"
+#include "korvorep/view/UndoDelete.h"
+#include "korvorep/view/UndoInsert.h"
+
+#include "korvo/util/StoredObjects.h"
+
+#include "platform/base/Archive.h"
+#include "platform/base/Array.h"
+#include "platform/ui/Paint.h"
+
+#include <algorithm>
+
+void CKorvolibView::InsertItemAt(int prototype, LONG x, LONG y)
+{
+    CKorvolibDoc* document = GetReportDocument();
+    if (!document || !m_pItems || prototype < 0 ||
+        prototype >= static_cast<int>(document->m_prototypes.size()) ||
+        !document->m_prototypes[static_cast<std::size_t>(prototype)])
+        return;
+    // A single line is let go as well: its feedback would stay behind.
+    if (m_nMode == 2 || m_nMode == 5 || m_nMode == 23)
+        DeselectAll();
+    const CKisRect* model = document->m_prototypes[static_cast<std::size_t>(prototype)];
+    CKisRect* item = model->Clone();
+    if (!item)
+        return;
+    const RECT* size = model->GetRect();
+    const RECT placed{x, y, x + (size->right - size->left), y + (size->bottom - size->top)};
+    item->SetRect(&placed);
+    if (item->NeedsRecalcMetrics())
+        item->RecalcMetrics();
+    m_pItems->push_back(item);
+    const int index = static_cast<int>(m_pItems->size()) - 1;
+    document->RebuildFontsAndBitmaps(FALSE, TRUE, FALSE, FALSE);
+    document->AssignBands();
+    if (m_hWnd)
+    {
+        CClientDC dc(this);
+        OnPrepareDC(&dc);
+        dc.SetROP2(R2_COPYPEN);
+        item->Draw(&dc, this, static_cast<int>(std::max<LONG>(m_nZoom, 1)));
+    }
+    m_selection.assign(1, index);
+    m_rectSelection = *item->GetRect();
+    m_bLineSelected = item->IsLine();
+    m_bContainsFixed = item->IsFixed();
+    if (auto* line = dynamic_cast<CCara*>(item))
+    {
+        POINT first{};
+        POINT second{};
+        line->GetEndPoints(first, second);
+        m_lineEnds[0] = first.x;
+        m_lineEnds[1] = first.y;
+        m_lineEnds[2] = second.x;
+        m_lineEnds[3] = second.y;
+        m_bHandlesResizable = TRUE;
+        m_nMode = 5;
+        InvertLineSelection();
+        ShowLineEnds();
+    }
+    else
+    {
+        m_bHandlesResizable = item->IsResizable();
+        m_nMode = 2;
+        InvertSelectionFrame();
+        ShowSelectionRect();
+    }
+    SaveInsertUndo();
+    document->m_nLayoutModified = 1;
+    document->UpdateAllViews(this);
+}
+
+void CKorvolibView::SaveInsertUndo()
+{
+    auto* record = new CUndoInsert;
+    record->m_indexes = m_selection;
+    PushUndo(3, record);
+}
+
+void CKorvolibView::SaveDeleteUndo()
+{
+    CKorvolibDoc* document = GetReportDocument();
+    if (!document || !m_pItems)
+        return;
+    // The items' font numbers then name the fonts at their design size.
+    document->RebuildFontsAtDesignSize();
+    auto* record = new CUndoDelete;
+    // Each item's index at its removal: deleted in selection order, earlier smaller ones are gone.
+    for (std::size_t i = 0; i < m_selection.size(); ++i)
+    {
+        const int index = m_selection[i];
+        const auto before = std::count_if(m_selection.begin(), m_selection.begin() + static_cast<long>(i),
+                                          [index](int earlier) { return earlier < index; });
+        record->m_indexes.push_back(index - static_cast<int>(before));
+    }
+    CObArray items;
+    try
+    {
+        CArchive ar(&record->m_file, CArchive::store, 4096);
+        ar << static_cast<WORD>(document->GetFontCount());
+        for (int i = 0; i < document->GetFontCount(); ++i)
+            WriteStoredLogFont(ar, *document->GetLogFont(i));
+        ar << static_cast<WORD>(document->GetBitmapCount());
+        for (int i = 0; i < document->GetBitmapCount(); ++i)
+            ar << document->GetBitmapFile(i);
+        for (int index : m_selection)
+            items.Add((*m_pItems)[static_cast<std::size_t>(index)]);
+        ar << static_cast<const CObject*>(&items);
+        ar.Close();
+        PushUndo(2, record);
+    }
+    catch (...)
+    {
+        // A step that cannot be kept is not offered.
+        delete record;
+    }
+    items.RemoveAll();
+    document->RebuildFontsAndBitmaps(FALSE, TRUE, FALSE, FALSE);
+}
+
+BOOL CKorvolibView::UndoDeletion(CObject* object)
+{
+    auto* record = static_cast<CUndoDelete*>(object);
+    CKorvolibDoc* document = GetReportDocument();
+    if (!document || !m_pItems)
+        return FALSE;
+    // Put back from the last removed to the first, each index must lie within the array then.
+    const std::size_t count = record->m_indexes.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const int index = record->m_indexes[i];
+        if (index < 0 || static_cast<std::size_t>(index) > m_pItems->size() + (count - 1 - i))
+            return FALSE;
+    }
+    std::vector<LOGFONT> fonts;
+    std::vector<CString> names;
+    CObArray items;
+    auto freeItems = [&items] {
+        for (int i = 0; i < items.GetSize(); ++i)
+            delete items.GetAt(i);
+        items.RemoveAll();
+    };
+    try
+    {
+        CReportFileVersionScope scope(kReportFileVersion);
+        record->m_file.SeekToBegin();
+        CArchive ar(&record->m_file, CArchive::load, 4096);
+        WORD fontCount = 0;
+        ar >> fontCount;
+        for (WORD i = 0; i < fontCount; ++i)
+            fonts.push_back(ReadStoredLogFont(ar, true));
+        WORD bitmapCount = 0;
+        ar >> bitmapCount;
+        for (WORD i = 0; i < bitmapCount; ++i)
+        {
+            CString name;
+            ar >> name;
+            names.push_back(name);
+        }
+        LoadOwnedArray(ar, items, RUNTIME_CLASS(CKisRect));
+        ar.Close();
+    }
+    catch (...)
+    {
+        freeItems();
+        return FALSE;
+    }
+    if (static_cast<std::size_t>(items.GetSize()) != count)
+    {
+        freeItems();
+        return FALSE;
+    }
+    BOOL anyFonts = FALSE;
+    BOOL anyBitmaps = FALSE;
+    for (int i = 0; i < items.GetSize(); ++i)
+    {
+        auto* item = static_cast<CKisRect*>(items.GetAt(i));
+        for (int f = 0; f < item->GetFontCount(); ++f)
+        {
+            const int k = item->GetFont(f);
+            if (k >= 0 && static_cast<std::size_t>(k) < fonts.size())
+                item->SetLogFont(f, &fonts[static_cast<std::size_t>(k)]);
+        }
+        for (int b = 0; b < item->GetBitmapCount(); ++b)
+        {
+            const int k = item->GetBitmap(b);
+            if (k >= 0 && static_cast<std::size_t>(k) < names.size())
+                item->SetBitmapName(b, names[static_cast<std::size_t>(k)]);
+        }
+        anyFonts = anyFonts || item->GetFontCount() > 0;
+        anyBitmaps = anyBitmaps || item->GetBitmapCount() > 0;
+    }
+    for (std::size_t i = count; i-- > 0;)
+        m_pItems->insert(m_pItems->begin() + record->m_indexes[i],
+                         static_cast<CKisRect*>(items.GetAt(static_cast<int>(i))));
+    items.RemoveAll();
+    document->RebuildFontsAndBitmaps(anyBitmaps, anyFonts, FALSE, FALSE);
+    for (std::size_t i = 0; i < count; ++i)
+        (*m_pItems)[static_cast<std::size_t>(record->m_indexes[i])]->RecalcMetrics();
+    document->AssignBands();
+    document->m_nLayoutModified = 1;
+    return TRUE;
+}
+
+BOOL CKorvolibView::UndoInsertion(CObject* object)
+{
+    auto* record = static_cast<CUndoInsert*>(object);
+    if (!m_pItems)
+        return FALSE;
+    std::vector<int> pending = record->m_indexes;
+    // Checked as a whole first: a step that no longer fits removes nothing.
+    {
+        std::size_t size = m_pItems->size();
+        std::vector<int> check = pending;
+        for (std::size_t i = 0; i < check.size(); ++i)
+        {
+            if (check[i] < 0 || static_cast<std::size_t>(check[i]) >= size)
+                return FALSE;
+            --size;
+            for (std::size_t j = i + 1; j < check.size(); ++j)
+            {
+                if (check[j] > check[i])
+                    --check[j];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i)
+    {
+        const int removed = pending[i];
+        delete (*m_pItems)[static_cast<std::size_t>(removed)];
+        m_pItems->erase(m_pItems->begin() + removed);
+        for (std::size_t j = i + 1; j < pending.size(); ++j)
+        {
+            if (pending[j] > removed)
+                --pending[j];
+        }
+    }
+    if (!m_pItems->empty())
+        m_pItems->shrink_to_fit();
+    if (CKorvolibDoc* document = GetReportDocument())
+        document->m_nLayoutModified = 1;
+    return TRUE;
+}

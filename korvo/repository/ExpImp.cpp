@@ -1,0 +1,559 @@
+#include "korvo/repository/ExpImp.h"
+
+#include "korvo/model/ErrorMessage.h"
+
+#include "lang/Resource.h"
+
+#include "platform/db/Diagnostics.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/db/Statement.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// One value of a row as it is bound: NULL where the row does not fill the column.
+struct Cell
+{
+    enum Kind
+    {
+        Null,
+        Whole,
+        Real,
+        Text,
+    };
+    Kind kind = Null;
+    LONG whole = 0;
+    double real = 0;
+    std::string text;
+};
+
+class Row
+{
+public:
+    explicit Row(char kind) : m_kind(kind), m_cells(ExpImpColumns(kind).size()) {}
+    void Whole(const char* column, long long value)
+    {
+        Cell& c = At(column);
+        c.kind = Cell::Whole;
+        // 32-bit fields go as signed numbers: an unsigned value of 2^31 or more is negative.
+        c.whole = static_cast<LONG>(static_cast<DWORD>(value));
+    }
+    void Real(const char* column, double value)
+    {
+        Cell& c = At(column);
+        c.kind = Cell::Real;
+        c.real = value;
+    }
+    void Float(const char* column, float value) { Real(column, ExpImpFloatValue(value)); }
+    void Text(const char* column, const char* value)
+    {
+        Cell& c = At(column);
+        c.kind = Cell::Text;
+        c.text = value ? value : "";
+    }
+    void TextIfAny(const char* column, const char* value)
+    {
+        if (value && *value)
+            Text(column, value);
+    }
+    const std::vector<Cell>& Cells() const { return m_cells; }
+
+private:
+    Cell& At(const char* column) { return m_cells[static_cast<std::size_t>(ExpImpColumnIndex(m_kind, column))]; }
+    char m_kind;
+    std::vector<Cell> m_cells;
+};
+
+SQLSMALLINT SqlTypeOf(ExpImpType type)
+{
+    switch (type)
+    {
+    case ExpImpType::Text:
+        return SQL_VARCHAR;
+    case ExpImpType::Double:
+        return SQL_DOUBLE;
+    default:
+        return SQL_INTEGER;
+    }
+}
+
+CString InsertText(char kind, const CString& table)
+{
+    CString names;
+    CString marks;
+    for (const ExpImpColumn& column : ExpImpColumns(kind))
+    {
+        names += CString(names.IsEmpty() ? "" : ",") + column.name;
+        marks += marks.IsEmpty() ? "?" : ",?";
+    }
+    return CString("INSERT INTO ") + table + " (" + names + ") VALUES (" + marks + ")";
+}
+
+CString Message(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+// Characters of a UTF-8 text (a continuation byte is no character of its own).
+std::size_t CharacterCount(const CString& text)
+{
+    std::size_t count = 0;
+    for (const char* p = text.GetString(); *p; ++p)
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+// One row as the reader fetched it: every column by name, a NULL as empty text or 0.
+class FetchedRow
+{
+public:
+    FetchedRow(CStatement& statement, const std::vector<const char*>& columns) : m_columns(columns)
+    {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+        {
+            CString text;
+            bool isNull = false;
+            statement.GetText(static_cast<SQLUSMALLINT>(i + 1), text, &isNull);
+            m_texts.push_back(isNull ? CString() : text);
+        }
+    }
+    const CString& Text(const char* column) const { return m_texts[Index(column)]; }
+    // The column's number; FALSE when it is no finite number (an empty text reads as 0).
+    BOOL Number(const char* column, double& value) const
+    {
+        const CString& text = m_texts[Index(column)];
+        value = 0;
+        if (text.IsEmpty())
+            return TRUE;
+        char* end = nullptr;
+        value = std::strtod(text.GetString(), &end);
+        while (end && *end == ' ')
+            ++end;
+        return end && *end == 0 && std::isfinite(value);
+    }
+    // A whole number within [min, max] (the fractional part dropped toward zero).
+    BOOL Whole(const char* column, long long min, long long max, long long& value) const
+    {
+        double number = 0;
+        if (!Number(column, number) || number < static_cast<double>(min) || number > static_cast<double>(max))
+            return FALSE;
+        value = static_cast<long long>(std::trunc(number));
+        return TRUE;
+    }
+
+private:
+    std::size_t Index(const char* column) const
+    {
+        for (std::size_t i = 0; i < m_columns.size(); ++i)
+            if (std::string(m_columns[i]) == column)
+                return i;
+        return 0;
+    }
+    const std::vector<const char*>& m_columns;
+    std::vector<CString> m_texts;
+};
+
+// The wait cursor while an export or import runs.
+struct WaitCursor
+{
+    WaitCursor() { AfxBeginWaitCursor(); }
+    ~WaitCursor() { AfxEndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The leading "ODBC;" of a connection's connect string.
+CString WithoutOdbcPrefix(const CString& connect)
+{
+    return connect.Left(5).CompareNoCase("ODBC;") == 0 ? connect.Mid(5) : connect;
+}
+} // namespace
+
+CExpImp::CExpImp(char kind, int direction, int sourceOption)
+    : m_kind(kind), m_direction(direction), m_sourceOption(sourceOption)
+{
+}
+
+CExpImp::~CExpImp() = default;
+
+BOOL CExpImp::OpenDataSource(BOOL prompt)
+{
+    if (prompt)
+        m_connect.Empty();
+    try
+    {
+        if (!OpenEx(m_connect.GetString(), noOdbcDialog))
+            return FALSE;
+    }
+    catch (const CDBException& e)
+    {
+        CString error = e.m_strError;
+        if (!error.IsEmpty())
+            error = error.Left(error.GetLength() - 1);
+        const CString message = CString("Nelze otevrit databazi!\n") + error;
+        if (prompt)
+            AfxMessageBox(message.GetString());
+        CDatabase::Close();
+        return FALSE;
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (prompt)
+            AfxMessageBox("Nelze otevrit databazi - out of memory!\n");
+        CDatabase::Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CExpImp::Connect(BOOL prompt)
+{
+    if (!OpenDataSource(prompt))
+        return FALSE;
+    m_connect = WithoutOdbcPrefix(GetConnect());
+    return TRUE;
+}
+
+void CExpImp::Close()
+{
+    CDatabase::Close();
+}
+
+BOOL CExpImp::CheckResult(SQLRETURN result, HSTMT statement, const char* label, const char* /*extra*/)
+{
+    switch (static_cast<SQLSMALLINT>(result))
+    {
+    case SQL_SUCCESS:
+    case SQL_NO_DATA:
+        return TRUE;
+    case SQL_INVALID_HANDLE:
+        OdbcLog(CString(label) + "\nODBC Error, Invalid handle\n");
+        return FALSE;
+    case SQL_ERROR:
+    case SQL_SUCCESS_WITH_INFO: {
+        std::vector<OdbcDiagRecord> records;
+        if (m_hdbc != SQL_NULL_HDBC)
+            records = GetOdbcDiagRecords(SQL_HANDLE_DBC, m_hdbc);
+        if (records.empty() && statement != SQL_NULL_HSTMT)
+            records = GetOdbcDiagRecords(SQL_HANDLE_STMT, statement);
+        OdbcLog(FormatOdbcLogLine(label, records));
+        return result == SQL_SUCCESS_WITH_INFO;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CExpImp::GetTable(CStringArray& tables)
+{
+    if (!IsOpen())
+        return FALSE;
+    CStatement statement(*this);
+    if (!CheckResult(statement.Tables(nullptr, nullptr, nullptr, "'TABLE'"), statement, "GetTable Exec"))
+        return FALSE;
+    for (;;)
+    {
+        const SQLRETURN rc = statement.Fetch();
+        if (rc == SQL_NO_DATA)
+            return TRUE;
+        if (!CheckResult(rc, statement, "GetTable GetData"))
+            return FALSE;
+        CString name;
+        if (!CheckResult(statement.GetText(3, name), statement, "GetTable GetData"))
+            return FALSE;
+        tables.Add(name.Left(299));
+    }
+}
+
+BOOL CExpImp::Prologue()
+{
+    m_error.Empty();
+    if (!IsOpen() && OpenDataSource(FALSE))
+        m_connect = WithoutOdbcPrefix(GetConnect());
+    if (!IsOpen() && !Connect(TRUE))
+    {
+        m_error = Message(IDS_ARCHIVE_TEST_FAILED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CExpImp::CheckTableName()
+{
+    // The name goes into the statements' text: only a plain identifier, never quoted.
+    if (CheckSqlIdentifier(m_table.GetString(), 0) != SqlIdentifierFault::None)
+    {
+        m_error = Message(IDS_EXCHANGE_BAD_TABLE_NAME);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CExpImp::Export(const CObArray& source)
+{
+    const WaitCursor wait;
+    if (!CheckTableName() || !Prologue())
+        return FALSE;
+    ExpImpTypeNames names;
+    if (!DiscoverExpImpTypeNames(*this, names))
+        return FALSE;
+    // Drop, create and the rows are one change of the data source: a failure leaves it as it was.
+    const BOOL transaction = CanTransact() && BeginTrans();
+    BOOL ok = TRUE;
+    {
+        CStatement statement(*this);
+        if (!CheckResult(statement.GetHandle() ? SQL_SUCCESS : SQL_ERROR, statement, "Export - Alloc"))
+            ok = FALSE;
+        if (ok && m_dropFirst)
+            ok = CheckResult(statement.ExecDirect((CString("DROP TABLE ") + m_table).GetString()), statement,
+                             "Export - Exec1");
+        statement.CloseCursor();
+        if (ok)
+            ok = CheckResult(statement.ExecDirect(BuildExpImpCreateText(m_kind, m_table, names).GetString()),
+                             statement, "Export - Exec2");
+        statement.CloseCursor();
+        if (ok)
+            ok = ExportRows(statement, source);
+    }
+    if (transaction)
+    {
+        if (ok)
+            ok = CommitTrans();
+        else
+            Rollback();
+    }
+    return ok;
+}
+
+BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
+{
+    const auto& columns = ExpImpColumns(m_kind);
+    const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
+    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table).GetString()), statement, label))
+        return FALSE;
+    auto write = [&](const Row& row) {
+        statement.ResetParams();
+        const auto& cells = row.Cells();
+        for (std::size_t i = 0; i < cells.size(); ++i)
+        {
+            const Cell& c = cells[i];
+            const auto number = static_cast<SQLUSMALLINT>(i + 1);
+            SQLRETURN rc = SQL_SUCCESS;
+            switch (c.kind)
+            {
+            case Cell::Null:
+                rc = statement.SetNullParam(number, SqlTypeOf(columns[i].type));
+                break;
+            case Cell::Whole:
+                rc = statement.SetLongParam(number, c.whole);
+                break;
+            case Cell::Real:
+                rc = statement.SetDoubleParam(number, c.real);
+                break;
+            case Cell::Text:
+                rc = statement.SetTextParam(number, c.text);
+                break;
+            }
+            if (!CheckResult(rc, statement, label))
+                return FALSE;
+        }
+        return CheckResult(statement.Execute(), statement, label);
+    };
+    for (INT_PTR i = 0; i < source.GetSize(); ++i)
+    {
+        if (m_kind == kExpImpEvents)
+        {
+            const auto* event = dynamic_cast<const CErrorMessage*>(source[i]);
+            if (!event)
+                continue;
+            Row row(m_kind);
+            const int valueType = event->GetValueType();
+            row.Text("EventName", event->GetText(CErrorMessage::kTextKey));
+            row.Whole("ValueType", valueType);
+            row.Whole("EventLevel", event->GetEventClass());
+            row.Whole("Archive", (event->m_flags & CErrorMessage::kFlagArchive) != 0);
+            row.Whole("Confirm", (event->m_flags & CErrorMessage::kFlagAcknowledge) != 0);
+            row.Whole("Syntetize", (event->m_flags & CErrorMessage::kFlagTextFromVariable) != 0);
+            row.Whole("EndIfInvalid", (event->m_flags & CErrorMessage::kFlagEndIfInvalid) != 0);
+            row.TextIfAny("MessageString", event->GetText(CErrorMessage::kTextMessage));
+            row.TextIfAny("PMakerName", event->GetText(CErrorMessage::kTextName));
+            row.Whole("BoundType", event->m_kind);
+            row.Whole("Gr", event->m_groupMask);
+            if (valueType == kValueLong)
+            {
+                row.Real("MinValue", event->m_rangeLow.Long());
+                row.Real("MaxValue", event->m_rangeHigh.Long());
+            }
+            else if (valueType == kValueFloat)
+            {
+                row.Float("MinValue", event->m_rangeLow.Float());
+                row.Float("MaxValue", event->m_rangeHigh.Float());
+            }
+            row.TextIfAny("Explanation", event->GetText(CErrorMessage::kTextFurther));
+            row.TextIfAny("SoundNameShow", event->GetText(CErrorMessage::kTextStartSound));
+            row.TextIfAny("SoundNameHide", event->GetText(CErrorMessage::kTextEndSound));
+            row.TextIfAny("ExeName", event->GetText(CErrorMessage::kTextProgram));
+            row.Whole("ExeFile", (event->m_extra & CErrorMessage::kExtraRunProgram) != 0);
+            row.Whole("Minim", (event->m_extra & CErrorMessage::kExtraMinimised) != 0);
+            row.Whole("Maxim", (event->m_extra & CErrorMessage::kExtraMaximised) != 0);
+            row.Whole("ViewMess", (event->m_extra & CErrorMessage::kExtraAlsoShow) != 0);
+            row.Whole("EffectOnStatus", (event->m_options & CErrorMessage::kOptionCounted) != 0);
+            row.Whole("EventID", event->m_variableId);
+            if (!write(row))
+                return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CExpImp::ReadColumns(CStringArray& columns)
+{
+    CStatement statement(*this);
+    if (!CheckResult(statement.Columns(nullptr, nullptr, FoldSqlIdentifier(m_hdbc, m_table.GetString()).GetString(),
+                                       nullptr),
+                     statement, "Import - Exec1"))
+        return FALSE;
+    for (;;)
+    {
+        const SQLRETURN rc = statement.Fetch();
+        if (rc == SQL_NO_DATA)
+            return TRUE;
+        if (!CheckResult(rc, statement, "Import - Exec1"))
+            return FALSE;
+        CString name;
+        statement.GetText(4, name);
+        columns.Add(name);
+    }
+}
+
+BOOL CExpImp::Import(CObArray& list)
+{
+    const WaitCursor wait;
+    if (!CheckTableName() || !Prologue())
+        return FALSE;
+    CStringArray columns;
+    if (!ReadColumns(columns))
+        return FALSE;
+    int version = 0;
+    if (!FindExpImpMarker(columns, m_kind, version))
+    {
+        m_error = Message(IDS_EXCHANGE_NO_MARKER);
+        return FALSE;
+    }
+    m_version = static_cast<WORD>(version);
+    CStatement statement(*this);
+    if (!CheckResult(statement.GetHandle() ? SQL_SUCCESS : SQL_ERROR, statement, "Import - Alloc"))
+        return FALSE;
+    if (m_kind == kExpImpEvents)
+        return ImportEvents(statement, list);
+    return FALSE;
+}
+
+BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
+{
+    std::vector<const char*> names;
+    CString select;
+    for (const ExpImpColumn& column : ExpImpColumns(kExpImpEvents))
+    {
+        names.push_back(column.name);
+        select += CString(select.IsEmpty() ? "SELECT " : ",") + column.name;
+    }
+    select += CString(" FROM ") + m_table;
+    if (!CheckResult(statement.ExecDirect(select.GetString()), statement, "Import - Exec1"))
+        return FALSE;
+    std::vector<std::unique_ptr<CErrorMessage>> read;
+    for (int rowNumber = 1;; ++rowNumber)
+    {
+        const SQLRETURN rc = statement.Fetch();
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!CheckResult(rc, statement, "Import - Exec1"))
+            return FALSE;
+        const FetchedRow row(statement, names);
+        auto event = std::make_unique<CErrorMessage>();
+        BOOL good = TRUE;
+        auto small = [&](const char* column) {
+            long long value = 0;
+            good = good && row.Whole(column, INT32_MIN, UINT32_MAX, value);
+            return static_cast<unsigned>(value) & 0xFFFFu;
+        };
+        auto flag = [&](const char* column, BYTE& bits, BYTE mask) {
+            bits = static_cast<BYTE>((small(column) & 1) ? (bits | mask) : (bits & ~mask));
+        };
+        static const struct
+        {
+            const char* column;
+            int index;
+        } texts[] = {{"EventName", CErrorMessage::kTextKey},         {"MessageString", CErrorMessage::kTextMessage},
+                     {"PMakerName", CErrorMessage::kTextName},       {"Explanation", CErrorMessage::kTextFurther},
+                     {"SoundNameShow", CErrorMessage::kTextStartSound}, {"SoundNameHide", CErrorMessage::kTextEndSound},
+                     {"ExeName", CErrorMessage::kTextProgram}};
+        for (const auto& t : texts)
+        {
+            // A text over the limit is refused, never cut.
+            if (CharacterCount(row.Text(t.column)) > 254)
+                good = FALSE;
+            event->SetText(t.index, row.Text(t.column).GetString());
+        }
+        const unsigned valueType = small("ValueType") & 3;
+        unsigned level = small("EventLevel");
+        if (level < 1 || level > 3)
+            level = 3;
+        event->m_flags = static_cast<BYTE>((event->m_flags & ~(CErrorMessage::kFlagValueType | CErrorMessage::kFlagClass))
+                                           | valueType | (level << 2));
+        flag("Archive", event->m_flags, CErrorMessage::kFlagArchive);
+        flag("Confirm", event->m_flags, CErrorMessage::kFlagAcknowledge);
+        flag("Syntetize", event->m_flags, CErrorMessage::kFlagTextFromVariable);
+        flag("EndIfInvalid", event->m_flags, CErrorMessage::kFlagEndIfInvalid);
+        const unsigned boundType = small("BoundType");
+        event->m_kind = static_cast<BYTE>(boundType < 8 ? boundType : 1);
+        event->m_groupMask = static_cast<WORD>(small("Gr"));
+        double low = 0;
+        double high = 0;
+        good = good && row.Number("MinValue", low) && row.Number("MaxValue", high);
+        if (low > high)
+            low = high;
+        if (valueType == kValueLong)
+        {
+            // Truncated toward zero; a bound no long can hold is refused.
+            good = good && std::trunc(low) >= INT32_MIN && std::trunc(high) <= INT32_MAX;
+            if (good)
+            {
+                event->m_rangeLow.SetLong(static_cast<LONG>(std::trunc(low)));
+                event->m_rangeHigh.SetLong(static_cast<LONG>(std::trunc(high)));
+            }
+        }
+        else if (valueType == kValueFloat)
+        {
+            good = good && std::fabs(low) <= 3.4028234663852886e38 && std::fabs(high) <= 3.4028234663852886e38;
+            event->m_rangeLow.SetFloat(static_cast<float>(low));
+            event->m_rangeHigh.SetFloat(static_cast<float>(high));
+        }
+        flag("ExeFile", event->m_extra, CErrorMessage::kExtraRunProgram);
+        flag("Minim", event->m_extra, CErrorMessage::kExtraMinimised);
+        flag("Maxim", event->m_extra, CErrorMessage::kExtraMaximised);
+        flag("ViewMess", event->m_extra, CErrorMessage::kExtraAlsoShow);
+        flag("EffectOnStatus", event->m_options, CErrorMessage::kOptionCounted);
+        long long id = 0;
+        good = good && row.Whole("EventID", INT32_MIN, UINT32_MAX, id);
+        event->m_variableId = static_cast<DWORD>(id);
+        if (!good)
+        {
+            m_error.Format("%s: row %d", Message(IDS_STATION_IMPORT_FAILED).GetString(), rowNumber);
+            return FALSE;
+        }
+        read.push_back(std::move(event));
+    }
+    for (auto& event : read)
+        events.Add(event.release());
+    return TRUE;
+}

@@ -1,0 +1,379 @@
+// The exchange tables: their type names, format marker and home computer lists, and the
+// export and import of event definitions through real tables on SQLite and PostgreSQL.
+#include "korvo/repository/ExpImp.h"
+#include "korvo/repository/ExpImpTables.h"
+
+#include "korvo/model/ErrorMessage.h"
+
+#include "lang/Resource.h"
+
+#include "tests/korvo/repository/ConfDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvo::test
+{
+namespace
+{
+ExpImpTypeFound Found(const char* name, const char* params = "")
+{
+    ExpImpTypeFound f;
+    f.found = TRUE;
+    f.name = name;
+    f.createParams = params;
+    return f;
+}
+
+TEST(ExpImpTablesTest, TypeNamesFollowWhatTheDataSourceHas)
+{
+    const ExpImpTypeFound none;
+    struct Case
+    {
+        const char* what;
+        const char* server;
+        ExpImpTypeFound varchar, integer, smallInt, tinyInt, floating, doubleType;
+        BOOL ok;
+        const char* expected; // text|integer|smallint|tinyint|double
+    } cases[] = {
+        {"all types", "srv", Found("varchar", "max length"), Found("int4"), Found("int2"), Found("tinyint"),
+         Found("float8"), Found("double precision"), TRUE, "varchar(254)|int4|int2|tinyint|double precision"},
+        {"text without creation parameters", "srv", Found("text"), Found("integer"), Found("smallint"),
+         Found("tinyint"), Found("float"), Found("double"), TRUE, "text|integer|smallint|tinyint|double"},
+        {"no tinyint takes smallint", "srv", Found("varchar", "len"), Found("int4"), Found("int2"), none,
+         Found("float8"), Found("float8"), TRUE, "varchar(254)|int4|int2|int2|float8"},
+        {"no double takes float", "srv", Found("varchar", "len"), Found("int"), Found("small"), Found("tiny"),
+         Found("flt"), none, TRUE, "varchar(254)|int|small|tiny|flt"},
+        {"neither takes integer", "srv", Found("varchar", "len"), Found("int"), Found("small"), Found("tiny"), none,
+         none, TRUE, "varchar(254)|int|small|tiny|int"},
+        {"spreadsheet in any case", "My Excel Sheet", Found("VARCHAR", "max length"), none, none, none, none, none,
+         TRUE, "VARCHAR(254)|NUMBER|NUMBER|NUMBER|NUMBER"},
+        {"no integer refused", "srv", Found("varchar", "len"), none, Found("small"), none, none, none, FALSE, ""},
+        {"no smallint refused", "srv", Found("varchar", "len"), Found("int"), none, none, none, none, FALSE, ""},
+        {"no text refused", "srv", none, Found("int"), Found("small"), none, none, none, FALSE, ""},
+    };
+    for (const Case& c : cases)
+    {
+        ExpImpTypeNames names;
+        EXPECT_EQ(ChooseExpImpTypeNames(c.server, c.varchar, c.integer, c.smallInt, c.tinyInt, c.floating,
+                                        c.doubleType, names),
+                  c.ok)
+            << c.what;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(std::string((names.text + "|" + names.integer + "|" + names.smallInt + "|" + names.tinyInt +
+                                   "|" + names.real)
+                                      .GetString()),
+                      c.expected)
+                << c.what;
+    }
+}
+
+TEST(ExpImpTablesTest, MarkerIsTheFirstColumnCarryingTheTag)
+{
+    struct Case
+    {
+        std::vector<const char*> columns;
+        char kind;
+        BOOL found;
+        int version;
+    } cases[] = {
+        {{"StationName", "KSF337"}, 'T', TRUE, 337},
+        {{"EventName", "kpr338"}, 'E', TRUE, 338},
+        {{"KSF333", "KSF337"}, 'T', TRUE, 333},
+        {{"xKSF337"}, 'T', TRUE, 0}, // the version is what follows the first three characters
+        {{"KSFabc"}, 'T', TRUE, 0},
+        {{"KSF"}, 'T', TRUE, 0},
+        {{"KPR338"}, 'T', FALSE, 0},
+        {{"StationName", "EventName"}, 'E', FALSE, 0},
+        {{"KSF99999999999999"}, 'T', TRUE, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CStringArray columns;
+        for (const char* name : c.columns)
+            columns.Add(name);
+        int version = -1;
+        EXPECT_EQ(FindExpImpMarker(columns, c.kind, version), c.found) << c.columns.back();
+        if (c.found)
+        {
+            EXPECT_EQ(version, c.version) << c.columns.back();
+        }
+    }
+}
+
+TEST(ExpImpTablesTest, HomeComputersSplitUpperCasedWithoutEmptyNames)
+{
+    const struct
+    {
+        const char* text;
+        const char* joined;
+    } cases[] = {{"PC1;PC2;", "PC1;PC2;"}, {"PC1;;pc2", "PC1;PC2;"}, {"", ""}, {";;", ""}, {"one", "ONE;"}};
+    for (const auto& c : cases)
+    {
+        CStringArray names;
+        SplitHomeComputers(c.text, names);
+        EXPECT_EQ(std::string(JoinHomeComputers(names).GetString()), c.joined) << c.text;
+    }
+}
+
+TEST(ExpImpTablesTest, TableLayoutsAndMendedWideColumns)
+{
+    EXPECT_EQ(ExpImpColumns('T').size() + 1, 135u);
+    EXPECT_EQ(ExpImpColumns('E').size() + 1, 24u);
+    EXPECT_EQ(std::string(ExpImpMarkerName('T').GetString()), "KSF337");
+    EXPECT_EQ(std::string(ExpImpMarkerName('E').GetString()), "KPR338");
+    // Values above 32767 must fit: these are INTEGER, not SMALLINT.
+    for (const char* name : {"PMakerID", "Interval"})
+        EXPECT_EQ(ExpImpColumns('T')[static_cast<std::size_t>(ExpImpColumnIndex('T', name))].type,
+                  ExpImpType::Integer)
+            << name;
+    ExpImpTypeNames names;
+    names.text = "T";
+    names.integer = "I";
+    names.smallInt = "S";
+    names.tinyInt = "B";
+    names.real = "D";
+    const std::string create = BuildExpImpCreateText('E', "ev", names).GetString();
+    EXPECT_EQ(create, "CREATE TABLE ev (EventName T,ValueType B,EventLevel B,Archive B,Confirm B,Syntetize B,"
+                      "EndIfInvalid B,MessageString T,PMakerName T,BoundType B,Gr I,MinValue D,MaxValue D,"
+                      "Explanation T,SoundNameShow T,SoundNameHide T,ExeFile B,Minim B,Maxim B,ViewMess B,"
+                      "ExeName T,EffectOnStatus B,EventID I,KPR338 B)");
+}
+
+TEST(ExpImpTablesTest, FloatsGoAsTheirSixDigitText)
+{
+    EXPECT_EQ(ExpImpFloatValue(0.1f), 0.1);
+    EXPECT_EQ(ExpImpFloatValue(123456.7f), 123457.0);
+    EXPECT_EQ(ExpImpFloatValue(1.0e-7f), 1.0e-7);
+    EXPECT_EQ(ExpImpFloatValue(-2.5f), -2.5);
+}
+
+class ExpImpDatabaseTest : public ConfDatabaseTest
+{
+protected:
+    std::unique_ptr<CExpImp> Gateway(char kind, int direction, const char* table)
+    {
+        auto gateway = std::make_unique<CExpImp>(kind, direction, 0);
+        gateway->m_connect = m_connect.c_str();
+        gateway->m_table = table;
+        return gateway;
+    }
+
+    static std::unique_ptr<CErrorMessage> Event(const char* name, int valueType, double low, double high)
+    {
+        auto e = std::make_unique<CErrorMessage>();
+        e->SetText(CErrorMessage::kTextKey, name);
+        e->m_flags = static_cast<BYTE>((e->m_flags & ~CErrorMessage::kFlagValueType) | valueType);
+        if (valueType == kValueLong)
+        {
+            e->m_rangeLow.SetLong(static_cast<LONG>(low));
+            e->m_rangeHigh.SetLong(static_cast<LONG>(high));
+        }
+        else if (valueType == kValueFloat)
+        {
+            e->m_rangeLow.SetFloat(static_cast<float>(low));
+            e->m_rangeHigh.SetFloat(static_cast<float>(high));
+        }
+        return e;
+    }
+
+    // Every definition's fields as one text, for comparing lists.
+    static std::string Describe(const CObArray& events)
+    {
+        std::string all;
+        for (INT_PTR i = 0; i < events.GetSize(); ++i)
+        {
+            const auto* e = static_cast<const CErrorMessage*>(events[i]);
+            for (int t = 0; t <= 6; ++t)
+                all += std::string(e->GetText(t) ? e->GetText(t) : "") + "|";
+            all += std::to_string(e->m_flags) + "|" + std::to_string(e->m_kind) + "|" + std::to_string(e->m_groupMask) +
+                   "|" + std::to_string(e->m_rangeLow.bits) + "|" + std::to_string(e->m_rangeHigh.bits) + "|" +
+                   std::to_string(e->m_extra) + "|" + std::to_string(e->m_options) + "|" +
+                   std::to_string(e->m_variableId) + "\n";
+        }
+        return all;
+    }
+
+    static void Free(CObArray& list)
+    {
+        for (INT_PTR i = 0; i < list.GetSize(); ++i)
+            delete list[i];
+        list.RemoveAll();
+    }
+
+    std::vector<std::string> Dump(const char* table)
+    {
+        std::string columns;
+        for (const ExpImpColumn& c : ExpImpColumns('E'))
+            columns += std::string(columns.empty() ? "" : ",") + "COALESCE(CAST(" + c.name +
+                       " AS VARCHAR(300)),'NULL')";
+        return Rows("SELECT " + columns + " FROM " + table);
+    }
+};
+
+TEST_P(ExpImpDatabaseTest, EventsRoundTripAndExportAgainGivesTheSameTable)
+{
+    CObArray events;
+    {
+        auto a = Event("Boiler's pressure", kValueLong, -5, 4000000);
+        a->SetText(CErrorMessage::kTextMessage, "Tlak v kotli příliš vysoký");
+        a->SetText(CErrorMessage::kTextName, "PRESSURE");
+        a->SetText(CErrorMessage::kTextFurther, "don't");
+        a->SetText(CErrorMessage::kTextProgram, "/usr/bin/alarm");
+        a->m_extra = CErrorMessage::kExtraRunProgram | CErrorMessage::kExtraMaximised;
+        a->m_groupMask = 0xFFFF;
+        a->m_kind = 5;
+        a->m_variableId = 0x80000001u; // beyond 2^31: goes as a negative number
+        events.Add(a.release());
+        auto b = Event("TEMP", kValueFloat, 0.1, 123.456);
+        b->m_flags = static_cast<BYTE>((b->m_flags & ~CErrorMessage::kFlagClass) | (2 << 2));
+        b->m_options = 0;
+        events.Add(b.release());
+        events.Add(Event("", 0, 0, 0).release()); // an empty name is written too
+    }
+    auto out = Gateway('E', 0, "EVENTS_OUT");
+    ASSERT_TRUE(out->Export(events)) << out->m_error.GetString();
+    out->Close();
+    const auto first = Dump("EVENTS_OUT");
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_NE(first[0].find("-2147483647"), std::string::npos) << first[0];
+    EXPECT_NE(first[2].find("NULL"), std::string::npos); // value type 0: no bounds
+
+    CObArray read;
+    auto in = Gateway('E', 1, "EVENTS_OUT");
+    ASSERT_TRUE(in->Import(read)) << in->m_error.GetString();
+    EXPECT_EQ(in->m_version, 338);
+    in->Close();
+    EXPECT_EQ(Describe(read), Describe(events));
+
+    auto again = Gateway('E', 0, "EVENTS_AGAIN");
+    ASSERT_TRUE(again->Export(read));
+    again->Close();
+    EXPECT_EQ(Dump("EVENTS_AGAIN"), first);
+    Free(events);
+    Free(read);
+}
+
+TEST_P(ExpImpDatabaseTest, ImportedEventFieldsAreBroughtIntoRange)
+{
+    CObArray none;
+    auto out = Gateway('E', 0, "EV");
+    ASSERT_TRUE(out->Export(none)); // an empty list gives the table alone
+    out->Close();
+    EXPECT_TRUE(Rows("SELECT * FROM EV").empty());
+    // level 0 → 3, bound type 9 → 1, min 10 > max 5 → both 5; a float pair; level 2 kept.
+    m_admin.ExecuteSQL("INSERT INTO EV (EventName,ValueType,EventLevel,BoundType,MinValue,MaxValue,EventID) "
+                       "VALUES ('A',1,0,9,10.7,5.9,7)");
+    m_admin.ExecuteSQL("INSERT INTO EV (EventName,ValueType,EventLevel,BoundType,MinValue,MaxValue) "
+                       "VALUES ('B',2,2,3,-1.5,2.25)");
+    CObArray read;
+    auto in = Gateway('E', 1, "EV");
+    ASSERT_TRUE(in->Import(read)) << in->m_error.GetString();
+    ASSERT_EQ(read.GetSize(), 2);
+    const auto* a = static_cast<CErrorMessage*>(read[0]);
+    EXPECT_EQ(a->GetEventClass(), 3);
+    EXPECT_EQ(a->m_kind, 1);
+    EXPECT_EQ(a->m_rangeLow.Long(), 5);
+    EXPECT_EQ(a->m_rangeHigh.Long(), 5);
+    EXPECT_EQ(a->m_variableId, 7u);
+    EXPECT_EQ(a->m_flags & CErrorMessage::kFlagArchive, 0); // NULL flags read as 0
+    const auto* b = static_cast<CErrorMessage*>(read[1]);
+    EXPECT_EQ(b->GetEventClass(), 2);
+    EXPECT_EQ(b->m_kind, 3);
+    EXPECT_EQ(b->m_rangeLow.Float(), -1.5f);
+    EXPECT_EQ(b->m_rangeHigh.Float(), 2.25f);
+    Free(read);
+}
+
+TEST_P(ExpImpDatabaseTest, FailedImportsAppendNothingAndSayWhy)
+{
+    m_admin.ExecuteSQL("CREATE TABLE PLAIN (EventName VARCHAR(254))");
+    m_admin.ExecuteSQL("INSERT INTO PLAIN VALUES ('A')");
+    CObArray list;
+    list.Add(new CErrorMessage()); // what the caller held stays as it was
+    {
+        auto in = Gateway('E', 1, "PLAIN");
+        EXPECT_FALSE(in->Import(list));
+        CString expected;
+        expected.LoadString(IDS_EXCHANGE_NO_MARKER);
+        EXPECT_EQ(std::string(in->m_error.GetString()), expected.GetString());
+    }
+    // A table of other hands whose texts are wider than the reader's limit.
+    ExpImpTypeNames wide;
+    wide.text = "VARCHAR(400)";
+    wide.integer = wide.smallInt = wide.tinyInt = "INTEGER";
+    wide.real = "FLOAT";
+    m_admin.ExecuteSQL(BuildExpImpCreateText('E', "EV", wide).GetString());
+    m_admin.ExecuteSQL("INSERT INTO EV (EventName,ValueType) VALUES ('good',1)");
+    m_admin.ExecuteSQL(("INSERT INTO EV (EventName,ValueType) VALUES ('" + std::string(255, 'x') + "',1)").c_str());
+    {
+        auto in = Gateway('E', 1, "EV");
+        EXPECT_FALSE(in->Import(list)); // the second row's name is over the limit: refused, not cut
+        EXPECT_NE(std::string(in->m_error.GetString()).find("row 2"), std::string::npos) << in->m_error.GetString();
+    }
+    for (const char* bad : {"EV; DROP TABLE PLAIN", "1EV", ""})
+    {
+        auto in = Gateway('E', 1, bad);
+        EXPECT_FALSE(in->Import(list)) << bad;
+        CString expected;
+        expected.LoadString(IDS_EXCHANGE_BAD_TABLE_NAME);
+        EXPECT_EQ(std::string(in->m_error.GetString()), expected.GetString()) << bad;
+    }
+    EXPECT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM PLAIN"), "1");
+    Free(list);
+}
+
+TEST_P(ExpImpDatabaseTest, FailedExportLeavesTheDataSourceAsItWas)
+{
+    CObArray events;
+    events.Add(Event("A", kValueLong, 1, 2).release());
+    auto first = Gateway('E', 0, "EV");
+    ASSERT_TRUE(first->Export(events));
+    first->Close();
+    ConfLogCapture log;
+    // Without leave to replace it, an existing table makes the create fail.
+    auto second = Gateway('E', 0, "EV");
+    EXPECT_FALSE(second->Export(events));
+    second->Close();
+    EXPECT_TRUE(second->m_error.IsEmpty());
+    bool logged = false;
+    for (const auto& line : log.Lines())
+        logged = logged || line.rfind("Export - Exec2", 0) == 0;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EV"), "1");
+    // With leave to replace it, a failing row undoes the drop and the create.
+    auto* broken = Event("B", kValueLong, 1, 2).release();
+    broken->SetText(CErrorMessage::kTextKey, std::string(300, 'y').c_str());
+    events.Add(broken);
+    auto third = Gateway('E', 0, "EV");
+    third->m_dropFirst = TRUE;
+    const BOOL replaced = third->Export(events);
+    third->Close();
+    // A data source that holds texts to their declared length refuses the row and keeps the
+    // old table whole; one that does not takes both rows.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EV"), replaced ? "2" : "1");
+    Free(events);
+}
+
+TEST_P(ExpImpDatabaseTest, ListsTheTablesOfTheDataSource)
+{
+    CObArray none;
+    auto out = Gateway('E', 0, "LISTED_EVENTS");
+    ASSERT_TRUE(out->Export(none));
+    CStringArray tables;
+    ASSERT_TRUE(out->GetTable(tables));
+    bool found = false;
+    for (INT_PTR i = 0; i < tables.GetSize(); ++i)
+        found = found || tables[i].CompareNoCase("LISTED_EVENTS") == 0;
+    EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpDatabaseTest, ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL),
+                         ConfDriverName);
+} // namespace
+} // namespace korvo::test

@@ -377,3 +377,30 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpDatabaseTest, ::testing::Values(ConfDriv
                          ConfDriverName);
 } // namespace
 } // namespace korvo::test
+
+namespace korvo::test
+{
+namespace
+{
+class ExpImpTypeTest : public ConfDatabaseTest
+{
+};
+
+// PostgreSQL has no TINYINT: its SMALLINT name stands in.
+TEST_P(ExpImpTypeTest, EachDatabaseGivesItsOwnTypeNames)
+{
+    CExpImp gateway('E', 0, 0);
+    gateway.m_connect = m_connect.c_str();
+    ASSERT_TRUE(gateway.Connect(FALSE));
+    ExpImpTypeNames names;
+    ASSERT_TRUE(DiscoverExpImpTypeNames(gateway, names));
+    const std::string all =
+        (names.text + "|" + names.integer + "|" + names.smallInt + "|" + names.tinyInt + "|" + names.real).GetString();
+    EXPECT_EQ(all, GetParam() == ConfDriver::SQLite ? "varchar(254)|integer|smallint|tinyint|double"
+                                                       : "varchar(254)|int4|int2|int2|float8");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpTypeTest, ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL),
+                         ConfDriverName);
+} // namespace
+} // namespace korvo::test

@@ -1,6 +1,12 @@
 #include "korvo/repository/ExpImp.h"
 
+#include "korvo/model/Dbs.h"
 #include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMSmooth.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
 
 #include "lang/Resource.h"
 
@@ -15,10 +21,8 @@
 #include <string>
 #include <vector>
 
-namespace
-{
 // One value of a row as it is bound: NULL where the row does not fill the column.
-struct Cell
+struct ExpImpCell
 {
     enum Kind
     {
@@ -33,28 +37,28 @@ struct Cell
     std::string text;
 };
 
-class Row
+class ExpImpRow
 {
 public:
-    explicit Row(char kind) : m_kind(kind), m_cells(ExpImpColumns(kind).size()) {}
+    explicit ExpImpRow(char kind) : m_kind(kind), m_cells(ExpImpColumns(kind).size()) {}
     void Whole(const char* column, long long value)
     {
-        Cell& c = At(column);
-        c.kind = Cell::Whole;
+        ExpImpCell& c = At(column);
+        c.kind = ExpImpCell::Whole;
         // 32-bit fields go as signed numbers: an unsigned value of 2^31 or more is negative.
         c.whole = static_cast<LONG>(static_cast<DWORD>(value));
     }
     void Real(const char* column, double value)
     {
-        Cell& c = At(column);
-        c.kind = Cell::Real;
+        ExpImpCell& c = At(column);
+        c.kind = ExpImpCell::Real;
         c.real = value;
     }
     void Float(const char* column, float value) { Real(column, ExpImpFloatValue(value)); }
     void Text(const char* column, const char* value)
     {
-        Cell& c = At(column);
-        c.kind = Cell::Text;
+        ExpImpCell& c = At(column);
+        c.kind = ExpImpCell::Text;
         c.text = value ? value : "";
     }
     void TextIfAny(const char* column, const char* value)
@@ -62,13 +66,19 @@ public:
         if (value && *value)
             Text(column, value);
     }
-    const std::vector<Cell>& Cells() const { return m_cells; }
+    const std::vector<ExpImpCell>& Cells() const { return m_cells; }
 
 private:
-    Cell& At(const char* column) { return m_cells[static_cast<std::size_t>(ExpImpColumnIndex(m_kind, column))]; }
+    ExpImpCell& At(const char* column)
+    {
+        return m_cells[static_cast<std::size_t>(ExpImpColumnIndex(m_kind, column))];
+    }
     char m_kind;
-    std::vector<Cell> m_cells;
+    std::vector<ExpImpCell> m_cells;
 };
+
+namespace
+{
 
 SQLSMALLINT SqlTypeOf(ExpImpType type)
 {
@@ -83,13 +93,13 @@ SQLSMALLINT SqlTypeOf(ExpImpType type)
     }
 }
 
-CString InsertText(char kind, const CString& table)
+CString InsertText(char kind, const CString& table, const CString& quote)
 {
     CString names;
     CString marks;
     for (const ExpImpColumn& column : ExpImpColumns(kind))
     {
-        names += CString(names.IsEmpty() ? "" : ",") + column.name;
+        names += CString(names.IsEmpty() ? "" : ",") + ExpImpColumnText(column.name, quote);
         marks += marks.IsEmpty() ? "?" : ",?";
     }
     return CString("INSERT INTO ") + table + " (" + names + ") VALUES (" + marks + ")";
@@ -180,8 +190,7 @@ CString WithoutOdbcPrefix(const CString& connect)
 
 CExpImp::CExpImp(char kind, int direction, int sourceOption)
     : m_kind(kind), m_direction(direction), m_sourceOption(sourceOption)
-{
-}
+{}
 
 CExpImp::~CExpImp() = default;
 
@@ -318,8 +327,10 @@ BOOL CExpImp::Export(const CObArray& source)
                              "Export - Exec1");
         statement.CloseCursor();
         if (ok)
-            ok = CheckResult(statement.ExecDirect(BuildExpImpCreateText(m_kind, m_table, names).GetString()),
-                             statement, "Export - Exec2");
+            ok = CheckResult(
+                statement.ExecDirect(
+                    BuildExpImpCreateText(m_kind, m_table, names, ExpImpQuote(*this)).GetString()),
+                statement, "Export - Exec2");
         statement.CloseCursor();
         if (ok)
             ok = ExportRows(statement, source);
@@ -338,28 +349,29 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
 {
     const auto& columns = ExpImpColumns(m_kind);
     const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
-    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table).GetString()), statement, label))
+    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table, ExpImpQuote(*this)).GetString()),
+                     statement, label))
         return FALSE;
-    auto write = [&](const Row& row) {
+    auto write = [&](const ExpImpRow& row) {
         statement.ResetParams();
         const auto& cells = row.Cells();
         for (std::size_t i = 0; i < cells.size(); ++i)
         {
-            const Cell& c = cells[i];
+            const ExpImpCell& c = cells[i];
             const auto number = static_cast<SQLUSMALLINT>(i + 1);
             SQLRETURN rc = SQL_SUCCESS;
             switch (c.kind)
             {
-            case Cell::Null:
+            case ExpImpCell::Null:
                 rc = statement.SetNullParam(number, SqlTypeOf(columns[i].type));
                 break;
-            case Cell::Whole:
+            case ExpImpCell::Whole:
                 rc = statement.SetLongParam(number, c.whole);
                 break;
-            case Cell::Real:
+            case ExpImpCell::Real:
                 rc = statement.SetDoubleParam(number, c.real);
                 break;
-            case Cell::Text:
+            case ExpImpCell::Text:
                 rc = statement.SetTextParam(number, c.text);
                 break;
             }
@@ -375,7 +387,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
             const auto* event = dynamic_cast<const CErrorMessage*>(source[i]);
             if (!event)
                 continue;
-            Row row(m_kind);
+            ExpImpRow row(m_kind);
             const int valueType = event->GetValueType();
             row.Text("EventName", event->GetText(CErrorMessage::kTextKey));
             row.Whole("ValueType", valueType);
@@ -410,16 +422,265 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
             row.Whole("EventID", event->m_variableId);
             if (!write(row))
                 return FALSE;
+            continue;
         }
+        CObject* object = source[i];
+        int level = -1;
+        if (dynamic_cast<CPMakerConf*>(object))
+            level = 2;
+        else if (dynamic_cast<CDbs*>(object))
+            level = 1;
+        else if (dynamic_cast<CStation*>(object))
+            level = 0;
+        if (level < 0)
+            continue;
+        std::vector<ExpImpRow> rows;
+        if (!SaveIt(*object, level, rows))
+            return FALSE;
+        for (const ExpImpRow& row : rows)
+            if (!write(row))
+                return FALSE;
     }
     return TRUE;
+}
+
+namespace
+{
+// A number of the variable's value type: decimal for long, the float's "%g" for float.
+void Typed(ExpImpRow& row, const char* column, int constType, LongOrFloat value)
+{
+    if (constType == kValueLong)
+        row.Real(column, value.Long());
+    else
+        row.Float(column, value.Float());
+}
+} // namespace
+
+BOOL CExpImp::SaveIt(CObject& object, int level, std::vector<ExpImpRow>& rows)
+{
+    CStation* station = nullptr;
+    CDbs* block = nullptr;
+    CPMakerConf* variable = nullptr;
+    if (level == 0)
+        station = dynamic_cast<CStation*>(&object);
+    else if (level == 1)
+        block = dynamic_cast<CDbs*>(&object);
+    else
+    {
+        variable = dynamic_cast<CPMakerConf*>(&object);
+        block = variable ? variable->GetOwner() : nullptr;
+    }
+    if (block)
+        station = block->GetOwner();
+    if (!station || (level > 0 && !block))
+        return FALSE;
+    SysDescription* description = station->GetDescription();
+    const int count = level == 0 ? (description ? description->GetVariantCount() : 0) : 1;
+    for (int i = 0; i < count; ++i)
+    {
+        ExpImpRow row(kExpImpStations);
+        row.Text("StationName", station->StationName);
+        row.Text("CompHome", JoinHomeComputers(station->CompHome));
+        row.Whole("StAttr1", station->StAttr1);
+        row.Whole("StAttr2", station->StAttr2);
+        row.Whole("StAttr3", station->StAttr3);
+        row.Whole("StAttr4", station->StAttr4);
+        row.Text("CompBridge", station->CompBridge);
+        row.Whole("TypeComm", station->TypeComm);
+        row.Text("ServerName", description ? description->GetName().GetString() : "");
+        row.Whole("SwitchAuto", station->SwitchAuto);
+        if (level == 0)
+        {
+            static const char kLetters[] = "BDMSO";
+            const int kind = description->GetKind();
+            const char letter[2] = {kind >= 0 && kind <= 4 ? kLetters[kind] : 'M', 0};
+            row.Text("ServerType", letter);
+            row.Text("VariantName", description->GetVariantText(SysDescription::kVariantName, i));
+            row.Whole("VariantCount", description->GetVariantCount());
+            row.Whole("ActualVariant", description->GetCurrentVariant());
+            row.Whole("ServerSwitchAuto", description->ServerSwitchAuto);
+            row.Text("VariantServer", description->GetVariantText(SysDescription::kVariantServer, i));
+            row.Text("VariantShare", description->GetVariantText(SysDescription::kVariantShare, i));
+            row.Text("VariantEXE", description->GetVariantText(SysDescription::kVariantEXE, i));
+            row.Text("VariantTopic", description->GetVariantText(SysDescription::kVariantTopic, i));
+            row.Text("VariantComputer", description->GetVariantText(SysDescription::kVariantComputer, i));
+            row.Whole("VariantNet", description->GetVariantNet(i) ? 1 : 0);
+            const char restriction[2] = {description->GetNetworkLetter(i), 0};
+            row.Text("VariantNetRestr", restriction);
+            row.Whole("VariantNumber", i);
+            row.Text("VariantCLSID", description->GetVariantText(SysDescription::kVariantCLSID, i));
+        }
+        else
+        {
+            row.Text("BufferName", block->BufferName);
+            row.Whole("BufferSize", block->BufferSize);
+            row.Whole("Period", block->Period);
+            row.Float("Hysterezis", block->Hysterezis);
+            row.Whole("ExpireTime", block->ExpireTime);
+            row.Whole("BuffAttr1", block->BuffAttr1);
+            row.Whole("BuffAttr2", block->BuffAttr2);
+            row.Whole("Convert_VT_BOOL", (block->BlockFlags & CDbs::kConvert_VT_BOOL) != 0);
+        }
+        if (variable)
+            VariableColumns(*variable, row);
+        rows.push_back(std::move(row));
+    }
+    return TRUE;
+}
+
+void CExpImp::VariableColumns(const CPMakerConf& v, ExpImpRow& row)
+{
+    const PMakerFlags& f = v.Flags;
+    const int type = f.ConstType;
+    row.Text("PMakerName", v.GetNameText());
+    row.Whole("PMakerID", v.PMakerID);
+    row.Text("DDEItemName", v.GetText(2));
+#define KORVO_FLAG(name) row.Whole(#name, f.name)
+    row.Whole("Offset", v.Offset);
+    KORVO_FLAG(PropBit);
+    row.Whole("PMakerType", v.PMakerType);
+    KORVO_FLAG(ConstType);
+    KORVO_FLAG(Store);
+    KORVO_FLAG(Dependent);
+    row.Whole("OPC_Unc_Mask", v.OPC_Unc_Mask);
+    KORVO_FLAG(ActivatedBy);
+    KORVO_FLAG(StoringSel);
+    static const struct
+    {
+        const char* column;
+        int index;
+    } texts[] = {{"MinInputName", 12}, {"MaxInputName", 13},  {"LoName", 9},       {"LoloName", 8},
+                 {"HiName", 10},       {"HihiName", 11},      {"PhysicalUnit", 3}, {"MeasureUnit", 6},
+                 {"CompUnit", 7},      {"TimePmakerName", 5}, {"TextComment", 1},  {"ValidPMakerName", 4},
+                 {"ArchStation", 14}};
+    for (const auto& t : texts)
+        row.Text(t.column, v.GetText(t.index));
+    KORVO_FLAG(CheckValid);
+    KORVO_FLAG(CritMessLo);
+    KORVO_FLAG(EndEessIfInvalid);
+    KORVO_FLAG(ArchiveMess);
+    KORVO_FLAG(NotAccesible);
+    KORVO_FLAG(UseTimeInArchive);
+    KORVO_FLAG(RegardlessOfValid);
+    KORVO_FLAG(SoftSchedulAllowed);
+    KORVO_FLAG(FitValueHi);
+    KORVO_FLAG(FitValueLo);
+    KORVO_FLAG(BoundsInPercent);
+    KORVO_FLAG(ValuesInPercent);
+    KORVO_FLAG(ComputeByRanges);
+    KORVO_FLAG(AditionalCompute);
+    row.Whole("PMakerGroup", v.PMakerGroup);
+    if (type == kValueText)
+        row.Text("Sconst", v.Sconst);
+    const CPMArchSimple* archive = v.GetArchive();
+    const auto* complex = dynamic_cast<const CPMArchComplex*>(archive);
+    if (type == kValueLong || type == kValueFloat)
+    {
+        auto limit = [&](const char* column, LongOrFloat value,
+                         double (CPMakerConf::*percent)(LongOrFloat) const) {
+            if (f.ValuesInPercent)
+                row.Float(column, static_cast<float>((v.*percent)(value)));
+            else
+                Typed(row, column, type, value);
+        };
+        limit("Lo", v.Lo, &CPMakerConf::ValueToPercentFromBase);
+        limit("LoLo", v.LoLo, &CPMakerConf::ValueToPercentFromBase);
+        limit("Hi", v.Hi, &CPMakerConf::ValueToPercentFromBase);
+        limit("HiHi", v.HiHi, &CPMakerConf::ValueToPercentFromBase);
+        limit("ValidMin", v.ValidMin, &CPMakerConf::ValueToPercent);
+        limit("ValidMax", v.ValidMax, &CPMakerConf::ValueToPercent);
+        limit("MinInput", v.MinInput, &CPMakerConf::ValueToPercent);
+        limit("MaxInput", v.MaxInput, &CPMakerConf::ValueToPercent);
+        limit("DeadBand", v.DeadBand, &CPMakerConf::SpanToPercent);
+        limit("MinShow", v.MinShow, &CPMakerConf::ValueToPercent);
+        limit("MaxShow", v.MaxShow, &CPMakerConf::ValueToPercent);
+        Typed(row, "MaxEngineer", type, v.MaxEngineer);
+        Typed(row, "MinEngineer", type, v.MinEngineer);
+        Typed(row, "Lconst", type, v.Lconst);
+        LongOrFloat raw;
+        v.GetRawMax(raw);
+        Typed(row, "MeasureMax", type, raw);
+        v.GetRawMin(raw);
+        Typed(row, "MeasureMin", type, raw);
+    }
+    KORVO_FLAG(SendToSys);
+    KORVO_FLAG(StoreWithTime);
+    KORVO_FLAG(Compute);
+    row.Float("Compk", v.Compk);
+    row.Float("Compq", v.Compq);
+    KORVO_FLAG(Autosave);
+    KORVO_FLAG(StoreOdbc);
+    row.Whole("PassLevel", v.PassLevel);
+    KORVO_FLAG(Const);
+    KORVO_FLAG(Confirm);
+    KORVO_FLAG(Readonly);
+    KORVO_FLAG(DdeReadonly);
+    KORVO_FLAG(UseDdeExtValid);
+    KORVO_FLAG(UseDerDdeExtValid);
+    KORVO_FLAG(SmoothType);
+    row.Float("CompAditional", v.CompAditional);
+    KORVO_FLAG(MasterArchVar);
+    KORVO_FLAG(CheckArchTraffic);
+    KORVO_FLAG(FitValue);
+    KORVO_FLAG(WarnMessHi);
+    KORVO_FLAG(CritMessHi);
+    KORVO_FLAG(MultigroupMessage);
+    KORVO_FLAG(AdditionalMuldiv);
+    KORVO_FLAG(EffectOnWarn);
+    KORVO_FLAG(WarnMessLo);
+    KORVO_FLAG(EffectOnCrit);
+    KORVO_FLAG(ConfirmWarn);
+    KORVO_FLAG(ConfirmCrit);
+    KORVO_FLAG(WarningLevel);
+    KORVO_FLAG(CriticalLevel);
+    KORVO_FLAG(ChangeOnlyArchDead);
+    KORVO_FLAG(Shownew);
+    KORVO_FLAG(Dearch);
+#undef KORVO_FLAG
+    if (const CPMSmooth* smooth = v.GetSmooth())
+    {
+        if (f.SmoothType == 2)
+            row.Real("AverragePer", smooth->GetAverragePer());
+        else if (f.SmoothType == 3)
+            row.Float("TimeFiltr", smooth->GetTimeFiltr());
+    }
+    if (archive)
+        row.Whole("Interval", archive->Interval);
+    if (f.Dependent || f.CheckArchTraffic)
+    {
+        if (complex)
+        {
+            row.Text("MasterPmName", complex->MasterPmName);
+            row.Whole("ArchPeriod", complex->ArchPeriod);
+            row.Whole("ActivInterval", complex->ActivInterval);
+            row.Whole("ArchCheckTime", complex->ArchCheckTime);
+            row.Whole("ArchCheckQuant", complex->ArchCheckQuant);
+        }
+        if (archive)
+            row.Whole("ArchTableNum", archive->ArchTableNum);
+        if (type == kValueLong || type == kValueFloat)
+        {
+            if (complex)
+            {
+                Typed(row, "MinRange", type, complex->MinRange);
+                Typed(row, "MaxRange", type, complex->MaxRange);
+            }
+            if (archive)
+            {
+                if (f.ValuesInPercent)
+                    row.Float("DeadBandArch", static_cast<float>(v.SpanToPercent(archive->DeadBandArch)));
+                else
+                    Typed(row, "DeadBandArch", type, archive->DeadBandArch);
+            }
+        }
+    }
 }
 
 BOOL CExpImp::ReadColumns(CStringArray& columns)
 {
     CStatement statement(*this);
-    if (!CheckResult(statement.Columns(nullptr, nullptr, FoldSqlIdentifier(m_hdbc, m_table.GetString()).GetString(),
-                                       nullptr),
+    if (!CheckResult(statement.Columns(nullptr, nullptr,
+                                       FoldSqlIdentifier(m_hdbc, m_table.GetString()).GetString(), nullptr),
                      statement, "Import - Exec1"))
         return FALSE;
     for (;;)
@@ -465,7 +726,8 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
     for (const ExpImpColumn& column : ExpImpColumns(kExpImpEvents))
     {
         names.push_back(column.name);
-        select += CString(select.IsEmpty() ? "SELECT " : ",") + column.name;
+        select +=
+            CString(select.IsEmpty() ? "SELECT " : ",") + ExpImpColumnText(column.name, ExpImpQuote(*this));
     }
     select += CString(" FROM ") + m_table;
     if (!CheckResult(statement.ExecDirect(select.GetString()), statement, "Import - Exec1"))
@@ -493,9 +755,12 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
         {
             const char* column;
             int index;
-        } texts[] = {{"EventName", CErrorMessage::kTextKey},         {"MessageString", CErrorMessage::kTextMessage},
-                     {"PMakerName", CErrorMessage::kTextName},       {"Explanation", CErrorMessage::kTextFurther},
-                     {"SoundNameShow", CErrorMessage::kTextStartSound}, {"SoundNameHide", CErrorMessage::kTextEndSound},
+        } texts[] = {{"EventName", CErrorMessage::kTextKey},
+                     {"MessageString", CErrorMessage::kTextMessage},
+                     {"PMakerName", CErrorMessage::kTextName},
+                     {"Explanation", CErrorMessage::kTextFurther},
+                     {"SoundNameShow", CErrorMessage::kTextStartSound},
+                     {"SoundNameHide", CErrorMessage::kTextEndSound},
                      {"ExeName", CErrorMessage::kTextProgram}};
         for (const auto& t : texts)
         {
@@ -508,8 +773,9 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
         unsigned level = small("EventLevel");
         if (level < 1 || level > 3)
             level = 3;
-        event->m_flags = static_cast<BYTE>((event->m_flags & ~(CErrorMessage::kFlagValueType | CErrorMessage::kFlagClass))
-                                           | valueType | (level << 2));
+        event->m_flags = static_cast<BYTE>(
+            (event->m_flags & ~(CErrorMessage::kFlagValueType | CErrorMessage::kFlagClass)) | valueType |
+            (level << 2));
         flag("Archive", event->m_flags, CErrorMessage::kFlagArchive);
         flag("Confirm", event->m_flags, CErrorMessage::kFlagAcknowledge);
         flag("Syntetize", event->m_flags, CErrorMessage::kFlagTextFromVariable);
@@ -534,7 +800,8 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
         }
         else if (valueType == kValueFloat)
         {
-            good = good && std::fabs(low) <= 3.4028234663852886e38 && std::fabs(high) <= 3.4028234663852886e38;
+            good =
+                good && std::fabs(low) <= 3.4028234663852886e38 && std::fabs(high) <= 3.4028234663852886e38;
             event->m_rangeLow.SetFloat(static_cast<float>(low));
             event->m_rangeHigh.SetFloat(static_cast<float>(high));
         }

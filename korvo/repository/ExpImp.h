@@ -13,8 +13,12 @@
 #include "platform/base/String.h"
 #include "platform/db/Database.h"
 
+#include <vector>
+
 class CErrorMessage;
+class CPMakerConf;
 class CStatement;
+class ExpImpRow;
 
 class CExpImp : public CDatabase
 {
@@ -59,6 +63,10 @@ private:
     BOOL Prologue();
     BOOL CheckTableName();
     BOOL ExportRows(CStatement& statement, const CObArray& source);
+    // The rows of one station (one per connection variant, level 0), data block (1) or
+    // variable (2).
+    BOOL SaveIt(CObject& object, int level, std::vector<ExpImpRow>& rows);
+    static void VariableColumns(const CPMakerConf& variable, ExpImpRow& row);
     BOOL ImportEvents(CStatement& statement, CObArray& events);
     BOOL ReadColumns(CStringArray& columns);
 };

@@ -67,17 +67,24 @@ struct ExpImpTypeFound
 // missing DOUBLE the FLOAT name, else the INTEGER name; a server named like a spreadsheet
 // ("EXCEL" in any case) gets "NUMBER" for every numeric kind. FALSE when text, INTEGER or
 // SMALLINT has no name: no table can be defined on such a data source.
-BOOL ChooseExpImpTypeNames(const CString& serverName, const ExpImpTypeFound& varchar, const ExpImpTypeFound& integer,
-                           const ExpImpTypeFound& smallInt, const ExpImpTypeFound& tinyInt,
-                           const ExpImpTypeFound& floating, const ExpImpTypeFound& doubleType,
-                           ExpImpTypeNames& names);
+BOOL ChooseExpImpTypeNames(const CString& serverName, const ExpImpTypeFound& varchar,
+                           const ExpImpTypeFound& integer, const ExpImpTypeFound& smallInt,
+                           const ExpImpTypeFound& tinyInt, const ExpImpTypeFound& floating,
+                           const ExpImpTypeFound& doubleType, ExpImpTypeNames& names);
 // Asks the open data source for its server name and type names (through the archive's
 // type-information fallbacks) and chooses as above.
 BOOL DiscoverExpImpTypeNames(CDatabase& database, ExpImpTypeNames& names);
 
+// A column's name as the statements give it: a name that some database reserves (Offset,
+// Interval, ...) is enclosed in the data source's identifier quote character.
+CString ExpImpColumnText(const char* name, const CString& quote);
+// The data source's identifier quote character ("\"" when it names none).
+CString ExpImpQuote(CDatabase& database);
+
 // CREATE TABLE of a kind's table: the columns and the marker, "name type" separated by ","
 // without blanks. The table name must already have passed the identifier rule.
-CString BuildExpImpCreateText(char kind, const CString& table, const ExpImpTypeNames& names);
+CString BuildExpImpCreateText(char kind, const CString& table, const ExpImpTypeNames& names,
+                              const CString& quote = "\"");
 
 // The format marker among a table's column names, in the order the data source lists them:
 // the first whose upper-cased name contains "KSF" (stations) or "KPR" (events); the version is

@@ -47,12 +47,14 @@ TEST(ExpImpTablesTest, TypeNamesFollowWhatTheDataSourceHas)
          Found("float8"), Found("float8"), TRUE, "varchar(254)|int4|int2|int2|float8"},
         {"no double takes float", "srv", Found("varchar", "len"), Found("int"), Found("small"), Found("tiny"),
          Found("flt"), none, TRUE, "varchar(254)|int|small|tiny|flt"},
-        {"neither takes integer", "srv", Found("varchar", "len"), Found("int"), Found("small"), Found("tiny"), none,
-         none, TRUE, "varchar(254)|int|small|tiny|int"},
-        {"spreadsheet in any case", "My Excel Sheet", Found("VARCHAR", "max length"), none, none, none, none, none,
-         TRUE, "VARCHAR(254)|NUMBER|NUMBER|NUMBER|NUMBER"},
-        {"no integer refused", "srv", Found("varchar", "len"), none, Found("small"), none, none, none, FALSE, ""},
-        {"no smallint refused", "srv", Found("varchar", "len"), Found("int"), none, none, none, none, FALSE, ""},
+        {"neither takes integer", "srv", Found("varchar", "len"), Found("int"), Found("small"), Found("tiny"),
+         none, none, TRUE, "varchar(254)|int|small|tiny|int"},
+        {"spreadsheet in any case", "My Excel Sheet", Found("VARCHAR", "max length"), none, none, none, none,
+         none, TRUE, "VARCHAR(254)|NUMBER|NUMBER|NUMBER|NUMBER"},
+        {"no integer refused", "srv", Found("varchar", "len"), none, Found("small"), none, none, none, FALSE,
+         ""},
+        {"no smallint refused", "srv", Found("varchar", "len"), Found("int"), none, none, none, none, FALSE,
+         ""},
         {"no text refused", "srv", none, Found("int"), Found("small"), none, none, none, FALSE, ""},
     };
     for (const Case& c : cases)
@@ -65,10 +67,10 @@ TEST(ExpImpTablesTest, TypeNamesFollowWhatTheDataSourceHas)
         if (!c.ok)
             continue;
         EXPECT_EQ(std::string((names.text + "|" + names.integer + "|" + names.smallInt + "|" + names.tinyInt +
-                                   "|" + names.real)
-                                      .GetString()),
-                      c.expected)
-                << c.what;
+                               "|" + names.real)
+                                  .GetString()),
+                  c.expected)
+            << c.what;
     }
 }
 
@@ -190,10 +192,10 @@ protected:
             const auto* e = static_cast<const CErrorMessage*>(events[i]);
             for (int t = 0; t <= 6; ++t)
                 all += std::string(e->GetText(t) ? e->GetText(t) : "") + "|";
-            all += std::to_string(e->m_flags) + "|" + std::to_string(e->m_kind) + "|" + std::to_string(e->m_groupMask) +
-                   "|" + std::to_string(e->m_rangeLow.bits) + "|" + std::to_string(e->m_rangeHigh.bits) + "|" +
-                   std::to_string(e->m_extra) + "|" + std::to_string(e->m_options) + "|" +
-                   std::to_string(e->m_variableId) + "\n";
+            all += std::to_string(e->m_flags) + "|" + std::to_string(e->m_kind) + "|" +
+                   std::to_string(e->m_groupMask) + "|" + std::to_string(e->m_rangeLow.bits) + "|" +
+                   std::to_string(e->m_rangeHigh.bits) + "|" + std::to_string(e->m_extra) + "|" +
+                   std::to_string(e->m_options) + "|" + std::to_string(e->m_variableId) + "\n";
         }
         return all;
     }
@@ -309,11 +311,13 @@ TEST_P(ExpImpDatabaseTest, FailedImportsAppendNothingAndSayWhy)
     wide.real = "FLOAT";
     m_admin.ExecuteSQL(BuildExpImpCreateText('E', "EV", wide).GetString());
     m_admin.ExecuteSQL("INSERT INTO EV (EventName,ValueType) VALUES ('good',1)");
-    m_admin.ExecuteSQL(("INSERT INTO EV (EventName,ValueType) VALUES ('" + std::string(255, 'x') + "',1)").c_str());
+    m_admin.ExecuteSQL(
+        ("INSERT INTO EV (EventName,ValueType) VALUES ('" + std::string(255, 'x') + "',1)").c_str());
     {
         auto in = Gateway('E', 1, "EV");
         EXPECT_FALSE(in->Import(list)); // the second row's name is over the limit: refused, not cut
-        EXPECT_NE(std::string(in->m_error.GetString()).find("row 2"), std::string::npos) << in->m_error.GetString();
+        EXPECT_NE(std::string(in->m_error.GetString()).find("row 2"), std::string::npos)
+            << in->m_error.GetString();
     }
     for (const char* bad : {"EV; DROP TABLE PLAIN", "1EV", ""})
     {
@@ -373,8 +377,8 @@ TEST_P(ExpImpDatabaseTest, ListsTheTablesOfTheDataSource)
     EXPECT_TRUE(found);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpDatabaseTest, ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL),
-                         ConfDriverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpDatabaseTest,
+                         ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL), ConfDriverName);
 } // namespace
 } // namespace korvo::test
 
@@ -383,8 +387,7 @@ namespace korvo::test
 namespace
 {
 class ExpImpTypeTest : public ConfDatabaseTest
-{
-};
+{};
 
 // PostgreSQL has no TINYINT: its SMALLINT name stands in.
 TEST_P(ExpImpTypeTest, EachDatabaseGivesItsOwnTypeNames)
@@ -395,12 +398,115 @@ TEST_P(ExpImpTypeTest, EachDatabaseGivesItsOwnTypeNames)
     ExpImpTypeNames names;
     ASSERT_TRUE(DiscoverExpImpTypeNames(gateway, names));
     const std::string all =
-        (names.text + "|" + names.integer + "|" + names.smallInt + "|" + names.tinyInt + "|" + names.real).GetString();
+        (names.text + "|" + names.integer + "|" + names.smallInt + "|" + names.tinyInt + "|" + names.real)
+            .GetString();
     EXPECT_EQ(all, GetParam() == ConfDriver::SQLite ? "varchar(254)|integer|smallint|tinyint|double"
-                                                       : "varchar(254)|int4|int2|int2|float8");
+                                                    : "varchar(254)|int4|int2|int2|float8");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpTypeTest, ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL),
-                         ConfDriverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpTypeTest,
+                         ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL), ConfDriverName);
+} // namespace
+} // namespace korvo::test
+
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+
+namespace korvo::test
+{
+namespace
+{
+class ExpImpStationTest : public ConfDatabaseTest
+{
+protected:
+    // A station of two connection variants, a block of three variables and an empty block.
+    void MakeTree()
+    {
+        m_station = std::make_unique<CStation>();
+        m_station->StationName = "ST1";
+        m_station->CompHome.Add("PC1");
+        m_station->CompHome.Add("PC2");
+        m_station->StAttr1 = 65535;
+        auto* d = new SysDescription;
+        d->SetKind(SysDescription::kDdeServer);
+        d->SetName("Valdex");
+        d->SetVariantCount(2);
+        d->SetVariantText(SysDescription::kVariantName, 1, "backup");
+        d->SetNetworkOption(1, TRUE);
+        d->SetVariantNet(1, TRUE);
+        m_station->SetDescription(d);
+        for (const char* name : {"B1", "B2"})
+        {
+            auto* block = new CDbs;
+            block->BufferName = name;
+            block->Hysterezis = 0.1f;
+            m_station->AddDbs(block);
+        }
+        CDbs* block = m_station->GetDbs(0);
+        for (const char* name : {"V1", "V2", "V3"})
+        {
+            auto* v = new CPMakerConf(block);
+            v->SetText(0, name);
+            v->MakeConsistent();
+            block->AddVariable(v);
+        }
+        CPMakerConf* v1 = block->GetVariable(0);
+        v1->PMakerID = 40000;          // beyond SMALLINT
+        v1->PMakerGroup = 0x80000000u; // beyond 2^31: a negative number
+        v1->Hi.SetLong(90);
+        CPMakerConf* v2 = block->GetVariable(1);
+        v2->Flags.ConstType = kValueText;
+        v2->Sconst = "it's";
+        CPMakerConf* v3 = block->GetVariable(2);
+        v3->Flags.ConstType = 0;
+        m_objects.RemoveAll();
+        m_objects.Add(m_station.get());
+        m_objects.Add(block);
+        for (int i = 0; i < 3; ++i)
+            m_objects.Add(block->GetVariable(i));
+        m_objects.Add(m_station->GetDbs(1));
+        m_objects.Add(d); // an object of no exported kind is skipped
+    }
+
+    std::unique_ptr<CStation> m_station;
+    CObArray m_objects;
+};
+
+TEST_P(ExpImpStationTest, TreeWritesStationRowsPerVariantThenBlocksWithTheirVariables)
+{
+    MakeTree();
+    CExpImp out('T', 0, 0);
+    out.m_connect = m_connect.c_str();
+    out.m_table = "TREE";
+    ASSERT_TRUE(out.Export(m_objects)) << out.m_error.GetString();
+    out.Close();
+    auto cell = [](const char* column) {
+        return std::string("COALESCE(CAST(") + column + " AS VARCHAR(40)),'NULL')";
+    };
+    std::string select = "SELECT " + cell("StationName");
+    for (const char* column :
+         {"CompHome", "StAttr1", "VariantNumber", "VariantName", "VariantNetRestr", "BufferName",
+          "PMakerName", "PMakerID", "PMakerGroup", "Hi", "Sconst", "ConstType"})
+        select += "||'|'||" + cell(column);
+    const std::vector<std::string> expected = {
+        "ST1|PC1;PC2;|65535|0||X|NULL|NULL|NULL|NULL|NULL|NULL|NULL",
+        "ST1|PC1;PC2;|65535|1|backup|N|NULL|NULL|NULL|NULL|NULL|NULL|NULL",
+        "ST1|PC1;PC2;|65535|NULL|NULL|NULL|B1|NULL|NULL|NULL|NULL|NULL|NULL",
+        "ST1|PC1;PC2;|65535|NULL|NULL|NULL|B1|V1|40000|-2147483648|90|NULL|1",
+        "ST1|PC1;PC2;|65535|NULL|NULL|NULL|B1|V2|0|0|NULL|it's|3",
+        "ST1|PC1;PC2;|65535|NULL|NULL|NULL|B1|V3|0|0|NULL|NULL|0",
+        "ST1|PC1;PC2;|65535|NULL|NULL|NULL|B2|NULL|NULL|NULL|NULL|NULL|NULL",
+    };
+    auto rows = Rows(select + " FROM TREE");
+    for (auto& row : rows) // PostgreSQL's reals print as "90" or "90.0" by driver
+        for (std::size_t at; (at = row.find(".0|")) != std::string::npos;)
+            row.erase(at, 2);
+    EXPECT_EQ(rows, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpStationTest,
+                         ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL), ConfDriverName);
 } // namespace
 } // namespace korvo::test

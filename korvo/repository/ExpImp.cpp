@@ -5,6 +5,7 @@
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMSmooth.h"
 #include "korvo/model/PMakerConf.h"
+#include "korvo/model/ServerList.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 
@@ -17,7 +18,9 @@
 #include "platform/ui/MessageBox.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,17 @@ std::size_t CharacterCount(const CString& text)
         if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
             ++count;
     return count;
+}
+
+// A text cut to a number of characters, never inside one.
+CString CutCharacters(const CString& text, std::size_t limit)
+{
+    std::size_t count = 0;
+    const char* begin = text.GetString();
+    for (const char* p = begin; *p; ++p)
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80 && count++ == limit)
+            return CString(std::string(begin, static_cast<std::size_t>(p - begin)).c_str());
+    return text;
 }
 
 // One row as the reader fetched it: every column by name, a NULL as empty text or 0.
@@ -716,7 +730,7 @@ BOOL CExpImp::Import(CObArray& list)
         return FALSE;
     if (m_kind == kExpImpEvents)
         return ImportEvents(statement, list);
-    return FALSE;
+    return ImportStations(list);
 }
 
 BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
@@ -823,4 +837,637 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
     for (auto& event : read)
         events.Add(event.release());
     return TRUE;
+}
+
+BOOL CExpImp::Refuse(const CString& message, int row)
+{
+    CString where;
+    where.Format(" (row %d)", row);
+    m_error = message + where;
+    return FALSE;
+}
+
+namespace
+{
+// Runs one SELECT of the named columns and hands every row to the action; FALSE at the first
+// failure (the action's or the database's).
+template <class Action>
+BOOL SelectRows(CExpImp& gateway, const std::vector<const char*>& columns, const CString& from,
+                const std::vector<std::string>& arguments, const char* label, Action action)
+{
+    const CString quote = ExpImpQuote(gateway);
+    CString select;
+    for (const char* column : columns)
+        select += CString(select.IsEmpty() ? "SELECT " : ",") + ExpImpColumnText(column, quote);
+    select += " " + from;
+    CStatement statement(gateway);
+    if (!gateway.CheckResult(statement.Prepare(select.GetString()), statement, label))
+        return FALSE;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        if (!gateway.CheckResult(statement.SetTextParam(static_cast<SQLUSMALLINT>(i + 1), arguments[i]),
+                                 statement, label))
+            return FALSE;
+    if (!gateway.CheckResult(statement.Execute(), statement, label))
+        return FALSE;
+    for (int number = 1;; ++number)
+    {
+        const SQLRETURN rc = statement.Fetch();
+        if (rc == SQL_NO_DATA)
+            return TRUE;
+        if (!gateway.CheckResult(rc, statement, label))
+            return FALSE;
+        const FetchedRow row(statement, columns);
+        if (!action(row, number))
+            return FALSE;
+    }
+}
+
+const char* const kNameTooLong = "A name of the table is longer than 63 characters";
+const char* const kBadNumber = "A number of the table is out of range";
+} // namespace
+
+BOOL CExpImp::ImportStations(CObArray& list)
+{
+    // Everything is built apart and handed over only when the whole table has been read.
+    std::vector<std::unique_ptr<CStation>> built;
+    std::vector<CStation*> stations;
+    for (INT_PTR i = 1; i < list.GetSize(); ++i)
+        if (auto* station = dynamic_cast<CStation*>(list[i]))
+            stations.push_back(station);
+    // What the caller's stations held, so that a failure can take back what was added to them.
+    std::vector<std::pair<CStation*, int>> blockCounts;
+    std::vector<std::pair<CDbs*, int>> variableCounts;
+    for (CStation* station : stations)
+    {
+        blockCounts.emplace_back(station, station->GetDbsCount());
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+            variableCounts.emplace_back(station->GetDbs(b), station->GetDbs(b)->GetVariableCount());
+    }
+    auto undo = [&] {
+        for (auto& [block, count] : variableCounts)
+            while (block->GetVariableCount() > count)
+            {
+                delete block->GetVariable(block->GetVariableCount() - 1);
+                block->GetVariableArray().RemoveAt(block->GetVariableCount() - 1);
+            }
+        for (auto& [station, count] : blockCounts)
+            while (station->GetDbsCount() > count)
+            {
+                delete station->GetDbs(station->GetDbsCount() - 1);
+                station->GetDbsArray().RemoveAt(station->GetDbsCount() - 1);
+            }
+    };
+
+    // Step 1: the server descriptions of the table.
+    std::map<std::string, std::unique_ptr<SysDescription>> descriptions;
+    const CString variantZero = "FROM " + m_table + " WHERE VariantNumber = 0";
+    if (!SelectRows(*this, {"ServerName", "ServerType", "VariantCount", "ServerSwitchAuto"}, variantZero, {},
+                    "Import- Exec2", [&](const FetchedRow& row, int number) {
+                        const CString name = row.Text("ServerName");
+                        if (CharacterCount(name) > 63)
+                            return Refuse(kNameTooLong, number);
+                        if (descriptions.count(name.GetString()))
+                            return TRUE;
+                        CString type = row.Text("ServerType");
+                        type.MakeUpper();
+                        if (type == "M" || type == "S")
+                            return TRUE;
+                        long long count = 0;
+                        long long switchAuto = 0;
+                        if (row.Text("VariantCount").IsEmpty() || !row.Whole("VariantCount", 0, 255, count) ||
+                            !row.Whole("ServerSwitchAuto", 0, 0xFFFF, switchAuto))
+                            return Refuse(kBadNumber, number);
+                        auto d = std::make_unique<SysDescription>();
+                        d->SetKind(type == "D"   ? SysDescription::kDdeServer
+                                   : type == "O" ? SysDescription::kOpcServer
+                                                 : SysDescription::kBlockServer);
+                        d->SetName(name.GetString());
+                        d->SetVariantCount(static_cast<int>(count));
+                        d->ServerSwitchAuto = static_cast<BYTE>(switchAuto);
+                        descriptions[name.GetString()] = std::move(d);
+                        return TRUE;
+                    }))
+        return FALSE;
+
+    // Step 2: their connection variants.
+    for (auto& [name, d] : descriptions)
+    {
+        std::vector<const char*> columns = {"VariantName",     "VariantNumber", "VariantServer",
+                                            "VariantShare",    "VariantEXE",    "VariantTopic",
+                                            "VariantComputer", "VariantNet",    "VariantNetRestr"};
+        if (m_version >= 335)
+            columns.push_back("VariantCLSID");
+        SysDescription* description = d.get();
+        if (!SelectRows(*this, columns, "FROM " + m_table + " WHERE ServerName = ? AND BufferName IS NULL",
+                        {name}, "Import- Exec2", [&](const FetchedRow& row, int number) {
+                            long long variant = -1;
+                            if (row.Text("VariantNumber").IsEmpty() ||
+                                !row.Whole("VariantNumber", 0, description->GetVariantCount() - 1, variant))
+                                return TRUE;
+                            const int v = static_cast<int>(variant);
+                            static const struct
+                            {
+                                const char* column;
+                                SysDescription::VariantText text;
+                            } texts[] = {{"VariantName", SysDescription::kVariantName},
+                                         {"VariantServer", SysDescription::kVariantServer},
+                                         {"VariantShare", SysDescription::kVariantShare},
+                                         {"VariantEXE", SysDescription::kVariantEXE},
+                                         {"VariantTopic", SysDescription::kVariantTopic},
+                                         {"VariantComputer", SysDescription::kVariantComputer}};
+                            for (const auto& t : texts)
+                                description->SetVariantText(t.text, v, CutCharacters(row.Text(t.column), 63));
+                            description->SetVariantText(
+                                SysDescription::kVariantCLSID, v,
+                                m_version >= 335 ? CutCharacters(row.Text("VariantCLSID"), 63).GetString()
+                                                 : "");
+                            long long net = 0;
+                            if (!row.Whole("VariantNet", INT32_MIN, UINT32_MAX, net))
+                                return Refuse(kBadNumber, number);
+                            CString letter = row.Text("VariantNetRestr").Left(1);
+                            letter.MakeUpper();
+                            if (letter == "L" || letter == "N")
+                            {
+                                description->SetNetworkOption(v, TRUE);
+                                description->SetVariantNet(v, letter == "N");
+                            }
+                            else if (letter == "X")
+                            {
+                                description->SetNetworkOption(v, FALSE);
+                                description->SetVariantNet(v, (net & 1) != 0);
+                            }
+                            return TRUE;
+                        }))
+            return FALSE;
+    }
+
+    // Step 3: the stations.
+    CStation* currentStation = nullptr;
+    auto findStation = [&](const CString& name) -> CStation* {
+        for (CStation* s : stations)
+            if (s->StationName == name)
+                return s;
+        return nullptr;
+    };
+    if (!SelectRows(*this,
+                    {"StationName", "CompHome", "StAttr1", "StAttr2", "StAttr3", "StAttr4", "CompBridge",
+                     "TypeComm", "ServerName", "SwitchAuto"},
+                    "FROM " + m_table +
+                        " WHERE BufferName IS NULL AND PMakerName IS NULL AND StationName IS NOT NULL AND "
+                        "VariantNumber = 0",
+                    {}, "Import- Exec2", [&](const FetchedRow& row, int number) {
+                        const CString name = row.Text("StationName");
+                        if (CharacterCount(name) > 63)
+                            return Refuse(kNameTooLong, number);
+                        if (findStation(name))
+                            return Refuse(Message(IDS_EXCHANGE_STATION_TAKEN), number);
+                        auto station = std::make_unique<CStation>();
+                        station->StationName = name;
+                        station->CompBridge = CutCharacters(row.Text("CompBridge"), 11);
+                        SplitHomeComputers(row.Text("CompHome"), station->CompHome);
+                        long long a[4] = {};
+                        long long typeComm = 0;
+                        long long switchAuto = 0;
+                        if (!row.Whole("StAttr1", INT32_MIN, UINT32_MAX, a[0]) ||
+                            !row.Whole("StAttr2", INT32_MIN, UINT32_MAX, a[1]) ||
+                            !row.Whole("StAttr3", INT32_MIN, UINT32_MAX, a[2]) ||
+                            !row.Whole("StAttr4", INT32_MIN, UINT32_MAX, a[3]) ||
+                            !row.Whole("TypeComm", INT32_MIN, UINT32_MAX, typeComm) ||
+                            !row.Whole("SwitchAuto", INT32_MIN, UINT32_MAX, switchAuto))
+                            return Refuse(kBadNumber, number);
+                        station->StAttr1 = static_cast<WORD>(a[0]);
+                        station->StAttr2 = static_cast<WORD>(a[1]);
+                        station->StAttr3 = static_cast<WORD>(a[2]);
+                        station->StAttr4 = static_cast<WORD>(a[3]);
+                        station->TypeComm = static_cast<BYTE>(typeComm);
+                        station->SwitchAuto = static_cast<BYTE>(switchAuto);
+                        const CString server = row.Text("ServerName");
+                        const auto found = descriptions.find(server.GetString());
+                        const SysDescription* description =
+                            found != descriptions.end() ? found->second.get()
+                            : m_configuredServers       ? m_configuredServers->Find(server.GetString())
+                                                        : nullptr;
+                        if (!description)
+                        {
+                            AfxMessageBox("Neni zadanej server");
+                            m_error.Empty();
+                            return FALSE;
+                        }
+                        station->SetDescription(new SysDescription(*description));
+                        currentStation = station.get();
+                        stations.push_back(station.get());
+                        built.push_back(std::move(station));
+                        return TRUE;
+                    }))
+        return FALSE;
+
+    // Step 4: the data blocks.
+    CDbs* currentBlock = nullptr;
+    std::vector<const char*> blockColumns = {"StationName", "BufferName", "BufferSize", "Period",
+                                             "Hysterezis",  "ExpireTime", "BuffAttr1",  "BuffAttr2"};
+    if (m_version >= 336)
+        blockColumns.push_back("Convert_VT_BOOL");
+    if (!SelectRows(
+            *this, blockColumns, "FROM " + m_table + " WHERE PMakerName IS NULL AND BufferName IS NOT NULL",
+            {}, "Import- Exec3", [&](const FetchedRow& row, int number) {
+                const CString name = row.Text("BufferName");
+                if (CharacterCount(name) > 63 || CharacterCount(row.Text("StationName")) > 63)
+                    return Refuse(kNameTooLong, number);
+                auto block = std::make_unique<CDbs>();
+                block->BufferName = name;
+                long long size = 0, period = 0, expire = 0, a1 = 0, a2 = 0, convert = 0;
+                double hysteresis = 0;
+                if (!row.Whole("BufferSize", INT32_MIN, UINT32_MAX, size) ||
+                    !row.Whole("Period", INT32_MIN, UINT32_MAX, period) ||
+                    !row.Whole("ExpireTime", INT32_MIN, UINT32_MAX, expire) ||
+                    !row.Whole("BuffAttr1", INT32_MIN, UINT32_MAX, a1) ||
+                    !row.Whole("BuffAttr2", INT32_MIN, UINT32_MAX, a2) ||
+                    !row.Number("Hysterezis", hysteresis) || std::fabs(hysteresis) > 3.4028234663852886e38 ||
+                    (m_version >= 336 && !row.Whole("Convert_VT_BOOL", INT32_MIN, UINT32_MAX, convert)))
+                    return Refuse(kBadNumber, number);
+                block->BufferSize = static_cast<WORD>(size);
+                block->Period = static_cast<DWORD>(period);
+                block->Hysterezis = static_cast<float>(hysteresis);
+                block->ExpireTime = static_cast<LONG>(expire);
+                block->BuffAttr1 = static_cast<WORD>(a1);
+                block->BuffAttr2 = static_cast<WORD>(a2);
+                if (convert & 1)
+                    block->BlockFlags |= CDbs::kConvert_VT_BOOL;
+                else
+                    block->BlockFlags &= static_cast<BYTE>(~CDbs::kConvert_VT_BOOL);
+                const CString stationName = row.Text("StationName");
+                if (stationName.IsEmpty())
+                {
+                    if (m_strictPlacement || !currentStation)
+                        return Refuse(Message(IDS_EXCHANGE_NO_STATION), number);
+                }
+                else
+                {
+                    currentStation = findStation(stationName);
+                    if (!currentStation)
+                    {
+                        CString text;
+                        text.Format(Message(IDS_EXCHANGE_NOT_PLACED).GetString(), "Buffer", name.GetString());
+                        return Refuse(text, number);
+                    }
+                }
+                for (int b = 0; b < currentStation->GetDbsCount(); ++b)
+                    if (currentStation->GetDbs(b)->BufferName == name)
+                        return Refuse(Message(IDS_EXCHANGE_BLOCK_TAKEN), number);
+                currentBlock = block.get();
+                currentStation->AddDbs(block.release());
+                return TRUE;
+            }))
+    {
+        undo();
+        return FALSE;
+    }
+
+    if (!ImportVariables(stations, currentBlock))
+    {
+        undo();
+        return FALSE;
+    }
+    for (auto& station : built)
+        list.Add(station.release());
+    return TRUE;
+}
+
+BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBlock)
+{
+    std::vector<const char*> columns = {"StationName",
+                                        "BufferName",
+                                        "PMakerName",
+                                        "DDEItemName",
+                                        "Offset",
+                                        "PropBit",
+                                        "PMakerType",
+                                        "Store",
+                                        "Dependent",
+                                        "OPC_Unc_Mask",
+                                        "ActivatedBy",
+                                        "StoringSel",
+                                        "MinInputName",
+                                        "MaxInputName",
+                                        "LoName",
+                                        "LoloName",
+                                        "HiName",
+                                        "HihiName",
+                                        "CheckValid",
+                                        "CritMessLo",
+                                        "EndEessIfInvalid",
+                                        "ArchiveMess",
+                                        "NotAccesible",
+                                        "PhysicalUnit",
+                                        "MeasureUnit",
+                                        "CompUnit",
+                                        "UseTimeInArchive",
+                                        "RegardlessOfValid",
+                                        "SoftSchedulAllowed",
+                                        "FitValueHi",
+                                        "FitValueLo",
+                                        "BoundsInPercent",
+                                        "ValuesInPercent",
+                                        "AditionalCompute",
+                                        "Lo",
+                                        "LoLo",
+                                        "Hi",
+                                        "HiHi",
+                                        "ValidMin",
+                                        "ValidMax",
+                                        "MinInput",
+                                        "MaxInput",
+                                        "DeadBand",
+                                        "MinShow",
+                                        "MaxShow",
+                                        "MaxEngineer",
+                                        "MinEngineer",
+                                        "Lconst",
+                                        "MeasureMax",
+                                        "MeasureMin",
+                                        "SendToSys",
+                                        "StoreWithTime",
+                                        "TimePmakerName",
+                                        "Compute",
+                                        "Compk",
+                                        "Compq",
+                                        "Autosave",
+                                        "StoreOdbc",
+                                        "PassLevel",
+                                        "TextComment",
+                                        "ValidPMakerName",
+                                        "Const",
+                                        "Confirm",
+                                        "Readonly",
+                                        "DdeReadonly",
+                                        "UseDdeExtValid",
+                                        "UseDerDdeExtValid",
+                                        "SmoothType",
+                                        "CompAditional",
+                                        "MasterArchVar",
+                                        "CheckArchTraffic",
+                                        "ArchStation",
+                                        "FitValue",
+                                        "WarnMessHi",
+                                        "CritMessHi",
+                                        "MultigroupMessage",
+                                        "AdditionalMuldiv",
+                                        "EffectOnWarn",
+                                        "WarnMessLo",
+                                        "EffectOnCrit",
+                                        "ConfirmWarn",
+                                        "ConfirmCrit",
+                                        "WarningLevel",
+                                        "CriticalLevel",
+                                        "ChangeOnlyArchDead",
+                                        "Shownew",
+                                        "Dearch",
+                                        "AverragePer",
+                                        "TimeFiltr",
+                                        "Interval",
+                                        "MasterPmName",
+                                        "ArchPeriod",
+                                        "ActivInterval",
+                                        "ArchCheckTime",
+                                        "ArchCheckQuant",
+                                        "ArchTableNum",
+                                        "MinRange",
+                                        "MaxRange",
+                                        "DeadBandArch",
+                                        "ConstType",
+                                        "ComputeByRanges",
+                                        "PMakerID"};
+    if (m_version >= 334)
+    {
+        columns.push_back("PMakerGroup");
+        columns.push_back("Sconst");
+    }
+    std::set<std::string> imported;
+    return SelectRows(
+        *this, columns, "FROM " + m_table + " WHERE PMakerName IS NOT NULL", {}, "Import- Exec4",
+        [&](const FetchedRow& row, int number) {
+            const CString name = row.Text("PMakerName");
+            if (CharacterCount(name) > 63 || CharacterCount(row.Text("StationName")) > 63 ||
+                CharacterCount(row.Text("BufferName")) > 63)
+                return Refuse(kNameTooLong, number);
+            if (!imported.insert(name.GetString()).second)
+                return Refuse(Message(IDS_PMAKER_NAME_TAKEN), number);
+            BOOL good = TRUE;
+            auto whole = [&](const char* column) {
+                long long value = 0;
+                good = good && row.Whole(column, INT32_MIN, UINT32_MAX, value);
+                return static_cast<DWORD>(value);
+            };
+            auto real = [&](const char* column) {
+                double value = 0;
+                good = good && row.Number(column, value);
+                return value;
+            };
+            auto asFloat = [&](const char* column) {
+                const double value = real(column);
+                good = good && std::fabs(value) <= 3.4028234663852886e38;
+                return static_cast<float>(value);
+            };
+            auto typed = [&](const char* column, int type, LongOrFloat& out) {
+                const double value = real(column);
+                if (type == kValueFloat)
+                {
+                    good = good && std::fabs(value) <= 3.4028234663852886e38;
+                    out.SetFloat(static_cast<float>(value));
+                }
+                else if (type == kValueLong)
+                {
+                    good = good && std::trunc(value) >= INT32_MIN && std::trunc(value) <= INT32_MAX;
+                    if (good)
+                        out.SetLong(static_cast<LONG>(std::trunc(value)));
+                }
+            };
+
+            // Placement: the named station's block, else the current block unless strict.
+            const CString stationName = row.Text("StationName");
+            const CString blockName = row.Text("BufferName");
+            BOOL placed = FALSE;
+            if (!stationName.IsEmpty() && !blockName.IsEmpty())
+                for (CStation* station : stations)
+                {
+                    if (station->StationName != stationName)
+                        continue;
+                    for (int b = 0; b < station->GetDbsCount(); ++b)
+                    {
+                        currentBlock = station->GetDbs(b);
+                        if (currentBlock->BufferName == blockName)
+                        {
+                            placed = TRUE;
+                            break;
+                        }
+                    }
+                }
+            if (!placed && (m_strictPlacement || !currentBlock))
+            {
+                CString text;
+                text.Format(Message(IDS_EXCHANGE_NOT_PLACED).GetString(), "PMaker", name.GetString());
+                return Refuse(text, number);
+            }
+            CDbs* block = currentBlock;
+            auto v = std::make_unique<CPMakerConf>(block);
+            auto* archive = new CPMArchComplex;
+            v->SetArchive(archive);
+            v->SetSmooth(new CPMSmooth);
+            PMakerFlags& f = v->Flags;
+            v->SetText(0, name.GetString());
+            v->PMakerID = whole("PMakerID");
+            f.BoundsInPercent = whole("BoundsInPercent") & 1;
+            f.ValuesInPercent = whole("ValuesInPercent") & 1;
+            const int type = static_cast<int>(whole("ConstType") & 3);
+            f.ConstType = static_cast<BYTE>(type);
+            typed("MaxEngineer", type, v->MaxEngineer);
+            typed("MinEngineer", type, v->MinEngineer);
+            v->Offset = static_cast<WORD>(whole("Offset"));
+            f.Dependent = whole("Dependent") & 1;
+            f.CheckArchTraffic = whole("CheckArchTraffic") & 1;
+            v->SetText(2, CutCharacters(row.Text("DDEItemName"), 63));
+            f.PropBit = whole("PropBit") & 7;
+            const SysDescription* description =
+                block->GetOwner() ? block->GetOwner()->GetDescription() : nullptr;
+            const int kind = description ? description->GetKind() : SysDescription::kBlockServer;
+            const BYTE typeColumn = static_cast<BYTE>(whole("PMakerType"));
+            v->PMakerType = kind == SysDescription::kDdeServer       ? 128
+                            : kind == SysDescription::kProcessMemory ? 129
+                            : kind == SysDescription::kOpcServer     ? 127
+                                                                     : typeColumn;
+            f.Store = whole("Store") & 1;
+            v->OPC_Unc_Mask = static_cast<BYTE>(whole("OPC_Unc_Mask"));
+            const DWORD activatedBy = whole("ActivatedBy") & 0xF;
+            f.ActivatedBy = static_cast<BYTE>(activatedBy > 3 ? 0 : activatedBy);
+            f.StoringSel = whole("StoringSel") & 3;
+            static const struct
+            {
+                const char* column;
+                int index;
+                std::size_t limit;
+            } texts[] = {{"MinInputName", 12, 63},  {"MaxInputName", 13, 63}, {"LoName", 9, 63},
+                         {"LoloName", 8, 63},       {"HiName", 10, 63},       {"HihiName", 11, 63},
+                         {"PhysicalUnit", 3, 9},    {"MeasureUnit", 6, 9},    {"CompUnit", 7, 9},
+                         {"TimePmakerName", 5, 63}, {"TextComment", 1, 255},  {"ValidPMakerName", 4, 63},
+                         {"ArchStation", 14, 14}};
+            for (const auto& t : texts)
+                v->SetText(t.index, CutCharacters(row.Text(t.column), t.limit));
+#define KORVO_READ_FLAG(name) f.name = whole(#name) & 1
+            KORVO_READ_FLAG(CheckValid);
+            KORVO_READ_FLAG(CritMessLo);
+            KORVO_READ_FLAG(EndEessIfInvalid);
+            KORVO_READ_FLAG(ArchiveMess);
+            KORVO_READ_FLAG(NotAccesible);
+            KORVO_READ_FLAG(UseTimeInArchive);
+            KORVO_READ_FLAG(RegardlessOfValid);
+            KORVO_READ_FLAG(SoftSchedulAllowed);
+            KORVO_READ_FLAG(FitValueHi);
+            KORVO_READ_FLAG(FitValueLo);
+            KORVO_READ_FLAG(ComputeByRanges);
+            KORVO_READ_FLAG(AditionalCompute);
+            // The limits: back from percent, or in the value type.
+            struct Limit
+            {
+                const char* column;
+                LongOrFloat* field;
+                void (CPMakerConf::*fromPercent)(float, LongOrFloat&) const;
+            };
+            const Limit limits[] = {{"Lo", &v->Lo, &CPMakerConf::PercentToValueFromBase},
+                                    {"LoLo", &v->LoLo, &CPMakerConf::PercentToValueFromBase},
+                                    {"Hi", &v->Hi, &CPMakerConf::PercentToValueFromBase},
+                                    {"HiHi", &v->HiHi, &CPMakerConf::PercentToValueFromBase},
+                                    {"ValidMin", &v->ValidMin, &CPMakerConf::PercentToValue},
+                                    {"ValidMax", &v->ValidMax, &CPMakerConf::PercentToValue},
+                                    {"MinInput", &v->MinInput, &CPMakerConf::PercentToValue},
+                                    {"MaxInput", &v->MaxInput, &CPMakerConf::PercentToValue},
+                                    {"MinShow", &v->MinShow, &CPMakerConf::PercentToValue},
+                                    {"MaxShow", &v->MaxShow, &CPMakerConf::PercentToValue},
+                                    {"DeadBand", &v->DeadBand, &CPMakerConf::PercentToSpan},
+                                    {"DeadBandArch", &archive->DeadBandArch, &CPMakerConf::PercentToSpan}};
+            for (const Limit& limit : limits)
+            {
+                if (f.ValuesInPercent)
+                    ((*v).*limit.fromPercent)(asFloat(limit.column), *limit.field);
+                else
+                    typed(limit.column, type, *limit.field);
+            }
+            if (type == kValueText)
+                v->Sconst = m_version >= 334 ? CutCharacters(row.Text("Sconst"), 255) : CString();
+            typed("Lconst", type, v->Lconst);
+            LongOrFloat rawMax;
+            LongOrFloat rawMin;
+            typed("MeasureMax", type, rawMax);
+            typed("MeasureMin", type, rawMin);
+            if (f.Dependent || f.CheckArchTraffic)
+            {
+                typed("MinRange", type, archive->MinRange);
+                typed("MaxRange", type, archive->MaxRange);
+            }
+            KORVO_READ_FLAG(SendToSys);
+            KORVO_READ_FLAG(StoreWithTime);
+            KORVO_READ_FLAG(Compute);
+            v->Compk = asFloat("Compk");
+            v->Compq = asFloat("Compq");
+            KORVO_READ_FLAG(Autosave);
+            KORVO_READ_FLAG(StoreOdbc);
+            v->PassLevel = static_cast<WORD>(whole("PassLevel"));
+            KORVO_READ_FLAG(Const);
+            KORVO_READ_FLAG(Confirm);
+            KORVO_READ_FLAG(Readonly);
+            KORVO_READ_FLAG(DdeReadonly);
+            KORVO_READ_FLAG(UseDdeExtValid);
+            KORVO_READ_FLAG(UseDerDdeExtValid);
+            f.SmoothType = whole("SmoothType") & 3;
+            v->CompAditional = asFloat("CompAditional");
+            KORVO_READ_FLAG(MasterArchVar);
+            KORVO_READ_FLAG(FitValue);
+            KORVO_READ_FLAG(WarnMessHi);
+            KORVO_READ_FLAG(CritMessHi);
+            KORVO_READ_FLAG(MultigroupMessage);
+            KORVO_READ_FLAG(AdditionalMuldiv);
+            KORVO_READ_FLAG(EffectOnWarn);
+            KORVO_READ_FLAG(WarnMessLo);
+            KORVO_READ_FLAG(EffectOnCrit);
+            KORVO_READ_FLAG(ConfirmWarn);
+            KORVO_READ_FLAG(ConfirmCrit);
+            KORVO_READ_FLAG(ChangeOnlyArchDead);
+            KORVO_READ_FLAG(Shownew);
+            KORVO_READ_FLAG(Dearch);
+#undef KORVO_READ_FLAG
+            const DWORD warning = whole("WarningLevel") & 3;
+            f.WarningLevel = static_cast<BYTE>(warning ? warning : 1);
+            const DWORD critical = whole("CriticalLevel") & 3;
+            f.CriticalLevel = static_cast<BYTE>(critical ? critical : 1);
+            if (m_version >= 334)
+                v->PMakerGroup = whole("PMakerGroup");
+            if (f.SmoothType == 2)
+            {
+                const double period = real("AverragePer");
+                good = good && std::trunc(period) >= INT32_MIN && std::trunc(period) <= INT32_MAX;
+                if (good)
+                    v->GetSmooth()->SetAverragePer(static_cast<LONG>(std::trunc(period)));
+            }
+            else
+                v->GetSmooth()->SetTimeFiltr(asFloat("TimeFiltr"));
+            archive->Interval = static_cast<LONG>(whole("Interval"));
+            archive->MasterPmName = CutCharacters(row.Text("MasterPmName"), 63);
+            archive->ArchPeriod = static_cast<WORD>(whole("ArchPeriod"));
+            archive->ActivInterval = static_cast<WORD>(whole("ActivInterval"));
+            archive->ArchCheckTime = static_cast<LONG>(whole("ArchCheckTime"));
+            archive->ArchCheckQuant = static_cast<WORD>(whole("ArchCheckQuant"));
+            archive->ArchTableNum = static_cast<BYTE>(whole("ArchTableNum"));
+            if (!good)
+                return Refuse(kBadNumber, number);
+            if (f.Compute && f.ComputeByRanges)
+            {
+                if (f.AditionalCompute)
+                    v->SetScaling(rawMax, rawMin, v->CompAditional, f.AdditionalMuldiv);
+                else
+                    v->SetScaling(rawMax, rawMin, 1.0f, TRUE);
+            }
+            CPMakerConf* added = v.release();
+            block->AddVariable(added);
+            added->MakeConsistent();
+            return TRUE;
+        });
 }

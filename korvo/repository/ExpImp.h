@@ -15,8 +15,12 @@
 
 #include <vector>
 
+class CDbs;
 class CErrorMessage;
 class CPMakerConf;
+class CServerList;
+class CStation;
+class SysDescription;
 class CStatement;
 class ExpImpRow;
 
@@ -58,6 +62,9 @@ public:
     CString m_table;
     CString m_error;
     WORD m_version = 0;
+    // The program's configured communication servers: where a station's description comes
+    // from when the table holds none of that name (not owned; none: only the table's).
+    const CServerList* m_configuredServers = nullptr;
 
 private:
     BOOL Prologue();
@@ -68,5 +75,10 @@ private:
     BOOL SaveIt(CObject& object, int level, std::vector<ExpImpRow>& rows);
     static void VariableColumns(const CPMakerConf& variable, ExpImpRow& row);
     BOOL ImportEvents(CStatement& statement, CObArray& events);
+    BOOL ImportStations(CObArray& list);
+    // The last step: the variables, each placed into a data block of the imported stations.
+    BOOL ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBlock);
+    // A row's failure with its message: the reason and where.
+    BOOL Refuse(const CString& message, int row);
     BOOL ReadColumns(CStringArray& columns);
 };

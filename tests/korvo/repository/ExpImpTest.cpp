@@ -456,11 +456,15 @@ protected:
         v1->PMakerID = 40000;          // beyond SMALLINT
         v1->PMakerGroup = 0x80000000u; // beyond 2^31: a negative number
         v1->Hi.SetLong(90);
+        v1->Flags.CritMessHi = 1; // a group belongs to a variable with a message
         CPMakerConf* v2 = block->GetVariable(1);
         v2->Flags.ConstType = kValueText;
         v2->Sconst = "it's";
+        v2->Flags.Const = 1;
         CPMakerConf* v3 = block->GetVariable(2);
         v3->Flags.ConstType = 0;
+        for (int i = 0; i < 3; ++i)
+            block->GetVariable(i)->MakeConsistent();
         m_objects.RemoveAll();
         m_objects.Add(m_station.get());
         m_objects.Add(block);
@@ -504,6 +508,168 @@ TEST_P(ExpImpStationTest, TreeWritesStationRowsPerVariantThenBlocksWithTheirVari
         for (std::size_t at; (at = row.find(".0|")) != std::string::npos;)
             row.erase(at, 2);
     EXPECT_EQ(rows, expected);
+}
+
+// The objects of stations in tree order: each station, each of its blocks followed by the
+// block's variables.
+void TreeOrder(const CObArray& list, CObArray& objects)
+{
+    for (INT_PTR i = 1; i < list.GetSize(); ++i)
+    {
+        auto* station = static_cast<CStation*>(list[i]);
+        objects.Add(station);
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            objects.Add(station->GetDbs(b));
+            for (int v = 0; v < station->GetDbs(b)->GetVariableCount(); ++v)
+                objects.Add(station->GetDbs(b)->GetVariable(v));
+        }
+    }
+}
+
+void FreeStations(CObArray& list)
+{
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        delete list[i];
+    list.RemoveAll();
+}
+
+TEST_P(ExpImpStationTest, RoundTripGivesTheSameTable)
+{
+    MakeTree();
+    // A DDE station's variables take the DDE type code on import: a block server keeps it.
+    m_station->GetDescription()->SetKind(SysDescription::kBlockServer);
+    CObArray objects;
+    objects.Append(m_objects);
+    // More to carry: percent forms, a float variable with smoothing and dependent archiving.
+    CDbs* second = m_station->GetDbs(1);
+    auto* f = new CPMakerConf(second);
+    f->SetText(0, "FLOW");
+    f->SetText(1, "Průtok \"vody\" don't");
+    f->ChangeValueType(kValueFloat);
+    f->MinEngineer.SetFloat(-10.5f);
+    f->MaxEngineer.SetFloat(250.25f);
+    f->Hi.SetFloat(200.0f);
+    f->Flags.ValuesInPercent = 1;
+    f->Flags.SmoothType = 3;
+    f->Flags.Store = 1;
+    f->Flags.Dependent = 1;
+    f->MakeConsistent();
+    second->AddVariable(f);
+    objects.Add(f);
+    CExpImp out('T', 0, 0);
+    out.m_connect = m_connect.c_str();
+    out.m_table = "TREE1";
+    ASSERT_TRUE(out.Export(objects)) << out.m_error.GetString();
+
+    CObArray list;
+    list.Add(new CDbs); // the sheet's root object, never a station
+    CExpImp in('T', 1, 0);
+    in.m_connect = m_connect.c_str();
+    in.m_table = "TREE1";
+    ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
+    EXPECT_EQ(in.m_version, 337);
+    ASSERT_EQ(list.GetSize(), 2);
+
+    CExpImp again('T', 0, 0);
+    again.m_connect = m_connect.c_str();
+    again.m_table = "TREE2";
+    CObArray tree;
+    TreeOrder(list, tree);
+    ASSERT_TRUE(again.Export(tree)) << again.m_error.GetString();
+    std::string columns;
+    for (const ExpImpColumn& c : ExpImpColumns('T'))
+        columns += std::string(columns.empty() ? "" : "||'|'||") + "COALESCE(CAST(" +
+                   std::string(ExpImpColumnText(c.name, "\"").GetString()) + " AS VARCHAR(300)),'NULL')";
+    const auto first = Rows("SELECT " + columns + " FROM TREE1");
+    EXPECT_EQ(first.size(), 8u);
+    EXPECT_EQ(Rows("SELECT " + columns + " FROM TREE2"), first);
+    FreeStations(list);
+}
+
+TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
+{
+    MakeTree();
+    CExpImp out('T', 0, 0);
+    out.m_connect = m_connect.c_str();
+    out.m_table = "TREE";
+    ASSERT_TRUE(out.Export(m_objects));
+    out.Close();
+    struct Case
+    {
+        const char* what;
+        const char* change;
+        UINT message; // 0: a message of its own
+        BOOL strict;
+    } cases[] = {
+        {"variable name twice", "UPDATE TREE SET PMakerName = 'V1' WHERE PMakerName = 'V2'",
+         IDS_PMAKER_NAME_TAKEN, FALSE},
+        {"block of an unknown station",
+         "UPDATE TREE SET StationName = 'NOPE' WHERE BufferName = 'B2' AND PMakerName IS NULL", 0, FALSE},
+        {"block without station under strict placement",
+         "UPDATE TREE SET StationName = NULL WHERE BufferName = 'B2' AND PMakerName IS NULL",
+         IDS_EXCHANGE_NO_STATION, TRUE},
+        {"variable without place under strict placement",
+         "UPDATE TREE SET BufferName = 'B9' WHERE PMakerName = 'V3'", 0, TRUE},
+        {"block twice", "UPDATE TREE SET BufferName = 'B1' WHERE BufferName = 'B2'", IDS_EXCHANGE_BLOCK_TAKEN,
+         FALSE},
+        {"variant count -1", "UPDATE TREE SET VariantCount = -1 WHERE VariantNumber = 0", 0, FALSE},
+        {"variant count NULL", "UPDATE TREE SET VariantCount = NULL WHERE VariantNumber = 0", 0, FALSE},
+        {"long name",
+         "UPDATE TREE SET PMakerName = 'V123456789012345678901234567890123456789012345678901234567890XYZ' "
+         "WHERE PMakerName = 'V3'",
+         0, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        m_admin.ExecuteSQL("DELETE FROM TREE");
+        CExpImp again('T', 0, 0);
+        again.m_connect = m_connect.c_str();
+        again.m_table = "TREE";
+        again.m_dropFirst = TRUE;
+        ASSERT_TRUE(again.Export(m_objects));
+        again.Close();
+        m_admin.ExecuteSQL(c.change);
+        CObArray list;
+        list.Add(new CDbs);
+        auto* kept = new CStation; // a station the caller held: left as it was
+        kept->StationName = "KEPT";
+        kept->AddDbs(new CDbs);
+        list.Add(kept);
+        CExpImp in('T', 1, 0);
+        in.m_connect = m_connect.c_str();
+        in.m_table = "TREE";
+        in.m_strictPlacement = c.strict;
+        EXPECT_FALSE(in.Import(list)) << c.what;
+        EXPECT_NE(std::string(in.m_error.GetString()).find("(row "), std::string::npos)
+            << c.what << ": " << in.m_error.GetString();
+        if (c.message)
+        {
+            CString expected;
+            expected.LoadString(c.message);
+            EXPECT_EQ(std::string(in.m_error.GetString()).rfind(expected.GetString(), 0), 0u)
+                << c.what << ": " << in.m_error.GetString();
+        }
+        EXPECT_EQ(list.GetSize(), 2) << c.what;
+        EXPECT_EQ(kept->GetDbsCount(), 1) << c.what;
+        EXPECT_EQ(kept->GetDbs(0)->GetVariableCount(), 0) << c.what;
+        FreeStations(list);
+    }
+}
+
+TEST_P(ExpImpStationTest, TableWithoutMarkerIsRefusedBeforeReading)
+{
+    m_admin.ExecuteSQL("CREATE TABLE NOMARK (StationName VARCHAR(40))");
+    CObArray list;
+    list.Add(new CDbs);
+    CExpImp in('T', 1, 0);
+    in.m_connect = m_connect.c_str();
+    in.m_table = "NOMARK";
+    EXPECT_FALSE(in.Import(list));
+    CString expected;
+    expected.LoadString(IDS_EXCHANGE_NO_MARKER);
+    EXPECT_EQ(std::string(in.m_error.GetString()), expected.GetString());
+    FreeStations(list);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpStationTest,

@@ -657,6 +657,54 @@ TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
     }
 }
 
+TEST_P(ExpImpStationTest, ImportTakesRowsAsTheFormatVersionAndFieldRulesSay)
+{
+    MakeTree();
+    m_station->GetDescription()->SetVariantText(SysDescription::kVariantCLSID, 0, "{CLSID}");
+    m_station->GetDbs(0)->BlockFlags |= CDbs::kConvert_VT_BOOL;
+    CExpImp out('T', 0, 0);
+    out.m_connect = m_connect.c_str();
+    out.m_table = "TREE";
+    ASSERT_TRUE(out.Export(m_objects));
+    out.Close();
+    m_admin.ExecuteSQL("UPDATE TREE SET CompHome = 'PC1;;pc2'");
+    m_admin.ExecuteSQL("UPDATE TREE SET ActivatedBy = 7 WHERE PMakerName = 'V3'");
+    for (const int version : {337, 333})
+    {
+        if (version == 333)
+            m_admin.ExecuteSQL("ALTER TABLE TREE RENAME COLUMN KSF337 TO KSF333");
+        CObArray list;
+        list.Add(new CDbs);
+        CExpImp in('T', 1, 0);
+        in.m_connect = m_connect.c_str();
+        in.m_table = "TREE";
+        ASSERT_TRUE(in.Import(list)) << in.m_error.GetString();
+        EXPECT_EQ(in.m_version, version);
+        ASSERT_EQ(list.GetSize(), 2);
+        auto* station = static_cast<CStation*>(list[1]);
+        ASSERT_EQ(station->CompHome.GetSize(), 2);
+        EXPECT_EQ(std::string(station->CompHome[1].GetString()), "PC2");
+        EXPECT_EQ(station->GetDescription()->GetKind(), SysDescription::kDdeServer);
+        EXPECT_EQ(station->GetDescription()->GetCurrentVariant(), 0);
+        EXPECT_TRUE(station->GetDescription()->GetNetworkOption(1));
+        EXPECT_TRUE(station->GetDescription()->GetVariantNet(1));
+        CDbs* block = station->GetDbs(0);
+        ASSERT_EQ(block->GetVariableCount(), 3);
+        EXPECT_EQ(block->GetVariable(0)->PMakerType, 128) << "a DDE station's variables take the DDE code";
+        EXPECT_EQ(block->GetVariable(2)->Flags.ActivatedBy, 0);
+        const bool recent = version >= 336;
+        EXPECT_EQ((block->BlockFlags & CDbs::kConvert_VT_BOOL) != 0, recent) << version;
+        EXPECT_EQ(
+            std::string(
+                station->GetDescription()->GetVariantText(SysDescription::kVariantCLSID, 0).GetString()),
+            recent ? "{CLSID}" : "")
+            << version;
+        EXPECT_EQ(std::string(block->GetVariable(1)->Sconst.GetString()), recent ? "it's" : "") << version;
+        EXPECT_EQ(block->GetVariable(0)->PMakerGroup, recent ? 0x80000000u : 0u) << version;
+        FreeStations(list);
+    }
+}
+
 TEST_P(ExpImpStationTest, TableWithoutMarkerIsRefusedBeforeReading)
 {
     m_admin.ExecuteSQL("CREATE TABLE NOMARK (StationName VARCHAR(40))");

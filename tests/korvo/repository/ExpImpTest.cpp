@@ -8,6 +8,7 @@
 #include "lang/Resource.h"
 
 #include "tests/korvo/repository/ConfDatabaseFixture.h"
+#include "tests/support/EnglishLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,12 @@ TEST(ExpImpTablesTest, FloatsGoAsTheirSixDigitText)
 class ExpImpDatabaseTest : public ConfDatabaseTest
 {
 protected:
+    void SetUp() override
+    {
+        ConfDatabaseTest::SetUp();
+        LoadEnglishLanguageLibrary(); // the messages the gateway gives
+    }
+
     std::unique_ptr<CExpImp> Gateway(char kind, int direction, const char* table)
     {
         auto gateway = std::make_unique<CExpImp>(kind, direction, 0);
@@ -421,6 +428,12 @@ namespace
 class ExpImpStationTest : public ConfDatabaseTest
 {
 protected:
+    void SetUp() override
+    {
+        ConfDatabaseTest::SetUp();
+        LoadEnglishLanguageLibrary(); // the messages the gateway gives
+    }
+
     // A station of two connection variants, a block of three variables and an empty block.
     void MakeTree()
     {
@@ -647,6 +660,7 @@ TEST_P(ExpImpStationTest, FailedImportsChangeNothingAndNameTheRow)
         {
             CString expected;
             expected.LoadString(c.message);
+            EXPECT_FALSE(expected.IsEmpty()) << c.what;
             EXPECT_EQ(std::string(in.m_error.GetString()).rfind(expected.GetString(), 0), 0u)
                 << c.what << ": " << in.m_error.GetString();
         }
@@ -716,6 +730,7 @@ TEST_P(ExpImpStationTest, TableWithoutMarkerIsRefusedBeforeReading)
     EXPECT_FALSE(in.Import(list));
     CString expected;
     expected.LoadString(IDS_EXCHANGE_NO_MARKER);
+    EXPECT_FALSE(expected.IsEmpty());
     EXPECT_EQ(std::string(in.m_error.GetString()), expected.GetString());
     FreeStations(list);
 }

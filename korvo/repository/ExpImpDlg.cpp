@@ -47,9 +47,12 @@ CString CExpImpDlg::DataSourceName(const CString& connect)
 {
     CString upper = connect;
     upper.MakeUpper();
-    if (upper.Find("DSN=") >= 0)
-        return Entry(connect, "DSN=");
-    return Entry(connect, "DATABASE=");
+    const CString name = Entry(connect, "DSN=");
+    // A connection without a named data source (a file of its own) shows its file.
+    if (upper.Find("DSN=") >= 0 && !name.IsEmpty())
+        return name;
+    const CString file = Entry(connect, "DATABASE=");
+    return file.IsEmpty() ? name : file;
 }
 
 void CExpImpDlg::DoDataExchange(CDataExchange* dx)

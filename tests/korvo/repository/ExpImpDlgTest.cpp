@@ -49,6 +49,7 @@ TEST(ExpImpDlgNameTest, DataSourceNameComesFromTheConnectText)
                  {"dsn=Plant;", "Plant"},
                  {"DSN=Plant", ""}, // no ";" after it
                  {"Driver=SQLite3;Database=/data/x.db;", "/data/x.db"},
+                 {"DSN=;Database=/data/x.db;Timeout=1;", "/data/x.db"}, // as the driver completes it
                  {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(std::string(CExpImpDlg::DataSourceName(c.connect).GetString()), c.name) << c.connect;

@@ -272,16 +272,28 @@ void CStationSheet::ImportFromOdbc()
         link.CloseExchange();
         return;
     }
+    // The import reads into a list of its own: the stations shown are replaced only by a whole
+    // import, and a failed one leaves them as they were.
     CObject* root = m_stations.GetAt(0);
-    for (int i = 1; i < m_stations.GetSize(); ++i)
-        delete m_stations.GetAt(i);
-    m_stations.RemoveAll();
-    m_stations.Add(root);
-    m_pSelected = nullptr;
-    m_pCurStation = nullptr;
-    m_pCurDbs = nullptr;
+    CObArray read;
+    read.Add(root);
     CString error;
-    const BOOL imported = link.ImportStations(m_stations, error);
+    const BOOL imported = link.ImportStations(read, error);
+    if (imported)
+    {
+        for (int i = 1; i < m_stations.GetSize(); ++i)
+            delete m_stations.GetAt(i);
+        m_stations.RemoveAll();
+        m_stations.Append(read);
+        m_pSelected = nullptr;
+        m_pCurStation = nullptr;
+        m_pCurDbs = nullptr;
+    }
+    else
+    {
+        for (int i = 1; i < read.GetSize(); ++i)
+            delete read.GetAt(i);
+    }
     RebuildVariableNames();
     if (imported)
         ::MessageBox(m_hWnd, "Ok", nullptr, MB_OK | MB_ICONINFORMATION);

@@ -62,11 +62,12 @@ public:
         error = exportError.c_str();
         return exportError.empty();
     }
-    BOOL ImportStations(CObArray& list, CString&) override
+    BOOL ImportStations(CObArray& list, CString& error) override
     {
         for (const std::string& name : imported)
             list.Add(MakeStationNamed(name.c_str()));
-        return TRUE;
+        error = importError.c_str();
+        return importError.empty();
     }
     void CloseExchange() override { exchanges.push_back("close"); }
     static CStation* MakeStationNamed(const char* name)
@@ -106,6 +107,7 @@ public:
     std::vector<std::string> exchanges;
     std::vector<std::string> imported;
     std::string exportError;
+    std::string importError; // a failing import (after reading what `imported` names)
     int exported = -1;
 };
 

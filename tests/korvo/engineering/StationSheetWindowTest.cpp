@@ -345,6 +345,25 @@ TEST_F(StationSheetWindowTest, ImportRebuildsTheTreeAndSelectsTheRoot)
     EXPECT_EQ(m_document.exchanges, (std::vector<std::string>{"export 0", "close", "import 0", "close"}));
 }
 
+TEST_F(StationSheetWindowTest, FailedImportLeavesTheStationsAsTheyWere)
+{
+    m_document.exchange = TRUE;
+    m_document.imported = {"North"};
+    m_document.importError = "row 2";
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.emplace_back(request.text.GetString());
+        return IDOK;
+    });
+    ScriptedSheet sheet;
+    const std::vector<std::string> before = sheet.StationNames();
+    sheet.ImportFromOdbc();
+    SetMessageBoxHook({});
+    EXPECT_EQ(sheet.StationNames(), before);
+    EXPECT_TRUE(sheet.IsPMakerNameUsed("Temp"));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"row 2"}));
+}
+
 TEST_F(StationSheetWindowTest, TheClipboardTimerEnablesThePasteButtons)
 {
     ManualClock clock(0, 0);

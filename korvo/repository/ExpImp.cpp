@@ -1,0 +1,1473 @@
+#include "korvo/repository/ExpImp.h"
+
+#include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMArchSimple.h"
+#include "korvo/model/PMSmooth.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/ServerList.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+
+#include "lang/Resource.h"
+
+#include "platform/db/Diagnostics.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/db/Statement.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/MessageBox.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// One value of a row as it is bound: NULL where the row does not fill the column.
+struct ExpImpCell
+{
+    enum Kind
+    {
+        Null,
+        Whole,
+        Real,
+        Text,
+    };
+    Kind kind = Null;
+    LONG whole = 0;
+    double real = 0;
+    std::string text;
+};
+
+class ExpImpRow
+{
+public:
+    explicit ExpImpRow(char kind) : m_kind(kind), m_cells(ExpImpColumns(kind).size()) {}
+    void Whole(const char* column, long long value)
+    {
+        ExpImpCell& c = At(column);
+        c.kind = ExpImpCell::Whole;
+        // 32-bit fields go as signed numbers: an unsigned value of 2^31 or more is negative.
+        c.whole = static_cast<LONG>(static_cast<DWORD>(value));
+    }
+    void Real(const char* column, double value)
+    {
+        ExpImpCell& c = At(column);
+        c.kind = ExpImpCell::Real;
+        c.real = value;
+    }
+    void Float(const char* column, float value) { Real(column, ExpImpFloatValue(value)); }
+    void Text(const char* column, const char* value)
+    {
+        ExpImpCell& c = At(column);
+        c.kind = ExpImpCell::Text;
+        c.text = value ? value : "";
+    }
+    void TextIfAny(const char* column, const char* value)
+    {
+        if (value && *value)
+            Text(column, value);
+    }
+    const std::vector<ExpImpCell>& Cells() const { return m_cells; }
+
+private:
+    ExpImpCell& At(const char* column)
+    {
+        return m_cells[static_cast<std::size_t>(ExpImpColumnIndex(m_kind, column))];
+    }
+    char m_kind;
+    std::vector<ExpImpCell> m_cells;
+};
+
+namespace
+{
+
+SQLSMALLINT SqlTypeOf(ExpImpType type)
+{
+    switch (type)
+    {
+    case ExpImpType::Text:
+        return SQL_VARCHAR;
+    case ExpImpType::Double:
+        return SQL_DOUBLE;
+    default:
+        return SQL_INTEGER;
+    }
+}
+
+CString InsertText(char kind, const CString& table, const CString& quote)
+{
+    CString names;
+    CString marks;
+    for (const ExpImpColumn& column : ExpImpColumns(kind))
+    {
+        names += CString(names.IsEmpty() ? "" : ",") + ExpImpColumnText(column.name, quote);
+        marks += marks.IsEmpty() ? "?" : ",?";
+    }
+    return CString("INSERT INTO ") + table + " (" + names + ") VALUES (" + marks + ")";
+}
+
+CString Message(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+// Characters of a UTF-8 text (a continuation byte is no character of its own).
+std::size_t CharacterCount(const CString& text)
+{
+    std::size_t count = 0;
+    for (const char* p = text.GetString(); *p; ++p)
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+// A text cut to a number of characters, never inside one.
+CString CutCharacters(const CString& text, std::size_t limit)
+{
+    std::size_t count = 0;
+    const char* begin = text.GetString();
+    for (const char* p = begin; *p; ++p)
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80 && count++ == limit)
+            return CString(std::string(begin, static_cast<std::size_t>(p - begin)).c_str());
+    return text;
+}
+
+// One row as the reader fetched it: every column by name, a NULL as empty text or 0.
+class FetchedRow
+{
+public:
+    FetchedRow(CStatement& statement, const std::vector<const char*>& columns) : m_columns(columns)
+    {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+        {
+            CString text;
+            bool isNull = false;
+            statement.GetText(static_cast<SQLUSMALLINT>(i + 1), text, &isNull);
+            m_texts.push_back(isNull ? CString() : text);
+        }
+    }
+    const CString& Text(const char* column) const { return m_texts[Index(column)]; }
+    // The column's number; FALSE when it is no finite number (an empty text reads as 0).
+    BOOL Number(const char* column, double& value) const
+    {
+        const CString& text = m_texts[Index(column)];
+        value = 0;
+        if (text.IsEmpty())
+            return TRUE;
+        char* end = nullptr;
+        value = std::strtod(text.GetString(), &end);
+        while (end && *end == ' ')
+            ++end;
+        return end && *end == 0 && std::isfinite(value);
+    }
+    // A whole number within [min, max] (the fractional part dropped toward zero).
+    BOOL Whole(const char* column, long long min, long long max, long long& value) const
+    {
+        double number = 0;
+        if (!Number(column, number) || number < static_cast<double>(min) || number > static_cast<double>(max))
+            return FALSE;
+        value = static_cast<long long>(std::trunc(number));
+        return TRUE;
+    }
+
+private:
+    std::size_t Index(const char* column) const
+    {
+        for (std::size_t i = 0; i < m_columns.size(); ++i)
+            if (std::string(m_columns[i]) == column)
+                return i;
+        return 0;
+    }
+    const std::vector<const char*>& m_columns;
+    std::vector<CString> m_texts;
+};
+
+// The wait cursor while an export or import runs.
+struct WaitCursor
+{
+    WaitCursor() { AfxBeginWaitCursor(); }
+    ~WaitCursor() { AfxEndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The leading "ODBC;" of a connection's connect string.
+CString WithoutOdbcPrefix(const CString& connect)
+{
+    return connect.Left(5).CompareNoCase("ODBC;") == 0 ? connect.Mid(5) : connect;
+}
+} // namespace
+
+CExpImp::CExpImp(char kind, int direction, int sourceOption)
+    : m_kind(kind), m_direction(direction), m_sourceOption(sourceOption)
+{}
+
+CExpImp::~CExpImp() = default;
+
+BOOL CExpImp::OpenDataSource(BOOL prompt)
+{
+    if (prompt)
+        m_connect.Empty();
+    try
+    {
+        if (!OpenEx(m_connect.GetString(), noOdbcDialog))
+            return FALSE;
+    }
+    catch (const CDBException& e)
+    {
+        CString error = e.m_strError;
+        if (!error.IsEmpty())
+            error = error.Left(error.GetLength() - 1);
+        const CString message = CString("Nelze otevrit databazi!\n") + error;
+        if (prompt)
+            AfxMessageBox(message.GetString());
+        CDatabase::Close();
+        return FALSE;
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (prompt)
+            AfxMessageBox("Nelze otevrit databazi - out of memory!\n");
+        CDatabase::Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CExpImp::Connect(BOOL prompt)
+{
+    if (!OpenDataSource(prompt))
+        return FALSE;
+    m_connect = WithoutOdbcPrefix(GetConnect());
+    return TRUE;
+}
+
+void CExpImp::Close()
+{
+    CDatabase::Close();
+}
+
+BOOL CExpImp::CheckResult(SQLRETURN result, HSTMT statement, const char* label, const char* /*extra*/)
+{
+    switch (static_cast<SQLSMALLINT>(result))
+    {
+    case SQL_SUCCESS:
+    case SQL_NO_DATA:
+        return TRUE;
+    case SQL_INVALID_HANDLE:
+        OdbcLog(CString(label) + "\nODBC Error, Invalid handle\n");
+        return FALSE;
+    case SQL_ERROR:
+    case SQL_SUCCESS_WITH_INFO: {
+        std::vector<OdbcDiagRecord> records;
+        if (m_hdbc != SQL_NULL_HDBC)
+            records = GetOdbcDiagRecords(SQL_HANDLE_DBC, m_hdbc);
+        if (records.empty() && statement != SQL_NULL_HSTMT)
+            records = GetOdbcDiagRecords(SQL_HANDLE_STMT, statement);
+        OdbcLog(FormatOdbcLogLine(label, records));
+        return result == SQL_SUCCESS_WITH_INFO;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CExpImp::GetTable(CStringArray& tables)
+{
+    if (!IsOpen())
+        return FALSE;
+    CStatement statement(*this);
+    if (!CheckResult(statement.Tables(nullptr, nullptr, nullptr, "'TABLE'"), statement, "GetTable Exec"))
+        return FALSE;
+    for (;;)
+    {
+        const SQLRETURN rc = statement.Fetch();
+        if (rc == SQL_NO_DATA)
+            return TRUE;
+        if (!CheckResult(rc, statement, "GetTable GetData"))
+            return FALSE;
+        CString name;
+        if (!CheckResult(statement.GetText(3, name), statement, "GetTable GetData"))
+            return FALSE;
+        tables.Add(name.Left(299));
+    }
+}
+
+BOOL CExpImp::Prologue()
+{
+    m_error.Empty();
+    if (!IsOpen() && OpenDataSource(FALSE))
+        m_connect = WithoutOdbcPrefix(GetConnect());
+    if (!IsOpen() && !Connect(TRUE))
+    {
+        m_error = Message(IDS_ARCHIVE_TEST_FAILED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CExpImp::CheckTableName()
+{
+    // The name goes into the statements' text: only a plain identifier, never quoted.
+    if (CheckSqlIdentifier(m_table.GetString(), 0) != SqlIdentifierFault::None)
+    {
+        m_error = Message(IDS_EXCHANGE_BAD_TABLE_NAME);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CExpImp::Export(const CObArray& source)
+{
+    const WaitCursor wait;
+    if (!CheckTableName() || !Prologue())
+        return FALSE;
+    ExpImpTypeNames names;
+    if (!DiscoverExpImpTypeNames(*this, names))
+        return FALSE;
+    // Drop, create and the rows are one change of the data source: a failure leaves it as it was.
+    const BOOL transaction = CanTransact() && BeginTrans();
+    BOOL ok = TRUE;
+    {
+        CStatement statement(*this);
+        if (!CheckResult(statement.GetHandle() ? SQL_SUCCESS : SQL_ERROR, statement, "Export - Alloc"))
+            ok = FALSE;
+        if (ok && m_dropFirst)
+            ok = CheckResult(statement.ExecDirect((CString("DROP TABLE ") + m_table).GetString()), statement,
+                             "Export - Exec1");
+        statement.CloseCursor();
+        if (ok)
+            ok = CheckResult(
+                statement.ExecDirect(
+                    BuildExpImpCreateText(m_kind, m_table, names, ExpImpQuote(*this)).GetString()),
+                statement, "Export - Exec2");
+        statement.CloseCursor();
+        if (ok)
+            ok = ExportRows(statement, source);
+    }
+    if (transaction)
+    {
+        if (ok)
+            ok = CommitTrans();
+        else
+            Rollback();
+    }
+    return ok;
+}
+
+BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
+{
+    const auto& columns = ExpImpColumns(m_kind);
+    const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
+    if (!CheckResult(statement.Prepare(InsertText(m_kind, m_table, ExpImpQuote(*this)).GetString()),
+                     statement, label))
+        return FALSE;
+    auto write = [&](const ExpImpRow& row) {
+        statement.ResetParams();
+        const auto& cells = row.Cells();
+        for (std::size_t i = 0; i < cells.size(); ++i)
+        {
+            const ExpImpCell& c = cells[i];
+            const auto number = static_cast<SQLUSMALLINT>(i + 1);
+            SQLRETURN rc = SQL_SUCCESS;
+            switch (c.kind)
+            {
+            case ExpImpCell::Null:
+                rc = statement.SetNullParam(number, SqlTypeOf(columns[i].type));
+                break;
+            case ExpImpCell::Whole:
+                rc = statement.SetLongParam(number, c.whole);
+                break;
+            case ExpImpCell::Real:
+                rc = statement.SetDoubleParam(number, c.real);
+                break;
+            case ExpImpCell::Text:
+                rc = statement.SetTextParam(number, c.text);
+                break;
+            }
+            if (!CheckResult(rc, statement, label))
+                return FALSE;
+        }
+        return CheckResult(statement.Execute(), statement, label);
+    };
+    for (INT_PTR i = 0; i < source.GetSize(); ++i)
+    {
+        if (m_kind == kExpImpEvents)
+        {
+            const auto* event = dynamic_cast<const CErrorMessage*>(source[i]);
+            if (!event)
+                continue;
+            ExpImpRow row(m_kind);
+            const int valueType = event->GetValueType();
+            row.Text("EventName", event->GetText(CErrorMessage::kTextKey));
+            row.Whole("ValueType", valueType);
+            row.Whole("EventLevel", event->GetEventClass());
+            row.Whole("Archive", (event->m_flags & CErrorMessage::kFlagArchive) != 0);
+            row.Whole("Confirm", (event->m_flags & CErrorMessage::kFlagAcknowledge) != 0);
+            row.Whole("Syntetize", (event->m_flags & CErrorMessage::kFlagTextFromVariable) != 0);
+            row.Whole("EndIfInvalid", (event->m_flags & CErrorMessage::kFlagEndIfInvalid) != 0);
+            row.TextIfAny("MessageString", event->GetText(CErrorMessage::kTextMessage));
+            row.TextIfAny("PMakerName", event->GetText(CErrorMessage::kTextName));
+            row.Whole("BoundType", event->m_kind);
+            row.Whole("Gr", event->m_groupMask);
+            if (valueType == kValueLong)
+            {
+                row.Real("MinValue", event->m_rangeLow.Long());
+                row.Real("MaxValue", event->m_rangeHigh.Long());
+            }
+            else if (valueType == kValueFloat)
+            {
+                row.Float("MinValue", event->m_rangeLow.Float());
+                row.Float("MaxValue", event->m_rangeHigh.Float());
+            }
+            row.TextIfAny("Explanation", event->GetText(CErrorMessage::kTextFurther));
+            row.TextIfAny("SoundNameShow", event->GetText(CErrorMessage::kTextStartSound));
+            row.TextIfAny("SoundNameHide", event->GetText(CErrorMessage::kTextEndSound));
+            row.TextIfAny("ExeName", event->GetText(CErrorMessage::kTextProgram));
+            row.Whole("ExeFile", (event->m_extra & CErrorMessage::kExtraRunProgram) != 0);
+            row.Whole("Minim", (event->m_extra & CErrorMessage::kExtraMinimised) != 0);
+            row.Whole("Maxim", (event->m_extra & CErrorMessage::kExtraMaximised) != 0);
+            row.Whole("ViewMess", (event->m_extra & CErrorMessage::kExtraAlsoShow) != 0);
+            row.Whole("EffectOnStatus", (event->m_options & CErrorMessage::kOptionCounted) != 0);
+            row.Whole("EventID", event->m_variableId);
+            if (!write(row))
+                return FALSE;
+            continue;
+        }
+        CObject* object = source[i];
+        int level = -1;
+        if (dynamic_cast<CPMakerConf*>(object))
+            level = 2;
+        else if (dynamic_cast<CDbs*>(object))
+            level = 1;
+        else if (dynamic_cast<CStation*>(object))
+            level = 0;
+        if (level < 0)
+            continue;
+        std::vector<ExpImpRow> rows;
+        if (!SaveIt(*object, level, rows))
+            return FALSE;
+        for (const ExpImpRow& row : rows)
+            if (!write(row))
+                return FALSE;
+    }
+    return TRUE;
+}
+
+namespace
+{
+// A number of the variable's value type: decimal for long, the float's "%g" for float.
+void Typed(ExpImpRow& row, const char* column, int constType, LongOrFloat value)
+{
+    if (constType == kValueLong)
+        row.Real(column, value.Long());
+    else
+        row.Float(column, value.Float());
+}
+} // namespace
+
+BOOL CExpImp::SaveIt(CObject& object, int level, std::vector<ExpImpRow>& rows)
+{
+    CStation* station = nullptr;
+    CDbs* block = nullptr;
+    CPMakerConf* variable = nullptr;
+    if (level == 0)
+        station = dynamic_cast<CStation*>(&object);
+    else if (level == 1)
+        block = dynamic_cast<CDbs*>(&object);
+    else
+    {
+        variable = dynamic_cast<CPMakerConf*>(&object);
+        block = variable ? variable->GetOwner() : nullptr;
+    }
+    if (block)
+        station = block->GetOwner();
+    if (!station || (level > 0 && !block))
+        return FALSE;
+    SysDescription* description = station->GetDescription();
+    const int count = level == 0 ? (description ? description->GetVariantCount() : 0) : 1;
+    for (int i = 0; i < count; ++i)
+    {
+        ExpImpRow row(kExpImpStations);
+        row.Text("StationName", station->StationName);
+        row.Text("CompHome", JoinHomeComputers(station->CompHome));
+        row.Whole("StAttr1", station->StAttr1);
+        row.Whole("StAttr2", station->StAttr2);
+        row.Whole("StAttr3", station->StAttr3);
+        row.Whole("StAttr4", station->StAttr4);
+        row.Text("CompBridge", station->CompBridge);
+        row.Whole("TypeComm", station->TypeComm);
+        row.Text("ServerName", description ? description->GetName().GetString() : "");
+        row.Whole("SwitchAuto", station->SwitchAuto);
+        if (level == 0)
+        {
+            static const char kLetters[] = "BDMSO";
+            const int kind = description->GetKind();
+            const char letter[2] = {kind >= 0 && kind <= 4 ? kLetters[kind] : 'M', 0};
+            row.Text("ServerType", letter);
+            row.Text("VariantName", description->GetVariantText(SysDescription::kVariantName, i));
+            row.Whole("VariantCount", description->GetVariantCount());
+            row.Whole("ActualVariant", description->GetCurrentVariant());
+            row.Whole("ServerSwitchAuto", description->ServerSwitchAuto);
+            row.Text("VariantServer", description->GetVariantText(SysDescription::kVariantServer, i));
+            row.Text("VariantShare", description->GetVariantText(SysDescription::kVariantShare, i));
+            row.Text("VariantEXE", description->GetVariantText(SysDescription::kVariantEXE, i));
+            row.Text("VariantTopic", description->GetVariantText(SysDescription::kVariantTopic, i));
+            row.Text("VariantComputer", description->GetVariantText(SysDescription::kVariantComputer, i));
+            row.Whole("VariantNet", description->GetVariantNet(i) ? 1 : 0);
+            const char restriction[2] = {description->GetNetworkLetter(i), 0};
+            row.Text("VariantNetRestr", restriction);
+            row.Whole("VariantNumber", i);
+            row.Text("VariantCLSID", description->GetVariantText(SysDescription::kVariantCLSID, i));
+        }
+        else
+        {
+            row.Text("BufferName", block->BufferName);
+            row.Whole("BufferSize", block->BufferSize);
+            row.Whole("Period", block->Period);
+            row.Float("Hysterezis", block->Hysterezis);
+            row.Whole("ExpireTime", block->ExpireTime);
+            row.Whole("BuffAttr1", block->BuffAttr1);
+            row.Whole("BuffAttr2", block->BuffAttr2);
+            row.Whole("Convert_VT_BOOL", (block->BlockFlags & CDbs::kConvert_VT_BOOL) != 0);
+        }
+        if (variable)
+            VariableColumns(*variable, row);
+        rows.push_back(std::move(row));
+    }
+    return TRUE;
+}
+
+void CExpImp::VariableColumns(const CPMakerConf& v, ExpImpRow& row)
+{
+    const PMakerFlags& f = v.Flags;
+    const int type = f.ConstType;
+    row.Text("PMakerName", v.GetNameText());
+    row.Whole("PMakerID", v.PMakerID);
+    row.Text("DDEItemName", v.GetText(2));
+#define KORVO_FLAG(name) row.Whole(#name, f.name)
+    row.Whole("Offset", v.Offset);
+    KORVO_FLAG(PropBit);
+    row.Whole("PMakerType", v.PMakerType);
+    KORVO_FLAG(ConstType);
+    KORVO_FLAG(Store);
+    KORVO_FLAG(Dependent);
+    row.Whole("OPC_Unc_Mask", v.OPC_Unc_Mask);
+    KORVO_FLAG(ActivatedBy);
+    KORVO_FLAG(StoringSel);
+    static const struct
+    {
+        const char* column;
+        int index;
+    } texts[] = {{"MinInputName", 12}, {"MaxInputName", 13},  {"LoName", 9},       {"LoloName", 8},
+                 {"HiName", 10},       {"HihiName", 11},      {"PhysicalUnit", 3}, {"MeasureUnit", 6},
+                 {"CompUnit", 7},      {"TimePmakerName", 5}, {"TextComment", 1},  {"ValidPMakerName", 4},
+                 {"ArchStation", 14}};
+    for (const auto& t : texts)
+        row.Text(t.column, v.GetText(t.index));
+    KORVO_FLAG(CheckValid);
+    KORVO_FLAG(CritMessLo);
+    KORVO_FLAG(EndEessIfInvalid);
+    KORVO_FLAG(ArchiveMess);
+    KORVO_FLAG(NotAccesible);
+    KORVO_FLAG(UseTimeInArchive);
+    KORVO_FLAG(RegardlessOfValid);
+    KORVO_FLAG(SoftSchedulAllowed);
+    KORVO_FLAG(FitValueHi);
+    KORVO_FLAG(FitValueLo);
+    KORVO_FLAG(BoundsInPercent);
+    KORVO_FLAG(ValuesInPercent);
+    KORVO_FLAG(ComputeByRanges);
+    KORVO_FLAG(AditionalCompute);
+    row.Whole("PMakerGroup", v.PMakerGroup);
+    if (type == kValueText)
+        row.Text("Sconst", v.Sconst);
+    const CPMArchSimple* archive = v.GetArchive();
+    const auto* complex = dynamic_cast<const CPMArchComplex*>(archive);
+    if (type == kValueLong || type == kValueFloat)
+    {
+        auto limit = [&](const char* column, LongOrFloat value,
+                         double (CPMakerConf::*percent)(LongOrFloat) const) {
+            if (f.ValuesInPercent)
+                row.Float(column, static_cast<float>((v.*percent)(value)));
+            else
+                Typed(row, column, type, value);
+        };
+        limit("Lo", v.Lo, &CPMakerConf::ValueToPercentFromBase);
+        limit("LoLo", v.LoLo, &CPMakerConf::ValueToPercentFromBase);
+        limit("Hi", v.Hi, &CPMakerConf::ValueToPercentFromBase);
+        limit("HiHi", v.HiHi, &CPMakerConf::ValueToPercentFromBase);
+        limit("ValidMin", v.ValidMin, &CPMakerConf::ValueToPercent);
+        limit("ValidMax", v.ValidMax, &CPMakerConf::ValueToPercent);
+        limit("MinInput", v.MinInput, &CPMakerConf::ValueToPercent);
+        limit("MaxInput", v.MaxInput, &CPMakerConf::ValueToPercent);
+        limit("DeadBand", v.DeadBand, &CPMakerConf::SpanToPercent);
+        limit("MinShow", v.MinShow, &CPMakerConf::ValueToPercent);
+        limit("MaxShow", v.MaxShow, &CPMakerConf::ValueToPercent);
+        Typed(row, "MaxEngineer", type, v.MaxEngineer);
+        Typed(row, "MinEngineer", type, v.MinEngineer);
+        Typed(row, "Lconst", type, v.Lconst);
+        LongOrFloat raw;
+        v.GetRawMax(raw);
+        Typed(row, "MeasureMax", type, raw);
+        v.GetRawMin(raw);
+        Typed(row, "MeasureMin", type, raw);
+    }
+    KORVO_FLAG(SendToSys);
+    KORVO_FLAG(StoreWithTime);
+    KORVO_FLAG(Compute);
+    row.Float("Compk", v.Compk);
+    row.Float("Compq", v.Compq);
+    KORVO_FLAG(Autosave);
+    KORVO_FLAG(StoreOdbc);
+    row.Whole("PassLevel", v.PassLevel);
+    KORVO_FLAG(Const);
+    KORVO_FLAG(Confirm);
+    KORVO_FLAG(Readonly);
+    KORVO_FLAG(DdeReadonly);
+    KORVO_FLAG(UseDdeExtValid);
+    KORVO_FLAG(UseDerDdeExtValid);
+    KORVO_FLAG(SmoothType);
+    row.Float("CompAditional", v.CompAditional);
+    KORVO_FLAG(MasterArchVar);
+    KORVO_FLAG(CheckArchTraffic);
+    KORVO_FLAG(FitValue);
+    KORVO_FLAG(WarnMessHi);
+    KORVO_FLAG(CritMessHi);
+    KORVO_FLAG(MultigroupMessage);
+    KORVO_FLAG(AdditionalMuldiv);
+    KORVO_FLAG(EffectOnWarn);
+    KORVO_FLAG(WarnMessLo);
+    KORVO_FLAG(EffectOnCrit);
+    KORVO_FLAG(ConfirmWarn);
+    KORVO_FLAG(ConfirmCrit);
+    KORVO_FLAG(WarningLevel);
+    KORVO_FLAG(CriticalLevel);
+    KORVO_FLAG(ChangeOnlyArchDead);
+    KORVO_FLAG(Shownew);
+    KORVO_FLAG(Dearch);
+#undef KORVO_FLAG
+    if (const CPMSmooth* smooth = v.GetSmooth())
+    {
+        if (f.SmoothType == 2)
+            row.Real("AverragePer", smooth->GetAverragePer());
+        else if (f.SmoothType == 3)
+            row.Float("TimeFiltr", smooth->GetTimeFiltr());
+    }
+    if (archive)
+        row.Whole("Interval", archive->Interval);
+    if (f.Dependent || f.CheckArchTraffic)
+    {
+        if (complex)
+        {
+            row.Text("MasterPmName", complex->MasterPmName);
+            row.Whole("ArchPeriod", complex->ArchPeriod);
+            row.Whole("ActivInterval", complex->ActivInterval);
+            row.Whole("ArchCheckTime", complex->ArchCheckTime);
+            row.Whole("ArchCheckQuant", complex->ArchCheckQuant);
+        }
+        if (archive)
+            row.Whole("ArchTableNum", archive->ArchTableNum);
+        if (type == kValueLong || type == kValueFloat)
+        {
+            if (complex)
+            {
+                Typed(row, "MinRange", type, complex->MinRange);
+                Typed(row, "MaxRange", type, complex->MaxRange);
+            }
+            if (archive)
+            {
+                if (f.ValuesInPercent)
+                    row.Float("DeadBandArch", static_cast<float>(v.SpanToPercent(archive->DeadBandArch)));
+                else
+                    Typed(row, "DeadBandArch", type, archive->DeadBandArch);
+            }
+        }
+    }
+}
+
+BOOL CExpImp::ReadColumns(CStringArray& columns)
+{
+    CStatement statement(*this);
+    if (!CheckResult(statement.Columns(nullptr, nullptr,
+                                       FoldSqlIdentifier(m_hdbc, m_table.GetString()).GetString(), nullptr),
+                     statement, "Import - Exec1"))
+        return FALSE;
+    for (;;)
+    {
+        const SQLRETURN rc = statement.Fetch();
+        if (rc == SQL_NO_DATA)
+            return TRUE;
+        if (!CheckResult(rc, statement, "Import - Exec1"))
+            return FALSE;
+        CString name;
+        statement.GetText(4, name);
+        columns.Add(name);
+    }
+}
+
+BOOL CExpImp::Import(CObArray& list)
+{
+    const WaitCursor wait;
+    if (!CheckTableName() || !Prologue())
+        return FALSE;
+    CStringArray columns;
+    if (!ReadColumns(columns))
+        return FALSE;
+    int version = 0;
+    if (!FindExpImpMarker(columns, m_kind, version))
+    {
+        m_error = Message(IDS_EXCHANGE_NO_MARKER);
+        return FALSE;
+    }
+    m_version = static_cast<WORD>(version);
+    CStatement statement(*this);
+    if (!CheckResult(statement.GetHandle() ? SQL_SUCCESS : SQL_ERROR, statement, "Import - Alloc"))
+        return FALSE;
+    if (m_kind == kExpImpEvents)
+        return ImportEvents(statement, list);
+    return ImportStations(list);
+}
+
+BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
+{
+    std::vector<const char*> names;
+    CString select;
+    for (const ExpImpColumn& column : ExpImpColumns(kExpImpEvents))
+    {
+        names.push_back(column.name);
+        select +=
+            CString(select.IsEmpty() ? "SELECT " : ",") + ExpImpColumnText(column.name, ExpImpQuote(*this));
+    }
+    select += CString(" FROM ") + m_table;
+    if (!CheckResult(statement.ExecDirect(select.GetString()), statement, "Import - Exec1"))
+        return FALSE;
+    std::vector<std::unique_ptr<CErrorMessage>> read;
+    for (int rowNumber = 1;; ++rowNumber)
+    {
+        const SQLRETURN rc = statement.Fetch();
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!CheckResult(rc, statement, "Import - Exec1"))
+            return FALSE;
+        const FetchedRow row(statement, names);
+        auto event = std::make_unique<CErrorMessage>();
+        BOOL good = TRUE;
+        auto small = [&](const char* column) {
+            long long value = 0;
+            good = good && row.Whole(column, INT32_MIN, UINT32_MAX, value);
+            return static_cast<unsigned>(value) & 0xFFFFu;
+        };
+        auto flag = [&](const char* column, BYTE& bits, BYTE mask) {
+            bits = static_cast<BYTE>((small(column) & 1) ? (bits | mask) : (bits & ~mask));
+        };
+        static const struct
+        {
+            const char* column;
+            int index;
+        } texts[] = {{"EventName", CErrorMessage::kTextKey},
+                     {"MessageString", CErrorMessage::kTextMessage},
+                     {"PMakerName", CErrorMessage::kTextName},
+                     {"Explanation", CErrorMessage::kTextFurther},
+                     {"SoundNameShow", CErrorMessage::kTextStartSound},
+                     {"SoundNameHide", CErrorMessage::kTextEndSound},
+                     {"ExeName", CErrorMessage::kTextProgram}};
+        for (const auto& t : texts)
+        {
+            // A text over the limit is refused, never cut.
+            if (CharacterCount(row.Text(t.column)) > 254)
+                good = FALSE;
+            event->SetText(t.index, row.Text(t.column).GetString());
+        }
+        const unsigned valueType = small("ValueType") & 3;
+        unsigned level = small("EventLevel");
+        if (level < 1 || level > 3)
+            level = 3;
+        event->m_flags = static_cast<BYTE>(
+            (event->m_flags & ~(CErrorMessage::kFlagValueType | CErrorMessage::kFlagClass)) | valueType |
+            (level << 2));
+        flag("Archive", event->m_flags, CErrorMessage::kFlagArchive);
+        flag("Confirm", event->m_flags, CErrorMessage::kFlagAcknowledge);
+        flag("Syntetize", event->m_flags, CErrorMessage::kFlagTextFromVariable);
+        flag("EndIfInvalid", event->m_flags, CErrorMessage::kFlagEndIfInvalid);
+        const unsigned boundType = small("BoundType");
+        event->m_kind = static_cast<BYTE>(boundType < 8 ? boundType : 1);
+        event->m_groupMask = static_cast<WORD>(small("Gr"));
+        double low = 0;
+        double high = 0;
+        good = good && row.Number("MinValue", low) && row.Number("MaxValue", high);
+        if (low > high)
+            low = high;
+        if (valueType == kValueLong)
+        {
+            // Truncated toward zero; a bound no long can hold is refused.
+            good = good && std::trunc(low) >= INT32_MIN && std::trunc(high) <= INT32_MAX;
+            if (good)
+            {
+                event->m_rangeLow.SetLong(static_cast<LONG>(std::trunc(low)));
+                event->m_rangeHigh.SetLong(static_cast<LONG>(std::trunc(high)));
+            }
+        }
+        else if (valueType == kValueFloat)
+        {
+            good =
+                good && std::fabs(low) <= 3.4028234663852886e38 && std::fabs(high) <= 3.4028234663852886e38;
+            event->m_rangeLow.SetFloat(static_cast<float>(low));
+            event->m_rangeHigh.SetFloat(static_cast<float>(high));
+        }
+        flag("ExeFile", event->m_extra, CErrorMessage::kExtraRunProgram);
+        flag("Minim", event->m_extra, CErrorMessage::kExtraMinimised);
+        flag("Maxim", event->m_extra, CErrorMessage::kExtraMaximised);
+        flag("ViewMess", event->m_extra, CErrorMessage::kExtraAlsoShow);
+        flag("EffectOnStatus", event->m_options, CErrorMessage::kOptionCounted);
+        long long id = 0;
+        good = good && row.Whole("EventID", INT32_MIN, UINT32_MAX, id);
+        event->m_variableId = static_cast<DWORD>(id);
+        if (!good)
+        {
+            m_error.Format("%s: row %d", Message(IDS_STATION_IMPORT_FAILED).GetString(), rowNumber);
+            return FALSE;
+        }
+        read.push_back(std::move(event));
+    }
+    for (auto& event : read)
+        events.Add(event.release());
+    return TRUE;
+}
+
+BOOL CExpImp::Refuse(const CString& message, int row)
+{
+    CString where;
+    where.Format(" (row %d)", row);
+    m_error = message + where;
+    return FALSE;
+}
+
+namespace
+{
+// Runs one SELECT of the named columns and hands every row to the action; FALSE at the first
+// failure (the action's or the database's).
+template <class Action>
+BOOL SelectRows(CExpImp& gateway, const std::vector<const char*>& columns, const CString& from,
+                const std::vector<std::string>& arguments, const char* label, Action action)
+{
+    const CString quote = ExpImpQuote(gateway);
+    CString select;
+    for (const char* column : columns)
+        select += CString(select.IsEmpty() ? "SELECT " : ",") + ExpImpColumnText(column, quote);
+    select += " " + from;
+    CStatement statement(gateway);
+    if (!gateway.CheckResult(statement.Prepare(select.GetString()), statement, label))
+        return FALSE;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        if (!gateway.CheckResult(statement.SetTextParam(static_cast<SQLUSMALLINT>(i + 1), arguments[i]),
+                                 statement, label))
+            return FALSE;
+    if (!gateway.CheckResult(statement.Execute(), statement, label))
+        return FALSE;
+    for (int number = 1;; ++number)
+    {
+        const SQLRETURN rc = statement.Fetch();
+        if (rc == SQL_NO_DATA)
+            return TRUE;
+        if (!gateway.CheckResult(rc, statement, label))
+            return FALSE;
+        const FetchedRow row(statement, columns);
+        if (!action(row, number))
+            return FALSE;
+    }
+}
+
+const char* const kNameTooLong = "A name of the table is longer than 63 characters";
+const char* const kBadNumber = "A number of the table is out of range";
+} // namespace
+
+BOOL CExpImp::ImportStations(CObArray& list)
+{
+    // Everything is built apart and handed over only when the whole table has been read.
+    std::vector<std::unique_ptr<CStation>> built;
+    std::vector<CStation*> stations;
+    for (INT_PTR i = 1; i < list.GetSize(); ++i)
+        if (auto* station = dynamic_cast<CStation*>(list[i]))
+            stations.push_back(station);
+    // What the caller's stations held, so that a failure can take back what was added to them.
+    std::vector<std::pair<CStation*, int>> blockCounts;
+    std::vector<std::pair<CDbs*, int>> variableCounts;
+    for (CStation* station : stations)
+    {
+        blockCounts.emplace_back(station, station->GetDbsCount());
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+            variableCounts.emplace_back(station->GetDbs(b), station->GetDbs(b)->GetVariableCount());
+    }
+    auto undo = [&] {
+        for (auto& [block, count] : variableCounts)
+            while (block->GetVariableCount() > count)
+            {
+                delete block->GetVariable(block->GetVariableCount() - 1);
+                block->GetVariableArray().RemoveAt(block->GetVariableCount() - 1);
+            }
+        for (auto& [station, count] : blockCounts)
+            while (station->GetDbsCount() > count)
+            {
+                delete station->GetDbs(station->GetDbsCount() - 1);
+                station->GetDbsArray().RemoveAt(station->GetDbsCount() - 1);
+            }
+    };
+
+    // Step 1: the server descriptions of the table.
+    std::map<std::string, std::unique_ptr<SysDescription>> descriptions;
+    const CString variantZero = "FROM " + m_table + " WHERE VariantNumber = 0";
+    if (!SelectRows(*this, {"ServerName", "ServerType", "VariantCount", "ServerSwitchAuto"}, variantZero, {},
+                    "Import- Exec2", [&](const FetchedRow& row, int number) {
+                        const CString name = row.Text("ServerName");
+                        if (CharacterCount(name) > 63)
+                            return Refuse(kNameTooLong, number);
+                        if (descriptions.count(name.GetString()))
+                            return TRUE;
+                        CString type = row.Text("ServerType");
+                        type.MakeUpper();
+                        if (type == "M" || type == "S")
+                            return TRUE;
+                        long long count = 0;
+                        long long switchAuto = 0;
+                        if (row.Text("VariantCount").IsEmpty() || !row.Whole("VariantCount", 0, 255, count) ||
+                            !row.Whole("ServerSwitchAuto", 0, 0xFFFF, switchAuto))
+                            return Refuse(kBadNumber, number);
+                        auto d = std::make_unique<SysDescription>();
+                        d->SetKind(type == "D"   ? SysDescription::kDdeServer
+                                   : type == "O" ? SysDescription::kOpcServer
+                                                 : SysDescription::kBlockServer);
+                        d->SetName(name.GetString());
+                        d->SetVariantCount(static_cast<int>(count));
+                        d->ServerSwitchAuto = static_cast<BYTE>(switchAuto);
+                        descriptions[name.GetString()] = std::move(d);
+                        return TRUE;
+                    }))
+        return FALSE;
+
+    // Step 2: their connection variants.
+    for (auto& [name, d] : descriptions)
+    {
+        std::vector<const char*> columns = {"VariantName",     "VariantNumber", "VariantServer",
+                                            "VariantShare",    "VariantEXE",    "VariantTopic",
+                                            "VariantComputer", "VariantNet",    "VariantNetRestr"};
+        if (m_version >= 335)
+            columns.push_back("VariantCLSID");
+        SysDescription* description = d.get();
+        if (!SelectRows(*this, columns, "FROM " + m_table + " WHERE ServerName = ? AND BufferName IS NULL",
+                        {name}, "Import- Exec2", [&](const FetchedRow& row, int number) {
+                            long long variant = -1;
+                            if (row.Text("VariantNumber").IsEmpty() ||
+                                !row.Whole("VariantNumber", 0, description->GetVariantCount() - 1, variant))
+                                return TRUE;
+                            const int v = static_cast<int>(variant);
+                            static const struct
+                            {
+                                const char* column;
+                                SysDescription::VariantText text;
+                            } texts[] = {{"VariantName", SysDescription::kVariantName},
+                                         {"VariantServer", SysDescription::kVariantServer},
+                                         {"VariantShare", SysDescription::kVariantShare},
+                                         {"VariantEXE", SysDescription::kVariantEXE},
+                                         {"VariantTopic", SysDescription::kVariantTopic},
+                                         {"VariantComputer", SysDescription::kVariantComputer}};
+                            for (const auto& t : texts)
+                                description->SetVariantText(t.text, v, CutCharacters(row.Text(t.column), 63));
+                            description->SetVariantText(
+                                SysDescription::kVariantCLSID, v,
+                                m_version >= 335 ? CutCharacters(row.Text("VariantCLSID"), 63).GetString()
+                                                 : "");
+                            long long net = 0;
+                            if (!row.Whole("VariantNet", INT32_MIN, UINT32_MAX, net))
+                                return Refuse(kBadNumber, number);
+                            CString letter = row.Text("VariantNetRestr").Left(1);
+                            letter.MakeUpper();
+                            if (letter == "L" || letter == "N")
+                            {
+                                description->SetNetworkOption(v, TRUE);
+                                description->SetVariantNet(v, letter == "N");
+                            }
+                            else if (letter == "X")
+                            {
+                                description->SetNetworkOption(v, FALSE);
+                                description->SetVariantNet(v, (net & 1) != 0);
+                            }
+                            return TRUE;
+                        }))
+            return FALSE;
+    }
+
+    // Step 3: the stations.
+    CStation* currentStation = nullptr;
+    auto findStation = [&](const CString& name) -> CStation* {
+        for (CStation* s : stations)
+            if (s->StationName == name)
+                return s;
+        return nullptr;
+    };
+    if (!SelectRows(*this,
+                    {"StationName", "CompHome", "StAttr1", "StAttr2", "StAttr3", "StAttr4", "CompBridge",
+                     "TypeComm", "ServerName", "SwitchAuto"},
+                    "FROM " + m_table +
+                        " WHERE BufferName IS NULL AND PMakerName IS NULL AND StationName IS NOT NULL AND "
+                        "VariantNumber = 0",
+                    {}, "Import- Exec2", [&](const FetchedRow& row, int number) {
+                        const CString name = row.Text("StationName");
+                        if (CharacterCount(name) > 63)
+                            return Refuse(kNameTooLong, number);
+                        if (findStation(name))
+                            return Refuse(Message(IDS_EXCHANGE_STATION_TAKEN), number);
+                        auto station = std::make_unique<CStation>();
+                        station->StationName = name;
+                        station->CompBridge = CutCharacters(row.Text("CompBridge"), 11);
+                        SplitHomeComputers(row.Text("CompHome"), station->CompHome);
+                        long long a[4] = {};
+                        long long typeComm = 0;
+                        long long switchAuto = 0;
+                        if (!row.Whole("StAttr1", INT32_MIN, UINT32_MAX, a[0]) ||
+                            !row.Whole("StAttr2", INT32_MIN, UINT32_MAX, a[1]) ||
+                            !row.Whole("StAttr3", INT32_MIN, UINT32_MAX, a[2]) ||
+                            !row.Whole("StAttr4", INT32_MIN, UINT32_MAX, a[3]) ||
+                            !row.Whole("TypeComm", INT32_MIN, UINT32_MAX, typeComm) ||
+                            !row.Whole("SwitchAuto", INT32_MIN, UINT32_MAX, switchAuto))
+                            return Refuse(kBadNumber, number);
+                        station->StAttr1 = static_cast<WORD>(a[0]);
+                        station->StAttr2 = static_cast<WORD>(a[1]);
+                        station->StAttr3 = static_cast<WORD>(a[2]);
+                        station->StAttr4 = static_cast<WORD>(a[3]);
+                        station->TypeComm = static_cast<BYTE>(typeComm);
+                        station->SwitchAuto = static_cast<BYTE>(switchAuto);
+                        const CString server = row.Text("ServerName");
+                        const auto found = descriptions.find(server.GetString());
+                        const SysDescription* description =
+                            found != descriptions.end() ? found->second.get()
+                            : m_configuredServers       ? m_configuredServers->Find(server.GetString())
+                                                        : nullptr;
+                        if (!description)
+                        {
+                            AfxMessageBox("Neni zadanej server");
+                            m_error.Empty();
+                            return FALSE;
+                        }
+                        station->SetDescription(new SysDescription(*description));
+                        currentStation = station.get();
+                        stations.push_back(station.get());
+                        built.push_back(std::move(station));
+                        return TRUE;
+                    }))
+        return FALSE;
+
+    // Step 4: the data blocks.
+    CDbs* currentBlock = nullptr;
+    std::vector<const char*> blockColumns = {"StationName", "BufferName", "BufferSize", "Period",
+                                             "Hysterezis",  "ExpireTime", "BuffAttr1",  "BuffAttr2"};
+    if (m_version >= 336)
+        blockColumns.push_back("Convert_VT_BOOL");
+    if (!SelectRows(
+            *this, blockColumns, "FROM " + m_table + " WHERE PMakerName IS NULL AND BufferName IS NOT NULL",
+            {}, "Import- Exec3", [&](const FetchedRow& row, int number) {
+                const CString name = row.Text("BufferName");
+                if (CharacterCount(name) > 63 || CharacterCount(row.Text("StationName")) > 63)
+                    return Refuse(kNameTooLong, number);
+                auto block = std::make_unique<CDbs>();
+                block->BufferName = name;
+                long long size = 0, period = 0, expire = 0, a1 = 0, a2 = 0, convert = 0;
+                double hysteresis = 0;
+                if (!row.Whole("BufferSize", INT32_MIN, UINT32_MAX, size) ||
+                    !row.Whole("Period", INT32_MIN, UINT32_MAX, period) ||
+                    !row.Whole("ExpireTime", INT32_MIN, UINT32_MAX, expire) ||
+                    !row.Whole("BuffAttr1", INT32_MIN, UINT32_MAX, a1) ||
+                    !row.Whole("BuffAttr2", INT32_MIN, UINT32_MAX, a2) ||
+                    !row.Number("Hysterezis", hysteresis) || std::fabs(hysteresis) > 3.4028234663852886e38 ||
+                    (m_version >= 336 && !row.Whole("Convert_VT_BOOL", INT32_MIN, UINT32_MAX, convert)))
+                    return Refuse(kBadNumber, number);
+                block->BufferSize = static_cast<WORD>(size);
+                block->Period = static_cast<DWORD>(period);
+                block->Hysterezis = static_cast<float>(hysteresis);
+                block->ExpireTime = static_cast<LONG>(expire);
+                block->BuffAttr1 = static_cast<WORD>(a1);
+                block->BuffAttr2 = static_cast<WORD>(a2);
+                if (convert & 1)
+                    block->BlockFlags |= CDbs::kConvert_VT_BOOL;
+                else
+                    block->BlockFlags &= static_cast<BYTE>(~CDbs::kConvert_VT_BOOL);
+                const CString stationName = row.Text("StationName");
+                if (stationName.IsEmpty())
+                {
+                    if (m_strictPlacement || !currentStation)
+                        return Refuse(Message(IDS_EXCHANGE_NO_STATION), number);
+                }
+                else
+                {
+                    currentStation = findStation(stationName);
+                    if (!currentStation)
+                    {
+                        CString text;
+                        text.Format(Message(IDS_EXCHANGE_NOT_PLACED).GetString(), "Buffer", name.GetString());
+                        return Refuse(text, number);
+                    }
+                }
+                for (int b = 0; b < currentStation->GetDbsCount(); ++b)
+                    if (currentStation->GetDbs(b)->BufferName == name)
+                        return Refuse(Message(IDS_EXCHANGE_BLOCK_TAKEN), number);
+                currentBlock = block.get();
+                currentStation->AddDbs(block.release());
+                return TRUE;
+            }))
+    {
+        undo();
+        return FALSE;
+    }
+
+    if (!ImportVariables(stations, currentBlock))
+    {
+        undo();
+        return FALSE;
+    }
+    for (auto& station : built)
+        list.Add(station.release());
+    return TRUE;
+}
+
+BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBlock)
+{
+    std::vector<const char*> columns = {"StationName",
+                                        "BufferName",
+                                        "PMakerName",
+                                        "DDEItemName",
+                                        "Offset",
+                                        "PropBit",
+                                        "PMakerType",
+                                        "Store",
+                                        "Dependent",
+                                        "OPC_Unc_Mask",
+                                        "ActivatedBy",
+                                        "StoringSel",
+                                        "MinInputName",
+                                        "MaxInputName",
+                                        "LoName",
+                                        "LoloName",
+                                        "HiName",
+                                        "HihiName",
+                                        "CheckValid",
+                                        "CritMessLo",
+                                        "EndEessIfInvalid",
+                                        "ArchiveMess",
+                                        "NotAccesible",
+                                        "PhysicalUnit",
+                                        "MeasureUnit",
+                                        "CompUnit",
+                                        "UseTimeInArchive",
+                                        "RegardlessOfValid",
+                                        "SoftSchedulAllowed",
+                                        "FitValueHi",
+                                        "FitValueLo",
+                                        "BoundsInPercent",
+                                        "ValuesInPercent",
+                                        "AditionalCompute",
+                                        "Lo",
+                                        "LoLo",
+                                        "Hi",
+                                        "HiHi",
+                                        "ValidMin",
+                                        "ValidMax",
+                                        "MinInput",
+                                        "MaxInput",
+                                        "DeadBand",
+                                        "MinShow",
+                                        "MaxShow",
+                                        "MaxEngineer",
+                                        "MinEngineer",
+                                        "Lconst",
+                                        "MeasureMax",
+                                        "MeasureMin",
+                                        "SendToSys",
+                                        "StoreWithTime",
+                                        "TimePmakerName",
+                                        "Compute",
+                                        "Compk",
+                                        "Compq",
+                                        "Autosave",
+                                        "StoreOdbc",
+                                        "PassLevel",
+                                        "TextComment",
+                                        "ValidPMakerName",
+                                        "Const",
+                                        "Confirm",
+                                        "Readonly",
+                                        "DdeReadonly",
+                                        "UseDdeExtValid",
+                                        "UseDerDdeExtValid",
+                                        "SmoothType",
+                                        "CompAditional",
+                                        "MasterArchVar",
+                                        "CheckArchTraffic",
+                                        "ArchStation",
+                                        "FitValue",
+                                        "WarnMessHi",
+                                        "CritMessHi",
+                                        "MultigroupMessage",
+                                        "AdditionalMuldiv",
+                                        "EffectOnWarn",
+                                        "WarnMessLo",
+                                        "EffectOnCrit",
+                                        "ConfirmWarn",
+                                        "ConfirmCrit",
+                                        "WarningLevel",
+                                        "CriticalLevel",
+                                        "ChangeOnlyArchDead",
+                                        "Shownew",
+                                        "Dearch",
+                                        "AverragePer",
+                                        "TimeFiltr",
+                                        "Interval",
+                                        "MasterPmName",
+                                        "ArchPeriod",
+                                        "ActivInterval",
+                                        "ArchCheckTime",
+                                        "ArchCheckQuant",
+                                        "ArchTableNum",
+                                        "MinRange",
+                                        "MaxRange",
+                                        "DeadBandArch",
+                                        "ConstType",
+                                        "ComputeByRanges",
+                                        "PMakerID"};
+    if (m_version >= 334)
+    {
+        columns.push_back("PMakerGroup");
+        columns.push_back("Sconst");
+    }
+    std::set<std::string> imported;
+    return SelectRows(
+        *this, columns, "FROM " + m_table + " WHERE PMakerName IS NOT NULL", {}, "Import- Exec4",
+        [&](const FetchedRow& row, int number) {
+            const CString name = row.Text("PMakerName");
+            if (CharacterCount(name) > 63 || CharacterCount(row.Text("StationName")) > 63 ||
+                CharacterCount(row.Text("BufferName")) > 63)
+                return Refuse(kNameTooLong, number);
+            if (!imported.insert(name.GetString()).second)
+                return Refuse(Message(IDS_PMAKER_NAME_TAKEN), number);
+            BOOL good = TRUE;
+            auto whole = [&](const char* column) {
+                long long value = 0;
+                good = good && row.Whole(column, INT32_MIN, UINT32_MAX, value);
+                return static_cast<DWORD>(value);
+            };
+            auto real = [&](const char* column) {
+                double value = 0;
+                good = good && row.Number(column, value);
+                return value;
+            };
+            auto asFloat = [&](const char* column) {
+                const double value = real(column);
+                good = good && std::fabs(value) <= 3.4028234663852886e38;
+                return static_cast<float>(value);
+            };
+            auto typed = [&](const char* column, int type, LongOrFloat& out) {
+                const double value = real(column);
+                if (type == kValueFloat)
+                {
+                    good = good && std::fabs(value) <= 3.4028234663852886e38;
+                    out.SetFloat(static_cast<float>(value));
+                }
+                else if (type == kValueLong)
+                {
+                    good = good && std::trunc(value) >= INT32_MIN && std::trunc(value) <= INT32_MAX;
+                    if (good)
+                        out.SetLong(static_cast<LONG>(std::trunc(value)));
+                }
+            };
+
+            // Placement: the named station's block, else the current block unless strict.
+            const CString stationName = row.Text("StationName");
+            const CString blockName = row.Text("BufferName");
+            BOOL placed = FALSE;
+            if (!stationName.IsEmpty() && !blockName.IsEmpty())
+                for (CStation* station : stations)
+                {
+                    if (station->StationName != stationName)
+                        continue;
+                    for (int b = 0; b < station->GetDbsCount(); ++b)
+                    {
+                        currentBlock = station->GetDbs(b);
+                        if (currentBlock->BufferName == blockName)
+                        {
+                            placed = TRUE;
+                            break;
+                        }
+                    }
+                }
+            if (!placed && (m_strictPlacement || !currentBlock))
+            {
+                CString text;
+                text.Format(Message(IDS_EXCHANGE_NOT_PLACED).GetString(), "PMaker", name.GetString());
+                return Refuse(text, number);
+            }
+            CDbs* block = currentBlock;
+            auto v = std::make_unique<CPMakerConf>(block);
+            auto* archive = new CPMArchComplex;
+            v->SetArchive(archive);
+            v->SetSmooth(new CPMSmooth);
+            PMakerFlags& f = v->Flags;
+            v->SetText(0, name.GetString());
+            v->PMakerID = whole("PMakerID");
+            f.BoundsInPercent = whole("BoundsInPercent") & 1;
+            f.ValuesInPercent = whole("ValuesInPercent") & 1;
+            const int type = static_cast<int>(whole("ConstType") & 3);
+            f.ConstType = static_cast<BYTE>(type);
+            typed("MaxEngineer", type, v->MaxEngineer);
+            typed("MinEngineer", type, v->MinEngineer);
+            v->Offset = static_cast<WORD>(whole("Offset"));
+            f.Dependent = whole("Dependent") & 1;
+            f.CheckArchTraffic = whole("CheckArchTraffic") & 1;
+            v->SetText(2, CutCharacters(row.Text("DDEItemName"), 63));
+            f.PropBit = whole("PropBit") & 7;
+            const SysDescription* description =
+                block->GetOwner() ? block->GetOwner()->GetDescription() : nullptr;
+            const int kind = description ? description->GetKind() : SysDescription::kBlockServer;
+            const BYTE typeColumn = static_cast<BYTE>(whole("PMakerType"));
+            v->PMakerType = kind == SysDescription::kDdeServer       ? 128
+                            : kind == SysDescription::kProcessMemory ? 129
+                            : kind == SysDescription::kOpcServer     ? 127
+                                                                     : typeColumn;
+            f.Store = whole("Store") & 1;
+            v->OPC_Unc_Mask = static_cast<BYTE>(whole("OPC_Unc_Mask"));
+            const DWORD activatedBy = whole("ActivatedBy") & 0xF;
+            f.ActivatedBy = static_cast<BYTE>(activatedBy > 3 ? 0 : activatedBy);
+            f.StoringSel = whole("StoringSel") & 3;
+            static const struct
+            {
+                const char* column;
+                int index;
+                std::size_t limit;
+            } texts[] = {{"MinInputName", 12, 63},  {"MaxInputName", 13, 63}, {"LoName", 9, 63},
+                         {"LoloName", 8, 63},       {"HiName", 10, 63},       {"HihiName", 11, 63},
+                         {"PhysicalUnit", 3, 9},    {"MeasureUnit", 6, 9},    {"CompUnit", 7, 9},
+                         {"TimePmakerName", 5, 63}, {"TextComment", 1, 255},  {"ValidPMakerName", 4, 63},
+                         {"ArchStation", 14, 14}};
+            for (const auto& t : texts)
+                v->SetText(t.index, CutCharacters(row.Text(t.column), t.limit));
+#define KORVO_READ_FLAG(name) f.name = whole(#name) & 1
+            KORVO_READ_FLAG(CheckValid);
+            KORVO_READ_FLAG(CritMessLo);
+            KORVO_READ_FLAG(EndEessIfInvalid);
+            KORVO_READ_FLAG(ArchiveMess);
+            KORVO_READ_FLAG(NotAccesible);
+            KORVO_READ_FLAG(UseTimeInArchive);
+            KORVO_READ_FLAG(RegardlessOfValid);
+            KORVO_READ_FLAG(SoftSchedulAllowed);
+            KORVO_READ_FLAG(FitValueHi);
+            KORVO_READ_FLAG(FitValueLo);
+            KORVO_READ_FLAG(ComputeByRanges);
+            KORVO_READ_FLAG(AditionalCompute);
+            // The limits: back from percent, or in the value type.
+            struct Limit
+            {
+                const char* column;
+                LongOrFloat* field;
+                void (CPMakerConf::*fromPercent)(float, LongOrFloat&) const;
+            };
+            const Limit limits[] = {{"Lo", &v->Lo, &CPMakerConf::PercentToValueFromBase},
+                                    {"LoLo", &v->LoLo, &CPMakerConf::PercentToValueFromBase},
+                                    {"Hi", &v->Hi, &CPMakerConf::PercentToValueFromBase},
+                                    {"HiHi", &v->HiHi, &CPMakerConf::PercentToValueFromBase},
+                                    {"ValidMin", &v->ValidMin, &CPMakerConf::PercentToValue},
+                                    {"ValidMax", &v->ValidMax, &CPMakerConf::PercentToValue},
+                                    {"MinInput", &v->MinInput, &CPMakerConf::PercentToValue},
+                                    {"MaxInput", &v->MaxInput, &CPMakerConf::PercentToValue},
+                                    {"MinShow", &v->MinShow, &CPMakerConf::PercentToValue},
+                                    {"MaxShow", &v->MaxShow, &CPMakerConf::PercentToValue},
+                                    {"DeadBand", &v->DeadBand, &CPMakerConf::PercentToSpan},
+                                    {"DeadBandArch", &archive->DeadBandArch, &CPMakerConf::PercentToSpan}};
+            for (const Limit& limit : limits)
+            {
+                if (f.ValuesInPercent)
+                    ((*v).*limit.fromPercent)(asFloat(limit.column), *limit.field);
+                else
+                    typed(limit.column, type, *limit.field);
+            }
+            if (type == kValueText)
+                v->Sconst = m_version >= 334 ? CutCharacters(row.Text("Sconst"), 255) : CString();
+            typed("Lconst", type, v->Lconst);
+            LongOrFloat rawMax;
+            LongOrFloat rawMin;
+            typed("MeasureMax", type, rawMax);
+            typed("MeasureMin", type, rawMin);
+            if (f.Dependent || f.CheckArchTraffic)
+            {
+                typed("MinRange", type, archive->MinRange);
+                typed("MaxRange", type, archive->MaxRange);
+            }
+            KORVO_READ_FLAG(SendToSys);
+            KORVO_READ_FLAG(StoreWithTime);
+            KORVO_READ_FLAG(Compute);
+            v->Compk = asFloat("Compk");
+            v->Compq = asFloat("Compq");
+            KORVO_READ_FLAG(Autosave);
+            KORVO_READ_FLAG(StoreOdbc);
+            v->PassLevel = static_cast<WORD>(whole("PassLevel"));
+            KORVO_READ_FLAG(Const);
+            KORVO_READ_FLAG(Confirm);
+            KORVO_READ_FLAG(Readonly);
+            KORVO_READ_FLAG(DdeReadonly);
+            KORVO_READ_FLAG(UseDdeExtValid);
+            KORVO_READ_FLAG(UseDerDdeExtValid);
+            f.SmoothType = whole("SmoothType") & 3;
+            v->CompAditional = asFloat("CompAditional");
+            KORVO_READ_FLAG(MasterArchVar);
+            KORVO_READ_FLAG(FitValue);
+            KORVO_READ_FLAG(WarnMessHi);
+            KORVO_READ_FLAG(CritMessHi);
+            KORVO_READ_FLAG(MultigroupMessage);
+            KORVO_READ_FLAG(AdditionalMuldiv);
+            KORVO_READ_FLAG(EffectOnWarn);
+            KORVO_READ_FLAG(WarnMessLo);
+            KORVO_READ_FLAG(EffectOnCrit);
+            KORVO_READ_FLAG(ConfirmWarn);
+            KORVO_READ_FLAG(ConfirmCrit);
+            KORVO_READ_FLAG(ChangeOnlyArchDead);
+            KORVO_READ_FLAG(Shownew);
+            KORVO_READ_FLAG(Dearch);
+#undef KORVO_READ_FLAG
+            const DWORD warning = whole("WarningLevel") & 3;
+            f.WarningLevel = static_cast<BYTE>(warning ? warning : 1);
+            const DWORD critical = whole("CriticalLevel") & 3;
+            f.CriticalLevel = static_cast<BYTE>(critical ? critical : 1);
+            if (m_version >= 334)
+                v->PMakerGroup = whole("PMakerGroup");
+            if (f.SmoothType == 2)
+            {
+                const double period = real("AverragePer");
+                good = good && std::trunc(period) >= INT32_MIN && std::trunc(period) <= INT32_MAX;
+                if (good)
+                    v->GetSmooth()->SetAverragePer(static_cast<LONG>(std::trunc(period)));
+            }
+            else
+                v->GetSmooth()->SetTimeFiltr(asFloat("TimeFiltr"));
+            archive->Interval = static_cast<LONG>(whole("Interval"));
+            archive->MasterPmName = CutCharacters(row.Text("MasterPmName"), 63);
+            archive->ArchPeriod = static_cast<WORD>(whole("ArchPeriod"));
+            archive->ActivInterval = static_cast<WORD>(whole("ActivInterval"));
+            archive->ArchCheckTime = static_cast<LONG>(whole("ArchCheckTime"));
+            archive->ArchCheckQuant = static_cast<WORD>(whole("ArchCheckQuant"));
+            archive->ArchTableNum = static_cast<BYTE>(whole("ArchTableNum"));
+            if (!good)
+                return Refuse(kBadNumber, number);
+            if (f.Compute && f.ComputeByRanges)
+            {
+                if (f.AditionalCompute)
+                    v->SetScaling(rawMax, rawMin, v->CompAditional, f.AdditionalMuldiv);
+                else
+                    v->SetScaling(rawMax, rawMin, 1.0f, TRUE);
+            }
+            CPMakerConf* added = v.release();
+            block->AddVariable(added);
+            added->MakeConsistent();
+            return TRUE;
+        });
+}

@@ -1,0 +1,131 @@
+// The export and import dialog over a real data source: the stored data source opens with the
+// dialog, its tables are offered, OK waits for a table name, an existing table is replaced only
+// when the user agrees, and the stored connect text never holds the password.
+#include "korvo/repository/ExpImpDlg.h"
+#include "korvo/repository/ExpImp.h"
+
+#include "lang/Resource.h"
+
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StandardIds.h"
+
+#include "tests/korvo/repository/ConfDatabaseFixture.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/EnglishLanguage.h"
+#include "tests/support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvo::test
+{
+namespace
+{
+class ExpImpDlgTest : public ConfDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfDatabaseTest::SetUp();
+        LoadEnglishLanguageLibrary();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        ConfDatabaseTest::TearDown();
+    }
+};
+
+TEST(ExpImpDlgNameTest, DataSourceNameComesFromTheConnectText)
+{
+    const struct
+    {
+        const char* connect;
+        const char* name;
+    } cases[] = {{"DSN=Plant;UID=me;PWD=;", "Plant"},
+                 {"dsn=Plant;", "Plant"},
+                 {"DSN=Plant", ""}, // no ";" after it
+                 {"Driver=SQLite3;Database=/data/x.db;", "/data/x.db"},
+                 {"DSN=;Database=/data/x.db;Timeout=1;", "/data/x.db"}, // as the driver completes it
+                 {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(CExpImpDlg::DataSourceName(c.connect).GetString()), c.name) << c.connect;
+}
+
+TEST_P(ExpImpDlgTest, StoredDataSourceOpensAndAnExistingTableIsReplacedOnlyWithLeave)
+{
+    m_admin.ExecuteSQL("CREATE TABLE TREE (a INTEGER)");
+    ASSERT_TRUE(WriteConnectString(TRUE, 2, m_connect.c_str()));
+    const std::string stored = ReadConnectString(2).GetString();
+    if (!m_password.empty())
+    {
+        EXPECT_EQ(stored.find(m_password), std::string::npos) << "no password is stored";
+    }
+    if (GetParam() == ConfDriver::PostgreSQL)
+        return; // without its password the stored data source does not open: the user chooses
+
+    CExpImp gateway('T', 0, 0);
+    CExpImpDlg dialog(gateway, nullptr);
+    std::vector<std::string> questions;
+    int answer = IDNO;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        questions.push_back(request.text.GetString());
+        return answer;
+    });
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        EXPECT_EQ(std::string(ItemText(dialog, IDC_EXPIMP_SOURCE).GetString()), m_dsn);
+        EXPECT_FALSE(IsItemVisible(dialog, IDC_EXPIMP_STRICT)); // an export has no placement
+        EXPECT_FALSE(IsItemEnabled(dialog, IDOK));
+        auto* tables = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_EXPIMP_TABLE));
+        bool listed = false;
+        for (int i = 0; i < tables->GetCount(); ++i)
+        {
+            CString name;
+            tables->GetLBText(i, name);
+            listed = listed || name == "TREE";
+        }
+        EXPECT_TRUE(listed);
+        ::SetWindowText(::GetDlgItem(dialog.m_hWnd, IDC_EXPIMP_TABLE), "TREE");
+        SendControlCommand(dialog, IDC_EXPIMP_TABLE, CBN_EDITCHANGE);
+        EXPECT_TRUE(IsItemEnabled(dialog, IDOK));
+        SaveScreenshot(dialog.m_hWnd, "expimp-export.png");
+        Click(dialog, IDOK); // No: the dialog stays
+        EXPECT_EQ(questions.size(), 1u);
+        EXPECT_FALSE(gateway.m_dropFirst);
+        answer = IDYES;
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(gateway.m_dropFirst);
+    EXPECT_EQ(std::string(gateway.m_table.GetString()), "TREE");
+    EXPECT_TRUE(gateway.IsOpen()); // the connection stays for the export
+    gateway.Close();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TREE"), "0"); // the dialog touched no table
+}
+
+TEST_P(ExpImpDlgTest, ImportOffersStrictPlacementAndCancelStoresNothing)
+{
+    CExpImp gateway('T', 1, 0);
+    gateway.m_connect = m_connect.c_str();
+    CExpImpDlg dialog(gateway, nullptr);
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        EXPECT_TRUE(ItemText(dialog, IDC_EXPIMP_SOURCE).IsEmpty()); // nothing stored: nothing open
+        EXPECT_TRUE(IsItemVisible(dialog, IDC_EXPIMP_STRICT));
+        EXPECT_TRUE(IsItemChecked(dialog, IDC_EXPIMP_STRICT));
+        EXPECT_FALSE(IsItemEnabled(dialog, IDOK));
+        SaveScreenshot(dialog.m_hWnd, "expimp-import.png");
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ReadConnectString(2).IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpDlgTest,
+                         ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL), ConfDriverName);
+} // namespace
+} // namespace korvo::test

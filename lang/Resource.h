@@ -259,5 +259,6 @@
 #include "lang/ids/Events.h"
 #include "lang/ids/Tools.h"
 #include "lang/ids/Engineering.h"
+#include "lang/ids/ScriptEditor.h"
 #include "lang/ids/Repository.h"
 #include "lang/ids/Commands.h"

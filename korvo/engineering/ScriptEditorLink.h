@@ -30,12 +30,19 @@ public:
     virtual BOOL MayChangeScripts() const = 0;
     // The project changed (its script modules were written).
     virtual void SetProjectModified() = 0;
+    // The project's title, for the editor's caption.
+    virtual CString GetProjectTitle() const = 0;
 
     // ---- The main window ----
     virtual BOOL IsEditorOpen() const = 0;
     virtual void SetEditorOpen(BOOL open) = 0;
     // The text changed since the last compilation.
     virtual BOOL IsScriptChanged() const = 0;
+    virtual void SetScriptChanged(BOOL changed) = 0;
+    // The main window (activated when the editor closes), its message bar and program log.
+    virtual CWnd* GetMainWindow() const = 0;
+    virtual void ShowMessageText(const CString& text) = 0;
+    virtual void LogError(const CString& text) = 0;
     // The last compilation's error: its character position in the text (-1: none) and message.
     virtual int GetErrorPosition() const = 0;
     virtual CString GetErrorMessage() const = 0;

@@ -844,8 +844,8 @@ public:
             result = 0;
             return true;
         case EM_REPLACESEL:
-            ReplaceSelection(message, wParam, lParam, ToQString(reinterpret_cast<LPCSTR>(lParam)));
-            result = 0;
+            // TRUE when the text was replaced (the layer's own answer; refused: FALSE).
+            result = ReplaceSelection(message, wParam, lParam, ToQString(reinterpret_cast<LPCSTR>(lParam)));
             return true;
         case EM_GETSELTEXT: {
             int start = 0;

@@ -589,14 +589,10 @@ BOOL CEditorView::ImportFile(const CString& path)
         AfxMessageBox(IDS_EDITOR_FILE_TOO_LARGE, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    // The whole text goes in one undoable edit, header lines included, as plain text.
+    // The file's text replaces everything, header lines included, with its own line breaks.
     CRichEditCtrl& control = GetRichEditCtrl();
-    const DWORD mask = control.GetEventMask();
-    control.SetEventMask(mask & ~ENM_PROTECTED);
-    control.SetSel(0, -1);
-    ::SendMessage(m_hWnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(bytes.c_str()));
-    control.SetEventMask(mask);
-    MakePlain(0, TextLength());
+    SetWindowText(bytes.c_str());
+    control.SetModify(TRUE);
     control.SetSel(0, 0);
     m_lastImportPath = path;
     Refresh();

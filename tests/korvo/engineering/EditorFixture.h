@@ -70,6 +70,7 @@ struct Editor
     std::unique_ptr<CMultiDocTemplate> docTemplate;
     CEditorFrame* frame = nullptr;
     CEditorView* view = nullptr;
+    HWND frameWindow = nullptr;
 
     // The options are stored first, as the editor reads them when it opens.
     Editor(const std::string& shown, const EditorOptions& options, bool store = true)
@@ -87,6 +88,7 @@ struct Editor
         frame = static_cast<CEditorFrame*>(docTemplate->CreateNewFrame(document, nullptr));
         if (!frame)
             return;
+        frameWindow = frame->m_hWnd;
         frame->SetOwners(&link);
         docTemplate->InitialUpdateFrame(frame, document, TRUE);
         view = frame->GetEditorView();
@@ -96,8 +98,9 @@ struct Editor
     }
     ~Editor()
     {
-        if (frame && ::IsWindow(frame->m_hWnd))
-            frame->DestroyWindow();
+        // A frame that closed itself is gone with its object.
+        if (frameWindow && ::IsWindow(frameWindow))
+            ::DestroyWindow(frameWindow);
     }
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;

@@ -87,8 +87,8 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
         CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdProjectList,
-        CMainFrame::kCmdRecipeList,          CMainFrame::kCmdScriptModules,
-        CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
+        CMainFrame::kCmdRecipeList,          CMainFrame::kCmdStoredConnectString,
+        CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdShiftTemplate,
         CMainFrame::kCmdShiftCalendar,       CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
@@ -161,6 +161,11 @@ void CMainFrame::OnDialogCommand(UINT id)
     if (id == kCmdInputOverview)
     {
         OnInputOverview();
+        return;
+    }
+    if (id == kCmdScriptModules)
+    {
+        OnScriptModules();
         return;
     }
     const int answer = id == kCmdScriptOptions   ? RunScriptOptions()

@@ -355,9 +355,8 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
 TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
-    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules,
-                             CMainFrame::kCmdProjectList,      CMainFrame::kCmdRecipeList,
-                             CMainFrame::kCmdShiftCalendar};
+    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdProjectList,
+                             CMainFrame::kCmdRecipeList, CMainFrame::kCmdShiftCalendar};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -378,7 +377,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
          {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
           CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
           CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
-          CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers})
+          CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdScriptModules})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 
@@ -589,7 +588,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              record->rights[5] = 0;
          },
          nothing},
-        {"script modules", CMainFrame::kCmdScriptModules, nothing, runMode, nothing},
         {"background bitmaps", CMainFrame::kCmdBackgroundBitmaps,
          [&] {
              unusedBitmap = app->AddBitmap("C:\\pictures\\unused.bmp");

@@ -10,6 +10,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/KeyState.h"
@@ -34,6 +35,7 @@ ON_WM_KEYDOWN()
 ON_WM_KEYUP()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
+ON_MESSAGE(WM_DROPFILES, OnDropFiles)
 ON_COMMAND(ID_SCRIPT_IMPORT_FILE, OnImport)
 ON_COMMAND(ID_SCRIPT_EXPORT_FILE, OnExport)
 ON_UPDATE_COMMAND_UI(ID_SCRIPT_SAVE_PROJECT, OnUpdateSaveToProject)
@@ -132,6 +134,21 @@ int CEditorView::OnCreate(LPCREATESTRUCT createStruct)
         m_positionFormat = "%d, %d";
     GetRichEditCtrl().GetParaFormat(m_paraformat);
     GetRichEditCtrl().SetTargetDevice(nullptr, 1);
+    DragAcceptFiles(m_hWnd, TRUE);
+    return 0;
+}
+
+LRESULT CEditorView::OnDropFiles(WPARAM wParam, LPARAM)
+{
+    const auto drop = reinterpret_cast<HDROP>(wParam);
+    if (DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0) > 0)
+    {
+        const UINT length = DragQueryFile(drop, 0, nullptr, 0);
+        std::string path(length + 1, '\0');
+        DragQueryFile(drop, 0, path.data(), length + 1);
+        ImportFile(path.c_str());
+    }
+    DragFinish(drop);
     return 0;
 }
 

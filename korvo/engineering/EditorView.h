@@ -48,6 +48,8 @@ public:
     void OnKeyUp(UINT key, UINT repeat, UINT flags);
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
+    // The first file dropped is imported.
+    LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
     void OnImport();
     void OnExport();
     void OnUpdateSaveToProject(CCmdUI* cmdUI);

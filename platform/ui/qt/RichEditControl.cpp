@@ -16,11 +16,19 @@
 #include "platform/ui/qt/FontMapping.h"
 #include "platform/ui/qt/GdiData.h"
 
+#include "platform/base/Path.h"
+#include "platform/ui/DropFiles.h"
+#include "platform/ui/WindowStyles.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -137,6 +145,45 @@ bool TakeClipboardText(HWND owner, QString& text)
     return found;
 }
 
+// Drops on the control: only files, and only while its window accepts them (WM_DROPFILES with
+// their paths); text is never dragged in or moved, so the protection holds.
+class FileDropFilter final : public QObject
+{
+public:
+    explicit FileDropFilter(HWND hwnd) : m_hwnd(hwnd) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+            return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        std::vector<CString> paths;
+        if ((::GetWindowLong(m_hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) && drop->mimeData()->hasUrls())
+        {
+            for (const QUrl& url : drop->mimeData()->urls())
+            {
+                if (!url.isLocalFile())
+                    continue;
+                if (auto path = PosixToWin(url.toLocalFile().toStdString()))
+                    paths.push_back(*path);
+            }
+        }
+        if (paths.empty())
+        {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (type == QEvent::Drop)
+            ::SendMessage(m_hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropHandle(paths)), 0);
+        return true;
+    }
+
+private:
+    HWND m_hwnd;
+};
+
 class RichEditState final : public ControlState
 {
 public:
@@ -147,7 +194,10 @@ public:
         m_edit->setAcceptRichText(false);
         // Text moves by dragging would pass by the protection.
         m_edit->setAcceptDrops(false);
-        m_edit->viewport()->setAcceptDrops(false);
+        m_edit->viewport()->setAcceptDrops(true);
+        m_dropFilter = new FileDropFilter(hwnd);
+        m_dropFilter->setParent(m_edit);
+        m_edit->viewport()->installEventFilter(m_dropFilter);
         m_edit->setContextMenuPolicy(Qt::NoContextMenu);
         m_edit->setTabChangesFocus(false);
         m_edit->setUndoRedoEnabled(true);
@@ -1106,6 +1156,7 @@ public:
 
 private:
     QTextEdit* m_edit = nullptr;
+    FileDropFilter* m_dropFilter = nullptr;
     QTextCharFormat m_default;
     DWORD m_eventMask = 0;
     int m_limit = kDefaultLimit;

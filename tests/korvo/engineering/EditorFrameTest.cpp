@@ -11,6 +11,7 @@
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/Window.h"
@@ -322,6 +323,10 @@ TEST(EditorFrameTest, ImportAndExport)
     // The marker read in is a blank: the line is plain text.
     EXPECT_EQ(std::string(editor.view->ReadWholeText().GetString()), "a;\r\n MATH=x\r\nb;");
     EXPECT_TRUE(editor.view->GetRichEditCtrl().GetModify());
+    editor.view->SetWindowText("old;");
+    // A file dropped on the view is imported the same way.
+    editor.view->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropHandle({SystemPath(in)})), 0);
+    EXPECT_EQ(std::string(editor.view->ReadWholeText().GetString()), "a;\r\n MATH=x\r\nb;");
     editor.view->SetWindowText("old;");
 
     const std::string bad = folder + "/bad.txt";

@@ -3,12 +3,17 @@
 // Delete, replacing, the clipboard), the limit, undo and the modify flag, searching, the
 // word-break procedure; and the find and replace dialog.
 #include "platform/ui/RichEditCtrl.h"
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/FindReplaceDialog.h"
 #include "platform/ui/MessageBox.h"
 
 #include "tests/platform/ui/DialogFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <cstring>
 
@@ -343,5 +348,57 @@ TEST(RichEditCtrlTest, FindReplaceDialogTellsItsOwner)
     // The dialog went with its window.
     EXPECT_FALSE(::IsWindow(hwnd));
     owner.DestroyWindow();
+}
+// Files dropped reach a control that accepts them as WM_DROPFILES with their paths; text
+// dragged in is refused, so nothing passes by the protection.
+class DropTarget : public CRichEditCtrl
+{
+public:
+    std::vector<std::string> dropped;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_DROPFILES)
+        {
+            const auto drop = reinterpret_cast<HDROP>(wParam);
+            const UINT count = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+            for (UINT i = 0; i < count; ++i)
+            {
+                char path[256] = {};
+                EXPECT_EQ(DragQueryFile(drop, i, path, sizeof path), DragQueryFile(drop, i, nullptr, 0));
+                dropped.emplace_back(path);
+            }
+            DragFinish(drop);
+            return 0;
+        }
+        return CRichEditCtrl::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(RichEditCtrlTest, FilesDroppedArriveAsDropFiles)
+{
+    CNotifyLog parent;
+    ASSERT_TRUE(parent.Make());
+    DropTarget edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 200, 100), &parent, 61));
+    edit.SetWindowText("text");
+    auto drop = [&](QMimeData* data) {
+        QWidget* viewport = InnerOf(edit.m_hWnd)->findChild<QWidget*>("qt_scrollarea_viewport");
+        ASSERT_NE(viewport, nullptr);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b c.txt")});
+    drop(&files);
+    EXPECT_TRUE(edit.dropped.empty());
+    DragAcceptFiles(edit.m_hWnd, TRUE);
+    drop(&files);
+    EXPECT_EQ(edit.dropped, (std::vector<std::string>{"\\tmp\\a.txt", "\\tmp\\b c.txt"}));
+    QMimeData text;
+    text.setText("dragged");
+    drop(&text);
+    EXPECT_EQ(WindowText(edit.m_hWnd), "text");
 }
 } // namespace rich_edit_test

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using korvo::test::Editor;
@@ -324,4 +325,24 @@ TEST(EditorViewTest, RepeatFindsTheLastSearchAgainFromTheTop)
     Do(editor, Command(ID_EDIT_REPEAT));
     EXPECT_EQ(editor.Shown(), "LEVEL a; level b; «LEVEL» c;");
     CRichEditView::LastFind().find.Empty();
+}
+
+// The word-break procedure: blanks (not the marker), delimiters and the first character of a
+// two-character operator end words; other questions go to the procedure it stands before.
+TEST(EditorViewTest, WordBreakProcedure)
+{
+    char text[] = "a == b\x05x;y/*z";
+    const int length = static_cast<int>(std::strlen(text));
+    struct Case
+    {
+        int position;
+        int delimiter;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {6, 1}, {7, 0}, {8, 1}, {10, 1}, {12, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(CHugeEditView::WordBreak(text, c.position, length, WB_ISDELIMITER), c.delimiter);
+    }
+    EXPECT_EQ(CHugeEditView::WordBreak(text, 3, length, WB_MOVEWORDLEFT), 0);
 }

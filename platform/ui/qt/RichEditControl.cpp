@@ -213,6 +213,9 @@ public:
         SetText(ToQString(cs.lpszName));
     }
 
+    QTextCursor Cursor() const { return m_edit->textCursor(); }
+    void SetCursor(const QTextCursor& cursor) { m_edit->setTextCursor(cursor); }
+
     void ApplyReadOnly(bool readOnly)
     {
         m_edit->setReadOnly(readOnly);
@@ -299,7 +302,7 @@ public:
 
     void Selection(int& start, int& end) const
     {
-        const QTextCursor cursor = m_edit->textCursor();
+        const QTextCursor cursor = Cursor();
         start = cursor.selectionStart();
         end = cursor.selectionEnd();
     }
@@ -317,7 +320,7 @@ public:
             int s = 0;
             int e = 0;
             Selection(s, e);
-            anchor = caret = m_edit->textCursor().position();
+            anchor = caret = Cursor().position();
         }
         if (caret < 0)
             caret = length;
@@ -326,8 +329,11 @@ public:
         QTextCursor cursor(Doc());
         cursor.setPosition(anchor);
         cursor.setPosition(caret, QTextCursor::KeepAnchor);
-        m_edit->setTextCursor(cursor);
-        m_edit->ensureCursorVisible();
+        SetCursor(cursor);
+        // Scrolling lays the text out up to the caret: not while redrawing is off (a run of
+        // formatting would lay the text out once per step), but when it is switched on again.
+        if (!m_redrawOff)
+            m_edit->ensureCursorVisible();
     }
 
     // ---- Formats ----
@@ -482,7 +488,7 @@ public:
         }
         if (which & SCF_SELECTION)
         {
-            QTextCursor cursor = m_edit->textCursor();
+            QTextCursor cursor = Cursor();
             const int start = cursor.selectionStart();
             const int end = cursor.selectionEnd();
             if (start != end && Refused(EM_SETCHARFORMAT, which, reinterpret_cast<LPARAM>(cf), start, end))
@@ -569,14 +575,15 @@ public:
             Command(EN_MAXTEXT);
             return false;
         }
-        QTextCursor cursor = m_edit->textCursor();
+        QTextCursor cursor = Cursor();
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         m_pastedBreaksOwn = breaksAsGiven;
         InsertAt(cursor, text);
         m_pastedBreaksOwn = false;
-        m_edit->setTextCursor(cursor);
-        m_edit->ensureCursorVisible();
+        SetCursor(cursor);
+        if (!m_redrawOff)
+            m_edit->ensureCursorVisible();
         TextChanged();
         return true;
     }
@@ -795,7 +802,7 @@ public:
         return block.isValid() ? block.blockNumber() : Doc()->blockCount() - 1;
     }
 
-    int CaretPosition() const { return m_edit->textCursor().position(); }
+    int CaretPosition() const { return Cursor().position(); }
 
     // ---- Searching ----
 
@@ -848,9 +855,13 @@ public:
             result = FromQString(FullText()).GetLength();
             return true;
         case WM_SETREDRAW:
+            m_redrawOff = wParam == 0;
             m_edit->setUpdatesEnabled(wParam != 0);
             if (wParam)
+            {
+                m_edit->ensureCursorVisible();
                 m_edit->viewport()->update();
+            }
             return false;
         case EM_GETSEL: {
             int start = 0;
@@ -927,7 +938,7 @@ public:
             {
                 if (wParam & SCF_SELECTION)
                 {
-                    const QTextCursor cursor = m_edit->textCursor();
+                    const QTextCursor cursor = Cursor();
                     FromFormat(
                         cursor.hasSelection() ? FormatAt(cursor.selectionStart()) : cursor.charFormat(), *cf);
                 }
@@ -1163,6 +1174,7 @@ private:
     int m_defaultBreak = kBreakLf;
     bool m_pastedBreaksOwn = false;
     bool m_selectionHidden = false;
+    bool m_redrawOff = false;
     COLORREF m_background = 0xFFFFFF;
     EDITWORDBREAKPROC m_wordBreak = nullptr;
     PARAFORMAT m_paraFormat{};

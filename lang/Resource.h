@@ -14,7 +14,7 @@
 
 #define IDR_MAINFRAME 2     // resources: MENU ICON STRING ACCELERATORS
 #define IDR_PROJECTTYPE 3   // resources: MENU ICON STRING
-#define IDR_SCRIPTTYPE 36   // resources: MENU STRING
+#define IDR_SCRIPTTYPE 36   // resources: MENU STRING BITMAP ACCELERATORS
 #define IDR_RUNMODE 39      // resources: MENU
 
 // ---- bitmaps: the three tool bars (16 x 15 buttons) and the pattern brush (8 x 8)
@@ -259,5 +259,6 @@
 #include "lang/ids/Events.h"
 #include "lang/ids/Tools.h"
 #include "lang/ids/Engineering.h"
+#include "lang/ids/ScriptEditor.h"
 #include "lang/ids/Repository.h"
 #include "lang/ids/Commands.h"

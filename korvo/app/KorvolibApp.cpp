@@ -2,6 +2,9 @@
 // commands.
 #include "korvo/app/KorvolibApp.h"
 
+#include "korvo/engineering/EditorFrame.h"
+#include "korvo/engineering/EditorView.h"
+
 #include "korvo/KorvoResource.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/MainFrame.h"
@@ -494,9 +497,9 @@ void CKorvolibApp::AddTemplates()
                               RUNTIME_CLASS(CKorvolibView), m_languageLibrary.GetLanguageIndex());
     m_pProjectTemplate->LoadRunModeMenu(IDR_RUNMODE);
     AddDocTemplate(m_pProjectTemplate);
-    m_pEditorTemplate = CSeam<ShellServices>::Get()->CreateEditorTemplate();
-    if (m_pEditorTemplate)
-        AddDocTemplate(m_pEditorTemplate);
+    m_pEditorTemplate = new CMultiDocTemplate(IDR_SCRIPTTYPE, RUNTIME_CLASS(CEditorDoc), RUNTIME_CLASS(CEditorFrame),
+                                              RUNTIME_CLASS(CEditorView));
+    AddDocTemplate(m_pEditorTemplate);
 }
 
 void CKorvolibApp::OpenFirstProject(const CString* namedProject)

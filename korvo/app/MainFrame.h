@@ -12,6 +12,7 @@
 #include "korvo/app/MainFrameDdeLink.h"
 #include "korvo/app/MainFramePageNavigator.h"
 #include "korvo/app/MainFrameRetrievalLink.h"
+#include "korvo/app/MainFrameScriptLink.h"
 #include "korvo/app/MainFrameTrendGraphHost.h"
 #include "korvo/app/MainFrameStationLink.h"
 #include "korvo/app/RecipeCatalogue.h"
@@ -40,7 +41,9 @@
 #include <memory>
 #include <vector>
 
+class CEditorFrame;
 class CLoginResult;
+class ScriptEditorLink;
 class CErrorMessWnd;
 class CKorvolibDoc;
 class CMainFrame;
@@ -419,6 +422,13 @@ public:
     // The script editor's frame and its open flag (set by the editor).
     CFrameWnd* m_pEditorFrame = nullptr;
     LONG m_editorOpen = 0;
+    // The script editor (MainFrameScriptEditor.cpp): opened on the project's script text (the
+    // owner dialog is told when it closes), null when it cannot be made; the open one or null;
+    // read-only unless the access level is 0 or 1 outside run mode.
+    CEditorFrame* OpenScriptEditor(CWnd* owner);
+    CEditorFrame* GetScriptEditor() const;
+    void UpdateScriptEditorReadOnly();
+    ScriptEditorLink& ScriptLink();
 
     // The configuration errors of the last check, published while the frame lives.
     CErrArray m_checkErrors;
@@ -533,6 +543,8 @@ protected:
     // Command 1152 and what it posts when the scripts do not compile (1199).
     void OnCheckConfiguration();
     void OnShowScriptError();
+    // Command 1172: the script module list or the script editor.
+    void OnScriptModules();
     // The dialog commands reached through FrameDialogs, and the effects of their OK.
     void OnDialogCommand(UINT id);
 public:
@@ -616,6 +628,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    std::unique_ptr<MainFrameScriptLink> m_scriptLink;
     // Closing with locks held asks whether to save into the database first: FALSE on Cancel.
     // Closing's record of the state the program ends in: run mode stopped (the settings file
     // still says it was on, so that the next start starts it again), the settings file and

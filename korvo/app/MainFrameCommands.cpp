@@ -264,16 +264,6 @@ void CMainFrame::ClearFindResults()
         window->DestroyWindow();
 }
 
-void CMainFrame::OnShowScriptError()
-{
-    // Until the script editor opens at the error, its position and text are shown.
-    CString position;
-    position.Format("%d", m_scriptErrorPos);
-    CString text;
-    AfxFormatString2(text, IDP_SCRIPT_COMPILE_ERROR, position, m_scriptErrorText);
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-}
-
 // ---- Opening a page (command 282)
 
 void CMainFrame::OnOpenPage()

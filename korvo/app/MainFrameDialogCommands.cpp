@@ -86,12 +86,17 @@ BOOL IsFrameDialogCommand(UINT command)
     // bitmaps, the scheduling dialog, the data server list, the shift calendar and its week
     // templates, the recipe catalogue's two lists and the graphic library's two have their own.
     static constexpr UINT kCommands[] = {
-        CMainFrame::kCmdFullScreen,          CMainFrame::kCmdRestoreLayout,
-        CMainFrame::kCmdFindObjects,         CMainFrame::kCmdFindNextHit,
-        CMainFrame::kCmdFindPreviousHit,     CMainFrame::kCmdScriptModules,
-        CMainFrame::kCmdStoredConnectString, CMainFrame::kCmdRestoreLayoutAfterOpen,
-        CMainFrame::kCmdEventDefinitions,    CMainFrame::kCmdServerStatus,
-        CMainFrame::kCmdAssignObjects,       CMainFrame::kCmdIdentifierManager,
+        CMainFrame::kCmdFullScreen,
+        CMainFrame::kCmdRestoreLayout,
+        CMainFrame::kCmdFindObjects,
+        CMainFrame::kCmdFindNextHit,
+        CMainFrame::kCmdFindPreviousHit,
+        CMainFrame::kCmdStoredConnectString,
+        CMainFrame::kCmdRestoreLayoutAfterOpen,
+        CMainFrame::kCmdEventDefinitions,
+        CMainFrame::kCmdServerStatus,
+        CMainFrame::kCmdAssignObjects,
+        CMainFrame::kCmdIdentifierManager,
         CMainFrame::kCmdProjectInformation,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
@@ -181,6 +186,11 @@ void CMainFrame::OnDialogCommand(UINT id)
     if (id == kCmdInputOverview)
     {
         OnInputOverview();
+        return;
+    }
+    if (id == kCmdScriptModules)
+    {
+        OnScriptModules();
         return;
     }
     const int answer = id == kCmdScriptOptions   ? RunScriptOptions()

@@ -63,8 +63,7 @@ void CMainFrame::ApplyLogin(const CLoginResult& result)
     if (m_runFlag)
         RecordLogin(m_accessLevel);
 
-    if (m_pEditorFrame && ::IsWindow(m_pEditorFrame->m_hWnd))
-        CSeam<ShellServices>::Get()->SetScriptEditorReadOnly(*this, !(m_accessLevel <= 1 && !m_runFlag));
+    UpdateScriptEditorReadOnly();
 }
 
 void CMainFrame::RecordLogin(WORD level)

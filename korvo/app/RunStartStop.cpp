@@ -785,6 +785,7 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     }
 
     m_runFlag = 1;
+    UpdateScriptEditorReadOnly();
     if (::IsWindow(m_wndStatusBar.m_hWnd))
         m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_SIZE, 0, 300);
     SaveCofFile(FALSE);
@@ -1116,6 +1117,7 @@ void CMainFrame::StopRun(CKorvolibDoc* document)
     if (::IsWindow(m_hWnd))
         FlashWindow(FALSE);
     m_runFlag = 0;
+    UpdateScriptEditorReadOnly();
     LeaveRunModeUi();
     FlushEventOutput(TRUE);
     m_dayFileActive = FALSE;
@@ -1137,6 +1139,7 @@ void CMainFrame::StopRun(CKorvolibDoc* document)
         }
     }
     m_runFlag = 0;
+    UpdateScriptEditorReadOnly();
     if (document)
         document->UpdateAllViews(nullptr);
     m_stopping = FALSE;

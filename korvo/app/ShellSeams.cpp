@@ -140,13 +140,6 @@ BOOL ShellServices::ChooseRecipeProject(CMainFrame& frame, int& projectIndex, in
     return frame.ChooseProjectFromList(projectIndex, variantIndex);
 }
 
-CMultiDocTemplate* ShellServices::CreateEditorTemplate()
-{
-    return nullptr;
-}
-
-void ShellServices::SetScriptEditorReadOnly(CMainFrame&, BOOL) {}
-
 void ShellServices::RecordLogin(CMainFrame&, WORD)
 {
     // The access-level record of the day archive file (the new level is the current one).

@@ -52,11 +52,6 @@ public:
     // The recipe project list in its choose mode: TRUE on OK with the chosen project entry
     // and, when a variant was chosen, its running index (else -1). By default the real list.
     virtual BOOL ChooseRecipeProject(CMainFrame& frame, int& projectIndex, int& variantIndex);
-    // The script editor's document template (none by default).
-    virtual CMultiDocTemplate* CreateEditorTemplate();
-    // Makes the open script editor's text read-only or editable again (after a log-in).
-    // Nothing by default: the editor installs it when it lands.
-    virtual void SetScriptEditorReadOnly(CMainFrame& frame, BOOL readOnly);
     // The day archive file's log-in record (the time of day and the new level), written only
     // while the day archive file is being written.
     virtual void RecordLogin(CMainFrame& frame, WORD level);

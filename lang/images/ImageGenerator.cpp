@@ -1355,6 +1355,8 @@ int main(int argc, char** argv)
     ToolBar("arrange_bar.bmp", {"undo", "fix", "unfix", "alignleft", "alignright", "aligntop", "alignbottom",
                                 "alignhcentre", "alignvcentre", "centrehorz", "centrevert", "spacehorz",
                                 "spacevert", "samesize", "sameheight", "samewidth"});
+    // The script editor's bar.
+    ToolBar("script_bar.bmp", {"open", "datasave", "save", "exit", "zoom", "cut", "copy", "paste", "undo"});
     ToolBar("run_bar.bmp", {"dataload", "datasave", "exit", "print", "preview", "run", "trend", "alarm",
                             "zoom", "fit", "fullscreen", "operatortext", "stopblink", "login", "reconnect",
                             "pages", "tilehorz", "tilevert", "cascade"});

@@ -2,6 +2,7 @@
 #include "platform/ui/FontDialog.h"
 
 #include "platform/ui/DC.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/qt/ControlHost.h"
 #include "platform/ui/qt/FontMapping.h"
 #include "platform/ui/qt/ToolkitDialog.h"
@@ -109,6 +110,51 @@ CFontDialog::CFontDialog(LPLOGFONT initial, DWORD flags, CDC* printer, CWnd* par
         m_lf.lfWeight = FW_NORMAL;
         std::strcpy(m_lf.lfFaceName, "MS Sans Serif");
     }
+}
+
+CFontDialog::CFontDialog(const CHARFORMAT& format, DWORD flags, CDC* printer, CWnd* parent)
+    : CFontDialog(static_cast<LPLOGFONT>(nullptr), flags, printer, parent)
+{
+    if (format.dwMask & CFM_FACE)
+    {
+        std::memcpy(m_lf.lfFaceName, format.szFaceName, LF_FACESIZE);
+        m_lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+    }
+    m_lf.lfPitchAndFamily = format.bPitchAndFamily;
+    m_lf.lfCharSet = format.bCharSet;
+    // Twips to the screen's character height (96 pixels an inch).
+    if ((format.dwMask & CFM_SIZE) && format.yHeight > 0)
+        m_lf.lfHeight = -static_cast<LONG>(std::lround(format.yHeight * 96.0 / 1440.0));
+    m_lf.lfWeight = (format.dwMask & CFM_BOLD) && (format.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
+    m_lf.lfItalic = (format.dwMask & CFM_ITALIC) && (format.dwEffects & CFE_ITALIC) ? 1 : 0;
+    m_lf.lfUnderline = (format.dwMask & CFM_UNDERLINE) && (format.dwEffects & CFE_UNDERLINE) ? 1 : 0;
+    m_lf.lfStrikeOut = (format.dwMask & CFM_STRIKEOUT) && (format.dwEffects & CFE_STRIKEOUT) ? 1 : 0;
+    if ((format.dwMask & CFM_COLOR) && !(format.dwEffects & CFE_AUTOCOLOR))
+        m_cf.rgbColors = format.crTextColor;
+    m_cf.Flags |= CF_INITTOLOGFONTSTRUCT;
+}
+
+void CFontDialog::GetCharFormat(CHARFORMAT& format) const
+{
+    const UINT size = format.cbSize;
+    format = CHARFORMAT{};
+    format.cbSize = size;
+    format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR;
+    std::memcpy(format.szFaceName, m_lf.lfFaceName, LF_FACESIZE);
+    format.szFaceName[LF_FACESIZE - 1] = '\0';
+    // Tenths of a point are two twips each.
+    format.yHeight = m_cf.iPointSize * 2;
+    format.bCharSet = m_lf.lfCharSet;
+    format.bPitchAndFamily = m_lf.lfPitchAndFamily;
+    if (m_lf.lfWeight >= FW_BOLD)
+        format.dwEffects |= CFE_BOLD;
+    if (m_lf.lfItalic)
+        format.dwEffects |= CFE_ITALIC;
+    if (m_lf.lfUnderline)
+        format.dwEffects |= CFE_UNDERLINE;
+    if (m_lf.lfStrikeOut)
+        format.dwEffects |= CFE_STRIKEOUT;
+    format.crTextColor = m_cf.rgbColors;
 }
 
 INT_PTR CFontDialog::DoModal()

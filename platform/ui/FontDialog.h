@@ -9,6 +9,7 @@
 #include <functional>
 
 class CDC;
+struct CHARFORMAT;
 
 constexpr DWORD CF_SCREENFONTS = 0x00000001;
 constexpr DWORD CF_PRINTERFONTS = 0x00000002;
@@ -69,7 +70,13 @@ public:
     explicit CFontDialog(LPLOGFONT initial = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS,
                          CDC* printer = nullptr, CWnd* parent = nullptr);
 
+    // Over a rich edit control's character format (face, size in twips, effects, colour).
+    explicit CFontDialog(const CHARFORMAT& format, DWORD flags = CF_SCREENFONTS, CDC* printer = nullptr,
+                         CWnd* parent = nullptr);
+
     INT_PTR DoModal() override;
+    // The chosen font as a character format (face, size, bold, italic, underline, strike-out, colour).
+    void GetCharFormat(CHARFORMAT& format) const;
     void GetCurrentFont(LPLOGFONT logFont) const;
     CString GetFaceName() const;
     CString GetStyleName() const;

@@ -73,6 +73,10 @@ int ToolkitKeyOf(UINT vk)
         return Qt::Key_Insert;
     case VK_DELETE:
         return Qt::Key_Delete;
+    case VK_OEM_4:
+        return Qt::Key_BracketLeft;
+    case VK_OEM_6:
+        return Qt::Key_BracketRight;
     default:
         return 0;
     }

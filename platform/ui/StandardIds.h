@@ -62,6 +62,9 @@
 #define ID_EDIT_UNDO 0xE12B
 #define ID_EDIT_REDO 0xE12C
 
+// Format commands.
+#define ID_FORMAT_FONT 0xE13F
+
 // Window commands of a multiple-document frame.
 #define ID_WINDOW_NEW 0xE130
 #define ID_WINDOW_ARRANGE 0xE131

@@ -558,6 +558,7 @@ void RegisterControlClasses()
         RegisterProgressClass();
         RegisterTrackbarClass();
         RegisterScrollBarClass();
+        RegisterRichEditClass();
     });
 }
 

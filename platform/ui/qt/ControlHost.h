@@ -114,6 +114,7 @@ void RegisterUpDownClass();
 void RegisterProgressClass();
 void RegisterTrackbarClass();
 void RegisterScrollBarClass();
+void RegisterRichEditClass();
 
 // The input event whose message the control is handling goes on to its widget now (a control
 // that notifies after the widget acted on a click); nothing when there is none or it went.

@@ -360,7 +360,7 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
 TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
-    const UINT commands[] = {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdScriptModules};
+    const UINT commands[] = {CMainFrame::kCmdEventDefinitions};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -382,7 +382,8 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
           CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
           CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
           CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
-          CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList})
+          CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList,
+          CMainFrame::kCmdScriptModules})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 
@@ -586,7 +587,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              page->m_hitObjects.RemoveAll();
          },
          nothing},
-        {"script modules", CMainFrame::kCmdScriptModules, nothing, runMode, nothing},
         {"background bitmaps", CMainFrame::kCmdBackgroundBitmaps,
          [&] {
              unusedBitmap = app->AddBitmap("C:\\pictures\\unused.bmp");

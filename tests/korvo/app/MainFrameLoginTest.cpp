@@ -8,6 +8,8 @@
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/engineering/EditorFrame.h"
+#include "korvo/engineering/EditorView.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 
@@ -48,12 +50,10 @@ public:
     void StopScriptEngine() override {}
     void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
     void RecordLogin(CMainFrame&, WORD level) override { logins.push_back(level); }
-    void SetScriptEditorReadOnly(CMainFrame&, BOOL readOnly) override { editorReadOnly.push_back(readOnly); }
 
     int slices = 0;
     int stopAt = 3;
     std::vector<WORD> logins;
-    std::vector<BOOL> editorReadOnly;
 };
 
 // A slice of a stopping run only pauses: each pause counts a slice, and the cycle stops itself
@@ -245,9 +245,10 @@ TEST_F(MainFrameLoginTest, CancelAfterAPasswordChangeKeepsTheOldSlots)
 TEST_F(MainFrameLoginTest, InRunModeTheCycleTurnsAndTheLogInIsRecorded)
 {
     ASSERT_TRUE(MakePasswordSlot("admin-1", frame->m_passwordSlots[1]));
-    CFrameWnd* editor = new CFrameWnd;
-    ASSERT_TRUE(editor->Create(nullptr, "Scripts", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
-    frame->m_pEditorFrame = editor;
+    CEditorFrame* editor = frame->OpenScriptEditor(nullptr);
+    ASSERT_NE(editor, nullptr);
+    const HWND editorView = editor->GetEditorView()->m_hWnd;
+    editor->SetReadOnly(FALSE);
     frame->m_runFlag = 1;
     korvo::test::DialogSteps steps;
     steps.Add([&] {
@@ -263,9 +264,10 @@ TEST_F(MainFrameLoginTest, InRunModeTheCycleTurnsAndTheLogInIsRecorded)
     frame->m_runFlag = 0;
     EXPECT_EQ(frame->m_accessLevel, 1);
     EXPECT_EQ(services.logins, std::vector<WORD>{1});
-    EXPECT_EQ(services.editorReadOnly, std::vector<BOOL>{TRUE});
-    frame->m_pEditorFrame = nullptr;
-    editor->DestroyWindow();
+    EXPECT_TRUE(::GetWindowLong(editorView, GWL_STYLE) & ES_READONLY);
+    editor->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_EQ(frame->m_pEditorFrame, nullptr);
+    EXPECT_FALSE(frame->m_editorOpen);
 }
 
 // While the new password is typed a second time, the run cycle keeps turning too.

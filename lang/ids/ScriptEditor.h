@@ -1,0 +1,47 @@
+// The language library's ids of the script editor, the script module list and the identifier
+// manager. Only #define lines here, commented as lang/Resource.h says.
+#pragma once
+
+// ---- the script module list and the comparison of a module met twice
+
+#define IDD_EDIT_MATH 4034
+#define IDD_CONF_TRANSP 4035
+#define IDC_EDIT_MATH_LIST 3156
+#define IDC_EDIT_MATH_EDIT 3157
+#define IDC_TRANSP_OLD 3163
+#define IDC_TRANSP_NEW 3164
+#define IDS_EDITOR_NOT_CREATED 10277
+#define IDS_MODULE_HEADER_CHANGED 10278
+
+// ---- the script editor: frame, commands, view, messages
+
+#define IDR_SCRIPT_CONTEXT 37 // resources: MENU
+#define ID_EDITOR_POSITION 502
+#define ID_SCRIPT_OPTIONS 1185
+#define ID_SCRIPT_IMPORT_FILE 1186
+#define ID_SCRIPT_EXPORT_FILE 1187
+#define ID_SCRIPT_SAVE_PROJECT 1188
+#define ID_SCRIPT_CLOSE_EDITOR 1189
+#define ID_SCRIPT_MATCH_BRACKET 1192
+#define IDS_EDITOR_CAPTION 10260
+#define IDS_EDITOR_OPTIONS 10261
+#define IDS_EDITOR_ASK_SAVE 10262
+#define IDS_EDITOR_NOT_FOUND 10263
+#define IDS_EDITOR_NO_MEMORY 10266
+#define IDS_EDITOR_FILE_TOO_LARGE 10267
+#define IDS_EDITOR_READ_FAILED 10268
+#define IDS_EDITOR_TEXT_MODIFIED 10269
+#define IDD_EDITOR_SPLASH 704
+#define IDD_EDITOR_OPTIONS_EDITOR 700
+#define IDD_EDITOR_OPTIONS_TABS 701
+#define IDC_EDOPT_SAVE_PROMPT 3000
+#define IDC_EDOPT_TOPMOST 3001
+#define IDC_EDOPT_TAB_SIZE 3002
+#define IDC_EDOPT_SPACES 3003
+#define IDC_EDOPT_TAB_CHARACTER 3004
+#define IDC_EDOPT_INDENT_NONE 3005
+#define IDC_EDOPT_INDENT_KEEP 3006
+#define IDC_EDOPT_INDENT_SMART 3007
+#define IDC_EDOPT_BRACKETS 3008
+#define IDC_EDOPT_CONTEXT_LINES 3009
+#define IDC_EDOPT_INDENT_SIZE 3012

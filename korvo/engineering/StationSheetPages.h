@@ -7,7 +7,10 @@
 #include "platform/ui/PropertyPage.h"
 
 class CComStaDbsPmk;
+class CDbs;
+class CStation;
 class CStationSheet;
+class SysDescription;
 
 class CStationSheetPage : public CPropertyPage
 {
@@ -42,6 +45,17 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // Reads a number typed into an edit: FALSE (and the old value written back) for a text that
+    // is not one. Unsigned 16-bit fields are cut at 65535.
+    BOOL ReadLong(int id, LONG& value);
+    BOOL ReadWord(int id, WORD& value);
+    BOOL ReadFloat(int id, float& value);
+    void ShowLong(int id, LONG value);
+    void ShowFloat(int id, float value);
+    void ShowItem(int id, BOOL show);
+    void EnableItem(int id, BOOL enable);
+    void CheckItem(int id, BOOL check);
+    BOOL IsItemChecked(int id);
     // A name field that gets the focus becomes the browse dialog's target (and opens it).
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -53,30 +67,62 @@ protected:
     int m_nPosition;
 };
 
-// The station list (root).
+// The station list (root): new and pasted stations, statistics by system kind, the sort.
 class CStEditPage : public CStationSheetPage
 {
 public:
     CStEditPage();
+    void Refresh() override;
+
+    // The statistics filter: -1 all stations, else one system kind.
+    int m_nFilterKind = -1;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    const SysDescription* SelectedDescription();
 };
+// A station: its communication system, attributes, connection variants and counts.
 class CStationPage : public CStationSheetPage
 {
 public:
     CStationPage();
+    void Refresh() override;
     // The paste button follows the clipboard: enabled exactly when a data block is there.
     void EnablePaste(BOOL enable);
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CStation* Station() const;
+    void ChooseDescription();
+    void FillDescriptions();
+    void ShowVariant();
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    // The last description entry the station took (the combo goes back to it on a refusal).
+    int m_nAcceptedDescription = -1;
 };
 class CStationDbPage : public CStationSheetPage
 {
 public:
     CStationDbPage();
 };
+// A data block: size or dead band by the station's kind, period, expiry, variable sort.
 class CDbsPage : public CStationSheetPage
 {
 public:
     CDbsPage();
+    void Refresh() override;
     // Enabled exactly when a variable is on the clipboard.
     void EnablePaste(BOOL enable);
+
+    // Where the block's variables end: the furthest variable's offset plus the bytes it
+    // touches (a bit field that crosses a byte boundary touches two).
+    static int VariablesEnd(const CDbs* dbs);
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CDbs* Dbs() const;
+    int StationKind() const;
 };
 class CPmTypePage : public CStationSheetPage
 {

@@ -9,6 +9,7 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PMakerConf.h"
+#include "korvo/model/ServerList.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 
@@ -40,6 +41,7 @@ public:
     }
     const CObArray* GetDocumentStations() override { return &stations; }
     const CObArray* GetDocumentRemovedVariables() override { return &removed; }
+    const CServerList* GetKnownDescriptions() override { return &servers; }
     BOOL IsDatabaseLinked() override { return linked; }
     BOOL IsTagLockMissing() override { return tagLockMissing; }
     void FindObjects(int kind, int mode, const CString& name) override
@@ -98,6 +100,8 @@ public:
 
     CObArray stations;
     CObArray removed;
+    // The program's communication-system descriptions.
+    CServerList servers;
     BOOL linked = FALSE;
     BOOL tagLockMissing = FALSE;
     std::vector<std::string> searches;

@@ -1,0 +1,426 @@
+// The station list, station and data block pages on the real sheet: typed text reaches the
+// copies when the field loses the focus, clicks change them at once, and each page shows and
+// enables its controls by the station's system kind.
+#include "tests/korvo/engineering/StationSheetFixture.h"
+
+#include "korvo/engineering/KorvoMultiTab.h"
+#include "korvo/engineering/SystemSettings.h"
+#include "korvo/model/Root.h"
+
+#include "lang/ids/Engineering.h"
+
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/InputSimulation.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowMessage.h"
+
+#include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+using namespace korvo::test;
+
+namespace
+{
+SysDescription* MakeDescription(const char* name, int kind, int variants = 1)
+{
+    auto* description = new SysDescription(kind);
+    description->SetKind(kind);
+    description->SetName(name);
+    description->SetVariantCount(variants);
+    return description;
+}
+
+class StationSheetPagesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadEnglishLanguageLibrary();
+        MakePlant(m_document);
+        m_document.servers.Add(MakeDescription("PLC1", SysDescription::kBlockServer));
+        m_document.servers.Add(MakeDescription("OPC1", SysDescription::kOpcServer));
+        m_document.servers.Add(MakeDescription("DDE1", SysDescription::kDdeServer));
+    }
+
+    // Runs the steps on the open sheet, then cancels it.
+    void WithSheet(const std::function<void(ScriptedSheet&)>& body)
+    {
+        ScriptedSheet sheet;
+        ModalSteps steps;
+        steps.Add([&] {
+            ASSERT_NE(sheet.m_pPanel, nullptr);
+            body(sheet);
+            sheet.m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_TRUE(steps.Done());
+    }
+
+    static void Select(ScriptedSheet& sheet, CComStaDbsPmk* object)
+    {
+        sheet.m_pPanel->GetTree().SelectObjectItem(reinterpret_cast<DWORD_PTR>(object), TRUE);
+        sheet.m_pPanel->GetTree().SetCurrentItem(reinterpret_cast<DWORD_PTR>(object));
+    }
+    // Types into an edit and leaves it, as the user does.
+    static void Type(CWnd* page, int id, const char* text)
+    {
+        CWnd* edit = page->GetDlgItem(id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->SetFocus();
+        edit->SetWindowText(text);
+        page->GetDlgItem(IDC_PAGE_OBJECT_NAME)->SetFocus();
+        AfxPumpWaitingMessages();
+    }
+    static void Click(CWnd* page, int id)
+    {
+        CWnd* button = page->GetDlgItem(id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->IsWindowEnabled()) << id;
+        CRect rect;
+        button->GetClientRect(&rect);
+        ASSERT_TRUE(SimulateClick(button->m_hWnd, CPoint(rect.Width() / 2, rect.Height() / 2)));
+        AfxPumpWaitingMessages();
+    }
+    static std::string Text(CWnd* page, int id)
+    {
+        CString text;
+        page->GetDlgItemText(id, text);
+        return text.GetString();
+    }
+    static bool Shown(CWnd* page, int id) { return page->GetDlgItem(id)->IsWindowVisible(); }
+    static bool Enabled(CWnd* page, int id) { return page->GetDlgItem(id)->IsWindowEnabled(); }
+    static void Picture(ScriptedSheet& sheet, const char* name)
+    {
+        SaveScreenshot(sheet.m_hWnd, name);
+        if (const char* folder = std::getenv("KORVO_PAGES_PNG_DIR"))
+            SaveWindowToPng(sheet.m_hWnd, SystemPath(std::string(folder) + "/" + name));
+    }
+
+    FakeDocument m_document;
+    LinkScope m_link{&m_document};
+};
+} // namespace
+
+TEST_F(StationSheetPagesTest, StationListCountsInsertsAndSorts)
+{
+    WithSheet([&](ScriptedSheet& sheet) {
+        CStEditPage& page = sheet.m_stEditPage;
+        ASSERT_EQ(sheet.GetActivePage(), &page);
+        Picture(sheet, "page_667_stations.png");
+        EXPECT_FALSE(Enabled(&page, IDC_STATION_PASTE_ROOT)); // nothing copied
+        // Filter → stations, blocks, variables of the plant (Boiler: block server, two blocks,
+        // three variables; Memory: process memory, one block, one variable).
+        struct Row
+        {
+            int radio;
+            const char* stations;
+            const char* blocks;
+            const char* variables;
+        };
+        const Row rows[] = {{2619, "1", "2", "3"},
+                            {2621, "1", "1", "1"},
+                            {IDC_STAT_KIND4, "0", "0", "0"},
+                            {IDC_STAT_ALL, "2", "3", "4"}};
+        for (const Row& row : rows)
+        {
+            Click(&page, row.radio);
+            EXPECT_EQ(Text(&page, IDC_STAT_STATIONS), row.stations) << row.radio;
+            EXPECT_EQ(Text(&page, IDC_STAT_BLOCKS), row.blocks) << row.radio;
+            EXPECT_EQ(Text(&page, IDC_STAT_VARIABLES), row.variables) << row.radio;
+        }
+
+        // A new station with the description chosen in the combo.
+        auto* combo = static_cast<CComboBox*>(page.GetDlgItem(IDC_STATION_SYSTEMS));
+        ASSERT_EQ(combo->GetCount(), 3);
+        combo->SetCurSel(1);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STATION_SYSTEMS, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(combo->m_hWnd));
+        sheet.names.push_back(std::string("Mixer"));
+        Click(&page, IDC_STATION_INSERT);
+        ASSERT_NE(sheet.Station("Mixer"), nullptr);
+        EXPECT_EQ(sheet.Station("Mixer")->GetDescription()->GetKind(), SysDescription::kOpcServer);
+        Select(sheet, sheet.GetRoot());
+        EXPECT_EQ(combo->GetCurSel(), 1); // the sheet remembers the choice
+        Click(&page, IDC_STAT_KIND4);
+        EXPECT_EQ(Text(&page, IDC_STAT_STATIONS), "1");
+
+        sheet.notifications.clear();
+        Click(&page, IDC_SORT_STATIONS_BY_SYSTEM);
+        EXPECT_TRUE(sheet.m_bSortStationsBySystem);
+        Click(&page, IDC_SORT_STATIONS_BY_NAME);
+        EXPECT_FALSE(sheet.m_bSortStationsBySystem);
+        EXPECT_EQ(sheet.notifications,
+                  (std::vector<std::pair<int, LPARAM>>{{CStationSheet::kSortStationsSwitched, 1},
+                                                      {CStationSheet::kSortStationsSwitched, 0}}));
+    });
+}
+
+TEST_F(StationSheetPagesTest, DataBlockSizeKeepsRoomForItsVariables)
+{
+    // One block per row, holding one variable; the size typed, the size kept, message 10229.
+    struct Row
+    {
+        BYTE type;
+        WORD offset;
+        BYTE bit;
+        const char* typed;
+        WORD size;
+        bool message;
+    };
+    const Row rows[] = {
+        {4, 8, 0, "10", 12, true},  // a 32-bit value at 8 ends at 12
+        {4, 8, 0, "12", 12, false}, // exactly its end
+        {0, 3, 7, "3", 4, true},    // a bit counts its own byte
+        {7, 2, 7, "3", 4, true},    // two bits from bit 7 reach into the next byte
+        {8, 2, 4, "3", 3, false},   // four bits from bit 4 stay in their byte
+        {1, 5, 0, "abc", 40, false}, // not a number: refused
+        {1, 5, 0, "70000", 65535, false},
+    };
+    CStation* station = static_cast<CStation*>(m_document.stations.GetAt(0));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        CDbs* dbs = MakeDbs(station, ("R" + std::to_string(i)).c_str(), 40);
+        MakeVariable(dbs, ("V" + std::to_string(i)).c_str(), rows[i].type, rows[i].offset, rows[i].bit);
+    }
+    WithSheet([&](ScriptedSheet& sheet) {
+        CStation* boiler = sheet.Station("Boiler");
+        for (size_t i = 0; i < std::size(rows); ++i)
+        {
+            CDbs* dbs = nullptr;
+            for (int b = 0; b < boiler->GetDbsCount(); ++b)
+                if (boiler->GetDbs(b)->BufferName == ("R" + std::to_string(i)).c_str())
+                    dbs = boiler->GetDbs(b);
+            ASSERT_NE(dbs, nullptr);
+            Select(sheet, dbs);
+            ASSERT_EQ(sheet.GetActivePage(), &sheet.m_dbsPage);
+            sheet.messages.clear();
+            Type(&sheet.m_dbsPage, IDC_DBS_SIZE, rows[i].typed);
+            EXPECT_EQ(dbs->BufferSize, rows[i].size) << i;
+            EXPECT_EQ(Text(&sheet.m_dbsPage, IDC_DBS_SIZE), std::to_string(rows[i].size)) << i;
+            EXPECT_EQ(sheet.messages, rows[i].message ? std::vector<UINT>{IDS_BLOCK_SIZE_RAISED}
+                                                      : std::vector<UINT>{})
+                << i;
+        }
+    });
+}
+
+TEST_F(StationSheetPagesTest, DataBlockFieldsByStationKind)
+{
+    CStation* opc = MakeStation("Line", SysDescription::kOpcServer, "OPC1");
+    CDbs* group = MakeDbs(opc, "G1", 0);
+    group->Hysterezis = 0.25f;
+    m_document.stations.Add(opc);
+    WithSheet([&](ScriptedSheet& sheet) {
+        CDbsPage& page = sheet.m_dbsPage;
+        // Block server: size, attributes, period, expiry and the sort.
+        CDbs* db1 = sheet.Station("Boiler")->GetDbs(0);
+        db1->ExpireTime = CDbs::kExpireNever;
+        Select(sheet, db1);
+        Picture(sheet, "page_659_block_server.png");
+        EXPECT_TRUE(Shown(&page, IDC_DBS_ATTR1));
+        EXPECT_FALSE(Shown(&page, IDC_DBS_CONVERT_BOOL));
+        EXPECT_FALSE(Enabled(&page, IDC_DBS_EXPIRE_VALUE));
+        Type(&page, IDC_DBS_ATTR2, "70000");
+        EXPECT_EQ(db1->BuffAttr2, 65535);
+        Type(&page, IDC_DBS_ATTR1, "-3");
+        EXPECT_EQ(db1->BuffAttr1, 0);
+        EXPECT_EQ(Text(&page, IDC_DBS_ATTR1), "0");
+        Type(&page, IDC_DBS_PERIOD, "250");
+        EXPECT_EQ(db1->Period, 250u);
+        // Expiry: "time" on a block that never expires starts at 1.
+        Click(&page, IDC_DBS_EXPIRE_TIME);
+        EXPECT_EQ(db1->ExpireTime, 1);
+        EXPECT_TRUE(Enabled(&page, IDC_DBS_EXPIRE_VALUE));
+        Type(&page, IDC_DBS_EXPIRE_VALUE, "500");
+        EXPECT_EQ(db1->ExpireTime, 500);
+        Click(&page, IDC_DBS_EXPIRE_TIME);
+        EXPECT_EQ(db1->ExpireTime, 500);
+        Click(&page, IDC_DBS_EXPIRE_NOW);
+        EXPECT_EQ(db1->ExpireTime, 0);
+        EXPECT_FALSE(Enabled(&page, IDC_DBS_EXPIRE_VALUE));
+        Click(&page, IDC_DBS_EXPIRE_NEVER);
+        EXPECT_EQ(db1->ExpireTime, CDbs::kExpireNever);
+        Click(&page, IDC_SORT_VARIABLES_BY_ADDRESS);
+        EXPECT_TRUE(sheet.m_bSortVariablesByAddress);
+        EXPECT_EQ(sheet.notifications.back(), (std::pair<int, LPARAM>{CStationSheet::kSortVariablesSwitched, 1}));
+
+        // OPC server: the dead band as "%g", the boolean conversion, no attributes.
+        CDbs* g1 = sheet.Station("Line")->GetDbs(0);
+        Select(sheet, g1);
+        Picture(sheet, "page_659_opc.png");
+        EXPECT_EQ(Text(&page, IDC_DBS_SIZE), "0.25");
+        EXPECT_FALSE(Shown(&page, IDC_DBS_ATTR1));
+        EXPECT_FALSE(Shown(&page, IDC_DBS_ATTR_LABEL2));
+        EXPECT_TRUE(Shown(&page, IDC_DBS_CONVERT_BOOL));
+        EXPECT_FALSE(Enabled(&page, IDC_SORT_VARIABLES_BY_NAME));
+        Type(&page, IDC_DBS_SIZE, "1.5");
+        EXPECT_FLOAT_EQ(g1->Hysterezis, 1.5f);
+        Type(&page, IDC_DBS_SIZE, "x");
+        EXPECT_FLOAT_EQ(g1->Hysterezis, 1.5f);
+        EXPECT_EQ(Text(&page, IDC_DBS_SIZE), "1.5");
+        Click(&page, IDC_DBS_CONVERT_BOOL);
+        EXPECT_TRUE(g1->BlockFlags & CDbs::kConvert_VT_BOOL);
+        Click(&page, IDC_DBS_CONVERT_BOOL);
+        EXPECT_FALSE(g1->BlockFlags & CDbs::kConvert_VT_BOOL);
+
+        // Process memory: no size, no expiry, nothing checked.
+        Select(sheet, sheet.Station("Memory")->GetDbs(0));
+        for (int id : {IDC_DBS_SIZE, IDC_DBS_ATTR1, IDC_DBS_EXPIRE_NEVER, IDC_DBS_EXPIRE_NOW,
+                       IDC_DBS_EXPIRE_TIME, IDC_DBS_EXPIRE_VALUE})
+            EXPECT_FALSE(Enabled(&page, id)) << id;
+        for (int id : {IDC_DBS_EXPIRE_NEVER, IDC_DBS_EXPIRE_NOW, IDC_DBS_EXPIRE_TIME})
+            EXPECT_EQ(page.IsDlgButtonChecked(id), 0u) << id;
+        EXPECT_EQ(Text(&page, IDC_DBS_EXPIRE_VALUE), "");
+    });
+}
+
+TEST_F(StationSheetPagesTest, DataBlockCommandsEditTheCopies)
+{
+    WithSheet([&](ScriptedSheet& sheet) {
+        CDbsPage& page = sheet.m_dbsPage;
+        CStation* boiler = sheet.Station("Boiler");
+        CDbs* db1 = boiler->GetDbs(0);
+        Select(sheet, db1);
+        sheet.names.push_back(std::string("Flow"));
+        Click(&page, IDC_DBS_NEW_VARIABLE);
+        EXPECT_NE(sheet.Variable("Flow"), nullptr);
+        EXPECT_EQ(db1->GetVariableCount(), 4);
+        // A copy of the block with its variables (their names asked again) becomes selected.
+        sheet.names = {std::string("DB9"), std::string("Temp9"), std::string("Level9"),
+                       std::string("Pump9"), std::string("Flow9")};
+        Click(&page, IDC_DBS_COPY_INSERT);
+        ASSERT_EQ(boiler->GetDbsCount(), 3);
+        EXPECT_EQ(sheet.m_pSelected->GetNameString(), "DB9");
+        EXPECT_EQ(static_cast<CDbs*>(sheet.m_pSelected)->GetVariableCount(), 4);
+        sheet.names.push_back(std::string("DB8"));
+        Click(&page, IDC_DBS_RENAME);
+        EXPECT_EQ(sheet.m_pSelected->GetNameString(), "DB8");
+        Click(&page, IDC_DBS_DELETE);
+        EXPECT_EQ(boiler->GetDbsCount(), 2);
+        EXPECT_NE(sheet.m_pSelected, nullptr);
+    });
+}
+
+TEST_F(StationSheetPagesTest, StationAttributesAndVariants)
+{
+    CStation* dde = MakeStation("Press", SysDescription::kDdeServer, "DDE1");
+    SysDescription* description = dde->GetDescription();
+    description->SetVariantCount(3);
+    description->SetVariantText(SysDescription::kVariantTopic, 0, "line");
+    description->SetVariantText(SysDescription::kVariantComputer, 1, "far");
+    description->SetVariantNet(1, TRUE);
+    description->SetNetworkOption(2, TRUE); // the network choice of variant 2 is fixed
+    m_document.stations.Add(dde);
+    WithSheet([&](ScriptedSheet& sheet) {
+        CStationPage& page = sheet.m_stationPage;
+        CStation* boiler = sheet.Station("Boiler");
+        Select(sheet, boiler);
+        ASSERT_EQ(sheet.GetActivePage(), &page);
+        Picture(sheet, "page_658_block_server.png");
+        EXPECT_EQ(Text(&page, IDC_STATION_SYSTEM_NAME), "PLC1");
+        EXPECT_EQ(Text(&page, IDC_STATION_SYSTEM_KIND), "Block server");
+        EXPECT_EQ(Text(&page, IDC_STATION_BLOCK_COUNT), "2");
+        EXPECT_EQ(Text(&page, IDC_STATION_VARIABLE_COUNT), "3");
+        // One variant: no number, no automatic switching.
+        EXPECT_FALSE(Enabled(&page, IDC_STATION_VARIANT));
+        EXPECT_FALSE(Shown(&page, IDC_STATION_SWITCH_AUTO));
+        // 16-bit attributes: cut at 65535, a non-number refused.
+        struct Row
+        {
+            int id;
+            const char* typed;
+            WORD expected;
+        };
+        const Row rows[] = {{IDC_STATION_ATTR1, "12", 12}, {2514, "70000", 65535}, {2515, "7", 7},
+                            {2516, "x", 0},                {IDC_STATION_ATTR1, "", 12}};
+        for (const Row& row : rows)
+            Type(&page, row.id, row.typed);
+        EXPECT_EQ((std::vector<WORD>{boiler->StAttr1, boiler->StAttr2, boiler->StAttr3, boiler->StAttr4}),
+                  (std::vector<WORD>{12, 65535, 7, 0}));
+        EXPECT_EQ(Text(&page, IDC_STATION_ATTR1), "12");
+
+        // Process memory: no attributes, no network.
+        Select(sheet, sheet.Station("Memory"));
+        EXPECT_FALSE(Enabled(&page, IDC_STATION_ATTR1));
+        EXPECT_FALSE(Shown(&page, IDC_STATION_VARIANT_NET));
+
+        // Three DDE variants: the number is kept inside them, the details follow the variant.
+        CStation* press = sheet.Station("Press");
+        SysDescription* copy = press->GetDescription();
+        Select(sheet, press);
+        Picture(sheet, "page_658_dde.png");
+        EXPECT_TRUE(Enabled(&page, IDC_STATION_VARIANT));
+        EXPECT_TRUE(Shown(&page, IDC_STATION_SWITCH_AUTO));
+        EXPECT_TRUE(Shown(&page, IDC_STATION_TOPIC));
+        EXPECT_EQ(Text(&page, IDC_STATION_TOPIC), "line");
+        EXPECT_FALSE(Shown(&page, IDC_STATION_COMPUTER));
+        Type(&page, IDC_STATION_VARIANT, "9");
+        EXPECT_EQ(copy->GetCurrentVariant(), 2);
+        EXPECT_EQ(Text(&page, IDC_STATION_VARIANT), "2");
+        EXPECT_FALSE(Enabled(&page, IDC_STATION_VARIANT_NET)); // fixed choice
+        Type(&page, IDC_STATION_VARIANT, "1");
+        EXPECT_EQ(copy->GetCurrentVariant(), 1);
+        EXPECT_FALSE(Shown(&page, IDC_STATION_TOPIC));
+        EXPECT_FALSE(Shown(&page, IDC_STATION_EXE));
+        EXPECT_TRUE(Shown(&page, IDC_STATION_COMPUTER));
+        EXPECT_EQ(Text(&page, IDC_STATION_COMPUTER), "far");
+        Type(&page, IDC_STATION_COMPUTER, "near");
+        EXPECT_EQ(copy->GetVariantText(SysDescription::kVariantComputer, 1), "near");
+        Click(&page, IDC_STATION_VARIANT_NET);
+        EXPECT_FALSE(copy->GetVariantNet(1));
+        EXPECT_TRUE(Shown(&page, IDC_STATION_TOPIC));
+        const BYTE switching = copy->ServerSwitchAuto;
+        Click(&page, IDC_STATION_SWITCH_AUTO);
+        EXPECT_NE(copy->ServerSwitchAuto, switching);
+    });
+}
+
+TEST_F(StationSheetPagesTest, StationTakesAnotherDescription)
+{
+    WithSheet([&](ScriptedSheet& sheet) {
+        CStationPage& page = sheet.m_stationPage;
+        CStation* boiler = sheet.Station("Boiler");
+        Select(sheet, boiler);
+        auto* combo = static_cast<CComboBox*>(page.GetDlgItem(IDC_STATION_SYSTEM));
+        ASSERT_EQ(combo->GetCurSel(), 0);
+        auto choose = [&](int index) {
+            combo->SetCurSel(index);
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STATION_SYSTEM, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(combo->m_hWnd));
+        };
+        // Refused: the station and the combo stay as they were.
+        sheet.answers[IDS_SERVER_KIND_CHANGES] = IDNO;
+        choose(1);
+        EXPECT_EQ(boiler->GetDescription()->GetName(), "PLC1");
+        EXPECT_EQ(combo->GetCurSel(), 0);
+        // Accepted: the variables take the new kind's type, the blocks size 0.
+        sheet.answers[IDS_SERVER_KIND_CHANGES] = IDYES;
+        sheet.notifications.clear();
+        choose(1);
+        EXPECT_EQ(boiler->GetDescription()->GetName(), "OPC1");
+        EXPECT_EQ(combo->GetCurSel(), 1);
+        EXPECT_EQ(sheet.Variable("Temp")->PMakerType, 127);
+        EXPECT_EQ(boiler->GetDbs(0)->BufferSize, 0);
+        EXPECT_EQ(Text(&page, IDC_STATION_SYSTEM_KIND), "OPC server");
+        EXPECT_EQ(sheet.notifications.back(),
+                  (std::pair<int, LPARAM>{CStationSheet::kStationSystemChanged, reinterpret_cast<LPARAM>(boiler)}));
+        Picture(sheet, "page_658_opc.png");
+        // A copy of the station without its blocks becomes the selected station.
+        sheet.names.push_back(std::string("Boiler2"));
+        Click(&page, IDC_STATION_COPY_INSERT);
+        ASSERT_NE(sheet.Station("Boiler2"), nullptr);
+        EXPECT_EQ(sheet.m_pSelected, sheet.Station("Boiler2"));
+        EXPECT_EQ(sheet.Station("Boiler2")->GetDbsCount(), 0);
+        sheet.names.push_back(std::string("DB5"));
+        Click(&page, IDC_STATION_NEW_DBS);
+        EXPECT_EQ(sheet.Station("Boiler2")->GetDbsCount(), 1);
+        EXPECT_EQ(Text(&page, IDC_STATION_BLOCK_COUNT), "1");
+        Click(&page, IDC_STATION_DELETE);
+        EXPECT_EQ(sheet.Station("Boiler2"), nullptr);
+    });
+}

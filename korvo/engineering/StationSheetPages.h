@@ -101,10 +101,24 @@ protected:
     // The last description entry the station took (the combo goes back to it on a refusal).
     int m_nAcceptedDescription = -1;
 };
+// The computers a station is at home on, in their order, and its communication type.
 class CStationDbPage : public CStationSheetPage
 {
 public:
     CStationDbPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CStation* Station() const;
+    void AddSelected();
+    void RemoveSelected();
+    void MoveSelected(int step);
+    void EnableMoves();
+
+    // The selections of the two lists, kept across the refresh that fills them anew.
+    int m_nProjectSelection = -1;
+    int m_nStationSelection = -1;
 };
 // A data block: size or dead band by the station's kind, period, expiry, variable sort.
 class CDbsPage : public CStationSheetPage

@@ -9,12 +9,15 @@
 #include "korvo/model/SysDescription.h"
 #include "korvo/util/NumberText.h"
 
+#include "platform/base/Array.h"
+
 #include "lang/ids/Engineering.h"
 
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -382,4 +385,145 @@ BOOL CStationPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         return TRUE;
     }
     return CStationSheetPage::OnNotify(wParam, lParam, result);
+}
+
+// ---- The station's computers ----
+
+CStation* CStationDbPage::Station() const
+{
+    return m_pObject && m_pObject->GetObjectKind() == 1 ? static_cast<CStation*>(m_pObject) : nullptr;
+}
+
+void CStationDbPage::Refresh()
+{
+    CStationSheetPage::Refresh();
+    CStation* station = Station();
+    if (!GetSafeHwnd() || !station)
+        return;
+    auto* project = static_cast<CListBox*>(GetDlgItem(IDC_PROJECT_COMPUTERS));
+    auto* home = static_cast<CListBox*>(GetDlgItem(IDC_STATION_COMPUTERS));
+    if (!project || !home)
+        return;
+    project->ResetContent();
+    if (const CStringArray* computers = CSeam<StationSheetLink>::Get()->GetDocumentComputers())
+        for (int i = 0; i < computers->GetSize(); ++i)
+        {
+            BOOL taken = FALSE;
+            for (int h = 0; h < station->CompHome.GetSize() && !taken; ++h)
+                taken = station->CompHome.GetAt(h).CompareNoCase(computers->GetAt(i)) == 0;
+            if (!taken)
+                project->AddString(computers->GetAt(i));
+        }
+    home->ResetContent();
+    for (int h = 0; h < station->CompHome.GetSize(); ++h)
+        home->AddString(station->CompHome.GetAt(h));
+    auto keep = [](CListBox* list, int& selection) {
+        if (selection >= list->GetCount())
+            selection = list->GetCount() - 1;
+        list->SetCurSel(selection);
+    };
+    keep(project, m_nProjectSelection);
+    keep(home, m_nStationSelection);
+    EnableMoves();
+    CheckItem(IDC_STATION_SWITCH_COMPUTERS, station->SwitchAuto != 0);
+    EnableItem(IDC_STATION_SWITCH_COMPUTERS, station->CompHome.GetSize() >= 2);
+    if (auto* types = static_cast<CComboBox*>(GetDlgItem(IDC_STATION_COMM_TYPE)))
+    {
+        types->ResetContent();
+        CString items;
+        items.LoadString(IDS_STATION_COMM_TYPES);
+        int start = 0;
+        while (start <= items.GetLength() && !items.IsEmpty())
+        {
+            int end = items.Find('|', start);
+            if (end < 0)
+                end = items.GetLength();
+            types->AddString(items.Mid(start, end - start));
+            start = end + 1;
+        }
+        types->SetCurSel(station->TypeComm);
+    }
+}
+
+void CStationDbPage::EnableMoves()
+{
+    const int stationCount = static_cast<CListBox*>(GetDlgItem(IDC_STATION_COMPUTERS))->GetCount();
+    EnableItem(IDC_COMPUTER_ADD, m_nProjectSelection >= 0);
+    EnableItem(IDC_COMPUTER_REMOVE, m_nStationSelection >= 0);
+    EnableItem(IDC_COMPUTER_UP, m_nStationSelection > 0);
+    EnableItem(IDC_COMPUTER_DOWN, m_nStationSelection >= 0 && m_nStationSelection < stationCount - 1);
+}
+
+void CStationDbPage::AddSelected()
+{
+    auto* project = static_cast<CListBox*>(GetDlgItem(IDC_PROJECT_COMPUTERS));
+    const int selection = project->GetCurSel();
+    if (selection < 0)
+        return;
+    CString name;
+    project->GetText(selection, name);
+    name.MakeUpper();
+    Station()->CompHome.Add(name);
+    m_nProjectSelection = selection > 0 ? selection - 1 : 0;
+}
+
+void CStationDbPage::RemoveSelected()
+{
+    auto* home = static_cast<CListBox*>(GetDlgItem(IDC_STATION_COMPUTERS));
+    const int selection = home->GetCurSel();
+    if (selection < 0 || selection >= Station()->CompHome.GetSize())
+        return;
+    Station()->CompHome.RemoveAt(selection);
+    m_nStationSelection = selection > 0 ? selection - 1 : 0;
+}
+
+void CStationDbPage::MoveSelected(int step)
+{
+    CStringArray& list = Station()->CompHome;
+    const int selection = static_cast<CListBox*>(GetDlgItem(IDC_STATION_COMPUTERS))->GetCurSel();
+    const int target = selection + step;
+    if (selection < 0 || target < 0 || target >= list.GetSize())
+        return;
+    const CString moved = list.GetAt(selection);
+    list.SetAt(selection, list.GetAt(target));
+    list.SetAt(target, moved);
+    m_nStationSelection = target;
+}
+
+BOOL CStationDbPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    CStation* station = Station();
+    if (!station || !GetSafeHwnd())
+        return CStationSheetPage::OnCommand(wParam, lParam);
+    if (code == LBN_SELCHANGE && (id == IDC_PROJECT_COMPUTERS || id == IDC_STATION_COMPUTERS))
+    {
+        // Only the buttons follow: a list filled anew under the mouse would lose a double click.
+        (id == IDC_PROJECT_COMPUTERS ? m_nProjectSelection : m_nStationSelection) =
+            static_cast<CListBox*>(GetDlgItem(id))->GetCurSel();
+        EnableMoves();
+        return TRUE;
+    }
+    if ((id == IDC_PROJECT_COMPUTERS && code == LBN_DBLCLK) || (id == IDC_COMPUTER_ADD && code == BN_CLICKED))
+        AddSelected();
+    else if ((id == IDC_STATION_COMPUTERS && code == LBN_DBLCLK) ||
+             (id == IDC_COMPUTER_REMOVE && code == BN_CLICKED))
+        RemoveSelected();
+    else if (id == IDC_COMPUTER_UP && code == BN_CLICKED)
+        MoveSelected(-1);
+    else if (id == IDC_COMPUTER_DOWN && code == BN_CLICKED)
+        MoveSelected(1);
+    else if (id == IDC_STATION_SWITCH_COMPUTERS && code == BN_CLICKED)
+        station->SwitchAuto = station->SwitchAuto ? 0 : 1;
+    else if (id == IDC_STATION_COMM_TYPE && code == CBN_SELCHANGE)
+    {
+        const int selection = static_cast<CComboBox*>(GetDlgItem(id))->GetCurSel();
+        if (selection >= 0)
+            station->TypeComm = static_cast<BYTE>(selection);
+    }
+    else
+        return CStationSheetPage::OnCommand(wParam, lParam);
+    Refresh();
+    return TRUE;
 }

@@ -42,6 +42,7 @@ public:
     const CObArray* GetDocumentStations() override { return &stations; }
     const CObArray* GetDocumentRemovedVariables() override { return &removed; }
     const CServerList* GetKnownDescriptions() override { return &servers; }
+    const CStringArray* GetDocumentComputers() override { return &computers; }
     BOOL IsDatabaseLinked() override { return linked; }
     BOOL IsTagLockMissing() override { return tagLockMissing; }
     void FindObjects(int kind, int mode, const CString& name) override
@@ -102,6 +103,7 @@ public:
     CObArray removed;
     // The program's communication-system descriptions.
     CServerList servers;
+    CStringArray computers;
     BOOL linked = FALSE;
     BOOL tagLockMissing = FALSE;
     std::vector<std::string> searches;

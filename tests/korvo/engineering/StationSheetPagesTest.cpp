@@ -11,6 +11,7 @@
 
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/InputSimulation.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
@@ -422,5 +423,79 @@ TEST_F(StationSheetPagesTest, StationTakesAnotherDescription)
         EXPECT_EQ(Text(&page, IDC_STATION_BLOCK_COUNT), "1");
         Click(&page, IDC_STATION_DELETE);
         EXPECT_EQ(sheet.Station("Boiler2"), nullptr);
+    });
+}
+
+TEST_F(StationSheetPagesTest, StationComputersMoveBetweenTheLists)
+{
+    for (const char* name : {"ALPHA", "beta", "Gamma"})
+        m_document.computers.Add(name);
+    static_cast<CStation*>(m_document.stations.GetAt(0))->CompHome.Add("BETA");
+    WithSheet([&](ScriptedSheet& sheet) {
+        CStationDbPage& page = sheet.m_stationDbPage;
+        CStation* boiler = sheet.Station("Boiler");
+        Select(sheet, boiler);
+        sheet.SetActivePage(1);
+        ASSERT_EQ(sheet.GetActivePage(), &page);
+        auto* project = static_cast<CListBox*>(page.GetDlgItem(IDC_PROJECT_COMPUTERS));
+        auto* home = static_cast<CListBox*>(page.GetDlgItem(IDC_STATION_COMPUTERS));
+        auto items = [](CListBox* list) {
+            std::vector<std::string> out;
+            for (int i = 0; i < list->GetCount(); ++i)
+            {
+                CString text;
+                list->GetText(i, text);
+                out.emplace_back(text.GetString());
+            }
+            return out;
+        };
+        auto stationList = [&] {
+            std::vector<std::string> out;
+            for (int i = 0; i < boiler->CompHome.GetSize(); ++i)
+                out.emplace_back(boiler->CompHome.GetAt(i).GetString());
+            return out;
+        };
+        auto selectHome = [&](int index) {
+            home->SetCurSel(index);
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STATION_COMPUTERS, LBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(home->m_hWnd));
+        };
+        // The station's computers are left out of the project's, whatever their case.
+        EXPECT_EQ(items(project), (std::vector<std::string>{"ALPHA", "Gamma"}));
+        EXPECT_EQ(items(home), (std::vector<std::string>{"BETA"}));
+        EXPECT_FALSE(Enabled(&page, IDC_COMPUTER_ADD));
+        EXPECT_FALSE(Enabled(&page, IDC_STATION_SWITCH_COMPUTERS)); // one computer
+        ASSERT_TRUE(SimulateDoubleClick(project->m_hWnd, CPoint(5, 5)));
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(stationList(), (std::vector<std::string>{"BETA", "ALPHA"}));
+        EXPECT_EQ(project->GetCurSel(), 0);
+        Click(&page, IDC_COMPUTER_ADD);
+        EXPECT_EQ(stationList(), (std::vector<std::string>{"BETA", "ALPHA", "GAMMA"}));
+        EXPECT_TRUE(items(project).empty());
+        EXPECT_TRUE(Enabled(&page, IDC_STATION_SWITCH_COMPUTERS));
+        Picture(sheet, "page_679_computers.png");
+
+        selectHome(2);
+        EXPECT_FALSE(Enabled(&page, IDC_COMPUTER_DOWN));
+        Click(&page, IDC_COMPUTER_UP);
+        Click(&page, IDC_COMPUTER_UP);
+        EXPECT_EQ(stationList(), (std::vector<std::string>{"GAMMA", "BETA", "ALPHA"}));
+        EXPECT_FALSE(Enabled(&page, IDC_COMPUTER_UP));
+        Click(&page, IDC_COMPUTER_DOWN);
+        EXPECT_EQ(stationList(), (std::vector<std::string>{"BETA", "GAMMA", "ALPHA"}));
+        Click(&page, IDC_COMPUTER_REMOVE);
+        EXPECT_EQ(stationList(), (std::vector<std::string>{"BETA", "ALPHA"}));
+        EXPECT_EQ(items(project), (std::vector<std::string>{"Gamma"}));
+        EXPECT_EQ(home->GetCurSel(), 0);
+
+        const BYTE switching = boiler->SwitchAuto;
+        Click(&page, IDC_STATION_SWITCH_COMPUTERS);
+        EXPECT_NE(boiler->SwitchAuto, switching);
+        auto* types = static_cast<CComboBox*>(page.GetDlgItem(IDC_STATION_COMM_TYPE));
+        ASSERT_EQ(types->GetCount(), 2);
+        types->SetCurSel(1);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STATION_COMM_TYPE, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(types->m_hWnd));
+        EXPECT_EQ(boiler->TypeComm, 1);
     });
 }

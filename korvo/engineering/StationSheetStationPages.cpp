@@ -1,5 +1,7 @@
 // The station list page (new and pasted stations, statistics, the station sort) and the station
 // page (its communication system, attributes and connection variants).
+#include "korvo/comm/AllBrowseDlg.h"
+#include "korvo/comm/NetTreeItem.h"
 #include "korvo/engineering/StationSheet.h"
 #include "korvo/engineering/StationSheetLink.h"
 #include "korvo/engineering/StationSheetPages.h"
@@ -328,6 +330,16 @@ BOOL CStationPage::OnCommand(WPARAM wParam, LPARAM lParam)
     {
     case IDC_STATION_SYSTEM_APPLY:
         ChooseDescription();
+        break;
+    case IDC_STATION_COMPUTER_BROWSE:
+        if (description)
+        {
+            // The computer is picked from the network; the dialog's tree goes with it.
+            CAllBrowseDlg browse(this, FALSE, TRUE, CNetTreeItem::kComputer, nullptr, -1, CNetTreeItem::kComputer);
+            if (browse.DoModal() == IDOK && browse.GetSelectedNode())
+                description->SetVariantText(SysDescription::kVariantComputer, current,
+                                            browse.GetSelectedNode()->m_name);
+        }
         break;
     case IDC_STATION_VARIANT_NET:
         if (description && !description->GetNetworkOption(current))

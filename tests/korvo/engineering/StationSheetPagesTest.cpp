@@ -3,13 +3,17 @@
 // enables its controls by the station's system kind.
 #include "tests/korvo/engineering/StationSheetFixture.h"
 
+#include "korvo/comm/AllBrowseDlg.h"
 #include "korvo/engineering/KorvoMultiTab.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/model/Root.h"
 
 #include "lang/ids/Engineering.h"
 
+#include "platform/base/Registry.h"
+
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -498,4 +502,50 @@ TEST_F(StationSheetPagesTest, StationComputersMoveBetweenTheLists)
                          reinterpret_cast<LPARAM>(types->m_hWnd));
         EXPECT_EQ(boiler->TypeComm, 1);
     });
+}
+
+TEST_F(StationSheetPagesTest, TheVariantsComputerIsPickedFromTheNetwork)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\Computers\\PLANTPC", 0, nullptr, 0,
+                             KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    CStation* dde = MakeStation("Press", SysDescription::kDdeServer, "DDE1");
+    dde->GetDescription()->SetVariantNet(0, TRUE);
+    m_document.stations.Add(dde);
+    ScriptedSheet sheet;
+    ModalSteps steps;
+    steps.Add([&] {
+        Select(sheet, sheet.Station("Press"));
+        ASSERT_TRUE(Shown(&sheet.m_stationPage, IDC_STATION_COMPUTER_BROWSE));
+        // Posted: the browse dialog's own loop runs the next step.
+        ::PostMessage(::GetDlgItem(sheet.m_stationPage.m_hWnd, IDC_STATION_COMPUTER_BROWSE), BM_CLICK, 0, 0);
+    });
+    steps.Add([&] {
+        auto* browse = dynamic_cast<CAllBrowseDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(browse, nullptr);
+        CTreeCtrl& tree = browse->m_tree;
+        const HTREEITEM network = tree.GetChildItem(TVI_ROOT);
+        ASSERT_NE(network, nullptr);
+        const HTREEITEM computer = tree.GetChildItem(network);
+        ASSERT_NE(computer, nullptr);
+        tree.SelectItem(computer);
+        browse->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    steps.Add([&] {
+        EXPECT_EQ(sheet.Station("Press")->GetDescription()->GetVariantText(SysDescription::kVariantComputer, 0),
+                  "PLANTPC");
+        EXPECT_EQ(Text(&sheet.m_stationPage, IDC_STATION_COMPUTER), "PLANTPC");
+        // Bound to the configuration database the computer is not typed here.
+        m_document.linked = TRUE;
+        sheet.m_stationPage.Refresh();
+        EXPECT_TRUE(sheet.m_stationPage.GetDlgItem(IDC_STATION_COMPUTER)->GetStyle() & ES_READONLY);
+        Type(&sheet.m_stationPage, IDC_STATION_COMPUTER, "OTHER");
+        EXPECT_EQ(sheet.Station("Press")->GetDescription()->GetVariantText(SysDescription::kVariantComputer, 0),
+                  "PLANTPC");
+        sheet.m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(steps.Done());
 }

@@ -60,6 +60,8 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     int m_nFocusedNameField = 0;
+    // Set while a page fills its lists: the selection changes that makes are not the user's.
+    BOOL m_bFilling = FALSE;
 
     CStationSheet* m_pStationSheet = nullptr;
     CComStaDbsPmk* m_pObject = nullptr;
@@ -163,10 +165,16 @@ class CPmLimPage : public CStationSheetPage
 public:
     CPmLimPage();
 };
+// Who may change the variable: the access levels, read-only switches, confirmation.
 class CPmAcsPage : public CStationSheetPage
 {
 public:
     CPmAcsPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 class CPmArcPage : public CStationSheetPage
 {

@@ -416,6 +416,7 @@ void CStationDbPage::Refresh()
     auto* home = static_cast<CListBox*>(GetDlgItem(IDC_STATION_COMPUTERS));
     if (!project || !home)
         return;
+    m_bFilling = TRUE;
     project->ResetContent();
     if (const CStringArray* computers = CSeam<StationSheetLink>::Get()->GetDocumentComputers())
         for (int i = 0; i < computers->GetSize(); ++i)
@@ -436,6 +437,7 @@ void CStationDbPage::Refresh()
     };
     keep(project, m_nProjectSelection);
     keep(home, m_nStationSelection);
+    m_bFilling = FALSE;
     EnableMoves();
     CheckItem(IDC_STATION_SWITCH_COMPUTERS, station->SwitchAuto != 0);
     EnableItem(IDC_STATION_SWITCH_COMPUTERS, station->CompHome.GetSize() >= 2);
@@ -511,6 +513,8 @@ BOOL CStationDbPage::OnCommand(WPARAM wParam, LPARAM lParam)
         return CStationSheetPage::OnCommand(wParam, lParam);
     if (code == LBN_SELCHANGE && (id == IDC_PROJECT_COMPUTERS || id == IDC_STATION_COMPUTERS))
     {
+        if (m_bFilling)
+            return TRUE;
         // Only the buttons follow: a list filled anew under the mouse would lose a double click.
         (id == IDC_PROJECT_COMPUTERS ? m_nProjectSelection : m_nStationSelection) =
             static_cast<CListBox*>(GetDlgItem(id))->GetCurSel();

@@ -6,6 +6,7 @@
 #include "korvo/comm/AllBrowseDlg.h"
 #include "korvo/engineering/KorvoMultiTab.h"
 #include "korvo/engineering/SystemSettings.h"
+#include "korvo/model/MainFrameState.h"
 #include "korvo/model/Root.h"
 
 #include "lang/ids/Engineering.h"
@@ -23,6 +24,7 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -544,6 +546,82 @@ TEST_F(StationSheetPagesTest, TheVariantsComputerIsPickedFromTheNetwork)
         Type(&sheet.m_stationPage, IDC_STATION_COMPUTER, "OTHER");
         EXPECT_EQ(sheet.Station("Press")->GetDescription()->GetVariantText(SysDescription::kVariantComputer, 0),
                   "PLANTPC");
+        sheet.m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(steps.Done());
+}
+
+TEST_F(StationSheetPagesTest, AccessLevelsAndSwitches)
+{
+    AccessLevelRecord levels[16];
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(levels[i].name, sizeof levels[i].name, "Level %d", i);
+    CDbs* db1 = static_cast<CStation*>(m_document.stations.GetAt(0))->GetDbs(0);
+    db1->GetVariable(0)->PassLevel = 0x8005;
+    ScriptedSheet sheet;
+    sheet.m_pAccessLevels = levels;
+    ModalSteps steps;
+    steps.Add([&] {
+        CPMakerConf* temp = sheet.Variable("Temp");
+        Select(sheet, temp);
+        sheet.SetActivePage(5);
+        CPmAcsPage& page = sheet.m_pmAcsPage;
+        ASSERT_EQ(sheet.GetActivePage(), &page);
+        auto* list = static_cast<CListBox*>(page.GetDlgItem(IDC_ACCESS_LEVELS));
+        ASSERT_EQ(list->GetCount(), 16);
+        CString name;
+        list->GetText(15, name);
+        EXPECT_EQ(name, "Level 15");
+        std::vector<int> selected;
+        for (int i = 0; i < 16; ++i)
+            if (list->GetSel(i) > 0)
+                selected.push_back(i);
+        EXPECT_EQ(selected, (std::vector<int>{0, 2, 15}));
+        EXPECT_EQ(temp->PassLevel, 0x8005); // showing the levels changed nothing
+        list->SetSel(1, TRUE);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ACCESS_LEVELS, LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(list->m_hWnd));
+        EXPECT_EQ(temp->PassLevel, 0x8007);
+        Picture(sheet, "page_661_access.png");
+
+        // Click → the flags as the consistency rules leave them, and what stays usable: read-only
+        // makes the variable inaccessible, which clears the levels and the confirmation, and
+        // stays when read-only goes.
+        struct Row
+        {
+            int click;
+            bool readonly, notAccessible, confirm;
+            bool ddeEnabled, levelsEnabled;
+        };
+        const Row rows[] = {
+            {IDC_ACCESS_CONFIRM, false, false, true, true, true},
+            {IDC_ACCESS_READONLY, true, true, false, false, false},
+            {IDC_ACCESS_READONLY, false, true, false, true, false},
+            {IDC_ACCESS_NOT_ACCESSIBLE, false, false, false, true, true},
+        };
+        for (const Row& row : rows)
+        {
+            Click(&page, row.click);
+            EXPECT_EQ(bool(temp->Flags.Readonly), row.readonly) << row.click;
+            EXPECT_EQ(bool(temp->Flags.NotAccesible), row.notAccessible) << row.click;
+            EXPECT_EQ(bool(temp->Flags.Confirm), row.confirm) << row.click;
+            EXPECT_EQ(Enabled(&page, IDC_ACCESS_DDE_READONLY), row.ddeEnabled) << row.click;
+            EXPECT_EQ(Enabled(&page, IDC_ACCESS_NOT_ACCESSIBLE), row.ddeEnabled) << row.click;
+            EXPECT_EQ(Enabled(&page, IDC_ACCESS_LEVELS), row.levelsEnabled) << row.click;
+            EXPECT_EQ(Enabled(&page, IDC_ACCESS_SCHEDULE), row.levelsEnabled) << row.click;
+        }
+        EXPECT_EQ(temp->PassLevel, 0);
+        EXPECT_EQ(list->GetSelCount(), 0);
+        Click(&page, IDC_ACCESS_SCHEDULE);
+        EXPECT_TRUE(temp->Flags.SoftSchedulAllowed);
+        EXPECT_TRUE(temp->Flags.DdeReadonly); // set with read-only
+        Click(&page, IDC_ACCESS_DDE_READONLY);
+        EXPECT_FALSE(temp->Flags.DdeReadonly);
+        // Another variable shows its own levels.
+        Select(sheet, sheet.Variable("Level"));
+        EXPECT_EQ(list->GetSelCount(), 0);
+        EXPECT_EQ(sheet.Variable("Level")->PassLevel, 0);
         sheet.m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);

@@ -7,7 +7,10 @@
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/model/ComStaDbsPmk.h"
 #include "korvo/model/PMArchSimple.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/model/PMakerConf.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/util/NumberText.h"
 
 #include "platform/ui/Button.h"
@@ -209,4 +212,46 @@ void CStationSheetPage::CheckItem(int id, BOOL check)
 BOOL CStationSheetPage::IsItemChecked(int id)
 {
     return IsDlgButtonChecked(id) == BST_CHECKED;
+}
+
+void CStationSheetPage::ShowValue(int id, const CPMakerConf& variable, LongOrFloat value, BOOL percent)
+{
+    if (variable.IsTextType())
+        SetDlgItemText(id, "");
+    else if (percent)
+        ShowFloat(id, static_cast<float>(variable.ValueToPercent(value)));
+    else if (variable.IsFloatType())
+        ShowFloat(id, value.Float());
+    else
+        ShowLong(id, value.Long());
+}
+
+BOOL CStationSheetPage::ReadValue(int id, const CPMakerConf& variable, LongOrFloat& value, BOOL percent)
+{
+    if (variable.IsTextType())
+        return FALSE;
+    if (percent || variable.IsFloatType())
+    {
+        float read = percent ? static_cast<float>(variable.ValueToPercent(value)) : value.Float();
+        if (!ReadFloat(id, read))
+            return FALSE;
+        if (percent)
+            variable.PercentToValue(read, value);
+        else
+            value.SetFloat(read);
+        return TRUE;
+    }
+    LONG read = value.Long();
+    if (!ReadLong(id, read))
+        return FALSE;
+    value.SetLong(read);
+    return TRUE;
+}
+
+int CStationSheetPage::StationKindOf(const CPMakerConf& variable)
+{
+    const CDbs* dbs = variable.GetOwner();
+    const CStation* station = dbs ? dbs->GetOwner() : nullptr;
+    return station && station->GetDescription() ? station->GetDescription()->GetKind()
+                                                : SysDescription::kBlockServer;
 }

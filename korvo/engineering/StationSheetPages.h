@@ -4,10 +4,13 @@
 // so that the sheet reopens on it. The fields of the pages come with their own editing.
 #pragma once
 
+#include "korvo/model/LongOrFloat.h"
+
 #include "platform/ui/PropertyPage.h"
 
 class CComStaDbsPmk;
 class CDbs;
+class CPMakerConf;
 class CStation;
 class CStationSheet;
 class SysDescription;
@@ -52,6 +55,11 @@ protected:
     BOOL ReadFloat(int id, float& value);
     void ShowLong(int id, LONG value);
     void ShowFloat(int id, float value);
+    // A value of the variable by its value type, or in percent of its range.
+    void ShowValue(int id, const CPMakerConf& variable, LongOrFloat value, BOOL percent);
+    BOOL ReadValue(int id, const CPMakerConf& variable, LongOrFloat& value, BOOL percent);
+    // The system kind of the variable's station.
+    static int StationKindOf(const CPMakerConf& variable);
     void ShowItem(int id, BOOL show);
     void EnableItem(int id, BOOL enable);
     void CheckItem(int id, BOOL check);
@@ -150,10 +158,17 @@ class CPmValPage : public CStationSheetPage
 public:
     CPmValPage();
 };
+// When the variable's value counts as valid: the validity variable, the valid range, the
+// server's validity and which uncertain OPC qualities still count as good.
 class CPmValidityPage : public CStationSheetPage
 {
 public:
     CPmValidityPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 class CPmFysLimPage : public CStationSheetPage
 {

@@ -120,6 +120,15 @@
 #define IDC_STATION_COMM_TYPE 3197
 #define IDS_STATION_COMM_TYPES 30620
 
+// ---- the variable's validity page
+#define IDC_VALID_CHECK 2577
+#define IDC_VALID_MIN 2578
+#define IDC_VALID_MAX 2579
+#define IDC_VALID_DERIVED_DDE 2657
+#define IDC_VALID_DDE 2658
+#define IDC_VALUES_IN_PERCENT 3102
+#define IDC_VALID_OPC_UNCERTAIN 2689
+
 // ---- the variable's access page
 #define IDC_ACCESS_LEVELS 2546
 #define IDC_ACCESS_READONLY 2655

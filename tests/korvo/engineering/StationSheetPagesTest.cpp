@@ -627,3 +627,59 @@ TEST_F(StationSheetPagesTest, AccessLevelsAndSwitches)
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_TRUE(steps.Done());
 }
+
+TEST_F(StationSheetPagesTest, ValidityRangeInValuesAndPercent)
+{
+    CDbs* db1 = static_cast<CStation*>(m_document.stations.GetAt(0))->GetDbs(0);
+    CPMakerConf* temp = db1->GetVariable(0);
+    temp->MinEngineer.SetLong(0);
+    temp->MaxEngineer.SetLong(200);
+    CStation* opc = MakeStation("Line", SysDescription::kOpcServer, "OPC1");
+    MakeVariable(MakeDbs(opc, "G1", 0), "Speed", 127, 0);
+    m_document.stations.Add(opc);
+    WithSheet([&](ScriptedSheet& sheet) {
+        CPmValidityPage& page = sheet.m_pmValidityPage;
+        CPMakerConf* copy = sheet.Variable("Temp");
+        Select(sheet, copy);
+        sheet.SetActivePage(2);
+        ASSERT_EQ(sheet.GetActivePage(), &page);
+        EXPECT_FALSE(Enabled(&page, IDC_VALID_MIN));
+        EXPECT_FALSE(Enabled(&page, IDC_VALID_DERIVED_DDE)); // no validity variable, no check
+        Click(&page, IDC_VALID_CHECK);
+        EXPECT_TRUE(copy->Flags.CheckValid);
+        EXPECT_TRUE(Enabled(&page, IDC_VALID_MIN));
+        EXPECT_TRUE(Enabled(&page, IDC_VALID_DERIVED_DDE));
+        EXPECT_FALSE(Enabled(&page, IDC_VALID_DDE));           // DDE stations only
+        EXPECT_FALSE(Enabled(&page, IDC_VALID_OPC_UNCERTAIN)); // a block variable
+        Type(&page, IDC_VALID_MIN, "20");
+        EXPECT_EQ(copy->ValidMin.Long(), 20);
+        Type(&page, IDC_VALID_MIN, "twenty");
+        EXPECT_EQ(copy->ValidMin.Long(), 20);
+        EXPECT_EQ(Text(&page, IDC_VALID_MIN), "20");
+        // In percent of 0..200: shown and typed as percent, stored as values.
+        Click(&page, IDC_VALUES_IN_PERCENT);
+        EXPECT_EQ(Text(&page, IDC_VALID_MIN), "10");
+        Type(&page, IDC_VALID_MAX, "75");
+        EXPECT_EQ(copy->ValidMax.Long(), 150);
+        EXPECT_EQ(Text(&page, IDC_VALID_MAX), "75");
+        Picture(sheet, "page_678_validity.png");
+
+        // An OPC item: the uncertain qualities taken as good, one bit each.
+        CPMakerConf* speed = sheet.Variable("Speed");
+        Select(sheet, speed);
+        auto* list = static_cast<CListBox*>(page.GetDlgItem(IDC_VALID_OPC_UNCERTAIN));
+        ASSERT_EQ(list->GetCount(), 5);
+        EXPECT_TRUE(list->IsWindowEnabled());
+        for (int i : {1, 3})
+        {
+            list->SetSel(i, TRUE);
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VALID_OPC_UNCERTAIN, LBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(list->m_hWnd));
+        }
+        EXPECT_EQ(speed->OPC_Unc_Mask, 0x0A);
+        Select(sheet, copy);
+        EXPECT_EQ(list->GetSelCount(), 0);
+        Select(sheet, speed);
+        EXPECT_EQ(list->GetSelCount(), 2);
+    });
+}

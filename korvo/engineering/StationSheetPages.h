@@ -201,8 +201,15 @@ class CPmArcLimPage : public CStationSheetPage
 public:
     CPmArcLimPage();
 };
+// Which limit crossings give warning and critical messages, how they are confirmed, and the
+// message groups the variable belongs to.
 class CPmMessPage : public CStationSheetPage
 {
 public:
     CPmMessPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };

@@ -683,3 +683,51 @@ TEST_F(StationSheetPagesTest, ValidityRangeInValuesAndPercent)
         EXPECT_EQ(list->GetSelCount(), 2);
     });
 }
+
+TEST_F(StationSheetPagesTest, MessagesAtTheLimitsAndTheirGroups)
+{
+    WithSheet([&](ScriptedSheet& sheet) {
+        CPmMessPage& page = sheet.m_pmMessPage;
+        CPMakerConf* temp = sheet.Variable("Temp");
+        Select(sheet, temp);
+        sheet.SetActivePage(8);
+        ASSERT_EQ(sheet.GetActivePage(), &page);
+        auto* groups = static_cast<CListBox*>(page.GetDlgItem(IDC_MESS_GROUPS));
+        ASSERT_EQ(groups->GetCount(), 16);
+        // Without any message nothing of the messages is usable.
+        for (int id : {IDC_MESS_WARN_CONFIRM, IDC_MESS_WARN_LEVEL1, IDC_MESS_CRIT_EFFECT, IDC_MESS_GROUPS,
+                       IDC_MESS_ARCHIVE})
+            EXPECT_FALSE(Enabled(&page, id)) << id;
+        // A warning switched on brings its effect with it.
+        Click(&page, IDC_MESS_WARN_LO);
+        EXPECT_TRUE(temp->Flags.WarnMessLo);
+        EXPECT_TRUE(temp->Flags.EffectOnWarn);
+        EXPECT_TRUE(Enabled(&page, IDC_MESS_WARN_CONFIRM));
+        EXPECT_FALSE(Enabled(&page, IDC_MESS_CRIT_CONFIRM));
+        Click(&page, IDC_MESS_WARN_CONFIRM);
+        Click(&page, IDC_MESS_WARN_LEVEL1);
+        EXPECT_EQ(temp->Flags.WarningLevel, 1);
+        for (int i : {0, 15})
+        {
+            groups->SetSel(i, TRUE);
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MESS_GROUPS, LBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(groups->m_hWnd));
+        }
+        EXPECT_EQ(temp->PMakerGroup, 0x8001u);
+        Click(&page, IDC_MESS_CRIT_HI);
+        EXPECT_TRUE(temp->Flags.EffectOnCrit);
+        Click(&page, IDC_MESS_CRIT_LEVEL1 + 1);
+        EXPECT_EQ(temp->Flags.CriticalLevel, 2);
+        Click(&page, IDC_MESS_ARCHIVE);
+        EXPECT_TRUE(temp->Flags.ArchiveMess);
+        Picture(sheet, "page_677_messages.png");
+        // The last message off: its options and the groups go with it.
+        Click(&page, IDC_MESS_WARN_LO);
+        EXPECT_FALSE(temp->Flags.ConfirmWarn);
+        EXPECT_EQ(temp->PMakerGroup, 0x8001u); // the critical message still holds them
+        Click(&page, IDC_MESS_CRIT_HI);
+        EXPECT_EQ(temp->PMakerGroup, 0u);
+        EXPECT_FALSE(temp->Flags.ArchiveMess);
+        EXPECT_EQ(groups->GetSelCount(), 0);
+    });
+}

@@ -196,10 +196,15 @@ class CPmArcPage : public CStationSheetPage
 public:
     CPmArcPage();
 };
+// When a changed value is archived: the archive dead band and the check of the archive traffic.
 class CPmArcLimPage : public CStationSheetPage
 {
 public:
     CPmArcLimPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 // Which limit crossings give warning and critical messages, how they are confirmed, and the
 // message groups the variable belongs to.

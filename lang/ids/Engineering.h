@@ -147,6 +147,13 @@
 #define IDC_MESS_END_IF_INVALID 3183
 #define IDC_MESS_ARCHIVE 3184
 
+// ---- the variable's archive limits page
+#define IDC_ARCH_DEAD_BAND 3122
+#define IDC_ARCH_CHECK_TRAFFIC 3134
+#define IDC_ARCH_CHECK_TIME 2645
+#define IDC_ARCH_CHECK_QUANT 2646
+#define IDC_ARCH_CHANGE_ONLY_DEAD 2647
+
 // ---- the variable's access page
 #define IDC_ACCESS_LEVELS 2546
 #define IDC_ACCESS_READONLY 2655

@@ -7,6 +7,7 @@
 #include "korvo/engineering/KorvoMultiTab.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/model/PMArchSimple.h"
 #include "korvo/model/Root.h"
 
 #include "lang/ids/Engineering.h"
@@ -729,5 +730,51 @@ TEST_F(StationSheetPagesTest, MessagesAtTheLimitsAndTheirGroups)
         EXPECT_EQ(temp->PMakerGroup, 0u);
         EXPECT_FALSE(temp->Flags.ArchiveMess);
         EXPECT_EQ(groups->GetSelCount(), 0);
+    });
+}
+
+TEST_F(StationSheetPagesTest, ArchiveDeadBandAndTrafficCheck)
+{
+    CPMakerConf* stored = static_cast<CStation*>(m_document.stations.GetAt(0))->GetDbs(0)->GetVariable(0);
+    stored->MinEngineer.SetLong(0);
+    stored->MaxEngineer.SetLong(200);
+    stored->Flags.Store = 1;
+    stored->MakeConsistent();
+    WithSheet([&](ScriptedSheet& sheet) {
+        CPmArcLimPage& page = sheet.m_pmArcLimPage;
+        CPMakerConf* temp = sheet.Variable("Temp");
+        Select(sheet, temp);
+        sheet.SetActivePage(7);
+        ASSERT_EQ(sheet.GetActivePage(), &page);
+        ASSERT_NE(temp->GetArchive(), nullptr);
+        EXPECT_FALSE(Enabled(&page, IDC_ARCH_CHECK_TRAFFIC)); // no dead band yet
+        Type(&page, IDC_ARCH_DEAD_BAND, "5");
+        EXPECT_EQ(temp->GetArchive()->DeadBandArch.Long(), 5);
+        Click(&page, IDC_ARCH_CHECK_TRAFFIC);
+        ASSERT_TRUE(temp->Flags.CheckArchTraffic);
+        ASSERT_FALSE(temp->GetArchive()->IsSimple());
+        Type(&page, IDC_ARCH_CHECK_TIME, "60");
+        Type(&page, IDC_ARCH_CHECK_QUANT, "70000");
+        Click(&page, IDC_ARCH_CHANGE_ONLY_DEAD);
+        auto* complex = static_cast<CPMArchComplex*>(temp->GetArchive());
+        EXPECT_EQ(complex->ArchCheckTime, 60);
+        EXPECT_EQ(complex->ArchCheckQuant, 65535);
+        EXPECT_TRUE(temp->Flags.ChangeOnlyArchDead);
+        // In percent of the span 0..200.
+        Click(&page, IDC_VALUES_IN_PERCENT);
+        EXPECT_EQ(Text(&page, IDC_ARCH_DEAD_BAND), "2.5");
+        Type(&page, IDC_ARCH_DEAD_BAND, "10");
+        EXPECT_EQ(temp->GetArchive()->DeadBandArch.Long(), 20);
+        Picture(sheet, "page_675_archive_limits.png");
+        // No dead band, no traffic check: its values go back to 0.
+        Type(&page, IDC_ARCH_DEAD_BAND, "0");
+        EXPECT_FALSE(temp->Flags.CheckArchTraffic);
+        EXPECT_FALSE(temp->Flags.ChangeOnlyArchDead);
+        EXPECT_EQ(Text(&page, IDC_ARCH_CHECK_QUANT), "0");
+        EXPECT_FALSE(Enabled(&page, IDC_ARCH_CHECK_TIME));
+        // A variable that is not archived has no dead band to edit.
+        Select(sheet, sheet.Variable("Level"));
+        EXPECT_EQ(Text(&page, IDC_ARCH_DEAD_BAND), "");
+        EXPECT_FALSE(Enabled(&page, IDC_ARCH_DEAD_BAND));
     });
 }

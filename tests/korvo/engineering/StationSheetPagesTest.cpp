@@ -778,3 +778,36 @@ TEST_F(StationSheetPagesTest, ArchiveDeadBandAndTrafficCheck)
         EXPECT_FALSE(Enabled(&page, IDC_ARCH_DEAD_BAND));
     });
 }
+
+TEST_F(StationSheetPagesTest, NameFieldsSitOnTheirOwnPages)
+{
+    WithSheet([&](ScriptedSheet& sheet) {
+        CPMakerConf* temp = sheet.Variable("Temp");
+        temp->SetText(kTimePmakerName, "Level");
+        temp->SetText(kMinInputName, "Pump");
+        Select(sheet, temp);
+        // Page position → the name field, the text it shows; and a field that is not there.
+        struct Row
+        {
+            int position;
+            CStationSheetPage* page;
+            int field;
+            const char* text;
+        };
+        const Row rows[] = {{0, &sheet.m_pmTypePage, IDC_TIME_PMAKER_NAME, "Level"},
+                            {2, &sheet.m_pmValidityPage, IDC_VALID_PMAKER_NAME, ""},
+                            {4, &sheet.m_pmLimPage, IDC_MIN_INPUT_NAME, "Pump"},
+                            {4, &sheet.m_pmLimPage, IDC_MAX_INPUT_NAME, ""}};
+        for (const Row& row : rows)
+        {
+            sheet.SetActivePage(row.position);
+            ASSERT_EQ(sheet.GetActivePage(), row.page) << row.field;
+            ASSERT_NE(row.page->GetDlgItem(row.field), nullptr) << row.field;
+            EXPECT_EQ(Text(row.page, row.field), row.text) << row.field;
+        }
+        sheet.SetActivePage(1);
+        EXPECT_EQ(sheet.m_pmValPage.GetDlgItem(IDC_MIN_INPUT_NAME), nullptr);
+        sheet.SetActivePage(2);
+        EXPECT_EQ(sheet.m_pmValidityPage.GetDlgItem(IDC_TIME_PMAKER_NAME), nullptr);
+    });
+}

@@ -36,8 +36,9 @@ void CPmArcLimPage::Refresh()
     EnableItem(IDC_VALUES_IN_PERCENT, !text && variable->MinEngineer != variable->MaxEngineer);
     CheckItem(IDC_ARCH_CHECK_TRAFFIC, f.CheckArchTraffic);
     EnableItem(IDC_ARCH_CHECK_TRAFFIC, archive && !archive->DeadBandArch.IsZero(variable->GetValueType()));
-    const auto* complex =
-        f.CheckArchTraffic && archive && !archive->IsSimple() ? static_cast<const CPMArchComplex*>(archive) : nullptr;
+    const auto* complex = f.CheckArchTraffic && archive && !archive->IsSimple()
+                              ? static_cast<const CPMArchComplex*>(archive)
+                              : nullptr;
     ShowLong(IDC_ARCH_CHECK_TIME, complex ? complex->ArchCheckTime : 0);
     ShowLong(IDC_ARCH_CHECK_QUANT, complex ? complex->ArchCheckQuant : 0);
     CheckItem(IDC_ARCH_CHANGE_ONLY_DEAD, f.ChangeOnlyArchDead);

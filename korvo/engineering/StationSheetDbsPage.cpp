@@ -67,8 +67,10 @@ void CDbsPage::Refresh()
         ShowLong(IDC_DBS_SIZE, dbs->BufferSize);
     ShowLong(IDC_DBS_ATTR1, dbs->BuffAttr1);
     ShowLong(IDC_DBS_ATTR2, dbs->BuffAttr2);
-    SetDlgItemText(IDC_DBS_ATTR_LABEL1, blocks && description ? description->GetBlockItem(0).GetString() : "");
-    SetDlgItemText(IDC_DBS_ATTR_LABEL2, blocks && description ? description->GetBlockItem(1).GetString() : "");
+    SetDlgItemText(IDC_DBS_ATTR_LABEL1,
+                   blocks && description ? description->GetBlockItem(0).GetString() : "");
+    SetDlgItemText(IDC_DBS_ATTR_LABEL2,
+                   blocks && description ? description->GetBlockItem(1).GetString() : "");
     for (int id : {IDC_DBS_SIZE, IDC_DBS_SIZE_LABEL, IDC_DBS_ATTR1, IDC_DBS_ATTR2, IDC_DBS_ATTR_LABEL1,
                    IDC_DBS_ATTR_LABEL2})
         EnableItem(id, blocks || opc);

@@ -173,8 +173,8 @@ void CStationPage::Refresh()
         ShowLong(IDC_STATION_ATTR1 + i, attributes[i]);
         EnableItem(IDC_STATION_ATTR1 + i, kind == SysDescription::kBlockServer);
         SetDlgItemText(IDC_STATION_ATTR_LABEL1 + i, kind == SysDescription::kBlockServer && description
-                                                         ? description->GetStationItem(i).GetString()
-                                                         : "");
+                                                        ? description->GetStationItem(i).GetString()
+                                                        : "");
     }
 
     const int variants = description ? description->GetVariantCount() : 1;
@@ -304,7 +304,8 @@ BOOL CStationPage::OnCommand(WPARAM wParam, LPARAM lParam)
             if (ReadLong(id, variant))
                 description->SetCurrentVariant(static_cast<int>(variant));
         }
-        else if (id == IDC_STATION_COMPUTER && description && !CSeam<StationSheetLink>::Get()->IsDatabaseLinked())
+        else if (id == IDC_STATION_COMPUTER && description &&
+                 !CSeam<StationSheetLink>::Get()->IsDatabaseLinked())
         {
             CString text;
             GetDlgItemText(id, text);
@@ -335,7 +336,8 @@ BOOL CStationPage::OnCommand(WPARAM wParam, LPARAM lParam)
         if (description)
         {
             // The computer is picked from the network; the dialog's tree goes with it.
-            CAllBrowseDlg browse(this, FALSE, TRUE, CNetTreeItem::kComputer, nullptr, -1, CNetTreeItem::kComputer);
+            CAllBrowseDlg browse(this, FALSE, TRUE, CNetTreeItem::kComputer, nullptr, -1,
+                                 CNetTreeItem::kComputer);
             if (browse.DoModal() == IDOK && browse.GetSelectedNode())
                 description->SetVariantText(SysDescription::kVariantComputer, current,
                                             browse.GetSelectedNode()->m_name);

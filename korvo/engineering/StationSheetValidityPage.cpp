@@ -14,7 +14,7 @@
 namespace
 {
 constexpr const char* kUncertainQualities[] = {"Non specific", "Last usable value", "Sensor not accurate",
-                                              "Engineering units exceeded", "Sub-normal"};
+                                               "Engineering units exceeded", "Sub-normal"};
 constexpr int kQualityCount = static_cast<int>(std::size(kUncertainQualities));
 constexpr BYTE kOpcItemType = 127;
 constexpr BYTE kDdeItemType = 128;

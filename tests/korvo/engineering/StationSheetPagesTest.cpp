@@ -15,10 +15,10 @@
 #include "platform/base/Registry.h"
 
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -164,7 +164,7 @@ TEST_F(StationSheetPagesTest, StationListCountsInsertsAndSorts)
         EXPECT_FALSE(sheet.m_bSortStationsBySystem);
         EXPECT_EQ(sheet.notifications,
                   (std::vector<std::pair<int, LPARAM>>{{CStationSheet::kSortStationsSwitched, 1},
-                                                      {CStationSheet::kSortStationsSwitched, 0}}));
+                                                       {CStationSheet::kSortStationsSwitched, 0}}));
     });
 }
 
@@ -181,11 +181,11 @@ TEST_F(StationSheetPagesTest, DataBlockSizeKeepsRoomForItsVariables)
         bool message;
     };
     const Row rows[] = {
-        {4, 8, 0, "10", 12, true},  // a 32-bit value at 8 ends at 12
-        {4, 8, 0, "12", 12, false}, // exactly its end
-        {0, 3, 7, "3", 4, true},    // a bit counts its own byte
-        {7, 2, 7, "3", 4, true},    // two bits from bit 7 reach into the next byte
-        {8, 2, 4, "3", 3, false},   // four bits from bit 4 stay in their byte
+        {4, 8, 0, "10", 12, true},   // a 32-bit value at 8 ends at 12
+        {4, 8, 0, "12", 12, false},  // exactly its end
+        {0, 3, 7, "3", 4, true},     // a bit counts its own byte
+        {7, 2, 7, "3", 4, true},     // two bits from bit 7 reach into the next byte
+        {8, 2, 4, "3", 3, false},    // four bits from bit 4 stay in their byte
         {1, 5, 0, "abc", 40, false}, // not a number: refused
         {1, 5, 0, "70000", 65535, false},
     };
@@ -210,8 +210,8 @@ TEST_F(StationSheetPagesTest, DataBlockSizeKeepsRoomForItsVariables)
             Type(&sheet.m_dbsPage, IDC_DBS_SIZE, rows[i].typed);
             EXPECT_EQ(dbs->BufferSize, rows[i].size) << i;
             EXPECT_EQ(Text(&sheet.m_dbsPage, IDC_DBS_SIZE), std::to_string(rows[i].size)) << i;
-            EXPECT_EQ(sheet.messages, rows[i].message ? std::vector<UINT>{IDS_BLOCK_SIZE_RAISED}
-                                                      : std::vector<UINT>{})
+            EXPECT_EQ(sheet.messages,
+                      rows[i].message ? std::vector<UINT>{IDS_BLOCK_SIZE_RAISED} : std::vector<UINT>{})
                 << i;
         }
     });
@@ -255,7 +255,8 @@ TEST_F(StationSheetPagesTest, DataBlockFieldsByStationKind)
         EXPECT_EQ(db1->ExpireTime, CDbs::kExpireNever);
         Click(&page, IDC_SORT_VARIABLES_BY_ADDRESS);
         EXPECT_TRUE(sheet.m_bSortVariablesByAddress);
-        EXPECT_EQ(sheet.notifications.back(), (std::pair<int, LPARAM>{CStationSheet::kSortVariablesSwitched, 1}));
+        EXPECT_EQ(sheet.notifications.back(),
+                  (std::pair<int, LPARAM>{CStationSheet::kSortVariablesSwitched, 1}));
 
         // OPC server: the dead band as "%g", the boolean conversion, no attributes.
         CDbs* g1 = sheet.Station("Line")->GetDbs(0);
@@ -299,8 +300,8 @@ TEST_F(StationSheetPagesTest, DataBlockCommandsEditTheCopies)
         EXPECT_NE(sheet.Variable("Flow"), nullptr);
         EXPECT_EQ(db1->GetVariableCount(), 4);
         // A copy of the block with its variables (their names asked again) becomes selected.
-        sheet.names = {std::string("DB9"), std::string("Temp9"), std::string("Level9"),
-                       std::string("Pump9"), std::string("Flow9")};
+        sheet.names = {std::string("DB9"), std::string("Temp9"), std::string("Level9"), std::string("Pump9"),
+                       std::string("Flow9")};
         Click(&page, IDC_DBS_COPY_INSERT);
         ASSERT_EQ(boiler->GetDbsCount(), 3);
         EXPECT_EQ(sheet.m_pSelected->GetNameString(), "DB9");
@@ -344,8 +345,11 @@ TEST_F(StationSheetPagesTest, StationAttributesAndVariants)
             const char* typed;
             WORD expected;
         };
-        const Row rows[] = {{IDC_STATION_ATTR1, "12", 12}, {2514, "70000", 65535}, {2515, "7", 7},
-                            {2516, "x", 0},                {IDC_STATION_ATTR1, "", 12}};
+        const Row rows[] = {{IDC_STATION_ATTR1, "12", 12},
+                            {2514, "70000", 65535},
+                            {2515, "7", 7},
+                            {2516, "x", 0},
+                            {IDC_STATION_ATTR1, "", 12}};
         for (const Row& row : rows)
             Type(&page, row.id, row.typed);
         EXPECT_EQ((std::vector<WORD>{boiler->StAttr1, boiler->StAttr2, boiler->StAttr3, boiler->StAttr4}),
@@ -415,8 +419,8 @@ TEST_F(StationSheetPagesTest, StationTakesAnotherDescription)
         EXPECT_EQ(sheet.Variable("Temp")->PMakerType, 127);
         EXPECT_EQ(boiler->GetDbs(0)->BufferSize, 0);
         EXPECT_EQ(Text(&page, IDC_STATION_SYSTEM_KIND), "OPC server");
-        EXPECT_EQ(sheet.notifications.back(),
-                  (std::pair<int, LPARAM>{CStationSheet::kStationSystemChanged, reinterpret_cast<LPARAM>(boiler)}));
+        EXPECT_EQ(sheet.notifications.back(), (std::pair<int, LPARAM>{CStationSheet::kStationSystemChanged,
+                                                                      reinterpret_cast<LPARAM>(boiler)}));
         Picture(sheet, "page_658_opc.png");
         // A copy of the station without its blocks becomes the selected station.
         sheet.names.push_back(std::string("Boiler2"));
@@ -537,16 +541,18 @@ TEST_F(StationSheetPagesTest, TheVariantsComputerIsPickedFromTheNetwork)
         browse->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     steps.Add([&] {
-        EXPECT_EQ(sheet.Station("Press")->GetDescription()->GetVariantText(SysDescription::kVariantComputer, 0),
-                  "PLANTPC");
+        EXPECT_EQ(
+            sheet.Station("Press")->GetDescription()->GetVariantText(SysDescription::kVariantComputer, 0),
+            "PLANTPC");
         EXPECT_EQ(Text(&sheet.m_stationPage, IDC_STATION_COMPUTER), "PLANTPC");
         // Bound to the configuration database the computer is not typed here.
         m_document.linked = TRUE;
         sheet.m_stationPage.Refresh();
         EXPECT_TRUE(sheet.m_stationPage.GetDlgItem(IDC_STATION_COMPUTER)->GetStyle() & ES_READONLY);
         Type(&sheet.m_stationPage, IDC_STATION_COMPUTER, "OTHER");
-        EXPECT_EQ(sheet.Station("Press")->GetDescription()->GetVariantText(SysDescription::kVariantComputer, 0),
-                  "PLANTPC");
+        EXPECT_EQ(
+            sheet.Station("Press")->GetDescription()->GetVariantText(SysDescription::kVariantComputer, 0),
+            "PLANTPC");
         sheet.m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);

@@ -39,6 +39,11 @@ const CObArray* CMainFrameStationLink::GetDocumentRemovedVariables()
     return document ? &document->Content().m_removedVariables : nullptr;
 }
 
+const CServerList* CMainFrameStationLink::GetKnownDescriptions()
+{
+    return &m_frame.m_serverList;
+}
+
 BOOL CMainFrameStationLink::IsDatabaseLinked()
 {
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();

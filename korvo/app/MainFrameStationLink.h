@@ -14,6 +14,7 @@ public:
 
     const CObArray* GetDocumentStations() override;
     const CObArray* GetDocumentRemovedVariables() override;
+    const CServerList* GetKnownDescriptions() override;
     BOOL IsDatabaseLinked() override;
     BOOL IsTagLockMissing() override;
     void FindObjects(int kind, int mode, const CString& name) override;

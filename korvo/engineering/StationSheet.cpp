@@ -112,6 +112,42 @@ CStationSheetPage* CStationSheet::GetCurrentPage() const
 
 // ---- Selection ----
 
+void CStationSheet::ShowObject(CComStaDbsPmk* object)
+{
+    if (m_pPanel && m_pPanel->GetSafeHwnd())
+    {
+        CKorvoMultiTab& tree = m_pPanel->GetTree();
+        tree.SelectObjectItem(reinterpret_cast<DWORD_PTR>(object), TRUE);
+        tree.SetCurrentItem(reinterpret_cast<DWORD_PTR>(object));
+    }
+    else
+    {
+        OnSelectObject(object);
+    }
+}
+
+BOOL CStationSheet::HoldsObject(const CComStaDbsPmk* object) const
+{
+    for (int s = 0; s < m_stations.GetSize(); ++s)
+    {
+        if (m_stations.GetAt(s) == object)
+            return TRUE;
+        if (s == 0)
+            continue;
+        const CStation* station = GetStation(s);
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            const CDbs* dbs = station->GetDbs(b);
+            if (dbs == object)
+                return TRUE;
+            for (int v = 0; v < dbs->GetVariableCount(); ++v)
+                if (dbs->GetVariable(v) == object)
+                    return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 void CStationSheet::OnSelectObject(CComStaDbsPmk* object)
 {
     m_pSelected = object;

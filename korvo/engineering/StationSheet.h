@@ -97,6 +97,8 @@ public:
     int m_nClipboardState = kClipNothing;
     BOOL m_bSortStationsBySystem = FALSE;
     BOOL m_bSortVariablesByAddress = FALSE;
+    // The description chosen on the station list page for new stations.
+    int m_nNewStationDescription = 0;
     BOOL m_bInitialising = TRUE;
     // Set by the panel when it asks the sheet to close.
     BOOL m_bPanelClosing = FALSE;
@@ -110,6 +112,10 @@ public:
     // The page of a reduced (text variable) set that stands for a position of the full set.
     static int MapToReducedSet(int position);
     CStationSheetPage* GetCurrentPage() const;
+    // Selects the object in the tree and shows its pages (without a panel: only its pages).
+    void ShowObject(CComStaDbsPmk* object);
+    // The object is still one of the sheet's stations, blocks or variables.
+    BOOL HoldsObject(const CComStaDbsPmk* object) const;
 
     // ---- Export and import (station tree) ----
     void ExportToOdbc();
@@ -162,6 +168,9 @@ public:
     static UINT GetStationFormat();
     static UINT GetDbsFormat();
     static UINT GetPMakerFormat();
+
+    // A message of the pages (the same user answers as the editing's).
+    int ShowPageMessage(UINT stringId, UINT type) { return ShowMessage(stringId, type); }
 
     // Sends a tree notification to the panel (to the sheet itself while there is none).
     virtual void NotifyTree(int code, LPARAM parameter);

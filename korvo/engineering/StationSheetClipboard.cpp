@@ -231,5 +231,5 @@ void CStationSheet::PollClipboard()
     else if (active == &m_stationPage)
         m_stationPage.EnablePaste(state == kClipDbs);
     else if (active == &m_dbsPage)
-        m_dbsPage.EnablePaste(state == kClipVariable);
+        m_dbsPage.EnablePaste(state == kClipDbs || state == kClipVariable);
 }

@@ -12,6 +12,8 @@
 #include "platform/base/Types.h"
 
 class CObArray;
+class CStringArray;
+class CServerList;
 
 class StationSheetLink
 {
@@ -21,6 +23,10 @@ public:
     // The document's stations and removed variables (CPMakerConf without a block); null: none.
     virtual const CObArray* GetDocumentStations() { return nullptr; }
     virtual const CObArray* GetDocumentRemovedVariables() { return nullptr; }
+    // The computers of the project; null: none.
+    virtual const CStringArray* GetDocumentComputers() { return nullptr; }
+    // The communication-system descriptions known to the program; null: none.
+    virtual const CServerList* GetKnownDescriptions() { return nullptr; }
     // The project is bound to the configuration database.
     virtual BOOL IsDatabaseLinked() { return FALSE; }
     // The document has a configuration-database gateway whose open work does not hold the lock

@@ -2,12 +2,20 @@
 #include "korvo/engineering/StationSheetPages.h"
 
 #include "korvo/engineering/BrowseDialog.h"
+#include "korvo/engineering/DialogFont.h"
 #include "korvo/engineering/StationSheet.h"
+#include "korvo/engineering/SystemSettings.h"
 #include "korvo/model/ComStaDbsPmk.h"
+#include "korvo/model/Dbs.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMakerConf.h"
+#include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
+#include "korvo/util/NumberText.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/WindowMessage.h"
 
 #include "lang/ids/Engineering.h"
@@ -85,6 +93,8 @@ BOOL CStationSheetPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CStationSheetPage::OnInitDialog()
 {
+    if (m_pStationSheet && m_pStationSheet->m_pPanel && m_pStationSheet->m_pPanel->GetSafeHwnd())
+        ChangeDialogFont(this, m_pStationSheet->m_pPanel->GetFont(), 2);
     CPropertyPage::OnInitDialog();
     Refresh();
     return TRUE;
@@ -130,4 +140,118 @@ void CDbsPage::EnablePaste(BOOL enable)
     if (GetSafeHwnd())
         if (CWnd* button = GetDlgItem(IDC_DBS_PASTE))
             button->EnableWindow(enable);
+}
+
+// ---- Numbers and controls ----
+
+BOOL CStationSheetPage::ReadLong(int id, LONG& value)
+{
+    LONG read = value;
+    if (!ReadDlgItemValue(this, id, &read, valueLong))
+    {
+        ShowLong(id, value);
+        return FALSE;
+    }
+    value = read;
+    return TRUE;
+}
+
+BOOL CStationSheetPage::ReadWord(int id, WORD& value)
+{
+    LONG read = value;
+    if (!ReadDlgItemValue(this, id, &read, valueLong) || read < 0)
+    {
+        ShowLong(id, value);
+        return FALSE;
+    }
+    value = static_cast<WORD>(read > 65535 ? 65535 : read);
+    return TRUE;
+}
+
+BOOL CStationSheetPage::ReadFloat(int id, float& value)
+{
+    float read = value;
+    if (!ReadDlgItemValue(this, id, &read, valueFloat))
+    {
+        ShowFloat(id, value);
+        return FALSE;
+    }
+    value = read;
+    return TRUE;
+}
+
+void CStationSheetPage::ShowLong(int id, LONG value)
+{
+    SetDlgItemValue(this, id, &value, valueLong);
+}
+
+void CStationSheetPage::ShowFloat(int id, float value)
+{
+    CString text;
+    text.Format("%g", static_cast<double>(value));
+    SetDlgItemText(id, text);
+}
+
+void CStationSheetPage::ShowItem(int id, BOOL show)
+{
+    if (CWnd* item = GetDlgItem(id))
+        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CStationSheetPage::EnableItem(int id, BOOL enable)
+{
+    if (CWnd* item = GetDlgItem(id))
+        item->EnableWindow(enable);
+}
+
+void CStationSheetPage::CheckItem(int id, BOOL check)
+{
+    CheckDlgButton(id, check ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL CStationSheetPage::IsItemChecked(int id)
+{
+    return IsDlgButtonChecked(id) == BST_CHECKED;
+}
+
+void CStationSheetPage::ShowValue(int id, const CPMakerConf& variable, LongOrFloat value, BOOL percent)
+{
+    if (variable.IsTextType())
+        SetDlgItemText(id, "");
+    else if (percent)
+        ShowFloat(id, static_cast<float>(variable.ValueToPercent(value)));
+    else if (variable.IsFloatType())
+        ShowFloat(id, value.Float());
+    else
+        ShowLong(id, value.Long());
+}
+
+BOOL CStationSheetPage::ReadValue(int id, const CPMakerConf& variable, LongOrFloat& value, BOOL percent)
+{
+    if (variable.IsTextType())
+        return FALSE;
+    if (percent || variable.IsFloatType())
+    {
+        float read = percent ? static_cast<float>(variable.ValueToPercent(value)) : value.Float();
+        if (!ReadFloat(id, read))
+            return FALSE;
+        if (percent)
+            variable.PercentToValue(read, value);
+        else
+            value.SetFloat(read);
+        return TRUE;
+    }
+    LONG read = value.Long();
+    if (!ReadLong(id, read))
+        return FALSE;
+    value.SetLong(read);
+    return TRUE;
+}
+
+int CStationSheetPage::StationKindOf(const CPMakerConf& variable)
+{
+    const CDbs* dbs = variable.GetOwner();
+    const CStation* station = dbs ? dbs->GetOwner() : nullptr;
+    return station && station->GetDescription() ? station->GetDescription()->GetKind()
+                                                : SysDescription::kBlockServer;
 }

@@ -4,10 +4,16 @@
 // so that the sheet reopens on it. The fields of the pages come with their own editing.
 #pragma once
 
+#include "korvo/model/LongOrFloat.h"
+
 #include "platform/ui/PropertyPage.h"
 
 class CComStaDbsPmk;
+class CDbs;
+class CPMakerConf;
+class CStation;
 class CStationSheet;
+class SysDescription;
 
 class CStationSheetPage : public CPropertyPage
 {
@@ -42,10 +48,28 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // Reads a number typed into an edit: FALSE (and the old value written back) for a text that
+    // is not one. Unsigned 16-bit fields are cut at 65535.
+    BOOL ReadLong(int id, LONG& value);
+    BOOL ReadWord(int id, WORD& value);
+    BOOL ReadFloat(int id, float& value);
+    void ShowLong(int id, LONG value);
+    void ShowFloat(int id, float value);
+    // A value of the variable by its value type, or in percent of its range.
+    void ShowValue(int id, const CPMakerConf& variable, LongOrFloat value, BOOL percent);
+    BOOL ReadValue(int id, const CPMakerConf& variable, LongOrFloat& value, BOOL percent);
+    // The system kind of the variable's station.
+    static int StationKindOf(const CPMakerConf& variable);
+    void ShowItem(int id, BOOL show);
+    void EnableItem(int id, BOOL enable);
+    void CheckItem(int id, BOOL check);
+    BOOL IsItemChecked(int id);
     // A name field that gets the focus becomes the browse dialog's target (and opens it).
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     int m_nFocusedNameField = 0;
+    // Set while a page fills its lists: the selection changes that makes are not the user's.
+    BOOL m_bFilling = FALSE;
 
     CStationSheet* m_pStationSheet = nullptr;
     CComStaDbsPmk* m_pObject = nullptr;
@@ -53,30 +77,76 @@ protected:
     int m_nPosition;
 };
 
-// The station list (root).
+// The station list (root): new and pasted stations, statistics by system kind, the sort.
 class CStEditPage : public CStationSheetPage
 {
 public:
     CStEditPage();
+    void Refresh() override;
+
+    // The statistics filter: -1 all stations, else one system kind.
+    int m_nFilterKind = -1;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    const SysDescription* SelectedDescription();
 };
+// A station: its communication system, attributes, connection variants and counts.
 class CStationPage : public CStationSheetPage
 {
 public:
     CStationPage();
+    void Refresh() override;
     // The paste button follows the clipboard: enabled exactly when a data block is there.
     void EnablePaste(BOOL enable);
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CStation* Station() const;
+    void ChooseDescription();
+    void FillDescriptions();
+    void ShowVariant();
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    // The last description entry the station took (the combo goes back to it on a refusal).
+    int m_nAcceptedDescription = -1;
 };
+// The computers a station is at home on, in their order, and its communication type.
 class CStationDbPage : public CStationSheetPage
 {
 public:
     CStationDbPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CStation* Station() const;
+    void AddSelected();
+    void RemoveSelected();
+    void MoveSelected(int step);
+    void EnableMoves();
+
+    // The selections of the two lists, kept across the refresh that fills them anew.
+    int m_nProjectSelection = -1;
+    int m_nStationSelection = -1;
 };
+// A data block: size or dead band by the station's kind, period, expiry, variable sort.
 class CDbsPage : public CStationSheetPage
 {
 public:
     CDbsPage();
+    void Refresh() override;
     // Enabled exactly when a variable is on the clipboard.
     void EnablePaste(BOOL enable);
+
+    // Where the block's variables end: the furthest variable's offset plus the bytes it
+    // touches (a bit field that crosses a byte boundary touches two).
+    static int VariablesEnd(const CDbs* dbs);
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CDbs* Dbs() const;
+    int StationKind() const;
 };
 class CPmTypePage : public CStationSheetPage
 {
@@ -88,10 +158,17 @@ class CPmValPage : public CStationSheetPage
 public:
     CPmValPage();
 };
+// When the variable's value counts as valid: the validity variable, the valid range, the
+// server's validity and which uncertain OPC qualities still count as good.
 class CPmValidityPage : public CStationSheetPage
 {
 public:
     CPmValidityPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 class CPmFysLimPage : public CStationSheetPage
 {
@@ -103,23 +180,41 @@ class CPmLimPage : public CStationSheetPage
 public:
     CPmLimPage();
 };
+// Who may change the variable: the access levels, read-only switches, confirmation.
 class CPmAcsPage : public CStationSheetPage
 {
 public:
     CPmAcsPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 class CPmArcPage : public CStationSheetPage
 {
 public:
     CPmArcPage();
 };
+// When a changed value is archived: the archive dead band and the check of the archive traffic.
 class CPmArcLimPage : public CStationSheetPage
 {
 public:
     CPmArcLimPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
+// Which limit crossings give warning and critical messages, how they are confirmed, and the
+// message groups the variable belongs to.
 class CPmMessPage : public CStationSheetPage
 {
 public:
     CPmMessPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };

@@ -71,6 +71,12 @@ public:
     // inside the new count.
     void SetVariantCount(int count);
     int GetCurrentVariant() const { return m_currentVariant; }
+    // Makes a variant current in the configuration (no connection is touched), kept inside
+    // the variants.
+    void SetCurrentVariant(int index)
+    {
+        m_currentVariant = index < 0 ? 0 : (index >= m_variantCount ? m_variantCount - 1 : index);
+    }
 
     // Texts and flags of variant `variant`; "" and FALSE outside the variants.
     const CString& GetVariantText(VariantText which, int variant) const;

@@ -9,6 +9,7 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PMakerConf.h"
+#include "korvo/model/ServerList.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
 
@@ -40,6 +41,8 @@ public:
     }
     const CObArray* GetDocumentStations() override { return &stations; }
     const CObArray* GetDocumentRemovedVariables() override { return &removed; }
+    const CServerList* GetKnownDescriptions() override { return &servers; }
+    const CStringArray* GetDocumentComputers() override { return &computers; }
     BOOL IsDatabaseLinked() override { return linked; }
     BOOL IsTagLockMissing() override { return tagLockMissing; }
     void FindObjects(int kind, int mode, const CString& name) override
@@ -99,6 +102,9 @@ public:
 
     CObArray stations;
     CObArray removed;
+    // The program's communication-system descriptions.
+    CServerList servers;
+    CStringArray computers;
     BOOL linked = FALSE;
     BOOL tagLockMissing = FALSE;
     std::vector<std::string> searches;

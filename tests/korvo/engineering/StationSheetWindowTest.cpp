@@ -401,6 +401,11 @@ TEST_F(StationSheetWindowTest, TheClipboardTimerEnablesThePasteButtons)
         put(CStationSheet::GetDbsFormat());
         tick();
         EXPECT_EQ(sheet.m_nClipboardState, CStationSheet::kClipDbs);
+        // A copied block's variables paste into a block too; a station does not.
+        EXPECT_TRUE(paste->IsWindowEnabled());
+        put(CStationSheet::GetStationFormat());
+        tick();
+        EXPECT_EQ(sheet.m_nClipboardState, CStationSheet::kClipStation);
         EXPECT_FALSE(paste->IsWindowEnabled());
         Select(sheet, sheet.Station("Boiler"));
         put(CStationSheet::GetStationFormat());

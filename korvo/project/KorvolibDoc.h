@@ -19,7 +19,7 @@
 #include <set>
 
 class CConfGroup;
-class ConfigurationGateway;
+class CConfDatabase;
 class CFile;
 class COneItem;
 class COnePage;
@@ -104,7 +104,10 @@ public:
     BOOL SaveToDatabase();
     BOOL OnNewDatabaseVersion();
     BOOL OnNewDatabaseProject();
-    ConfigurationGateway* GetGateway() const { return m_pGateway.get(); }
+    // Closes this computer's open work on the bound project (its locks go); FALSE when the
+    // database cannot be reached or refuses.
+    BOOL CloseDatabaseWork();
+    CConfDatabase* GetGateway() const { return m_pGateway.get(); }
     static constexpr UINT kCmdSaveToDatabase = 1238;
     static constexpr UINT kCmdNewDatabaseVersion = 1239;
     static constexpr UINT kCmdNewDatabaseProject = 1240;
@@ -320,7 +323,9 @@ protected:
 
     std::unique_ptr<CProjectContent> m_content;
     // The configuration database's gateway, made on first use.
-    std::unique_ptr<ConfigurationGateway> m_pGateway;
+    std::unique_ptr<CConfDatabase> m_pGateway;
+    // The system description format of the version chosen for loading.
+    int m_databaseFormatVersion = 337;
     int m_loadedVersion = kProjectFileVersion;
     // The content a load works on while SerializeProject/SerializeProjectTail read.
     CProjectContent* m_pLoading = nullptr;

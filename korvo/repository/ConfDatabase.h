@@ -322,6 +322,10 @@ private:
     BOOL LoadMathList(bool deleted, std::vector<std::unique_ptr<CConfMathObject>>& scripts);
     // The identifier a one-column query by name gives; id stays as it is without a row.
     BOOL FindIdByName(const char* sql, const std::vector<ConfArgument>& args, const char* label, DWORD& id);
+    // Marks an object of the project as present (not deleted) in the working version; an object
+    // the working version does not hold yet (made in another version, found by its name) gets
+    // its row there.
+    BOOL KeepInWorkingVersion(DWORD objectId, const char* label);
     // Whether this computer holds an open work on the project being written.
     BOOL HoldsOpenWork();
     BOOL LoadEventList(CObArray& events, bool deleted);

@@ -56,6 +56,21 @@ BOOL CConfDatabase::HoldsOpenWork()
     return count > 0;
 }
 
+BOOL CConfDatabase::KeepInWorkingVersion(DWORD objectId, const char* label)
+{
+    ConfStep step(*this);
+    if (!step.Alloc(label) ||
+        !step.Execute("UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 AND "
+                      "id_object=?",
+                      {ConfArgument::Of(writeProjectId), ConfArgument::Of(objectId)}, label))
+        return FALSE;
+    if (step.ChangedRows() != 0)
+        return TRUE;
+    return step.Execute(
+        "INSERT INTO OBJECT_VERSION(id_project,id_version,id_object,object_delete) VALUES(?,0,?,'N')",
+        {ConfArgument::Of(writeProjectId), ConfArgument::Of(objectId)}, label);
+}
+
 void CConfDatabase::InitIdCounters(const ConfProjectData& project)
 {
     DWORD largest = 0;

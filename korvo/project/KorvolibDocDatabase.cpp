@@ -209,6 +209,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         ConfProjectData data = DatabaseLists(c);
         CStringArray bitmaps;
         data.bitmaps = &bitmaps;
+        data.archivePassword = &c.m_legacyArchivePassword;
         if (const UINT failed = gateway.LoadProject(data, m_databaseFormatVersion))
             return fail(failed);
         // The version's bitmaps and fonts take slots of the program's tables; the pages'
@@ -260,6 +261,16 @@ BOOL CKorvolibDoc::LoadFromDatabase()
     m_content->m_dataFilePath = name + ".KDF";
     m_content->m_reportPath = name;
     m_strPathName = m_projectPath;
+
+    // A password the version still stores goes to the credentials file; the next save into
+    // the database leaves it out.
+    if (!m_content->m_legacyArchivePassword.IsEmpty())
+    {
+        if (!SetArchivePassword(m_content->m_legacyArchivePassword))
+            LogLine(
+                "The archive database password of the project could not be moved to the credentials file");
+        m_content->m_legacyArchivePassword.Empty();
+    }
 
     PurgeFontsAndBitmaps(true, true, true, true);
     frame.VariableListChanged() = TRUE;

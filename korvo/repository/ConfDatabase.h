@@ -123,6 +123,7 @@ struct ConfProjectData
     CObArray* entries = nullptr;        // CDbsConfObject, one per application and computer
     ArchiveSettings* archive = nullptr; // with the script options below
     DWORD (*scriptOptions)[6] = nullptr;
+    CString* archivePassword = nullptr;                // (loading) a password the version still stores
     ConfRegistries registries;                         // where a load registers what it reads
     std::vector<const LOGFONT*> fonts;                 // by slot, null for a slot not in use (saving)
     std::vector<std::unique_ptr<LOGFONT>> loadedFonts; // (loading)
@@ -241,7 +242,9 @@ public:
     BOOL LoadSound(CStringArray& names);
     // The archive settings and the six script options as settings 900 to 947.
     BOOL SaveSettings(const ArchiveSettings& settings, const DWORD (&scriptOptions)[6]);
-    BOOL LoadSettings(ArchiveSettings& settings, DWORD (&scriptOptions)[6]);
+    // With archivePassword, the password a version still stores (setting 904), else empty.
+    BOOL LoadSettings(ArchiveSettings& settings, DWORD (&scriptOptions)[6],
+                      CString* archivePassword = nullptr);
     // The fonts by slot (null: a slot not in use); read back with null where the numbers skip.
     BOOL SaveFonts(const std::vector<const LOGFONT*>& fonts);
     BOOL LoadFonts(std::vector<std::unique_ptr<LOGFONT>>& fonts);

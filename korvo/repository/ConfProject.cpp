@@ -224,7 +224,8 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
         return kMessageLoadSystemDescription;
     if (project.bitmaps && !LoadBitmaps(*project.bitmaps))
         return kMessageLoadBitmaps;
-    if (project.archive && project.scriptOptions && !LoadSettings(*project.archive, *project.scriptOptions))
+    if (project.archive && project.scriptOptions &&
+        !LoadSettings(*project.archive, *project.scriptOptions, project.archivePassword))
         return kMessageLoadSettings;
     if (!LoadFonts(project.loadedFonts))
         return kMessageLoadFonts;

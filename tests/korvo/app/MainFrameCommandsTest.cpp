@@ -650,10 +650,11 @@ namespace
 // Whether the version in work holds a page of this name.
 bool Stored(korvo::test::EmbeddedConfDatabase& database, const std::string& page)
 {
-    return database.One("SELECT COUNT(*) FROM SCREEN s JOIN OBJECT_VERSION o ON o.id_project=s.id_project AND "
-                        "o.id_object=s.id_screen WHERE o.id_version=0 AND o.object_delete='N' AND "
-                        "s.screen_name='" +
-                        page + "'") != "0";
+    return database.One(
+               "SELECT COUNT(*) FROM SCREEN s JOIN OBJECT_VERSION o ON o.id_project=s.id_project AND "
+               "o.id_object=s.id_screen WHERE o.id_version=0 AND o.object_delete='N' AND "
+               "s.screen_name='" +
+               page + "'") != "0";
 }
 
 // Closes the main window while the project holds every lock of the configuration database (it

@@ -413,6 +413,30 @@ TEST_F(KorvolibDocDatabaseTest, NewVersionAndNewProjectAskFirst)
     EXPECT_TRUE(frame.messages.empty());
 }
 
+TEST_F(KorvolibDocDatabaseTest, AnArchivePasswordAVersionStoresMovesToTheCredentialsFile)
+{
+    auto creator = std::make_unique<CKorvolibDoc>();
+    creator->OnNewDocument();
+    creator->Content().m_archive.DataSourceName = "ARCHIVE";
+    creator->Content().m_archive.UserName = "operator";
+    ASSERT_TRUE(creator->OnNewDatabaseProject());
+    ASSERT_TRUE(creator->CloseDatabaseWork());
+    // A version stored by an older program holds the password (scrambled).
+    database.Execute("INSERT INTO COMP_STRING_PROP(id_project,id_version,id_application,id_computer,prop_num,"
+                     "member_num,item) VALUES(1,1,0,0,904,0,'HNLOHHMEPDBMJLOC')");
+
+    CKorvolibDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.OnConnectDatabase());
+    ASSERT_TRUE(doc.LoadFromDatabase());
+    EXPECT_EQ(doc.GetArchivePassword(), "secret");
+    EXPECT_TRUE(doc.Content().m_legacyArchivePassword.IsEmpty());
+    // The next save leaves it out of the database.
+    ASSERT_TRUE(doc.OnNewDatabaseVersion());
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM COMP_STRING_PROP WHERE prop_num=904 AND id_version=2"), "0");
+    EXPECT_EQ(doc.GetArchivePassword(), "secret");
+}
+
 TEST_F(KorvolibDocDatabaseTest, PagesMayChangeOnlyWhileTheOpenWorkHoldsTheScreensLock)
 {
     CKorvolibDoc doc;

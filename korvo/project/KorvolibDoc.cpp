@@ -9,6 +9,7 @@
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/Progres2Dlg.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/ProjectPath.h"
 

@@ -20,6 +20,7 @@
 
 class CConfGroup;
 class CConfDatabase;
+class CProgres2Dlg;
 class CFile;
 class COneItem;
 class COnePage;
@@ -108,6 +109,9 @@ public:
     // database cannot be reached or refuses.
     BOOL CloseDatabaseWork();
     CConfDatabase* GetGateway() const { return m_pGateway.get(); }
+    // The progress dialog of the last load or save from the database (hidden once it ended);
+    // none before the first or without a main window.
+    const CProgres2Dlg* GetDatabaseProgress() const { return m_pDatabaseProgress.get(); }
     static constexpr UINT kCmdSaveToDatabase = 1238;
     static constexpr UINT kCmdNewDatabaseVersion = 1239;
     static constexpr UINT kCmdNewDatabaseProject = 1240;
@@ -289,6 +293,9 @@ protected:
     CString ReadOldScriptFile() const;
     BOOL EnsureGateway();
     BOOL ConnectGateway();
+    // Shows the progress dialog over `steps` steps, one per step the gateway tells; hidden by
+    // the returned guard.
+    [[nodiscard]] std::shared_ptr<void> ShowDatabaseProgress(int steps);
     void ReportDatabaseFailure(UINT stringId);
     static CString LanguageText(UINT stringId);
     void OnCommandConnectDatabase() { OnConnectDatabase(); }
@@ -324,6 +331,7 @@ protected:
     std::unique_ptr<CProjectContent> m_content;
     // The configuration database's gateway, made on first use.
     std::unique_ptr<CConfDatabase> m_pGateway;
+    std::unique_ptr<CProgres2Dlg> m_pDatabaseProgress;
     // The system description format of the version chosen for loading.
     int m_databaseFormatVersion = 337;
     int m_loadedVersion = kProjectFileVersion;

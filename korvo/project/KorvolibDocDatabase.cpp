@@ -9,8 +9,10 @@
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/repository/ConfDatabase.h"
+#include "korvo/tools/Progres2Dlg.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
 
 #include <cstdlib>
 
@@ -122,6 +124,30 @@ BOOL CKorvolibDoc::ConnectGateway()
     return gateway.Connect(TRUE);
 }
 
+std::shared_ptr<void> CKorvolibDoc::ShowDatabaseProgress(int steps)
+{
+    CWnd* mainWindow = AfxGetMainWnd();
+    if (!mainWindow)
+        return nullptr;
+    if (!m_pDatabaseProgress || !m_pDatabaseProgress->m_hWnd)
+        m_pDatabaseProgress = std::make_unique<CProgres2Dlg>(mainWindow);
+    CProgres2Dlg* dialog = m_pDatabaseProgress.get();
+    if (!dialog->m_hWnd)
+        return nullptr;
+    dialog->Start();
+    dialog->SetRange(0, steps, 1);
+    CConfDatabase* gateway = m_pGateway.get();
+    gateway->progress = [dialog](UINT textId) {
+        dialog->StepIt();
+        dialog->SetTextFromId(textId);
+    };
+    return std::shared_ptr<void>(nullptr, [gateway, dialog](void*) {
+        gateway->progress = nullptr;
+        if (dialog->m_hWnd)
+            dialog->ShowWindow(SW_HIDE);
+    });
+}
+
 BOOL CKorvolibDoc::CloseDatabaseWork()
 {
     if (!m_pGateway)
@@ -205,6 +231,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
     if (!gateway.SetVersion(TRUE))
         return fail(kDbLoadVersionFailedId);
     {
+        const auto progress = ShowDatabaseProgress(10);
         const CLoadingScope loading(*this, c);
         ConfProjectData data = DatabaseLists(c);
         CStringArray bitmaps;
@@ -334,8 +361,16 @@ BOOL CKorvolibDoc::SaveToDatabase()
             data.fonts.push_back(tables->IsFontUsed(i) ? tables->GetFontLog(i) : nullptr);
     }
     data.bitmaps = &bitmaps;
-    if (const UINT failed = gateway.SaveProject(data))
-        return fail(failed);
+    // Five steps besides one per kind of object the work holds (a new project holds all).
+    const BYTE held = gateway.createProject ? CConfDatabase::kRightAll : gateway.rights;
+    int steps = 5;
+    for (BYTE bit = 1; bit <= CConfDatabase::kRightGroups; bit = static_cast<BYTE>(bit << 1))
+        steps += (held & bit) ? 1 : 0;
+    {
+        const auto progress = ShowDatabaseProgress(steps);
+        if (const UINT failed = gateway.SaveProject(data))
+            return fail(failed);
+    }
     gateway.Close();
     // A project made by this save is the one the document is bound to now, with every lock.
     if (gateway.createdProject)

@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Gdi.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +268,10 @@ public:
     // The identifiers a new project that keeps identifiers gives objects without one.
     void InitIdCounters(const ConfProjectData& project);
 
+    // Told the text of each step of a whole-project save or load as it begins (a progress
+    // display); none: nothing is told.
+    std::function<void(UINT textId)> progress;
+
     // Which database the connection reaches.
     ConfDialect GetDialect() const { return m_dialect; }
     // Calls one of the database's routines with the values bound; the result is checked with
@@ -302,6 +307,11 @@ public:
 
 private:
     void DetectDialect();
+    void Progress(UINT textId)
+    {
+        if (progress)
+            progress(textId);
+    }
     // Logs a failed check of the data with the step's label; FALSE.
     static BOOL Log(const char* label, const CString& text);
     BOOL SaveServerDescr(std::vector<SysDescription*>& descriptions);

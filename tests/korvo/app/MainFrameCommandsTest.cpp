@@ -15,6 +15,7 @@
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/Progres2Dlg.h"
 #include "korvo/util/ComplexWindowPos.h"
 
 #include "lang/Resource.h"
@@ -753,6 +754,18 @@ TEST_F(MainFrameCommandsTest, DatabaseCommandsReachTheProjectWithOrWithoutAPageW
         EXPECT_TRUE(Update(row.command).enabled);
         frame->SendMessage(WM_COMMAND, row.command, 0);
         EXPECT_TRUE(Stored(database, offered));
+        if (row.locks == 0x1F)
+        {
+            // The save showed its steps in the progress dialog, hidden now: seven of ten
+            // (five, and one per kind held), the last storing the version.
+            const CProgres2Dlg* progress = project->GetDatabaseProgress();
+            ASSERT_NE(progress, nullptr);
+            EXPECT_FALSE(::IsWindowVisible(progress->m_hWnd));
+            EXPECT_EQ(progress->m_ctlProgress.GetPos(), 7);
+            CString lastText;
+            lastText.LoadString(CKorvolibDoc::kDbCommitTextId);
+            EXPECT_EQ(progress->m_strText, lastText);
+        }
 
         ASSERT_NE(project->GetGateway(), nullptr);
         addPage(refused);

@@ -12,6 +12,7 @@
 #include "korvo/project/SystemDescriptionFile.h"
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/Progres2Dlg.h"
 
 #include "platform/ui/FileDialog.h"
 
@@ -179,6 +180,16 @@ TEST_F(MainFrameProjectCommandsTest, AVersionOpenedFromTheDatabaseReplacesThePro
     EXPECT_FALSE(project->m_importedDescription);
     EXPECT_TRUE(frame->m_windowLayoutChanged);
     EXPECT_EQ(database.Rows("SELECT computer_name FROM LOCK_WORK"), (std::vector<std::string>{"STATION-A"}));
+    // The load showed its steps in the progress dialog, hidden now at its last text.
+    const CProgres2Dlg* progress = project->GetDatabaseProgress();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(progress->m_hWnd, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(progress->m_hWnd));
+    EXPECT_EQ(progress->m_ctlProgress.GetPos(), 6);
+    CString lastText;
+    lastText.LoadString(CKorvolibDoc::kDbLoadApplicationsTextId);
+    EXPECT_FALSE(lastText.IsEmpty());
+    EXPECT_EQ(progress->m_strText, lastText);
 
     // The binding ends: even in run mode at a level without rights, while a lock is held.
     ASSERT_NE(project->GetGateway(), nullptr);

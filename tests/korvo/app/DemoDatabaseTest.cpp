@@ -13,6 +13,7 @@
 #include "korvo/screens/OnePage.h"
 #include "lang/Resource.h"
 
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 
 #include "tests/korvo/app/DemoProjectFixture.h"
@@ -92,4 +93,8 @@ TEST_F(DemoDatabaseTest, TheDemoSavedAsANewProjectOpensFromTheEmbeddedDatabase)
     view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_opened_from_database.png");
+    // The binding ends, so that the window closes without the question about the locks; the
+    // project files the load left to write are not written.
+    EXPECT_TRUE(m_document->CloseDatabaseWork());
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDNO; });
 }

@@ -14,10 +14,10 @@
 #include "korvo/model/MathPM.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/model/ValueTexts.h"
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfDatabase.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
@@ -633,8 +633,8 @@ LRESULT CMainFrame::OnEndSession(WPARAM ending, LPARAM lParam)
 
 BOOL CMainFrame::EndDatabaseBindingForClose(CKorvolibDoc& document)
 {
-    ConfigurationGateway* gateway = document.GetGateway();
-    if (!gateway || (gateway->m_rights & 0x1F) == 0)
+    CConfDatabase* gateway = document.GetGateway();
+    if (!gateway || (gateway->rights & 0x1F) == 0)
         return TRUE;
     const int answer = AfxMessageBox(IDP_CLOSE_DATABASE_LOCKS, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
@@ -647,19 +647,15 @@ BOOL CMainFrame::EndDatabaseBindingForClose(CKorvolibDoc& document)
 
 void CMainFrame::EndDatabaseBinding(CKorvolibDoc& document)
 {
-    ConfigurationGateway* gateway = document.GetGateway();
-    if (!gateway)
+    if (!document.GetGateway())
         return;
-    if (!gateway->Connect(FALSE))
+    if (!document.CloseDatabaseWork())
     {
         AfxMessageBox(CKorvolibDoc::kDbConnectFailedId, MB_OK | MB_ICONEXCLAMATION);
         if (CLogErrorArray* programLog = GetProgramLog())
             programLog->AddError("The configuration database could not be reached to release the locks.");
         return;
     }
-    gateway->ReleaseVersion();
-    gateway->CloseConnection();
-    gateway->m_rights = 0;
     document.m_loadedFromDatabase = FALSE;
 }
 

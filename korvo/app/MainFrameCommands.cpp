@@ -12,9 +12,9 @@
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/ComplexWindowPos.h"
@@ -83,10 +83,10 @@ FrameCommandContext CMainFrame::CommandContext() const
         context.boundToDatabase = document->m_loadedFromDatabase;
         context.importedDescription = document->m_importedDescription;
         context.layoutRestoreBlocked = document->m_layoutFileBlocked;
-        if (const ConfigurationGateway* gateway = document->GetGateway())
+        if (const CConfDatabase* gateway = document->GetGateway())
         {
             context.gatewayExists = TRUE;
-            context.lockBits = static_cast<BYTE>(gateway->m_rights & kLockMask);
+            context.lockBits = static_cast<BYTE>(gateway->rights & kLockMask);
         }
         POSITION position = document->GetFirstViewPosition();
         while (position)

@@ -2,9 +2,9 @@
 // page windows.
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/GraphicLibraryFile.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/ItemList.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/MessageDialog.h"
@@ -31,8 +31,8 @@ bool PagesLocked()
     const CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
     if (!document || !document->m_loadedFromDatabase)
         return false;
-    const ConfigurationGateway* gateway = document->GetGateway();
-    return !gateway || (gateway->m_rights & kScreensLock) == 0;
+    const CConfDatabase* gateway = document->GetGateway();
+    return !gateway || (gateway->rights & kScreensLock) == 0;
 }
 
 CString MessageText(const CException& error)

@@ -4,9 +4,9 @@
 
 #include "korvo/app/MainFrame.h"
 #include "korvo/engineering/StationSheet.h"
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/KorvolibView.h"
 
 #include "lang/Resource.h"
@@ -53,8 +53,8 @@ BOOL CMainFrameStationLink::IsDatabaseLinked()
 BOOL CMainFrameStationLink::IsTagLockMissing()
 {
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
-    const ConfigurationGateway* gateway = document ? document->GetGateway() : nullptr;
-    return gateway && (gateway->m_rights & kTagLock) == 0;
+    const CConfDatabase* gateway = document ? document->GetGateway() : nullptr;
+    return gateway && (gateway->rights & kTagLock) == 0;
 }
 
 void CMainFrameStationLink::FindObjects(int kind, int mode, const CString& name)

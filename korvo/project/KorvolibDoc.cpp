@@ -5,10 +5,11 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/Station.h"
 #include "korvo/objects/FontBitmapTables.h"
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/Progres2Dlg.h"
 #include "korvo/util/ProgramLog.h"
 #include "korvo/util/ProjectPath.h"
 

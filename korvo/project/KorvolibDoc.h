@@ -19,7 +19,8 @@
 #include <set>
 
 class CConfGroup;
-class ConfigurationGateway;
+class CConfDatabase;
+class CProgres2Dlg;
 class CFile;
 class COneItem;
 class COnePage;
@@ -104,7 +105,13 @@ public:
     BOOL SaveToDatabase();
     BOOL OnNewDatabaseVersion();
     BOOL OnNewDatabaseProject();
-    ConfigurationGateway* GetGateway() const { return m_pGateway.get(); }
+    // Closes this computer's open work on the bound project (its locks go); FALSE when the
+    // database cannot be reached or refuses.
+    BOOL CloseDatabaseWork();
+    CConfDatabase* GetGateway() const { return m_pGateway.get(); }
+    // The progress dialog of the last load or save from the database (hidden once it ended);
+    // none before the first or without a main window.
+    const CProgres2Dlg* GetDatabaseProgress() const { return m_pDatabaseProgress.get(); }
     static constexpr UINT kCmdSaveToDatabase = 1238;
     static constexpr UINT kCmdNewDatabaseVersion = 1239;
     static constexpr UINT kCmdNewDatabaseProject = 1240;
@@ -286,6 +293,9 @@ protected:
     CString ReadOldScriptFile() const;
     BOOL EnsureGateway();
     BOOL ConnectGateway();
+    // Shows the progress dialog over `steps` steps, one per step the gateway tells; hidden by
+    // the returned guard.
+    [[nodiscard]] std::shared_ptr<void> ShowDatabaseProgress(int steps);
     void ReportDatabaseFailure(UINT stringId);
     static CString LanguageText(UINT stringId);
     void OnCommandConnectDatabase() { OnConnectDatabase(); }
@@ -320,7 +330,10 @@ protected:
 
     std::unique_ptr<CProjectContent> m_content;
     // The configuration database's gateway, made on first use.
-    std::unique_ptr<ConfigurationGateway> m_pGateway;
+    std::unique_ptr<CConfDatabase> m_pGateway;
+    std::unique_ptr<CProgres2Dlg> m_pDatabaseProgress;
+    // The system description format of the version chosen for loading.
+    int m_databaseFormatVersion = 337;
     int m_loadedVersion = kProjectFileVersion;
     // The content a load works on while SerializeProject/SerializeProjectTail read.
     CProjectContent* m_pLoading = nullptr;

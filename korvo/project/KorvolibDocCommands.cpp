@@ -4,8 +4,8 @@
 
 #include "korvo/screens/KorvolibView.h"
 
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/OnePage.h"
 
 #include "platform/base/File.h"
@@ -231,7 +231,7 @@ void CKorvolibDoc::GetPageNames(BOOL templates, CStringArray& names)
 BOOL CKorvolibDoc::IsProjectChangeAllowed()
 {
     constexpr BYTE kScreensLock = 0x08;
-    return !m_pGateway || (m_pGateway->m_rights & kScreensLock) != 0 ? TRUE : FALSE;
+    return !m_pGateway || (m_pGateway->rights & kScreensLock) != 0 ? TRUE : FALSE;
 }
 
 // ---- Variables ----

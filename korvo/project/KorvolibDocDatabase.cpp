@@ -1,20 +1,97 @@
-// The project in the configuration database: connecting, loading a version into the document
-// and saving the document as a version, step by step through the gateway, each failed step
-// with its own message. A load is read into a fresh content that replaces the open project
-// only when every step has succeeded.
+// The project in the configuration database: connecting and choosing a version, loading a
+// version into the document and saving the document as a version, through the document's
+// gateway, each failed step with its own message. A load is read into a fresh content that
+// replaces the open project only when every step has succeeded; a save is one transaction of
+// the gateway, so a failed one leaves the database as it was.
 #include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/MainFrameState.h"
-#include "korvo/project/ConfigurationGateway.h"
+#include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfDatabase.h"
+#include "korvo/tools/Progres2Dlg.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
+
+#include <cstdlib>
+
+namespace
+{
+// The document's lists as the gateway reads and writes them: the recycle bins are the
+// removed variables (tags), the two database object lists (events, screens) and the two
+// named-object lists (groups, script modules).
+ConfProjectData DatabaseLists(CProjectContent& c)
+{
+    ConfProjectData data;
+    data.stations = &c.m_stations;
+    data.deletedTags = &c.m_removedVariables;
+    data.events = &c.m_events;
+    data.deletedEvents = &c.m_dbObjects1;
+    data.pages = &c.m_pages;
+    data.deletedPages = &c.m_dbObjects2;
+    data.scripts = &c.m_registryM;
+    data.deletedScripts = &c.m_namedList2;
+    data.groups = &c.m_registryG;
+    data.deletedGroups = &c.m_namedList1;
+    data.applications = &c.m_appAssignments;
+    data.entries = &c.m_objectAssignments;
+    data.sounds = &c.m_alarmTexts;
+    data.archive = &c.m_archive;
+    data.scriptOptions = &c.m_scriptOptions;
+    data.registries.tags = &c.m_registryT;
+    data.registries.events = &c.m_registryE;
+    data.registries.scripts = &c.m_registryM;
+    data.registries.screens = &c.m_registryS;
+    data.registries.groups = &c.m_registryG;
+    return data;
+}
+
+// The data source a connect string names, in upper case: its DSN entry, else its SERVER and
+// DATABASE entries; empty for the embedded database.
+CString DataSourceOf(const CString& connect)
+{
+    CString dsn, server, database;
+    std::string text = connect.Str();
+    if (text.rfind("ODBC;", 0) == 0)
+        text.erase(0, 5);
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string::npos)
+            continue;
+        CString key(entry.substr(0, equals).c_str());
+        key.Trim();
+        key.MakeUpper();
+        CString value(entry.substr(equals + 1).c_str());
+        value.Trim();
+        value.MakeUpper();
+        if (key == "DSN")
+            dsn = value;
+        else if (key == "SERVER")
+            server = value;
+        else if (key == "DATABASE")
+            database = value;
+    }
+    if (!dsn.IsEmpty())
+        return dsn;
+    if (server.IsEmpty() && database.IsEmpty())
+        return CString();
+    return server + "/" + database;
+}
+} // namespace
 
 BOOL CKorvolibDoc::EnsureGateway()
 {
-    if (!m_pGateway && GetProjectDocumentLinks().newGateway)
-        m_pGateway = GetProjectDocumentLinks().newGateway();
-    return m_pGateway != nullptr;
+    if (!m_pGateway)
+        m_pGateway = std::make_unique<CConfDatabase>();
+    return TRUE;
 }
 
 void CKorvolibDoc::ReportDatabaseFailure(UINT stringId)
@@ -29,42 +106,101 @@ void CKorvolibDoc::ReportDatabaseFailure(UINT stringId)
 
 BOOL CKorvolibDoc::ConnectGateway()
 {
-    ConfigurationGateway& gateway = *m_pGateway;
-    // The cached connect string, then the registry's, then the user is asked once.
-    if (gateway.Connect(FALSE))
+    CConfDatabase& gateway = *m_pGateway;
+    if (gateway.IsOpen())
         return TRUE;
-    if (gateway.ReadConnectString(0) && gateway.Connect(FALSE))
+    // The cached connect string, then the registry's with the remembered password, then the
+    // user is asked once. An empty cached text would mean the embedded database, so it is
+    // tried only when it names something: the registry may name another data source.
+    if (!ConfCachedConnect().IsEmpty() && gateway.Connect(FALSE))
         return TRUE;
+    const CString stored = ReadConnectString(0);
+    if (!stored.IsEmpty())
+    {
+        ConfCachedConnect() = RebuildConnectString(stored);
+        if (gateway.Connect(FALSE))
+            return TRUE;
+    }
     return gateway.Connect(TRUE);
+}
+
+std::shared_ptr<void> CKorvolibDoc::ShowDatabaseProgress(int steps)
+{
+    CWnd* mainWindow = AfxGetMainWnd();
+    if (!mainWindow)
+        return nullptr;
+    if (!m_pDatabaseProgress || !m_pDatabaseProgress->m_hWnd)
+        m_pDatabaseProgress = std::make_unique<CProgres2Dlg>(mainWindow);
+    CProgres2Dlg* dialog = m_pDatabaseProgress.get();
+    if (!dialog->m_hWnd)
+        return nullptr;
+    dialog->Start();
+    dialog->SetRange(0, steps, 1);
+    CConfDatabase* gateway = m_pGateway.get();
+    gateway->progress = [dialog](UINT textId) {
+        dialog->StepIt();
+        dialog->SetTextFromId(textId);
+    };
+    return std::shared_ptr<void>(nullptr, [gateway, dialog](void*) {
+        gateway->progress = nullptr;
+        if (dialog->m_hWnd)
+            dialog->ShowWindow(SW_HIDE);
+    });
+}
+
+BOOL CKorvolibDoc::CloseDatabaseWork()
+{
+    if (!m_pGateway)
+        return TRUE;
+    CConfDatabase& gateway = *m_pGateway;
+    if (!ConnectGateway())
+        return FALSE;
+    gateway.closeWork = TRUE;
+    const BOOL closed = gateway.SetVersion(FALSE);
+    gateway.closeWork = FALSE;
+    gateway.rights = 0;
+    gateway.Close();
+    return closed;
 }
 
 BOOL CKorvolibDoc::OnConnectDatabase()
 {
-    if (!EnsureGateway())
-    {
-        ReportDatabaseFailure(kDbConnectFailedId);
-        return FALSE;
-    }
-    ConfigurationGateway& gateway = *m_pGateway;
-    gateway.m_connecting = TRUE;
+    EnsureGateway();
+    CConfDatabase& gateway = *m_pGateway;
     if (!ConnectGateway())
     {
-        gateway.m_connecting = FALSE;
         ReportDatabaseFailure(kDbConnectFailedId);
         return FALSE;
     }
-    gateway.WriteConnectString(0);
-    if (!gateway.ProjectAndVersionStep())
+    WriteConnectString(FALSE, 0, CString());
+    if (!gateway.LoadProjData())
     {
-        gateway.m_connecting = FALSE;
         ReportDatabaseFailure(kDbVersionChoiceFailedId);
-        gateway.CloseConnection();
+        gateway.FreeProjectList();
+        gateway.Close();
         return FALSE;
     }
-    gateway.m_connecting = FALSE;
-    gateway.CloseConnection();
-    if (gateway.m_connectionOnly)
-        m_pGateway.reset();
+    const auto& choose = GetProjectDocumentLinks().chooseDatabaseVersion;
+    const int answer = choose ? choose(gateway) : IDCANCEL;
+    if (answer == IDOK)
+    {
+        // The chosen version's system description format reads it.
+        m_databaseFormatVersion = std::atoi(CConfDatabase::kSystemDescriptionVersionText);
+        for (INT_PTR p = 0; p < gateway.projects.GetSize(); ++p)
+        {
+            const CAllProjectProp* project = gateway.projects[p];
+            if (project->projectId != gateway.projectId)
+                continue;
+            for (INT_PTR v = 0; v < project->versions.GetSize(); ++v)
+                if (project->versions[v]->versionId == gateway.versionId && project->versions[v]->ksfVersion)
+                    m_databaseFormatVersion = project->versions[v]->ksfVersion;
+            gateway.projectName = project->projectName;
+        }
+    }
+    gateway.FreeProjectList();
+    gateway.Close();
+    if (answer != IDOK)
+        return FALSE;
     m_loadedFromDatabase = FALSE;
     GetProjectFrameLink().UpdateFrameTitle();
     return TRUE;
@@ -72,79 +208,57 @@ BOOL CKorvolibDoc::OnConnectDatabase()
 
 BOOL CKorvolibDoc::LoadFromDatabase()
 {
-    if (!EnsureGateway())
-    {
-        ReportDatabaseFailure(kDbConnectFailedId);
-        return FALSE;
-    }
+    EnsureGateway();
+    CConfDatabase& gateway = *m_pGateway;
     ProjectFrameLink& frame = GetProjectFrameLink();
-    if (m_pGateway->HasOpenVersionToConfirm())
-    {
-        if (frame.ShowMessage(LanguageText(kDbConfirmOpenVersionId), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        {
-            m_pGateway->RestorePreviousSelection();
-            m_pGateway->CloseConnection();
-            return FALSE;
-        }
-        m_pGateway->m_connectionOnly = FALSE;
-        if (!OnConnectDatabase())
-            return FALSE;
-    }
-    ConfigurationGateway& gateway = *m_pGateway;
     auto fresh = std::make_unique<CProjectContent>();
     CProjectContent& c = *fresh;
     CProjectContent::DeleteObjects(c.m_pagePositions);
 
+    // A failed step closes the work it opened and forgets the connection; the open project
+    // stays.
     auto fail = [&](UINT stringId) {
-        gateway.ProgressHide();
         ReportDatabaseFailure(stringId);
-        if (gateway.m_newProject)
-            gateway.m_rights = 0;
-        gateway.ReleaseVersion();
-        gateway.CloseConnection();
+        if (gateway.createProject)
+            gateway.rights = 0;
+        CloseDatabaseWork();
+        gateway.Close();
         gateway.Reset();
         return FALSE;
     };
-    if (!gateway.ProjectAndVersionStep())
+    if (!ConnectGateway())
+        return fail(kDbConnectFailedId);
+    if (!gateway.SetVersion(TRUE))
         return fail(kDbLoadVersionFailedId);
-    if (!gateway.ReadSysTable())
-        return fail(kDbSysTableFailedId);
     {
+        const auto progress = ShowDatabaseProgress(10);
         const CLoadingScope loading(*this, c);
-        gateway.ProgressStart(0, 10, 1);
-        gateway.ProgressText(kDbLoadStationsTextId);
-        if (!gateway.LoadKSF(c.m_stations, c.m_serverDescriptions))
-            return fail(kDbLoadStationsFailedId);
-        c.m_bitmapIndexMap.RemoveAll();
-        c.m_loadedBitmapNames.RemoveAll();
-        gateway.ProgressStep();
-        gateway.ProgressText(kDbLoadBitmapsTextId);
-        if (!gateway.LoadBitmaps(c.m_loadedBitmapNames, c.m_bitmapIndexMap))
-            return fail(kDbLoadBitmapsFailedId);
-        gateway.ProgressStep();
-        gateway.ProgressText(kDbLoadSettingsTextId);
-        if (!gateway.LoadSettings())
-            return fail(kDbLoadSettingsFailedId);
-        c.m_fontIndexMap.RemoveAll();
-        c.m_loadedFonts.clear();
-        gateway.ProgressStep();
-        gateway.ProgressText(kDbLoadFontsTextId);
-        if (!gateway.LoadFonts(c.m_loadedFonts, c.m_fontIndexMap))
-            return fail(kDbLoadFontsFailedId);
-        gateway.ProgressStep();
-        gateway.ProgressText(kDbLoadSoundTextId);
-        if (!gateway.LoadSound())
-            return fail(kDbLoadSoundFailedId);
-        if (!gateway.LoadObjects(c.m_events, c.m_pages, c.m_dbObjects1, c.m_dbObjects2, c.m_registryM,
-                                 c.m_namedList2))
-            return fail(kDbLoadObjectsFailedId);
-        gateway.ProgressStep();
-        gateway.ProgressText(kDbLoadApplicationsTextId);
-        if (!gateway.LoadApplications())
-            return fail(kDbLoadApplicationsFailedId);
-        gateway.ProgressStep();
-        gateway.ProgressHide();
-
+        ConfProjectData data = DatabaseLists(c);
+        CStringArray bitmaps;
+        data.bitmaps = &bitmaps;
+        data.archivePassword = &c.m_legacyArchivePassword;
+        if (const UINT failed = gateway.LoadProject(data, m_databaseFormatVersion))
+            return fail(failed);
+        // The version's bitmaps and fonts take slots of the program's tables; the pages'
+        // objects are renumbered to them.
+        CFontBitmapTables* tables = GetProjectDocumentLinks().tables;
+        c.ClearLoadedFontsAndBitmaps();
+        for (int i = 0; i < bitmaps.GetSize(); ++i)
+        {
+            WORD slot = CProjectContent::kAbsentNumber;
+            if (i == 0)
+                slot = 0;
+            else if (!bitmaps[i].IsEmpty() && tables)
+                slot = static_cast<WORD>(tables->AddBitmap(bitmaps[i]));
+            c.m_loadedBitmapNames.Add(bitmaps[i]);
+            c.m_bitmapIndexMap.Add(slot);
+        }
+        for (auto& font : data.loadedFonts)
+        {
+            c.m_fontIndexMap.Add(font && tables ? static_cast<WORD>(tables->AddFont(*font))
+                                                : CProjectContent::kAbsentNumber);
+            c.m_loadedFonts.push_back(std::move(font));
+        }
         RemapFontsAndBitmaps(c);
     }
     c.RebuildVariableList();
@@ -165,7 +279,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
     fresh.reset();
 
     // The files of the project are named after it.
-    const CString& name = gateway.m_projectName;
+    const CString& name = gateway.projectName;
     m_projectPath = name + ".KPR";
     m_layoutPath = name + ".KWL";
     m_schedulePath = name + ".KTD";
@@ -175,12 +289,22 @@ BOOL CKorvolibDoc::LoadFromDatabase()
     m_content->m_reportPath = name;
     m_strPathName = m_projectPath;
 
+    // A password the version still stores goes to the credentials file; the next save into
+    // the database leaves it out.
+    if (!m_content->m_legacyArchivePassword.IsEmpty())
+    {
+        if (!SetArchivePassword(m_content->m_legacyArchivePassword))
+            LogLine(
+                "The archive database password of the project could not be moved to the credentials file");
+        m_content->m_legacyArchivePassword.Empty();
+    }
+
     PurgeFontsAndBitmaps(true, true, true, true);
     frame.VariableListChanged() = TRUE;
     UpdatePMakerIndexes();
     m_loadedFromDatabase = TRUE;
     m_importedDescription = FALSE;
-    gateway.CloseConnection();
+    gateway.Close();
     // Nothing has been written to disk yet: the next file save writes the project files.
     m_settingsChanged = TRUE;
     SetModifiedFlag(FALSE);
@@ -191,87 +315,69 @@ BOOL CKorvolibDoc::LoadFromDatabase()
 
 BOOL CKorvolibDoc::SaveToDatabase()
 {
-    if (!EnsureGateway())
-    {
-        ReportDatabaseFailure(kDbConnectFailedId);
-        return FALSE;
-    }
-    ConfigurationGateway& gateway = *m_pGateway;
+    EnsureGateway();
+    CConfDatabase& gateway = *m_pGateway;
     ProjectFrameLink& frame = GetProjectFrameLink();
     auto fail = [&](UINT stringId) {
-        gateway.ProgressHide();
         ReportDatabaseFailure(stringId);
-        if (gateway.m_newProject)
-            gateway.m_rights = 0;
-        gateway.m_committing = FALSE;
-        gateway.CloseConnection();
+        if (gateway.createProject)
+        {
+            gateway.rights = 0;
+            gateway.createProject = FALSE;
+        }
+        gateway.Close();
         return FALSE;
     };
+    const CString stored = ReadConnectString(0);
     if (!ConnectGateway())
         return fail(kDbConnectFailedId);
-    if (!gateway.m_userName.IsEmpty())
+    // Another data source than the stored one: only as a new project there.
+    // Compared as the stored form names them (the embedded database as an empty DSN).
+    const CString storedSource = DataSourceOf(stored);
+    if (!gateway.createProject && !storedSource.IsEmpty() &&
+        storedSource != DataSourceOf(StoredConnectText(0, ConfCachedConnect())))
     {
-        CString connectUser = gateway.GetConnectUser();
-        CString holder = gateway.m_userName;
-        connectUser.MakeUpper();
-        holder.MakeUpper();
-        if (connectUser != holder &&
-            frame.ShowMessage(LanguageText(kDbOtherUserId), MB_YESNO | MB_ICONQUESTION) == IDYES)
-            gateway.m_newProject = TRUE;
-    }
-    gateway.WriteConnectString(0);
-    if (!gateway.ReadSysTable())
-        return fail(kDbSysTableFailedId);
-    if (!gateway.m_newProject && !gateway.ProjectAndVersionStep())
-        return fail(kDbSaveVersionFailedId);
-    if (gateway.m_rename)
-        gateway.RenameStep();
-
-    CProjectContent& c = *m_content;
-    gateway.ProgressStart(0, 10, 1);
-    if (gateway.m_rights & (ConfigurationGateway::kRightStations | ConfigurationGateway::kRightAll))
-    {
-        gateway.ProgressText(kDbSaveStationsTextId);
-        if (!gateway.SaveKSF(c.m_stations, c.m_serverDescriptions))
-            return fail(kDbSaveStationsFailedId);
-    }
-    if (!gateway.SaveObjects(c.m_events, c.m_pages, c.m_dbObjects1, c.m_dbObjects2, c.m_registryM,
-                             c.m_namedList2))
-        return fail(kDbSaveObjectsFailedId);
-    if (gateway.m_rights & ConfigurationGateway::kRightAll)
-    {
-        struct Step
+        if (frame.ShowMessage(LanguageText(kDbOtherUserId), MB_YESNO | MB_ICONQUESTION) != IDYES)
         {
-            UINT text;
-            BOOL (ConfigurationGateway::*save)();
-            UINT failure;
-        } steps[] = {
-            {kDbSaveApplicationsTextId, &ConfigurationGateway::SaveApplications, kDbSaveApplicationsFailedId},
-            {kDbSaveBitmapsTextId, &ConfigurationGateway::SaveBitmaps, kDbSaveBitmapsFailedId},
-            {kDbSaveSettingsTextId, &ConfigurationGateway::SaveSettings, kDbSaveSettingsFailedId},
-            {kDbSaveFontsTextId, &ConfigurationGateway::SaveFonts, kDbSaveFontsFailedId},
-            {kDbSaveSoundTextId, &ConfigurationGateway::SaveSound, kDbSaveSoundFailedId},
-        };
-        for (const Step& step : steps)
-        {
-            gateway.ProgressStep();
-            gateway.ProgressText(step.text);
-            if (!(gateway.*step.save)())
-                return fail(step.failure);
+            gateway.Close();
+            return FALSE;
         }
+        gateway.createProject = TRUE;
+        if (gateway.newProjectName.IsEmpty())
+            gateway.newProjectName = gateway.projectName;
     }
+    WriteConnectString(FALSE, 0, CString());
+
     SyncTypeObjects();
-    if (!gateway.SaveObjectList())
-        return fail(kDbSaveObjectListFailedId);
-    gateway.ProgressText(kDbCommitTextId);
-    gateway.m_committing = TRUE;
-    if (!gateway.ProjectAndVersionStep())
-        return fail(kDbCommitFailedId);
-    gateway.ProgressHide();
-    gateway.m_committing = FALSE;
-    gateway.m_newProject = FALSE;
-    gateway.m_rename = FALSE;
-    gateway.CloseConnection();
+    CProjectContent& c = *m_content;
+    ConfProjectData data = DatabaseLists(c);
+    // The program's bitmaps and fonts by slot; a slot not in use is left out.
+    CStringArray bitmaps;
+    if (CFontBitmapTables* tables = GetProjectDocumentLinks().tables)
+    {
+        for (int i = 0; i < tables->GetBitmapCount(); ++i)
+            bitmaps.Add(i > 0 && tables->IsBitmapUsed(i) ? tables->GetBitmapName(i) : CString());
+        for (int i = 0; i < tables->GetFontCount(); ++i)
+            data.fonts.push_back(tables->IsFontUsed(i) ? tables->GetFontLog(i) : nullptr);
+    }
+    data.bitmaps = &bitmaps;
+    // Five steps besides one per kind of object the work holds (a new project holds all).
+    const BYTE held = gateway.createProject ? CConfDatabase::kRightAll : gateway.rights;
+    int steps = 5;
+    for (BYTE bit = 1; bit <= CConfDatabase::kRightGroups; bit = static_cast<BYTE>(bit << 1))
+        steps += (held & bit) ? 1 : 0;
+    {
+        const auto progress = ShowDatabaseProgress(steps);
+        if (const UINT failed = gateway.SaveProject(data))
+            return fail(failed);
+    }
+    gateway.Close();
+    // A project made by this save is the one the document is bound to now, with every lock.
+    if (gateway.createdProject)
+    {
+        gateway.createdProject = FALSE;
+        m_loadedFromDatabase = TRUE;
+    }
     m_importedDescription = FALSE;
     frame.UpdateFrameTitle();
     return TRUE;
@@ -279,27 +385,23 @@ BOOL CKorvolibDoc::SaveToDatabase()
 
 BOOL CKorvolibDoc::OnNewDatabaseVersion()
 {
-    if (!EnsureGateway())
-    {
-        ReportDatabaseFailure(kDbConnectFailedId);
+    EnsureGateway();
+    const auto& ask = GetProjectDocumentLinks().askNewDatabaseVersion;
+    if (!ask || ask(*m_pGateway) != IDOK)
         return FALSE;
-    }
-    if (m_pGateway->AskNewVersion() != IDOK)
-        return FALSE;
-    m_pGateway->m_newVersion = TRUE;
-    return SaveToDatabase();
+    m_pGateway->newVersion = TRUE;
+    const BOOL saved = SaveToDatabase();
+    m_pGateway->newVersion = FALSE;
+    return saved;
 }
 
 BOOL CKorvolibDoc::OnNewDatabaseProject()
 {
-    if (!EnsureGateway())
-    {
-        ReportDatabaseFailure(kDbConnectFailedId);
+    EnsureGateway();
+    const auto& ask = GetProjectDocumentLinks().askNewDatabaseProject;
+    if (!ask || ask(*m_pGateway) != IDOK)
         return FALSE;
-    }
-    if (m_pGateway->AskNewProject() != IDOK)
-        return FALSE;
-    m_pGateway->m_newProject = TRUE;
+    m_pGateway->createProject = TRUE;
     return SaveToDatabase();
 }
 

@@ -2,10 +2,10 @@
 #include "korvo/project/ProjectContent.h"
 
 #include "korvo/model/Dbs.h"
-#include "korvo/screens/OneItem.h"
-#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
+#include "korvo/screens/OneItem.h"
+#include "korvo/screens/OnePage.h"
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/GlobalMemory.h"
@@ -110,6 +110,11 @@ void CProjectContent::DeleteRegistries()
         }
         map->RemoveAll();
     }
+    // The two named-object lists are the recycle bins of groups and script modules.
+    for (CObArray* list : {&m_namedList1, &m_namedList2})
+        for (INT_PTR i = 0; i < list->GetSize(); ++i)
+            entries.insert(list->GetAt(i));
+    entries.erase(nullptr);
     for (CObject* entry : entries)
         delete entry;
     m_namedList1.RemoveAll();

@@ -94,8 +94,8 @@ public:
     CMapStringToOb m_registryE;
     CMapStringToOb m_registryM;
     CMapStringToOb m_registryS;
-    CObArray m_namedList1;              // not owning
-    CObArray m_namedList2;              // not owning
+    CObArray m_namedList1;              // CConfGroup, owned: the recycle bin of groups
+    CObArray m_namedList2;              // CConfMathObject, owned: the recycle bin of script modules
     CStringArray m_alarmTexts;          // 37 texts
     CCaraGl* m_pDefaultLines = nullptr; // owned
     CPSortObArray m_allVariables;       // station, data block, variable order

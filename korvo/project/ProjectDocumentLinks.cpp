@@ -2,8 +2,6 @@
 // bitmap tables, with their do-nothing defaults.
 #include "korvo/project/ProjectDocumentLinks.h"
 
-#include "korvo/project/ConfigurationGateway.h"
-
 #include "platform/ui/MessageBox.h"
 
 namespace

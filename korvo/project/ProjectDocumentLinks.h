@@ -16,7 +16,7 @@
 
 class CFontBitmapTables;
 class COneLib;
-class ConfigurationGateway;
+class CConfDatabase;
 class CView;
 class CKorvolibDoc;
 class CProjectContent;
@@ -107,8 +107,13 @@ public:
 
 struct ProjectDocumentLinks
 {
-    // Makes the configuration database's gateway (none: the database cannot be reached).
-    std::function<std::unique_ptr<ConfigurationGateway>()> newGateway;
+    // The configuration database's dialogs, each answering IDOK or IDCANCEL and, on IDOK,
+    // setting in the gateway what its OK writes: the choice of project and version (project,
+    // version, rights, lockedByOthers; the gateway's project list is loaded), the new version
+    // (its comment) and the new project (its name, the comments, keepIds). None: cancelled.
+    std::function<int(CConfDatabase&)> chooseDatabaseVersion;
+    std::function<int(CConfDatabase&)> askNewDatabaseVersion;
+    std::function<int(CConfDatabase&)> askNewDatabaseProject;
     ProjectFrameLink* frame = nullptr;      // none: the default link
     ProjectCompanionFiles* files = nullptr; // none: no companion files
     CFontBitmapTables* tables = nullptr;    // none: fonts and bitmaps are not numbered

@@ -135,10 +135,7 @@ BOOL CConfDatabase::SaveGroups(CMapStringToOb& groups, CObArray& deletedGroups)
         }
         if (update)
         {
-            if (!step.Execute(
-                    "UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 AND "
-                    "id_object=?",
-                    {Num(writeProjectId), Num(group->m_nId)}, "SaveApplications - Exec3"))
+            if (!KeepInWorkingVersion(group->m_nId, "SaveApplications - Exec3"))
                 return FALSE;
             continue;
         }

@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Gdi.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ struct ConfProjectData
     CObArray* entries = nullptr;        // CDbsConfObject, one per application and computer
     ArchiveSettings* archive = nullptr; // with the script options below
     DWORD (*scriptOptions)[6] = nullptr;
+    CString* archivePassword = nullptr;                // (loading) a password the version still stores
     ConfRegistries registries;                         // where a load registers what it reads
     std::vector<const LOGFONT*> fonts;                 // by slot, null for a slot not in use (saving)
     std::vector<std::unique_ptr<LOGFONT>> loadedFonts; // (loading)
@@ -241,7 +243,9 @@ public:
     BOOL LoadSound(CStringArray& names);
     // The archive settings and the six script options as settings 900 to 947.
     BOOL SaveSettings(const ArchiveSettings& settings, const DWORD (&scriptOptions)[6]);
-    BOOL LoadSettings(ArchiveSettings& settings, DWORD (&scriptOptions)[6]);
+    // With archivePassword, the password a version still stores (setting 904), else empty.
+    BOOL LoadSettings(ArchiveSettings& settings, DWORD (&scriptOptions)[6],
+                      CString* archivePassword = nullptr);
     // The fonts by slot (null: a slot not in use); read back with null where the numbers skip.
     BOOL SaveFonts(const std::vector<const LOGFONT*>& fonts);
     BOOL LoadFonts(std::vector<std::unique_ptr<LOGFONT>>& fonts);
@@ -263,6 +267,10 @@ public:
     UINT LoadProject(ConfProjectData& project, int formatVersion);
     // The identifiers a new project that keeps identifiers gives objects without one.
     void InitIdCounters(const ConfProjectData& project);
+
+    // Told the text of each step of a whole-project save or load as it begins (a progress
+    // display); none: nothing is told.
+    std::function<void(UINT textId)> progress;
 
     // Which database the connection reaches.
     ConfDialect GetDialect() const { return m_dialect; }
@@ -299,6 +307,11 @@ public:
 
 private:
     void DetectDialect();
+    void Progress(UINT textId)
+    {
+        if (progress)
+            progress(textId);
+    }
     // Logs a failed check of the data with the step's label; FALSE.
     static BOOL Log(const char* label, const CString& text);
     BOOL SaveServerDescr(std::vector<SysDescription*>& descriptions);
@@ -322,6 +335,10 @@ private:
     BOOL LoadMathList(bool deleted, std::vector<std::unique_ptr<CConfMathObject>>& scripts);
     // The identifier a one-column query by name gives; id stays as it is without a row.
     BOOL FindIdByName(const char* sql, const std::vector<ConfArgument>& args, const char* label, DWORD& id);
+    // Marks an object of the project as present (not deleted) in the working version; an object
+    // the working version does not hold yet (made in another version, found by its name) gets
+    // its row there.
+    BOOL KeepInWorkingVersion(DWORD objectId, const char* label);
     // Whether this computer holds an open work on the project being written.
     BOOL HoldsOpenWork();
     BOOL LoadEventList(CObArray& events, bool deleted);

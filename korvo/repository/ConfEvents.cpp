@@ -46,10 +46,7 @@ BOOL CConfDatabase::SaveEvent(CErrorMessage& event)
     }
     if (update)
     {
-        if (!step.Execute(
-                "UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 AND "
-                "id_object=?",
-                {Num(writeProjectId), Num(event.m_databaseId)}, "SaveEvent - Exec1"))
+        if (!KeepInWorkingVersion(event.m_databaseId, "SaveEvent - Exec1"))
             return FALSE;
     }
     else

@@ -37,6 +37,20 @@ constexpr UINT kMessageSettings = 30602;
 constexpr UINT kMessageLoadSettings = 30604;
 constexpr UINT kMessageApplications = 30565;
 constexpr UINT kMessageObjectList = 30570;
+// The texts of the steps, shown by the progress display.
+constexpr UINT kTextBitmaps = 30584;
+constexpr UINT kTextSystemDescription = 30582;
+constexpr UINT kTextApplications = 30583;
+constexpr UINT kTextSounds = 30585;
+constexpr UINT kTextFonts = 30586;
+constexpr UINT kTextStoreVersion = 30597;
+constexpr UINT kTextSettings = 30601;
+constexpr UINT kTextLoadBitmaps = 30574;
+constexpr UINT kTextLoadFonts = 30575;
+constexpr UINT kTextLoadSounds = 30576;
+constexpr UINT kTextLoadApplications = 30577;
+constexpr UINT kTextLoadSystemDescription = 30578;
+constexpr UINT kTextLoadSettings = 30603;
 } // namespace
 
 BOOL CConfDatabase::HoldsOpenWork()
@@ -54,6 +68,21 @@ BOOL CConfDatabase::HoldsOpenWork()
         !step.Whole(1, 0, 0x7FFFFFFF, count, "SaveToDatabase - Exec"))
         return FALSE;
     return count > 0;
+}
+
+BOOL CConfDatabase::KeepInWorkingVersion(DWORD objectId, const char* label)
+{
+    ConfStep step(*this);
+    if (!step.Alloc(label) ||
+        !step.Execute("UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 AND "
+                      "id_object=?",
+                      {ConfArgument::Of(writeProjectId), ConfArgument::Of(objectId)}, label))
+        return FALSE;
+    if (step.ChangedRows() != 0)
+        return TRUE;
+    return step.Execute(
+        "INSERT INTO OBJECT_VERSION(id_project,id_version,id_object,object_delete) VALUES(?,0,?,'N')",
+        {ConfArgument::Of(writeProjectId), ConfArgument::Of(objectId)}, label);
 }
 
 void CConfDatabase::InitIdCounters(const ConfProjectData& project)
@@ -161,6 +190,8 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
     }
     if (keepIds)
         InitIdCounters(project);
+    if (rights & (kRightTags | kRightGroups))
+        Progress(kTextSystemDescription);
     if ((rights & (kRightTags | kRightGroups)) && project.stations && project.deletedTags &&
         !SaveKSF(*project.stations, *project.deletedTags))
         return fail(kMessageSystemDescription);
@@ -173,22 +204,29 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
     if ((rights & kRightMaths) && project.scripts && project.deletedScripts &&
         !SaveMaths(*project.scripts, *project.deletedScripts))
         return fail(kMessageObjects);
+    if (rights & kRightGroups)
+        Progress(kTextApplications);
     if ((rights & kRightGroups) && project.applications && project.entries &&
         !SaveApplications(*project.applications, *project.entries))
         return fail(kMessageApplications);
     if ((rights & kRightGroups) && project.groups && project.deletedGroups &&
         !SaveGroups(*project.groups, *project.deletedGroups))
         return fail(kMessageApplications);
+    Progress(kTextBitmaps);
     if (project.bitmaps && !SaveBitmaps(*project.bitmaps))
         return fail(kMessageBitmaps);
+    Progress(kTextSettings);
     if (project.archive && project.scriptOptions && !SaveSettings(*project.archive, *project.scriptOptions))
         return fail(kMessageSettings);
+    Progress(kTextFonts);
     if (!SaveFonts(project.fonts))
         return fail(kMessageFonts);
+    Progress(kTextSounds);
     if (project.sounds && !SaveSound(*project.sounds))
         return fail(kMessageSounds);
     if (project.entries && !SaveObjectList(*project.entries))
         return fail(kMessageObjectList);
+    Progress(kTextStoreVersion);
     if (!SetVersion(FALSE))
         return fail(kMessageStoreVersion);
     if (!CommitTrans())
@@ -204,15 +242,21 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
         return 30553;
     if (!ReadSysTable())
         return kMessageSysTable;
+    Progress(kTextLoadSystemDescription);
     if (project.stations && project.deletedTags &&
         !LoadKSF(*project.stations, *project.deletedTags, formatVersion))
         return kMessageLoadSystemDescription;
+    Progress(kTextLoadBitmaps);
     if (project.bitmaps && !LoadBitmaps(*project.bitmaps))
         return kMessageLoadBitmaps;
-    if (project.archive && project.scriptOptions && !LoadSettings(*project.archive, *project.scriptOptions))
+    Progress(kTextLoadSettings);
+    if (project.archive && project.scriptOptions &&
+        !LoadSettings(*project.archive, *project.scriptOptions, project.archivePassword))
         return kMessageLoadSettings;
+    Progress(kTextLoadFonts);
     if (!LoadFonts(project.loadedFonts))
         return kMessageLoadFonts;
+    Progress(kTextLoadSounds);
     if (project.sounds && !LoadSound(*project.sounds))
         return kMessageLoadSounds;
     if (project.events && project.deletedEvents && !LoadEvents(*project.events, *project.deletedEvents))
@@ -221,6 +265,7 @@ UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
         return kMessageLoadObjects;
     if (project.scripts && project.deletedScripts && !LoadMaths(*project.scripts, *project.deletedScripts))
         return kMessageLoadObjects;
+    Progress(kTextLoadApplications);
     if (project.applications && project.entries &&
         !LoadApplications(project.registries, *project.applications, *project.entries))
         return kMessageLoadApplications;

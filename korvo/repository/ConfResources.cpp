@@ -318,7 +318,8 @@ BOOL CConfDatabase::SaveSettings(const ArchiveSettings& settings, const DWORD (&
     return TRUE;
 }
 
-BOOL CConfDatabase::LoadSettings(ArchiveSettings& settings, DWORD (&scriptOptions)[6])
+BOOL CConfDatabase::LoadSettings(ArchiveSettings& settings, DWORD (&scriptOptions)[6],
+                                 CString* archivePassword)
 {
     if (!EnsureConnected())
         return FALSE;
@@ -363,5 +364,12 @@ BOOL CConfDatabase::LoadSettings(ArchiveSettings& settings, DWORD (&scriptOption
     }
     if (!ApplySettings(settings, scriptOptions, rows))
         return Log("LoadSettings - Exec1", "a setting holds a value of the wrong kind");
+    if (archivePassword)
+    {
+        archivePassword->Empty();
+        for (const ConfPropRow& row : rows)
+            if (row.number == kConfArchivePasswordSetting && row.isText)
+                *archivePassword = UnscrambleArchivePassword(row.text);
+    }
     return TRUE;
 }

@@ -64,10 +64,7 @@ BOOL CConfDatabase::SaveScreen(COnePage& page)
     }
     if (update)
     {
-        if (!step.Execute(
-                "UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 AND "
-                "id_object=?",
-                {Num(writeProjectId), Num(id)}, "SaveScreen - Exec1"))
+        if (!KeepInWorkingVersion(id, "SaveScreen - Exec1"))
             return FALSE;
     }
     else

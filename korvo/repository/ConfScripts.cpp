@@ -46,10 +46,7 @@ BOOL CConfDatabase::SaveMath(CConfMathObject& script)
     }
     if (update)
     {
-        if (!step.Execute(
-                "UPDATE OBJECT_VERSION SET object_delete='N' WHERE id_project=? AND id_version=0 AND "
-                "id_object=?",
-                {Num(writeProjectId), Num(script.m_nId)}, "SaveMath - Exec1"))
+        if (!KeepInWorkingVersion(script.m_nId, "SaveMath - Exec1"))
             return FALSE;
     }
     else

@@ -6,6 +6,7 @@
 #include "korvo/model/ArchiveSettings.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace
@@ -194,6 +195,30 @@ std::vector<ConfPropRow> SettingsToStore(const ArchiveSettings& a, const DWORD (
             rows.push_back(ConfPropRow::Real(n, static_cast<double>(value)));
     }
     return rows;
+}
+
+CString UnscrambleArchivePassword(const CString& stored)
+{
+    const std::string text = stored.Str();
+    if (text.size() < 4)
+        return CString();
+    const auto value = [](char letter) { return static_cast<unsigned>(static_cast<int>(letter) - 'A'); };
+    std::uint32_t state = 0;
+    for (int i = 0; i < 4; ++i)
+        state += value(text[static_cast<std::size_t>(i)]) << (4 * i);
+    state &= 0xFFFF;
+    // The run-time library's generator, as the program that scrambled the text had it.
+    const auto next = [&state] {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    };
+    std::string password;
+    for (std::size_t i = 4; i + 1 < text.size(); i += 2)
+    {
+        const unsigned byte = (value(text[i + 1]) * 16 + value(text[i])) & 0xFF;
+        password += static_cast<char>(byte ^ static_cast<unsigned>(next() / 128));
+    }
+    return CString(password.c_str());
 }
 
 BOOL ApplySettings(ArchiveSettings& a, DWORD (&options)[6], const std::vector<ConfPropRow>& rows)

@@ -364,10 +364,7 @@ BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD buffer
     }
     if (update)
     {
-        if (!step.Execute(
-                "UPDATE OBJECT_VERSION SET object_delete='N'        WHERE id_project=? AND id_version=0 AND "
-                "id_object=?",
-                {Num(writeProjectId), Num(variable.m_databaseId)}, "SaveTags - Exec2"))
+        if (!KeepInWorkingVersion(variable.m_databaseId, "SaveTags - Exec2"))
             return FALSE;
     }
     else

@@ -12,8 +12,10 @@
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/Progres2Dlg.h"
 #include "korvo/util/ComplexWindowPos.h"
 
 #include "lang/Resource.h"
@@ -33,7 +35,7 @@
 
 #include "tests/korvo/app/MainFrameFixture.h"
 #include "tests/support/DialogSteps.h"
-#include "tests/support/FakeGateway.h"
+#include "tests/support/EmbeddedConfDatabase.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ModalSteps.h"
@@ -646,18 +648,28 @@ TEST_F(MainFrameCommandsTest, HelpHitTestNamesTheTrackedCommand)
 
 namespace
 {
-// Closes the main window while the project holds all five locks of the configuration database,
-// answering the database question with answer; the gateway's steps land in calls.
-bool CloseHoldingLocks(CMainFrame*& frame, CKorvolibDoc& project, int answer, std::vector<std::string>& calls,
-                       std::vector<std::string>& boxes)
+// Whether the version in work holds a page of this name.
+bool Stored(korvo::test::EmbeddedConfDatabase& database, const std::string& page)
 {
-    GetProjectDocumentLinks().newGateway = [&calls] {
-        return std::make_unique<korvo::test::FakeGateway>(calls);
-    };
-    EXPECT_TRUE(project.OnConnectDatabase());
-    project.GetGateway()->m_rights = 0x1F;
+    return database.One(
+               "SELECT COUNT(*) FROM SCREEN s JOIN OBJECT_VERSION o ON o.id_project=s.id_project AND "
+               "o.id_object=s.id_screen WHERE o.id_version=0 AND o.object_delete='N' AND "
+               "s.screen_name='" +
+               page + "'") != "0";
+}
+
+// Closes the main window while the project holds every lock of the configuration database (it
+// made its project there) and has an unsaved page UNSAVED, answering the database question
+// with answer.
+bool CloseHoldingLocks(CMainFrame*& frame, CKorvolibDoc& project, int answer, std::vector<std::string>& boxes)
+{
+    EXPECT_TRUE(project.OnNewDatabaseProject());
+    EXPECT_EQ(project.GetGateway()->rights, CConfDatabase::kRightAll);
+    auto* page = new COnePage;
+    page->m_strName = "UNSAVED";
+    project.Content().m_pages.Add(page);
+    project.Content().m_pagePositions.Add(new CComplexWindowPos);
     project.SetModifiedFlag(FALSE);
-    calls.clear();
     CString question;
     question.LoadString(IDP_CLOSE_DATABASE_LOCKS);
     SetMessageBoxHook([&boxes, question, answer](const MessageBoxRequest& request) {
@@ -673,48 +685,38 @@ bool CloseHoldingLocks(CMainFrame*& frame, CKorvolibDoc& project, int answer, st
         frame = nullptr;
     return closed;
 }
-
-bool Called(const std::vector<std::string>& calls, const char* step)
-{
-    return std::find(calls.begin(), calls.end(), step) != calls.end();
-}
 } // namespace
 
 TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksCancelKeepsTheWindowAndTheBinding)
 {
-    std::vector<std::string> calls;
-    EXPECT_FALSE(CloseHoldingLocks(frame, *project, IDCANCEL, calls, boxes));
-    EXPECT_FALSE(Called(calls, "Release"));
-    EXPECT_EQ(project->GetGateway()->m_rights, 0x1F);
-    project->GetGateway()->m_rights = 0;
+    korvo::test::EmbeddedConfDatabase database;
+    EXPECT_FALSE(CloseHoldingLocks(frame, *project, IDCANCEL, boxes));
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM LOCK_WORK"), "1");
+    EXPECT_EQ(project->GetGateway()->rights, CConfDatabase::kRightAll);
+    EXPECT_FALSE(Stored(database, "UNSAVED"));
+    project->GetGateway()->rights = 0;
 }
 
 TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksNoOnlyEndsTheBinding)
 {
-    std::vector<std::string> calls;
-    EXPECT_TRUE(CloseHoldingLocks(frame, *project, IDNO, calls, boxes));
-    EXPECT_TRUE(Called(calls, "Release"));
-    EXPECT_FALSE(Called(calls, "SaveObjects"));
+    korvo::test::EmbeddedConfDatabase database;
+    EXPECT_TRUE(CloseHoldingLocks(frame, *project, IDNO, boxes));
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM LOCK_WORK"), "0");
+    EXPECT_FALSE(Stored(database, "UNSAVED"));
 }
 
 TEST_F(MainFrameCommandsTest, ClosingWithDatabaseLocksYesSavesThenEndsTheBinding)
 {
-    std::vector<std::string> calls;
-    EXPECT_TRUE(CloseHoldingLocks(frame, *project, IDYES, calls, boxes));
-    const auto saved = std::find(calls.begin(), calls.end(), "SaveObjects");
-    const auto released = std::find(calls.begin(), calls.end(), "Release");
-    ASSERT_NE(saved, calls.end());
-    ASSERT_NE(released, calls.end());
-    EXPECT_LT(saved - calls.begin(), released - calls.begin());
+    korvo::test::EmbeddedConfDatabase database;
+    EXPECT_TRUE(CloseHoldingLocks(frame, *project, IDYES, boxes));
+    EXPECT_TRUE(Stored(database, "UNSAVED"));
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM LOCK_WORK"), "0");
 }
 
 TEST_F(MainFrameCommandsTest, DatabaseCommandsReachTheProjectWithOrWithoutAPageWindow)
 {
-    std::vector<std::string> calls;
-    GetProjectDocumentLinks().newGateway = [&calls] {
-        return std::make_unique<korvo::test::FakeGateway>(calls);
-    };
-    ASSERT_TRUE(project->OnConnectDatabase());
+    korvo::test::EmbeddedConfDatabase database;
+    ASSERT_TRUE(project->OnNewDatabaseProject());
     AddPages(1);
     const struct
     {
@@ -725,10 +727,11 @@ TEST_F(MainFrameCommandsTest, DatabaseCommandsReachTheProjectWithOrWithoutAPageW
         bool pageOpen;
     } rows[] = {
         {"save, one lock", ID_DATABASE_SAVE, 0x08, 0x00, false},
-        {"save from a page window", ID_DATABASE_SAVE, 0x01, 0x00, true},
+        {"save from a page window", ID_DATABASE_SAVE, 0x08, 0x00, true},
         {"new version, all five locks", ID_DATABASE_NEW_VERSION, 0x1F, 0x0F, false},
         {"new project", ID_DATABASE_NEW_PROJECT, 0x00, 0xFF, false},
     };
+    int round = 0;
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -736,24 +739,47 @@ TEST_F(MainFrameCommandsTest, DatabaseCommandsReachTheProjectWithOrWithoutAPageW
         {
             ASSERT_NE(OpenPage(0), nullptr);
         }
-        project->GetGateway()->m_rights = row.locks;
-        calls.clear();
+        // Each command saves a page of its own (a new project under a name of its own).
+        const std::string offered = "OFFERED" + std::to_string(++round);
+        const std::string refused = "REFUSED" + std::to_string(round);
+        database.newProjectName = ("PROJECT" + std::to_string(round)).c_str();
+        const auto addPage = [this](const std::string& name) {
+            auto* page = new COnePage;
+            page->m_strName = name.c_str();
+            project->Content().m_pages.Add(page);
+            project->Content().m_pagePositions.Add(new CComplexWindowPos);
+        };
+        addPage(offered);
+        project->GetGateway()->rights = row.locks;
         EXPECT_TRUE(Update(row.command).enabled);
         frame->SendMessage(WM_COMMAND, row.command, 0);
-        EXPECT_TRUE(Called(calls, "SaveObjects"));
+        EXPECT_TRUE(Stored(database, offered));
+        if (row.locks == 0x1F)
+        {
+            // The save showed its steps in the progress dialog, hidden now: seven of ten
+            // (five, and one per kind held), the last storing the version.
+            const CProgres2Dlg* progress = project->GetDatabaseProgress();
+            ASSERT_NE(progress, nullptr);
+            EXPECT_FALSE(::IsWindowVisible(progress->m_hWnd));
+            EXPECT_EQ(progress->m_ctlProgress.GetPos(), 7);
+            CString lastText;
+            lastText.LoadString(CKorvolibDoc::kDbCommitTextId);
+            EXPECT_EQ(progress->m_strText, lastText);
+        }
 
         ASSERT_NE(project->GetGateway(), nullptr);
+        addPage(refused);
         if (row.refusedLocks == 0xFF)
             frame->m_runFlag = 1;
         else
-            project->GetGateway()->m_rights = row.refusedLocks;
-        calls.clear();
+            project->GetGateway()->rights = row.refusedLocks;
         EXPECT_FALSE(Update(row.command).enabled);
         frame->SendMessage(WM_COMMAND, row.command, 0);
-        EXPECT_FALSE(Called(calls, "SaveObjects"));
+        EXPECT_FALSE(Stored(database, refused));
         frame->m_runFlag = 0;
     }
-    project->GetGateway()->m_rights = 0;
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM PROJECT_LIST"), "2");
+    project->GetGateway()->rights = 0;
 }
 
 TEST_F(MainFrameCommandsTest, TheGraphSheetPutsEveryPageViewInItsPickModeWhileOpen)

@@ -7,15 +7,17 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/SystemDescriptionFile.h"
+#include "korvo/repository/ConfDatabase.h"
+#include "korvo/screens/OnePage.h"
+#include "korvo/tools/Progres2Dlg.h"
 
 #include "platform/ui/FileDialog.h"
 
 #include "tests/korvo/project/ProjectFake.h"
-#include "tests/support/FakeGateway.h"
+#include "tests/support/EmbeddedConfDatabase.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
@@ -143,57 +145,66 @@ TEST_F(MainFrameProjectCommandsTest, TheSystemDescriptionAndTheDataFileAreLoaded
 
 TEST_F(MainFrameProjectCommandsTest, AVersionOpenedFromTheDatabaseReplacesTheProjectAndTheBindingEnds)
 {
-    std::vector<std::string> calls;
-    GetProjectDocumentLinks().newGateway = [&calls] {
-        auto gateway = std::make_unique<korvo::test::FakeGateway>(calls);
-        gateway->connectResults = {FALSE, FALSE, FALSE};
-        return gateway;
-    };
+    korvo::test::EmbeddedConfDatabase database;
+    // The project as it is now becomes the first version of the project PLANT.
+    AddPages(1);
+    ASSERT_TRUE(project->OnNewDatabaseProject());
+    ASSERT_TRUE(project->CloseDatabaseWork());
+    const int storedPages = project->Content().m_pages.GetSize();
     AddPages(1);
     ASSERT_NE(OpenPage(1), nullptr);
 
     // No connection at all, not even after the prompt: told, and the project and its window
     // stay.
+    const std::string blocked = database.Folder() + "/blocked";
+    korvo::test::WriteText(blocked, "x");
+    SetEmbeddedConfFolder(SystemPath(blocked));
+    ConfCachedConnect() = "DSN=NoSuchSource;";
     boxes.clear();
     frame->SendMessage(WM_COMMAND, ID_DATABASE_OPEN, 0);
-    EXPECT_TRUE(Called(calls, "Prompt"));
-    EXPECT_FALSE(Called(calls, "LoadObjects"));
+    EXPECT_EQ(database.choices, 0);
     EXPECT_FALSE(boxes.empty()) << "the failed connection is told";
     EXPECT_NE(ViewOf(1), nullptr);
-    EXPECT_EQ(project->Content().m_pages.GetSize(), 2);
+    EXPECT_EQ(project->Content().m_pages.GetSize(), storedPages + 1);
 
     // Opened: the page windows close, the version's pages replace the project's, and the
     // imported-description mark goes.
-    // The gateway's next connections succeed.
+    SetEmbeddedConfFolder(SystemPath(database.Folder()));
     project->m_importedDescription = TRUE;
     frame->m_windowLayoutChanged = FALSE;
-    calls.clear();
     frame->SendMessage(WM_COMMAND, ID_DATABASE_OPEN, 0);
-    EXPECT_TRUE(Called(calls, "ProjectAndVersion"));
-    EXPECT_TRUE(Called(calls, "LoadObjects"));
+    EXPECT_EQ(database.choices, 1);
     EXPECT_EQ(project->GetFirstViewPosition(), nullptr);
-    ASSERT_EQ(project->Content().m_pages.GetSize(), 1);
-    EXPECT_EQ(project->Content().GetPage(0)->m_strName, "DB");
+    ASSERT_EQ(project->Content().m_pages.GetSize(), storedPages);
     EXPECT_TRUE(project->m_loadedFromDatabase);
     EXPECT_FALSE(project->m_importedDescription);
     EXPECT_TRUE(frame->m_windowLayoutChanged);
+    EXPECT_EQ(database.Rows("SELECT computer_name FROM LOCK_WORK"), (std::vector<std::string>{"STATION-A"}));
+    // The load showed its steps in the progress dialog, hidden now at its last text.
+    const CProgres2Dlg* progress = project->GetDatabaseProgress();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(progress->m_hWnd, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(progress->m_hWnd));
+    EXPECT_EQ(progress->m_ctlProgress.GetPos(), 6);
+    CString lastText;
+    lastText.LoadString(CKorvolibDoc::kDbLoadApplicationsTextId);
+    EXPECT_FALSE(lastText.IsEmpty());
+    EXPECT_EQ(progress->m_strText, lastText);
 
     // The binding ends: even in run mode at a level without rights, while a lock is held.
     ASSERT_NE(project->GetGateway(), nullptr);
-    project->GetGateway()->m_rights = 0x01;
+    project->GetGateway()->rights = 0x01;
     UseLevel(19, {});
     frame->m_runFlag = 1;
     EXPECT_TRUE(Update(ID_DATABASE_RELEASE).enabled);
-    calls.clear();
     frame->SendMessage(WM_COMMAND, ID_DATABASE_RELEASE, 0);
-    EXPECT_TRUE(Called(calls, "Release"));
-    EXPECT_FALSE(Called(calls, "ProjectAndVersion")) << "ending the binding does not connect anew";
-    EXPECT_EQ(project->GetGateway()->m_rights, 0);
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM LOCK_WORK"), "0");
+    EXPECT_EQ(database.choices, 1) << "ending the binding does not choose anew";
+    EXPECT_EQ(project->GetGateway()->rights, 0);
     EXPECT_FALSE(project->m_loadedFromDatabase);
     EXPECT_FALSE(Update(ID_DATABASE_RELEASE).enabled);
     frame->m_runFlag = 0;
     // Outside full rights a version cannot be opened.
-    calls.clear();
     frame->SendMessage(WM_COMMAND, ID_DATABASE_OPEN, 0);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(database.choices, 1);
 }

@@ -1,30 +1,34 @@
-// The project in the configuration database, through a gateway that records what it is asked:
-// the order of the steps, one message per failed step, the single prompt of a connection, the
-// parts a save writes by the rights, and a failed load that leaves the open project.
+// The project in the configuration database, on the program's embedded database: connecting
+// (one prompt at most), a project saved as a new project and loaded back into another
+// document, one message per failed step with the open project left as it was, the parts a save
+// writes by the locks the work holds, and the dialogs of a new version and a new project.
 #include "korvo/project/KorvolibDoc.h"
 
+#include "korvo/model/Dbs.h"
+#include "korvo/model/ErrorMessage.h"
 #include "korvo/model/MainFrameState.h"
+#include "korvo/model/PMakerConf.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/objects/ObjectLinks.h"
-#include "korvo/project/ConfigurationGateway.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/OnePage.h"
 
 #include "platform/ui/MessageBox.h"
 
-#include "tests/support/FakeGateway.h"
+#include "tests/support/EmbeddedConfDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace
 {
-using korvo::test::FakeGateway;
+using korvo::test::EmbeddedConfDatabase;
 
 class Frame : public ProjectFrameLink
 {
@@ -40,24 +44,58 @@ public:
     int titleUpdates = 0;
 };
 
+// Stores a connection text as the program does (from the cached connect string).
+bool StoreConnect(const char* text)
+{
+    ConfCachedConnect() = text;
+    return WriteConnectString(FALSE, 0, CString()) != FALSE;
+}
+
+// A station with a data block and a variable, and an event definition, besides the new
+// document's page.
+void AddPlant(CKorvolibDoc& doc, const char* comment)
+{
+    CProjectContent& c = doc.Content();
+    auto* station = new CStation;
+    station->StationName = "ST1";
+    auto* description = new SysDescription;
+    description->SetKind(SysDescription::kBlockServer);
+    description->SetName("VALDEX");
+    station->SetDescription(description);
+    auto* block = new CDbs;
+    block->BufferName = "B1";
+    station->AddDbs(block);
+    auto* variable = new CPMakerConf(block);
+    variable->SetText(kPMakerName, "LEVEL");
+    variable->SetText(kTextComment, comment);
+    variable->MakeConsistent();
+    block->AddVariable(variable);
+    c.m_stations.Add(station);
+    auto* event = new CErrorMessage;
+    event->SetText(CErrorMessage::kTextKey, "HIGH");
+    event->SetText(CErrorMessage::kTextMessage, comment);
+    c.m_events.Add(event);
+    c.RebuildVariableList();
+}
+
 struct KorvolibDocDatabaseTest : ::testing::Test
 {
-    std::vector<std::string> calls;
-    FakeGateway* gateway = nullptr;
+    EmbeddedConfDatabase database;
     Frame frame;
-    std::function<void(FakeGateway&)> setUp;
+    std::vector<std::string> boxes;
 
     KorvolibDocDatabaseTest()
     {
         GetProjectDocumentLinks().frame = &frame;
-        GetProjectDocumentLinks().newGateway = [this] {
-            auto made = std::make_unique<FakeGateway>(calls);
-            made->m_projectName = "PLANT";
-            gateway = made.get();
-            if (setUp)
-                setUp(*made);
-            return made;
-        };
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text.GetString());
+            return IDOK;
+        });
+    }
+    ~KorvolibDocDatabaseTest() override
+    {
+        SetMessageBoxHook(nullptr);
+        GetProjectDocumentLinks().frame = nullptr;
     }
 
     // The text a failed step shows names its string.
@@ -70,73 +108,106 @@ struct KorvolibDocDatabaseTest : ::testing::Test
         }
         return false;
     }
-};
 
-using Steps = std::vector<std::string>;
+    // A document that made the project PLANT in the database: it holds every lock.
+    std::unique_ptr<CKorvolibDoc> Creator(const char* comment = "first")
+    {
+        auto doc = std::make_unique<CKorvolibDoc>();
+        doc->OnNewDocument();
+        AddPlant(*doc, comment);
+        EXPECT_TRUE(doc->OnNewDatabaseProject());
+        return doc;
+    }
+};
 } // namespace
 
 TEST_F(KorvolibDocDatabaseTest, AConnectionPromptsOnlyWhenTheCachedAndStoredStringsFail)
 {
+    // Without a data-source dialog a prompt reaches the embedded database; when that cannot be
+    // made either, the prompt's failure is shown once and the connection's failure is told.
     struct Case
     {
         const char* name;
-        std::vector<BOOL> results;
+        const char* cached;
+        const char* stored;
+        bool embeddedUsable;
         BOOL ok;
-        Steps expected;
     } cases[] = {
-        {"cached", {TRUE}, TRUE, {"Connect", "WriteConnectString", "ProjectAndVersion", "Close"}},
-        {"stored",
-         {FALSE, TRUE},
-         TRUE,
-         {"Connect", "ReadConnectString", "Connect", "WriteConnectString", "ProjectAndVersion", "Close"}},
-        {"prompted",
-         {FALSE, FALSE, TRUE},
-         TRUE,
-         {"Connect", "ReadConnectString", "Connect", "Prompt", "WriteConnectString", "ProjectAndVersion",
-          "Close"}},
-        {"refused", {FALSE, FALSE, FALSE}, FALSE, {"Connect", "ReadConnectString", "Connect", "Prompt"}},
+        {"nothing cached or stored", "", nullptr, true, TRUE},
+        {"stored embedded", "", "DSN=;UID=;", true, TRUE},
+        {"cached and stored missing, prompted", "DSN=NoSuchSource;", "DSN=NoSuchEither;UID=;", true, TRUE},
+        {"refused", "DSN=NoSuchSource;", "DSN=NoSuchEither;UID=;", false, FALSE},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        calls.clear();
         frame.messages.clear();
-        setUp = [&](FakeGateway& g) { g.connectResults = c.results; };
+        boxes.clear();
+        if (!c.embeddedUsable)
+        {
+            // A file where the database's folder should be.
+            korvo::test::WriteText(database.Folder() + "/blocked", "x");
+            SetEmbeddedConfFolder(SystemPath(database.Folder() + "/blocked"));
+        }
+        if (c.stored)
+        {
+            ASSERT_TRUE(StoreConnect(c.stored));
+        }
+        ConfCachedConnect() = c.cached;
         CKorvolibDoc doc;
         doc.m_loadedFromDatabase = TRUE;
         EXPECT_EQ(doc.OnConnectDatabase(), c.ok);
-        EXPECT_EQ(calls, c.expected);
         EXPECT_EQ(frame.messages.size(), c.ok ? 0u : 1u);
-        EXPECT_EQ(doc.m_loadedFromDatabase, !c.ok);
         EXPECT_EQ(Told(CKorvolibDoc::kDbConnectFailedId), !c.ok);
+        // Silent tries show nothing; only the one prompt may.
+        EXPECT_EQ(boxes.size(), c.ok ? 0u : 1u);
+        EXPECT_EQ(doc.m_loadedFromDatabase, !c.ok);
+        if (c.ok)
+        {
+            EXPECT_EQ(database.choices, 1);
+            // The stored text never carries the embedded file or a password.
+            EXPECT_EQ(ReadConnectString(0).Str(), std::string("ODBC;DSN=;UID=;PWD=;;"));
+        }
+        database.choices = 0;
     }
 }
 
-TEST_F(KorvolibDocDatabaseTest, AConnectionOnlyGatewayGoesAfterConnecting)
+TEST_F(KorvolibDocDatabaseTest, AProjectSavedAsANewProjectLoadsIntoAnotherDocument)
 {
-    setUp = [](FakeGateway& g) { g.m_connectionOnly = TRUE; };
-    CKorvolibDoc doc;
-    ASSERT_TRUE(doc.OnConnectDatabase());
-    EXPECT_EQ(doc.GetGateway(), nullptr);
-    setUp = [](FakeGateway& g) { g.failing = {"ProjectAndVersion"}; };
-    EXPECT_FALSE(doc.OnConnectDatabase());
-    EXPECT_TRUE(Told(CKorvolibDoc::kDbVersionChoiceFailedId));
-    EXPECT_EQ(calls.back(), "Close");
-}
+    auto creator = Creator();
+    ASSERT_NE(creator->GetGateway(), nullptr);
+    EXPECT_EQ(creator->GetGateway()->rights, CConfDatabase::kRightAll);
+    EXPECT_TRUE(creator->m_loadedFromDatabase);
+    EXPECT_EQ(database.Rows("SELECT project_name FROM PROJECT_LIST"), (std::vector<std::string>{"PLANT"}));
+    // The creator lets go of its work; the other document opens it.
+    ASSERT_TRUE(creator->CloseDatabaseWork());
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM LOCK_WORK"), "0");
 
-TEST_F(KorvolibDocDatabaseTest, ALoadRunsItsStepsAndNextFileSaveWritesTheFiles)
-{
     CKorvolibDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.OnConnectDatabase());
     ASSERT_TRUE(doc.LoadFromDatabase());
-    const Steps expected = {"ProjectAndVersion", "SysTable",  "LoadKSF",   "LoadBitmaps",
-                            "LoadSettings",      "LoadFonts", "LoadSound", "LoadObjects",
-                            "LoadApplications",  "Close"};
-    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(frame.messages.empty());
     const CProjectContent& c = doc.Content();
+    ASSERT_EQ(doc.GetStationCount(), 1);
+    const auto* station = static_cast<const CStation*>(c.m_stations[0]);
+    EXPECT_EQ(station->StationName, "ST1");
+    // A project of the database is in its configuration form: its variables are
+    // configurations, not run-time variables.
+    ASSERT_EQ(station->GetDbsCount(), 1);
+    ASSERT_EQ(station->GetDbs(0)->GetVariableCount(), 1);
+    EXPECT_EQ(c.m_allVariables.GetSize(), 0);
+    const CPMakerConf* variable = station->GetDbs(0)->GetVariable(0);
+    EXPECT_EQ(std::string(variable->GetText(kPMakerName)), "LEVEL");
+    EXPECT_EQ(std::string(variable->GetText(kTextComment)), "first");
+    ASSERT_EQ(c.m_events.GetSize(), 1);
+    EXPECT_EQ(
+        std::string(static_cast<const CErrorMessage*>(c.m_events[0])->GetText(CErrorMessage::kTextMessage)),
+        "first");
     ASSERT_EQ(c.m_pages.GetSize(), 1);
-    EXPECT_EQ(c.GetPage(0)->m_strName, "DB");
+    EXPECT_EQ(c.GetPage(0)->m_strName, "PAGE");
     EXPECT_EQ(c.m_pagePositions.GetSize(), 1);
-    EXPECT_EQ(doc.GetStationCount(), 1);
+    EXPECT_EQ(c.m_alarmTexts.GetSize(), kConfSoundCount);
     EXPECT_TRUE(doc.m_settingsChanged);
     EXPECT_TRUE(doc.m_loadedFromDatabase);
     EXPECT_TRUE(c.m_configurationForm);
@@ -149,181 +220,221 @@ TEST_F(KorvolibDocDatabaseTest, ALoadRunsItsStepsAndNextFileSaveWritesTheFiles)
     EXPECT_EQ(c.m_reportPath, "PLANT");
     EXPECT_EQ(doc.GetTitle(), "PLANT.KPR");
     EXPECT_EQ(c.m_loadedBitmapNames.GetSize(), 0); // the load-time lists are cleared
-    EXPECT_EQ(frame.titleUpdates, 1);
+    // The loading document holds the locks it chose.
+    EXPECT_EQ(doc.GetGateway()->rights, 0x1F);
+    EXPECT_EQ(database.Rows("SELECT computer_name FROM LOCK_WORK"), (std::vector<std::string>{"STATION-A"}));
 }
 
-TEST_F(KorvolibDocDatabaseTest, EveryFailedLoadStepIsToldOnceAndTheOpenProjectStays)
+TEST_F(KorvolibDocDatabaseTest, EveryFailedLoadStepIsToldOnceTheWorkClosesAndTheOpenProjectStays)
 {
+    auto creator = Creator();
+    ASSERT_TRUE(creator->CloseDatabaseWork());
+    // Failures made in the database: the table a step reads is gone.
     struct Case
     {
-        const char* step;
+        const char* name;
+        const char* sql;
         UINT id;
     } cases[] = {
-        {"ProjectAndVersion", CKorvolibDoc::kDbLoadVersionFailedId},
-        {"SysTable", CKorvolibDoc::kDbSysTableFailedId},
-        {"LoadKSF", CKorvolibDoc::kDbLoadStationsFailedId},
-        {"LoadBitmaps", CKorvolibDoc::kDbLoadBitmapsFailedId},
-        {"LoadSettings", CKorvolibDoc::kDbLoadSettingsFailedId},
-        {"LoadFonts", CKorvolibDoc::kDbLoadFontsFailedId},
-        {"LoadSound", CKorvolibDoc::kDbLoadSoundFailedId},
-        {"LoadObjects", CKorvolibDoc::kDbLoadObjectsFailedId},
-        {"LoadApplications", CKorvolibDoc::kDbLoadApplicationsFailedId},
+        {"version to open", nullptr, CKorvolibDoc::kDbLoadVersionFailedId},
+        // Later steps first, as each table stays gone for the cases after it.
+        {"applications", "DROP TABLE APPLICATION_LIST", CKorvolibDoc::kDbLoadApplicationsFailedId},
+        {"events", "DROP TABLE EVENT", CKorvolibDoc::kDbLoadObjectsFailedId},
+        {"system description", "DROP TABLE STATION_VARIANT", CKorvolibDoc::kDbLoadStationsFailedId},
+        {"system table", "DROP TABLE SYS_TABLE", CKorvolibDoc::kDbSysTableFailedId},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.step);
-        calls.clear();
+        SCOPED_TRACE(c.name);
         frame.messages.clear();
-        setUp = [&](FakeGateway& g) {
-            g.failing = {c.step};
-            g.m_newProject = TRUE;
-            g.m_rights = 0x11;
-        };
+        if (c.sql)
+            database.Execute(c.sql);
+        // The first case opens a work on a version that is not there; the others read the
+        // version without a work (copying it into a work would read every table first).
+        database.choice.versionId = c.sql ? 1 : 9;
+        database.choice.rights = c.sql ? 0 : 0x1F;
         CKorvolibDoc doc;
+        doc.OnNewDocument();
+        ASSERT_TRUE(doc.OnConnectDatabase());
         EXPECT_FALSE(doc.LoadFromDatabase());
         ASSERT_EQ(frame.messages.size(), 1u);
         EXPECT_TRUE(Told(c.id));
-        ASSERT_GE(calls.size(), 4u);
-        EXPECT_EQ(calls[calls.size() - 4], c.step);
-        EXPECT_EQ(Steps(calls.end() - 3, calls.end()), (Steps{"Release", "Close", "Reset"}));
-        EXPECT_EQ(gateway->m_rights, 0); // a project being created loses its rights
         EXPECT_EQ(doc.Content().GetPage(0)->m_strName, "PAGE");
         EXPECT_EQ(doc.GetStationCount(), 0);
         EXPECT_FALSE(doc.m_loadedFromDatabase);
+        EXPECT_EQ(doc.GetGateway()->rights, 0);
+        if (c.id != CKorvolibDoc::kDbSysTableFailedId)
+        {
+            EXPECT_EQ(database.One("SELECT COUNT(*) FROM LOCK_WORK"), "0");
+        }
     }
 }
 
-TEST_F(KorvolibDocDatabaseTest, AnOpenVersionIsConfirmedFirst)
+TEST_F(KorvolibDocDatabaseTest, TheLocksChooseWhatASaveWrites)
 {
-    setUp = [](FakeGateway& g) { g.openVersion = TRUE; };
-    frame.answer = IDNO;
-    CKorvolibDoc doc;
-    EXPECT_FALSE(doc.LoadFromDatabase());
-    EXPECT_EQ(calls, (Steps{"RestorePrevious", "Close"}));
-    calls.clear();
-    frame.answer = IDYES;
-    gateway->openVersion = TRUE;
-    gateway->m_connectionOnly = TRUE; // cleared, so that the gateway stays for the load
-    ASSERT_TRUE(doc.LoadFromDatabase());
-    EXPECT_EQ(calls.front(), "Connect");
-    EXPECT_NE(doc.GetGateway(), nullptr);
-}
-
-TEST_F(KorvolibDocDatabaseTest, TheRightsChooseWhatASaveWrites)
-{
-    const Steps head = {"Connect", "WriteConnectString", "SysTable", "ProjectAndVersion"};
+    auto creator = Creator();
+    ASSERT_TRUE(creator->CloseDatabaseWork());
     struct Case
     {
         BYTE rights;
-        Steps parts;
+        bool variable, event, page;
     } cases[] = {
-        {0x00, {"SaveObjects", "SaveObjectList", "Commit", "Close"}},
-        {0x01, {"SaveKSF", "SaveObjects", "SaveObjectList", "Commit", "Close"}},
-        {0x10,
-         {"SaveKSF", "SaveObjects", "SaveApplications", "SaveBitmaps", "SaveSettings", "SaveFonts",
-          "SaveSound", "SaveObjectList", "Commit", "Close"}},
+        {0x00, false, false, false},
+        {CConfDatabase::kRightTags, true, false, false},
+        {CConfDatabase::kRightEvents | CConfDatabase::kRightScreens, false, true, true},
+        {0x1F, true, true, true},
     };
+    int version = 1;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.rights));
-        calls.clear();
-        setUp = [&](FakeGateway& g) { g.m_rights = c.rights; };
+        // Every round opens the first version and stores the next.
+        database.choice.versionId = 1;
+        database.choice.rights = 0x1F;
         CKorvolibDoc doc;
-        ASSERT_TRUE(doc.SaveToDatabase());
-        Steps expected = head;
-        expected.insert(expected.end(), c.parts.begin(), c.parts.end());
-        EXPECT_EQ(calls, expected);
-        EXPECT_EQ(gateway->savedPages, 1);
-        EXPECT_FALSE(gateway->m_committing);
-        // The registries follow the project before the object list is written.
-        CObject* entry = nullptr;
-        EXPECT_TRUE(doc.Content().m_registryS.Lookup("PAGE", entry));
+        doc.OnNewDocument();
+        ASSERT_TRUE(doc.OnConnectDatabase());
+        ASSERT_TRUE(doc.LoadFromDatabase());
+        // Changes of every kind, saved as a new version while holding only some locks.
+        CProjectContent& content = doc.Content();
+        static_cast<CStation*>(content.m_stations[0])
+            ->GetDbs(0)
+            ->GetVariable(0)
+            ->SetText(kTextComment, "changed");
+        static_cast<CErrorMessage*>(content.m_events[0])->SetText(CErrorMessage::kTextMessage, "changed");
+        auto* page = new COnePage;
+        page->m_strName = "EXTRA";
+        content.m_pages.Add(page);
+        content.m_pagePositions.Add(new CComplexWindowPos);
+        doc.GetGateway()->rights = c.rights;
+        ASSERT_TRUE(doc.OnNewDatabaseVersion());
+        ++version;
+        EXPECT_EQ(doc.GetGateway()->versionId, static_cast<DWORD>(version));
+        const std::string v = std::to_string(version);
+        EXPECT_EQ(
+            database.One("SELECT COUNT(*) FROM OBJ_STRING_PROP WHERE prop_num=51 AND item='changed' AND "
+                         "id_version=" +
+                         v),
+            c.variable ? "1" : "0");
+        EXPECT_EQ(
+            database.One("SELECT COUNT(*) FROM OBJ_STRING_PROP WHERE prop_num=506 AND item='changed' AND "
+                         "id_version=" +
+                         v),
+            c.event ? "1" : "0");
+        EXPECT_EQ(
+            database.One("SELECT COUNT(*) FROM SCREEN s JOIN OBJECT_VERSION o ON o.id_object=s.id_screen "
+                         "WHERE s.screen_name='EXTRA' AND o.id_version=" +
+                         v),
+            c.page ? "1" : "0");
+        ASSERT_TRUE(doc.CloseDatabaseWork());
+        EXPECT_TRUE(frame.messages.empty());
     }
 }
 
-TEST_F(KorvolibDocDatabaseTest, EveryFailedSaveStepIsToldOnce)
+TEST_F(KorvolibDocDatabaseTest, AFailedSaveIsToldOnceAndLeavesTheDatabaseAsItWas)
 {
-    struct Case
-    {
-        const char* step;
-        UINT id;
-    } cases[] = {
-        {"SysTable", CKorvolibDoc::kDbSysTableFailedId},
-        {"ProjectAndVersion", CKorvolibDoc::kDbSaveVersionFailedId},
-        {"SaveKSF", CKorvolibDoc::kDbSaveStationsFailedId},
-        {"SaveObjects", CKorvolibDoc::kDbSaveObjectsFailedId},
-        {"SaveApplications", CKorvolibDoc::kDbSaveApplicationsFailedId},
-        {"SaveBitmaps", CKorvolibDoc::kDbSaveBitmapsFailedId},
-        {"SaveSettings", CKorvolibDoc::kDbSaveSettingsFailedId},
-        {"SaveFonts", CKorvolibDoc::kDbSaveFontsFailedId},
-        {"SaveSound", CKorvolibDoc::kDbSaveSoundFailedId},
-        {"SaveObjectList", CKorvolibDoc::kDbSaveObjectListFailedId},
-        {"Commit", CKorvolibDoc::kDbCommitFailedId},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.step);
-        calls.clear();
-        frame.messages.clear();
-        setUp = [&](FakeGateway& g) {
-            g.failing = {c.step};
-            g.m_rights = 0x10;
-        };
-        CKorvolibDoc doc;
-        EXPECT_FALSE(doc.SaveToDatabase());
-        ASSERT_EQ(frame.messages.size(), 1u);
-        EXPECT_TRUE(Told(c.id));
-        EXPECT_EQ(calls[calls.size() - 2], c.step);
-        EXPECT_EQ(calls.back(), "Close");
-        EXPECT_EQ(gateway->m_rights, 0x10); // not a new project: the rights stay
-    }
+    auto creator = Creator();
+    const std::string versions = database.One("SELECT COUNT(*) FROM PROJECT_VERSION");
+    // The database refuses event definitions of this name.
+    database.Execute("CREATE TRIGGER refuse_event BEFORE INSERT ON EVENT WHEN NEW.event_name='LOW' BEGIN "
+                     "SELECT RAISE(ABORT,'refused'); END");
+    auto* event = new CErrorMessage;
+    event->SetText(CErrorMessage::kTextKey, "LOW");
+    creator->Content().m_events.Add(event);
+    static_cast<CErrorMessage*>(creator->Content().m_events[0])->SetText(CErrorMessage::kTextMessage, "lost");
+    EXPECT_FALSE(creator->SaveToDatabase());
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_TRUE(Told(CKorvolibDoc::kDbSaveObjectsFailedId));
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM PROJECT_VERSION"), versions);
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM OBJ_STRING_PROP WHERE item='lost'"), "0");
+    // Not a new project: the work and its locks stay.
+    EXPECT_EQ(creator->GetGateway()->rights, CConfDatabase::kRightAll);
+
+    // A new project that fails leaves no project and no rights.
+    frame.messages.clear();
+    database.newProjectName = "SECOND";
+    EXPECT_FALSE(creator->OnNewDatabaseProject());
+    EXPECT_TRUE(Told(CKorvolibDoc::kDbSaveObjectsFailedId));
+    EXPECT_EQ(database.Rows("SELECT project_name FROM PROJECT_LIST"), (std::vector<std::string>{"PLANT"}));
+    EXPECT_EQ(creator->GetGateway()->rights, 0);
 }
 
-TEST_F(KorvolibDocDatabaseTest, AnotherUsersProjectMaySaveAsANewProject)
+TEST_F(KorvolibDocDatabaseTest, AnotherDataSourceTakesTheProjectOnlyAsANewProject)
 {
-    setUp = [](FakeGateway& g) {
-        g.m_userName = "Admin";
-        g.connectUser = "bob";
-    };
-    frame.answer = IDYES;
-    CKorvolibDoc doc;
-    ASSERT_TRUE(doc.SaveToDatabase());
+    auto creator = Creator();
+    // The stored text names another data source than the one the connection reaches.
+    ASSERT_TRUE(StoreConnect("DSN=Elsewhere;UID=bob;"));
+    frame.answer = IDNO;
+    EXPECT_FALSE(creator->SaveToDatabase());
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_EQ(frame.messages[0].second & 0x0F, static_cast<UINT>(MB_YESNO));
-    // A new project has no version to choose first.
-    EXPECT_EQ(calls, (Steps{"Connect", "WriteConnectString", "SysTable", "SaveObjects", "SaveObjectList",
-                            "Commit", "Close"}));
-    EXPECT_FALSE(gateway->m_newProject);
-
-    // The same user in another case is the same user.
-    calls.clear();
+    EXPECT_TRUE(Told(CKorvolibDoc::kDbOtherUserId));
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM PROJECT_VERSION WHERE id_version>1"), "0");
+    // Yes: a new project of the same name is refused (names are unique), of another name made.
     frame.messages.clear();
-    gateway->connectUser = "ADMIN";
-    ASSERT_TRUE(doc.SaveToDatabase());
+    frame.answer = IDYES;
+    ASSERT_TRUE(StoreConnect("DSN=Elsewhere;UID=bob;"));
+    creator->GetGateway()->newProjectName = "COPY";
+    ASSERT_TRUE(creator->SaveToDatabase());
+    EXPECT_EQ(database.Rows("SELECT project_name FROM PROJECT_LIST ORDER BY id_project"),
+              (std::vector<std::string>{"PLANT", "COPY"}));
+    // The connection's own data source is stored now: the next save asks nothing.
+    frame.messages.clear();
+    ASSERT_TRUE(creator->SaveToDatabase());
     EXPECT_TRUE(frame.messages.empty());
 }
 
 TEST_F(KorvolibDocDatabaseTest, NewVersionAndNewProjectAskFirst)
 {
     CKorvolibDoc doc;
-    setUp = [](FakeGateway& g) { g.dialogAnswer = IDCANCEL; };
-    EXPECT_FALSE(doc.OnNewDatabaseVersion());
-    EXPECT_TRUE(calls.empty());
-    gateway->dialogAnswer = IDOK;
-    ASSERT_TRUE(doc.OnNewDatabaseVersion());
-    EXPECT_TRUE(gateway->m_newVersion);
-    calls.clear();
+    doc.OnNewDocument();
+    database.newProjectAnswer = IDCANCEL;
+    EXPECT_FALSE(doc.OnNewDatabaseProject());
+    EXPECT_FALSE(std::filesystem::exists(database.File()));
+    database.newProjectAnswer = IDOK;
     ASSERT_TRUE(doc.OnNewDatabaseProject());
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ProjectAndVersion"), 0);
+    EXPECT_EQ(database.Rows("SELECT project_name FROM PROJECT_LIST"), (std::vector<std::string>{"PLANT"}));
+    database.newVersionAnswer = IDCANCEL;
+    EXPECT_FALSE(doc.OnNewDatabaseVersion());
+    EXPECT_EQ(database.One("SELECT MAX(id_version) FROM PROJECT_VERSION"), "1");
+    database.newVersionAnswer = IDOK;
+    ASSERT_TRUE(doc.OnNewDatabaseVersion());
+    EXPECT_EQ(database.One("SELECT MAX(id_version) FROM PROJECT_VERSION"), "2");
+    EXPECT_FALSE(doc.GetGateway()->newVersion);
+    // A plain save stores over the version in work.
+    ASSERT_TRUE(doc.SaveToDatabase());
+    EXPECT_EQ(database.One("SELECT MAX(id_version) FROM PROJECT_VERSION"), "2");
     // The commands arrive through the document's command map; opening a version (1237) and
     // ending the binding (1242) are the main window's.
-    calls.clear();
-    EXPECT_TRUE(doc.OnCmdMsg(CKorvolibDoc::kCmdNewDatabaseProject, CN_COMMAND, nullptr, nullptr));
-    EXPECT_FALSE(calls.empty());
-    calls.clear();
+    EXPECT_TRUE(doc.OnCmdMsg(CKorvolibDoc::kCmdNewDatabaseVersion, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(database.One("SELECT MAX(id_version) FROM PROJECT_VERSION"), "3");
     EXPECT_FALSE(doc.OnCmdMsg(1237, CN_COMMAND, nullptr, nullptr));
     EXPECT_FALSE(doc.OnCmdMsg(1242, CN_COMMAND, nullptr, nullptr));
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+TEST_F(KorvolibDocDatabaseTest, AnArchivePasswordAVersionStoresMovesToTheCredentialsFile)
+{
+    auto creator = std::make_unique<CKorvolibDoc>();
+    creator->OnNewDocument();
+    creator->Content().m_archive.DataSourceName = "ARCHIVE";
+    creator->Content().m_archive.UserName = "operator";
+    ASSERT_TRUE(creator->OnNewDatabaseProject());
+    ASSERT_TRUE(creator->CloseDatabaseWork());
+    // A version stored by an older program holds the password (scrambled).
+    database.Execute("INSERT INTO COMP_STRING_PROP(id_project,id_version,id_application,id_computer,prop_num,"
+                     "member_num,item) VALUES(1,1,0,0,904,0,'HNLOHHMEPDBMJLOC')");
+
+    CKorvolibDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.OnConnectDatabase());
+    ASSERT_TRUE(doc.LoadFromDatabase());
+    EXPECT_EQ(doc.GetArchivePassword(), "secret");
+    EXPECT_TRUE(doc.Content().m_legacyArchivePassword.IsEmpty());
+    // The next save leaves it out of the database.
+    ASSERT_TRUE(doc.OnNewDatabaseVersion());
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM COMP_STRING_PROP WHERE prop_num=904 AND id_version=2"), "0");
+    EXPECT_EQ(doc.GetArchivePassword(), "secret");
 }
 
 TEST_F(KorvolibDocDatabaseTest, PagesMayChangeOnlyWhileTheOpenWorkHoldsTheScreensLock)
@@ -332,6 +443,8 @@ TEST_F(KorvolibDocDatabaseTest, PagesMayChangeOnlyWhileTheOpenWorkHoldsTheScreen
     // Not bound to the database: always.
     EXPECT_TRUE(doc.IsProjectChangeAllowed());
     EXPECT_TRUE(IsProjectChangeAllowed());
+    ASSERT_TRUE(doc.OnConnectDatabase());
+    ASSERT_NE(doc.GetGateway(), nullptr);
     struct Case
     {
         BYTE rights;
@@ -340,9 +453,7 @@ TEST_F(KorvolibDocDatabaseTest, PagesMayChangeOnlyWhileTheOpenWorkHoldsTheScreen
     for (const Case c : {Case{0x00, FALSE}, Case{0x17, FALSE}, Case{0x08, TRUE}, Case{0xFF, TRUE}})
     {
         SCOPED_TRACE(static_cast<int>(c.rights));
-        ASSERT_TRUE(doc.OnConnectDatabase());
-        ASSERT_NE(gateway, nullptr);
-        gateway->m_rights = c.rights;
+        doc.GetGateway()->rights = c.rights;
         EXPECT_EQ(doc.IsProjectChangeAllowed(), c.allowed);
         // Graphic objects and their dialogs ask the current document.
         EXPECT_EQ(IsProjectChangeAllowed(), c.allowed);

@@ -1,6 +1,6 @@
 // The named-object registries: brought in line with pages, event definitions and variables,
 // references to objects that left the project dropped from assignments and (nested) groups,
-// and cleared without touching what the object lists refer to.
+// and cleared with every entry deleted once, the recycle bins of groups and script modules included.
 #include "korvo/project/KorvolibDoc.h"
 
 #include "korvo/model/ConfGroup.h"
@@ -8,12 +8,12 @@
 #include "korvo/model/DbsConfObject.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/MainFrameState.h"
-#include "korvo/screens/OnePage.h"
 #include "korvo/model/PMaker.h"
-#include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/TypeObject.h"
+#include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/screens/OnePage.h"
 
 #include <gtest/gtest.h>
 
@@ -155,19 +155,22 @@ TEST_F(KorvolibDocTypeObjectsTest, PruningLooksMembersUpByTheirOwnType)
     EXPECT_EQ(group->m_members.GetAt(0), script);
 }
 
-TEST_F(KorvolibDocTypeObjectsTest, ClearDeletesEntriesButNotWhatTheListsReferTo)
+TEST_F(KorvolibDocTypeObjectsTest, ClearDeletesEveryEntryOnceTheRecycleBinsIncluded)
 {
+    // The two named-object lists are the recycle bins of groups and script modules and own
+    // their entries; an entry reached twice (two registries, both bins, a bin and a registry)
+    // is deleted once (the sanitizer sees a second delete or a leak).
     CTypeObject* shared = Register(CTypeObject::kTag, "t", 1);
     doc.GetRegistry(CTypeObject::kEvent)->SetAt("same object twice", shared);
-    CTypeObject outside("o", CTypeObject::kTag, 2);
-    doc.Content().m_namedList1.Add(&outside);
-    doc.Content().m_namedList2.Add(&outside);
-    doc.ClearTypeObjects(); // an entry in two registries is deleted once
+    auto* binned = new CTypeObject("o", CTypeObject::kTag, 2);
+    doc.Content().m_namedList1.Add(binned);
+    doc.Content().m_namedList2.Add(binned);
+    doc.Content().m_namedList1.Add(shared);
+    doc.ClearTypeObjects();
     for (BYTE type : {CTypeObject::kEvent, CTypeObject::kGroup, CTypeObject::kMath, CTypeObject::kScreen,
                       CTypeObject::kTag})
         EXPECT_EQ(doc.GetRegistry(type)->GetCount(), 0);
     EXPECT_EQ(doc.Content().m_namedList1.GetSize(), 0);
     EXPECT_EQ(doc.Content().m_namedList2.GetSize(), 0);
-    EXPECT_EQ(outside.m_strName, "o");
     EXPECT_EQ(doc.GetRegistry('X'), nullptr);
 }

@@ -707,6 +707,82 @@ TEST_P(ConfProjectTest, TwoComputersShareTheProjectThroughTheirOpenWorks)
     EXPECT_EQ(CConfDatabase::GetWorkComputerName().Str(), std::string("STATION-A"));
 }
 
+// Objects of every kind made in a later version and made again, under the same names, in a
+// version opened from an earlier one take their identifiers from the project and are part of
+// the version stored.
+TEST_P(ConfProjectTest, ObjectsMadeAgainUnderNamesOfAnotherVersionAreStored)
+{
+    const auto addExtras = [](SampleProject& project) {
+        auto* page = new COnePage;
+        page->m_strName = "Extra";
+        project.pages.Add(page);
+        auto* event = new CErrorMessage;
+        event->SetText(CErrorMessage::kTextKey, "E3");
+        project.events.Add(event);
+        auto* script = new CConfMathObject;
+        script->m_strName = "Added";
+        project.scripts.SetAt("Added", script);
+        auto* block = dynamic_cast<CStation*>(project.stations[0])->GetDbs(0);
+        auto* variable = new CPMakerConf(block);
+        variable->SetText(kPMakerName, "ST1_C");
+        variable->MakeConsistent();
+        block->AddVariable(variable);
+    };
+    SampleProject first("first");
+    auto gateway = NewProject(first);
+    addExtras(first);
+    gateway->newVersion = TRUE;
+    auto data = first.Data();
+    ASSERT_EQ(gateway->SaveProject(data), 0u);
+    ASSERT_EQ(gateway->versionId, 2u);
+    gateway->closeWork = TRUE;
+    ASSERT_TRUE(gateway->SetVersion(FALSE));
+
+    // Version 1 (without the extras) opened into a work; the same objects made anew.
+    auto other = MakeGateway();
+    other->projectId = other->writeProjectId = 1;
+    other->versionId = 1;
+    other->rights = 0x1F;
+    other->lockedByOthers = FALSE;
+    ASSERT_TRUE(other->SetVersion(TRUE));
+    SampleProject again("first");
+    addExtras(again);
+    other->newVersion = TRUE;
+    auto againData = again.Data();
+    ASSERT_EQ(other->SaveProject(againData), 0u);
+    ASSERT_EQ(other->versionId, 3u);
+    const struct
+    {
+        const char* table;
+        const char* id;
+        const char* nameColumn;
+        const char* name;
+    } kinds[] = {
+        {"SCREEN", "id_screen", "screen_name", "Extra"},
+        {"EVENT", "id_event", "event_name", "E3"},
+        {"MATH", "id_math", "math_name", "Added"},
+        {"TAG", "id_tag", "tag_name", "ST1_C"},
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.table);
+        EXPECT_EQ(One(std::string("SELECT COUNT(*) FROM ") + kind.table + " t JOIN OBJECT_VERSION o ON " +
+                      "o.id_project=t.id_project AND o.id_object=t." + kind.id +
+                      " WHERE o.id_version=3 AND " + "o.object_delete='N' AND t." + kind.nameColumn + "='" +
+                      kind.name + "'"),
+                  "1");
+    }
+    auto reader = MakeGateway();
+    reader->projectId = 1;
+    reader->versionId = 3;
+    OwnedObjects pages, deletedPages;
+    ConfProjectData read;
+    read.pages = &pages;
+    read.deletedPages = &deletedPages;
+    ASSERT_EQ(reader->LoadProject(read, 337), 0u);
+    EXPECT_EQ(pages.GetSize(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ConfProjectTest,
                          ::testing::Values(ConfDriver::SQLite, ConfDriver::PostgreSQL), ConfDriverName);
 } // namespace

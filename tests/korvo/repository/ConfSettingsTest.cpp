@@ -105,4 +105,27 @@ TEST(ConfSettingsTest, OtherNumbersAreIgnoredAndAValueOfTheWrongKindFails)
     ASSERT_TRUE(ApplySettings(a, options, {ConfPropRow::Real(940, 65536 + 90)}));
     EXPECT_EQ(a.RetryInterval, 90);
 }
+
+TEST(ConfSettingsTest, AStoredArchivePasswordIsUnscrambled)
+{
+    // Texts as the program that stored them scrambled them (seeds 0, the largest, and 1234).
+    const struct
+    {
+        const char* stored;
+        const char* password;
+    } cases[] = {
+        {"AAAABGOFGM", "abc"},
+        {"HNLOHHMEPDBMJLOC", "secret"},
+        {"CNEAPGAGEEHDHMHAAAANNGDA", "pa'ss;word"},
+        {"AAAABGOFGMX", "abc"}, // a single letter at the end is ignored
+        {"AAAA", ""},
+        {"AB", ""}, // shorter than the seed
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(UnscrambleArchivePassword(c.stored).Str(), std::string(c.password));
+    }
+}
 } // namespace

@@ -8,6 +8,7 @@
 #include "korvo/comm/OPCItemBrowseDlg.h"
 #include "korvo/util/LanguageLibrary.h"
 #include "lang/Resource.h"
+#include "tests/support/BrowserNodes.h"
 
 #include "platform/com/Bstr.h"
 
@@ -22,126 +23,14 @@ namespace
 {
 constexpr int kItems = 10000;
 
-template <class Interface> class Counted : public Interface
-{
-public:
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Counted() = default;
-    std::atomic<ULONG> m_refs{1};
-};
-
-class Enumerator final : public Counted<IEnumUnknown>
-{
-public:
-    explicit Enumerator(const std::vector<IUnknown*>& objects) : m_objects(objects) {}
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    HRESULT Next(ULONG count, IUnknown** elements, ULONG* fetched) override
-    {
-        ULONG given = 0;
-        while (given < count && m_position < m_objects.size())
-        {
-            elements[given] = m_objects[m_position++];
-            elements[given++]->AddRef();
-        }
-        if (fetched)
-            *fetched = given;
-        return given == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        m_position += count;
-        return S_OK;
-    }
-    HRESULT Reset() override
-    {
-        m_position = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumUnknown**) override { return E_NOTIMPL; }
-
-private:
-    const std::vector<IUnknown*>& m_objects;
-    std::size_t m_position = 0;
-};
-
-class Node final : public Counted<IBaseBrowserObject>
-{
-public:
-    Node(std::u16string name, BROWSEOBJECTTYPE type) : m_name(std::move(name)), m_type(type) {}
-    std::vector<IUnknown*> children;
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = iid == IID_IUnknown || iid == IID_IBaseBrowserObject
-                      ? static_cast<IBaseBrowserObject*>(this)
-                      : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    HRESULT GetObjectName(LPWSTR* name) override
-    {
-        *name = SysAllocString(m_name.c_str());
-        return S_OK;
-    }
-    HRESULT EnumObjects(DWORD* count, IEnumUnknown** objects, LONG) override
-    {
-        if (count)
-            *count = static_cast<DWORD>(children.size());
-        *objects = new Enumerator(children);
-        return S_OK;
-    }
-    HRESULT GetFullObjectName(unsigned short** name) override
-    {
-        *name = reinterpret_cast<unsigned short*>(SysAllocString(m_name.c_str()));
-        return S_OK;
-    }
-    HRESULT GetBrowseObjectType(BROWSEOBJECTTYPE* type, BROWSEOBJECTSUBTYPE* subType, DWORD* flags) override
-    {
-        *type = m_type;
-        *subType = BOST_DA;
-        *flags = 0;
-        return S_OK;
-    }
-    HRESULT GetParent(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT ResetProperty() override { return E_NOTIMPL; }
-    HRESULT NextProperty(DWORD*, LPWSTR*, LPWSTR*, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT GetBrowserObject(LPCSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
-    HRESULT HasChildren(LONG* result) override
-    {
-        *result = children.empty() ? FALSE : TRUE;
-        return S_OK;
-    }
-
-private:
-    ~Node() override
-    {
-        for (IUnknown* child : children)
-            child->Release();
-    }
-    std::u16string m_name;
-    BROWSEOBJECTTYPE m_type;
-};
+using Node = korvo::test::BrowserNode;
 
 Node* Server()
 {
     static Node* server = [] {
-        auto* node = new Node(u"Server", BOT_SERVER);
+        auto* node = new Node("Server", "", BOT_SERVER);
         for (int i = 0; i < kItems; ++i)
-        {
-            const std::string name = "Item" + std::to_string(i);
-            node->children.push_back(new Node(std::u16string(name.begin(), name.end()), BOT_ITEM));
-        }
+            node->Leaf("Item" + std::to_string(i));
         return node;
     }();
     return server;

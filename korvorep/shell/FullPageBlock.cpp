@@ -1,10 +1,10 @@
 // The "KORVOREP - Full Page" clipboard block.
 #include "korvorep/shell/FullPageBlock.h"
 
+#include "korvorep/core/BlockTables.h"
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/ReportState.h"
-#include "korvorep/core/StoredLogFont.h"
 
 #include "korvo/util/StoredObjects.h"
 
@@ -21,12 +21,7 @@ std::vector<BYTE> WriteFullPageBlock(const std::vector<LOGFONT>& fonts, const st
     {
         CArchive ar(&file, CArchive::store);
         ar << kFullPageVersion << kFullPageKind;
-        ar << static_cast<WORD>(fonts.size());
-        for (const LOGFONT& font : fonts)
-            WriteStoredLogFont(ar, font);
-        ar << static_cast<WORD>(bitmaps.size());
-        for (const CString& name : bitmaps)
-            ar << name;
+        WriteBlockTables(ar, fonts, bitmaps);
         CObArray array;
         for (COneReport* report : reports)
             array.Add(report);
@@ -54,21 +49,9 @@ FullPageRead ReadFullPageBlock(const BYTE* data, std::size_t size, std::vector<C
         if (version >= 324 || kind != kFullPageKind)
             return FullPageRead::refused;
         CReportFileVersionScope scope(version);
-        WORD fontCount = 0;
-        ar >> fontCount;
         std::vector<LOGFONT> fonts;
-        for (WORD i = 0; i < fontCount; ++i)
-            fonts.push_back(ReadStoredLogFont(ar, version >= kWideLogFontVersion));
-        WORD bitmapCount = 0;
-        ar >> bitmapCount;
         std::vector<CString> bitmaps;
-        for (WORD i = 0; i < bitmapCount; ++i)
-        {
-            CString name;
-            ar >> name;
-            RequireStoredText(ar, name);
-            bitmaps.push_back(name);
-        }
+        ReadBlockTables(ar, version, fonts, bitmaps);
         LoadOwnedArray(ar, array, RUNTIME_CLASS(COneReport));
         for (int i = 0; i < array.GetSize(); ++i)
             reports.push_back(static_cast<COneReport*>(array.GetAt(i)));

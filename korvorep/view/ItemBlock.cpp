@@ -3,9 +3,9 @@
 // classes are created and an index outside the tables is a damaged block.
 #include "korvorep/view/ItemBlock.h"
 
+#include "korvorep/core/BlockTables.h"
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/ReportState.h"
-#include "korvorep/core/StoredLogFont.h"
 
 #include "korvo/util/StoredObjects.h"
 
@@ -28,12 +28,7 @@ std::vector<BYTE> WriteItemBlock(const std::vector<LOGFONT>& fonts, const std::v
     {
         CArchive ar(&file, CArchive::store);
         ar << kItemBlockVersion << kItemBlockKind;
-        ar << static_cast<WORD>(fonts.size());
-        for (const LOGFONT& font : fonts)
-            WriteStoredLogFont(ar, font);
-        ar << static_cast<WORD>(bitmaps.size());
-        for (const CString& name : bitmaps)
-            ar << name;
+        WriteBlockTables(ar, fonts, bitmaps);
         CObArray array;
         for (CKisRect* item : items)
             array.Add(item);
@@ -66,24 +61,9 @@ ItemBlockRead ReadItemBlock(const BYTE* data, std::size_t size, std::vector<CKis
         // The items are read in the form of the block's version, and the global version is
         // the program's again afterwards, on every path.
         CReportFileVersionScope scope(version);
-        const bool wide = version >= kWideLogFontVersion;
-        WORD fontCount = 0;
-        ar >> fontCount;
-        ar.RequireAvailable(static_cast<ULONGLONG>(fontCount) * (wide ? 60u : 50u));
         std::vector<LOGFONT> fonts;
-        for (WORD i = 0; i < fontCount; ++i)
-            fonts.push_back(ReadStoredLogFont(ar, wide));
-        WORD bitmapCount = 0;
-        ar >> bitmapCount;
-        ar.RequireAvailable(bitmapCount);
         std::vector<CString> bitmaps;
-        for (WORD i = 0; i < bitmapCount; ++i)
-        {
-            CString name;
-            ar >> name;
-            RequireStoredText(ar, name);
-            bitmaps.push_back(name);
-        }
+        ReadBlockTables(ar, version, fonts, bitmaps);
         LoadOwnedArray(ar, array, RUNTIME_CLASS(CKisRect));
         for (int i = 0; i < array.GetSize(); ++i)
             items.push_back(static_cast<CKisRect*>(array.GetAt(i)));

@@ -4,16 +4,15 @@
 // size it was last given.
 #include "korvo/comm/OPCItemBrowseDlg.h"
 
-#include "browser/BaseBrowserObject.h"
 #include "lang/Resource.h"
 
-#include "platform/com/Bstr.h"
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/support/BrowserNodes.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
@@ -28,173 +27,7 @@
 
 namespace
 {
-// UTF-8 of one and two bytes, as the names here hold.
-std::u16string Wide(const std::string& text)
-{
-    std::u16string wide;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0xC0 && i + 1 < text.size())
-            wide += static_cast<char16_t>(((c & 0x1F) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-        else
-            wide += static_cast<char16_t>(c);
-    }
-    return wide;
-}
-
-class Enumerator final : public IEnumUnknown
-{
-public:
-    explicit Enumerator(std::vector<IUnknown*> objects) : m_objects(std::move(objects))
-    {
-        for (IUnknown* object : m_objects)
-            object->AddRef();
-    }
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = iid == IID_IUnknown || iid == IID_IEnumUnknown ? static_cast<IEnumUnknown*>(this) : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-    HRESULT Next(ULONG count, IUnknown** elements, ULONG* fetched) override
-    {
-        ULONG given = 0;
-        while (given < count && m_position < m_objects.size())
-        {
-            elements[given] = m_objects[m_position++];
-            elements[given++]->AddRef();
-        }
-        if (fetched)
-            *fetched = given;
-        return given == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        m_position += count;
-        return S_OK;
-    }
-    HRESULT Reset() override
-    {
-        m_position = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumUnknown**) override { return E_NOTIMPL; }
-
-private:
-    ~Enumerator()
-    {
-        for (IUnknown* object : m_objects)
-            object->Release();
-    }
-    std::vector<IUnknown*> m_objects;
-    std::size_t m_position = 0;
-    std::atomic<ULONG> m_refs{1};
-};
-
-// A node of the address space: its name, item ID, kind and children; counts the nodes alive.
-class Node final : public IBaseBrowserObject
-{
-public:
-    static inline int alive = 0;
-
-    Node(std::string name, std::string itemId, BROWSEOBJECTTYPE type = BOT_ITEM,
-         BROWSEOBJECTSUBTYPE subType = BOST_DA)
-        : m_name(std::move(name)), m_itemId(std::move(itemId)), m_type(type), m_subType(subType)
-    {
-        ++alive;
-    }
-    Node* Add(Node* child)
-    {
-        m_children.push_back(child);
-        return child;
-    }
-    Node* Branch(const std::string& name)
-    {
-        return Add(new Node(name, m_itemId.empty() ? name : m_itemId + "." + name, BOT_BRANCH));
-    }
-    Node* Leaf(const std::string& name) { return Add(new Node(name, m_itemId + "." + name)); }
-    bool failEnumeration = false;
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = iid == IID_IUnknown || iid == IID_IBaseBrowserObject
-                      ? static_cast<IBaseBrowserObject*>(this)
-                      : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-    HRESULT GetObjectName(LPWSTR* name) override
-    {
-        *name = SysAllocString(Wide(m_name).c_str());
-        return S_OK;
-    }
-    HRESULT EnumObjects(DWORD* count, IEnumUnknown** objects, LONG) override
-    {
-        if (failEnumeration)
-            return E_ACCESSDENIED;
-        std::vector<IUnknown*> children(m_children.begin(), m_children.end());
-        if (count)
-            *count = static_cast<DWORD>(children.size());
-        *objects = new Enumerator(children);
-        return S_OK;
-    }
-    HRESULT GetFullObjectName(unsigned short** name) override
-    {
-        *name = reinterpret_cast<unsigned short*>(SysAllocString(Wide(m_itemId).c_str()));
-        return S_OK;
-    }
-    HRESULT GetBrowseObjectType(BROWSEOBJECTTYPE* type, BROWSEOBJECTSUBTYPE* subType, DWORD* flags) override
-    {
-        *type = m_type;
-        *subType = m_subType;
-        *flags = 0;
-        return S_OK;
-    }
-    HRESULT GetParent(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT ResetProperty() override { return E_NOTIMPL; }
-    HRESULT NextProperty(DWORD*, LPWSTR*, LPWSTR*, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT GetBrowserObject(LPCSTR, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
-    HRESULT HasChildren(LONG* result) override
-    {
-        *result = m_children.empty() ? FALSE : TRUE;
-        return S_OK;
-    }
-
-private:
-    ~Node()
-    {
-        for (Node* child : m_children)
-            child->Release();
-        --alive;
-    }
-    std::string m_name;
-    std::string m_itemId;
-    BROWSEOBJECTTYPE m_type;
-    BROWSEOBJECTSUBTYPE m_subType;
-    std::vector<Node*> m_children;
-    std::atomic<ULONG> m_refs{1};
-};
+using Node = korvo::test::BrowserNode;
 
 struct OPCItemBrowseDlgTest : ::testing::Test
 {

@@ -194,6 +194,8 @@ ROWS = [
         "cpu", [], [("limit", 100)]),
     row("Report multiple catch, 40 variables, per record", "bench_korvorep_eval", "CatchFortyVariables",
         "cpu", [], [("limit", 200)], "200 ns a record is 5 ns a variable and record"),
+    row("Report scan type 4, a month scanned every 10 min, paged", "bench_korvorep_eval",
+        "ScanMonthPaged/iterations:1", "scans", [], [("limit", 1000)], "4,320 scans, each paged and handed over"),
     row("Report control charts, 20 charts per record", "bench_korvorep_eval", "ControlCharts", "cpu", [],
         [("limit", 200)], "200 ns a record is 10 ns a chart and record"),
     row("Report control chart curve, 8,641 slots, line mode", "bench_korvorep_draw", "DrawCurve/0", "cpu",

@@ -15,7 +15,9 @@
 // the limits 1 m and 9 m, printed into "DemoChart.pdf". Report 3, "Hourly values from the
 // database": report 0's page read from the archive database the main program fills, with its
 // own table settings (the main program's table layout) and a head statement that counts the
-// value table's rows before the reading, printed into "DemoDatabase.pdf".
+// value table's rows before the reading, printed into "DemoDatabase.pdf". With
+// "--archive-source <data source>" the database reports read that data source instead of the
+// main program's embedded archive.
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
 #include "korvorep/core/SQLHeadFoot.h"
@@ -518,8 +520,7 @@ void FillReport(COneReport& report, const char* name = "Hourly values", const ch
 // the tables, the demo's must not).
 void FillDatabaseReport(COneReport& report)
 {
-    FillReport(report, "Hourly values from the database", "DemoDatabase.pdf",
-               "Tank T1: hourly values (DB)");
+    FillReport(report, "Hourly values from the database", "DemoDatabase.pdf", "Tank T1: hourly values (DB)");
     report.m_useDocumentSettings = 0;
     report.m_settings = ArchiveSettings::DocumentDefaults();
     auto* count = new CSQLHeadFoot;
@@ -533,9 +534,12 @@ void FillDatabaseReport(COneReport& report)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    // "--archive-source <data source>" writes the variant whose database reports read that
+    // unixODBC data source (the demo project's variant of the same name archives into it).
+    const bool variant = argc == 4 && std::string(argv[2]) == "--archive-source" && argv[3][0] != '\0';
+    if (argc != 2 && !variant)
     {
-        std::fprintf(stderr, "usage: korvodemoreport <output folder>\n");
+        std::fprintf(stderr, "usage: korvodemoreport <output folder> [--archive-source <data source>]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -551,6 +555,8 @@ int main(int argc, char** argv)
     CKorvolibDoc document;
     // The variables' descriptions: the demo's system description beside the report.
     document.m_strSystemDescription = "Demo.KSF";
+    if (variant)
+        document.m_strDataSource = argv[3];
     FillReport(*document.GetReport(0));
     document.m_reports.push_back(new COneReport);
     FillScanReport(*document.GetReport(1));

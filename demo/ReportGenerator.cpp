@@ -12,9 +12,15 @@
 // printed into "DemoScan.pdf". Report 2, "Level control chart": the level in subgroups of 5
 // values a minute apart every 10 minutes, a chart of their means and one of their ranges with
 // their centre lines and control limits, the subgroup size and the capability indices against
-// the limits 1 m and 9 m, printed into "DemoChart.pdf".
+// the limits 1 m and 9 m, printed into "DemoChart.pdf". Report 3, "Hourly values from the
+// database": report 0's page read from the archive database the main program fills, with its
+// own table settings (the main program's table layout) and a head statement that counts the
+// value table's rows before the reading, printed into "DemoDatabase.pdf". With
+// "--archive-source <data source>" the database reports read that data source instead of the
+// main program's embedded archive.
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/core/OneReport.h"
+#include "korvorep/core/SQLHeadFoot.h"
 #include "korvorep/items/CalcValue.h"
 #include "korvorep/items/Cara.h"
 #include "korvorep/items/CatchMult.h"
@@ -366,15 +372,16 @@ void FillChartReport(COneReport& report)
     date->m_hAlign = 0;
 }
 
-void FillReport(COneReport& report)
+void FillReport(COneReport& report, const char* name = "Hourly values", const char* pdf = "Demo.pdf",
+                const char* heading = "Tank plant T1: hourly values")
 {
-    report.m_strName = "Hourly values";
-    SetPage(report, "Demo.pdf");
+    report.m_strName = name;
+    SetPage(report, pdf);
 
     // The page header: the title, the evaluated interval and a line under them; the footer:
     // the date of the print and the page number.
     auto* title = Place<CText>(report, {60, 8, 436, 34}, 0);
-    title->m_strText = "Tank plant T1: hourly values";
+    title->m_strText = heading;
     title->m_logFont = Font(16, 700);
     title->m_hAlign = 0;
     const char* intervalWords[] = {"from", "to"};
@@ -507,13 +514,32 @@ void FillReport(COneReport& report)
     frame->m_lineColour = RGB(0, 128, 0);
 }
 
+// Report 3: report 0's page over the archive database. It keeps its own copy of the main
+// program's table layout, so that a change of the document's settings leaves it reading where
+// the main program writes; its head statement only reads (a user's head statements may change
+// the tables, the demo's must not).
+void FillDatabaseReport(COneReport& report)
+{
+    FillReport(report, "Hourly values from the database", "DemoDatabase.pdf", "Tank T1: hourly values (DB)");
+    report.m_useDocumentSettings = 0;
+    report.m_settings = ArchiveSettings::DocumentDefaults();
+    auto* count = new CSQLHeadFoot;
+    count->m_strName = "Value rows";
+    count->m_strStatement = "SELECT COUNT(*) FROM ARCHIVE";
+    count->m_nHeadOrder = 0;
+    report.m_sqlHeadFoot.push_back(count);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    // "--archive-source <data source>" writes the variant whose database reports read that
+    // unixODBC data source (the demo project's variant of the same name archives into it).
+    const bool variant = argc == 4 && std::string(argv[2]) == "--archive-source" && argv[3][0] != '\0';
+    if (argc != 2 && !variant)
     {
-        std::fprintf(stderr, "usage: korvodemoreport <output folder>\n");
+        std::fprintf(stderr, "usage: korvodemoreport <output folder> [--archive-source <data source>]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -529,11 +555,15 @@ int main(int argc, char** argv)
     CKorvolibDoc document;
     // The variables' descriptions: the demo's system description beside the report.
     document.m_strSystemDescription = "Demo.KSF";
+    if (variant)
+        document.m_strDataSource = argv[3];
     FillReport(*document.GetReport(0));
     document.m_reports.push_back(new COneReport);
     FillScanReport(*document.GetReport(1));
     document.m_reports.push_back(new COneReport);
     FillChartReport(*document.GetReport(2));
+    document.m_reports.push_back(new COneReport);
+    FillDatabaseReport(*document.GetReport(3));
     if (!document.OnSaveDocument(SystemPath(path)))
     {
         std::fprintf(stderr, "korvodemoreport: the report could not be written to %s\n", path.c_str());

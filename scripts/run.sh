@@ -425,23 +425,22 @@ if [ -f "$main/demo/Demo.KRP" ]; then
     ) >"$main/korvorep-chart.out" 2>&1 || true
 fi
 
-# The demo's report from the archive database the run filled (database mode "d": the start in
-# calendar seconds, the length in minutes), over the run's whole hours. It runs in a folder of
-# its own, so that its "Demo.pdf" leaves the first one alone.
+# The demo's database report (report 3: its own table settings and a head statement) from the
+# archive database the run filled (database mode "d": the start in calendar seconds, the length
+# in minutes), over the run's whole hours, into "DemoDatabase.pdf".
 report_db=""
 if [ -f "$main/demo/Demo.KRP" ] && [ -f "$program/archive/archive.db" ]; then
     hour_start=$((run_started / 3600 * 3600))
     db_length=$((($(date +%s) - hour_start + 3599) / 3600 * 60))
-    mkdir -p "$main/database-report"
-    rm -f "$main/database-report/Demo.pdf"
+    rm -f "$main/DemoDatabase.pdf"
     (
         . "$main/env"
-        cd "$main/database-report"
+        cd "$main"
         exec env QT_QPA_PLATFORM=offscreen "$bin/korvorep" d "$main/demo/Demo.KRP" \
-            PRINT_AUTO 3 1 "$hour_start" "$db_length" 0
+            PRINT_AUTO 3 1 "$hour_start" "$db_length" 3
     ) >"$main/korvorep-db.out" 2>&1 || true
-    if [ -f "$main/database-report/Demo.pdf" ]; then
-        report_db="$main/database-report/Demo.pdf"
+    if [ -f "$main/DemoDatabase.pdf" ]; then
+        report_db="$main/DemoDatabase.pdf"
     fi
 fi
 

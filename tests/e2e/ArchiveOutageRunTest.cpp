@@ -5,8 +5,10 @@
 // write in its backups and replays them once the server is back. The program is told to end
 // as a service manager tells it (SIGTERM), and then every value of the day file is in the
 // database exactly once, and every value of the database is in the day file, up to the last
-// seconds before the end. Without an outage, the embedded database holds the day file's values
-// just as well, the last ones handed on when the run stopped.
+// seconds before the end; the demo's database report, in the variant that reads the same data
+// source, prints the run's last hour as report 0 prints it from the day file. Without an
+// outage, the embedded database holds the day file's values just as well, the last ones handed
+// on when the run stopped.
 #include "tests/e2e/ChildProgram.h"
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
@@ -412,6 +414,65 @@ protected:
             << Output();
     }
 
+    // The demo's report document in the variant that reads the test's data source: its database
+    // report over the hour the run ended in prints the hour lines report 0 prints from the day
+    // file.
+    void ExpectTheDatabaseReportReadsAsTheDayFile()
+    {
+        int status = 0;
+        const std::string written =
+            Shell("env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + std::string(KORVO_BIN_DIR) +
+                      "/korvodemoreport' " + (m_installation / "demo").string() + " --archive-source " +
+                      kDataSource,
+                  &status);
+        ASSERT_EQ(status, 0) << written;
+        const std::vector<fs::path> days = DayFiles();
+        ASSERT_FALSE(days.empty()) << Output();
+        const std::time_t end = std::chrono::system_clock::to_time_t(
+            std::chrono::file_clock::to_sys(fs::last_write_time(days.back())));
+        std::tm local{};
+        ::localtime_r(&end, &local);
+        char date[16];
+        std::strftime(date, sizeof date, "%Y%m%d", &local);
+        const std::time_t hour = end - local.tm_min * 60 - local.tm_sec;
+        const fs::path report = m_installation / "demo" / "Demo.KRP";
+        const fs::path folder = m_installation / "reports";
+        fs::create_directories(folder);
+        std::string output;
+        const auto print = [&](const std::vector<std::string>& arguments, const char* printed) {
+            Program run(std::string(KORVO_BIN_DIR) + "/korvorep", arguments, Environment(),
+                        m_installation / "korvorep.out", folder);
+            if (!run.Wait(60s))
+                output += std::string(printed) + ": the report generator did not end\n";
+            output += ReadText(m_installation / "korvorep.out");
+            const fs::path pdf = folder / printed;
+            return fs::exists(pdf) ? Shell("pdftotext -raw '" + pdf.string() + "' -") : std::string();
+        };
+        const std::string fromDatabase =
+            print({"d", report.string(), "PRINT_AUTO", "3", "1", std::to_string(hour), "60", "3"},
+                  "DemoDatabase.pdf");
+        const std::string fromDayFile =
+            print({(Archive() / (std::string(date) + ".1")).string(), report.string(), "PRINT_AUTO", "3", "1",
+                   std::to_string(local.tm_hour * 60), "60", "0"},
+                  "Demo.pdf");
+        const std::regex line("Tank T1 +[0-9]{2}:00 +-?[0-9]+\\.[0-9]{2} +-?[0-9]+\\.[0-9]{2}[^\n]*");
+        const auto lines = [&](const std::string& text) {
+            std::vector<std::string> found;
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
+                 ++it)
+                found.push_back(it->str());
+            return found;
+        };
+        const std::vector<std::string> database = lines(fromDatabase);
+        EXPECT_FALSE(database.empty()) << fromDatabase << output;
+        EXPECT_EQ(database, lines(fromDayFile)) << "database report:\n"
+                                                << fromDatabase << "\nday file:\n"
+                                                << fromDayFile << output;
+        if (const char* pictures = std::getenv("KORVO_SCREENSHOT_DIR"))
+            Shell("pdftoppm -png -r 60 -f 1 -l 1 '" + (folder / "DemoDatabase.pdf").string() + "' " +
+                  pictures + "/report-database-report-pg");
+    }
+
     fs::path m_root;
     fs::path m_cluster;
     fs::path m_installation;
@@ -465,6 +526,7 @@ TEST_F(ArchiveOutageRunTest, EveryValueReachesTheDatabaseOnceThroughAnOutage)
     }
     EXPECT_GT(ofOutage, 0) << "no row between " << killed << " and " << restarted << "\n" << all;
     ExpectTheDayFilesValuesOnce(rows);
+    ExpectTheDatabaseReportReadsAsTheDayFile();
 }
 
 TEST_F(ArchiveOutageRunTest, TheLastValuesBeforeTheEndReachTheEmbeddedDatabase)

@@ -128,6 +128,8 @@ struct Outcome
     // The run's hour printed from the archive database and from the day file.
     fs::path databasePdf;
     fs::path dayHourPdf;
+    // The demo's database report over the same hour.
+    fs::path databaseReportPdf;
     std::string hourOutput;
     bool browseEnded = false;
     std::string browseHow;
@@ -258,16 +260,17 @@ void RunBothPrograms(Outcome& outcome)
         std::tm local{};
         ::localtime_r(&end, &local);
         const std::time_t hour = end - local.tm_min * 60 - local.tm_sec;
-        const auto print = [&](std::vector<std::string> arguments, const char* name) -> fs::path {
+        const auto print = [&](std::vector<std::string> arguments, const char* name,
+                               const char* printed = "Demo.pdf") -> fs::path {
             Program hourRun(std::string(KORVO_BIN_DIR) + "/korvorep", std::move(arguments),
                             outcome.main.Environment(), outcome.main.folder / "korvorep-hour.out",
                             outcome.main.folder);
             if (!hourRun.Wait(60s))
                 outcome.hourOutput += std::string(name) + ": the report generator did not end\n";
             outcome.hourOutput += ReadText(outcome.main.folder / "korvorep-hour.out");
-            if (!fs::exists(outcome.main.folder / "Demo.pdf"))
+            if (!fs::exists(outcome.main.folder / printed))
                 return {};
-            fs::rename(outcome.main.folder / "Demo.pdf", outcome.main.folder / name);
+            fs::rename(outcome.main.folder / printed, outcome.main.folder / name);
             return outcome.main.folder / name;
         };
         outcome.databasePdf =
@@ -276,6 +279,11 @@ void RunBothPrograms(Outcome& outcome)
         outcome.dayHourPdf = print({(outcome.main.Archive() / (day + ".1")).string(), report.string(),
                                     "PRINT_AUTO", "3", "1", std::to_string(local.tm_hour * 60), "60", "0"},
                                    "Demo-dayhour.pdf");
+        // The demo's database report (report 3: its own table settings and a head statement)
+        // over the same hour; it prints into "DemoDatabase.pdf".
+        outcome.databaseReportPdf =
+            print({"d", report.string(), "PRINT_AUTO", "3", "1", std::to_string(hour), "60", "3"},
+                  "DemoDatabase-hour.pdf", "DemoDatabase.pdf");
     }
 }
 
@@ -657,6 +665,36 @@ TEST_F(TwoInstancesTest, TheRunsHourFromTheArchiveDatabaseReadsAsFromTheDayFile)
         Shell("pdftoppm -png -r 60 -f 1 -l 1 " + o().dayHourPdf.string() + " " + pictures +
               "/report-dayfile-hour");
     }
+}
+
+// The demo's database report reads with its own table settings and runs its head statement
+// first (a refused or failing statement ends the run without a page): its hour lines are the
+// day file's.
+TEST_F(TwoInstancesTest, TheDemosDatabaseReportPrintsTheRunsHourFromTheArchiveDatabase)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    ASSERT_FALSE(o().databaseReportPdf.empty()) << "the database report printed nothing\n" << o().hourOutput;
+    ASSERT_FALSE(o().dayHourPdf.empty()) << "nothing printed from the day file\n" << o().hourOutput;
+    const std::string fromDatabase = Shell("pdftotext -raw " + o().databaseReportPdf.string() + " -");
+    const std::string fromDayFile = Shell("pdftotext -raw " + o().dayHourPdf.string() + " -");
+    EXPECT_NE(fromDatabase.find("hourly values (DB)"), std::string::npos) << fromDatabase;
+    const std::regex line("Tank T1 +[0-9]{2}:00 +-?[0-9]+\\.[0-9]{2} +-?[0-9]+\\.[0-9]{2}[^\n]*");
+    const auto lines = [&](const std::string& text) {
+        std::vector<std::string> found;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
+             ++it)
+            found.push_back(it->str());
+        return found;
+    };
+    const std::vector<std::string> database = lines(fromDatabase);
+    EXPECT_FALSE(database.empty()) << fromDatabase << o().hourOutput;
+    EXPECT_EQ(database, lines(fromDayFile)) << "database report:\n"
+                                            << fromDatabase << "\nday file:\n"
+                                            << fromDayFile;
+    if (const char* pictures = std::getenv("KORVO_SCREENSHOT_DIR"))
+        Shell("pdftoppm -png -r 60 -f 1 -l 1 " + o().databaseReportPdf.string() + " " + pictures +
+              "/report-database-report-hour");
 }
 
 TEST_F(TwoInstancesTest, TheBrowserWalksBothProgramsServers)

@@ -102,8 +102,9 @@ TEST_F(LaunchTest, TheReportGeneratorPrintsTheReportTheLauncherChose)
     ModalSteps steps;
     steps.Add([&] {
         ASSERT_EQ(sheet.GetPageCount(), 3);
-        // The demo's three reports: the hourly values, the level's excursions and its control chart.
-        ASSERT_EQ(sheet.m_reportPage.Entries().size(), 3u);
+        // The demo's four reports: the hourly values, the level's excursions, its control chart
+        // and the hourly values from the archive database.
+        ASSERT_EQ(sheet.m_reportPage.Entries().size(), 4u);
         EXPECT_EQ(sheet.m_reportName, "Hourly values");
         EXPECT_EQ(sheet.GetArchiveFolder(), SystemPath(archive));
         EXPECT_EQ(sheet.m_selectedShift, 0) << "the scripted day's first shift file";

@@ -26,6 +26,7 @@
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -385,6 +386,7 @@ protected:
         tree.Expand(plant, TVE_EXPAND);
         tree.SetItemState(plant, TVIS_SELECTED, TVIS_SELECTED);
         dialog.OnAdd();
+        SaveScreenshot(dialog.m_hWnd, "opc_browse_of_block.png");
         ASSERT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
@@ -435,6 +437,7 @@ TEST_F(StationSheetOpcBrowseTest, PickedItemsBecomeVariablesTypedByTheirDatatype
             EXPECT_EQ(variable->GetOwner(), block);
         }
         EXPECT_TRUE(sheet.IsPMakerNameUsed("Plant_Flow"));
+        SaveScreenshot(sheet.m_hWnd, "page_659_opc_browsed.png");
         EXPECT_TRUE(sheet.messages.empty());
     });
     // A networked variant: its computer, class and server.

@@ -131,7 +131,9 @@ public:
     void RenameDbs(CDbs* dbs);
     void DeleteDbs(CDbs* dbs);
     void RemoveDbs(CDbs* dbs);
-    CPMakerConf* InsertPMaker(CPMakerConf* templ, CDbs* dbs, BOOL pasting);
+    // `notification`: the tree notification for the new variable; 0 for the usual one (pasted,
+    // copy inserted or inserted).
+    CPMakerConf* InsertPMaker(CPMakerConf* templ, CDbs* dbs, BOOL pasting, int notification = 0);
     int InsertPMakerArray(CDbs* dbs, CObArray& variables);
     void RenamePMaker(CPMakerConf* variable);
     void DeletePMaker(CPMakerConf* variable);

@@ -79,8 +79,7 @@ void CDbsPage::Refresh()
     ShowItem(IDC_DBS_CONVERT_BOOL, opc);
     CheckItem(IDC_DBS_CONVERT_BOOL, (dbs->BlockFlags & CDbs::kConvert_VT_BOOL) != 0);
     ShowItem(IDC_DBS_OPC_BROWSE, opc);
-    // The server's items are browsed with the item browse dialog, which this build lacks.
-    EnableItem(IDC_DBS_OPC_BROWSE, FALSE);
+    EnableItem(IDC_DBS_OPC_BROWSE, opc);
 
     ShowLong(IDC_DBS_PERIOD, static_cast<LONG>(dbs->Period));
 
@@ -182,6 +181,10 @@ BOOL CDbsPage::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_DBS_EXPIRE_TIME:
         if (dbs->ExpireTime == CDbs::kExpireNever || dbs->ExpireTime == 0)
             dbs->ExpireTime = 1;
+        break;
+    case IDC_DBS_OPC_BROWSE:
+        if (kind == SysDescription::kOpcServer)
+            BrowseOpcServer(dbs);
         break;
     case IDC_DBS_CONVERT_BOOL:
         dbs->BlockFlags ^= CDbs::kConvert_VT_BOOL;

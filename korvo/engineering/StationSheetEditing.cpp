@@ -707,7 +707,7 @@ void CStationSheet::ApplyAddress(CPMakerConf* variable, CPMakerConf* templ, CPMa
     }
 }
 
-CPMakerConf* CStationSheet::InsertPMaker(CPMakerConf* templ, CDbs* dbs, BOOL pasting)
+CPMakerConf* CStationSheet::InsertPMaker(CPMakerConf* templ, CDbs* dbs, BOOL pasting, int notification)
 {
     CString name;
     if (!GetNewName(NameKind::Variable, templ, nullptr, name))
@@ -770,8 +770,9 @@ CPMakerConf* CStationSheet::InsertPMaker(CPMakerConf* templ, CDbs* dbs, BOOL pas
     variable->MakeConsistent();
     AddVariableName(name);
     SortVariablesOf(dbs);
-    NotifyTree(pasting ? kVariablePasted : (templ ? kVariableCopyInserted : kVariableInserted),
-               reinterpret_cast<LPARAM>(variable));
+    if (!notification)
+        notification = pasting ? kVariablePasted : (templ ? kVariableCopyInserted : kVariableInserted);
+    NotifyTree(notification, reinterpret_cast<LPARAM>(variable));
     return variable;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/ui/PropertyPage.h"
 
+class IBaseBrowserObject;
 class CComStaDbsPmk;
 class CDbs;
 class CPMakerConf;
@@ -142,6 +143,11 @@ public:
     // Where the block's variables end: the furthest variable's offset plus the bytes it
     // touches (a bit field that crosses a byte boundary touches two).
     static int VariablesEnd(const CDbs* dbs);
+    // The value type of an OPC item by its "Datatype" property: single and double floats give
+    // float, text gives text, anything else (and no such property) long.
+    static int ItemValueType(IBaseBrowserObject* item);
+    // Browses the block's OPC server and makes a variable of each item picked.
+    void BrowseOpcServer(CDbs* dbs);
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -1,12 +1,17 @@
 // Class keys of HKEY_CLASSES_ROOT.
 #include "platform/com/Registration.h"
 
+#include "platform/base/DynamicLibrary.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
+#include "platform/base/WinError.h"
+#include "platform/com/ComErrors.h"
 #include "platform/com/Guid.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -133,4 +138,37 @@ HRESULT UnregisterClassEntries(REFCLSID clsid)
     if (result == ERROR_SUCCESS)
         result = DeleteTree(classKey);
     return HRESULT_FROM_WIN32(result);
+}
+
+HRESULT RegisterComponentLibrary(const char* path)
+{
+    if (!path || !*path)
+        return E_INVALIDARG;
+    CString systemPath;
+    std::optional<std::string> hostPath;
+    try
+    {
+        systemPath = path[0] == '/' ? SystemPath(path) : CString(path);
+        hostPath = WinToPosix(systemPath.GetString());
+    }
+    catch (...)
+    {
+        return E_INVALIDARG;
+    }
+    if (!hostPath)
+        return E_INVALIDARG;
+    // Loading the library runs its code in this process: only a file that nobody but its
+    // owner can have changed.
+    struct stat status{};
+    if (::stat(hostPath->c_str(), &status) != 0)
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (!S_ISREG(status.st_mode) || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return E_ACCESSDENIED;
+    HMODULE module = LoadLibrary(systemPath);
+    if (!module)
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    auto* registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+    const HRESULT result = registerServer ? registerServer() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    FreeLibrary(module);
+    return result;
 }

@@ -30,3 +30,11 @@ struct ClassRegistration
 HRESULT RegisterClassEntries(const ClassRegistration& registration);
 // Takes out the class key and the ProgID keys it names; what is not there is no error.
 HRESULT UnregisterClassEntries(REFCLSID clsid);
+// Registers a component library by its own DllRegisterServer, loaded into this process. The
+// library must be a regular file that neither its group nor others may write (E_ACCESSDENIED
+// otherwise, nothing loaded), since loading it runs its code here;
+// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when it is not there, HRESULT_FROM_WIN32(
+// ERROR_MOD_NOT_FOUND) when it does not load, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) without
+// the entry point, else the entry point's result. `path` is in the system's form or an
+// absolute host path.
+HRESULT RegisterComponentLibrary(const char* path);

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
 using namespace korvo::com;
 using namespace korvo::com::test;
 
@@ -229,6 +233,51 @@ TEST(ActivationTest, AComponentLibraryRegistersItselfAndIsLoadedAndFreed)
     ASSERT_EQ(unregisterServer(), S_OK);
     FreeLibrary(library);
     EXPECT_EQ(CLSIDFromProgID(u"Korvo.ComTestComponent.1", &clsid), CO_E_CLASSSTRING);
+}
+
+// The program registers a component library by its own entry point only when nobody but the
+// file's owner can have changed it; refused files are never loaded.
+TEST(ActivationTest, ALibraryIsRegisteredInProcessOnlyWhenOnlyItsOwnerCanWriteIt)
+{
+    ApartmentScope apartment;
+    char folderTemplate[] = "/tmp/korvo-register-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string folder = folderTemplate;
+    const std::string copy = folder + "/libcomponent.so";
+    std::filesystem::copy_file(KORVO_COM_TEST_COMPONENT, copy);
+    std::filesystem::create_directory(folder + "/folder.so");
+    const struct
+    {
+        std::string path;
+        mode_t mode;
+        HRESULT result;
+    } rows[] = {
+        {copy, 0666, E_ACCESSDENIED},
+        {copy, 0646, E_ACCESSDENIED},
+        {copy, 0675, E_ACCESSDENIED},
+        {folder + "/folder.so", 0755, E_ACCESSDENIED},
+        {folder + "/missing.so", 0755, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {copy, 0755, S_OK},
+    };
+    for (const auto& row : rows)
+    {
+        UnregisterClassEntries(kComponentClass);
+        if (std::filesystem::exists(row.path))
+        {
+            ASSERT_EQ(chmod(row.path.c_str(), row.mode), 0);
+        }
+        EXPECT_EQ(RegisterComponentLibrary(row.path.c_str()), row.result) << row.path << " " << row.mode;
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(u"Korvo.ComTestComponent.1", &clsid) == S_OK, row.result == S_OK)
+            << row.path << " " << row.mode;
+        EXPECT_EQ(GetModuleHandle(SystemPath(row.path)), nullptr); // never left loaded
+    }
+    // The system's form of the path is taken as well.
+    UnregisterClassEntries(kComponentClass);
+    EXPECT_EQ(RegisterComponentLibrary(SystemPath(copy)), S_OK);
+    EXPECT_EQ(UnregisterClassEntries(kComponentClass), S_OK);
+    EXPECT_EQ(RegisterComponentLibrary(""), E_INVALIDARG);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ActivationTest, TheProgramLoadsTheLibraryByItsName)

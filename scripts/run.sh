@@ -354,7 +354,8 @@ xdotool key --clearmodifiers Escape
 sleep 1
 
 # A trend window: Operation > Trend Graph... opens the settings sheet on its variable page with
-# the focus in the search box; the user types LEVEL, which becomes curve 1, and confirms with
+# the focus in the search box, which holds the name of the list's first row; the user selects
+# that name (End, Shift+Home) and types LEVEL over it, which becomes curve 1, and confirms with
 # Return. The live window comes up beside the page and fills as the
 # run goes on; the user closes it after the picture.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -366,6 +367,7 @@ for sheet in $(xdotool search --onlyvisible --name '^Trend graph settings$' 2>/d
     xdotool windowfocus --sync "$sheet" 2>/dev/null || true
 done
 sleep 0.5
+xdotool key --clearmodifiers End shift+Home || true
 xdotool type --delay 20 LEVEL || true
 sleep 0.5
 xdotool key --clearmodifiers Return || true

@@ -77,7 +77,20 @@ ROWS = [
             "BM_FlushToAnOpenFile shows what that costs"),
     row("Day-file replay, an hour of 500 variables", "bench_korvo_retrieval", "BM_ReplayAnHourOfDayFiles",
         "items_per_second", [("BM_PlainReadOfTheSameFile", "plain read")], [("limit", 5 * M)]),
-    row("Day replayed at 1 s into a trend window, 4 curves and their sum", "bench_korvo_trend",
+    # The trend graph window: panes of three curves and their sum (with the sum a window holds
+    # three), 16,383 slots each.
+    row("Trend window sample without a shift, 5 windows of 3 curves and their sum", "bench_korvo_trend",
+        "BM_UpdateSamplesWithoutShift", "cpu", [("BM_StoreIntoVectors", "stored into vectors")],
+        [("limit", 5 * 2 * US)]),
+    row("Trend window sample with a shift, 5 windows of 3 curves and their sum", "bench_korvo_trend", "BM_UpdateSamplesWithShift",
+        "cpu", [], [("limit", 5 * 200 * US)]),
+    row("Trend window partial step into 1280 x 800", "bench_korvo_trend", "BM_PartialStep", "cpu", [],
+        [("limit", 0.3 * MS)]),
+    row("Trend window full redraw into 1280 x 800", "bench_korvo_trend", "BM_FullRedraw", "cpu",
+        [("BM_PolylinePerCurve", "a polyline per curve")], [("peer", 1.5)],
+        gap="the redraw also fills the background and plot and draws the axes, their labels, both "
+            "grids and the frame, which the polylines alone do not"),
+    row("Day of 4 variables replayed at 1 s into a trend window of 3 curves and their sum", "bench_korvo_trend",
         "BM_ReplayADay/window:1", "cpu", [("BM_ReplayADay/window:0", "the replay without a window")],
         [("beyond", 50 * MS)]),
     row("Archive rows into SQLite, 60 a transaction", "bench_korvo_archive_store",

@@ -365,8 +365,9 @@ public:
     LONGLONG last = 0;
 };
 
-// One day replayed into a window of four curves and their sum (state.range(0) 1), or the same
-// replay with no window to take the samples (0): the retrieval's own reading.
+// One day of the four variables replayed into a window of three of them and their sum (with the
+// sum a window holds three; state.range(0) 1), or the same replay with no window to take the
+// samples (0): the retrieval's own reading.
 void BM_ReplayADay(benchmark::State& state)
 {
     const bool window = state.range(0) != 0;

@@ -25,7 +25,8 @@ import sys
 # Peers are benchmarks of the same program measured in the same run; with several, the fastest
 # is the one compared. A row without a peer is held to its limit, and the ratio is taken
 # against the limit. A goal is ("peer", r): the ratio to the peer at most r for times, at least
-# r for rates; or ("limit", value): a time in ns at most, a rate per second at least. A known
+# r for rates; ("limit", value): a time in ns at most, a rate per second at least; or
+# ("beyond", value): a time at most value ns above the peer's (work added to the peer's). A known
 # gap, said under the table when its goal is not met, names where the time goes.
 
 
@@ -76,6 +77,22 @@ ROWS = [
             "BM_FlushToAnOpenFile shows what that costs"),
     row("Day-file replay, an hour of 500 variables", "bench_korvo_retrieval", "BM_ReplayAnHourOfDayFiles",
         "items_per_second", [("BM_PlainReadOfTheSameFile", "plain read")], [("limit", 5 * M)]),
+    # The trend graph window: panes of three curves and their sum (with the sum a window holds
+    # three), 16,383 slots each.
+    row("Trend window sample without a shift, 5 windows of 3 curves and their sum", "bench_korvo_trend",
+        "BM_UpdateSamplesWithoutShift", "cpu", [("BM_StoreIntoVectors", "stored into vectors")],
+        [("limit", 5 * 2 * US)]),
+    row("Trend window sample with a shift, 5 windows of 3 curves and their sum", "bench_korvo_trend", "BM_UpdateSamplesWithShift",
+        "cpu", [], [("limit", 5 * 200 * US)]),
+    row("Trend window partial step into 1280 x 800", "bench_korvo_trend", "BM_PartialStep", "cpu", [],
+        [("limit", 0.3 * MS)]),
+    row("Trend window full redraw into 1280 x 800", "bench_korvo_trend", "BM_FullRedraw", "cpu",
+        [("BM_PolylinePerCurve", "a polyline per curve")], [("peer", 1.5)],
+        gap="the redraw also fills the background and plot and draws the axes, their labels, both "
+            "grids and the frame, which the polylines alone do not"),
+    row("Day of 4 variables replayed at 1 s into a trend window of 3 curves and their sum", "bench_korvo_trend",
+        "BM_ReplayADay/window:1", "cpu", [("BM_ReplayADay/window:0", "the replay without a window")],
+        [("beyond", 50 * MS)]),
     row("Archive rows into SQLite, 60 a transaction", "bench_korvo_archive_store",
         "BM_StoreValues/SQLite/records:60/real_time", "items_per_second",
         [("BM_PeerSqlitePreparedLoop/records:60/real_time", "raw ODBC")], [("peer", 0.8)]),
@@ -426,6 +443,8 @@ def evaluate(results, spec):
         timed = spec["figure"] in ("cpu", "real")
         if kind == "limit":
             goal_texts.append(("<= " if timed else ">= ") + text(target, timed))
+        elif kind == "beyond":
+            goal_texts.append("<= peer + " + text(target, True))
         else:
             goal_texts.append(("<= %.1fx peer" if timed else ">= %.1fx peer") % target)
     line = {"path": spec["path"], "goal": ", ".join(goal_texts) or "-", "note": spec["note"],
@@ -453,6 +472,8 @@ def evaluate(results, spec):
             met &= figure <= target if is_time else figure >= target
         elif peer is None:
             unknown = True
+        elif kind == "beyond":
+            met &= figure - peer[0] <= target
         else:
             ratio = figure / peer[0]
             met &= ratio <= target if is_time else ratio >= target

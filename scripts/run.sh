@@ -322,6 +322,35 @@ for page in "468 525 instruments" "653 437 motion" "653 479 plant-state" "643 29
     sleep 3
     import -window root "$pictures/$3.png"
 done
+# A trend window (before the instance below, whose window puts the editor's menus in the menu
+# bar): Operation > Trend Graph... opens the settings sheet on its variable page with
+# the focus in the search box, which holds the name of the list's first row; the user selects
+# that name (End, Shift+Home) and types LEVEL over it, which becomes curve 1, and confirms with
+# Return. The live window comes up beside the page and fills as the
+# run goes on; the user closes it after the picture.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+o
+sleep 0.5
+xdotool key --clearmodifiers t
+sleep 2
+for sheet in $(xdotool search --onlyvisible --name '^Trend graph settings$' 2>/dev/null); do
+    xdotool windowfocus --sync "$sheet" 2>/dev/null || true
+done
+sleep 0.5
+xdotool key --clearmodifiers End shift+Home || true
+xdotool type --delay 20 LEVEL || true
+sleep 0.5
+xdotool key --clearmodifiers Return || true
+sleep 8
+trend=$(xdotool search --onlyvisible --name '^Trend graph 1$' 2>/dev/null | head -n 1)
+if [ -n "$trend" ]; then
+    xdotool windowmove "$trend" 560 120 windowsize "$trend" 640 420 2>/dev/null || true
+    sleep 6
+    import -window root "$pictures/trend-window.png"
+    xdotool windowclose "$trend" 2>/dev/null || true
+    sleep 1
+fi
+
 # An instance of the template page "Unit": the overview's "Pump unit..." switch opens it in a
 # window of its own at the press, where it stays open.
 alarms_aside
@@ -352,32 +381,6 @@ sleep 3
 import -window root "$pictures/input-overview.png"
 xdotool key --clearmodifiers Escape
 sleep 1
-
-# A trend window: Operation > Trend Graph... opens the settings sheet on its variable page with
-# the focus in the search box; the user types LEVEL, which becomes curve 1, and confirms with
-# Return. The live window comes up beside the page and fills as the
-# run goes on; the user closes it after the picture.
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --clearmodifiers alt+o
-sleep 0.5
-xdotool key --clearmodifiers t
-sleep 2
-for sheet in $(xdotool search --onlyvisible --name '^Trend graph settings$' 2>/dev/null); do
-    xdotool windowfocus --sync "$sheet" 2>/dev/null || true
-done
-sleep 0.5
-xdotool type --delay 20 LEVEL || true
-sleep 0.5
-xdotool key --clearmodifiers Return || true
-sleep 8
-trend=$(xdotool search --onlyvisible --name '^Trend graph 1$' 2>/dev/null | head -n 1)
-if [ -n "$trend" ]; then
-    xdotool windowmove "$trend" 560 120 windowsize "$trend" 640 420 2>/dev/null || true
-    sleep 6
-    import -window root "$pictures/trend-window.png"
-    xdotool windowclose "$trend" 2>/dev/null || true
-    sleep 1
-fi
 
 # Run mode stops and both programs end in order, with their day files and archives complete.
 end_program "$korvo"

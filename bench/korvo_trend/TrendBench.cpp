@@ -3,11 +3,21 @@
 // rescans the visible slots to contract the axes); a partial step of the run cycle's redraw
 // and a full redraw of one pane into a 1280 x 800 off-screen picture. Peers in the same run:
 // one polyline per curve through the same device context, and storing the samples into vectors.
+// Last, a day of day archive files (written into the run's installation by the program's own
+// writer) replayed at one second into a window, against the same replay without a window: the
+// retrieval's own reading.
 #include "bench/support/BenchMain.h"
 
+#include "korvo/archive/DayFile.h"
+#include "korvo/archive/DayFileRetrieval.h"
+#include "korvo/archive/RetrievalSampling.h"
+#include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/PSortObArray.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/tools/GraphWnd.h"
+
+#include "platform/base/Path.h"
 
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
@@ -16,7 +26,9 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -56,7 +68,7 @@ Plant& GetPlant()
     return plant;
 }
 
-std::unique_ptr<CGraphWnd> OpenPane(int width = 640, int height = 400)
+std::unique_ptr<CGraphWnd> OpenPane(int width = 640, int height = 400, CPMaker* const* variables = nullptr)
 {
     auto settings = std::make_unique<TrendGraphSettings>();
     settings->m_nSpan = kSpan;
@@ -67,7 +79,7 @@ std::unique_ptr<CGraphWnd> OpenPane(int width = 640, int height = 400)
     settings->m_nSumCurve = 1;
     CPMaker* curves[4] = {};
     for (int k = 0; k < kCurves; ++k)
-        curves[k] = &GetPlant().variables[k];
+        curves[k] = variables ? variables[k] : &GetPlant().variables[k];
     settings->m_nCurves = kCurves;
     auto pane = std::make_unique<CGraphWnd>();
     pane->Init(nullptr, std::move(settings), std::make_unique<TrendLimitSettings>(), curves);
@@ -238,9 +250,176 @@ void BM_PolylinePerCurve(benchmark::State& state)
             canvas.DC().Polyline(line.data(), static_cast<int>(line.size()));
 }
 BENCHMARK(BM_PolylinePerCurve)->Unit(benchmark::kMillisecond);
+
+// ---- A day replayed from the day archive files
+
+constexpr LONGLONG kDayBase = 1706709600; // 2024-01-31 14:00:00 UTC, the start of a part
+constexpr int kDaySeconds = 86400;
+
+std::string& ArchiveFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+class NullDocument : public DayFileDocument
+{
+public:
+    CString GetProjectPath() const override { return "\\bench\\Bench.KPR"; }
+    BOOL GetPageListOption() const override { return FALSE; }
+    void WritePageList(CArchive&) const override {}
+    CString GetDataFilePath() const override { return ""; }
+    BOOL GetCurrentRecipe(CString&, CString&) const override { return FALSE; }
+};
+
+std::unique_ptr<CPMaker> MakeArchivedVariable(int index)
+{
+    auto v = std::make_unique<CPMaker>();
+    v->SetText(kPMakerName, ("V" + std::to_string(index)).c_str());
+    v->PMakerType = 0x81; // 32-bit raw values
+    v->Flags.Store = 1;
+    v->SetArchive(new CPMArchSimple);
+    v->PrepareForRun(FALSE, {});
+    v->SetStoredQuality(CPMaker::kQualityGood);
+    return v;
+}
+
+// The day of the window's curves, every value changed every second, in one shift's file.
+void WriteDay(const std::string& installation)
+{
+    ArchiveFolder() = installation + "/dayarchive";
+    std::filesystem::create_directories(ArchiveFolder());
+    std::vector<std::unique_ptr<CPMaker>> written;
+    std::vector<CPMaker*> list;
+    for (int k = 0; k < kCurves; ++k)
+    {
+        written.push_back(MakeArchivedVariable(k));
+        list.push_back(written.back().get());
+    }
+    NullDocument document;
+    CDayFile file;
+    DayFileRunOptions options;
+    options.dayFile = TRUE;
+    SetCurrentCycleTime(static_cast<LONG>(kDayBase + 1));
+    file.StartRun(options, ArchiveRecordOptions{}, &document, nullptr);
+    file.BuildArchiveLists(list, {}, 0);
+    file.SetShift(SystemPath(ArchiveFolder() + "/20240131.3"), kDayBase, kDayBase + 2 * kDaySeconds,
+                  kDayBase + 2 * kDaySeconds);
+    file.StartDayFile(TRUE);
+    for (int second = 1; second <= kDaySeconds; ++second)
+    {
+        SetCurrentCycleTime(static_cast<LONG>(kDayBase + second));
+        file.UpdateDayFileTimeBase();
+        file.BeginChangeBlock();
+        for (int k = 0; k < kCurves; ++k)
+        {
+            written[static_cast<std::size_t>(k)]->SetLong(100 * k + (second * 7 + k) % 600);
+            file.RecordValue(*list[static_cast<std::size_t>(k)], FALSE, FALSE, 0, FALSE, TRUE);
+        }
+        file.EndChangeBlock();
+    }
+    SetCurrentCycleTime(static_cast<LONG>(kDayBase + kDaySeconds + 1));
+    file.UpdateDayFileTimeBase();
+    file.StopRun();
+}
+
+// The window as the replay's target. Its own clock counts from 0 (a pane without a main window
+// starts there), the replay's from the day's start.
+class PaneTarget : public ArchiveRetrievalTarget
+{
+public:
+    explicit PaneTarget(CGraphWnd& pane) : m_pane(pane) {}
+    LONG GetLastSampleTime() override { return static_cast<LONG>(kDayBase + m_pane.GetNextSampleTime()); }
+    LONG GetSampleLag() override { return m_pane.GetArchiveDelay(); }
+    LONG GetSampleInterval() override { return static_cast<LONG>(m_pane.GetInterval()); }
+    void TakeSample() override
+    {
+        SetCurrentCycleTime(static_cast<LONG>(m_pane.GetNextSampleTime()));
+        m_pane.UpdateSamples();
+        ++samples;
+    }
+    long long samples = 0;
+
+private:
+    CGraphWnd& m_pane;
+};
+
+class ReplayHost : public ArchiveReplayHost
+{
+public:
+    BOOL Yield(LONGLONG) override { return TRUE; }
+    BOOL YieldText(const CString&) override { return TRUE; }
+    LONGLONG GetNow() override { return kDayBase + 3 * kDaySeconds; }
+    void AdvanceGraphsBefore(LONGLONG t) override
+    {
+        ::AdvanceGraphsBefore(graphs, t, ArchiveRetrievalRequest::kModeGraphWindow, nullptr);
+        last = t;
+    }
+    void AdvanceGraphsToEnd(LONGLONG t) override
+    {
+        ::AdvanceGraphsToEnd(graphs, t, ArchiveRetrievalRequest::kModeGraphWindow, nullptr);
+        last = t;
+    }
+    void ReplayWithScripts(LONGLONG, LONGLONG) override {}
+    std::vector<ArchiveRetrievalTarget*> graphs;
+    LONGLONG last = 0;
+};
+
+// One day of the four variables replayed into a window of three of them and their sum (with the
+// sum a window holds three; state.range(0) 1), or the same replay with no window to take the
+// samples (0): the retrieval's own reading.
+void BM_ReplayADay(benchmark::State& state)
+{
+    const bool window = state.range(0) != 0;
+    std::vector<std::unique_ptr<CPMaker>> live;
+    CPMaker* curves[kCurves] = {};
+    CPSortObArray requested;
+    for (int k = 0; k < kCurves; ++k)
+    {
+        live.push_back(MakeArchivedVariable(k));
+        curves[k] = live.back().get();
+        requested.Add(curves[k]);
+    }
+    requested.Sort();
+    DayFileRetrievalRequest request;
+    request.folder = SystemPath(ArchiveFolder());
+    request.start = kDayBase;
+    request.end = kDayBase + kDaySeconds;
+    request.startYear = request.endYear = 2024;
+    request.startMonth = 1;
+    request.startDay = 31;
+    request.endMonth = 2;
+    request.endDay = 1;
+    request.requested = &requested;
+    request.mode = ArchiveRetrievalRequest::kModeGraphWindow;
+    long long samples = 0;
+    LONGLONG last = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto pane = OpenPane(640, 400, curves);
+        PaneTarget target(*pane);
+        ReplayHost host;
+        if (window)
+            host.graphs.push_back(&target);
+        state.ResumeTiming();
+        CDayFileRetrieval retrieval(request, host);
+        retrieval.Run();
+        samples = target.samples;
+        last = host.last;
+    }
+    if (last < kDayBase + kDaySeconds - 1)
+        state.SkipWithError("the replay did not reach the end of the day");
+    else if (window && samples < kDaySeconds)
+        state.SkipWithError("the window did not take a sample a second");
+    requested.RemoveAll();
+}
+BENCHMARK(BM_ReplayADay)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunBenchProgram(argc, argv, BenchProgram{});
+    BenchProgram program;
+    program.beforeWindows = WriteDay;
+    return RunBenchProgram(argc, argv, program);
 }

@@ -35,6 +35,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
@@ -129,6 +130,13 @@ void CMainFrame::SwitchMenu(BOOL runMode)
     if (!app || !app->m_pProjectTemplate || !::IsWindow(m_hWnd))
         return;
     HMENU menu = app->m_pProjectTemplate->SelectMenu(runMode);
+    // A page window shows the menu it was made with whenever it becomes active again or the
+    // frame's menu is brought up to date: the windows opened before the switch take the new
+    // one, else an edit menu returns in run mode (and the run mode's after it).
+    ForEachPageView(GetRunDocument(), [menu](CKorvolibView& view) {
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(view.GetParentFrame()); child && menu)
+            child->m_hMenuShared = menu;
+    });
     // Without a page window the frame shows its own menu out of run mode.
     if (!runMode && !MDIGetActive() && m_hMenuDefault)
         menu = m_hMenuDefault;

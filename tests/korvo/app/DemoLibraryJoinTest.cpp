@@ -15,6 +15,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/InputSimulation.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
@@ -128,4 +129,24 @@ TEST_F(DemoLibraryJoinTest, TheLibrarysTankJoinedToTheLevelShowsItInRunMode)
     }
     ASSERT_NE(level, nullptr);
     EXPECT_STREQ(level->GetNameText(), demo::kLevel);
+}
+
+// A page window opened while editing: once run mode starts, bringing the frame's menu up to
+// date (as the idle update does, e.g. after an instance window opens) keeps the run mode's
+// menu, and after the stop the editing menu.
+TEST_F(DemoLibraryJoinTest, APageWindowOpenedBeforeTheRunKeepsTheRunModesMenu)
+{
+    CKorvolibView* view = OpenOverview();
+    ASSERT_NE(view, nullptr);
+    const HMENU editing = ::GetMenu(m_frame->m_hWnd);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 1) << Why();
+    const HMENU running = m_app->m_pProjectTemplate->GetRunModeMenu();
+    EXPECT_EQ(::GetMenu(m_frame->m_hWnd), running);
+    m_frame->OnUpdateFrameMenu(nullptr);
+    EXPECT_EQ(::GetMenu(m_frame->m_hWnd), running);
+    m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
+    ASSERT_EQ(m_frame->m_runFlag, 0);
+    m_frame->OnUpdateFrameMenu(nullptr);
+    EXPECT_EQ(::GetMenu(m_frame->m_hWnd), editing);
 }

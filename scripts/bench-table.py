@@ -334,7 +334,11 @@ ROWS = [
     row("Project database, SQLite: 100,000 variables saved as a new version", "bench_korvo_repository",
         "BM_SaveNewVersion/SQLite/iterations:1/real_time", "real",
         [("BM_PeerInsertRows/SQLite/iterations:1/real_time", "prepared INSERT, parameter arrays")],
-        [("peer", 2.0)]),
+        [("peer", 2.0)],
+        gap="a profile of the save puts 57% in SQLite and 37% in the C library's allocator, mostly "
+            "compiling statements (parser, code generator) that the peer compiles once per table: every "
+            "property and object call is an INSERT into a routine's view whose INSTEAD OF trigger is "
+            "compiled with it; the gateway's own code is under 1%"),
     row("Project database, SQLite: a version of 100,000 variables opened with every lock",
         "bench_korvo_repository", "BM_OpenAllLocks/SQLite/iterations:1/real_time", "real",
         [("BM_PeerReadVersion/SQLite/iterations:1/real_time", "SELECT and INSERT ... SELECT per table")],

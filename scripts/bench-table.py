@@ -342,7 +342,9 @@ ROWS = [
     row("Project database, SQLite: a version of 100,000 variables opened with every lock",
         "bench_korvo_repository", "BM_OpenAllLocks/SQLite/iterations:1/real_time", "real",
         [("BM_PeerReadVersion/SQLite/iterations:1/real_time", "SELECT and INSERT ... SELECT per table")],
-        [("peer", 2.0)]),
+        [("peer", 2.0)],
+        gap="the load asks each object's properties with two queries of its own (real and text rows), "
+            "200,000 executions for the variables alone, where the peer reads each table once"),
     row("Project database, PostgreSQL: 100,000 variables saved as a new version", "bench_korvo_repository",
         "BM_SaveNewVersion/PostgreSQL/iterations:1/real_time", "real",
         [("BM_PeerInsertRows/PostgreSQL/iterations:1/real_time", "prepared INSERT, parameter arrays")],

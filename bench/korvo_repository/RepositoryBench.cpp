@@ -456,8 +456,6 @@ void BM_PeerInsertRows(benchmark::State& state, ConfDialect dialect)
         state.PauseTiming();
         for (const TableRows& table : db->tables)
             Execute(db->admin, "DELETE FROM PEER_" + table.name);
-        // The bound arrays: fixed-width cells per column.
-        std::vector<std::vector<char>> cells(0);
         state.ResumeTiming();
 
         SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);

@@ -350,6 +350,28 @@ ROWS = [
         "BM_OpenLargeProjectInTheProgram/C/iterations:3", "cpu", [], [("limit", 1000 * MS)]),
     row("Project open in the program, 100,000 variables, Czech", "bench_korvo_program_open",
         "BM_OpenLargeProjectInTheProgram/cs_CZ/iterations:3", "cpu", [], [("limit", 1000 * MS)]),
+    row("Project database, SQLite: 100,000 variables saved as a new version", "bench_korvo_repository",
+        "BM_SaveNewVersion/SQLite/iterations:1/real_time", "real",
+        [("BM_PeerInsertRows/SQLite/iterations:1/real_time", "prepared INSERT, parameter arrays")],
+        [("peer", 2.0)],
+        gap="a profile of the save puts 57% in SQLite and 37% in the C library's allocator, mostly "
+            "compiling statements (parser, code generator) that the peer compiles once per table: every "
+            "property and object call is an INSERT into a routine's view whose INSTEAD OF trigger is "
+            "compiled with it; the gateway's own code is under 1%"),
+    row("Project database, SQLite: a version of 100,000 variables opened with every lock",
+        "bench_korvo_repository", "BM_OpenAllLocks/SQLite/iterations:1/real_time", "real",
+        [("BM_PeerReadVersion/SQLite/iterations:1/real_time", "SELECT and INSERT ... SELECT per table")],
+        [("peer", 2.0)],
+        gap="the load asks each object's properties with two queries of its own (real and text rows), "
+            "200,000 executions for the variables alone, where the peer reads each table once"),
+    row("Project database, PostgreSQL: 100,000 variables saved as a new version", "bench_korvo_repository",
+        "BM_SaveNewVersion/PostgreSQL/iterations:1/real_time", "real",
+        [("BM_PeerInsertRows/PostgreSQL/iterations:1/real_time", "prepared INSERT, parameter arrays")],
+        [("peer", 2.0)]),
+    row("Project database, PostgreSQL: a version of 100,000 variables opened with every lock",
+        "bench_korvo_repository", "BM_OpenAllLocks/PostgreSQL/iterations:1/real_time", "real",
+        [("BM_PeerReadVersion/PostgreSQL/iterations:1/real_time", "SELECT and INSERT ... SELECT per table")],
+        [("peer", 2.0)]),
     row("Graphic library load, 100 groups x 50 items x 8 objects", "bench_korvo_library", "BM_LoadLibrary",
         "cpu", [("BM_BareGroups", "bare object archive read")], [("peer", 1.3), ("limit", 100 * MS)]),
     row("Variable join dialog, 20 template parameters in 100,000 variables", "bench_korvo_library",

@@ -369,7 +369,9 @@ BOOL CSetGraphWndSheet::OnInitDialog()
         // As after a click on curve 1's button: the operator types the variable's name at once.
         if (CWnd* search = m_variablePage.GetDlgItem(CSetGraphVariablePage::kSearch))
         {
+            // Selected whole, so that the typed name replaces the row the list preselected.
             search->SetFocus();
+            search->SendMessage(EM_SETSEL, 0, -1);
             return FALSE;
         }
     }
@@ -679,7 +681,10 @@ void CSetGraphVariablePage::SelectCurve(int curve)
     if (m_bListReady)
         m_variables.SelectByNameIndex(m_sheet.m_choices[curve], TRUE);
     if (CWnd* search = GetDlgItem(kSearch))
+    {
         search->SetFocus();
+        search->SendMessage(EM_SETSEL, 0, -1);
+    }
 }
 
 void CSetGraphVariablePage::TakeSelection()

@@ -394,8 +394,16 @@ TEST_F(TrendGraphWindowTest, TheKeyboardAloneOpensAWindowOfTheTypedVariable)
         AfxPumpWaitingMessages();
     };
     EXPECT_EQ(::GetFocus(), sheet->m_variablePage.GetDlgItem(IDC_GRAPH_SEARCH)->m_hWnd);
+    CWnd* search = sheet->m_variablePage.GetDlgItem(IDC_GRAPH_SEARCH);
+    CString before;
+    search->GetWindowText(before);
+    EXPECT_FALSE(before.IsEmpty()) << "the list's first row is preselected";
     for (UINT letter : {'L', 'E', 'V', 'E', 'L'})
         key(letter);
+    // The typed name replaces the preselected one instead of being appended to it.
+    CString typed;
+    search->GetWindowText(typed);
+    EXPECT_STRCASEEQ(typed, "LEVEL");
     EXPECT_GE(sheet->m_choices[0], 0);
     CSetGraphWndSheet::s_pLastWindow = nullptr;
     key(VK_RETURN);

@@ -83,8 +83,9 @@ std::string BenchFolder()
 std::string WriteBitmap(int index)
 {
     const std::string path = BenchFolder() + "/picture" + std::to_string(index) + ".bmp";
-    unsigned char bytes[102] = {'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 4, 0,
-                                0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 48, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0};
+    unsigned char bytes[102] = {'B', 'M', 102, 0, 0, 0, 0,    0,    0, 0, 54,   0,    0,  0, 40, 0,
+                                0,   0,   4,   0, 0, 0, 4,    0,    0, 0, 1,    0,    24, 0, 0,  0,
+                                0,   0,   48,  0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,  0};
     for (int i = 54; i < 102; ++i)
         bytes[i] = static_cast<unsigned char>(index * 12 + i);
     if (FILE* file = std::fopen(path.c_str(), "wb"))
@@ -256,7 +257,8 @@ struct ItemWindow
         CCreateContext context;
         context.m_pNewViewClass = RUNTIME_CLASS(CKorvolibView);
         context.m_pCurrentDoc = document;
-        frame->Create(nullptr, "item", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 900), nullptr, nullptr, 0, &context);
+        frame->Create(nullptr, "item", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 900), nullptr, nullptr, 0,
+                      &context);
         frame->InitialUpdateFrame(document, TRUE);
         view = dynamic_cast<CKorvolibView*>(frame->GetActiveView());
     }

@@ -1,7 +1,7 @@
 // What the library document and the item editor reach of the library manager's main window:
 // the current library document, the copy of the window layout into the document before a save,
-// the commands posted to the window, the status bar panes and the editor options. Neutral (nothing stored, nothing posted) until the
-// main window installs its link.
+// the commands posted to the window, the status bar panes and the editor options. Neutral
+// (nothing stored, nothing posted) until the main window installs its link.
 #pragma once
 
 #include "platform/base/Types.h"

@@ -145,7 +145,8 @@ void CKorvolibView::BindItem(int group, int item)
     m_nGroup = group;
     m_nItem = item;
     m_pItem = nullptr;
-    COneLib* lib = m_pDoc && group >= 0 && group < m_pDoc->GetGroupCount() ? m_pDoc->GetGroup(group) : nullptr;
+    COneLib* lib =
+        m_pDoc && group >= 0 && group < m_pDoc->GetGroupCount() ? m_pDoc->GetGroup(group) : nullptr;
     if (lib && item >= 0 && item < lib->GetItemCount())
         m_pItem = lib->GetItem(item);
     // The selection and the steps name objects of the item shown before.
@@ -231,7 +232,8 @@ RECT CKorvolibView::VisibleView() const
     if (m_hWnd)
         GetClientRect(&client);
     const CPoint scroll = GetScrollPosition();
-    return RECT{client.left + scroll.x, client.top + scroll.y, client.right + scroll.x, client.bottom + scroll.y};
+    return RECT{client.left + scroll.x, client.top + scroll.y, client.right + scroll.x,
+                client.bottom + scroll.y};
 }
 
 void CKorvolibView::InvalidateItemRect(const RECT& rect)
@@ -430,7 +432,8 @@ void CKorvolibView::DrawElbow(CDC* dc)
     CPen* oldPen = dc->SelectObject(m_pMarkPen);
     const int oldRop = dc->SetROP2(R2_NOT);
     const POINT o = ItemOrigin();
-    const POINT corner = m_bHorzFirst ? POINT{m_ptToolEnd.x, m_ptToolStart.y} : POINT{m_ptToolStart.x, m_ptToolEnd.y};
+    const POINT corner =
+        m_bHorzFirst ? POINT{m_ptToolEnd.x, m_ptToolStart.y} : POINT{m_ptToolStart.x, m_ptToolEnd.y};
     dc->MoveTo(m_ptToolStart.x + o.x, m_ptToolStart.y + o.y);
     dc->LineTo(corner.x + o.x, corner.y + o.y);
     dc->LineTo(m_ptToolEnd.x + o.x, m_ptToolEnd.y + o.y);
@@ -568,7 +571,8 @@ BOOL CKorvolibView::PickObject(POINT point, int skip, BOOL select)
                       std::llabs(static_cast<long long>(r->bottom) - r->top)) *
                      line->GetLineWidth();
         else
-            weight = (static_cast<long long>(r->right) - r->left) * (static_cast<long long>(r->bottom) - r->top);
+            weight =
+                (static_cast<long long>(r->right) - r->left) * (static_cast<long long>(r->bottom) - r->top);
         if (found < 0 || weight < best)
         {
             found = i;
@@ -655,8 +659,8 @@ void CKorvolibView::ComputeGroupRect(BOOL unite)
         m_bFixed = m_bFixed || object->IsFixed();
         m_bAllResizable = m_bAllResizable && object->IsResizable();
         const RECT* r = object->GetRect();
-        united = RECT{std::min(united.left, r->left), std::min(united.top, r->top), std::max(united.right, r->right),
-                      std::max(united.bottom, r->bottom)};
+        united = RECT{std::min(united.left, r->left), std::min(united.top, r->top),
+                      std::max(united.right, r->right), std::max(united.bottom, r->bottom)};
     }
     if (unite && !m_selection.empty())
         m_rcSel = united;

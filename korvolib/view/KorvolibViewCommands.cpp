@@ -179,7 +179,8 @@ void CKorvolibView::OnUpdateFix(CCmdUI* cmdUI)
     if (m_nMode == kModeSelected || m_nMode == kModeLineSelected)
         on = !m_bFixed;
     else if (m_nMode == kModeGroup)
-        on = std::any_of(m_selection.begin(), m_selection.end(), [this](int i) { return !ObjectAt(i)->IsFixed(); });
+        on = std::any_of(m_selection.begin(), m_selection.end(),
+                         [this](int i) { return !ObjectAt(i)->IsFixed(); });
     cmdUI->Enable(on);
 }
 
@@ -189,7 +190,8 @@ void CKorvolibView::OnUpdateUnfix(CCmdUI* cmdUI)
     if (m_nMode == kModeSelected || m_nMode == kModeLineSelected)
         on = m_bFixed;
     else if (m_nMode == kModeGroup)
-        on = std::any_of(m_selection.begin(), m_selection.end(), [this](int i) { return ObjectAt(i)->IsFixed(); });
+        on = std::any_of(m_selection.begin(), m_selection.end(),
+                         [this](int i) { return ObjectAt(i)->IsFixed(); });
     cmdUI->Enable(on);
 }
 
@@ -201,9 +203,9 @@ void CKorvolibView::OnUpdateDeselect(CCmdUI* cmdUI)
 void CKorvolibView::OnUpdateEditUndo(CCmdUI* cmdUI)
 {
     const int m = m_nMode;
-    cmdUI->Enable(!m_undo.IsEmpty() && (m == kModeNone || m == kModeSelected || m == kModeLineSelected ||
-                                        m == kModeElbowTool || m == kModeLineTool || m == kModeOrderTool ||
-                                        m == kModeGroup));
+    cmdUI->Enable(!m_undo.IsEmpty() &&
+                  (m == kModeNone || m == kModeSelected || m == kModeLineSelected || m == kModeElbowTool ||
+                   m == kModeLineTool || m == kModeOrderTool || m == kModeGroup));
 }
 
 void CKorvolibView::OnUpdateEditCopy(CCmdUI* cmdUI)
@@ -514,7 +516,8 @@ void CKorvolibView::OnDistribute(UINT id)
     PushUndo(CEditUndoStack::kMove, std::make_unique<CMoveUndo>(*Objects(), m_selection));
     MarkChanged();
     Invert(Mark::mode);
-    const LONG gap = RoundedHalfUp(static_cast<double>(end - start - sum) / static_cast<double>(order.size() - 1));
+    const LONG gap =
+        RoundedHalfUp(static_cast<double>(end - start - sum) / static_cast<double>(order.size() - 1));
     LONG position = high(order.front()) + gap;
     for (std::size_t i = 1; i < order.size(); ++i)
     {

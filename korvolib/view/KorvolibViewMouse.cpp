@@ -147,7 +147,8 @@ void CKorvolibView::OnLButtonDown(UINT flags, CPoint client)
         break;
     case kModeGroup: {
         const BOOL hit = (ctrl || shift) && PickObject(point, -1, FALSE);
-        const auto at = hit ? std::find(m_selection.begin(), m_selection.end(), m_nHitIndex) : m_selection.end();
+        const auto at =
+            hit ? std::find(m_selection.begin(), m_selection.end(), m_nHitIndex) : m_selection.end();
         if (ctrl && !shift)
         {
             if (hit && at == m_selection.end())
@@ -241,7 +242,7 @@ void CKorvolibView::StartDrag(int zone, POINT point, const RECT& shrunk)
         if (zone == 3 || zone == 6 || zone == 9)
             m_rcDragBounds.top = std::max(m_rcDragBounds.top, shrunk.top + 2);
     }
-    m_nMode = m_nMode == kModeGroup ? kModeGroupDragged
+    m_nMode = m_nMode == kModeGroup          ? kModeGroupDragged
               : m_nMode == kModeLineSelected ? kModeLineDragged
                                              : kModeDragged;
     SetCapture();
@@ -544,12 +545,12 @@ void CKorvolibView::ReleaseGroupDrag()
         const RECT old = m_rcPrevUnion;
         const RECT now = m_rcSel;
         // A union without width or height gives no factor: that axis stays unscaled.
-        const float sx = old.right != old.left
-                             ? static_cast<float>(now.right - now.left) / static_cast<float>(old.right - old.left)
-                             : 1.0f;
-        const float sy = old.bottom != old.top
-                             ? static_cast<float>(now.bottom - now.top) / static_cast<float>(old.bottom - old.top)
-                             : 1.0f;
+        const float sx = old.right != old.left ? static_cast<float>(now.right - now.left) /
+                                                     static_cast<float>(old.right - old.left)
+                                               : 1.0f;
+        const float sy = old.bottom != old.top ? static_cast<float>(now.bottom - now.top) /
+                                                     static_cast<float>(old.bottom - old.top)
+                                               : 1.0f;
         const BOOL scale = EditorOption(kOptionScaleMembers) != 0;
         for (const int index : m_selection)
         {
@@ -607,7 +608,8 @@ void CKorvolibView::ReleaseGroupDrag()
                 object->RecalcMetrics();
         }
         ComputeGroupRect(TRUE);
-        const RECT both{std::min({old.left, now.left, m_rcSel.left}), std::min({old.top, now.top, m_rcSel.top}),
+        const RECT both{std::min({old.left, now.left, m_rcSel.left}),
+                        std::min({old.top, now.top, m_rcSel.top}),
                         std::max({old.right, now.right, m_rcSel.right}),
                         std::max({old.bottom, now.bottom, m_rcSel.bottom})};
         InvalidateItemRect(both);
@@ -640,8 +642,8 @@ void CKorvolibView::ReleaseBand(POINT point)
         return;
     }
     const std::vector<int> previous = m_selection;
-    const RECT band{std::min(m_ptPress.x, point.x), std::min(m_ptPress.y, point.y), std::max(m_ptPress.x, point.x),
-                    std::max(m_ptPress.y, point.y)};
+    const RECT band{std::min(m_ptPress.x, point.x), std::min(m_ptPress.y, point.y),
+                    std::max(m_ptPress.x, point.x), std::max(m_ptPress.y, point.y)};
     SelectInRect(band);
     if (m_selection.empty())
     {
@@ -932,7 +934,8 @@ void CKorvolibView::EndKeyMove()
     MarkChanged();
     PushUndo(CEditUndoStack::kMove, std::make_unique<CMoveUndo>(*Objects(), m_selection));
     const RECT& s = m_rcSel;
-    const POINT start = m_nMode == kModeGroupKeyMoved ? POINT{m_rcPrevUnion.left, m_rcPrevUnion.top} : m_ptPress;
+    const POINT start =
+        m_nMode == kModeGroupKeyMoved ? POINT{m_rcPrevUnion.left, m_rcPrevUnion.top} : m_ptPress;
     const LONG dx = s.left - start.x;
     const LONG dy = s.top - start.y;
     for (const int index : m_selection)
@@ -1011,7 +1014,8 @@ void CKorvolibView::SelectNext(BOOL backward)
         return;
     Invert(Mark::mode);
     const int current = m_selection.front();
-    const int next = backward ? (current <= 0 ? count - 1 : current - 1) : (current + 1 >= count ? 0 : current + 1);
+    const int next =
+        backward ? (current <= 0 ? count - 1 : current - 1) : (current + 1 >= count ? 0 : current + 1);
     SelectOne(next);
     EnsureVisible(m_rcSel);
 }

@@ -200,16 +200,20 @@ TEST_F(ItemCommandsTest, AlignCentreAndDistributeMoveTheSelection)
         {ID_LIB_CENTRE_HORZ, three, "45,10,95,50 135,30,165,80 235,5,255,15"},
         {ID_LIB_CENTRE_VERT, three, "10,68,60,108 100,88,130,138 200,63,220,73"},
         // Widths 10 + 10 + 10 over 100: gaps of 35.
-        {ID_LIB_DISTRIBUTE_HORZ, {{0, 0, 10, 10}, {15, 0, 25, 10}, {90, 0, 100, 10}},
+        {ID_LIB_DISTRIBUTE_HORZ,
+         {{0, 0, 10, 10}, {15, 0, 25, 10}, {90, 0, 100, 10}},
          "0,0,10,10 45,0,55,10 90,0,100,10"},
-        {ID_LIB_DISTRIBUTE_VERT, {{0, 0, 10, 10}, {0, 80, 10, 90}, {0, 15, 10, 25}},
+        {ID_LIB_DISTRIBUTE_VERT,
+         {{0, 0, 10, 10}, {0, 80, 10, 90}, {0, 15, 10, 25}},
          "0,0,10,10 0,80,10,90 0,40,10,50"},
         // A gap of 34.5 is 35; the order follows the centres, not the selection; the last one
         // moves too.
-        {ID_LIB_DISTRIBUTE_HORZ, {{90, 0, 100, 10}, {0, 0, 10, 10}, {30, 0, 41, 10}},
+        {ID_LIB_DISTRIBUTE_HORZ,
+         {{90, 0, 100, 10}, {0, 0, 10, 10}, {30, 0, 41, 10}},
          "91,0,101,10 0,0,10,10 45,0,56,10"},
         // The middle one sticks out left of the first: nothing moves.
-        {ID_LIB_DISTRIBUTE_HORZ, {{50, 0, 60, 10}, {0, 20, 200, 30}, {250, 0, 260, 10}},
+        {ID_LIB_DISTRIBUTE_HORZ,
+         {{50, 0, 60, 10}, {0, 20, 200, 30}, {250, 0, 260, 10}},
          "50,0,60,10 0,20,200,30 250,0,260,10"},
     };
     for (const Case& c : cases)
@@ -320,8 +324,8 @@ TEST_F(ItemCommandsTest, PrototypesAreInsertedAtTheScrollPositionAndSelected)
     view->InsertPrototypeAtScroll(2);
     ASSERT_EQ(Count(), 2);
     const RECT* prototype = document->GetPrototype(2)->GetRect();
-    EXPECT_EQ(Describe(RectOf(1)), Describe(RECT{0, 0, prototype->right - prototype->left,
-                                                  prototype->bottom - prototype->top}));
+    EXPECT_EQ(Describe(RectOf(1)),
+              Describe(RECT{0, 0, prototype->right - prototype->left, prototype->bottom - prototype->top}));
     EXPECT_EQ(Selection(), "1");
     EXPECT_EQ(view->m_nMode, CKorvolibView::kModeSelected);
     EXPECT_EQ(document->m_bContentChanged, 1);
@@ -350,7 +354,8 @@ TEST_F(ItemCommandsTest, CopyAndPastePlaceTheObjectsAtThePointerInsideTheVisible
     // The block is (10,10)-(150,50); the item's origin is (20,20).
     const Case cases[] = {
         {"at the pointer", {100, 100}, {80, 80, 130, 120}},
-        {"beyond the right and bottom edges", {client.right + 500, client.bottom + 500},
+        {"beyond the right and bottom edges",
+         {client.right + 500, client.bottom + 500},
          {client.right - 140 - 20, client.bottom - 40 - 20, client.right - 90 - 20, client.bottom - 20}},
         {"beyond the left and top edges", {-300, -300}, {-20, -20, 30, 20}},
     };

@@ -6,6 +6,9 @@
 #include "tests/korvolib/view/ItemViewFixture.h"
 
 #include "korvo/objects/Cara.h"
+#include "tests/support/DialogSteps.h"
+
+#include "platform/ui/ControlMessages.h"
 
 #include <string>
 #include <vector>
@@ -51,10 +54,11 @@ TEST_F(ItemEditingTest, FrameZonesCountEdgesAndStrips)
     };
     const RECT r{10, 10, 60, 50};
     const Case cases[] = {
-        {{5, 5}, TRUE, 1},   {{5, 30}, TRUE, 2},  {{5, 55}, TRUE, 3},   {{30, 5}, TRUE, 4},  {{30, 30}, TRUE, 5},
-        {{10, 10}, TRUE, 5}, {{60, 50}, TRUE, 5}, {{30, 55}, TRUE, 6},  {{65, 5}, TRUE, 7},  {{61, 30}, TRUE, 8},
-        {{65, 55}, TRUE, 9}, {{66, 30}, TRUE, 0}, {{4, 30}, TRUE, 0},   {{30, 56}, TRUE, 0}, {{10, 10}, FALSE, 5},
-        {{60, 50}, FALSE, 5}, {{9, 30}, FALSE, 0}, {{5, 5}, FALSE, 0},
+        {{5, 5}, TRUE, 1},   {{5, 30}, TRUE, 2},  {{5, 55}, TRUE, 3},   {{30, 5}, TRUE, 4},
+        {{30, 30}, TRUE, 5}, {{10, 10}, TRUE, 5}, {{60, 50}, TRUE, 5},  {{30, 55}, TRUE, 6},
+        {{65, 5}, TRUE, 7},  {{61, 30}, TRUE, 8}, {{65, 55}, TRUE, 9},  {{66, 30}, TRUE, 0},
+        {{4, 30}, TRUE, 0},  {{30, 56}, TRUE, 0}, {{10, 10}, FALSE, 5}, {{60, 50}, FALSE, 5},
+        {{9, 30}, FALSE, 0}, {{5, 5}, FALSE, 0},
     };
     for (const Case& c : cases)
     {
@@ -73,25 +77,24 @@ TEST_F(ItemEditingTest, LineZonesFollowTheIntegerOnTheLineRule)
         int zone;
     };
     const Case cases[] = {
-        {{10, 100}, {110, 100}, {11, 101}, 1},  // within 2 of the start
-        {{10, 100}, {110, 100}, {108, 99}, 8},  // within 2 of the end
-        {{10, 100}, {110, 100}, {50, 101}, 5},  // on the box grown by 1
-        {{10, 100}, {110, 100}, {50, 102}, 0},  // outside it
-        {{10, 100}, {110, 100}, {13, 100}, 5},  // 3 from the start: the line, not the handle
-        {{0, 0}, {100, 50}, {50, 26}, 5},       // flat: vertical distance 1
-        {{0, 0}, {100, 50}, {50, 27}, 0},       // vertical distance 2
-        {{0, 0}, {20, 100}, {11, 50}, 5},       // steep: horizontal distance 1
-        {{0, 0}, {20, 100}, {12, 50}, 0},       // horizontal distance 2
-        {{0, 0}, {-100, -50}, {-50, -26}, 5},   // negative coordinates, integer division toward zero
+        {{10, 100}, {110, 100}, {11, 101}, 1}, // within 2 of the start
+        {{10, 100}, {110, 100}, {108, 99}, 8}, // within 2 of the end
+        {{10, 100}, {110, 100}, {50, 101}, 5}, // on the box grown by 1
+        {{10, 100}, {110, 100}, {50, 102}, 0}, // outside it
+        {{10, 100}, {110, 100}, {13, 100}, 5}, // 3 from the start: the line, not the handle
+        {{0, 0}, {100, 50}, {50, 26}, 5},      // flat: vertical distance 1
+        {{0, 0}, {100, 50}, {50, 27}, 0},      // vertical distance 2
+        {{0, 0}, {20, 100}, {11, 50}, 5},      // steep: horizontal distance 1
+        {{0, 0}, {20, 100}, {12, 50}, 0},      // horizontal distance 2
+        {{0, 0}, {-100, -50}, {-50, -26}, 5},  // negative coordinates, integer division toward zero
         {{0, 0}, {-100, -50}, {-50, -28}, 0},
     };
     for (const Case& c : cases)
     {
         view->m_ptLineStart = c.start;
         view->m_ptLineEnd = c.end;
-        EXPECT_EQ(view->LineZone(c.point), c.zone)
-            << c.start.x << "," << c.start.y << "-" << c.end.x << "," << c.end.y << " at " << c.point.x << ","
-            << c.point.y;
+        EXPECT_EQ(view->LineZone(c.point), c.zone) << c.start.x << "," << c.start.y << "-" << c.end.x << ","
+                                                   << c.end.y << " at " << c.point.x << "," << c.point.y;
     }
 }
 
@@ -112,8 +115,7 @@ TEST_F(ItemEditingTest, PickTakesTheLightestObjectAndTheFirstOnATie)
         {{20, 40}, -1, 0},  // A alone
         {{120, 30}, -1, 4}, // the line is lighter than B
         {{120, 45}, -1, 1}, // B and its twin: the first
-        {{120, 45}, 1, 5},
-        {{250, 150}, -1, -1},
+        {{120, 45}, 1, 5},  {{250, 150}, -1, -1},
     };
     for (const Case& c : cases)
     {
@@ -140,18 +142,22 @@ TEST_F(ItemEditingTest, PressesFollowTheModeAndTheModifiers)
         {"a click on the line", {}, Click(50, 100), CKorvolibView::kModeLineSelected, "3"},
         {"a click on empty space", {}, Click(250, 150), CKorvolibView::kModeNone, ""},
         {"a click inside A picks the smaller C", {}, Click(35, 25), CKorvolibView::kModeSelected, "2"},
-        {"Shift adds another object", Click(120, 30), Click(20, 40, MK_SHIFT), CKorvolibView::kModeGroup, "1 0"},
-        {"Ctrl adds another object", Click(120, 30), Click(20, 40, MK_CONTROL), CKorvolibView::kModeGroup, "1 0"},
+        {"Shift adds another object", Click(120, 30), Click(20, 40, MK_SHIFT), CKorvolibView::kModeGroup,
+         "1 0"},
+        {"Ctrl adds another object", Click(120, 30), Click(20, 40, MK_CONTROL), CKorvolibView::kModeGroup,
+         "1 0"},
         {"Shift on the selected object deselects", Click(120, 30), Click(120, 30, MK_SHIFT),
          CKorvolibView::kModeNone, ""},
         {"Ctrl on the selected object does nothing", Click(120, 30), Click(120, 30, MK_CONTROL),
          CKorvolibView::kModeSelected, "1"},
-        {"Shift on empty space deselects", Click(120, 30), Click(250, 150, MK_SHIFT), CKorvolibView::kModeNone, ""},
+        {"Shift on empty space deselects", Click(120, 30), Click(250, 150, MK_SHIFT),
+         CKorvolibView::kModeNone, ""},
         {"Ctrl on empty space keeps the selection", Click(120, 30), Click(250, 150, MK_CONTROL),
          CKorvolibView::kModeSelected, "1"},
-        {"a click beside the selection selects anew", Click(120, 30), Click(20, 40), CKorvolibView::kModeSelected,
-         "0"},
-        {"inside the selection on a smaller object", Click(20, 40), Click(35, 25), CKorvolibView::kModeSelected, "2"},
+        {"a click beside the selection selects anew", Click(120, 30), Click(20, 40),
+         CKorvolibView::kModeSelected, "0"},
+        {"inside the selection on a smaller object", Click(20, 40), Click(35, 25),
+         CKorvolibView::kModeSelected, "2"},
         {"a group loses one by Shift: a single selection", Click(120, 30),
          [] {
              std::vector<Input> v = Click(20, 40, MK_SHIFT);
@@ -469,4 +475,61 @@ TEST_F(ItemEditingTest, PicturesOfASelectionAndOfGroupMarks)
     const std::string group = Picture("item-group-marks.png");
     EXPECT_FALSE(single.empty());
     EXPECT_FALSE(group.empty());
+}
+
+TEST_F(ItemEditingTest, TheOrderToolExchangesTwoObjectsUnderThePointer)
+{
+    Command(ID_LIB_TOOL_ORDER);
+    ASSERT_EQ(view->m_nMode, CKorvolibView::kModeOrderTool);
+    CKisRect* a = Object(0);
+    CKisRect* c = Object(2);
+    Play(Click(35, 25));
+    EXPECT_EQ(Object(0), c);
+    EXPECT_EQ(Object(2), a);
+    EXPECT_EQ(document->m_bContentChanged, 1);
+    Play(Click(120, 30));
+    EXPECT_EQ(Object(1)->GetRect()->left, 100) << "one object alone stays";
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(Object(0), a);
+    EXPECT_EQ(Object(2), c);
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeOrderTool) << "the tool stays armed";
+}
+
+TEST_F(ItemEditingTest, AGroupMovesByKeysAsAWhole)
+{
+    Play(Click(20, 40));
+    Play(Click(120, 30, MK_SHIFT));
+    Play({{'K', VK_DOWN, 0}, {'K', VK_DOWN, 0}, {'K', VK_RIGHT, 0}});
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeGroupKeyMoved);
+    EXPECT_EQ(Describe(view->m_rcSel), "11,12,151,52");
+    Play({{'k', VK_RIGHT, 0}});
+    EXPECT_EQ(Describe(RectOf(0)), "11,12,61,52");
+    EXPECT_EQ(Describe(RectOf(1)), "101,12,151,52");
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeGroup);
+    EXPECT_EQ(Describe(view->m_rcPrevUnion), "11,12,151,52");
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(Describe(RectOf(0)), "10,10,60,50");
+    EXPECT_EQ(Describe(RectOf(1)), "100,10,150,50");
+}
+
+TEST_F(ItemEditingTest, TheDoubleClickOpensThePropertiesAndConfirmingForgetsTheSteps)
+{
+    Play(Click(120, 30));
+    Play(Key(VK_RIGHT));
+    ASSERT_EQ(view->m_undo.GetCount(), 1);
+    {
+        // No steps: the dialog is cancelled.
+        korvo::test::DialogSteps steps;
+        Play({{'2', 121, 30}});
+    }
+    EXPECT_EQ(view->m_undo.GetCount(), 1) << "a cancelled dialog keeps the steps";
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeSelected);
+    {
+        korvo::test::DialogSteps steps;
+        steps.Add([] { ::SendMessage(::GetActiveWindow(), WM_COMMAND, IDOK, 0); });
+        Play(Key(VK_RETURN));
+    }
+    EXPECT_TRUE(view->m_undo.IsEmpty()) << "the steps could no longer be applied to the changed object";
+    EXPECT_EQ(view->m_nMode, CKorvolibView::kModeSelected);
+    EXPECT_EQ(document->m_bContentChanged, 1);
 }

@@ -100,7 +100,10 @@ inline std::vector<Input> Click(LONG x, LONG y, UINT keys = 0)
 
 inline std::vector<Input> Drag(LONG x0, LONG y0, LONG x1, LONG y1, UINT keys = 0)
 {
-    return {{'D', x0, y0, keys}, {'M', (x0 + x1) / 2, (y0 + y1) / 2, keys}, {'M', x1, y1, keys}, {'U', x1, y1, keys}};
+    return {{'D', x0, y0, keys},
+            {'M', (x0 + x1) / 2, (y0 + y1) / 2, keys},
+            {'M', x1, y1, keys},
+            {'U', x1, y1, keys}};
 }
 
 inline std::vector<Input> Key(UINT vk, UINT keys = 0)
@@ -209,8 +212,8 @@ protected:
         CCreateContext context;
         context.m_pNewViewClass = RUNTIME_CLASS(CKorvolibView);
         context.m_pCurrentDoc = document;
-        if (!frame->Create(nullptr, "item", WS_OVERLAPPEDWINDOW, CRect(0, 0, width, height), nullptr, nullptr, 0,
-                           &context))
+        if (!frame->Create(nullptr, "item", WS_OVERLAPPEDWINDOW, CRect(0, 0, width, height), nullptr, nullptr,
+                           0, &context))
             return nullptr;
         app->m_pMainWnd = frame;
         frame->InitialUpdateFrame(document, TRUE);

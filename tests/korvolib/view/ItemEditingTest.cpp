@@ -8,8 +8,6 @@
 #include "korvo/objects/Cara.h"
 #include "tests/support/DialogSteps.h"
 
-#include "platform/ui/ControlMessages.h"
-
 #include <string>
 #include <vector>
 

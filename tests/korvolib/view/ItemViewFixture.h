@@ -21,6 +21,7 @@
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/Path.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/InputSimulation.h"

@@ -481,3 +481,63 @@ TEST_F(ItemCommandsTest, TheFirstViewShowsTheFirstItemOfALibraryReadAgain)
     Play(Click(120, 30));
     EXPECT_EQ(Selection(), "1") << "the view edits the new item";
 }
+
+TEST_F(ItemCommandsTest, AnotherViewTakesItsOwnItemAgainOrShowsNothing)
+{
+    Open({{10, 10, 60, 50}});
+    auto* second = new COneItem;
+    second->m_strName = "SECOND";
+    second->m_rect = RECT{20, 20, 120, 120};
+    document->GetGroup(0)->AddItem(second);
+    CFrameWnd* other = new CFrameWnd;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CKorvolibView);
+    context.m_pCurrentDoc = document;
+    ASSERT_TRUE(other->Create(nullptr, "second", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, nullptr,
+                              0, &context));
+    other->InitialUpdateFrame(document, TRUE);
+    auto* otherView = dynamic_cast<CKorvolibView*>(other->GetActiveView());
+    ASSERT_NE(otherView, nullptr);
+    otherView->BindItem(0, 1);
+    ASSERT_EQ(otherView->m_pItem, second);
+    // The library as it is now, read again: both items are there.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        document->Serialize(ar);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        document->Serialize(ar);
+        ar.Close();
+    }
+    ASSERT_EQ(document->GetGroup(0)->GetItemCount(), 2);
+    EXPECT_EQ(view->m_pItem, document->GetGroup(0)->GetItem(0));
+    EXPECT_EQ(otherView->m_pItem, document->GetGroup(0)->GetItem(1));
+    EXPECT_EQ(otherView->m_strItemName, "SECOND");
+    // A library of one item: the other view has nothing to show and paints and edits nothing.
+    CKorvolibDoc small;
+    small.m_bAutoDelete = FALSE;
+    CMemFile smallFile;
+    {
+        CArchive ar(&smallFile, CArchive::store);
+        small.Serialize(ar);
+        ar.Close();
+    }
+    smallFile.SeekToBegin();
+    {
+        CArchive ar(&smallFile, CArchive::load);
+        document->Serialize(ar);
+        ar.Close();
+    }
+    EXPECT_EQ(otherView->m_pItem, nullptr);
+    ::InvalidateRect(otherView->m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(otherView->m_hWnd);
+    SimulateClick(otherView->m_hWnd, POINT{40, 40});
+    otherView->SendMessage(WM_COMMAND, ID_LIB_SELECT_ALL, 0);
+    otherView->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_EQ(otherView->m_nMode, CKorvolibView::kModeNone);
+    other->DestroyWindow();
+}

@@ -8,6 +8,7 @@
 #include "korvo/objects/Cara.h"
 #include "tests/support/DialogSteps.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -530,4 +531,36 @@ TEST_F(ItemEditingTest, TheDoubleClickOpensThePropertiesAndConfirmingForgetsTheS
     EXPECT_TRUE(view->m_undo.IsEmpty()) << "the steps could no longer be applied to the changed object";
     EXPECT_EQ(view->m_nMode, CKorvolibView::kModeSelected);
     EXPECT_EQ(document->m_bContentChanged, 1);
+}
+
+TEST_F(ItemEditingTest, ALineSelectionIsDroppedLikeAnyOther)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> action;
+        int mode;
+    };
+    const Case cases[] = {
+        {"Escape", [this] { Play(Key(VK_ESCAPE)); }, CKorvolibView::kModeNone},
+        {"the line tool", [this] { Command(ID_LIB_TOOL_LINE); }, CKorvolibView::kModeLineTool},
+        {"the elbow tool", [this] { Command(ID_LIB_TOOL_ELBOW); }, CKorvolibView::kModeElbowTool},
+        {"the order tool", [this] { Command(ID_LIB_TOOL_ORDER); }, CKorvolibView::kModeOrderTool},
+        {"an insertion", [this] { view->InsertPrototype(document->GetPrototype(2), 200, 120); },
+         CKorvolibView::kModeSelected},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Play(Click(50, 100));
+        ASSERT_EQ(view->m_nMode, CKorvolibView::kModeLineSelected);
+        c.action();
+        EXPECT_EQ(view->m_nMode, c.mode);
+        EXPECT_NE(Selection(), "3");
+        if (view->m_nMode != CKorvolibView::kModeSelected && view->m_nMode != CKorvolibView::kModeNone)
+            Command(c.mode == CKorvolibView::kModeLineTool    ? ID_LIB_TOOL_LINE
+                    : c.mode == CKorvolibView::kModeElbowTool ? ID_LIB_TOOL_ELBOW
+                                                              : ID_LIB_TOOL_ORDER);
+        Command(ID_LIB_DESELECT);
+    }
 }

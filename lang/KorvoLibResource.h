@@ -8,3 +8,4 @@
 // the main program's ids come in whole (ids only: the library holds none of their resources).
 #include "lang/Resource.h"
 #include "lang/ids/LibCore.h"
+#include "lang/ids/LibView.h"

@@ -231,6 +231,22 @@ ROWS = [
         gap="Qt needs about as long for the same page: the PDF writer compresses ten 1,000 x 800 images"),
     row("Database time stamps, a million", "bench_korvorep_draw", "MillionTimestamps", "cpu",
         [("MillionMktime", "C library mktime")], [("peer", 2.0)]),
+    # The library manager: a library of 100 groups x 50 items x 8 objects (50 fonts, 20 bitmaps)
+    # saved and opened beside the same groups archived through memory; the item window's pick
+    # among 2,000 objects, scaled release of a group of 1,000, copy and paste of 1,000.
+    row("Library file saved, 40,000 objects", "bench_korvolib", "BM_SaveLibrary", "cpu",
+        [("BM_ArchiveGroups", "groups archived into memory")], [("peer", 1.3), ("limit", 100 * MS)],
+        gap="the file is written and synced through the kernel (about a third of the processor time) "
+            "and the tables' used slots are marked over every object first"),
+    row("Library file opened, 40,000 objects", "bench_korvolib", "BM_OpenLibrary", "cpu",
+        [("BM_ReadArchivedGroups", "groups read from memory")], [("peer", 1.3), ("limit", 100 * MS)],
+        gap="the file's reads and the tables' upkeep (fonts and bitmaps made again) beside the bare read"),
+    row("Item window: pick under the pointer, 2,000 objects", "bench_korvolib", "BM_PickPerMove", "cpu", [],
+        [("limit", 20 * US)]),
+    row("Item window: scaled group release, 1,000 objects", "bench_korvolib", "BM_ReleaseScaledGroupDrag",
+        "cpu", [], [("limit", 10 * MS)]),
+    row("Item window: copy and paste, 1,000 objects", "bench_korvolib", "BM_CopyAndPaste", "cpu", [],
+        [("limit", 30 * MS)]),
     # The report launcher: a document of 1,000 reports opened with its choices among five
     # documents' and 1,000 other values (settings, list, shift scan); OK's save beside the same
     # registry calls made directly.

@@ -20,12 +20,14 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/View.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CKorvolibDoc, CDocument)
 
@@ -448,8 +450,14 @@ void CKorvolibDoc::Load(CArchive& ar)
     m_nCurrentGroup = 0;
     m_nCurrentItem = 0;
     m_nReadVersion = version;
-    // The item windows are made again from the stored layout; an open one shows the first item.
-    UpdateAllViews(nullptr);
+    // The item windows are made again from the stored layout; meanwhile the first shows the
+    // first item and no window keeps an item of the library that was replaced.
+    bool first = true;
+    for (CView* view : std::vector<CView*>(Views()))
+    {
+        view->OnUpdate(nullptr, first ? kHintShowFirstItem : kHintRebindItem, nullptr);
+        first = false;
+    }
     GetLibraryFrameLink().PostCommand(CLibraryFrameLink::kRestoreLayoutCommand);
     m_bAutoDelete = FALSE;
     m_bContentChanged = 0;

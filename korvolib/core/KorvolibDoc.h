@@ -29,6 +29,10 @@ public:
     static constexpr int kMaxStoredViews = 8;
     // The value the writer puts into the reserved word once everything else is written.
     static constexpr LONG kReservedWord = 1024;
+    // The views hear after a read: the first shows the first item, the others take their own
+    // item again (the items they showed are gone).
+    static constexpr LPARAM kHintShowFirstItem = 1;
+    static constexpr LPARAM kHintRebindItem = 2;
 
     // A new library (InitNewLibrary).
     CKorvolibDoc();

@@ -32,6 +32,8 @@ std::vector<IdDefinition> LibraryIds()
     std::vector<IdDefinition> ids = ReadIds("lang/ids/Objects.h");
     for (IdDefinition& id : ReadIds("lang/ids/LibCore.h"))
         ids.push_back(std::move(id));
+    for (IdDefinition& id : ReadIds("lang/ids/LibView.h"))
+        ids.push_back(std::move(id));
     return ids;
 }
 } // namespace

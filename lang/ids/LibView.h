@@ -1,0 +1,28 @@
+// Resource ids of the library manager's item window: its commands, its cursor and its texts.
+#pragma once
+
+#define ID_LIB_TOOL_NONE 1101
+#define ID_LIB_TOOL_ORDER 1102
+#define ID_LIB_TOOL_LINE 1103
+#define ID_LIB_TOOL_ELBOW 1104
+#define ID_LIB_ALIGN_LEFT 1117
+#define ID_LIB_ALIGN_RIGHT 1118
+#define ID_LIB_ALIGN_TOP 1119
+#define ID_LIB_ALIGN_BOTTOM 1120
+#define ID_LIB_ALIGN_VERT_CENTRES 1121
+#define ID_LIB_ALIGN_HORZ_CENTRES 1122
+#define ID_LIB_DISTRIBUTE_HORZ 1123
+#define ID_LIB_DISTRIBUTE_VERT 1124
+#define ID_LIB_CENTRE_VERT 1125
+#define ID_LIB_CENTRE_HORZ 1126
+#define ID_LIB_SAME_WIDTH 1127
+#define ID_LIB_SAME_HEIGHT 1128
+#define ID_LIB_SAME_SIZE 1129
+#define ID_LIB_SELECT_ALL 1143
+#define ID_LIB_FIX 1144
+#define ID_LIB_UNFIX 1145
+#define ID_LIB_DESELECT 1146
+
+#define CUR_LIB_MOVE "KrizCursor"
+
+#define IDP_LIB_PART_PAGE_TOO_NEW 10109

@@ -94,7 +94,16 @@ TEST_F(MainFrameDatabaseVersionTest, TheChooserOpensAVersionWithTheLocksChosen)
                             "FROM LOCK_WORK"),
               (std::vector<std::string>{"STATION-A|0|0|0|1|0"}));
     EXPECT_EQ(database.choices, 0) << "the test's choice was not asked";
-    EXPECT_TRUE(project->CloseDatabaseWork());
+
+    // Ending the binding frees the lock and the title is made again.
+    frame->SetWindowText("stale");
+    frame->SendMessage(WM_COMMAND, ID_DATABASE_RELEASE, 0);
+    EXPECT_EQ(database.One("SELECT COUNT(*) FROM LOCK_WORK"), "0");
+    EXPECT_FALSE(project->m_loadedFromDatabase);
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_NE(title.Str(), "stale");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MainFrameDatabaseVersionTest, AFailedStepIsToldAndLeavesTheProjectAndItsBinding)

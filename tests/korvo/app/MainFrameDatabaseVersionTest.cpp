@@ -14,6 +14,7 @@
 
 #include "platform/base/Path.h"
 #include "platform/db/Database.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/TreeCtrl.h"
 
 #include "tests/support/DialogSteps.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,64 @@ TEST_F(MainFrameDatabaseVersionTest, TheChooserOpensAVersionWithTheLocksChosen)
     frame->GetWindowText(title);
     EXPECT_NE(title.Str(), "stale");
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainFrameDatabaseVersionTest, NewProjectAndNewVersionAskThroughTheProgramsDialogs)
+{
+    korvo::test::EmbeddedConfDatabase database;
+    ProjectDocumentLinks& links = GetProjectDocumentLinks();
+    links.askNewDatabaseProject = nullptr;
+    links.askNewDatabaseVersion = nullptr;
+    AddPages(1);
+    // (The database is made by the first command: nothing reads it before.)
+    const auto type = [](CWnd& dialog, int id, const char* text) {
+        ::SetWindowText(::GetDlgItem(dialog.m_hWnd, id), text);
+        korvo::test::SendControlCommand(dialog, id, EN_CHANGE);
+    };
+    const struct
+    {
+        const char* name;
+        UINT command;
+        std::function<void(CWnd&)> fill; // null: cancelled
+        const char* project;             // PROJECT_LIST afterwards
+        const char* versions;            // the comments of the stored versions
+    } cases[] = {
+        {"new project", ID_DATABASE_NEW_PROJECT,
+         [&](CWnd& dialog) {
+             type(dialog, IDC_CONFDB_PROJECT_NAME, " MILL ");
+             type(dialog, IDC_CONFDB_PROJECT_COMMENT, "rollers");
+             type(dialog, IDC_CONFDB_VERSION_COMMENT, "first");
+         },
+         "MILL|rollers", "first"},
+        {"new version cancelled", ID_DATABASE_NEW_VERSION, nullptr, "MILL|rollers", "first"},
+        {"new version", ID_DATABASE_NEW_VERSION,
+         [&](CWnd& dialog) { type(dialog, IDC_CONFDB_NEW_VERSION_COMMENT, "pumps replaced"); }, "MILL|rollers",
+         "first,pumps replaced"},
+        {"new project cancelled", ID_DATABASE_NEW_PROJECT, nullptr, "MILL|rollers", "first,pumps replaced"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        korvo::test::DialogSteps steps;
+        steps.Add([&] {
+            CWnd* dialog = Chooser();
+            ASSERT_NE(dialog, nullptr);
+            if (!c.fill)
+                return; // the steps run out: cancelled
+            c.fill(*dialog);
+            korvo::test::Click(*dialog, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(database.One("SELECT project_name || '|' || project_comment FROM PROJECT_LIST"), c.project);
+        std::string versions;
+        for (const std::string& row :
+             database.Rows("SELECT version_comment FROM PROJECT_VERSION WHERE id_version>0 ORDER BY id_version"))
+            versions += (versions.empty() ? "" : ",") + row;
+        EXPECT_EQ(versions.empty() ? std::string("<none>") : versions, c.versions);
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(project->CloseDatabaseWork());
 }
 
 TEST_F(MainFrameDatabaseVersionTest, AFailedStepIsToldAndLeavesTheProjectAndItsBinding)

@@ -176,7 +176,26 @@ TEST_P(ConfVersionDialogsTest, ProjectsListTheirVersionsWhenExpandedAndOnlyVersi
         EXPECT_EQ(ItemText(dialog, IDC_CONFDB_CREATED).Str(), "2026-02-01");
         EXPECT_EQ(ItemText(dialog, IDC_CONFDB_MODIFIED).Str(), "2026-02-07");
         EXPECT_TRUE(IsItemEnabled(dialog, IDOK));
-        dialog.MoveWindow(0, 0, 640, 420);
+
+        // Grown: the tree takes the room, OK and Cancel keep to the bottom, the fields to the
+        // right.
+        const auto rectOf = [&](int id) {
+            CRect rect;
+            ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, id), &rect);
+            dialog.ScreenToClient(&rect);
+            return rect;
+        };
+        const CRect tree0 = rectOf(IDC_CONFDB_TREE), ok0 = rectOf(IDOK), field0 = rectOf(IDC_CONFDB_CREATED);
+        CRect window;
+        dialog.GetWindowRect(&window);
+        dialog.MoveWindow(window.left, window.top, window.Width() + 100, window.Height() + 60);
+        const CRect tree1 = rectOf(IDC_CONFDB_TREE), ok1 = rectOf(IDOK), field1 = rectOf(IDC_CONFDB_CREATED);
+        EXPECT_EQ(tree1.Width() - tree0.Width(), 100);
+        EXPECT_EQ(tree1.Height() - tree0.Height(), 60);
+        EXPECT_EQ(ok1.left, ok0.left);
+        EXPECT_EQ(ok1.top - ok0.top, 60);
+        EXPECT_EQ(field1.left - field0.left, 100);
+        EXPECT_EQ(field1.top, field0.top);
         SaveScreenshot(dialog.m_hWnd, "conf_database_dialog.png");
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

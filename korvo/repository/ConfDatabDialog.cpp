@@ -21,8 +21,10 @@ struct LockBox
     BYTE bit;
 };
 constexpr LockBox kLockBoxes[] = {
-    {IDC_CONFDB_LOCK_TAGS, CConfDatabase::kRightTags},     {IDC_CONFDB_LOCK_EVENTS, CConfDatabase::kRightEvents},
-    {IDC_CONFDB_LOCK_MATHS, CConfDatabase::kRightMaths},   {IDC_CONFDB_LOCK_SCREENS, CConfDatabase::kRightScreens},
+    {IDC_CONFDB_LOCK_TAGS, CConfDatabase::kRightTags},
+    {IDC_CONFDB_LOCK_EVENTS, CConfDatabase::kRightEvents},
+    {IDC_CONFDB_LOCK_MATHS, CConfDatabase::kRightMaths},
+    {IDC_CONFDB_LOCK_SCREENS, CConfDatabase::kRightScreens},
     {IDC_CONFDB_LOCK_GROUPS, CConfDatabase::kRightGroups},
 };
 constexpr BYTE kLockBits = 0x1F;
@@ -193,7 +195,8 @@ void CConfDatabDialog::OnOK()
     }
     db.rights = rights;
     db.lockedByOthers = project->IsLockedByAnyWork();
-    const bool currentFormats = version->ksfVersion == kSystemFileVersion && version->kprVersion == kProjectFileVersion;
+    const bool currentFormats =
+        version->ksfVersion == kSystemFileVersion && version->kprVersion == kProjectFileVersion;
     if (db.lockedByOthers && !currentFormats)
     {
         AfxMessageBox(IDP_CONFDB_OLD_FORMAT_LOCKED, MB_OK | MB_ICONEXCLAMATION);

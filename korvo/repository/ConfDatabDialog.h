@@ -13,7 +13,6 @@ class CAllProjectProp;
 class CConfDatabase;
 class CProjectProp;
 
-
 class CConfDatabDialog : public CResizingDialog
 {
 public:

@@ -92,9 +92,10 @@ TEST_F(MainFrameDatabaseVersionTest, TheChooserOpensAVersionWithTheLocksChosen)
     EXPECT_EQ(project->Content().m_pages.GetSize(), storedPages);
     EXPECT_EQ(project->m_projectPath, "PLANT.KPR");
     EXPECT_TRUE(frame->m_windowLayoutChanged);
-    EXPECT_EQ(database.Rows("SELECT computer_name, tag_right, event_right, math_right, screen_right, group_right "
-                            "FROM LOCK_WORK"),
-              (std::vector<std::string>{"STATION-A|0|0|0|1|0"}));
+    EXPECT_EQ(
+        database.Rows("SELECT computer_name, tag_right, event_right, math_right, screen_right, group_right "
+                      "FROM LOCK_WORK"),
+        (std::vector<std::string>{"STATION-A|0|0|0|1|0"}));
     EXPECT_EQ(database.choices, 0) << "the test's choice was not asked";
 
     // Ending the binding frees the lock and the title is made again.
@@ -137,8 +138,8 @@ TEST_F(MainFrameDatabaseVersionTest, NewProjectAndNewVersionAskThroughTheProgram
          "MILL|rollers", "first"},
         {"new version cancelled", ID_DATABASE_NEW_VERSION, nullptr, "MILL|rollers", "first"},
         {"new version", ID_DATABASE_NEW_VERSION,
-         [&](CWnd& dialog) { type(dialog, IDC_CONFDB_NEW_VERSION_COMMENT, "pumps replaced"); }, "MILL|rollers",
-         "first,pumps replaced"},
+         [&](CWnd& dialog) { type(dialog, IDC_CONFDB_NEW_VERSION_COMMENT, "pumps replaced"); },
+         "MILL|rollers", "first,pumps replaced"},
         {"new project cancelled", ID_DATABASE_NEW_PROJECT, nullptr, "MILL|rollers", "first,pumps replaced"},
     };
     for (const auto& c : cases)
@@ -157,8 +158,8 @@ TEST_F(MainFrameDatabaseVersionTest, NewProjectAndNewVersionAskThroughTheProgram
         EXPECT_TRUE(steps.Done());
         EXPECT_EQ(database.One("SELECT project_name || '|' || project_comment FROM PROJECT_LIST"), c.project);
         std::string versions;
-        for (const std::string& row :
-             database.Rows("SELECT version_comment FROM PROJECT_VERSION WHERE id_version>0 ORDER BY id_version"))
+        for (const std::string& row : database.Rows(
+                 "SELECT version_comment FROM PROJECT_VERSION WHERE id_version>0 ORDER BY id_version"))
             versions += (versions.empty() ? "" : ",") + row;
         EXPECT_EQ(versions.empty() ? std::string("<none>") : versions, c.versions);
     }
@@ -240,7 +241,8 @@ TEST_F(MainFrameDatabaseVersionTest, TheStoredConnectStringIsUsedOnlyWhileItsSwi
         CDatabase admin;
         admin.OpenEx(("Driver=SQLite3;Database=" + other + ";").c_str(), CDatabase::noOdbcDialog);
         CreateConfSchema(admin, ConfDialect::SQLite);
-        admin.ExecuteSQL("INSERT INTO PROJECT_LIST(id_project,project_name,project_comment) VALUES(1,'MILL','')");
+        admin.ExecuteSQL(
+            "INSERT INTO PROJECT_LIST(id_project,project_name,project_comment) VALUES(1,'MILL','')");
         admin.Close();
     }
     const std::string ini = korvo::test::ProcessFolder() + "/odbc.ini";

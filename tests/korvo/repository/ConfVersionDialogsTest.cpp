@@ -114,9 +114,9 @@ protected:
     // Another computer works on PLANT's version `inWork` holding the locks (bits of rights).
     void OtherWork(int inWork, int locks)
     {
-        m_admin.ExecuteSQL(("UPDATE PROJECT_VERSION SET id_v_actual=" + std::to_string(inWork) +
-                            " WHERE id_project=1")
-                               .c_str());
+        m_admin.ExecuteSQL(
+            ("UPDATE PROJECT_VERSION SET id_v_actual=" + std::to_string(inWork) + " WHERE id_project=1")
+                .c_str());
         m_admin.ExecuteSQL(
             ("INSERT INTO LOCK_WORK(id_project,computer_name,tag_right,event_right,math_right,screen_right,"
              "group_right) VALUES(1,'STATION-B'," +

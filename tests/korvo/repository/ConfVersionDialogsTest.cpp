@@ -432,6 +432,9 @@ TEST_P(ConfVersionDialogsTest, ANewProjectTakesItsTextsTrimmedAndKeepsIdsOnlyWhe
     CConfDBNewProject dialog(&gateway, nullptr);
     DialogSteps steps(&dialog);
     steps.Add([&] {
+        EXPECT_EQ(dialog.SendDlgItemMessage(IDC_CONFDB_PROJECT_NAME, EM_GETLIMITTEXT), 32);
+        EXPECT_EQ(dialog.SendDlgItemMessage(IDC_CONFDB_PROJECT_COMMENT, EM_GETLIMITTEXT), 255);
+        EXPECT_EQ(dialog.SendDlgItemMessage(IDC_CONFDB_VERSION_COMMENT, EM_GETLIMITTEXT), 255);
         Type(dialog, IDC_CONFDB_PROJECT_NAME, "MILL");
         Type(dialog, IDC_CONFDB_PROJECT_COMMENT, "rollers");
         dialog.CheckDlgButton(IDC_CONFDB_KEEP_IDS, BST_CHECKED);
@@ -464,6 +467,7 @@ TEST_P(ConfVersionDialogsTest, ANewVersionTakesItsCommentTrimmed)
         DialogSteps steps(&dialog);
         steps.Add([&] {
             EXPECT_FALSE(IsItemEnabled(dialog, IDOK));
+            EXPECT_EQ(dialog.SendDlgItemMessage(IDC_CONFDB_NEW_VERSION_COMMENT, EM_GETLIMITTEXT), 255);
             Type(dialog, IDC_CONFDB_NEW_VERSION_COMMENT, c.typed);
             EXPECT_EQ(IsItemEnabled(dialog, IDOK), c.okEnabled);
             if (c.taken)

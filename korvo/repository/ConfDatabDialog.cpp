@@ -10,7 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
 
-#include <cstdlib>
+#include <iterator>
 
 namespace
 {

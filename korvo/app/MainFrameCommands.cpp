@@ -81,6 +81,7 @@ FrameCommandContext CMainFrame::CommandContext() const
         context.projectOpen = TRUE;
         context.projectChanged = document->m_settingsChanged || document->IsModified();
         context.boundToDatabase = document->m_loadedFromDatabase;
+        context.storedConnectString = document->m_useStoredConnect;
         context.importedDescription = document->m_importedDescription;
         context.layoutRestoreBlocked = document->m_layoutFileBlocked;
         if (const CConfDatabase* gateway = document->GetGateway())

@@ -91,7 +91,6 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdFindObjects,
         CMainFrame::kCmdFindNextHit,
         CMainFrame::kCmdFindPreviousHit,
-        CMainFrame::kCmdStoredConnectString,
         CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,
         CMainFrame::kCmdServerStatus,
@@ -119,6 +118,13 @@ void CMainFrame::OnDialogCommand(UINT id)
         return;
     }
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (id == kCmdStoredConnectString)
+    {
+        // Whether opening a version connects with the stored connect string (the check mark).
+        if (document)
+            document->m_useStoredConnect = !document->m_useStoredConnect;
+        return;
+    }
     if (id == kCmdBackgroundBitmaps)
     {
         // The dialog edits the paths of the bitmap table's entries 1 to n - 1; entry 0 is the

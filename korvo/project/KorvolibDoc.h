@@ -109,6 +109,13 @@ public:
     // database cannot be reached or refuses.
     BOOL CloseDatabaseWork();
     CConfDatabase* GetGateway() const { return m_pGateway.get(); }
+    // The choice of a project version on a connected gateway whose project list is loaded:
+    // the program's chooser, or what the links put in its place. IDOK or IDCANCEL.
+    static int ChooseDatabaseVersion(CConfDatabase& gateway);
+    // A gateway whose choice was made (IDOK of the chooser) becomes the document's: its project
+    // list goes, its connection closes, and the chosen version's format is the one the next
+    // load reads.
+    void TakeChosenGateway(std::unique_ptr<CConfDatabase> gateway);
     // The progress dialog of the last load or save from the database (hidden once it ended);
     // none before the first or without a main window.
     const CProgres2Dlg* GetDatabaseProgress() const { return m_pDatabaseProgress.get(); }
@@ -247,6 +254,9 @@ public:
     BOOL m_settingsChanged = FALSE;
     BOOL m_saveInProgress = FALSE;
     BOOL m_loadedFromDatabase = FALSE;
+    // Opening a version connects with the stored connect string (set in a new document; the
+    // main window's command toggles it); off, the connection asks.
+    BOOL m_useStoredConnect = TRUE;
     // A system description file was loaded into the project by the main window's command:
     // run mode may not start until a configuration database operation (or the assignment of
     // objects to computers) has been made with the project.
@@ -292,6 +302,9 @@ protected:
     void BuildOldLayoutPositions(CProjectContent& content);
     CString ReadOldScriptFile() const;
     BOOL EnsureGateway();
+    // What the chooser's OK leaves in the gateway that the load needs: the project's name and
+    // the chosen version's system description format.
+    void TakeChoice(CConfDatabase& gateway);
     BOOL ConnectGateway();
     // Shows the progress dialog over `steps` steps, one per step the gateway tells; hidden by
     // the returned guard.

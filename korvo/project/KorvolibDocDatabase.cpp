@@ -8,6 +8,9 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfDBNewProject.h"
+#include "korvo/repository/ConfDBNewVersion.h"
+#include "korvo/repository/ConfDatabDialog.h"
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/tools/Progres2Dlg.h"
 
@@ -180,23 +183,9 @@ BOOL CKorvolibDoc::OnConnectDatabase()
         gateway.Close();
         return FALSE;
     }
-    const auto& choose = GetProjectDocumentLinks().chooseDatabaseVersion;
-    const int answer = choose ? choose(gateway) : IDCANCEL;
+    const int answer = ChooseDatabaseVersion(gateway);
     if (answer == IDOK)
-    {
-        // The chosen version's system description format reads it.
-        m_databaseFormatVersion = std::atoi(CConfDatabase::kSystemDescriptionVersionText);
-        for (INT_PTR p = 0; p < gateway.projects.GetSize(); ++p)
-        {
-            const CAllProjectProp* project = gateway.projects[p];
-            if (project->projectId != gateway.projectId)
-                continue;
-            for (INT_PTR v = 0; v < project->versions.GetSize(); ++v)
-                if (project->versions[v]->versionId == gateway.versionId && project->versions[v]->ksfVersion)
-                    m_databaseFormatVersion = project->versions[v]->ksfVersion;
-            gateway.projectName = project->projectName;
-        }
-    }
+        TakeChoice(gateway);
     gateway.FreeProjectList();
     gateway.Close();
     if (answer != IDOK)
@@ -204,6 +193,40 @@ BOOL CKorvolibDoc::OnConnectDatabase()
     m_loadedFromDatabase = FALSE;
     GetProjectFrameLink().UpdateFrameTitle();
     return TRUE;
+}
+
+int CKorvolibDoc::ChooseDatabaseVersion(CConfDatabase& gateway)
+{
+    if (const auto& choose = GetProjectDocumentLinks().chooseDatabaseVersion)
+        return choose(gateway);
+    CConfDatabDialog dialog(&gateway, AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
+void CKorvolibDoc::TakeChoice(CConfDatabase& gateway)
+{
+    // The chosen version's system description format reads it.
+    m_databaseFormatVersion = std::atoi(CConfDatabase::kSystemDescriptionVersionText);
+    for (INT_PTR p = 0; p < gateway.projects.GetSize(); ++p)
+    {
+        const CAllProjectProp* project = gateway.projects[p];
+        if (project->projectId != gateway.projectId)
+            continue;
+        for (INT_PTR v = 0; v < project->versions.GetSize(); ++v)
+            if (project->versions[v]->versionId == gateway.versionId && project->versions[v]->ksfVersion)
+                m_databaseFormatVersion = project->versions[v]->ksfVersion;
+        gateway.projectName = project->projectName;
+    }
+}
+
+void CKorvolibDoc::TakeChosenGateway(std::unique_ptr<CConfDatabase> gateway)
+{
+    TakeChoice(*gateway);
+    gateway->FreeProjectList();
+    gateway->Close();
+    if (m_pGateway)
+        m_pGateway->progress = nullptr;
+    m_pGateway = std::move(gateway);
 }
 
 BOOL CKorvolibDoc::LoadFromDatabase()
@@ -387,7 +410,8 @@ BOOL CKorvolibDoc::OnNewDatabaseVersion()
 {
     EnsureGateway();
     const auto& ask = GetProjectDocumentLinks().askNewDatabaseVersion;
-    if (!ask || ask(*m_pGateway) != IDOK)
+    CConfDBNewVersion dialog(m_pGateway.get(), AfxGetMainWnd());
+    if ((ask ? ask(*m_pGateway) : static_cast<int>(dialog.DoModal())) != IDOK)
         return FALSE;
     m_pGateway->newVersion = TRUE;
     const BOOL saved = SaveToDatabase();
@@ -399,7 +423,8 @@ BOOL CKorvolibDoc::OnNewDatabaseProject()
 {
     EnsureGateway();
     const auto& ask = GetProjectDocumentLinks().askNewDatabaseProject;
-    if (!ask || ask(*m_pGateway) != IDOK)
+    CConfDBNewProject dialog(m_pGateway.get(), AfxGetMainWnd());
+    if ((ask ? ask(*m_pGateway) : static_cast<int>(dialog.DoModal())) != IDOK)
         return FALSE;
     m_pGateway->createProject = TRUE;
     return SaveToDatabase();

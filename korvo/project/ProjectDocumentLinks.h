@@ -110,7 +110,8 @@ struct ProjectDocumentLinks
     // The configuration database's dialogs, each answering IDOK or IDCANCEL and, on IDOK,
     // setting in the gateway what its OK writes: the choice of project and version (project,
     // version, rights, lockedByOthers; the gateway's project list is loaded), the new version
-    // (its comment) and the new project (its name, the comments, keepIds). None: cancelled.
+    // (its comment) and the new project (its name, the comments, keepIds). None: the program's
+    // own dialogs (the chooser, the new version's and the new project's).
     std::function<int(CConfDatabase&)> chooseDatabaseVersion;
     std::function<int(CConfDatabase&)> askNewDatabaseVersion;
     std::function<int(CConfDatabase&)> askNewDatabaseProject;

@@ -250,7 +250,7 @@
 // Asked before a long sort; %s is the order's name.
 #define IDS_INPOVER_SORT_QUESTION 1391
 // Lists the variables whose queued values were refused or not taken; %s is the list.
-#define IDS_INPOVER_APPLY_FAILED 1392
+#define IDS_INPOVER_APPLY_FAILED 1397
 
 // ---- the input overview's columns dialog
 

@@ -385,7 +385,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
           CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
           CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
           CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList,
-          CMainFrame::kCmdScriptModules})
+          CMainFrame::kCmdScriptModules, CMainFrame::kCmdStoredConnectString})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
 }
 
@@ -605,7 +605,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
              EXPECT_TRUE(app->GetBitmapName(unusedBitmap).IsEmpty());
              EXPECT_TRUE(project->m_settingsChanged);
          }},
-        {"stored connect string", CMainFrame::kCmdStoredConnectString, nothing, runMode, nothing},
     };
     for (const auto& row : rows)
     {

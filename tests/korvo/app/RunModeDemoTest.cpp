@@ -215,7 +215,7 @@ TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommands
         {CMainFrame::kCmdEditorOptions, FALSE, -1},
         {CMainFrame::kCmdInsertLibraryItem, FALSE, -1},
         {CMainFrame::kCmdProjectList, FALSE, -1},
-        {CMainFrame::kCmdStoredConnectString, FALSE, 0},
+        {CMainFrame::kCmdStoredConnectString, FALSE, 1}, // checked: the switch is on in a new document
     };
     // The rules as they stand once the dialogs are there (until then they are greyed).
     FrameDialogs dialogs;

@@ -261,4 +261,5 @@
 #include "lang/ids/Engineering.h"
 #include "lang/ids/ScriptEditor.h"
 #include "lang/ids/Repository.h"
+#include "lang/ids/EventSettings.h"
 #include "lang/ids/Commands.h"

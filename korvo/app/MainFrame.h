@@ -702,7 +702,7 @@ private:
     std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
     CMainFrameStationLink m_stationSheetLink{*this};
     // The event definitions dialog's way to the project and the exchange gateway.
-    CMainFrameEventLink m_eventSettingLink{*this};
+    CMainFrameEventLink m_eventSettingLink{this};
     // The archive retrieval, installed as the graphs' retrieval while the frame lives.
     CMainFrameRetrievalLink m_retrievalLink{*this};
     // The trend graph windows' and their sheet's way to the frame, installed while it lives.

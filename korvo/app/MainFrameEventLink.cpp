@@ -1,7 +1,6 @@
 // The main window's link of the event definitions dialog.
 #include "korvo/app/MainFrameEventLink.h"
 
-#include "korvo/app/MainFrame.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/repository/ExpImp.h"
@@ -9,7 +8,7 @@
 
 #include "platform/ui/StandardIds.h"
 
-CMainFrameEventLink::CMainFrameEventLink(CMainFrame& frame) : m_frame(frame) {}
+CMainFrameEventLink::CMainFrameEventLink(CWnd* owner) : m_owner(owner) {}
 
 CMainFrameEventLink::~CMainFrameEventLink() = default;
 
@@ -30,7 +29,7 @@ BOOL CMainFrameEventLink::MayChangeEvents()
 int CMainFrameEventLink::ShowExchangeDialog(BOOL exporting, CWnd* parent)
 {
     m_gateway = std::make_unique<CExpImp>('E', exporting ? 0 : 1, 0);
-    CExpImpDlg dialog(*m_gateway, parent ? parent : &m_frame);
+    CExpImpDlg dialog(*m_gateway, parent ? parent : m_owner);
     if (dialog.DoModal() != IDOK)
     {
         CloseExchange();

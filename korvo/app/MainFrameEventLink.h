@@ -8,12 +8,13 @@
 #include <memory>
 
 class CExpImp;
-class CMainFrame;
+class CWnd;
 
 class CMainFrameEventLink : public EventSettingLink
 {
 public:
-    explicit CMainFrameEventLink(CMainFrame& frame);
+    // The owner of the gateway's dialog when the caller gives none (may be null).
+    explicit CMainFrameEventLink(CWnd* owner);
     ~CMainFrameEventLink() override;
 
     BOOL IsDatabaseLinked() override;
@@ -25,7 +26,7 @@ public:
     void CloseExchange() override;
 
 private:
-    CMainFrame& m_frame;
+    CWnd* m_owner;
     // The gateway of the exchange under way, from its dialog to its close.
     std::unique_ptr<CExpImp> m_gateway;
 };

@@ -12,6 +12,7 @@
 
 #include "lang/Resource.h"
 
+#include "platform/base/Path.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ListBox.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -579,6 +581,21 @@ TEST_F(EventSettingDlgTest, AProgramWithoutTheAlarmWindowCannotBeAcknowledged)
         EXPECT_TRUE(d.m_extra & CErrorMessage::kExtraRunProgram);
         EXPECT_TRUE(IsItemEnabled(dialog, IDC_EVENT_MINIMISED));
         EXPECT_FALSE(IsItemEnabled(dialog, IDC_EVENT_ACKNOWLEDGE));
+        // A sound is looked for from the field's text and goes into its field.
+        const std::string folder = NewTestFolder();
+        std::ofstream(folder + "/end.wav") << "RIFF";
+        ::SetWindowText(::GetDlgItem(dialog.m_hWnd, IDC_EVENT_END_SOUND), "\\sounds\\old.wav");
+        std::string initial;
+        SetFileDialogHook([&](FileDialogRequest& request) {
+            initial = request.initialName;
+            request.chosen = {folder + "/end.wav"};
+            return TRUE;
+        });
+        Click(dialog, IDC_EVENT_BROWSE_END_SOUND);
+        EXPECT_EQ(initial, "old.wav");
+        EXPECT_EQ(std::string(ItemText(dialog, IDC_EVENT_END_SOUND).GetString()),
+                  SystemPath(folder + "/end.wav").GetString());
+        EXPECT_STREQ(ItemText(dialog, IDC_EVENT_RAISE_SOUND).GetString(), "");
     });
 }
 

@@ -113,6 +113,9 @@ TEST_F(EventSettingsDemoTest, TheCommandEditsTheProjectsEventsOverItsVariables)
                  "Open the outlet valve.");
     EXPECT_TRUE(m_frame->m_configChanged[2]);
     EXPECT_TRUE(m_document->m_settingsChanged);
+    // Closed without the question to save.
+    m_document->m_settingsChanged = FALSE;
+    m_document->SetModifiedFlag(FALSE);
 }
 
 class EventExchangeTest : public ConfDatabaseTest

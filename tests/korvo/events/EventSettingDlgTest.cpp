@@ -366,6 +366,29 @@ TEST_F(EventSettingDlgTest, EachKindEnablesItsLimitsAndKeepsEndWhileInvalidOnlyW
     });
 }
 
+TEST_F(EventSettingDlgTest, TheClassIsTheCheckedButtonsAndZeroWithoutOne)
+{
+    events.Add(Definition("Level", "LEVEL"));
+    ScriptedEventDialog dialog(nullptr, events, deleted);
+    Run(dialog, [&] {
+        const struct
+        {
+            int checked;
+            int expected;
+        } cases[] = {{IDC_EVENT_CLASS_1, 1}, {IDC_EVENT_CLASS_2, 2}, {IDC_EVENT_CLASS_3, 3}, {0, 0}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.expected);
+            for (int id = IDC_EVENT_CLASS_1; id <= IDC_EVENT_CLASS_3; ++id)
+                dialog.CheckDlgButton(id, id == c.checked ? BST_CHECKED : BST_UNCHECKED);
+            Click(dialog, IDC_EVENT_KIND_FIRST); // a kind button stores and shows again
+            EXPECT_EQ(dialog.GetCurrent()->GetEventClass(), c.expected);
+            for (int id = IDC_EVENT_CLASS_1; id <= IDC_EVENT_CLASS_3; ++id)
+                EXPECT_EQ(IsItemChecked(dialog, id), id == c.checked) << id;
+        }
+    });
+}
+
 TEST_F(EventSettingDlgTest, NumberAndLimitTextsThatAreNoNumbersBringTheStoredValueBack)
 {
     events.Add(Definition("Level", "LEVEL", 5));

@@ -262,4 +262,5 @@
 #include "lang/ids/ScriptEditor.h"
 #include "lang/ids/Repository.h"
 #include "lang/ids/ConfVersions.h"
+#include "lang/ids/EventSettings.h"
 #include "lang/ids/Commands.h"

@@ -396,6 +396,9 @@ ROWS = [
         [("BM_BrowserCalls", "browser calls alone")], [("peer", 1.5)],
         gap="the peer's browser nodes live in the same process and cost almost nothing; the time is the "
             "10,000 rows of the tree and the list in the platform's widgets and their sort"),
+    row("Event definitions dialog opened over 10,000 definitions", "bench_korvo_event_settings",
+        "BM_OpenOverDefinitions", "cpu", [("BM_CopyDefinitions", "the two lists' copies alone")],
+        [("limit", 200 * MS)]),
 ]
 
 # ---------------------------------------------------------------------------------------------

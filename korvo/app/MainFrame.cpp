@@ -363,6 +363,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     CSeam<AlarmServices>::Install(&m_alarmServices);
     InstallDayFileRecorder();
     CSeam<StationSheetLink>::Install(&m_stationSheetLink);
+    CSeam<EventSettingLink>::Install(&m_eventSettingLink);
     CSeam<DdeEnvironment>::Install(&m_ddeLink);
     CSeam<PageViewFrameLink>::Install(this);
     CSeam<ArchiveRetrieval>::Install(&m_retrievalLink.Retriever());
@@ -418,6 +419,7 @@ CMainFrame::~CMainFrame()
     if (&GetDayFileRecorder() == static_cast<DayFileRecorder*>(m_dayFileRecorder.get()))
         SetDayFileRecorder(nullptr);
     CSeam<StationSheetLink>::Remove(&m_stationSheetLink);
+    CSeam<EventSettingLink>::Remove(&m_eventSettingLink);
     CSeam<DdeEnvironment>::Remove(&m_ddeLink);
     CSeam<PageViewFrameLink>::Remove(this);
     CSeam<ArchiveRetrieval>::Remove(&m_retrievalLink.Retriever());

@@ -11,6 +11,7 @@
 #include "korvo/app/MainFrameAlarmServices.h"
 #include "korvo/app/MainFrameDdeLink.h"
 #include "korvo/app/MainFramePageNavigator.h"
+#include "korvo/app/MainFrameEventLink.h"
 #include "korvo/app/MainFrameRetrievalLink.h"
 #include "korvo/app/MainFrameScriptLink.h"
 #include "korvo/app/MainFrameTrendGraphHost.h"
@@ -594,6 +595,8 @@ protected:
     void RunSettingsDialog(UINT id);
     // Command 1173: the project's read-back and cycle-raster options; IDOK after their copy.
     int RunScriptOptions();
+    // The event definitions dialog over the project's two lists, which its OK replaces.
+    int RunEventSettings();
     // The editor options dialog over the page view options; IDOK when they were taken.
     int RunEditorOptions();
     // Command 1167: the project's default event sounds; IDOK after their copy replaced the list.
@@ -698,6 +701,8 @@ private:
     std::unique_ptr<DayFileDocument> m_dayFileDocument;
     std::unique_ptr<CArchiveDayFileRecorder> m_dayFileRecorder;
     CMainFrameStationLink m_stationSheetLink{*this};
+    // The event definitions dialog's way to the project and the exchange gateway.
+    CMainFrameEventLink m_eventSettingLink{this};
     // The archive retrieval, installed as the graphs' retrieval while the frame lives.
     CMainFrameRetrievalLink m_retrievalLink{*this};
     // The trend graph windows' and their sheet's way to the frame, installed while it lives.

@@ -7,6 +7,7 @@
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/comm/ServerSetupDlg.h"
 #include "korvo/comm/ServerStatusDlg.h"
+#include "korvo/events/EventSettingDlg.h"
 #include "korvo/events/ShiftCalendarDlg.h"
 #include "korvo/events/ShiftTemplateDlg.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -82,8 +83,8 @@ BOOL FrameDialogs::Offers(UINT) const
 BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
-    // the folders, time slices, script options, editor options, default sounds, background
-    // bitmaps, the scheduling dialog, the data server list, the shift calendar and its week
+    // the folders, the event definitions, time slices, script options, editor options, default sounds,
+    // background bitmaps, the scheduling dialog, the data server list, the shift calendar and its week
     // templates, the recipe catalogue's two lists and the graphic library's two have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,
@@ -92,7 +93,6 @@ BOOL IsFrameDialogCommand(UINT command)
         CMainFrame::kCmdFindNextHit,
         CMainFrame::kCmdFindPreviousHit,
         CMainFrame::kCmdRestoreLayoutAfterOpen,
-        CMainFrame::kCmdEventDefinitions,
         CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,
         CMainFrame::kCmdIdentifierManager,
@@ -199,10 +199,11 @@ void CMainFrame::OnDialogCommand(UINT id)
         OnScriptModules();
         return;
     }
-    const int answer = id == kCmdScriptOptions   ? RunScriptOptions()
-                       : id == kCmdEditorOptions ? RunEditorOptions()
-                       : id == kCmdDefaultSounds ? RunDefaultSounds()
-                                                 : CSeam<FrameDialogs>::Get()->Run(*this, id);
+    const int answer = id == kCmdEventDefinitions ? RunEventSettings()
+                       : id == kCmdScriptOptions  ? RunScriptOptions()
+                       : id == kCmdEditorOptions  ? RunEditorOptions()
+                       : id == kCmdDefaultSounds  ? RunDefaultSounds()
+                                                  : CSeam<FrameDialogs>::Get()->Run(*this, id);
     if (answer != IDOK)
         return;
     switch (id)
@@ -229,6 +230,16 @@ void CMainFrame::OnDialogCommand(UINT id)
     default:
         break;
     }
+}
+
+int CMainFrame::RunEventSettings()
+{
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document)
+        return IDCANCEL;
+    CProjectContent& content = document->Content();
+    CEventSettingDlg dialog(this, content.m_events, content.m_dbObjects1);
+    return static_cast<int>(dialog.DoModal());
 }
 
 int CMainFrame::RunShiftDialog(UINT id)

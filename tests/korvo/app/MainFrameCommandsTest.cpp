@@ -8,6 +8,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
+#include "korvo/events/EventSettingDlg.h"
 #include "korvo/events/ShiftTemplateDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
@@ -318,13 +319,22 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
     project->m_settingsChanged = FALSE;
     frame->m_configChanged[2] = FALSE;
 
-    dialogs.answer = IDCANCEL;
-    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdEventDefinitions, 0);
-    EXPECT_FALSE(project->m_settingsChanged);
-    dialogs.answer = IDOK;
-    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdEventDefinitions, 0);
-    EXPECT_TRUE(project->m_settingsChanged);
-    EXPECT_TRUE(frame->m_configChanged[2]);
+    // The event definitions are the real dialog.
+    for (UINT end : {IDCANCEL, IDOK})
+    {
+        korvo::test::ModalSteps ending;
+        std::string opened;
+        ending.Add([&] {
+            CWnd* active = CWnd::FromHandlePermanent(::GetActiveWindow());
+            opened = dynamic_cast<CEventSettingDlg*>(active) ? "events" : "other";
+            ::SendMessage(active->m_hWnd, WM_COMMAND, MAKEWPARAM(end, BN_CLICKED), 0);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdEventDefinitions, 0);
+        EXPECT_EQ(opened, "events");
+        EXPECT_EQ(project->m_settingsChanged, end == IDOK);
+        EXPECT_EQ(frame->m_configChanged[2], end == IDOK);
+    }
+    EXPECT_TRUE(dialogs.opened.empty());
 
     // Assigning the objects to computers ends what an imported description blocked.
     project->m_importedDescription = TRUE;
@@ -362,7 +372,7 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
 TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
-    const UINT commands[] = {CMainFrame::kCmdEventDefinitions};
+    const UINT commands[] = {CMainFrame::kCmdAssignObjects};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -376,7 +386,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
         SCOPED_TRACE(id);
         EXPECT_EQ(Update(id).enabled, frame->CommandState(id).enabled);
     }
-    EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
+    EXPECT_TRUE(Update(CMainFrame::kCmdAssignObjects).enabled);
     installed.reset();
     // The main window's own commands are not among them, nor those whose dialogs are built.
     for (UINT id :
@@ -385,8 +395,10 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
           CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
           CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
           CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList,
-          CMainFrame::kCmdScriptModules, CMainFrame::kCmdStoredConnectString})
+          CMainFrame::kCmdScriptModules, CMainFrame::kCmdStoredConnectString,
+          CMainFrame::kCmdEventDefinitions})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
+    EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
 }
 
 // The editor options command runs the real dialog: OK takes the four options back; Cancel

@@ -750,6 +750,15 @@ private:
             item.id = ControlId(extended);
             ExpectComma();
             Rectangle(item);
+            if (item.className == "ComboBox")
+            {
+                // The combo box's kind is a two-bit field, not a flag: a kind the statement names
+                // replaces the simple default (or-ed, CBS_DROPDOWN would become a drop-down list).
+                ControlTail(item, base | (kind.style & ~DWORD(CBS_DROPDOWNLIST)), extended, true);
+                if ((item.style & CBS_DROPDOWNLIST) == 0)
+                    item.style |= CBS_SIMPLE;
+                return item;
+            }
             ControlTail(item, base | kind.style, extended, true);
             return item;
         }

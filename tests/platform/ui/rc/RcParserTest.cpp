@@ -208,6 +208,43 @@ END
     EXPECT_EQ(dialog.FindItem(13)->cy, 4);
 }
 
+// The statement's default kind is simple; a kind it names replaces it rather than being or-ed
+// into it (CBS_SIMPLE | CBS_DROPDOWN would be a drop-down list, which takes no typing).
+TEST(RcParserTest, ComboBoxStatementTakesTheKindItNames)
+{
+    const RcCompilation result = Compile(NewTestFolder(), R"(
+#include "platform/ui/WindowStyles.h"
+1 DIALOG 0, 0, 200, 100
+BEGIN
+    COMBOBOX 1, 1, 2, 3, 4, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL
+    COMBOBOX 2, 1, 2, 3, 4, CBS_DROPDOWNLIST | WS_VSCROLL
+    COMBOBOX 3, 1, 2, 3, 4, CBS_SIMPLE
+    COMBOBOX 4, 1, 2, 3, 4, WS_VSCROLL
+    COMBOBOX 5, 1, 2, 3, 4, CBS_DROPDOWN | NOT WS_TABSTOP
+END
+)");
+    const DialogTemplate dialog = DialogOf(result, 1);
+    const DWORD base = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    const struct
+    {
+        DWORD id;
+        DWORD style;
+    } cases[] = {
+        {1, base | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL},
+        {2, base | CBS_DROPDOWNLIST | WS_VSCROLL},
+        {3, base | CBS_SIMPLE},
+        {4, base | CBS_SIMPLE | WS_VSCROLL},
+        {5, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const DialogItemTemplate* item = dialog.FindItem(c.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->style, c.style);
+    }
+}
+
 TEST(RcParserTest, DialogFrameFontAndExtendedForm)
 {
     const RcCompilation result = Compile(NewTestFolder(), R"(

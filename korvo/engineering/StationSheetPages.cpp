@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
 #include "lang/ids/Engineering.h"
@@ -112,6 +113,21 @@ BOOL CStationSheetPage::OnSetActive()
     }
     Refresh();
     return CPropertyPage::OnSetActive();
+}
+
+BOOL CStationSheetPage::OnKillActive()
+{
+    if (GetSafeHwnd())
+    {
+        const HWND focus = ::GetFocus();
+        const int id = focus ? ::GetDlgCtrlID(focus) : 0;
+        if (id > 0 && !IsNameField(id))
+            if (CWnd* item = GetDlgItem(id); item && item->m_hWnd == focus)
+                SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(focus));
+    }
+    const BOOL result = CPropertyPage::OnKillActive();
+    m_nFocusedNameField = 0;
+    return result;
 }
 
 CStEditPage::CStEditPage() : CStationSheetPage(IDD_ST_EDIT_PAGE, kForRoot, 0) {}

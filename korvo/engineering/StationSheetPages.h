@@ -72,6 +72,9 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     int m_nFocusedNameField = 0;
+    // One bit per name field: the browse dialog was pointed at its variable since the page
+    // became active.
+    DWORD m_nBrowsedFields = 0;
     // Set while a page fills its lists: the selection changes that makes are not the user's.
     BOOL m_bFilling = FALSE;
 

@@ -4,6 +4,7 @@
 // value type and the data type.
 #include "tests/korvo/engineering/StationSheetFixture.h"
 
+#include "korvo/engineering/BrowseDialog.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMSmooth.h"
@@ -853,6 +854,54 @@ TEST_F(StationSheetVariablePagesTest, LimitsInValuesPercentAndFromVariables)
         // Without a range there is no percent.
         Show(sheet, sheet.Variable("Level"), kLimitsPage);
         EXPECT_FALSE(Enabled(&page, IDC_VALUES_IN_PERCENT));
+    });
+}
+
+// ---- the name fields
+
+TEST_F(StationSheetVariablePagesTest, ANameFieldOpensTheBrowserAtItsVariableOncePerActivation)
+{
+    WithSheet([&](ScriptedSheet& sheet) {
+        CPMakerConf* temp = sheet.Variable("Temp");
+        temp->SetText(kLoName, "Level");
+        Show(sheet, temp, kLimitsPage);
+        CWnd& page = sheet.m_pmLimPage;
+        CDbs* db1 = sheet.Station("Boiler")->GetDbs(0);
+        auto opened = [&] { return (db1->GetTreeFlags() & CComStaDbsPmk::kExpandedInBrowser) != 0; };
+        auto focus = [&](int id) {
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_SETFOCUS), 0);
+            AfxPumpWaitingMessages();
+        };
+        // Step: the field focused (0: the page activated again) → the block opened in the browser.
+        struct Step
+        {
+            int field;
+            bool closeFirst; // the block closed in the browser before the step
+            bool open;
+        };
+        const Step steps[] = {
+            {IDC_LO_NAME, false, true},   // the first time: opened at "Level"
+            {IDC_LO_NAME, true, false},   // not again in this activation
+            {IDC_HIHI_NAME, true, false}, // an empty field opens nothing
+            {0, true, false},
+            {IDC_LO_NAME, false, true}, // a new activation: again
+        };
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.field);
+            if (step.closeFirst)
+                db1->ClearTreeFlags(static_cast<BYTE>(~CComStaDbsPmk::kExpandedInBrowser));
+            if (step.field == 0)
+            {
+                sheet.SetActivePage(kValuePage);
+                sheet.SetActivePage(kLimitsPage);
+                continue;
+            }
+            focus(step.field);
+            ASSERT_NE(sheet.m_pBrowseDialog, nullptr);
+            EXPECT_EQ(opened(), step.open);
+        }
+        sheet.m_pBrowseDialog->DestroyWindow();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/Dbs.h"
+#include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Root.h"
 #include "korvo/model/Station.h"
@@ -192,6 +193,48 @@ TEST_F(DemoStationSheetTest, CancelLeavesTheDemosFilesAsTheyWere)
     EXPECT_FALSE(m_document->IsModified());
     ASSERT_TRUE(m_document->DoSave(SystemPath(m_folder + "/demo/Demo.KPR")));
     EXPECT_EQ(Companions(), before);
+}
+
+TEST_F(DemoStationSheetTest, OneChangeOnEachPageOfTheLevelReadsBackFromTheSavedFile)
+{
+    WithSheet(IDOK, [&](CStationSheet& sheet) {
+        CPMakerConf* level = Level(sheet);
+        ASSERT_NE(level, nullptr);
+        Type(Show(sheet, level, 0), IDC_PM_COMMENT, "Tank T1 level, radar");
+        Type(Show(sheet, level, 1), IDC_PM_DEAD_BAND, "0.25");
+        Click(Show(sheet, level, 2), IDC_VALID_CHECK);
+        Type(Show(sheet, level, 3), IDC_PM_MEASURE_UNIT, "mA");
+        Type(Show(sheet, level, 4), IDC_LO, "1.5");
+        Click(Show(sheet, level, 5), IDC_ACCESS_CONFIRM);
+        Type(Show(sheet, level, 6), IDC_ARC_INTERVAL, "30");
+        Type(Show(sheet, level, 7), IDC_ARCH_DEAD_BAND, "0.5"); // at least the dead band
+        Click(Show(sheet, level, 8), IDC_MESS_SHOW_NEW);
+    });
+    ASSERT_TRUE(m_document->DoSave(SystemPath(m_folder + "/demo/Demo.KPR")));
+    CObArray stations;
+    CObArray servers;
+    BOOL form = FALSE;
+    CSystemDescriptionFile::Read(SystemPath(m_folder + "/demo/Demo.KSF"), stations, servers, form);
+    const CPMakerConf* read = nullptr;
+    for (int i = 0; i < stations.GetSize(); ++i)
+        if (static_cast<CStation*>(stations.GetAt(i))->StationName == "PLANT")
+            read = static_cast<CStation*>(stations.GetAt(i))->GetDbs(0)->GetVariable(0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->GetText(kTextComment), "Tank T1 level, radar");
+    EXPECT_EQ(read->DeadBand.Float(), 0.25f);
+    EXPECT_TRUE(read->Flags.CheckValid);
+    EXPECT_STREQ(read->GetText(kMeasureUnit), "mA");
+    EXPECT_EQ(read->Lo.Float(), 1.5f);
+    EXPECT_TRUE(read->Flags.Confirm);
+    ASSERT_NE(read->GetArchive(), nullptr);
+    EXPECT_EQ(read->GetArchive()->Interval, 30);
+    EXPECT_EQ(read->GetArchive()->DeadBandArch.Float(), 0.5f);
+    EXPECT_TRUE(read->Flags.Shownew);
+    // What was not touched stays.
+    EXPECT_EQ(read->Hi.Float(), 8.0f);
+    EXPECT_EQ(read->MaxEngineer.Float(), 10.0f);
+    DeleteArrayObjects(stations);
+    DeleteArrayObjects(servers);
 }
 
 TEST_F(DemoStationSheetTest, AHighLimitLoweredOnTheLimitsPageAlarmsInRunMode)

@@ -256,6 +256,9 @@ void AddPlant(CStation& plant)
     CDbs& block = *AddBlock(plant, "TANK_T1");
     CPMaker* level = NewVariable(block, kTypeInternal, demo::kLevel, "Tank T1 level", "m", kValueFloat);
     ShowRange(*level, 0.0f, 10.0f);
+    // The tank's height: the physical range its pages show.
+    level->MinEngineer = LongOrFloat::FromFloat(0.0f);
+    level->MaxEngineer = LongOrFloat::FromFloat(10.0f);
     level->LoLo = LongOrFloat::FromFloat(0.5f);
     level->Lo = LongOrFloat::FromFloat(1.0f);
     level->Hi = LongOrFloat::FromFloat(8.0f);

@@ -399,6 +399,19 @@ ROWS = [
     row("Event definitions dialog opened over 10,000 definitions", "bench_korvo_event_settings",
         "BM_OpenOverDefinitions", "cpu", [("BM_CopyDefinitions", "the two lists' copies alone")],
         [("limit", 200 * MS)]),
+] + [
+    # The station sheet's variable pages over 100,000 variables: the next variable selected with
+    # each page active, beside pages that show only the name.
+    row("Station sheet, next variable selected, %s page active" % page, "bench_korvo_engineering",
+        "BM_SelectNextVariable/%d" % position, "cpu",
+        [("BM_SelectNextVariableNameOnly/%d" % position, "name-only pages")], [("limit", 2 * MS)])
+    for position, page in enumerate(["type", "value", "validity", "physical limits", "limits", "access",
+                                     "archive", "archive limits", "messages"])
+] + [
+    row("Station sheet, physical range changed with every value in percent", "bench_korvo_engineering",
+        "BM_RangeChangeInPercent", "cpu", [], [("limit", 50 * US)]),
+    row("Station sheet, type page of a status value listing 1,000 data blocks", "bench_korvo_engineering",
+        "BM_StatusValueTypePage", "cpu", [], [("limit", 20 * MS)]),
 ]
 
 # ---------------------------------------------------------------------------------------------

@@ -44,6 +44,19 @@ const CServerList* CMainFrameStationLink::GetKnownDescriptions()
     return &m_frame.m_serverList;
 }
 
+const CStringArray* CMainFrameStationLink::GetArchiveTableNames()
+{
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    return document ? &document->Content().m_archive.ValueTables : nullptr;
+}
+
+BOOL CMainFrameStationLink::HasArchiveDatabaseSettings()
+{
+    // Tables are chosen only where the archive goes to a database.
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    return document && document->Content().m_archive.ArchiveStore == ArchiveSettings::kOdbcStore;
+}
+
 BOOL CMainFrameStationLink::IsDatabaseLinked()
 {
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();

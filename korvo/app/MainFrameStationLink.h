@@ -15,6 +15,8 @@ public:
     const CObArray* GetDocumentStations() override;
     const CObArray* GetDocumentRemovedVariables() override;
     const CServerList* GetKnownDescriptions() override;
+    const CStringArray* GetArchiveTableNames() override;
+    BOOL HasArchiveDatabaseSettings() override;
     BOOL IsDatabaseLinked() override;
     BOOL IsTagLockMissing() override;
     void FindObjects(int kind, int mode, const CString& name) override;

@@ -29,20 +29,22 @@ int CDbsPage::StationKind() const
                                                 : SysDescription::kBlockServer;
 }
 
+int CDbsPage::VariableEnd(const CPMakerConf& variable)
+{
+    const int bits = GetRawBitSize(variable.PMakerType);
+    int bytes = 1;
+    if (bits >= 8)
+        bytes = bits / 8;
+    else if (bits > 0 && variable.Flags.PropBit + bits > 8)
+        bytes = 2;
+    return variable.Offset + bytes;
+}
+
 int CDbsPage::VariablesEnd(const CDbs* dbs)
 {
     int end = 0;
     for (int v = 0; v < dbs->GetVariableCount(); ++v)
-    {
-        const CPMakerConf* variable = dbs->GetVariable(v);
-        const int bits = GetRawBitSize(variable->PMakerType);
-        int bytes = 1;
-        if (bits >= 8)
-            bytes = bits / 8;
-        else if (bits > 0 && variable->Flags.PropBit + bits > 8)
-            bytes = 2;
-        end = std::max(end, variable->Offset + bytes);
-    }
+        end = std::max(end, VariableEnd(*dbs->GetVariable(v)));
     return end;
 }
 

@@ -27,6 +27,10 @@ public:
     virtual const CStringArray* GetDocumentComputers() { return nullptr; }
     // The communication-system descriptions known to the program; null: none.
     virtual const CServerList* GetKnownDescriptions() { return nullptr; }
+    // The project's archive table names in their order, and whether archive database settings
+    // are there to choose a table by; null and FALSE: none.
+    virtual const CStringArray* GetArchiveTableNames() { return nullptr; }
+    virtual BOOL HasArchiveDatabaseSettings() { return FALSE; }
     // The project is bound to the configuration database.
     virtual BOOL IsDatabaseLinked() { return FALSE; }
     // The document has a configuration-database gateway whose open work does not hold the lock

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
 #include "lang/ids/Engineering.h"
@@ -86,6 +87,20 @@ BOOL CStationSheetPage::OnCommand(WPARAM wParam, LPARAM lParam)
         if (m_pStationSheet && !m_pStationSheet->m_pBrowseDialog)
             m_pStationSheet->m_pBrowseDialog =
                 new CBrowseDialog(m_pStationSheet, &m_pStationSheet->m_stations);
+        // The first time in an activation, the tree opens at the variable the field names.
+        DWORD bit = 0;
+        for (size_t i = 0; i < std::size(kNameFields); ++i)
+            if (kNameFields[i].id == id)
+                bit = 1u << i;
+        CString name;
+        GetDlgItemText(id, name);
+        name.TrimRight(); // a master field shows a blank for "none"
+        if (!(m_nBrowsedFields & bit) && !name.IsEmpty() && m_pStationSheet &&
+            m_pStationSheet->m_pBrowseDialog)
+        {
+            m_nBrowsedFields |= bit;
+            m_pStationSheet->m_pBrowseDialog->SelectVariable(name);
+        }
         return TRUE;
     }
     return CPropertyPage::OnCommand(wParam, lParam);
@@ -102,6 +117,7 @@ BOOL CStationSheetPage::OnInitDialog()
 
 BOOL CStationSheetPage::OnSetActive()
 {
+    m_nBrowsedFields = 0;
     if (m_pStationSheet)
     {
         // Stations and data blocks always open on their first page; variables on the last one.
@@ -112,6 +128,21 @@ BOOL CStationSheetPage::OnSetActive()
     }
     Refresh();
     return CPropertyPage::OnSetActive();
+}
+
+BOOL CStationSheetPage::OnKillActive()
+{
+    if (GetSafeHwnd())
+    {
+        const HWND focus = ::GetFocus();
+        const int id = focus ? ::GetDlgCtrlID(focus) : 0;
+        if (id > 0 && !IsNameField(id))
+            if (CWnd* item = GetDlgItem(id); item && item->m_hWnd == focus)
+                SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(focus));
+    }
+    const BOOL result = CPropertyPage::OnKillActive();
+    m_nFocusedNameField = 0;
+    return result;
 }
 
 CStEditPage::CStEditPage() : CStationSheetPage(IDD_ST_EDIT_PAGE, kForRoot, 0) {}

@@ -41,6 +41,9 @@ public:
     virtual void Refresh();
 
     BOOL OnSetActive() override;
+    // A value typed into the field that has the focus is stored before the page goes (leaving
+    // the page hides the field without taking its focus away).
+    BOOL OnKillActive() override;
 
     // The name field (a control naming another variable) that last had the focus; 0: none.
     int GetFocusedNameField() const { return m_nFocusedNameField; }
@@ -69,6 +72,9 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     int m_nFocusedNameField = 0;
+    // One bit per name field: the browse dialog was pointed at its variable since the page
+    // became active.
+    DWORD m_nBrowsedFields = 0;
     // Set while a page fills its lists: the selection changes that makes are not the user's.
     BOOL m_bFilling = FALSE;
 
@@ -143,6 +149,7 @@ public:
     // Where the block's variables end: the furthest variable's offset plus the bytes it
     // touches (a bit field that crosses a byte boundary touches two).
     static int VariablesEnd(const CDbs* dbs);
+    static int VariableEnd(const CPMakerConf& variable);
     // The value type of an OPC item by its "Datatype" property: single and double floats give
     // float, text gives text, anything else (and no such property) long.
     static int ItemValueType(IBaseBrowserObject* item);
@@ -154,15 +161,45 @@ protected:
     CDbs* Dbs() const;
     int StationKind() const;
 };
+// Where the variable's value comes from: its data type and address (or item name), its value
+// type, comment and time variable, the system value it shows, and the variable's own commands.
 class CPmTypePage : public CStationSheetPage
 {
 public:
     CPmTypePage();
+    void Refresh() override;
+
+    // The entries of the system-value selectors: category (field 0 of its text) and the values
+    // of a category (fields 1, 2, ... up to the first empty one), each with its number.
+    static CString SystemCategoryName(int category);
+    static CString SystemValueName(int category, int value);
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void FillTypes(int kind);
+    void ShowSystemValue(CPMakerConf& variable);
+    // After a new address: the block grows to hold the variable, after message 10229.
+    void KeepInBlock(CPMakerConf& variable);
+
+    // The station kind whose types the combo holds (-1: not filled).
+    int m_nFilledKind = -1;
+    // Marks the buttons and the type combo leave for the refresh that follows them.
+    int m_nPendingType = -1;
+    BOOL m_bPendingCopy = FALSE;
+    BOOL m_bPendingRename = FALSE;
+    BOOL m_bPendingDelete = FALSE;
 };
+// The variable's constant, sending and saving, dead band, smoothing and run-time value.
 class CPmValPage : public CStationSheetPage
 {
 public:
     CPmValPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void StoreConstant(CPMakerConf& variable);
+    void StoreRunTimeValue(CPMakerConf& variable);
 };
 // When the variable's value counts as valid: the validity variable, the valid range, the
 // server's validity and which uncertain OPC qualities still count as good.
@@ -176,15 +213,32 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
+// The physical range and how raw values become physical ones: none, gain and offset, or the
+// raw values of the range ends with an additional factor; the units; fitting into the range.
 class CPmFysLimPage : public CStationSheetPage
 {
 public:
     CPmFysLimPage();
+    void Refresh() override;
+
+    // A new physical range: every value kept in percent keeps its percentage, and a scaling by
+    // ranges keeps its raw values.
+    static void ChangeRange(CPMakerConf& variable, LongOrFloat minimum, LongOrFloat maximum);
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void ApplyScaling(CPMakerConf& variable, LongOrFloat rawMax, LongOrFloat rawMin);
 };
+// The limits and the input and show ranges, as values or in percent, or supplied by other
+// variables.
 class CPmLimPage : public CStationSheetPage
 {
 public:
     CPmLimPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 // Who may change the variable: the access levels, read-only switches, confirmation.
 class CPmAcsPage : public CStationSheetPage
@@ -197,10 +251,17 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
+// How the variable is archived: file, database or with its own time, the archive table, the
+// interval and identifier, and dependent archiving under a master variable.
 class CPmArcPage : public CStationSheetPage
 {
 public:
     CPmArcPage();
+    void Refresh() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 // When a changed value is archived: the archive dead band and the check of the archive traffic.
 class CPmArcLimPage : public CStationSheetPage

@@ -187,6 +187,104 @@
 #define IDS_DBS_SIZE_LABEL 30522
 #define IDS_DBS_DEAD_BAND_LABEL 30525
 
+// ---- the variable's type page
+#define IDC_PM_COMMENT 2536
+#define IDC_PM_OFFSET 2537
+#define IDC_PM_BIT 2538
+#define IDC_PM_BIT_LABEL 2543
+#define IDC_PM_DATA_TYPE 2539
+#define IDC_PM_ITEM_NAME 2635
+#define IDC_PM_ITEM_LABEL 2671
+#define IDC_PM_VALUE_LONG 2591
+#define IDC_PM_VALUE_FLOAT 2592
+#define IDC_PM_VALUE_TEXT 2593
+#define IDC_PM_COPY_INSERT 2533
+#define IDC_PM_RENAME 2535
+#define IDC_PM_DELETE 2540
+#define IDC_PM_COPY 2695
+#define IDC_PM_CUT 2696
+#define IDC_PM_SYSTEM_CATEGORY 2542
+#define IDC_PM_SYSTEM_VALUE 2541
+#define IDC_PM_SYSTEM_TARGET 4065
+#define IDS_DDE_ITEM_LABEL 30521
+#define IDS_OPC_ITEM_LABEL 30524
+// The system-value categories of the status-value type: string + category, fields separated
+// by "|": the category's name, then the names of its values 1, 2, ...
+#define IDS_SYSTEM_VALUE_CATEGORY0 20306
+
+// ---- the variable's value page
+#define IDC_PM_CONSTANT 2551
+#define IDC_PM_CONST 2550
+#define IDC_PM_SEND_TO_SYS 2549
+#define IDC_PM_AUTOSAVE 2581
+#define IDC_PM_DEAD_BAND 2548
+#define IDC_PM_SMOOTH_NONE 2659
+#define IDC_PM_SMOOTH_AVERAGE 2660
+#define IDC_PM_SMOOTH_FILTER 2661
+#define IDC_PM_AVERAGE_PERIOD 2664
+#define IDC_PM_AVERAGE_LABEL 2665
+#define IDC_PM_AVERAGE_UNIT 2666
+#define IDC_PM_FILTER_TIME 2644
+#define IDC_PM_FILTER_LABEL 2662
+#define IDC_PM_FILTER_UNIT 2663
+#define IDC_PM_RUN_VALUE 3247
+
+// ---- the variable's physical limits page
+#define IDC_PM_MIN_ENGINEER 3104
+#define IDC_PM_MAX_ENGINEER 3105
+#define IDC_PM_COMPUTE_NONE 3109
+#define IDC_PM_COMPUTE_GAIN 3110
+#define IDC_PM_COMPUTE_RANGES 3111
+#define IDC_PM_COMPK 2584
+#define IDC_PM_COMPQ 2585
+#define IDC_PM_RAW_MAX 3093
+#define IDC_PM_RAW_MIN 3095
+#define IDC_PM_NO_FACTOR 3100
+#define IDC_PM_FACTOR 3096
+#define IDC_PM_COMP_UNIT 3107
+#define IDC_PM_FACTOR_LABEL 3115
+#define IDC_PM_FACTOR_DIVIDES 3098
+#define IDC_PM_FACTOR_MULTIPLIES 3099
+#define IDC_PM_PHYSICAL_UNIT 3090
+#define IDC_PM_MEASURE_UNIT 3092
+#define IDC_PM_FIT_HI 3188
+#define IDC_PM_FIT_LO 3189
+
+// ---- the variable's limits page
+#define IDC_HIHI 2552
+#define IDC_HI 2554
+#define IDC_LO 2556
+#define IDC_LOLO 2558
+#define IDC_MAX_INPUT 2610
+#define IDC_MIN_INPUT 2608
+#define IDC_MAX_SHOW 2613
+#define IDC_MIN_SHOW 2612
+#define IDC_BOUNDS_IN_PERCENT 3118
+
+// ---- the variable's archive page
+#define IDC_ARC_STORE 2562
+#define IDC_ARC_STORE_ODBC 2638
+#define IDC_ARC_STORE_WITH_TIME 2652
+#define IDC_ARC_DEARCH 2637
+#define IDC_ARC_TABLE 2674
+#define IDC_ARC_MASTER_VAR 2677
+#define IDC_ARC_INTERVAL 2563
+#define IDC_ARC_ID 2636
+#define IDC_ARC_TIME_IN_ARCHIVE 3190
+#define IDC_ARC_REGARDLESS_OF_VALID 3191
+#define IDC_ARC_DEPENDENT 2564
+#define IDC_ARC_ACTIVATED_BY0 2568
+#define IDC_ARC_ACTIVATED_BY3 2571
+#define IDC_ARC_MIN_RANGE 2566
+#define IDC_ARC_MAX_RANGE 2567
+#define IDC_ARC_STORING0 2572
+#define IDC_ARC_STORING1 2573
+#define IDC_ARC_STORING2 2574
+#define IDC_ARC_STORING3 2678
+#define IDC_ARC_PERIOD 2576
+#define IDC_ARC_ACTIV_INTERVAL 2575
+#define IDS_PMAKER_ID_TAKEN 30375
+
 // ---- the configuration panel (the sheet's left part)
 
 #define IDD_SYSTEM_SETTINGS 4000

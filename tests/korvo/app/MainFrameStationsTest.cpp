@@ -8,20 +8,27 @@
 #include "korvo/engineering/StationSheet.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/model/Dbs.h"
+#include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/project/SystemDescriptionFile.h"
 #include "korvo/util/EnterString.h"
 
 #include "lang/Resource.h"
+#include "lang/ids/Engineering.h"
 
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Path.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -229,6 +236,102 @@ TEST_F(MainFrameStationsTest, OkInstallsTheCopiesAndRebuildsTheVariableIndex)
     EXPECT_TRUE(Project()->IsModified());
     ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
     EXPECT_NE(Companions(), before);
+}
+
+// One change on each page of a variable, typed and clicked as the user does; OK installs them
+// and the saved system description reads them back, Cancel leaves both companion files as
+// they were.
+TEST_F(MainFrameStationsTest, EditsOnTheVariablePagesReachTheSavedDescriptionOnlyOnOk)
+{
+    auto type = [](CWnd* page, int id, const char* text) {
+        CWnd* edit = page->GetDlgItem(id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->SetFocus();
+        edit->SetWindowText(text);
+        page->GetDlgItem(IDC_PAGE_OBJECT_NAME)->SetFocus();
+        AfxPumpWaitingMessages();
+    };
+    auto click = [](CWnd* page, int id) {
+        CWnd* button = page->GetDlgItem(id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->IsWindowEnabled()) << id;
+        CRect rect;
+        button->GetClientRect(&rect);
+        ASSERT_TRUE(SimulateClick(button->m_hWnd, CPoint(rect.Width() / 2, rect.Height() / 2)));
+        AfxPumpWaitingMessages();
+    };
+    // The boiler on a block server, whose variables choose their data type.
+    auto* plc = new SysDescription(SysDescription::kBlockServer);
+    plc->SetKind(SysDescription::kBlockServer);
+    plc->SetName("PLC1");
+    static_cast<CStation*>(Project()->Content().m_stations.GetAt(0))->SetDescription(plc);
+    for (const UINT close : {IDCANCEL, IDOK})
+    {
+        SCOPED_TRACE(close);
+        ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
+        const std::string before = Companions();
+        korvo::test::ModalSteps steps;
+        steps.Add([&] {
+            CStationSheet* sheet = OpenSheet();
+            ASSERT_NE(sheet, nullptr);
+            CPMakerConf* variable = sheet->GetStation(1)->GetDbs(0)->GetVariable(0);
+            sheet->m_pPanel->GetTree().SelectObjectItem(reinterpret_cast<DWORD_PTR>(variable), TRUE);
+            sheet->m_pPanel->GetTree().SetCurrentItem(reinterpret_cast<DWORD_PTR>(variable));
+            auto page = [&](int position) {
+                sheet->SetActivePage(position);
+                return sheet->GetActivePage();
+            };
+            type(page(0), IDC_PM_COMMENT, "hot water");
+            auto* types = static_cast<CComboBox*>(page(0)->GetDlgItem(IDC_PM_DATA_TYPE));
+            types->SetCurSel(2);
+            page(0)->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PM_DATA_TYPE, CBN_SELCHANGE),
+                                 reinterpret_cast<LPARAM>(types->m_hWnd));
+            type(page(3), IDC_PM_MAX_ENGINEER, "200");
+            type(page(3), IDC_PM_PHYSICAL_UNIT, "degC");
+            type(page(1), IDC_PM_CONSTANT, "20");
+            click(page(1), IDC_PM_SEND_TO_SYS);
+            click(page(2), IDC_VALID_CHECK);
+            type(page(4), IDC_HIHI, "180");
+            click(page(5), IDC_ACCESS_CONFIRM);
+            click(page(6), IDC_ARC_STORE);
+            type(page(6), IDC_ARC_INTERVAL, "60");
+            type(page(7), IDC_ARCH_DEAD_BAND, "4");
+            click(page(8), IDC_MESS_WARN_HI);
+            sheet->m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(close, BN_CLICKED), 0);
+        });
+        Frame()->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+        ASSERT_TRUE(steps.Done());
+        ASSERT_TRUE(Project()->DoSave(SystemPath(m_project)));
+        if (close == IDCANCEL)
+        {
+            EXPECT_EQ(Companions(), before);
+            continue;
+        }
+        EXPECT_NE(Companions(), before);
+        CObArray stations;
+        CObArray servers;
+        BOOL form = FALSE;
+        CSystemDescriptionFile::Read(SystemPath(m_folder + "/Plant.KSF"), stations, servers, form);
+        ASSERT_EQ(stations.GetSize(), 2);
+        const CPMakerConf* read = static_cast<CStation*>(stations.GetAt(0))->GetDbs(0)->GetVariable(0);
+        EXPECT_STREQ(read->GetNameText(), "Boiler_0");
+        EXPECT_STREQ(read->GetText(kTextComment), "hot water");
+        EXPECT_EQ(read->PMakerType, 2);
+        EXPECT_EQ(read->MaxEngineer.Long(), 200);
+        EXPECT_STREQ(read->GetText(kPhysicalUnit), "degC");
+        EXPECT_EQ(read->Lconst.Long(), 20);
+        EXPECT_TRUE(read->Flags.SendToSys);
+        EXPECT_TRUE(read->Flags.CheckValid);
+        EXPECT_EQ(read->HiHi.Long(), 180);
+        EXPECT_TRUE(read->Flags.Confirm);
+        EXPECT_TRUE(read->Flags.Store);
+        ASSERT_NE(read->GetArchive(), nullptr);
+        EXPECT_EQ(read->GetArchive()->Interval, 60);
+        EXPECT_EQ(read->GetArchive()->DeadBandArch.Long(), 4);
+        EXPECT_TRUE(read->Flags.WarnMessHi);
+        DeleteArrayObjects(stations);
+        DeleteArrayObjects(servers);
+    }
 }
 
 TEST_F(MainFrameStationsTest, TheCommandIsForTheTopLevelOutsideRunMode)

@@ -43,6 +43,8 @@ public:
     const CObArray* GetDocumentRemovedVariables() override { return &removed; }
     const CServerList* GetKnownDescriptions() override { return &servers; }
     const CStringArray* GetDocumentComputers() override { return &computers; }
+    const CStringArray* GetArchiveTableNames() override { return &archiveTables; }
+    BOOL HasArchiveDatabaseSettings() override { return archiveDatabase; }
     BOOL IsDatabaseLinked() override { return linked; }
     BOOL IsTagLockMissing() override { return tagLockMissing; }
     void FindObjects(int kind, int mode, const CString& name) override
@@ -105,6 +107,8 @@ public:
     // The program's communication-system descriptions.
     CServerList servers;
     CStringArray computers;
+    CStringArray archiveTables;
+    BOOL archiveDatabase = FALSE;
     BOOL linked = FALSE;
     BOOL tagLockMissing = FALSE;
     std::vector<std::string> searches;

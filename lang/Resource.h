@@ -262,3 +262,4 @@
 #include "lang/ids/ScriptEditor.h"
 #include "lang/ids/Repository.h"
 #include "lang/ids/Commands.h"
+#include "lang/ids/FrameTools.h"

@@ -639,7 +639,9 @@ BOOL CKorvolibApp::OnDDECommand(LPCSTR command)
     CString name;
     if (!ParseFindCommand(command, kind, mode, name))
         return FALSE;
-    if (CMainFrame* frame = GetMainFrame())
+    // The search opens and closes page windows: another program may start it only where the
+    // search command's rule holds (a refusal leaves its log line).
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->IsCommandAllowed(CMainFrame::kCmdFindObjects))
         frame->FindObjects(kind, mode, name);
     BringMainWindowToFront();
     return TRUE;

@@ -196,9 +196,6 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
     ENTRY(kCmdRestoreLayout)                                                                                 \
     ENTRY(kCmdInsertLibraryItem)                                                                             \
     ENTRY(kCmdLoadLibrary)                                                                                   \
-    ENTRY(kCmdFindObjects)                                                                                   \
-    ENTRY(kCmdFindNextHit)                                                                                   \
-    ENTRY(kCmdFindPreviousHit)                                                                               \
     ENTRY(kCmdProjectList)                                                                                   \
     ENTRY(kCmdRecipeList)                                                                                    \
     ENTRY(kCmdFolders)                                                                                       \
@@ -218,8 +215,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
     ENTRY(kCmdArchiveDatabase)                                                                               \
     ENTRY(kCmdServerStatus)                                                                                  \
     ENTRY(kCmdAssignObjects)                                                                                 \
-    ENTRY(kCmdIdentifierManager)                                                                             \
-    ENTRY(kCmdProjectInformation)
+    ENTRY(kCmdIdentifierManager)
 
 #define KORVO_FRAME_DIALOG_COMMAND_ENTRIES(id)                                                               \
     ON_COMMAND_RANGE(CMainFrame::id, CMainFrame::id, OnDialogCommand)                                        \
@@ -243,6 +239,15 @@ ON_COMMAND(ID_LOG_IN, OnLogIn)
 ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
 ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
+// The object search and the project information.
+ON_COMMAND(CMainFrame::kCmdFindObjects, OnFindObjects)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindObjects, OnUpdateFrameCommand)
+ON_COMMAND(CMainFrame::kCmdFindNextHit, FindNext)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindNextHit, OnUpdateFrameCommand)
+ON_COMMAND(CMainFrame::kCmdFindPreviousHit, FindPrevious)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindPreviousHit, OnUpdateFrameCommand)
+ON_COMMAND(CMainFrame::kCmdProjectInformation, OnProjectInformation)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
 // Tool windows, dialogs and actions reached through FrameDialogs.
 KORVO_FRAME_DIALOG_COMMANDS(KORVO_FRAME_DIALOG_COMMAND_ENTRIES)
 ON_COMMAND_RANGE(CMainFrame::kCmdRestoreLayoutAfterOpen, CMainFrame::kCmdRestoreLayoutAfterOpen,
@@ -754,11 +759,6 @@ void CMainFrame::ShowBars()
     ShowControlBar(&m_wndArrangeBar, m_barVisible[kArrangeBar] && !m_runFlag, FALSE);
     ShowControlBar(&m_wndRunBar, m_barVisible[kMainBar] && m_runFlag, FALSE);
     ShowControlBar(&m_wndStatusBar, m_barVisible[kStatusBar] != 0, FALSE);
-}
-
-void CMainFrame::FindObjects(int kind, int mode, const CString& name)
-{
-    CSeam<ShellServices>::Get()->FindObjects(*this, kind, mode, name);
 }
 
 CString CMainFrame::GetVariantFile(int variantIndex) const

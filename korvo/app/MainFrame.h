@@ -121,8 +121,22 @@ public:
     void ShowBars();
     // The day-file, database and event archive switches to and from the settings file.
     void ExchangeArchiveSwitches(BOOL loading) override;
-    // The object search of the shell's find commands.
-    void FindObjects(int kind, int mode, const CString& name);
+    // ---- The object search and the project information (MainFrameSearch.cpp)
+    // A new search over the pages (kind 1 to 5, flags bit 0 case, bit 1 whole name): the
+    // first hit is shown, else message 10293. In run mode the template pages and the pages
+    // opened during the run are left out.
+    void FindObjects(int kind, int flags, const CString& text);
+    // Commands 1223 and 1225: the next and the previous hit, page by page; at an end 10292
+    // asks whether to go on from the other end, No ends the walk.
+    void FindNext();
+    void FindPrevious();
+    // The page of the active page window, else null.
+    COnePage* GetActivePage() const;
+    // Command 1222: the search dialog, then the search; command 1248: the project information.
+    void OnFindObjects();
+    void OnProjectInformation();
+    // The view that shows the search's mark while it is still one of the project's views.
+    CKorvolibView* SearchMarkView() const;
     // One time slice of the run cycle (command 2220 and the idle driver).
     void OnRunCycle();
 
@@ -194,8 +208,10 @@ public:
     void SetStatusPaneText(UINT paneId, const char* text) override;
     void SetWindowLayoutChanged() override { m_windowLayoutChanged = TRUE; }
     void SetPagesChanged() override { m_configChanged[kPagesChanged] = TRUE; }
-    void ClearSearchContinuation() override { m_searchContinuable = FALSE; }
-    void ResetSearchHits() override { m_searchContinuable = FALSE; }
+    void ClearSearchContinuation() override { m_searchPagesWithHits = 0; }
+    void ResetSearchHits() override { m_searchPagesWithHits = 0; }
+    void SetSearchMarkView(CKorvolibView* view) override { m_pSearchMarkView = view; }
+    void SetSearchPagesWithHits(int count) override { m_searchPagesWithHits = count; }
     void SetPageWindowMaximised(BOOL maximised) override { m_lastPageWindowMaximised = maximised; }
     // The page area is the MDI client's client area.
     BOOL GetPageWindowMaxSize(SIZE& size) override;
@@ -404,7 +420,14 @@ public:
     static constexpr int kPagesChanged = 1;
     static constexpr int kScriptsChanged = 3;
     BOOL m_windowLayoutChanged = FALSE;
-    BOOL m_searchContinuable = FALSE;
+    // The walk through the object search's hits: the page (index in the page list) and its
+    // hit shown last (-1 before the first), the pages with hits (0: no walk) among the first
+    // m_searchPageCount pages searched, and the view that shows the hit's mark.
+    int m_searchPage = -1;
+    int m_searchHit = -1;
+    int m_searchPagesWithHits = 0;
+    int m_searchPageCount = 0;
+    CKorvolibView* m_pSearchMarkView = nullptr;
     // The page window closed last was maximised: the next one opens maximised.
     BOOL m_lastPageWindowMaximised = TRUE;
     // Maximised page windows take no more than the page area.
@@ -640,6 +663,11 @@ private:
     // and scroll) and the record the window's placement.
     void PlaceNewPageWindow(CKorvolibDoc& document, CKorvolibView& view);
     BOOL HasOpenGraphWindows() const;
+    // The search's current hit: its page's window opens or comes up and marks it.
+    void ShowSearchHit();
+    // The mark ends; with the walk, commands 1223 and 1225 have nothing to walk.
+    void EndSearchMark();
+    void EndSearchWalk();
     CKorvolibDoc* GetRunDocument() const;
     // The run start's restore of the pages' run-time state and the archived values.
     void DearchiveAtRunStart(CProjectContent& content);

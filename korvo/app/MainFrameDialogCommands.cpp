@@ -88,16 +88,12 @@ BOOL IsFrameDialogCommand(UINT command)
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdFullScreen,
         CMainFrame::kCmdRestoreLayout,
-        CMainFrame::kCmdFindObjects,
-        CMainFrame::kCmdFindNextHit,
-        CMainFrame::kCmdFindPreviousHit,
         CMainFrame::kCmdStoredConnectString,
         CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,
         CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,
         CMainFrame::kCmdIdentifierManager,
-        CMainFrame::kCmdProjectInformation,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -266,19 +262,4 @@ void CMainFrame::OnDatabaseCommand(UINT id)
         return;
     if (CKorvolibDoc* document = CKorvolibDoc::GetCurrent())
         document->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
-}
-
-BOOL CMainFrame::HasSearchHits() const
-{
-    // The page view ends the walk when its tool mode changes.
-    if (!m_searchContinuable)
-        return FALSE;
-    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
-    if (!document)
-        return FALSE;
-    const CObArray& pages = document->Content().m_pages;
-    for (int i = 0; i < pages.GetSize(); ++i)
-        if (static_cast<const COnePage*>(pages.GetAt(i))->m_hitItems.GetSize() > 0)
-            return TRUE;
-    return FALSE;
 }

@@ -127,10 +127,6 @@ public:
     {
         calls.push_back(ask ? "choose graphic library" : "load graphic library");
     }
-    void FindObjects(CMainFrame&, int kind, int mode, const CString& name) override
-    {
-        finds.push_back(std::to_string(kind) + " " + std::to_string(mode) + " " + name.GetString());
-    }
     BOOL ChooseRecipeProject(CMainFrame&, int& projectIndex, int& variantIndex) override
     {
         if (chosenProject < 0)
@@ -141,7 +137,6 @@ public:
     }
 
     std::vector<std::string> calls;
-    std::vector<std::string> finds;
     HRESULT registrationResult = S_OK;
     int slices = 0;
     bool postDuringSlice = false;
@@ -478,12 +473,17 @@ TEST_F(KorvolibAppTest, TheRunningProgramCarriesOutWellFormedRequestsAndLogsTheO
     ASSERT_TRUE(Start());
     CMainFrame* frame = app->GetMainFrame();
     const int linesBefore = frame->m_programLog.m_logError.GetSize();
-    // What another start sends arrives through the channel.
+    // What another start sends arrives through the channel; the new project has no object to
+    // find, and the search says so.
+    frame->m_accessLevel = 0;
+    boxes.clear();
     ASSERT_TRUE(CInstanceChannel::Send(CKorvolibApp::GetInstanceChannelName(),
                                        "execute\t[FindVarObject(\"Pump1\",W)]"));
-    for (int round = 0; round < 1000 && services.finds.empty(); ++round)
+    for (int round = 0; round < 1000 && boxes.empty(); ++round)
         AfxPumpWaitingMessages();
-    EXPECT_EQ(services.finds, std::vector<std::string>{"1 2 Pump1"});
+    CString nothingFound;
+    ASSERT_TRUE(nothingFound.LoadString(IDP_NOTHING_FOUND));
+    EXPECT_EQ(boxes, std::vector<std::string>{nothingFound.GetString()});
 
     for (const char* message :
          {"open\trelative.KPR", "execute\t[Unknown(\"x\")]", "format c:", "activate\tx"})
@@ -494,7 +494,7 @@ TEST_F(KorvolibAppTest, TheRunningProgramCarriesOutWellFormedRequestsAndLogsTheO
     EXPECT_EQ(frame->m_programLog.m_logError.GetSize(), linesBefore + 4);
     const CString last = frame->m_programLog.m_logError.GetAt(frame->m_programLog.m_logError.GetSize() - 1);
     EXPECT_NE(last.Find("refused"), -1);
-    EXPECT_EQ(services.finds.size(), 1u);
+    EXPECT_EQ(boxes.size(), 1u);
     // Another plain start brings the running program's window back (minimised by a user who
     // may arrange it: without that right the window stays maximised).
     frame->m_accessLevel = 1;

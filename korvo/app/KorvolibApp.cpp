@@ -600,9 +600,16 @@ int CKorvolibApp::ExitInstance()
 BOOL CKorvolibApp::OnIdle(LONG count)
 {
     const BOOL more = CWinApp::OnIdle(count);
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->m_barsRepaintPending && ::IsWindow(frame->m_hWnd))
+    {
+        // Once after a layout was restored: the bars are drawn again. Sent, not posted: a
+        // posted command would hold the run cycle's idle turns back until the queue is read.
+        frame->m_barsRepaintPending = FALSE;
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdRepaintBars, 0);
+    }
     if (HIWORD(::GetQueueStatus(QS_POSTMESSAGE)) != 0)
         return TRUE;
-    CMainFrame* frame = GetMainFrame();
     if (frame && ::IsWindow(frame->m_hWnd) && frame->m_runFlag)
     {
         frame->OnRunCycle();

@@ -86,10 +86,7 @@ BOOL IsFrameDialogCommand(UINT command)
     // bitmaps, the scheduling dialog, the data server list, the shift calendar and its week
     // templates, the recipe catalogue's two lists and the graphic library's two have their own.
     static constexpr UINT kCommands[] = {
-        CMainFrame::kCmdFullScreen,
-        CMainFrame::kCmdRestoreLayout,
         CMainFrame::kCmdStoredConnectString,
-        CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdEventDefinitions,
         CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,

@@ -189,6 +189,17 @@ void CMainFrame::EndSearchWalk()
     EndSearchMark();
 }
 
+void CMainFrame::ShowFoundObject(int page, int item)
+{
+    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
+    if (!document || page < 0 || page >= document->Content().m_pages.GetSize())
+        return;
+    m_pageIndex = page;
+    SendMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
+    if (CKorvolibView* view = FindPageView(*document, page))
+        view->SelectItem(item);
+}
+
 void CMainFrame::OnProjectInformation()
 {
     CKorvolibDoc* document = CKorvolibDoc::GetCurrent();

@@ -553,20 +553,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
         std::function<void()> refuse; // one it does not (null: none is tried)
         std::function<void()> effect; // what the OK did
     } rows[] = {
-        {"full screen", CMainFrame::kCmdFullScreen,
-         [&] {
-             frame->ShowWindow(SW_SHOWMAXIMIZED);
-             AfxPumpWaitingMessages();
-         },
-         [&] {
-             frame->ShowWindow(SW_RESTORE);
-             AfxPumpWaitingMessages();
-         },
-         nothing},
-        {"restore the layout", CMainFrame::kCmdRestoreLayout, nothing,
-         [&] { project->m_layoutFileBlocked = TRUE; }, nothing},
-        {"restore the layout after opening", CMainFrame::kCmdRestoreLayoutAfterOpen, nothing, nullptr,
-         nothing},
         {"background bitmaps", CMainFrame::kCmdBackgroundBitmaps,
          [&] {
              unusedBitmap = app->AddBitmap("C:\\pictures\\unused.bmp");

@@ -7,6 +7,8 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/ObjectSearch.h"
 #include "korvo/app/ProjectInfo.h"
+#include "korvo/events/AlarmServices.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/Text.h"
 #include "korvo/project/KorvolibDoc.h"
@@ -14,6 +16,7 @@
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/screens/PMakerInfoDlg.h"
 
 #include "lang/Resource.h"
 
@@ -468,4 +471,34 @@ TEST(ProjectInfoTest, PathsAreShownByThePathModeAndTheWorkListFolder)
             EXPECT_EQ(CProjectInfo::ShowPath(snapshot, file), row.shown[file]);
         }
     }
+}
+
+TEST_F(MainFrameSearchTest, TheErrorsAndAlarmWindowsOpenAFoundObjectAndAVariablesInformation)
+{
+    AlarmServices& services = *CSeam<AlarmServices>::Get();
+    frame->FindObjects(2, 0, "TI1");
+    ASSERT_GT(frame->m_searchPagesWithHits, 0);
+    // A line naming item 1 of page 2: the page opens with that item selected, and the search's
+    // walk ends.
+    services.ShowFoundObject(2, 1);
+    CKorvolibView* view = ViewOf(2);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->GetActivePage(), project->Content().GetPage(2));
+    ASSERT_EQ(view->m_selItems.GetSize(), 1);
+    EXPECT_EQ(view->m_selItems[0], 1);
+    EXPECT_EQ(frame->m_searchPagesWithHits, 0);
+    // A page the project does not have opens nothing.
+    services.ShowFoundObject(9, 0);
+    EXPECT_EQ(frame->GetActivePage(), project->Content().GetPage(2));
+
+    CPMaker variable;
+    std::vector<std::string> opened;
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        HWND dialog = ::GetActiveWindow();
+        opened.push_back(dynamic_cast<CPMakerInfoDlg*>(CWnd::FromHandlePermanent(dialog)) ? "information" : "other");
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    services.ShowVariableInfo(frame, &variable);
+    EXPECT_EQ(opened, std::vector<std::string>{"information"});
 }

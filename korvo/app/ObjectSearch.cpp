@@ -7,6 +7,7 @@
 
 #include "platform/base/Array.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -46,9 +47,15 @@ bool ContainsUpperAscii(const char* candidate, std::size_t length, const CString
     if (textLength > length)
         return false;
     const char* text = upperText.GetString();
+    // The first character's two cases pass over most starts at once.
+    const char first = text[0];
+    const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first + 32) : first;
     for (std::size_t start = 0; start + textLength <= length; ++start)
     {
-        std::size_t i = 0;
+        const char c = candidate[start];
+        if (c != first && c != firstLower)
+            continue;
+        std::size_t i = 1;
         while (i < textLength && UpperAscii(candidate[start + i]) == text[i])
             ++i;
         if (i == textLength)
@@ -70,7 +77,10 @@ CNameMatcher::CNameMatcher(int flags, const char* text) : m_flags(flags & (kMatc
         m_text.MakeUpper();
     }
     else
+    {
         m_text = text;
+        m_asciiText = IsAscii(text, std::strlen(text));
+    }
 }
 
 BOOL CNameMatcher::Matches(const char* candidate) const
@@ -80,9 +90,14 @@ BOOL CNameMatcher::Matches(const char* candidate) const
     switch (m_flags)
     {
     case 0: {
-        const std::size_t length = CutLength(candidate);
-        if (m_asciiText && IsAscii(candidate, length))
-            return ContainsUpperAscii(candidate, length, m_text);
+        // One pass gives the length and whether the name is ASCII (then the cut is plain).
+        std::size_t length = 0;
+        bool ascii = true;
+        for (; candidate[length]; ++length)
+            ascii = ascii && static_cast<unsigned char>(candidate[length]) < 0x80;
+        if (m_asciiText && ascii)
+            return ContainsUpperAscii(candidate, std::min<std::size_t>(length, kMatchNameBytes), m_text);
+        length = CutLength(candidate);
         CString upper(candidate, static_cast<int>(length));
         upper.MakeUpper();
         return upper.Find(m_text.GetString()) >= 0;
@@ -90,8 +105,19 @@ BOOL CNameMatcher::Matches(const char* candidate) const
     case kMatchCase:
         // UTF-8 never matches inside a character: a plain byte search is character-aware.
         return std::strstr(candidate, m_text.GetString()) != nullptr;
-    case kMatchWhole:
-        return m_text.CompareNoCase(candidate) == 0;
+    case kMatchWhole: {
+        // ASCII names compare without copies; other text by the case rules of the whole set.
+        const std::size_t length = std::strlen(candidate);
+        if (!m_asciiText || !IsAscii(candidate, length))
+            return m_text.CompareNoCase(candidate) == 0;
+        if (length != static_cast<std::size_t>(m_text.GetLength()))
+            return FALSE;
+        const char* text = m_text.GetString();
+        for (std::size_t i = 0; i < length; ++i)
+            if (UpperAscii(candidate[i]) != UpperAscii(text[i]))
+                return FALSE;
+        return TRUE;
+    }
     default:
         return std::strcmp(candidate, m_text.GetString()) == 0;
     }

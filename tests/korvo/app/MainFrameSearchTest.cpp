@@ -122,6 +122,8 @@ TEST(MatchNameTest, ComparesByTheFlags)
         {1, longerName, "Pump1", TRUE},
         {2, "ti1", "TI1", TRUE},
         {2, "TI10", "TI1", FALSE},
+        {2, "\xC3\xB6lpumpe", "\xC3\x96LPUMPE", TRUE}, // "ölpumpe" is "ÖLPUMPE" ignoring case
+        {2, "Ti1", "tI1", TRUE},
         {3, "TI1", "ti1", FALSE},
         {3, "TI1", "TI1", TRUE},
         {3, "TI1 ", "TI1", FALSE},

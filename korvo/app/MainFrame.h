@@ -476,6 +476,9 @@ public:
     CEditorFrame* OpenScriptEditor(CWnd* owner);
     CEditorFrame* GetScriptEditor() const;
     void UpdateScriptEditorReadOnly();
+    // The editor opened or activated by 1172 or 1199: read-only by the rights, the compile
+    // error shown at its position, which is then forgotten.
+    void PrepareScriptEditor(CEditorFrame& editor);
     ScriptEditorLink& ScriptLink();
 
     // The configuration errors of the last check, published while the frame lives.

@@ -105,9 +105,7 @@ void BM_FindObjects(benchmark::State& state)
         hits = SearchPages(pages.pages, kPages, FALSE, kind, flags, text);
     state.counters["pages_with_hits"] = hits;
 }
-BENCHMARK(BM_FindObjects)
-    ->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1, 2, 3}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindObjects)->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 // The same comparisons over the names alone.
 void BM_MatchLoop(benchmark::State& state)

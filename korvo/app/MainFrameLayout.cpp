@@ -136,7 +136,8 @@ BOOL CMainFrame::CaptureLayout()
         for (HWND child = ::GetWindow(m_hWndMDIClient, GW_CHILD);
              child && count < CProjectContent::kOpenWindowSlots; child = ::GetWindow(child, GW_HWNDNEXT))
         {
-            auto* view = dynamic_cast<CKorvolibView*>(CWnd::FromHandlePermanent(::GetWindow(child, GW_CHILD)));
+            auto* view =
+                dynamic_cast<CKorvolibView*>(CWnd::FromHandlePermanent(::GetWindow(child, GW_CHILD)));
             if (view)
                 content.m_openWindowPages[count++] = view->m_nPage;
         }
@@ -220,8 +221,9 @@ void CMainFrame::RestoreLayout()
     if (((record.m_flags & kFullScreenFlag) != 0) != (m_fullScreen != 0))
         ToggleFullScreen();
 
-    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndArrangeBar),
-                             static_cast<CControlBar*>(&m_wndRunBar)})
+    for (CControlBar* bar :
+         {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndArrangeBar),
+          static_cast<CControlBar*>(&m_wndRunBar)})
         ShowControlBar(bar, FALSE, FALSE);
     SetDockState(GetProjectFiles().m_dockState);
 
@@ -237,7 +239,8 @@ void CMainFrame::RestoreLayout()
     }
 
     document->UpdateAllViews(nullptr);
-    std::copy(std::begin(content.m_layoutSwitches), std::end(content.m_layoutSwitches), std::begin(m_barVisible));
+    std::copy(std::begin(content.m_layoutSwitches), std::end(content.m_layoutSwitches),
+              std::begin(m_barVisible));
     ApplyBarFlags();
     m_barsRepaintPending = TRUE;
     m_lastLayoutSave = ::GetTickCount();

@@ -64,7 +64,8 @@ void CMainFrame::FindObjects(int kind, int flags, const CString& text)
     CObArray& pages = document->Content().m_pages;
     // The pages opened during the run are not searched: they go with it.
     const BOOL runMode = m_runFlag != 0;
-    m_searchPageCount = runMode ? std::min(m_pagesAtStart, static_cast<int>(pages.GetSize())) : pages.GetSize();
+    m_searchPageCount =
+        runMode ? std::min(m_pagesAtStart, static_cast<int>(pages.GetSize())) : pages.GetSize();
     m_searchPagesWithHits = SearchPages(pages, m_searchPageCount, runMode, kind, flags, text);
     if (m_searchPagesWithHits > 0)
     {

@@ -17,7 +17,7 @@ struct ProjectInfoSnapshot
 {
     CString files[4]; // project, system description, data file, work list, as stored
     CString baseFolder;
-    BOOL pathMode = FALSE;            // the project keeps its paths relative to its folder
+    BOOL pathMode = FALSE;             // the project keeps its paths relative to its folder
     BOOL separateLayoutFolder = FALSE; // the work list lies in a folder of its own
     int stations = 0;
     int variables = 0;

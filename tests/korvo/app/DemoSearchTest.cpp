@@ -80,9 +80,12 @@ TEST_F(DemoSearchTest, TheProjectInformationCountsTheDemo)
             objects += page->GetItem(i)->GetObjectCount();
     }
     const std::string expected[] = {
-        std::to_string(content.m_stations.GetSize()), std::to_string(content.m_allVariables.GetSize()),
-        std::to_string(content.m_events.GetSize()),   std::to_string(content.m_pages.GetSize()),
-        std::to_string(items),                        std::to_string(objects),
+        std::to_string(content.m_stations.GetSize()),
+        std::to_string(content.m_allVariables.GetSize()),
+        std::to_string(content.m_events.GetSize()),
+        std::to_string(content.m_pages.GetSize()),
+        std::to_string(items),
+        std::to_string(objects),
     };
     std::vector<std::string> shown;
     std::string projectFile;

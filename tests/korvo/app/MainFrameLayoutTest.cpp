@@ -126,7 +126,8 @@ protected:
     std::vector<LONG> SavedPages() const
     {
         const CProjectContent& content = project->Content();
-        return std::vector<LONG>(content.m_openWindowPages, content.m_openWindowPages + content.m_openWindowCount);
+        return std::vector<LONG>(content.m_openWindowPages,
+                                 content.m_openWindowPages + content.m_openWindowCount);
     }
 
     // The page windows from the top of the stacking order.
@@ -135,7 +136,8 @@ protected:
         std::vector<int> pages;
         for (HWND child = ::GetWindow(frame->m_hWndMDIClient, GW_CHILD); child;
              child = ::GetWindow(child, GW_HWNDNEXT))
-            if (auto* view = dynamic_cast<CKorvolibView*>(CWnd::FromHandlePermanent(::GetWindow(child, GW_CHILD))))
+            if (auto* view =
+                    dynamic_cast<CKorvolibView*>(CWnd::FromHandlePermanent(::GetWindow(child, GW_CHILD))))
                 pages.push_back(view->m_nPage);
         return pages;
     }
@@ -158,7 +160,8 @@ protected:
 };
 } // namespace
 
-TEST_F(MainFrameLayoutTest, TimerOneTicksSoonThenEveryFifteenSecondsAndWritesAChangedLayoutAtMostEveryFiveMinutes)
+TEST_F(MainFrameLayoutTest,
+       TimerOneTicksSoonThenEveryFifteenSecondsAndWritesAChangedLayoutAtMostEveryFiveMinutes)
 {
     CountWrites();
     // The window was made at the clock's present time: the first tick 100 ms later.
@@ -224,7 +227,9 @@ TEST_F(MainFrameLayoutTest, TheRestoreOpensTheSavedPagesInOrderWithTheirPlacemen
     const LONG saved[] = {2, 0, 5};
     std::copy(std::begin(saved), std::end(saved), content.m_openWindowPages);
     content.m_openWindowCount = 3;
-    auto record = [&](int page) { return static_cast<CComplexWindowPos*>(content.m_pagePositions.GetAt(page)); };
+    auto record = [&](int page) {
+        return static_cast<CComplexWindowPos*>(content.m_pagePositions.GetAt(page));
+    };
     for (int page : {2, 0, 5})
     {
         record(page)->m_showState = CComplexWindowPos::showNormal;

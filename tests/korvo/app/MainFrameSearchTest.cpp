@@ -37,8 +37,8 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -99,8 +99,8 @@ std::vector<std::pair<int, int>> Hits(const COnePage& page)
 
 TEST(MatchNameTest, ComparesByTheFlags)
 {
-    const std::string longName = std::string(250, 'x') + "Pump1";  // "Pump1" ends at byte 255
-    const std::string longerName = std::string(252, 'x') + "Pump1"; // it crosses the cut
+    const std::string longName = std::string(250, 'x') + "Pump1";       // "Pump1" ends at byte 255
+    const std::string longerName = std::string(252, 'x') + "Pump1";     // it crosses the cut
     const std::string accentAtCut = std::string(254, 'a') + "\xC3\xA9"; // "é" at bytes 254-255
     const struct
     {
@@ -140,8 +140,9 @@ TEST(ObjectSearchTest, EachKindFindsItsNamesWithOneHitPerObjectOrPerItem)
     PageList list;
     // Item 0: two objects on TI1, one only with an enable variable TI1; item 1 named TI1 with
     // a static text; item 2 on TE1.
-    list.pages.Add(Page("Boiler", {Item("Valves", {Value("TI1"), Value("ti1", nullptr, 100), Value("X", "TI1", 190)}),
-                                   Item("TI1", {new CText}), Item("Other", {Value("TE1")})}));
+    list.pages.Add(
+        Page("Boiler", {Item("Valves", {Value("TI1"), Value("ti1", nullptr, 100), Value("X", "TI1", 190)}),
+                        Item("TI1", {new CText}), Item("Other", {Value("TE1")})}));
     list.pages.Add(Page("Empty", {}));
     const struct
     {
@@ -459,7 +460,9 @@ TEST(ProjectInfoTest, PathsAreShownByThePathModeAndTheWorkListFolder)
         const char* shown[4];
     } rows[] = {
         {FALSE, FALSE, {"C:\\PLANT\\Plant.kpr", "C:\\Plantation\\x.KSF", "C:\\Plan", "C:\\Plant\\Plant.KWL"}},
-        {TRUE, FALSE, {"[C:\\Plant\\]Plant.kpr", "C:\\Plantation\\x.KSF", "C:\\Plan", "[C:\\Plant\\]Plant.KWL"}},
+        {TRUE,
+         FALSE,
+         {"[C:\\Plant\\]Plant.kpr", "C:\\Plantation\\x.KSF", "C:\\Plan", "[C:\\Plant\\]Plant.KWL"}},
         {TRUE, TRUE, {"[C:\\Plant\\]Plant.kpr", "C:\\Plantation\\x.KSF", "C:\\Plan", "C:\\Plant\\Plant.KWL"}},
     };
     for (const auto& row : rows)
@@ -498,7 +501,8 @@ TEST_F(MainFrameSearchTest, TheErrorsAndAlarmWindowsOpenAFoundObjectAndAVariable
     korvo::test::ModalSteps steps;
     steps.Add([&] {
         HWND dialog = ::GetActiveWindow();
-        opened.push_back(dynamic_cast<CPMakerInfoDlg*>(CWnd::FromHandlePermanent(dialog)) ? "information" : "other");
+        opened.push_back(dynamic_cast<CPMakerInfoDlg*>(CWnd::FromHandlePermanent(dialog)) ? "information"
+                                                                                          : "other");
         ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     services.ShowVariableInfo(frame, &variable);

@@ -264,3 +264,4 @@
 #include "lang/ids/ConfVersions.h"
 #include "lang/ids/EventSettings.h"
 #include "lang/ids/Commands.h"
+#include "lang/ids/FrameTools.h"

@@ -600,9 +600,16 @@ int CKorvolibApp::ExitInstance()
 BOOL CKorvolibApp::OnIdle(LONG count)
 {
     const BOOL more = CWinApp::OnIdle(count);
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->m_barsRepaintPending && ::IsWindow(frame->m_hWnd))
+    {
+        // Once after a layout was restored: the bars are drawn again. Sent, not posted: a
+        // posted command would hold the run cycle's idle turns back until the queue is read.
+        frame->m_barsRepaintPending = FALSE;
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdRepaintBars, 0);
+    }
     if (HIWORD(::GetQueueStatus(QS_POSTMESSAGE)) != 0)
         return TRUE;
-    CMainFrame* frame = GetMainFrame();
     if (frame && ::IsWindow(frame->m_hWnd) && frame->m_runFlag)
     {
         frame->OnRunCycle();
@@ -639,7 +646,9 @@ BOOL CKorvolibApp::OnDDECommand(LPCSTR command)
     CString name;
     if (!ParseFindCommand(command, kind, mode, name))
         return FALSE;
-    if (CMainFrame* frame = GetMainFrame())
+    // The search opens and closes page windows: another program may start it only where the
+    // search command's rule holds (a refusal leaves its log line).
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->IsCommandAllowed(CMainFrame::kCmdFindObjects))
         frame->FindObjects(kind, mode, name);
     BringMainWindowToFront();
     return TRUE;

@@ -192,13 +192,8 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 // The commands of the tool windows, dialogs and actions reached through FrameDialogs, each with
 // its two map entries: the command to OnDialogCommand, its state from OnUpdateFrameCommand.
 #define KORVO_FRAME_DIALOG_COMMANDS(ENTRY)                                                                   \
-    ENTRY(kCmdFullScreen)                                                                                    \
-    ENTRY(kCmdRestoreLayout)                                                                                 \
     ENTRY(kCmdInsertLibraryItem)                                                                             \
     ENTRY(kCmdLoadLibrary)                                                                                   \
-    ENTRY(kCmdFindObjects)                                                                                   \
-    ENTRY(kCmdFindNextHit)                                                                                   \
-    ENTRY(kCmdFindPreviousHit)                                                                               \
     ENTRY(kCmdProjectList)                                                                                   \
     ENTRY(kCmdRecipeList)                                                                                    \
     ENTRY(kCmdFolders)                                                                                       \
@@ -218,8 +213,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
     ENTRY(kCmdArchiveDatabase)                                                                               \
     ENTRY(kCmdServerStatus)                                                                                  \
     ENTRY(kCmdAssignObjects)                                                                                 \
-    ENTRY(kCmdIdentifierManager)                                                                             \
-    ENTRY(kCmdProjectInformation)
+    ENTRY(kCmdIdentifierManager)
 
 #define KORVO_FRAME_DIALOG_COMMAND_ENTRIES(id)                                                               \
     ON_COMMAND_RANGE(CMainFrame::id, CMainFrame::id, OnDialogCommand)                                        \
@@ -243,10 +237,26 @@ ON_COMMAND(ID_LOG_IN, OnLogIn)
 ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
 ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
 ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
+// The desktop layout and the window messages that keep it.
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_GETMINMAXINFO()
+ON_WM_QUERYENDSESSION()
+ON_COMMAND(CMainFrame::kCmdFullScreen, ToggleFullScreen)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFullScreen, OnUpdateFrameCommand)
+ON_COMMAND(CMainFrame::kCmdRestoreLayout, RestoreLayout)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdRestoreLayout, OnUpdateFrameCommand)
+ON_COMMAND(CMainFrame::kCmdRestoreLayoutAfterOpen, RestoreLayout)
+// The object search and the project information.
+ON_COMMAND(CMainFrame::kCmdFindObjects, OnFindObjects)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindObjects, OnUpdateFrameCommand)
+ON_COMMAND(CMainFrame::kCmdFindNextHit, FindNext)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindNextHit, OnUpdateFrameCommand)
+ON_COMMAND(CMainFrame::kCmdFindPreviousHit, FindPrevious)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindPreviousHit, OnUpdateFrameCommand)
+ON_COMMAND(CMainFrame::kCmdProjectInformation, OnProjectInformation)
+ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
 // Tool windows, dialogs and actions reached through FrameDialogs.
 KORVO_FRAME_DIALOG_COMMANDS(KORVO_FRAME_DIALOG_COMMAND_ENTRIES)
-ON_COMMAND_RANGE(CMainFrame::kCmdRestoreLayoutAfterOpen, CMainFrame::kCmdRestoreLayoutAfterOpen,
-                 OnDialogCommand)
 // The report print sheet and the program options have handlers of their own.
 ON_COMMAND_RANGE(CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPrint, OnReportSheet)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportPrint, OnUpdateFrameCommand)
@@ -538,7 +548,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     std::fill(std::begin(m_barVisible), std::end(m_barVisible), 1);
     ShowBars();
 
-    SetTimer(kTimerId, kTimerPeriod, nullptr);
+    SetMainFrameDestroyed(FALSE);
+    m_timerSteady = FALSE;
+    SetTimer(kTimerId, kTimerFirstTick, nullptr);
     m_startTick = ::GetTickCount();
     m_lastLayoutSave = m_startTick;
     m_runStarting = 0;
@@ -608,7 +620,11 @@ void CMainFrame::RecordStateForEnd(CKorvolibDoc* document)
     SaveCofFile(FALSE);
     m_runFlag = 0;
     if (document)
-        SaveWorkLayout();
+    {
+        // Closing writes the layout whether or not it changed.
+        CaptureLayout();
+        document->SaveWorkLayout(FALSE);
+    }
 }
 
 LRESULT CMainFrame::OnEndSession(WPARAM ending, LPARAM lParam)
@@ -671,10 +687,10 @@ void CMainFrame::OnDestroy()
         m_pMenuFrame->DestroyWindow();
     delete m_pAlarmWindow;
     m_pAlarmWindow = nullptr;
-    CloseScheduleDialog(FALSE);
-    CloseInputOverview();
+    CloseToolWindows(TRUE);
     DeleteOffscreenBuffer();
     CMDIFrameWnd::OnDestroy();
+    SetMainFrameDestroyed(TRUE);
 }
 
 void CMainFrame::OnAlarmWindow()
@@ -683,36 +699,6 @@ void CMainFrame::OnAlarmWindow()
         return;
     if (m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled())
         m_pAlarmWindow->ShowAgain();
-}
-
-void CMainFrame::OnTimer(UINT_PTR id)
-{
-    if (id != kTimerId)
-    {
-        CMDIFrameWnd::OnTimer(id);
-        return;
-    }
-    const DWORD now = ::GetTickCount();
-    if (now - m_lastLayoutSave >= kLayoutSavePeriod)
-    {
-        m_lastLayoutSave = now;
-        SaveWorkLayout();
-    }
-    if (++m_programLog.m_logTimerTicks >= kLogFlushTicks)
-    {
-        m_programLog.m_logTimerTicks = 0;
-        FlushLog();
-    }
-}
-
-void CMainFrame::SaveWorkLayout()
-{
-    CKorvolibApp* app = CKorvolibApp::GetApp();
-    auto* project = app ? dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()) : nullptr;
-    if (!project)
-        return;
-    GetProjectFrameLink().CollectWorkLayout(*project);
-    project->SaveWorkLayout(FALSE);
 }
 
 void CMainFrame::RealizeAppPalette(BOOL background)
@@ -756,11 +742,6 @@ void CMainFrame::ShowBars()
     ShowControlBar(&m_wndArrangeBar, m_barVisible[kArrangeBar] && !m_runFlag, FALSE);
     ShowControlBar(&m_wndRunBar, m_barVisible[kMainBar] && m_runFlag, FALSE);
     ShowControlBar(&m_wndStatusBar, m_barVisible[kStatusBar] != 0, FALSE);
-}
-
-void CMainFrame::FindObjects(int kind, int mode, const CString& name)
-{
-    CSeam<ShellServices>::Get()->FindObjects(*this, kind, mode, name);
 }
 
 CString CMainFrame::GetVariantFile(int variantIndex) const

@@ -122,8 +122,28 @@ public:
     void ShowBars();
     // The day-file, database and event archive switches to and from the settings file.
     void ExchangeArchiveSwitches(BOOL loading) override;
-    // The object search of the shell's find commands.
-    void FindObjects(int kind, int mode, const CString& name);
+    // ---- The object search and the project information (MainFrameSearch.cpp)
+    // A new search over the pages (kind 1 to 5, flags bit 0 case, bit 1 whole name): the
+    // first hit is shown, else message 10293. In run mode the template pages and the pages
+    // opened during the run are left out.
+    void FindObjects(int kind, int flags, const CString& text);
+    // Commands 1223 and 1225: the next and the previous hit, page by page; at an end 10292
+    // asks whether to go on from the other end, No ends the walk.
+    void FindNext();
+    void FindPrevious();
+    // The page of the active page window, else null.
+    COnePage* GetActivePage() const;
+    // Command 1222: the search dialog, then the search; command 1248: the project information.
+    void OnFindObjects();
+    void OnProjectInformation();
+    // The page's window opens or comes up (command 282) with the item selected; the errors
+    // window of the configuration check shows what a line names.
+    void ShowFoundObject(int page, int item);
+    // The input overview goes, and with alsoSchedules the program's schedules; the schedule
+    // dialog goes in either case, since it lists the project's variables.
+    void CloseToolWindows(BOOL alsoSchedules);
+    // The view that shows the search's mark while it is still one of the project's views.
+    CKorvolibView* SearchMarkView() const;
     // One time slice of the run cycle (command 2220 and the idle driver).
     void OnRunCycle();
 
@@ -172,8 +192,27 @@ public:
     void JoinRedrawRect(RECT rect, const RedrawGeometry& geometry);
     // "NextEndFlush" for a run second: the first time after it that lies 30 s past a minute.
     static DWORD NextEndFlushAfter(DWORD second);
-    // The open project's workstation layout, written without force (timer 1 every 5 minutes).
+    // ---- The desktop layout (MainFrameLayout.cpp)
+    // The open project's workstation layout, written without force when the layout changed
+    // (timer 1, at most every 5 minutes, and closing).
     void SaveWorkLayout();
+    // Records the page windows (from the top, at most 8), the bars' dock state and switches
+    // into the project; TRUE when the layout changed since the last capture.
+    BOOL CaptureLayout();
+    // Commands 2219 and 1132: the main window's placement, full-screen mode, the bars and the
+    // saved page windows with their placement, zoom and scroll, from the project.
+    void RestoreLayout();
+    // The bars by their switches and run mode.
+    void ApplyBarFlags();
+    // Command 1191: full-screen mode on or off.
+    void ToggleFullScreen();
+    // The title from the project, its database binding and the active page.
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+    // Placement changes are recorded in the project while set (not while a layout is restored).
+    BOOL m_layoutTracking = FALSE;
+    // The application's idle handler posts command 2223 once after a restore.
+    BOOL m_barsRepaintPending = FALSE;
+    RECT m_fullScreenRect{};
 
     // ---- The run cycle's redraw of the open pages, as the page views reach it
     // (MainFramePageViews.cpp). The run cycle collects the changed objects of a page into
@@ -195,8 +234,10 @@ public:
     void SetStatusPaneText(UINT paneId, const char* text) override;
     void SetWindowLayoutChanged() override { m_windowLayoutChanged = TRUE; }
     void SetPagesChanged() override { m_configChanged[kPagesChanged] = TRUE; }
-    void ClearSearchContinuation() override { m_searchContinuable = FALSE; }
-    void ResetSearchHits() override { m_searchContinuable = FALSE; }
+    void ClearSearchContinuation() override { m_searchPagesWithHits = 0; }
+    void ResetSearchHits() override { m_searchPagesWithHits = 0; }
+    void SetSearchMarkView(CKorvolibView* view) override { m_pSearchMarkView = view; }
+    void SetSearchPagesWithHits(int count) override { m_searchPagesWithHits = count; }
     void SetPageWindowMaximised(BOOL maximised) override { m_lastPageWindowMaximised = maximised; }
     // The page area is the MDI client's client area.
     BOOL GetPageWindowMaxSize(SIZE& size) override;
@@ -405,7 +446,14 @@ public:
     static constexpr int kPagesChanged = 1;
     static constexpr int kScriptsChanged = 3;
     BOOL m_windowLayoutChanged = FALSE;
-    BOOL m_searchContinuable = FALSE;
+    // The walk through the object search's hits: the page (index in the page list) and its
+    // hit shown last (-1 before the first), the pages with hits (0: no walk) among the first
+    // m_searchPageCount pages searched, and the view that shows the hit's mark.
+    int m_searchPage = -1;
+    int m_searchHit = -1;
+    int m_searchPagesWithHits = 0;
+    int m_searchPageCount = 0;
+    CKorvolibView* m_pSearchMarkView = nullptr;
     // The page window closed last was maximised: the next one opens maximised.
     BOOL m_lastPageWindowMaximised = TRUE;
     // Maximised page windows take no more than the page area.
@@ -429,6 +477,9 @@ public:
     CEditorFrame* OpenScriptEditor(CWnd* owner);
     CEditorFrame* GetScriptEditor() const;
     void UpdateScriptEditorReadOnly();
+    // The editor opened or activated by 1172 or 1199: read-only by the rights, the compile
+    // error shown at its position, which is then forgotten.
+    void PrepareScriptEditor(CEditorFrame& editor);
     ScriptEditorLink& ScriptLink();
 
     // The configuration errors of the last check, published while the frame lives.
@@ -452,8 +503,11 @@ public:
     UINT m_ddeWriteFormat = 0;
 
     static constexpr UINT_PTR kTimerId = 1;
-    static constexpr UINT kTimerPeriod = 100;
+    static constexpr UINT kTimerFirstTick = 100;
+    static constexpr UINT kTimerPeriod = 15000;
     static constexpr DWORD kLayoutSavePeriod = 300000;
+    // Timer 1 has had its first tick and runs at its period.
+    BOOL m_timerSteady = FALSE;
     static constexpr DWORD kLogFlushTicks = 20;
     static constexpr const char* kWindowClass = "KorvoWndClass";
 
@@ -514,6 +568,10 @@ protected:
     LRESULT OnEndSession(WPARAM ending, LPARAM lParam);
     void OnDestroy();
     void OnTimer(UINT_PTR id);
+    void OnWindowPosChanged(WINDOWPOS* windowPos);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    // The session may end only when the window really closed.
+    BOOL OnQueryEndSession();
     // Below the right to arrange the main window only closing (under its own rule), scrolling
     // and the menu keys and the monitor's power command are carried out.
     void OnSysCommand(UINT id, LPARAM lParam);
@@ -643,6 +701,13 @@ private:
     // and scroll) and the record the window's placement.
     void PlaceNewPageWindow(CKorvolibDoc& document, CKorvolibView& view);
     BOOL HasOpenGraphWindows() const;
+    // A page window of the saved layout; FALSE when it cannot be made.
+    BOOL OpenPageWindowForRestore(CKorvolibDoc& document, int page);
+    // The search's current hit: its page's window opens or comes up and marks it.
+    void ShowSearchHit();
+    // The mark ends; with the walk, commands 1223 and 1225 have nothing to walk.
+    void EndSearchMark();
+    void EndSearchWalk();
     CKorvolibDoc* GetRunDocument() const;
     // The run start's restore of the pages' run-time state and the archived values.
     void DearchiveAtRunStart(CProjectContent& content);
@@ -721,3 +786,6 @@ private:
 
 // The main frame while it lives, else null.
 CMainFrame* GetMainFrame();
+// Set when the main window is destroyed, cleared when one is created.
+BOOL IsMainFrameDestroyed();
+void SetMainFrameDestroyed(BOOL destroyed);

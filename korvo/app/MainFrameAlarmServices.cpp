@@ -7,6 +7,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/screens/PMakerInfoDlg.h"
 
 namespace
 {
@@ -48,4 +49,17 @@ void CMainFrameAlarmServices::RecordEventComment(const CErrorMessage& definition
     if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder()))
         recorder->GetDayFile().RecordEventComment(definition, comment, comment && *comment ? TRUE : FALSE,
                                                   raiseTime, cycleSequence);
+}
+
+void CMainFrameAlarmServices::ShowVariableInfo(CWnd* parent, CPMaker* variable)
+{
+    if (!variable)
+        return;
+    CPMakerInfoDlg information(parent ? parent : &m_frame, variable);
+    information.DoModal();
+}
+
+void CMainFrameAlarmServices::ShowFoundObject(int pageIndex, int objectIndex)
+{
+    m_frame.ShowFoundObject(pageIndex, objectIndex);
 }

@@ -19,6 +19,10 @@ public:
     // The acknowledgement and its comment into the day archive file (no comment: none given).
     void RecordEventComment(const CErrorMessage& definition, LONGLONG raiseTime, WORD cycleSequence,
                             const char* comment) override;
+    // The variable's information dialog over the window given.
+    void ShowVariableInfo(CWnd* parent, CPMaker* variable) override;
+    // The page's window opens or comes up with the item selected.
+    void ShowFoundObject(int pageIndex, int objectIndex) override;
 
 private:
     CMainFrame& m_frame;

@@ -70,7 +70,8 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.librariesLoaded = m_libraryList.GetSize() > 0;
     context.alarmWindowShowable = m_pAlarmWindow && m_pAlarmWindow->IsShowCommandEnabled();
     context.logWindowOpen = !CErrorJoinDlg::IsLogCommandEnabled();
-    context.mainWindowMaximised = ::IsWindow(m_hWnd) && IsZoomed();
+    // Full-screen mode covers the screen as a maximised window does, and may be left again.
+    context.mainWindowMaximised = ::IsWindow(m_hWnd) && (IsZoomed() || m_fullScreen);
     context.fullScreen = m_fullScreen != 0;
     context.mainBarVisible = m_barVisible[kMainBar] != 0;
     context.bar1130Visible = m_barVisible[kArrangeBar] != 0;

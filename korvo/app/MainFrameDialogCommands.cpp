@@ -87,16 +87,9 @@ BOOL IsFrameDialogCommand(UINT command)
     // background bitmaps, the scheduling dialog, the data server list, the shift calendar and its week
     // templates, the recipe catalogue's two lists and the graphic library's two have their own.
     static constexpr UINT kCommands[] = {
-        CMainFrame::kCmdFullScreen,
-        CMainFrame::kCmdRestoreLayout,
-        CMainFrame::kCmdFindObjects,
-        CMainFrame::kCmdFindNextHit,
-        CMainFrame::kCmdFindPreviousHit,
-        CMainFrame::kCmdRestoreLayoutAfterOpen,
         CMainFrame::kCmdServerStatus,
         CMainFrame::kCmdAssignObjects,
         CMainFrame::kCmdIdentifierManager,
-        CMainFrame::kCmdProjectInformation,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -283,19 +276,4 @@ void CMainFrame::OnDatabaseCommand(UINT id)
         return;
     if (CKorvolibDoc* document = CKorvolibDoc::GetCurrent())
         document->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
-}
-
-BOOL CMainFrame::HasSearchHits() const
-{
-    // The page view ends the walk when its tool mode changes.
-    if (!m_searchContinuable)
-        return FALSE;
-    CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
-    if (!document)
-        return FALSE;
-    const CObArray& pages = document->Content().m_pages;
-    for (int i = 0; i < pages.GetSize(); ++i)
-        if (static_cast<const COnePage*>(pages.GetAt(i))->m_hitItems.GetSize() > 0)
-            return TRUE;
-    return FALSE;
 }

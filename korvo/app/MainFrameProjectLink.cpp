@@ -69,8 +69,19 @@ BOOL CMainFrameProjectLink::IsAutostart() const
 
 void CMainFrameProjectLink::CloseProjectWindows(BOOL emptySchedules)
 {
-    m_frame.CloseScheduleDialog(emptySchedules);
-    m_frame.CloseInputOverview();
+    m_frame.CloseToolWindows(emptySchedules);
+}
+
+void CMainFrameProjectLink::CollectWorkLayout(CKorvolibDoc&)
+{
+    if (::IsWindow(m_frame.m_hWnd))
+        m_frame.CaptureLayout();
+}
+
+void CMainFrameProjectLink::UpdateFrameTitle()
+{
+    if (::IsWindow(m_frame.m_hWnd))
+        m_frame.OnUpdateFrameTitle(TRUE);
 }
 
 void CMainFrameProjectLink::ResetProjectSelection()

@@ -18,6 +18,9 @@ public:
     // The windows that show the project's content go before another project takes its place:
     // the scheduling dialog (and, when asked, the program's schedules).
     void CloseProjectWindows(BOOL emptySchedules) override;
+    // The layout of the page windows and bars into the document, and the title.
+    void CollectWorkLayout(CKorvolibDoc& document) override;
+    void UpdateFrameTitle() override;
     // The five change flags that run start and the configuration check examine.
     void SetChangeFlags() override;
     BOOL& VariableListChanged() override;

@@ -63,6 +63,12 @@ void CMainFrame::KeepCalendarVariable(BOOL keep)
         m_pScheduleDialog->KeepSelectedVariable(keep);
 }
 
+void CMainFrame::CloseToolWindows(BOOL alsoSchedules)
+{
+    CloseInputOverview();
+    CloseScheduleDialog(alsoSchedules);
+}
+
 void CMainFrame::CloseScheduleDialog(BOOL emptySchedules)
 {
     delete m_pScheduleDialog;

@@ -195,9 +195,16 @@ CEditorFrame* CMainFrame::OpenScriptEditor(CWnd* owner)
     editorTemplate->InitialUpdateFrame(editor, document, TRUE);
     m_pEditorFrame = editor;
     m_editorOpen = 1;
-    UpdateScriptEditorReadOnly();
-    editor->ShowCompileError(m_scriptErrorPos, m_scriptErrorText);
+    PrepareScriptEditor(*editor);
     return editor;
+}
+
+void CMainFrame::PrepareScriptEditor(CEditorFrame& editor)
+{
+    // The error is shown once: a later opening starts without it.
+    UpdateScriptEditorReadOnly();
+    editor.ShowCompileError(m_scriptErrorPos, m_scriptErrorText);
+    m_scriptErrorPos = -1;
 }
 
 void CMainFrame::UpdateScriptEditorReadOnly()
@@ -214,6 +221,7 @@ void CMainFrame::OnScriptModules()
     if (CEditorFrame* open = GetScriptEditor())
     {
         open->ActivateFrame();
+        PrepareScriptEditor(*open);
         return;
     }
     if (project->m_loadedFromDatabase || project->Content().m_objectAssignments.GetSize() > 0)
@@ -232,7 +240,7 @@ void CMainFrame::OnShowScriptError()
     if (CEditorFrame* open = GetScriptEditor())
     {
         open->ActivateFrame();
-        open->ShowCompileError(m_scriptErrorPos, m_scriptErrorText);
+        PrepareScriptEditor(*open);
         return;
     }
     if (!OpenScriptEditor(nullptr))

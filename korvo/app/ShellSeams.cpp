@@ -128,8 +128,6 @@ void ShellServices::LoadGraphicLibrary(CMainFrame& frame, BOOL ask)
     frame.LoadLibraryFile(ask);
 }
 
-void ShellServices::FindObjects(CMainFrame&, int, int, const CString&) {}
-
 BOOL ShellServices::IsPMCalendarTestClosed()
 {
     return ::IsPMCalendarTestClosed();

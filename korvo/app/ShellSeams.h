@@ -1,11 +1,10 @@
 // What the application and its main frame call of subsystems that are built elsewhere: the
 // OPC server's registration and handler, the component object library's start-up, the script
-// packages, the graphic object library, the object search of the shell's find commands, the
-// schedules' test run, the recipe project list, the script editor and the day archive file's
-// log-in record. The defaults of the OPC server, the component library, the script packages,
-// the schedules' test run and the log-in record are the program's own and work; the graphic
-// library, the object search, the recipe project list and the script editor do nothing (or
-// answer "not available") until their subsystems land. Tests install fakes.
+// packages, the graphic object library, the schedules' test run, the recipe project list, the
+// script editor and the day archive file's log-in record. The defaults of the OPC server, the
+// component library, the script packages, the schedules' test run and the log-in record are the
+// program's own and work; the graphic library, the recipe project list and the script editor
+// do nothing (or answer "not available") until their subsystems land. Tests install fakes.
 #pragma once
 
 #include "korvo/util/Seam.h"
@@ -43,8 +42,6 @@ public:
     // dialog chooses it.
     virtual void LoadGraphicLibrary(CMainFrame& frame, BOOL ask);
 
-    // Searches the pages for objects (kind 1 to 5, mode bit 0 case-sensitive, bit 1 whole text).
-    virtual void FindObjects(CMainFrame& frame, int kind, int mode, const CString& name);
     // Whether the test run of the schedules is closed; the main window closes only then. By
     // default the schedules answer.
     virtual BOOL IsPMCalendarTestClosed();

@@ -28,14 +28,16 @@ END_MESSAGE_MAP()
 
 void CKorvoMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
 {
+    // The window's own text first: the main window's title shows it.
+    if ((GetStyle() & FWS_ADDTOTITLE) && GetActiveDocument() && addToTitle && m_pView)
+    {
+        char current[256] = {};
+        ::GetWindowText(m_hWnd, current, sizeof current);
+        if (std::strcmp(current, m_pView->m_strPageName.GetString()) != 0)
+            SetWindowText(m_pView->m_strPageName);
+    }
     if (CMDIFrameWnd* frame = GetMDIFrame())
         frame->OnUpdateFrameTitle(addToTitle);
-    if (!(GetStyle() & FWS_ADDTOTITLE) || !GetActiveDocument() || !addToTitle || !m_pView)
-        return;
-    char current[256] = {};
-    ::GetWindowText(m_hWnd, current, sizeof current);
-    if (std::strcmp(current, m_pView->m_strPageName.GetString()) != 0)
-        SetWindowText(m_pView->m_strPageName);
 }
 
 void CKorvoMDIChildWnd::FitToPage()

@@ -218,14 +218,13 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
     CMDIChildWnd* child = MDIGetActive(&maximized);
     if (child && maximized)
     {
-        // A maximised child's title joins the frame's, in brackets.
+        // The MDI client adds a maximised child's title in brackets to any text the frame sets.
         CString title;
         child->GetWindowText(title);
-        CString text = m_strTitle + " - [" + title + "]";
         CString current;
         GetWindowText(current);
-        if (current != text)
-            SetWindowText(text);
+        if (current != m_strTitle + " - [" + title + "]")
+            SetWindowText(m_strTitle);
         return;
     }
     CDocument* document = child ? child->GetActiveDocument() : nullptr;

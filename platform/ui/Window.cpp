@@ -6,6 +6,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
 #include "platform/base/String.h"
+#include "platform/ui/FullScreen.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowClass.h"
@@ -779,6 +780,26 @@ BOOL IsZoomed(HWND hwnd)
     if (record && IsChildStyle(*record))
         return (record->style & WS_MAXIMIZE) ? TRUE : FALSE;
     return record && record->widget && record->widget->isMaximized() ? TRUE : FALSE;
+}
+
+BOOL SetWindowFullScreen(HWND hwnd, BOOL fullScreen)
+{
+    WindowRecord* record = UiRecord(hwnd);
+    if (!record || !record->widget || IsChildStyle(*record))
+        return FALSE;
+    record->style |= WS_VISIBLE;
+    if (fullScreen)
+        record->widget->showFullScreen();
+    else
+        record->widget->showMaximized();
+    WidgetGeometryChanged(hwnd);
+    return TRUE;
+}
+
+BOOL IsWindowFullScreen(HWND hwnd)
+{
+    const WindowRecord* record = FindWindowRecord(hwnd);
+    return record && record->widget && !IsChildStyle(*record) && record->widget->isFullScreen() ? TRUE : FALSE;
 }
 
 // ---- Geometry ----

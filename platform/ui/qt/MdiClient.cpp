@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace korvo::ui
@@ -67,6 +68,9 @@ struct ClientState
     std::map<HWND, RECT> normalRects;
     int cascadeIndex = 0;
     QPointer<QWidget> cornerButtons;
+    // The text the frame last set; the frame shows it with the maximised child's title.
+    std::string frameText;
+    bool frameTextSet = false;
 };
 
 std::map<HWND, ClientState> g_clients;
@@ -211,8 +215,33 @@ void ShowCornerButtons(HWND client, bool show)
     }
 }
 
+// The frame's own text, followed by " - [title]" while a maximised child is active.
+std::string ComposeFrameText(HWND client, const std::string& text)
+{
+    ClientState* state = StateOf(client);
+    if (!state || !state->maximized || !state->active || !::IsWindow(state->active) || !::IsZoomed(state->active))
+        return text;
+    char title[480] = {};
+    ::GetWindowText(state->active, title, sizeof title);
+    return text + " - [" + title + "]";
+}
+
+void ShowFrameText(HWND client)
+{
+    ClientState* state = StateOf(client);
+    const HWND frame = ::GetParent(client);
+    if (!state || !frame)
+        return;
+    if (!state->frameTextSet)
+        return;
+    const std::string shown = ComposeFrameText(client, state->frameText);
+    ::DefWindowProc(frame, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+}
+
 void UpdateFrameTitle(HWND client)
 {
+    // The frame's text shows the new state first, as the frame's title handler reads it.
+    ShowFrameText(client);
     if (CFrameWnd* frame = FrameOfClient(client))
         frame->OnUpdateFrameTitle(TRUE);
 }
@@ -1074,6 +1103,16 @@ using namespace korvo::ui;
 
 LRESULT DefFrameProc(HWND hwnd, HWND client, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_SETTEXT && client)
+    {
+        if (ClientState* state = StateOf(client))
+        {
+            state->frameText = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            state->frameTextSet = true;
+            const std::string shown = ComposeFrameText(client, state->frameText);
+            return ::DefWindowProc(hwnd, message, wParam, reinterpret_cast<LPARAM>(shown.c_str()));
+        }
+    }
     if (message == WM_COMMAND && client && !lParam)
     {
         // The Window menu's list activates the child it names.

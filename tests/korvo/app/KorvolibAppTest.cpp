@@ -127,10 +127,6 @@ public:
     {
         calls.push_back(ask ? "choose graphic library" : "load graphic library");
     }
-    void FindObjects(CMainFrame&, int kind, int mode, const CString& name) override
-    {
-        finds.push_back(std::to_string(kind) + " " + std::to_string(mode) + " " + name.GetString());
-    }
     BOOL ChooseRecipeProject(CMainFrame&, int& projectIndex, int& variantIndex) override
     {
         if (chosenProject < 0)
@@ -141,7 +137,6 @@ public:
     }
 
     std::vector<std::string> calls;
-    std::vector<std::string> finds;
     HRESULT registrationResult = S_OK;
     int slices = 0;
     bool postDuringSlice = false;
@@ -478,12 +473,17 @@ TEST_F(KorvolibAppTest, TheRunningProgramCarriesOutWellFormedRequestsAndLogsTheO
     ASSERT_TRUE(Start());
     CMainFrame* frame = app->GetMainFrame();
     const int linesBefore = frame->m_programLog.m_logError.GetSize();
-    // What another start sends arrives through the channel.
+    // What another start sends arrives through the channel; the new project has no object to
+    // find, and the search says so.
+    frame->m_accessLevel = 0;
+    boxes.clear();
     ASSERT_TRUE(CInstanceChannel::Send(CKorvolibApp::GetInstanceChannelName(),
                                        "execute\t[FindVarObject(\"Pump1\",W)]"));
-    for (int round = 0; round < 1000 && services.finds.empty(); ++round)
+    for (int round = 0; round < 1000 && boxes.empty(); ++round)
         AfxPumpWaitingMessages();
-    EXPECT_EQ(services.finds, std::vector<std::string>{"1 2 Pump1"});
+    CString nothingFound;
+    ASSERT_TRUE(nothingFound.LoadString(IDP_NOTHING_FOUND));
+    EXPECT_EQ(boxes, std::vector<std::string>{nothingFound.GetString()});
 
     for (const char* message :
          {"open\trelative.KPR", "execute\t[Unknown(\"x\")]", "format c:", "activate\tx"})
@@ -494,7 +494,7 @@ TEST_F(KorvolibAppTest, TheRunningProgramCarriesOutWellFormedRequestsAndLogsTheO
     EXPECT_EQ(frame->m_programLog.m_logError.GetSize(), linesBefore + 4);
     const CString last = frame->m_programLog.m_logError.GetAt(frame->m_programLog.m_logError.GetSize() - 1);
     EXPECT_NE(last.Find("refused"), -1);
-    EXPECT_EQ(services.finds.size(), 1u);
+    EXPECT_EQ(boxes.size(), 1u);
     // Another plain start brings the running program's window back (minimised by a user who
     // may arrange it: without that right the window stays maximised).
     frame->m_accessLevel = 1;
@@ -712,7 +712,8 @@ TEST_F(KorvolibAppTest, PathsAreShownInTheHostsForm)
     EXPECT_NE(shown.Find("Plant.KPR"), -1);
     CString title;
     app->GetMainFrame()->GetWindowText(title);
-    EXPECT_NE(title.Find("Plant.KPR"), -1) << title.GetString();
+    // The title names the project by its file's name up to the first ".".
+    EXPECT_EQ(title.Find("Plant - "), 0) << title.GetString();
     EXPECT_EQ(title.Find('\\'), -1) << title.GetString();
 
     boxes.clear();
@@ -1368,9 +1369,10 @@ TEST_F(KorvolibAppTest, HelpCommandsSayThatThereIsNoHelpViewer)
     }
 }
 
-// Timer 1 on the process clock: the open project's workstation layout file is written every
-// five minutes, the program log every two seconds.
-TEST_F(KorvolibAppTest, TimerOneWritesTheLayoutFileEveryFiveMinutesAndFlushesTheLogEveryTwoSeconds)
+// Timer 1 on the process clock: its first tick 100 ms after the window, then every 15 seconds.
+// The open project's workstation layout file is written at a tick at most every five minutes,
+// and only when the layout changed; the program log at every 20th tick.
+TEST_F(KorvolibAppTest, TimerOneWritesAChangedLayoutAtMostEveryFiveMinutesAndFlushesTheLogEveryTwentyTicks)
 {
     ManualClock clock(1'700'000'000'000LL, 5000);
     SetClock(&clock);
@@ -1380,32 +1382,42 @@ TEST_F(KorvolibAppTest, TimerOneWritesTheLayoutFileEveryFiveMinutesAndFlushesThe
     ASSERT_TRUE(Start({project.c_str()}));
     AfxPumpWaitingMessages();
     ASSERT_FALSE(std::filesystem::exists(layout));
+    CMainFrame* frame = app->GetMainFrame();
+    // A page window opens: the layout changed.
+    frame->m_accessLevel = 0;
+    ASSERT_EQ(Project()->GetFirstViewPosition(), nullptr);
+    frame->m_pageIndex = 0;
+    frame->SendMessage(WM_COMMAND, ID_OPEN_PAGE, 0);
+    ASSERT_NE(Project()->GetFirstViewPosition(), nullptr);
     clock.Advance(299'000);
     AfxPumpWaitingMessages();
     EXPECT_FALSE(std::filesystem::exists(layout));
-    clock.Advance(1'000);
+    clock.Advance(16'000);
     AfxPumpWaitingMessages();
     ASSERT_TRUE(std::filesystem::exists(layout));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(korvo::test::ReadBytes(layout).data()), 6), "KWL317");
-    // Not again before the next five minutes.
+    // Nothing changed: not again five minutes later.
     std::filesystem::remove(layout);
-    clock.Advance(150'000);
+    clock.Advance(315'000);
     AfxPumpWaitingMessages();
     EXPECT_FALSE(std::filesystem::exists(layout));
-    clock.Advance(150'000);
+    // The main window moves: written at the next check.
+    frame->ShowWindow(SW_SHOWNORMAL);
+    frame->SetWindowPos(nullptr, 30, 20, 700, 500, SWP_NOZORDER);
+    AfxPumpWaitingMessages();
+    clock.Advance(315'000);
     AfxPumpWaitingMessages();
     EXPECT_TRUE(std::filesystem::exists(layout));
 
-    // Every 20th tick of 100 ms flushes the program log.
-    CMainFrame* frame = app->GetMainFrame();
+    // Every 20th tick of 15 seconds flushes the program log.
     frame->m_programLog.m_logTimerTicks = 0;
     for (int tick = 1; tick < 20; ++tick)
     {
-        clock.Advance(100);
+        clock.Advance(15'000);
         AfxPumpWaitingMessages();
     }
     EXPECT_EQ(frame->m_programLog.m_logTimerTicks, 19u);
-    clock.Advance(100);
+    clock.Advance(15'000);
     AfxPumpWaitingMessages();
     EXPECT_EQ(frame->m_programLog.m_logTimerTicks, 0u);
 }

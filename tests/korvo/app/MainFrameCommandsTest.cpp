@@ -553,23 +553,10 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
     AccessLevelRecord* record = frame->GetLevelRecord(3);
     ASSERT_NE(record, nullptr);
     std::fill(std::begin(record->rights), std::end(record->rights), 0);
-    COnePage* page = static_cast<COnePage*>(project->Content().m_pages.GetAt(0));
     int unusedBitmap = -1;
 
     const auto nothing = [] {};
-    const auto levelWithout = [&](int flag) {
-        return [&, flag] {
-            std::fill(std::begin(record->rights), std::end(record->rights), 1);
-            record->rights[flag] = 0;
-            frame->m_accessLevel = 3;
-        };
-    };
     const auto runMode = [&] { frame->m_runFlag = 1; };
-    const auto withHits = [&] {
-        frame->m_searchContinuable = TRUE;
-        page->m_hitItems.Add(0);
-        page->m_hitObjects.Add(static_cast<DWORD>(-1));
-    };
     const struct
     {
         const char* name;
@@ -578,29 +565,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
         std::function<void()> refuse; // one it does not (null: none is tried)
         std::function<void()> effect; // what the OK did
     } rows[] = {
-        {"full screen", CMainFrame::kCmdFullScreen,
-         [&] {
-             frame->ShowWindow(SW_SHOWMAXIMIZED);
-             AfxPumpWaitingMessages();
-         },
-         [&] {
-             frame->ShowWindow(SW_RESTORE);
-             AfxPumpWaitingMessages();
-         },
-         nothing},
-        {"restore the layout", CMainFrame::kCmdRestoreLayout, nothing,
-         [&] { project->m_layoutFileBlocked = TRUE; }, nothing},
-        {"restore the layout after opening", CMainFrame::kCmdRestoreLayoutAfterOpen, nothing, nullptr,
-         nothing},
-        {"find objects", CMainFrame::kCmdFindObjects, nothing, levelWithout(18), nothing},
-        {"next hit", CMainFrame::kCmdFindNextHit, withHits, [&] { frame->m_searchContinuable = FALSE; },
-         nothing},
-        {"previous hit", CMainFrame::kCmdFindPreviousHit, withHits,
-         [&] {
-             page->m_hitItems.RemoveAll();
-             page->m_hitObjects.RemoveAll();
-         },
-         nothing},
         {"background bitmaps", CMainFrame::kCmdBackgroundBitmaps,
          [&] {
              unusedBitmap = app->AddBitmap("C:\\pictures\\unused.bmp");
@@ -646,7 +610,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
         EXPECT_TRUE(dialogs.opened.empty());
         fresh();
     }
-    frame->m_searchContinuable = FALSE;
 }
 
 TEST_F(MainFrameCommandsTest, HelpHitTestNamesTheTrackedCommand)

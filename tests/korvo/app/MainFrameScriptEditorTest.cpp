@@ -139,3 +139,21 @@ TEST_F(MainFrameScriptEditorTest, ScriptErrorOpensTheEditorAtTheError)
     korvo::test::SaveScreenshot(editor->m_hWnd, "script_editor_at_error.png");
     editor->SendMessage(WM_CLOSE, 0, 0);
 }
+
+// The compile error is shown once: the editor opened or activated again starts without it.
+TEST_F(MainFrameScriptEditorTest, TheCompileErrorIsShownOnce)
+{
+    project->Content().m_scriptText = "a = 1;\r\nb = LEVL + 1;\r\n";
+    frame->m_scriptErrorPos = static_cast<int>(std::string("a = 1;\r\nb = ").size());
+    frame->m_scriptErrorText = "Unknown name LEVL";
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_ERROR_EDITOR, 0);
+    CEditorFrame* editor = frame->GetScriptEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Unknown name LEVL"});
+    EXPECT_EQ(frame->m_scriptErrorPos, -1);
+    boxes.clear();
+    frame->SendMessage(WM_COMMAND, ID_SCRIPT_ERROR_EDITOR, 0);
+    EXPECT_EQ(frame->GetScriptEditor(), editor);
+    EXPECT_TRUE(boxes.empty());
+    editor->SendMessage(WM_CLOSE, 0, 0);
+}

@@ -555,7 +555,6 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
     std::fill(std::begin(record->rights), std::end(record->rights), 0);
     int unusedBitmap = -1;
 
-    const auto nothing = [] {};
     const auto runMode = [&] { frame->m_runFlag = 1; };
     const struct
     {

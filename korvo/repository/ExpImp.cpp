@@ -4,6 +4,7 @@
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMSmooth.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/model/Station.h"
@@ -200,7 +201,44 @@ CString WithoutOdbcPrefix(const CString& connect)
 {
     return connect.Left(5).CompareNoCase("ODBC;") == 0 ? connect.Mid(5) : connect;
 }
+
+// The value of a connect text's entry; empty when it has none.
+CString EntryValue(const CString& connect, const char* key)
+{
+    int start = 0;
+    while (start < connect.GetLength())
+    {
+        int end = connect.Find(';', start);
+        if (end < 0)
+            end = connect.GetLength();
+        const CString entry = connect.Mid(start, end - start);
+        const int equals = entry.Find('=');
+        if (equals >= 0)
+        {
+            CString name = entry.Left(equals);
+            name.Trim();
+            if (name.CompareNoCase(key) == 0)
+                return entry.Mid(equals + 1);
+        }
+        start = end + 1;
+    }
+    return CString();
+}
 } // namespace
+
+CString CExpImp::ReopenableConnect(const CString& completed, const CString& opened)
+{
+    const CString text = WithoutOdbcPrefix(completed);
+    for (const char* key : {"DSN", "FILEDSN", "DRIVER"})
+        if (!EntryValue(text, key).IsEmpty())
+            return text;
+    return opened.IsEmpty() ? text : opened;
+}
+
+void CExpImp::RefreshConnect()
+{
+    m_connect = ReopenableConnect(GetConnect(), m_connect);
+}
 
 CExpImp::CExpImp(char kind, int direction, int sourceOption)
     : m_kind(kind), m_direction(direction), m_sourceOption(sourceOption)
@@ -242,7 +280,7 @@ BOOL CExpImp::Connect(BOOL prompt)
 {
     if (!OpenDataSource(prompt))
         return FALSE;
-    m_connect = WithoutOdbcPrefix(GetConnect());
+    RefreshConnect();
     return TRUE;
 }
 
@@ -301,7 +339,7 @@ BOOL CExpImp::Prologue()
 {
     m_error.Empty();
     if (!IsOpen() && OpenDataSource(FALSE))
-        m_connect = WithoutOdbcPrefix(GetConnect());
+        RefreshConnect();
     if (!IsOpen() && !Connect(TRUE))
     {
         m_error = Message(IDS_ARCHIVE_TEST_FAILED);
@@ -1309,7 +1347,9 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
                 return Refuse(text, number);
             }
             CDbs* block = currentBlock;
-            auto v = std::make_unique<CPMakerConf>(block);
+            // A process variable of its own, as the sheet makes one: the project's variable list
+            // takes it up when the sheet's stations are installed.
+            std::unique_ptr<CPMakerConf> v = std::make_unique<CPMaker>(block);
             auto* archive = new CPMArchComplex;
             v->SetArchive(archive);
             v->SetSmooth(new CPMSmooth);

@@ -37,6 +37,11 @@ public:
     BOOL OpenDataSource(BOOL prompt);
     // OpenDataSource, then the connection's connect string (less "ODBC;") is the connect text.
     BOOL Connect(BOOL prompt);
+    // The connect text after an open: the connection's completed string, unless that names
+    // neither a data source nor a driver (a file opened through its driver comes back as
+    // "DSN=;Database=..."), which would not open again: then the text that opened it.
+    static CString ReopenableConnect(const CString& completed, const CString& opened);
+    void RefreshConnect();
     void Close() override;
 
     // The result of one call: success and no data TRUE silently; with information logged and

@@ -55,6 +55,25 @@ TEST(ExpImpDlgNameTest, DataSourceNameComesFromTheConnectText)
         EXPECT_EQ(std::string(CExpImpDlg::DataSourceName(c.connect).GetString()), c.name) << c.connect;
 }
 
+TEST(ExpImpDlgNameTest, TheKeptConnectTextOpensAgain)
+{
+    const struct
+    {
+        const char* completed;
+        const char* opened;
+        const char* kept;
+    } cases[] = {
+        {"ODBC;DSN=Plant;UID=me;PWD=x;", "DSN=Plant;", "DSN=Plant;UID=me;PWD=x;"},
+        {"ODBC;Driver=SQLite3;Database=/x.db;", "", "Driver=SQLite3;Database=/x.db;"},
+        // A file opened through its driver comes back without the driver: the opening text stays.
+        {"ODBC;DSN=;Database=/x.db;Timeout=;", "Driver=SQLite3;Database=/x.db;", "Driver=SQLite3;Database=/x.db;"},
+        {"ODBC;Database=/x.db;", "driver={SQLite3};Database=/x.db", "driver={SQLite3};Database=/x.db"},
+        {"ODBC;DSN=;Database=/x.db;", "", "DSN=;Database=/x.db;"}, // nothing better known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(CExpImp::ReopenableConnect(c.completed, c.opened).GetString()), c.kept) << c.completed;
+}
+
 TEST_P(ExpImpDlgTest, StoredDataSourceOpensAndAnExistingTableIsReplacedOnlyWithLeave)
 {
     m_admin.ExecuteSQL("CREATE TABLE TREE (a INTEGER)");

@@ -157,6 +157,10 @@ BEGIN
     CONTROL "List1", 28, WC_LISTVIEW, LVS_REPORT | WS_BORDER | NOT WS_VISIBLE, 1, 2, 3, 4, WS_EX_CLIENTEDGE
     EDITTEXT 29, 1, 2, 3, 4, ES_AUTOHSCROLL | NOT WS_BORDER
     LTEXT "", IDC_STATIC, 1, 2, 3, 4
+    COMBOBOX 30, 1, 2, 3, 4, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL
+    COMBOBOX 31, 1, 2, 3, 4, CBS_DROPDOWNLIST | WS_VSCROLL
+    COMBOBOX 32, 1, 2, 3, 4, WS_VSCROLL
+    COMBOBOX 33, 1, 2, 3, 4, CBS_DROPDOWN | NOT WS_TABSTOP
 END
 )");
     const DialogTemplate dialog = DialogOf(result, 1);
@@ -188,6 +192,11 @@ END
         {28, "SysListView32", WS_CHILD | LVS_REPORT | WS_BORDER},
         {29, "Edit", child | ES_AUTOHSCROLL | WS_TABSTOP},
         {0xFFFF, "Static", child | SS_LEFT | WS_GROUP},
+        // A combo box's kind given replaces the default kind instead of adding to it.
+        {30, "ComboBox", child | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP},
+        {31, "ComboBox", child | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {32, "ComboBox", child | CBS_SIMPLE | WS_VSCROLL | WS_TABSTOP},
+        {33, "ComboBox", child | CBS_DROPDOWN},
     };
     ASSERT_EQ(dialog.items.size(), std::size(cases));
     for (const auto& c : cases)

@@ -9,6 +9,7 @@
 #include "korvo/model/ServerList.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/tools/ProgresDlg.h"
 
 #include "lang/Resource.h"
 
@@ -224,6 +225,35 @@ CString EntryValue(const CString& connect, const char* key)
     }
     return CString();
 }
+// The program's one-bar progress dialog, over the active window.
+class ProgressDialog : public ExpImpProgress
+{
+public:
+    void Begin(int count) override
+    {
+        m_dialog = std::make_unique<CProgresDlg>(CWnd::GetActiveWindow());
+        m_dialog->Start();
+        m_dialog->SetTextFromId(IDS_EXCHANGE_PROGRESS);
+        m_dialog->SetRange(0, count, 1);
+    }
+    void Step() override
+    {
+        if (m_dialog)
+            m_dialog->StepIt();
+    }
+    void End() override
+    {
+        if (m_dialog && m_dialog->GetSafeHwnd())
+        {
+            m_dialog->ShowWindow(SW_HIDE);
+            m_dialog->DestroyWindow();
+        }
+        m_dialog.reset();
+    }
+
+private:
+    std::unique_ptr<CProgresDlg> m_dialog;
+};
 } // namespace
 
 CString CExpImp::ReopenableConnect(const CString& completed, const CString& opened)
@@ -385,7 +415,13 @@ BOOL CExpImp::Export(const CObArray& source)
                 statement, "Export - Exec2");
         statement.CloseCursor();
         if (ok)
-            ok = ExportRows(statement, source);
+        {
+            ProgressDialog dialog;
+            ExpImpProgress& progress = m_progress ? *m_progress : dialog;
+            progress.Begin(static_cast<int>(source.GetSize()));
+            ok = ExportRows(statement, source, progress);
+            progress.End();
+        }
     }
     if (transaction)
     {
@@ -397,7 +433,7 @@ BOOL CExpImp::Export(const CObArray& source)
     return ok;
 }
 
-BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
+BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpProgress& progress)
 {
     const auto& columns = ExpImpColumns(m_kind);
     const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
@@ -474,6 +510,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
             row.Whole("EventID", event->m_variableId);
             if (!write(row))
                 return FALSE;
+            progress.Step();
             continue;
         }
         CObject* object = source[i];
@@ -492,6 +529,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
         for (const ExpImpRow& row : rows)
             if (!write(row))
                 return FALSE;
+        progress.Step();
     }
     return TRUE;
 }

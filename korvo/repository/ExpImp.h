@@ -24,6 +24,17 @@ class SysDescription;
 class CStatement;
 class ExpImpRow;
 
+// What an export shows while it writes rows: started with the number of source items,
+// advanced once per item written, ended on every way out.
+class ExpImpProgress
+{
+public:
+    virtual ~ExpImpProgress() = default;
+    virtual void Begin(int count) = 0;
+    virtual void Step() = 0;
+    virtual void End() = 0;
+};
+
 class CExpImp : public CDatabase
 {
 public:
@@ -70,11 +81,13 @@ public:
     // The program's configured communication servers: where a station's description comes
     // from when the table holds none of that name (not owned; none: only the table's).
     const CServerList* m_configuredServers = nullptr;
+    // Where an export shows its progress (not owned; none: the program's progress dialog).
+    ExpImpProgress* m_progress = nullptr;
 
 private:
     BOOL Prologue();
     BOOL CheckTableName();
-    BOOL ExportRows(CStatement& statement, const CObArray& source);
+    BOOL ExportRows(CStatement& statement, const CObArray& source, ExpImpProgress& progress);
     // The rows of one station (one per connection variant, level 0), data block (1) or
     // variable (2).
     BOOL SaveIt(CObject& object, int level, std::vector<ExpImpRow>& rows);

@@ -18,6 +18,7 @@
 #include "platform/db/Statement.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
 
 #include <cmath>
 #include <map>
@@ -231,7 +232,8 @@ class ProgressDialog : public ExpImpProgress
 public:
     void Begin(int count) override
     {
-        m_dialog = std::make_unique<CProgresDlg>(CWnd::GetActiveWindow());
+        m_owner = ::GetActiveWindow();
+        m_dialog = std::make_unique<CProgresDlg>(CWnd::FromHandle(m_owner));
         m_dialog->Start();
         m_dialog->SetTextFromId(IDS_EXCHANGE_PROGRESS);
         m_dialog->SetRange(0, count, 1);
@@ -249,9 +251,13 @@ public:
             m_dialog->DestroyWindow();
         }
         m_dialog.reset();
+        // The window the export was started from is the active one again.
+        if (m_owner && ::IsWindow(m_owner))
+            ::SetActiveWindow(m_owner);
     }
 
 private:
+    HWND m_owner = nullptr;
     std::unique_ptr<CProgresDlg> m_dialog;
 };
 } // namespace

@@ -241,9 +241,10 @@ TEST_F(MainFrameStationsTest, ExportAndImportGoThroughATableOfTheStoredDataSourc
         sheet->m_pPanel->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     };
     std::vector<std::string> exported;
+    CStationSheet* sheet = nullptr;
     korvo::test::ModalSteps steps;
     steps.Add([&] {
-        CStationSheet* sheet = OpenSheet();
+        sheet = OpenSheet();
         ASSERT_NE(sheet, nullptr);
         m_boxes.clear();
         press(sheet, IDC_CONFIG_EXPORT);
@@ -257,12 +258,10 @@ TEST_F(MainFrameStationsTest, ExportAndImportGoThroughATableOfTheStoredDataSourc
         exported = source.Rows("SELECT StationName, BufferName, PMakerName FROM PLANT");
         // The table changed behind the program: the tank is another station now.
         source.Execute("UPDATE PLANT SET StationName = 'Furnace' WHERE StationName = 'Tank'");
-        press(OpenSheet(), IDC_CONFIG_IMPORT);
+        press(sheet, IDC_CONFIG_IMPORT);
     });
     steps.Add([&] { korvo::test::ChooseExchangeTable("PLANT"); });
     steps.Add([&] {
-        CStationSheet* sheet = OpenSheet();
-        ASSERT_NE(sheet, nullptr);
         ASSERT_EQ(sheet->GetStationCount(), 2);
         EXPECT_EQ(sheet->GetStation(1)->StationName, "Boiler");
         EXPECT_EQ(sheet->GetStation(2)->StationName, "Furnace");

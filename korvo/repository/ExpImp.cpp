@@ -13,11 +13,14 @@
 
 #include "lang/Resource.h"
 
+#include "platform/db/DataSources.h"
 #include "platform/db/Diagnostics.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DataSourceDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StandardIds.h"
 #include "platform/ui/Window.h"
 
 #include <cmath>
@@ -285,7 +288,17 @@ CExpImp::~CExpImp() = default;
 BOOL CExpImp::OpenDataSource(BOOL prompt)
 {
     if (prompt)
+    {
         m_connect.Empty();
+        // The driver manager here cannot ask: the user chooses among its data sources by
+        // name. Cancel ends as the driver manager's Cancel does, without a message.
+        std::vector<CString> names;
+        ListOdbcDataSourceNames(names);
+        CDataSourceDialog choice(std::move(names), CWnd::GetActiveWindow());
+        if (choice.DoModal() != IDOK)
+            return FALSE;
+        m_connect = "DSN=" + choice.GetName() + ";";
+    }
     try
     {
         if (!OpenEx(m_connect.GetString(), noOdbcDialog))

@@ -44,8 +44,7 @@ ON_LBN_SELCHANGE(CDataSourceDialog::kNameList, OnSelectionChange)
 ON_LBN_DBLCLK(CDataSourceDialog::kNameList, OnDoubleClick)
 END_MESSAGE_MAP()
 
-CDataSourceDialog::CDataSourceDialog(std::vector<CString> names, CWnd* parent)
-    : m_names(std::move(names))
+CDataSourceDialog::CDataSourceDialog(std::vector<CString> names, CWnd* parent) : m_names(std::move(names))
 {
     InitModalIndirect(MakeDataSourceTemplate(), parent);
 }

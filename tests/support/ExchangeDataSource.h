@@ -99,7 +99,8 @@ inline void ChooseExchangeTable(const char* table)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXPIMP_TABLE, CBN_EDITCHANGE),
                         reinterpret_cast<LPARAM>(combo));
     ASSERT_TRUE(ok);
-    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDOK))) << "no data source open " << ReadConnectString(2).Str();
+    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDOK)))
+        << "no data source open " << ReadConnectString(2).Str();
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 } // namespace korvo::test

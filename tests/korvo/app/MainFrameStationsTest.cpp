@@ -270,10 +270,10 @@ TEST_F(MainFrameStationsTest, ExportAndImportGoThroughATableOfTheStoredDataSourc
     });
     Frame()->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
     EXPECT_TRUE(steps.Done());
-    EXPECT_EQ(exported, (std::vector<std::string>{"Boiler|<null>|<null>", "Boiler|DB1|<null>", "Boiler|DB1|Boiler_0",
-                                                  "Boiler|DB1|Boiler_1", "Boiler|DB1|Boiler_2", "Tank|<null>|<null>",
-                                                  "Tank|DB1|<null>", "Tank|DB1|Tank_0", "Tank|DB1|Tank_1",
-                                                  "Tank|DB1|Tank_2"}));
+    EXPECT_EQ(exported, (std::vector<std::string>{
+                            "Boiler|<null>|<null>", "Boiler|DB1|<null>", "Boiler|DB1|Boiler_0",
+                            "Boiler|DB1|Boiler_1", "Boiler|DB1|Boiler_2", "Tank|<null>|<null>",
+                            "Tank|DB1|<null>", "Tank|DB1|Tank_0", "Tank|DB1|Tank_1", "Tank|DB1|Tank_2"}));
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"Ok", "Ok"}));
     // OK put the imported stations into the project.
     CProjectContent& content = Project()->Content();

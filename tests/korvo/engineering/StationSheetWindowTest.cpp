@@ -334,7 +334,8 @@ TEST_F(StationSheetWindowTest, CancelledExchangeDialogsChangeNothing)
     steps.Add([&] { PressPanel(sheet, IDCANCEL); });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_TRUE(steps.Done());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Export of the configuration", "Import of the configuration"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Export of the configuration", "Import of the configuration"}));
     EXPECT_TRUE(sheet.messages.empty());
     EXPECT_EQ(sheet.StationNames(), (std::vector<std::string>{"Boiler", "Memory"}));
     EXPECT_TRUE(ReadConnectString(2).IsEmpty());
@@ -360,10 +361,11 @@ TEST_F(StationSheetWindowTest, ImportRebuildsTheTreeAndSelectsTheRoot)
     steps.Add([&] {
         // The export wrote the objects of the tab shown, in its order; the table is changed
         // behind the program: another name for the boiler, and Temp gone.
-        EXPECT_EQ(source.Rows("SELECT StationName, BufferName, PMakerName FROM PLANT"),
-                  (std::vector<std::string>{"Boiler|<null>|<null>", "Boiler|DB1|<null>", "Boiler|DB1|Level",
-                                            "Boiler|DB1|Pump", "Boiler|DB1|Temp", "Boiler|DB2|<null>",
-                                            "Memory|<null>|<null>", "Memory|M1|<null>", "Memory|M1|Setpoint"}));
+        EXPECT_EQ(
+            source.Rows("SELECT StationName, BufferName, PMakerName FROM PLANT"),
+            (std::vector<std::string>{"Boiler|<null>|<null>", "Boiler|DB1|<null>", "Boiler|DB1|Level",
+                                      "Boiler|DB1|Pump", "Boiler|DB1|Temp", "Boiler|DB2|<null>",
+                                      "Memory|<null>|<null>", "Memory|M1|<null>", "Memory|M1|Setpoint"}));
         source.Execute("UPDATE PLANT SET StationName = 'North' WHERE StationName = 'Boiler'");
         source.Execute("DELETE FROM PLANT WHERE PMakerName = 'Temp'");
         PostPanel(sheet, IDC_CONFIG_IMPORT);

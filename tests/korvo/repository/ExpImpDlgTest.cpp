@@ -68,12 +68,14 @@ TEST(ExpImpDlgNameTest, TheKeptConnectTextOpensAgain)
         {"ODBC;DSN=Plant;UID=me;PWD=x;", "DSN=Plant;", "DSN=Plant;UID=me;PWD=x;"},
         {"ODBC;Driver=SQLite3;Database=/x.db;", "", "Driver=SQLite3;Database=/x.db;"},
         // A file opened through its driver comes back without the driver: the opening text stays.
-        {"ODBC;DSN=;Database=/x.db;Timeout=;", "Driver=SQLite3;Database=/x.db;", "Driver=SQLite3;Database=/x.db;"},
+        {"ODBC;DSN=;Database=/x.db;Timeout=;", "Driver=SQLite3;Database=/x.db;",
+         "Driver=SQLite3;Database=/x.db;"},
         {"ODBC;Database=/x.db;", "driver={SQLite3};Database=/x.db", "driver={SQLite3};Database=/x.db"},
         {"ODBC;DSN=;Database=/x.db;", "", "DSN=;Database=/x.db;"}, // nothing better known
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::string(CExpImp::ReopenableConnect(c.completed, c.opened).GetString()), c.kept) << c.completed;
+        EXPECT_EQ(std::string(CExpImp::ReopenableConnect(c.completed, c.opened).GetString()), c.kept)
+            << c.completed;
 }
 
 TEST_P(ExpImpDlgTest, StoredDataSourceOpensAndAnExistingTableIsReplacedOnlyWithLeave)
@@ -158,7 +160,9 @@ TEST_P(ExpImpDlgTest, ChoosingADataSourceOpensItAndListsItsTables)
         ++boxes;
         return IDOK;
     });
-    auto chooser = [] { return dynamic_cast<CDataSourceDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow())); };
+    auto chooser = [] {
+        return dynamic_cast<CDataSourceDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    };
     DialogSteps steps(&dialog);
     steps.Add([&] {
         EXPECT_TRUE(ItemText(dialog, IDC_EXPIMP_SOURCE).IsEmpty()); // nothing stored

@@ -539,8 +539,8 @@ TEST_P(ExpImpStationTest, ProgressCountsTheSourceAndStepsPerObjectWritten)
     out.m_progress = &recorder;
     ASSERT_TRUE(out.Export(m_objects)) << out.m_error.GetString();
     // Seven items, the last of no exported kind: six steps.
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"begin 7", "step", "step", "step", "step", "step",
-                                                        "step", "end"}));
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"begin 7", "step", "step", "step", "step", "step", "step", "end"}));
     // The table is there and may not be replaced: the export fails before any row, with no
     // progress shown.
     recorder.calls.clear();

@@ -118,4 +118,6 @@ TEST_F(DemoExchangeTest, TheDemoStationsComeBackFromTheirTableUnchanged)
                     name == "NotAccesible")
             << name << " changed";
     EXPECT_EQ(Outline(m_document->Content().m_stations), before);
+    // The demo's files stay as they are: the main window closes without asking to save.
+    m_document->SetModifiedFlag(FALSE);
 }

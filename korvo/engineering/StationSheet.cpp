@@ -9,6 +9,8 @@
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Root.h"
 #include "korvo/model/Station.h"
+#include "korvo/repository/ExpImp.h"
+#include "korvo/repository/ExpImpDlg.h"
 
 #include "lang/ids/Engineering.h"
 
@@ -270,51 +272,46 @@ void CStationSheet::SetPagesForKind(int kind, BOOL fullSet)
 void CStationSheet::ExportToOdbc()
 {
     // The numeric locale is "C" for good in this program: nothing to switch.
-    StationSheetLink& link = *CSeam<StationSheetLink>::Get();
     const int tab = m_pPanel ? m_pPanel->GetTreeTab() : 0;
-    if (!link.IsExchangeAvailable())
+    CExpImp gateway(kExpImpStations, 0, tab);
+    CExpImpDlg dialog(gateway, this);
+    if (dialog.DoModal() != IDOK)
     {
-        ShowMessage(IDS_STATION_EXPORT_FAILED, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    if (link.ShowExchangeDialog(TRUE, tab) != IDOK)
-    {
-        link.CloseExchange();
+        gateway.Close();
         return;
     }
     CObArray objects;
     if (m_pPanel)
         m_pPanel->GetPageObjects(tab, objects);
-    CString error;
-    if (link.ExportStations(tab, objects, error))
+    const BOOL exported = gateway.Export(objects);
+    gateway.Close();
+    if (exported)
         ::MessageBox(m_hWnd, "Ok", nullptr, MB_OK | MB_ICONINFORMATION);
-    else if (!error.IsEmpty())
-        ::MessageBox(m_hWnd, error, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    else if (!gateway.m_error.IsEmpty())
+        ::MessageBox(m_hWnd, gateway.m_error, nullptr, MB_OK | MB_ICONEXCLAMATION);
     else
         ShowMessage(IDS_STATION_EXPORT_FAILED, MB_OK | MB_ICONEXCLAMATION);
-    link.CloseExchange();
 }
 
 void CStationSheet::ImportFromOdbc()
 {
-    StationSheetLink& link = *CSeam<StationSheetLink>::Get();
-    if (!link.IsExchangeAvailable())
+    CExpImp gateway(kExpImpStations, 1, 0);
+    CExpImpDlg dialog(gateway, this);
+    if (dialog.DoModal() != IDOK)
     {
-        ShowMessage(IDS_STATION_IMPORT_FAILED, MB_OK | MB_ICONEXCLAMATION);
+        gateway.Close();
         return;
     }
-    if (link.ShowExchangeDialog(FALSE, 0) != IDOK)
-    {
-        link.CloseExchange();
-        return;
-    }
+    // A station whose communication system the table does not describe takes the program's
+    // configured description of that name.
+    gateway.m_configuredServers = CSeam<StationSheetLink>::Get()->GetKnownDescriptions();
     // The import reads into a list of its own: the stations shown are replaced only by a whole
     // import, and a failed one leaves them as they were.
     CObject* root = m_stations.GetAt(0);
     CObArray read;
     read.Add(root);
-    CString error;
-    const BOOL imported = link.ImportStations(read, error);
+    const BOOL imported = gateway.Import(read);
+    gateway.Close();
     if (imported)
     {
         for (int i = 1; i < m_stations.GetSize(); ++i)
@@ -333,11 +330,10 @@ void CStationSheet::ImportFromOdbc()
     RebuildVariableNames();
     if (imported)
         ::MessageBox(m_hWnd, "Ok", nullptr, MB_OK | MB_ICONINFORMATION);
-    else if (!error.IsEmpty())
-        ::MessageBox(m_hWnd, error, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    else if (!gateway.m_error.IsEmpty())
+        ::MessageBox(m_hWnd, gateway.m_error, nullptr, MB_OK | MB_ICONEXCLAMATION);
     else
         ShowMessage(IDS_STATION_IMPORT_FAILED, MB_OK | MB_ICONEXCLAMATION);
-    link.CloseExchange();
 }
 
 void CStationSheet::NotifyTree(int code, LPARAM parameter)

@@ -1,9 +1,8 @@
 // What the station sheet asks of the layers above it: the project document's stations and
 // removed-variable list (which the sheet copies), whether the project is bound to the
 // configuration database and its open work holds the lock on tags, the main window's search
-// of the pages for a variable's graphic objects, and the export and import gateway. The
-// project's main window installs one; until then every answer is "none" (no stations, no
-// database, no search, no gateway).
+// of the pages for a variable's graphic objects. The project's main window installs one; until
+// then every answer is "none" (no stations, no database, no search).
 #pragma once
 
 #include "korvo/util/Seam.h"
@@ -42,21 +41,6 @@ public:
     virtual void FindObjects(int /*kind*/, int /*mode*/, const CString& /*name*/) {}
     virtual void FindNextObject() {}
     virtual void UnmarkFoundObjects() {}
-
-    // The export and import gateway of the station tree with its dialog. Not available: the
-    // sheet reports the failure message at once and changes nothing. `option` is the panel's
-    // tab (0 tree, 1 list); an export writes `objects` (the page's objects in page order), an
-    // import reads into `stations` (element 0, the root, already there). FALSE on failure with
-    // the gateway's error text, which may be empty.
-    virtual BOOL IsExchangeAvailable() { return FALSE; }
-    // IDOK or IDCANCEL.
-    virtual int ShowExchangeDialog(BOOL /*exporting*/, int /*option*/) { return 2; }
-    virtual BOOL ExportStations(int /*option*/, const CObArray& /*objects*/, CString& /*error*/)
-    {
-        return FALSE;
-    }
-    virtual BOOL ImportStations(CObArray& /*stations*/, CString& /*error*/) { return FALSE; }
-    virtual void CloseExchange() {}
 };
 
 // The installed link, else the neutral one (never null).

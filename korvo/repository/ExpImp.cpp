@@ -4,18 +4,24 @@
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMSmooth.h"
+#include "korvo/model/PMaker.h"
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/ServerList.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/tools/ProgresDlg.h"
 
 #include "lang/Resource.h"
 
+#include "platform/db/DataSources.h"
 #include "platform/db/Diagnostics.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DataSourceDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StandardIds.h"
+#include "platform/ui/Window.h"
 
 #include <cmath>
 #include <map>
@@ -200,7 +206,78 @@ CString WithoutOdbcPrefix(const CString& connect)
 {
     return connect.Left(5).CompareNoCase("ODBC;") == 0 ? connect.Mid(5) : connect;
 }
+
+// The value of a connect text's entry; empty when it has none.
+CString EntryValue(const CString& connect, const char* key)
+{
+    int start = 0;
+    while (start < connect.GetLength())
+    {
+        int end = connect.Find(';', start);
+        if (end < 0)
+            end = connect.GetLength();
+        const CString entry = connect.Mid(start, end - start);
+        const int equals = entry.Find('=');
+        if (equals >= 0)
+        {
+            CString name = entry.Left(equals);
+            name.Trim();
+            if (name.CompareNoCase(key) == 0)
+                return entry.Mid(equals + 1);
+        }
+        start = end + 1;
+    }
+    return CString();
+}
+// The program's one-bar progress dialog, over the active window.
+class ProgressDialog : public ExpImpProgress
+{
+public:
+    void Begin(int count) override
+    {
+        m_owner = ::GetActiveWindow();
+        m_dialog = std::make_unique<CProgresDlg>(CWnd::FromHandle(m_owner));
+        m_dialog->Start();
+        m_dialog->SetTextFromId(IDS_EXCHANGE_PROGRESS);
+        m_dialog->SetRange(0, count, 1);
+    }
+    void Step() override
+    {
+        if (m_dialog)
+            m_dialog->StepIt();
+    }
+    void End() override
+    {
+        if (m_dialog && m_dialog->GetSafeHwnd())
+        {
+            m_dialog->ShowWindow(SW_HIDE);
+            m_dialog->DestroyWindow();
+        }
+        m_dialog.reset();
+        // The window the export was started from is the active one again.
+        if (m_owner && ::IsWindow(m_owner))
+            ::SetActiveWindow(m_owner);
+    }
+
+private:
+    HWND m_owner = nullptr;
+    std::unique_ptr<CProgresDlg> m_dialog;
+};
 } // namespace
+
+CString CExpImp::ReopenableConnect(const CString& completed, const CString& opened)
+{
+    const CString text = WithoutOdbcPrefix(completed);
+    for (const char* key : {"DSN", "FILEDSN", "DRIVER"})
+        if (!EntryValue(text, key).IsEmpty())
+            return text;
+    return opened.IsEmpty() ? text : opened;
+}
+
+void CExpImp::RefreshConnect()
+{
+    m_connect = ReopenableConnect(GetConnect(), m_connect);
+}
 
 CExpImp::CExpImp(char kind, int direction, int sourceOption)
     : m_kind(kind), m_direction(direction), m_sourceOption(sourceOption)
@@ -211,7 +288,17 @@ CExpImp::~CExpImp() = default;
 BOOL CExpImp::OpenDataSource(BOOL prompt)
 {
     if (prompt)
+    {
         m_connect.Empty();
+        // The driver manager here cannot ask: the user chooses among its data sources by
+        // name. Cancel ends as the driver manager's Cancel does, without a message.
+        std::vector<CString> names;
+        ListOdbcDataSourceNames(names);
+        CDataSourceDialog choice(std::move(names), CWnd::GetActiveWindow());
+        if (choice.DoModal() != IDOK)
+            return FALSE;
+        m_connect = "DSN=" + choice.GetName() + ";";
+    }
     try
     {
         if (!OpenEx(m_connect.GetString(), noOdbcDialog))
@@ -242,7 +329,7 @@ BOOL CExpImp::Connect(BOOL prompt)
 {
     if (!OpenDataSource(prompt))
         return FALSE;
-    m_connect = WithoutOdbcPrefix(GetConnect());
+    RefreshConnect();
     return TRUE;
 }
 
@@ -301,7 +388,7 @@ BOOL CExpImp::Prologue()
 {
     m_error.Empty();
     if (!IsOpen() && OpenDataSource(FALSE))
-        m_connect = WithoutOdbcPrefix(GetConnect());
+        RefreshConnect();
     if (!IsOpen() && !Connect(TRUE))
     {
         m_error = Message(IDS_ARCHIVE_TEST_FAILED);
@@ -347,7 +434,13 @@ BOOL CExpImp::Export(const CObArray& source)
                 statement, "Export - Exec2");
         statement.CloseCursor();
         if (ok)
-            ok = ExportRows(statement, source);
+        {
+            ProgressDialog dialog;
+            ExpImpProgress& progress = m_progress ? *m_progress : dialog;
+            progress.Begin(static_cast<int>(source.GetSize()));
+            ok = ExportRows(statement, source, progress);
+            progress.End();
+        }
     }
     if (transaction)
     {
@@ -359,7 +452,7 @@ BOOL CExpImp::Export(const CObArray& source)
     return ok;
 }
 
-BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
+BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source, ExpImpProgress& progress)
 {
     const auto& columns = ExpImpColumns(m_kind);
     const char* label = m_kind == kExpImpEvents ? "Export - Exec3" : "SaveIt - Exec1";
@@ -436,6 +529,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
             row.Whole("EventID", event->m_variableId);
             if (!write(row))
                 return FALSE;
+            progress.Step();
             continue;
         }
         CObject* object = source[i];
@@ -454,6 +548,7 @@ BOOL CExpImp::ExportRows(CStatement& statement, const CObArray& source)
         for (const ExpImpRow& row : rows)
             if (!write(row))
                 return FALSE;
+        progress.Step();
     }
     return TRUE;
 }
@@ -1309,7 +1404,9 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
                 return Refuse(text, number);
             }
             CDbs* block = currentBlock;
-            auto v = std::make_unique<CPMakerConf>(block);
+            // A process variable of its own, as the sheet makes one: the project's variable list
+            // takes it up when the sheet's stations are installed.
+            std::unique_ptr<CPMakerConf> v = std::make_unique<CPMaker>(block);
             auto* archive = new CPMArchComplex;
             v->SetArchive(archive);
             v->SetSmooth(new CPMSmooth);

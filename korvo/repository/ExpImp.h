@@ -24,6 +24,17 @@ class SysDescription;
 class CStatement;
 class ExpImpRow;
 
+// What an export shows while it writes rows: started with the number of source items,
+// advanced once per item written, ended on every way out.
+class ExpImpProgress
+{
+public:
+    virtual ~ExpImpProgress() = default;
+    virtual void Begin(int count) = 0;
+    virtual void Step() = 0;
+    virtual void End() = 0;
+};
+
 class CExpImp : public CDatabase
 {
 public:
@@ -37,6 +48,11 @@ public:
     BOOL OpenDataSource(BOOL prompt);
     // OpenDataSource, then the connection's connect string (less "ODBC;") is the connect text.
     BOOL Connect(BOOL prompt);
+    // The connect text after an open: the connection's completed string, unless that names
+    // neither a data source nor a driver (a file opened through its driver comes back as
+    // "DSN=;Database=..."), which would not open again: then the text that opened it.
+    static CString ReopenableConnect(const CString& completed, const CString& opened);
+    void RefreshConnect();
     void Close() override;
 
     // The result of one call: success and no data TRUE silently; with information logged and
@@ -65,11 +81,13 @@ public:
     // The program's configured communication servers: where a station's description comes
     // from when the table holds none of that name (not owned; none: only the table's).
     const CServerList* m_configuredServers = nullptr;
+    // Where an export shows its progress (not owned; none: the program's progress dialog).
+    ExpImpProgress* m_progress = nullptr;
 
 private:
     BOOL Prologue();
     BOOL CheckTableName();
-    BOOL ExportRows(CStatement& statement, const CObArray& source);
+    BOOL ExportRows(CStatement& statement, const CObArray& source, ExpImpProgress& progress);
     // The rows of one station (one per connection variant, level 0), data block (1) or
     // variable (2).
     BOOL SaveIt(CObject& object, int level, std::vector<ExpImpRow>& rows);

@@ -85,9 +85,7 @@ BOOL CExpImpDlg::OnInitDialog()
     {
         m_gateway.m_connect = stored;
         if (m_gateway.OpenDataSource(FALSE))
-            m_gateway.m_connect = m_gateway.GetConnect().Left(5).CompareNoCase("ODBC;") == 0
-                                      ? m_gateway.GetConnect().Mid(5)
-                                      : m_gateway.GetConnect();
+            m_gateway.RefreshConnect();
     }
     if (m_gateway.IsOpen())
         FillTableList();

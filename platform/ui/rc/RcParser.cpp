@@ -38,6 +38,10 @@ struct ControlKind
     const char* className;
     DWORD style;
     bool hasText;
+    // Low style bits that name the control's kind rather than flags: a kind the statement
+    // gives replaces the default one (a combo box's CBS_DROPDOWN is not ORed into CBS_SIMPLE,
+    // which would make it a drop-down list).
+    DWORD kindBits = 0;
 };
 
 // The statement forms of controls: class, the style added to WS_CHILD | WS_VISIBLE, and
@@ -56,7 +60,7 @@ const ControlKind kControlKinds[] = {
     {"AUTO3STATE", "Button", BS_AUTO3STATE | WS_TABSTOP, true},
     {"GROUPBOX", "Button", BS_GROUPBOX, true},
     {"EDITTEXT", "Edit", ES_LEFT | WS_BORDER | WS_TABSTOP, false},
-    {"COMBOBOX", "ComboBox", CBS_SIMPLE | WS_TABSTOP, false},
+    {"COMBOBOX", "ComboBox", CBS_SIMPLE | WS_TABSTOP, false, 0x3},
     {"LISTBOX", "ListBox", LBS_NOTIFY | WS_BORDER, false},
     {"SCROLLBAR", "ScrollBar", SBS_HORZ, false},
 };
@@ -335,7 +339,7 @@ private:
     }
 
     // "A | B | NOT C": terms set bits of `initial`, NOT terms clear them, left to right.
-    DWORD Style(DWORD initial)
+    DWORD Style(DWORD initial, DWORD kindBits = 0)
     {
         DWORD style = initial;
         do
@@ -345,10 +349,13 @@ private:
             const Value v = Xor();
             if (v.value < INT32_MIN || v.value > static_cast<std::int64_t>(UINT32_MAX))
                 RcLexer::Fail(at, "style does not fit 32 bits");
+            const auto bits = static_cast<DWORD>(v.value);
             if (clear)
-                style &= ~static_cast<DWORD>(v.value);
+                style &= ~bits;
+            else if (bits & kindBits)
+                style = (style & ~kindBits) | bits;
             else
-                style |= static_cast<DWORD>(v.value);
+                style |= bits;
         } while (m_lx.Accept("|"));
         return style;
     }
@@ -657,12 +664,13 @@ private:
     }
 
     // The optional tail of a control: [, style [, exstyle [, help id]]].
-    void ControlTail(DialogItemTemplate& item, DWORD defaultStyle, bool extended, bool hasStyle)
+    void ControlTail(DialogItemTemplate& item, DWORD defaultStyle, bool extended, bool hasStyle,
+                     DWORD kindBits = 0)
     {
         item.style = defaultStyle;
         if (hasStyle && m_lx.Accept(","))
         {
-            item.style = Style(defaultStyle);
+            item.style = Style(defaultStyle, kindBits);
             if (m_lx.Accept(","))
             {
                 item.exStyle = Style(0);
@@ -750,16 +758,7 @@ private:
             item.id = ControlId(extended);
             ExpectComma();
             Rectangle(item);
-            if (item.className == "ComboBox")
-            {
-                // The combo box's kind is a two-bit field, not a flag: a kind the statement names
-                // replaces the simple default (or-ed, CBS_DROPDOWN would become a drop-down list).
-                ControlTail(item, base | (kind.style & ~DWORD(CBS_DROPDOWNLIST)), extended, true);
-                if ((item.style & CBS_DROPDOWNLIST) == 0)
-                    item.style |= CBS_SIMPLE;
-                return item;
-            }
-            ControlTail(item, base | kind.style, extended, true);
+            ControlTail(item, base | kind.style, extended, true, kind.kindBits);
             return item;
         }
         RcLexer::Fail(keyword, "unknown control '" + keyword.text + "'");

@@ -33,8 +33,10 @@
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/korvo/app/QuietServices.h"
+#include "tests/support/ExchangeDataSource.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +334,55 @@ TEST_F(MainFrameStationsTest, EditsOnTheVariablePagesReachTheSavedDescriptionOnl
         DeleteArrayObjects(stations);
         DeleteArrayObjects(servers);
     }
+TEST_F(MainFrameStationsTest, ExportAndImportGoThroughATableOfTheStoredDataSource)
+{
+    korvo::test::ExchangeDataSource source;
+    auto press = [](CStationSheet* sheet, int id) {
+        sheet->m_pPanel->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    };
+    std::vector<std::string> exported;
+    CStationSheet* sheet = nullptr;
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        sheet = OpenSheet();
+        ASSERT_NE(sheet, nullptr);
+        m_boxes.clear();
+        press(sheet, IDC_CONFIG_EXPORT);
+    });
+    steps.Add([&] {
+        ASSERT_NE(korvo::test::ActiveExchangeDialog(), nullptr);
+        korvo::test::SaveScreenshot(::GetActiveWindow(), "exchange-export.png");
+        korvo::test::ChooseExchangeTable("PLANT");
+    });
+    steps.Add([&] {
+        exported = source.Rows("SELECT StationName, BufferName, PMakerName FROM PLANT");
+        // The table changed behind the program: the tank is another station now.
+        source.Execute("UPDATE PLANT SET StationName = 'Furnace' WHERE StationName = 'Tank'");
+        press(sheet, IDC_CONFIG_IMPORT);
+    });
+    steps.Add([&] { korvo::test::ChooseExchangeTable("PLANT"); });
+    steps.Add([&] {
+        ASSERT_EQ(sheet->GetStationCount(), 2);
+        EXPECT_EQ(sheet->GetStation(1)->StationName, "Boiler");
+        EXPECT_EQ(sheet->GetStation(2)->StationName, "Furnace");
+        korvo::test::SaveScreenshot(sheet->m_hWnd, "exchange-imported.png");
+        sheet->m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(exported, (std::vector<std::string>{
+                            "Boiler|<null>|<null>", "Boiler|DB1|<null>", "Boiler|DB1|Boiler_0",
+                            "Boiler|DB1|Boiler_1", "Boiler|DB1|Boiler_2", "Tank|<null>|<null>",
+                            "Tank|DB1|<null>", "Tank|DB1|Tank_0", "Tank|DB1|Tank_1", "Tank|DB1|Tank_2"}));
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"Ok", "Ok"}));
+    // OK put the imported stations into the project.
+    CProjectContent& content = Project()->Content();
+    ASSERT_EQ(content.m_stations.GetSize(), 2);
+    EXPECT_EQ(static_cast<CStation*>(content.m_stations.GetAt(1))->StationName, "Furnace");
+    CPMaker* variable = Project()->FindPMakerByName("Tank_2");
+    ASSERT_NE(variable, nullptr);
+    EXPECT_EQ(variable->GetOwner()->GetOwner(), content.m_stations.GetAt(1));
+    EXPECT_EQ(variable->GetOwner()->BufferName, "DB1");
 }
 
 TEST_F(MainFrameStationsTest, TheCommandIsForTheTopLevelOutsideRunMode)

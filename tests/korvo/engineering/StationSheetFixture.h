@@ -54,27 +54,6 @@ public:
     void FindNextObject() override { searches.push_back("next"); }
     void UnmarkFoundObjects() override { ++unmarks; }
 
-    // The export and import gateway, when a test offers one: an import reads `imported`.
-    BOOL IsExchangeAvailable() override { return exchange; }
-    int ShowExchangeDialog(BOOL exporting, int option) override
-    {
-        exchanges.push_back(std::string(exporting ? "export " : "import ") + std::to_string(option));
-        return IDOK;
-    }
-    BOOL ExportStations(int, const CObArray& objects, CString& error) override
-    {
-        exported = objects.GetSize();
-        error = exportError.c_str();
-        return exportError.empty();
-    }
-    BOOL ImportStations(CObArray& list, CString& error) override
-    {
-        for (const std::string& name : imported)
-            list.Add(MakeStationNamed(name.c_str()));
-        error = importError.c_str();
-        return importError.empty();
-    }
-    void CloseExchange() override { exchanges.push_back("close"); }
     static CStation* MakeStationNamed(const char* name)
     {
         auto* station = new CStation;
@@ -113,12 +92,6 @@ public:
     BOOL tagLockMissing = FALSE;
     std::vector<std::string> searches;
     int unmarks = 0;
-    BOOL exchange = FALSE;
-    std::vector<std::string> exchanges;
-    std::vector<std::string> imported;
-    std::string exportError;
-    std::string importError; // a failing import (after reading what `imported` names)
-    int exported = -1;
 };
 
 // Installs a link for the scope and puts the one before back.

@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/support/ExchangeDataSource.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
@@ -52,6 +53,11 @@ protected:
     static void PressPanel(ScriptedSheet& sheet, int id)
     {
         sheet.m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    // A press whose command opens a modal dialog: the step ends, and the next one drives it.
+    static void PostPanel(ScriptedSheet& sheet, int id)
+    {
+        sheet.m_pPanel->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     }
 
     FakeDocument m_document;
@@ -304,19 +310,42 @@ TEST_F(StationSheetWindowTest, TheTreeFollowsTheEditing)
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
-TEST_F(StationSheetWindowTest, ExportAndImportWithoutAGatewaySayTheyFailed)
+TEST_F(StationSheetWindowTest, CancelledExchangeDialogsChangeNothing)
 {
+    // Nothing stored: the dialog opens without a data source, and Cancel ends the command.
     ScriptedSheet sheet;
-    sheet.ExportToOdbc();
-    sheet.ImportFromOdbc();
-    EXPECT_EQ(sheet.messages, (std::vector<UINT>{IDS_STATION_EXPORT_FAILED, IDS_STATION_IMPORT_FAILED}));
-    EXPECT_EQ(sheet.GetStationCount(), 2);
+    std::vector<std::string> titles;
+    korvo::test::ModalSteps steps;
+    steps.Add([&] { PostPanel(sheet, IDC_CONFIG_EXPORT); });
+    for (int i = 0; i < 2; ++i)
+    {
+        steps.Add([&, i] {
+            CExpImpDlg* dialog = ActiveExchangeDialog();
+            ASSERT_NE(dialog, nullptr);
+            CString title;
+            dialog->GetWindowText(title);
+            titles.emplace_back(title.GetString());
+            EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDOK)));
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            if (i == 0)
+                PostPanel(sheet, IDC_CONFIG_IMPORT);
+        });
+    }
+    steps.Add([&] { PressPanel(sheet, IDCANCEL); });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Export of the configuration", "Import of the configuration"}));
+    EXPECT_TRUE(sheet.messages.empty());
+    EXPECT_EQ(sheet.StationNames(), (std::vector<std::string>{"Boiler", "Memory"}));
+    EXPECT_TRUE(ReadConnectString(2).IsEmpty());
 }
 
 TEST_F(StationSheetWindowTest, ImportRebuildsTheTreeAndSelectsTheRoot)
 {
-    m_document.exchange = TRUE;
-    m_document.imported = {"North", "South", "East"};
+    // The process memory's description is the program's, not the table's.
+    m_document.servers.AddInternalDescriptions();
+    ExchangeDataSource source;
     std::vector<std::string> boxes;
     SetMessageBoxHook([&](const MessageBoxRequest& request) {
         boxes.emplace_back(request.text.GetString());
@@ -326,30 +355,43 @@ TEST_F(StationSheetWindowTest, ImportRebuildsTheTreeAndSelectsTheRoot)
     korvo::test::ModalSteps steps;
     steps.Add([&] {
         Select(sheet, sheet.Variable("Temp"));
-        // Export: the objects of the tab shown, in its order.
-        PressPanel(sheet, IDC_CONFIG_EXPORT);
-        EXPECT_EQ(m_document.exported, 10);
-        PressPanel(sheet, IDC_CONFIG_IMPORT);
-        EXPECT_EQ(sheet.StationNames(), (std::vector<std::string>{"North", "South", "East"}));
-        EXPECT_EQ(sheet.m_pPanel->GetTree().GetTreePage()->GetCount(), 4u);
+        PostPanel(sheet, IDC_CONFIG_EXPORT);
+    });
+    steps.Add([&] { ChooseExchangeTable("PLANT"); });
+    steps.Add([&] {
+        // The export wrote the objects of the tab shown, in its order; the table is changed
+        // behind the program: another name for the boiler, and Temp gone.
+        EXPECT_EQ(
+            source.Rows("SELECT StationName, BufferName, PMakerName FROM PLANT"),
+            (std::vector<std::string>{"Boiler|<null>|<null>", "Boiler|DB1|<null>", "Boiler|DB1|Level",
+                                      "Boiler|DB1|Pump", "Boiler|DB1|Temp", "Boiler|DB2|<null>",
+                                      "Memory|<null>|<null>", "Memory|M1|<null>", "Memory|M1|Setpoint"}));
+        source.Execute("UPDATE PLANT SET StationName = 'North' WHERE StationName = 'Boiler'");
+        source.Execute("DELETE FROM PLANT WHERE PMakerName = 'Temp'");
+        PostPanel(sheet, IDC_CONFIG_IMPORT);
+    });
+    steps.Add([&] { ChooseExchangeTable("PLANT"); });
+    steps.Add([&] {
+        EXPECT_EQ(sheet.StationNames(), (std::vector<std::string>{"North", "Memory"}));
+        EXPECT_EQ(sheet.m_pPanel->GetTree().GetTreePage()->GetCount(), 9u);
         EXPECT_EQ(sheet.m_pPanel->GetTree().GetCurrentObject(), reinterpret_cast<DWORD_PTR>(sheet.GetRoot()));
         EXPECT_EQ(sheet.GetActivePage(), &sheet.m_stEditPage);
         EXPECT_EQ(GetSystemSettingsSettings().m_strPath, "");
-        // The old names are free again.
+        // The old names are free again, the imported ones taken.
         EXPECT_FALSE(sheet.IsPMakerNameUsed("Temp"));
+        EXPECT_TRUE(sheet.IsPMakerNameUsed("Level"));
         PressPanel(sheet, IDCANCEL);
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     SetMessageBoxHook({});
+    EXPECT_TRUE(steps.Done());
     EXPECT_EQ(boxes, (std::vector<std::string>{"Ok", "Ok"}));
-    EXPECT_EQ(m_document.exchanges, (std::vector<std::string>{"export 0", "close", "import 0", "close"}));
 }
 
 TEST_F(StationSheetWindowTest, FailedImportLeavesTheStationsAsTheyWere)
 {
-    m_document.exchange = TRUE;
-    m_document.imported = {"North"};
-    m_document.importError = "row 2";
+    m_document.servers.AddInternalDescriptions();
+    ExchangeDataSource source;
     std::vector<std::string> boxes;
     SetMessageBoxHook([&](const MessageBoxRequest& request) {
         boxes.emplace_back(request.text.GetString());
@@ -357,11 +399,27 @@ TEST_F(StationSheetWindowTest, FailedImportLeavesTheStationsAsTheyWere)
     });
     ScriptedSheet sheet;
     const std::vector<std::string> before = sheet.StationNames();
-    sheet.ImportFromOdbc();
+    korvo::test::ModalSteps steps;
+    steps.Add([&] { PostPanel(sheet, IDC_CONFIG_EXPORT); });
+    steps.Add([&] { ChooseExchangeTable("PLANT"); });
+    steps.Add([&] {
+        // The block server's variant count is no count.
+        source.Execute("UPDATE PLANT SET StationName = 'North' WHERE StationName = 'Boiler'");
+        source.Execute("UPDATE PLANT SET VariantCount = -1 WHERE ServerName = 'PLC1' AND BufferName IS NULL");
+        PostPanel(sheet, IDC_CONFIG_IMPORT);
+    });
+    steps.Add([&] { ChooseExchangeTable("PLANT"); });
+    steps.Add([&] {
+        EXPECT_EQ(sheet.StationNames(), before);
+        EXPECT_TRUE(sheet.IsPMakerNameUsed("Temp"));
+        PressPanel(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     SetMessageBoxHook({});
-    EXPECT_EQ(sheet.StationNames(), before);
-    EXPECT_TRUE(sheet.IsPMakerNameUsed("Temp"));
-    EXPECT_EQ(boxes, (std::vector<std::string>{"row 2"}));
+    EXPECT_TRUE(steps.Done());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Ok");
+    EXPECT_NE(boxes[1].find("(row "), std::string::npos) << boxes[1];
 }
 
 TEST_F(StationSheetWindowTest, TheClipboardTimerEnablesThePasteButtons)

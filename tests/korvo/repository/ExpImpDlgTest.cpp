@@ -7,6 +7,8 @@
 #include "lang/Resource.h"
 
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/DataSourceDialog.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
 
@@ -53,6 +55,27 @@ TEST(ExpImpDlgNameTest, DataSourceNameComesFromTheConnectText)
                  {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(std::string(CExpImpDlg::DataSourceName(c.connect).GetString()), c.name) << c.connect;
+}
+
+TEST(ExpImpDlgNameTest, TheKeptConnectTextOpensAgain)
+{
+    const struct
+    {
+        const char* completed;
+        const char* opened;
+        const char* kept;
+    } cases[] = {
+        {"ODBC;DSN=Plant;UID=me;PWD=x;", "DSN=Plant;", "DSN=Plant;UID=me;PWD=x;"},
+        {"ODBC;Driver=SQLite3;Database=/x.db;", "", "Driver=SQLite3;Database=/x.db;"},
+        // A file opened through its driver comes back without the driver: the opening text stays.
+        {"ODBC;DSN=;Database=/x.db;Timeout=;", "Driver=SQLite3;Database=/x.db;",
+         "Driver=SQLite3;Database=/x.db;"},
+        {"ODBC;Database=/x.db;", "driver={SQLite3};Database=/x.db", "driver={SQLite3};Database=/x.db"},
+        {"ODBC;DSN=;Database=/x.db;", "", "DSN=;Database=/x.db;"}, // nothing better known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(CExpImp::ReopenableConnect(c.completed, c.opened).GetString()), c.kept)
+            << c.completed;
 }
 
 TEST_P(ExpImpDlgTest, StoredDataSourceOpensAndAnExistingTableIsReplacedOnlyWithLeave)
@@ -123,6 +146,61 @@ TEST_P(ExpImpDlgTest, ImportOffersStrictPlacementAndCancelStoresNothing)
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(ReadConnectString(2).IsEmpty());
+}
+
+TEST_P(ExpImpDlgTest, ChoosingADataSourceOpensItAndListsItsTables)
+{
+    if (GetParam() == ConfDriver::PostgreSQL)
+        return; // a data source chosen by name opens without a password only on SQLite
+    m_admin.ExecuteSQL("CREATE TABLE TREE (a INTEGER)");
+    CExpImp gateway('T', 0, 0);
+    CExpImpDlg dialog(gateway, nullptr);
+    int boxes = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        ++boxes;
+        return IDOK;
+    });
+    auto chooser = [] {
+        return dynamic_cast<CDataSourceDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    };
+    DialogSteps steps(&dialog);
+    steps.Add([&] {
+        EXPECT_TRUE(ItemText(dialog, IDC_EXPIMP_SOURCE).IsEmpty()); // nothing stored
+        dialog.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_EXPIMP_CHOOSE, BN_CLICKED), 0);
+    });
+    steps.Add([&] {
+        // Cancel in the chooser: nothing opens, nothing is said.
+        CDataSourceDialog* choice = chooser();
+        ASSERT_NE(choice, nullptr);
+        EXPECT_FALSE(IsItemEnabled(*choice, IDOK));
+        Click(*choice, IDCANCEL);
+    });
+    steps.Add([&] {
+        EXPECT_TRUE(ItemText(dialog, IDC_EXPIMP_SOURCE).IsEmpty());
+        EXPECT_FALSE(gateway.IsOpen());
+        dialog.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_EXPIMP_CHOOSE, BN_CLICKED), 0);
+    });
+    steps.Add([&] {
+        CDataSourceDialog* choice = chooser();
+        ASSERT_NE(choice, nullptr);
+        auto* names = static_cast<CListBox*>(choice->GetDlgItem(CDataSourceDialog::kNameList));
+        ASSERT_GE(names->SelectString(-1, m_dsn.c_str()), 0) << "the test's data source is offered";
+        SendControlCommand(*choice, CDataSourceDialog::kNameList, LBN_SELCHANGE);
+        EXPECT_TRUE(IsItemEnabled(*choice, IDOK));
+        SaveScreenshot(choice->m_hWnd, "datasource-choice.png");
+        Click(*choice, IDOK);
+    });
+    steps.Add([&] {
+        EXPECT_EQ(std::string(ItemText(dialog, IDC_EXPIMP_SOURCE).GetString()), m_dsn);
+        auto* tables = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_EXPIMP_TABLE));
+        EXPECT_GE(tables->FindStringExact(-1, "TREE"), 0);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(std::string(gateway.m_connect.GetString()).rfind("DSN=" + m_dsn + ";", 0), 0u);
+    gateway.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ExpImpDlgTest,

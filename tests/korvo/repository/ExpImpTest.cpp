@@ -523,6 +523,40 @@ TEST_P(ExpImpStationTest, TreeWritesStationRowsPerVariantThenBlocksWithTheirVari
     EXPECT_EQ(rows, expected);
 }
 
+TEST_P(ExpImpStationTest, ProgressCountsTheSourceAndStepsPerObjectWritten)
+{
+    struct Recorder : ExpImpProgress
+    {
+        void Begin(int count) override { calls.push_back("begin " + std::to_string(count)); }
+        void Step() override { calls.push_back("step"); }
+        void End() override { calls.push_back("end"); }
+        std::vector<std::string> calls;
+    } recorder;
+    MakeTree();
+    CExpImp out('T', 0, 0);
+    out.m_connect = m_connect.c_str();
+    out.m_table = "TREE";
+    out.m_progress = &recorder;
+    ASSERT_TRUE(out.Export(m_objects)) << out.m_error.GetString();
+    // Seven items, the last of no exported kind: six steps.
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"begin 7", "step", "step", "step", "step", "step", "step", "end"}));
+    // The table is there and may not be replaced: the export fails before any row, with no
+    // progress shown.
+    recorder.calls.clear();
+    EXPECT_FALSE(out.Export(m_objects));
+    EXPECT_TRUE(recorder.calls.empty());
+    out.Close();
+
+    // The program's own dialog comes and goes.
+    CExpImp again('T', 0, 0);
+    again.m_connect = m_connect.c_str();
+    again.m_table = "TREE2";
+    ASSERT_TRUE(again.Export(m_objects)) << again.m_error.GetString();
+    again.Close();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TREE2"), "7");
+}
+
 // The objects of stations in tree order: each station, each of its blocks followed by the
 // block's variables.
 void TreeOrder(const CObArray& list, CObArray& objects)

@@ -157,6 +157,10 @@ BEGIN
     CONTROL "List1", 28, WC_LISTVIEW, LVS_REPORT | WS_BORDER | NOT WS_VISIBLE, 1, 2, 3, 4, WS_EX_CLIENTEDGE
     EDITTEXT 29, 1, 2, 3, 4, ES_AUTOHSCROLL | NOT WS_BORDER
     LTEXT "", IDC_STATIC, 1, 2, 3, 4
+    COMBOBOX 30, 1, 2, 3, 4, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL
+    COMBOBOX 31, 1, 2, 3, 4, CBS_DROPDOWNLIST | WS_VSCROLL
+    COMBOBOX 32, 1, 2, 3, 4, WS_VSCROLL
+    COMBOBOX 33, 1, 2, 3, 4, CBS_DROPDOWN | NOT WS_TABSTOP
 END
 )");
     const DialogTemplate dialog = DialogOf(result, 1);
@@ -188,6 +192,11 @@ END
         {28, "SysListView32", WS_CHILD | LVS_REPORT | WS_BORDER},
         {29, "Edit", child | ES_AUTOHSCROLL | WS_TABSTOP},
         {0xFFFF, "Static", child | SS_LEFT | WS_GROUP},
+        // A combo box's kind given replaces the default kind instead of adding to it.
+        {30, "ComboBox", child | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP},
+        {31, "ComboBox", child | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {32, "ComboBox", child | CBS_SIMPLE | WS_VSCROLL | WS_TABSTOP},
+        {33, "ComboBox", child | CBS_DROPDOWN},
     };
     ASSERT_EQ(dialog.items.size(), std::size(cases));
     for (const auto& c : cases)
@@ -206,43 +215,6 @@ END
     EXPECT_EQ(dialog.FindItem(28)->text.GetName(), "List1");
     EXPECT_EQ(dialog.FindItem(13)->cx, 3);
     EXPECT_EQ(dialog.FindItem(13)->cy, 4);
-}
-
-// The statement's default kind is simple; a kind it names replaces it rather than being or-ed
-// into it (CBS_SIMPLE | CBS_DROPDOWN would be a drop-down list, which takes no typing).
-TEST(RcParserTest, ComboBoxStatementTakesTheKindItNames)
-{
-    const RcCompilation result = Compile(NewTestFolder(), R"(
-#include "platform/ui/WindowStyles.h"
-1 DIALOG 0, 0, 200, 100
-BEGIN
-    COMBOBOX 1, 1, 2, 3, 4, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL
-    COMBOBOX 2, 1, 2, 3, 4, CBS_DROPDOWNLIST | WS_VSCROLL
-    COMBOBOX 3, 1, 2, 3, 4, CBS_SIMPLE
-    COMBOBOX 4, 1, 2, 3, 4, WS_VSCROLL
-    COMBOBOX 5, 1, 2, 3, 4, CBS_DROPDOWN | NOT WS_TABSTOP
-END
-)");
-    const DialogTemplate dialog = DialogOf(result, 1);
-    const DWORD base = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    const struct
-    {
-        DWORD id;
-        DWORD style;
-    } cases[] = {
-        {1, base | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL},
-        {2, base | CBS_DROPDOWNLIST | WS_VSCROLL},
-        {3, base | CBS_SIMPLE},
-        {4, base | CBS_SIMPLE | WS_VSCROLL},
-        {5, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.id);
-        const DialogItemTemplate* item = dialog.FindItem(c.id);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->style, c.style);
-    }
 }
 
 TEST(RcParserTest, DialogFrameFontAndExtendedForm)

@@ -1,0 +1,123 @@
+// The demo's stations through the station sheet's Export and Import in the program: exported
+// into a table of a SQLite file, imported back into the sheet and exported again, the two
+// tables hold the same rows (but for the switches the import makes consistent), and OK leaves
+// the project with the stations, blocks and variables it had.
+#include "korvo/engineering/StationSheet.h"
+#include "korvo/engineering/SystemSettings.h"
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMakerConf.h"
+#include "korvo/model/Station.h"
+#include "korvo/project/ProjectContent.h"
+
+#include "lang/ids/Engineering.h"
+
+#include "tests/korvo/app/DemoProjectFixture.h"
+#include "tests/support/ExchangeDataSource.h"
+#include "tests/support/ModalSteps.h"
+#include "tests/support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The project's variables, each with its block and station, in name order (the sheet's tree
+// orders them by name, and an export writes the tree's order).
+std::vector<std::string> Outline(const CObArray& stations)
+{
+    std::vector<std::string> lines;
+    for (INT_PTR s = 0; s < stations.GetSize(); ++s)
+    {
+        const auto* station = static_cast<const CStation*>(stations[s]);
+        lines.push_back(station->StationName.Str());
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            const CDbs* block = station->GetDbs(b);
+            lines.push_back(station->StationName.Str() + "." + block->BufferName.Str());
+            for (int v = 0; v < block->GetVariableCount(); ++v)
+                lines.push_back(station->StationName.Str() + "." + block->BufferName.Str() + "." +
+                                block->GetVariable(v)->GetText(kPMakerName));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& row)
+{
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = row.find('|', start)) != std::string::npos; start = bar + 1)
+        cells.push_back(row.substr(start, bar - start));
+    cells.push_back(row.substr(start));
+    return cells;
+}
+
+class DemoExchangeTest : public korvo::test::DemoProjectTest
+{};
+} // namespace
+
+TEST_F(DemoExchangeTest, TheDemoStationsComeBackFromTheirTableUnchanged)
+{
+    OpenDemo(0, 0);
+    korvo::test::ExchangeDataSource source;
+    const std::vector<std::string> before = Outline(m_document->Content().m_stations);
+    ASSERT_FALSE(before.empty());
+    CStationSheet* sheet = nullptr;
+    auto press = [&](int id) { sheet->m_pPanel->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    korvo::test::ModalSteps steps;
+    steps.Add([&] {
+        sheet = dynamic_cast<CStationSheet*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(sheet, nullptr);
+        m_boxes.clear();
+        press(IDC_CONFIG_EXPORT);
+    });
+    steps.Add([&] { korvo::test::ChooseExchangeTable("DEMO"); });
+    steps.Add([&] { press(IDC_CONFIG_IMPORT); });
+    steps.Add([&] { korvo::test::ChooseExchangeTable("DEMO"); });
+    steps.Add([&] {
+        korvo::test::SaveScreenshot(sheet->m_hWnd, "demo-imported.png");
+        press(IDC_CONFIG_EXPORT);
+    });
+    steps.Add([&] {
+        // The data source's tables are offered.
+        korvo::test::SaveScreenshot(::GetActiveWindow(), "demo-export-tables.png");
+        korvo::test::ChooseExchangeTable("DEMO2");
+    });
+    steps.Add([&] { sheet->m_pPanel->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    m_frame->SendMessage(WM_COMMAND, ID_CONFIG_STATIONS, 0);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"Ok", "Ok", "Ok"}));
+    const std::vector<std::string> first = source.Rows("SELECT * FROM DEMO");
+    EXPECT_GT(first.size(), before.size() / 2);
+    // The two tables hold the same rows but for the switches the import makes consistent with
+    // the rest of a variable, as the sheet does with every variable it keeps (extended validity
+    // without a validity variable or range is off; a constant is read-only for everyone).
+    const std::vector<std::string> second = source.Rows("SELECT * FROM DEMO2");
+    ASSERT_EQ(second.size(), first.size());
+    std::vector<std::string> names;
+    for (const std::string& column : source.Rows("PRAGMA table_info(DEMO)"))
+        names.push_back(Split(column)[1]);
+    std::set<std::string> changed;
+    for (std::size_t r = 0; r < first.size(); ++r)
+    {
+        const std::vector<std::string> a = Split(first[r]);
+        const std::vector<std::string> b = Split(second[r]);
+        ASSERT_EQ(a.size(), names.size());
+        ASSERT_EQ(b.size(), names.size());
+        for (std::size_t c = 0; c < names.size(); ++c)
+            if (a[c] != b[c])
+                changed.insert(names[c]);
+    }
+    for (const std::string& name : changed)
+        EXPECT_TRUE(name == "UseDerDdeExtValid" || name == "UseDdeExtValid" || name == "DdeReadonly" ||
+                    name == "NotAccesible")
+            << name << " changed";
+    EXPECT_EQ(Outline(m_document->Content().m_stations), before);
+    // The demo's files stay as they are: the main window closes without asking to save.
+    m_document->SetModifiedFlag(FALSE);
+}

@@ -30,7 +30,7 @@ PageClipboardRead LoadPageClipboard(CArchive& ar, CObArray& pages)
         ar >> marker;
         if (marker != kPageClipboardMarker)
             return PageClipboardRead::kOtherMarker;
-        LoadFontBitmapSlots(ar, version);
+        LoadFontBitmapSlots(ar, version, TRUE);
         read = LoadOwnedArrayOrNull(ar, RUNTIME_CLASS(COnePage), FALSE);
     }
     catch (const CException&)

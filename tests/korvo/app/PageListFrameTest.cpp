@@ -7,12 +7,16 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/PageListDialogs.h"
+#include "korvo/objects/SetValue.h"
 #include "korvo/objects/SwitchTemplate.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/util/EnterString.h"
 #include "lang/Resource.h"
+
+#include "platform/base/Path.h"
 
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ListBox.h"
@@ -21,7 +25,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/platform/ui/BmpBytes.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/TestSupport.h"
 
 #include <functional>
 #include <string>
@@ -196,4 +202,91 @@ TEST_F(PageListFrameTest, TheCommandOpensThePageListOverTheProject)
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(OpenPages(), (std::vector<int>{3}));
     EXPECT_EQ(project->Content().m_pages.GetSize(), 4) << "choosing changes no page";
+}
+
+TEST_F(PageListFrameTest, PagesPastedFromAnotherProjectBringTheirFontsAndBitmapsAndAreNamed)
+{
+    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdCloseAllPages, 0);
+    AfxPumpWaitingMessages();
+    const std::string bitmapFile = korvo::test::NewTestFolder() + "/valve.bmp";
+    korvo::test::WriteBytes(bitmapFile,
+                            korvo::test::BmpFile(4, 4, 24, false, {}, [](int, int) { return 0x0000FFul; }));
+    LOGFONT font{};
+    font.lfHeight = -31;
+    std::strcpy(font.lfFaceName, "DejaVu Serif");
+    auto* button = new CSetValue;
+    button->m_nFont = static_cast<WORD>(app->AddFont(font));
+    button->m_nBitmap = static_cast<WORD>(app->AddBitmap(SystemPath(bitmapFile)));
+    auto* item = new COneItem;
+    item->AddObject(button);
+    auto* source = new COnePage;
+    source->m_strName = "Valves";
+    source->AddItem(item);
+    CObArray& pages = project->Content().m_pages;
+    pages.Add(source);
+    auto hasFace = [this] {
+        for (int i = 0; i < app->GetFontCount(); ++i)
+            if (const LOGFONT* log = app->GetFontLog(i);
+                log && std::strcmp(log->lfFaceName, "DejaVu Serif") == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(hasFace());
+
+    // Copied with the page list.
+    {
+        korvo::test::DialogSteps steps;
+        steps.Add([] {
+            HWND dialog = ::GetActiveWindow();
+            auto* list = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(dialog, IDC_PAGE_LIST)));
+            list->SetSel(-1, FALSE);
+            list->SetSel(list->FindStringExact(-1, "Valves"), TRUE);
+            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_PAGE_LIST, LBN_SELCHANGE), 0);
+            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_PAGE_COPY, BN_CLICKED), 0);
+            ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+        EXPECT_TRUE(steps.Done());
+    }
+
+    // Another project: the page is gone and so are its font and bitmap.
+    for (int i = 0; i < pages.GetSize(); ++i)
+        delete static_cast<COnePage*>(pages.GetAt(i));
+    pages.RemoveAll();
+    project->PurgeFontsAndBitmaps(true, true, false, false);
+    ASSERT_FALSE(hasFace());
+
+    // Pasted with the page list: the name is asked, starting with the copied page's.
+    HWND pageList = nullptr;
+    CString askedWith;
+    {
+        korvo::test::DialogSteps steps;
+        steps.Add([&] {
+            pageList = ::GetActiveWindow();
+            ::PostMessage(pageList, WM_COMMAND, MAKEWPARAM(IDC_PAGE_PASTE, BN_CLICKED), 0);
+        });
+        steps.Add([&] {
+            HWND entry = ::GetActiveWindow();
+            ASSERT_NE(entry, pageList);
+            CWnd::FromHandle(entry)->GetDlgItemText(CEnterString::kTextId, askedWith);
+            CWnd::FromHandle(entry)->SetDlgItemText(CEnterString::kTextId, "Copied valves");
+            ::SendMessage(entry, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        steps.Add([&] { ::SendMessage(pageList, WM_COMMAND, MAKEWPARAM(IDCLOSE, BN_CLICKED), 0); });
+        frame->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+        EXPECT_TRUE(steps.Done());
+    }
+    EXPECT_EQ(askedWith, "Valves");
+    ASSERT_EQ(pages.GetSize(), 1);
+    const auto* pasted = static_cast<COnePage*>(pages.GetAt(0));
+    EXPECT_EQ(pasted->m_strName, "Copied valves");
+    ASSERT_EQ(pasted->GetItemCount(), 1);
+    const auto* pastedButton = dynamic_cast<CSetValue*>(pasted->GetItem(0)->GetObject(0));
+    ASSERT_NE(pastedButton, nullptr);
+    const LOGFONT* pastedFont = app->GetFontLog(pastedButton->m_nFont);
+    ASSERT_NE(pastedFont, nullptr);
+    EXPECT_STREQ(pastedFont->lfFaceName, "DejaVu Serif");
+    EXPECT_EQ(pastedFont->lfHeight, -31);
+    EXPECT_EQ(app->GetBitmapName(pastedButton->m_nBitmap), SystemPath(bitmapFile));
+    EXPECT_NE(app->GetBitmap(pastedButton->m_nBitmap), nullptr);
 }

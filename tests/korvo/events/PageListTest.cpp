@@ -343,6 +343,32 @@ TEST_F(PageListTest, ALockedRepositoryVersionOffersNoEditing)
     });
 }
 
+// An item that cannot be copied.
+class UnclonableItem : public COneItem
+{
+public:
+    COneItem* Clone() const override { return nullptr; }
+};
+
+TEST_F(PageListTest, APageThatCannotBeClonedStopsTheCommand)
+{
+    TestDocument document;
+    document.Add("A");
+    document.Add("B")->AddItem(new UnclonableItem);
+    ScriptedPageList dialog(nullptr, &document, FALSE, 0, FALSE);
+    Run(dialog, [&] {
+        Select(dialog, {"A"});
+        Click(dialog, IDC_PAGE_DELETE);
+        EXPECT_EQ(List(dialog).GetCount(), 2);
+        Click(dialog, IDCLOSE);
+    });
+    EXPECT_EQ(Shown(AFX_IDP_COMMAND_FAILURE), 1);
+    EXPECT_FALSE(dialog.m_bCopiesMade);
+    EXPECT_FALSE(dialog.m_bDeleted);
+    EXPECT_EQ(dialog.m_copies.GetSize(), 0);
+    EXPECT_EQ(Names(document.pages), (std::vector<std::string>{"A", "B"}));
+}
+
 // ---- New pages and properties ----
 
 TEST_F(PageListTest, ANewPageNamedLikeAnotherReopensTheSheetWithTheTypedValues)

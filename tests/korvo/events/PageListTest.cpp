@@ -645,6 +645,38 @@ TEST_F(PageListTest, CopiedPagesInTheirStoredForm)
     EXPECT_FALSE(dialog.m_bCopiesMade);
 }
 
+// An item that counts how often it is prepared for showing again.
+class CountingItem : public COneItem
+{
+public:
+    void AfterLoad() override
+    {
+        ++afterLoads;
+        COneItem::AfterLoad();
+    }
+    int afterLoads = 0;
+};
+
+TEST_F(PageListTest, CopiedItemsArePreparedForShowingAgain)
+{
+    TestDocument document;
+    COnePage* page = document.Add("A");
+    const std::vector<CountingItem*> items{new CountingItem, new CountingItem};
+    for (CountingItem* item : items)
+        page->AddItem(item);
+    document.Add("B")->AddItem(new CountingItem);
+    ScriptedPageList dialog(nullptr, &document, FALSE, 0, FALSE);
+    Run(dialog, [&] {
+        Select(dialog, {"A"});
+        Click(dialog, IDC_PAGE_COPY);
+        Click(dialog, IDCANCEL);
+    });
+    for (CountingItem* item : items)
+        EXPECT_EQ(item->afterLoads, 1);
+    EXPECT_EQ(static_cast<CountingItem*>(PageOf(document.pages, 1)->GetItem(0))->afterLoads, 0);
+    EXPECT_FALSE(ClipboardBytes(document.format).empty());
+}
+
 TEST_F(PageListTest, PastedPagesAreNamedOneByOne)
 {
     TestDocument document;

@@ -196,6 +196,7 @@ TEST_F(PageProTest, DeletingTheLastValueSelectsTheOneBeforeAndRenamesAreRecorded
         s.m_templatePage.EndLabelEdit(1, nullptr); // cancelled
         s.m_templatePage.EndLabelEdit(1, "B");     // unchanged
         EXPECT_EQ(Values(s)->GetItemText(0, 0), "X");
+        korvo::test::SaveScreenshot(s.m_hWnd, "page-properties-values.png");
     });
     EXPECT_EQ(sheet.m_valueChanges, (std::vector<LONG>{2}));
     ASSERT_EQ(sheet.m_valueRenames.GetSize(), 2);

@@ -613,16 +613,17 @@ void CPageList::OnPastePages()
     if (!MakeCopies())
         return;
     const UINT format = m_pDocument->GetPageFormat();
-    ClipboardOpen clipboard(m_hWnd);
-    if (!clipboard || !format || !::IsClipboardFormatAvailable(format))
-        return;
-    HANDLE data = ::GetClipboardData(format);
-    if (!data)
-        return;
-    BeginWaitCursor();
     CObArray pasted;
     PageClipboardRead result = PageClipboardRead::kDamaged;
     {
+        // The clipboard is closed again before any name is asked.
+        ClipboardOpen clipboard(m_hWnd);
+        if (!clipboard || !format || !::IsClipboardFormatAvailable(format))
+            return;
+        HANDLE data = ::GetClipboardData(format);
+        if (!data)
+            return;
+        BeginWaitCursor();
         CSharedFile file;
         file.SetHandle(static_cast<HGLOBAL>(data), FALSE);
         try
@@ -635,8 +636,8 @@ void CPageList::OnPastePages()
         {
             result = PageClipboardRead::kDamaged;
         }
+        EndWaitCursor();
     }
-    EndWaitCursor();
     if (result != PageClipboardRead::kRead)
     {
         DeletePages(pasted);

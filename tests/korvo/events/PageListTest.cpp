@@ -684,7 +684,12 @@ TEST_F(PageListTest, PastedPagesAreNamedOneByOne)
     PutOnClipboard(document.format, TwoPagesBytes());
     ScriptedPageList dialog(nullptr, &document, FALSE, 0, FALSE);
     // P1: taken, then empty, then a new name; P2: dropped.
-    dialog.names.push_back([](CString&) { return TRUE; });
+    dialog.names.push_back([](CString&) {
+        // The clipboard is free again while names are asked.
+        EXPECT_TRUE(::OpenClipboard(nullptr));
+        ::CloseClipboard();
+        return TRUE;
+    });
     dialog.names.push_back([](CString& name) {
         name = "";
         return TRUE;

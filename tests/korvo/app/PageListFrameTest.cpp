@@ -222,8 +222,7 @@ TEST_F(PageListFrameTest, PagesPastedFromAnotherProjectBringTheirFontsAndBitmaps
     auto* source = new COnePage;
     source->m_strName = "Valves";
     source->AddItem(item);
-    CObArray& pages = project->Content().m_pages;
-    pages.Add(source);
+    project->Content().m_pages.Add(source);
     auto hasFace = [this] {
         for (int i = 0; i < app->GetFontCount(); ++i)
             if (const LOGFONT* log = app->GetFontLog(i);
@@ -249,12 +248,19 @@ TEST_F(PageListFrameTest, PagesPastedFromAnotherProjectBringTheirFontsAndBitmaps
         EXPECT_TRUE(steps.Done());
     }
 
-    // Another project: the page is gone and so are its font and bitmap.
-    for (int i = 0; i < pages.GetSize(); ++i)
-        delete static_cast<COnePage*>(pages.GetAt(i));
-    pages.RemoveAll();
-    project->PurgeFontsAndBitmaps(true, true, false, false);
+    // Another project: a new one takes the place of this one, and the font and bitmap leave
+    // the tables with the pages that used them.
+    project->SetModifiedFlag(FALSE);
+    project->m_settingsChanged = FALSE;
+    frame->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    AfxPumpWaitingMessages();
+    project = dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument());
+    ASSERT_NE(project, nullptr);
+    CObArray& newPages = project->Content().m_pages;
+    for (int i = 0; i < newPages.GetSize(); ++i)
+        ASSERT_NE(static_cast<COnePage*>(newPages.GetAt(i))->m_strName, "Valves");
     ASSERT_FALSE(hasFace());
+    const int pagesBefore = newPages.GetSize();
 
     // Pasted with the page list: the name is asked, starting with the copied page's.
     HWND pageList = nullptr;
@@ -277,8 +283,8 @@ TEST_F(PageListFrameTest, PagesPastedFromAnotherProjectBringTheirFontsAndBitmaps
         EXPECT_TRUE(steps.Done());
     }
     EXPECT_EQ(askedWith, "Valves");
-    ASSERT_EQ(pages.GetSize(), 1);
-    const auto* pasted = static_cast<COnePage*>(pages.GetAt(0));
+    ASSERT_EQ(newPages.GetSize(), pagesBefore + 1);
+    const auto* pasted = static_cast<COnePage*>(newPages.GetAt(pagesBefore));
     EXPECT_EQ(pasted->m_strName, "Copied valves");
     ASSERT_EQ(pasted->GetItemCount(), 1);
     const auto* pastedButton = dynamic_cast<CSetValue*>(pasted->GetItem(0)->GetObject(0));

@@ -97,8 +97,11 @@ int PageListDialogs::Run(CMainFrame& frame, CKorvolibDoc& document, PageListRequ
 
 void ApplyTemplateValueChanges(CObArray& pages, const PageChangeMap& changeLists)
 {
-    for (const auto& [name, lists] : changeLists)
+    for (const auto& entry : changeLists)
     {
+        // (Named, not bound: the lambdas below capture them.)
+        const std::string& name = entry.first;
+        const PageChangeLists& lists = entry.second;
         COnePage* templatePage = FindTemplatePage(pages, name.c_str());
         if (!templatePage)
             continue;

@@ -8,6 +8,7 @@
 #include "korvo/project/CalendarDataFile.h"
 #include "korvo/project/GraphicLibraryFile.h"
 #include "korvo/objects/FontBitmapTables.h"
+#include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
@@ -19,6 +20,7 @@
 #include "korvo/project/WorkstationRecords.h"
 #include "tests/korvo/project/ProjectFake.h"
 #include "korvo/app/CofSettings.h"
+#include "korvo/events/PageClipboard.h"
 #include "korvo/util/ComplexWindowPos.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
@@ -60,6 +62,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 using Bytes = std::vector<BYTE>;
@@ -418,6 +421,61 @@ void LibraryFileSeeds()
     tables.DeleteAll();
 }
 
+// The application's tables for a writer of the slot header.
+class CObjectApplicationLinkForSeeds : public CObjectApplicationLink
+{
+public:
+    explicit CObjectApplicationLinkForSeeds(CFontBitmapTables& tables) : m_tables(tables)
+    {
+        GraphicObjectLinks links = GetGraphicObjectLinks();
+        links.application = this;
+        m_scope.emplace(links);
+    }
+    CFontBitmapTables* GetFontBitmapTables() override { return &m_tables; }
+    CBrush* GetPatternBrush() override { return nullptr; }
+    CDC* GetMemoryDC() override { return nullptr; }
+    CRgn* GetPaintClipRegion() override { return nullptr; }
+
+private:
+    CFontBitmapTables& m_tables;
+    std::optional<CScopedGraphicObjectLinks> m_scope;
+};
+
+// Two pages as the page list copies them: a template page with a value and a page with a
+// button that uses a font of the tables.
+void PageClipboardSeeds()
+{
+    CFontBitmapTables tables;
+    tables.AddDefaultFontAndBitmap();
+    LOGFONT font{};
+    font.lfHeight = -12;
+    std::strcpy(font.lfFaceName, "DejaVu Sans");
+    const int used = tables.AddFont(font);
+    CObjectApplicationLinkForSeeds application(tables);
+    CObArray pages;
+    auto* templatePage = new COnePage;
+    templatePage->m_strName = "Valve";
+    templatePage->m_nFlags = COnePage::kTemplate;
+    templatePage->m_params.Add("valve");
+    templatePage->m_nParamCount = 1;
+    auto* page = new COnePage;
+    page->m_strName = "Overview";
+    auto* item = new COneItem;
+    item->m_strName = "Pump";
+    auto* button = new CSetValue;
+    button->SetRect(RECT{0, 0, 40, 20});
+    button->m_caption = "Start";
+    button->m_nFont = static_cast<WORD>(used);
+    item->AddObject(button);
+    page->AddItem(item);
+    pages.Add(templatePage);
+    pages.Add(page);
+    Seed("fuzz_page_clipboard", "two_pages", Store([&](CArchive& ar) { StorePageClipboard(ar, pages); }));
+    for (int i = 0; i < pages.GetSize(); ++i)
+        delete pages[i];
+    tables.DeleteAll();
+}
+
 void RegistrySeeds()
 {
     HKEY key = nullptr;
@@ -643,6 +701,7 @@ int main(int argc, char** argv)
     ProjectFileSeeds();
     RegisterScreenClasses();
     LibraryFileSeeds();
+    PageClipboardSeeds();
     RegistrySeeds();
     ProfileSeeds();
     ResourceSeeds();

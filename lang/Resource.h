@@ -257,6 +257,7 @@
 #include "lang/ids/Comm.h"
 #include "lang/ids/Archive.h"
 #include "lang/ids/Events.h"
+#include "lang/ids/Pages.h"
 #include "lang/ids/Tools.h"
 #include "lang/ids/Engineering.h"
 #include "lang/ids/ScriptEditor.h"

@@ -47,6 +47,7 @@ class CLoginResult;
 class ScriptEditorLink;
 class CErrorMessWnd;
 class CKorvolibDoc;
+struct PageListRequest;
 class CMainFrame;
 class CProjectContent;
 struct CMainOptions;
@@ -555,9 +556,10 @@ public:
     // 1242 ends the project's binding to the database.
     void OnOpenDatabaseVersion();
     void OnEndDatabaseBinding();
-    // Command 57648: the page list dialog (PageListDialogs.cpp); its edited list replaces the
-    // project's pages.
+    // Command 57648: the page list dialog (PageListDialogs.cpp); its working copies replace the
+    // project's page lists after OK or Close, and the pages chosen with OK open.
     void OnPageList();
+    void InstallPageLists(CKorvolibDoc& document, PageListRequest& request);
 
 protected:
     int OnCreate(LPCREATESTRUCT createStruct);

@@ -4,6 +4,7 @@
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/ObjectArchive.h"
 #include "korvo/objects/ObjectLinks.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/util/StoredObjects.h"
 
 namespace
@@ -21,6 +22,13 @@ WORD SlotCount(CArchive& ar, int count)
     if (count > 0xFFFF)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
     return static_cast<WORD>(count);
+}
+
+// A regular file that the tables make a bitmap of.
+bool IsLoadableBitmap(const CString& name)
+{
+    CFontBitmapTables* tables = AppTables();
+    return tables && tables->CanLoadBitmap(name);
 }
 
 void StoreLogFont(CArchive& ar, const LOGFONT& font)
@@ -55,7 +63,7 @@ void StoreFontBitmapSlots(CArchive& ar)
     }
 }
 
-void LoadFontBitmapSlots(CArchive& ar, int version)
+void LoadFontBitmapSlots(CArchive& ar, int version, BOOL onlyLoadableBitmaps)
 {
     CObjectDocumentLink* document = GetGraphicObjectLinks().document;
     if (document)
@@ -101,6 +109,14 @@ void LoadFontBitmapSlots(CArchive& ar, int version)
         CString name;
         ar >> name;
         RequireStoredText(ar, name);
+        if (onlyLoadableBitmaps && !IsLoadableBitmap(name))
+        {
+            if (CLogErrorArray* log = GetProgramLog())
+                log->AddError("Pasted data names a bitmap that does not load: " + name);
+            if (document)
+                document->AddLoadedBitmapSlot("", kAbsentSlot);
+            continue;
+        }
         // The tables read a bitmap only from a regular file; another name keeps an empty slot.
         const WORD slot = static_cast<WORD>(AddAppBitmap(name));
         if (document)

@@ -20,5 +20,7 @@ void StoreFontBitmapSlots(CArchive& ar);
 // application's tables, and the open document's load-time lists take the slots in order (an
 // unused slot as an empty entry with the absent number 65535), ready for the renumbering of
 // the items read after it. Counts are checked against the data before anything is made; a
-// face name or file name that is not a proper text is an archive error.
-void LoadFontBitmapSlots(CArchive& ar, int version);
+// face name or file name that is not a proper text is an archive error. Data from outside
+// (onlyLoadableBitmaps) names no file that the tables then keep in a slot: a bitmap name that is
+// not a regular bitmap file that loads maps its slot to none, with a program-log line.
+void LoadFontBitmapSlots(CArchive& ar, int version, BOOL onlyLoadableBitmaps = FALSE);

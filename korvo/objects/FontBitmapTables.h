@@ -48,6 +48,8 @@ public:
     // The slot of an equal file name in use (with case), else a new slot with the bitmap read
     // from the file (none for an empty name or a file that cannot be read).
     int AddBitmap(const char* name);
+    // Whether the name is a regular file that a bitmap is made of.
+    BOOL CanLoadBitmap(const CString& name) const { return MakeBitmap(name) != nullptr; }
     // A slot not in use gives up its name and its bitmap (n, or -1 when it had none); a slot
     // in use without a bitmap reads its file again (n); otherwise -1.
     int RefreshBitmap(int n);

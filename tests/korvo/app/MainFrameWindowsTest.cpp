@@ -490,9 +490,8 @@ TEST_F(MainFrameWindowsTest, ThePageListsEditedListReplacesThePagesAndTheirWindo
     EXPECT_TRUE(frame->m_windowLayoutChanged);
     EXPECT_TRUE(project->m_settingsChanged);
 
-    // The open result takes the lists too; the same number of pages leaves the project
-    // unchanged.
-    dialog.answer = PageListDialogs::kOpened;
+    // Close takes the lists too; the same number of pages leaves the project unchanged.
+    dialog.answer = PageListDialogs::kClosed;
     dialog.edit = [](CKorvolibDoc& document, PageListRequest& request) {
         CopyPages(document, request, {"PAGE", "Page 1", "New A", "Renamed"});
     };

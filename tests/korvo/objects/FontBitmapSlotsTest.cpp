@@ -4,6 +4,7 @@
 #include "korvo/objects/FontBitmapSlots.h"
 
 #include "tests/korvo/objects/ObjectFixtures.h"
+#include "tests/support/LogCapture.h"
 
 #include "platform/base/MemFile.h"
 
@@ -127,5 +128,38 @@ TEST(FontBitmapSlotsTest, CountsTheDataCannotHoldAreRefusedBeforeAnythingIsEnter
         SCOPED_TRACE(c.name);
         EXPECT_THROW(Load(c.bytes, c.version), CArchiveException);
         EXPECT_EQ(reader.tables.GetFontCount(), fonts);
+    }
+}
+
+// Data from outside names files: only a bitmap file that loads takes a slot of the tables.
+TEST(FontBitmapSlotsTest, PastedNamesTakeASlotOnlyForABitmapThatLoads)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    const CString square = korvo::test::WriteBitmap(folder, "square.bmp", 4, 4, [](int, int) { return 0; });
+    korvo::test::WriteBytes(folder + "/notes.bmp", {'n', 'o', 't', 'e', 's'});
+    const std::string names[] = {std::string(square), std::string(SystemPath(folder + "/notes.bmp")),
+                                 std::string(SystemPath(folder + "/missing.bmp")),
+                                 std::string(SystemPath(folder))};
+    ArchiveBytes bytes;
+    bytes.U16(0).U16(4);
+    for (const std::string& name : names)
+        bytes.U8(1).Str(name);
+    SlotDocument document;
+    korvo::test::ObjectApplication reader(&document);
+    korvo::test::LogCapture log;
+    const Bytes data = bytes.Get();
+    CMemFile file(const_cast<BYTE*>(data.data()), static_cast<UINT>(data.size()));
+    CArchive ar(&file, CArchive::load);
+    LoadFontBitmapSlots(ar, 338, TRUE);
+    ASSERT_EQ(document.bitmapSlots.size(), 4u);
+    EXPECT_NE(document.bitmapSlots[0], 0xFFFF);
+    EXPECT_NE(reader.tables.GetBitmap(document.bitmapSlots[0]), nullptr);
+    for (int i = 1; i < 4; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(document.bitmapSlots[i], 0xFFFF);
+        for (int slot = 0; slot < reader.tables.GetBitmapCount(); ++slot)
+            EXPECT_NE(std::string(reader.tables.GetBitmapName(slot)), names[i]);
+        EXPECT_NE(log.Text().find(names[i]), std::string::npos);
     }
 }

@@ -261,4 +261,5 @@
 #include "lang/ids/Engineering.h"
 #include "lang/ids/ScriptEditor.h"
 #include "lang/ids/Repository.h"
+#include "lang/ids/ConfAssign.h"
 #include "lang/ids/Commands.h"

@@ -37,6 +37,18 @@ template <class Action> void ForEachInMap(const CMapStringToPtr& map, Action act
     }
 }
 
+// A hash table of about twice the count, so that lookups stay short in large projects.
+void SizeFor(CMapStringToPtr& map, INT_PTR count)
+{
+    if (map.GetCount() == 0)
+        map.InitHashTable(static_cast<UINT>(count * 2 + 17) | 1U);
+}
+void SizeFor(CMapStringToOb& map, INT_PTR count)
+{
+    if (map.GetCount() == 0)
+        map.InitHashTable(static_cast<UINT>(count * 2 + 17) | 1U);
+}
+
 constexpr BYTE kTypes[] = {CTypeObject::kGroup, CTypeObject::kTag, CTypeObject::kEvent, CTypeObject::kMath,
                            CTypeObject::kScreen};
 
@@ -203,6 +215,7 @@ void CConfAssignDlg::CopyRegistry()
     {
         CMapStringToOb& registry = m_project.Registry(type);
         CMapStringToPtr* copies = MapOf(type);
+        SizeFor(*copies, registry.GetCount());
         POSITION position = registry.GetStartPosition();
         while (position)
         {
@@ -246,6 +259,7 @@ void CConfAssignDlg::CopyRegistry()
     }
 
     CStringArray& computers = m_project.ComputerNames();
+    SizeFor(m_computers, computers.GetSize() + m_project.Entries().GetSize());
     for (int i = 0; i < computers.GetSize(); ++i)
     {
         computers[i].MakeUpper();
@@ -281,9 +295,8 @@ void CConfAssignDlg::CopyRegistry()
 HTREEITEM CConfAssignDlg::InsertItem(CTreeCtrl& tree, const char* text, BYTE kind, HTREEITEM parent,
                                      DWORD_PTR data)
 {
-    HTREEITEM item = tree.InsertItem(text, kind, kind, parent, TVI_LAST);
-    tree.SetItemData(item, data);
-    return item;
+    return tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, kind, kind, 0, 0,
+                           static_cast<LPARAM>(data), parent, TVI_LAST);
 }
 
 BYTE CConfAssignDlg::KindOf(const CTreeCtrl& tree, HTREEITEM item) const
@@ -330,9 +343,11 @@ void CConfAssignDlg::AddMemberItems(HTREEITEM parent, const CTypedPtrArray<CObAr
     {
         const BYTE kind = KindOfType(list[i]->m_nType);
         // An object of an unknown letter shows its text only.
-        HTREEITEM item = kind == kNoKind ? m_left.InsertItem(list[i]->m_strName, parent)
-                                         : InsertItem(m_left, list[i]->m_strName, kind, parent, 0);
-        m_left.SetItemData(item, static_cast<DWORD_PTR>(i));
+        if (kind == kNoKind)
+            m_left.InsertItem(TVIF_TEXT | TVIF_PARAM, list[i]->m_strName, 0, 0, 0, 0, static_cast<LPARAM>(i),
+                              parent, TVI_LAST);
+        else
+            InsertItem(m_left, list[i]->m_strName, kind, parent, static_cast<DWORD_PTR>(i));
     }
 }
 
@@ -836,6 +851,7 @@ void CConfAssignDlg::OnSave()
     {
         CMapStringToOb& registry = m_project.Registry(type);
         CMapStringToPtr* copies = MapOf(type);
+        SizeFor(registry, copies->GetCount());
         ForEachInMap(*copies, [&](const CString& name, void* value) {
             registry.SetAt(name, static_cast<CTypeObject*>(value));
         });

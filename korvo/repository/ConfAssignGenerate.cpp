@@ -29,8 +29,10 @@
 
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -44,6 +46,11 @@ BOOL IsFolder(const CString& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::string_view View(const char* text)
+{
+    return text ? std::string_view(text) : std::string_view();
+}
+
 // The bytes that separate names in a script text.
 bool IsScriptSeparator(unsigned char c)
 {
@@ -51,7 +58,9 @@ bool IsScriptSeparator(unsigned char c)
 }
 } // namespace
 
-// The state of one entry's write: the project's objects by name and what the entry needs.
+// The state of one entry's write: the project's objects by name and what the entry needs. Names
+// are looked up as views of the project's own texts, which stay in place while an entry is
+// collected.
 struct ConfAssignGeneration
 {
     struct Variable
@@ -63,16 +72,16 @@ struct ConfAssignGeneration
 
     CConfAssignDlg& dialog;
     const CString& computer;
-    std::map<std::string, COnePage*> pages;
-    std::map<std::string, CErrorMessage*> events;
-    std::map<std::string, Variable> variables;
+    std::unordered_map<std::string_view, COnePage*> pages;
+    std::unordered_map<std::string_view, CErrorMessage*> events;
+    std::unordered_map<std::string_view, Variable> variables;
     std::vector<COnePage*> neededPages;
-    std::set<const COnePage*> pageSeen;
+    std::unordered_set<const COnePage*> pageSeen;
     std::vector<CErrorMessage*> neededEvents;
-    std::set<const CErrorMessage*> eventSeen;
+    std::unordered_set<const CErrorMessage*> eventSeen;
     std::vector<const Variable*> neededVariables;
-    std::set<std::string> variableSeen;
-    std::set<const CTypeObject*> mathSeen;
+    std::unordered_set<const Variable*> variableSeen;
+    std::unordered_set<const CTypeObject*> mathSeen;
     CString script;
 
     ConfAssignGeneration(CConfAssignDlg& owner, ConfAssignProject& project, const CString& current)
@@ -88,7 +97,7 @@ struct ConfAssignGeneration
         for (int i = 0; i < eventList.GetSize(); ++i)
         {
             auto* event = static_cast<CErrorMessage*>(eventList[i]);
-            events.emplace(event->GetText(CErrorMessage::kTextKey), event);
+            events.emplace(View(event->GetText(CErrorMessage::kTextKey)), event);
         }
         CObArray& stations = project.Stations();
         for (int s = 0; s < stations.GetSize(); ++s)
@@ -97,10 +106,11 @@ struct ConfAssignGeneration
             for (int b = 0; b < station->GetDbsCount(); ++b)
             {
                 CDbs* block = station->GetDbs(b);
+                variables.reserve(variables.size() + static_cast<std::size_t>(block->GetVariableCount()));
                 for (int v = 0; v < block->GetVariableCount(); ++v)
                 {
                     CPMakerConf* variable = block->GetVariable(v);
-                    variables.emplace(variable->GetNameText(), Variable{variable, block, station});
+                    variables.emplace(View(variable->GetNameText()), Variable{variable, block, station});
                 }
             }
         }
@@ -121,37 +131,34 @@ struct ConfAssignGeneration
 
     // The variable and, in turn, the variables it names: a work list instead of recursion,
     // so that long chains of references cannot exhaust the stack.
-    void CollectVariable(const CString& first)
+    void CollectVariable(std::string_view first)
     {
-        std::vector<CString> pending{first};
+        std::vector<std::string_view> pending{first};
         while (!pending.empty())
         {
-            const CString name = pending.back();
+            const std::string_view name = pending.back();
             pending.pop_back();
-            if (name.IsEmpty() || variableSeen.count(name.GetString()))
+            if (name.empty())
                 continue;
-            auto found = variables.find(name.GetString());
-            if (found == variables.end())
+            auto found = variables.find(name);
+            if (found == variables.end() || !variableSeen.insert(&found->second).second)
                 continue;
-            variableSeen.insert(name.GetString());
             neededVariables.push_back(&found->second);
             const CPMakerConf& variable = *found->second.variable;
             const bool local = IsLocal(*found->second.station);
             // Pushed in reverse, so that they are taken in their order.
-            std::vector<CString> next;
+            if (local || !(variable.Flags.Readonly || variable.Flags.Const))
+            {
+                for (int text : {kMinInputName, kMaxInputName, kValidPMakerName})
+                    pending.push_back(View(variable.GetText(text)));
+            }
+            for (int text : {kTimePmakerName, kLoloName, kLoName, kHiName, kHihiName})
+                pending.push_back(View(variable.GetText(text)));
             if (variable.Flags.Dependent && local)
             {
                 if (const auto* archive = dynamic_cast<const CPMArchComplex*>(variable.GetArchive()))
-                    next.push_back(archive->MasterPmName);
+                    pending.push_back(archive->MasterPmName.GetString());
             }
-            for (int text : {kHihiName, kHiName, kLoName, kLoloName, kTimePmakerName})
-                next.push_back(variable.GetText(text));
-            if (local || !(variable.Flags.Readonly || variable.Flags.Const))
-            {
-                for (int text : {kValidPMakerName, kMaxInputName, kMinInputName})
-                    next.push_back(variable.GetText(text));
-            }
-            pending.insert(pending.end(), next.rbegin(), next.rend());
         }
     }
 
@@ -162,7 +169,7 @@ struct ConfAssignGeneration
         {
             const CString name = pending.back();
             pending.pop_back();
-            auto found = pages.find(name.GetString());
+            auto found = pages.find(std::string_view(name.GetString()));
             if (found == pages.end() || pageSeen.count(found->second))
                 continue;
             COnePage* page = found->second;
@@ -196,7 +203,9 @@ struct ConfAssignGeneration
         for (int v = 0; v < object.GetVarCount(); ++v)
         {
             const char* name = object.GetVarName(v);
-            CollectVariable(name ? name : "");
+            // Copied: an object may give its names from a buffer of its own.
+            const std::string copy = name ? name : "";
+            CollectVariable(copy);
         }
     }
 
@@ -234,7 +243,7 @@ struct ConfAssignGeneration
             while (start < end && copy[start] >= '0' && copy[start] <= '9')
                 ++start;
             if (start < end)
-                CollectVariable(CString(copy.substr(start, end - start).c_str()));
+                CollectVariable(std::string_view(copy).substr(start, end - start));
             at = end;
         }
     }
@@ -253,15 +262,15 @@ struct ConfAssignGeneration
                 CollectObjects(static_cast<CConfGroup*>(object)->m_members, depth + 1);
                 break;
             case CTypeObject::kTag:
-                CollectVariable(object->m_strName);
+                CollectVariable(object->m_strName.GetString());
                 break;
             case CTypeObject::kEvent: {
-                auto found = events.find(object->m_strName.GetString());
+                auto found = events.find(std::string_view(object->m_strName.GetString()));
                 if (found == events.end())
                     break;
                 if (eventSeen.insert(found->second).second)
                     neededEvents.push_back(found->second);
-                CollectVariable(found->second->GetText(CErrorMessage::kTextName));
+                CollectVariable(View(found->second->GetText(CErrorMessage::kTextName)));
                 break;
             }
             case CTypeObject::kMath: {

@@ -1,7 +1,8 @@
 // The assignment dialog on the 100,000-variable project of bench/korvo_project, offscreen:
 //   BM_OpenAssignDialog   the dialog opened on the project and its registry (every object
-//                         cloned, group members resolved, the computers view and the right
-//                         lists built), then the groups view with the sorted object list;
+//                         cloned, group members resolved, the computers view with the entry's
+//                         100,000 objects and the right computer list built, closed again);
+//                         "objectList" shows the groups view with the sorted object list too;
 //   BM_GenerateEntry      one per-computer project written for an entry that holds every
 //                         object of the registry (collection, stations, variables, the save);
 // and the peer in the same run:
@@ -76,7 +77,9 @@ void Prepare()
     g_doc->OnSaveDocument(SystemPath(BenchFolder() + "/Large.KPR"));
 }
 
-void BM_OpenAssignDialog(benchmark::State& state)
+// With objectList, the groups view is shown after the opening: the group of every tag and the
+// sorted list of every object.
+void BM_OpenAssignDialog(benchmark::State& state, bool objectList)
 {
     CDocumentAssignProject project(*g_doc);
     for (auto _ : state)
@@ -87,7 +90,8 @@ void BM_OpenAssignDialog(benchmark::State& state)
             state.SkipWithError("the dialog did not open");
             return;
         }
-        dialog.SetView(CConfAssignDlg::kGroupsView);
+        if (objectList)
+            dialog.SetView(CConfAssignDlg::kGroupsView);
         benchmark::DoNotOptimize(dialog.m_right.GetCount());
         dialog.DestroyWindow();
     }
@@ -125,7 +129,14 @@ void BM_SaveProject(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVariables);
 }
 
-BENCHMARK(BM_OpenAssignDialog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenAssignDialog, computers, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenAssignDialog, objectList, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_GenerateEntry)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 } // namespace

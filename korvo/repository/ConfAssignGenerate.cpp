@@ -100,13 +100,20 @@ struct ConfAssignGeneration
             events.emplace(View(event->GetText(CErrorMessage::kTextKey)), event);
         }
         CObArray& stations = project.Stations();
+        std::size_t count = 0;
+        for (int s = 0; s < stations.GetSize(); ++s)
+        {
+            auto* station = static_cast<CStation*>(stations[s]);
+            for (int b = 0; b < station->GetDbsCount(); ++b)
+                count += static_cast<std::size_t>(station->GetDbs(b)->GetVariableCount());
+        }
+        variables.reserve(count);
         for (int s = 0; s < stations.GetSize(); ++s)
         {
             auto* station = static_cast<CStation*>(stations[s]);
             for (int b = 0; b < station->GetDbsCount(); ++b)
             {
                 CDbs* block = station->GetDbs(b);
-                variables.reserve(variables.size() + static_cast<std::size_t>(block->GetVariableCount()));
                 for (int v = 0; v < block->GetVariableCount(); ++v)
                 {
                     CPMakerConf* variable = block->GetVariable(v);

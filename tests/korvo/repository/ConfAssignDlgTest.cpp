@@ -6,10 +6,14 @@
 
 #include "lang/Resource.h"
 
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/StandardIds.h"
 #include "platform/ui/VirtualKeys.h"
 
+#include "korvo/util/EnterString.h"
+
 #include "tests/support/EnglishLanguage.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -572,6 +576,30 @@ TEST_F(ConfAssignDlgTest, EnterOnATreeSavesAndCloses)
     EXPECT_FALSE(d.IsWindowVisible());
     EXPECT_EQ(static_cast<CDbsConfObject*>(project.entries[0])->m_strComputer, "PC1");
     EXPECT_EQ(d.m_entries.GetSize(), 0);
+}
+
+// The dialog's own name question: the one-line entry with the new computer's caption; what is
+// typed there becomes the computer.
+TEST_F(ConfAssignDlgTest, ANewComputerIsAskedForInTheNameEntry)
+{
+    BuildPlant();
+    CConfAssignDlg d(project, "", nullptr);
+    ASSERT_TRUE(d.Create(CConfAssignDlg::kTemplateId));
+    std::string caption;
+    ModalSteps steps;
+    steps.Add([&] {
+        auto* entry = dynamic_cast<CEnterString*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(entry, nullptr);
+        CString text;
+        entry->GetWindowText(text);
+        caption = text.GetString();
+        entry->SetDlgItemText(CEnterString::kTextId, "lab1");
+        entry->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    d.OnNew();
+    EXPECT_EQ(caption, Text(30536));
+    EXPECT_EQ(Dump(d.m_right), "LAB1:2,PC1:2,PC2:2");
+    d.DestroyWindow();
 }
 
 // ---- Names and recycle bins ----

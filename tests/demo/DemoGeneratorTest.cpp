@@ -70,10 +70,8 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
         EXPECT_EQ(level->Flags.CritMessHi, 1);
         // Run start makes the limit messages from the limits; the project stores none.
         for (int i = 0; i < content.m_events.GetSize(); ++i)
-            EXPECT_NE(
-                CString(
-                    static_cast<CErrorMessage*>(content.m_events.GetAt(i))->GetText(CErrorMessage::kTextKey)),
-                CString("TANK1_LEVEL"));
+            EXPECT_NE(CString(static_cast<CErrorMessage*>(content.m_events.GetAt(i))->GetText(CErrorMessage::kTextKey)),
+                      CString("TANK1_LEVEL"));
 
         CPMaker* setpoint = static_cast<CPMaker*>(utilities->GetDbs(1)->GetVariable(0));
         EXPECT_STREQ(setpoint->GetNameText(), "SP_LEVEL");

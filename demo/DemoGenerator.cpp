@@ -50,7 +50,10 @@
 #include "demo/DemoPlant.h"
 
 #include "korvo/model/ArchiveSettings.h"
+#include "korvo/model/ConfGroup.h"
 #include "korvo/model/Dbs.h"
+#include "korvo/model/DbsAppConfProp.h"
+#include "korvo/model/DbsConfObject.h"
 #include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMaker.h"
@@ -58,6 +61,7 @@
 #include "korvo/model/ShiftCalendarFile.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/model/TypeObject.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
@@ -536,6 +540,67 @@ bool WriteRecipes(const std::string& demoFolder, const std::string& programFolde
 }
 } // namespace
 
+// The plant's computers: KORVOMAIN, the home of the plant's own stations, runs the whole
+// application "Plant"; KORVOPEER runs "Plant" with the tank farm's group and the plant's LEVEL,
+// which it reads from KORVOMAIN.
+void AddAssignment(CKorvolibDoc& doc)
+{
+    CProjectContent& content = doc.Content();
+    for (int i = 0; i < content.m_stations.GetSize(); ++i)
+    {
+        auto* station = static_cast<CStation*>(content.m_stations[i]);
+        if (station->StationName == "TANKFARM" || station->StationName == "UTILITIES" ||
+            station->StationName == "PLANT")
+            station->CompHome.Add("KORVOMAIN");
+    }
+    doc.SyncTypeObjects();
+    auto find = [&](BYTE type, const char* name) {
+        CObject* object = nullptr;
+        doc.GetRegistry(type)->Lookup(name, object);
+        return static_cast<CTypeObject*>(object);
+    };
+    auto* tanks = new CConfGroup;
+    tanks->m_strName = "Tanks";
+    CStation* farm = static_cast<CStation*>(content.m_stations[0]);
+    for (int v = 0; v < farm->GetDbs(0)->GetVariableCount(); ++v)
+    {
+        if (CTypeObject* tag = find(CTypeObject::kTag, farm->GetDbs(0)->GetVariable(v)->GetNameText()))
+            tanks->m_members.Add(tag);
+    }
+    content.m_registryG.SetAt(tanks->m_strName, tanks);
+    auto* screens = new CConfGroup;
+    screens->m_strName = "Screens";
+    POSITION position = content.m_registryS.GetStartPosition();
+    while (position)
+    {
+        CString name;
+        CObject* object = nullptr;
+        content.m_registryS.GetNextAssoc(position, name, object);
+        screens->m_members.Add(static_cast<CTypeObject*>(object));
+    }
+    content.m_registryG.SetAt(screens->m_strName, screens);
+
+    auto* application = new CDbsAppConfProp;
+    application->m_strName = "Plant";
+    application->m_strComment = "Tank plant T1";
+    content.m_appAssignments.Add(application);
+    auto* main = new CDbsConfObject;
+    main->m_strComputer = "KORVOMAIN";
+    main->m_strApplication = "Plant";
+    main->m_objects.Add(screens);
+    main->m_objects.Add(tanks);
+    content.m_objectAssignments.Add(main);
+    auto* peer = new CDbsConfObject;
+    peer->m_strComputer = "KORVOPEER";
+    peer->m_strApplication = "Plant";
+    peer->m_objects.Add(tanks);
+    if (CTypeObject* level = find(CTypeObject::kTag, demo::kLevel))
+        peer->m_objects.Add(level);
+    content.m_objectAssignments.Add(peer);
+    content.m_textList.Add("KORVOMAIN");
+    content.m_textList.Add("KORVOPEER");
+}
+
 int main(int argc, char** argv)
 {
     // "--archive-source <data source>" writes the variant that archives into that unixODBC data
@@ -627,6 +692,7 @@ int main(int argc, char** argv)
     demo::AddUnitPage(content, tables);
     demo::AddTrendsPage(content, tables);
     AddSchedule();
+    AddAssignment(doc);
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;
     if (variant)

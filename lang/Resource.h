@@ -264,5 +264,6 @@
 #include "lang/ids/Repository.h"
 #include "lang/ids/ConfVersions.h"
 #include "lang/ids/EventSettings.h"
+#include "lang/ids/ConfAssign.h"
 #include "lang/ids/Commands.h"
 #include "lang/ids/FrameTools.h"

@@ -10,8 +10,10 @@
 #include "korvo/events/EventSettingDlg.h"
 #include "korvo/events/ShiftCalendarDlg.h"
 #include "korvo/events/ShiftTemplateDlg.h"
+#include "korvo/project/DocumentAssignProject.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/repository/ConfAssignDlg.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/tools/BmpSetup.h"
 
@@ -83,12 +85,12 @@ BOOL FrameDialogs::Offers(UINT) const
 BOOL IsFrameDialogCommand(UINT command)
 {
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
-    // the folders, the event definitions, time slices, script options, editor options, default sounds,
-    // background bitmaps, the scheduling dialog, the data server list, the shift calendar and its week
-    // templates, the recipe catalogue's two lists and the graphic library's two have their own.
+    // the folders, the event definitions, time slices, script options, editor options, default
+    // sounds, background bitmaps, the scheduling dialog, the data server list, the shift calendar
+    // and its week templates, the recipe catalogue's two lists, the graphic library's two and the
+    // assignment of objects to computers have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdServerStatus,
-        CMainFrame::kCmdAssignObjects,
         CMainFrame::kCmdIdentifierManager,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
@@ -192,6 +194,20 @@ void CMainFrame::OnDialogCommand(UINT id)
         OnScriptModules();
         return;
     }
+    if (id == kCmdAssignObjects)
+    {
+        // The registry first takes in the pages, events and variables the project has now.
+        if (!document)
+            return;
+        document->SyncTypeObjects();
+        CDocumentAssignProject project(*document);
+        CConfAssignDlg dialog(project, m_exeFile, this);
+        if (dialog.DoModal() != IDOK)
+            return;
+        document->m_settingsChanged = TRUE;
+        document->m_importedDescription = FALSE;
+        return;
+    }
     const int answer = id == kCmdEventDefinitions ? RunEventSettings()
                        : id == kCmdScriptOptions  ? RunScriptOptions()
                        : id == kCmdEditorOptions  ? RunEditorOptions()
@@ -206,7 +222,6 @@ void CMainFrame::OnDialogCommand(UINT id)
         [[fallthrough]];
     case kCmdDefaultSounds:
     case kCmdScriptOptions:
-    case kCmdAssignObjects:
         // A description imported from a file blocks run start until the objects are assigned
         // to their computers again.
         if (document)

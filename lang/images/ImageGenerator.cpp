@@ -956,6 +956,67 @@ void NetTreeImages(const std::string& file)
     Write(file, IndexedBitmap(strip, std::vector<Colour>(std::begin(kPalette16), std::end(kPalette16)), 4));
 }
 
+// ---- the assignment dialog's tree images (16 x 16 each, magenta transparent), one per item
+// kind: project, unused computer, computer, application, groups root, group, screen, math,
+// event, tag, maths root.
+void AssignTreeImages(const std::string& file)
+{
+    constexpr int kSize = 16;
+    Canvas strip(kSize * 11, kSize, kMagenta);
+    auto monitor = [](Canvas& c, Colour screen) {
+        c.Box(1, 2, 14, 11, kGrey);
+        c.Box(3, 4, 12, 9, screen);
+        c.Box(5, 12, 10, 14, kGrey);
+    };
+    auto folder = [](Canvas& c, Colour colour) {
+        c.Box(1, 4, 14, 13, colour);
+        c.Box(1, 2, 6, 4, colour);
+    };
+    std::vector<std::function<void(Canvas&)>> images = {
+        [&](Canvas& c) {
+            c.Box(1, 1, 14, 14, kNavy);
+            c.Fill(4, 4, 11, 11, kWhite);
+        },
+        [&](Canvas& c) { monitor(c, kGrey); },
+        [&](Canvas& c) { monitor(c, kTeal); },
+        [&](Canvas& c) {
+            c.Box(2, 2, 13, 13, kWhite);
+            c.Fill(3, 3, 12, 4, kNavy);
+        },
+        [&](Canvas& c) { folder(c, kYellow); },
+        [&](Canvas& c) {
+            c.Box(1, 1, 8, 8, kYellow);
+            c.Box(6, 6, 14, 14, kOlive);
+        },
+        [&](Canvas& c) {
+            c.Box(1, 2, 14, 13, kWhite);
+            c.Fill(3, 4, 12, 11, kBlue);
+        },
+        [&](Canvas& c) {
+            c.Box(3, 1, 12, 14, kWhite);
+            c.Line(5, 4, 10, 4, kPurple);
+            c.Line(5, 7, 10, 7, kPurple);
+            c.Line(5, 10, 10, 10, kPurple);
+        },
+        [&](Canvas& c) {
+            c.Box(6, 1, 9, 10, kRed);
+            c.Box(6, 12, 9, 14, kRed);
+        },
+        [&](Canvas& c) {
+            c.Box(4, 3, 11, 12, kGreen);
+            c.Fill(6, 5, 9, 10, kWhite);
+        },
+        [&](Canvas& c) { folder(c, kPurple); },
+    };
+    for (std::size_t i = 0; i < images.size(); ++i)
+    {
+        Canvas image(kSize, kSize, kMagenta);
+        images[i](image);
+        strip.Blit(image, kSize * static_cast<int>(i), 0);
+    }
+    Write(file, IndexedBitmap(strip, std::vector<Colour>(std::begin(kPalette16), std::end(kPalette16)), 4));
+}
+
 // ---- icons
 
 Canvas MainIcon(int size)
@@ -1370,6 +1431,7 @@ int main(int argc, char** argv)
     ToolBar("rep_run_bar.bmp", {"exit"});
 
     ConfigTreeImages("config_tree.bmp");
+    AssignTreeImages("assign_tree.bmp");
     NetTreeImages("net_tree.bmp");
 
     // The pattern of the pattern brush: every other pixel, a monochrome 8 x 8 bitmap.

@@ -2,9 +2,11 @@
 // stations (the tank farm, the utilities, the plant, the system values and the two peer
 // stations), their variables with limits and limit messages, the script and the three pages.
 #include "korvo/model/Dbs.h"
+#include "korvo/model/DbsConfObject.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
+#include "korvo/model/TypeObject.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/NewBar.h"
@@ -125,4 +127,38 @@ TEST(DemoGeneratorTest, TheDemoLibraryHoldsTheTankThePumpAndTheValve)
     for (int i = 0; i < libraries.GetSize(); ++i)
         delete libraries[i];
     tables.DeleteAll();
+}
+
+// The demo's computers: KORVOMAIN, home of the plant's stations, and KORVOPEER, each running the
+// application "Plant" with its objects and groups.
+TEST(DemoGeneratorTest, TheDemoAssignsThePlantToItsTwoComputers)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    for (const char* name : {"Demo.KPR", "Demo.KSF", "Demo.KDF", "Demo.KWL", "Demo.KTD"})
+        std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    CProjectFiles files;
+    GetProjectDocumentLinks().files = &files;
+    {
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(SystemPath(folder + "/Demo.KPR")));
+        const CProjectContent& content = doc.Content();
+        ASSERT_EQ(content.m_textList.GetSize(), 2);
+        EXPECT_EQ(content.m_textList[0], "KORVOMAIN");
+        EXPECT_EQ(content.m_textList[1], "KORVOPEER");
+        ASSERT_EQ(content.m_objectAssignments.GetSize(), 2);
+        const auto* peer = static_cast<CDbsConfObject*>(content.m_objectAssignments[1]);
+        EXPECT_EQ(peer->m_strComputer, "KORVOPEER");
+        EXPECT_EQ(peer->m_strApplication, "Plant");
+        ASSERT_EQ(peer->m_objects.GetSize(), 2);
+        EXPECT_EQ(peer->m_objects[0]->m_strName, "Tanks");
+        EXPECT_EQ(peer->m_objects[1]->m_strName, "LEVEL");
+        ASSERT_EQ(content.m_appAssignments.GetSize(), 1);
+        EXPECT_EQ(content.m_registryG.GetCount(), 2);
+        const auto* plant = static_cast<CStation*>(content.m_stations[2]);
+        ASSERT_EQ(plant->CompHome.GetSize(), 1);
+        EXPECT_EQ(plant->CompHome[0], "KORVOMAIN");
+    }
+    GetProjectDocumentLinks().files = nullptr;
+    SetMessageBoxHook(nullptr);
 }

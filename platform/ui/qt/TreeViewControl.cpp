@@ -378,24 +378,40 @@ public:
         return handle;
     }
 
-    // Children first, each told TVN_DELETEITEM, then the item itself.
+    // Children first, each told TVN_DELETEITEM, then the item itself. The toolkit's items are
+    // deleted once, from the top: its item takes its children with it at once, where deleting
+    // each child from its parent searched the parent's list every time.
     void Delete(QTreeWidgetItem* item)
     {
-        while (item->childCount() > 0)
-            Delete(item->child(item->childCount() - 1));
-        NMTREEVIEW info{};
-        FillItem(info.itemOld, item);
-        Notify(TVN_DELETEITEM, info.hdr);
         const HTREEITEM handle = HandleOf(item);
+        Forget(item);
         if (!ItemOf(handle))
             return;
         m_items.erase(handle);
-        m_selected.erase(item);
-        if (m_dropHilite == item)
-            m_dropHilite = nullptr;
         m_silent = true;
         delete item;
         m_silent = false;
+    }
+
+    // Tells the parent of the item and of its descendants, children first, and drops them from
+    // the control's records (the item's own handle stays until it is deleted).
+    void Forget(QTreeWidgetItem* item)
+    {
+        for (int i = item->childCount() - 1; i >= 0; --i)
+        {
+            QTreeWidgetItem* child = item->child(i);
+            if (!child)
+                continue;
+            const HTREEITEM handle = HandleOf(child);
+            Forget(child);
+            m_items.erase(handle);
+        }
+        NMTREEVIEW info{};
+        FillItem(info.itemOld, item);
+        Notify(TVN_DELETEITEM, info.hdr);
+        m_selected.erase(item);
+        if (m_dropHilite == item)
+            m_dropHilite = nullptr;
     }
 
     void DeleteWithCaret(QTreeWidgetItem* item)

@@ -13,6 +13,7 @@
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/project/ProjectContent.h"
 #include "korvo/project/ProjectDocumentLinks.h"
+#include "korvo/repository/ConfAssignDlg.h"
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
@@ -336,14 +337,27 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
     }
     EXPECT_TRUE(dialogs.opened.empty());
 
-    // Assigning the objects to computers ends what an imported description blocked.
+    // Assigning the objects to computers ends what an imported description blocked: the
+    // assignment dialog itself opens (not a stand-in); its Cancel leaves the project as it
+    // was, its Save marks it changed.
     project->m_importedDescription = TRUE;
-    dialogs.answer = IDCANCEL;
-    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdAssignObjects, 0);
-    EXPECT_TRUE(project->m_importedDescription);
-    dialogs.answer = IDOK;
-    frame->SendMessage(WM_COMMAND, CMainFrame::kCmdAssignObjects, 0);
-    EXPECT_FALSE(project->m_importedDescription);
+    project->m_settingsChanged = FALSE;
+    for (int button : {IDCANCEL, CConfAssignDlg::kSaveId})
+    {
+        std::vector<std::string> assignment;
+        korvo::test::ModalSteps assignSteps;
+        assignSteps.Add([&] {
+            CWnd* active = CWnd::FromHandlePermanent(::GetActiveWindow());
+            assignment.push_back(dynamic_cast<CConfAssignDlg*>(active) ? "assignment" : "other");
+            ::SendMessage(active->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        });
+        frame->SendMessage(WM_COMMAND, CMainFrame::kCmdAssignObjects, 0);
+        EXPECT_EQ(assignment, std::vector<std::string>{"assignment"});
+        EXPECT_EQ(project->m_importedDescription != FALSE, button == IDCANCEL);
+        EXPECT_EQ(project->m_settingsChanged != FALSE, button != IDCANCEL);
+    }
+    EXPECT_TRUE(std::find(dialogs.opened.begin(), dialogs.opened.end(), CMainFrame::kCmdAssignObjects) ==
+                dialogs.opened.end());
 
     // At a level without full rights the engineering dialogs do not open; the shift
     // calendar's week templates (the real dialog) open with their own right.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "korvo/repository/ConfSchema.h"
+#include "korvo/repository/ConfStatementCache.h"
 #include "korvo/repository/ProjectProp.h"
 #include "korvo/repository/PropertyNumbers.h"
 
@@ -277,6 +278,8 @@ public:
     // Calls one of the database's routines with the values bound; the result is checked with
     // the label.
     BOOL CallRoutine(const char* name, const std::vector<ConfArgument>& args, const char* label);
+    // The statements this connection has prepared (emptied when it closes).
+    ConfStatementCache& PreparedStatements() { return m_prepared; }
 
     // ---- State, as the dialogs and the document set and read it ----
     CString projectName;
@@ -346,6 +349,7 @@ private:
     BOOL LoadNameList(int property, CStringArray& names, int firstMember, int maxMember, const char* label);
 
     ConfDialect m_dialect = ConfDialect::SQLite;
+    ConfStatementCache m_prepared;
 };
 
 // The stored form of a font: the 60 bytes of its description, numbers little-endian.

@@ -6,6 +6,7 @@
 
 #include "korvo/repository/ConfSchema.h"
 #include "korvo/repository/ConfStatementCache.h"
+#include "korvo/repository/ConfVersionProperties.h"
 #include "korvo/repository/ProjectProp.h"
 #include "korvo/repository/PropertyNumbers.h"
 
@@ -180,7 +181,9 @@ public:
     static CString RightsLetters(BYTE rights);
 
     // ---- Properties of one object of the version read (ConfProperties.cpp) ----
-    // The object's rows: all texts, then the numbers in ascending order.
+    // The object's rows: all texts, then the numbers in ascending order. Within LoadProject
+    // they come from the version's rows read a table at a time; otherwise from the object's
+    // own queries.
     BOOL LoadProp(DWORD objectId, std::vector<ConfPropRow>& rows);
     // A variable's properties; `formatVersion` is the version's system description format.
     // With fromBin and no row the variable's data are missing (*dataMissing), which is no error.
@@ -350,6 +353,9 @@ private:
 
     ConfDialect m_dialect = ConfDialect::SQLite;
     ConfStatementCache m_prepared;
+    // Set while a whole version is loaded: LoadProp serves from the version's rows.
+    bool m_propertiesByTable = false;
+    ConfVersionProperties m_versionProperties;
 };
 
 // The stored form of a font: the 60 bytes of its description, numbers little-endian.

@@ -238,6 +238,18 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
 
 UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
 {
+    // The properties of the version's objects are read a table at a time, on first need, and
+    // let go when the load ends.
+    struct PropertiesByTable
+    {
+        CConfDatabase& database;
+        explicit PropertiesByTable(CConfDatabase& d) : database(d) { database.m_propertiesByTable = true; }
+        ~PropertiesByTable()
+        {
+            database.m_propertiesByTable = false;
+            database.m_versionProperties.Forget();
+        }
+    } propertiesByTable(*this);
     if (!EnsureConnected())
         return 30553;
     if (!ReadSysTable())

@@ -10,6 +10,7 @@
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/repository/ConfStep.h"
 #include "korvo/screens/OnePage.h"
 
 #include "tests/korvo/repository/ConfDatabaseFixture.h"
@@ -885,6 +886,38 @@ TEST_P(ConfProjectTest, AVersionsPropertiesReadByTableEqualThoseReadObjectByObje
         }
     EXPECT_EQ(dynamic_cast<CErrorMessage*>(events[0])->m_rangeHigh.Long(), 7);
     EXPECT_EQ(dynamic_cast<CErrorMessage*>(deletedEvents[0])->m_rangeLow.Float(), 1.5f);
+}
+
+// The load's choice of joins stays within the load: the connection plans as before afterwards,
+// after a load that failed too.
+TEST_P(ConfProjectTest, TheLoadGivesTheConnectionsJoinSettingBack)
+{
+    if (!IsPostgreSql())
+        GTEST_SKIP() << "a setting of PostgreSQL's planner";
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    const auto setting = [&] {
+        ConfStep step(*gateway);
+        EXPECT_TRUE(step.Alloc("SHOW"));
+        EXPECT_TRUE(step.Execute("SHOW enable_nestloop", {}, "SHOW"));
+        BOOL ok = FALSE;
+        CString value;
+        if (step.Next("SHOW", &ok))
+            step.Text(1, value);
+        return std::string(value.Str());
+    };
+    for (const bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails);
+        if (fails)
+            m_admin.ExecuteSQL("DROP TABLE BUFFER_LIST");
+        OwnedObjects stations, deletedTags;
+        ConfProjectData data;
+        data.stations = &stations;
+        data.deletedTags = &deletedTags;
+        EXPECT_EQ(gateway->LoadProject(data, 337), fails ? 30557u : 0u);
+        EXPECT_EQ(setting(), "on");
+    }
 }
 
 // A row that fails its check fails the load only when its object is read, as the object's own

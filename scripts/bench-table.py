@@ -370,24 +370,33 @@ ROWS = [
         "BM_SaveNewVersion/SQLite/iterations:1/real_time", "real",
         [("BM_PeerInsertRows/SQLite/iterations:1/real_time", "prepared INSERT, parameter arrays")],
         [("peer", 2.0)],
-        gap="a profile of the save puts 57% in SQLite and 37% in the C library's allocator, mostly "
-            "compiling statements (parser, code generator) that the peer compiles once per table: every "
-            "property and object call is an INSERT into a routine's view whose INSTEAD OF trigger is "
-            "compiled with it; the gateway's own code is under 1%"),
+        gap="the SQLite ODBC driver compiles a statement at every execution, prepared or not (one "
+            "sqlite3_prepare_v2 per execution counted, the peer's parameter-array rows included), so the "
+            "connection's prepared statements cannot keep SQLite's program; every property and object "
+            "call is an INSERT into a routine's view whose INSTEAD OF trigger (22 statements for the "
+            "property calls) is compiled with it, where the peer compiles a one-row INSERT; processor "
+            "time 72 s against 11.5 s"),
     row("Project database, SQLite: a version of 100,000 variables opened with every lock",
         "bench_korvo_repository", "BM_OpenAllLocks/SQLite/iterations:1/real_time", "real",
         [("BM_PeerReadVersion/SQLite/iterations:1/real_time", "SELECT and INSERT ... SELECT per table")],
         [("peer", 2.0)],
-        gap="the load asks each object's properties with two queries of its own (real and text rows), "
-            "200,000 executions for the variables alone, where the peer reads each table once"),
+        gap="the properties are read a table at a time and each station's variables with one query; "
+            "what remains is the objects' own reads (names, lists, the per-station rows) and building the "
+            "document's objects; processor time 7.7 s against 4.3 s"),
     row("Project database, PostgreSQL: 100,000 variables saved as a new version", "bench_korvo_repository",
         "BM_SaveNewVersion/PostgreSQL/iterations:1/real_time", "real",
         [("BM_PeerInsertRows/PostgreSQL/iterations:1/real_time", "prepared INSERT, parameter arrays")],
-        [("peer", 2.0)]),
+        [("peer", 2.0)],
+        gap="one round trip to the server for every routine call and statement of every object (about "
+            "ten a variable, a million for the project), where the peer sends 1,000 rows an execution; "
+            "the statements are prepared once on the connection"),
     row("Project database, PostgreSQL: a version of 100,000 variables opened with every lock",
         "bench_korvo_repository", "BM_OpenAllLocks/PostgreSQL/iterations:1/real_time", "real",
         [("BM_PeerReadVersion/PostgreSQL/iterations:1/real_time", "SELECT and INSERT ... SELECT per table")],
-        [("peer", 2.0)]),
+        [("peer", 2.0)],
+        gap="opening the version first deletes the working version's rows (2.1 million) before it copies "
+            "the chosen one, which the peer's copy into empty tables does not; the load's joins no longer "
+            "fall into nested loops over whole versions on tables without statistics (151.5 s before)"),
     row("Exchange table, SQLite: the 100,000-variable station tree exported", "bench_korvo_exchange",
         "BM_Export/SQLite/iterations:1/real_time", "real",
         [("BM_PeerInsertRows/SQLite/iterations:1/real_time", "bare INSERT, parameter arrays")],

@@ -300,14 +300,14 @@ BOOL CConfDatabase::OpenDataSource(BOOL prompt)
         OdbcLog(RemoveConnectPassword(message.GetString()));
         if (prompt)
             AfxMessageBox(message.GetString());
-        CDatabase::Close();
+        Close();
         return FALSE;
     }
     catch (const std::bad_alloc&)
     {
         if (prompt)
             AfxMessageBox("Nelze otevrit databazi - out of memory!\n");
-        CDatabase::Close();
+        Close();
         return FALSE;
     }
     return TRUE;
@@ -329,6 +329,8 @@ BOOL CConfDatabase::EnsureConnected()
 
 void CConfDatabase::Close()
 {
+    // The prepared statements go before the connection that owns their handles.
+    m_prepared.Clear();
     CDatabase::Close();
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "korvo/repository/ConfSchema.h"
+#include "korvo/repository/ConfStatementCache.h"
+#include "korvo/repository/ConfVersionProperties.h"
 #include "korvo/repository/ProjectProp.h"
 #include "korvo/repository/PropertyNumbers.h"
 
@@ -179,7 +181,9 @@ public:
     static CString RightsLetters(BYTE rights);
 
     // ---- Properties of one object of the version read (ConfProperties.cpp) ----
-    // The object's rows: all texts, then the numbers in ascending order.
+    // The object's rows: all texts, then the numbers in ascending order. Within LoadProject
+    // they come from the version's rows read a table at a time; otherwise from the object's
+    // own queries.
     BOOL LoadProp(DWORD objectId, std::vector<ConfPropRow>& rows);
     // A variable's properties; `formatVersion` is the version's system description format.
     // With fromBin and no row the variable's data are missing (*dataMissing), which is no error.
@@ -277,6 +281,8 @@ public:
     // Calls one of the database's routines with the values bound; the result is checked with
     // the label.
     BOOL CallRoutine(const char* name, const std::vector<ConfArgument>& args, const char* label);
+    // The statements this connection has prepared (emptied when it closes).
+    ConfStatementCache& PreparedStatements() { return m_prepared; }
 
     // ---- State, as the dialogs and the document set and read it ----
     CString projectName;
@@ -346,6 +352,10 @@ private:
     BOOL LoadNameList(int property, CStringArray& names, int firstMember, int maxMember, const char* label);
 
     ConfDialect m_dialect = ConfDialect::SQLite;
+    ConfStatementCache m_prepared;
+    // Set while a whole version is loaded: LoadProp serves from the version's rows.
+    bool m_propertiesByTable = false;
+    ConfVersionProperties m_versionProperties;
 };
 
 // The stored form of a font: the 60 bytes of its description, numbers little-endian.

@@ -238,8 +238,53 @@ UINT CConfDatabase::SaveProject(ConfProjectData& project)
 
 UINT CConfDatabase::LoadProject(ConfProjectData& project, int formatVersion)
 {
+    // The properties of the version's objects are read a table at a time, on first need, and
+    // let go when the load ends.
+    struct PropertiesByTable
+    {
+        CConfDatabase& database;
+        explicit PropertiesByTable(CConfDatabase& d) : database(d) { database.m_propertiesByTable = true; }
+        ~PropertiesByTable()
+        {
+            database.m_propertiesByTable = false;
+            database.m_versionProperties.Forget();
+        }
+    } propertiesByTable(*this);
     if (!EnsureConnected())
         return 30553;
+    // The load's queries join tables that a save may have filled moments ago. Until PostgreSQL
+    // has gathered their statistics its planner takes them for nearly empty and picks nested
+    // loops that go through a whole version once for every row; the load reads whole versions,
+    // for which hash and merge joins are right whatever the statistics. The setting is the
+    // connection's own and is given back when the load ends.
+    struct WholeVersionJoins
+    {
+        CConfDatabase& database;
+        bool set = false;
+        explicit WholeVersionJoins(CConfDatabase& d) : database(d)
+        {
+            if (database.GetDialect() == ConfDialect::PostgreSQL)
+                set = Run("SET enable_nestloop TO off");
+        }
+        ~WholeVersionJoins()
+        {
+            if (set)
+                Run("RESET enable_nestloop");
+        }
+        bool Run(const char* sql)
+        {
+            try
+            {
+                database.ExecuteSQL(sql);
+                return true;
+            }
+            catch (const CDBException& e)
+            {
+                OdbcLog(CString("LoadProject\n") + e.m_strError + e.m_strStateNativeOrigin);
+                return false;
+            }
+        }
+    } wholeVersionJoins(*this);
     if (!ReadSysTable())
         return kMessageSysTable;
     Progress(kTextLoadSystemDescription);

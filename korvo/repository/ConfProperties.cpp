@@ -24,6 +24,13 @@ BOOL CConfDatabase::LoadProp(DWORD objectId, std::vector<ConfPropRow>& rows)
     rows.clear();
     if (!EnsureConnected())
         return FALSE;
+    if (m_propertiesByTable)
+    {
+        if (!m_versionProperties.Holds(projectId, versionId) &&
+            !m_versionProperties.Read(*this, projectId, versionId))
+            return FALSE;
+        return m_versionProperties.Rows(objectId, rows);
+    }
     ConfStep step(*this);
     if (!step.Alloc("LoadProp - Alloc1"))
         return FALSE;

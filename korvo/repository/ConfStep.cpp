@@ -11,13 +11,19 @@
 
 ConfStep::ConfStep(CConfDatabase& database) : m_database(database) {}
 
-ConfStep::~ConfStep() = default;
+ConfStep::~ConfStep()
+{
+    GiveBack();
+}
 
 BOOL ConfStep::Alloc(const char* label)
 {
+    if (m_database.IsOpen())
+        return TRUE;
     try
     {
-        m_statement = std::make_unique<CStatement>(m_database);
+        // Fails as an allocation on the closed connection does, with its text.
+        CStatement probe(m_database);
         return TRUE;
     }
     catch (const CDBException& e)
@@ -27,14 +33,30 @@ BOOL ConfStep::Alloc(const char* label)
     }
 }
 
+CStatement* ConfStep::Current() const
+{
+    if (!m_entry || m_generation != m_database.PreparedStatements().Generation())
+        return nullptr;
+    return m_entry->statement.get();
+}
+
+void ConfStep::GiveBack()
+{
+    if (m_entry)
+        m_database.PreparedStatements().GiveBack(m_entry, m_generation);
+    m_entry = nullptr;
+}
+
 HSTMT ConfStep::Handle() const
 {
-    return m_statement ? m_statement->GetHandle() : SQL_NULL_HSTMT;
+    const CStatement* statement = Current();
+    return statement ? statement->GetHandle() : SQL_NULL_HSTMT;
 }
 
 BOOL ConfStep::Bind(const std::vector<ConfArgument>& args, const char* label)
 {
-    m_statement->ResetParams();
+    CStatement* statement = Current();
+    statement->ResetParams();
     m_wholes.clear();
     m_indicators.clear();
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -46,23 +68,23 @@ BOOL ConfStep::Bind(const std::vector<ConfArgument>& args, const char* label)
         {
         case ConfArgument::Long:
             if (a.number >= INT32_MIN && a.number <= INT32_MAX)
-                rc = m_statement->SetLongParam(number, static_cast<LONG>(a.number));
+                rc = statement->SetLongParam(number, static_cast<LONG>(a.number));
             else
             {
                 m_wholes.push_back(a.number);
                 m_indicators.push_back(0);
-                rc = m_statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                                                &m_wholes.back(), 0, &m_indicators.back());
+                rc = statement->BindParameter(number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                              &m_wholes.back(), 0, &m_indicators.back());
             }
             break;
         case ConfArgument::Double:
-            rc = m_statement->SetDoubleParam(number, a.real);
+            rc = statement->SetDoubleParam(number, a.real);
             break;
         case ConfArgument::Text:
-            rc = m_statement->SetTextParam(number, a.text);
+            rc = statement->SetTextParam(number, a.text);
             break;
         case ConfArgument::Null:
-            rc = m_statement->SetNullParam(number, a.nullType);
+            rc = statement->SetNullParam(number, a.nullType);
             break;
         }
         if (!m_database.CheckResult(rc, Handle(), label))
@@ -79,14 +101,35 @@ BOOL ConfStep::Execute(const char* sql, const std::vector<ConfArgument>& args, c
 BOOL ConfStep::ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args,
                                 const unsigned char* bytes, std::size_t size, const char* label)
 {
-    if (!m_statement)
-        return FALSE;
-    m_statement->CloseCursor();
-    if (m_prepared != sql)
+    CStatement* statement = Current();
+    if (statement && m_entry->sql == sql)
+        statement->CloseCursor();
+    else
     {
-        if (!m_database.CheckResult(m_statement->Prepare(sql), Handle(), label))
+        GiveBack();
+        ConfStatementCache& cache = m_database.PreparedStatements();
+        try
+        {
+            m_entry = cache.Borrow(m_database, sql);
+        }
+        catch (const CDBException& e)
+        {
+            OdbcLog(CString(label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
             return FALSE;
-        m_prepared = sql;
+        }
+        m_generation = cache.Generation();
+        statement = m_entry->statement.get();
+        if (!m_entry->prepared)
+        {
+            if (!m_database.CheckResult(statement->Prepare(sql), statement->GetHandle(), label))
+            {
+                // A text that does not prepare is not kept.
+                cache.Discard(m_entry, m_generation);
+                m_entry = nullptr;
+                return FALSE;
+            }
+            m_entry->prepared = true;
+        }
     }
     if (!Bind(args, label))
         return FALSE;
@@ -94,27 +137,29 @@ BOOL ConfStep::ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>
     {
         m_indicators.push_back(static_cast<SQLLEN>(size));
         static unsigned char empty = 0;
-        const SQLRETURN rc = m_statement->BindParameter(
+        const SQLRETURN rc = statement->BindParameter(
             static_cast<SQLUSMALLINT>(args.size() + 1), SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
             size ? size : 1, 0, size ? const_cast<unsigned char*>(bytes) : &empty, static_cast<SQLLEN>(size),
             &m_indicators.back());
         if (!m_database.CheckResult(rc, Handle(), label))
             return FALSE;
     }
-    return m_database.CheckResult(m_statement->Execute(), Handle(), label);
+    return m_database.CheckResult(statement->Execute(), Handle(), label);
 }
 
 SQLLEN ConfStep::ChangedRows()
 {
     SQLLEN count = -1;
-    if (!m_statement || !SQL_SUCCEEDED(m_statement->RowCount(count)))
+    CStatement* statement = Current();
+    if (!statement || !SQL_SUCCEEDED(statement->RowCount(count)))
         return -1;
     return count;
 }
 
 SQLRETURN ConfStep::Fetch()
 {
-    return m_statement ? m_statement->Fetch() : SQL_INVALID_HANDLE;
+    CStatement* statement = Current();
+    return statement ? statement->Fetch() : SQL_INVALID_HANDLE;
 }
 
 BOOL ConfStep::Next(const char* label, BOOL* ok)
@@ -133,10 +178,10 @@ BOOL ConfStep::Next(const char* label, BOOL* ok)
 
 void ConfStep::Reuse()
 {
-    if (m_statement)
+    if (CStatement* statement = Current())
     {
-        m_statement->CloseCursor();
-        m_statement->Unbind();
+        statement->CloseCursor();
+        statement->Unbind();
     }
 }
 
@@ -160,8 +205,11 @@ BOOL ConfStep::Whole(SQLUSMALLINT column, long long min, long long max, long lon
 
 BOOL ConfStep::Real(SQLUSMALLINT column, double& value, const char* label)
 {
+    CStatement* statement = Current();
+    if (!statement)
+        return m_database.CheckResult(SQL_INVALID_HANDLE, SQL_NULL_HSTMT, label);
     bool isNull = false;
-    const SQLRETURN rc = m_statement->GetDouble(column, value, &isNull);
+    const SQLRETURN rc = statement->GetDouble(column, value, &isNull);
     if (!m_database.CheckResult(rc, Handle(), label))
         return FALSE;
     if (!std::isfinite(value))
@@ -174,7 +222,10 @@ BOOL ConfStep::Real(SQLUSMALLINT column, double& value, const char* label)
 
 BOOL ConfStep::Text(SQLUSMALLINT column, CString& value)
 {
-    const SQLRETURN rc = m_statement->GetText(column, value);
+    CStatement* statement = Current();
+    if (!statement)
+        return m_database.CheckResult(SQL_INVALID_HANDLE, SQL_NULL_HSTMT, "GetText");
+    const SQLRETURN rc = statement->GetText(column, value);
     if (!m_database.CheckResult(rc, Handle(), "GetText"))
         return FALSE;
     // Texts arrive in buffers of 256 bytes.

@@ -1,14 +1,18 @@
-// ConfStep: one database step of the repository on its own statement: allocate, execute with
-// bound values, fetch and read columns, every result through the gateway's checker with the
-// step's label. Whole numbers are read through 64 bits and checked against the field they go
-// into, so that a value the field cannot hold fails the step instead of being cut.
+// ConfStep: one database step of the repository: execute with bound values, fetch and read
+// columns, every result through the gateway's checker with the step's label. The statement of
+// each text is borrowed from the connection's cache of prepared statements and given back when
+// the step moves to another text or ends, so a text is prepared once per connection. Whole numbers are read
+// through 64 bits and checked against the field they go into, so that a value the field cannot hold fails the
+// step instead of being cut.
 #pragma once
+
+#include "korvo/repository/ConfStatementCache.h"
 
 #include "platform/base/String.h"
 #include "platform/db/Odbc.h"
 
+#include <cstdint>
 #include <deque>
-#include <memory>
 #include <vector>
 
 class CConfDatabase;
@@ -23,8 +27,10 @@ public:
     ConfStep(const ConfStep&) = delete;
     ConfStep& operator=(const ConfStep&) = delete;
 
+    // Whether the step can run: the connection is open (else logged with the label).
     BOOL Alloc(const char* label);
-    // Prepares (when the text differs from the last one), binds and executes.
+    // Takes the prepared statement of the text (when it differs from the last one), binds and
+    // executes.
     BOOL Execute(const char* sql, const std::vector<ConfArgument>& args, const char* label);
     // Executes with a binary value bound as the last parameter.
     BOOL ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args, const unsigned char* bytes,
@@ -47,10 +53,13 @@ public:
 
 private:
     BOOL Bind(const std::vector<ConfArgument>& args, const char* label);
+    // The borrowed statement, null when none (or when the connection closed since).
+    CStatement* Current() const;
+    void GiveBack();
 
     CConfDatabase& m_database;
-    std::unique_ptr<CStatement> m_statement;
-    std::string m_prepared;
+    ConfStatementCache::Entry* m_entry = nullptr;
+    std::uint64_t m_generation = 0;
     std::deque<SQLBIGINT> m_wholes;
     std::deque<SQLLEN> m_indicators;
 };

@@ -13,11 +13,13 @@
 
 #include "platform/db/Diagnostics.h"
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -807,33 +809,45 @@ BOOL CConfDatabase::LoadBuffersAndTags(CStation& station, int formatVersion)
     if (!CheckResult(rc, step.Handle(), "LoadBuffers - Fetch1"))
         return FALSE;
     step.Reuse();
+    // The variables of all the station's blocks in one query, each block's in identifier order;
+    // a row of a block the station does not have is passed over, as a query per block would.
+    std::unordered_map<DWORD, CDbs*> blocks;
+    for (int b = 0; b < station.GetDbsCount(); ++b)
+        blocks.emplace(station.GetDbs(b)->m_databaseId, station.GetDbs(b));
+    std::unordered_map<CDbs*, std::vector<std::unique_ptr<CPMakerConf>>> variables;
+    if (!step.Execute("SELECT S.id_buffer,S.id_tag,T.tag_name FROM TAG_SOURCE S,TAG T,OBJECT_VERSION O WHERE "
+                      "S.id_project=? AND S.id_station=? AND S.id_version=? AND T.id_project=? AND "
+                      "S.id_tag=T.id_tag AND O.id_project=? AND O.id_version=? AND O.id_object=S.id_tag AND "
+                      "O.object_delete='N' ORDER BY S.id_tag",
+                      {Num(projectId), Num(station.m_databaseId), Num(versionId), Num(projectId),
+                       Num(projectId), Num(versionId)},
+                      "LoadTags - Exec1"))
+        return FALSE;
+    while (IsRow(rc = step.Fetch()))
+    {
+        long long buffer = 0;
+        if (!step.Whole(1, LLONG_MIN, LLONG_MAX, buffer, "LoadTags - Fetch1"))
+            return FALSE;
+        const auto block =
+            buffer < 0 || buffer > kMaxId32 ? blocks.end() : blocks.find(static_cast<DWORD>(buffer));
+        if (block == blocks.end())
+            continue;
+        auto variable = std::make_unique<CPMakerConf>(block->second);
+        long long id = 0;
+        CString name;
+        if (!step.Whole(2, 1, kMaxId32, id, "LoadTags - Fetch1") || !step.Text(3, name))
+            return FALSE;
+        variable->m_databaseId = static_cast<DWORD>(id);
+        variable->SetText(kPMakerName, name);
+        variables[block->second].push_back(std::move(variable));
+    }
+    if (!CheckResult(rc, step.Handle(), "LoadTags - Fetch1"))
+        return FALSE;
+    step.Reuse();
     for (int b = 0; b < station.GetDbsCount(); ++b)
     {
         CDbs* block = station.GetDbs(b);
-        if (!step.Execute("SELECT S.id_tag,T.tag_name FROM TAG_SOURCE S,TAG T,OBJECT_VERSION O WHERE    "
-                          "S.id_project=? AND S.id_buffer=? AND S.id_station=? AND S.id_version=?    AND "
-                          "T.id_project=? AND S.id_tag=T.id_tag AND O.id_project=? AND    O.id_version=? AND "
-                          "O.id_object=S.id_tag AND O.object_delete='N' ORDER BY S.id_tag",
-                          {Num(projectId), Num(block->m_databaseId), Num(station.m_databaseId),
-                           Num(versionId), Num(projectId), Num(projectId), Num(versionId)},
-                          "LoadTags - Exec1"))
-            return FALSE;
-        std::vector<std::unique_ptr<CPMakerConf>> variables;
-        while (IsRow(rc = step.Fetch()))
-        {
-            auto variable = std::make_unique<CPMakerConf>(block);
-            long long id = 0;
-            CString name;
-            if (!step.Whole(1, 1, kMaxId32, id, "LoadTags - Fetch1") || !step.Text(2, name))
-                return FALSE;
-            variable->m_databaseId = static_cast<DWORD>(id);
-            variable->SetText(kPMakerName, name);
-            variables.push_back(std::move(variable));
-        }
-        if (!CheckResult(rc, step.Handle(), "LoadTags - Fetch1"))
-            return FALSE;
-        step.Reuse();
-        for (auto& variable : variables)
+        for (auto& variable : variables[block])
         {
             if (!ReadTagProperties(*variable, variable->m_databaseId, FALSE, formatVersion))
                 return FALSE;

@@ -10,6 +10,7 @@
 #include "korvo/model/PMakerConf.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
+#include "korvo/repository/ConfStep.h"
 #include "korvo/screens/OnePage.h"
 
 #include "tests/korvo/repository/ConfDatabaseFixture.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -781,6 +783,183 @@ TEST_P(ConfProjectTest, ObjectsMadeAgainUnderNamesOfAnotherVersionAreStored)
     read.deletedPages = &deletedPages;
     ASSERT_EQ(reader->LoadProject(read, 337), 0u);
     EXPECT_EQ(pages.GetSize(), 3);
+}
+
+// The properties of a loaded version (read a table at a time) against those each object's own
+// queries give, on a project whose objects differ, with objects in both bins, an older version
+// holding other values of the same objects and a second project.
+TEST_P(ConfProjectTest, AVersionsPropertiesReadByTableEqualThoseReadObjectByObject)
+{
+    SampleProject project("first");
+    int n = 0;
+    for (INT_PTR s = 0; s < project.stations.GetSize(); ++s)
+    {
+        CDbs* block = dynamic_cast<CStation*>(project.stations[s])->GetDbs(0);
+        for (int v = 0; v < block->GetVariableCount(); ++v, ++n)
+        {
+            CPMakerConf* variable = block->GetVariable(v);
+            variable->ChangeValueType(n % 2 ? kValueFloat : kValueLong);
+            variable->SetText(kPhysicalUnit, n % 2 ? "m3/h" : "");
+            variable->SetText(kTextComment, ("variable " + std::to_string(n)).c_str());
+            variable->MaxEngineer.SetFloat(100.0f + static_cast<float>(n));
+            variable->PassLevel = static_cast<BYTE>(n);
+            variable->Flags.Store = n % 2;
+            variable->MakeConsistent();
+        }
+    }
+    auto gateway = NewProject(project);
+    // Version 2: a variable and an event moved into the bins, the events' bounds changed (version
+    // 1 keeps the old ones under the same identifiers); then another project.
+    CDbs* block = dynamic_cast<CStation*>(project.stations[1])->GetDbs(0);
+    CPMakerConf* binned = block->GetVariable(1);
+    block->GetVariableArray().RemoveAt(1);
+    binned->SetOwner(nullptr);
+    binned->m_deleted = TRUE;
+    project.deletedTags.Add(binned);
+    auto* binnedEvent = dynamic_cast<CErrorMessage*>(project.events[1]);
+    project.events.RemoveAt(1);
+    binnedEvent->m_rangeLow.SetFloat(1.5f);
+    project.deletedEvents.Add(binnedEvent);
+    dynamic_cast<CErrorMessage*>(project.events[0])->m_rangeHigh.SetLong(7);
+    gateway->newVersion = TRUE;
+    auto second = project.Data();
+    ASSERT_EQ(gateway->SaveProject(second), 0u);
+    ASSERT_EQ(gateway->versionId, 2u);
+    {
+        SampleProject other("other");
+        auto made = MakeGateway();
+        made->createProject = TRUE;
+        made->newProjectName = "Other";
+        auto data = other.Data();
+        ASSERT_EQ(made->SaveProject(data), 0u);
+    }
+
+    auto reader = MakeGateway();
+    reader->projectId = 1;
+    reader->versionId = 2;
+    OwnedObjects stations, deletedTags, events, deletedEvents;
+    ConfProjectData data;
+    data.stations = &stations;
+    data.deletedTags = &deletedTags;
+    data.events = &events;
+    data.deletedEvents = &deletedEvents;
+    ASSERT_EQ(reader->LoadProject(data, 337), 0u);
+
+    const auto text = [](const std::vector<ConfPropRow>& rows) {
+        std::vector<std::string> out;
+        for (const ConfPropRow& r : rows)
+            out.push_back(std::to_string(r.number) + "=" +
+                          (r.isText ? r.text.Str() : std::to_string(r.real)));
+        return out;
+    };
+    std::vector<std::pair<CPMakerConf*, BOOL>> variables;
+    for (INT_PTR s = 0; s < stations.GetSize(); ++s)
+    {
+        CDbs* block = dynamic_cast<CStation*>(stations[s])->GetDbs(0);
+        for (int v = 0; v < block->GetVariableCount(); ++v)
+            variables.emplace_back(block->GetVariable(v), FALSE);
+    }
+    for (INT_PTR v = 0; v < deletedTags.GetSize(); ++v)
+        variables.emplace_back(dynamic_cast<CPMakerConf*>(deletedTags[v]), TRUE);
+    ASSERT_EQ(variables.size(), 4u);
+    std::set<std::vector<std::string>> distinct;
+    for (const auto& [loaded, fromBin] : variables)
+    {
+        SCOPED_TRACE(loaded->GetText(kPMakerName));
+        CPMakerConf alone(loaded->GetOwner());
+        BOOL missing = TRUE;
+        ASSERT_TRUE(reader->ReadTagProperties(alone, loaded->m_databaseId, fromBin, 337, &missing));
+        EXPECT_FALSE(missing);
+        EXPECT_EQ(text(TagPropertiesToStore(*loaded)), text(TagPropertiesToStore(alone)));
+        distinct.insert(text(TagPropertiesToStore(*loaded)));
+    }
+    EXPECT_EQ(distinct.size(), 4u);
+    ASSERT_EQ(events.GetSize(), 1);
+    ASSERT_EQ(deletedEvents.GetSize(), 1);
+    for (auto [list, fromBin] : {std::pair{&events, FALSE}, std::pair{&deletedEvents, TRUE}})
+        for (INT_PTR e = 0; e < list->GetSize(); ++e)
+        {
+            auto* loaded = dynamic_cast<CErrorMessage*>(list->GetAt(e));
+            CErrorMessage alone;
+            ASSERT_TRUE(reader->ReadEventProperties(alone, loaded->m_databaseId, fromBin));
+            EXPECT_EQ(text(EventPropertiesToStore(*loaded)), text(EventPropertiesToStore(alone)));
+        }
+    EXPECT_EQ(dynamic_cast<CErrorMessage*>(events[0])->m_rangeHigh.Long(), 7);
+    EXPECT_EQ(dynamic_cast<CErrorMessage*>(deletedEvents[0])->m_rangeLow.Float(), 1.5f);
+}
+
+// The load's choice of joins stays within the load: the connection plans as before afterwards,
+// after a load that failed too.
+TEST_P(ConfProjectTest, TheLoadGivesTheConnectionsJoinSettingBack)
+{
+    if (!IsPostgreSql())
+        GTEST_SKIP() << "a setting of PostgreSQL's planner";
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    const auto setting = [&] {
+        ConfStep step(*gateway);
+        EXPECT_TRUE(step.Alloc("SHOW"));
+        EXPECT_TRUE(step.Execute("SHOW enable_nestloop", {}, "SHOW"));
+        BOOL ok = FALSE;
+        CString value;
+        if (step.Next("SHOW", &ok))
+            step.Text(1, value);
+        return std::string(value.Str());
+    };
+    for (const bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails);
+        if (fails)
+            m_admin.ExecuteSQL("DROP TABLE BUFFER_LIST");
+        OwnedObjects stations, deletedTags;
+        ConfProjectData data;
+        data.stations = &stations;
+        data.deletedTags = &deletedTags;
+        EXPECT_EQ(gateway->LoadProject(data, 337), fails ? 30557u : 0u);
+        EXPECT_EQ(setting(), "on");
+    }
+}
+
+// A row that fails its check fails the load only when its object is read, as the object's own
+// query would.
+TEST_P(ConfProjectTest, APropertyRowThatFailsItsCheckFailsOnlyTheLoadOfItsObject)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    const DWORD variable =
+        dynamic_cast<CStation*>(project.stations[1])->GetDbs(0)->GetVariable(1)->m_databaseId;
+    struct Case
+    {
+        DWORD object;
+        UINT message;
+    };
+    for (const Case& c : {Case{variable + 1000, 0u}, Case{variable, 30557u}})
+    {
+        SCOPED_TRACE(c.object);
+        m_admin.ExecuteSQL("DELETE FROM OBJ_REAL_PROP WHERE prop_num<0");
+        m_admin.ExecuteSQL(("INSERT INTO OBJ_REAL_PROP(id_project,id_version,id_object,prop_num,item) "
+                            "VALUES(1,1," +
+                            std::to_string(c.object) + ",-5,1)")
+                               .c_str());
+        auto reader = MakeGateway();
+        reader->projectId = 1;
+        reader->versionId = 1;
+        OwnedObjects stations, deletedTags;
+        ConfProjectData data;
+        data.stations = &stations;
+        data.deletedTags = &deletedTags;
+        ConfLogCapture log;
+        EXPECT_EQ(reader->LoadProject(data, 337), c.message);
+        const auto lines = log.Lines();
+        if (c.message)
+        {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines[0].find("LoadProp - Fetch1"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("-5"), std::string::npos) << lines[0];
+        }
+        else
+            EXPECT_TRUE(lines.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ConfProjectTest,

@@ -108,6 +108,8 @@ ON_COMMAND(ID_LIB_RESTORE_LAYOUT, OnRestoreLayout)
 ON_COMMAND(ID_LIB_APPLY_LAYOUT, OnRestoreLayout)
 ON_COMMAND(ID_LIB_CLOSE_WINDOWS, OnCloseWindows)
 ON_COMMAND(ID_LIB_OFFER_RESAVE, OnOfferResave)
+ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnToggleBar)
 ON_COMMAND_EX(ID_LIB_OBJECT_BAR, OnToggleBar)
 ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnToggleBar)
@@ -350,6 +352,20 @@ void CMainFrame::OnOfferResave()
 {
     if (AfxMessageBox(IDP_LIB_OFFER_RESAVE, MB_YESNO | MB_ICONQUESTION) == IDYES)
         SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+}
+
+// An active item window hands the save commands to the library itself; without one they
+// reach the library here (a library may be open without item windows).
+void CMainFrame::OnFileSave()
+{
+    if (CKorvolibDoc* document = GetLibraryDocument())
+        document->OnFileSave();
+}
+
+void CMainFrame::OnFileSaveAs()
+{
+    if (CKorvolibDoc* document = GetLibraryDocument())
+        document->OnFileSaveAs();
 }
 
 BOOL CMainFrame::OnToggleBar(UINT id)

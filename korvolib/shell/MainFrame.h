@@ -90,6 +90,8 @@ public:
     void OnRestoreLayout();
     void OnCloseWindows();
     void OnOfferResave();
+    void OnFileSave();
+    void OnFileSaveAs();
     BOOL OnToggleBar(UINT id);
     // The object chooser while it is open, else null.
     CObjectChooserWnd* GetObjectChooser() const { return m_pChooser; }

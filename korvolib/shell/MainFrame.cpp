@@ -7,6 +7,7 @@
 #include "korvolib/shell/EditOption.h"
 #include "korvolib/shell/KorvolibMDIChildWnd.h"
 #include "korvolib/shell/LibCofFile.h"
+#include "korvolib/shell/LibraryOrganizerDlg.h"
 #include "korvolib/shell/ObjectChooserWnd.h"
 #include "korvolib/view/KorvolibView.h"
 
@@ -273,8 +274,12 @@ void CMainFrame::OnOrganizer()
 {
     // The library organiser is the only way to open item windows besides the stored layout;
     // the class library's new window is never used.
-    if (!GetLibraryDocument())
+    CKorvolibDoc* document = GetLibraryDocument();
+    if (!document)
         return;
+    CLibraryOrganizerDlg dialog(this, *document, m_nOrganizerGroup);
+    const int result = static_cast<int>(dialog.DoModal());
+    ApplyOrganizer(dialog, result);
 }
 
 void CMainFrame::OnChooseObject(UINT id)

@@ -18,6 +18,7 @@
 class CKorvolibDoc;
 class CKorvolibView;
 class CMDIChildWnd;
+class CLibraryOrganizerDlg;
 class CObjectChooserWnd;
 
 class CMainFrame : public CMDIFrameWnd, public CLibraryFrameLink
@@ -84,6 +85,9 @@ public:
     // ---- handlers (public for the object chooser and the tests)
 
     void OnOrganizer();
+    // What the organiser ended with (IDOK, IDCLOSE, IDCANCEL) applied to the library and the
+    // item windows.
+    void ApplyOrganizer(CLibraryOrganizerDlg& dialog, int result);
     void OnChooseObject(UINT id);
     void OnEditorOptions();
     void OnLayoutOption();

@@ -199,9 +199,19 @@ TEST_F(MainFrameTest, TheCommandsAreEnabledByTheirRules)
     EXPECT_FALSE(Update(ID_LIB_CHOOSE_DYNAMIC).enabled);
     EXPECT_FALSE(Update(ID_LIB_INDICATOR_SIZE).enabled);
     EXPECT_TRUE(Update(ID_WINDOW_NEW).enabled);
-    // The class library's new window is never made.
-    Frame()->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    // The command opens the organiser (cancelled here), never the class library's new window.
+    bool organizer = false;
+    {
+        DialogSteps steps;
+        steps.Add([&] {
+            char caption[64] = {};
+            ::GetWindowText(::GetActiveWindow(), caption, sizeof caption);
+            organizer = std::string(caption) == "Library Organiser";
+        });
+        Frame()->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    }
     Run();
+    EXPECT_TRUE(organizer);
     EXPECT_TRUE(Frame()->ItemWindowsTopmostFirst().empty());
 }
 

@@ -1,0 +1,63 @@
+// The object functions the library manager's build has in its own form: the recipe text shows
+// the kind of name it stands for, and the page switch's dialog offers no project pages and
+// keeps the stored target.
+#include "korvo/objects/ReceiptText.h"
+#include "korvo/objects/SwitchPage.h"
+
+#include "lang/ids/Objects.h"
+
+#include "platform/base/DynamicLibrary.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/res/Resource.h"
+#include "tests/support/DialogSteps.h"
+
+#include <gtest/gtest.h>
+
+using korvo::test::DialogSteps;
+using korvo::test::IsItemEnabled;
+
+TEST(LibraryObjectVariantsTest, TheRecipeTextShowsTheKindOfNameItStandsFor)
+{
+    const struct
+    {
+        BYTE choice;
+        const char* shown;
+    } cases[] = {
+        {CReceiptText::kRecipeName, "Receipt"}, {CReceiptText::kVariantName, "Variant"}, {7, "Receipt"}};
+    for (const auto& c : cases)
+    {
+        CReceiptText text;
+        text.m_nNameChoice = c.choice;
+        text.UpdateText();
+        EXPECT_EQ(text.m_strShown, c.shown) << int(c.choice);
+    }
+}
+
+TEST(LibraryObjectVariantsTest, ThePageSwitchKeepsItsStoredTargetPage)
+{
+    HMODULE module = LoadLibrary("KorvoLibENG.DLL");
+    ASSERT_NE(module, nullptr);
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    CSwitchPage button;
+    button.m_targetName = "Overview";
+    bool disabled = false;
+    int listed = -1;
+    DialogSteps steps;
+    steps.Add([&] {
+        CWnd& dialog = *CWnd::FromHandle(::GetActiveWindow());
+        disabled = !IsItemEnabled(dialog, IDC_TARGET_PAGE);
+        listed =
+            static_cast<int>(::SendMessage(::GetDlgItem(dialog.m_hWnd, IDC_TARGET_PAGE), CB_GETCOUNT, 0, 0));
+        // A notification of the list changes nothing.
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TARGET_PAGE, CBN_SELENDOK), 0);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    button.EditProperties(nullptr, 0);
+    EXPECT_TRUE(disabled);
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(button.m_targetName, "Overview");
+    AfxSetResourceHandle(previous);
+    FreeLibrary(module);
+}

@@ -487,3 +487,39 @@ TEST_F(MainFrameTest, ClosingStoresTheLayoutThatTheNextStartRestores)
     EXPECT_FALSE(Frame()->m_wndObjectBar.IsWindowVisible());
     SaveScreenshot(Frame()->m_hWnd, "lib-main-window.png");
 }
+
+TEST_F(MainFrameTest, TheDemoLibraryWithThreeWindowsBothBarsAndTheChooser)
+{
+    const std::string path = NewTestFolder() + "/Demo.klb";
+    std::filesystem::copy_file(std::string(KORVOLIB_DEMO_DIR) + "/Demo.klb", path);
+    StartOn(path);
+    CKorvolibDoc* document = Document();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetPathName(), SystemPath(path));
+    Frame()->CloseItemWindows();
+    // Three windows of the library's first items, stored and restored.
+    int opened = 0;
+    for (int g = 0; g < document->GetGroupCount() && opened < 3; ++g)
+    {
+        for (int i = 0; i < document->GetGroup(g)->GetItemCount() && opened < 3; ++i)
+        {
+            CMDIChildWnd* child = Frame()->OpenItemWindow(g, i);
+            ASSERT_NE(child, nullptr);
+            const RECT rect{20 + 150 * opened, 10 + 60 * opened, 380 + 150 * opened, 330 + 60 * opened};
+            child->MoveWindow(&rect);
+            ++opened;
+        }
+    }
+    ASSERT_EQ(opened, 3);
+    Frame()->StoreLayout(*document);
+    Frame()->RestoreLayout();
+    Run();
+    EXPECT_EQ(Frame()->ItemWindowsTopmostFirst().size(), 3u);
+    EXPECT_TRUE(Frame()->m_wndToolBar.IsWindowVisible());
+    EXPECT_TRUE(Frame()->m_wndObjectBar.IsWindowVisible());
+    Frame()->SendMessage(WM_COMMAND, ID_LIB_CHOOSE_DYNAMIC, 0);
+    ASSERT_NE(Frame()->GetObjectChooser(), nullptr);
+    Run();
+    SaveScreenshotWithOwned(Frame()->m_hWnd, {Frame()->GetObjectChooser()->m_hWnd}, "lib-demo-library.png");
+    Frame()->GetObjectChooser()->DestroyWindow();
+}

@@ -3,6 +3,7 @@
 // keeps the stored target.
 #include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SwitchPage.h"
+#include "korvo/objects/SwitchTemplate.h"
 
 #include "lang/ids/Objects.h"
 
@@ -13,6 +14,8 @@
 #include "tests/support/DialogSteps.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using korvo::test::DialogSteps;
 using korvo::test::IsItemEnabled;
@@ -58,6 +61,40 @@ TEST(LibraryObjectVariantsTest, ThePageSwitchKeepsItsStoredTargetPage)
     EXPECT_TRUE(disabled);
     EXPECT_EQ(listed, 0);
     EXPECT_EQ(button.m_targetName, "Overview");
+    AfxSetResourceHandle(previous);
+    FreeLibrary(module);
+}
+
+TEST(LibraryObjectVariantsTest, TheTemplateSwitchKeepsItsTargetAndTexts)
+{
+    HMODULE module = LoadLibrary("KorvoLibENG.DLL");
+    ASSERT_NE(module, nullptr);
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    CSwitchTemplate button;
+    button.m_targetName = "Unit";
+    button.m_texts.Add("Tank A");
+    button.m_texts.Add("Tank B");
+    std::vector<int> enabled;
+    DialogSteps steps;
+    steps.Add([&] {
+        CWnd& dialog = *CWnd::FromHandle(::GetActiveWindow());
+        for (const int id : {IDC_TARGET_PAGE, IDC_TEMPLATE_TEXTS, IDC_TEXT_ADD, IDC_TEXT_UP, IDC_TEXT_DOWN})
+        {
+            if (IsItemEnabled(dialog, id))
+                enabled.push_back(id);
+            // Their commands change nothing.
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        }
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TARGET_PAGE, CBN_SELENDOK), 0);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    button.EditProperties(nullptr, 0);
+    EXPECT_TRUE(enabled.empty());
+    EXPECT_EQ(button.m_targetName, "Unit");
+    ASSERT_EQ(button.m_texts.GetSize(), 2);
+    EXPECT_EQ(button.m_texts.GetAt(0), "Tank A");
+    EXPECT_EQ(button.m_texts.GetAt(1), "Tank B");
     AfxSetResourceHandle(previous);
     FreeLibrary(module);
 }

@@ -9,6 +9,7 @@
 #include "korvolib/shell/ObjectChooserWnd.h"
 
 #include "korvo/objects/KisRect.h"
+#include "korvo/objects/ReceiptText.h"
 
 #include "tests/support/DialogSteps.h"
 
@@ -522,4 +523,44 @@ TEST_F(MainFrameTest, TheDemoLibraryWithThreeWindowsBothBarsAndTheChooser)
     Run();
     SaveScreenshotWithOwned(Frame()->m_hWnd, {Frame()->GetObjectChooser()->m_hWnd}, "lib-demo-library.png");
     Frame()->GetObjectChooser()->DestroyWindow();
+}
+
+TEST_F(MainFrameTest, ATrendGraphAndARecipeTextInAnItem)
+{
+    const std::string path = WriteLibrary([](CKorvolibDoc& document) {
+        document.GetGroup(0)->GetItem(0)->m_rect = {20, 20, 560, 360};
+    });
+    StartOn(path);
+    CMDIChildWnd* child = Frame()->OpenItemWindow(0, 0);
+    CKorvolibView* view = CMainFrame::ViewOf(child);
+    ASSERT_NE(view, nullptr);
+    Frame()->MDIMaximize(child);
+    CKorvolibDoc* document = Document();
+    int graph = -1;
+    int recipe = -1;
+    for (int i = 0; i < document->m_pPrototypes->GetSize(); ++i)
+    {
+        CKisRect* prototype = document->GetPrototype(i);
+        if (prototype && std::string(prototype->GetRuntimeClass()->m_lpszClassName) == "CFullGraph")
+            graph = i;
+        if (prototype && std::string(prototype->GetRuntimeClass()->m_lpszClassName) == "CReceiptText")
+            recipe = i;
+    }
+    ASSERT_GE(graph, 0);
+    ASSERT_GE(recipe, 0);
+    view->InsertPrototype(document->GetPrototype(graph), 10, 10);
+    view->InsertPrototype(document->GetPrototype(recipe), 10, 280);
+    ASSERT_EQ(view->m_pItem->GetObjectCount(), 2);
+    auto* text = dynamic_cast<CReceiptText*>(view->m_pItem->GetObject(1));
+    ASSERT_NE(text, nullptr);
+    // Sizes to see them by.
+    view->m_pItem->GetObject(0)->SetRect(CRect(10, 10, 520, 260));
+    view->m_pItem->GetObject(0)->RecalcMetrics();
+    text->SetRect(CRect(10, 280, 200, 310));
+    view->Deselect();
+    view->Invalidate(TRUE);
+    Run();
+    // The library shows the kind of name in place of a recipe's.
+    EXPECT_EQ(text->m_strShown, text->m_nNameChoice ? "Receipt" : "Variant");
+    SaveScreenshot(Frame()->m_hWnd, "lib-trend-and-recipe.png");
 }

@@ -1,9 +1,11 @@
 // The object functions the library manager's build has in its own form: the recipe text shows
 // the kind of name it stands for, and the page switch's dialog offers no project pages and
 // keeps the stored target.
+#include "korvo/objects/FullGraph.h"
 #include "korvo/objects/ReceiptText.h"
 #include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/SwitchTemplate.h"
+#include "korvo/util/LocaleFormats.h"
 
 #include "lang/ids/Objects.h"
 
@@ -95,6 +97,26 @@ TEST(LibraryObjectVariantsTest, TheTemplateSwitchKeepsItsTargetAndTexts)
     ASSERT_EQ(button.m_texts.GetSize(), 2);
     EXPECT_EQ(button.m_texts.GetAt(0), "Tank A");
     EXPECT_EQ(button.m_texts.GetAt(1), "Tank B");
+    AfxSetResourceHandle(previous);
+    FreeLibrary(module);
+}
+
+TEST(LibraryObjectVariantsTest, TheTrendGraphDialogShowsTheDayHintOfTheLibrary)
+{
+    HMODULE module = LoadLibrary("KorvoLibENG.DLL");
+    ASSERT_NE(module, nullptr);
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    CFullGraph graph;
+    CString hint;
+    DialogSteps steps;
+    steps.Add([&] {
+        CWnd& dialog = *CWnd::FromHandle(::GetActiveWindow());
+        dialog.GetDlgItemText(IDC_TG_SPAN_DAYS_HINT, hint);
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    graph.EditProperties(nullptr, 0);
+    EXPECT_EQ(hint, "d-" + GetTimePicture(TRUE, TRUE));
     AfxSetResourceHandle(previous);
     FreeLibrary(module);
 }

@@ -120,3 +120,44 @@ TEST(LibraryObjectVariantsTest, TheTrendGraphDialogShowsTheDayHintOfTheLibrary)
     AfxSetResourceHandle(previous);
     FreeLibrary(module);
 }
+
+TEST(LibraryObjectVariantsTest, TheTrendGraphLoadsNothingAndHitsByItsPressedState)
+{
+    CFullGraph graph;
+    graph.SetRect(RECT{10, 20, 300, 200});
+    // Nothing pending: nothing to repaint.
+    EXPECT_FALSE(graph.Refresh());
+    graph.m_runFlags |= CFullGraph::kStripRepaint;
+    graph.m_stripLeft = 30;
+    graph.m_stripRight = 60;
+    EXPECT_TRUE(graph.Refresh());
+    EXPECT_EQ(graph.m_repaint.left, 30);
+    EXPECT_EQ(graph.m_repaint.top, 20);
+    EXPECT_EQ(graph.m_repaint.right, 60);
+    EXPECT_EQ(graph.m_repaint.bottom, 201);
+    EXPECT_EQ(graph.m_runFlags & CFullGraph::kStripRepaint, 0);
+    EXPECT_FALSE(graph.Refresh());
+
+    const struct
+    {
+        BYTE flags;
+        POINT point;
+        BOOL hit;
+    } hits[] = {{0, {100, 100}, FALSE},
+                {0, {-50, -50}, FALSE},
+                {CFullGraph::kPressed, {100, 100}, TRUE},
+                {CFullGraph::kPressed, {-50, -50}, TRUE}};
+    for (const auto& h : hits)
+    {
+        graph.m_runFlags = h.flags;
+        EXPECT_EQ(graph.MouseHit(h.point.x, h.point.y), h.hit) << int(h.flags) << " " << h.point.x;
+    }
+
+    // Without a font: the legend is 234 wide, measured or not; the pending strip is dropped.
+    graph.m_runFlags = CFullGraph::kStripRepaint;
+    graph.m_layoutFlags |= CFullGraph::kMeasureLegend;
+    graph.m_nFont = 0xFFF0;
+    graph.RecalcMetrics();
+    EXPECT_EQ(graph.m_legendWidth, 234);
+    EXPECT_EQ(graph.m_runFlags & CFullGraph::kStripRepaint, 0);
+}

@@ -9,3 +9,4 @@
 #include "lang/Resource.h"
 #include "lang/ids/LibCore.h"
 #include "lang/ids/LibView.h"
+#include "lang/ids/LibShell.h"

@@ -247,6 +247,17 @@ ROWS = [
         "cpu", [], [("limit", 10 * MS)]),
     row("Item window: copy and paste, 1,000 objects", "bench_korvolib", "BM_CopyAndPaste", "cpu", [],
         [("limit", 30 * MS)]),
+    # The library manager's shell: the organiser over 200 groups x 100 items (every group shown in
+    # turn, 20,000 names) beside the platform's sorted list box filled with the same names; the
+    # organiser opened; the restore of eight stored windows; the start to the shown main window.
+    row("Organiser: every group's items listed, 200 x 100 items", "bench_korvolib_shell", "BM_OrganizerEveryGroup",
+        "cpu", [("BM_SortedListBoxFill", "sorted list box filled")], [("peer", 1.5)]),
+    row("Organiser opened, 200 x 100 items", "bench_korvolib_shell", "BM_OrganizerOpen", "cpu", [],
+        [("limit", 150 * MS)]),
+    row("Library manager: layout of 8 windows restored", "bench_korvolib_shell", "BM_RestoreLayoutOfEight", "cpu",
+        [], [("limit", 200 * MS)]),
+    row("Library manager: start to the shown main window", "bench_korvolib_shell", "BM_StartToShownWindow", "cpu",
+        [], [("limit", 500 * MS)]),
     # The report launcher: a document of 1,000 reports opened with its choices among five
     # documents' and 1,000 other values (settings, list, shift scan); OK's save beside the same
     # registry calls made directly.

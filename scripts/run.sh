@@ -478,7 +478,35 @@ if [ -f "$main/demo/Demo.KRP" ]; then
     end_program "$launcher"
 fi
 
+# The library manager on the demo's graphic library, opened as the last library of its settings
+# file (the scratch installation's access level is 0); it shows the library's stored windows.
+if [ -f "$main/demo/Demo.klb" ] && [ -x "$bin/korvolib" ]; then
+    {
+        printf 'COF310\000'
+        printf '%s' "$main/demo/Demo.klb" | tr '/' '\\'
+        head -c $((256 - ${#main} - 14)) /dev/zero
+        printf '\001\000\001\000\001\000\001\000\000\000'
+    } >"$program/korvolib.cof"
+    (
+        . "$main/env"
+        exec env QT_QPA_PLATFORM=xcb "$bin/korvolib"
+    ) >"$main/korvolib.out" 2>&1 &
+    library=$!
+    tries=0
+    until xdotool search --onlyvisible --name '^KorvoLib' >/dev/null 2>&1 || [ "$tries" -gt 100 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    sleep 1
+    import -window "$(xdotool search --onlyvisible --name '^KorvoLib' | head -n 1)" \
+        "$pictures/library-manager.png" 2>/dev/null || import -window root "$pictures/library-manager.png"
+    end_program "$library"
+fi
+
 echo "run.sh: the overview page at start: $pictures/overview-start.png"
+if [ -f "$pictures/library-manager.png" ]; then
+    echo "run.sh: the library manager on the demo's graphic library: $pictures/library-manager.png"
+fi
 echo "run.sh: the overview page some seconds later: $pictures/overview-later.png"
 if [ -f "$pictures/overview-pressed.png" ]; then
     echo "run.sh: the overview page after the valve's and the set point's buttons: $pictures/overview-pressed.png"

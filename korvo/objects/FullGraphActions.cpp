@@ -185,6 +185,8 @@ void CFullGraph::RepaintAroundCursor(int oldOffset, int newOffset)
     }
 }
 
+// The library manager's build has its own hit rule (korvolib/objects).
+#ifndef KORVO_LIBRARY_BUILD
 BOOL CFullGraph::MouseHit(int x, int y)
 {
     if (m_operation == kOpCursor)
@@ -246,6 +248,7 @@ BOOL CFullGraph::MouseHit(int x, int y)
     }
     return (m_runFlags & kPressed) ? TRUE : FALSE;
 }
+#endif
 
 void CFullGraph::MoveThroughHistory(LONG start)
 {

@@ -107,6 +107,8 @@ void CFullGraph::RecalcMetrics()
         lineHeight = metrics.tmHeight;
         m_legendWidth = 18 * charWidth;
     }
+    // The library manager has no variables to measure the legend by: 18 average widths.
+#ifndef KORVO_LIBRARY_BUILD
     if (m_layoutFlags & kMeasureLegend)
     {
         for (int slot = 1; slot < m_names.GetSize(); ++slot)
@@ -132,6 +134,7 @@ void CFullGraph::RecalcMetrics()
             m_legendWidth = std::max<int>(m_legendWidth, size.cx + 20);
         }
     }
+#endif
     if (oldFont)
         dc.SelectObject(oldFont);
 

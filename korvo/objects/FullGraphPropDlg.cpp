@@ -204,6 +204,8 @@ CFullGraphPropDlg::CFullGraphPropDlg(const CFullGraph& graph, int mode, CWnd* pa
       m_pGraph(TakeWorkingCopy(graph))
 {}
 
+// The library manager's build shows its own day hint (korvolib/objects).
+#ifndef KORVO_LIBRARY_BUILD
 BOOL CFullGraphPropDlg::OnInitDialog()
 {
     SetDlgItemText(IDC_TG_SPAN_DAYS_HINT, GetDayPicture());
@@ -211,6 +213,7 @@ BOOL CFullGraphPropDlg::OnInitDialog()
     SetDlgItemText(IDC_TG_SPAN_TIME_HINT, GetTimePicture(TRUE, TRUE));
     return CProperDlg::OnInitDialog();
 }
+#endif
 
 void CFullGraphPropDlg::DrawPreview(CDC* dc, const RECT& rect)
 {

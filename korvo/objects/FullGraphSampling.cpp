@@ -778,6 +778,8 @@ void CFullGraph::FinishRefresh(BOOL changed, BOOL pending)
     }
 }
 
+// The library manager loads nothing: its build has its own refresh (korvolib/objects).
+#ifndef KORVO_LIBRARY_BUILD
 BOOL CFullGraph::Refresh()
 {
     if (!HasBuffers())
@@ -841,6 +843,7 @@ BOOL CFullGraph::Refresh()
     }
     return FALSE;
 }
+#endif
 
 // ---- What the archive's replay asks ----
 

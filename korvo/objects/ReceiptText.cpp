@@ -84,6 +84,8 @@ void CReceiptText::CopyFrom(const CKisRect* other)
         CopyBaseFrom(*other);
 }
 
+// The library manager has no recipes: its build has its own name fetch (korvolib/objects).
+#ifndef KORVO_LIBRARY_BUILD
 void CReceiptText::UpdateText()
 {
     const CMainFrameState& frame = GetMainFrameState();
@@ -113,6 +115,7 @@ void CReceiptText::UpdateText()
     else
         m_strShown.Empty();
 }
+#endif
 
 void CReceiptText::Draw(CDC* dc, const POINT* origin, const POINT*, float)
 {

@@ -18,6 +18,9 @@ CSwitchPagePropDlg::CSwitchPagePropDlg(const CSwitchPage& button, int mode, CWnd
       m_pButton(TakeWorkingCopy(button))
 {}
 
+// The library manager has no project pages: its build has its own initialisation and command
+// handling of the target (korvolib/objects).
+#ifndef KORVO_LIBRARY_BUILD
 BOOL CSwitchPagePropDlg::OnInitDialog()
 {
     if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TARGET_PAGE)))
@@ -29,6 +32,7 @@ BOOL CSwitchPagePropDlg::OnInitDialog()
     }
     return CProperDlg::OnInitDialog();
 }
+#endif
 
 ButtonFaceFields CSwitchPagePropDlg::Face() const
 {
@@ -50,6 +54,7 @@ void CSwitchPagePropDlg::UpdateControls()
         combo->SetCurSel(combo->FindStringExact(-1, button.m_targetName));
 }
 
+#ifndef KORVO_LIBRARY_BUILD
 BOOL CSwitchPagePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
@@ -67,6 +72,7 @@ BOOL CSwitchPagePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         [this](int item) { return HandleButtonFaceEditDone(*this, Face(), item); },
         [this](int item) { return HandleClick(item); });
 }
+#endif
 
 BOOL CSwitchPagePropDlg::HandleClick(int id)
 {

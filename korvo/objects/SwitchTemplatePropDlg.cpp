@@ -72,6 +72,31 @@ void CSwitchTemplatePropDlg::UpdateControls()
     // 1. One look: nothing pressed to edit.
     if (!button.HasTwoLooks())
         button.m_nFlags &= static_cast<BYTE>(~CSwitchTemplate::kPressed);
+    UpdateTargetAndTexts();
+    // 5. The face of the edited look; the layout only in the editor's own mode.
+    EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
+    UpdateButtonFaceControls(*this, Face(), m_nEditMode);
+    // 6. The looks.
+    CheckDlgButton(IDC_SWITCH_TWO_LOOKS, button.HasTwoLooks());
+    CheckDlgButton(IDC_PRESSED, button.IsPressed());
+    EnableItem(IDC_PRESSED, button.HasTwoLooks());
+    // 7. The title: caption 0 only with one look, else the title field.
+    if (button.HasTwoLooks())
+        button.m_nFlags &= static_cast<BYTE>(~CSwitchTemplate::kTitleFromCaption);
+    const BOOL fromCaption = (button.m_nFlags & CSwitchTemplate::kTitleFromCaption) != 0;
+    if (fromCaption)
+        button.m_windowTitle.Empty();
+    CheckDlgButton(IDC_TITLE_FROM_CAPTION, fromCaption);
+    EnableItem(IDC_TITLE_FROM_CAPTION, !button.HasTwoLooks());
+    SetDlgItemText(IDC_WINDOW_TITLE, button.m_windowTitle);
+    EnableItem(IDC_WINDOW_TITLE, !fromCaption);
+}
+
+// The library manager's build has its own form of these (korvolib/objects).
+#ifndef KORVO_LIBRARY_BUILD
+void CSwitchTemplatePropDlg::UpdateTargetAndTexts()
+{
+    CSwitchTemplate& button = *m_pButton;
     // 2. The template pages, the target selected.
     if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TARGET_PAGE)))
     {
@@ -106,28 +131,19 @@ void CSwitchTemplatePropDlg::UpdateControls()
             list->EditLabel(m_nPendingEdit);
         }
     }
-    // 5. The face of the edited look; the layout only in the editor's own mode.
-    EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
-    UpdateButtonFaceControls(*this, Face(), m_nEditMode);
-    // 6. The looks.
-    CheckDlgButton(IDC_SWITCH_TWO_LOOKS, button.HasTwoLooks());
-    CheckDlgButton(IDC_PRESSED, button.IsPressed());
-    EnableItem(IDC_PRESSED, button.HasTwoLooks());
-    // 7. The title: caption 0 only with one look, else the title field.
-    if (button.HasTwoLooks())
-        button.m_nFlags &= static_cast<BYTE>(~CSwitchTemplate::kTitleFromCaption);
-    const BOOL fromCaption = (button.m_nFlags & CSwitchTemplate::kTitleFromCaption) != 0;
-    if (fromCaption)
-        button.m_windowTitle.Empty();
-    CheckDlgButton(IDC_TITLE_FROM_CAPTION, fromCaption);
-    EnableItem(IDC_TITLE_FROM_CAPTION, !button.HasTwoLooks());
-    SetDlgItemText(IDC_WINDOW_TITLE, button.m_windowTitle);
-    EnableItem(IDC_WINDOW_TITLE, !fromCaption);
 }
+
+BOOL CSwitchTemplatePropDlg::IsProjectControl(int)
+{
+    return FALSE;
+}
+#endif
 
 BOOL CSwitchTemplatePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
+    if (IsProjectControl(id))
+        return TRUE;
     if (id == IDC_TARGET_PAGE)
     {
         if (HIWORD(wParam) == CBN_SELENDOK && !IsUpdatingControls())
@@ -156,6 +172,8 @@ BOOL CSwitchTemplatePropDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CSwitchTemplatePropDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header && IsProjectControl(static_cast<int>(header->idFrom)))
+        return TRUE;
     if (header && header->idFrom == IDC_TEMPLATE_TEXTS)
     {
         if (header->code == LVN_BEGINLABELEDIT)

@@ -32,6 +32,11 @@ public:
 private:
     ButtonFaceFields Face() const;
     BOOL HandleClick(int id);
+    // The target page list and the texts' list with their buttons, brought up to date.
+    void UpdateTargetAndTexts();
+    // Controls whose commands and notifications are ignored (the library manager's build, which
+    // has no project pages).
+    static BOOL IsProjectControl(int id);
     CListCtrl* TextList();
     // The selected text, -1 none.
     int SelectedText();

@@ -32,7 +32,7 @@ void DeleteAll(CObArray& objects)
 }
 } // namespace
 
-void WritePartEntriesAndObjects(CArchive& ar, const CObArray& objects, const std::vector<int>& selection)
+void WriteTableEntries(CArchive& ar)
 {
     CFontBitmapTables* tables = Tables();
     const int fonts = tables ? tables->GetFontCount() : 0;
@@ -59,52 +59,62 @@ void WritePartEntriesAndObjects(CArchive& ar, const CObArray& objects, const std
         if (used)
             ar << tables->GetBitmapName(i);
     }
+}
+
+void WritePartEntriesAndObjects(CArchive& ar, const CObArray& objects, const std::vector<int>& selection)
+{
+    WriteTableEntries(ar);
     CObArray selected;
     for (const int index : selection)
         selected.Add(objects[index]);
     ar.WriteObject(&selected);
 }
 
+void ReadTableEntries(CArchive& ar, int version, CKorvolibDoc& doc)
+{
+    doc.ClearLoadedFontsAndBitmaps();
+    WORD fonts = 0;
+    ar >> fonts;
+    // Every entry carries its flag byte.
+    ar.RequireAvailable(fonts);
+    for (WORD i = 0; i < fonts; ++i)
+    {
+        BYTE present = 0;
+        ar >> present;
+        if (present != 1)
+        {
+            doc.AddLoadedFontSlot(nullptr, kNoSlot);
+            continue;
+        }
+        ar.RequireAvailable(version < 250 ? kOldLogFontBytes : kLogFontBytes);
+        const LOGFONT font = ReadInlineFontRecord(ar, version);
+        doc.AddLoadedFontSlot(&font, static_cast<WORD>(AddAppFont(font)));
+    }
+    WORD bitmaps = 0;
+    ar >> bitmaps;
+    ar.RequireAvailable(bitmaps);
+    for (WORD i = 0; i < bitmaps; ++i)
+    {
+        BYTE present = 0;
+        ar >> present;
+        if (present != 1)
+        {
+            doc.AddLoadedBitmapSlot("", kNoSlot);
+            continue;
+        }
+        CString name;
+        ar >> name;
+        RequireStoredText(ar, name);
+        // The tables read a bitmap only from a regular file.
+        doc.AddLoadedBitmapSlot(name, static_cast<WORD>(AddAppBitmap(name)));
+    }
+}
+
 void ReadPartEntriesAndObjects(CArchive& ar, int version, CKorvolibDoc& doc, CObArray& read)
 {
     try
     {
-        doc.ClearLoadedFontsAndBitmaps();
-        WORD fonts = 0;
-        ar >> fonts;
-        // Every entry carries its flag byte.
-        ar.RequireAvailable(fonts);
-        for (WORD i = 0; i < fonts; ++i)
-        {
-            BYTE present = 0;
-            ar >> present;
-            if (present != 1)
-            {
-                doc.AddLoadedFontSlot(nullptr, kNoSlot);
-                continue;
-            }
-            ar.RequireAvailable(version < 250 ? kOldLogFontBytes : kLogFontBytes);
-            const LOGFONT font = ReadInlineFontRecord(ar, version);
-            doc.AddLoadedFontSlot(&font, static_cast<WORD>(AddAppFont(font)));
-        }
-        WORD bitmaps = 0;
-        ar >> bitmaps;
-        ar.RequireAvailable(bitmaps);
-        for (WORD i = 0; i < bitmaps; ++i)
-        {
-            BYTE present = 0;
-            ar >> present;
-            if (present != 1)
-            {
-                doc.AddLoadedBitmapSlot("", kNoSlot);
-                continue;
-            }
-            CString name;
-            ar >> name;
-            RequireStoredText(ar, name);
-            // The tables read a bitmap only from a regular file.
-            doc.AddLoadedBitmapSlot(name, static_cast<WORD>(AddAppBitmap(name)));
-        }
+        ReadTableEntries(ar, version, doc);
         LoadOwnedArray(ar, read, RUNTIME_CLASS(CKisRect));
     }
     catch (...)

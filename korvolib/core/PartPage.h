@@ -14,6 +14,13 @@ class CKorvolibDoc;
 constexpr const char* kPartPageFormat = "KORVOLIB - Part Page";
 constexpr int kPartPageVersion = 338;
 
+// The table entries alone (the whole pages of the clipboard carry them too): 16-bit counts, a
+// flag byte per slot, then the LOGFONT or the bitmap's name where bit 0 of the slot's used byte
+// is set; read into the document's load-time lists with their table slots (the lists are
+// emptied first).
+void WriteTableEntries(CArchive& ar);
+void ReadTableEntries(CArchive& ar, int version, CKorvolibDoc& doc);
+
 // Writes the table entries (16-bit counts; a flag byte per slot, then the 60-byte LOGFONT or the
 // bitmap's name where bit 0 of the slot's used byte is set) and the selected objects in
 // selection order as an archived object array.

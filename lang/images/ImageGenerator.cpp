@@ -1430,6 +1430,14 @@ int main(int argc, char** argv)
              "pages", "tilehorz",  "tilevert",    "cascade", "zoomin",  "zoomout", "contexthelp"});
     ToolBar("rep_run_bar.bmp", {"exit"});
 
+    // The library manager's bars: its standard bar and the object bar of the item windows.
+    ToolBar("lib_standard_bar.bmp",
+            {"open", "save", "exit", "cut", "copy", "paste", "valueitem", "drawingitem", "select", "order",
+             "line", "elbow", "pages", "tilehorz", "tilevert", "cascade", "contexthelp"});
+    ToolBar("lib_object_bar.bmp", {"undo", "fix", "unfix", "alignleft", "alignright", "aligntop",
+                                   "alignbottom", "alignhcentre", "alignvcentre", "centrevert", "centrehorz",
+                                   "spacehorz", "spacevert", "samewidth", "sameheight", "samesize"});
+
     ConfigTreeImages("config_tree.bmp");
     AssignTreeImages("assign_tree.bmp");
     NetTreeImages("net_tree.bmp");

@@ -34,6 +34,8 @@ std::vector<IdDefinition> LibraryIds()
         ids.push_back(std::move(id));
     for (IdDefinition& id : ReadIds("lang/ids/LibView.h"))
         ids.push_back(std::move(id));
+    for (IdDefinition& id : ReadIds("lang/ids/LibShell.h"))
+        ids.push_back(std::move(id));
     return ids;
 }
 } // namespace

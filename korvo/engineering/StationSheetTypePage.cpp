@@ -393,10 +393,19 @@ BOOL CPmTypePage::OnCommand(WPARAM wParam, LPARAM lParam)
             sheet.CopyPMakerToClipboard(variable);
             break;
         case IDC_PM_CUT:
+        {
+            CDbs* block = variable->GetOwner();
+            const BOOL othersStay = block && block->GetVariableArray().GetSize() > 1;
             sheet.CutPMaker(variable);
             if (m_pObject && !sheet.HoldsObject(m_pObject))
                 m_pObject = nullptr;
+            // The next variable of the block takes the page: the user can cut again at once.
+            // A block left empty has no variable to show, so the focus stays where the sheet put it.
+            if (othersStay)
+                if (CWnd* cut = GetDlgItem(IDC_PM_CUT))
+                    cut->SetFocus();
             break;
+        }
         default:
             return CStationSheetPage::OnCommand(wParam, lParam);
         }

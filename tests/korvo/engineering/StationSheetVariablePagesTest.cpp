@@ -373,6 +373,34 @@ TEST_F(StationSheetVariablePagesTest, TypePageCommandsEditTheVariable)
     });
 }
 
+// After a cut the focus goes back to the Cut button while the block keeps variables, not when
+// the cut variable was its only one.
+TEST_F(StationSheetVariablePagesTest, CutGivesTheFocusBackUnlessTheBlockLostItsLastVariable)
+{
+    WithSheet([&](ScriptedSheet& sheet) {
+        CPmTypePage& page = sheet.m_pmTypePage;
+        const struct
+        {
+            const char* name;
+            bool focusBack;
+        } cases[] = {{"Level", true}, {"Valve", false}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            CPMakerConf* variable = sheet.Variable(c.name);
+            ASSERT_NE(variable, nullptr);
+            ASSERT_EQ(variable->GetOwner()->GetVariableArray().GetSize() > 1, c.focusBack);
+            Show(sheet, variable, kTypePage);
+            page.GetDlgItem(IDC_PAGE_OBJECT_NAME)->SetFocus();
+            HWND cut = page.GetDlgItem(IDC_PM_CUT)->m_hWnd;
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PM_CUT, BN_CLICKED), reinterpret_cast<LPARAM>(cut));
+            AfxPumpWaitingMessages();
+            EXPECT_EQ(sheet.Variable(c.name), nullptr);
+            EXPECT_EQ(::GetFocus() == cut, c.focusBack);
+        }
+    });
+}
+
 TEST_F(StationSheetVariablePagesTest, TypePageSystemValueSelectors)
 {
     CStation* system = static_cast<CStation*>(m_document.stations.GetAt(3));

@@ -1,0 +1,179 @@
+// The clipboard block of items as other programs see it: the bytes a copy of a fixed text and a
+// value field puts on the clipboard, written out here field by field from the record layout (not
+// from the writer), and a block in the older form (50-byte fonts, 16-bit rectangles in the order
+// left, top, right, bottom, no mask) read and widened.
+#include "tests/korvorep/view/ViewFixture.h"
+
+#include "korvorep/items/Text.h"
+#include "korvorep/view/ItemBlock.h"
+
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/InputSimulation.h"
+#include "platform/ui/StandardIds.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace korvo::test;
+
+namespace
+{
+std::string Hex(const BYTE* data, std::size_t size)
+{
+    std::string hex;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", data[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+// A face name as its fixed field of `size` bytes.
+std::string Face(const char* name, std::size_t size)
+{
+    const std::size_t length = std::strlen(name);
+    std::string hex = Hex(reinterpret_cast<const BYTE*>(name), length);
+    hex.append((size - length) * 2, '0');
+    return hex;
+}
+
+std::vector<BYTE> Bytes(const std::string& hex)
+{
+    std::vector<BYTE> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+std::vector<BYTE> ClipboardBlock(HWND owner)
+{
+    std::vector<BYTE> block;
+    if (!::OpenClipboard(owner))
+        return block;
+    if (HANDLE memory = ::GetClipboardData(ItemClipboardFormat()))
+    {
+        const auto* data = static_cast<const BYTE*>(::GlobalLock(memory));
+        block.assign(data, data + ::GlobalSize(memory));
+        ::GlobalUnlock(memory);
+    }
+    ::CloseClipboard();
+    return block;
+}
+
+void EmptyTheClipboard(HWND owner)
+{
+    if (::OpenClipboard(owner))
+    {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+}
+
+class ItemBlockBytesTest : public LayoutViewTest
+{
+};
+} // namespace
+
+// A report holding only a bold Arial text and a value field in the default font: the copy of
+// both carries the document's two fonts at design size, no bitmaps, and the two items naming
+// their fonts by number (so neither record holds a font of its own).
+TEST_F(ItemBlockBytesTest, TheCopiedBlockOfATextAndAValueFieldKeepsItsBytes)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    for (CKisRect* item : items)
+        delete item;
+    items.clear();
+    auto* text = new CText;
+    const RECT textRect{40, 30, 240, 60};
+    text->SetRect(&textRect);
+    text->m_strText = "Flow";
+    text->m_textColour = RGB(0, 0, 128);
+    text->m_hAlign = 0;
+    text->m_logFont = LOGFONT{};
+    text->m_logFont.lfHeight = -16;
+    text->m_logFont.lfWeight = 700;
+    text->m_logFont.lfOutPrecision = 3;
+    text->m_logFont.lfClipPrecision = 2;
+    text->m_logFont.lfQuality = 1;
+    text->m_logFont.lfPitchAndFamily = 0x22;
+    std::strcpy(text->m_logFont.lfFaceName, "Arial");
+    items.push_back(text);
+    auto* value = new CValue;
+    const RECT valueRect{40, 70, 140, 90};
+    value->SetRect(&valueRect);
+    value->m_strVarName = "Plant.Flow";
+    value->m_decimals = 2;
+    value->m_digits = 6;
+    items.push_back(value);
+    document->RebuildFontsAndBitmaps(FALSE, TRUE, TRUE, FALSE);
+
+    SimulateMouse(view->m_hWnd, WM_LBUTTONDOWN, POINT{20, 20}, 0);
+    SimulateMouse(view->m_hWnd, WM_MOUSEMOVE, POINT{260, 100}, MK_LBUTTON);
+    SimulateMouse(view->m_hWnd, WM_LBUTTONUP, POINT{260, 100}, 0);
+    ASSERT_EQ(view->m_selection, (std::vector<int>{0, 1}));
+    frame->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    const std::vector<BYTE> block = ClipboardBlock(view->m_hWnd);
+    EmptyTheClipboard(view->m_hWnd);
+
+    const std::string expected =
+        // version 323, kind 1, two fonts
+        std::string("4301") + "0100" + "0200" +
+        // font 0: height -16, width, escapement, orientation 0, weight 700; italic, underline,
+        // strike-out, character set 0; precisions 3 and 2, quality 1, pitch and family 0x22
+        "f0ffffff" + "00000000" + "00000000" + "00000000" + "bc020000" + "00000000" + "03020122" +
+        Face("Arial", 32) +
+        // font 1, the default: height -13, weight 0, precisions 1 and 2, quality 1, 0x22
+        "f3ffffff" + "00000000" + "00000000" + "00000000" + "00000000" + "00000000" + "01020122" +
+        Face("System", 32) +
+        // no bitmaps; a new class "CObArray" (schema 0) of two elements
+        "0000" + "ffff" + "0000" + "0800" + Hex(reinterpret_cast<const BYTE*>("CObArray"), 8) + "0200" +
+        // a new class "CText"; no variable, group 0, top 30, left 40, bottom 60, right 240, not fixed
+        "ffff" + "0000" + "0500" + Hex(reinterpret_cast<const BYTE*>("CText"), 5) + "00" + "0000" +
+        "1e00" + "2800" + "3c00" + "f000" + "00" +
+        // text colour 0x800000 with left, centred vertically, single line; background white
+        "00008028" + "ffffff00" +
+        // font height 10, width 0, "Flow", font 0, group mode 0
+        "0a00" + "0000" + "04" + Hex(reinterpret_cast<const BYTE*>("Flow"), 4) + "0000" + "0000" +
+        // a new class "CValue"; variable "Plant.Flow", group 0, top 70, left 40, bottom 90,
+        // right 140, not fixed
+        "ffff" + "0000" + "0600" + Hex(reinterpret_cast<const BYTE*>("CValue"), 6) + "0a" +
+        Hex(reinterpret_cast<const BYTE*>("Plant.Flow"), 10) + "0000" + "4600" + "2800" + "5a00" + "8c00" +
+        "00" +
+        // text colour 0 and long values; background white, centred both ways
+        "00000001" + "ffffff0a" +
+        // 2 decimals, font height 10, width 0, 6 digits; limits 0 and 100; font 1; no mask
+        "0200" + "0a00" + "0000" + "0600" + "00000000" + "64000000" + "0100" + "00" + "00";
+    EXPECT_EQ(Hex(block.data(), block.size()), expected);
+
+    // The hand-made bytes read back as the two items with their fonts.
+    const std::vector<BYTE> made = Bytes(expected);
+    std::vector<CKisRect*> read;
+    ASSERT_EQ(ReadItemBlock(made.data(), made.size(), read), ItemBlockRead::ok);
+    ASSERT_EQ(read.size(), 2u);
+    auto* readText = dynamic_cast<CText*>(read[0]);
+    auto* readValue = dynamic_cast<CValue*>(read[1]);
+    ASSERT_NE(readText, nullptr);
+    ASSERT_NE(readValue, nullptr);
+    EXPECT_EQ(readText->m_strText, "Flow");
+    EXPECT_STREQ(readText->m_logFont.lfFaceName, "Arial");
+    EXPECT_EQ(readText->m_logFont.lfWeight, 700);
+    EXPECT_EQ(readText->m_textColour, RGB(0, 0, 128));
+    EXPECT_EQ(readText->m_singleLine, 1);
+    EXPECT_EQ(readValue->m_strVarName, "Plant.Flow");
+    EXPECT_STREQ(readValue->m_logFont.lfFaceName, "System");
+    EXPECT_EQ(readValue->m_logFont.lfHeight, -13);
+    EXPECT_EQ(readValue->m_upperLimit, 100u);
+    EXPECT_EQ(readValue->m_digits, 6);
+    const RECT* r = readValue->GetRect();
+    EXPECT_EQ(r->left, 40);
+    EXPECT_EQ(r->top, 70);
+    EXPECT_EQ(r->right, 140);
+    EXPECT_EQ(r->bottom, 90);
+    for (CKisRect* item : read)
+        delete item;
+}

@@ -177,3 +177,102 @@ TEST_F(ItemBlockBytesTest, TheCopiedBlockOfATextAndAValueFieldKeepsItsBytes)
     for (CKisRect* item : read)
         delete item;
 }
+
+namespace
+{
+// A block as programs of version 249 wrote it, made by hand: one 50-byte font in the table, a
+// text naming it, and a value field of 16-bit values carrying its own 50-byte font.
+std::string OlderBlock()
+{
+    return
+        // version 249, kind 1, one font: height -16, width, escapement, orientation 0, weight 400,
+        // italic; precisions 3 and 2, quality 1, pitch and family 0x22
+        std::string("f900") + "0100" + "0100" + "f0ff" + "0000" + "0000" + "0000" + "9001" + "01000000" +
+        "03020122" + Face("Arial", 32) +
+        // no bitmaps; a new class "CObArray" of two elements
+        "0000" + "ffff" + "0000" + "0800" + Hex(reinterpret_cast<const BYTE*>("CObArray"), 8) + "0200" +
+        // a new class "CText": no variable, group 0, left 40, top 30, right 240, bottom 60 in 16
+        // bits, not fixed
+        "ffff" + "0000" + "0500" + Hex(reinterpret_cast<const BYTE*>("CText"), 5) + "00" + "0000" + "2800" +
+        "1e00" + "f000" + "3c00" + "00" +
+        // text colour 0x800000, left, single line; white; height 10, width 0; "Flow"; font 0; mode 0
+        "00008028" + "ffffff00" + "0a00" + "0000" + "04" + Hex(reinterpret_cast<const BYTE*>("Flow"), 4) +
+        "0000" + "0000" +
+        // a new class "CValue": "Plant.Flow", group 0, left 40, top 70, right 140, bottom 90, not fixed
+        "ffff" + "0000" + "0600" + Hex(reinterpret_cast<const BYTE*>("CValue"), 6) + "0a" +
+        Hex(reinterpret_cast<const BYTE*>("Plant.Flow"), 10) + "0000" + "2800" + "4600" + "8c00" + "5a00" +
+        "00" +
+        // 16-bit values, black; white, centred; 0 decimals, height 10, width 0, 4 digits; limits
+        // -10 and 100 in their low 16 bits (the high ones are not the value's)
+        "00000000" + "ffffff0a" + "0000" + "0a00" + "0000" + "0400" + "f6ff0000" + "64003412" +
+        // its own font: height -13, weight 700, precisions 1 and 2, quality 1, 0x22, "System";
+        // no mask in this version
+        "ffff" + "f3ff" + "0000" + "0000" + "0000" + "bc02" + "00000000" + "01020122" + Face("System", 32);
+}
+
+void PutOnClipboard(HWND owner, const std::vector<BYTE>& block)
+{
+    ASSERT_TRUE(::OpenClipboard(owner));
+    ::EmptyClipboard();
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, block.size());
+    std::memcpy(::GlobalLock(memory), block.data(), block.size());
+    ::GlobalUnlock(memory);
+    ::SetClipboardData(ItemClipboardFormat(), memory);
+    ::CloseClipboard();
+}
+} // namespace
+
+// Pasting the older block: the fonts are widened (negative heights stay negative), the
+// rectangles come from the older order, the 16-bit limits become long values, and the program's
+// own version is in force again afterwards.
+TEST_F(ItemBlockBytesTest, AnOlderBlockIsReadInItsOwnFormAndWidened)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    const std::size_t before = items.size();
+    const int version = GetReportFileVersion();
+    const std::vector<BYTE> block = Bytes(OlderBlock());
+    PutOnClipboard(view->m_hWnd, block);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(GetReportFileVersion(), version);
+    ASSERT_EQ(items.size(), before + 2);
+    auto* text = dynamic_cast<CText*>(items[before]);
+    auto* value = dynamic_cast<CValue*>(items[before + 1]);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(text->m_strText, "Flow");
+    EXPECT_EQ(text->m_logFont.lfHeight, -16);
+    EXPECT_EQ(text->m_logFont.lfWeight, 400);
+    EXPECT_EQ(text->m_logFont.lfItalic, 1);
+    EXPECT_EQ(text->m_logFont.lfOutPrecision, 3);
+    EXPECT_EQ(text->m_logFont.lfPitchAndFamily, 0x22);
+    EXPECT_STREQ(text->m_logFont.lfFaceName, "Arial");
+    EXPECT_EQ(value->m_logFont.lfHeight, -13);
+    EXPECT_EQ(value->m_logFont.lfWeight, 700);
+    EXPECT_STREQ(value->m_logFont.lfFaceName, "System");
+    EXPECT_EQ(value->m_valueType, CValue::kLong);
+    EXPECT_EQ(static_cast<LONG>(value->m_lowerLimit), -10);
+    EXPECT_EQ(value->m_upperLimit, 100u);
+    EXPECT_EQ(value->m_digits, 4);
+    EXPECT_EQ(value->m_useMask, 0);
+    // Placed at the pointer as a group, keeping the sizes and the distance between the two.
+    const RECT t = *text->GetRect();
+    const RECT v = *value->GetRect();
+    EXPECT_EQ(t.right - t.left, 200);
+    EXPECT_EQ(t.bottom - t.top, 30);
+    EXPECT_EQ(v.right - v.left, 100);
+    EXPECT_EQ(v.bottom - v.top, 20);
+    EXPECT_EQ(v.left - t.left, 0);
+    EXPECT_EQ(v.top - t.top, 40);
+
+    // Cut inside the value's own font, the same block is damaged: nothing more is pasted.
+    boxes.clear();
+    PutOnClipboard(view->m_hWnd, std::vector<BYTE>(block.begin(), block.end() - 20));
+    frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_EQ(items.size(), before + 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("command failed"), std::string::npos) << boxes[0];
+    EXPECT_EQ(GetReportFileVersion(), version);
+    EmptyTheClipboard(view->m_hWnd);
+}

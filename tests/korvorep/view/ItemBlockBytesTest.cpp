@@ -7,13 +7,21 @@
 #include "korvorep/items/Text.h"
 #include "korvorep/view/ItemBlock.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/StandardIds.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace korvo::test;
@@ -275,4 +283,51 @@ TEST_F(ItemBlockBytesTest, AnOlderBlockIsReadInItsOwnFormAndWidened)
     EXPECT_NE(boxes[0].find("command failed"), std::string::npos) << boxes[0];
     EXPECT_EQ(GetReportFileVersion(), version);
     EmptyTheClipboard(view->m_hWnd);
+}
+
+// Under a real display (the test runs under Xvfb with the xcb platform), a text and a value field
+// copied by another report program paste here, the text with the font it had there. Skipped on
+// the offscreen platform, whose clipboard belongs to its own process.
+TEST_F(ItemBlockBytesTest, ItemsCopiedInAnotherProgramPasteHere)
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb")
+        GTEST_SKIP() << "needs a display shared with another program";
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    const std::size_t before = items.size();
+    const std::string ready = folder + "/items.ready";
+    const std::string stop = folder + "/items.stop";
+    ChildProcess peer("korvorep_item_clipboard_peer", {CString(ready.c_str()), CString(stop.c_str())});
+    ASSERT_TRUE(peer.Started());
+    for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(ready));
+    // The display tells this program of the new owner through its event queue.
+    bool there = false;
+    for (int i = 0; i < 1000 && !there; ++i)
+    {
+        AfxPumpWaitingMessages();
+        there = ::IsClipboardFormatAvailable(ItemClipboardFormat());
+        if (!there)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(there);
+
+    frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    ASSERT_EQ(items.size(), before + 2);
+    auto* text = dynamic_cast<CText*>(items[before]);
+    auto* value = dynamic_cast<CValue*>(items[before + 1]);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(text->m_strText, "Peer text");
+    EXPECT_STREQ(text->m_logFont.lfFaceName, "DejaVu Serif");
+    EXPECT_EQ(text->m_logFont.lfHeight, -17);
+    EXPECT_EQ(value->m_strVarName, "Peer.Flow");
+    EXPECT_EQ(value->m_digits, 6);
+    EXPECT_EQ(view->m_selection, (std::vector<int>{static_cast<int>(before), static_cast<int>(before + 1)}));
+    EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{3});
+    std::ofstream(stop) << "stop\n";
+    EXPECT_TRUE(peer.Ended(20000));
 }

@@ -247,6 +247,21 @@ ROWS = [
         "cpu", [], [("limit", 10 * MS)]),
     row("Item window: copy and paste, 1,000 objects", "bench_korvolib", "BM_CopyAndPaste", "cpu", [],
         [("limit", 30 * MS)]),
+    # The report layout view on 5,000 value fields: the pointer's hit test beside a plain loop
+    # over the rectangles, a group drag's move, a group resize's release, deletion and its undo,
+    # copy and paste beside the fields archived through memory and back.
+    row("Report layout: pointer move, 5,000 fields", "bench_korvorep_view", "PointerMoveIdle", "cpu",
+        [("PlainRectLoop", "plain loop over the rectangles")], [("limit", 100 * US)]),
+    row("Report layout: move of a 500-field group drag", "bench_korvorep_view", "GroupDragMove", "cpu", [],
+        [("limit", 100 * US)]),
+    row("Report layout: release of a 1,000-field group resize", "bench_korvorep_view", "GroupResizeRelease",
+        "cpu", [], [("limit", 20 * MS)]),
+    row("Report layout: 1,000 selected fields deleted", "bench_korvorep_view", "DeleteThousand", "cpu", [],
+        [("limit", 10 * MS)]),
+    row("Report layout: deletion of 1,000 fields undone", "bench_korvorep_view", "UndoDeleteThousand", "cpu",
+        [], [("limit", 20 * MS)]),
+    row("Report layout: copy and paste, 1,000 fields", "bench_korvorep_view", "CopyAndPaste", "cpu",
+        [("ArchiveRoundTrip", "archived through memory and back")], [("peer", 1.5)]),
     # The report launcher: a document of 1,000 reports opened with its choices among five
     # documents' and 1,000 other values (settings, list, shift scan); OK's save beside the same
     # registry calls made directly.

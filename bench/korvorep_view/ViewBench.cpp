@@ -173,8 +173,8 @@ void PlainRectLoop(benchmark::State& state)
             const RECT& r = rects[i];
             if (x < r.left || x > r.right || y < r.top || y > r.bottom)
                 continue;
-            const unsigned long area = static_cast<unsigned long>(r.right - r.left) *
-                                       static_cast<unsigned long>(r.bottom - r.top);
+            const unsigned long area =
+                static_cast<unsigned long>(r.right - r.left) * static_cast<unsigned long>(r.bottom - r.top);
             if (area < best)
             {
                 best = area;
@@ -277,7 +277,8 @@ void CopyAndPaste(benchmark::State& state)
         view.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
         view.SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
         state.PauseTiming();
-        if (view.m_selection.size() != 1000 || window.Items().size() != static_cast<std::size_t>(kItems + 1000))
+        if (view.m_selection.size() != 1000 ||
+            window.Items().size() != static_cast<std::size_t>(kItems + 1000))
             state.SkipWithError("nothing was pasted");
         view.SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
         state.ResumeTiming();

@@ -10,8 +10,8 @@
 #include "tests/support/ChildProcess.h"
 
 #include "platform/ui/Clipboard.h"
-#include "platform/ui/MessageLoop.h"
 #include "platform/ui/InputSimulation.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
 
 #include <chrono>
@@ -82,8 +82,7 @@ void EmptyTheClipboard(HWND owner)
 }
 
 class ItemBlockBytesTest : public LayoutViewTest
-{
-};
+{};
 } // namespace
 
 // A report holding only a bold Arial text and a value field in the default font: the copy of
@@ -141,8 +140,8 @@ TEST_F(ItemBlockBytesTest, TheCopiedBlockOfATextAndAValueFieldKeepsItsBytes)
         // no bitmaps; a new class "CObArray" (schema 0) of two elements
         "0000" + "ffff" + "0000" + "0800" + Hex(reinterpret_cast<const BYTE*>("CObArray"), 8) + "0200" +
         // a new class "CText"; no variable, group 0, top 30, left 40, bottom 60, right 240, not fixed
-        "ffff" + "0000" + "0500" + Hex(reinterpret_cast<const BYTE*>("CText"), 5) + "00" + "0000" +
-        "1e00" + "2800" + "3c00" + "f000" + "00" +
+        "ffff" + "0000" + "0500" + Hex(reinterpret_cast<const BYTE*>("CText"), 5) + "00" + "0000" + "1e00" +
+        "2800" + "3c00" + "f000" + "00" +
         // text colour 0x800000 with left, centred vertically, single line; background white
         "00008028" + "ffffff00" +
         // font height 10, width 0, "Flow", font 0, group mode 0

@@ -4,6 +4,7 @@
 // left, top, right, bottom, no mask) read and widened.
 #include "tests/korvorep/view/ViewFixture.h"
 
+#include "korvorep/items/StaBit.h"
 #include "korvorep/items/Text.h"
 #include "korvorep/view/ItemBlock.h"
 
@@ -14,6 +15,11 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -329,4 +335,86 @@ TEST_F(ItemBlockBytesTest, ItemsCopiedInAnotherProgramPasteHere)
     EXPECT_EQ(view->m_undoKinds, std::vector<BYTE>{3});
     std::ofstream(stop) << "stop\n";
     EXPECT_TRUE(peer.Ended(20000));
+}
+
+namespace
+{
+// A 24-bit bitmap file of 4 x 4 pixels.
+void WriteBitmapFile(const std::string& path)
+{
+    std::vector<BYTE> bytes =
+        Bytes("424d66000000000000003600000028000000040000000400000001001800000000003000000013"
+              "0b0000130b00000000000000000000");
+    for (int i = 0; i < 48; ++i)
+        bytes.push_back(static_cast<BYTE>(i * 5));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+} // namespace
+
+// A block is outside input, and so are the picture file names it carries: a pasted picture takes
+// its image only from a regular file. A name of a folder or of a pipe leaves the picture without
+// an image; the picture itself is pasted. The pipe is never opened: a reader's opening would wait
+// for a writer for ever. A watcher stands in as that writer, so that a reader shows instead of
+// hanging the test.
+TEST_F(ItemBlockBytesTest, PicturesOfAPastedBlockLoadOnlyFromRegularFiles)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    auto& items = document->GetReport(0)->m_items;
+    const std::string regular = folder + "/plain.bmp";
+    WriteBitmapFile(regular);
+    const std::string directory = folder + "/folder.bmp";
+    std::filesystem::create_directory(directory);
+    const std::string pipe = folder + "/pipe.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> pipeOpened{false};
+    std::thread watcher([&] {
+        while (!done)
+        {
+            // Opening for writing without waiting succeeds only while a reader has it open.
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+            {
+                pipeOpened = true;
+                ::close(fd);
+            }
+            std::this_thread::yield();
+        }
+    });
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool image;
+    } cases[] = {
+        {"a regular file", regular, true},
+        {"a folder", directory, false},
+        {"a pipe", pipe, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        auto* picture = new CStaBit;
+        const RECT rect{10, 10, 50, 50};
+        picture->SetRect(&rect);
+        picture->SetBitmap(0, 0);
+        const std::vector<BYTE> block = WriteItemBlock({}, {SystemPath(c.path)}, {picture});
+        delete picture;
+        PutOnClipboard(view->m_hWnd, block);
+        const std::size_t before = items.size();
+        frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        ASSERT_EQ(items.size(), before + 1);
+        auto* pasted = dynamic_cast<CStaBit*>(items.back());
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(std::string(pasted->m_strFileName), std::string(SystemPath(c.path)));
+        const int index = pasted->GetBitmap(0);
+        EXPECT_EQ(index >= 0 && document->GetBitmap(index) != nullptr, c.image);
+        EXPECT_TRUE(boxes.empty());
+    }
+    done = true;
+    watcher.join();
+    EXPECT_FALSE(pipeOpened) << "the pipe was opened for reading";
+    EmptyTheClipboard(view->m_hWnd);
 }

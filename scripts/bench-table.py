@@ -42,6 +42,9 @@ M = 1e6   # per second
 SCRIPT_GAP = ("below the peer in repeated runs (0.6x to 0.86x), so a single run above it is the "
               "machine's load; every step asks its variables through the virtual value operations "
               "of the program's process variables")
+LAYOUT_REPAINT_GAP = ("the view is repainted at once after the change: in a profile of deletion and its undo "
+                      "about two thirds of the time was that repaint (some 3,500 visible fields, each text "
+                      "laid out by Qt's shaping), not the editing itself")
 LOOP_GAP = ("a round is three steps and six calls of the variables' value operations, since a "
             "variable is asked again at every action (Lua keeps its loop in registers)")
 
@@ -258,6 +261,23 @@ ROWS = [
         [], [("limit", 200 * MS)]),
     row("Library manager: start to the shown main window", "bench_korvolib_shell", "BM_StartToShownWindow", "cpu",
         [], [("limit", 500 * MS)]),
+    # The report layout view on 5,000 value fields: the pointer's hit test beside a plain loop
+    # over the rectangles, a group drag's move, a group resize's release, deletion and its undo,
+    # copy and paste beside the fields archived through memory and back.
+    row("Report layout: pointer move, 5,000 fields", "bench_korvorep_view", "PointerMoveIdle", "cpu",
+        [("PlainRectLoop", "plain loop over the rectangles")], [("limit", 100 * US)]),
+    row("Report layout: move of a 500-field group drag", "bench_korvorep_view", "GroupDragMove", "cpu", [],
+        [("limit", 100 * US)]),
+    row("Report layout: release of a 1,000-field group resize", "bench_korvorep_view", "GroupResizeRelease",
+        "cpu", [], [("limit", 20 * MS)], gap=LAYOUT_REPAINT_GAP),
+    row("Report layout: 1,000 selected fields deleted", "bench_korvorep_view", "DeleteThousand", "cpu", [],
+        [("limit", 10 * MS)], gap=LAYOUT_REPAINT_GAP),
+    row("Report layout: deletion of 1,000 fields undone", "bench_korvorep_view", "UndoDeleteThousand", "cpu",
+        [], [("limit", 20 * MS)], gap=LAYOUT_REPAINT_GAP),
+    row("Report layout: copy and paste, 1,000 fields", "bench_korvorep_view", "CopyAndPaste", "cpu",
+        [("ArchiveRoundTrip", "archived through memory and back")], [("peer", 1.5)],
+        gap="the bare round trip neither draws nor re-binds: the paste's repaint of the visible fields, "
+            "the clipboard's copy of the block, the fonts made again and the insertion record come on top"),
     # The report launcher: a document of 1,000 reports opened with its choices among five
     # documents' and 1,000 other values (settings, list, shift scan); OK's save beside the same
     # registry calls made directly.

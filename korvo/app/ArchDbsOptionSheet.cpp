@@ -15,6 +15,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/StandardIds.h"
 
 #include "lang/ids/Archive.h"
@@ -595,9 +596,38 @@ CArchDbsOptionSheet::CArchDbsOptionSheet(CWnd* parent, const ArchiveSettings& se
     AddPage(&m_setupPage);
 }
 
+CArchDbsOptionSheet::~CArchDbsOptionSheet()
+{
+    RemoveModalLoopObserver(m_modalObserver);
+}
+
+void CArchDbsOptionSheet::OnModalLoop(HWND modalWindow, UINT idleReason, BOOL entering)
+{
+    // A menu is no modal window; the sheet's own loop is not another's.
+    if (idleReason == MSGF_MENU || !m_hWnd || modalWindow == m_hWnd)
+        return;
+    if (entering)
+    {
+        if (m_otherModalLoops++ == 0)
+        {
+            m_enabledBeforeModal = IsWindowEnabled();
+            EnableWindow(FALSE);
+        }
+    }
+    else if (m_otherModalLoops > 0 && --m_otherModalLoops == 0)
+    {
+        EnableWindow(m_enabledBeforeModal);
+    }
+}
+
 BOOL CArchDbsOptionSheet::OnInitDialog()
 {
     const BOOL result = CPropertySheet::OnInitDialog();
+    RemoveModalLoopObserver(m_modalObserver);
+    m_otherModalLoops = 0;
+    m_modalObserver = AddModalLoopObserver([this](HWND modalWindow, UINT idleReason, BOOL entering) {
+        OnModalLoop(modalWindow, idleReason, entering);
+    });
     if (m_pParentWnd)
         CenterWindow(m_pParentWnd);
     if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))

@@ -12,6 +12,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/PropertySheet.h"
 
+#include <cstdint>
 #include <functional>
 
 class CArchDbsOptionSheet;
@@ -103,6 +104,9 @@ public:
     // `settings` is copied; `archiveFolder` is where the embedded archive database lies (the
     // connection test's target when no data source is named).
     CArchDbsOptionSheet(CWnd* parent, const ArchiveSettings& settings, const CString& archiveFolder);
+    ~CArchDbsOptionSheet() override;
+    CArchDbsOptionSheet(const CArchDbsOptionSheet&) = delete;
+    CArchDbsOptionSheet& operator=(const CArchDbsOptionSheet&) = delete;
 
     ArchiveSettings m_settings;
     // Empty until the engineer types one; the stored one is never loaded.
@@ -131,6 +135,14 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+
+private:
+    // While another window of the program is modal the sheet is disabled, and afterwards as it
+    // was before.
+    void OnModalLoop(HWND modalWindow, UINT idleReason, BOOL entering);
+    std::uintptr_t m_modalObserver = 0;
+    int m_otherModalLoops = 0;
+    BOOL m_enabledBeforeModal = TRUE;
 };
 
 // The data sources of a lister, which answers SQL_SUCCESS (or with info) with the next name and

@@ -134,7 +134,15 @@ void CMainFrame::DearchiveAtRunStart(CProjectContent& content)
         request.useDatabase = retriever.IsDatabaseHistoryOn();
         request.extendToNow = TRUE;
         request.runScripts = byScripts;
+        m_retrievalLink.m_replayedQualities.clear();
         retriever.DearchiveValues(request);
+        // The retrieval leaves what it replayed invalid, for the devices to be read again; what
+        // no device reads (the scripts' variables, the internal ones) stays as valid as the
+        // replay's last script run left it, so that the first live cycle goes on from it (a
+        // script that starts a value over when it is invalid would drop the restored one).
+        for (const auto& [variable, quality] : m_retrievalLink.m_replayedQualities)
+            variable->SetQuality(quality);
+        m_retrievalLink.m_replayedQualities.clear();
         requested.RemoveAll();
         SetCurrentCycleTime(static_cast<LONG>(now));
     }

@@ -6,6 +6,8 @@
 #include "korvo/archive/RestorePeriod.h"
 #include "korvo/archive/RetrievalSampling.h"
 #include "korvo/model/PMaker.h"
+#include "korvo/model/PSortObArray.h"
+#include "korvo/model/RawDataType.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/util/Yield.h"
@@ -126,6 +128,14 @@ void CMainFrameRetrievalLink::ReplayWithScripts(ArchiveRetrievalRequest& request
                 variable->SetQuality(CPMaker::kQualityGood);
             }
             m_frame.RunScripts();
+            // What no device reads again: the scripts' variables and the internal ones replayed.
+            m_replayedQualities.clear();
+            for (CPMaker* variable : request.scripted)
+                m_replayedQualities.emplace_back(variable, variable->GetQuality());
+            for (int i = 0; request.requested && i < request.requested->GetSize(); ++i)
+                if (CPMaker* variable = request.requested->GetVariable(i);
+                    variable && variable->PMakerType == kTypeInternal)
+                    m_replayedQualities.emplace_back(variable, variable->GetQuality());
             // Only the first script run sees the run start.
             m_frame.m_runStartState = 0;
             m_frame.m_runToggleState = 0;

@@ -8,8 +8,12 @@
 #include "korvo/model/ArchiveSettings.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CMainFrame;
+
+class CPMaker;
 
 class CMainFrameRetrievalLink : public ArchiveRetrievalHost
 {
@@ -39,6 +43,10 @@ public:
     // The main window's option of the database history is the option sheet's "read from the
     // database", the fifth of its main options (the third long option is the second archiving).
     static constexpr int kDatabaseHistoryOption = 4;
+
+    // The scripted variables and the replayed internal ones, with their qualities as the last
+    // script run of a replay left them; emptied by the caller before a retrieval.
+    std::vector<std::pair<CPMaker*, WORD>> m_replayedQualities;
 
 private:
     CMainFrame& m_frame;

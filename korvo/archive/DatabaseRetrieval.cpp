@@ -665,8 +665,11 @@ void CDatabaseRetrieval::Replay()
         // 5.
         if (t >= end)
         {
-            // A clock that ran out of rows to the end takes the end's samples too.
-            if (event == Event::value || (event == Event::none && !m_settings.TimeMarkOption))
+            // A row at or past the end (a value, or a time mark that comes first on equal
+            // times), or a clock that ran out of rows to the end, takes the end's samples too:
+            // whether a mark or a value row follows the end does not change what the graphs
+            // show at the end.
+            if (event != Event::none || !m_settings.TimeMarkOption)
                 m_host.AdvanceGraphsToEnd(t);
             break;
         }

@@ -8,7 +8,50 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/qt/UiLoop.h"
 
+#include <map>
+#include <vector>
+
 using namespace korvo::ui;
+
+namespace
+{
+std::map<std::uintptr_t, ModalLoopObserver>& ModalLoopObservers()
+{
+    static std::map<std::uintptr_t, ModalLoopObserver> observers;
+    return observers;
+}
+
+void NotifyModalLoop(HWND modalWindow, UINT idleReason, BOOL entering)
+{
+    // An observer may add or remove observers (its own window closing): only those present
+    // when the notice began and still present are called, each from a copy of itself.
+    std::vector<std::uintptr_t> cookies;
+    for (const auto& [cookie, observer] : ModalLoopObservers())
+        cookies.push_back(cookie);
+    for (std::uintptr_t cookie : cookies)
+    {
+        const auto found = ModalLoopObservers().find(cookie);
+        if (found == ModalLoopObservers().end())
+            continue;
+        const ModalLoopObserver observer = found->second;
+        observer(modalWindow, idleReason, entering);
+    }
+}
+} // namespace
+
+std::uintptr_t AddModalLoopObserver(ModalLoopObserver observer)
+{
+    static std::uintptr_t last = 0;
+    if (!observer)
+        return 0;
+    ModalLoopObservers().emplace(++last, std::move(observer));
+    return last;
+}
+
+void RemoveModalLoopObserver(std::uintptr_t cookie)
+{
+    ModalLoopObservers().erase(cookie);
+}
 
 BOOL AfxPumpWaitingMessages()
 {
@@ -49,6 +92,18 @@ BOOL RunModalMessageLoop(HWND modalWindow, HWND owner, UINT idleReason, DWORD fl
     auto keepOn = [&continueModal] { return !IsSessionEnding() && continueModal(); };
     if (IsSessionEnding())
         return TRUE;
+    struct Noticed
+    {
+        Noticed(HWND window, UINT reason) : window(window), reason(reason)
+        {
+            NotifyModalLoop(window, reason, TRUE);
+        }
+        ~Noticed() { NotifyModalLoop(window, reason, FALSE); }
+        Noticed(const Noticed&) = delete;
+        Noticed& operator=(const Noticed&) = delete;
+        HWND window;
+        UINT reason;
+    } noticed(modalWindow, idleReason);
     LoopFrame frame;
     bool idle = true;
     bool showOnIdle = (flags & kShowOnIdle) != 0;

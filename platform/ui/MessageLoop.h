@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <cstdint>
+
 // Delivers everything that is waiting without blocking and without idle processing;
 // WM_QUIT stays in the queue. TRUE when anything was handled. User-interface thread only.
 BOOL AfxPumpWaitingMessages();
@@ -30,6 +32,16 @@ BOOL AfxIsMessagePending();
 // outside ends too.
 BOOL RunModalMessageLoop(HWND modalWindow, HWND owner, UINT idleReason, DWORD flags,
                          const std::function<BOOL()>& continueModal);
+
+// The program-wide notice of modal loops: every observer hears when a nested modal loop begins
+// (entering TRUE) and when it returns (FALSE), with the loop's modal window (nullptr for message
+// boxes and menus) and its idle reason (MSGF_DIALOGBOX, MSGF_MESSAGEBOX, MSGF_MENU). A window
+// that must not be used while another one is modal (although nothing owns it) watches here. An
+// observer added or removed during a notice counts from the next notice on. User-interface
+// thread only; the cookie is never 0.
+using ModalLoopObserver = std::function<void(HWND modalWindow, UINT idleReason, BOOL entering)>;
+std::uintptr_t AddModalLoopObserver(ModalLoopObserver observer);
+void RemoveModalLoopObserver(std::uintptr_t cookie);
 
 // For tests: called on the user-interface thread each time a loop is about to block
 // waiting for input. An empty function removes it.

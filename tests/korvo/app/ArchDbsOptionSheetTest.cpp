@@ -16,6 +16,7 @@
 #include "platform/db/Odbc.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/support/DialogSteps.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -324,6 +326,67 @@ TEST_F(ArchDbsOptionSheetTest, TableNamesAreAddedRenamedAndRemoved)
     EXPECT_EQ(sheet.DoModal(), IDOK);
     ASSERT_EQ(sheet.m_settings.ValueTables.GetSize(), 2);
     EXPECT_EQ(sheet.m_settings.ValueTables[0], "ARCHIVE");
+}
+
+// While another window of the program is modal (a dialog nothing ties to the sheet, a message
+// box, one inside the other) the sheet is disabled and afterwards as it was before; a menu's
+// loop leaves it alone; once the sheet is gone, modal loops no longer reach it.
+TEST_F(ArchDbsOptionSheetTest, TheSheetIsDisabledWhileAnotherWindowIsModal)
+{
+    struct Loop
+    {
+        bool dialog; // else a message box
+        UINT reason;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Loop> loops; // each inside the one before
+        bool disabledBefore;
+        bool enabledInside;
+    };
+    const Case cases[] = {
+        {"another dialog", {{true, MSGF_DIALOGBOX}}, false, false},
+        {"a message box", {{false, MSGF_MESSAGEBOX}}, false, false},
+        {"a box over a dialog", {{true, MSGF_DIALOGBOX}, {false, MSGF_MESSAGEBOX}}, false, false},
+        {"a menu", {{false, MSGF_MENU}}, false, true},
+        {"a sheet that was disabled", {{true, MSGF_DIALOGBOX}}, true, false},
+    };
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    auto sheet = std::make_unique<AnsweringSheet>(nullptr, settings, "");
+    DialogSteps steps(sheet.get());
+    steps.Add([&] {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            sheet->EnableWindow(c.disabledBefore ? FALSE : TRUE);
+            std::vector<bool> enabledInside;
+            const std::function<void(std::size_t)> run = [&](std::size_t depth) {
+                const Loop& loop = c.loops[depth];
+                RunModalMessageLoop(loop.dialog ? other.m_hWnd : nullptr, nullptr, loop.reason,
+                                    MLF_NOKICKIDLE, [&] {
+                                        enabledInside.push_back(sheet->IsWindowEnabled() != FALSE);
+                                        if (depth + 1 < c.loops.size())
+                                        {
+                                            run(depth + 1);
+                                            enabledInside.push_back(sheet->IsWindowEnabled() != FALSE);
+                                        }
+                                        return FALSE;
+                                    });
+            };
+            run(0);
+            EXPECT_EQ(enabledInside, std::vector<bool>(enabledInside.size(), c.enabledInside));
+            EXPECT_EQ(enabledInside.size(), 2 * c.loops.size() - 1);
+            EXPECT_EQ(sheet->IsWindowEnabled() != FALSE, !c.disabledBefore);
+        }
+        sheet->EnableWindow(TRUE);
+        Click(*sheet, IDCANCEL);
+    });
+    EXPECT_EQ(sheet->DoModal(), IDCANCEL);
+    sheet.reset();
+    RunModalMessageLoop(other.m_hWnd, nullptr, MSGF_DIALOGBOX, MLF_NOKICKIDLE, [] { return FALSE; });
+    other.DestroyWindow();
 }
 
 TEST_F(ArchDbsOptionSheetTest, NumbersAreBroughtIntoRangeAndLettersChangeNothing)

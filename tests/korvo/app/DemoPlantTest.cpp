@@ -82,6 +82,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -730,7 +731,10 @@ class DemoRestartTest : public DemoPlantTest
 {
 protected:
     void SetUp() override { OpenDemo(1000, 720, &m_services); }
-    void RestartInTheMiddleOfAnHour(bool fromDatabase);
+    // afterRestart runs once the restarted run has had its first cycle; it may run more (a
+    // second a cycle) with the function it is given.
+    using AfterRestart = std::function<void(const std::function<void(int)>& cycles, float levelAtStop)>;
+    void RestartInTheMiddleOfAnHour(bool fromDatabase, const AfterRestart& afterRestart = {});
     void TearDown() override
     {
         DemoPlantTest::TearDown();
@@ -741,7 +745,7 @@ protected:
 };
 } // namespace
 
-void DemoRestartTest::RestartInTheMiddleOfAnHour(bool fromDatabase)
+void DemoRestartTest::RestartInTheMiddleOfAnHour(bool fromDatabase, const AfterRestart& afterRestart)
 {
     for (const char* name : {demo::kLevel, demo::kFlow, demo::kInflow, demo::kSetPoint})
     {
@@ -834,6 +838,8 @@ void DemoRestartTest::RestartInTheMiddleOfAnHour(bool fromDatabase)
     const LONGLONG now = clock.CalendarMilliseconds() / 1000;
     EXPECT_NEAR(total->GetFloat(), before + flow * static_cast<float>(now - stopped) / 3600.0f,
                 before * 0.01f);
+    if (afterRestart)
+        afterRestart(cycles, level);
     m_frame->OnStartStopRun();
     EXPECT_EQ(m_frame->m_runFlag, 0);
 }
@@ -851,6 +857,38 @@ TEST_F(DemoRestartTest, ARestartInTheMiddleOfAnHourKeepsTheValuesAndTheHoursOutf
 TEST_F(DemoRestartTest, ARestartFromTheArchiveDatabaseKeepsTheValuesAndTheHoursOutflow)
 {
     RestartInTheMiddleOfAnHour(true);
+}
+
+// After the restart the trend graph of the Trends page shows the ten minutes before it from the
+// day file: a sample every two seconds of the earlier run at once, then the live curves go on.
+TEST_F(DemoRestartTest, AfterARestartTheTrendsPageShowsTheEarlierPartOfTheHour)
+{
+    RestartInTheMiddleOfAnHour(false, [&](const std::function<void(int)>& cycles, float levelAtStop) {
+        ASSERT_EQ(m_document->Content().m_pages.GetSize(), 8);
+        COnePage& page = *Page(7);
+        ASSERT_EQ(page.m_nNumber, demo::kTrendsPage);
+        auto* graph = dynamic_cast<CFullGraph*>(page.GetItem(0)->GetObject(0));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_EQ(graph->m_sampleCount.size(), 4U);
+        // The run before the stop lasted 600 s, the graph spans 600 s at 2 s: without the
+        // history it would hold a sample or two.
+        const int restored = graph->m_sampleCount[0];
+        EXPECT_GE(restored, 270);
+        EXPECT_LE(restored, 301);
+        EXPECT_EQ(graph->m_sampleCount[2], restored);
+        Variable(demo::kPageSelect)->WriteLong(demo::kTrendsPage);
+        CKorvolibView* view = ViewOf(7);
+        ASSERT_NE(view, nullptr);
+        view->GetParentFrame()->ShowWindow(SW_SHOWMAXIMIZED);
+        cycles(4);
+        AfxPumpWaitingMessages();
+        EXPECT_GE(graph->m_sampleCount[0], restored + 1);
+        // The plant goes on from the restored level (the script starts the level over at 6 m
+        // only when it is invalid).
+        EXPECT_NEAR(Variable(demo::kLevel)->GetFloat(), levelAtStop, 0.05f);
+        EXPECT_EQ(Variable(demo::kLevel)->GetQuality(), CPMaker::kQualityGood);
+        korvo::test::SaveScreenshot(m_frame->m_hWnd, "demo_trends_restart.png");
+    });
 }
 
 // The overview is a drawing of the plant beneath its live objects: the tank, the pipes and their

@@ -7,9 +7,12 @@
 #include "korvo/archive/ArchiveConnection.h"
 #include "korvo/archive/ArchiveRetriever.h"
 #include "korvo/archive/ArchiveTransaction.h"
+#include "korvo/archive/DayFile.h"
+#include "korvo/archive/DayFileRetrieval.h"
 #include "korvo/archive/KorvoDatabase.h"
 #include "korvo/archive/RetrievalSampling.h"
 
+#include "korvo/model/PMArchSimple.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/PSortObArray.h"
 #include "korvo/model/RunCycleState.h"
@@ -21,10 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using korvo::test::ArchiveDatabaseTest;
@@ -594,6 +601,209 @@ TEST_P(DatabaseRetrievalTest, AnHourTheStoreWroteReplaysInEverySettingsForm)
         // The row at the end itself is not replayed.
         EXPECT_EQ(a.GetLong(), 59);
         EXPECT_EQ(b.GetLong(), 159);
+    }
+}
+
+// What a graph sampling every ten seconds takes of a variable through a replay.
+class SamplingHost : public ArchiveReplayHost, public ArchiveRetrievalTarget
+{
+public:
+    struct Sample
+    {
+        LONG t;
+        LONG value;
+        BOOL valid;
+        bool operator==(const Sample&) const = default;
+    };
+    SamplingHost(CPMaker& watched, LONG first) : m_watched(watched), m_last(first) {}
+
+    BOOL Yield(LONGLONG) override { return TRUE; }
+    BOOL YieldText(const CString&) override { return TRUE; }
+    LONGLONG GetNow() override { return kStart + 100000; }
+    void AdvanceGraphsBefore(LONGLONG t) override { ::AdvanceGraphsBefore({this}, t, 2, nullptr); }
+    void AdvanceGraphsToEnd(LONGLONG t) override { ::AdvanceGraphsToEnd({this}, t, 2, nullptr); }
+    void ReplayWithScripts(LONGLONG, LONGLONG) override {}
+
+    LONG GetLastSampleTime() override { return m_last; }
+    LONG GetSampleLag() override { return 0; }
+    LONG GetSampleInterval() override { return 10; }
+    void TakeSample() override
+    {
+        m_samples.push_back({m_last, m_watched.GetLong(), m_watched.GetQuality() == CPMaker::kQualityGood});
+        m_last += 10;
+    }
+
+    CPMaker& m_watched;
+    LONG m_last;
+    std::vector<Sample> m_samples;
+};
+
+class HourDocument : public DayFileDocument
+{
+public:
+    CString GetProjectPath() const override { return "\\plant\\Line.KPR"; }
+    BOOL GetPageListOption() const override { return FALSE; }
+    void WritePageList(CArchive&) const override {}
+    CString GetDataFilePath() const override { return "\\plant\\Line.KDF"; }
+    BOOL GetCurrentRecipe(CString&, CString&) const override { return FALSE; }
+};
+
+std::ostream& operator<<(std::ostream& out, const SamplingHost::Sample& sample)
+{
+    return out << (sample.t - kStart) << ": " << sample.value << (sample.valid ? "" : " invalid");
+}
+
+// The settings matrix's day-file rows: the same scripted hour written by the same run into the
+// archive database (with time marks) and into its day file replays from either to the same
+// samples of a graph, as many and with the same values. The day file keeps no time marks: a
+// silence of more than two minutes invalidates from its first second, where the marks keep the
+// values two minutes longer.
+TEST_P(DatabaseRetrievalTest, TheSameRunsDayFileReplaysAsItsRows)
+{
+    CPMaker& a = Variable("A", 11);
+    CPMaker& b = Variable("B", 12);
+    const auto silent = [](int minute) { return minute >= 30 && minute < 35; };
+    m_settings.KeyByName = 0;
+    m_settings.TimestampTime = 0;
+    m_settings.MillisecondTime = FALSE;
+    m_settings.BinaryRecords = FALSE;
+    m_settings.ArchiveTimeMarks = TRUE;
+    m_settings.TimeMarkOption = FALSE;
+    m_settings.ArchiveEvents = FALSE;
+    m_settings.ArchiveAsyncValues = FALSE;
+    m_settings.ValueTables.RemoveAll();
+    m_settings.ValueTables.Add("ARCHIVE");
+
+    ArchiveStoreLinks links;
+    links.settings = &m_settings;
+    links.frame = &m_frame;
+    links.log = GetProgramLog();
+    CKorvoDatabase store(links);
+    ASSERT_EQ(store.Connect(), S_OK) << m_log.Text();
+    for (int kind = 0; kind < CKorvoDatabase::kTableKindCount; ++kind)
+    {
+        if (store.IsSetUp(kind) && !store.GetColumns(kind).empty())
+        {
+            ASSERT_TRUE(store.CreateTable(kind)) << kind << m_log.Text();
+        }
+    }
+    store.Disconnect();
+    ASSERT_EQ(store.Connect(), S_OK) << m_log.Text();
+
+    // The run's day file, written as the run archives: the same variables, a pass a minute.
+    const std::string days = m_folder + "/days";
+    std::filesystem::create_directories(days);
+    std::vector<std::unique_ptr<CPMaker>> written;
+    std::vector<CPMaker*> list;
+    for (const char* name : {"A", "B"})
+    {
+        auto variable = std::make_unique<CPMaker>();
+        variable->SetText(kPMakerName, name);
+        variable->PMakerType = 0x81;
+        variable->Flags.Store = 1;
+        variable->SetArchive(new CPMArchSimple);
+        variable->PrepareForRun(FALSE, {});
+        variable->SetStoredQuality(CPMaker::kQualityGood);
+        list.push_back(variable.get());
+        written.push_back(std::move(variable));
+    }
+    HourDocument document;
+    CDayFile dayFile;
+    DayFileRunOptions options;
+    options.dayFile = TRUE;
+    SetCurrentCycleTime(static_cast<LONG>(kStart));
+    dayFile.StartRun(options, ArchiveRecordOptions{}, &document, nullptr);
+    dayFile.BuildArchiveLists(list, {}, 0);
+    dayFile.SetShift(SystemPath(days + "/20240131.3"), kStart, kStart + 6 * 3600, kStart + 6 * 3600);
+    ASSERT_TRUE(dayFile.StartDayFile(TRUE));
+
+    std::vector<ArchiveValueFields> marks;
+    std::vector<ArchiveValueFields> values;
+    for (int minute = 1; minute <= 60; ++minute)
+    {
+        if (silent(minute))
+            continue;
+        const LONGLONG t = kStart + 60 * minute;
+        marks.push_back(korvo::test::ValueFields(ArchiveRecord::kTimeMarkSet, t, 0, "A", 11, 0.0, TRUE, 9));
+        marks.push_back(korvo::test::ValueFields(ArchiveRecord::kTimeMarkSet, t, 0, "B", 12, 0.0, TRUE, 9));
+        values.push_back(korvo::test::ValueFields(ArchiveRecord::kValueBlock, t, 0, "A", 11, minute, TRUE));
+        values.push_back(
+            korvo::test::ValueFields(ArchiveRecord::kValueBlock, t, 0, "B", 12, 100 + minute, TRUE));
+        SetCurrentCycleTime(static_cast<LONG>(t));
+        dayFile.UpdateDayFileTimeBase();
+        written[0]->SetLong(minute);
+        written[1]->SetLong(100 + minute);
+        dayFile.BeginChangeBlock();
+        for (CPMaker* variable : list)
+            dayFile.RecordValue(*variable, FALSE, FALSE, 0, FALSE, TRUE);
+        dayFile.EndChangeBlock();
+    }
+    SetCurrentCycleTime(static_cast<LONG>(kStart + 3700));
+    dayFile.UpdateDayFileTimeBase();
+    dayFile.StopRun();
+    const ArchiveRecordLayout layout{FALSE, FALSE};
+    for (auto [fields, type, table] :
+         {std::tuple(&marks, ArchiveRecord::kTimeMarkSet, ArchiveRecord::kTimeMarkTable),
+          std::tuple(&values, ArchiveRecord::kValueBlock, ArchiveRecord::kValueTables)})
+    {
+        std::vector<BYTE> records = korvo::test::BuildRecords(*fields, layout);
+        CArchiveTransaction transaction(records.data(), static_cast<DWORD>(fields->size()), type, table,
+                                        nullptr, 0, FALSE);
+        ASSERT_TRUE(store.WriteValues(&transaction)) << m_log.Text();
+    }
+    store.Disconnect();
+
+    constexpr LONGLONG kFrom = kStart + 90;
+    constexpr LONGLONG kTo = kStart + 3600;
+    a.SetLong(-1);
+    b.SetLong(-1);
+    SamplingHost fromRows(a, static_cast<LONG>(kFrom));
+    {
+        DatabaseRetrievalRequest request;
+        request.start = kFrom;
+        request.end = kTo;
+        request.requested = &m_requested;
+        request.mode = 2;
+        CDatabaseRetrieval retrieval(m_admin, m_settings, request, fromRows, m_errorFlag);
+        retrieval.Run();
+    }
+    EXPECT_EQ(m_errorFlag, 0) << m_log.Text();
+    const LONG rowsB = b.GetLong();
+
+    a.SetLong(-1);
+    b.SetLong(-1);
+    SamplingHost fromDays(a, static_cast<LONG>(kFrom));
+    {
+        DayFileRetrievalRequest request;
+        request.folder = SystemPath(days);
+        request.start = kFrom;
+        request.end = kTo;
+        request.startYear = request.endYear = 2024;
+        request.startMonth = request.endMonth = 1;
+        request.startDay = request.endDay = 31;
+        request.startPart = 4;
+        request.requested = &m_requested;
+        request.mode = 2;
+        CDayFileRetrieval retrieval(request, fromDays);
+        retrieval.Run();
+    }
+    EXPECT_EQ(b.GetLong(), rowsB);
+
+    // A sample every ten seconds from the start through the end.
+    ASSERT_EQ(fromRows.m_samples.size(), static_cast<std::size_t>((kTo - kFrom) / 10 + 1));
+    ASSERT_EQ(fromDays.m_samples.size(), fromRows.m_samples.size());
+    for (std::size_t i = 0; i < fromRows.m_samples.size(); ++i)
+    {
+        SamplingHost::Sample expected = fromRows.m_samples[i];
+        const LONG second = expected.t - static_cast<LONG>(kStart);
+        // The written value of the minute (the row at the end itself is not replayed); the
+        // marks keep minute 29 valid until they expire two minutes into the silence.
+        const LONG minute = std::min<LONG>(second / 60, 59);
+        EXPECT_EQ(expected.value, minute < 30 || minute >= 35 ? minute : 29) << expected;
+        EXPECT_EQ(expected.valid, second < 31 * 60 || second >= 35 * 60) << expected;
+        if (second > 29 * 60 && second < 31 * 60)
+            expected.valid = FALSE;
+        EXPECT_EQ(fromDays.m_samples[i], expected);
     }
 }
 

@@ -248,6 +248,51 @@ TEST_F(MessageLoopTest, AMenuStyleLoopNamesItsOwnReason)
     const std::vector<std::string> expected{"enter-idle 2 other", "slice", "enter-idle 2 other"};
     EXPECT_EQ(owner.log, expected);
 }
+// The program-wide notice of modal loops: observers hear each loop begin and return, nested
+// ones inside, with the loop's window and reason, also a loop that ends by a quit; an observer
+// removed (by another, during a notice) is not called again, and an empty one is not taken.
+TEST_F(MessageLoopTest, ObserversHearEveryModalLoopBeginAndReturn)
+{
+    std::vector<std::string> heard;
+    const auto name = [&](HWND window) {
+        return window == modal.m_hWnd ? std::string("modal")
+               : window               ? std::string("other")
+                                      : std::string("none");
+    };
+    std::uintptr_t second = 0;
+    const std::uintptr_t first = AddModalLoopObserver([&](HWND window, UINT reason, BOOL entering) {
+        heard.push_back(std::string(entering ? "enter " : "leave ") + name(window) + " " +
+                        std::to_string(reason));
+        if (heard.size() == 3)
+            RemoveModalLoopObserver(second); // heard by the first only from now on
+    });
+    second = AddModalLoopObserver([&](HWND, UINT, BOOL) { heard.push_back("second"); });
+    EXPECT_NE(first, 0U);
+    EXPECT_NE(second, 0U);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(AddModalLoopObserver({}), 0U);
+
+    int passes = 0;
+    RunModalMessageLoop(modal.m_hWnd, owner.m_hWnd, MSGF_DIALOGBOX, MLF_NOKICKIDLE, [&] {
+        if (++passes == 1)
+            RunModalMessageLoop(nullptr, modal.m_hWnd, MSGF_MESSAGEBOX, MLF_NOKICKIDLE, [] { return FALSE; });
+        return FALSE;
+    });
+    // A loop ended by a quit returns too.
+    ::PostQuitMessage(3);
+    EXPECT_FALSE(RunModalMessageLoop(nullptr, owner.m_hWnd, MSGF_MENU, MLF_NOKICKIDLE, [] { return TRUE; }));
+    MSG msg;
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    RemoveModalLoopObserver(first);
+    RemoveModalLoopObserver(first); // twice does nothing
+    RunModalMessageLoop(nullptr, owner.m_hWnd, MSGF_MENU, MLF_NOKICKIDLE, [] { return FALSE; });
+
+    const std::vector<std::string> expected{"enter modal 0", "second",       "enter none 1", "leave none 1",
+                                            "leave modal 0", "enter none 2", "leave none 2"};
+    EXPECT_EQ(heard, expected);
+}
+
 // The end of the session while modal loops run (a dialog, a box over it): each ends, the
 // innermost first, as if cancelled; one started afterwards does not wait; the main window hears
 // of the end only once the outermost has returned, so nothing it owns goes under a loop.

@@ -386,7 +386,7 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
 TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
-    const UINT commands[] = {CMainFrame::kCmdAssignObjects};
+    const UINT commands[] = {CMainFrame::kCmdIdentifierManager};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -400,7 +400,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
         SCOPED_TRACE(id);
         EXPECT_EQ(Update(id).enabled, frame->CommandState(id).enabled);
     }
-    EXPECT_TRUE(Update(CMainFrame::kCmdAssignObjects).enabled);
+    EXPECT_TRUE(Update(CMainFrame::kCmdIdentifierManager).enabled);
     installed.reset();
     // The main window's own commands are not among them, nor those whose dialogs are built.
     for (UINT id :
@@ -410,7 +410,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
           CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
           CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList,
           CMainFrame::kCmdScriptModules, CMainFrame::kCmdStoredConnectString,
-          CMainFrame::kCmdEventDefinitions})
+          CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdAssignObjects})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
     EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
 }

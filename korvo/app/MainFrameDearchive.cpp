@@ -28,7 +28,7 @@ constexpr int kRestorePeriod = 2;
 constexpr int kRestoreAlignment = 4;
 } // namespace
 
-void CMainFrame::DearchiveAtRunStart(CProjectContent& content)
+void CMainFrame::DearchiveAtRunStart(CProjectContent& content, std::map<CPMaker*, LONGLONG>* restoredTimes)
 {
     CArchiveRetriever& retriever = m_retrievalLink.Retriever();
     const BOOL history = retriever.IsHistoryOn();
@@ -134,6 +134,7 @@ void CMainFrame::DearchiveAtRunStart(CProjectContent& content)
         request.useDatabase = retriever.IsDatabaseHistoryOn();
         request.extendToNow = TRUE;
         request.runScripts = byScripts;
+        request.restoredTimes = restoredTimes;
         retriever.DearchiveValues(request);
         requested.RemoveAll();
         SetCurrentCycleTime(static_cast<LONG>(now));

@@ -88,6 +88,8 @@
 #include <string>
 #include <vector>
 
+#include <utime.h>
+
 namespace
 {
 class DemoPlantTest : public korvo::test::DemoProjectTest
@@ -776,6 +778,10 @@ void DemoRestartTest::RestartInTheMiddleOfAnHour(bool fromDatabase)
     // The program's clock from the start of this hour (this year's shift calendar holds it),
     // one second a cycle.
     const LONGLONG hour = GetCalendarTime() / 3600 * 3600;
+    // The data file was written before this run (copied just now, on the wall clock).
+    const std::string dataFile = HostPath(project.m_dataFilePath.GetString());
+    const utimbuf written{static_cast<time_t>(hour - 3600), static_cast<time_t>(hour - 3600)};
+    ASSERT_EQ(utime(dataFile.c_str(), &written), 0) << dataFile;
     ManualClock clock(hour * 1000, 1000);
     SetClock(&clock);
     m_services.m_clock = &clock;

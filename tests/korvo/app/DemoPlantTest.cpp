@@ -63,6 +63,7 @@
 #include "platform/base/Path.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
+#include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Paint.h"
@@ -1533,4 +1534,36 @@ TEST_F(DemoPlantTest, TheTrendsPageSamplesThePlantAndPagesBackAndForth)
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 0);
     EXPECT_FALSE(graph->HasBuffers());
+}
+
+// The demo's workstation layout opens the overview as its one page window, maximised; the layout
+// written when the project closes opens it the same way again, with the data file in use.
+TEST_F(DemoPlantTest, TheDemoOpensOnItsOverviewMaximisedAgainAfterAReopen)
+{
+    const CString dataFile = m_document->Content().m_dataFilePath;
+    EXPECT_FALSE(dataFile.IsEmpty());
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        if (round == 1)
+        {
+            ASSERT_TRUE(
+                m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+            AfxPumpWaitingMessages();
+            m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
+            ASSERT_NE(m_document, nullptr);
+        }
+        BOOL maximized = FALSE;
+        CMDIChildWnd* child = m_frame->MDIGetActive(&maximized);
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(maximized);
+        auto* view = dynamic_cast<CKorvolibView*>(child->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->m_nPage, 0);
+        CString title;
+        m_frame->GetWindowText(title);
+        EXPECT_EQ(title, "Demo - Korvo - [Overview]");
+        EXPECT_EQ(m_document->Content().m_pagePositions.GetSize(), m_document->Content().m_pages.GetSize());
+        EXPECT_EQ(m_document->Content().m_dataFilePath, dataFile);
+    }
 }

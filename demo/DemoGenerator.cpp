@@ -68,6 +68,7 @@
 #include "korvo/project/ProjectDocumentLinks.h"
 #include "korvo/project/ProjectFiles.h"
 #include "korvo/screens/RecipeRecords.h"
+#include "korvo/util/ComplexWindowPos.h"
 #include "korvo/util/StoredFileHeader.h"
 
 #include "platform/base/Archive.h"
@@ -693,6 +694,14 @@ int main(int argc, char** argv)
     demo::AddTrendsPage(content, tables);
     AddSchedule();
     AddAssignment(doc);
+    // The workstation layout: a record for every page, and the overview (the first page) the one
+    // page window, maximised as a new record is, so that the demo opens on it.
+    while (content.m_pagePositions.GetSize() < content.m_pages.GetSize())
+        content.m_pagePositions.Add(new CComplexWindowPos);
+    content.m_layoutList1.RemoveAll();
+    content.m_layoutValue = content.m_pagePositions.GetSize();
+    content.m_openWindowCount = 1;
+    content.m_openWindowPages[0] = 0;
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;
     if (variant)

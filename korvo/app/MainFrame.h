@@ -39,6 +39,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -711,8 +712,9 @@ private:
     void EndSearchMark();
     void EndSearchWalk();
     CKorvolibDoc* GetRunDocument() const;
-    // The run start's restore of the pages' run-time state and the archived values.
-    void DearchiveAtRunStart(CProjectContent& content);
+    // The run start's restore of the pages' run-time state and the archived values; when
+    // given, `restoredTimes` gets the time of the record behind each value read back.
+    void DearchiveAtRunStart(CProjectContent& content, std::map<CPMaker*, LONGLONG>* restoredTimes = nullptr);
     BOOL DeadlinePassed(DWORD deadline) const;
     void RunSlice();
     void SetRunSecond(DWORD second, int milliseconds);

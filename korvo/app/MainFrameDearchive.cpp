@@ -28,7 +28,7 @@ constexpr int kRestorePeriod = 2;
 constexpr int kRestoreAlignment = 4;
 } // namespace
 
-void CMainFrame::DearchiveAtRunStart(CProjectContent& content)
+void CMainFrame::DearchiveAtRunStart(CProjectContent& content, std::map<CPMaker*, LONGLONG>* restoredTimes)
 {
     CArchiveRetriever& retriever = m_retrievalLink.Retriever();
     const BOOL history = retriever.IsHistoryOn();
@@ -135,6 +135,7 @@ void CMainFrame::DearchiveAtRunStart(CProjectContent& content)
         request.extendToNow = TRUE;
         request.runScripts = byScripts;
         m_retrievalLink.m_replayedQualities.clear();
+        request.restoredTimes = restoredTimes;
         retriever.DearchiveValues(request);
         // The retrieval leaves what it replayed invalid, for the devices to be read again; what
         // no device reads (the scripts' variables, the internal ones) stays as valid as the

@@ -32,6 +32,7 @@
 #include "engine/evalcore/OperSetBase.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Cursor.h"
@@ -44,6 +45,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -81,6 +83,53 @@ void ReportError(int& count, BOOL report, const CString& text, int a = -1, int b
 // The model's text numbers of the eight references in the order the check resolves them.
 constexpr int kReferenceTexts[8] = {kHihiName,        kHiName,         kLoName,       kLoloName,
                                     kValidPMakerName, kTimePmakerName, kMaxInputName, kMinInputName};
+// The values the archive read-back gave from records later than the data file was last
+// written, to be put back over what the file gives.
+class NewerRestoredValues
+{
+public:
+    NewerRestoredValues(const std::map<CPMaker*, LONGLONG>& restoredTimes, const CString& dataFile)
+    {
+        CFileStatus status;
+        if (restoredTimes.empty() || dataFile.IsEmpty() || !CFile::GetStatus(dataFile, status))
+            return; // no file gives a value over them
+        const LONGLONG written = status.m_mtime.GetTime();
+        for (const auto& [variable, time] : restoredTimes)
+        {
+            if (time <= written)
+                continue;
+            Kept kept{variable, variable->IsFloatType() != FALSE, 0.0f, 0, variable->GetQuality()};
+            if (kept.isFloat)
+                kept.floatValue = variable->GetFloat();
+            else
+                kept.longValue = variable->GetLong();
+            m_kept.push_back(kept);
+        }
+    }
+
+    void PutBack()
+    {
+        for (const Kept& kept : m_kept)
+        {
+            if (kept.isFloat)
+                kept.variable->SetFloat(kept.floatValue);
+            else
+                kept.variable->SetLong(kept.longValue);
+            kept.variable->SetQuality(kept.quality);
+        }
+    }
+
+private:
+    struct Kept
+    {
+        CPMaker* variable;
+        bool isFloat;
+        float floatValue;
+        LONG longValue;
+        WORD quality;
+    };
+    std::vector<Kept> m_kept;
+};
 } // namespace
 
 void CMainFrame::AddRunLogField(int field)
@@ -750,7 +799,8 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     m_restoringArchive = 1;
     m_runStartState = 1;
     m_retrievalLink.Retriever().ClearErrorFlag();
-    DearchiveAtRunStart(content);
+    std::map<CPMaker*, LONGLONG> restoredTimes;
+    DearchiveAtRunStart(content, &restoredTimes);
     m_restoringArchive = 0;
     SetRestorePhase(FALSE);
     SetRunSecond(static_cast<DWORD>(GetClock().CalendarMilliseconds() / 1000), 0);
@@ -769,7 +819,13 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     m_testPass = TRUE;
     m_regionFresh = TRUE;
     ResetVariableRunState(FALSE);
-    m_dataFileMissing = !services.ReadDataFile(document);
+    {
+        // The data file is read after the read-back; where the archive holds a value newer
+        // than the file, a restart would otherwise go back to the file's older one.
+        NewerRestoredValues newer(restoredTimes, content.m_dataFilePath);
+        m_dataFileMissing = !services.ReadDataFile(document);
+        newer.PutBack();
+    }
     if (m_variantIndex >= 0 && GetVariantFile(m_variantIndex).CompareNoCase(content.m_dataFilePath) != 0)
         SetVariantIndex(-1);
     m_cycleCounter = -1;

@@ -212,6 +212,7 @@ void CArchiveRetriever::DatabasePath(Replay& replay)
         replayRequest.mode = request.mode;
         replayRequest.extendToNow = request.extendToNow;
         replayRequest.runScripts = request.runScripts;
+        replayRequest.restoredTimes = request.restoredTimes;
         CDatabaseRetrieval retrieval(database, settings, replayRequest, replay, m_errorFlag);
         retrieval.Run();
         database.Close();
@@ -249,6 +250,7 @@ void CArchiveRetriever::DayFilePath(Replay& replay)
     files.mode = request.mode;
     files.extendToNow = request.extendToNow;
     files.runScripts = request.runScripts;
+    files.restoredTimes = request.restoredTimes;
     CDayFileRetrieval retrieval(files, replay);
     retrieval.Run();
 }

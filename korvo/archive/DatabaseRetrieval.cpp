@@ -417,6 +417,8 @@ void CDatabaseRetrieval::Apply(Record& record, const Row& row)
     if (row.validity == 0)
     {
         variable.SetQuality(CPMaker::kQualityBad);
+        if (m_request.restoredTimes)
+            m_request.restoredTimes->erase(&variable);
         return;
     }
     if (variable.IsFloatType())
@@ -424,6 +426,8 @@ void CDatabaseRetrieval::Apply(Record& record, const Row& row)
     else
         variable.SetLong(static_cast<LONG>(std::clamp(std::trunc(row.value), -2147483648.0, 2147483647.0)));
     variable.SetQuality(CPMaker::kQualityGood);
+    if (m_request.restoredTimes)
+        (*m_request.restoredTimes)[&variable] = row.time;
 }
 
 void CDatabaseRetrieval::StartState()

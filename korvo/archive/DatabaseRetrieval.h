@@ -34,6 +34,8 @@ struct DatabaseRetrievalRequest
     int mode = 2;
     BOOL extendToNow = FALSE;
     BOOL runScripts = FALSE;
+    // When given: the time of the record behind each requested variable's value.
+    std::map<CPMaker*, LONGLONG>* restoredTimes = nullptr;
 };
 
 class CDatabaseRetrieval

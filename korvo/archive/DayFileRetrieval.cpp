@@ -553,7 +553,7 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
                     {
                         value = in.Bits(definition.bits, bitPos);
                     }
-                    SetValue(at, value);
+                    SetValue(at, value, t);
                 }
                 buffer.bytePos = in.Position();
                 buffer.bitPos = bitPos;
@@ -569,7 +569,7 @@ CDayFileRetrieval::FileEnd CDayFileRetrieval::ReadRecords(CFile& file, DayFileRe
                 DWORD value = 0;
                 for (int i = 0; i < m_definitions[at]->bytes; ++i)
                     value |= in.U8() << (8 * i);
-                SetValue(at, value);
+                SetValue(at, value, t);
                 break;
             }
             case 0x58:
@@ -756,7 +756,7 @@ void CDayFileRetrieval::InvalidateDefined()
         definition->Target().SetQuality(CPMaker::kQualityBad);
 }
 
-void CDayFileRetrieval::SetValue(std::size_t index, DWORD bits)
+void CDayFileRetrieval::SetValue(std::size_t index, DWORD bits, LONGLONG time)
 {
     Definition& definition = *m_definitions[index];
     if (!definition.live)
@@ -770,6 +770,8 @@ void CDayFileRetrieval::SetValue(std::size_t index, DWORD bits)
         if (!std::isfinite(value))
         {
             variable.SetQuality(CPMaker::kQualityBad);
+            if (m_request.restoredTimes)
+                m_request.restoredTimes->erase(&variable);
             return;
         }
         if (!variable.IsFloatType())
@@ -784,4 +786,6 @@ void CDayFileRetrieval::SetValue(std::size_t index, DWORD bits)
     CArchiveRecordReader reader(bytes, static_cast<std::size_t>(readWidth));
     variable.ReadRawValue(reader);
     variable.SetQuality(CPMaker::kQualityGood);
+    if (m_request.restoredTimes)
+        (*m_request.restoredTimes)[&variable] = time;
 }

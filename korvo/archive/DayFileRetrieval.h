@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct DayFileRetrievalRequest
     int mode = 0;                       // 0 run start, 1 graph window, 2 graph object or page view
     BOOL extendToNow = FALSE;
     BOOL runScripts = FALSE;
+    // When given: the time of the record behind each requested variable's value.
+    std::map<CPMaker*, LONGLONG>* restoredTimes = nullptr;
 };
 
 // The read buffer of a day file: parsed in place, refilled when fewer than kRefillBelow bytes
@@ -100,7 +103,7 @@ private:
     // The definitions block at `offset` (after its tag); the offset where records continue.
     ULONGLONG ReadDefinitions(CFile& file, ULONGLONG offset, ULONGLONG fileLength);
     void DropDefinitions();
-    void SetValue(std::size_t index, DWORD bits);
+    void SetValue(std::size_t index, DWORD bits, LONGLONG time);
     void InvalidateDefined();
     BOOL CheckFolder();
     void LogBadFolder();

@@ -9,6 +9,7 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <map>
 #include <vector>
 
 class CPMaker;
@@ -69,6 +70,9 @@ struct ArchiveRetrievalRequest
     BOOL runScripts = FALSE;
     // The folder of the day archive files this retrieval reads (empty: the main window's).
     CString folder;
+    // When given: each requested variable that holds a value from the archive afterwards, with
+    // the time of the record that gave it (an invalid later record takes the entry away).
+    std::map<CPMaker*, LONGLONG>* restoredTimes = nullptr;
 };
 
 class ArchiveRetrieval

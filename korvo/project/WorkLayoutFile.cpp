@@ -121,7 +121,11 @@ void CWorkLayoutFile::Write(CArchive& ar, const CWorkLayout& layout, Workstation
     ar.WriteObject(&layout.m_pagePlacements);
     ar.WriteObject(&layout.m_layoutList1);
     ar.WriteObject(&layout.m_layoutList2);
-    ar << layout.m_layoutValue;
+    // The value is what the reader checks the placements against: taken from the records
+    // written rather than from the member, which the document leaves as read when it completes
+    // the placements to its page count (a stale value would make the file unusable as a whole
+    // at the next opening, data file and all).
+    ar << static_cast<LONG>(layout.m_pagePlacements.GetSize() - layout.m_layoutList1.GetSize());
     for (LONG value : layout.m_layoutSwitches)
         ar << value;
     ar << layout.m_openWindowCount;

@@ -37,7 +37,8 @@ public:
     CTypedPtrArray<CObArray, CComplexWindowPos*> m_pagePlacements; // owned, in page order
     CDWordArray m_layoutList1;
     CDWordArray m_layoutList2;
-    // The number of page placements minus the entries of the first list.
+    // The number of page placements minus the entries of the first list (as read; writing
+    // stores the count of what it writes).
     LONG m_layoutValue = 1;
     LONG m_layoutSwitches[3] = {1, 1, 1};
     LONG m_openWindowCount = 0;

@@ -89,7 +89,11 @@ public:
         if (onDrawStep)
             onDrawStep();
     }
-    BOOL ReadDataFile(CKorvolibDoc&) override { return dataFileRead; }
+    BOOL ReadDataFile(CKorvolibDoc& document) override
+    {
+        // The real reading where a test asks for it.
+        return readRealDataFile ? RunServices::ReadDataFile(document) : dataFileRead;
+    }
     void UpdateDataFile(CKorvolibDoc&, int) override { ++dataFileWrites; }
     void OpenCheckErrorWindow(CMainFrame&) override { ++errorWindows; }
     void ShowMessage(UINT id) override { messages.push_back(id); }
@@ -108,6 +112,7 @@ public:
     int dataFileWrites = 0;
     int errorWindows = 0;
     BOOL dataFileRead = TRUE;
+    bool readRealDataFile = false;
 };
 
 class RecordingDayFile : public DayFileRecorder

@@ -63,6 +63,7 @@
 #include "platform/base/Path.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
+#include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Paint.h"
@@ -88,6 +89,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <utime.h>
 
 namespace
 {
@@ -780,6 +783,10 @@ void DemoRestartTest::RestartInTheMiddleOfAnHour(bool fromDatabase, const AfterR
     // The program's clock from the start of this hour (this year's shift calendar holds it),
     // one second a cycle.
     const LONGLONG hour = GetCalendarTime() / 3600 * 3600;
+    // The data file was written before this run (copied just now, on the wall clock).
+    const std::string dataFile = HostPath(project.m_dataFilePath.GetString());
+    const utimbuf written{static_cast<time_t>(hour - 3600), static_cast<time_t>(hour - 3600)};
+    ASSERT_EQ(utime(dataFile.c_str(), &written), 0) << dataFile;
     ManualClock clock(hour * 1000, 1000);
     SetClock(&clock);
     m_services.m_clock = &clock;
@@ -1565,4 +1572,36 @@ TEST_F(DemoPlantTest, TheTrendsPageSamplesThePlantAndPagesBackAndForth)
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
     ASSERT_EQ(m_frame->m_runFlag, 0);
     EXPECT_FALSE(graph->HasBuffers());
+}
+
+// The demo's workstation layout opens the overview as its one page window, maximised; the layout
+// written when the project closes opens it the same way again, with the data file in use.
+TEST_F(DemoPlantTest, TheDemoOpensOnItsOverviewMaximisedAgainAfterAReopen)
+{
+    const CString dataFile = m_document->Content().m_dataFilePath;
+    EXPECT_FALSE(dataFile.IsEmpty());
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        if (round == 1)
+        {
+            ASSERT_TRUE(
+                m_app->HandleInstanceMessage(CString("open\t") + (m_folder + "/demo/Demo.KPR").c_str()));
+            AfxPumpWaitingMessages();
+            m_document = dynamic_cast<CKorvolibDoc*>(m_app->GetProjectDocument());
+            ASSERT_NE(m_document, nullptr);
+        }
+        BOOL maximized = FALSE;
+        CMDIChildWnd* child = m_frame->MDIGetActive(&maximized);
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(maximized);
+        auto* view = dynamic_cast<CKorvolibView*>(child->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->m_nPage, 0);
+        CString title;
+        m_frame->GetWindowText(title);
+        EXPECT_EQ(title, "Demo - Korvo - [Overview]");
+        EXPECT_EQ(m_document->Content().m_pagePositions.GetSize(), m_document->Content().m_pages.GetSize());
+        EXPECT_EQ(m_document->Content().m_dataFilePath, dataFile);
+    }
 }

@@ -10,6 +10,7 @@
 #include "korvo/model/SysDescription.h"
 #include "korvo/objects/ArchiveRetrieval.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/project/ProjectFiles.h"
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 
@@ -23,10 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <utime.h>
 
 namespace
 {
@@ -301,4 +305,80 @@ TEST_F(ScriptedRestoreTest, TheScriptsRunOnTheReplayedValuesFromTheStartOfTheHou
     // The replay left the last value.
     EXPECT_EQ(level->GetLong(), 8);
     frame->OnStartStopRun();
+}
+
+// The data file is read after the read-back: a value the archive holds from a record later than
+// the file was written stays; the file's value wins when it was written with or after that record.
+TEST_F(RunStartRestoreTest, TheNewerOfTheArchivedValueAndTheDataFileWins)
+{
+    const std::string folder = korvo::test::NewTestFolder();
+    WriteEarlierRun(folder, {{kNoon - 3000, 5}, {kNoon - 1000, 7}, {kNoon - 300, 9}});
+
+    auto* station = new CStation;
+    station->StationName = "PLANT";
+    station->GetDescription()->SetKind(SysDescription::kProcessMemory);
+    station->GetDescription()->SetName("_Memory");
+    document.Content().m_stations.Add(station);
+    auto* block = new CDbs;
+    block->BufferName = "VALUES";
+    station->AddDbs(block);
+    auto* level = new CPMaker;
+    level->PMakerType = 0x81;
+    level->Flags.ConstType = kValueLong;
+    level->Flags.Dearch = 1;
+    level->Flags.SendToSys = 1;
+    level->SetText(kPMakerName, "Level");
+    block->AddVariable(level);
+    document.RebuildPMakerList();
+    document.UpdatePMakerIndexes();
+    document.Content().m_scriptOptions[0] = 0;
+    // A graph with history makes the run start read the archive back.
+    CPMaker* watched = level;
+    auto* page = new COnePage;
+    auto* item = new COneItem;
+    item->AddObject(new HistoryGraph(watched, 3600));
+    page->AddItem(item);
+    document.Content().m_pages.Add(page);
+
+    const std::string dataFile = folder + "/Values.KDF";
+    document.Content().m_dataFilePath = SystemPath(dataFile);
+    level->SetLong(42);
+    ASSERT_TRUE(GetProjectFiles().WriteDataFile(document));
+    services.readRealDataFile = true;
+    frame->m_archiveFile = SystemPath(folder);
+    frame->m_archivePageOption = 1;
+    frame->m_mainOptions[CMainFrameRetrievalLink::kDatabaseHistoryOption] = 0;
+
+    struct Case
+    {
+        const char* name;
+        LONGLONG written; // 0: no data file
+        LONG value;
+    };
+    const Case cases[] = {
+        {"written before the last record", kNoon - 2000, 9},
+        {"written with the last record", kNoon - 300, 42},
+        {"written after the earlier run", kNoon - 100, 42},
+        {"no data file", 0, 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.written)
+        {
+            const utimbuf times{static_cast<time_t>(c.written), static_cast<time_t>(c.written)};
+            ASSERT_EQ(utime(dataFile.c_str(), &times), 0);
+        }
+        else
+        {
+            std::filesystem::remove(dataFile);
+        }
+        level->SetLong(0);
+        frame->OnStartStopRun();
+        ASSERT_EQ(frame->m_runFlag, 1);
+        EXPECT_EQ(level->GetLong(), c.value);
+        EXPECT_EQ(frame->m_dataFileMissing != FALSE, c.written == 0);
+        frame->OnStartStopRun();
+        ASSERT_EQ(frame->m_runFlag, 0);
+    }
 }

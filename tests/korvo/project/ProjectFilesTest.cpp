@@ -11,6 +11,7 @@
 #include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/project/ProjectContent.h"
+#include "korvo/screens/OnePage.h"
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/model/RawDataType.h"
 #include "korvo/model/Station.h"
@@ -128,6 +129,41 @@ TEST_F(ProjectFilesTest, SavedProjectHasItsFilesAndOpensWithThem)
     EXPECT_EQ(doc.Content().m_dataFilePath, PathOf("Plant.KDF"));
     ASSERT_EQ(doc.Content().m_pagePositions.GetSize(), 1);
     EXPECT_EQ(static_cast<CComplexWindowPos*>(doc.Content().m_pagePositions.GetAt(0))->m_zoom, 1.5f);
+}
+
+// A workstation layout with fewer page records than the project has pages (as one written
+// before pages were added) is completed on opening; closing the project must then write a
+// layout that the next opening accepts, or the data file in use is forgotten.
+TEST_F(ProjectFilesTest, ClosingAfterPagesWereAddedKeepsTheLayoutUsable)
+{
+    {
+        CKorvolibDoc doc;
+        Fill(doc);
+        // Pages added behind the layout's back: the layout file keeps its single record.
+        for (const char* name : {"B", "C"})
+        {
+            auto* page = new COnePage;
+            page->m_strName = name;
+            doc.Content().m_pages.Add(page);
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(PathOf("Plant.KPR")));
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        CKorvolibDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(PathOf("Plant.KPR")));
+        ASSERT_EQ(doc.Content().m_pages.GetSize(), 3);
+        EXPECT_EQ(doc.Content().m_pagePositions.GetSize(), 3);
+        EXPECT_EQ(doc.Content().m_dataFilePath, PathOf("Plant.KDF"));
+        auto* placement = static_cast<CComplexWindowPos*>(doc.Content().m_pagePositions.GetAt(2));
+        if (round == 0)
+            placement->m_zoom = 2.0f;
+        else
+            EXPECT_EQ(placement->m_zoom, 2.0f);
+        ASSERT_TRUE(doc.SaveModified()); // closing an unchanged project writes only its layout
+    }
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(ProjectFilesTest, MissingSystemDescriptionOpensWithoutStations)

@@ -107,7 +107,23 @@ private:
             m_host.RunCycleSlice();
         if (!m_host.PumpProgress())
             m_closed = true;
+        if (m_request.mode == ArchiveRetrievalRequest::kModeGraphWindow && WindowReplayEnded())
+            m_closed = true;
         m_lastYield = m_host.GetTickCount();
+        return true;
+    }
+
+    // A trend window's replay has no reader left once run mode stopped while it ran or every
+    // window it fills was closed: what it would read goes nowhere.
+    bool WindowReplayEnded() const
+    {
+        if (m_runningAtStart && !GetMainFrameState().IsRunning())
+            return true;
+        if (m_request.graphs.empty())
+            return false;
+        for (ArchiveRetrievalTarget* graph : m_request.graphs)
+            if (!graph->IsGone())
+                return false;
         return true;
     }
 
@@ -117,6 +133,7 @@ private:
     DWORD m_lastYield;
     LONGLONG m_lastShown = 0;
     bool m_closed = false;
+    bool m_runningAtStart = GetMainFrameState().IsRunning() != FALSE;
 };
 
 CString RetrievalConnectString(const CString& connect)

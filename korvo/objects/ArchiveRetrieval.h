@@ -30,6 +30,8 @@ public:
     // Takes one sample of the variables as they are now and moves its last sample time on by
     // one interval.
     virtual void TakeSample() = 0;
+    // TRUE once the graph is gone (its window closed): it wants no more samples.
+    virtual BOOL IsGone() { return FALSE; }
 };
 
 // A graph that may fill its history from the archive: its history option and the time span

@@ -1,5 +1,5 @@
 // The trend graph window's frame: creation with its caption number, the row height probe, the
-// two rows and their sizes, the minimum tracking size and the run cycle kept turning while a
+// splitter's two rows and their limits, the minimum tracking size and the run cycle kept turning while a
 // menu of the window is open.
 #include "korvo/tools/GraphSplitter.h"
 
@@ -77,6 +77,8 @@ int CGraphSplitter::OnCreate(LPCREATESTRUCT create)
     if (CWnd::OnCreate(create) == -1)
         return -1;
     m_nRowHeight = MeasureRowHeight();
+    if (!m_wndSplitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, kPaneId))
+        return -1;
     auto* list = new CGraphValList;
     auto* graph = new CGraphWnd;
     const TrendGraphSettings& s = *m_pSettings;
@@ -84,8 +86,8 @@ int CGraphSplitter::OnCreate(LPCREATESTRUCT create)
     RECT client{};
     GetClientRect(&client);
     const int listHeight = (std::min(rows, 4) + 1) * m_nRowHeight + 1;
-    if (!list->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, client.right, listHeight}, this,
-                        kPaneId))
+    if (!list->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, client.right, listHeight},
+                        &m_wndSplitter, m_wndSplitter.IdFromRowCol(0, 0)))
     {
         delete list;
         delete graph;
@@ -93,7 +95,8 @@ int CGraphSplitter::OnCreate(LPCREATESTRUCT create)
     }
     m_pValList = list;
     if (!graph->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE,
-                         RECT{0, listHeight + kSplitterBar, client.right, client.bottom}, this, kPaneId + 16))
+                         RECT{0, listHeight + kSplitterBar, client.right, client.bottom}, &m_wndSplitter,
+                         m_wndSplitter.IdFromRowCol(1, 0)))
     {
         delete graph;
         return -1;
@@ -104,24 +107,18 @@ int CGraphSplitter::OnCreate(LPCREATESTRUCT create)
     graph->Init(this, std::move(m_pSettings), std::move(m_pLimits), m_curves);
     list->Init(this, settings, limits, m_curves, graph->GetCurveCount(), graph->HasSumCurve());
     graph->FillValueColumn(&list->GetListCtrl());
-    LayoutRows(client.right, client.bottom);
+    SetRowLimits();
+    m_wndSplitter.RecalcLayout();
     return 0;
 }
 
-void CGraphSplitter::LayoutRows(int cx, int cy)
+void CGraphSplitter::SetRowLimits()
 {
-    if (!m_pGraph || !m_pValList || cx <= 0 || cy <= 0)
+    if (!m_pGraph || !m_pValList)
         return;
     const int rows = m_pGraph->GetRowCount();
-    const int ideal = (rows + 1) * m_nRowHeight + 1;
-    const int minimum = 2 * m_nRowHeight;
-    int listHeight = ideal;
-    // The graph pane keeps its minimum height; the list gives way down to its own minimum.
-    if (cy - listHeight - kSplitterBar < m_pGraph->GetMinHeight())
-        listHeight = std::max(minimum, cy - kSplitterBar - m_pGraph->GetMinHeight());
-    listHeight = std::min(listHeight, std::max(cy - kSplitterBar, 0));
-    m_pValList->MoveWindow(0, 0, cx, listHeight);
-    m_pGraph->MoveWindow(0, listHeight + kSplitterBar, cx, std::max(cy - listHeight - kSplitterBar, 0));
+    m_wndSplitter.SetRowInfo(0, (rows + 1) * m_nRowHeight + 1, 2 * m_nRowHeight);
+    m_wndSplitter.SetRowInfo(1, m_pGraph->GetMinHeight(), m_pGraph->GetMinHeight());
 }
 
 void CGraphSplitter::OnSize(UINT type, int cx, int cy)
@@ -132,7 +129,12 @@ void CGraphSplitter::OnSize(UINT type, int cx, int cy)
         m_pGraph->Layout(SIZE_MINIMIZED, std::max(cx, 1), std::max(cy, 1));
         return;
     }
-    LayoutRows(cx, cy);
+    if (!m_wndSplitter.m_hWnd || cx <= 0 || cy <= 0)
+        return;
+    m_wndSplitter.MoveWindow(0, 0, cx, cy);
+    // A size the splitter already had sends it no notice, yet the panes must be laid out again
+    // after the window comes back from its minimised layout.
+    m_wndSplitter.RecalcLayout();
 }
 
 void CGraphSplitter::DrawStep(CDC* dc, BOOL full, int step)

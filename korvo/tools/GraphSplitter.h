@@ -1,11 +1,13 @@
 // CGraphSplitter: the frame of a trend graph window, a free-floating window owned by the main
-// window with two rows: the value list above, the graph pane below. It sizes the rows itself
-// (the list at its ideal height while the pane keeps its minimum), keeps the window no smaller
-// than the pane needs and keeps the run cycle turning while one of its menus is open.
+// window with a static splitter of two rows: the value list above, the graph pane below (the list
+// at its ideal height while the pane keeps its minimum; the user drags the bar between them). It
+// keeps the window no smaller than the pane needs and keeps the run cycle turning while one of
+// its menus is open.
 #pragma once
 
 #include "korvo/tools/SetGraphWndSheetSettings.h"
 
+#include "platform/ui/SplitterWnd.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>
@@ -21,7 +23,7 @@ public:
     static constexpr DWORD kStyle = 0x80CF0000; // pop-up, caption, system menu, sizing, min/max boxes
     static constexpr UINT kCaption = 30650;
     static constexpr UINT kPaneId = 0xE900;
-    static constexpr int kSplitterBar = 4;
+    static constexpr int kSplitterBar = CSplitterWnd::kBarHeight;
 
     // Counts the window with the main window, creates and shows it at once; the graph pane
     // takes both blocks. The object deletes itself after its window; when no window came up
@@ -40,6 +42,7 @@ public:
     int GetRowHeight() const { return m_nRowHeight; }
     // The window forgets its panes as they go (they delete themselves).
     void PaneGone(CWnd* pane);
+    CSplitterWnd& GetSplitter() { return m_wndSplitter; }
 
 protected:
     int OnCreate(LPCREATESTRUCT create);
@@ -51,13 +54,14 @@ protected:
 
 private:
     int MeasureRowHeight();
-    void LayoutRows(int cx, int cy);
+    void SetRowLimits();
 
     CWnd* m_pMainWnd = nullptr;
     std::unique_ptr<TrendGraphSettings> m_pSettings; // until the pane takes them
     std::unique_ptr<TrendLimitSettings> m_pLimits;
     CPMaker* m_curves[4] = {};
     int m_nRowHeight = 16;
+    CSplitterWnd m_wndSplitter;
     CGraphWnd* m_pGraph = nullptr;
     CGraphValList* m_pValList = nullptr;
     UINT m_nGraphId = 0;

@@ -63,7 +63,7 @@ CString FormatSpan(DWORD seconds, BOOL days)
 
 // The replay's view of the new window: it takes a sample each time the replayed records pass
 // the next sample time plus the delay. The window may be closed while the replay runs: the
-// target then takes nothing.
+// target then takes nothing and the replay ends at its next yield.
 class CGraphReplayTarget : public ArchiveRetrievalTarget
 {
 public:
@@ -100,6 +100,7 @@ public:
             host->ReplayClock() = static_cast<LONG>(pane->GetNextSampleTime());
         pane->UpdateSamples();
     }
+    BOOL IsGone() override { return Pane() == nullptr; }
 
 private:
     CGraphSplitter* m_frame;

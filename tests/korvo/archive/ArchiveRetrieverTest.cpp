@@ -279,6 +279,65 @@ TEST_F(ArchiveRetrieverTest, TheCancelButtonByModeAndRights)
     }
 }
 
+// A trend window's replay ends at the next yield once run mode stopped or its window was closed:
+// nothing is sampled after that. Another graph's replay, or a window's while run mode goes on,
+// reads to its end.
+TEST_F(ArchiveRetrieverTest, AWindowsReplayEndsWhenRunModeStopsOrTheWindowCloses)
+{
+    class ClosableGraph : public Graph
+    {
+    public:
+        using Graph::Graph;
+        BOOL IsGone() override { return m_gone; }
+        BOOL m_gone = FALSE;
+    };
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool stopRun;
+        bool closeWindow;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"run mode stops", ArchiveRetrievalRequest::kModeGraphWindow, true, false, true},
+        {"the window closes", ArchiveRetrievalRequest::kModeGraphWindow, false, true, true},
+        {"run mode goes on", ArchiveRetrievalRequest::kModeGraphWindow, false, false, false},
+        {"a page's graph while run mode stops", ArchiveRetrievalRequest::kModeGraph, true, false, false},
+    };
+    FillEmbeddedDatabase();
+    CMainFrameState& state = GetMainFrameState();
+    for (const Case& c : cases)
+    {
+        state.m_runFlag = 1;
+        CArchiveRetriever retriever(m_host);
+        ClosableGraph graph(m_variable, static_cast<LONG>(kStart + 60));
+        ArchiveRetrievalRequest request = Request(&graph, TRUE);
+        request.mode = c.mode;
+        // Stopped or closed in the third slice, once some rows were replayed.
+        int slices = 0;
+        std::size_t samplesAtEnd = 0;
+        m_host.m_onSlice = [&] {
+            if (++slices != 3)
+                return;
+            samplesAtEnd = graph.m_samples.size();
+            if (c.stopRun)
+                state.m_runFlag = 0;
+            if (c.closeWindow)
+                graph.m_gone = TRUE;
+        };
+        retriever.DearchiveValues(request);
+        m_host.m_onSlice = nullptr;
+        ASSERT_GE(slices, 3) << c.what;
+        if (c.ended)
+            EXPECT_EQ(graph.m_samples.size(), samplesAtEnd) << c.what;
+        else
+            EXPECT_EQ(graph.m_samples.size(), 10u) << c.what;
+        EXPECT_FALSE(retriever.IsRetrieving()) << c.what;
+    }
+    state.m_runFlag = 0;
+}
+
 // Wide value tables are not read; a database that cannot be opened sets the error flag and
 // falls back to the day files during the run start only; a retrieval asked for while one runs
 // is left out.

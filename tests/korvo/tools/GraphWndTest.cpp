@@ -418,6 +418,56 @@ TEST_F(GraphWndTest, RedrawingOnlyTheDirtyAreasGivesTheSamePictureAsAFullRedraw)
     EXPECT_EQ(differing, 0);
 }
 
+// The cursor inverts every pixel of its dashes (6 of every 8 pixels, the first dash ending
+// (height mod 8) below the plot's top) and nothing else; drawn again it restores the picture.
+// On the default grey plot the inversion of 0x808080 is 0x7F7F7F, which is why the cursor shows
+// there only faintly: that is the inversion itself, not a fault of its emulation.
+TEST_F(GraphWndTest, TheCursorInvertsItsDashesAndASecondDrawingRemovesIt)
+{
+    auto pane = Open({300, 60, 3}, 0, 1);
+    for (LONG t = 0; t < 60; t += 3)
+        SampleAt(*pane, t);
+    Canvas canvas(400, 220);
+    for (int k = 0; k < pane->GetRowCount(); ++k)
+        pane->Draw(&canvas.DC(), TRUE, k);
+    const std::vector<BYTE> withCursor = canvas.Pixels();
+    pane->DrawCursor(&canvas.DC());
+    const std::vector<BYTE> without = canvas.Pixels();
+    pane->DrawCursor(&canvas.DC());
+    EXPECT_EQ(canvas.Pixels(), withCursor);
+
+    const RECT plot = pane->GetPlotRect();
+    const int x = plot.left + pane->GetCursorPixel();
+    ASSERT_GT(pane->GetCursorPixel(), 0);
+    const int firstEnd = plot.top + (plot.bottom - plot.top) % 8;
+    auto pixel = [](const std::vector<BYTE>& bytes, int px, int py) {
+        const std::size_t i = (static_cast<std::size_t>(py) * 400 + static_cast<std::size_t>(px)) * 4;
+        return static_cast<unsigned>(bytes[i]) | static_cast<unsigned>(bytes[i + 1]) << 8 |
+               static_cast<unsigned>(bytes[i + 2]) << 16;
+    };
+    int dashPixels = 0;
+    int plainGrey = 0;
+    for (int y = 0; y < 220; ++y)
+        for (int px = 0; px < 400; ++px)
+        {
+            const unsigned before = pixel(without, px, y);
+            const unsigned after = pixel(withCursor, px, y);
+            const int phase = ((y - firstEnd) % 8 + 8) % 8;
+            const bool dash = px == x && y >= plot.top && y < plot.bottom && phase >= 2;
+            if (!dash)
+            {
+                ASSERT_EQ(after, before) << px << ", " << y;
+                continue;
+            }
+            ASSERT_EQ(after, ~before & 0xFFFFFFu) << y;
+            ++dashPixels;
+            if (before == 0x808080u)
+                ++plainGrey;
+        }
+    EXPECT_GE(dashPixels, (plot.bottom - plot.top) * 6 / 8 - 6);
+    EXPECT_GT(plainGrey, 0) << "the cursor crosses the default grey plot";
+}
+
 namespace
 {
 class GraphWndMouseTest : public GraphWndTest

@@ -68,13 +68,17 @@ protected:
         std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
         const std::string library = (scratch / "Tanks.klb").string();
         const std::filesystem::path output = scratch / "output.txt";
-        korvo::test::Program builder(
-            KORVOLIB_LIBRARY_BUILDER, {},
-            korvo::test::InstallationEnvironment(scratch, {"KORVOLIB_BUILD_OUTPUT=" + library}), output);
+        korvo::test::Program builder(KORVOLIB_LIBRARY_BUILDER, {},
+                                     korvo::test::InstallationEnvironment(
+                                         scratch, {"KORVOLIB_BUILD_OUTPUT=" + library,
+                                                   // Its one test is never sharded out as this one's shard.
+                                                   "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0"}),
+                                     output);
         EXPECT_TRUE(builder.Started());
         // A bound for a hung program, not a measure of its speed.
         EXPECT_TRUE(builder.Wait(300s)) << korvo::test::ReadText(output);
         EXPECT_TRUE(builder.EndedWithZero()) << builder.How() << "\n" << korvo::test::ReadText(output);
+        EXPECT_TRUE(std::filesystem::exists(library)) << korvo::test::ReadText(output);
         return library;
     }
 
@@ -98,7 +102,8 @@ protected:
         const int at = list.FindStringExact(-1, text);
         ASSERT_GE(at, 0) << text;
         list.SetCurSel(at);
-        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list.m_hWnd));
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(list.m_hWnd));
     }
 };
 } // namespace

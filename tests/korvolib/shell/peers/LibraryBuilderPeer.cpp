@@ -78,8 +78,9 @@ protected:
         int entry = -1;
         for (int i = 0; i < chooser->GetList().GetCount(); ++i)
         {
-            if (std::strcmp(Document()->GetPrototype(chooser->GetIndexMap()[i])->GetRuntimeClass()->m_lpszClassName,
-                            className) == 0)
+            if (std::strcmp(
+                    Document()->GetPrototype(chooser->GetIndexMap()[i])->GetRuntimeClass()->m_lpszClassName,
+                    className) == 0)
                 entry = i;
         }
         ASSERT_GE(entry, 0) << className;
@@ -152,6 +153,9 @@ TEST_F(LibraryBuilder, TheTankLibraryIsBuiltAndSaved)
     CKorvolibView* view = CMainFrame::ViewOf(Frame()->MDIGetActive());
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->m_strItemName, "Tank");
+    CString caption;
+    Frame()->MDIGetActive()->GetWindowText(caption);
+    EXPECT_EQ(caption, "Tank");
     ASSERT_EQ(view->m_pItem->GetObjectCount(), 0);
     ASSERT_NO_FATAL_FAILURE(Choose(ID_LIB_CHOOSE_DYNAMIC, "CVerticalBarNew"));
     ASSERT_NO_FATAL_FAILURE(Choose(ID_LIB_CHOOSE_DYNAMIC, "CDynText"));

@@ -45,7 +45,12 @@ void CMainFrame::ApplyOrganizer(CLibraryOrganizerDlg& dialog, int result)
         for (CView* view : std::vector<CView*>(document.Views()))
         {
             if (auto* itemView = dynamic_cast<CKorvolibView*>(view))
+            {
                 itemView->BindItem(itemView->m_nGroup, itemView->m_nItem);
+                // A renamed item's window shows the new name at once.
+                if (CFrameWnd* frame = itemView->GetParentFrame())
+                    frame->OnUpdateFrameTitle(TRUE);
+            }
         }
     }
     if (dialog.m_bTablesChanged || dialog.m_bDeleted)

@@ -464,3 +464,30 @@ TEST_F(LibraryOrganizerTest, TheOrganizerShowsItsListsAndButtons)
     // The organiser's group is remembered only after OK or Close.
     EXPECT_EQ(Frame()->m_nOrganizerGroup, 0);
 }
+
+// A window showing an item that the organiser renamed carries the new name in its caption at
+// once, also when the organiser is left with Close.
+TEST_F(LibraryOrganizerTest, AWindowsCaptionFollowsItsRenamedItem)
+{
+    StartOn(Library());
+    Frame()->CloseItemWindows();
+    CMDIChildWnd* window = Frame()->OpenItemWindow(0, 0);
+    ASSERT_NE(window, nullptr);
+    Run();
+    CString caption;
+    window->GetWindowText(caption);
+    ASSERT_EQ(caption, "Tank");
+    {
+        DialogSteps steps;
+        Session session(steps);
+        session.Items({"Tank"})
+            .Press(IDC_LIB_ORG_PROPERTIES)
+            .Answer({{IDC_LIB_ITEM_NAME, "Big tank"}})
+            .Press(IDCLOSE);
+        Frame()->OnOrganizer();
+        EXPECT_TRUE(steps.Done());
+    }
+    Run();
+    window->GetWindowText(caption);
+    EXPECT_EQ(caption, "Big tank");
+}

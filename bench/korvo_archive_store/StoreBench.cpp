@@ -19,6 +19,8 @@
 #include "platform/base/Path.h"
 #include "platform/db/Database.h"
 
+#include "tests/support/ConnectString.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,32 +42,6 @@ std::string g_folder;
 std::string g_pgConnect;
 std::string g_schema;
 bool g_pg = false;
-
-std::map<std::string, std::string> ParseConnect(const std::string& text)
-{
-    std::map<std::string, std::string> entries;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string entry = text.substr(start, end - start);
-        const std::size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-        {
-            std::string key = entry.substr(0, equals);
-            for (char& c : key)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            std::string value = entry.substr(equals + 1);
-            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
-                value = value.substr(1, value.size() - 2);
-            entries[key] = value;
-        }
-        start = end + 1;
-    }
-    return entries;
-}
 
 void Execute(CDatabase& db, const std::string& sql)
 {
@@ -398,7 +374,7 @@ void SetUpRun()
         return;
     g_pgConnect = pg;
     g_schema = "korvo_bench_" + std::to_string(::getpid());
-    std::map<std::string, std::string> entries = ParseConnect(g_pgConnect);
+    std::map<std::string, std::string> entries = korvo::test::ParseConnectString(g_pgConnect);
     const std::string ini = g_folder + "/odbc.ini";
     std::FILE* file = std::fopen(ini.c_str(), "w");
     std::fprintf(

@@ -22,6 +22,8 @@
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBox.h"
 
+#include "tests/support/ConnectString.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,32 +42,6 @@ using namespace korvo::bench;
 
 constexpr int kFormatVersion = 337;
 constexpr SQLULEN kRowsPerExecution = 1000;
-
-std::map<std::string, std::string> ParseConnect(const std::string& text)
-{
-    std::map<std::string, std::string> entries;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string entry = text.substr(start, end - start);
-        const std::size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-        {
-            std::string key = entry.substr(0, equals);
-            for (char& c : key)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            std::string value = entry.substr(equals + 1);
-            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
-                value = value.substr(1, value.size() - 2);
-            entries[key] = value;
-        }
-        start = end + 1;
-    }
-    return entries;
-}
 
 ConfProjectData DatabaseLists(CProjectContent& c)
 {
@@ -299,7 +275,7 @@ Database& Prepare(ConfDialect dialect)
             db.error = "KORVO_PG_CONN is not set: no PostgreSQL server";
             return db;
         }
-        auto entries = ParseConnect(pg);
+        auto entries = korvo::test::ParseConnectString(pg);
         db.schema = "korvo_repository_bench_" + std::to_string(::getpid());
         db.adminConnect = pg;
         WriteDsn(dsn, {{"Driver", entries["driver"]},

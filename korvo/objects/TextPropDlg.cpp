@@ -3,7 +3,7 @@
 
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/PickObjectFont.h"
-#include "korvo/util/PickDialogs.h"
+#include "korvo/objects/TextStyleControls.h"
 #include "lang/ids/Objects.h"
 
 #include "platform/ui/ComboBox.h"
@@ -94,17 +94,7 @@ void CTextPropDlg::UpdateControls()
     if (auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_TEXT_ROTATION)))
         list->SetCurSel(m_nStep);
     EnableItem(IDC_TEXT_ROTATION, !FontCannotRotate());
-    EnableItem(IDC_LAYOUT_FLAGS, m_nEditMode == 0);
-    EnableItem(IDC_FONT_FOLLOWS_ZOOM, m_nEditMode == 0);
-    EnableItem(IDC_ZOOM_BY_HEIGHT, m_nEditMode == 0);
-    const int hAlign = flags & CText::kHAlignMask;
-    const int vAlign = (flags & CText::kVAlignMask) >> CText::kVAlignShift;
-    CheckRadioButton(IDC_ALIGN_LEFT, IDC_ALIGN_CENTER, hAlign <= 2 ? IDC_ALIGN_LEFT + hAlign : 0);
-    CheckRadioButton(IDC_ALIGN_TOP, IDC_ALIGN_MIDDLE, vAlign <= 2 ? IDC_ALIGN_TOP + vAlign : 0);
-    CheckDlgButton(IDC_SINGLE_LINE, (flags & CText::kSingleLine) != 0);
-    CheckDlgButton(IDC_NO_BACKGROUND, (flags & CText::kTransparent) != 0);
-    CheckDlgButton(IDC_FONT_FOLLOWS_ZOOM, (flags & CText::kFontFollowsLayout) != 0);
-    CheckDlgButton(IDC_ZOOM_BY_HEIGHT, (flags & CText::kByHeight) != 0);
+    UpdateTextStyleControls(*this, flags, m_nEditMode);
     const bool indexed = text.m_nTextIndex >= 0;
     CheckDlgButton(IDC_TEXT_INDEX_ON, indexed);
     EnableItem(IDC_TEXT_INDEX, indexed);
@@ -118,9 +108,6 @@ void CTextPropDlg::UpdateControls()
         text.m_strText = placeholder;
     }
     SetDlgItemText(IDC_CAPTION, text.m_strText);
-    for (int id = IDC_ALIGN_TOP; id <= IDC_ALIGN_MIDDLE; ++id)
-        EnableItem(id, (flags & CText::kSingleLine) != 0);
-    EnableItem(IDC_BACKGROUND_COLOR, !(flags & CText::kTransparent));
     EnableItem(IDC_SINGLE_LINE, m_nStep == 0);
     SetDlgItemInt(IDC_TEXT_MIN_HEIGHT, text.m_nMinHeight, FALSE);
 }
@@ -144,17 +131,8 @@ BOOL CTextPropDlg::HandleClick(int id)
 {
     CText& text = *m_pText;
     BYTE& flags = text.m_nFlags;
-    if (id >= IDC_ALIGN_LEFT && id <= IDC_ALIGN_CENTER)
-    {
-        flags = static_cast<BYTE>((flags & ~CText::kHAlignMask) | (id - IDC_ALIGN_LEFT));
+    if (HandleTextStyleClick(*this, id, flags, text.m_crText, text.m_crBackground))
         return TRUE;
-    }
-    if (id >= IDC_ALIGN_TOP && id <= IDC_ALIGN_MIDDLE)
-    {
-        flags =
-            static_cast<BYTE>((flags & ~CText::kVAlignMask) | ((id - IDC_ALIGN_TOP) << CText::kVAlignShift));
-        return TRUE;
-    }
     switch (id)
     {
     case IDOK:
@@ -166,26 +144,8 @@ BOOL CTextPropDlg::HandleClick(int id)
     case IDC_LAYOUT_FLAGS:
         text.EditLayoutFlags(this, 0);
         return TRUE;
-    case IDC_SINGLE_LINE:
-        flags ^= CText::kSingleLine;
-        return TRUE;
-    case IDC_NO_BACKGROUND:
-        flags ^= CText::kTransparent;
-        return TRUE;
-    case IDC_FONT_FOLLOWS_ZOOM:
-        flags ^= CText::kFontFollowsLayout;
-        return TRUE;
-    case IDC_ZOOM_BY_HEIGHT:
-        flags ^= CText::kByHeight;
-        return TRUE;
     case IDC_TEXT_INDEX_ON:
         text.m_nTextIndex = static_cast<SHORT>(text.m_nTextIndex >= 0 ? CText::kNoTextIndex : 0);
-        return TRUE;
-    case IDC_FOREGROUND_COLOR:
-        PickColor(this, text.m_crText);
-        return TRUE;
-    case IDC_BACKGROUND_COLOR:
-        PickColor(this, text.m_crBackground);
         return TRUE;
     case IDC_FONT:
         if (PickObjectFont(this, text.m_nFont, text.m_nFontWidth, text.m_nFontHeight, text.m_rcDesign,

@@ -20,6 +20,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 
+#include "tests/support/ConnectString.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -52,33 +53,6 @@ inline void PrintTo(ArchiveDriver driver, std::ostream* os)
 inline std::string ArchiveDriverName(const ::testing::TestParamInfo<ArchiveDriver>& info)
 {
     return info.param == ArchiveDriver::SQLite ? "SQLite" : "PostgreSQL";
-}
-
-// The entries of an ODBC connection string (the driver's braces taken off).
-inline std::map<std::string, std::string> ParseConnectString(const std::string& text)
-{
-    std::map<std::string, std::string> entries;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string entry = text.substr(start, end - start);
-        const std::size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-        {
-            std::string key = entry.substr(0, equals);
-            for (char& c : key)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            std::string value = entry.substr(equals + 1);
-            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
-                value = value.substr(1, value.size() - 2);
-            entries[key] = value;
-        }
-        start = end + 1;
-    }
-    return entries;
 }
 
 // How a cell is read back and written as text: exactly, so that a test compares what the

@@ -18,6 +18,7 @@
 #include "platform/ui/TreeCtrl.h"
 
 #include "tests/korvo/app/DemoProjectFixture.h"
+#include "tests/korvo/engineering/StationSheetPageInput.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshot.h"
 
@@ -65,31 +66,9 @@ protected:
         CStation* plant = StationNamed(sheet, "PLANT");
         return plant ? plant->GetDbs(0)->GetVariable(0) : nullptr;
     }
-    static void Type(CWnd* page, int id, const char* text)
-    {
-        CWnd* edit = page->GetDlgItem(id);
-        ASSERT_NE(edit, nullptr) << id;
-        edit->SetFocus();
-        edit->SetWindowText(text);
-        page->GetDlgItem(IDC_PAGE_OBJECT_NAME)->SetFocus();
-        AfxPumpWaitingMessages();
-    }
-    static void Click(CWnd* page, int id)
-    {
-        CWnd* button = page->GetDlgItem(id);
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->IsWindowEnabled()) << id;
-        CRect rect;
-        button->GetClientRect(&rect);
-        ASSERT_TRUE(SimulateClick(button->m_hWnd, CPoint(rect.Width() / 2, rect.Height() / 2)));
-        AfxPumpWaitingMessages();
-    }
-    static std::string Text(CWnd* page, int id)
-    {
-        CString text;
-        page->GetDlgItemText(id, text);
-        return text.GetString();
-    }
+    static void Type(CWnd* page, int id, const char* text) { korvo::test::TypeIntoPage(page, id, text); }
+    static void Click(CWnd* page, int id) { korvo::test::ClickOnPage(page, id); }
+    static std::string Text(CWnd* page, int id) { return korvo::test::PageText(page, id); }
     static void Picture(HWND window, const std::string& name)
     {
         korvo::test::SaveScreenshot(window, name);

@@ -33,6 +33,7 @@
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/korvo/app/QuietServices.h"
+#include "tests/korvo/engineering/StationSheetPageInput.h"
 #include "tests/support/ExchangeDataSource.h"
 #include "tests/support/FreshInstallation.h"
 #include "tests/support/ModalSteps.h"
@@ -245,23 +246,8 @@ TEST_F(MainFrameStationsTest, OkInstallsTheCopiesAndRebuildsTheVariableIndex)
 // they were.
 TEST_F(MainFrameStationsTest, EditsOnTheVariablePagesReachTheSavedDescriptionOnlyOnOk)
 {
-    auto type = [](CWnd* page, int id, const char* text) {
-        CWnd* edit = page->GetDlgItem(id);
-        ASSERT_NE(edit, nullptr) << id;
-        edit->SetFocus();
-        edit->SetWindowText(text);
-        page->GetDlgItem(IDC_PAGE_OBJECT_NAME)->SetFocus();
-        AfxPumpWaitingMessages();
-    };
-    auto click = [](CWnd* page, int id) {
-        CWnd* button = page->GetDlgItem(id);
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->IsWindowEnabled()) << id;
-        CRect rect;
-        button->GetClientRect(&rect);
-        ASSERT_TRUE(SimulateClick(button->m_hWnd, CPoint(rect.Width() / 2, rect.Height() / 2)));
-        AfxPumpWaitingMessages();
-    };
+    auto type = [](CWnd* page, int id, const char* text) { korvo::test::TypeIntoPage(page, id, text); };
+    auto click = korvo::test::ClickOnPage;
     // The boiler on a block server, whose variables choose their data type.
     auto* plc = new SysDescription(SysDescription::kBlockServer);
     plc->SetKind(SysDescription::kBlockServer);

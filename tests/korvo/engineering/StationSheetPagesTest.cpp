@@ -2,6 +2,7 @@
 // copies when the field loses the focus, clicks change them at once, and each page shows and
 // enables its controls by the station's system kind.
 #include "tests/korvo/engineering/StationSheetFixture.h"
+#include "tests/korvo/engineering/StationSheetPageInput.h"
 
 #include "korvo/comm/AllBrowseDlg.h"
 #include "korvo/engineering/KorvoMultiTab.h"
@@ -75,31 +76,9 @@ protected:
         sheet.m_pPanel->GetTree().SetCurrentItem(reinterpret_cast<DWORD_PTR>(object));
     }
     // Types into an edit and leaves it, as the user does.
-    static void Type(CWnd* page, int id, const char* text)
-    {
-        CWnd* edit = page->GetDlgItem(id);
-        ASSERT_NE(edit, nullptr) << id;
-        edit->SetFocus();
-        edit->SetWindowText(text);
-        page->GetDlgItem(IDC_PAGE_OBJECT_NAME)->SetFocus();
-        AfxPumpWaitingMessages();
-    }
-    static void Click(CWnd* page, int id)
-    {
-        CWnd* button = page->GetDlgItem(id);
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->IsWindowEnabled()) << id;
-        CRect rect;
-        button->GetClientRect(&rect);
-        ASSERT_TRUE(SimulateClick(button->m_hWnd, CPoint(rect.Width() / 2, rect.Height() / 2)));
-        AfxPumpWaitingMessages();
-    }
-    static std::string Text(CWnd* page, int id)
-    {
-        CString text;
-        page->GetDlgItemText(id, text);
-        return text.GetString();
-    }
+    static void Type(CWnd* page, int id, const char* text) { korvo::test::TypeIntoPage(page, id, text); }
+    static void Click(CWnd* page, int id) { korvo::test::ClickOnPage(page, id); }
+    static std::string Text(CWnd* page, int id) { return korvo::test::PageText(page, id); }
     static bool Shown(CWnd* page, int id) { return page->GetDlgItem(id)->IsWindowVisible(); }
     static bool Enabled(CWnd* page, int id) { return page->GetDlgItem(id)->IsWindowEnabled(); }
     static void Picture(ScriptedSheet& sheet, const char* name)

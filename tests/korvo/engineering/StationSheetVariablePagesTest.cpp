@@ -3,6 +3,7 @@
 // clicks change it at once, and each page enables its controls by the station's kind, the
 // value type and the data type.
 #include "tests/korvo/engineering/StationSheetFixture.h"
+#include "tests/korvo/engineering/StationSheetPageInput.h"
 
 #include "korvo/engineering/BrowseDialog.h"
 #include "korvo/engineering/SystemSettings.h"
@@ -80,24 +81,9 @@ protected:
     // Types into an edit and leaves it, as the user does.
     static void Type(CWnd* page, int id, const char* text)
     {
-        CWnd* edit = page->GetDlgItem(id);
-        ASSERT_NE(edit, nullptr) << id;
-        ASSERT_TRUE(edit->IsWindowEnabled()) << id;
-        edit->SetFocus();
-        edit->SetWindowText(text);
-        page->GetDlgItem(IDC_PAGE_OBJECT_NAME)->SetFocus();
-        AfxPumpWaitingMessages();
+        korvo::test::TypeIntoPage(page, id, text, true);
     }
-    static void Click(CWnd* page, int id)
-    {
-        CWnd* button = page->GetDlgItem(id);
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->IsWindowEnabled()) << id;
-        CRect rect;
-        button->GetClientRect(&rect);
-        ASSERT_TRUE(SimulateClick(button->m_hWnd, CPoint(rect.Width() / 2, rect.Height() / 2)));
-        AfxPumpWaitingMessages();
-    }
+    static void Click(CWnd* page, int id) { korvo::test::ClickOnPage(page, id); }
     // Chooses the combo entry whose text is given, as the user does.
     static void Choose(CWnd* page, int id, const char* text)
     {
@@ -110,12 +96,7 @@ protected:
         page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
         AfxPumpWaitingMessages();
     }
-    static std::string Text(CWnd* page, int id)
-    {
-        CString text;
-        page->GetDlgItemText(id, text);
-        return text.GetString();
-    }
+    static std::string Text(CWnd* page, int id) { return korvo::test::PageText(page, id); }
     static std::string Selected(CWnd* page, int id)
     {
         auto* combo = static_cast<CComboBox*>(page->GetDlgItem(id));

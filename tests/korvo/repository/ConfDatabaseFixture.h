@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 
+#include "tests/support/ConnectString.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ protected:
                     FAIL() << "KORVO_PG_CONN is not set, and KORVO_REQUIRE_PG=1 asks for PostgreSQL";
                 GTEST_SKIP() << "KORVO_PG_CONN is not set: no PostgreSQL server for this test";
             }
-            auto entries = ParseEntries(pg);
+            auto entries = korvo::test::ParseConnectString(pg);
             m_schema = "conf" + unique;
             m_adminConnect = pg;
             WriteDsn({{"Driver", entries["driver"]},
@@ -202,32 +203,6 @@ protected:
     {
         const auto rows = Rows(sql);
         return rows.empty() ? std::string("<none>") : rows.front();
-    }
-
-    static std::map<std::string, std::string> ParseEntries(const std::string& text)
-    {
-        std::map<std::string, std::string> entries;
-        std::size_t start = 0;
-        while (start < text.size())
-        {
-            std::size_t end = text.find(';', start);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string entry = text.substr(start, end - start);
-            const std::size_t equals = entry.find('=');
-            if (equals != std::string::npos)
-            {
-                std::string key = entry.substr(0, equals);
-                for (char& c : key)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                std::string value = entry.substr(equals + 1);
-                if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
-                    value = value.substr(1, value.size() - 2);
-                entries[key] = value;
-            }
-            start = end + 1;
-        }
-        return entries;
     }
 
     std::string m_folder;

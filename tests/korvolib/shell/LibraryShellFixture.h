@@ -12,6 +12,7 @@
 #include "korvolib/view/KorvolibView.h"
 #include "lang/KorvoLibResource.h"
 #include "tests/support/FreshInstallation.h"
+#include "tests/support/ProgramSession.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/base/MessageQueue.h"
@@ -80,33 +81,10 @@ protected:
     CKorvolibDoc* Document() const { return app ? app->GetLibraryDocument() : nullptr; }
 
     // Delivers what waits.
-    void Run(int rounds = 5)
-    {
-        for (int i = 0; i < rounds; ++i)
-        {
-            AfxPumpWaitingMessages();
-            if (!app || !app->m_pMainWnd || !::IsWindow(app->m_pMainWnd->m_hWnd))
-                return;
-            LONG count = 0;
-            while (app->OnIdle(count++) && count < 100)
-                AfxPumpWaitingMessages();
-        }
-    }
+    void Run(int rounds = 5) { korvo::test::RunWaiting(app, rounds, 100); }
 
     // Closes the main window as the user does, then ends the application.
-    void Close()
-    {
-        if (!app)
-            return;
-        if (CMainFrame* frame = Frame(); frame && ::IsWindow(frame->m_hWnd))
-            frame->SendMessage(WM_CLOSE, 0, 0);
-        AfxPumpWaitingMessages();
-        MSG msg;
-        while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        {}
-        app->ExitInstance();
-        app.reset();
-    }
+    void Close() { korvo::test::CloseProgram(app, Frame()); }
 
     // A library written by the program (host path): groups of items, each item with the given
     // name, filled by the caller.

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 
+#include "tests/support/ConnectString.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,32 +32,6 @@ enum class TableDriver
 inline std::string TableDriverName(const ::testing::TestParamInfo<TableDriver>& info)
 {
     return info.param == TableDriver::SQLite ? "SQLite" : "PostgreSQL";
-}
-
-inline std::map<std::string, std::string> ConnectEntries(const std::string& text)
-{
-    std::map<std::string, std::string> entries;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string entry = text.substr(start, end - start);
-        const std::size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-        {
-            std::string key = entry.substr(0, equals);
-            for (char& c : key)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            std::string value = entry.substr(equals + 1);
-            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
-                value = value.substr(1, value.size() - 2);
-            entries[key] = value;
-        }
-        start = end + 1;
-    }
-    return entries;
 }
 
 class ArchiveTables
@@ -94,7 +69,7 @@ public:
                 skipped = true;
                 return;
             }
-            std::map<std::string, std::string> entries = ConnectEntries(pg);
+            std::map<std::string, std::string> entries = ParseConnectString(pg);
             m_schema = "rep" + unique;
             m_adminConnect = pg;
             m_user = entries["uid"];

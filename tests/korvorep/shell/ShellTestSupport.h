@@ -10,6 +10,7 @@
 #include "korvorep/shell/ReportApp.h"
 #include "korvorep/shell/ShellSeams.h"
 #include "tests/support/FreshInstallation.h"
+#include "tests/support/ProgramSession.h"
 #include "tests/support/ReportItems.h"
 #include "tests/support/TestSupport.h"
 
@@ -102,33 +103,10 @@ protected:
 
     // Delivers what waits, with idle time in between, until nothing more happens (or the
     // program ended).
-    void Run(int rounds = 50)
-    {
-        for (int i = 0; i < rounds; ++i)
-        {
-            AfxPumpWaitingMessages();
-            if (!app || !app->m_pMainWnd || !::IsWindow(app->m_pMainWnd->m_hWnd))
-                return;
-            LONG count = 0;
-            while (app->OnIdle(count++) && count < 1000)
-                AfxPumpWaitingMessages();
-        }
-    }
+    void Run(int rounds = 50) { korvo::test::RunWaiting(app, rounds, 1000); }
 
     // Closes the main window as the user does, then ends the application.
-    void Close()
-    {
-        if (!app)
-            return;
-        if (CMainFrame* frame = Frame(); frame && ::IsWindow(frame->m_hWnd))
-            frame->SendMessage(WM_CLOSE, 0, 0);
-        AfxPumpWaitingMessages();
-        MSG msg;
-        while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        {}
-        app->ExitInstance();
-        app.reset();
-    }
+    void Close() { korvo::test::CloseProgram(app, Frame()); }
 
     // A report document written by the program into the test's folder (host path).
     std::string WriteReport(const std::function<void(CKorvolibDoc&)>& fill, const char* name = "shift.krp")

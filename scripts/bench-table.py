@@ -175,7 +175,9 @@ ROWS = [
         [("peer", 1.2)]),
     row("Input overview: all rows' text for the clipboard", "bench_korvo_overview", "AllRowsText", "cpu",
         [("PeerRowsSnprintf", "snprintf of the rows' fields")], [("limit", 150 * MS)],
-        gap="string copies of the growing text, the formatting of every cell and the variable's lock per cell"),
+        gap="the cells are appended straight to one buffer under one value lock a row; after the sort "
+            "before it the rows are read in name order, scattered over the 100,000 variables, where the "
+            "peer reads them in memory order: most of what is left is waiting for memory"),
     # The date picker.
     row("Date picker: month sheet painted whole", "bench_korvo_controls", "SheetFullPaint", "cpu",
         [("QtCalendarFullPaint", "Qt calendar widget")], [("limit", 2 * MS), ("peer", 1.0)]),
@@ -220,8 +222,9 @@ ROWS = [
         [("limit", 200)], "200 ns a record is 10 ns a chart and record"),
     row("Report control chart curve, 8,641 slots, line mode", "bench_korvorep_draw", "DrawCurve/0", "cpu",
         [("QtPolyline", "Qt polyline")], [("limit", 5 * MS), ("peer", 2.0)],
-        gap="8,641 segments of width 3 drawn one by one; the chart's own layout draws so many slots "
-            "on 2,000 pixels in column mode"),
+        gap="the lines between slots go out 32 to a stroke, but each is still stroked with its own round "
+            "ends (the pixels of the lines one by one); the arcs of those ends (atan2 in Qt's stroker) "
+            "take a large part of the time"),
     row("Report control chart curve, 8,641 slots, column mode", "bench_korvorep_draw", "DrawCurve/2", "cpu",
         [("QtPolyline", "Qt polyline")], [("limit", 5 * MS), ("peer", 2.0)]),
     row("Report page drawn for print and preview", "bench_korvorep_draw", "DrawOutputPage", "cpu",

@@ -82,7 +82,7 @@ const CString& GetTypeNameText(BYTE code)
     return TypeNames()[code];
 }
 
-CString FormatQuality(WORD quality)
+void GetQualityTextParts(WORD quality, const char** phraseText, const char** suffixText)
 {
     const unsigned subStatus = quality & 0x3C;
     const unsigned limit = quality & 3;
@@ -129,7 +129,16 @@ CString FormatQuality(WORD quality)
         phrase = kUnknown;
         break;
     }
-    CString text(kQualityPhrases[phrase]);
-    text += kQualitySuffixes[suffix];
+    *phraseText = kQualityPhrases[phrase];
+    *suffixText = kQualitySuffixes[suffix];
+}
+
+CString FormatQuality(WORD quality)
+{
+    const char* phrase = nullptr;
+    const char* suffix = nullptr;
+    GetQualityTextParts(quality, &phrase, &suffix);
+    CString text(phrase);
+    text += suffix;
     return text;
 }

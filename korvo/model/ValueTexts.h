@@ -27,3 +27,5 @@ extern const char* const kQualitySuffixes[5];
 // The phrase of a quality word: status, sub-status and, for good and uncertain qualities, the
 // limit; bad qualities that the program determined itself (0x200) end in ", by korvo".
 CString FormatQuality(WORD quality);
+// The two constant pieces FormatQuality joins: the phrase and its suffix (often empty).
+void GetQualityTextParts(WORD quality, const char** phrase, const char** suffix);

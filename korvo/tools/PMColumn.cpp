@@ -4,6 +4,7 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
+#include "korvo/model/ValueTexts.h"
 #include "korvo/tools/InpOverChange.h"
 #include "korvo/util/LocaleTime.h"
 #include "korvo/util/SharedUtilities.h"
@@ -13,11 +14,13 @@
 
 #include "platform/base/Sync.h"
 
+#include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -38,6 +41,39 @@ void TrimBlanks(CString& text)
 {
     text.TrimRight(kBlanks);
     text.TrimLeft(kBlanks);
+}
+
+void AppendCString(const CString& text, std::string& out)
+{
+    out.append(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+}
+
+// As "%04X" formats it.
+void AppendHex4(unsigned value, std::string& out)
+{
+    char digits[16];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, 16);
+    const std::size_t length = error == std::errc() ? static_cast<std::size_t>(end - digits) : 0;
+    if (length < 4)
+        out.append(4 - length, '0');
+    for (std::size_t i = 0; i < length; ++i)
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(digits[i])));
+}
+
+void DateText(LONG time, CString& text)
+{
+    if (time == -1)
+        text.Empty();
+    else
+        text = CLocaleTime(time).FormatShortDate();
+}
+
+void TimeText(LONG time, CString& text)
+{
+    if (time == -1)
+        text.Empty();
+    else
+        text = CLocaleTime(time).FormatTime(TRUE, TRUE, FALSE, FALSE);
 }
 } // namespace
 
@@ -108,6 +144,18 @@ void CPMColumn::GetVariableText(CPMaker*, CString& text)
     text.Empty();
 }
 
+void CPMColumn::AppendCellText(DWORD_PTR rowObject, std::string& out, CString& cell)
+{
+    AppendVariableText(VariableOf(rowObject), out, cell);
+}
+
+void CPMColumn::AppendVariableText(CPMaker* variable, std::string& out, CString& cell)
+{
+    cell.Empty();
+    GetVariableText(variable, cell);
+    AppendCString(cell, out);
+}
+
 // ---- the columns
 
 CPMColumn_Date::CPMColumn_Date() : CPMColumn(IDS_VARIABLE_COLUMN_DATE, 0, 100) {}
@@ -119,10 +167,16 @@ void CPMColumn_Date::GetVariableText(CPMaker* variable, CString& text)
         CSingleLock lock(&ValueMutex(), TRUE);
         time = variable->GetValueTime();
     }
+    DateText(time, text);
+}
+
+void CPMColumn_Date::AppendVariableText(CPMaker* variable, std::string& out, CString& cell)
+{
+    const LONG time = variable->GetValueTime();
     if (time == -1)
-        text.Empty();
-    else
-        text = CLocaleTime(time).FormatShortDate();
+        return;
+    DateText(time, cell);
+    AppendCString(cell, out);
 }
 
 CPMColumn_Time::CPMColumn_Time() : CPMColumn(IDS_VARIABLE_COLUMN_TIME, 1, 100) {}
@@ -134,10 +188,16 @@ void CPMColumn_Time::GetVariableText(CPMaker* variable, CString& text)
         CSingleLock lock(&ValueMutex(), TRUE);
         time = variable->GetValueTime();
     }
+    TimeText(time, text);
+}
+
+void CPMColumn_Time::AppendVariableText(CPMaker* variable, std::string& out, CString& cell)
+{
+    const LONG time = variable->GetValueTime();
     if (time == -1)
-        text.Empty();
-    else
-        text = CLocaleTime(time).FormatTime(TRUE, TRUE, FALSE, FALSE);
+        return;
+    TimeText(time, cell);
+    AppendCString(cell, out);
 }
 
 CPMColumn_Name::CPMColumn_Name() : CPMColumn(IDS_VARIABLE_COLUMN_NAME, 2, 100) {}
@@ -147,11 +207,23 @@ void CPMColumn_Name::GetVariableText(CPMaker* variable, CString& text)
     text = variable->GetText(kPMakerName);
 }
 
+void CPMColumn_Name::AppendVariableText(CPMaker* variable, std::string& out, CString&)
+{
+    if (const char* text = variable->GetText(kPMakerName))
+        out.append(text);
+}
+
 CPMColumn_PhysicalUnit::CPMColumn_PhysicalUnit() : CPMColumn(IDS_VARIABLE_COLUMN_UNIT, 4, 100) {}
 
 void CPMColumn_PhysicalUnit::GetVariableText(CPMaker* variable, CString& text)
 {
     text = variable->GetText(kPhysicalUnit);
+}
+
+void CPMColumn_PhysicalUnit::AppendVariableText(CPMaker* variable, std::string& out, CString&)
+{
+    if (const char* text = variable->GetText(kPhysicalUnit))
+        out.append(text);
 }
 
 CPMColumn_Quality::CPMColumn_Quality() : CPMColumn(IDS_VARIABLE_COLUMN_QUALITY, 5, 100) {}
@@ -162,6 +234,15 @@ void CPMColumn_Quality::GetVariableText(CPMaker* variable, CString& text)
     text = variable->GetQualityText();
 }
 
+void CPMColumn_Quality::AppendVariableText(CPMaker* variable, std::string& out, CString&)
+{
+    const char* phrase = nullptr;
+    const char* suffix = nullptr;
+    GetQualityTextParts(variable->GetQuality(), &phrase, &suffix);
+    out.append(phrase);
+    out.append(suffix);
+}
+
 CPMColumn_Comment::CPMColumn_Comment() : CPMColumn(IDS_VARIABLE_COLUMN_COMMENT, 6, 100) {}
 
 void CPMColumn_Comment::GetVariableText(CPMaker* variable, CString& text)
@@ -169,11 +250,22 @@ void CPMColumn_Comment::GetVariableText(CPMaker* variable, CString& text)
     text = variable->GetText(kTextComment);
 }
 
+void CPMColumn_Comment::AppendVariableText(CPMaker* variable, std::string& out, CString&)
+{
+    if (const char* text = variable->GetText(kTextComment))
+        out.append(text);
+}
+
 CPMColumn_Type::CPMColumn_Type() : CPMColumn(IDS_VARIABLE_COLUMN_TYPE, 7, 100) {}
 
 void CPMColumn_Type::GetVariableText(CPMaker* variable, CString& text)
 {
     text = variable->GetTypeName();
+}
+
+void CPMColumn_Type::AppendVariableText(CPMaker* variable, std::string& out, CString&)
+{
+    AppendCString(variable->GetTypeName(), out);
 }
 
 CPMColumn_Station::CPMColumn_Station() : CPMColumn(IDS_VARIABLE_COLUMN_STATION, 8, 100) {}
@@ -205,6 +297,11 @@ void CPMColumn_Offset::GetVariableText(CPMaker* variable, CString& text)
     text.Format("%04X", static_cast<unsigned>(variable->GetOffset()));
 }
 
+void CPMColumn_Offset::AppendVariableText(CPMaker* variable, std::string& out, CString&)
+{
+    AppendHex4(static_cast<unsigned>(variable->GetOffset()), out);
+}
+
 CPMColumn_Bit::CPMColumn_Bit() : CPMColumn(IDS_VARIABLE_COLUMN_BIT, 11, 100) {}
 
 void CPMColumn_Bit::GetVariableText(CPMaker* variable, CString& text)
@@ -212,11 +309,22 @@ void CPMColumn_Bit::GetVariableText(CPMaker* variable, CString& text)
     text.Format("%04X", static_cast<unsigned>(variable->GetBit()));
 }
 
+void CPMColumn_Bit::AppendVariableText(CPMaker* variable, std::string& out, CString&)
+{
+    AppendHex4(static_cast<unsigned>(variable->GetBit()), out);
+}
+
 CPMColumn_DDE_OPC_Item::CPMColumn_DDE_OPC_Item() : CPMColumn(IDS_VARIABLE_COLUMN_ITEM, 12, 100) {}
 
 void CPMColumn_DDE_OPC_Item::GetVariableText(CPMaker* variable, CString& text)
 {
     text = variable->GetText(kDDEItemName);
+}
+
+void CPMColumn_DDE_OPC_Item::AppendVariableText(CPMaker* variable, std::string& out, CString&)
+{
+    if (const char* text = variable->GetText(kDDEItemName))
+        out.append(text);
 }
 
 // ---- the value column
@@ -322,6 +430,26 @@ BOOL CPMColumn_Value::ApplyVariableText(CPMaker* variable, CString& text)
 void CPMColumn_Value::GetVariableText(CPMaker* variable, CString& text)
 {
     CSingleLock lock(&ValueMutex(), TRUE);
+    ValueTextLocked(variable, text);
+}
+
+void CPMColumn_Value::AppendVariableText(CPMaker* variable, std::string& out, CString& cell)
+{
+    if (variable->GetValueState() != CPMaker::kStateByProgram && variable->IsLng())
+    {
+        char digits[24];
+        const auto [end, error] =
+            std::to_chars(digits, digits + sizeof digits, static_cast<long>(variable->GetLong()));
+        if (error == std::errc())
+            out.append(digits, end);
+        return;
+    }
+    ValueTextLocked(variable, cell);
+    AppendCString(cell, out);
+}
+
+void CPMColumn_Value::ValueTextLocked(CPMaker* variable, CString& text)
+{
     const int state = variable->GetValueState();
     if (state == CPMaker::kStateByProgram)
         text.Empty();

@@ -28,6 +28,10 @@ public:
     // A change record for the typed text (the text may be rewritten), or null.
     virtual CInpOverChange* ParseEditText(CPMaker* variable, CString& text);
     virtual void GetVariableText(CPMaker* variable, CString& text);
+    // For the text of many rows: the overview's list holds the value mutex around each row, so
+    // these read the value, its time and quality without taking it again.
+    void AppendCellText(DWORD_PTR rowObject, std::string& out, CString& cell) override;
+    virtual void AppendVariableText(CPMaker* variable, std::string& out, CString& cell);
 
     // The changes queued for the variables (not owned: the overview's queue owns them).
     std::unordered_map<CPMaker*, CInpOverChange*> m_changes;
@@ -38,6 +42,7 @@ class CPMColumn_Date : public CPMColumn
 public:
     CPMColumn_Date();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_Time : public CPMColumn
@@ -45,6 +50,7 @@ class CPMColumn_Time : public CPMColumn
 public:
     CPMColumn_Time();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_Name : public CPMColumn
@@ -52,6 +58,7 @@ class CPMColumn_Name : public CPMColumn
 public:
     CPMColumn_Name();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_Value : public CPMColumn
@@ -71,9 +78,14 @@ public:
     BOOL ApplyVariableText(CPMaker* variable, CString& text) override;
     CInpOverChange* ParseEditText(CPMaker* variable, CString& text) override;
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 
     CFont m_fontNormal;
     CFont m_fontHeavy;
+
+private:
+    // The caller holds the value mutex.
+    void ValueTextLocked(CPMaker* variable, CString& text);
 };
 
 class CPMColumn_PhysicalUnit : public CPMColumn
@@ -81,6 +93,7 @@ class CPMColumn_PhysicalUnit : public CPMColumn
 public:
     CPMColumn_PhysicalUnit();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_Quality : public CPMColumn
@@ -88,6 +101,7 @@ class CPMColumn_Quality : public CPMColumn
 public:
     CPMColumn_Quality();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_Comment : public CPMColumn
@@ -95,6 +109,7 @@ class CPMColumn_Comment : public CPMColumn
 public:
     CPMColumn_Comment();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_Type : public CPMColumn
@@ -102,6 +117,7 @@ class CPMColumn_Type : public CPMColumn
 public:
     CPMColumn_Type();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_Station : public CPMColumn
@@ -123,6 +139,7 @@ class CPMColumn_Offset : public CPMColumn
 public:
     CPMColumn_Offset();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_Bit : public CPMColumn
@@ -130,6 +147,7 @@ class CPMColumn_Bit : public CPMColumn
 public:
     CPMColumn_Bit();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 class CPMColumn_DDE_OPC_Item : public CPMColumn
@@ -137,6 +155,7 @@ class CPMColumn_DDE_OPC_Item : public CPMColumn
 public:
     CPMColumn_DDE_OPC_Item();
     void GetVariableText(CPMaker* variable, CString& text) override;
+    void AppendVariableText(CPMaker* variable, std::string& out, CString& cell) override;
 };
 
 // What a typed text means for a variable of the given kind: blanks at both ends are taken off

@@ -1,7 +1,10 @@
 #include "korvo/tools/PMListCtrl.h"
 
+#include "korvo/model/MainFrameState.h"
 #include "korvo/model/PSortObArray.h"
 #include "korvo/tools/InputOverviewDlg.h"
+
+#include "platform/base/Sync.h"
 
 IMPLEMENT_DYNAMIC(CPMListCtrl, CListCtrlSorted)
 
@@ -34,4 +37,10 @@ BOOL CPMListCtrl::SetCellText(int item, int column, const char* text, int)
     const BOOL result = m_pOverview->TakeTypedText(item, column, text);
     OnCellChanged(item, column, result, 0);
     return result;
+}
+
+void CPMListCtrl::AppendRowText(DWORD_PTR object, char separator, std::string& out, CString& cell)
+{
+    CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
+    CListCtrlSorted::AppendRowText(object, separator, out, cell);
 }

@@ -18,6 +18,8 @@ public:
     void OnBeginCellEdit(int item, int column, BOOL combo) override;
     void OnCellChanged(int item, int column, BOOL accepted, int extra) override;
     BOOL SetCellText(int item, int column, const char* text, int extra) override;
+    // The row's cells under one hold of the value mutex: its columns read without taking it.
+    void AppendRowText(DWORD_PTR object, char separator, std::string& out, CString& cell) override;
 
     // Set while the overview's sort runs: the list holds no rows and reads no variable.
     BOOL m_bSorting = FALSE;

@@ -68,6 +68,13 @@ BOOL CListCtrlColumn::IsSortable()
 
 void CListCtrlColumn::GetCellText(DWORD_PTR, CString&) {}
 
+void CListCtrlColumn::AppendCellText(DWORD_PTR rowObject, std::string& out, CString& cell)
+{
+    cell.Empty();
+    GetCellText(rowObject, cell);
+    out.append(cell.GetString(), static_cast<std::size_t>(cell.GetLength()));
+}
+
 BOOL CListCtrlColumn::GetCellStyle(DWORD_PTR, CellStyle*)
 {
     return FALSE;

@@ -7,6 +7,8 @@
 #include "platform/base/String.h"
 #include "platform/ui/Gdi.h"
 
+#include <string>
+
 class CFont;
 
 // What a column tells about one cell's drawing. The list sets the row object and clears the
@@ -48,6 +50,8 @@ public:
     virtual BOOL ToggleCell(DWORD_PTR rowObject);
     virtual BOOL IsSortable();
     virtual void GetCellText(DWORD_PTR rowObject, CString& text);
+    // Appends the cell's text to the text of many rows; cell is scratch space the caller reuses.
+    virtual void AppendCellText(DWORD_PTR rowObject, std::string& out, CString& cell);
     virtual BOOL GetCellStyle(DWORD_PTR rowObject, CellStyle* style);
 
     CString m_strCaption;

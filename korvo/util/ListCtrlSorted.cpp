@@ -13,6 +13,8 @@
 #include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CListCtrlSorted, CListCtrl)
@@ -618,24 +620,30 @@ void CListCtrlSorted::GetText(CString& text, int scope, const char* rowEnd, char
         for (int i = first; i <= last; ++i)
             items.push_back(i);
     }
-    // One text grows; each cell is asked once, without a row's array in between.
+    // One text grows, sized after its first row; each cell is asked once, without a row's array
+    // in between.
     std::string out;
     CString cell;
-    const int columns = m_arrColumns.GetSize();
-    for (int item : items)
+    const std::string_view end = rowEnd ? rowEnd : "";
+    for (std::size_t i = 0; i < items.size(); ++i)
     {
-        const DWORD_PTR object = GetItemObject(item);
-        for (int c = 0; c < columns; ++c)
-        {
-            if (c > 0)
-                out += separator;
-            cell.Empty();
-            m_arrColumns.GetAt(c)->GetCellText(object, cell);
-            out.append(cell.GetString(), static_cast<std::size_t>(cell.GetLength()));
-        }
-        out += rowEnd ? rowEnd : "";
+        AppendRowText(GetItemObject(items[i]), separator, out, cell);
+        out.append(end);
+        if (i == 0)
+            out.reserve(out.size() * (items.size() + items.size() / 8 + 1));
     }
-    text = CString(out);
+    text = CString(out.data(), static_cast<int>(out.size()));
+}
+
+void CListCtrlSorted::AppendRowText(DWORD_PTR object, char separator, std::string& out, CString& cell)
+{
+    const int columns = m_arrColumns.GetSize();
+    for (int c = 0; c < columns; ++c)
+    {
+        if (c > 0)
+            out += separator;
+        m_arrColumns.GetAt(c)->AppendCellText(object, out, cell);
+    }
 }
 
 void CListCtrlSorted::Repaint()

@@ -12,6 +12,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ScrollBar.h"
 
+#include <string>
 #include <unordered_map>
 
 class CDC;
@@ -136,6 +137,8 @@ public:
     void GetRowTexts(int item, CStringArray& texts);
     // Scope 0 all items, 1 the selected ones, 2 the visible ones.
     void GetText(CString& text, int scope, const char* rowEnd, char separator);
+    // Appends the row's cells, the separator between them; cell is scratch space for the texts.
+    virtual void AppendRowText(DWORD_PTR object, char separator, std::string& out, CString& cell);
     void Repaint();
     void RepaintSelection();
     static void SortIndexArray(CDWordArray& items);

@@ -223,6 +223,27 @@ void CXAxisCtrl::DrawCurve(CDC* dc, const CYAxis& valueAxis, int count, COLORREF
     {
         CPen pen(PS_SOLID, lineWidth, colour);
         CPen* oldPen = dc->SelectObject(&pen);
+        // The lines between slots go out a few dozen to a stroke, each with its own ends so that
+        // the pixels are those of the lines one by one; one stroke per line costs more than the
+        // line. The pen ends where the last line ended.
+        constexpr std::size_t kLinesPerStroke = 32;
+        std::vector<POINT> ends;
+        ends.reserve(2 * kLinesPerStroke);
+        const std::vector<DWORD> pairs(kLinesPerStroke, 2);
+        POINT at{};
+        bool moved = false;
+        const auto flush = [&] {
+            if (!ends.empty())
+                dc->PolyPolyline(ends.data(), pairs.data(), static_cast<int>(ends.size() / 2));
+            ends.clear();
+        };
+        const auto lineTo = [&](LONG x, LONG y) {
+            ends.push_back(at);
+            at = {x, y};
+            ends.push_back(at);
+            if (ends.size() == 2 * kLinesPerStroke)
+                flush();
+        };
         bool open = false;
         bool pending = false;
         float previousValue = 0;
@@ -232,7 +253,7 @@ void CXAxisCtrl::DrawCurve(CDC* dc, const CYAxis& valueAxis, int count, COLORREF
             if (!validity[i])
             {
                 if (open && pending)
-                    dc->LineTo(xOf(i - 1), previousY);
+                    lineTo(xOf(i - 1), previousY);
                 open = false;
                 pending = false;
                 continue;
@@ -249,18 +270,22 @@ void CXAxisCtrl::DrawCurve(CDC* dc, const CYAxis& valueAxis, int count, COLORREF
             if (open)
             {
                 if (pending)
-                    dc->LineTo(xOf(i - 1), previousY);
-                dc->LineTo(x, y);
+                    lineTo(xOf(i - 1), previousY);
+                lineTo(x, y);
             }
             else
             {
-                dc->MoveTo(x, y);
+                at = {x, y};
+                moved = true;
                 open = true;
             }
             previousValue = v;
             previousY = y;
             pending = false;
         }
+        flush();
+        if (moved)
+            dc->MoveTo(at);
         dc->SelectObject(oldPen);
         return;
     }

@@ -178,6 +178,8 @@ public:
     BOOL LineTo(POINT point) { return LineTo(point.x, point.y); }
     POINT GetCurrentPosition() const;
     BOOL Polyline(const POINT* points, int count);
+    // Several polylines in one stroke, each with its own ends (counts[i] points each).
+    BOOL PolyPolyline(const POINT* points, const DWORD* counts, int count);
     // Counter-clockwise from the radial through (x3, y3) to the one through (x4, y4).
     BOOL Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     BOOL Arc(LPCRECT rect, POINT start, POINT end);

@@ -222,6 +222,23 @@ BOOL CDC::Polyline(const POINT* points, int count)
     return TRUE;
 }
 
+BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int count)
+{
+    DeviceContext* dc = GetDeviceContext();
+    if (!dc || !points || !counts || count <= 0)
+        return FALSE;
+    std::vector<PointList> lines(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        if (counts[i] < 2)
+            return FALSE;
+        for (DWORD k = 0; k < counts[i]; ++k)
+            lines[static_cast<std::size_t>(i)].push_back(dc->ToDevice(*points++));
+    }
+    dc->StrokePolylines(lines, false);
+    return TRUE;
+}
+
 BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     DeviceContext* dc = GetDeviceContext();

@@ -172,6 +172,69 @@ TEST_F(PMColumnTest, CellTextsOfTheDescriptiveColumns)
     EXPECT_EQ(quality, bare.GetQualityText());
 }
 
+// The text of many rows appends each cell straight to one buffer: it must equal the cell text
+// for every column and every kind of variable, appended after what is already there.
+TEST_F(PMColumnTest, AppendedTextsEqualTheCellTexts)
+{
+    CStation station;
+    station.StationName = "PLC1";
+    auto* block = new CDbs(&station);
+    block->BufferName = "DB7";
+    station.AddDbs(block);
+    auto* device = new CPMaker;
+    device->PMakerType = 3;
+    device->Offset = 0xFFFF;
+    device->Flags.PropBit = 3;
+    device->SetText(kPMakerName, "LEVEL");
+    device->SetText(kTextComment, "Tank level");
+    device->SetText(kPhysicalUnit, "m");
+    device->SetText(kDDEItemName, "Tank.Level");
+    block->AddVariable(device);
+
+    CPMaker& timed = Long("TIMED", INT32_MIN);
+    timed.SetValueTime(1700000000);
+    timed.Offset = 0x1A2B;
+    CPMaker& program = Long("PROGRAM", 42);
+    program.SetStoredQuality(CPMaker::kQualityGood | CPMaker::kQualityByProgram);
+    CPMaker& bad = Long("BAD", -7);
+    bad.SetStoredQuality(CPMaker::kQualityBad | 0x200);
+    CPMaker& floating = Float("FLOAT", 1.5e-7f);
+    CPMaker& text = Make("TEXT", kValueText);
+    text.SetValueText("open");
+    text.SetStoredQuality(0x40 | 0x14 | 2);
+    CPMaker* variables[] = {device, &timed, &program, &bad, &floating, &text};
+
+    std::vector<std::unique_ptr<CPMColumn>> columns;
+    columns.push_back(std::make_unique<CPMColumn_Date>());
+    columns.push_back(std::make_unique<CPMColumn_Time>());
+    columns.push_back(std::make_unique<CPMColumn_Name>());
+    columns.push_back(std::make_unique<CPMColumn_Value>());
+    columns.push_back(std::make_unique<CPMColumn_PhysicalUnit>());
+    columns.push_back(std::make_unique<CPMColumn_Quality>());
+    columns.push_back(std::make_unique<CPMColumn_Comment>());
+    columns.push_back(std::make_unique<CPMColumn_Type>());
+    columns.push_back(std::make_unique<CPMColumn_Station>());
+    columns.push_back(std::make_unique<CPMColumn_Buffer>());
+    columns.push_back(std::make_unique<CPMColumn_Offset>());
+    columns.push_back(std::make_unique<CPMColumn_Bit>());
+    columns.push_back(std::make_unique<CPMColumn_DDE_OPC_Item>());
+    ASSERT_EQ(columns.size(), 13u);
+    for (CPMaker* variable : variables)
+    {
+        for (const auto& column : columns)
+        {
+            SCOPED_TRACE(std::string(variable->GetText(kPMakerName)) + " / " +
+                         column->m_strCaption.GetString());
+            CString expected;
+            column->GetCellText(Row(*variable), expected);
+            std::string appended = "x\t";
+            CString scratch = "stale";
+            column->AppendCellText(Row(*variable), appended, scratch);
+            EXPECT_EQ(appended, std::string("x\t") + expected.GetString());
+        }
+    }
+}
+
 TEST_F(PMColumnTest, ValueTextAndStyleFollowTheValueState)
 {
     CPMColumn_Value column;

@@ -715,6 +715,47 @@ TEST_F(CtrlGraphTest, TheCurveInLineMode)
     }
 }
 
+// The curve goes out in strokes of many slots: with a wide pen its pixels must be those of the
+// lines between neighbouring valid slots drawn one by one.
+TEST_F(CtrlGraphTest, TheWideCurveInLineModeCoversTheLinesBetweenItsSlots)
+{
+    std::vector<float> v;
+    std::vector<BYTE> valid;
+    for (int i = 0; i < 27; ++i)
+    {
+        v.push_back(i % 9 < 3 ? 40.0f : static_cast<float>(20 + (i * 37) % 70)); // runs of equal values
+        valid.push_back(i == 13 || i == 20 ? 0 : 1);
+    }
+    for (int width : {3, 5})
+    {
+        SCOPED_TRACE(width);
+        Canvas curve;
+        curve.axis.DrawCurve(&curve.dc, curve.values, static_cast<int>(v.size()), RGB(255, 0, 0), curve.plot,
+                             v.data(), valid.data(), width);
+        Canvas lines;
+        CPen pen(PS_SOLID, width, RGB(255, 0, 0));
+        CPen* old = lines.dc.SelectObject(&pen);
+        for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        {
+            if (!valid[i] || !valid[i + 1])
+                continue;
+            lines.dc.MoveTo(20 + 10 * static_cast<int>(i), 110 - static_cast<int>(v[i]));
+            lines.dc.LineTo(30 + 10 * static_cast<int>(i), 110 - static_cast<int>(v[i + 1]));
+        }
+        lines.dc.SelectObject(old);
+        int differing = 0;
+        int red = 0;
+        for (LONG x = 0; x < 300; ++x)
+            for (LONG y = 0; y < 200; ++y)
+            {
+                differing += curve.Red(x, y) != lines.Red(x, y) ? 1 : 0;
+                red += curve.Red(x, y) ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(red, 200);
+    }
+}
+
 TEST_F(CtrlGraphTest, TheCurveInColumnModes)
 {
     {

@@ -1,5 +1,6 @@
 // Lines, shapes, fills, raster operations and brushes, probed pixel by pixel.
 #include "platform/ui/DC.h"
+#include "platform/ui/GdiObject.h"
 
 #include "tests/platform/ui/Canvas.h"
 
@@ -95,6 +96,36 @@ TEST(DCDrawTest, PolylineAndClosedOutlinesPaintEveryVertexOnce)
         EXPECT_EQ(c.At(p.x, p.y), kWhite);
     EXPECT_EQ(c.Row(2, 1, 11), "#.........#");
     EXPECT_EQ(c.Row(5, 1, 11), "#.#######.#");
+}
+
+// Each polyline keeps its own ends: nothing joins the end of one to the start of the next, and
+// the pixels are those of the polylines drawn one at a time, for thin and wide pens alike.
+TEST(DCDrawTest, PolyPolylineDrawsEachPolylineApart)
+{
+    const POINT pts[] = {{2, 2}, {10, 2}, {10, 8}, {14, 12}, {4, 16}};
+    const DWORD counts[] = {3, 2};
+    for (int width : {1, 3})
+    {
+        SCOPED_TRACE(width);
+        CPen pen(PS_SOLID, width, RGB(0, 0, 0));
+        Canvas together(20, 20);
+        CPen* old = together.dc.SelectObject(&pen);
+        EXPECT_TRUE(together.dc.PolyPolyline(pts, counts, 2));
+        together.dc.SelectObject(old);
+        Canvas apart(20, 20);
+        old = apart.dc.SelectObject(&pen);
+        apart.dc.Polyline(pts, 3);
+        apart.dc.Polyline(pts + 3, 2);
+        apart.dc.SelectObject(old);
+        EXPECT_EQ(together.Bits(), apart.Bits());
+        EXPECT_EQ(together.At(12, 10), kWhite) << "nothing joins the two";
+        EXPECT_GT(CountInk(together), 0);
+    }
+    // A polyline of one point is refused, and nothing is drawn.
+    Canvas c(20, 20);
+    const DWORD bad[] = {2, 1};
+    EXPECT_FALSE(c.dc.PolyPolyline(pts, bad, 2));
+    EXPECT_EQ(CountInk(c), 0);
 }
 
 TEST(DCDrawTest, RectangleExcludesRightAndBottomEdges)

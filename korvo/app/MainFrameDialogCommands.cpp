@@ -7,6 +7,8 @@
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/comm/ServerSetupDlg.h"
 #include "korvo/comm/ServerStatusDlg.h"
+#include "korvo/engineering/IDManagerDlg.h"
+#include "korvo/engineering/DuplicitIDDlg.h"
 #include "korvo/events/EventSettingDlg.h"
 #include "korvo/events/ShiftCalendarDlg.h"
 #include "korvo/events/ShiftTemplateDlg.h"
@@ -91,7 +93,6 @@ BOOL IsFrameDialogCommand(UINT command)
     // assignment of objects to computers have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdServerStatus,
-        CMainFrame::kCmdIdentifierManager,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -192,6 +193,23 @@ void CMainFrame::OnDialogCommand(UINT id)
     if (id == kCmdScriptModules)
     {
         OnScriptModules();
+        return;
+    }
+    if (id == kCmdIdentifierManager)
+    {
+        if (!document)
+            return;
+        CProjectContent& content = document->Content();
+        const IDProjectLists lists{&content.m_stations, &content.m_events, &content.m_serverDescriptions,
+                                   &content.m_registryM, &content.m_registryG};
+        CIDManagerDlg dialog(lists, this);
+        dialog.m_showDuplicates = [](std::vector<CIDTag*>& listed, const std::map<int, CIDTag*>& inUse,
+                                     CWnd* parent) {
+            CDuplicitIDDlg duplicates(listed, inUse, parent);
+            duplicates.DoModal();
+        };
+        if (dialog.DoModal() == IDOK)
+            document->SetModifiedFlag(TRUE);
         return;
     }
     if (id == kCmdAssignObjects)

@@ -334,6 +334,8 @@ TEST_F(MainFrameStationsTest, EditsOnTheVariablePagesReachTheSavedDescriptionOnl
         DeleteArrayObjects(stations);
         DeleteArrayObjects(servers);
     }
+}
+
 TEST_F(MainFrameStationsTest, ExportAndImportGoThroughATableOfTheStoredDataSource)
 {
     korvo::test::ExchangeDataSource source;

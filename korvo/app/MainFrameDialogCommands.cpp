@@ -89,8 +89,8 @@ BOOL IsFrameDialogCommand(UINT command)
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
     // the folders, the event definitions, time slices, script options, editor options, default
     // sounds, background bitmaps, the scheduling dialog, the data server list, the shift calendar
-    // and its week templates, the recipe catalogue's two lists, the graphic library's two and the
-    // assignment of objects to computers have their own.
+    // and its week templates, the recipe catalogue's two lists, the graphic library's two, the
+    // assignment of objects to computers and the identifier manager have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdServerStatus,
     };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -413,9 +414,15 @@ std::vector<CIDTag*> CIDTagTree::Check(BOOL extended, int category, std::map<int
     }
     // The list is shown by key; objects of one key (two message definitions of one first text)
     // keep their order.
-    std::stable_sort(list.begin(), list.end(), [](const CIDTag* a, const CIDTag* b) {
-        return std::strcmp(a->GetDuplicateKey(), b->GetDuplicateKey()) < 0;
+    std::vector<std::pair<CString, CIDTag*>> keyed;
+    keyed.reserve(list.size());
+    for (CIDTag* tag : list)
+        keyed.emplace_back(tag->GetDuplicateKey(), tag);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return std::strcmp(a.first, b.first) < 0;
     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        list[i] = keyed[i].second;
     if (inUse != nullptr)
         *inUse = std::move(seen);
     return list;

@@ -67,6 +67,13 @@ struct WaitCursor
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+void ForgetItems(CIDTag& node)
+{
+    node.m_hItem = nullptr;
+    for (auto& child : node.Children())
+        ForgetItems(*child);
+}
+
 int CompareTags(LPARAM first, LPARAM second, LPARAM byId)
 {
     const auto* a = reinterpret_cast<const CIDTag*>(first);
@@ -185,10 +192,11 @@ void CIDManagerDlg::ShowCategory(int category, BOOL show)
     {
         if (tag.m_hItem != nullptr)
         {
-            if (m_editedTag != nullptr)
-                m_editedTag = nullptr;
+            // The items go with the category; no tag below it may keep its handle.
+            m_editedTag = nullptr;
+            m_identifierEdited = FALSE;
             m_treeCtrl.DeleteItem(tag.m_hItem);
-            tag.m_hItem = nullptr;
+            ForgetItems(tag);
         }
         return;
     }

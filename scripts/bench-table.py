@@ -482,6 +482,12 @@ ROWS = [
         "BM_RangeChangeInPercent", "cpu", [], [("limit", 50 * US)]),
     row("Station sheet, type page of a status value listing 1,000 data blocks", "bench_korvo_engineering",
         "BM_StatusValueTypePage", "cpu", [], [("limit", 20 * MS)]),
+    row("Identifier manager, every category loaded, 100,000 variables", "bench_korvo_id_manager",
+        "BM_IdManagerLoad/iterations:5", "real", [], [("limit", 300 * MS)]),
+    row("Identifier manager, gaps filled over the whole project, 100,000 variables", "bench_korvo_id_manager",
+        "BM_IdManagerFillGaps/iterations:5", "real", [], [("limit", 300 * MS)]),
+    row("Identifier manager, duplicate check, 100,000 variables", "bench_korvo_id_manager",
+        "BM_IdManagerCheck/iterations:5", "real", [], [("limit", 300 * MS)]),
 ]
 
 # ---------------------------------------------------------------------------------------------

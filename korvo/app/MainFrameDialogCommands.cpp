@@ -7,6 +7,8 @@
 #include "korvo/archive/ArchiveStoreFactory.h"
 #include "korvo/comm/ServerSetupDlg.h"
 #include "korvo/comm/ServerStatusDlg.h"
+#include "korvo/engineering/IDManagerDlg.h"
+#include "korvo/engineering/DuplicitIDDlg.h"
 #include "korvo/events/EventSettingDlg.h"
 #include "korvo/events/ShiftCalendarDlg.h"
 #include "korvo/events/ShiftTemplateDlg.h"
@@ -87,11 +89,10 @@ BOOL IsFrameDialogCommand(UINT command)
     // The commands whose dialogs are still stand-ins; the report sheet, the program options,
     // the folders, the event definitions, time slices, script options, editor options, default
     // sounds, background bitmaps, the scheduling dialog, the data server list, the shift calendar
-    // and its week templates, the recipe catalogue's two lists, the graphic library's two and the
-    // assignment of objects to computers have their own.
+    // and its week templates, the recipe catalogue's two lists, the graphic library's two, the
+    // assignment of objects to computers and the identifier manager have their own.
     static constexpr UINT kCommands[] = {
         CMainFrame::kCmdServerStatus,
-        CMainFrame::kCmdIdentifierManager,
     };
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -192,6 +193,23 @@ void CMainFrame::OnDialogCommand(UINT id)
     if (id == kCmdScriptModules)
     {
         OnScriptModules();
+        return;
+    }
+    if (id == kCmdIdentifierManager)
+    {
+        if (!document)
+            return;
+        CProjectContent& content = document->Content();
+        const IDProjectLists lists{&content.m_stations, &content.m_events, &content.m_serverDescriptions,
+                                   &content.m_registryM, &content.m_registryG};
+        CIDManagerDlg dialog(lists, this);
+        dialog.m_showDuplicates = [](std::vector<CIDTag*>& listed, const std::map<int, CIDTag*>& inUse,
+                                     CWnd* parent) {
+            CDuplicitIDDlg duplicates(listed, inUse, parent);
+            duplicates.DoModal();
+        };
+        if (dialog.DoModal() == IDOK)
+            document->SetModifiedFlag(TRUE);
         return;
     }
     if (id == kCmdAssignObjects)

@@ -852,7 +852,7 @@ void ConfigTreeImages(const std::string& file)
 {
     const Colour kindColours[5] = {kOlive, kBlue, kGreen, kGrey, kPurple};
     constexpr int kWidth = 18;
-    Canvas strip(kWidth * 17, 16, kMagenta);
+    Canvas strip(kWidth * 29, 16, kMagenta);
     auto closed = [](Canvas& c, Colour colour) {
         c.Box(1, 4, 16, 14, colour);
         c.Box(1, 2, 7, 4, colour);
@@ -887,6 +887,23 @@ void ConfigTreeImages(const std::string& file)
         Canvas item(kWidth, 16, kMagenta);
         variable(item, kindColours[kind]);
         strip.Blit(item, kWidth * (first + 2), 0);
+    }
+    // The identifier manager's images: a server, a group and a script module (20 to 22), the
+    // folders of scripts, servers, groups, variables and message definitions (23 to 27) and
+    // its root (28); 17 to 19 stay empty.
+    const Colour objectColours[3] = {kTeal, kMaroon, kNavy};
+    for (int i = 0; i < 3; ++i)
+    {
+        Canvas item(kWidth, 16, kMagenta);
+        variable(item, objectColours[i]);
+        strip.Blit(item, kWidth * (20 + i), 0);
+    }
+    const Colour folderColours[6] = {kNavy, kTeal, kMaroon, kOlive, kRed, kBlack};
+    for (int i = 0; i < 6; ++i)
+    {
+        Canvas folder(kWidth, 16, kMagenta);
+        closed(folder, folderColours[i]);
+        strip.Blit(folder, kWidth * (23 + i), 0);
     }
     Write(file, IndexedBitmap(strip, std::vector<Colour>(std::begin(kPalette16), std::end(kPalette16)), 4));
 }

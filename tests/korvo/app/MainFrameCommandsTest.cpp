@@ -386,21 +386,29 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
 TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
-    const UINT commands[] = {CMainFrame::kCmdIdentifierManager};
+    // The server status is the one command left behind the dialog seam.
+    const UINT commands[] = {CMainFrame::kCmdServerStatus};
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
         EXPECT_TRUE(IsFrameDialogCommand(id));
+    }
+    // A set of dialogs that answers nothing greys them.
+    FrameDialogs none;
+    std::optional<CSeam<FrameDialogs>::CScoped> installed(std::in_place, &none);
+    for (UINT id : commands)
+    {
+        SCOPED_TRACE(id);
         EXPECT_FALSE(Update(id).enabled);
     }
+    installed.reset();
     RecordingDialogs dialogs;
-    std::optional<CSeam<FrameDialogs>::CScoped> installed(std::in_place, &dialogs);
+    installed.emplace(&dialogs);
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
         EXPECT_EQ(Update(id).enabled, frame->CommandState(id).enabled);
     }
-    EXPECT_TRUE(Update(CMainFrame::kCmdIdentifierManager).enabled);
     installed.reset();
     // The main window's own commands are not among them, nor those whose dialogs are built.
     for (UINT id :
@@ -410,7 +418,8 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
           CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
           CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList,
           CMainFrame::kCmdScriptModules, CMainFrame::kCmdStoredConnectString,
-          CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdAssignObjects})
+          CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdAssignObjects,
+          CMainFrame::kCmdIdentifierManager})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
     EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
 }

@@ -386,7 +386,8 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
 TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
 {
     frame->m_accessLevel = 0;
-    const UINT commands[] = {CMainFrame::kCmdAssignObjects};
+    // The assignment command was the last without its dialog; the rule stays for the next one.
+    const std::vector<UINT> commands;
     for (UINT id : commands)
     {
         SCOPED_TRACE(id);
@@ -410,7 +411,7 @@ TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
           CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
           CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList,
           CMainFrame::kCmdScriptModules, CMainFrame::kCmdStoredConnectString,
-          CMainFrame::kCmdEventDefinitions})
+          CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdAssignObjects})
         EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
     EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
 }

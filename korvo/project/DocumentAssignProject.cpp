@@ -4,7 +4,15 @@
 
 #include "korvo/project/KorvolibDoc.h"
 
+#include "korvo/model/Dbs.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
+#include "korvo/model/Station.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 CMapStringToOb& CDocumentAssignProject::Registry(BYTE type)
 {
@@ -119,6 +127,10 @@ BOOL CDocumentAssignProject::WriteSelection(ConfAssignSelection& selection, cons
         BOOL savedState = d.m_savedState;
         BOOL saveAs = d.m_saveAs;
         BOOL modified = d.IsModified();
+        // The schedules are the program's: the project written gets those of its own variables
+        // only, since a schedule of a variable it lacks keeps its run from starting.
+        CPMCalendarItemSetArray& schedules = GetPMCalendars();
+        std::vector<CPMCalendarBase*> scheduleNodes = schedules.m_nodes;
 
         Kept(CKorvolibDoc& document, CProjectContent& content, ConfAssignSelection& selection)
             : d(document), c(content), s(selection)
@@ -127,6 +139,7 @@ BOOL CDocumentAssignProject::WriteSelection(ConfAssignSelection& selection, cons
         }
         ~Kept()
         {
+            schedules.m_nodes = scheduleNodes;
             SwapArrays();
             // Window places the save collected for the selection's pages are not the project's.
             for (int i = 0; i < positions.GetSize(); ++i)
@@ -167,6 +180,22 @@ BOOL CDocumentAssignProject::WriteSelection(ConfAssignSelection& selection, cons
             b.Append(held);
         }
     } kept(d, c, selection);
+
+    // The document holds the selection's stations now.
+    std::set<std::string> variables;
+    for (int i = 0; i < c.m_stations.GetSize(); ++i)
+    {
+        const auto* station = static_cast<CStation*>(c.m_stations[i]);
+        for (int b = 0; b < station->GetDbsCount(); ++b)
+        {
+            const CDbs* block = station->GetDbs(b);
+            for (int v = 0; v < block->GetVariableCount(); ++v)
+                variables.insert(block->GetVariable(v)->GetNameText());
+        }
+    }
+    std::erase_if(kept.schedules.m_nodes, [&](const CPMCalendarBase* node) {
+        return node->m_pName && !variables.count(node->m_pName->m_strName.GetString());
+    });
 
     d.m_writeRegistriesEmpty = TRUE;
     d.m_loadedFromDatabase = FALSE;

@@ -5,7 +5,10 @@
 // manager tells a program (SIGTERM), and what they left behind is read back with the report
 // generator's own day-file reader and the report generator itself.
 //
-// The two programs run once for the whole suite; every check is its own test.
+// Beside them a third instance runs the per-computer project that the assignment writes for
+// KORVOPEER from the demo, reaching the first one as KORVOMAIN.
+//
+// The programs run once for the whole suite; every check is its own test.
 #include "tests/e2e/ChildProgram.h"
 #include "tests/korvorep/engine/EngineTestSupport.h"
 
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
 #include <regex>
 #include <set>
@@ -115,6 +119,14 @@ struct Outcome
     std::string setUpError;
     Installation main;
     Installation peer;
+    // The installation that runs KORVOPEER's generated project, and that project.
+    Installation assigned;
+    fs::path assignedProject;
+    std::string assignOutput;
+    bool assignedStarted = false;
+    bool assignedEnded = false;
+    bool assignedZero = false;
+    std::string assignedHow;
     bool mainStarted = false;
     bool peerStarted = false;
     bool mainEnded = false;
@@ -200,6 +212,34 @@ void RunBothPrograms(Outcome& outcome)
         }
     }
 
+    // KORVOPEER's project of the application "Plant", written from the installation's copy of the
+    // demo by the assignment's generation, runs in a third installation whose KORVOMAIN is the
+    // first one.
+    outcome.assigned.folder = root / "assigned";
+    outcome.assignOutput = Shell(scratch + " " + outcome.assigned.folder.string() + " " + KORVO_BUILD_DIR +
+                                 " 127.0.0.3 127.0.0.1 " + std::to_string(port) + " " +
+                                 std::to_string(comPort) + " " + key.string());
+    {
+        std::ofstream registry(outcome.assigned.folder / "registry" / "HKEY_LOCAL_MACHINE.reg",
+                               std::ios::app);
+        registry << "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\HALM\\Korvo\\Computers\\KORVOMAIN]\n"
+                 << "\"Address\"=\"127.0.0.1\"\n";
+    }
+    {
+        const fs::path generated = outcome.assigned.folder / "generated";
+        Program generator(
+            std::string(KORVO_BIN_DIR) + "/korvo_assign_peer",
+            {outcome.assigned.Project().string(), "KORVOPEER", generated.string()},
+            // A tool of the set-up, as scratch.sh runs its own: the toolkit's font
+            // cache outlives it.
+            korvo::test::InstallationEnvironment(outcome.assigned.folder, {"ASAN_OPTIONS=detect_leaks=0"}),
+            outcome.assigned.folder / "assign.out");
+        if (!generator.Wait(60s) || !generator.EndedWithZero())
+            outcome.assignOutput += "the generation failed: " + generator.How() + "\n";
+        outcome.assignOutput += ReadText(outcome.assigned.folder / "assign.out");
+        outcome.assignedProject = generated / "Demo" / "KORVOPEER" / "Plant" / "Demo.KPR";
+    }
+
     const std::string korvo = std::string(KORVO_BIN_DIR) + "/korvo";
     Program main(korvo, {"-run", outcome.main.Project().string()}, outcome.main.Environment(),
                  outcome.main.folder / "korvo.out");
@@ -209,6 +249,14 @@ void RunBothPrograms(Outcome& outcome)
     Program peer(korvo, {"-run", outcome.peer.Project().string()}, outcome.peer.Environment(),
                  outcome.peer.folder / "korvo.out");
     outcome.peerStarted = peer.Started();
+    std::unique_ptr<Program> assigned;
+    if (fs::exists(outcome.assignedProject))
+    {
+        assigned = std::make_unique<Program>(
+            korvo, std::vector<std::string>{"-run", outcome.assignedProject.string()},
+            outcome.assigned.Environment(), outcome.assigned.folder / "korvo.out");
+        outcome.assignedStarted = assigned->Started();
+    }
     // While both run, the OPC server browser of the main one's installation walks both servers.
     const auto browseFrom = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kBrowseAfter);
@@ -223,6 +271,13 @@ void RunBothPrograms(Outcome& outcome)
 
     peer.Terminate();
     outcome.peerEnded = peer.Wait(kEndTime);
+    if (assigned)
+    {
+        assigned->Terminate();
+        outcome.assignedEnded = assigned->Wait(kEndTime);
+        outcome.assignedZero = assigned->EndedWithZero();
+        outcome.assignedHow = assigned->How();
+    }
     main.Terminate();
     outcome.mainEnded = main.Wait(kEndTime);
     outcome.mainZero = main.EndedWithZero();
@@ -535,6 +590,26 @@ TEST_F(TwoInstancesTest, ThePeerReadsTheMainOnesLevelOverOpc)
         }
     }
     EXPECT_GT(compared, 0) << "no second that both archived" << listed;
+}
+
+// KORVOPEER's per-computer project, written from the demo by the assignment's generation, runs
+// in the third installation: its plant stations became links to KORVOMAIN's OPC server, and
+// through them the main one's level arrives as it moves.
+TEST_F(TwoInstancesTest, TheGeneratedPeerProjectReadsTheMainOnesLevel)
+{
+    if (!DemoHasThePlant())
+        GTEST_SKIP() << "the demo project has no plant that archives";
+    ASSERT_TRUE(fs::exists(o().assignedProject)) << o().assignOutput;
+    ASSERT_TRUE(o().assignedStarted);
+    EXPECT_TRUE(o().assignedEnded && o().assignedZero) << o().assignedHow << "\n" << Output(o().assigned);
+    const std::string log = ReadText(o().assigned.Program() / "korvo.log");
+    EXPECT_NE(log.find("Run mode started"), std::string::npos) << Output(o().assigned);
+    const std::vector<fs::path> files = o().assigned.DayFiles();
+    ASSERT_FALSE(files.empty()) << Output(o().assigned);
+    std::set<float> values;
+    for (const auto& span : GoodSpans(files.back(), kLevel))
+        values.insert(span.value);
+    EXPECT_GE(values.size(), 2u) << Output(o().assigned);
 }
 
 TEST_F(TwoInstancesTest, TheEventLogHoldsTheLevelAlarm)

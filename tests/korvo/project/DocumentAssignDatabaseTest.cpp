@@ -1,6 +1,7 @@
-// The assignment dialog's recycle bins on the real gateway (the embedded SQLite database):
-// groups and maths deleted and renamed in the dialog are saved into the database as rows
-// marked deleted, and a group made again under a deleted name takes its row back.
+// The assignment dialog's recycle bins on the real gateway (the embedded SQLite database, and
+// through a data source on each database the repository supports): groups and maths deleted
+// and renamed in the dialog are saved into the database as rows marked deleted, and a group
+// made again under a deleted name takes its row back.
 #include "korvo/project/DocumentAssignProject.h"
 
 #include "korvo/model/ConfGroup.h"
@@ -17,6 +18,7 @@
 
 #include "platform/ui/MessageBox.h"
 
+#include "tests/korvo/repository/ConfDatabaseFixture.h"
 #include "tests/support/EmbeddedConfDatabase.h"
 #include "tests/support/EnglishLanguage.h"
 
@@ -57,14 +59,14 @@ public:
     std::deque<std::string> names;
 };
 
-struct DocumentAssignDatabaseTest : ::testing::Test
+// The scenario's side that does not depend on how the database is reached.
+struct AssignBinsScenario
 {
-    EmbeddedConfDatabase database;
     Frame frame;
     std::deque<int> answers;
     std::vector<std::string> boxes;
 
-    DocumentAssignDatabaseTest()
+    AssignBinsScenario()
     {
         korvo::test::LoadEnglishLanguageLibrary();
         GetProjectDocumentLinks().frame = &frame;
@@ -77,7 +79,7 @@ struct DocumentAssignDatabaseTest : ::testing::Test
             return answer;
         });
     }
-    ~DocumentAssignDatabaseTest() override
+    virtual ~AssignBinsScenario()
     {
         SetMessageBoxHook(nullptr);
         GetProjectDocumentLinks().frame = nullptr;
@@ -102,14 +104,53 @@ struct DocumentAssignDatabaseTest : ::testing::Test
         CObject* object = nullptr;
         return doc.GetRegistry(type)->Lookup(name, object) ? static_cast<CTypeObject*>(object)->m_nId : 0;
     }
+    // The first row of a query on the database the project is saved into.
+    virtual std::string Query(const std::string& sql) = 0;
     std::string Deleted(DWORD id)
     {
-        return database.One("SELECT object_delete FROM OBJECT_VERSION WHERE id_version=0 AND id_object=" +
-                            std::to_string(id));
+        return Query("SELECT object_delete FROM OBJECT_VERSION WHERE id_version=0 AND id_object=" +
+                     std::to_string(id));
     }
+    void SaveBinsThroughTheDialog();
 };
 
-TEST_F(DocumentAssignDatabaseTest, BinnedGroupsAndMathsAreSavedAsDeletedRows)
+struct DocumentAssignDatabaseTest : ::testing::Test, AssignBinsScenario
+{
+    EmbeddedConfDatabase database;
+    std::string Query(const std::string& sql) override { return database.One(sql); }
+};
+
+// The same on a data source of the test's own, on each database (PostgreSQL skipped without
+// its server): the project is made through the document's own new-project path.
+struct DocumentAssignDriversTest : korvo::test::ConfDatabaseTest, AssignBinsScenario
+{
+    void SetUp() override
+    {
+        korvo::test::ConfDatabaseTest::SetUp();
+        ProjectDocumentLinks& links = GetProjectDocumentLinks();
+        links.askNewDatabaseProject = [this](CConfDatabase& gateway) {
+            // The document's new gateway forgot the cached connection, as the program's first does.
+            ConfCachedConnect() = m_connect.c_str();
+            gateway.newProjectName = "PLANT";
+            gateway.projectComment = "made by a test";
+            return IDOK;
+        };
+        links.askNewDatabaseVersion = [](CConfDatabase& gateway) {
+            gateway.versionComment = "next";
+            return IDOK;
+        };
+    }
+    void TearDown() override
+    {
+        ProjectDocumentLinks& links = GetProjectDocumentLinks();
+        links.askNewDatabaseProject = nullptr;
+        links.askNewDatabaseVersion = nullptr;
+        korvo::test::ConfDatabaseTest::TearDown();
+    }
+    std::string Query(const std::string& sql) override { return One(sql); }
+};
+
+void AssignBinsScenario::SaveBinsThroughTheDialog()
 {
     CKorvolibDoc doc;
     doc.OnNewDocument();
@@ -190,6 +231,21 @@ TEST_F(DocumentAssignDatabaseTest, BinnedGroupsAndMathsAreSavedAsDeletedRows)
         EXPECT_EQ(Deleted(row.id), row.deleted) << row.id;
     // The renamed math got a row of its own.
     EXPECT_NE(IdOf(doc, 'M', "Compute"), 0u);
-    EXPECT_EQ(database.One("SELECT COUNT(*) FROM MATH WHERE math_name='Compute'"), "1");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM MATH WHERE math_name='Compute'"), "1");
 }
+
+TEST_F(DocumentAssignDatabaseTest, BinnedGroupsAndMathsAreSavedAsDeletedRows)
+{
+    SaveBinsThroughTheDialog();
+}
+
+TEST_P(DocumentAssignDriversTest, BinnedGroupsAndMathsAreSavedAsDeletedRows)
+{
+    SaveBinsThroughTheDialog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DocumentAssignDriversTest,
+                         ::testing::Values(korvo::test::ConfDriver::SQLite,
+                                           korvo::test::ConfDriver::PostgreSQL),
+                         korvo::test::ConfDriverName);
 } // namespace

@@ -9,6 +9,7 @@
 #include "korvo/model/Dbs.h"
 #include "korvo/model/DbsConfObject.h"
 #include "korvo/model/ErrorMessage.h"
+#include "korvo/model/PMCalendarItemSetArray.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
 #include "korvo/model/SysDescription.h"
@@ -224,6 +225,47 @@ TEST_F(DocumentAssignProjectTest, AnEntryIsWrittenAsAProjectThatReadsBack)
         EXPECT_EQ(station->CompHome.GetSize(), 0);
         EXPECT_EQ(station->GetDbs(0)->GetVariable(0)->PMakerType, 127);
     }
+}
+
+// The schedules are the program's, not the selection's: the project written keeps those of its
+// own variables (V1) and leaves out those of variables it lacks (V3), whose unbound schedule
+// would keep its run from starting; the program keeps all of them.
+TEST_F(DocumentAssignProjectTest, TheProjectWrittenKeepsTheSchedulesOfItsOwnVariables)
+{
+    CPMCalendarItemSetArray& schedules = GetPMCalendars();
+    schedules.DeleteAll();
+    for (const char* name : {"V1", "V3"})
+    {
+        auto* item = new CPMCalendarItem;
+        item->m_pName = schedules.Names().AddName(name);
+        item->m_nType = CPMCalendarItem::kPeriodic;
+        item->m_nHardness = CPMCalendarItem::kHardnessValues;
+        item->SetBeginFlagsFromType();
+        CString period = "0:15:00";
+        item->Parse(period);
+        item->SetValuesFromText("1/2");
+        item->m_bEnable = 1;
+        schedules.AddItem(item);
+    }
+    BuildProject();
+    const std::vector<CPMCalendarBase*> nodes = schedules.m_nodes;
+    ASSERT_EQ(nodes.size(), 2u);
+    std::filesystem::create_directories(folder + "/out");
+    CDocumentAssignProject project(doc);
+    CConfAssignDlg dialog(project, "", nullptr);
+    ASSERT_TRUE(dialog.GenerateEntry(*entry, PathOf("out")))
+        << (frame.messages.empty() ? "" : frame.messages.back());
+    EXPECT_EQ(schedules.m_nodes, nodes);
+
+    schedules.DeleteAll();
+    CKorvolibDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(SystemPath(folder + "/out/PLANT/KORVOMAIN/Plant/PLANT.KPR")))
+        << (frame.messages.empty() ? "" : frame.messages.back());
+    std::vector<std::string> scheduled;
+    for (const CPMCalendarBase* node : GetPMCalendars().m_nodes)
+        scheduled.push_back(node->m_pName ? node->m_pName->m_strName.GetString() : "?");
+    EXPECT_EQ(scheduled, std::vector<std::string>{"V1"});
+    GetPMCalendars().DeleteAll();
 }
 
 TEST_F(DocumentAssignProjectTest, AFailedWriteLeavesTheDocumentAsItWas)

@@ -847,12 +847,13 @@ void ToolBar(const std::string& file, const std::vector<std::string>& buttons)
 
 // Images 0 and 1 are the whole configuration (closed and open); then, for each communication
 // system kind k from 4 down to 0, a closed folder (14 - 3k), an open folder (15 - 3k) and a
-// variable (16 - 3k), in the kind's colour.
+// variable (16 - 3k), in the kind's colour. Images 17 and 18 mark the tabs of tab controls
+// over this list: the tree (a root with two branches) and the list (rows of entries).
 void ConfigTreeImages(const std::string& file)
 {
     const Colour kindColours[5] = {kOlive, kBlue, kGreen, kGrey, kPurple};
     constexpr int kWidth = 18;
-    Canvas strip(kWidth * 17, 16, kMagenta);
+    Canvas strip(kWidth * 19, 16, kMagenta);
     auto closed = [](Canvas& c, Colour colour) {
         c.Box(1, 4, 16, 14, colour);
         c.Box(1, 2, 7, 4, colour);
@@ -888,6 +889,23 @@ void ConfigTreeImages(const std::string& file)
         variable(item, kindColours[kind]);
         strip.Blit(item, kWidth * (first + 2), 0);
     }
+    Canvas treeTab(kWidth, 16, kMagenta);
+    treeTab.Box(1, 0, 6, 4, kYellow);
+    treeTab.Line(3, 5, 3, 13, kBlack);
+    treeTab.Line(4, 7, 8, 7, kBlack);
+    treeTab.Line(4, 13, 8, 13, kBlack);
+    treeTab.Box(9, 5, 14, 9, kYellow);
+    treeTab.Box(9, 11, 14, 15, kBlue);
+    strip.Blit(treeTab, kWidth * 17, 0);
+    Canvas listTab(kWidth, 16, kMagenta);
+    listTab.Box(1, 1, 16, 14, kWhite);
+    for (int row = 0; row < 4; ++row)
+    {
+        const int y = 3 + 3 * row;
+        listTab.Fill(3, y, 4, y + 1, kBlue);
+        listTab.Line(6, y, 14 - (row % 2) * 3, y, kBlack);
+    }
+    strip.Blit(listTab, kWidth * 18, 0);
     Write(file, IndexedBitmap(strip, std::vector<Colour>(std::begin(kPalette16), std::end(kPalette16)), 4));
 }
 

@@ -138,10 +138,14 @@ struct SubkeyCursor
 {
     const RegKey* key = nullptr;
     std::uint64_t version = 0;
+    std::uint64_t used = 0; // when it was last used, for replacing the longest unused
     DWORD index = 0;
     std::map<std::string, std::unique_ptr<RegKey>>::const_iterator at;
 };
-SubkeyCursor g_subkeyCursor;
+// A few keys at once: a walk of one key that enumerates the subkeys of each entry on the way
+// keeps its own position.
+SubkeyCursor g_subkeyCursors[4];
+std::uint64_t g_subkeyCursorUses = 0;
 
 struct KeyRef
 {
@@ -1062,13 +1066,23 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD r
             return ERROR_KEY_DELETED;
         if (index >= k->subkeys.size())
             return ERROR_NO_MORE_ITEMS;
-        const SubkeyCursor& last = g_subkeyCursor;
+        SubkeyCursor* cursor = nullptr;
+        SubkeyCursor* unused = &g_subkeyCursors[0];
+        for (SubkeyCursor& candidate : g_subkeyCursors)
+        {
+            if (candidate.key == k && candidate.version == g_treeVersion)
+                cursor = &candidate;
+            if (candidate.used < unused->used)
+                unused = &candidate;
+        }
         auto it = k->subkeys.cbegin();
-        if (last.key == k && last.version == g_treeVersion && last.index <= index)
-            it = std::next(last.at, index - last.index);
+        if (cursor && cursor->index <= index)
+            it = std::next(cursor->at, index - cursor->index);
         else
             std::advance(it, index);
-        g_subkeyCursor = SubkeyCursor{k, g_treeVersion, index, it};
+        if (!cursor)
+            cursor = unused;
+        *cursor = SubkeyCursor{k, g_treeVersion, ++g_subkeyCursorUses, index, it};
         if (LONG r = CopyName(it->second->name, name, nameSize))
             return r;
         if (keyClass && classSize && *classSize > 0)

@@ -127,7 +127,11 @@ ROWS = [
         [], "no goal set"),
     # Communication dialogs.
     row("OPC server scan of 10,000 ProgIDs", "bench_korvo_comm_dialogs", "BM_FindOpcServers", "cpu",
-        [("BM_WalkProgIds", "bare key walk")], [("peer", 1.3), ("limit", 300 * MS)]),
+        [("BM_WalkProgIds", "bare key walk")], [("peer", 1.3), ("limit", 300 * MS)],
+        gap="about seven registry calls a ProgID (its key, the OPC and CLSID subkeys, the class's "
+        "categories) against the walk's one; under one hold of the hive's lock each is a lookup in the "
+        "cached tree, where each of the walk's takes the lock and checks the file; met in some runs "
+        "(1.14x to 1.79x on a loaded machine)"),
     row("Data server list OK: 200 servers, 4 variants", "bench_korvo_comm_dialogs", "BM_ServerListOk", "real",
         [("BM_OneSaveOfTheHive", "one save of the hive")], [("peer", 2.0)]),
     # Events.

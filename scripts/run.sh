@@ -382,6 +382,18 @@ import -window root "$pictures/input-overview.png"
 xdotool key --clearmodifiers Escape
 sleep 1
 
+# The server status: Operation > Server Status... lists the demo's stations with their servers
+# and states (by now both peer stations have made their second attempt); Escape closes it.
+alarms_aside
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+o
+sleep 0.5
+xdotool key --clearmodifiers s
+sleep 2
+import -window root "$pictures/server-status.png"
+xdotool key --clearmodifiers Escape
+sleep 1
+
 # Run mode stops and both programs end in order, with their day files and archives complete.
 end_program "$korvo"
 korvo=""
@@ -519,6 +531,7 @@ echo "run.sh: an instance of the template page Unit, opened by its switch: $pict
 echo "run.sh: the trends page: $pictures/trends.png"
 echo "run.sh: the scheduling dialog in run mode: $pictures/schedules.png"
 echo "run.sh: the input overview in run mode: $pictures/input-overview.png"
+echo "run.sh: the server status dialog in run mode: $pictures/server-status.png"
 if [ -f "$pictures/trend-window.png" ]; then
     echo "run.sh: a live trend window opened from the run-mode menu: $pictures/trend-window.png"
 fi

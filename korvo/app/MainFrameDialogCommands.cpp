@@ -37,6 +37,7 @@ static_assert(CMainFrame::kCmdReportPreview == ID_REPORT_PREVIEW);
 static_assert(CMainFrame::kCmdScriptModules == ID_CONFIG_SCRIPTS);
 static_assert(CMainFrame::kCmdScheduleDialog == ID_SCHEDULE_CALENDAR);
 static_assert(CMainFrame::kCmdInputOverview == ID_INPUT_OVERVIEW);
+static_assert(CMainFrame::kCmdServerStatus == ID_SERVER_STATUS);
 static_assert(CKorvolibDoc::kCmdSaveToDatabase == ID_DATABASE_SAVE);
 static_assert(CKorvolibDoc::kCmdNewDatabaseProject == ID_DATABASE_NEW_PROJECT);
 

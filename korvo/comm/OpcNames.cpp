@@ -7,7 +7,9 @@
 
 #include "platform/base/Array.h"
 #include "platform/base/Registry.h"
+#include "platform/base/RegistryHold.h"
 
+#include <optional>
 #include <strings.h>
 
 namespace
@@ -67,6 +69,9 @@ int FindOpcServers(const char* computer, CObArray* byOpcKey, CObArray* da10, COb
     int found = 0;
     int reported = 0;
     CString lastServer;
+    // The scan makes several calls per class; the hive's lock is taken once for all of them
+    // and let go only while messages are pumped.
+    std::optional<CRegistryHold> hold(std::in_place, classes);
     for (DWORD index = 0;; ++index)
     {
         char name[kNameBuffer] = {};
@@ -135,9 +140,11 @@ int FindOpcServers(const char* computer, CObArray* byOpcKey, CObArray* da10, COb
             CString text;
             text.Format("Prog IDs: %d, OPC Servers: %d\n%s", keysSeen, found, lastServer.GetString());
             progress->SetText(text);
+            hold.reset();
             progress->PumpMessages();
             if (!progress->m_open)
                 break;
+            hold.emplace(classes);
         }
     }
     if (remote)

@@ -63,7 +63,9 @@ CListBox* ListOf(CWnd& dialog)
 
 CServerSetupDlg::CServerSetupDlg(CWnd* parent, CServerList& programList)
     : CDialog(IDD_SERVER_SETUP, parent), m_programList(programList)
-{}
+{
+    m_nIDHelp = kHelpId;
+}
 
 CServerSetupDlg::~CServerSetupDlg()
 {

@@ -15,6 +15,9 @@ class SysDescription;
 class CServerSetupDlg : public CDialog
 {
 public:
+    // The help topic is the one of the command that opens the dialog, not its template's.
+    static constexpr UINT kHelpId = 1153;
+
     // programList: the program's list of server descriptions, replaced on OK.
     CServerSetupDlg(CWnd* parent, CServerList& programList);
     ~CServerSetupDlg() override;

@@ -847,7 +847,8 @@ void ToolBar(const std::string& file, const std::vector<std::string>& buttons)
 
 // Images 0 and 1 are the whole configuration (closed and open); then, for each communication
 // system kind k from 4 down to 0, a closed folder (14 - 3k), an open folder (15 - 3k) and a
-// variable (16 - 3k), in the kind's colour.
+// variable (16 - 3k), in the kind's colour. Images 17 and 18 mark the tabs of tab controls
+// over this list: the tree (a root with two branches) and the list (rows of entries).
 void ConfigTreeImages(const std::string& file)
 {
     const Colour kindColours[5] = {kOlive, kBlue, kGreen, kGrey, kPurple};
@@ -888,9 +889,26 @@ void ConfigTreeImages(const std::string& file)
         variable(item, kindColours[kind]);
         strip.Blit(item, kWidth * (first + 2), 0);
     }
+    Canvas treeTab(kWidth, 16, kMagenta);
+    treeTab.Box(1, 0, 6, 4, kYellow);
+    treeTab.Line(3, 5, 3, 13, kBlack);
+    treeTab.Line(4, 7, 8, 7, kBlack);
+    treeTab.Line(4, 13, 8, 13, kBlack);
+    treeTab.Box(9, 5, 14, 9, kYellow);
+    treeTab.Box(9, 11, 14, 15, kBlue);
+    strip.Blit(treeTab, kWidth * 17, 0);
+    Canvas listTab(kWidth, 16, kMagenta);
+    listTab.Box(1, 1, 16, 14, kWhite);
+    for (int row = 0; row < 4; ++row)
+    {
+        const int y = 3 + 3 * row;
+        listTab.Fill(3, y, 4, y + 1, kBlue);
+        listTab.Line(6, y, 14 - (row % 2) * 3, y, kBlack);
+    }
+    strip.Blit(listTab, kWidth * 18, 0);
     // The identifier manager's images: a server, a group and a script module (20 to 22), the
     // folders of scripts, servers, groups, variables and message definitions (23 to 27) and
-    // its root (28); 17 to 19 stay empty.
+    // its root (28); 19 stays empty.
     const Colour objectColours[3] = {kTeal, kMaroon, kNavy};
     for (int i = 0; i < 3; ++i)
     {

@@ -39,6 +39,8 @@ public:
     // errno of taking the lock; 0 when it is held (or a read may go ahead without it).
     int LockError() const { return m_lockError; }
     const std::string& Path() const { return m_path; }
+    // Whether the lock is really held (a read may go ahead without it, see above).
+    bool HoldsLock() const { return m_lockFd >= 0; }
 
     // The stamp of the file as it is on disk now. Returns errno (a missing file is no error).
     int Stamp(LockedFileStamp& out) const;

@@ -9,6 +9,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/LockedFile.h"
 #include "platform/base/Path.h"
+#include "platform/base/RegistryHold.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -116,6 +118,34 @@ struct Hive
 // Indexed by the predefined handle's value minus 0x80000000. The machine hives are readable
 // by every user of a shared installation and hold no secrets; the user's hive is private.
 Hive g_hives[3] = {{"HKEY_CLASSES_ROOT", 0644}, {"HKEY_CURRENT_USER", 0600}, {"HKEY_LOCAL_MACHINE", 0644}};
+
+// A hive's lock held across calls (CRegistryHold): the holders' count, the locked file, and
+// whether the cached tree was brought up to the file under this lock.
+struct HiveHold
+{
+    int count = 0;
+    std::unique_ptr<LockedFile> file;
+    bool fresh = false;
+};
+HiveHold g_holdsOfHives[3];
+
+// Goes up whenever a cached tree may change (read again, dropped or written to), so that an
+// enumeration by index can go on from the last position it gave while nothing changed: a
+// walk of n subkeys then costs n steps, not n * n / 2.
+std::uint64_t g_treeVersion = 0;
+
+struct SubkeyCursor
+{
+    const RegKey* key = nullptr;
+    std::uint64_t version = 0;
+    std::uint64_t used = 0; // when it was last used, for replacing the longest unused
+    DWORD index = 0;
+    std::map<std::string, std::unique_ptr<RegKey>>::const_iterator at;
+};
+// A few keys at once: a walk of one key that enumerates the subkeys of each entry on the way
+// keeps its own position.
+SubkeyCursor g_subkeyCursors[4];
+std::uint64_t g_subkeyCursorUses = 0;
 
 struct KeyRef
 {
@@ -609,6 +639,7 @@ LONG Refresh(Hive& hive, const LockedFile& file)
     LockedFileStamp stamp;
     if (int err = file.Read(text, stamp))
         return ErrnoToError(err);
+    ++g_treeVersion;
     auto root = std::make_unique<RegKey>();
     root->name = hive.rootName;
     ParseError error;
@@ -645,11 +676,23 @@ template <typename Fn> LONG WithHive(int index, bool forWrite, Fn&& fn)
         hive.loaded = hive.damaged = false;
         hive.root.reset();
     }
-    LockedFile file(path, hive.newFileMode, forWrite);
+    HiveHold& hold = g_holdsOfHives[index];
+    // Under a hold nobody else can change the file: one refresh serves the hold's calls.
+    const bool held = hold.count > 0 && hold.file->Path() == path;
+    std::optional<LockedFile> own;
+    if (!held)
+        own.emplace(path, hive.newFileMode, forWrite);
+    LockedFile& file = held ? *hold.file : *own;
     if (file.LockError())
         return ErrnoToError(file.LockError());
-    if (LONG r = Refresh(hive, file))
-        return r;
+    if (!held || !hold.fresh || !hive.loaded)
+    {
+        if (LONG r = Refresh(hive, file))
+            return r;
+        hold.fresh = held;
+    }
+    if (forWrite)
+        ++g_treeVersion;
     bool changed = false;
     const LONG result = fn(*hive.root, changed);
     if (!changed)
@@ -1023,8 +1066,23 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD r
             return ERROR_KEY_DELETED;
         if (index >= k->subkeys.size())
             return ERROR_NO_MORE_ITEMS;
-        auto it = k->subkeys.begin();
-        std::advance(it, index);
+        SubkeyCursor* cursor = nullptr;
+        SubkeyCursor* unused = &g_subkeyCursors[0];
+        for (SubkeyCursor& candidate : g_subkeyCursors)
+        {
+            if (candidate.key == k && candidate.version == g_treeVersion)
+                cursor = &candidate;
+            if (candidate.used < unused->used)
+                unused = &candidate;
+        }
+        auto it = k->subkeys.cbegin();
+        if (cursor && cursor->index <= index)
+            it = std::next(cursor->at, index - cursor->index);
+        else
+            std::advance(it, index);
+        if (!cursor)
+            cursor = unused;
+        *cursor = SubkeyCursor{k, g_treeVersion, ++g_subkeyCursorUses, index, it};
         if (LONG r = CopyName(it->second->name, name, nameSize))
             return r;
         if (keyClass && classSize && *classSize > 0)
@@ -1346,5 +1404,44 @@ LONG RegQueryString(HKEY key, LPCSTR valueName, CString& value, DWORD maxBytes)
         const auto* text = reinterpret_cast<const char*>(buffer.data());
         value = CString(std::string(text, ::strnlen(text, size)));
         return ERROR_SUCCESS;
+    }
+}
+
+// ---- holds --------------------------------------------------------------------------
+
+CRegistryHold::CRegistryHold(HKEY key)
+{
+    std::lock_guard lock(g_mutex);
+    KeyRef ref;
+    if (Resolve(key, ref) != ERROR_SUCCESS)
+        return;
+    HiveHold& hold = g_holdsOfHives[ref.hive];
+    if (hold.count == 0)
+    {
+        std::string path;
+        if (HiveHostPath(ref.hive, path) != ERROR_SUCCESS)
+            return;
+        auto file = std::make_unique<LockedFile>(path, g_hives[ref.hive].newFileMode, false);
+        // Without the lock (a folder this user cannot write) other processes are not kept
+        // out, so the calls go on as without a hold.
+        if (file->LockError() || !file->HoldsLock())
+            return;
+        hold.file = std::move(file);
+        hold.fresh = false;
+    }
+    ++hold.count;
+    m_hive = ref.hive;
+}
+
+CRegistryHold::~CRegistryHold()
+{
+    if (m_hive < 0)
+        return;
+    std::lock_guard lock(g_mutex);
+    HiveHold& hold = g_holdsOfHives[m_hive];
+    if (--hold.count == 0)
+    {
+        hold.file.reset();
+        hold.fresh = false;
     }
 }

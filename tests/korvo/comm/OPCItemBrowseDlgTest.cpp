@@ -7,11 +7,14 @@
 #include "lang/Resource.h"
 
 #include "platform/ui/CommCtrl.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardIds.h"
+#include "platform/ui/TabCtrl.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "tests/platform/ui/Canvas.h"
 #include "tests/support/BrowserNodes.h"
 #include "tests/support/EnglishLanguage.h"
 #include "tests/support/ModalSteps.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -189,6 +193,55 @@ TEST_F(OPCItemBrowseDlgTest, ConflictsKeepOKDisabledUntilRenamedOrRemovedAndOKGi
               (std::vector<std::string>{"First_Speed", "Plant_Tank_Pressure", "Plant_Tank_Temperature"}));
     EXPECT_EQ(itemIds,
               (std::vector<std::string>{"1st.Speed", "Plant.Tank.Pressure", "Plant.Tank.Temperature"}));
+}
+
+// Both tabs show a picture of their own from the tab strip's image list: each image is there,
+// draws something besides the transparent colour, and the two differ.
+TEST_F(OPCItemBrowseDlgTest, TheTreeAndListTabsCarryTheirImages)
+{
+    std::vector<int> tabImages;
+    int imageCount = 0;
+    std::vector<std::string> drawn;
+    std::vector<int> inked;
+    {
+        COPCItemBrowseDlg dialog(server, Used(), nullptr);
+        steps.Add([&] {
+            CTabCtrl& tab = *dialog.m_pTab;
+            for (int index = 0; index < tab.GetItemCount(); ++index)
+            {
+                TCITEM item{};
+                item.mask = TCIF_IMAGE;
+                ASSERT_TRUE(tab.GetItem(index, &item));
+                tabImages.push_back(item.iImage);
+            }
+            const HIMAGELIST images = tab.GetImageList();
+            imageCount = ImageList_GetImageCount(images);
+            for (const int image : tabImages)
+            {
+                korvo::test::Canvas canvas(18, 16);
+                ImageList_Draw(images, image, canvas.dc.GetSafeHdc(), 0, 0, ILD_TRANSPARENT);
+                std::string rows;
+                int count = 0;
+                for (int y = 0; y < 16; ++y)
+                {
+                    const std::string row = canvas.Row(y, 0, 17);
+                    count += static_cast<int>(18 - std::count(row.begin(), row.end(), '.'));
+                    rows += row;
+                }
+                drawn.push_back(rows);
+                inked.push_back(count);
+            }
+            korvo::test::SaveScreenshot(dialog.m_hWnd, "opc_item_browse_tabs.png");
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        dialog.DoModal();
+    }
+    ASSERT_EQ(tabImages, (std::vector<int>{17, 18}));
+    EXPECT_GT(imageCount, 18);
+    ASSERT_EQ(inked.size(), 2u);
+    EXPECT_GT(inked[0], 20);
+    EXPECT_GT(inked[1], 20);
+    EXPECT_NE(drawn[0], drawn[1]);
 }
 
 TEST_F(OPCItemBrowseDlgTest, TheDialogOpensWithTheSizeItWasLastGiven)

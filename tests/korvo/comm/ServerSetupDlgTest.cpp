@@ -11,8 +11,11 @@
 #include "lang/Resource.h"
 
 #include "platform/base/Registry.h"
+#include "platform/ui/InputSimulation.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowMessage.h"
 
 #include "tests/support/EnglishLanguage.h"
@@ -117,6 +120,20 @@ std::vector<std::string> ListNames(CWnd& dialog)
     }
     return names;
 }
+
+// The application's help, as the dialog asks it.
+class HelpRecordingApp : public CWinApp
+{
+public:
+    HelpRecordingApp() : CWinApp("ServerSetupDlgTest") {}
+    void WinHelp(DWORD_PTR data, UINT command) override
+    {
+        topics.push_back(data);
+        commands.push_back(command);
+    }
+    std::vector<DWORD_PTR> topics;
+    std::vector<UINT> commands;
+};
 
 class ServerSetupDlgTest : public ::testing::Test
 {
@@ -462,4 +479,24 @@ TEST_F(ServerSetupDlgTest, TheOpcBrowsePicksTheServerAndKeepsItsTree)
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(m_programList.Find("Opc")->GetVariantText(SysDescription::kVariantServer, 0),
               "Picked.Server.1");
+}
+
+// F1 on a field and the context-help hit test give the topic of help id 1153 (+ 0x10000), not
+// the one of the dialog's template.
+TEST_F(ServerSetupDlgTest, HelpGivesTheTopicOfTheDataServerListsHelpId)
+{
+    HelpRecordingApp app;
+    WriteServer("Alpha", SysDescription::kBlockServer, 1);
+    ScriptedSetupDlg dialog(nullptr, m_programList);
+    LRESULT hitTest = 0;
+    Run(dialog, [&] {
+        hitTest = dialog.SendMessage(WM_HELPHITTEST, 0, 0);
+        dialog.GotoDlgCtrl(dialog.GetDlgItem(IDC_SERVER_SETUP_LIST));
+        EXPECT_TRUE(SimulateKey(::GetDlgItem(dialog.m_hWnd, IDC_SERVER_SETUP_LIST), VK_F1));
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(hitTest, static_cast<LRESULT>(0x10000 + 1153));
+    ASSERT_EQ(app.topics.size(), 1u);
+    EXPECT_EQ(app.topics[0], static_cast<DWORD_PTR>(0x10000 + 1153));
+    EXPECT_EQ(app.commands[0], HELP_CONTEXT);
 }

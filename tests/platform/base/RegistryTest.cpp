@@ -4,6 +4,7 @@
 // under another's open handles.
 #include "platform/base/Registry.h"
 #include "platform/base/LockedFile.h"
+#include "platform/base/RegistryHold.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -445,6 +446,71 @@ TEST_F(RegistryTest, SubkeysEnumerateAlphabeticallyAndValuesInCreationOrder)
     RegCloseKey(servers);
 }
 
+// Enumerating by index gives the name at that index of the key's current subkeys, whatever
+// was enumerated just before: the next index, the same again, an earlier one, another key, or
+// the next index after a subkey was added or deleted before it (in this process or another).
+TEST_F(RegistryTest, EnumerationByIndexFollowsChangesBetweenCalls)
+{
+    HKEY servers = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo\\Servers");
+    HKEY other = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other");
+    for (const char* name : {"b", "d", "f", "h"})
+        RegCloseKey(Create(servers, name));
+    for (const char* name : {"x", "y"})
+        RegCloseKey(Create(other, name));
+    auto nameAt = [](HKEY key, DWORD index) {
+        char name[256];
+        DWORD size = sizeof name;
+        const LONG r = RegEnumKeyEx(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+        return r == ERROR_SUCCESS ? std::string(name) : "error " + std::to_string(r);
+    };
+    const struct
+    {
+        const char* change; // before the call: "+name" adds, "-name" deletes, "*name" another process adds
+        HKEY key;
+        DWORD index;
+        const char* expected;
+    } steps[] = {
+        {"", servers, 0, "b"},         // the first
+        {"", servers, 1, "d"},         // the next
+        {"", servers, 1, "d"},         // the same again
+        {"", servers, 3, "h"},         // one left out
+        {"", servers, 2, "f"},         // back
+        {"", other, 1, "y"},           // another key
+        {"", servers, 0, "b"},         // from the start
+        {"+c", servers, 1, "c"},       // added before the next
+        {"", servers, 2, "d"},         // after it
+        {"-b", servers, 2, "f"},       // deleted before the next
+        {"", servers, 4, "error 259"}, // past the end
+        {"", servers, 0, "c"},         // from the start again
+        {"*a", servers, 1, "c"},       // added by another process
+        {"", servers, 4, "h"},         // the last
+    };
+    for (const auto& step : steps)
+    {
+        const std::string change = step.change;
+        if (!change.empty() && change[0] == '+')
+            RegCloseKey(Create(servers, change.c_str() + 1));
+        else if (!change.empty() && change[0] == '-')
+            ASSERT_EQ(RegDeleteKey(servers, change.c_str() + 1), ERROR_SUCCESS);
+        else if (!change.empty() && change[0] == '*')
+        {
+            const std::string name = change.substr(1);
+            ASSERT_EQ(WaitFor(Spawn([&name] {
+                          HKEY k;
+                          return RegCreateKey(HKEY_LOCAL_MACHINE,
+                                              ("SOFTWARE\\HALM\\Korvo\\Servers\\" + name).c_str(),
+                                              &k) == ERROR_SUCCESS
+                                     ? 0
+                                     : 1;
+                      })),
+                      0);
+        }
+        EXPECT_EQ(nameAt(step.key, step.index), step.expected) << step.change << " " << step.index;
+    }
+    RegCloseKey(other);
+    RegCloseKey(servers);
+}
+
 TEST_F(RegistryTest, DeletingKeysValuesAndTrees)
 {
     HKEY korvo = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
@@ -803,6 +869,52 @@ TEST_F(RegistryTest, ChangesOfAnotherProcessAreSeenThroughOpenHandles)
     EXPECT_EQ(RegQueryDword(key, "Sleep", value), ERROR_SUCCESS);
     EXPECT_EQ(value, 5u);
     RegCloseKey(key);
+}
+
+// A hold keeps one version of the hive for the calls under it (a hand edit of the file is
+// not seen until it ends), lets this process's own changes through and saves them at once,
+// nests, and leaves the lock free for another process once the last hold ends.
+TEST_F(RegistryTest, AHoldReadsOneVersionAndLetsItsOwnChangesThrough)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo");
+    ASSERT_EQ(SetDword(key, "Sleep", 1), ERROR_SUCCESS);
+    DWORD value = 0;
+    {
+        CRegistryHold hold(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(hold.IsHolding());
+        EXPECT_EQ(RegQueryDword(key, "Sleep", value), ERROR_SUCCESS);
+        EXPECT_EQ(value, 1u);
+        WriteText(HivePath("HKEY_LOCAL_MACHINE"),
+                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\HALM\\Korvo]\n\"Sleep\"=dword:00000005\n");
+        EXPECT_EQ(RegQueryDword(key, "Sleep", value), ERROR_SUCCESS);
+        EXPECT_EQ(value, 1u);
+        {
+            CRegistryHold inner(key);
+            EXPECT_TRUE(inner.IsHolding());
+            ASSERT_EQ(SetDword(key, "Wake", 7), ERROR_SUCCESS);
+        }
+        // Saved under the outer hold (over the hand edit, which it never saw).
+        EXPECT_NE(ReadText(HivePath("HKEY_LOCAL_MACHINE")).find("\"Wake\"=dword:00000007"),
+                  std::string::npos);
+        ASSERT_EQ(RegQueryDword(key, "Wake", value), ERROR_SUCCESS);
+        EXPECT_EQ(value, 7u);
+    }
+    // Once it ends another process takes the lock and its change is seen.
+    ASSERT_EQ(WaitFor(Spawn([] {
+                  HKEY k;
+                  return RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\HALM\\Korvo", &k) == ERROR_SUCCESS &&
+                                 SetDword(k, "Sleep", 9) == ERROR_SUCCESS
+                             ? 0
+                             : 1;
+              })),
+              0);
+    EXPECT_EQ(RegQueryDword(key, "Sleep", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 9u);
+    RegCloseKey(key);
+
+    // A key that names no hive holds nothing.
+    CRegistryHold none(reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(12345)));
+    EXPECT_FALSE(none.IsHolding());
 }
 
 namespace

@@ -1,7 +1,6 @@
 // The application's process-wide state, reset as one part of the program state: the services
 // of the subsystems the shell calls, and the main frame's links to the project document and
 // to the graphic objects.
-#include "korvo/app/FrameDialogs.h"
 #include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
 #include "korvo/app/PageListDialogs.h"
@@ -18,7 +17,6 @@ void ResetAppState()
     RemoveGraphicObjectLinks();
     CSeam<ShellServices>::Install(nullptr);
     CSeam<RunServices>::Install(nullptr);
-    CSeam<FrameDialogs>::Install(nullptr);
     CSeam<TrendGraphSheets>::Install(nullptr);
     CSeam<PageListDialogs>::Install(nullptr);
 }

@@ -189,8 +189,8 @@ void CMenuFrameWnd::OnDestroy()
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
-// The commands of the tool windows, dialogs and actions reached through FrameDialogs, each with
-// its two map entries: the command to OnDialogCommand, its state from OnUpdateFrameCommand.
+// The commands of the tool windows, dialogs and actions of OnDialogCommand, each with its two
+// map entries: the command to OnDialogCommand, its state from OnUpdateFrameCommand.
 #define KORVO_FRAME_DIALOG_COMMANDS(ENTRY)                                                                   \
     ENTRY(kCmdInsertLibraryItem)                                                                             \
     ENTRY(kCmdLoadLibrary)                                                                                   \
@@ -255,7 +255,7 @@ ON_COMMAND(CMainFrame::kCmdFindPreviousHit, FindPrevious)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindPreviousHit, OnUpdateFrameCommand)
 ON_COMMAND(CMainFrame::kCmdProjectInformation, OnProjectInformation)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
-// Tool windows, dialogs and actions reached through FrameDialogs.
+// Tool windows, dialogs and actions of OnDialogCommand.
 KORVO_FRAME_DIALOG_COMMANDS(KORVO_FRAME_DIALOG_COMMAND_ENTRIES)
 // The report print sheet and the program options have handlers of their own.
 ON_COMMAND_RANGE(CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPrint, OnReportSheet)

@@ -296,7 +296,7 @@ public:
     DWORD m_maxPageWindows = 8;
     static constexpr UINT kCmdCloseAllPages = 1131;
     static constexpr UINT kCmdRepaintBars = 2223;
-    // Commands of modal dialogs reached through FrameDialogs.
+    // Commands of modal dialogs (OnDialogCommand).
     static constexpr UINT kCmdEventDefinitions = 1113;
     static constexpr UINT kCmdProgramOptions = 1115;
     static constexpr UINT kCmdShiftTemplate = 1134;
@@ -330,7 +330,7 @@ public:
     // The day archive file's log-in record of the new level.
     void RecordLogin(WORD level);
 
-    // ---- Tool windows, dialogs and actions reached through FrameDialogs
+    // ---- Tool windows, dialogs and actions of OnDialogCommand
     // (MainFrameDialogCommands.cpp), beside the settings dialogs above.
     static constexpr UINT kCmdFullScreen = 1191;
     static constexpr UINT kCmdRestoreLayout = 1132;
@@ -607,7 +607,7 @@ protected:
     void OnShowScriptError();
     // Command 1172: the script module list or the script editor.
     void OnScriptModules();
-    // The dialog commands reached through FrameDialogs, and the effects of their OK.
+    // The dialog commands, and the effects of their OK.
     void OnDialogCommand(UINT id);
 public:
     // The graphic library (MainFrameLibrary.cpp). LoadLibraryFile reads the file of

@@ -2,7 +2,6 @@
 // handler that enables, checks and greys submenu entries by them, the gate every command
 // passes before it is routed, and the commands of the frame's windows and bars.
 #include "korvo/app/FrameCommandRules.h"
-#include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
@@ -132,10 +131,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnUpdateFrameCommand(CCmdUI* cmdUI)
 {
-    FrameCommandState state = CommandState(cmdUI->m_nID);
-    // A command whose dialog is not in the program opens nothing: it is not offered.
-    if (IsFrameDialogCommand(cmdUI->m_nID) && !CSeam<FrameDialogs>::Get()->Offers(cmdUI->m_nID))
-        state.enabled = FALSE;
+    const FrameCommandState state = CommandState(cmdUI->m_nID);
     if (cmdUI->m_pSubMenu)
     {
         // The entry that opens the submenu whose first item is this command.

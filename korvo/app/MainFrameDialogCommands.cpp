@@ -1,7 +1,5 @@
-// The main window's dialog commands whose dialogs are reached through FrameDialogs, and what
-// their OK does to the program.
+// The main window's dialog commands, and what their OK does to the program.
 #include "korvo/app/ArchDbsOptionSheet.h"
-#include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/archive/ArchiveStoreFactory.h"
@@ -25,8 +23,9 @@
 
 #include "platform/ui/MessageBox.h"
 
-#include <algorithm>
-#include <iterator>
+#include <map>
+#include <utility>
+#include <vector>
 
 static_assert(CMainFrame::kCmdFullScreen == ID_FULL_SCREEN);
 static_assert(CMainFrame::kCmdRestoreLayoutAfterOpen == ID_RESTORE_LAYOUT);
@@ -43,62 +42,8 @@ static_assert(CKorvolibDoc::kCmdNewDatabaseProject == ID_DATABASE_NEW_PROJECT);
 
 namespace
 {
-// The program's own dialogs; the commands whose dialogs are not built answer nothing.
-class NoFrameDialogs final : public FrameDialogs
-{
-public:
-    int Run(CMainFrame& frame, UINT command) override
-    {
-        if (command == CMainFrame::kCmdServerStatus)
-        {
-            CKorvolibDoc* document = CKorvolibDoc::GetCurrent();
-            if (!document)
-                return IDCANCEL;
-            CServerStatusDlg dialog(&frame, document->Content().m_stations);
-            return static_cast<int>(dialog.DoModal());
-        }
-        return IDCANCEL;
-    }
-    BOOL Offers(UINT command) const override { return command == CMainFrame::kCmdServerStatus; }
-};
-
-NoFrameDialogs g_defaultDialogs;
 constexpr int kEventsChanged = 2;
 } // namespace
-
-int FrameDialogs::Run(CMainFrame&, UINT)
-{
-    return IDCANCEL;
-}
-
-int FrameDialogs::RunBackgroundBitmaps(CMainFrame& frame, std::vector<CString>& paths)
-{
-    CBmpSetup dialog(paths, &frame);
-    if (dialog.DoModal() != IDOK)
-        return IDCANCEL;
-    paths = dialog.m_paths;
-    return IDOK;
-}
-
-BOOL FrameDialogs::Offers(UINT) const
-{
-    return TRUE;
-}
-
-BOOL IsFrameDialogCommand(UINT command)
-{
-    // The commands whose dialogs are still stand-ins; the report sheet, the program options,
-    // the folders, the event definitions, time slices, script options, editor options, default
-    // sounds, background bitmaps, the scheduling dialog, the data server list, the shift calendar
-    // and its week templates, the recipe catalogue's two lists, the graphic library's two, the
-    // assignment of objects to computers and the identifier manager have their own.
-    static constexpr UINT kCommands[] = {
-        CMainFrame::kCmdServerStatus,
-    };
-    return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
-}
-
-template <> CSeam<FrameDialogs>::Slot CSeam<FrameDialogs>::s_slot{&g_defaultDialogs};
 
 void CMainFrame::OnDialogCommand(UINT id)
 {
@@ -132,9 +77,10 @@ void CMainFrame::OnDialogCommand(UINT id)
         std::vector<CString> paths;
         for (int i = 1; i < app->GetBitmapCount(); ++i)
             paths.push_back(app->GetBitmapName(i));
-        if (CSeam<FrameDialogs>::Get()->RunBackgroundBitmaps(*this, paths) != IDOK)
+        CBmpSetup dialog(std::move(paths), this);
+        if (dialog.DoModal() != IDOK)
             return;
-        app->ReplaceBitmapNames(paths);
+        app->ReplaceBitmapNames(dialog.m_paths);
         if (document)
         {
             // The bitmaps in use are read again from their new files; the rest are let go.
@@ -148,6 +94,15 @@ void CMainFrame::OnDialogCommand(UINT id)
     {
         CServerSetupDlg dialog(this, m_serverList);
         dialog.DoModal();
+        return;
+    }
+    if (id == kCmdServerStatus)
+    {
+        if (document)
+        {
+            CServerStatusDlg dialog(this, document->Content().m_stations);
+            dialog.DoModal();
+        }
         return;
     }
     if (id == kCmdArchiveDatabase)
@@ -231,7 +186,7 @@ void CMainFrame::OnDialogCommand(UINT id)
                        : id == kCmdScriptOptions  ? RunScriptOptions()
                        : id == kCmdEditorOptions  ? RunEditorOptions()
                        : id == kCmdDefaultSounds  ? RunDefaultSounds()
-                                                  : CSeam<FrameDialogs>::Get()->Run(*this, id);
+                                                  : IDCANCEL;
     if (answer != IDOK)
         return;
     switch (id)

@@ -2,7 +2,6 @@
 // however it arrives, the update handler follows the rule table, the bars' commands keep their
 // switches, and the open-page command keeps to the page window limit.
 #include "korvo/app/ArchDbsOptionSheet.h"
-#include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
@@ -17,17 +16,20 @@
 #include "korvo/repository/ConfDatabase.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
+#include "korvo/tools/BmpSetup.h"
 #include "korvo/tools/Progres2Dlg.h"
 #include "korvo/util/ComplexWindowPos.h"
 
 #include "lang/Resource.h"
 #include "lang/ids/Archive.h"
+#include "lang/ids/Tools.h"
 
 #include "platform/base/Path.h"
 #include "platform/db/Credentials.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -45,7 +47,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <optional>
 
 #include <algorithm>
 #include <cstring>
@@ -297,26 +298,8 @@ TEST_F(MainFrameCommandsTest, TheConfigurationCheckAndTheLogWindow)
     EXPECT_FALSE(Update(CMainFrame::kCmdLogWindow).enabled);
 }
 
-namespace
-{
-// Dialogs that answer as told and record what was opened.
-class RecordingDialogs : public FrameDialogs
-{
-public:
-    int Run(CMainFrame&, UINT command) override
-    {
-        opened.push_back(command);
-        return answer;
-    }
-    std::vector<UINT> opened;
-    int answer = IDOK;
-};
-} // namespace
-
 TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects)
 {
-    RecordingDialogs dialogs;
-    CSeam<FrameDialogs>::CScoped installed(&dialogs);
     project->m_settingsChanged = FALSE;
     frame->m_configChanged[2] = FALSE;
 
@@ -335,7 +318,6 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
         EXPECT_EQ(project->m_settingsChanged, end == IDOK);
         EXPECT_EQ(frame->m_configChanged[2], end == IDOK);
     }
-    EXPECT_TRUE(dialogs.opened.empty());
 
     // Assigning the objects to computers ends what an imported description blocked: the
     // assignment dialog itself opens (not a stand-in); its Cancel leaves the project as it
@@ -356,12 +338,9 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
         EXPECT_EQ(project->m_importedDescription != FALSE, button == IDCANCEL);
         EXPECT_EQ(project->m_settingsChanged != FALSE, button != IDCANCEL);
     }
-    EXPECT_TRUE(std::find(dialogs.opened.begin(), dialogs.opened.end(), CMainFrame::kCmdAssignObjects) ==
-                dialogs.opened.end());
 
     // At a level without full rights the engineering dialogs do not open; the shift
     // calendar's week templates (the real dialog) open with their own right.
-    dialogs.opened.clear();
     AccessLevelRecord* record = frame->GetLevelRecord(3);
     ASSERT_NE(record, nullptr);
     std::fill(std::begin(record->rights), std::end(record->rights), 0);
@@ -369,58 +348,38 @@ TEST_F(MainFrameCommandsTest, DialogCommandsOpenUnderTheirRuleAndOkHasItsEffects
     frame->m_accessLevel = 3;
     std::vector<std::string> opened;
     korvo::test::ModalSteps steps;
-    steps.Add([&] {
-        CWnd* active = CWnd::FromHandlePermanent(::GetActiveWindow());
-        opened.push_back(dynamic_cast<CShiftTemplateDlg*>(active) ? "week templates" : "other");
-        ::SendMessage(active->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
+    // One step for every command sent: a refused dialog that opened anyway would be recorded.
+    for (int i = 0; i < 4; ++i)
+        steps.Add([&] {
+            CWnd* active = CWnd::FromHandlePermanent(::GetActiveWindow());
+            opened.push_back(dynamic_cast<CShiftTemplateDlg*>(active) ? "week templates" : "other");
+            ::SendMessage(active->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
     for (UINT id : {CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdEditorOptions,
                     CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftTemplate})
         frame->SendMessage(WM_COMMAND, id, 0);
-    EXPECT_TRUE(dialogs.opened.empty());
     EXPECT_EQ(opened, std::vector<std::string>{"week templates"});
 }
 
-// Until a dialog answers a command, the menu greys it: it would open nothing. The rules still
-// decide once one is there.
-TEST_F(MainFrameCommandsTest, CommandsWithoutTheirDialogAreNotOffered)
+// Every dialog command is offered as its rule says: none is greyed for want of its dialog.
+TEST_F(MainFrameCommandsTest, DialogCommandsAreOfferedAsTheirRulesSay)
 {
     frame->m_accessLevel = 0;
-    // The server status is the one command left behind the dialog seam.
-    const UINT commands[] = {CMainFrame::kCmdServerStatus};
-    for (UINT id : commands)
-    {
-        SCOPED_TRACE(id);
-        EXPECT_TRUE(IsFrameDialogCommand(id));
-    }
-    // A set of dialogs that answers nothing greys them.
-    FrameDialogs none;
-    std::optional<CSeam<FrameDialogs>::CScoped> installed(std::in_place, &none);
-    for (UINT id : commands)
-    {
-        SCOPED_TRACE(id);
-        EXPECT_FALSE(Update(id).enabled);
-    }
-    installed.reset();
-    RecordingDialogs dialogs;
-    installed.emplace(&dialogs);
-    for (UINT id : commands)
+    for (UINT id : {CMainFrame::kCmdServerStatus,      CMainFrame::kCmdLogWindow,
+                    CMainFrame::kCmdProgramOptions,    CMainFrame::kCmdFolders,
+                    CMainFrame::kCmdTimeSlices,        CMainFrame::kCmdScriptOptions,
+                    CMainFrame::kCmdBackgroundBitmaps, CMainFrame::kCmdReportPrint,
+                    CMainFrame::kCmdReportPreview,     CMainFrame::kCmdEditorOptions,
+                    CMainFrame::kCmdDefaultSounds,     CMainFrame::kCmdDataServers,
+                    CMainFrame::kCmdShiftCalendar,     CMainFrame::kCmdShiftTemplate,
+                    CMainFrame::kCmdProjectList,       CMainFrame::kCmdRecipeList,
+                    CMainFrame::kCmdScriptModules,     CMainFrame::kCmdStoredConnectString,
+                    CMainFrame::kCmdEventDefinitions,  CMainFrame::kCmdAssignObjects,
+                    CMainFrame::kCmdIdentifierManager})
     {
         SCOPED_TRACE(id);
         EXPECT_EQ(Update(id).enabled, frame->CommandState(id).enabled);
     }
-    installed.reset();
-    // The main window's own commands are not among them, nor those whose dialogs are built.
-    for (UINT id :
-         {CMainFrame::kCmdLogWindow, CMainFrame::kCmdProgramOptions, CMainFrame::kCmdFolders,
-          CMainFrame::kCmdTimeSlices, CMainFrame::kCmdScriptOptions, CMainFrame::kCmdBackgroundBitmaps,
-          CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPreview, CMainFrame::kCmdEditorOptions,
-          CMainFrame::kCmdDefaultSounds, CMainFrame::kCmdDataServers, CMainFrame::kCmdShiftCalendar,
-          CMainFrame::kCmdShiftTemplate, CMainFrame::kCmdProjectList, CMainFrame::kCmdRecipeList,
-          CMainFrame::kCmdScriptModules, CMainFrame::kCmdStoredConnectString,
-          CMainFrame::kCmdEventDefinitions, CMainFrame::kCmdAssignObjects,
-          CMainFrame::kCmdIdentifierManager})
-        EXPECT_FALSE(IsFrameDialogCommand(id)) << id;
     EXPECT_TRUE(Update(CMainFrame::kCmdEventDefinitions).enabled);
 }
 
@@ -543,35 +502,30 @@ TEST_F(MainFrameCommandsTest, ATypedArchivePasswordIsKeptInTheCredentialsFileOnO
     credentials.Remove("PlantArchive", "writer");
 }
 
-namespace
+// The background bitmaps command runs the real dialog: the test moves every entry to another
+// folder and presses OK.
+TEST_F(MainFrameCommandsTest, ToolCommandsOpenTheirDialogUnderTheirRuleAndOkHasItsEffects)
 {
-// Records every tool window, dialog or action the frame reaches through FrameDialogs, with
-// the bitmap paths it was given; answers OK and moves the bitmaps to another folder.
-class RecordingToolDialogs : public FrameDialogs
-{
-public:
-    int Run(CMainFrame&, UINT command) override
-    {
-        opened.push_back(command);
-        return IDOK;
-    }
-    int RunBackgroundBitmaps(CMainFrame&, std::vector<CString>& paths) override
-    {
-        opened.push_back(CMainFrame::kCmdBackgroundBitmaps);
-        givenPaths = paths;
-        for (CString& path : paths)
-            path = "D:\\moved\\" + path.Mid(path.ReverseFind('\\') + 1);
-        return IDOK;
-    }
+    const std::string moved = korvo::test::NewTestFolder() + "/moved";
+    std::filesystem::create_directories(moved);
+    // What opened, and the paths the bitmaps dialog was given.
     std::vector<UINT> opened;
     std::vector<CString> givenPaths;
-};
-} // namespace
-
-TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasItsEffects)
-{
-    RecordingToolDialogs dialogs;
-    CSeam<FrameDialogs>::CScoped installed(&dialogs);
+    const auto moveAllAndOk = [&] {
+        auto* dialog = dynamic_cast<CBmpSetup*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(dialog, nullptr);
+        opened.push_back(CMainFrame::kCmdBackgroundBitmaps);
+        givenPaths = dialog->m_paths;
+        auto* list = static_cast<CListBox*>(dialog->GetDlgItem(IDC_BMP_LIST));
+        for (int i = 0; i < list->GetCount(); ++i)
+            list->SetSel(i, TRUE);
+        dialog->SetDlgItemText(IDC_BMP_FOLDER, (moved + "/").c_str());
+        korvo::test::Click(*dialog, IDC_BMP_APPLY);
+        for (const CString& path : dialog->m_paths)
+            EXPECT_EQ(CBmpSetup::FolderOf(path), CBmpSetup::FolderOf(SystemPath(moved + "/x.bmp")))
+                << path.GetString();
+        korvo::test::Click(*dialog, IDOK);
+    };
     AddPages(1);
     AccessLevelRecord* record = frame->GetLevelRecord(3);
     ASSERT_NE(record, nullptr);
@@ -596,9 +550,9 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
          [&] {
              // The dialog saw entries 1 to n - 1; the entry no page uses is purged whatever
              // its new name.
-             ASSERT_FALSE(dialogs.givenPaths.empty());
-             EXPECT_EQ(dialogs.givenPaths.back(), "C:\\pictures\\unused.bmp");
-             EXPECT_EQ(static_cast<int>(dialogs.givenPaths.size()), app->GetBitmapCount() - 1);
+             ASSERT_FALSE(givenPaths.empty());
+             EXPECT_EQ(givenPaths.back(), "C:\\pictures\\unused.bmp");
+             EXPECT_EQ(static_cast<int>(givenPaths.size()), app->GetBitmapCount() - 1);
              EXPECT_TRUE(app->GetBitmapName(0).IsEmpty());
              EXPECT_TRUE(app->GetBitmapName(unusedBitmap).IsEmpty());
              EXPECT_TRUE(project->m_settingsChanged);
@@ -612,7 +566,7 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
             frame->m_runFlag = 0;
             project->m_layoutFileBlocked = FALSE;
             project->m_loadedFromDatabase = FALSE;
-            dialogs.opened.clear();
+            opened.clear();
         };
         fresh();
         row.allow();
@@ -620,16 +574,26 @@ TEST_F(MainFrameCommandsTest, ToolCommandsReachTheirFakeUnderTheirRuleAndOkHasIt
         {
             EXPECT_TRUE(Update(row.command).enabled);
         }
-        frame->SendMessage(WM_COMMAND, row.command, 0);
-        EXPECT_EQ(dialogs.opened, std::vector<UINT>{row.command});
+        {
+            korvo::test::ModalSteps steps;
+            steps.Add(moveAllAndOk);
+            frame->SendMessage(WM_COMMAND, row.command, 0);
+            EXPECT_TRUE(steps.Done());
+        }
+        EXPECT_EQ(opened, std::vector<UINT>{row.command});
         row.effect();
         if (!row.refuse)
             continue;
-        dialogs.opened.clear();
+        opened.clear();
         row.refuse();
         EXPECT_FALSE(Update(row.command).enabled);
-        frame->SendMessage(WM_COMMAND, row.command, 0);
-        EXPECT_TRUE(dialogs.opened.empty());
+        {
+            korvo::test::ModalSteps steps;
+            steps.Add(moveAllAndOk);
+            frame->SendMessage(WM_COMMAND, row.command, 0);
+            EXPECT_FALSE(steps.Done());
+        }
+        EXPECT_TRUE(opened.empty());
         fresh();
     }
 }

@@ -2,7 +2,6 @@
 // reaches the project's objects only through OK, which marks the project changed.
 #include "korvo/app/MainFrame.h"
 
-#include "korvo/app/FrameDialogs.h"
 
 #include "korvo/engineering/IDManagerDlg.h"
 #include "korvo/model/Dbs.h"
@@ -54,7 +53,6 @@ protected:
 TEST_F(MainFrameIdentifierManagerTest, FillingGapsReachesTheProjectOnlyOnOk)
 {
     const auto variables = AddVariables({{"LEVEL", 1}, {"FLOW", 2}, {"TEMP", 5}, {"P1", 0}, {"P2", 0}});
-    EXPECT_FALSE(IsFrameDialogCommand(CMainFrame::kCmdIdentifierManager));
     frame->m_accessLevel = 0;
     EXPECT_TRUE(Update(CMainFrame::kCmdIdentifierManager).enabled);
 

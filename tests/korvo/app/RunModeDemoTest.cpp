@@ -3,7 +3,6 @@
 // counts its variable once per cycle, limit alarms open the alarm window, which its command
 // brings back once hidden, and a script that does not end is stopped while the program goes
 // on.
-#include "korvo/app/FrameDialogs.h"
 #include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
@@ -34,7 +33,6 @@
 #include "tests/support/WholeRunCycle.h"
 
 #include <gtest/gtest.h>
-#include <optional>
 
 #include <filesystem>
 #include <fstream>
@@ -217,9 +215,6 @@ TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommands
         {CMainFrame::kCmdProjectList, FALSE, -1},
         {CMainFrame::kCmdStoredConnectString, FALSE, 1}, // checked: the switch is on in a new document
     };
-    // The rules as they stand once the dialogs are there (until then they are greyed).
-    FrameDialogs dialogs;
-    std::optional<CSeam<FrameDialogs>::CScoped> installed(std::in_place, &dialogs);
     for (const auto& e : expected)
     {
         const RecordingCmdUI item = state(e.id);
@@ -229,7 +224,6 @@ TEST_F(RunModeDemoTest, TheAlarmWindowComesBackByItsCommandAndTheRunModeCommands
             EXPECT_EQ(item.check, e.check) << "command " << e.id;
         }
     }
-    installed.reset();
     AfxPumpWaitingMessages();
     korvo::test::SaveScreenshotWithOwned(m_frame->m_hWnd, {alarms->m_hWnd}, "run-mode-demo-alarm-window.png");
     m_frame->SendMessage(WM_COMMAND, ID_RUN_START_STOP, 0);
@@ -261,11 +255,9 @@ TEST_F(RunModeDemoTest, AScriptThatDoesNotEndIsStoppedAndTheProgramGoesOn)
     EXPECT_EQ(m_frame->m_runFlag, 0);
 }
 
-// The server status command is answered by the program's own dialog (no fake installed), and
-// only in run mode.
-TEST_F(RunModeDemoTest, TheServerStatusCommandIsOfferedInRunModeByTheProgramsOwnDialog)
+// The server status command is offered only in run mode.
+TEST_F(RunModeDemoTest, TheServerStatusCommandIsOfferedInRunMode)
 {
-    EXPECT_TRUE(CSeam<FrameDialogs>::Get()->Offers(CMainFrame::kCmdServerStatus));
     RecordingCmdUI item;
     item.m_nID = CMainFrame::kCmdServerStatus;
     item.DoUpdate(m_frame, TRUE);

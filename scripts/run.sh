@@ -303,24 +303,30 @@ done
 sleep 1
 import -window root "$pictures/alarm-window.png"
 
-# The flow profile: the user drags the alarm window aside again and presses the overview's
-# "Profile page >" button (in the part of the page its window shows).
-alarms_aside
-xdotool mousemove 143 298 click 1
-sleep 3
-import -window root "$pictures/profile.png"
-
-# The instruments, the motion page, the plant state and the trends: each time the user brings
-# the overview to the front (a click on its left margin, which the page windows opened since
-# leave free) and presses the page's button.
-for page in "468 525 instruments" "653 437 motion" "653 479 plant-state" "643 297 trends"; do
+# The other pages: the demo opens its overview maximised, so every page window opens maximised
+# over it, where the overview lies; the overview's place found above serves them all (else the
+# place of a maximised page under the tool bar). The user presses the overview's button of a
+# page, looks, and goes back with the page's "< Overview" button.
+if [ -n "${origin:-}" ]; then
+    set -- $origin
+    page_x=$1
+    page_y=$2
+else
+    page_x=0
+    page_y=47
+fi
+page_click() {
+    xdotool mousemove "$((page_x + $1))" "$((page_y + $2))" click 1
+}
+for page in "140 222 profile 130 451" "465 450 instruments 130 451" "650 362 motion 670 451" \
+    "650 404 plant-state 130 451" "640 222 trends 670 459"; do
     set -- $page
     alarms_aside
-    xdotool mousemove 15 300 click 1
-    sleep 1
-    xdotool mousemove "$1" "$2" click 1
+    page_click "$1" "$2"
     sleep 3
     import -window root "$pictures/$3.png"
+    page_click "$4" "$5"
+    sleep 1
 done
 # A trend window (before the instance below, whose window puts the editor's menus in the menu
 # bar): Operation > Trend Graph... opens the settings sheet on its variable page with
@@ -354,9 +360,7 @@ fi
 # An instance of the template page "Unit": the overview's "Pump unit..." switch opens it in a
 # window of its own at the press, where it stays open.
 alarms_aside
-xdotool mousemove 15 300 click 1
-sleep 1
-xdotool mousemove 143 142 click 1
+page_click 140 67
 sleep 3
 import -window root "$pictures/instance.png"
 

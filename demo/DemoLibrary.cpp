@@ -104,6 +104,19 @@ bool WriteDemoLibrary(CFontBitmapTables& tables, const std::string& path)
     plant->AddItem(TwoStateItem("Pump", "STOPPED", "RUNNING", font));
     plant->AddItem(TwoStateItem("Valve", "CLOSED", "OPEN", font));
     groups.Add(plant);
+    // The library opens as it was left: the three items' windows side by side, the tank first.
+    auto placement = [](LONG left, LONG top, LONG right, LONG bottom) {
+        WINDOWPLACEMENT p{};
+        p.length = sizeof p;
+        p.showCmd = SW_SHOWNORMAL;
+        p.rcNormalPosition = RECT{left, top, right, bottom};
+        return p;
+    };
+    doc.m_nNoStoredLayout = 0;
+    doc.SetFramePlacement(placement(0, 0, 960, 600));
+    doc.m_nStoredViews = 3;
+    for (int item = 0; item < 3; ++item)
+        doc.SetViewPlacement(item, placement(10 + 300 * item, 10, 300 + 300 * item, 440), 0, item);
     CFile file;
     if (!file.Open(SystemPath(path), CFile::modeCreate | CFile::modeWrite))
         return false;

@@ -20,8 +20,10 @@ TEST(DemoLibraryBytesTest, TheDemoLibraryKeepsItsGoldenBytes)
 {
     const std::vector<char> built = Bytes(std::string(KORVO_DEMO_DIR) + "/Demo.klb");
     ASSERT_FALSE(built.empty());
-    // The header, no stored layout, and the reserved word written last.
-    ASSERT_GT(built.size(), 7u);
+    // The header, then the stored layout: the flag 0 (a layout is stored) and the main
+    // window's placement, whose length field comes first.
+    ASSERT_GT(built.size(), 15u);
     EXPECT_EQ(std::string(built.data(), 7), std::string("KLB338\0", 7));
+    EXPECT_EQ(std::string(built.data() + 7, 8), std::string("\0\0\0\0\x2C\0\0\0", 8));
     EXPECT_EQ(built, Bytes(std::string(KORVO_TEST_DATA_DIR) + "/data/Demo.klb"));
 }

@@ -509,13 +509,20 @@ if [ -f "$main/demo/Demo.klb" ] && [ -x "$bin/korvolib" ]; then
     ) >"$main/korvolib.out" 2>&1 &
     library=$!
     tries=0
-    until xdotool search --onlyvisible --name '^KorvoLib' >/dev/null 2>&1 || [ "$tries" -gt 100 ]; do
+    until xdotool search --onlyvisible --name 'KorvoLib' >/dev/null 2>&1 || [ "$tries" -gt 100 ]; do
         tries=$((tries + 1))
         sleep 0.1
     done
-    sleep 1
-    import -window "$(xdotool search --onlyvisible --name '^KorvoLib' | head -n 1)" \
-        "$pictures/library-manager.png" 2>/dev/null || import -window root "$pictures/library-manager.png"
+    sleep 2
+    # The main window's title names the library once it is open; without a window id, import
+    # would wait for a click, so the screen is taken instead.
+    library_window=$(xdotool search --onlyvisible --name 'KorvoLib' 2>/dev/null | head -n 1)
+    if [ -n "$library_window" ]; then
+        import -window "$library_window" "$pictures/library-manager.png" 2>/dev/null ||
+            import -window root "$pictures/library-manager.png"
+    else
+        import -window root "$pictures/library-manager.png"
+    fi
     end_program "$library"
 fi
 

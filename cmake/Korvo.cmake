@@ -1,11 +1,26 @@
 # Helpers that keep every folder's build the same: one library per source folder, named
 # after the folder, and one test program per test folder, run as a few shards.
 
-# korvo_library(<target> <SHARED|STATIC|MODULE> <folder> [DEPS ...] [QT])
+# korvo_folder_sources(<variable> <folder> [parts ...]): the .cpp files of the folder and of
+# each of the named subfolders (never deeper: second programs of tests live in folders below).
+function(korvo_folder_sources variable folder)
+    set(patterns ${folder}/*.cpp)
+    foreach(part IN LISTS ARGN)
+        list(APPEND patterns ${folder}/${part}/*.cpp)
+    endforeach()
+    file(GLOB found CONFIGURE_DEPENDS ${patterns})
+    set(${variable} ${found} PARENT_SCOPE)
+endfunction()
+
+# korvo_library(<target> <SHARED|STATIC|MODULE> <folder> [PARTS ...] [DEPS ...] [QT])
+# PARTS: subfolders of the folder whose sources belong to the same library (a library that
+# carries more than one kind of thing keeps each kind in a folder of its own); the library
+# records them (KORVO_PARTS) for its test program, whose test folder has the same parts.
 function(korvo_library target kind folder)
-    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "DEPS;PARTS" ${ARGN})
+    korvo_folder_sources(sources ${CMAKE_SOURCE_DIR}/${folder} ${ARG_PARTS})
     add_library(${target} ${kind} ${sources})
+    set_target_properties(${target} PROPERTIES KORVO_PARTS "${ARG_PARTS}")
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     if(ARG_DEPS)
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -32,11 +47,12 @@ function(korvo_test_shards name program shards)
     endforeach()
 endfunction()
 
-# korvo_test(<target> <folder under tests/> [SHARDS n] DEPS ...)
-# One test program per test folder, run as SHARDS processes (2 unless told).
+# korvo_test(<target> <folder under tests/> [SHARDS n] [PARTS ...] DEPS ...)
+# One test program per test folder (with the subfolders PARTS names, as korvo_library), run as
+# SHARDS processes (2 unless told).
 function(korvo_test target folder)
-    cmake_parse_arguments(ARG "" "SHARDS" "DEPS;ENV" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    cmake_parse_arguments(ARG "" "SHARDS" "DEPS;ENV;PARTS" ${ARGN})
+    korvo_folder_sources(sources ${CMAKE_SOURCE_DIR}/tests/${folder} ${ARG_PARTS})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE korvo_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})

@@ -704,6 +704,9 @@ int main(int argc, char** argv)
     content.m_openWindowPages[0] = 0;
     // Paths in the files relative to the project's folder: the demo can be copied elsewhere.
     content.m_relativePaths = TRUE;
+    // The report document beside the project (korvodemoreport writes it), so that the print and
+    // preview sheets offer its reports.
+    content.m_reportPath = "Demo.KRP";
     if (variant)
     {
         ArchiveSettings& archive = content.m_archive;

@@ -43,10 +43,10 @@ int main(int argc, char** argv)
     RegisterLibraryClasses();
     DemoApplication application;
     application.tables.AddDefaultFontAndBitmap();
-    GetGraphicObjectLinks().application = &application;
+    CSeam<CObjectApplicationLink>::Install(&application);
     const std::string library = folder + "/Demo.klb";
     const bool written = demo::WriteDemoLibrary(application.tables, library);
-    GetGraphicObjectLinks().application = nullptr;
+    CSeam<CObjectApplicationLink>::Install(nullptr);
     application.tables.DeleteAll();
     if (!written)
     {

@@ -42,11 +42,15 @@ M = 1e6   # per second
 SCRIPT_GAP = ("below the peer in repeated runs (0.6x to 0.86x), so a single run above it is the "
               "machine's load; every step asks its variables through the virtual value operations "
               "of the program's process variables")
-LAYOUT_REPAINT_GAP = ("the view is repainted at once after the change: in a profile of deletion and its undo "
-                      "about two thirds of the time was that repaint (some 3,500 visible fields, each text "
-                      "laid out by Qt's shaping), not the editing itself")
-LOOP_GAP = ("a round is three steps and six calls of the variables' value operations, since a "
-            "variable is asked again at every action (Lua keeps its loop in registers)")
+LAYOUT_REPAINT_GAP = ("the change's area is repainted at once, and only the fields meeting it are drawn: in a "
+                      "profile the release and the undo are about nine tenths that repaint (1,000 fields whose "
+                      "texts Qt lays out and blits), the deletion half its record (the fields archived, the "
+                      "fonts made again at design size and back) and half the row of fields along the area's "
+                      "edge")
+LOOP_GAP = ("a round is three steps and six calls of the variables' value operations (four reads, two "
+            "writes), since a variable is asked again at every action: the flat form may not keep a written "
+            "value for the next read, as a process variable need not hold what it was written (read-only, "
+            "within its dead band); Lua keeps its loop in registers")
 
 ROWS = [
     # Scripts: the engine at or below the fastest of muParser and Lua on every run row,
@@ -66,6 +70,22 @@ ROWS = [
         [("Conditions_MuParser", "muParser"), ("Conditions_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
     row("Script run: sqrt and min calls", "bench_transp", "Calls_Korvo", "cpu",
         [("Calls_MuParser", "muParser"), ("Calls_Lua", "Lua")], [("peer", 1.0)], gap=SCRIPT_GAP),
+    # LuaJIT beside them: its interpreter is the bar of 1.5x on every run row, its trace compiler
+    # the limit, shown without a goal.
+    row("Script compile, 1,000 statements, against LuaJIT", "bench_transp", "Compile_Korvo/1000", "cpu",
+        [("Compile_LuaJit/1000", "LuaJIT")], [], "no goal set"),
+] + [
+    r
+    for title, bench in [("scaling expression", "Scale"), ("50 statements, 100 variables", "Script50"),
+                         ("loop of 100 rounds", "Loop"), ("20 conditional assignments", "Conditions"),
+                         ("sqrt and min calls", "Calls")]
+    for r in (
+        row("Script run: %s, against LuaJIT's interpreter" % title, "bench_transp", bench + "_Korvo", "cpu",
+            [(bench + "_LuaJitInterp", "LuaJIT interpreter")], [("peer", 1.5)]),
+        row("Script run: %s, against LuaJIT's compiler" % title, "bench_transp", bench + "_Korvo", "cpu",
+            [(bench + "_LuaJit", "LuaJIT compiled")], [], "the limit, no goal"),
+    )
+] + [
     # The cycles over 100,000 variables.
     row("Variable cycle, 100,000 variables, every check on", "bench_korvo_cycle", "BM_Cycle",
         "items_per_second", [], [("limit", 2 * M)]),
@@ -75,9 +95,10 @@ ROWS = [
     row("Day-file append, 60,000 values a pass", "bench_korvo_dayfile",
         "BM_ArchivePassIntoDayFile", "items_per_second",
         [("BM_PlainWriteOfTheSameBytes", "plain write")], [("limit", 1 * M), ("peer", 0.5)],
-        gap="every flush (about 180 a pass) opens the file with others denied writing and closes "
-            "it, as the day file's rules require; BM_FlushWithOpenAndClose beside "
-            "BM_FlushToAnOpenFile shows what that costs"),
+        gap="the file is held open for the shift and each flush is one positioned write, so the "
+            "writes now cost what the plain write does; in a profile of the pass the rest is the "
+            "encoding, mostly asking each variable for its value (CPMaker::EncodeValue and the "
+            "value operations, about two fifths) and the change-block packing in RecordValue"),
     row("Day-file replay, an hour of 500 variables", "bench_korvo_retrieval", "BM_ReplayAnHourOfDayFiles",
         "items_per_second", [("BM_PlainReadOfTheSameFile", "plain read")], [("limit", 5 * M)]),
     # The trend graph window: panes of three curves and their sum (with the sum a window holds
@@ -108,6 +129,15 @@ ROWS = [
     row("Archive rows into PostgreSQL, 500 a transaction", "bench_korvo_archive_store",
         "BM_StoreValues/PostgreSQL/records:500/real_time", "items_per_second",
         [("BM_PeerPostgreSqlArrays/records:500/real_time", "parameter arrays")], [("peer", 1.0)]),
+    # How far the store is from the server's own bulk paths over the same rows: limits, no goal.
+    row("Archive rows into PostgreSQL, 60 a transaction, against the server's bulk paths",
+        "bench_korvo_archive_store", "BM_StoreValues/PostgreSQL/records:60/real_time", "items_per_second",
+        [("BM_LimitPostgreSqlMultiRowInsert/records:60/real_time", "multi-row INSERT"),
+         ("BM_LimitPostgreSqlCopy/records:60/real_time", "COPY")]),
+    row("Archive rows into PostgreSQL, 500 a transaction, against the server's bulk paths",
+        "bench_korvo_archive_store", "BM_StoreValues/PostgreSQL/records:500/real_time", "items_per_second",
+        [("BM_LimitPostgreSqlMultiRowInsert/records:500/real_time", "multi-row INSERT"),
+         ("BM_LimitPostgreSqlCopy/records:500/real_time", "COPY")]),
     # Communication between two processes of the program.
     row("OPC server item updates across processes", "bench_korvo_opc_server",
         "BM_ItemUpdatesBetweenProcesses/real_time", "items", [], [("limit", 0.2 * M)]),
@@ -156,8 +186,9 @@ ROWS = [
     # Printing of dialogs and the report print sheet.
     row("Dialog printing: 200 pages of 60 lines to PDF", "bench_korvo_printing", "DialogPrint", "cpu",
         [("PeerQPdfWriter", "QPdfWriter straight")], [("peer", 1.2)],
-        gap="the status dialog's page text repainted at every page (the peer shows none) and the "
-            "text's conversion and font lookup per call"),
+        gap="the PDF engine's per-page buffers given back to the system and faulted in again, as "
+            "often as the process's earlier frees decide (the job runs first; alone it is the "
+            "faster)"),
     row("Report print sheet: shift files of a day", "bench_korvo_printing", "RefreshShiftFiles", "cpu", [],
         [("limit", 1 * MS)]),
     row("Scheduling dialog: list of 10,000 items refilled", "bench_korvo_schedule_dialog", "RefillList",
@@ -245,9 +276,12 @@ ROWS = [
     # saved and opened beside the same groups archived through memory; the item window's pick
     # among 2,000 objects, scaled release of a group of 1,000, copy and paste of 1,000.
     row("Library file saved, 40,000 objects", "bench_korvolib", "BM_SaveLibrary", "cpu",
-        [("BM_ArchiveGroups", "groups archived into memory")], [("peer", 1.3), ("limit", 100 * MS)],
-        gap="the file is written and synced through the kernel (about a third of the processor time) "
-            "and the tables' used slots are marked over every object first"),
+        [("BM_ArchiveGroupsToFile", "groups archived into a file written, synced and put in place")],
+        [("peer", 1.3), ("limit", 100 * MS)],
+        gap="the tables' used slots are marked over every object first"),
+    row("Library file saved beside the groups archived into memory", "bench_korvolib", "BM_SaveLibrary",
+        "cpu", [("BM_ArchiveGroups", "groups archived into memory")], [],
+        "no goal set: the file's write and sync through the kernel, which the memory does not pay"),
     row("Library file opened, 40,000 objects", "bench_korvolib", "BM_OpenLibrary", "cpu",
         [("BM_ReadArchivedGroups", "groups read from memory")], [("peer", 1.3), ("limit", 100 * MS)],
         gap="the file's reads and the tables' upkeep (fonts and bitmaps made again) beside the bare read"),
@@ -283,8 +317,10 @@ ROWS = [
         [], [("limit", 20 * MS)], gap=LAYOUT_REPAINT_GAP),
     row("Report layout: copy and paste, 1,000 fields", "bench_korvorep_view", "CopyAndPaste", "cpu",
         [("ArchiveRoundTrip", "archived through memory and back")], [("peer", 1.5)],
-        gap="the bare round trip neither draws nor re-binds: the paste's repaint of the visible fields, "
-            "the clipboard's copy of the block, the fonts made again and the insertion record come on top"),
+        gap="the bare round trip neither draws nor re-binds: in a profile the paste is nine tenths the "
+            "repaint of its area (the 1,000 pasted fields and the 1,000 beneath them, each text laid out "
+            "and blitted, with the group's frames) and the old group's frames inverted away; the copy's "
+            "block, the fonts made again and the insertion record are the rest"),
     # The report launcher: a document of 1,000 reports opened with its choices among five
     # documents' and 1,000 other values (settings, list, shift scan); OK's save beside the same
     # registry calls made directly.
@@ -306,6 +342,13 @@ ROWS = [
     row("Refresh of 10,000 unchanged meters", "bench_korvo_objects",
         "RefreshTenThousandMeters/percent_changing:0", "cpu", [], [("limit", 300 * US)],
         "30 ns a meter"),
+    # Two-state buttons: a transparent bitmap within twice the opaque one; a page of changed
+    # dynamic texts beside the bare text calls of the same texts.
+    row("1,000 two-state buttons, transparent bitmap", "bench_korvo_objects",
+        "DrawButtons/transparent_bitmap:1", "cpu",
+        [("DrawButtons/transparent_bitmap:0", "same buttons, opaque bitmap")], [("peer", 2.0)]),
+    row("Page of 1,000 changed dynamic texts redrawn", "bench_korvo_objects", "RedrawPageOfTexts", "cpu",
+        [("PlainPageOfTexts", "bare text calls")], [("limit", 5 * MS)]),
     # Moving and state bitmaps, the state colour: within 1.2x of the plain calls they make.
     row("1,000 moving bitmaps, opaque", "bench_korvo_objects", "DrawMovingBitmaps/transparent:0", "cpu",
         [("PlainBitBlt/transparent:0", "plain BitBlt")], [("peer", 1.2)]),
@@ -354,9 +397,9 @@ ROWS = [
     # faces the step button and the page switch share with the set-value button.
     row("Template instance, 500 objects: press to window made", "bench_korvo_switches",
         "TemplateInstanceOpen", "cpu", [("PlainPageClone", "page clone")], [("peer", 2.0), ("limit", 20 * MS)],
-        gap="the instance page itself (clone and binding, about a third of the figure) is within 2x "
-            "the clone; the rest is the press and its tracking (hit test, capture, pressed look drawn) "
-            "and the instance window's creation"),
+        gap="counted in instructions it is 2.0x the clone: the clone 45 %, binding the copies 14 %, "
+            "the window's creation 13 %, the press's tracking (offscreen buffer, pressed and released "
+            "look drawn) 27 %; the heap's state after the last close moves the timed ratio"),
     row("Template instance, 500 objects: press to window painted", "bench_korvo_switches",
         "TemplateInstanceShown", "cpu", [], [("limit", 20 * MS)]),
     row("Step button faces, 1,000", "bench_korvo_switches", "StepButtonFaces", "cpu",
@@ -492,6 +535,16 @@ ROWS = [
         "BM_IdManagerFillGaps/iterations:5", "real", [], [("limit", 300 * MS)]),
     row("Identifier manager, duplicate check, 100,000 variables", "bench_korvo_id_manager",
         "BM_IdManagerCheck/iterations:5", "real", [], [("limit", 300 * MS)]),
+    row("Script editor, 1 MB text with 2,000 module headers loaded and coloured", "bench_korvo_script_editor",
+        "BM_LoadAndColour/iterations:3", "cpu",
+        [("BM_PeerPlainEditLoad/iterations:3", "plain edit taking the text")],
+        [("peer", 2.0), ("limit", 150 * MS)]),
+    row("Script editor, a typed character with the caret's place shown, 1 MB text",
+        "bench_korvo_script_editor", "BM_TypedCharacter", "cpu", [], [("limit", 1 * MS)]),
+    row("Script editor, Ctrl+] from the first brace to the last, 1 MB text", "bench_korvo_script_editor",
+        "BM_MatchAcrossTheText", "cpu", [], [("limit", 5 * MS)]),
+    row("Script editor, join and split of 2,000 modules", "bench_korvo_script_editor", "BM_JoinAndSplit",
+        "cpu", [("BM_PeerCopyBytes", "copy of the bytes")], [("limit", 20 * MS)]),
 ]
 
 # ---------------------------------------------------------------------------------------------

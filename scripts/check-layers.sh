@@ -7,7 +7,8 @@
 # by nothing; the graphic library manager over the platform, the engine, the utilities, the
 # process-variable model and the graphic object classes, its own libraries lowest first, and
 # included by nothing else), the libraries must not include each other in a circle, a header
-# under a library's detail/ folder is included by that library and its tests alone, and Qt
+# under a library's detail/ folder is included by that library and its tests alone, the sides of
+# a layer kept in subfolders (the communication layer's DDE and OPC) do not include each other, and Qt
 # stays inside the user-interface layer (platform/ui and its tests).
 #   scripts/check-layers.sh [tree]     (the tree defaults to this checkout)
 # Prints every offending include and exits 1 when there is one.
@@ -36,6 +37,17 @@ cmake_list() {
 layers=$(cmake_list "$own/korvo/CMakeLists.txt" KORVO_LAYERS)
 report_libraries=$(cmake_list "$own/korvorep/CMakeLists.txt" KORVOREP_LIBRARIES)
 library_libraries=$(cmake_list "$own/korvolib/CMakeLists.txt" KORVOLIB_LIBRARIES)
+# The sides of a layer that keeps more than one kind in subfolders (korvo_<layer>_parts, e.g.
+# "comm/dde comm/opc"): they may use the layer's own folder, never each other.
+layer_parts=$(awk '
+    /^[ \t]*set\(korvo_[a-z]+_parts[ \t]/ {
+        line = $0
+        sub(/^[ \t]*set\(korvo_/, "", line)
+        layer = line; sub(/_parts.*/, "", layer)
+        sub(/^[a-z]+_parts[ \t]+/, "", line); sub(/\).*/, "", line)
+        count = split(line, words, /[ \t]+/)
+        for (i = 1; i <= count; i++) if (words[i] != "") printf "%s/%s ", layer, words[i]
+    }' "$own/korvo/CMakeLists.txt")
 if [ -z "$layers" ] || [ -z "$report_libraries" ] || [ -z "$library_libraries" ]; then
     echo "check-layers.sh: no KORVO_LAYERS, KORVOREP_LIBRARIES or KORVOLIB_LIBRARIES in the build's lists" >&2
     exit 2
@@ -67,7 +79,7 @@ list_includes() {
 }
 
 list_includes | awk -F '\t' -v layer_list="$layers" -v report_list="$report_libraries" \
-    -v library_list="$library_libraries" '
+    -v library_list="$library_libraries" -v part_list="$layer_parts" '
 BEGIN {
     # A layer may use the layers before it in its list.
     count = split(layer_list, names, " ")
@@ -76,6 +88,16 @@ BEGIN {
     for (i = 1; i <= count; i++) report_rank[names[i]] = i - 1
     count = split(library_list, names, " ")
     for (i = 1; i <= count; i++) library_rank[names[i]] = i - 1
+    count = split(part_list, names, " ")
+    for (i = 1; i <= count; i++) layer_part["korvo/" names[i]] = 1
+}
+# The side of a layer a path belongs to ("korvo/comm/dde"), or "" for the folder of the layer
+# and every other path; a test stands for the side it tests.
+function part_of(path,    parts, n) {
+    if (substr(path, 1, 6) == "tests/") path = substr(path, 7)
+    n = split(path, parts, "/")
+    if (n < 4 || parts[1] != "korvo") return ""
+    return (("korvo/" parts[2] "/" parts[3]) in layer_part) ? "korvo/" parts[2] "/" parts[3] : ""
 }
 function rank_of(layer) {
     return (layer in layer_rank) ? layer_rank[layer] : -1
@@ -242,6 +264,11 @@ function qt_allowed(file) {
     # A header under the detail/ folder of a library serves that library and its tests only.
     if (target ~ /(^|\/)detail\// && from != to) {
         printf "%s:%s: \"%s\" belongs to %s alone (its detail/ folder)\n", file, line, target, to
+        bad = 1
+    }
+    from_part = part_of(file); to_part = part_of(target)
+    if (from_part != "" && to_part != "" && from_part != to_part) {
+        printf "%s:%s: %s may not include %s, the other side of its layer (\"%s\")\n", file, line, from_part, to_part, target
         bad = 1
     }
     if (!allowed(from, to)) {

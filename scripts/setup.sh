@@ -15,7 +15,7 @@ PACKAGES="
     postgresql xvfb xauth fonts-dejavu-core
     libsodium-dev libcups2-dev libcanberra-dev locales
     clang libclang-rt-14-dev
-    libmuparser-dev liblua5.4-dev
+    libmuparser-dev liblua5.4-dev libluajit-5.1-dev
     imagemagick x11-utils xdotool poppler-utils
     python3
 "

@@ -13,7 +13,7 @@
 
 #include "browser/BaseBrowserObject.h"
 #include "browser/OPCBrowser.h"
-#include "korvo/comm/OpcSHandler.h"
+#include "korvo/comm/opc/OpcSHandler.h"
 
 #include "platform/base/SystemInfo.h"
 #include "platform/com/Activation.h"

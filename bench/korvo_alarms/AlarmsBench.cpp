@@ -46,7 +46,7 @@ struct Alarms
         state.SetEventLinesSwitch(TRUE);
         state.SetEventFileSwitch(TRUE);
         state.SetEventSoundsWord(0);
-        PublishEventOutput(&output);
+        CSeam<CEventOutput>::Install(&output);
         SetCurrentCycleTime(static_cast<LONG>(kStart));
         for (int i = 0; i < kRecords; ++i)
         {
@@ -66,7 +66,7 @@ struct Alarms
     ~Alarms()
     {
         output.FlushEventOutput(TRUE);
-        PublishEventOutput(nullptr);
+        CSeam<CEventOutput>::Remove(&output);
         std::filesystem::remove(g_folder + "/events.log");
     }
 

@@ -3,7 +3,9 @@
 //   SQLite (the embedded database): the store's WriteValues against a plain loop through one
 //   prepared INSERT, a row at a time, in transactions of the same size;
 //   PostgreSQL (KORVO_PG_CONN, skipped without it): the store against plain parameter arrays,
-//   one execution per transaction.
+//   one execution per transaction. Beside them, as limits rather than goals, the server's own
+//   bulk paths over the same rows: one INSERT of all the rows' VALUES lists, and COPY (through
+//   the server's client library, where the build found it).
 // Also the store alone: wide value tables of 100 variables (five rows a transaction), and
 // asynchronous values (each record an update that finds its row).
 // The SQLite files lie in /dev/shm unless KORVO_BENCH_DIR names another folder.
@@ -23,8 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#if KORVO_BENCH_LIBPQ
+#include <libpq-fe.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -251,6 +258,135 @@ void BM_PeerPostgreSqlArrays(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_PeerPostgreSqlArrays)->ArgName("records")->Arg(60)->Arg(500)->UseRealTime();
+
+// The limits: one INSERT with a VALUES list per row (the rows' parameters bound one by one),
+// one execution and one commit per transaction.
+void BM_LimitPostgreSqlMultiRowInsert(benchmark::State& state)
+{
+    if (!g_pg)
+    {
+        state.SkipWithError("no PostgreSQL server (KORVO_PG_CONN unset or unreachable)");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    CDatabase db;
+    OpenPeer(db, true, "");
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &statement);
+    std::vector<SQL_TIMESTAMP_STRUCT> stamps(count, SQL_TIMESTAMP_STRUCT{2024, 3, 10, 12, 34, 56, 0});
+    std::vector<char> names(static_cast<std::size_t>(count) * 33, 0);
+    std::vector<double> values(count);
+    std::vector<SQLSMALLINT> validity(count, 1);
+    std::vector<SQLLEN> nts(count, SQL_NTS);
+    const std::vector<BYTE> records = Records(count, ArchiveRecord::kValueBlock);
+    std::string sql = "INSERT INTO PEER ( TIME, ID_PARAM, VALUE, VALIDITY) VALUES";
+    for (int i = 0; i < count; ++i)
+    {
+        const BYTE* record = records.data() + ArchiveRecord::kSize * i;
+        std::snprintf(&names[static_cast<std::size_t>(i) * 33], 33, "%s",
+                      reinterpret_cast<const char*>(record + ArchiveRecord::kName));
+        std::memcpy(&values[i], record + ArchiveRecord::kValue, sizeof(double));
+        sql += i == 0 ? "(?,?,?,?)" : ",(?,?,?,?)";
+        const auto column = static_cast<SQLUSMALLINT>(4 * i + 1);
+        SQLBindParameter(statement, column, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                         &stamps[i], 0, nullptr);
+        SQLBindParameter(statement, column + 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 38, 0,
+                         &names[static_cast<std::size_t>(i) * 33], 33, &nts[i]);
+        SQLBindParameter(statement, column + 2, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &values[i], 0,
+                         nullptr);
+        SQLBindParameter(statement, column + 3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 5, 0, &validity[i],
+                         0, nullptr);
+    }
+    SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    for (auto _ : state)
+    {
+        if (!SQL_SUCCEEDED(SQLExecute(statement)))
+        {
+            state.SkipWithError("an insert failed");
+            break;
+        }
+        SQLEndTran(SQL_HANDLE_DBC, db.m_hdbc, SQL_COMMIT);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LimitPostgreSqlMultiRowInsert)->ArgName("records")->Arg(60)->Arg(500)->UseRealTime();
+
+#if KORVO_BENCH_LIBPQ
+// COPY of the same rows in text form, one COPY and one commit per transaction.
+void BM_LimitPostgreSqlCopy(benchmark::State& state)
+{
+    if (!g_pg)
+    {
+        state.SkipWithError("no PostgreSQL server (KORVO_PG_CONN unset or unreachable)");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    {
+        CDatabase db;
+        OpenPeer(db, true, ""); // the table
+    }
+    std::map<std::string, std::string> entries = korvo::test::ParseConnectString(g_pgConnect);
+    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char* settings[] = {entries["server"].c_str(), entries["port"].c_str(), entries["database"].c_str(),
+                              entries["uid"].c_str(), entries["pwd"].c_str(), nullptr};
+    PGconn* connection = PQconnectdbParams(keys, settings, 0);
+    if (PQstatus(connection) != CONNECTION_OK)
+    {
+        state.SkipWithError("COPY: no connection");
+        PQfinish(connection);
+        return;
+    }
+    auto run = [&](const std::string& sql) {
+        PGresult* result = PQexec(connection, sql.c_str());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        return ok;
+    };
+    run("SET search_path TO " + g_schema);
+    const std::vector<BYTE> records = Records(count, ArchiveRecord::kValueBlock);
+    std::string rows;
+    for (int i = 0; i < count; ++i)
+    {
+        const BYTE* record = records.data() + ArchiveRecord::kSize * i;
+        double value = 0;
+        std::memcpy(&value, record + ArchiveRecord::kValue, sizeof value);
+        char line[128];
+        std::snprintf(line, sizeof line, "2024-03-10 12:34:56\t%s\t%.17g\t1\n",
+                      reinterpret_cast<const char*>(record + ArchiveRecord::kName), value);
+        rows += line;
+    }
+    for (auto _ : state)
+    {
+        PGresult* result = PQexec(connection, "BEGIN");
+        PQclear(result);
+        result = PQexec(connection, "COPY PEER (TIME, ID_PARAM, VALUE, VALIDITY) FROM STDIN");
+        const bool copying = PQresultStatus(result) == PGRES_COPY_IN;
+        PQclear(result);
+        if (!copying || PQputCopyData(connection, rows.data(), static_cast<int>(rows.size())) != 1 ||
+            PQputCopyEnd(connection, nullptr) != 1)
+        {
+            state.SkipWithError("COPY failed");
+            break;
+        }
+        result = PQgetResult(connection);
+        const bool copied = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        while ((result = PQgetResult(connection)) != nullptr)
+            PQclear(result);
+        if (!copied || !run("COMMIT"))
+        {
+            state.SkipWithError("COPY failed");
+            break;
+        }
+    }
+    PQfinish(connection);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LimitPostgreSqlCopy)->ArgName("records")->Arg(60)->Arg(500)->UseRealTime();
+#endif
 
 // ---- Wide value tables and asynchronous values
 

@@ -51,7 +51,7 @@ void BM_Cycle(benchmark::State& state)
 {
     Plant& plant = SharedPlant();
     CountingEvents events;
-    SetEventWindowLink(&events);
+    CSeam<EventWindowLink>::Install(&events);
     CArchiveRecordWriter writer(16);
     long records = 0;
     for (auto _ : state)
@@ -61,7 +61,7 @@ void BM_Cycle(benchmark::State& state)
         records += plant.Archive(writer);
         benchmark::DoNotOptimize(plant.Evaluate());
     }
-    SetEventWindowLink(nullptr);
+    CSeam<EventWindowLink>::Install(nullptr);
     SetCounters(state, kVariables);
     state.counters["records_per_cycle"] =
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
@@ -88,7 +88,7 @@ void BM_CycleLimitMessages(benchmark::State& state)
 {
     Plant& plant = SharedPlant();
     CountingEvents events;
-    SetEventWindowLink(&events);
+    CSeam<EventWindowLink>::Install(&events);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -98,7 +98,7 @@ void BM_CycleLimitMessages(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(plant.Evaluate());
     }
-    SetEventWindowLink(nullptr);
+    CSeam<EventWindowLink>::Install(nullptr);
     SetCounters(state, kVariables);
 }
 BENCHMARK(BM_CycleLimitMessages)->Unit(benchmark::kMillisecond);

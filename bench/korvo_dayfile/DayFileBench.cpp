@@ -1,8 +1,9 @@
 // The day archive file's archive pass: 60,000 variables, all changed, encoded into change
 // blocks and flushed into a real day file whenever the buffer holds more than 2000 bytes
-// (each flush opens the file with others denied writing, appends and closes it). Beside it,
-// the peer: a plain sequential write of the same bytes in the same 2000-byte chunks to one
-// file kept open. The last pair measures one flush's open and close against the bare write.
+// (the file held open for the shift, others denied writing; each flush one positioned write).
+// Beside it, the peer: a plain sequential write of the same bytes in the same 2000-byte chunks
+// to one file kept open. The last pair measures what a flush cost when it opened and closed
+// the file each time against the bare write.
 //
 // Counters: items_per_second (values of the pass, or bytes for the plain writes).
 #include "korvo/archive/DayFile.h"
@@ -177,8 +178,8 @@ void BM_PlainWriteOfTheSameBytes(benchmark::State& state)
 }
 BENCHMARK(BM_PlainWriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
-// One flush as the day file makes it: open with others denied writing, seek to the end,
-// write, close.
+// One flush as the day file made it before it held its file: open with others denied
+// writing, seek to the end, write, close.
 void BM_FlushWithOpenAndClose(benchmark::State& state)
 {
     Folder folder;

@@ -117,11 +117,11 @@ public:
         bitmapId = static_cast<WORD>(tables.AddBitmap(SystemPath(bitmapPath)));
         GraphicObjectLinks links;
         links.application = this;
-        GetGraphicObjectLinks() = links;
+        ExchangeGraphicObjectLinks(links);
     }
     ~BenchApplication() override
     {
-        ResetGraphicObjectLinks();
+        ExchangeGraphicObjectLinks({});
         tables.DeleteAll();
     }
     BenchApplication(const BenchApplication&) = delete;

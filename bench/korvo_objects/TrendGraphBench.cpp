@@ -74,11 +74,11 @@ public:
         tables.AddDefaultFontAndBitmap();
         GraphicObjectLinks links;
         links.application = this;
-        GetGraphicObjectLinks() = links;
+        ExchangeGraphicObjectLinks(links);
     }
     ~TrendApplication() override
     {
-        ResetGraphicObjectLinks();
+        ExchangeGraphicObjectLinks({});
         tables.DeleteAll();
     }
     CFontBitmapTables* GetFontBitmapTables() override { return &tables; }

@@ -114,7 +114,7 @@ struct RunningPlant
             changed = TRUE;
         frame->m_sleepMs = 0;
         frame->OnStartStopRun();
-        SetEventWindowLink(&events);
+        CSeam<EventWindowLink>::Install(&events);
         running = frame->m_runFlag != 0 && frame->m_scriptsCompiled;
         if (!running)
         {
@@ -130,7 +130,7 @@ struct RunningPlant
     }
     ~RunningPlant()
     {
-        SetEventWindowLink(nullptr);
+        CSeam<EventWindowLink>::Install(nullptr);
         if (frame && frame->m_runFlag)
             frame->OnStartStopRun();
         if (frame && ::IsWindow(frame->m_hWnd))
@@ -207,7 +207,7 @@ void BM_CyclePath(benchmark::State& state)
 {
     static Plant plant;
     CountingEvents events;
-    SetEventWindowLink(&events);
+    CSeam<EventWindowLink>::Install(&events);
     CArchiveRecordWriter writer(16);
     for (auto _ : state)
     {
@@ -216,7 +216,7 @@ void BM_CyclePath(benchmark::State& state)
         benchmark::DoNotOptimize(plant.Archive(writer));
         benchmark::DoNotOptimize(plant.Evaluate());
     }
-    SetEventWindowLink(nullptr);
+    CSeam<EventWindowLink>::Install(nullptr);
     SetCounters(state, kVariables);
 }
 BENCHMARK(BM_CyclePath)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,10 @@
 // The library manager's hot paths. The library file: opening and saving 100 groups of 50 items of
 // 8 objects each (frames, texts in 50 fonts, pictures of 20 bitmaps) through the document as the
-// program does, beside archiving the same groups into memory and reading them back. The item
-// window on large items: the pick under the pointer among 2,000 objects (made at every mouse
-// move), the release of a group drag of 1,000 objects that scales them, and copy and paste of
-// 1,000 objects through the clipboard.
+// program does, beside archiving the same groups into memory and reading them back, and into a
+// file written, synced and put in place as a save writes its file. The item window on large
+// items: the pick under the pointer among 2,000 objects (made at every mouse move), the release
+// of a group drag of 1,000 objects that scales them, and copy and paste of 1,000 objects through
+// the clipboard.
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/objects/Ramec.h"
@@ -18,6 +19,8 @@
 #include "lang/KorvoLibResource.h"
 
 #include "platform/base/Archive.h"
+#include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MemFile.h"
 #include "platform/base/Path.h"
 #include "platform/ui/Cursor.h"
@@ -51,11 +54,11 @@ public:
     TablesApplication()
     {
         tables.AddDefaultFontAndBitmap();
-        GetGraphicObjectLinks().application = this;
+        CSeam<CObjectApplicationLink>::Install(this);
     }
     ~TablesApplication() override
     {
-        GetGraphicObjectLinks().application = nullptr;
+        CSeam<CObjectApplicationLink>::Install(nullptr);
         tables.DeleteAll();
     }
     TablesApplication(const TablesApplication&) = delete;
@@ -199,7 +202,7 @@ void BM_OpenLibrary(benchmark::State& state)
 }
 
 // The peers: the same groups archived into memory and read back, without the file, the tables
-// and the document's upkeep.
+// and the document's upkeep; and archived into a file written as a save writes it.
 void BM_ArchiveGroups(benchmark::State& state)
 {
     CKorvolibDoc document;
@@ -211,6 +214,37 @@ void BM_ArchiveGroups(benchmark::State& state)
         ar.WriteObject(&document.GetGroups());
         ar.Close();
         benchmark::DoNotOptimize(file.GetLength());
+    }
+}
+
+// The same groups archived into a file the way a save must write one: a file beside the target,
+// synced, then put in the target's place with its folder synced; without the document's header,
+// tables and layout. This is the save's own peer for the time the kernel takes with the bytes,
+// which the archive into memory does not pay.
+void BM_ArchiveGroupsToFile(benchmark::State& state)
+{
+    CKorvolibDoc document;
+    FillLibrary(document);
+    const CString target = SystemPath(BenchFolder() + "/Archived.klb");
+    const CString beside = SystemPath(BenchFolder() + "/Archived.klb.new");
+    for (auto _ : state)
+    {
+        CFile file;
+        if (!file.Open(beside, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
+        {
+            state.SkipWithError("the file could not be made");
+            return;
+        }
+        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+        ar.WriteObject(&document.GetGroups());
+        ar.Flush();
+        ar.Close();
+        file.Close();
+        if (!::MoveFileEx(beside, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        {
+            state.SkipWithError("the file could not be put in place");
+            return;
+        }
     }
 }
 
@@ -340,6 +374,7 @@ void BM_CopyAndPaste(benchmark::State& state)
 
 BENCHMARK(BM_SaveLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveGroups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveGroupsToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadArchivedGroups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickPerMove)->Unit(benchmark::kMicrosecond);

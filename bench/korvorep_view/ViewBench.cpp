@@ -110,6 +110,8 @@ struct LayoutWindow
                       &context);
         frame->InitialUpdateFrame(document, TRUE);
         view = dynamic_cast<CKorvolibView*>(frame->GetActiveView());
+        // Shown once, as on the screen: the first edit measured repaints only what it changes.
+        view->UpdateWindow();
     }
     ~LayoutWindow()
     {
@@ -338,13 +340,13 @@ int main(int argc, char** argv)
     BuildLocaleFormats();
     auto app = std::make_unique<CWinApp>("KorvoRep");
     EditingFrameLink link;
-    LayoutFrameLink* previous = InstallLayoutFrameLink(&link);
+    LayoutFrameLink* previous = CSeam<LayoutFrameLink>::Install(&link);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    InstallLayoutFrameLink(previous);
+    CSeam<LayoutFrameLink>::Install(previous);
     app.reset();
     AfxWinTerm();
     return 0;

@@ -4,8 +4,8 @@
 #include "bench/support/BenchInstallation.h"
 #include "bench/support/BenchVariables.h"
 
-#include "korvo/comm/OpcSHandler.h"
-#include "korvo/comm/OpcServerEnvironment.h"
+#include "korvo/comm/opc/OpcSHandler.h"
+#include "korvo/comm/opc/OpcServerEnvironment.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RunCycleState.h"
 #include "korvo/util/LanguageLibrary.h"

@@ -1,10 +1,12 @@
-// The script compiler and the scripts it compiles, beside muParser and Lua 5.4 running the
-// same expressions over the same variable values in the same program run. Each peer runs in
-// its fastest ordinary form: muParser evaluates its bytecode (made at the first evaluation)
+// The script compiler and the scripts it compiles, beside muParser, Lua 5.4 and LuaJIT running
+// the same expressions over the same variable values in the same program run. Each peer runs
+// in its fastest ordinary form: muParser evaluates its bytecode (made at the first evaluation)
 // over variables bound by address; Lua runs a precompiled chunk whose variables are locals
 // of the chunk, captured by the function that is called each time, with the library
-// functions it calls held in locals too. Every run's result is read back, so nothing is
-// optimised away.
+// functions it calls held in locals too. LuaJIT runs the same chunks twice: with its
+// interpreter only (*_LuaJitInterp) and with its trace compiler on (*_LuaJit, the limit).
+// LuaJIT lives in a module of its own (LuaJitPeer.cpp), since it exports Lua's names. Every
+// run's result is read back, so nothing is optimised away.
 //   Compile_*      compiling script text (bytes per second, time per statement); muParser
 //                  takes expressions of up to 5,000 characters, so it compiles 50 statements;
 //   CompileAndPrepare_Korvo  compiling and handing the script to a runner, which prepares
@@ -31,9 +33,12 @@
 #include "engine/transp/Transpiler.h"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <lua.hpp>
 #include <muParser.h>
 
+#include <cctype>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -279,9 +284,24 @@ struct KorvoScript
 
 // ---------------------------------------------------------------- Lua
 
-// A Lua state holding a function made by a precompiled chunk: the chunk declares the
-// variables (and the library functions it uses) as its locals, sets them from the values it
-// is given and returns the function the benchmark calls, which closes over them.
+// The chunk of a run benchmark: it declares the variables (and the library functions it uses)
+// as its locals, sets them from the values it is given and returns the function the benchmark
+// calls, which closes over them.
+std::string RunChunk(const std::vector<std::string>& names, const std::string& body)
+{
+    std::string chunk = "local min, max, sqrt = math.min, math.max, math.sqrt\n";
+    if (!names.empty())
+    {
+        chunk += "local ";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            chunk += (i ? ", " : "") + names[i];
+        chunk += " = ...\n";
+    }
+    chunk += "return function(...)\n" + body + "end\n";
+    return chunk;
+}
+
+// A Lua state holding the function a run chunk returned.
 class LuaFunction
 {
 public:
@@ -290,15 +310,7 @@ public:
     {
         m_lua = luaL_newstate();
         luaL_openlibs(m_lua);
-        std::string chunk = "local min, max, sqrt = math.min, math.max, math.sqrt\n";
-        if (!names.empty())
-        {
-            chunk += "local ";
-            for (std::size_t i = 0; i < names.size(); ++i)
-                chunk += (i ? ", " : "") + names[i];
-            chunk += " = ...\n";
-        }
-        chunk += "return function(...)\n" + body + "end\n";
+        const std::string chunk = RunChunk(names, body);
         if (luaL_loadbuffer(m_lua, chunk.data(), chunk.size(), "bench") != LUA_OK)
             throw std::runtime_error(lua_tostring(m_lua, -1));
         luaL_checkstack(m_lua, static_cast<int>(values.size()) + 1, "bench values");
@@ -330,6 +342,119 @@ public:
 
 private:
     lua_State* m_lua;
+};
+
+// ---------------------------------------------------------------- LuaJIT
+
+// The functions of the LuaJIT module, loaded once.
+struct JitModule
+{
+    void* (*state)(int compiler) = nullptr;
+    void (*close)(void* state) = nullptr;
+    const char* (*prepare)(void* state, const char* chunk, std::size_t size, const double* values,
+                           int count) = nullptr;
+    const char* (*load)(void* state, const char* chunk, std::size_t size) = nullptr;
+    double (*call0)(void* state) = nullptr;
+    double (*call1)(void* state, double argument) = nullptr;
+
+    static const JitModule& Get()
+    {
+        static const JitModule module = Open();
+        return module;
+    }
+
+private:
+    template <class F> static void Find(void* handle, const char* name, F& function)
+    {
+        function = reinterpret_cast<F>(dlsym(handle, name));
+        if (!function)
+            throw std::runtime_error(std::string("LuaJIT module lacks ") + name);
+    }
+    static JitModule Open()
+    {
+        // Its own names first, so that neither LuaJIT's calls nor ours reach Lua 5.4.
+        void* handle = dlopen(KORVO_LUAJIT_PEER, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!handle)
+            throw std::runtime_error(std::string("no LuaJIT module: ") + dlerror());
+        JitModule module;
+        Find(handle, "KorvoJitState", module.state);
+        Find(handle, "KorvoJitClose", module.close);
+        Find(handle, "KorvoJitPrepare", module.prepare);
+        Find(handle, "KorvoJitLoad", module.load);
+        Find(handle, "KorvoJitCall0", module.call0);
+        Find(handle, "KorvoJitCall1", module.call1);
+        return module;
+    }
+};
+
+enum class Jit
+{
+    kInterpreter,
+    kCompiler
+};
+
+// LuaJIT lets a function close over at most 60 locals; beyond that the variables are the
+// array of one table, its fastest form for many values: every name of the variables in `body`
+// becomes an element (v0 becomes V[1]), set from the same values.
+std::string JitChunk(const std::vector<std::string>& names, const std::string& body)
+{
+    constexpr std::size_t kMostUpvalues = 60;
+    if (names.size() + 3 <= kMostUpvalues)
+        return RunChunk(names, body);
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        index[names[i]] = i + 1;
+    std::string renamed;
+    for (std::size_t i = 0; i < body.size();)
+    {
+        const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        if (!word(body[i]))
+        {
+            renamed += body[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < body.size() && word(body[end]))
+            ++end;
+        const std::string name = body.substr(i, end - i);
+        const auto found = index.find(name);
+        renamed += found == index.end() ? name : "V[" + std::to_string(found->second) + "]";
+        i = end;
+    }
+    return "local min, max, sqrt = math.min, math.max, math.sqrt\nlocal V = {...}\n"
+           "return function(...)\n" +
+           renamed + "end\n";
+}
+
+// A LuaJIT state holding the function a run chunk returned, as LuaFunction holds Lua's.
+class JitFunction
+{
+public:
+    JitFunction(Jit jit, const std::vector<std::string>& names, const std::vector<double>& values,
+                const std::string& body)
+        : m_module(JitModule::Get())
+    {
+        m_state = m_module.state(jit == Jit::kCompiler ? 1 : 0);
+        if (!m_state)
+            throw std::runtime_error("no LuaJIT state");
+        const std::string chunk = JitChunk(names, body);
+        if (const char* error = m_module.prepare(m_state, chunk.data(), chunk.size(), values.data(),
+                                                 static_cast<int>(values.size())))
+        {
+            m_module.close(m_state);
+            throw std::runtime_error(error);
+        }
+    }
+    ~JitFunction() { m_module.close(m_state); }
+    JitFunction(const JitFunction&) = delete;
+    JitFunction& operator=(const JitFunction&) = delete;
+
+    double Call() { return m_module.call0(m_state); }
+    double Call(double argument) { return m_module.call1(m_state, argument); }
+
+private:
+    const JitModule& m_module;
+    void* m_state;
 };
 
 std::vector<std::string> Names(int count)
@@ -423,6 +548,27 @@ void Compile_Lua(benchmark::State& state)
 }
 BENCHMARK(Compile_Lua)->Arg(50)->Arg(1000);
 
+// LuaJIT loading the same chunk (its compiler plays no part in loading).
+void Compile_LuaJit(benchmark::State& state)
+{
+    const Block block = Statements(static_cast<int>(state.range(0)));
+    std::string chunk = "local min, max = math.min, math.max\nlocal ";
+    for (int i = 0; i < 100; ++i)
+        chunk += (i ? ", " : "") + Name(i);
+    chunk += " = ...\n" + block.lua;
+    const JitModule& jit = JitModule::Get();
+    void* lua = jit.state(1);
+    for (auto _ : state)
+    {
+        if (const char* error = jit.load(lua, chunk.data(), chunk.size()))
+            state.SkipWithError(error);
+    }
+    jit.close(lua);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
+    PerStatement(state, block.statements);
+}
+BENCHMARK(Compile_LuaJit)->Arg(50)->Arg(1000);
+
 void Compile_MuParser(benchmark::State& state)
 {
     const Block block = Statements(static_cast<int>(state.range(0)));
@@ -476,14 +622,34 @@ void Scale_MuParser(benchmark::State& state)
 }
 BENCHMARK(Scale_MuParser);
 
-void Scale_Lua(benchmark::State& state)
+// Lua and LuaJIT alike.
+template <class Function, class... How> void Scale_Peer(benchmark::State& state, How... how)
 {
-    LuaFunction lua({"y"}, {0.0}, "local x = ...\ny = min(max((x - 4.0) * 6.25, 0.0), 100.0)\nreturn y\n");
+    Function lua(how..., {"y"}, {0.0}, "local x = ...\ny = min(max((x - 4.0) * 6.25, 0.0), 100.0)\nreturn y\n");
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.Call(i++ % 24));
+    if (lua.Call(23) != 100.0 || lua.Call(5) != 6.25)
+        state.SkipWithError("wrong result");
+}
+
+void Scale_Lua(benchmark::State& state)
+{
+    Scale_Peer<LuaFunction>(state);
 }
 BENCHMARK(Scale_Lua);
+
+void Scale_LuaJitInterp(benchmark::State& state)
+{
+    Scale_Peer<JitFunction>(state, Jit::kInterpreter);
+}
+BENCHMARK(Scale_LuaJitInterp);
+
+void Scale_LuaJit(benchmark::State& state)
+{
+    Scale_Peer<JitFunction>(state, Jit::kCompiler);
+}
+BENCHMARK(Scale_LuaJit);
 
 // ---------------------------------------------------------------- 50 statements
 
@@ -518,15 +684,33 @@ void Script50_MuParser(benchmark::State& state)
 }
 BENCHMARK(Script50_MuParser);
 
-void Script50_Lua(benchmark::State& state)
+// Lua and LuaJIT alike.
+template <class Function, class... How> void Script50_Peer(benchmark::State& state, How... how)
 {
     const Block block = Statements(50);
-    LuaFunction lua(Names(100), StartValues(100), block.lua + "return " + block.result + "\n");
+    Function lua(how..., Names(100), StartValues(100), block.lua + "return " + block.result + "\n");
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.Call());
     PerStatement(state, block.statements);
 }
+
+void Script50_Lua(benchmark::State& state)
+{
+    Script50_Peer<LuaFunction>(state);
+}
 BENCHMARK(Script50_Lua);
+
+void Script50_LuaJitInterp(benchmark::State& state)
+{
+    Script50_Peer<JitFunction>(state, Jit::kInterpreter);
+}
+BENCHMARK(Script50_LuaJitInterp);
+
+void Script50_LuaJit(benchmark::State& state)
+{
+    Script50_Peer<JitFunction>(state, Jit::kCompiler);
+}
+BENCHMARK(Script50_LuaJit);
 
 // ---------------------------------------------------------------- a loop
 
@@ -550,15 +734,35 @@ void Loop_Korvo(benchmark::State& state)
 }
 BENCHMARK(Loop_Korvo);
 
-void Loop_Lua(benchmark::State& state)
+// Lua and LuaJIT alike.
+template <class Function, class... How> void Loop_Peer(benchmark::State& state, How... how)
 {
-    LuaFunction lua({"s"}, {0.0},
-                    "s = 0.0\nfor i = 0, " + std::to_string(kRounds - 1) + " do s = s + i end\nreturn s\n");
+    Function lua(how..., {"s"}, {0.0},
+                 "s = 0.0\nfor i = 0, " + std::to_string(kRounds - 1) + " do s = s + i end\nreturn s\n");
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.Call());
+    if (lua.Call() != kRounds * (kRounds - 1) / 2)
+        state.SkipWithError("wrong sum");
     PerStatement(state, kRounds);
 }
+
+void Loop_Lua(benchmark::State& state)
+{
+    Loop_Peer<LuaFunction>(state);
+}
 BENCHMARK(Loop_Lua);
+
+void Loop_LuaJitInterp(benchmark::State& state)
+{
+    Loop_Peer<JitFunction>(state, Jit::kInterpreter);
+}
+BENCHMARK(Loop_LuaJitInterp);
+
+void Loop_LuaJit(benchmark::State& state)
+{
+    Loop_Peer<JitFunction>(state, Jit::kCompiler);
+}
+BENCHMARK(Loop_LuaJit);
 
 // ---------------------------------------------------------------- conditions
 
@@ -593,15 +797,33 @@ void Conditions_MuParser(benchmark::State& state)
 }
 BENCHMARK(Conditions_MuParser);
 
-void Conditions_Lua(benchmark::State& state)
+// Lua and LuaJIT alike.
+template <class Function, class... How> void Conditions_Peer(benchmark::State& state, How... how)
 {
     const Block block = Conditions(20);
-    LuaFunction lua(Names(100), StartValues(100), block.lua + "return " + block.result + "\n");
+    Function lua(how..., Names(100), StartValues(100), block.lua + "return " + block.result + "\n");
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.Call());
     PerStatement(state, block.statements);
 }
+
+void Conditions_Lua(benchmark::State& state)
+{
+    Conditions_Peer<LuaFunction>(state);
+}
 BENCHMARK(Conditions_Lua);
+
+void Conditions_LuaJitInterp(benchmark::State& state)
+{
+    Conditions_Peer<JitFunction>(state, Jit::kInterpreter);
+}
+BENCHMARK(Conditions_LuaJitInterp);
+
+void Conditions_LuaJit(benchmark::State& state)
+{
+    Conditions_Peer<JitFunction>(state, Jit::kCompiler);
+}
+BENCHMARK(Conditions_LuaJit);
 
 // ---------------------------------------------------------------- function calls
 
@@ -645,15 +867,34 @@ void Calls_MuParser(benchmark::State& state)
 }
 BENCHMARK(Calls_MuParser);
 
-void Calls_Lua(benchmark::State& state)
+// Lua and LuaJIT alike.
+template <class Function, class... How> void Calls_Peer(benchmark::State& state, How... how)
 {
-    LuaFunction lua({"b", "c", "y"}, {3.0, 20.0, 0.0},
-                    "local x = ...\ny = min(sqrt(x * x + b * b), c)\nreturn y\n");
+    Function lua(how..., {"b", "c", "y"}, {3.0, 20.0, 0.0}, "local x = ...\ny = min(sqrt(x * x + b * b), c)\nreturn y\n");
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(lua.Call(i++ % 24));
+    if (lua.Call(4) != 5.0 || lua.Call(23) != 20.0)
+        state.SkipWithError("wrong result");
+}
+
+void Calls_Lua(benchmark::State& state)
+{
+    Calls_Peer<LuaFunction>(state);
 }
 BENCHMARK(Calls_Lua);
+
+void Calls_LuaJitInterp(benchmark::State& state)
+{
+    Calls_Peer<JitFunction>(state, Jit::kInterpreter);
+}
+BENCHMARK(Calls_LuaJitInterp);
+
+void Calls_LuaJit(benchmark::State& state)
+{
+    Calls_Peer<JitFunction>(state, Jit::kCompiler);
+}
+BENCHMARK(Calls_LuaJit);
 
 // ---------------------------------------------------------------- names
 

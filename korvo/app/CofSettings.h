@@ -70,6 +70,7 @@ public:
     WORD m_dayArchiveDay = 0;
     WORD m_dayArchiveSequence = 0;
     WORD m_mainOptions[5] = {}; // 4351: option sheet (3rd and 5th: archive page)
+    static constexpr int kMainFullImageOption = 2; // every value again after a shift start
     // 4361, 4363: the recipe catalogue's project and variant index.
     LONG m_projectSource = 1;            // 4365: projects through the file dialog
     WORD m_warningWindowOptions[4] = {}; // 4367: warning page (2), window page (2)

@@ -367,7 +367,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     m_pRecipes = static_cast<CRecipeCatalogue*>(this);
     m_pChangeCounter = &m_recipeChangeCounter;
     m_recipeLocked = FALSE;
-    PublishEventOutput(this);
+    CSeam<CEventOutput>::Install(this);
     m_printerQueue = [this] { return ProjectPrinterQueue(); };
     CSeam<const YieldWindowRules>::Install(this);
     CSeam<AlarmServices>::Install(&m_alarmServices);
@@ -422,12 +422,10 @@ CMainFrame::~CMainFrame()
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
     PublishMainFrameState(nullptr);
-    if (GetEventOutput() == this)
-        PublishEventOutput(nullptr);
+    CSeam<CEventOutput>::Remove(this);
     CSeam<const YieldWindowRules>::Remove(this);
     CSeam<AlarmServices>::Remove(&m_alarmServices);
-    if (&GetDayFileRecorder() == static_cast<DayFileRecorder*>(m_dayFileRecorder.get()))
-        SetDayFileRecorder(nullptr);
+    CSeam<DayFileRecorder>::Remove(m_dayFileRecorder.get());
     CSeam<StationSheetLink>::Remove(&m_stationSheetLink);
     CSeam<EventSettingLink>::Remove(&m_eventSettingLink);
     CSeam<DdeEnvironment>::Remove(&m_ddeLink);
@@ -632,6 +630,12 @@ LRESULT CMainFrame::OnEndSession(WPARAM ending, LPARAM lParam)
     CWnd* mainWindow = AfxGetMainWnd();
     if (!ending || mainWindow != this)
         return 0;
+    // A start or stop pumping messages still works on the frame: the end waits for it.
+    if (m_runStarting || m_stopping)
+    {
+        m_endSessionWaiting = TRUE;
+        return 0;
+    }
     if (m_editorOpen && m_pEditorFrame && ::IsWindow(m_pEditorFrame->m_hWnd))
         m_pEditorFrame->DestroyWindow();
     CKorvolibApp* app = CKorvolibApp::GetApp();
@@ -830,7 +834,7 @@ CString CMainFrame::ProjectPrinterQueue() const
 
 void CMainFrame::RecordValueChange(CPMaker& variable, const char* comment)
 {
-    GetDayFileRecorder().RecordValueChange(variable, comment);
+    CSeam<DayFileRecorder>::Get()->RecordValueChange(variable, comment);
 }
 
 void CMainFrame::UpdateDataFile()

@@ -20,7 +20,7 @@
 #include "korvo/app/ReportWindowLink.h"
 #include "korvo/app/RunCycleMembers.h"
 #include "korvo/app/TrendGraphList.h"
-#include "korvo/comm/OpcServerEnvironment.h"
+#include "korvo/comm/opc/OpcServerEnvironment.h"
 #include "korvo/events/EventOutput.h"
 #include "korvo/events/LoginThrottle.h"
 #include "korvo/model/MainFrameState.h"
@@ -569,6 +569,7 @@ protected:
     // The session ends (the process was told to end): what closing records is recorded and
     // the program ends, without a question and without saving the project.
     LRESULT OnEndSession(WPARAM ending, LPARAM lParam);
+    BOOL m_endSessionWaiting = FALSE; // told to end while a run start or stop pumped messages
     void OnDestroy();
     void OnTimer(UINT_PTR id);
     void OnWindowPosChanged(WINDOWPOS* windowPos);
@@ -741,8 +742,16 @@ private:
     DayFileRunContext RunContext() const;
     CString DayFileFolder() const;
     CString DayFilePath() const;
-    // Run start and stop.
+    // Run start and stop. The start's phases, in the order StartRun runs them; those that
+    // can refuse the start end it themselves (EndRefusedStart) and answer FALSE.
     void StartRun(CKorvolibDoc& document);
+    void BeginRunStart(CKorvolibDoc& document);
+    BOOL CheckForRun(CKorvolibDoc& document);
+    void ResetForRun(CKorvolibDoc& document);
+    BOOL WaitOutCancelWindow(CKorvolibDoc& document, DWORD startTick);
+    void RestoreArchivedValues(CKorvolibDoc& document, std::map<CPMaker*, LONGLONG>& restoredTimes);
+    void ArmRun(CKorvolibDoc& document, const std::map<CPMaker*, LONGLONG>& restoredTimes);
+    void FinishRunStart(CKorvolibDoc& document);
     void StopRun(CKorvolibDoc* document);
     void EndRefusedStart(CKorvolibDoc* document, int logField);
     void PrepareArchiving(CKorvolibDoc& document);

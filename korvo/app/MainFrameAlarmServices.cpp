@@ -46,7 +46,7 @@ BOOL CMainFrameAlarmServices::HasEventDefinitions() const
 void CMainFrameAlarmServices::RecordEventComment(const CErrorMessage& definition, LONGLONG raiseTime,
                                                  WORD cycleSequence, const char* comment)
 {
-    if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder()))
+    if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(CSeam<DayFileRecorder>::Get()))
         recorder->GetDayFile().RecordEventComment(definition, comment, comment && *comment ? TRUE : FALSE,
                                                   raiseTime, cycleSequence);
 }

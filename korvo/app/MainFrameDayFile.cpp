@@ -20,11 +20,12 @@
 
 namespace
 {
-// What the shift-start block reads of the project being run.
+// What the shift-start block reads of the project being run and of the frame's settings.
 class CRunDocumentForDayFile : public DayFileDocument
 {
 public:
-    explicit CRunDocumentForDayFile(std::function<CKorvolibDoc*()> document) : m_document(std::move(document))
+    CRunDocumentForDayFile(CMainFrame& frame, std::function<CKorvolibDoc*()> document)
+        : m_frame(frame), m_document(std::move(document))
     {}
 
     CString GetProjectPath() const override
@@ -32,24 +33,45 @@ public:
         const CKorvolibDoc* document = m_document();
         return document ? document->GetPathName() : CString();
     }
-    // The page list is not put into the shift start (the program option is off).
-    BOOL GetPageListOption() const override { return FALSE; }
-    void WritePageList(CArchive&) const override {}
+    // The option sheet's "page list in the header" switch.
+    BOOL GetPageListOption() const override { return m_frame.m_dayArchiveOption != 0 && m_document(); }
+    void WritePageList(CArchive& ar) const override
+    {
+        if (CKorvolibDoc* document = m_document())
+            ar << static_cast<CObject*>(&document->Content().m_pages);
+    }
     CString GetDataFilePath() const override
     {
         const CKorvolibDoc* document = m_document();
         return document ? document->Content().m_dataFilePath : CString();
     }
-    BOOL GetCurrentRecipe(CString&, CString&) const override { return FALSE; }
+    // Recipes are the document's while projects are chosen through the recipe lists rather
+    // than the file dialogs.
+    BOOL GetCurrentRecipe(CString& recipe, CString& variant) const override
+    {
+        if (m_frame.m_projectSource != 0)
+            return FALSE;
+        const CRecipeCatalogue& catalogue = m_frame;
+        const int index = catalogue.GetVariantIndex();
+        int recipeIndex = 0;
+        int variantIndex = 0;
+        if (index < 0 || !catalogue.FindVariant(index, recipeIndex, variantIndex) ||
+            recipeIndex >= catalogue.GetRecipeCount())
+            return FALSE;
+        recipe = catalogue.GetRecipeName(recipeIndex);
+        variant = catalogue.GetVariantName(index);
+        return TRUE;
+    }
 
 private:
+    CMainFrame& m_frame;
     std::function<CKorvolibDoc*()> m_document;
 };
 } // namespace
 
 void CMainFrame::InstallDayFileRecorder()
 {
-    m_dayFileDocument = std::make_unique<CRunDocumentForDayFile>([this] { return GetRunDocument(); });
+    m_dayFileDocument = std::make_unique<CRunDocumentForDayFile>(*this, [this] { return GetRunDocument(); });
     // The day files' folder is the one the run cycle names them in.
     const auto folder = [this] { return DayFileFolder(); };
     DayFileEnvironment environment;
@@ -111,8 +133,8 @@ void CMainFrame::InstallDayFileRecorder()
     };
     // A recorder installed before the frame (a test's) stays; only the do-nothing default
     // gives way.
-    if (typeid(GetDayFileRecorder()) == typeid(DayFileRecorder))
-        SetDayFileRecorder(m_dayFileRecorder.get());
+    if (typeid(*CSeam<DayFileRecorder>::Get()) == typeid(DayFileRecorder))
+        CSeam<DayFileRecorder>::Install(m_dayFileRecorder.get());
 }
 
 void CMainFrame::OnOperatorText()
@@ -124,7 +146,7 @@ void CMainFrame::OnOperatorText()
         return;
     // The day file takes the text whatever the event options say; the event line follows them
     // and carries the run cycle's second, as the day file's record does.
-    GetDayFileRecorder().RecordOperatorText(dialog.m_strResult);
+    CSeam<DayFileRecorder>::Get()->RecordOperatorText(dialog.m_strResult);
     AddOperatorTextLine(dialog.m_strResult, static_cast<LONGLONG>(m_runSecond));
 }
 

@@ -4,7 +4,7 @@
 // project, so that a server of it finds no item).
 #pragma once
 
-#include "korvo/comm/DdeEnvironment.h"
+#include "korvo/comm/dde/DdeEnvironment.h"
 
 class CMainFrame;
 

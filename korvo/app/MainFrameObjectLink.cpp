@@ -34,11 +34,11 @@ CRgn* CMainFrameObjectLink::GetPaintClipRegion()
 void InstallGraphicObjectLinks(CKorvolibApp& app, CMainFrame& frame)
 {
     g_objectLink = std::make_unique<CMainFrameObjectLink>(app, frame);
-    GetGraphicObjectLinks().application = g_objectLink.get();
+    CSeam<CObjectApplicationLink>::Install(g_objectLink.get());
 }
 
 void RemoveGraphicObjectLinks()
 {
-    GetGraphicObjectLinks().application = nullptr;
+    CSeam<CObjectApplicationLink>::Install(nullptr);
     g_objectLink.reset();
 }

@@ -34,7 +34,7 @@ constexpr int kLongAutoDataFileNames = 11;
 constexpr int kLongKeepForeignEntries = 12;
 constexpr int kMainDdeClients = 0;
 constexpr int kMainWorkList = 1;
-constexpr int kMainFullImage = 2;
+constexpr int kMainFullImage = CCofSettings::kMainFullImageOption;
 constexpr int kMainReadFromDatabase = 4;
 static_assert(kMainReadFromDatabase == CMainFrameRetrievalLink::kDatabaseHistoryOption);
 constexpr int kEventReminderPeriod = 8;

@@ -142,7 +142,7 @@ void CMainFrame::CheckDiskSpace(BOOL stopDayFile)
     m_archiveDiskLow[kArchiveValues] = m_diskLow[3];
     m_archiveDiskLow[kArchiveAsyncValues] = m_diskLow[4];
     m_archiveDiskLow[kArchiveEvents] = 0;
-    DayFileRecorder& recorder = GetDayFileRecorder();
+    DayFileRecorder& recorder = *CSeam<DayFileRecorder>::Get();
     if (stopDayFile && m_diskLow[2] && m_dayFileActive)
     {
         AddRunLogMessage(IDS_RUN_DISK_LOW_DAY_FILE_STOPPED);
@@ -201,7 +201,7 @@ void CMainFrame::StartCycle()
         }
         SetRunSecond(wallSecond, wallMs);
     }
-    GetDayFileRecorder().UpdateTimeBase(m_runMilliseconds);
+    CSeam<DayFileRecorder>::Get()->UpdateTimeBase(m_runMilliseconds);
     if (m_runSecond != previous)
         m_cyclesInSecond = 0;
     ++m_cyclesInSecond;
@@ -658,7 +658,7 @@ void CMainFrame::RunEventState(DWORD deadline)
 {
     CKorvolibDoc* document = GetRunDocument();
     CObArray* events = document ? &document->Content().m_events : nullptr;
-    DayFileRecorder& recorder = GetDayFileRecorder();
+    DayFileRecorder& recorder = *CSeam<DayFileRecorder>::Get();
     const WORD groups = GetGroupFilterMask();
     for (; events && m_eventIndex < events->GetSize(); ++m_eventIndex)
     {
@@ -690,14 +690,14 @@ void CMainFrame::MarkGroup(CPMaker& variable)
 {
     if (!m_groupArchiving)
         return;
-    const int group = GetDayFileRecorder().GetArchiveGroup(variable);
+    const int group = CSeam<DayFileRecorder>::Get()->GetArchiveGroup(variable);
     if (group >= 0 && group < m_groupMarks.GetSize())
         m_groupMarks[group] = 1;
 }
 
 void CMainFrame::RunArchiveState(DWORD deadline)
 {
-    DayFileRecorder& recorder = GetDayFileRecorder();
+    DayFileRecorder& recorder = *CSeam<DayFileRecorder>::Get();
     if (m_archiveIndex == 0)
     {
         const BOOL wholeSeconds = m_databaseOption && !m_databaseMillisecondTimes;
@@ -799,7 +799,7 @@ void CMainFrame::RunArchiveState(DWORD deadline)
 
 void CMainFrame::ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOOL groupFirst)
 {
-    DayFileRecorder& recorder = GetDayFileRecorder();
+    DayFileRecorder& recorder = *CSeam<DayFileRecorder>::Get();
     if (index >= static_cast<int>(m_archiveInvalid.size()))
         m_archiveInvalid.resize(index + 1, 0);
     BYTE& invalid = m_archiveInvalid[index];
@@ -852,7 +852,7 @@ void CMainFrame::ArchiveOneVariable(CPMaker& variable, int index, BOOL full, BOO
 
 void CMainFrame::ChangeDay()
 {
-    DayFileRecorder& recorder = GetDayFileRecorder();
+    DayFileRecorder& recorder = *CSeam<DayFileRecorder>::Get();
     if (m_dayFileFailed)
     {
         if (m_runSecond <= m_dayFileRetry)
@@ -899,7 +899,7 @@ void CMainFrame::ChangeDay()
 
 void CMainFrame::RunEndState(DWORD deadline)
 {
-    DayFileRecorder& recorder = GetDayFileRecorder();
+    DayFileRecorder& recorder = *CSeam<DayFileRecorder>::Get();
     const CObArray& variables = recorder.GetFileArchivedVariables();
     for (; m_archiveIndex < variables.GetSize(); ++m_archiveIndex)
     {
@@ -945,7 +945,7 @@ void CMainFrame::ArmAutoPrint()
 
 void CMainFrame::PrintAutoReports()
 {
-    GetDayFileRecorder().PrintReportsAuto(m_printDayFile.year, m_printDayFile.month, m_printDayFile.day,
+    CSeam<DayFileRecorder>::Get()->PrintReportsAuto(m_printDayFile.year, m_printDayFile.month, m_printDayFile.day,
                                           m_printDayFile.number);
     m_autoPrintPending = FALSE;
 }

@@ -703,6 +703,11 @@ void CMainFrame::OnStartStopRun()
     {
         StopRun(document);
     }
+    if (m_endSessionWaiting)
+    {
+        m_endSessionWaiting = FALSE;
+        PostMessage(WM_ENDSESSION, TRUE, 0);
+    }
 }
 
 void CMainFrame::EndRefusedStart(CKorvolibDoc* document, int logField)
@@ -719,7 +724,25 @@ void CMainFrame::EndRefusedStart(CKorvolibDoc* document, int logField)
 
 void CMainFrame::StartRun(CKorvolibDoc& document)
 {
-    RunServices& services = *CSeam<RunServices>::Get();
+    BeginRunStart(document);
+    if (!CheckForRun(document))
+        return;
+    const BOOL cancelEnabled = CanStartStopRun();
+    if (m_pProgress && cancelEnabled)
+        m_pProgress->EnableCancel(TRUE);
+    const DWORD startTick = ::GetTickCount();
+    ResetForRun(document);
+    if (cancelEnabled && !WaitOutCancelWindow(document, startTick))
+        return;
+    std::map<CPMaker*, LONGLONG> restoredTimes;
+    RestoreArchivedValues(document, restoredTimes);
+    ArmRun(document, restoredTimes);
+    FinishRunStart(document);
+}
+
+// The run's clock and pacing, the found-object marks gone and the progress window up.
+void CMainFrame::BeginRunStart(CKorvolibDoc& document)
+{
     CProjectContent& content = document.Content();
     const LONGLONG wall = GetClock().CalendarMilliseconds();
     SetRunSecond(static_cast<DWORD>(wall / 1000), 0);
@@ -748,26 +771,38 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     m_pProgress = std::make_unique<CYield>(this, TRUE, FALSE);
     m_pProgress->SetText(progressText);
     m_pProgress->PumpMessages();
+}
 
+// The stations, the scripts and the configuration checks; a failure refuses the start.
+BOOL CMainFrame::CheckForRun(CKorvolibDoc& document)
+{
     if (!CheckStations(document))
-        return EndRefusedStart(&document, 1);
+    {
+        EndRefusedStart(&document, 1);
+        return FALSE;
+    }
     document.UpdatePMakerIndexes();
     if (m_configChanged[kScriptsChanged] && !CompileScriptsForRun())
     {
         PostMessage(WM_COMMAND, ID_SCRIPT_ERROR_EDITOR, 0);
-        return EndRefusedStart(&document, 1);
+        EndRefusedStart(&document, 1);
+        return FALSE;
     }
     GetCheckErrors().RemoveAll();
     if (RunConfigurationChecks(document, TRUE) != 0)
     {
-        services.OpenCheckErrorWindow(*this);
-        return EndRefusedStart(&document, 1);
+        CSeam<RunServices>::Get()->OpenCheckErrorWindow(*this);
+        EndRefusedStart(&document, 1);
+        return FALSE;
     }
+    return TRUE;
+}
 
-    const BOOL cancelEnabled = CanStartStopRun();
-    if (m_pProgress && cancelEnabled)
-        m_pProgress->EnableCancel(TRUE);
-    const DWORD startTick = ::GetTickCount();
+// What the last run left: its statistics, its disk and day-file alarms, the variables' run
+// state and the events' evaluation.
+void CMainFrame::ResetForRun(CKorvolibDoc& document)
+{
+    CProjectContent& content = document.Content();
     // Fonts and bitmaps no page uses any more go before the run.
     document.PurgeFontsAndBitmaps(true, true, false, false);
     std::fill(std::begin(m_runStatistics), std::end(m_runStatistics), 0);
@@ -780,32 +815,44 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     ResetVariableRunState(TRUE);
     for (int i = 0; i < content.m_events.GetSize(); ++i)
         static_cast<CErrorMessage*>(content.m_events.GetAt(i))->MarkNotEvaluated();
+}
 
-    if (cancelEnabled)
+// The operator may still cancel the start; FALSE when they did.
+BOOL CMainFrame::WaitOutCancelWindow(CKorvolibDoc& document, DWORD startTick)
+{
+    RunServices& services = *CSeam<RunServices>::Get();
+    while (static_cast<DWORD>(::GetTickCount() - startTick) < kCancelWindowMs)
     {
-        while (static_cast<DWORD>(::GetTickCount() - startTick) < kCancelWindowMs)
+        if (m_pProgress)
+            m_pProgress->PumpMessages();
+        if (!m_pProgress || !m_pProgress->m_open)
         {
-            if (m_pProgress)
-                m_pProgress->PumpMessages();
-            if (!m_pProgress || !m_pProgress->m_open)
-                return EndRefusedStart(&document, 2);
-            services.Sleep(kWaitStepMs);
+            EndRefusedStart(&document, 2);
+            return FALSE;
         }
+        services.Sleep(kWaitStepMs);
     }
+    return TRUE;
+}
 
-    // The pages and their objects for the run, and the archived values and graph histories
-    // (MainFrameDearchive.cpp).
-    // The scripts that replay the restore period see the run start on their first run only.
+// The pages and their objects for the run, and the archived values and graph histories
+// (MainFrameDearchive.cpp). The scripts that replay the restore period see the run start on
+// their first run only.
+void CMainFrame::RestoreArchivedValues(CKorvolibDoc& document, std::map<CPMaker*, LONGLONG>& restoredTimes)
+{
     m_restoringArchive = 1;
     m_runStartState = 1;
     m_retrievalLink.Retriever().ClearErrorFlag();
-    std::map<CPMaker*, LONGLONG> restoredTimes;
-    DearchiveAtRunStart(content, &restoredTimes);
+    DearchiveAtRunStart(document.Content(), &restoredTimes);
     m_restoringArchive = 0;
     SetRestorePhase(FALSE);
     SetRunSecond(static_cast<DWORD>(GetClock().CalendarMilliseconds() / 1000), 0);
+}
 
-    // Arm the run.
+// The cycle's first state, the data file's values, the archiving and no template page open.
+void CMainFrame::ArmRun(CKorvolibDoc& document, const std::map<CPMaker*, LONGLONG>& restoredTimes)
+{
+    CProjectContent& content = document.Content();
     m_serverConnectPending = 1;
     m_runCycleState = kCycleScan;
     m_blockIndex = m_stationIndex = 0;
@@ -823,7 +870,7 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
         // The data file is read after the read-back; where the archive holds a value newer
         // than the file, a restart would otherwise go back to the file's older one.
         NewerRestoredValues newer(restoredTimes, content.m_dataFilePath);
-        m_dataFileMissing = !services.ReadDataFile(document);
+        m_dataFileMissing = !CSeam<RunServices>::Get()->ReadDataFile(document);
         newer.PutBack();
     }
     if (m_variantIndex >= 0 && GetVariantFile(m_variantIndex).CompareNoCase(content.m_dataFilePath) != 0)
@@ -847,7 +894,12 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
                 frame->DestroyWindow();
         }
     }
+}
 
+// Run mode on: the menus and bars, the settings file, and what the operator must be told.
+void CMainFrame::FinishRunStart(CKorvolibDoc& document)
+{
+    RunServices& services = *CSeam<RunServices>::Get();
     m_runFlag = 1;
     UpdateScriptEditorReadOnly();
     if (::IsWindow(m_wndStatusBar.m_hWnd))
@@ -871,8 +923,8 @@ void CMainFrame::StartRun(CKorvolibDoc& document)
     }
     else if ((m_archiveRunBits & 0x01) && !m_dayFileFailed)
     {
-        const CString failure = GetDayFileRecorder().GetFailureText();
-        if (!failure.IsEmpty() && !GetDayFileRecorder().IsActive())
+        const CString failure = CSeam<DayFileRecorder>::Get()->GetFailureText();
+        if (!failure.IsEmpty() && !CSeam<DayFileRecorder>::Get()->IsActive())
             services.ShowMessageText(failure);
     }
     AddRunLogField(3);
@@ -889,6 +941,7 @@ DayFileRunContext CMainFrame::RunContext() const
     context.eventsRaised = m_eventArchiveOptions[0];
     context.eventsComments = m_eventArchiveOptions[1];
     context.reRecordEvents = m_reRecordEventsOption;
+    context.fullImageAfterHeader = m_mainOptions[kMainFullImageOption] != 0;
     context.dataFolder = DayFileFolder();
     return context;
 }
@@ -953,7 +1006,7 @@ BOOL CMainFrame::MakeArchiveFolder()
 
 void CMainFrame::PrepareArchiving(CKorvolibDoc& document)
 {
-    DayFileRecorder& recorder = GetDayFileRecorder();
+    DayFileRecorder& recorder = *CSeam<DayFileRecorder>::Get();
     MakeArchiveFolder();
     m_archiveRunBits = 0;
     m_fullRecord = m_groupRecord = m_reRecordEvents = FALSE;
@@ -1098,7 +1151,7 @@ int CMainFrame::CountServersForStop(CKorvolibDoc* document)
 void CMainFrame::StopRun(CKorvolibDoc* document)
 {
     RunServices& services = *CSeam<RunServices>::Get();
-    DayFileRecorder& recorder = GetDayFileRecorder();
+    DayFileRecorder& recorder = *CSeam<DayFileRecorder>::Get();
     m_opcClientCount = 0;
     if (document)
     {

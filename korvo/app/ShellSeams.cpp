@@ -5,8 +5,8 @@
 
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
-#include "korvo/comm/OpcSHandler.h"
-#include "korvo/comm/OpcServerEnvironment.h"
+#include "korvo/comm/opc/OpcSHandler.h"
+#include "korvo/comm/opc/OpcServerEnvironment.h"
 #include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/util/Ole32Entries.h"
@@ -141,7 +141,7 @@ BOOL ShellServices::ChooseRecipeProject(CMainFrame& frame, int& projectIndex, in
 void ShellServices::RecordLogin(CMainFrame&, WORD)
 {
     // The access-level record of the day archive file (the new level is the current one).
-    if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder()))
+    if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(CSeam<DayFileRecorder>::Get()))
         recorder->GetDayFile().RecordLogin();
 }
 

@@ -32,6 +32,7 @@ void CArchiveDayFileRecorder::StartRunOnce(const DayFileRunContext& context)
     DayFileRunOptions options;
     options.dayFile = context.dayFile;
     options.reRecordEvents = context.reRecordEvents;
+    options.fullImageAfterHeader = context.fullImageAfterHeader;
     options.database.database = context.database;
     options.database.fileArchive = context.fileArchive;
     options.database.eventsRaised = context.eventsRaised;

@@ -10,7 +10,7 @@ namespace
 void ResetArchiveState()
 {
     SetArchiveQueueFactory(nullptr);
-    SetDayFileRecorder(nullptr);
+    CSeam<DayFileRecorder>::Install(nullptr);
     ResetArchiveStoreFactories();
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
+#include "platform/base/FileAt.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MemFile.h"
 #include "platform/base/Path.h"
@@ -122,6 +123,7 @@ CDayFile::~CDayFile() = default;
 void CDayFile::StartRun(const DayFileRunOptions& options, const ArchiveRecordOptions& recordOptions,
                         const DayFileDocument* document, ArchiveQueue* writer)
 {
+    ReleaseFile();
     m_options = options;
     m_document = document;
     m_records.Start(options.database, recordOptions, writer);
@@ -143,6 +145,7 @@ void CDayFile::StopRun()
     m_records.FlushEventRecords();
     m_records.Stop();
     m_active = FALSE;
+    ReleaseFile();
 }
 
 // ---- lists
@@ -338,6 +341,7 @@ CString CDayFile::ComposeDayFilePath(const char* folder, int year, int month, in
 
 void CDayFile::SetShift(const CString& path, LONGLONG dayBase, LONGLONG shiftEnd, LONGLONG dayEnd)
 {
+    ReleaseFile();
     m_path = path;
     m_dayBase = dayBase;
     m_shiftEnd = shiftEnd;
@@ -354,6 +358,7 @@ void CDayFile::SetFailed()
 {
     m_failed = TRUE;
     m_active = FALSE;
+    ReleaseFile();
 }
 
 void CDayFile::Stop(UINT messageId, const CString& detail)
@@ -368,6 +373,8 @@ void CDayFile::Stop(UINT messageId, const CString& detail)
         Log(line);
         m_lastFailure = line;
     }
+    // Let go, so that the next attempt opens the file afresh (or finds it gone).
+    ReleaseFile();
     m_active = FALSE;
     m_stoppedByFailure = true;
 }
@@ -444,9 +451,13 @@ BOOL CDayFile::OpenDayFile()
     CFileStatus status;
     if (CFile::GetStatus(m_path, status))
     {
+        // Held from now on; a file that cannot be held says so at its first record.
+        HoldFile();
         m_started = TRUE;
         return TRUE;
     }
+    // A file held but gone from its folder is let go: the new one takes its place.
+    ReleaseFile();
     static_assert(AccessLevelRecord::kNameSize == DayFileFormat::kLevelNameSize);
     std::vector<BYTE> header;
     header.reserve(kHeaderSize);
@@ -463,11 +474,11 @@ BOOL CDayFile::OpenDayFile()
         std::memcpy(field, name, length);
         header.insert(header.end(), field, field + sizeof field);
     }
-    CFile file;
+    auto file = std::make_unique<CFile>();
     CFileException error;
     // The archives are the user's own.
-    file.SetCreateMode(0600);
-    if (!file.Open(m_path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error))
+    file->SetCreateMode(0600);
+    if (!file->Open(m_path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error))
     {
         char text[512] = {};
         error.GetErrorMessage(text, sizeof text);
@@ -476,12 +487,13 @@ BOOL CDayFile::OpenDayFile()
     }
     try
     {
-        file.Write(header.data(), static_cast<UINT>(header.size()));
-        file.Close();
+        WriteFileAt(*file, 0, header.data(), static_cast<UINT>(header.size()));
+        m_file = std::move(file);
+        m_fileEnd = header.size();
     }
     catch (const CFileException& e)
     {
-        file.Abort();
+        file->Abort();
         CFile::Remove(m_path);
         char text[512] = {};
         e.GetErrorMessage(text, sizeof text);
@@ -492,17 +504,47 @@ BOOL CDayFile::OpenDayFile()
     return TRUE;
 }
 
-bool CDayFile::AppendToFile(const BYTE* data, std::size_t size)
+bool CDayFile::HoldFile()
 {
-    CFile file;
-    if (!file.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite))
+    if (m_file)
+    {
+        // A file removed while held would swallow every record unseen: it counts as one that
+        // cannot be written, as it did when each flush opened it by its name.
+        if (!IsFileRemoved(*m_file))
+            return true;
+        ReleaseFile();
+    }
+    auto file = std::make_unique<CFile>();
+    if (!file->Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite))
         return false;
-    ULONGLONG end = 0;
     try
     {
-        end = file.SeekToEnd();
-        file.Write(data, static_cast<UINT>(size));
-        file.Close();
+        m_fileEnd = file->GetLength();
+    }
+    catch (const CFileException&)
+    {
+        return false;
+    }
+    m_file = std::move(file);
+    return true;
+}
+
+void CDayFile::ReleaseFile()
+{
+    if (m_file)
+        m_file->Abort();
+    m_file.reset();
+    m_fileEnd = 0;
+}
+
+bool CDayFile::AppendToFile(const BYTE* data, std::size_t size)
+{
+    if (!HoldFile())
+        return false;
+    try
+    {
+        WriteFileAt(*m_file, m_fileEnd, data, static_cast<UINT>(size));
+        m_fileEnd += size;
         return true;
     }
     catch (const CFileException&)
@@ -510,11 +552,11 @@ bool CDayFile::AppendToFile(const BYTE* data, std::size_t size)
         // A part written is cut off again: the file never ends inside a record.
         try
         {
-            file.SetLength(end);
+            m_file->SetLength(m_fileEnd);
         }
         catch (const CFileException&)
         {}
-        file.Abort();
+        ReleaseFile();
         return false;
     }
 }
@@ -589,8 +631,7 @@ void CDayFile::WriteShiftStart(BOOL newFile)
     if (FileSide())
     {
         FlushDayFile();
-        CFile file;
-        if (!FileSide() || !file.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite))
+        if (!FileSide() || !HoldFile())
         {
             if (m_active)
                 Stop(kShiftStartFailedId);
@@ -634,10 +675,9 @@ void CDayFile::WriteShiftStart(BOOL newFile)
                 }
                 pages.assign(memory.GetData(), memory.GetData() + memory.GetLength());
             }
-            ULONGLONG start = 0;
+            const ULONGLONG start = m_fileEnd;
             try
             {
-                start = file.SeekToEnd();
                 const ULONGLONG end = start + block.size() + 4 + pages.size();
                 PutDword(block, FileSeconds(static_cast<LONGLONG>(end)));
                 block.insert(block.end(), pages.begin(), pages.end());
@@ -657,8 +697,8 @@ void CDayFile::WriteShiftStart(BOOL newFile)
                     PutArchiveString(after, variant);
                 }
                 block.insert(block.end(), after.begin(), after.end());
-                file.Write(block.data(), static_cast<UINT>(block.size()));
-                file.Close();
+                WriteFileAt(*m_file, start, block.data(), static_cast<UINT>(block.size()));
+                m_fileEnd = start + block.size();
             }
             catch (const CFileException&)
             {
@@ -666,16 +706,17 @@ void CDayFile::WriteShiftStart(BOOL newFile)
                 try
                 {
                     if (start > 0)
-                        file.SetLength(start);
+                        m_file->SetLength(start);
                 }
                 catch (const CFileException&)
                 {}
-                file.Abort();
                 Stop(kShiftStartFailedId);
             }
         }
     }
-    m_fullRecord = TRUE;
+    // Without the full image a reader of the new file knows only the values that change.
+    if (m_options.fullImageAfterHeader)
+        m_fullRecord = TRUE;
     if (m_options.reRecordEvents)
         m_reRecordEvents = TRUE;
     if (newFile)

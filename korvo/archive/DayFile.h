@@ -23,6 +23,7 @@
 #include <vector>
 
 class CArchive;
+class CFile;
 class CErrorMessage;
 class CPMaker;
 
@@ -49,6 +50,7 @@ struct DayFileRunOptions
 {
     BOOL dayFile = FALSE;        // the day archive file is written
     BOOL reRecordEvents = FALSE; // record every active event again at the start of a file
+    BOOL fullImageAfterHeader = TRUE; // record every value again in the pass after a shift start
     ArchiveRecordRunOptions database;
 };
 
@@ -225,8 +227,15 @@ private:
     int IndexOf(const CPMaker& variable);
     bool FileSide() const { return !m_failed && m_options.dayFile && m_active && m_usable; }
     void Stop(UINT messageId, const CString& detail = CString());
-    // Appends bytes to the file (others denied writing); FALSE when it cannot be opened.
+    // Appends bytes to the file at its end in one positioned write; FALSE when it cannot be
+    // held open or written (a part written is cut off again).
     bool AppendToFile(const BYTE* data, std::size_t size);
+    // The shift's file stays open for writing, others denied writing, from its first record
+    // until the shift, the run or a failure ends it: a second writer (another instance, the
+    // report generator opening it for writing) is refused all that time, readers read on.
+    // FALSE when it cannot be opened or was removed while held.
+    bool HoldFile();
+    void ReleaseFile();
     // A whole record into the buffer: a flush makes room first, a record larger than the
     // buffer goes to the file after it.
     void AppendRecord(const std::vector<BYTE>& record);
@@ -266,6 +275,8 @@ private:
 
     // The file.
     CString m_path;
+    std::unique_ptr<CFile> m_file; // held while open; see HoldFile
+    ULONGLONG m_fileEnd = 0;       // where the next record goes
     BOOL m_active = FALSE;
     BOOL m_started = FALSE;
     BOOL m_failed = FALSE;

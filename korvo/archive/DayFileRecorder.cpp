@@ -1,18 +1,9 @@
-// The installed day-file recorder and its do-nothing default.
+// The do-nothing default of the day-file recorder.
 #include "korvo/archive/DayFileRecorder.h"
 
 namespace
 {
 DayFileRecorder g_default;
-DayFileRecorder* g_installed = nullptr;
 } // namespace
 
-DayFileRecorder& GetDayFileRecorder()
-{
-    return g_installed ? *g_installed : g_default;
-}
-
-void SetDayFileRecorder(DayFileRecorder* recorder)
-{
-    g_installed = recorder;
-}
+template <> CSeam<DayFileRecorder>::Slot CSeam<DayFileRecorder>::s_slot{&g_default};

@@ -6,6 +6,8 @@
 // run with the day-file option logs that it runs without one).
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -25,6 +27,7 @@ struct DayFileRunContext
     BOOL eventsRaised = FALSE;   // the first event option: raised events to the database
     BOOL eventsComments = FALSE; // the second: acknowledgements and comments to the database
     BOOL reRecordEvents = FALSE; // every active event recorded again at the start of a file
+    BOOL fullImageAfterHeader = TRUE; // every value recorded again in the pass after a shift start
     CString dataFolder;          // system form, no trailing backslash
 };
 
@@ -103,7 +106,6 @@ protected:
     CObArray m_none;
 };
 
-// The installed recorder (the default one until the day archive file installs its own).
-DayFileRecorder& GetDayFileRecorder();
-// Installs a recorder (not owned); null puts the default back.
-void SetDayFileRecorder(DayFileRecorder* recorder);
+// The installed recorder (not owned), else the do-nothing default (never null) until the day
+// archive file installs its own.
+template <> CSeam<DayFileRecorder>::Slot CSeam<DayFileRecorder>::s_slot;

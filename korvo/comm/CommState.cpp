@@ -2,10 +2,10 @@
 // conversation state of the process (its instance, server, clients and conversations) and the
 // environments the application installs for the conversations and the OPC server, and where
 // the lines of network calls go.
-#include "korvo/comm/DdeEnvironment.h"
-#include "korvo/comm/DdePartner.h"
-#include "korvo/comm/OpcClientEnvironment.h"
-#include "korvo/comm/OpcServerEnvironment.h"
+#include "korvo/comm/dde/DdeEnvironment.h"
+#include "korvo/comm/dde/DdePartner.h"
+#include "korvo/comm/opc/OpcClientEnvironment.h"
+#include "korvo/comm/opc/OpcServerEnvironment.h"
 #include "korvo/util/ProgramState.h"
 
 #include "platform/com/NetworkCom.h"

@@ -1,6 +1,6 @@
 #include "korvo/comm/NetTreeItem.h"
 
-#include "korvo/comm/OpcNames.h"
+#include "korvo/comm/opc/OpcNames.h"
 
 #include "platform/base/Array.h"
 #include "platform/ui/Cursor.h"

@@ -141,7 +141,12 @@ int CHugeEditView::WordBreak(LPSTR text, int current, int length, int code)
 const std::u16string& CHugeEditView::ReadText()
 {
     CRichEditCtrl& control = GetRichEditCtrl();
+    const long revision = control.GetTextRevision();
+    if (revision == m_textRevision)
+        return m_text;
     std::u16string text;
+    // Grown piece by piece, a long text would be copied again at every growth.
+    text.reserve(static_cast<std::size_t>(std::max(control.GetTextLength(), 0L)));
     for (long start = 0;; start += kPieceSize)
     {
         const CString piece = control.GetTextRange(start, start + kPieceSize);
@@ -153,6 +158,7 @@ const std::u16string& CHugeEditView::ReadText()
             break;
     }
     m_text = std::move(text);
+    m_textRevision = revision;
     return m_text;
 }
 
@@ -766,9 +772,8 @@ void CHugeEditViewColor::ColorHeaderLines()
         while (end < length && (m_text[end] == u'\n' || m_text[end] == u'\r'))
             ++end;
         end = std::min(end, length);
-        format(start, end, CFM_COLOR, 0, m_headerColor);
+        format(start, end, CFM_COLOR | CFM_PROTECTED, CFE_PROTECTED, m_headerColor);
         format(i, i + 1, CFM_COLOR, 0, GetBackColor());
-        format(start, end, CFM_PROTECTED, CFE_PROTECTED, 0);
         i = std::max(i, end - 1);
     }
     control.SetSel(anchor, caret);

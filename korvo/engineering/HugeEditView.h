@@ -36,7 +36,7 @@ public:
     // A change of protected text: TRUE when decided here, with the answer (non-zero refuses).
     virtual BOOL OnProtected(const ENPROTECTED* change, LRESULT* result);
 
-    // The whole text in positions (refreshes the cached copy).
+    // The whole text in positions (refreshes the cached copy when the text changed).
     const std::u16string& ReadText();
     // The whole text as it is stored, every line break as it came.
     CString ReadWholeText() const;
@@ -88,6 +88,9 @@ protected:
     long LineEndOf(long position) const;
 
     std::u16string m_text;
+    // The control's text revision m_text was read at (-1: not read); an unchanged text is not
+    // read again.
+    long m_textRevision = -1;
     long m_rememberedCaret = 0;
     CFont m_editorFont;
 

@@ -196,16 +196,27 @@ void CJoinDlg::Relayout(CKisRect& object)
     UpdateWindow();
 }
 
-void InstallJoinDialogs()
+namespace
 {
-    InstallJoinParamDialog();
-    GetItemDialogs().joinItem = [](CWnd* parent, COnePage* page, COneItem& copy, BOOL& propsChanged,
-                                   BOOL& linksChanged) {
+class CJoinItemDialogs : public ItemDialogs
+{
+public:
+    BOOL JoinItem(CWnd* parent, COnePage* page, COneItem& copy, BOOL& propsChanged, BOOL& linksChanged) override
+    {
         CJoinDlg dialog(parent, page, &copy);
         if (dialog.DoModal() != IDOK)
             return FALSE;
         propsChanged = dialog.m_bPropsChanged;
         linksChanged = dialog.m_bLinksChanged;
         return TRUE;
-    };
+    }
+};
+
+CJoinItemDialogs g_joinItemDialogs;
+} // namespace
+
+void InstallJoinDialogs()
+{
+    InstallJoinParamDialog();
+    CSeam<ItemDialogs>::Install(&g_joinItemDialogs);
 }

@@ -429,5 +429,5 @@ void CJoinParamDlg::OnShowWindow(BOOL show, UINT status)
 void InstallJoinParamDialog()
 {
     static CJoinParamLink link;
-    GetGraphicObjectLinks().join = &link;
+    CSeam<CObjectJoinLink>::Install(&link);
 }

@@ -2,7 +2,7 @@
 // server, the item browse dialog lets the engineer pick items, and each picked item becomes a
 // variable of the block. The browser component registers itself from the program's folder
 // when its class is not known yet.
-#include "korvo/comm/OPCItemBrowseDlg.h"
+#include "korvo/comm/opc/OPCItemBrowseDlg.h"
 #include "korvo/engineering/StationSheet.h"
 #include "korvo/engineering/StationSheetPages.h"
 #include "korvo/model/Dbs.h"

@@ -75,8 +75,7 @@ CErrorMessModel::CErrorMessModel(CMainFrameState& state) : m_state(state)
 
 CErrorMessModel::~CErrorMessModel()
 {
-    if (GetEventWindowLink() == this)
-        SetEventWindowLink(nullptr);
+    CSeam<EventWindowLink>::Remove(this);
     m_activeRecords.clear();
     m_records.clear();
     m_definitionCopies.clear();
@@ -131,7 +130,7 @@ void CErrorMessModel::StartProgram(CErrorMessage& definition) const
 
 void CErrorMessModel::WriteEventLine(const CErrorMessage& definition, UINT typeId, int referencedLine) const
 {
-    if (CEventOutput* output = GetEventOutput())
+    if (CEventOutput* output = CSeam<CEventOutput>::Get())
         output->AddEventLogLine(definition, Now(), typeId, referencedLine);
 }
 
@@ -164,7 +163,7 @@ void CErrorMessModel::AddEvent(CErrorMessage& definition)
     }
 
     const LONGLONG raised = GetCurrentCycleTime();
-    const CEventOutput* output = GetEventOutput();
+    const CEventOutput* output = CSeam<CEventOutput>::Get();
     auto record = std::make_unique<CErrorMessOut>(
         &definition, CErrorMessOut::MakeText(raised, definition.GetMessageText()), raised, GetCycleInSecond(),
         generalCandidate ? TRUE : FALSE, output ? output->m_lineCounter : 0);
@@ -452,7 +451,7 @@ BOOL CErrorMessModel::Acknowledge(CErrorMessOut* held, const char* comment)
     }
     if (!text.IsEmpty())
     {
-        if (CEventOutput* output = GetEventOutput())
+        if (CEventOutput* output = CSeam<CEventOutput>::Get())
             output->AddCommentLine(Now(), text);
     }
     return TRUE;
@@ -490,7 +489,7 @@ BOOL CErrorMessModel::AcknowledgeAll(const char* comment)
         m_view->RecordsChanged();
     if (!text.IsEmpty())
     {
-        if (CEventOutput* output = GetEventOutput())
+        if (CEventOutput* output = CSeam<CEventOutput>::Get())
             output->AddCommentLine(Now(), text);
     }
     return TRUE;

@@ -50,7 +50,7 @@ CErrorMessWnd::CErrorMessWnd(CWnd* mainWindow, CMainFrameState& state)
     : CDialog(kTemplateId, mainWindow), m_pMainWindow(mainWindow), m_model(state)
 {
     m_model.SetView(this);
-    SetEventWindowLink(&m_model);
+    CSeam<EventWindowLink>::Install(&m_model);
     CDialog::Create(kTemplateId, mainWindow);
 }
 
@@ -149,8 +149,7 @@ void CErrorMessWnd::OnDestroy()
         m_list.ResetContent();
     m_model.DeleteAllRecords();
     // Without its window the model is no longer the program's event window.
-    if (GetEventWindowLink() == &m_model)
-        SetEventWindowLink(nullptr);
+    CSeam<EventWindowLink>::Remove(&m_model);
     m_model.SetView(nullptr);
     m_created = FALSE;
     CDialog::OnDestroy();

@@ -18,10 +18,10 @@
 #include <cstring>
 #include <string_view>
 
+template <> CSeam<CEventOutput>::Slot CSeam<CEventOutput>::s_slot{};
+
 namespace
 {
-CEventOutput* g_published = nullptr;
-
 void Log(const CString& text)
 {
     if (CLogErrorArray* log = GetProgramLog())
@@ -40,8 +40,7 @@ CEventOutput::CEventOutput(const CRegistrySettings& folders, CMainFrameState& op
 
 CEventOutput::~CEventOutput()
 {
-    if (g_published == this)
-        g_published = nullptr;
+    CSeam<CEventOutput>::Remove(this);
 }
 
 CString CEventOutput::GetEventLogPath() const
@@ -273,14 +272,4 @@ BOOL CEventOutput::AddValueChangeLines(const CPMaker& variable, const char* valu
     if (confirmed && comment && *comment)
         AddEventLine(BuildCommentLine(m_lineCounter, now, comment));
     return TRUE;
-}
-
-CEventOutput* GetEventOutput()
-{
-    return g_published;
-}
-
-void PublishEventOutput(CEventOutput* output)
-{
-    g_published = output;
 }

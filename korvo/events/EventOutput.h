@@ -13,6 +13,8 @@
 // first failure and the recovery, not every attempt.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
@@ -108,6 +110,6 @@ private:
     LONGLONG m_droppedPrintLines = 0;
 };
 
-// The running program's event output (the main frame's), null while there is none.
-CEventOutput* GetEventOutput();
-void PublishEventOutput(CEventOutput* output);
+// The running program's event output (the main frame's, CSeam<CEventOutput>), null while there
+// is none; an output that goes takes its installation with it.
+template <> CSeam<CEventOutput>::Slot CSeam<CEventOutput>::s_slot;

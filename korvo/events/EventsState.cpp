@@ -11,7 +11,7 @@ namespace
 {
 void ResetEventsState()
 {
-    PublishEventOutput(nullptr);
+    CSeam<CEventOutput>::Install(nullptr);
     ResetEventLineTexts();
     CSeam<AlarmServices>::Install(nullptr);
     CErrorJoinDlg::ForgetWindows();

@@ -73,7 +73,7 @@ CErrorMessage::CErrorMessage(const CErrorMessage& other)
 
 CErrorMessage::~CErrorMessage()
 {
-    if (EventWindowLink* events = GetEventWindowLink())
+    if (EventWindowLink* events = CSeam<EventWindowLink>::Get())
         events->DefinitionDeleted(*this);
 }
 
@@ -315,7 +315,7 @@ BOOL CErrorMessage::Evaluate(WORD enabledGroups)
         return FALSE;
     CPMaker& variable = *m_pVariable;
     const bool isFloat = GetValueType() == kValueFloat;
-    EventWindowLink* events = GetEventWindowLink();
+    EventWindowLink* events = CSeam<EventWindowLink>::Get();
 
     if (m_kind >= kKindChange && m_kind <= kKindDecrease)
     {

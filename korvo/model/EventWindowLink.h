@@ -5,6 +5,8 @@
 // and no event is found to end.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Types.h"
 
 class CErrorMessage;
@@ -22,5 +24,4 @@ public:
 };
 
 // The installed event window (not owned), or none.
-EventWindowLink* GetEventWindowLink();
-void SetEventWindowLink(EventWindowLink* link);
+template <> CSeam<EventWindowLink>::Slot CSeam<EventWindowLink>::s_slot;

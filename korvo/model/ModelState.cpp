@@ -19,9 +19,9 @@ namespace
 void ResetModelState()
 {
     DestroyMathPM();
-    SetEventWindowLink(nullptr);
-    SetSystemClockSetter(nullptr);
-    SysDescription::SetErrorDisplay({});
+    CSeam<EventWindowLink>::Install(nullptr);
+    CSeam<SystemClockSetter>::Install(nullptr);
+    CSeam<ServerSaveErrorLink>::Install(nullptr);
     GetPMCalendars().DeleteAll();
     ResetPMCalendarSettings();
     ClearTypeNames();

@@ -14,8 +14,9 @@
 #include "platform/base/Profile.h"
 #include "platform/base/Registry.h"
 
-#include <mutex>
 #include <vector>
+
+template <> CSeam<ServerSaveErrorLink>::Slot CSeam<ServerSaveErrorLink>::s_slot{};
 
 IMPLEMENT_SERIAL(SysDescription, CObject, 0)
 
@@ -26,9 +27,6 @@ constexpr UINT kOpcUnknownStateTextId = 20303;
 constexpr UINT kSaveServerErrorId = 30653;
 // Registry texts are read into a buffer of this size; a longer value counts as missing.
 constexpr DWORD kMaxRegistryText = 1024;
-
-std::mutex g_displayMutex;
-std::function<void(const CString&)> g_errorDisplay;
 
 const CString& EmptyText()
 {
@@ -514,20 +512,9 @@ void SysDescription::ReportSaveError(LONG error, BOOL* showError) const
     CString text;
     text.LoadString(kSaveServerErrorId);
     AppendSystemErrorText(static_cast<DWORD>(error), text);
-    std::function<void(const CString&)> display;
-    {
-        std::lock_guard<std::mutex> lock(g_displayMutex);
-        display = g_errorDisplay;
-    }
-    if (display)
-        display(text);
+    if (ServerSaveErrorLink* link = CSeam<ServerSaveErrorLink>::Get())
+        link->ShowSaveError(text);
     *showError = FALSE;
-}
-
-void SysDescription::SetErrorDisplay(std::function<void(const CString& text)> display)
-{
-    std::lock_guard<std::mutex> lock(g_displayMutex);
-    g_errorDisplay = std::move(display);
 }
 
 BOOL SysDescription::LoadFromProfile()

@@ -6,17 +6,28 @@
 // installation kept it in the program profile.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Array.h"
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
 
-#include <functional>
 #include <utility>
 #include <vector>
 
 class DdeServerLink;
 struct RegKeyContents;
 class OpcServerLink;
+
+// Where the message of a failed registry write of a server description goes: a window above
+// shows it. None installed: nowhere.
+class ServerSaveErrorLink
+{
+public:
+    virtual ~ServerSaveErrorLink() = default;
+    virtual void ShowSaveError(const CString& text) = 0;
+};
+template <> CSeam<ServerSaveErrorLink>::Slot CSeam<ServerSaveErrorLink>::s_slot;
 
 class SysDescription : public CObject
 {
@@ -151,9 +162,6 @@ public:
     // network variant, else the server and the topic ("valdex" for a block data server).
     CString GetDdeService() const;
     CString GetDdeTopic() const;
-
-    // Where the message of a failed registry write goes; none: nowhere.
-    static void SetErrorDisplay(std::function<void(const CString& text)> display);
 
     BYTE ServerSwitchAuto = 1; // switch to the next variant when a connection fails
     // The description's identifier in the project database; 0 while it has none (memory only).

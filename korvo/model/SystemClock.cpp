@@ -10,9 +10,10 @@
 #include <cstring>
 #include <ctime>
 
+template <> CSeam<SystemClockSetter>::Slot CSeam<SystemClockSetter>::s_slot{};
+
 namespace
 {
-SystemClockSetter* g_setter = nullptr;
 
 CString UniversalText(LONGLONG seconds)
 {
@@ -42,27 +43,18 @@ BOOL HostClockSetter::SetUniversalTime(LONGLONG seconds, int& reason)
     return FALSE;
 }
 
-SystemClockSetter* GetSystemClockSetter()
-{
-    return g_setter;
-}
-
-void SetSystemClockSetter(SystemClockSetter* setter)
-{
-    g_setter = setter;
-}
-
 BOOL SetComputerClock(LONGLONG universalSeconds)
 {
     const CString when = UniversalText(universalSeconds);
-    if (!g_setter)
+    SystemClockSetter* setter = CSeam<SystemClockSetter>::Get();
+    if (!setter)
     {
         Log("The computer's clock was not set to " + when +
             " (universal time): setting the clock is not enabled");
         return FALSE;
     }
     int reason = 0;
-    if (!g_setter->SetUniversalTime(universalSeconds, reason))
+    if (!setter->SetUniversalTime(universalSeconds, reason))
     {
         CString why =
             reason == EPERM ? CString("no privilege to set the clock") : CString(std::strerror(reason));

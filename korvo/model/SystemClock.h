@@ -4,6 +4,8 @@
 // change and every refusal is written to the program log.
 #pragma once
 
+#include "korvo/util/Seam.h"
+
 #include "platform/base/Types.h"
 
 class SystemClockSetter
@@ -23,9 +25,8 @@ public:
     BOOL SetUniversalTime(LONGLONG seconds, int& reason) override;
 };
 
-// The installed setter (not owned), or none.
-SystemClockSetter* GetSystemClockSetter();
-void SetSystemClockSetter(SystemClockSetter* setter);
+// The installed setter (not owned, CSeam<SystemClockSetter>); none by default.
+template <> CSeam<SystemClockSetter>::Slot CSeam<SystemClockSetter>::s_slot;
 
 // Sets the computer's clock to a universal time through the installed setter and logs the
 // change or the refusal (no setter installed, no privilege, a time the host cannot hold).

@@ -13,7 +13,7 @@ constexpr WORD kAbsentSlot = 0xFFFF;
 
 CFontBitmapTables* AppTables()
 {
-    CObjectApplicationLink* application = GetGraphicObjectLinks().application;
+    CObjectApplicationLink* application = CSeam<CObjectApplicationLink>::Get();
     return application ? application->GetFontBitmapTables() : nullptr;
 }
 
@@ -65,7 +65,7 @@ void StoreFontBitmapSlots(CArchive& ar)
 
 void LoadFontBitmapSlots(CArchive& ar, int version, BOOL onlyLoadableBitmaps)
 {
-    CObjectDocumentLink* document = GetGraphicObjectLinks().document;
+    CObjectDocumentLink* document = CSeam<CObjectDocumentLink>::Get();
     if (document)
         document->ClearLoadedFontsAndBitmaps();
     const bool flags = version >= kFirstSlotFlagVersion;

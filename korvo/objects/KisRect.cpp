@@ -386,7 +386,7 @@ int CKisRect::LinkVariables(CWnd* parent, COnePage* page, int flag)
         // The switch's parameter lists follow its template page before its variables are
         // joined.
         const char* target = GetTargetName();
-        CObjectDocumentLink* document = GetGraphicObjectLinks().document;
+        CObjectDocumentLink* document = CSeam<CObjectDocumentLink>::Get();
         auto* lists = dynamic_cast<CTemplateSwitchLists*>(this);
         if (target && document && lists)
         {
@@ -395,7 +395,7 @@ int CKisRect::LinkVariables(CWnd* parent, COnePage* page, int flag)
                 lists->ResizeParameterLists(params + 1);
         }
     }
-    CObjectJoinLink* join = GetGraphicObjectLinks().join;
+    CObjectJoinLink* join = CSeam<CObjectJoinLink>::Get();
     std::unique_ptr<CKisRect> workingCopy;
     BOOL changed = FALSE;
     if (!join || !join->JoinVariables(*this, parent, page, workingCopy, changed))
@@ -634,7 +634,7 @@ CString CKisRect::GetTypeName() const
 
 void CKisRect::DrawInvalidOverlay(CDC* dc, const RECT* rect)
 {
-    CObjectApplicationLink* application = GetGraphicObjectLinks().application;
+    CObjectApplicationLink* application = CSeam<CObjectApplicationLink>::Get();
     CBrush* pattern = application ? application->GetPatternBrush() : nullptr;
     if (!dc || !rect || !pattern || !pattern->GetSafeHandle())
         return;

@@ -5,24 +5,38 @@
 
 #include "platform/ui/GdiObject.h"
 
+template <> CSeam<CObjectApplicationLink>::Slot CSeam<CObjectApplicationLink>::s_slot{};
+template <> CSeam<CObjectDocumentLink>::Slot CSeam<CObjectDocumentLink>::s_slot{};
+template <> CSeam<CObjectJoinLink>::Slot CSeam<CObjectJoinLink>::s_slot{};
+
 namespace
 {
-GraphicObjectLinks g_links;
+CObjectApplicationLink* Application()
+{
+    return CSeam<CObjectApplicationLink>::Get();
+}
+
+CObjectDocumentLink* Document()
+{
+    return CSeam<CObjectDocumentLink>::Get();
+}
 
 CFontBitmapTables* Tables()
 {
-    return g_links.application ? g_links.application->GetFontBitmapTables() : nullptr;
+    CObjectApplicationLink* application = Application();
+    return application ? application->GetFontBitmapTables() : nullptr;
 }
 } // namespace
 
-GraphicObjectLinks& GetGraphicObjectLinks()
+GraphicObjectLinks GetGraphicObjectLinks()
 {
-    return g_links;
+    return {CSeam<CObjectApplicationLink>::Get(), CSeam<CObjectDocumentLink>::Get(), CSeam<CObjectJoinLink>::Get()};
 }
 
-void ResetGraphicObjectLinks()
+GraphicObjectLinks ExchangeGraphicObjectLinks(const GraphicObjectLinks& links)
 {
-    g_links = GraphicObjectLinks{};
+    return {CSeam<CObjectApplicationLink>::Install(links.application),
+            CSeam<CObjectDocumentLink>::Install(links.document), CSeam<CObjectJoinLink>::Install(links.join)};
 }
 
 HBITMAP GetAppBitmap(int i)
@@ -70,43 +84,50 @@ int AddAppBitmap(const char* name)
 
 int AddDocFont(const LOGFONT& font)
 {
-    return g_links.document ? g_links.document->AddLoadedFont(font) : 0;
+    CObjectDocumentLink* document = Document();
+    return document ? document->AddLoadedFont(font) : 0;
 }
 
 int AddDocBitmap(const char* name)
 {
-    return g_links.document ? g_links.document->AddLoadedBitmap(name) : 0;
+    CObjectDocumentLink* document = Document();
+    return document ? document->AddLoadedBitmap(name) : 0;
 }
 
 CObArray* GetDocPages()
 {
-    return g_links.document ? g_links.document->GetDocumentPages() : nullptr;
+    CObjectDocumentLink* document = Document();
+    return document ? document->GetDocumentPages() : nullptr;
 }
 
 void GetDocPageNames(BOOL templates, CStringArray& names)
 {
     names.RemoveAll();
-    if (g_links.document)
-        g_links.document->GetPageNames(templates, names);
+    if (CObjectDocumentLink* document = Document())
+        document->GetPageNames(templates, names);
 }
 
 BOOL GetDocTemplateParamNames(const char* name, CStringArray& names)
 {
     names.RemoveAll();
-    return g_links.document && name ? g_links.document->GetTemplateParamNames(name, names) : FALSE;
+    CObjectDocumentLink* document = Document();
+    return document && name ? document->GetTemplateParamNames(name, names) : FALSE;
 }
 
 CDC* GetMemoryDC()
 {
-    return g_links.application ? g_links.application->GetMemoryDC() : nullptr;
+    CObjectApplicationLink* application = Application();
+    return application ? application->GetMemoryDC() : nullptr;
 }
 
 CRgn* GetPaintClipRegion()
 {
-    return g_links.application ? g_links.application->GetPaintClipRegion() : nullptr;
+    CObjectApplicationLink* application = Application();
+    return application ? application->GetPaintClipRegion() : nullptr;
 }
 
 BOOL IsProjectChangeAllowed()
 {
-    return g_links.document ? g_links.document->IsProjectChangeAllowed() : TRUE;
+    CObjectDocumentLink* document = Document();
+    return document ? document->IsProjectChangeAllowed() : TRUE;
 }

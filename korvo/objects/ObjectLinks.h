@@ -2,9 +2,12 @@
 // bitmap tables, its pattern brush and its main window's memory device context and paint
 // region; the open project document with its load-time font and bitmap lists, its pages and
 // its change lock; and the variable join dialog. Each side installs its link at start (the
-// application, the document when it becomes the current one, the screens' dialogs); objects
-// use the free functions below, which answer neutrally while a side is missing.
+// application, the document when it becomes the current one, the engineering dialogs) as a
+// seam of its own; objects use the free functions below, which answer neutrally while a side
+// is missing.
 #pragma once
+
+#include "korvo/util/Seam.h"
 
 #include "platform/base/Array.h"
 #include "platform/base/String.h"
@@ -82,32 +85,38 @@ public:
                                std::unique_ptr<CKisRect>& workingCopy, BOOL& changed) = 0;
 };
 
+// The installed links (not owned), or none: no tables, brush, DC or region without the
+// application; no open document; every join cancelled without the variable join dialog. The
+// program's state reset removes them.
+template <> CSeam<CObjectApplicationLink>::Slot CSeam<CObjectApplicationLink>::s_slot;
+template <> CSeam<CObjectDocumentLink>::Slot CSeam<CObjectDocumentLink>::s_slot;
+template <> CSeam<CObjectJoinLink>::Slot CSeam<CObjectJoinLink>::s_slot;
+
+// The three links together, as a program that swaps them all (the library manager) keeps them.
 struct GraphicObjectLinks
 {
-    CObjectApplicationLink* application = nullptr; // none: no tables, brush, DC or region
-    CObjectDocumentLink* document = nullptr;       // none: no document is open
-    // None: every join is cancelled (the main window installs the variable join dialog).
+    CObjectApplicationLink* application = nullptr;
+    CObjectDocumentLink* document = nullptr;
     CObjectJoinLink* join = nullptr;
 };
 
-// The links of the running program (the program's state reset gives the empty set back).
-GraphicObjectLinks& GetGraphicObjectLinks();
-void ResetGraphicObjectLinks();
+// The links installed now.
+GraphicObjectLinks GetGraphicObjectLinks();
+// Installs the three (null: none) and returns the ones installed before.
+GraphicObjectLinks ExchangeGraphicObjectLinks(const GraphicObjectLinks& links);
 
-// Installs links for a scope and puts back the whole set that was there.
+// Installs the three links for a scope and puts back the ones that were there.
 class CScopedGraphicObjectLinks
 {
 public:
-    explicit CScopedGraphicObjectLinks(const GraphicObjectLinks& links) : m_previous(GetGraphicObjectLinks())
-    {
-        GetGraphicObjectLinks() = links;
-    }
-    ~CScopedGraphicObjectLinks() { GetGraphicObjectLinks() = m_previous; }
-    CScopedGraphicObjectLinks(const CScopedGraphicObjectLinks&) = delete;
-    CScopedGraphicObjectLinks& operator=(const CScopedGraphicObjectLinks&) = delete;
+    explicit CScopedGraphicObjectLinks(const GraphicObjectLinks& links)
+        : m_application(links.application), m_document(links.document), m_join(links.join)
+    {}
 
 private:
-    GraphicObjectLinks m_previous;
+    CSeam<CObjectApplicationLink>::CScoped m_application;
+    CSeam<CObjectDocumentLink>::CScoped m_document;
+    CSeam<CObjectJoinLink>::CScoped m_join;
 };
 
 // ---- What object classes call ----

@@ -10,7 +10,7 @@ namespace
 {
 void ResetObjectsState()
 {
-    ResetGraphicObjectLinks();
+    ExchangeGraphicObjectLinks({});
     ResetGraphPreviewRandom();
     CSeam<ArchiveRetrieval>::Install(nullptr);
 }

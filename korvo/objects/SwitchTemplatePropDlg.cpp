@@ -217,7 +217,7 @@ BOOL CSwitchTemplatePropDlg::HandleClick(int id)
     case IDOK:
         EndWithOk([&button] {
             // The slots follow the template's parameters: the enable slot and one each.
-            if (CObjectDocumentLink* document = GetGraphicObjectLinks().document)
+            if (CObjectDocumentLink* document = CSeam<CObjectDocumentLink>::Get())
             {
                 const int params = document->FindTemplateParamCount(button.m_targetName);
                 if (params >= 0)

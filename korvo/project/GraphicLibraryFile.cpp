@@ -225,7 +225,7 @@ void DeleteLibraries(CObArray& libraries)
 int ReadGraphicLibrary(CArchive& ar, CObArray& libraries, CFontBitmapTables* tables)
 {
     const TableEntries before(tables);
-    CObjectDocumentLink* document = GetGraphicObjectLinks().document;
+    CObjectDocumentLink* document = CSeam<CObjectDocumentLink>::Get();
     try
     {
         const int version = ReadHeader(ar);

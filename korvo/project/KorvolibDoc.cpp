@@ -48,8 +48,7 @@ CKorvolibDoc::~CKorvolibDoc()
         GetProjectDocumentState().m_pVariables = nullptr;
     if (m_current == this)
         m_current = nullptr;
-    if (GetGraphicObjectLinks().document == this)
-        GetGraphicObjectLinks().document = nullptr;
+    CSeam<CObjectDocumentLink>::Remove(this);
     m_content.reset();
 }
 
@@ -74,7 +73,7 @@ void CKorvolibDoc::SetDefaults()
     {
         CSingleLock lock(&GetMainFrameState().m_valueMutex, TRUE);
         m_current = this;
-        GetGraphicObjectLinks().document = this;
+        CSeam<CObjectDocumentLink>::Install(this);
         GetProjectDocumentState().m_pStations = this;
         GetProjectDocumentState().m_pVariables = this;
         GetProjectFrameLink().SetChangeFlags();

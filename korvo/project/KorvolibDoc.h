@@ -323,15 +323,15 @@ protected:
     {
     public:
         CLoadingScope(CKorvolibDoc& document, CProjectContent& content)
-            : m_document(document), m_previousLink(GetGraphicObjectLinks().document)
+            : m_document(document), m_previousLink(CSeam<CObjectDocumentLink>::Get())
         {
             m_document.m_pLoading = &content;
-            GetGraphicObjectLinks().document = &document;
+            CSeam<CObjectDocumentLink>::Install(&document);
         }
         ~CLoadingScope()
         {
             m_document.m_pLoading = nullptr;
-            GetGraphicObjectLinks().document = m_previousLink;
+            CSeam<CObjectDocumentLink>::Install(m_previousLink);
         }
         CLoadingScope(const CLoadingScope&) = delete;
         CLoadingScope& operator=(const CLoadingScope&) = delete;

@@ -296,7 +296,7 @@ BOOL CKorvolibDoc::LoadFromDatabase()
         GetProjectDocumentState().m_pStations = this;
         GetProjectDocumentState().m_pVariables = this;
         m_current = this;
-        GetGraphicObjectLinks().document = this;
+        CSeam<CObjectDocumentLink>::Install(this);
     }
     RebindPageViews();
     fresh.reset();

@@ -1186,7 +1186,7 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
         GetProjectDocumentState().m_pStations = this;
         GetProjectDocumentState().m_pVariables = this;
         m_current = this;
-        GetGraphicObjectLinks().document = this;
+        CSeam<CObjectDocumentLink>::Install(this);
     }
     RebindPageViews();
     fresh.reset();

@@ -3,7 +3,7 @@
 // process-wide one, so that every field, also one added later, goes across.
 #include "korvo/project/WorkstationRecords.h"
 
-#include "korvo/comm/OPCItemBrowseDlg.h"
+#include "korvo/comm/opc/OPCItemBrowseDlg.h"
 #include "korvo/util/FileVersions.h"
 
 #include "platform/base/Archive.h"

@@ -288,6 +288,19 @@ BOOL CConfDatabase::OpenDataSource(BOOL prompt)
         if (!OpenEx(connect.c_str(), noOdbcDialog))
             return FALSE;
         DetectDialect();
+        if (m_dialect == ConfDialect::PostgreSQL && !FindEntry(ParseEntries(connect), "PROTOCOL"))
+        {
+            // By default the PostgreSQL driver wraps every statement of a transaction in a
+            // savepoint of its own, so that a failed statement leaves the rest standing; that
+            // doubles the round trips of a save. A save gives up its whole transaction at its
+            // first failure, so the driver is told to roll back the transaction instead. A
+            // connect string that names its own level keeps it.
+            Close();
+            connect += (connect.empty() || connect.back() == ';' ? "" : ";") + std::string("Protocol=7.4-1;");
+            if (!OpenEx(connect.c_str(), noOdbcDialog))
+                return FALSE;
+            DetectDialect();
+        }
         if (embedded)
             CreateConfSchema(*this, ConfDialect::SQLite);
     }

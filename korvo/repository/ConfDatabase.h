@@ -323,7 +323,16 @@ private:
     BOOL SaveServerDescr(std::vector<SysDescription*>& descriptions);
     BOOL SaveStation(CStation& station, CMapWordToPtr& newStationIds);
     BOOL SaveBuffer(CDbs& block, DWORD stationId, CMapWordToPtr& newBufferIds);
-    BOOL SaveTag(CPMakerConf& variable, DWORD stationId, DWORD bufferId);
+    // Writes the variable's rows; its source row (variable, station, data block) is added to
+    // sources, for the data block's variables to be written together.
+    BOOL SaveTag(CPMakerConf& variable, DWORD stationId, DWORD bufferId,
+                 std::vector<std::vector<long long>>& sources);
+    // The source rows of a data block's variables, their older rows removed first.
+    BOOL SaveTagSources(const std::vector<std::vector<long long>>& sources);
+    // What SavePMakerProp does for a data block's variables at once: their older
+    // working-version rows removed together, then each variable's rows written.
+    BOOL DeletePMakerProps(const std::vector<DWORD>& objectIds);
+    BOOL WritePMakerProp(const CPMakerConf& variable, DWORD objectId);
     BOOL SaveAshTags(CObArray& deletedTags);
     BOOL LoadSysDescr(std::vector<std::unique_ptr<SysDescription>>& descriptions);
     BOOL LoadStation(const SysDescription& description, DWORD stationId, CStation*& station);

@@ -120,6 +120,27 @@ BOOL CConfDatabase::SavePMakerProp(const CPMakerConf& variable, DWORD objectId)
         if (!step.Alloc(label) || !DeleteObjectProperties(step, writeProjectId, objectId, label))
             return FALSE;
     }
+    return WritePMakerProp(variable, objectId);
+}
+
+BOOL CConfDatabase::DeletePMakerProps(const std::vector<DWORD>& objectIds)
+{
+    const char* label = "Save TagProperties - Exec";
+    std::vector<std::vector<long long>> rows;
+    rows.reserve(objectIds.size());
+    for (const DWORD id : objectIds)
+        rows.push_back({writeProjectId, id});
+    ConfStep step(*this);
+    return step.Alloc(label) &&
+           step.ExecuteRows("DELETE FROM OBJ_REAL_PROP WHERE id_project=? AND id_version=0 AND id_object=?", rows,
+                            label) &&
+           step.ExecuteRows("DELETE FROM OBJ_STRING_PROP WHERE id_project=? AND id_version=0 AND id_object=?",
+                            rows, label);
+}
+
+BOOL CConfDatabase::WritePMakerProp(const CPMakerConf& variable, DWORD objectId)
+{
+    const char* label = "Save TagProperties - Exec";
     for (const std::vector<ConfPropRow>& call :
          GroupPropertyCalls(TagPropertiesToStore(variable), kConfPairsPerCall))
     {

@@ -5,6 +5,7 @@
 
 #include "platform/db/Database.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -380,6 +381,54 @@ std::string ColumnList(const Table& table)
     return list;
 }
 
+// Reading version `version` of a project (`project`) into its working version (0), for one
+// table: the working rows that some row of the version equals, column for column, stay where
+// they are; the others go, and the version's rows the working version then lacks are copied.
+// The working version ends holding the version's rows, as after removing all and copying all,
+// but a working version that already holds them (the version it was saved as, say) is left
+// untouched instead of being written twice over. Version 0 itself leaves nothing.
+// `outer` names the working row in the removal: the table's own name in a trigger, where
+// statements take no alias.
+std::string ReadVersionIntoWork(const Table& table, const std::string& project, const std::string& version,
+                                bool pg)
+{
+    const std::string name = table.name;
+    const std::string outer = pg ? "w" : name;
+    std::vector<std::string> key = Split(table.key);
+    std::string same, sameKey;
+    for (const Column& column : table.columns)
+    {
+        const std::string c = column.name;
+        if (c == "id_project" || c == "id_version")
+            continue;
+        const bool inKey = std::find(key.begin(), key.end(), c) != key.end();
+        if (inKey)
+            sameKey += " AND s." + c + "=" + outer + "." + c;
+        else if (pg && column.type == ColumnType::Real)
+            // By the number's bits: equal reals of other bits (0 and -0) are not the same row.
+            same += " AND float8send(s." + c + ") IS NOT DISTINCT FROM float8send(" + outer + "." + c + ")";
+        else
+            same += " AND s." + c + (pg ? " IS NOT DISTINCT FROM " : " IS ") + outer + "." + c;
+    }
+    std::string copied;
+    for (const Column& column : table.columns)
+    {
+        if (!copied.empty())
+            copied += ",";
+        copied += std::string(column.name) == "id_version" ? std::string("0") : "s." + std::string(column.name);
+    }
+    std::string lacking;
+    for (const std::string& c : key)
+        if (c != "id_project" && c != "id_version")
+            lacking += " AND w." + c + "=s." + c;
+    const std::string ofVersion = "s.id_project=" + project + " AND s.id_version=" + version + " AND " + version + "<>0";
+    return "DELETE FROM " + name + (pg ? " w" : "") + " WHERE " + outer + ".id_project=" + project + " AND " +
+           outer + ".id_version=0 AND NOT EXISTS (SELECT 1 FROM " + name + " s WHERE " + ofVersion + sameKey +
+           same + "); INSERT INTO " + name + "(" + ColumnList(table) + ") SELECT " + copied + " FROM " + name +
+           " s WHERE " + ofVersion + " AND NOT EXISTS (SELECT 1 FROM " + name + " w WHERE w.id_project=" +
+           project + " AND w.id_version=0" + lacking + "); ";
+}
+
 std::string SelectWithVersion(const Table& table, const std::string& version)
 {
     std::string list;
@@ -524,13 +573,7 @@ void SqliteRoutines(std::vector<std::string>& out)
             "SELECT RAISE(ABORT,'Read_Version: no such version') WHERE NOT EXISTS (SELECT 1 FROM "
             "PROJECT_VERSION WHERE id_project=NEW.p AND id_version=NEW.v); ";
         for (const std::string& name : ConfVersionedTables())
-        {
-            const Table& table = FindTable(name);
-            body += "DELETE FROM " + name + " WHERE id_project=NEW.p AND id_version=0; ";
-            body += "INSERT INTO " + name + "(" + ColumnList(table) + ") SELECT " +
-                    SelectWithVersion(table, "0") + " FROM " + name +
-                    " WHERE id_project=NEW.p AND id_version=NEW.v AND NEW.v<>0; ";
-        }
+            body += ReadVersionIntoWork(FindTable(name), "NEW.p", "NEW.v", false);
         body += "UPDATE PROJECT_VERSION SET id_v_actual=NEW.v WHERE id_project=NEW.p;";
         SqliteRoutine(out, "Read_Version", {"p", "v", "computer"}, body);
     }
@@ -593,9 +636,10 @@ std::string PgNow()
 }
 
 void PgRoutine(std::vector<std::string>& out, const std::string& name, const std::string& args,
-               const std::string& declare, const std::string& body)
+               const std::string& declare, const std::string& body, const std::string& settings = "")
 {
-    out.push_back("CREATE FUNCTION " + name + "(" + args + ") RETURNS integer LANGUAGE plpgsql AS $$ " +
+    out.push_back("CREATE FUNCTION " + name + "(" + args + ") RETURNS integer LANGUAGE plpgsql " + settings +
+                  "AS $$ " +
                   (declare.empty() ? "" : "DECLARE " + declare + " ") + "BEGIN " + body +
                   " RETURN 0; END $$");
 }
@@ -673,15 +717,12 @@ void PgRoutines(std::vector<std::string>& out)
             "IF NOT EXISTS (SELECT 1 FROM PROJECT_VERSION WHERE id_project=a_p AND id_version=a_v) "
             "THEN RAISE EXCEPTION 'Read_Version: no such version'; END IF; ";
         for (const std::string& name : ConfVersionedTables())
-        {
-            const Table& table = FindTable(name);
-            body += "DELETE FROM " + name + " WHERE id_project=a_p AND id_version=0; ";
-            body += "IF a_v<>0 THEN INSERT INTO " + name + "(" + ColumnList(table) + ") SELECT " +
-                    SelectWithVersion(table, "0") + " FROM " + name +
-                    " WHERE id_project=a_p AND id_version=a_v; END IF; ";
-        }
+            body += ReadVersionIntoWork(FindTable(name), "a_p", "a_v", true);
         body += "UPDATE PROJECT_VERSION SET id_v_actual=a_v WHERE id_project=a_p;";
-        PgRoutine(out, "Read_Version", "a_p integer, a_v bigint, a_computer varchar", "", body);
+        // The comparisons go through whole versions: hash joins whatever the tables' statistics
+        // (a table just filled looks empty to the planner, which then loops over it per row).
+        PgRoutine(out, "Read_Version", "a_p integer, a_v bigint, a_computer varchar", "", body,
+                  "SET enable_nestloop TO off ");
     }
     {
         std::string body =

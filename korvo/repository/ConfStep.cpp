@@ -6,6 +6,7 @@
 #include "platform/db/Diagnostics.h"
 #include "platform/db/Statement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -98,39 +99,116 @@ BOOL ConfStep::Execute(const char* sql, const std::vector<ConfArgument>& args, c
     return ExecuteWithBytes(sql, args, nullptr, 0, label);
 }
 
-BOOL ConfStep::ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args,
-                                const unsigned char* bytes, std::size_t size, const char* label)
+CStatement* ConfStep::Take(const char* sql, const char* label)
 {
     CStatement* statement = Current();
     if (statement && m_entry->sql == sql)
-        statement->CloseCursor();
-    else
     {
-        GiveBack();
-        ConfStatementCache& cache = m_database.PreparedStatements();
-        try
+        statement->CloseCursor();
+        return statement;
+    }
+    GiveBack();
+    ConfStatementCache& cache = m_database.PreparedStatements();
+    try
+    {
+        m_entry = cache.Borrow(m_database, sql);
+    }
+    catch (const CDBException& e)
+    {
+        OdbcLog(CString(label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
+        return nullptr;
+    }
+    m_generation = cache.Generation();
+    statement = m_entry->statement.get();
+    if (!m_entry->prepared)
+    {
+        if (!m_database.CheckResult(statement->Prepare(sql), statement->GetHandle(), label))
         {
-            m_entry = cache.Borrow(m_database, sql);
+            // A text that does not prepare is not kept.
+            cache.Discard(m_entry, m_generation);
+            m_entry = nullptr;
+            return nullptr;
         }
-        catch (const CDBException& e)
+        m_entry->prepared = true;
+    }
+    return statement;
+}
+
+BOOL ConfStep::ExecuteRows(const char* sql, const std::vector<std::vector<long long>>& rows, const char* label)
+{
+    if (rows.empty())
+        return TRUE;
+    CStatement* statement = Take(sql, label);
+    if (!statement)
+        return FALSE;
+    const HSTMT handle = statement->GetHandle();
+    const std::size_t width = rows.front().size();
+    // The values column by column, as the driver reads an array of parameters.
+    std::vector<std::vector<SQLBIGINT>> columns(width, std::vector<SQLBIGINT>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        if (rows[r].size() != width)
         {
-            OdbcLog(CString(label) + "\n" + e.m_strError + e.m_strStateNativeOrigin);
+            OdbcLog(CString(label) + "\nthe rows of one statement differ in their number of values");
             return FALSE;
         }
-        m_generation = cache.Generation();
-        statement = m_entry->statement.get();
-        if (!m_entry->prepared)
-        {
-            if (!m_database.CheckResult(statement->Prepare(sql), statement->GetHandle(), label))
-            {
-                // A text that does not prepare is not kept.
-                cache.Discard(m_entry, m_generation);
-                m_entry = nullptr;
-                return FALSE;
-            }
-            m_entry->prepared = true;
-        }
+        for (std::size_t c = 0; c < width; ++c)
+            columns[c][r] = rows[r][c];
     }
+    std::vector<SQLUSMALLINT> statuses(kRowsPerArray);
+    SQLULEN processed = 0;
+    // The statement goes back to the cache executing one row at a time, whatever happens here.
+    struct OneRowAgain
+    {
+        HSTMT handle;
+        CStatement* statement;
+        ~OneRowAgain()
+        {
+            SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+            SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+            SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+            statement->ResetParams();
+        }
+    } oneRowAgain{handle, statement};
+    BOOL ok = m_database.CheckResult(
+                  SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, statuses.data(), 0), handle, label) &&
+              m_database.CheckResult(SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0),
+                                     handle, label);
+    for (std::size_t first = 0; ok && first < rows.size(); first += kRowsPerArray)
+    {
+        const std::size_t count = std::min(kRowsPerArray, rows.size() - first);
+        statement->ResetParams();
+        ok = m_database.CheckResult(
+            SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0), handle,
+            label);
+        for (std::size_t c = 0; ok && c < width; ++c)
+            ok = m_database.CheckResult(statement->BindParameter(static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT,
+                                                                 SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                                                 columns[c].data() + first, 0, nullptr),
+                                        handle, label);
+        if (!ok)
+            break;
+        std::fill(statuses.begin(), statuses.end(), static_cast<SQLUSMALLINT>(SQL_PARAM_UNUSED));
+        processed = 0;
+        ok = m_database.CheckResult(statement->Execute(), handle, label);
+        for (std::size_t r = 0; ok && r < count; ++r)
+            if (statuses[r] == SQL_PARAM_ERROR || (processed != 0 && r >= processed))
+            {
+                OdbcLog(CString(label) + "\nrow " + CString(std::to_string(first + r + 1).c_str()) +
+                        " of the array was not executed");
+                ok = FALSE;
+            }
+        statement->CloseCursor();
+    }
+    return ok;
+}
+
+BOOL ConfStep::ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args,
+                                const unsigned char* bytes, std::size_t size, const char* label)
+{
+    CStatement* statement = Take(sql, label);
+    if (!statement)
+        return FALSE;
     if (!Bind(args, label))
         return FALSE;
     if (bytes)

@@ -35,6 +35,11 @@ public:
     // Executes with a binary value bound as the last parameter.
     BOOL ExecuteWithBytes(const char* sql, const std::vector<ConfArgument>& args, const unsigned char* bytes,
                           std::size_t size, const char* label);
+    // Executes the text once for every row of whole numbers (each row one value a marker),
+    // the rows sent in arrays of up to kRowsPerArray a round trip. Fails at the first row the
+    // database refuses.
+    BOOL ExecuteRows(const char* sql, const std::vector<std::vector<long long>>& rows, const char* label);
+    static constexpr std::size_t kRowsPerArray = 1000;
     SQLRETURN Fetch();
     // The rows the last UPDATE, INSERT or DELETE changed (-1 when the driver cannot tell).
     SQLLEN ChangedRows();
@@ -53,6 +58,8 @@ public:
 
 private:
     BOOL Bind(const std::vector<ConfArgument>& args, const char* label);
+    // The prepared statement of the text, borrowed (and prepared) when the step holds another.
+    CStatement* Take(const char* sql, const char* label);
     // The borrowed statement, null when none (or when the connection closed since).
     CStatement* Current() const;
     void GiveBack();

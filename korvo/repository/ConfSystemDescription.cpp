@@ -344,7 +344,8 @@ BOOL CConfDatabase::SaveBuffer(CDbs& block, DWORD stationId, CMapWordToPtr& newB
     return TRUE;
 }
 
-BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD bufferId)
+BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD bufferId,
+                            std::vector<std::vector<long long>>& sources)
 {
     ConfStep step(*this);
     if (!step.Alloc("SaveTags - Alloc1"))
@@ -388,17 +389,23 @@ BOOL CConfDatabase::SaveTag(CPMakerConf& variable, DWORD stationId, DWORD buffer
     // The source row follows the variable wherever it now is (a variable moved to another data
     // block keeps its identifier).
     if (writeSource)
-    {
-        if (!step.Execute("DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?",
-                          {Num(writeProjectId), Num(variable.m_databaseId)}, "SaveTags - Exec4") ||
-            !step.Execute(
-                "INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer)          "
-                "VALUES(?,0,?,?,?)",
-                {Num(writeProjectId), Num(variable.m_databaseId), Num(stationId), Num(bufferId)},
-                "SaveTags - Exec5"))
-            return FALSE;
-    }
+        sources.push_back({writeProjectId, variable.m_databaseId, stationId, bufferId});
     return TRUE;
+}
+
+BOOL CConfDatabase::SaveTagSources(const std::vector<std::vector<long long>>& sources)
+{
+    std::vector<std::vector<long long>> keys;
+    keys.reserve(sources.size());
+    for (const std::vector<long long>& source : sources)
+        keys.push_back({source[0], source[1]});
+    ConfStep step(*this);
+    return step.Alloc("SaveTags - Alloc1") &&
+           step.ExecuteRows("DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?", keys,
+                            "SaveTags - Exec4") &&
+           step.ExecuteRows("INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer)          "
+                            "VALUES(?,0,?,?,?)",
+                            sources, "SaveTags - Exec5");
 }
 
 BOOL CConfDatabase::SaveAshTags(CObArray& deletedTags)
@@ -501,13 +508,26 @@ BOOL CConfDatabase::SaveKSF(CObArray& stations, CObArray& deletedTags)
             CDbs* block = station->GetDbs(b);
             if (!SaveBuffer(*block, station->m_databaseId, newBufferIds))
                 return FALSE;
+            // The block's variables' own rows one by one (each reads its identifier back), their
+            // source rows and the removal of their older property rows a statement for the block.
+            std::vector<std::vector<long long>> sources;
+            std::vector<DWORD> ids;
             for (int v = 0; v < block->GetVariableCount(); ++v)
-                if (!SaveTag(*block->GetVariable(v), station->m_databaseId, block->m_databaseId))
+            {
+                if (!SaveTag(*block->GetVariable(v), station->m_databaseId, block->m_databaseId, sources))
                     return FALSE;
+                ids.push_back(block->GetVariable(v)->m_databaseId);
+            }
+            if (!SaveTagSources(sources))
+                return FALSE;
             if (rights & kRightTags)
+            {
+                if (!DeletePMakerProps(ids))
+                    return FALSE;
                 for (int v = 0; v < block->GetVariableCount(); ++v)
-                    if (!SavePMakerProp(*block->GetVariable(v), block->GetVariable(v)->m_databaseId))
+                    if (!WritePMakerProp(*block->GetVariable(v), block->GetVariable(v)->m_databaseId))
                         return FALSE;
+            }
         }
     }
     if (rights & kRightTags)

@@ -28,6 +28,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // One value of a row as it is bound: NULL where the row does not fill the column.
@@ -142,19 +145,27 @@ CString CutCharacters(const CString& text, std::size_t limit)
     return text;
 }
 
-// One row as the reader fetched it: every column by name, a NULL as empty text or 0.
+// One row as the reader fetched it: every column by name, a NULL as empty text or 0. One
+// object serves every row of a query, so that the names are indexed once and the texts keep
+// their storage; a row is read by name a hundred times over.
 class FetchedRow
 {
 public:
-    FetchedRow(CStatement& statement, const std::vector<const char*>& columns) : m_columns(columns)
+    explicit FetchedRow(const std::vector<const char*>& columns) : m_texts(columns.size())
     {
+        m_index.reserve(columns.size());
+        m_names.reserve(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i)
         {
-            CString text;
-            bool isNull = false;
-            statement.GetText(static_cast<SQLUSMALLINT>(i + 1), text, &isNull);
-            m_texts.push_back(isNull ? CString() : text);
+            m_index.emplace(columns[i], i);
+            m_names.emplace_back(columns[i]);
         }
+    }
+    // The statement's current row.
+    void Read(CStatement& statement)
+    {
+        for (std::size_t i = 0; i < m_texts.size(); ++i)
+            statement.GetText(static_cast<SQLUSMALLINT>(i + 1), m_texts[i]);
     }
     const CString& Text(const char* column) const { return m_texts[Index(column)]; }
     // The column's number; FALSE when it is no finite number (an empty text reads as 0).
@@ -181,14 +192,22 @@ public:
     }
 
 private:
+    // A reader names its columns with literals, so the same pointer comes again every row: it
+    // is looked up by address first (the name compared, should the address hold another text
+    // now) and hashed only the first time.
     std::size_t Index(const char* column) const
     {
-        for (std::size_t i = 0; i < m_columns.size(); ++i)
-            if (std::string(m_columns[i]) == column)
-                return i;
-        return 0;
+        const auto seen = m_byAddress.find(column);
+        if (seen != m_byAddress.end() && m_names[seen->second] == column)
+            return seen->second;
+        const auto found = m_index.find(column);
+        const std::size_t index = found != m_index.end() ? found->second : 0;
+        m_byAddress.insert_or_assign(column, index);
+        return index;
     }
-    const std::vector<const char*>& m_columns;
+    std::unordered_map<std::string_view, std::size_t> m_index;
+    std::vector<std::string_view> m_names;
+    mutable std::unordered_map<const void*, std::size_t> m_byAddress;
     std::vector<CString> m_texts;
 };
 
@@ -842,6 +861,7 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
     if (!CheckResult(statement.ExecDirect(select.GetString()), statement, "Import - Exec1"))
         return FALSE;
     std::vector<std::unique_ptr<CErrorMessage>> read;
+    FetchedRow row(names);
     for (int rowNumber = 1;; ++rowNumber)
     {
         const SQLRETURN rc = statement.Fetch();
@@ -849,7 +869,7 @@ BOOL CExpImp::ImportEvents(CStatement& statement, CObArray& events)
             break;
         if (!CheckResult(rc, statement, "Import - Exec1"))
             return FALSE;
-        const FetchedRow row(statement, names);
+        row.Read(statement);
         auto event = std::make_unique<CErrorMessage>();
         BOOL good = TRUE;
         auto small = [&](const char* column) {
@@ -964,6 +984,7 @@ BOOL SelectRows(CExpImp& gateway, const std::vector<const char*>& columns, const
             return FALSE;
     if (!gateway.CheckResult(statement.Execute(), statement, label))
         return FALSE;
+    FetchedRow row(columns);
     for (int number = 1;; ++number)
     {
         const SQLRETURN rc = statement.Fetch();
@@ -971,7 +992,7 @@ BOOL SelectRows(CExpImp& gateway, const std::vector<const char*>& columns, const
             return TRUE;
         if (!gateway.CheckResult(rc, statement, label))
             return FALSE;
-        const FetchedRow row(statement, columns);
+        row.Read(statement);
         if (!action(row, number))
             return FALSE;
     }
@@ -1337,7 +1358,7 @@ BOOL CExpImp::ImportVariables(std::vector<CStation*>& stations, CDbs*& currentBl
         columns.push_back("PMakerGroup");
         columns.push_back("Sconst");
     }
-    std::set<std::string> imported;
+    std::unordered_set<std::string> imported;
     return SelectRows(
         *this, columns, "FROM " + m_table + " WHERE PMakerName IS NOT NULL", {}, "Import- Exec4",
         [&](const FetchedRow& row, int number) {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -180,11 +182,20 @@ const std::vector<ExpImpColumn>& ExpImpColumns(char kind)
 
 int ExpImpColumnIndex(char kind, const char* name)
 {
-    const auto& columns = ExpImpColumns(kind);
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (std::strcmp(columns[i].name, name) == 0)
-            return static_cast<int>(i);
-    return -1;
+    // An export names every cell of every row: the names are indexed once per kind.
+    using Index = std::unordered_map<std::string_view, int>;
+    const auto make = [](char of) {
+        Index index;
+        const auto& columns = ExpImpColumns(of);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            index.emplace(columns[i].name, static_cast<int>(i));
+        return index;
+    };
+    static const Index stations = make(kExpImpStations);
+    static const Index events = make(kExpImpEvents);
+    const Index& index = kind == kExpImpStations ? stations : events;
+    const auto found = index.find(name);
+    return found != index.end() ? found->second : -1;
 }
 
 CString ExpImpMarkerName(char kind)

@@ -1,23 +1,25 @@
-// The dialog a library item opens on a copy of itself: the item join dialog. A seam until that
-// dialog exists: while a runner is not installed, the dialog counts as cancelled and the item
-// stays as it was. (The line item runs its own property dialog, CCaraGlPropDlg.)
+// The dialog a library item opens on a copy of itself: the item join dialog, which lies above
+// the screens (the engineering tools install it at the program's start). While none is
+// installed the dialog counts as cancelled and the item stays as it was. (The line item runs
+// its own property dialog, CCaraGlPropDlg.)
 #pragma once
 
-#include "platform/base/Types.h"
+#include "korvo/util/Seam.h"
 
-#include <functional>
+#include "platform/base/Types.h"
 
 class COneItem;
 class COnePage;
 class CWnd;
 
-struct ItemDialogs
+class ItemDialogs
 {
+public:
+    virtual ~ItemDialogs() = default;
     // Runs the item join dialog over the copy (the item's page given); TRUE on OK, with the
     // dialog's two change flags.
-    std::function<BOOL(CWnd* parent, COnePage* page, COneItem& copy, BOOL& firstChange, BOOL& secondChange)>
-        joinItem;
+    virtual BOOL JoinItem(CWnd* parent, COnePage* page, COneItem& copy, BOOL& firstChange, BOOL& secondChange) = 0;
 };
 
-// The runners of the running program (the program's state reset removes them).
-ItemDialogs& GetItemDialogs();
+// The installed dialogs (not owned), or none (the program's state reset removes them).
+template <> CSeam<ItemDialogs>::Slot CSeam<ItemDialogs>::s_slot;

@@ -447,7 +447,7 @@ void CKorvolibView::AfterZoomChange(BOOL recreateFonts)
 {
     if (recreateFonts)
     {
-        if (CObjectApplicationLink* application = GetGraphicObjectLinks().application)
+        if (CObjectApplicationLink* application = CSeam<CObjectApplicationLink>::Get())
         {
             if (CFontBitmapTables* tables = application->GetFontBitmapTables())
                 tables->RecreateFonts();
@@ -532,7 +532,7 @@ void CKorvolibView::OnZoomTool()
         m_nMode = kModeZoomTool;
     }
     // The tool changes no factor: nothing to draw again.
-    if (CObjectApplicationLink* application = GetGraphicObjectLinks().application)
+    if (CObjectApplicationLink* application = CSeam<CObjectApplicationLink>::Get())
     {
         if (CFontBitmapTables* tables = application->GetFontBitmapTables())
             tables->RecreateFonts();

@@ -207,7 +207,7 @@ void CKorvolibView::PasteFrom(CFile& file)
         items.reset();
     if (!items || items->GetSize() == 0)
     {
-        if (CObjectDocumentLink* document = GetGraphicObjectLinks().document)
+        if (CObjectDocumentLink* document = CSeam<CObjectDocumentLink>::Get())
             document->ClearLoadedFontsAndBitmaps();
         if (m_pDoc)
             m_pDoc->PurgeUnusedFontsAndBitmaps(TRUE, TRUE);

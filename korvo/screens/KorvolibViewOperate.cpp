@@ -14,7 +14,7 @@
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
-#include "korvo/screens/TrendSheetDropSeam.h"
+#include "korvo/screens/TrendSheetDropLink.h"
 #include "korvo/screens/ViewMiniFrame.h"
 #include "lang/Resource.h"
 
@@ -380,7 +380,7 @@ void CKorvolibView::DropPickedVariable(CPoint point)
     ClientToScreen(&screen);
     const CString name = m_strDragVarName;
     m_strDragVarName.Empty();
-    if (TrendSheetDropSeam* sheet = CSeam<TrendSheetDropSeam>::Get())
+    if (TrendSheetDropLink* sheet = CSeam<TrendSheetDropLink>::Get())
         sheet->DropVariable(screen, name);
     if (::IsWindow(m_hWnd) && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
@@ -841,8 +841,11 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
                 copy->SetText(lists.GetTemplateText(textIndex));
             if (copy->NeedsRecalcMetrics())
                 copy->RecalcMetrics();
-            auto* historyGraph = dynamic_cast<ArchiveHistoryGraph*>(copy);
-            if (history && copy->IsTrendGraph() && historyGraph && historyGraph->HasHistoryOption())
+            // Asked only of trend graphs while history is on: the cast is dearer than the rest
+            // of an object's binding.
+            auto* historyGraph =
+                history && copy->IsTrendGraph() ? dynamic_cast<ArchiveHistoryGraph*>(copy) : nullptr;
+            if (historyGraph && historyGraph->HasHistoryOption())
             {
                 // The graph starts one span back, where its history begins.
                 const LONG span = historyGraph->GetHistorySpan();

@@ -43,7 +43,7 @@ void LogDroppedRecord(int kind)
 // next purge may drop the slots it entered.
 void ForgetLoadedSlots()
 {
-    if (CObjectDocumentLink* document = GetGraphicObjectLinks().document)
+    if (CObjectDocumentLink* document = CSeam<CObjectDocumentLink>::Get())
         document->ClearLoadedFontsAndBitmaps();
 }
 

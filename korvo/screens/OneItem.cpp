@@ -26,8 +26,6 @@ namespace
 constexpr int kLastLineWithoutDirection = 221;
 constexpr DWORD kColourMask = 0x00FFFFFF;
 
-ItemDialogs g_itemDialogs;
-
 // Calls `action` for every object of an item's array (none without one); the passes of the run
 // cycle go through it, so they take the array's elements without checking each index.
 template <class Action> void ForEachObject(CObArray* objects, Action&& action)
@@ -41,10 +39,7 @@ template <class Action> void ForEachObject(CObArray* objects, Action&& action)
 }
 } // namespace
 
-ItemDialogs& GetItemDialogs()
-{
-    return g_itemDialogs;
-}
+template <> CSeam<ItemDialogs>::Slot CSeam<ItemDialogs>::s_slot{};
 
 COneItem::~COneItem()
 {
@@ -312,8 +307,8 @@ int COneItem::EditProperties(CWnd* parent, COnePage* page)
     std::unique_ptr<COneItem> copy(Clone());
     BOOL firstChange = FALSE;
     BOOL secondChange = FALSE;
-    const ItemDialogs& dialogs = GetItemDialogs();
-    if (!dialogs.joinItem || !dialogs.joinItem(parent, page, *copy, firstChange, secondChange))
+    ItemDialogs* dialogs = CSeam<ItemDialogs>::Get();
+    if (!dialogs || !dialogs->JoinItem(parent, page, *copy, firstChange, secondChange))
         return 0;
     CopyFrom(copy.get());
     return (firstChange ? 1 : 0) | (secondChange ? 2 : 0);

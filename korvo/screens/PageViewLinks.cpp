@@ -12,5 +12,5 @@ template <> CSeam<PageViewFrameLink>::Slot CSeam<PageViewFrameLink>::s_slot{&g_n
 
 CPageViewDocument* GetCurrentPageViewDocument()
 {
-    return dynamic_cast<CPageViewDocument*>(GetGraphicObjectLinks().document);
+    return dynamic_cast<CPageViewDocument*>(CSeam<CObjectDocumentLink>::Get());
 }

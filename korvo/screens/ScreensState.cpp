@@ -6,7 +6,7 @@
 #include "korvo/screens/ItemDialogs.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
-#include "korvo/screens/TrendSheetDropSeam.h"
+#include "korvo/screens/TrendSheetDropLink.h"
 #include "korvo/util/ProgramState.h"
 
 namespace
@@ -14,10 +14,10 @@ namespace
 void ResetScreensState()
 {
     SetPageNumberCounter(0);
-    GetItemDialogs() = ItemDialogs{};
+    CSeam<ItemDialogs>::Install(nullptr);
     CSeam<PageViewFrameLink>::Install(nullptr);
     SetInPlaceEditOwner(nullptr);
-    CSeam<TrendSheetDropSeam>::Install(nullptr);
+    CSeam<TrendSheetDropLink>::Install(nullptr);
 }
 
 const CProgramStatePart g_screensState("screens", &ResetScreensState);

@@ -22,6 +22,7 @@ ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
+ON_WM_ERASEBKGND()
 ON_WM_GETMINMAXINFO()
 ON_WM_SYSCOMMAND()
 ON_WM_ENTERIDLE()
@@ -131,6 +132,15 @@ void CViewMiniFrame::OnSize(UINT type, int cx, int cy)
     m_pView->GetWindowRect(&viewRect);
     ScreenToClient(&viewRect);
     m_pView->MoveWindow(viewRect.left, viewRect.top, client.Width(), client.Height());
+}
+
+BOOL CViewMiniFrame::OnEraseBkgnd(CDC* dc)
+{
+    // The page view is sized to the whole client area and paints all of it: erasing under it
+    // would only give the frame a backing image of the page's size that nobody sees.
+    if (m_pView && ::IsWindow(m_pView->m_hWnd))
+        return TRUE;
+    return CMiniFrameWnd::OnEraseBkgnd(dc);
 }
 
 void CViewMiniFrame::OnGetMinMaxInfo(MINMAXINFO* minMaxInfo)

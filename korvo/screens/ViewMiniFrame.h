@@ -40,6 +40,7 @@ protected:
     void OnClose();
     void OnDestroy();
     void OnSize(UINT type, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* dc);
     void OnGetMinMaxInfo(MINMAXINFO* minMaxInfo);
     void OnSysCommand(UINT id, LPARAM lParam);
     // A menu or dialog loop of this window keeps the run cycle turning.

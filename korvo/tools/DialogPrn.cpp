@@ -14,10 +14,15 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
 constexpr UINT kUnknownLastPage = 0xFFFF;
+// How often the status dialog's page number changes while pages go out: the abort procedure's
+// pump repaints the changed text at once, which costs about as much as a page of text itself,
+// and a number changing faster than this cannot be read anyway.
+constexpr std::chrono::milliseconds kPageNumberInterval{100};
 
 // The file a job goes into when the user prints to a file, or when the printer has no output of
 // its own (the PDF printer); FALSE when the user cancels.
@@ -143,14 +148,19 @@ void CDialogPrn::OnFilePrint()
     bool failed = dc.StartDoc(&document) <= 0;
     const UINT first = std::max(info.GetFromPage(), info.GetMinPage());
     const UINT last = std::min(info.GetToPage(), info.GetMaxPage());
+    std::chrono::steady_clock::time_point numberShown;
     for (UINT page = first; !failed && page <= last; ++page)
     {
         info.m_nCurPage = page;
         OnPrepareDC(&dc, &info);
         if (!info.m_bContinuePrinting)
             break;
-        if (status.m_hWnd)
+        // The first page's number at once, later ones when the last shown has stood a while; the
+        // abort procedure still looks for the user's cancel after every page.
+        const auto now = std::chrono::steady_clock::now();
+        if (status.m_hWnd && (page == first || now - numberShown >= kPageNumberInterval))
         {
+            numberShown = now;
             CString text;
             text.Format(AFX_IDS_PRINTPAGENUM, page);
             status.SetDlgItemText(AFX_IDC_PRINT_PAGENUM, text);

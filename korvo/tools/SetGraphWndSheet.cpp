@@ -311,7 +311,7 @@ CSetGraphWndSheet::CSetGraphWndSheet(CWnd* mainWindow)
 {
     if (TrendGraphHost* host = CSeam<TrendGraphHost>::Get())
         host->SetGraphSheet(this);
-    CSeam<TrendSheetDropSeam>::Install(this);
+    CSeam<TrendSheetDropLink>::Install(this);
     AddPage(&m_variablePage);
     AddPage(&m_timePage);
     AddPage(&m_limitsPage);
@@ -320,7 +320,7 @@ CSetGraphWndSheet::CSetGraphWndSheet(CWnd* mainWindow)
 
 CSetGraphWndSheet::~CSetGraphWndSheet()
 {
-    CSeam<TrendSheetDropSeam>::Remove(this);
+    CSeam<TrendSheetDropLink>::Remove(this);
 }
 
 CPSortObArray* CSetGraphWndSheet::Variables() const
@@ -396,7 +396,7 @@ BOOL CSetGraphWndSheet::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CSetGraphWndSheet::PostNcDestroy()
 {
-    CSeam<TrendSheetDropSeam>::Remove(this);
+    CSeam<TrendSheetDropLink>::Remove(this);
     if (TrendGraphHost* host = CSeam<TrendGraphHost>::Get())
         host->SetGraphSheet(nullptr);
     delete this;

@@ -6,7 +6,7 @@
 // While it is open, a variable dragged from a page object can be dropped on it.
 #pragma once
 
-#include "korvo/screens/TrendSheetDropSeam.h"
+#include "korvo/screens/TrendSheetDropLink.h"
 #include "korvo/tools/PMListAndEdit.h"
 #include "korvo/tools/SetGraphWndSheetSettings.h"
 
@@ -90,7 +90,7 @@ private:
     CSetGraphWndSheet& m_sheet;
 };
 
-class CSetGraphWndSheet : public CPropertySheet, public TrendSheetDropSeam
+class CSetGraphWndSheet : public CPropertySheet, public TrendSheetDropLink
 {
 public:
     static constexpr UINT kCaption = 30390;

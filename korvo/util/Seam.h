@@ -6,9 +6,9 @@
 // puts the previous one back at its end, which is how tests install.
 //
 // The library that declares the interface owns its slot, declared in the interface's header
-//     template <> CSeam<TrendSheetDropSeam>::Slot CSeam<TrendSheetDropSeam>::s_slot;
+//     template <> CSeam<TrendSheetDropLink>::Slot CSeam<TrendSheetDropLink>::s_slot;
 // and defined once in one of its sources, with the default where there is one:
-//     template <> CSeam<TrendSheetDropSeam>::Slot CSeam<TrendSheetDropSeam>::s_slot{};
+//     template <> CSeam<TrendSheetDropLink>::Slot CSeam<TrendSheetDropLink>::s_slot{};
 //     template <> CSeam<ShellServices>::Slot CSeam<ShellServices>::s_slot{&g_defaults};
 // so the process has one slot however many libraries reach it.
 #pragma once

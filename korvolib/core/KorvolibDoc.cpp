@@ -59,7 +59,7 @@ const char* const kPrototypeClasses[CKorvolibDoc::kPrototypeCount] = {
 
 CFontBitmapTables* Tables()
 {
-    CObjectApplicationLink* application = GetGraphicObjectLinks().application;
+    CObjectApplicationLink* application = CSeam<CObjectApplicationLink>::Get();
     return application ? application->GetFontBitmapTables() : nullptr;
 }
 
@@ -162,15 +162,14 @@ void RemapObject(CKisRect& object, const CWordArray& fonts, const CWordArray& bi
 
 CKorvolibDoc::CKorvolibDoc()
 {
-    GetGraphicObjectLinks().document = this;
+    CSeam<CObjectDocumentLink>::Install(this);
     InitNewLibrary();
 }
 
 CKorvolibDoc::~CKorvolibDoc()
 {
     DeleteLibrary(TRUE);
-    if (GetGraphicObjectLinks().document == this)
-        GetGraphicObjectLinks().document = nullptr;
+    CSeam<CObjectDocumentLink>::Remove(this);
 }
 
 COneLib* CKorvolibDoc::GetGroup(int index) const

@@ -20,7 +20,7 @@ constexpr UINT kLogFontBytes = 60;
 
 CFontBitmapTables* Tables()
 {
-    CObjectApplicationLink* application = GetGraphicObjectLinks().application;
+    CObjectApplicationLink* application = CSeam<CObjectApplicationLink>::Get();
     return application ? application->GetFontBitmapTables() : nullptr;
 }
 

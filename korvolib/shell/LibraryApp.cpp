@@ -68,7 +68,7 @@ CLibraryApp::CLibraryApp() : CWinApp("KorvoLib"), m_languageLibrary(kRegistryKey
 CLibraryApp::~CLibraryApp()
 {
     if (m_linksInstalled)
-        GetGraphicObjectLinks() = m_previousLinks;
+        ExchangeGraphicObjectLinks(m_previousLinks);
     FreeThreadTimeCache();
 }
 
@@ -163,7 +163,7 @@ BOOL CLibraryApp::InitInstance()
     // The graphic objects reach the tables and the main window's memory context from here on.
     m_previousLinks = GetGraphicObjectLinks();
     m_linksInstalled = true;
-    GetGraphicObjectLinks().application = this;
+    CSeam<CObjectApplicationLink>::Install(this);
 
     m_pDocTemplate = new CMultiDocTemplate(IDR_LIB_ITEM, RUNTIME_CLASS(CKorvolibDoc),
                                            RUNTIME_CLASS(CKorvolibMDIChildWnd), RUNTIME_CLASS(CKorvolibView));
@@ -240,7 +240,7 @@ int CLibraryApp::ExitInstance()
     CWinApp::ExitInstance();
     if (m_linksInstalled)
     {
-        GetGraphicObjectLinks() = m_previousLinks;
+        ExchangeGraphicObjectLinks(m_previousLinks);
         m_linksInstalled = false;
     }
     return 0;

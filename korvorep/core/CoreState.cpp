@@ -13,24 +13,25 @@
 
 #include "platform/base/GlobalMemory.h"
 
+template <> CSeam<ReportShellLink>::Slot CSeam<ReportShellLink>::s_slot{};
+template <> CSeam<ReportVariableChooser>::Slot CSeam<ReportVariableChooser>::s_slot{};
+
 namespace
 {
 int g_fileVersion = kReportFileVersion;
 CKorvolibDoc* g_currentDocument = nullptr;
-ReportShellLink* g_shellLink = nullptr;
 CReportVariables* g_ownVariables = nullptr;
 HGLOBAL g_devMode = nullptr;
 HGLOBAL g_devNames = nullptr;
 ReportEvalState* g_evalState = nullptr;
 CString* g_tokenText = nullptr;
 int g_tokenPosition = 0;
-ReportVariableChooser* g_variableChooser = nullptr;
 
 void ResetCoreState()
 {
     g_fileVersion = kReportFileVersion;
     g_currentDocument = nullptr;
-    g_shellLink = nullptr;
+    CSeam<ReportShellLink>::Install(nullptr);
     delete g_ownVariables;
     g_ownVariables = nullptr;
     if (g_devMode)
@@ -43,7 +44,7 @@ void ResetCoreState()
     delete g_tokenText;
     g_tokenText = nullptr;
     g_tokenPosition = 0;
-    g_variableChooser = nullptr;
+    CSeam<ReportVariableChooser>::Install(nullptr);
 }
 
 const CProgramStatePart g_coreState("korvorep/core", &ResetCoreState);
@@ -79,22 +80,11 @@ void SetCurrentReportDocument(CKorvolibDoc* document)
     g_currentDocument = document;
 }
 
-ReportShellLink* InstallReportShellLink(ReportShellLink* link)
-{
-    ReportShellLink* previous = g_shellLink;
-    g_shellLink = link;
-    return previous;
-}
-
-ReportShellLink* GetReportShellLink()
-{
-    return g_shellLink;
-}
 
 CReportVariables& GetReportVariables()
 {
-    if (g_shellLink)
-        return g_shellLink->GetVariables();
+    if (ReportShellLink* link = CSeam<ReportShellLink>::Get())
+        return link->GetVariables();
     if (!g_ownVariables)
         g_ownVariables = new CReportVariables;
     return *g_ownVariables;
@@ -122,16 +112,4 @@ TokenSplit GetTokenSplit()
     if (!g_tokenText)
         g_tokenText = new CString;
     return TokenSplit{*g_tokenText, g_tokenPosition};
-}
-
-ReportVariableChooser* InstallReportVariableChooser(ReportVariableChooser* chooser)
-{
-    ReportVariableChooser* previous = g_variableChooser;
-    g_variableChooser = chooser;
-    return previous;
-}
-
-ReportVariableChooser* GetReportVariableChooser()
-{
-    return g_variableChooser;
 }

@@ -33,13 +33,13 @@ int AddReportBitmap(const char* file)
 
 CDC* GetBitmapMemoryDC()
 {
-    ReportShellLink* link = GetReportShellLink();
+    ReportShellLink* link = CSeam<ReportShellLink>::Get();
     return link ? link->GetBitmapMemoryDC() : nullptr;
 }
 
 CDC* GetSecondMemoryDC()
 {
-    ReportShellLink* link = GetReportShellLink();
+    ReportShellLink* link = CSeam<ReportShellLink>::Get();
     return link ? link->GetSecondMemoryDC() : nullptr;
 }
 

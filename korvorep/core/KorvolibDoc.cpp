@@ -278,7 +278,7 @@ COneReport* CKorvolibDoc::GetReport(int index) const
 
 BOOL CKorvolibDoc::SaveWindowLayout()
 {
-    ReportShellLink* link = GetReportShellLink();
+    ReportShellLink* link = CSeam<ReportShellLink>::Get();
     if ((link && !link->GetKeepLayout()) || IsCommandLineReportRun() || m_nStructureChanged != 0 ||
         m_strPathName.IsEmpty())
         return FALSE;

@@ -195,7 +195,7 @@ void CKorvolibDoc::Serialize(CArchive& ar)
     {
         AssignBands();
         SortItems();
-        if (ReportShellLink* link = GetReportShellLink())
+        if (ReportShellLink* link = CSeam<ReportShellLink>::Get())
             link->CaptureWindowLayout(*this);
         WriteFile(ar);
         return;

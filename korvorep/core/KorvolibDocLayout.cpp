@@ -213,7 +213,7 @@ void CKorvolibDoc::BuildGroups()
 void CKorvolibDoc::ApplyReportSelection()
 {
     const std::vector<WORD>* listed = nullptr;
-    if (ReportShellLink* link = GetReportShellLink();
+    if (ReportShellLink* link = CSeam<ReportShellLink>::Get();
         link && link->IsCommandLineRun() && !link->GetCommandLineReports().empty())
         listed = &link->GetCommandLineReports();
     for (std::size_t number = 0; number < m_reports.size(); ++number)

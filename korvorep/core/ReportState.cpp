@@ -44,25 +44,25 @@ std::vector<const CPMakerConf*> CReportVariables::GetSnapshot() const
 
 BOOL IsCommandLineReportRun()
 {
-    ReportShellLink* link = GetReportShellLink();
+    ReportShellLink* link = CSeam<ReportShellLink>::Get();
     return link && link->IsCommandLineRun();
 }
 
 BOOL IsClosingReportRunByProgram()
 {
-    ReportShellLink* link = GetReportShellLink();
+    ReportShellLink* link = CSeam<ReportShellLink>::Get();
     return link && link->IsClosingByProgram();
 }
 
 void PostReportFrameCommand(UINT id)
 {
-    if (ReportShellLink* link = GetReportShellLink())
+    if (ReportShellLink* link = CSeam<ReportShellLink>::Get())
         link->PostFrameCommand(id);
 }
 
 int GetReportScreenPixelsPerInch(BOOL vertical)
 {
-    ReportShellLink* link = GetReportShellLink();
+    ReportShellLink* link = CSeam<ReportShellLink>::Get();
     const int ppi = link ? link->GetScreenPixelsPerInch(vertical) : 0;
     return ppi > 0 ? ppi : 96;
 }

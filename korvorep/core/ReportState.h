@@ -8,6 +8,8 @@
 
 #include "platform/base/Types.h"
 
+#include "korvo/util/Seam.h"
+
 #include <memory>
 #include <vector>
 
@@ -96,9 +98,8 @@ public:
     virtual CReportVariables& GetVariables() = 0;
 };
 
-// Installs the link (null: none) and returns the one installed before.
-ReportShellLink* InstallReportShellLink(ReportShellLink* link);
-ReportShellLink* GetReportShellLink();
+// The installed link (not owned), or none.
+template <> CSeam<ReportShellLink>::Slot CSeam<ReportShellLink>::s_slot;
 
 // The answers of the link, or an interactive run's where none is installed.
 BOOL IsCommandLineReportRun();

@@ -1,7 +1,9 @@
 // The variable selection that the items' property dialogs run (their variable button): the
-// dialog of the report variables is installed by the part that provides it; while none is,
-// the property dialogs keep that button disabled.
+// dialog of the report variables is installed (CSeam<ReportVariableChooser>) by the part that
+// provides it; while none is, the property dialogs keep that button disabled.
 #pragma once
+
+#include "korvo/util/Seam.h"
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -22,6 +24,4 @@ public:
     virtual std::vector<CString> GetConfiguredNames() const { return {}; }
 };
 
-// Returns the one installed before (null: none).
-ReportVariableChooser* InstallReportVariableChooser(ReportVariableChooser* chooser);
-ReportVariableChooser* GetReportVariableChooser();
+template <> CSeam<ReportVariableChooser>::Slot CSeam<ReportVariableChooser>::s_slot;

@@ -49,7 +49,7 @@ void CCalcValueDlg::UpdateControls()
     EnableControl(*this, IDC_REP_BK_COLOUR, !item.m_transparent);
     EnableControl(*this, IDC_REP_ALT_FORMAT, !mask);
     EnableControl(*this, IDC_REP_MASK, mask);
-    const BOOL chooser = GetReportVariableChooser() != nullptr;
+    const BOOL chooser = CSeam<ReportVariableChooser>::Get() != nullptr;
     EnableControl(*this, IDC_REP_VALUE_VARIABLE, chooser);
     EnableControl(*this, IDC_REP_CONDITION_VARIABLE, chooser);
 }

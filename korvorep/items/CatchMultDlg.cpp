@@ -19,7 +19,7 @@
 CCatchMultDlg::CCatchMultDlg(CCatchMult* working, CWnd* parent)
     : CProperDlg(IDD_REP_CATCH_MULT, parent, CCatchMult::kTypeId), m_pItem(working)
 {
-    if (ReportVariableChooser* chooser = GetReportVariableChooser())
+    if (ReportVariableChooser* chooser = CSeam<ReportVariableChooser>::Get())
         m_configured = chooser->GetConfiguredNames();
 }
 

@@ -42,7 +42,7 @@ void CCounterDlg::UpdateControls()
     EnableControl(*this, IDC_REP_BK_COLOUR, !item.m_transparent);
     EnableControl(*this, IDC_REP_ALT_FORMAT, !mask);
     EnableControl(*this, IDC_REP_MASK, mask);
-    EnableControl(*this, IDC_REP_VARIABLE, GetReportVariableChooser() != nullptr);
+    EnableControl(*this, IDC_REP_VARIABLE, CSeam<ReportVariableChooser>::Get() != nullptr);
 }
 
 void CCounterDlg::DrawPreview(CDC* dc, const RECT& pane)

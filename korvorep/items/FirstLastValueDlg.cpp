@@ -88,7 +88,7 @@ void CFirstLastValueDlg::UpdateControls()
     EnableControl(*this, IDC_REP_ALT_FORMAT, !item.m_useMask);
     EnableControl(*this, IDC_REP_MASK, item.m_useMask != 0);
     EnableControl(*this, IDC_REP_USE_MASK, usable);
-    EnableControl(*this, IDC_REP_VARIABLE, GetReportVariableChooser() != nullptr);
+    EnableControl(*this, IDC_REP_VARIABLE, CSeam<ReportVariableChooser>::Get() != nullptr);
 }
 
 void CFirstLastValueDlg::DrawPreview(CDC* dc, const RECT& pane)

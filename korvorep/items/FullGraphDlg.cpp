@@ -48,7 +48,7 @@ void CFullGraphDlg::UpdateControls()
     SetDlgItemInt(IDC_REP_CURVE_COUNT, static_cast<UINT>(graph.m_nCurves), FALSE);
     SetDlgItemInt(IDC_REP_CURRENT_CURVE, static_cast<UINT>(graph.m_nCurrentCurve), FALSE);
     if (CWnd* control = GetDlgItem(IDC_REP_VARIABLE))
-        control->EnableWindow(GetReportVariableChooser() != nullptr);
+        control->EnableWindow(CSeam<ReportVariableChooser>::Get() != nullptr);
 }
 
 void CFullGraphDlg::DrawPreview(CDC* dc, const RECT& pane)

@@ -51,7 +51,7 @@ void CMinMaxValueDlg::UpdateControls()
     EnableControl(*this, IDC_REP_ALT_FORMAT, !mask);
     EnableControl(*this, IDC_REP_USE_MASK, maskable);
     EnableControl(*this, IDC_REP_MASK, maskable && mask);
-    EnableControl(*this, IDC_REP_VARIABLE, GetReportVariableChooser() != nullptr);
+    EnableControl(*this, IDC_REP_VARIABLE, CSeam<ReportVariableChooser>::Get() != nullptr);
 }
 
 void CMinMaxValueDlg::DrawPreview(CDC* dc, const RECT& pane)

@@ -69,7 +69,7 @@ void CScanValueDlg::UpdateControls()
     EnableControl(*this, IDC_REP_UPPER_LIMIT, band);
     EnableControl(*this, IDC_REP_BK_COLOUR, !item.m_transparent);
     EnableControl(*this, IDC_REP_MASK, item.m_useMask != 0);
-    const BOOL chooser = GetReportVariableChooser() != nullptr;
+    const BOOL chooser = CSeam<ReportVariableChooser>::Get() != nullptr;
     EnableControl(*this, IDC_REP_VALUE_VARIABLE, chooser);
     EnableControl(*this, IDC_REP_CONDITION_VARIABLE, chooser);
 }

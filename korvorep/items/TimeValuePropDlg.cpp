@@ -84,7 +84,7 @@ void CTimeValuePropDlg::UpdateControls()
     Enable(*this, IDC_REP_BK_COLOUR, !item.m_transparent);
     Enable(*this, IDC_REP_USE_MASK, maskable);
     Enable(*this, IDC_REP_MASK, maskable && mask);
-    Enable(*this, IDC_REP_VARIABLE, GetReportVariableChooser() != nullptr);
+    Enable(*this, IDC_REP_VARIABLE, CSeam<ReportVariableChooser>::Get() != nullptr);
 }
 
 void CTimeValuePropDlg::DrawPreview(CDC* dc, const RECT& pane)

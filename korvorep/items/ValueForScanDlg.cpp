@@ -41,7 +41,7 @@ void CValueForScanDlg::UpdateControls()
     CheckRadioButton(IDC_REP_VALIGN_TOP, IDC_REP_VALIGN_CENTRE, IDC_REP_VALIGN_TOP + (item.m_vAlign % 3));
     EnableControl(*this, IDC_REP_BK_COLOUR, !item.m_transparent);
     EnableControl(*this, IDC_REP_MASK, item.m_useMask != 0);
-    EnableControl(*this, IDC_REP_VARIABLE, GetReportVariableChooser() != nullptr);
+    EnableControl(*this, IDC_REP_VARIABLE, CSeam<ReportVariableChooser>::Get() != nullptr);
 }
 
 void CValueForScanDlg::DrawPreview(CDC* dc, const RECT& pane)

@@ -47,7 +47,7 @@ void CValuePropDlg::UpdateControls()
     if (CWnd* control = GetDlgItem(IDC_REP_BK_COLOUR))
         control->EnableWindow(!item.m_transparent);
     if (CWnd* control = GetDlgItem(IDC_REP_VARIABLE))
-        control->EnableWindow(GetReportVariableChooser() != nullptr);
+        control->EnableWindow(CSeam<ReportVariableChooser>::Get() != nullptr);
 }
 
 void CValuePropDlg::DrawPreview(CDC* dc, const RECT& pane)

@@ -8,7 +8,7 @@ namespace
 
 BOOL ChooseInto(CWnd& dialog, CKisRect& item, CString& storedName, LONG& storedArchiveId)
 {
-    ReportVariableChooser* chooser = GetReportVariableChooser();
+    ReportVariableChooser* chooser = CSeam<ReportVariableChooser>::Get();
     CString name;
     LONG archiveId = 0;
     if (!chooser || !chooser->Choose(item, &dialog, name, archiveId))

@@ -141,8 +141,8 @@ CMainFrame::CMainFrame(BOOL commandLineRun, BOOL windowControl)
     : m_bWindowControl(commandLineRun ? windowControl : TRUE), m_bCommandLineRun(commandLineRun)
 {
     g_mainFrame = this;
-    m_previousLink = InstallReportShellLink(this);
-    m_previousFrameLink = InstallLayoutFrameLink(this);
+    m_previousLink = CSeam<ReportShellLink>::Install(this);
+    m_previousFrameLink = CSeam<LayoutFrameLink>::Install(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -150,10 +150,10 @@ CMainFrame::~CMainFrame()
     m_programLog.FlushLog();
     if (GetProgramLog() == &m_programLog.m_logError)
         SetProgramLog(m_previousLog);
-    if (GetReportShellLink() == this)
-        InstallReportShellLink(m_previousLink);
-    if (GetLayoutFrameLink() == this)
-        InstallLayoutFrameLink(m_previousFrameLink);
+    if (CSeam<ReportShellLink>::Get() == this)
+        CSeam<ReportShellLink>::Install(m_previousLink);
+    if (CSeam<LayoutFrameLink>::Get() == this)
+        CSeam<LayoutFrameLink>::Install(m_previousFrameLink);
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
 }

@@ -96,7 +96,7 @@ void CMainFrame::ReadSystemDescriptionNow()
     if (!document || document->m_strSystemDescription.IsEmpty())
         return;
     const CString file = document->GetSystemDescriptionFile();
-    if (SystemDescriptionReader* reader = GetSystemDescriptionReader())
+    if (SystemDescriptionReader* reader = CSeam<SystemDescriptionReader>::Get())
         reader->Read(*this, file);
     else
         ReadSystemDescriptionFile(file, m_variables);
@@ -211,7 +211,7 @@ void CMainFrame::OnVariableValidity()
     if (!document)
         return;
     int result = IDCANCEL;
-    if (VariableValidityDialog* installed = GetVariableValidityDialog())
+    if (VariableValidityDialog* installed = CSeam<VariableValidityDialog>::Get())
         result = installed->Run(*this);
     else
     {

@@ -129,7 +129,7 @@ void CMainFrame::OnOpenListedReports()
 
 ReportEngine* CMainFrame::GetEngine()
 {
-    if (ReportEngine* installed = GetReportEngine())
+    if (ReportEngine* installed = CSeam<ReportEngine>::Get())
         return installed;
     if (!m_pEvaluation)
         m_pEvaluation = std::make_unique<CFrameEvaluation>(*this);

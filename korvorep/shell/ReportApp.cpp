@@ -199,7 +199,7 @@ BOOL CReportApp::InitInstance()
     if (!RegisterWindowClasses())
         return FALSE;
     RegisterReportItemClasses();
-    InstallReportVariableChooser(&GetVariableSelectChooser());
+    CSeam<ReportVariableChooser>::Install(&GetVariableSelectChooser());
     LoadCursors();
     LoadStdProfileSettings(4);
     RefreshPrinterSelection(TRUE);

@@ -7,6 +7,8 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include "korvo/util/Seam.h"
+
 class CMainFrame;
 
 class ReportEngine
@@ -39,10 +41,7 @@ public:
     virtual int Run(CMainFrame& frame) = 0;
 };
 
-// Each installer returns what was installed before (null: none).
-ReportEngine* InstallReportEngine(ReportEngine* engine);
-ReportEngine* GetReportEngine();
-SystemDescriptionReader* InstallSystemDescriptionReader(SystemDescriptionReader* reader);
-SystemDescriptionReader* GetSystemDescriptionReader();
-VariableValidityDialog* InstallVariableValidityDialog(VariableValidityDialog* dialog);
-VariableValidityDialog* GetVariableValidityDialog();
+// The installed ones (not owned), or none: the main frame's own then.
+template <> CSeam<ReportEngine>::Slot CSeam<ReportEngine>::s_slot;
+template <> CSeam<SystemDescriptionReader>::Slot CSeam<SystemDescriptionReader>::s_slot;
+template <> CSeam<VariableValidityDialog>::Slot CSeam<VariableValidityDialog>::s_slot;

@@ -4,54 +4,18 @@
 
 #include "korvo/util/ProgramState.h"
 
+template <> CSeam<ReportEngine>::Slot CSeam<ReportEngine>::s_slot{};
+template <> CSeam<SystemDescriptionReader>::Slot CSeam<SystemDescriptionReader>::s_slot{};
+template <> CSeam<VariableValidityDialog>::Slot CSeam<VariableValidityDialog>::s_slot{};
+
 namespace
 {
-ReportEngine* g_engine = nullptr;
-SystemDescriptionReader* g_reader = nullptr;
-VariableValidityDialog* g_validityDialog = nullptr;
-
 void ResetShellState()
 {
-    g_engine = nullptr;
-    g_reader = nullptr;
-    g_validityDialog = nullptr;
+    CSeam<ReportEngine>::Install(nullptr);
+    CSeam<SystemDescriptionReader>::Install(nullptr);
+    CSeam<VariableValidityDialog>::Install(nullptr);
 }
 
 const CProgramStatePart g_shellState("korvorep/shell", &ResetShellState);
 } // namespace
-
-ReportEngine* InstallReportEngine(ReportEngine* engine)
-{
-    ReportEngine* previous = g_engine;
-    g_engine = engine;
-    return previous;
-}
-
-ReportEngine* GetReportEngine()
-{
-    return g_engine;
-}
-
-SystemDescriptionReader* InstallSystemDescriptionReader(SystemDescriptionReader* reader)
-{
-    SystemDescriptionReader* previous = g_reader;
-    g_reader = reader;
-    return previous;
-}
-
-SystemDescriptionReader* GetSystemDescriptionReader()
-{
-    return g_reader;
-}
-
-VariableValidityDialog* InstallVariableValidityDialog(VariableValidityDialog* dialog)
-{
-    VariableValidityDialog* previous = g_validityDialog;
-    g_validityDialog = dialog;
-    return previous;
-}
-
-VariableValidityDialog* GetVariableValidityDialog()
-{
-    return g_validityDialog;
-}

@@ -8,6 +8,8 @@
 #include "korvorep/core/ReportOutput.h"
 #include "korvorep/core/ReportState.h"
 #include "korvorep/items/Cara.h"
+#include "korvorep/items/CtrlGraph.h"
+#include "korvorep/items/FullGraph.h"
 #include "korvorep/view/LayoutFrameLink.h"
 
 #include "lang/KorvoRepResource.h"
@@ -94,6 +96,26 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr LONG kMaxZoom = 5;
 constexpr float kMillimetresPerInch = 25.4f;
 constexpr float kPointsPerInch = 72.0f;
+
+// The client area an item may paint at the zoom (page units divided by it); FALSE for an item
+// that may paint anywhere. A text is clipped to its rectangle and a frame's pen kept inside it;
+// a line's pen is not divided by the zoom, so half of it may stand out of the divided rectangle.
+// Graphs write their axes' labels beside the plot, and a picture at 1:1 takes its image's own
+// size (and a monochrome one the colours the items before it left in the context): these are
+// always drawn.
+BOOL PaintedReach(const CKisRect& item, LONG zoom, RECT& reach)
+{
+    if (item.GetBitmapCount() > 0 || dynamic_cast<const CFullGraph*>(&item) ||
+        dynamic_cast<const CCtrlGraph*>(&item))
+        return FALSE;
+    const RECT* r = item.GetRect();
+    LONG margin = 2;
+    if (const auto* line = dynamic_cast<const CCara*>(&item))
+        margin += line->m_width / 2 + 1;
+    reach = RECT{std::min(r->left, r->right) / zoom - margin, std::min(r->top, r->bottom) / zoom - margin,
+                 std::max(r->left, r->right) / zoom + margin, std::max(r->top, r->bottom) / zoom + margin};
+    return TRUE;
+}
 } // namespace
 
 CKorvolibView::CKorvolibView() = default;
@@ -113,7 +135,7 @@ CKorvolibDoc* CKorvolibView::GetReportDocument() const
 
 BOOL CKorvolibView::IsRunMode() const
 {
-    const LayoutFrameLink* link = GetLayoutFrameLink();
+    const LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     return link && link->IsRunMode();
 }
 
@@ -145,7 +167,7 @@ int CKorvolibView::OnCreate(LPCREATESTRUCT createStruct)
         m_screenPpi.cy = 96;
     m_nZoom = 1;
     CKorvolibDoc* document = GetReportDocument();
-    LayoutFrameLink* link = GetLayoutFrameLink();
+    LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     if (IsRunMode())
     {
         m_nReport = link->GetRunReport();
@@ -296,7 +318,7 @@ void CKorvolibView::ShowZoom()
 {
     CString text;
     text.Format("1:%d", static_cast<int>(m_nZoom));
-    if (LayoutFrameLink* link = GetLayoutFrameLink())
+    if (LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get())
         link->SetPaneText(ID_REP_INDICATOR_ZOOM, text);
 }
 
@@ -365,7 +387,7 @@ void CKorvolibView::OnKillFocus(CWnd* newWnd)
         AbandonDrag();
     m_bKeyMoving = FALSE;
     CScrollView::OnKillFocus(newWnd);
-    if (LayoutFrameLink* link = GetLayoutFrameLink())
+    if (LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get())
         link->SetPaneText(ID_REP_INDICATOR_ZOOM, "");
 }
 
@@ -390,7 +412,7 @@ CString CKorvolibView::FormatPosition(LONG x, LONG y) const
 
 void CKorvolibView::ShowCursorPosition(POINT point)
 {
-    LayoutFrameLink* link = GetLayoutFrameLink();
+    LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     if (!link)
         return;
     const LONG sheetHeight = m_nSheetHeight > 0 ? m_nSheetHeight : 1;
@@ -415,7 +437,7 @@ void CKorvolibView::ShowCursorPosition(POINT point)
 
 void CKorvolibView::ShowSelectionRect()
 {
-    LayoutFrameLink* link = GetLayoutFrameLink();
+    LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     if (!link)
         return;
     const RECT& r = m_rectSelection;
@@ -436,7 +458,7 @@ void CKorvolibView::ShowSelectionRect()
 
 void CKorvolibView::ShowLineEnds()
 {
-    LayoutFrameLink* link = GetLayoutFrameLink();
+    LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     if (!link)
         return;
     const LONG sheetHeight = m_nSheetHeight > 0 ? m_nSheetHeight : 1;
@@ -553,8 +575,23 @@ void CKorvolibView::OnDraw(CDC* dc)
     }
     if (m_pItems)
     {
+        // Only what meets the area painted now is drawn: a change repaints the rectangles it
+        // touched, and laying out a field's text costs far more than the test.
+        RECT clip{};
+        const int clipKind = dc->GetClipBox(&clip);
         for (CKisRect* item : *m_pItems)
+        {
+            RECT reach{};
+            if (clipKind != ERROR && PaintedReach(*item, zoom, reach))
+            {
+                if (reach.right <= clip.left || reach.left >= clip.right || reach.bottom <= clip.top ||
+                    reach.top >= clip.bottom)
+                    continue;
+                if (clipKind == COMPLEXREGION && !dc->RectVisible(&reach))
+                    continue;
+            }
             item->Draw(dc, this, static_cast<int>(zoom));
+        }
     }
     DrawFeedback(dc);
     dc->SelectObject(oldPen);

@@ -16,6 +16,7 @@
 #include "platform/base/String.h"
 #include "platform/ui/ScrollView.h"
 
+#include <climits>
 #include <vector>
 
 class CKisRect;
@@ -188,6 +189,7 @@ public:
     HGLOBAL m_hDevMode = nullptr;
     HGLOBAL m_hDevNames = nullptr;
     int m_nHitItem = -1;
+    RECT m_rectChanged{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     std::vector<BYTE> m_undoKinds;
     std::vector<CObject*> m_undoRecords;
 
@@ -248,6 +250,10 @@ protected:
     // The rectangle in page units repainted: divided by the zoom, widened by 6, in client
     // coordinates.
     void InvalidatePageRect(const RECT& rect);
+    // A command's changed areas (page units) gathered into one rectangle, repainted at its end:
+    // one region for the whole command, not one piece per item.
+    void NoteChanged(const RECT& rect);
+    void InvalidateChanged();
     RECT VisiblePageRect() const;
     BOOL IsEditingAllowed() const;
     LONG EditorOption(int index) const;

@@ -179,7 +179,7 @@ void CKorvolibView::OnEditPaste()
     {
         UpdateSelectionState(TRUE);
         m_nMode = 23;
-        InvertFeedback();
+        // The group's frames come with the repaint of its area below, not drawn once before.
         ShowSelectionRect();
         m_rectGroupStart = m_rectSelection;
     }

@@ -126,7 +126,7 @@ BOOL CKorvolibView::IsEditingAllowed() const
 LONG CKorvolibView::EditorOption(int index) const
 {
     LONG options[4] = {0, 1, 0, 0};
-    if (const LayoutFrameLink* link = GetLayoutFrameLink())
+    if (const LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get())
         link->GetEditorOptions(options);
     return options[index];
 }
@@ -150,6 +150,21 @@ void CKorvolibView::InvalidatePageRect(const RECT& rect)
     ::InflateRect(&r, 6, 6);
     ::OffsetRect(&r, -scroll.x, -scroll.y);
     InvalidateRect(&r, TRUE);
+}
+
+void CKorvolibView::NoteChanged(const RECT& rect)
+{
+    m_rectChanged = RECT{std::min({m_rectChanged.left, rect.left, rect.right}),
+                         std::min({m_rectChanged.top, rect.top, rect.bottom}),
+                         std::max({m_rectChanged.right, rect.left, rect.right}),
+                         std::max({m_rectChanged.bottom, rect.top, rect.bottom})};
+}
+
+void CKorvolibView::InvalidateChanged()
+{
+    if (m_rectChanged.left <= m_rectChanged.right && m_rectChanged.top <= m_rectChanged.bottom)
+        InvalidatePageRect(m_rectChanged);
+    m_rectChanged = RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 }
 
 // ---- hit testing
@@ -994,21 +1009,23 @@ void CKorvolibView::DeleteSelection()
     InvalidatePageRect(m_nMode == 23
                            ? m_rectSelection
                            : *(*m_pItems)[static_cast<std::size_t>(m_selection.front())]->GetRect());
-    std::vector<int> pending = m_selection;
-    for (std::size_t i = 0; i < pending.size(); ++i)
+    // The selected items go in one pass, the others keep their order: removing them one by one
+    // would move the rest of the array once per item.
+    std::vector<bool> removed(m_pItems->size(), false);
+    for (int index : m_selection)
     {
-        const int removed = pending[i];
-        if (removed < 0 || static_cast<std::size_t>(removed) >= m_pItems->size())
-            continue;
-        delete (*m_pItems)[static_cast<std::size_t>(removed)];
-        m_pItems->erase(m_pItems->begin() + removed);
-        // Later entries keep naming the same items.
-        for (std::size_t j = i + 1; j < pending.size(); ++j)
-        {
-            if (pending[j] > removed)
-                --pending[j];
-        }
+        if (index >= 0 && static_cast<std::size_t>(index) < m_pItems->size())
+            removed[static_cast<std::size_t>(index)] = true;
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_pItems->size(); ++i)
+    {
+        if (removed[i])
+            delete (*m_pItems)[i];
+        else
+            (*m_pItems)[kept++] = (*m_pItems)[i];
+    }
+    m_pItems->resize(kept);
     if (!m_pItems->empty())
         m_pItems->shrink_to_fit();
     m_nMode = 1;
@@ -1465,7 +1482,11 @@ void CKorvolibView::OnEditUndo()
         else
         {
             for (std::size_t i = 0; i < fixed->m_indexes.size(); ++i)
-                (*m_pItems)[static_cast<std::size_t>(fixed->m_indexes[i])]->SetFixed(fixed->m_fixed[i] != 0);
+            {
+                CKisRect* item = (*m_pItems)[static_cast<std::size_t>(fixed->m_indexes[i])];
+                item->SetFixed(fixed->m_fixed[i] != 0);
+                NoteChanged(*item->GetRect());
+            }
             if (CKorvolibDoc* document = GetReportDocument())
                 document->m_nLayoutModified = 1;
         }
@@ -1481,11 +1502,11 @@ void CKorvolibView::OnEditUndo()
             for (std::size_t i = 0; i < geometry->m_indexes.size(); ++i)
             {
                 CKisRect* item = (*m_pItems)[static_cast<std::size_t>(geometry->m_indexes[i])];
-                InvalidatePageRect(*item->GetRect());
+                NoteChanged(*item->GetRect());
                 item->SetRect(&geometry->m_rects[i]);
                 if (item->NeedsRecalcMetrics())
                     item->RecalcMetrics();
-                InvalidatePageRect(*item->GetRect());
+                NoteChanged(*item->GetRect());
             }
             if (CKorvolibDoc* document = GetReportDocument())
                 document->m_nLayoutModified = 1;
@@ -1494,6 +1515,7 @@ void CKorvolibView::OnEditUndo()
     delete record;
     if (m_nMode != 10 && m_nMode != 15 && m_nMode != 20)
         m_nMode = 1;
-    Invalidate(TRUE);
+    // Only where items were put back, taken away or moved: the feedback went with DeselectAll.
+    InvalidateChanged();
     UpdateWindow();
 }

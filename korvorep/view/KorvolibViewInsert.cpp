@@ -19,6 +19,65 @@
 #include "platform/ui/Paint.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace
+{
+// Which of the places 0 .. size - 1 are taken, as a tree of counts: how many taken places lie
+// before one, and which place the n-th taken one is, each in log time. Deleting or putting back
+// a thousand items then costs no pass over the others per item.
+class TakenPlaces
+{
+public:
+    TakenPlaces(std::size_t size, bool taken) : m_counts(size + 1, 0)
+    {
+        if (!taken)
+            return;
+        for (std::size_t k = 1; k <= size; ++k)
+        {
+            m_counts[k] += 1;
+            const std::size_t parent = k + LowBit(k);
+            if (parent <= size)
+                m_counts[parent] += m_counts[k];
+        }
+    }
+    void Change(std::size_t place, int by)
+    {
+        for (std::size_t k = place + 1; k < m_counts.size(); k += LowBit(k))
+            m_counts[k] += by;
+    }
+    int Before(std::size_t place) const
+    {
+        int count = 0;
+        for (std::size_t k = place; k > 0; k -= LowBit(k))
+            count += m_counts[k];
+        return count;
+    }
+    // The taken place with n taken ones before it (n below the number taken).
+    std::size_t Nth(int n) const
+    {
+        const std::size_t size = m_counts.size() - 1;
+        std::size_t top = 1;
+        while (top * 2 <= size)
+            top *= 2;
+        std::size_t place = 0;
+        int left = n + 1;
+        for (std::size_t step = top; step > 0; step /= 2)
+        {
+            if (place + step <= size && m_counts[place + step] < left)
+            {
+                place += step;
+                left -= m_counts[place];
+            }
+        }
+        return place;
+    }
+
+private:
+    static std::size_t LowBit(std::size_t k) { return k & (~k + 1); }
+    std::vector<int> m_counts;
+};
+} // namespace
 
 void CKorvolibView::InsertItemAt(int prototype, LONG x, LONG y)
 {
@@ -96,14 +155,16 @@ void CKorvolibView::SaveDeleteUndo()
     document->RebuildFontsAtDesignSize();
     auto* record = new CUndoDelete;
     // Each item's index at its removal: deleted in selection order, earlier smaller ones are gone.
-    for (std::size_t i = 0; i < m_selection.size(); ++i)
+    TakenPlaces gone(m_pItems->size(), false);
+    record->m_indexes.reserve(m_selection.size());
+    for (int index : m_selection)
     {
-        const int index = m_selection[i];
-        const auto before = std::count_if(m_selection.begin(), m_selection.begin() + static_cast<long>(i),
-                                          [index](int earlier) { return earlier < index; });
-        record->m_indexes.push_back(index - static_cast<int>(before));
+        const auto place = static_cast<std::size_t>(index);
+        record->m_indexes.push_back(index - gone.Before(place));
+        gone.Change(place, 1);
     }
     CObArray items;
+    items.SetSize(0, static_cast<int>(m_selection.size()));
     try
     {
         CArchive ar(&record->m_file, CArchive::store, 4096);
@@ -200,13 +261,35 @@ BOOL CKorvolibView::UndoDeletion(CObject* object)
         anyFonts = anyFonts || item->GetFontCount() > 0;
         anyBitmaps = anyBitmaps || item->GetBitmapCount() > 0;
     }
-    for (std::size_t i = count; i-- > 0;)
-        m_pItems->insert(m_pItems->begin() + record->m_indexes[i],
-                         static_cast<CKisRect*>(items.GetAt(static_cast<int>(i))));
+    // Putting the items back from the last removed to the first, each at its index, undoes the
+    // removals one by one, so each item returns to the place it had before them: of the places
+    // not left by items removed earlier, the one its removal index counts to. The array is then
+    // built once: inserting one by one would move its tail once per item.
+    TakenPlaces remaining(m_pItems->size() + count, true);
+    std::vector<std::size_t> places(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        places[i] = remaining.Nth(record->m_indexes[i]);
+        remaining.Change(places[i], -1);
+    }
+    std::vector<CKisRect*> merged(m_pItems->size() + count, nullptr);
+    for (std::size_t i = 0; i < count; ++i)
+        merged[places[i]] = static_cast<CKisRect*>(items.GetAt(static_cast<int>(i)));
+    auto survivor = m_pItems->begin();
+    for (CKisRect*& slot : merged)
+    {
+        if (!slot)
+            slot = *survivor++;
+    }
+    *m_pItems = std::move(merged);
     items.RemoveAll();
     document->RebuildFontsAndBitmaps(anyBitmaps, anyFonts, FALSE, FALSE);
     for (std::size_t i = 0; i < count; ++i)
-        (*m_pItems)[static_cast<std::size_t>(record->m_indexes[i])]->RecalcMetrics();
+    {
+        CKisRect* item = (*m_pItems)[places[i]];
+        item->RecalcMetrics();
+        NoteChanged(*item->GetRect());
+    }
     document->AssignBands();
     document->m_nLayoutModified = 1;
     return TRUE;
@@ -237,6 +320,7 @@ BOOL CKorvolibView::UndoInsertion(CObject* object)
     for (std::size_t i = 0; i < pending.size(); ++i)
     {
         const int removed = pending[i];
+        NoteChanged(*(*m_pItems)[static_cast<std::size_t>(removed)]->GetRect());
         delete (*m_pItems)[static_cast<std::size_t>(removed)];
         m_pItems->erase(m_pItems->begin() + removed);
         for (std::size_t j = i + 1; j < pending.size(); ++j)

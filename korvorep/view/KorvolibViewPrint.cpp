@@ -69,7 +69,7 @@ CString CutText(const CString& text, int length)
 // program folder, the title's characters that a file name cannot hold replaced.
 CString DefaultPdfOutput(const CString& title)
 {
-    const LayoutFrameLink* link = GetLayoutFrameLink();
+    const LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     CString folder = link ? link->GetProgramFolder() : GetDefaultProgramFolder();
     CString name;
     for (int i = 0; i < title.GetLength(); ++i)
@@ -206,7 +206,7 @@ BOOL CKorvolibView::OnPreparePrinting(CPrintInfo* info)
     info->SetMinPage(1);
     info->SetMaxPage(static_cast<UINT>(m_nSheets));
     CKorvolibDoc* document = GetReportDocument();
-    LayoutFrameLink* link = GetLayoutFrameLink();
+    LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     const BOOL runMode = IsRunMode() && m_pRunOutput;
     if (runMode)
     {
@@ -312,7 +312,7 @@ void CKorvolibView::OnBeginPrinting(CDC*, CPrintInfo*) {}
 
 void CKorvolibView::OnPrint(CDC* dc, CPrintInfo* info)
 {
-    const LayoutFrameLink* link = GetLayoutFrameLink();
+    const LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     const DWORD slice = link ? link->GetTimeSlice() : kDefaultTimeSlice;
     DWORD deadline = ::GetTickCount() + slice;
     auto keepResponsive = [&]() {
@@ -377,7 +377,7 @@ void CKorvolibView::OnPrint(CDC* dc, CPrintInfo* info)
 
 void CKorvolibView::OnEndPrinting(CDC*, CPrintInfo* info)
 {
-    LayoutFrameLink* link = GetLayoutFrameLink();
+    LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     if (IsRunMode() && m_pRunOutput)
     {
         if (info && info->m_bPreview)
@@ -404,7 +404,7 @@ void CKorvolibView::EndRun()
         PostReportFrameCommand(kRepeatEvaluation);
         return;
     }
-    if (LayoutFrameLink* link = GetLayoutFrameLink())
+    if (LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get())
         link->SetClosingByProgram();
     if (CWnd* mainWindow = AfxGetMainWnd(); mainWindow && mainWindow->m_hWnd)
         mainWindow->PostMessage(WM_CLOSE, 0, 0);

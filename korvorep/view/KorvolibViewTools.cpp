@@ -182,6 +182,8 @@ BOOL CKorvolibView::UndoSwap(CObject* object)
         return FALSE;
     std::swap((*m_pItems)[static_cast<std::size_t>(record->m_first)],
               (*m_pItems)[static_cast<std::size_t>(record->m_second)]);
+    NoteChanged(*(*m_pItems)[static_cast<std::size_t>(record->m_first)]->GetRect());
+    NoteChanged(*(*m_pItems)[static_cast<std::size_t>(record->m_second)]->GetRect());
     if (CKorvolibDoc* document = GetReportDocument())
         document->m_nLayoutModified = 1;
     return TRUE;

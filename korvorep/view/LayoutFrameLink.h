@@ -8,6 +8,8 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include "korvo/util/Seam.h"
+
 class CFrameWnd;
 class CView;
 
@@ -48,6 +50,5 @@ public:
     virtual BOOL ActivateMainProgram() = 0;
 };
 
-// Returns the one installed before (null: none).
-LayoutFrameLink* InstallLayoutFrameLink(LayoutFrameLink* link);
-LayoutFrameLink* GetLayoutFrameLink();
+// The installed link (not owned), or none.
+template <> CSeam<LayoutFrameLink>::Slot CSeam<LayoutFrameLink>::s_slot;

@@ -28,12 +28,12 @@ void CMyPreviewView::OnPreviewPrint()
 
 void CMyPreviewView::OnActivateKorvo()
 {
-    if (LayoutFrameLink* link = GetLayoutFrameLink())
+    if (LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get())
         link->ActivateMainProgram();
 }
 
 void CMyPreviewView::OnUpdateActivateKorvo(CCmdUI* cmdUI)
 {
-    const LayoutFrameLink* link = GetLayoutFrameLink();
+    const LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     cmdUI->Enable(link && link->IsMainProgramRunning());
 }

@@ -57,7 +57,7 @@ BOOL CPageRangeDlg::OnCommand(WPARAM wParam, LPARAM)
 
 void CPageRangeDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
-    const LayoutFrameLink* link = GetLayoutFrameLink();
+    const LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     const UINT command = id & 0xFFF0;
     if (link && !link->IsSystemCommandAllowed() && command != SC_VSCROLL && command != SC_HSCROLL &&
         command != SC_MOUSEMENU && command != SC_KEYMENU)

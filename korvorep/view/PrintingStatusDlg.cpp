@@ -15,7 +15,7 @@ BOOL CPrintingStatusDlg::Create(CWnd* parent)
 
 BOOL CPrintingStatusDlg::OnInitDialog()
 {
-    if (LayoutFrameLink* link = GetLayoutFrameLink())
+    if (LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get())
         link->StartPrintAbort();
     CDialog::OnInitDialog();
     SetWindowText(AfxGetAppName() ? AfxGetAppName() : "");
@@ -25,13 +25,13 @@ BOOL CPrintingStatusDlg::OnInitDialog()
 
 void CPrintingStatusDlg::OnCancel()
 {
-    if (LayoutFrameLink* link = GetLayoutFrameLink())
+    if (LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get())
         link->SetUserAbort();
     CDialog::OnCancel();
 }
 
 BOOL ReportPrintAbortProc(HDC, int)
 {
-    LayoutFrameLink* link = GetLayoutFrameLink();
+    LayoutFrameLink* link = CSeam<LayoutFrameLink>::Get();
     return link ? link->PrintAbortProc() : TRUE;
 }

@@ -4,26 +4,14 @@
 
 #include "korvo/util/ProgramState.h"
 
+template <> CSeam<LayoutFrameLink>::Slot CSeam<LayoutFrameLink>::s_slot{};
+
 namespace
 {
-LayoutFrameLink* g_frameLink = nullptr;
-
 void ResetViewState()
 {
-    g_frameLink = nullptr;
+    CSeam<LayoutFrameLink>::Install(nullptr);
 }
 
 const CProgramStatePart g_viewState("korvorep/view", &ResetViewState);
 } // namespace
-
-LayoutFrameLink* InstallLayoutFrameLink(LayoutFrameLink* link)
-{
-    LayoutFrameLink* previous = g_frameLink;
-    g_frameLink = link;
-    return previous;
-}
-
-LayoutFrameLink* GetLayoutFrameLink()
-{
-    return g_frameLink;
-}

@@ -6,6 +6,7 @@
 // denial collides with. Claiming the markers and checking the others' happens under a brief
 // exclusive flock of the file, so two openers never race: a clash found is a real one.
 #include "platform/base/File.h"
+#include "platform/base/FileAt.h"
 
 #include "platform/base/Path.h"
 
@@ -302,6 +303,45 @@ void CFile::Write(const void* buffer, UINT count)
             throw CFileException(CFileException::diskFull, ENOSPC, m_strFileName);
         done += static_cast<UINT>(n);
     }
+}
+
+void WriteFileAt(CFile& file, ULONGLONG position, const void* buffer, UINT count)
+{
+    const int fd = file.GetHandle();
+    const auto* in = static_cast<const char*>(buffer);
+    UINT done = 0;
+    while (done < count)
+    {
+        const ssize_t n =
+            ::pwrite(fd, in + done, count - done, static_cast<off_t>(position + done));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            CFileException::ThrowErrno(errno, file.GetFilePath());
+        }
+        if (n == 0)
+            throw CFileException(CFileException::diskFull, ENOSPC, file.GetFilePath());
+        done += static_cast<UINT>(n);
+    }
+}
+
+BOOL ClaimWriterShare(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+    ShareRequest writer{};
+    writer.writes = true;
+    const bool shared = ClaimShare(fd, writer);
+    ::flock(fd, LOCK_UN);
+    return shared ? TRUE : FALSE;
+}
+
+BOOL IsFileRemoved(const CFile& file)
+{
+    struct stat st;
+    return ::fstat(file.GetHandle(), &st) == 0 && st.st_nlink == 0 ? TRUE : FALSE;
 }
 
 void CFile::LockRange(ULONGLONG position, ULONGLONG count)

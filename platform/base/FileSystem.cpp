@@ -1,6 +1,7 @@
 // File-system calls over POSIX. Paths arrive in the system's form and are converted here;
 // errors are reported through the thread's last error.
 #include "platform/base/FileSystem.h"
+#include "platform/base/FileAt.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
@@ -431,15 +432,20 @@ BOOL CopyFileHost(const char* existingFileName, const std::string& toHost, BOOL 
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
-        // Not truncated on open: the target may turn out to be the source itself.
-        target = ::open(toHost.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        // Not truncated on open: the target may turn out to be the source itself, or a file
+        // that another opener holds denying writes (a day file while its shift is open). Read
+        // access as well where the file allows it: the share markers need it.
+        target = ::open(toHost.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (target < 0 && errno == EACCES)
+            target = ::open(toHost.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (target < 0)
         {
             SetPathError(errno, toHost);
             return FALSE;
         }
         struct stat targetStat;
-        if (::fstat(target, &targetStat) == 0 && SameFile(sourceStat, targetStat))
+        if ((::fstat(target, &targetStat) == 0 && SameFile(sourceStat, targetStat)) ||
+            !ClaimWriterShare(target))
         {
             ::close(target);
             SetLastError(ERROR_SHARING_VIOLATION);

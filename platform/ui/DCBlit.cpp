@@ -52,7 +52,8 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
     const unsigned foreIndex = Rop3Index(rop);
     const bool usesPattern =
         Rop3UsesPattern(rop) || (mask && (((mask->backIndex >> 4) ^ mask->backIndex) & 0x0Fu));
-    const BrushSampler brush = dst.MakeBrush(dst.state.brush.get(), true);
+    // Made only when the operation reads it: a hatch or pattern brush builds its tile.
+    const BrushSampler brush = usesPattern ? dst.MakeBrush(dst.state.brush.get(), true) : BrushSampler();
     if (usesPattern && brush.IsNull())
         return true;
     QImage* image = dst.Image();
@@ -127,6 +128,36 @@ bool Blit(DeviceContext& dst, QPoint p0, QPoint p1, const BlitSource* source, QP
                     else if (!keepWhereWhite)
                         continue; // black outside the mask: the destination stays
                     maskX = mask->offset.x() + (left - destRect.left());
+                }
+                if (source->mono == destMono && !destMono)
+                {
+                    // Colour to colour: the pixels kept by the mask and the transparent colour
+                    // go across in runs.
+                    const int n = right - left + 1;
+                    const int maskLeft = maskRect.left() - maskX;
+                    const int maskRight = maskRect.right() - maskX;
+                    const QRgb key = transparent ? (*transparent & 0xFFFFFFu) : 0;
+                    auto copied = [&](int i) {
+                        if (maskRow)
+                        {
+                            const bool white =
+                                i >= maskLeft && i <= maskRight && (maskRow[maskX + i] & 0xFFFFFFu) == 0xFFFFFFu;
+                            if (white == keepWhereWhite)
+                                return false;
+                        }
+                        return !transparent || (from[i] & 0xFFFFFFu) != key;
+                    };
+                    for (int i = 0; i < n;)
+                    {
+                        while (i < n && !copied(i))
+                            ++i;
+                        const int start = i;
+                        while (i < n && copied(i))
+                            ++i;
+                        std::transform(from + start, from + i, to + start,
+                                       [](QRgb v) { return v | 0xFF000000u; });
+                    }
+                    continue;
                 }
                 for (int i = 0; i <= right - left; ++i)
                 {

@@ -85,19 +85,26 @@ struct TextLine
 
 struct Layout
 {
-    const QFontMetrics& metrics;
+    const RealizedFont& font;
     bool expandTabs;
     int tabWidth;
+
+    // The whole-pixel advance of text, as the font metrics round it; kept with the font, as
+    // the same captions are measured again at every repaint.
+    int Advance(const QString& text) const
+    {
+        return static_cast<int>(std::floor(font.Shaped(text, font.font).width + 0.5));
+    }
 
     int Width(const QString& text) const
     {
         if (!expandTabs || !text.contains(QLatin1Char('\t')))
-            return metrics.horizontalAdvance(text);
+            return Advance(text);
         int x = 0;
         const QStringList parts = text.split(QLatin1Char('\t'));
         for (qsizetype i = 0; i < parts.size(); ++i)
         {
-            x += metrics.horizontalAdvance(parts[i]);
+            x += Advance(parts[i]);
             if (i + 1 < parts.size())
                 x = (x / tabWidth + 1) * tabWidth;
         }
@@ -279,11 +286,10 @@ int CDC::DrawText(LPCTSTR text, int length, LPRECT rect, UINT format)
     auto font = dc->CurrentFont();
     if (!font)
         return 0;
-    const QFontMetrics metrics(font->font);
     // With DT_TABSTOP the second byte is the tab size, not flags.
     const UINT flags = (format & DT_TABSTOP) ? (format & ~0xFF00u) : format;
     const int tabChars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
-    const Layout layout{metrics, (flags & DT_EXPANDTABS) != 0,
+    const Layout layout{*font, (flags & DT_EXPANDTABS) != 0,
                         std::max(1, (tabChars ? tabChars : 8) * std::max(1, font->averageWidth))};
     const int lineHeight =
         font->ascent + font->descent + ((flags & DT_EXTERNALLEADING) ? font->externalLeading : 0);
@@ -396,7 +402,7 @@ int CDC::DrawText(LPCTSTR text, int length, LPRECT rect, UINT format)
             {
                 dc->DrawTextRun(QPointF(x + tx, top), parts[p], *font, TA_LEFT | TA_TOP, nullptr, opaque,
                                 clip);
-                tx += metrics.horizontalAdvance(parts[p]);
+                tx += layout.Advance(parts[p]);
                 if (p + 1 < parts.size())
                     tx = (tx / layout.tabWidth + 1) * layout.tabWidth;
             }
@@ -406,7 +412,7 @@ int CDC::DrawText(LPCTSTR text, int length, LPRECT rect, UINT format)
         for (int u : line.underline)
         {
             const int ux = x + layout.Width(line.text.left(u));
-            const int uw = metrics.horizontalAdvance(line.text.mid(u, 1));
+            const int uw = layout.Advance(line.text.mid(u, 1));
             QRect mark(ux, top + font->ascent + 1, std::max(1, uw), 1);
             if (clip)
                 mark &= *clip;

@@ -124,8 +124,16 @@ public:
         return TRUE;
     }
 
+    // No name points at the file until Close puts it in the target's place, so a writer's flush
+    // (often made only to learn where its bytes end) need not wait for the disk: the writes are
+    // in the file already, and Close syncs them all once.
+    void Flush() override {}
+
     void Close() override
     {
+        // Everything written, a word patched in at the end included, must be on the disk before
+        // the name points at it, or a crash could leave a short file.
+        CFile::Flush();
         CFile::Close();
         if (!::MoveFileEx(m_temporary, m_target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         {

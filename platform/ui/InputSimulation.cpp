@@ -8,6 +8,7 @@
 #include "platform/ui/qt/WindowRecord.h"
 #include "platform/ui/qt/WindowWidget.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -149,17 +150,31 @@ QWidget* MouseTarget(QWidget* host, const QPoint& inHost)
     return target ? target : host;
 }
 
+// The window's widget, or a control's inner widget; a list or tree editing a label in place
+// passes the key to its editor, as the user's key goes to the editor that has the focus.
+QWidget* KeyReceiver(HWND hwnd, WindowRecord& record)
+{
+    QWidget* widget = record.widget;
+    if (ControlState* control = FindControl(hwnd); control && control->Inner())
+        widget = control->Inner();
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+    {
+        // The item views open their editors on their viewports.
+        QWidget* editor = view->focusWidget();
+        if (editor && editor != view->viewport() && !editor->isHidden() && view->viewport()->isAncestorOf(editor))
+            return editor;
+    }
+    return widget;
+}
+
 BOOL SendKey(HWND hwnd, UINT vk, UINT keys, QEvent::Type type, bool repeat)
 {
     WindowRecord* record = FindWindowRecord(hwnd);
     const int key = ToolkitKeyOf(vk);
     if (!record || !record->widget || !key)
         return FALSE;
-    QWidget* widget = record->widget;
-    if (ControlState* control = FindControl(hwnd); control && control->Inner())
-        widget = control->Inner();
     QKeyEvent event(type, key, ModifiersOf(keys), TextOf(vk, keys), repeat);
-    QApplication::sendEvent(widget, &event);
+    QApplication::sendEvent(KeyReceiver(hwnd, *record), &event);
     return TRUE;
 }
 } // namespace
@@ -242,10 +257,7 @@ BOOL SimulateKey(HWND hwnd, UINT vk, UINT keys)
     const int key = ToolkitKeyOf(vk);
     if (!record || !record->widget || !key)
         return FALSE;
-    QWidget* widget = record->widget;
-    if (ControlState* control = FindControl(hwnd); control && control->Inner())
-        widget = control->Inner();
-    QPointer<QWidget> receiver = widget;
+    QPointer<QWidget> receiver = KeyReceiver(hwnd, *record);
     const Qt::KeyboardModifiers modifiers = ModifiersOf(keys);
     const QString text = TextOf(vk, keys);
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);

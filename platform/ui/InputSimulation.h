@@ -2,8 +2,9 @@
 // road the toolkit's own input takes (the window's messages first, then the widget that shows
 // the window), and GetKeyState answers as if the modifier keys given were held. The click goes
 // to whatever shows at the point (a control's inner parts too); the key goes to the window's
-// widget. Presses, moves with buttons held and releases can be given one by one, and keys held
-// down and let go, so that a drag or a held key is seen as the user makes it.
+// widget, or to the editor of a label that a list or tree edits in place. Presses, moves with
+// buttons held and releases can be given one by one, and keys held down and let go, so that a
+// drag or a held key is seen as the user makes it.
 #pragma once
 
 #include "platform/ui/WinUser.h"

@@ -36,6 +36,9 @@ constexpr UINT EM_CANREDO = WM_USER + 85;
 constexpr UINT EM_SETWORDBREAKPROC = 0x00D0;
 // The layer's own: the position the caret stands at (either end of the selection).
 constexpr UINT EM_GETCARETPOSITION = WM_USER + 400;
+// The layer's own: a number that changes with every change of the text (a change of formats
+// may change it too), so that a copy of the text read before can tell that it still holds.
+constexpr UINT EM_GETTEXTREVISION = WM_USER + 401;
 constexpr UINT EM_GETWORDBREAKPROC = 0x00D1;
 
 // Notifications (WM_NOTIFY unless said).

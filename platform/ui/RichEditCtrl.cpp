@@ -49,6 +49,11 @@ long CRichEditCtrl::GetCaretPosition() const
     return static_cast<long>(::SendMessage(m_hWnd, EM_GETCARETPOSITION, 0, 0));
 }
 
+long CRichEditCtrl::GetTextRevision() const
+{
+    return static_cast<long>(::SendMessage(m_hWnd, EM_GETTEXTREVISION, 0, 0));
+}
+
 void CRichEditCtrl::HideSelection(BOOL hide, BOOL permanent)
 {
     ::SendMessage(m_hWnd, EM_HIDESELECTION, static_cast<WPARAM>(hide), permanent);

@@ -25,6 +25,8 @@ public:
     // The text from `first` to `last` (-1: the end); breaks as "\n".
     CString GetTextRange(long first, long last) const;
     long GetTextLength() const;
+    // Changes whenever the text changes (EM_GETTEXTREVISION).
+    long GetTextRevision() const;
 
     BOOL SetDefaultCharFormat(CHARFORMAT& format);
     BOOL SetSelectionCharFormat(CHARFORMAT& format);

@@ -18,6 +18,8 @@
 #include "korvo/screens/OneItem.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/util/FileVersions.h"
+#include "korvo/util/ProjectPath.h"
+#include "korvo/util/ReportGroups.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Path.h"
@@ -33,7 +35,7 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
 {
     // A copy, so that opening it can change nothing of the build's files.
     const std::string folder = korvo::test::NewTestFolder();
-    for (const char* name : {"Demo.KPR", "Demo.KSF", "Demo.KDF", "Demo.KWL", "Demo.KTD"})
+    for (const char* name : {"Demo.KPR", "Demo.KSF", "Demo.KDF", "Demo.KWL", "Demo.KTD", "Demo.KRP"})
     {
         SCOPED_TRACE(name);
         ASSERT_TRUE(std::filesystem::exists(std::string(KORVO_DEMO_DIR) + "/" + name));
@@ -55,6 +57,12 @@ TEST(DemoGeneratorTest, DemoProjectOpensWhole)
         EXPECT_TRUE(content.m_relativePaths);
         EXPECT_EQ(content.m_systemPath, SystemPath(folder + "/Demo.KSF"));
         EXPECT_EQ(content.m_dataFilePath, SystemPath(folder + "/Demo.KDF"));
+        // The report document beside it, whose reports the print and preview sheets offer.
+        std::vector<CString> groups;
+        std::vector<WORD> enabled;
+        EXPECT_TRUE(ReadReportGroups(MakeAbsolutePath(SystemPath(folder), content.m_reportPath), groups, enabled))
+            << content.m_reportPath.GetString();
+        EXPECT_GE(groups.size(), 4u);
         ASSERT_EQ(content.m_stations.GetSize(), 6);
         auto* tanks = static_cast<CStation*>(content.m_stations.GetAt(0));
         auto* utilities = static_cast<CStation*>(content.m_stations.GetAt(1));
@@ -134,7 +142,7 @@ TEST(DemoGeneratorTest, TheDemoLibraryHoldsTheTankThePumpAndTheValve)
 TEST(DemoGeneratorTest, TheDemoAssignsThePlantToItsTwoComputers)
 {
     const std::string folder = korvo::test::NewTestFolder();
-    for (const char* name : {"Demo.KPR", "Demo.KSF", "Demo.KDF", "Demo.KWL", "Demo.KTD"})
+    for (const char* name : {"Demo.KPR", "Demo.KSF", "Demo.KDF", "Demo.KWL", "Demo.KTD", "Demo.KRP"})
         std::filesystem::copy_file(std::string(KORVO_DEMO_DIR) + "/" + name, folder + "/" + name);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     CProjectFiles files;

@@ -257,6 +257,12 @@ void RunBothPrograms(Outcome& outcome)
             outcome.assigned.Environment(), outcome.assigned.folder / "korvo.out");
         outcome.assignedStarted = assigned->Started();
     }
+    // A loaded machine starts the programs slowly: the run is timed from when both write their
+    // day files, that is, when both are in run mode.
+    const auto startLimit = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < startLimit &&
+           (outcome.main.DayFiles().empty() || outcome.peer.DayFiles().empty()))
+        std::this_thread::sleep_for(200ms);
     // While both run, the OPC server browser of the main one's installation walks both servers.
     const auto browseFrom = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kBrowseAfter);
@@ -578,12 +584,16 @@ TEST_F(TwoInstancesTest, ThePeerReadsTheMainOnesLevelOverOpc)
     // Both programs archive on the same whole seconds of the clock: there what the peer read is
     // the main one's level of that second (the level moves less than this within a second).
     constexpr float kWithinASecond = 0.25f;
+    // Except in the main one's first seconds: there its run start records the value read back
+    // from the data file, and the script's replay of the hour then moves the level by metres
+    // within the same second.
+    const auto settled = levels.empty() ? 0 : levels.front().from + 2;
     int compared = 0;
     for (const auto& span : read)
     {
         for (const auto& level : levels)
         {
-            if (level.from != span.from)
+            if (level.from != span.from || level.from <= settled)
                 continue;
             ++compared;
             EXPECT_NEAR(span.value, level.value, kWithinASecond) << "second " << span.from << listed;

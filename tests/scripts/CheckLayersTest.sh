@@ -4,8 +4,9 @@
 # platform reaching into the engine, a Qt header and the Qt side of the user-interface layer
 # outside that layer, two layers that include each other, and the report
 # generator reaching into the main program, being reached by it, or including its own
-# libraries upwards, and a header of a library's detail/ folder included from another library
-# or another library's tests.
+# libraries upwards, a header of a library's detail/ folder included from another library
+# or another library's tests, and one side of the communication layer (DDE, OPC) including the
+# other.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -37,6 +38,13 @@ make_tree() {
     printf '#include "korvo/util/Yield.h"\n#include "engine/evalcore/ArgBase.h"\n' >"$work/tree/korvo/model/PMaker.h"
     echo '#include "korvo/model/PMaker.h"' >"$work/tree/korvo/comm/Link.h"
     echo '#include "korvo/comm/Link.h"' >"$work/tree/korvo/archive/Writer.h"
+    # The two sides of the communication layer use its own folder, which uses both.
+    mkdir -p "$work/tree/korvo/comm/dde" "$work/tree/korvo/comm/opc" "$work/tree/tests/korvo/comm/dde"
+    echo '#include "korvo/comm/Link.h"' >"$work/tree/korvo/comm/dde/Conversation.h"
+    echo '#include "korvo/comm/Link.h"' >"$work/tree/korvo/comm/opc/Server.h"
+    printf '#include "korvo/comm/dde/Conversation.h"\n#include "korvo/comm/opc/Server.h"\n' \
+        >"$work/tree/korvo/comm/State.cpp"
+    echo '#include "korvo/comm/dde/Conversation.h"' >"$work/tree/tests/korvo/comm/dde/ConversationTest.cpp"
     printf '#include "korvo/archive/Writer.h"\n#include "korvo/model/PMaker.h"\n' >"$work/tree/korvo/app/MainFrame.h"
     echo '#pragma once' >"$work/tree/korvo/model/detail/Slots.h"
     echo '#include "korvo/model/detail/Slots.h"' >"$work/tree/korvo/model/PMaker.cpp"
@@ -85,6 +93,10 @@ expect_fault "Qt side of the platform" korvo/util/Planted.cpp '#include "platfor
     "the user-interface layer's own Qt side"
 expect_fault "circle between two layers" korvo/comm/Planted.cpp '#include "korvo/archive/Writer.h"' \
     'libraries include each other in a circle'
+expect_fault "one side of a layer into the other" korvo/comm/dde/Planted.cpp '#include "korvo/comm/opc/Server.h"' \
+    'korvo/comm/dde/Planted.cpp:1: korvo/comm/dde may not include korvo/comm/opc, the other side of its layer'
+expect_fault "one side of a layer into the other in a test" tests/korvo/comm/dde/ConversationTest.cpp \
+    '#include "korvo/comm/opc/Server.h"' 'korvo/comm/dde may not include korvo/comm/opc'
 expect_fault "report generator into the main program" korvorep/core/Planted.cpp '#include "korvo/model/PMaker.h"' \
     'korvorep/core/Planted.cpp:1: korvorep/core may not include korvo/model'
 expect_fault "main program into the report generator" korvo/app/Planted.cpp '#include "korvorep/core/KisRect.h"' \

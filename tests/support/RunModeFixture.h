@@ -236,7 +236,7 @@ protected:
         clock.Set(kNoon * 1000, 100000);
         SetClock(&clock);
         installedServices.emplace(&services);
-        SetDayFileRecorder(&dayFile);
+        installedDayFile.emplace(&dayFile);
         WNDCLASS windowClass{};
         windowClass.lpfnWndProc = ::DefWindowProc;
         windowClass.lpszClassName = CMainFrame::kWindowClass;
@@ -253,7 +253,7 @@ protected:
         AfxPumpWaitingMessages();
         ::UnregisterClass(CMainFrame::kWindowClass, nullptr);
         installedServices.reset();
-        SetDayFileRecorder(nullptr);
+        installedDayFile.reset();
         SetClock(nullptr);
         SetMessageBoxHook({});
     }
@@ -295,6 +295,7 @@ protected:
     RecordingRunServices services;
     std::optional<CSeam<RunServices>::CScoped> installedServices;
     RecordingDayFile dayFile;
+    std::optional<CSeam<DayFileRecorder>::CScoped> installedDayFile;
     CMainFrame* frame = nullptr;
     HWND window = nullptr;
     CKorvolibDoc document;

@@ -6,9 +6,11 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QScreen>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -581,6 +583,83 @@ QPainterPath PolylinePath(const std::vector<std::vector<QPoint>>& lines, bool cl
     return path;
 }
 
+// The pixels a wide pen covers for one line from the origin to d, as runs of a row relative
+// to the line's start, drawn once by the toolkit. The rasteriser works on fixed-point
+// coordinates, so a line moved by whole pixels covers the same pixels moved alike: a chart of
+// thousands of short lines finds most of its lines here instead of stroking their round ends.
+struct LineRun
+{
+    int y;
+    int left;
+    int right; // inclusive
+};
+
+struct LineStampKey
+{
+    int dx;
+    int dy;
+    double width;
+    int cap;
+    int join;
+    bool operator==(const LineStampKey&) const = default;
+};
+
+struct LineStampKeyHash
+{
+    std::size_t operator()(const LineStampKey& k) const noexcept
+    {
+        std::size_t h = std::hash<double>()(k.width);
+        for (int v : {k.dx, k.dy, k.cap, k.join})
+            h = h * 1000003u ^ std::hash<int>()(v);
+        return h;
+    }
+};
+
+// Lines longer than this are stroked whole: their stamps would be large and rarely met again.
+constexpr int kLongestStampedLine = 512;
+
+const std::vector<LineRun>& LineStamp(QPoint d, const RealizedPen& pen)
+{
+    // User-interface thread only, as every drawing; bounded, cleared when full.
+    static std::unordered_map<LineStampKey, std::vector<LineRun>, LineStampKeyHash> stamps;
+    constexpr std::size_t kStampsKept = 4096;
+    const LineStampKey key{d.x(), d.y(), pen.width, static_cast<int>(pen.cap), static_cast<int>(pen.join)};
+    if (auto known = stamps.find(key); known != stamps.end())
+        return known->second;
+    if (stamps.size() >= kStampsKept)
+        stamps.clear();
+    const int margin = static_cast<int>(std::ceil(pen.width)) + 2;
+    const QPoint start(margin + std::max(0, -d.x()), margin + std::max(0, -d.y()));
+    QImage image(std::abs(d.x()) + 2 * margin + 1, std::abs(d.y()) + 2 * margin + 1, QImage::Format_RGB32);
+    image.fill(0xFF000000u);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(kPixelShift, kPixelShift);
+        painter.setPen(QPen(QColor(Qt::white), pen.width, Qt::SolidLine, pen.cap, pen.join));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(PolylinePath({{start, start + d}}, false));
+    }
+    std::vector<LineRun> runs;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();)
+        {
+            if ((line[x] & 0xFFFFFFu) == 0)
+            {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < image.width() && (line[x] & 0xFFFFFFu) != 0)
+                ++x;
+            runs.push_back({y - start.y(), left - start.x(), x - 1 - start.x()});
+        }
+    }
+    return stamps.emplace(key, std::move(runs)).first->second;
+}
+
 QRect PointsBounds(const std::vector<std::vector<QPoint>>& lines, int margin)
 {
     QRect bounds;
@@ -751,9 +830,50 @@ void DeviceContext::InvertFrameDots(const QRect& rect)
 void DeviceContext::StrokeWide(const std::vector<std::vector<QPoint>>& lines, bool closed,
                                const RealizedPen& pen, const QRegion& clip)
 {
+    QImage* image = Image();
+    // Round ends only: the toolkit strokes a lone line with flat or square ends by another
+    // road, whose pixels depend on where the line lies on the device.
+    if (image && state.rop2 == R2_COPYPEN && !closed && lines.size() > 1 && pen.cap == Qt::RoundCap &&
+        std::all_of(lines.begin(), lines.end(), [](const std::vector<QPoint>& line) {
+            return line.size() == 2 && std::abs(line[1].x() - line[0].x()) <= kLongestStampedLine &&
+                   std::abs(line[1].y() - line[0].y()) <= kLongestStampedLine;
+        }))
+    {
+        // Separate lines of one pen cover the pixels each covers alone (the test of the
+        // chart's curve compares them with lines drawn one by one): stamped from their shapes.
+        const ClipTester tester(clip);
+        const QRect bounds = tester.Bounds() & image->rect();
+        const bool single = clip.rectCount() == 1;
+        const QRgb colour = pen.colour | 0xFF000000u;
+        for (const auto& line : lines)
+        {
+            const QPoint a = line[0];
+            for (const LineRun& run : LineStamp(line[1] - a, pen))
+            {
+                const int y = a.y() + run.y;
+                if (y < bounds.top() || y > bounds.bottom())
+                    continue;
+                const int left = std::max(a.x() + run.left, bounds.left());
+                const int right = std::min(a.x() + run.right, bounds.right());
+                if (left > right)
+                    continue;
+                auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+                if (single)
+                {
+                    std::fill(row + left, row + right + 1, colour);
+                    continue;
+                }
+                for (int x = left; x <= right; ++x)
+                {
+                    if (tester.Contains(x, y))
+                        row[x] = colour;
+                }
+            }
+        }
+        return;
+    }
     const QPainterPath path = PolylinePath(lines, closed);
     QPen qpen(QColor::fromRgb(pen.colour), pen.width, Qt::SolidLine, pen.cap, pen.join);
-    QImage* image = Image();
     if (state.rop2 == R2_COPYPEN || !image)
     {
         if (auto painter = BeginPaint(clip))
@@ -975,6 +1095,167 @@ std::shared_ptr<RealizedFont> DeviceContext::CurrentFont()
     return slot;
 }
 
+namespace
+{
+// The glyph runs of a text in the painter's font, laid out on the first draw and kept with
+// the font; null where the text is drawn from the string: on a device other than an image
+// (a print job records text as text), with decorations (drawn from each run's own width),
+// or with characters a single line lays out otherwise than the painter (tabs, breaks).
+const QList<QGlyphRun>* LaidOutRuns(QPainter& painter, const QString& text, const QFont& face,
+                                    const RealizedFont& font)
+{
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster || text.isEmpty() ||
+        face.underline() || face.strikeOut() || face.overline())
+        return nullptr;
+    RealizedFont::ShapedText& shaped = font.Shaped(text, face);
+    if (!shaped.laidOut)
+    {
+        shaped.laidOut = true;
+        const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+                   c.unicode() == 0x9C;
+        });
+        if (!plain)
+            return nullptr;
+        QTextLayout layout(text, face);
+        QTextOption option;
+        option.setTextDirection(painter.layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid() || line.x() != 0 || line.textLength() != text.size() || layout.lineCount() != 1)
+            return nullptr;
+        // Positions relative to the baseline: the line's ascent is a fixed-point value, so the
+        // subtraction is exact.
+        const qreal ascent = line.y() + line.ascent();
+        QList<QGlyphRun> runs = line.glyphRuns();
+        for (QGlyphRun& run : runs)
+        {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.ry() -= ascent;
+            run.setPositions(positions);
+        }
+        shaped.runs = std::move(runs);
+    }
+    return shaped.runs.isEmpty() ? nullptr : &shaped.runs;
+}
+
+// The text's glyphs with the pen at (dx, baseline) of the painter's origin, as they are drawn
+// without advances of their own: the kept runs, else the string.
+void PaintGlyphs(QPainter& painter, const QString& text, const QFont& face, const RealizedFont& font, double dx,
+                 double baseline)
+{
+    if (const QList<QGlyphRun>* runs = font.rotation == 0 ? LaidOutRuns(painter, text, face, font) : nullptr)
+    {
+        // The pen starts where the painter's own text drawing puts it: at dx in its fixed
+        // point (1/64 pixel, cut toward zero), so that every glyph lands on the same pixel.
+        const QPointF pen(static_cast<int>(dx * 64) / 64.0, baseline);
+        for (const QGlyphRun& run : *runs)
+            painter.drawGlyphRun(pen, run);
+    }
+    else
+        painter.drawText(QPointF(dx, baseline), text);
+}
+
+// The pixels an opaque, unturned text gives on an image: its background box and glyphs,
+// drawn once on a scratch image by the same painter calls as on the device. A whole-pixel
+// move changes none of them, so a repaint at any anchor copies them. Null where they cannot
+// stand for the drawing: the text's first drawing in these colours, glyphs reaching outside
+// the box (they would blend with what lies under them), a box of no pixels, or the font's
+// store of cells full.
+const RealizedFont::ShapedText::OpaqueCell* OpaqueTextCell(const QString& text, const QFont& face,
+                                                           const RealizedFont& font, QRgb textColour,
+                                                           QRgb backColour, double dx, int baseline)
+{
+    RealizedFont::ShapedText& shaped = font.Shaped(text, face);
+    auto& cell = shaped.cell;
+    const bool same = cell && cell->text == textColour && cell->back == backColour && cell->dx == dx &&
+                      cell->baseline == baseline;
+    if (same && !cell->waiting)
+        return cell->usable ? &*cell : nullptr;
+    const int table = (face.styleStrategy() & QFont::NoAntialias) ? 1 : 0;
+    if (!same)
+    {
+        // Made at the second drawing: a value shown once (a clock, a busy counter) is not
+        // worth the scratch drawings.
+        if (cell && cell->usable)
+            font.cellPixels[table] -= cell->pixels.sizeInBytes() / 4;
+        cell.emplace();
+        cell->text = textColour;
+        cell->back = backColour;
+        cell->dx = dx;
+        cell->baseline = baseline;
+        cell->waiting = true;
+        return nullptr;
+    }
+    cell->waiting = false;
+    const QRectF box(dx, baseline - font.ascent, shaped.width, font.ascent + font.descent);
+    // Room for glyphs reaching out of the box by up to a line height on every side.
+    const int margin = font.ascent + font.descent + 4;
+    const QPoint origin(margin - static_cast<int>(std::floor(dx)), margin - (baseline - font.ascent));
+    const QSize size(static_cast<int>(std::ceil(shaped.width)) + 2 * margin + 2,
+                     font.ascent + font.descent + 2 * margin + 2);
+    if (size.width() * size.height() > 256 * 1024)
+        return nullptr;
+    auto paint = [&](QImage& image, QRgb fill, bool withBox, bool withGlyphs, QRgb glyphColour) {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(fill);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(origin);
+        if (withBox)
+            painter.fillRect(box, QColor::fromRgb(backColour));
+        if (withGlyphs)
+        {
+            painter.setFont(face);
+            painter.setPen(QColor::fromRgb(glyphColour));
+            PaintGlyphs(painter, text, face, font, dx, baseline);
+        }
+    };
+    // The box's pixels (a whole-pixel rectangle: the fill is not antialiased), on a black
+    // scratch unless the box is black and could not be told from it.
+    QImage boxOnly;
+    paint(boxOnly, (backColour & 0xFFFFFFu) == 0 ? 0xFFFFFFFFu : 0xFF000000u, true, false, 0);
+    const QRgb boxMark = boxOnly.pixel(0, 0);
+    QRect filled;
+    for (int y = 0; y < size.height(); ++y)
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(boxOnly.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+        {
+            if (line[x] != boxMark)
+                filled |= QRect(x, y, 1, 1);
+        }
+    }
+    if (filled.isEmpty())
+        return nullptr;
+    QImage glyphsOnly;
+    paint(glyphsOnly, 0xFF000000u, false, true, 0xFFFFFFFFu);
+    for (int y = 0; y < size.height(); ++y)
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(glyphsOnly.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+        {
+            if ((line[x] & 0xFFFFFFu) != 0 && !filled.contains(x, y))
+                return nullptr;
+        }
+    }
+    const qsizetype pixels = static_cast<qsizetype>(filled.width()) * filled.height();
+    if (font.cellPixels[table] + pixels > RealizedFont::kCellPixelsKept)
+        return nullptr;
+    QImage whole;
+    paint(whole, backColour, true, true, textColour);
+    cell->pixels = whole.copy(filled);
+    cell->offset = filled.topLeft() - origin;
+    cell->usable = true;
+    font.cellPixels[table] += pixels;
+    return &*cell;
+}
+} // namespace
+
 void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const RealizedFont& font, UINT align,
                                 const std::vector<double>* widths, bool opaque, const QRect* clipRect)
 {
@@ -1004,17 +1285,8 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
         for (double w : *widths)
             width += w;
     }
-    else if (IsMono())
-        width = QFontMetricsF(qfont).horizontalAdvance(text);
-    else if (auto known = font.advances.constFind(text); known != font.advances.constEnd())
-        width = *known;
     else
-    {
-        width = QFontMetricsF(qfont).horizontalAdvance(text);
-        if (font.advances.size() >= RealizedFont::kAdvancesKept)
-            font.advances.clear();
-        font.advances.insert(text, width);
-    }
+        width = font.Shaped(text, qfont).width;
     double dx = 0;
     if ((align & TA_CENTER) == TA_CENTER)
         dx = -width / 2;
@@ -1049,6 +1321,40 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
         NotifyChanged(kept->transform().mapRect(cell).toAlignedRect().adjusted(-2, -2, 2, 2), clip);
         return;
     }
+    if (opaque && !widths && font.rotation == 0 && anchor.x() == std::floor(anchor.x()) &&
+        anchor.y() == std::floor(anchor.y()) && !text.isEmpty() && !qfont.underline() && !qfont.strikeOut() &&
+        !qfont.overline())
+    {
+        QImage* image = Image();
+        if (image && image->format() == QImage::Format_RGB32 && PaintDevice() == image)
+        {
+            const QRgb back = QColor::fromRgb(DevicePixel(state.bkColour)).rgb();
+            const QRgb fore = QColor::fromRgb(textColour).rgb();
+            if (const auto* cell =
+                    OpaqueTextCell(text, qfont, font, fore, back, dx, static_cast<int>(baseline)))
+            {
+                const QPoint at = anchor.toPoint() + cell->offset;
+                const QRect target = QRect(at, cell->pixels.size()) & image->rect();
+                for (const QRect& part : clip)
+                {
+                    const QRect r = part & target;
+                    if (r.isEmpty())
+                        continue;
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                    {
+                        const auto* from =
+                            reinterpret_cast<const QRgb*>(cell->pixels.constScanLine(y - at.y())) + (r.left() - at.x());
+                        auto* to = reinterpret_cast<QRgb*>(image->scanLine(y)) + r.left();
+                        std::copy(from, from + r.width(), to);
+                    }
+                }
+                const QRectF drawn(anchor.x() + dx, anchor.y() + baseline - font.ascent, width,
+                                   font.ascent + font.descent);
+                NotifyChanged(drawn.toAlignedRect().adjusted(-2, -2, 2, 2), clip);
+                return;
+            }
+        }
+    }
     auto painter = BeginPaint(clip);
     if (!painter)
         return;
@@ -1073,7 +1379,7 @@ void DeviceContext::DrawTextRun(QPointF anchor, const QString& text, const Reali
         }
     }
     else
-        painter->drawText(QPointF(dx, baseline), text);
+        PaintGlyphs(*painter, text, qfont, font, dx, baseline);
     const QRect changed = painter->transform().mapRect(cell).toAlignedRect().adjusted(-2, -2, 2, 2);
     painter.End();
     NotifyChanged(changed, clip);

@@ -5,6 +5,8 @@
 #include "platform/ui/qt/FontMapping.h"
 #include "platform/ui/qt/Raster.h"
 
+#include <QFontMetricsF>
+
 #include <array>
 #include <atomic>
 #include <unordered_map>
@@ -123,6 +125,21 @@ StockObjects& Stock()
     return *stock;
 }
 } // namespace
+
+RealizedFont::ShapedText& RealizedFont::Shaped(const QString& text, const QFont& face) const
+{
+    auto& texts = shaped[(face.styleStrategy() & QFont::NoAntialias) ? 1 : 0];
+    if (auto known = texts.find(text); known != texts.end())
+        return *known;
+    if (texts.size() >= kTextsKept)
+    {
+        texts.clear();
+        cellPixels[(face.styleStrategy() & QFont::NoAntialias) ? 1 : 0] = 0;
+    }
+    ShapedText entry;
+    entry.width = QFontMetricsF(face).horizontalAdvance(text);
+    return *texts.insert(text, std::move(entry));
+}
 
 GdiObjectData::~GdiObjectData()
 {

@@ -8,13 +8,16 @@
 #include "platform/ui/GdiObject.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QImage>
 #include <QRegion>
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace korvo::ui
@@ -67,10 +70,43 @@ struct RealizedFont
     int maxWidth = 0;
     double rotation = 0; // degrees, counter-clockwise
     bool fixedPitch = false;
-    // Advances of texts drawn with this font: the same captions are drawn again at every
-    // repaint, and measuring shapes the text anew. Kept small; user-interface thread only.
-    static constexpr int kAdvancesKept = 1024;
-    mutable QHash<QString, double> advances;
+
+    // A text as this font shapes it: the same captions and values are drawn again at every
+    // repaint, and measuring or drawing from the string lays the text out anew each time.
+    struct ShapedText
+    {
+        double width = 0; // the advance in device pixels
+        // The glyphs at their offsets from the pen on the baseline; made on the first draw.
+        // Empty with laidOut set: the text is drawn from the string (see DeviceContext).
+        QList<QGlyphRun> runs;
+        bool laidOut = false;
+        // The pixels of the text drawn opaque in one pair of colours at one pen offset: a
+        // repaint of the same value copies them instead of drawing the glyphs again. `usable`
+        // false: the glyphs reach outside the background box, so they blend with what is
+        // under them and are drawn each time.
+        struct OpaqueCell
+        {
+            QRgb text = 0;
+            QRgb back = 0;
+            double dx = 0;
+            int baseline = 0;
+            bool waiting = false; // drawn once in these colours; the pixels come at the next
+            bool usable = false;
+            QPoint offset; // of the pixels' top left from the anchor
+            QImage pixels;
+        };
+        std::optional<OpaqueCell> cell;
+    };
+    // Bounded so that a stream of ever new values (a clock, a counter) cannot grow it without
+    // end; a page of a few thousand texts still finds all of its own. User-interface thread only.
+    static constexpr int kTextsKept = 4096;
+    // face is `font`, or its unantialiased form for a monochrome device (kept apart: its
+    // glyphs differ).
+    ShapedText& Shaped(const QString& text, const QFont& face) const;
+    mutable QHash<QString, ShapedText> shaped[2];
+    // The opaque cells' pixels held in each table, bounded apart from the count of texts.
+    static constexpr qsizetype kCellPixelsKept = 1 << 20;
+    mutable qsizetype cellPixels[2] = {0, 0};
 };
 
 struct FontData : GdiObjectData

@@ -11,7 +11,9 @@
 // HDF_OWNERDRAW are drawn by the list's window (WM_DRAWITEM, reflected to the header object),
 // and it tells the list HDN_ITEMCHANGED, HDN_ENDTRACK and HDN_DIVIDERDBLCLICK. A list with
 // LVS_OWNERDRAWFIXED has every shown row drawn by its parent (WM_DRAWITEM, reflected to the list
-// object). WM_SETREDRAW FALSE stops painting until WM_SETREDRAW TRUE, which repaints once.
+// object). WM_SETREDRAW FALSE stops painting until WM_SETREDRAW TRUE, which repaints once: only
+// the rows whose texts changed meanwhile when nothing else did (a list refreshed many times a
+// second repaints what changed, not its header, bars and every row), else the whole list.
 #include "platform/ui/CommCtrl.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/ScrollBar.h"
@@ -86,9 +88,15 @@ private:
 // Paints the drawing request into an image placed at `origin` (window coordinates of its top
 // left pixel) and returns the image.
 QImage DrawByOwner(HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size, const QPoint& origin, HFONT font,
-                   const QColor& background)
+                   const QColor& background);
+
+// The same into the given image, which is made the wanted size only when it is not: rows drawn
+// one after another reuse one image.
+void DrawByOwnerInto(QImage& image, HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size, const QPoint& origin,
+                     HFONT font, const QColor& background)
 {
-    QImage image(size, QImage::Format_RGB32);
+    if (image.size() != size || image.format() != QImage::Format_RGB32)
+        image = QImage(size, QImage::Format_RGB32);
     image.fill(background);
     auto context = std::make_shared<OwnerImageContext>(image);
     context->state.viewportOrg = POINT{-origin.x(), -origin.y()};
@@ -100,6 +108,13 @@ QImage DrawByOwner(HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size, const Q
     drawItem.hDC = RegisterDeviceContext(context);
     ::SendMessage(to, WM_DRAWITEM, static_cast<WPARAM>(drawItem.CtlID), reinterpret_cast<LPARAM>(&drawItem));
     UnregisterDeviceContext(drawItem.hDC);
+}
+
+QImage DrawByOwner(HWND to, DRAWITEMSTRUCT& drawItem, const QSize& size, const QPoint& origin, HFONT font,
+                   const QColor& background)
+{
+    QImage image;
+    DrawByOwnerInto(image, to, drawItem, size, origin, font, background);
     return image;
 }
 
@@ -225,12 +240,23 @@ public:
         m_tree->setItemDelegate(delegate);
         QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, m_tree, [self] {
             if (auto* state = FindControlOf<ListViewState>(self))
+            {
+                state->HeldChangeOfAll();
                 state->SyncStates();
+            }
         });
         QObject::connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, m_tree, [self] {
             if (auto* state = FindControlOf<ListViewState>(self))
+            {
+                state->HeldChangeOfAll();
                 state->SyncStates();
+            }
         });
+        for (QScrollBar* bar : {m_tree->horizontalScrollBar(), m_tree->verticalScrollBar()})
+            QObject::connect(bar, &QAbstractSlider::valueChanged, m_tree, [self] {
+                if (auto* state = FindControlOf<ListViewState>(self))
+                    state->HeldChangeOfAll();
+            });
         // The user scrolls sideways by the widget's own bar: whoever subclasses the list hears
         // of it as WM_HSCROLL, as of the window's own bar, once the position is taken. Moves the
         // program makes (a column shown, a resize) tell nothing, as there.
@@ -487,8 +513,14 @@ public:
             m_tree->viewport()->update();
             return;
         }
+        const QString shown = ToQString(text);
+        // The same text again shows nothing new: the row is not painted for it.
+        if (!(callbacks & (1u << std::min(column, 31))) && column < item->columnCount() &&
+            item->QTreeWidgetItem::data(column, Qt::DisplayRole).toString() == shown)
+            return;
         item->setData(0, kCallbackRole, callbacks & ~(1u << std::min(column, 31)));
-        item->setText(column, ToQString(text));
+        item->setText(column, shown);
+        HeldChangeOfRow(index);
         if (column < ColumnCount())
             item->setTextAlignment(
                 column,
@@ -533,16 +565,22 @@ public:
         item->setData(0, kIndentRole, (lv.mask & LVIF_INDENT) ? lv.iIndent : 0);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
                        ((Style() & LVS_EDITLABELS) ? Qt::ItemIsEditable : Qt::NoItemFlags));
+        // The text and the alignments go in before the row joins the list: a change of a row
+        // in the list makes the widget look the row up among every shown row, which made
+        // filling a long list slow in the square of its length.
+        item->setData(0, kCallbackRole, ((lv.mask & LVIF_TEXT) && callback) ? 1u : 0u);
+        if ((lv.mask & LVIF_TEXT) && !callback)
+            item->setText(0, ToQString(text));
+        if ((lv.mask & LVIF_TEXT) && ColumnCount() > 0)
+            item->setTextAlignment(0, AlignmentOf(LVCFMT_LEFT));
+        for (int c = 1; c < ColumnCount(); ++c)
+            item->setTextAlignment(c, AlignmentOf(m_columns[static_cast<std::size_t>(c)].fmt));
         {
             m_silent = true;
             m_tree->insertTopLevelItem(index, item);
             m_lastStates.insert(m_lastStates.begin() + index, 0);
             m_silent = false;
         }
-        if (lv.mask & LVIF_TEXT)
-            SetText(index, 0, callback ? LPSTR_TEXTCALLBACK : text.GetString());
-        for (int c = 1; c < ColumnCount(); ++c)
-            item->setTextAlignment(c, AlignmentOf(m_columns[static_cast<std::size_t>(c)].fmt));
         NMLISTVIEW info{};
         info.iItem = index;
         info.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
@@ -906,6 +944,7 @@ public:
     {
         if (index < 0 || index >= ColumnCount())
             return false;
+        HeldChangeOfAll();
         Column& column = m_columns[static_cast<std::size_t>(index)];
         if ((item.mask & HDI_TEXT) && item.pszText)
             column.text = item.pszText;
@@ -982,10 +1021,13 @@ public:
         drawItem.hwndItem = Hwnd();
         drawItem.rcItem = bounds;
         drawItem.itemData = static_cast<ULONG_PTR>(item->data(0, kParamRole).toLongLong());
-        const QImage image = DrawByOwner(parent, drawItem, area.size(), ToClient(area.topLeft()), m_font,
-                                         m_tree->palette().color(QPalette::Base));
+        // Taken out while the owner draws: a row painted inside that drawing gets an image of its own.
+        QImage image = std::move(m_rowImage);
+        DrawByOwnerInto(image, parent, drawItem, area.size(), ToClient(area.topLeft()), m_font,
+                        m_tree->palette().color(QPalette::Base));
         ++m_ownerDrawnRows;
         painter->drawImage(area.topLeft(), image);
+        m_rowImage = std::move(image);
         return true;
     }
 
@@ -1067,11 +1109,142 @@ public:
         return true;
     }
 
+    // ---- Painting held back ----
+
+    // While painting is held back the widget drops its own repaint requests, so the list keeps
+    // what it has to repaint: the rows whose texts changed, or everything.
+    void HeldChangeOfRow(int row)
+    {
+        if (!m_held.on)
+            return;
+        m_held.first = std::min(m_held.first, row);
+        m_held.last = std::max(m_held.last, row);
+    }
+    void HeldChangeOfAll()
+    {
+        if (m_held.on)
+            m_held.all = true;
+    }
+
+    // What a message does to the picture while painting is held back: nothing (it reads), one
+    // row's text (marked where the text is set), or anything.
+    static bool LeavesPictureAlone(UINT message)
+    {
+        switch (message)
+        {
+        case LVM_GETITEMCOUNT:
+        case LVM_GETITEM:
+        case LVM_GETITEMTEXT:
+        case LVM_SETITEMTEXT:
+        case LVM_GETITEMSTATE:
+        case LVM_GETNEXTITEM:
+        case LVM_GETSELECTEDCOUNT:
+        case LVM_GETSELECTIONMARK:
+        case LVM_FINDITEM:
+        case LVM_GETCOLUMN:
+        case LVM_GETCOLUMNWIDTH:
+        case LVM_GETTOPINDEX:
+        case LVM_GETCOUNTPERPAGE:
+        case LVM_GETITEMRECT:
+        case LVM_GETSUBITEMRECT:
+        case LVM_HITTEST:
+        case LVM_SUBITEMHITTEST:
+        case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        case LVM_GETIMAGELIST:
+        case LVM_GETBKCOLOR:
+        case LVM_GETTEXTCOLOR:
+        case LVM_GETTEXTBKCOLOR:
+        case LVM_GETSTRINGWIDTH:
+        case LVM_GETEDITCONTROL:
+        case LVM_GETHEADER:
+        case WM_SETREDRAW:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // How the list stood when painting was held back; a change of any of these repaints it all.
+    struct HeldView
+    {
+        bool on = false;
+        bool all = false;
+        int first = 0;
+        int last = -1;
+        int count = 0;
+        int columns = 0;
+        bool focus = false;
+        QSize size;
+        QPoint offset;
+    };
+
+    HeldView ViewNow() const
+    {
+        HeldView view;
+        view.count = Count();
+        view.columns = ColumnCount();
+        view.focus = m_tree->hasFocus();
+        view.size = m_tree->viewport()->size();
+        view.offset = QPoint(m_tree->horizontalScrollBar()->value(), m_tree->verticalScrollBar()->value());
+        return view;
+    }
+
+    void HoldPainting()
+    {
+        if (m_held.on)
+            return;
+        m_held = ViewNow();
+        m_held.on = true;
+        m_held.first = Count();
+        m_tree->setUpdatesEnabled(false);
+    }
+
+    // Lets the widget and its children paint again without the whole repaint that the widget
+    // itself would ask for.
+    static void AllowUpdatesQuietly(QWidget* widget)
+    {
+        if (!widget->testAttribute(Qt::WA_UpdatesDisabled))
+            return;
+        widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+        for (QObject* child : widget->children())
+        {
+            auto* inner = qobject_cast<QWidget*>(child);
+            if (inner && !inner->isWindow() && !inner->testAttribute(Qt::WA_ForceUpdatesDisabled))
+                AllowUpdatesQuietly(inner);
+        }
+    }
+
+    void ReleasePainting()
+    {
+        const HeldView held = m_held;
+        m_held = HeldView();
+        const HeldView now = ViewNow();
+        if (!held.on || held.all || held.count != now.count || held.columns != now.columns ||
+            held.focus != now.focus || held.size != now.size || held.offset != now.offset)
+        {
+            m_tree->setUpdatesEnabled(true);
+            m_tree->viewport()->update();
+            m_tree->header()->viewport()->update();
+            return;
+        }
+        m_tree->setAttribute(Qt::WA_ForceUpdatesDisabled, false);
+        AllowUpdatesQuietly(m_tree);
+        if (held.first > held.last)
+            return;
+        const QRect first = m_tree->visualItemRect(Item(held.first));
+        const QRect last = m_tree->visualItemRect(Item(held.last));
+        const int top = std::min(first.top(), last.top());
+        const int bottom = std::max(first.bottom(), last.bottom());
+        m_tree->viewport()->update(QRect(0, top, m_tree->viewport()->width(), bottom - top + 1));
+    }
+
     // ---- Messages ----
 
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
     {
         const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+        if (m_held.on && !LeavesPictureAlone(message))
+            m_held.all = true;
         switch (message)
         {
         case LVM_GETITEMCOUNT:
@@ -1460,15 +1633,10 @@ public:
             result = reinterpret_cast<LRESULT>(m_headerWnd);
             return true;
         case WM_SETREDRAW:
-            // Painting stops until it is allowed again, which repaints the whole list once.
             if (wParam)
-            {
-                m_tree->setUpdatesEnabled(true);
-                m_tree->viewport()->update();
-                m_tree->header()->viewport()->update();
-            }
+                ReleasePainting();
             else
-                m_tree->setUpdatesEnabled(false);
+                HoldPainting();
             result = 0;
             return true;
         case WM_KEYDOWN: {
@@ -1575,6 +1743,9 @@ private:
     COLORREF m_background = 0x00FFFFFF;
     COLORREF m_text = 0;
     COLORREF m_textBackground = 0x00FFFFFF;
+    HeldView m_held;
+    // The image the owner's rows are drawn on, kept from row to row.
+    QImage m_rowImage;
 };
 
 ListViewState* StateOfList(HWND hwnd)

@@ -27,12 +27,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace korvo::ui
@@ -103,6 +104,35 @@ std::vector<Line> SplitLines(const QString& text)
     current.ending = 0;
     lines.push_back(current);
     return lines;
+}
+
+// How each line of a text ends, as the document splits the text when it is inserted whole:
+// "\r\n", "\n", "\r" and the paragraph separator end a line with their break; the document's
+// frame marks end one too, with no break of their own (the control's default one).
+std::vector<int> BreaksOf(const QString& text)
+{
+    std::vector<int> breaks;
+    const qsizetype n = text.size();
+    const QChar* data = text.constData();
+    for (qsizetype i = 0; i < n; ++i)
+    {
+        const char16_t ch = data[i].unicode();
+        if (ch == u'\r')
+        {
+            if (i + 1 < n && data[i + 1] == QLatin1Char('\n'))
+            {
+                breaks.push_back(kBreakCrLf);
+                ++i;
+            }
+            else
+                breaks.push_back(kBreakCr);
+        }
+        else if (ch == u'\n' || ch == QChar::ParagraphSeparator)
+            breaks.push_back(kBreakLf);
+        else if (ch == u'\xFDD0' || ch == u'\xFDD1')
+            breaks.push_back(kBreakDefault);
+    }
+    return breaks;
 }
 
 void PutClipboardText(HWND owner, const CString& text)
@@ -190,8 +220,10 @@ public:
     RichEditState(HWND hwnd, const CREATESTRUCT& cs) : ControlState(hwnd, cs)
     {
         const DWORD style = static_cast<DWORD>(cs.style);
-        m_edit = new QTextEdit;
-        m_edit->setAcceptRichText(false);
+        // The plain text edit lays out only the lines it shows, so that a long text loads, is
+        // formatted and takes a typed character without laying out all of it; it keeps the
+        // character formats of its document all the same.
+        m_edit = new QPlainTextEdit;
         // Text moves by dragging would pass by the protection.
         m_edit->setAcceptDrops(false);
         m_edit->viewport()->setAcceptDrops(true);
@@ -203,18 +235,45 @@ public:
         m_edit->setUndoRedoEnabled(true);
         const bool border = (style & WS_BORDER) || (cs.dwExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
         m_edit->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
-        m_edit->setLineWrapMode((style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QTextEdit::NoWrap
-                                                                        : QTextEdit::WidgetWidth);
+        m_edit->setLineWrapMode((style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
+                                                                        : QPlainTextEdit::WidgetWidth);
         ApplyReadOnly((style & ES_READONLY) != 0);
         m_default.setForeground(QColor::fromRgb(ToPixel(::GetSysColor(COLOR_WINDOWTEXT))));
         m_default.setProperty(kAutoColorProperty, true);
         Adopt(m_edit);
         WatchInput(m_edit->viewport());
+        // Every change of the document, whatever made it (undo too).
+        QObject::connect(m_edit->document(), &QTextDocument::contentsChange, m_edit,
+                         [this](int, int, int) { ++m_revision; });
         SetText(ToQString(cs.lpszName));
     }
 
-    QTextCursor Cursor() const { return m_edit->textCursor(); }
-    void SetCursor(const QTextCursor& cursor) { m_edit->setTextCursor(cursor); }
+    ~RichEditState() override { EndFormatRun(); }
+
+    QTextCursor Cursor() const { return m_heldCursor ? *m_heldCursor : m_edit->textCursor(); }
+
+    // While redrawing is off the selection is held here, not given to the widget: the widget
+    // measures the old and the new selection's place at every move, which for a place far down a
+    // long text lays out every line above it.
+    void SetCursor(const QTextCursor& cursor)
+    {
+        if (m_redrawOff)
+        {
+            m_heldCursor = cursor;
+            return;
+        }
+        m_heldCursor.reset();
+        m_edit->setTextCursor(cursor);
+    }
+
+    void ReleaseCursor()
+    {
+        if (!m_heldCursor)
+            return;
+        std::optional<QTextCursor> held;
+        held.swap(m_heldCursor);
+        m_edit->setTextCursor(*held);
+    }
 
     void ApplyReadOnly(bool readOnly)
     {
@@ -233,30 +292,35 @@ public:
 
     void SetText(const QString& text)
     {
-        const std::vector<Line> lines = SplitLines(text);
+        const std::vector<int> breaks = BreaksOf(text);
         m_defaultBreak = kBreakLf;
-        for (const Line& line : lines)
+        for (const int kind : breaks)
         {
-            if (line.ending)
+            if (kind > 0)
             {
-                m_defaultBreak = line.ending;
+                m_defaultBreak = kind;
                 break;
             }
         }
         QTextDocument* doc = Doc();
         doc->clear();
         doc->setUndoRedoEnabled(false);
+        // The widget's caret stays at the start while the text goes in before it: moved to the
+        // end, the caret's old place would be measured (every line laid out) when it is set back.
+        QTextCursor staying(doc);
+        staying.setKeepPositionOnInsert(true);
+        m_edit->setTextCursor(staying);
+        // Inserted whole, the text is split into lines by the document in one pass (line by line,
+        // each insertion looks its format up again); each line then keeps how it ended.
         QTextCursor cursor(doc);
         cursor.beginEditBlock();
         cursor.setBlockCharFormat(m_default);
-        for (const Line& line : lines)
+        cursor.insertText(text, m_default);
+        QTextBlock block = doc->begin();
+        for (const int kind : breaks)
         {
-            cursor.insertText(line.text, m_default);
-            if (line.ending)
-            {
-                cursor.insertBlock(QTextBlockFormat(), m_default);
-                cursor.block().previous().setUserState(line.ending);
-            }
+            block.setUserState(kind);
+            block = block.next();
         }
         cursor.endEditBlock();
         doc->setUndoRedoEnabled(true);
@@ -473,11 +537,63 @@ public:
         std::strncpy(cf.szFaceName, bytes.c_str(), LF_FACESIZE - 1);
     }
 
+    // Format changes made while redrawing is off (colouring a long text range by range) make one
+    // edit of the document: it is laid out once when the run ends, not after every change. The
+    // run ends when redrawing is switched on and before anything but selecting, reading and
+    // formatting, so that text changes and the undo steps stay as they were.
+    void BeginFormatRun()
+    {
+        if (!m_redrawOff || m_formatRun)
+            return;
+        m_formatRun.emplace(Doc());
+        m_formatRun->beginEditBlock();
+    }
+
+    void EndFormatRun()
+    {
+        if (!m_formatRun)
+            return;
+        std::optional<QTextCursor> run;
+        run.swap(m_formatRun);
+        run->endEditBlock();
+    }
+
+    static bool KeepsFormatRun(UINT message)
+    {
+        switch (message)
+        {
+        case EM_SETCHARFORMAT:
+        case EM_GETCHARFORMAT:
+        case EM_SETSEL:
+        case EM_EXSETSEL:
+        case EM_GETSEL:
+        case EM_EXGETSEL:
+        case EM_GETCARETPOSITION:
+        case EM_GETTEXTREVISION:
+        case EM_GETSELTEXT:
+        case EM_GETTEXTRANGE:
+        case EM_SETEVENTMASK:
+        case EM_GETEVENTMASK:
+        case EM_GETLINECOUNT:
+        case EM_LINEINDEX:
+        case EM_LINEFROMCHAR:
+        case EM_EXLINEFROMCHAR:
+        case EM_LINELENGTH:
+        case EM_GETLINE:
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     LRESULT SetCharFormat(WPARAM which, const CHARFORMAT* cf)
     {
         if (!cf)
             return FALSE;
         const QTextCharFormat format = ToFormat(*cf);
+        BeginFormatRun();
         if (which & SCF_ALL)
         {
             QTextCursor cursor(Doc());
@@ -494,7 +610,11 @@ public:
             if (start != end && Refused(EM_SETCHARFORMAT, which, reinterpret_cast<LPARAM>(cf), start, end))
                 return FALSE;
             if (start == end)
+            {
+                // The typing format is the widget's caret's.
+                ReleaseCursor();
                 m_edit->mergeCurrentCharFormat(format);
+            }
             else
                 cursor.mergeCharFormat(format);
             return TRUE;
@@ -840,6 +960,11 @@ public:
 
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
     {
+        if (!KeepsFormatRun(message))
+        {
+            EndFormatRun();
+            ReleaseCursor();
+        }
         switch (message)
         {
         case WM_SETTEXT:
@@ -899,6 +1024,9 @@ public:
             return true;
         case EM_GETCARETPOSITION:
             result = CaretPosition();
+            return true;
+        case EM_GETTEXTREVISION:
+            result = static_cast<LRESULT>(m_revision);
             return true;
         case EM_HIDESELECTION:
             m_selectionHidden = wParam != 0;
@@ -1026,7 +1154,7 @@ public:
             return true;
         }
         case EM_SETTARGETDEVICE:
-            m_edit->setLineWrapMode(lParam == 1 ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+            m_edit->setLineWrapMode(lParam == 1 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
             result = TRUE;
             return true;
         case EM_SETBKGNDCOLOR: {
@@ -1166,7 +1294,7 @@ public:
     void FocusChanged(bool gained) override { Command(gained ? EN_SETFOCUS : EN_KILLFOCUS); }
 
 private:
-    QTextEdit* m_edit = nullptr;
+    QPlainTextEdit* m_edit = nullptr;
     FileDropFilter* m_dropFilter = nullptr;
     QTextCharFormat m_default;
     DWORD m_eventMask = 0;
@@ -1175,6 +1303,12 @@ private:
     bool m_pastedBreaksOwn = false;
     bool m_selectionHidden = false;
     bool m_redrawOff = false;
+    // The edit that gathers a run of format changes made while redrawing is off.
+    std::optional<QTextCursor> m_formatRun;
+    // The selection made while redrawing is off, given to the widget when it is switched on.
+    std::optional<QTextCursor> m_heldCursor;
+    // Counts the document's changes (EM_GETTEXTREVISION).
+    long m_revision = 0;
     COLORREF m_background = 0xFFFFFF;
     EDITWORDBREAKPROC m_wordBreak = nullptr;
     PARAFORMAT m_paraFormat{};

@@ -363,18 +363,21 @@ public:
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
                        ((Style() & TVS_EDITLABELS) ? Qt::ItemIsEditable : Qt::NoItemFlags));
         m_items[handle] = item;
+        // The marker and the text go in before the item joins the tree: a change of an item in
+        // the tree makes the widget look the item up among every shown row, which made
+        // filling a level of many items slow in the square of their number.
+        if (tv.mask & TVIF_CHILDREN)
+            SetChildren(item, tv.cChildren);
+        if (tv.mask & TVIF_TEXT)
+            SetItemText(item, tv.pszText);
         m_silent = true;
         if (parent)
             parent->insertChild(position, item);
         else
             m_tree->insertTopLevelItem(position, item);
         m_silent = false;
-        if (tv.mask & TVIF_CHILDREN)
-            SetChildren(item, tv.cChildren);
         if (tv.mask & TVIF_STATE)
             SetStateBits(item, tv.state, tv.stateMask);
-        if (tv.mask & TVIF_TEXT)
-            SetItemText(item, tv.pszText);
         return handle;
     }
 

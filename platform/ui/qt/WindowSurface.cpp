@@ -9,13 +9,50 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace korvo::ui
 {
 WindowSurface::WindowSurface(WindowRecord& record) : m_record(record) {}
 
+namespace
+{
+// The pixels of the last window surface let go, kept for the next window of the same size: a
+// page window opened again (a template instance, a dialog shown once more) takes them instead
+// of fresh memory, whose first touch costs more than painting the page. One image at most, of
+// a bounded size; user-interface thread only.
+constexpr qsizetype kSpareBytesKept = 32 * 1024 * 1024;
+
+QImage& SpareImage()
+{
+    static QImage spare;
+    return spare;
+}
+
+void KeepAsSpare(QImage pixels)
+{
+    // Only pixels nobody else holds: a copy still in use would be written to by its holder.
+    if (!pixels.isNull() && pixels.isDetached() && pixels.sizeInBytes() <= kSpareBytesKept)
+        SpareImage() = std::move(pixels);
+}
+
+// An image of the size for a new surface: the spare one when it fits, else a new one.
+QImage SurfaceImage(QSize size)
+{
+    QImage& spare = SpareImage();
+    if (spare.size() == size && spare.format() == QImage::Format_RGB32)
+        return std::exchange(spare, QImage());
+    return QImage(size, QImage::Format_RGB32);
+}
+} // namespace
+
 WindowSurface::~WindowSurface()
 {
     DetachDeviceContexts();
+    QImage pixels = m_data ? m_data->image : QImage();
+    m_bitmap.reset();
+    m_data.reset();
+    KeepAsSpare(std::move(pixels));
 }
 
 QImage* WindowSurface::MutableImage() const
@@ -65,13 +102,14 @@ void WindowSurface::Resize(QSize size, QColor fill)
         m_data.reset();
         return;
     }
-    auto bitmap = std::make_unique<CBitmap>();
-    if (!bitmap->CreateBitmap(size.width(), size.height(), 1, 32, nullptr))
-        return;
-    auto data = FindGdiObjectAs<BitmapData>(bitmap->m_hObject);
-    if (!data)
+    auto data = std::make_shared<BitmapData>();
+    data->image = SurfaceImage(size);
+    if (data->image.isNull())
         return;
     data->image.fill(fill.rgb());
+    auto bitmap = std::make_unique<CBitmap>();
+    if (!bitmap->Attach(RegisterGdiObject(data)))
+        return;
     if (old && !old->isNull())
     {
         QPainter painter(&data->image);

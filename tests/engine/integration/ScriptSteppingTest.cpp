@@ -1,6 +1,7 @@
 // A script run at full speed and the same script walked by the debugger (traced into, stepped
 // over, and debugged to a breakpoint and on) end with the same values and run messages.
 #include "engine/evalcore/ActionBase.h"
+#include "engine/evalcore/ExecutionBudget.h"
 #include "engine/evalcore/MathRunBase.h"
 #include "tests/engine/integration/ScriptSupport.h"
 
@@ -31,6 +32,57 @@ const char* const kScript = R"(
     after = 1;
 )";
 
+// A variable that keeps its value when written, as a read-only process variable, or one whose
+// write stays within its dead band, does: what a later read answers is the variable's, not
+// what was written.
+class CHeldVar final : public CScriptVar
+{
+public:
+    using CScriptVar::CScriptVar;
+    LONG SetLong(LONG value) override { return value; }
+    float SetFloat(float value) override { return value; }
+};
+
+// Scripts whose loops keep variables busy: loops after one another, nested loops, loops whose
+// body writes what a later action of the same round, the loop's own test or an action after
+// the loop reads, a loop that changes its own counter, and loops writing variables that keep
+// their values. `after` is the value the script ends with in `after` (operators of one level
+// of parentheses apply from left to right).
+const struct
+{
+    const char* name;
+    const char* text;
+    const char* after;
+} kLoopScripts[] = {
+    {"loops one after another", R"(
+        for (c = 0, sum = 0; c < 10; c = c + 1) sum = sum + c;
+        for (x = 0; x < 5; x = x + 1) u = u * 2.0 + f;
+        for (y = 7; y < 5; y = y + 1) z = 99;
+        after = sum + x + y;
+    )",
+     "57"},
+    {"nested loops", R"(
+        sum = 0;
+        for (c = 0; c < 4; c = c + 1)
+            for (x = 0; x < c; x = x + 1) { sum = sum + (c * x); if (x == 2) t = sum; u = u + 0.5; }
+        after = sum + c + x;
+    )",
+     "18"},
+    {"a loop writing what other actions read", R"(
+        for (c = 0, sum = 0; c < 5; c = c + 1) { sum = sum + c; y = sum * 2; if (y > 5) q = c; w = u; u = y; }
+        for (c = 0, n = 0; c < 10; c = c + n) n = n + 1;
+        for (x = 0; x < 20; x = x + 1) x = x + 2;
+        z = sum + y + q + n + c + x; after = z;
+    )",
+     "69"},
+    {"loops writing variables that keep their values", R"(
+        for (c = 0, sum = 0; c < 5; c = c + 1) { held = held + 1; sum = sum + held; heldf = heldf * 2.0; u = heldf; }
+        for (x = 0; (held < 5) && (x < 8); x = x + 1) held = held + 1;
+        after = held + sum + x + (u * 4);
+    )",
+     "27"},
+};
+
 void AddVariables(Script& script)
 {
     script.Long("a", 7);
@@ -45,6 +97,8 @@ void AddVariables(Script& script)
         script.Long(name, 11);
     for (const char* name : {"u", "w", "p", "v1", "c2", "d2", "d4"})
         script.Float(name, 0.5);
+    script.m_vars.AddArg(new CHeldVar("held", true, 3, TRUE));
+    script.m_vars.AddArg(new CHeldVar("heldf", false, 0.25, TRUE));
 }
 
 struct Outcome
@@ -87,73 +141,139 @@ void StepToTheEnd(CMathRunBase& runner, int (CMathRunBase::*step)())
         (runner.*step)();
     }
 }
+// The ways of walking a script, each answering the messages of the part of the walk that a
+// later Debug clears.
+struct Walk
+{
+    const char* name;
+    std::function<std::vector<std::string>(Script&)> walk;
+};
+
+const Walk kWalks[] = {
+    {"trace into",
+     [](Script& script) {
+         StepToTheEnd(script.m_runner, &CMathRunBase::TraceInto);
+         return std::vector<std::string>{};
+     }},
+    {"step over",
+     [](Script& script) {
+         StepToTheEnd(script.m_runner, &CMathRunBase::StepOver);
+         return std::vector<std::string>{};
+     }},
+    {"debug",
+     [](Script& script) {
+         EXPECT_EQ(script.m_runner.Debug(), 1);
+         return std::vector<std::string>{};
+     }},
+    {"debug to a breakpoint and on",
+     [](Script& script) -> std::vector<std::string> {
+         CMathRunBase& runner = script.m_runner;
+         // A breakpoint on the first loop.
+         CActionBase* loop = runner.GetFirstAction();
+         while (loop && loop->GetDescriptionText() != "for")
+             loop = loop->GetNext();
+         if (!loop)
+         {
+             ADD_FAILURE() << "no loop";
+             return {};
+         }
+         loop->SetBrkPoint();
+         EXPECT_EQ(runner.Debug(), 1);
+         EXPECT_EQ(runner.GetActiveAction(), loop);
+         // Going on clears the list, as every debug run does.
+         std::vector<std::string> before = Messages(script);
+         EXPECT_EQ(runner.Debug(), 1);
+         EXPECT_EQ(runner.GetActiveAction(), nullptr);
+         return before;
+     }},
+};
+
+// Runs `text` at full speed and walks it every way; every walk ends as the run did.
+Outcome ExpectWalksEndAsTheRun(Packages& packages, const char* text)
+{
+    Script run(packages);
+    AddVariables(run);
+    EXPECT_TRUE(run.Compile(text)) << run.Line();
+    // Full speed is the flat form.
+    EXPECT_NE(run.m_runner.GetFlatChain(), nullptr);
+    EXPECT_EQ(run.Run(), 1);
+    const Outcome expected = OutcomeOf(run);
+    for (const Walk& walk : kWalks)
+    {
+        SCOPED_TRACE(walk.name);
+        Script stepped(packages);
+        AddVariables(stepped);
+        EXPECT_TRUE(stepped.Compile(text));
+        std::vector<std::string> earlier = walk.walk(stepped);
+        const Outcome outcome = OutcomeOf(stepped, std::move(earlier));
+        EXPECT_EQ(outcome.values, expected.values);
+        EXPECT_EQ(outcome.messages, expected.messages);
+    }
+    return expected;
+}
 } // namespace
 
 TEST(ScriptStepping, SteppedAndDebuggedScriptsEndAsARunDoes)
 {
     Packages packages;
     ASSERT_TRUE(packages.Loaded());
-    Script run(packages);
-    AddVariables(run);
-    ASSERT_TRUE(run.Compile(kScript)) << run.Line();
-    EXPECT_EQ(run.Run(), 1);
-    const Outcome expected = OutcomeOf(run);
+    const Outcome expected = ExpectWalksEndAsTheRun(packages, kScript);
     ASSERT_EQ(expected.messages.size(), 2u);
     EXPECT_EQ(expected.values.at("after"), "1");
     EXPECT_EQ(expected.values.at("n"), " *** ");
+}
 
-    const struct
+TEST(ScriptStepping, SteppedAndDebuggedLoopsEndAsARunDoes)
+{
+    Packages packages;
+    ASSERT_TRUE(packages.Loaded());
+    for (const auto& script : kLoopScripts)
     {
-        const char* name;
-        // Answers the messages of the part of the walk that a later Debug clears.
-        std::function<std::vector<std::string>(Script&)> walk;
-    } walks[] = {
-        {"trace into",
-         [](Script& script) {
-             StepToTheEnd(script.m_runner, &CMathRunBase::TraceInto);
-             return std::vector<std::string>{};
-         }},
-        {"step over",
-         [](Script& script) {
-             StepToTheEnd(script.m_runner, &CMathRunBase::StepOver);
-             return std::vector<std::string>{};
-         }},
-        {"debug",
-         [](Script& script) {
-             EXPECT_EQ(script.m_runner.Debug(), 1);
-             return std::vector<std::string>{};
-         }},
-        {"debug to a breakpoint and on",
-         [](Script& script) -> std::vector<std::string> {
-             CMathRunBase& runner = script.m_runner;
-             // A breakpoint on the loop.
-             CActionBase* loop = runner.GetFirstAction();
-             while (loop && loop->GetDescriptionText() != "for")
-                 loop = loop->GetNext();
-             if (!loop)
-             {
-                 ADD_FAILURE() << "no loop";
-                 return {};
-             }
-             loop->SetBrkPoint();
-             EXPECT_EQ(runner.Debug(), 1);
-             EXPECT_EQ(runner.GetActiveAction(), loop);
-             // Going on clears the list, as every debug run does.
-             std::vector<std::string> before = Messages(script);
-             EXPECT_EQ(runner.Debug(), 1);
-             EXPECT_EQ(runner.GetActiveAction(), nullptr);
-             return before;
-         }},
-    };
-    for (const auto& walk : walks)
+        SCOPED_TRACE(script.name);
+        const Outcome expected = ExpectWalksEndAsTheRun(packages, script.text);
+        EXPECT_EQ(expected.messages, std::vector<std::string>{});
+        EXPECT_EQ(expected.values.at("after"), script.after);
+    }
+}
+
+// A loop stopped by the budget: the debugger's walks go at the operator's pace and charge no
+// budget, so the run at full speed is held to the chain run action by action under the same
+// budget, stopping at every place of the loops (in the first round, in a nested round, just
+// after the loops).
+TEST(ScriptStepping, ALoopStoppedByTheBudgetEndsAsTheChainDoes)
+{
+    Packages packages;
+    ASSERT_TRUE(packages.Loaded());
+    const char* const text = R"(
+        sum = 0;
+        for (c = 0; c < 30; c = c + 1) { sum = sum + c; for (x = 0; x < 3; x = x + 1) u = u + f; y = sum; }
+        after = sum + y;
+    )";
+    for (const ULONGLONG budget : {1ull, 2ull, 3ull, 4ull, 5ull, 17ull, 64ull, 65ull, 200ull, 10000ull})
     {
-        SCOPED_TRACE(walk.name);
-        Script stepped(packages);
-        AddVariables(stepped);
-        ASSERT_TRUE(stepped.Compile(kScript));
-        std::vector<std::string> earlier = walk.walk(stepped);
-        const Outcome outcome = OutcomeOf(stepped, std::move(earlier));
+        SCOPED_TRACE(budget);
+        Script run(packages);
+        AddVariables(run);
+        ASSERT_TRUE(run.Compile(text)) << run.Line();
+        EXPECT_NE(run.m_runner.GetFlatChain(), nullptr);
+        CExecutionBudget::Start(budget, 0);
+        const int ran = run.Run();
+        const bool exhausted = CExecutionBudget::IsExhausted() != 0;
+        const ULONGLONG steps = CExecutionBudget::GetStepsTaken();
+        CExecutionBudget::Stop();
+        const Outcome expected = OutcomeOf(run);
+
+        Script chain(packages);
+        AddVariables(chain);
+        ASSERT_TRUE(chain.Compile(text));
+        CExecutionBudget::Start(budget, 0);
+        EXPECT_EQ(chain.m_runner.GetFirstAction()->ExecuteAll(chain.m_errors.get()), ran);
+        EXPECT_EQ(CExecutionBudget::IsExhausted() != 0, exhausted);
+        EXPECT_EQ(CExecutionBudget::GetStepsTaken(), steps);
+        CExecutionBudget::Stop();
+        const Outcome outcome = OutcomeOf(chain);
         EXPECT_EQ(outcome.values, expected.values);
         EXPECT_EQ(outcome.messages, expected.messages);
+        EXPECT_EQ(ran == 0, budget < 10000) << "the budget stops the loop";
     }
 }

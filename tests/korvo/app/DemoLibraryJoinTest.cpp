@@ -36,20 +36,8 @@ class DemoLibraryJoinTest : public korvo::test::DemoProjectTest
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDemo(1100, 800)); }
 
-    COnePage* Overview() { return static_cast<COnePage*>(m_document->Content().m_pages.GetAt(0)); }
-
-    CKorvolibView* OpenOverview()
-    {
-        m_document->m_nPageToOpen = 0;
-        m_document->m_bNextWindowMdi = TRUE;
-        CFrameWnd* child = m_app->m_pProjectTemplate->CreateNewFrame(m_document, nullptr);
-        if (!child)
-            return nullptr;
-        m_app->m_pProjectTemplate->InitialUpdateFrame(child, m_document, TRUE);
-        child->ShowWindow(SW_SHOWMAXIMIZED);
-        AfxPumpWaitingMessages();
-        return dynamic_cast<CKorvolibView*>(Overview()->m_pView);
-    }
+    COnePage* Overview() { return Page(0); }
+    CKorvolibView* OpenOverview() { return OpenPage(0); }
 
     // In the open variable join dialog: types the variable's name and confirms.
     static void Join(const char* variable)

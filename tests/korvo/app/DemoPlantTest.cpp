@@ -105,7 +105,6 @@ protected:
         EXPECT_NE(variable, nullptr) << name;
         return variable;
     }
-    COnePage* Page(int index) { return static_cast<COnePage*>(m_document->Content().m_pages.GetAt(index)); }
     CStation* Station(const char* name)
     {
         const CObArray& stations = m_document->Content().m_stations;
@@ -457,7 +456,7 @@ TEST_F(DemoPlantTest, InRunModeTheLevelMovesTheHighLimitAlarmsAndThePageSwitchOp
     EXPECT_EQ(pageSelect->GetLong(), demo::kFlowPage);
 
     // The day file and the archive database got the plant's values.
-    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(CSeam<DayFileRecorder>::Get());
     ASSERT_NE(recorder, nullptr);
     EXPECT_TRUE(recorder->GetDayFile().IsActive()) << Why();
     const std::string dayFile = HostPath(recorder->GetDayFile().GetDayFilePath().GetString());

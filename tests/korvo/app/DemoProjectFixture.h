@@ -5,11 +5,15 @@
 // would, level 0, and every message box answered OK and recorded.
 #pragma once
 
+#include "korvo/app/KorvoDocTemplate.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/project/KorvolibDoc.h"
+#include "korvo/project/ProjectContent.h"
+#include "korvo/screens/KorvolibView.h"
+#include "korvo/screens/OnePage.h"
 #include "lang/Resource.h"
 
 #include "engine/evalcore/MathDLLs.h"
@@ -117,6 +121,22 @@ protected:
         return text;
     }
     void Cycle() { RunWholeCycle(*m_frame); }
+
+    COnePage* Page(int index) { return static_cast<COnePage*>(m_document->Content().m_pages.GetAt(index)); }
+    // A page window of page `index` in the page editor, maximised and active, as the page list
+    // opens it.
+    CKorvolibView* OpenPage(int index)
+    {
+        m_document->m_nPageToOpen = static_cast<WORD>(index);
+        m_document->m_bNextWindowMdi = TRUE;
+        CFrameWnd* child = m_app->m_pProjectTemplate->CreateNewFrame(m_document, nullptr);
+        if (!child)
+            return nullptr;
+        m_app->m_pProjectTemplate->InitialUpdateFrame(child, m_document, TRUE);
+        child->ShowWindow(SW_SHOWMAXIMIZED);
+        AfxPumpWaitingMessages();
+        return dynamic_cast<CKorvolibView*>(Page(index)->m_pView);
+    }
 
     ScriptPackagesOnly m_shell;
 

@@ -6,7 +6,7 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/util/ProgramLog.h"
 
-#include "korvo/comm/DdeEnvironment.h"
+#include "korvo/comm/dde/DdeEnvironment.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/RawDataType.h"
@@ -309,7 +309,7 @@ TEST_F(KorvolibAppTest, GraphicObjectsReachTheApplicationTheMainWindowAndTheProj
     EXPECT_EQ(links.document, dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument()));
     EXPECT_EQ(GetAppFont(0), app->GetFont(0));
     Close();
-    EXPECT_EQ(GetGraphicObjectLinks().application, nullptr);
+    EXPECT_EQ(CSeam<CObjectApplicationLink>::Get(), nullptr);
 }
 
 TEST_F(KorvolibAppTest, TheMainWindowHasItsMenusBarsAndStatusBar)
@@ -1709,7 +1709,7 @@ TEST_F(KorvolibAppTest, TheMainWindowsEventOutputPrintsOnTheProjectsPrinterAndFl
 {
     ASSERT_TRUE(Start());
     CMainFrame* frame = app->GetMainFrame();
-    EXPECT_EQ(GetEventOutput(), static_cast<CEventOutput*>(frame));
+    EXPECT_EQ(CSeam<CEventOutput>::Get(), static_cast<CEventOutput*>(frame));
     auto* project = dynamic_cast<CKorvolibDoc*>(app->GetProjectDocument());
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(frame->m_printerQueue(), "");
@@ -1729,5 +1729,5 @@ TEST_F(KorvolibAppTest, TheMainWindowsEventOutputPrintsOnTheProjectsPrinterAndFl
     EXPECT_FALSE(std::filesystem::exists(archive + "/events.log"));
     Close();
     EXPECT_EQ(korvo::test::ReadText(archive + "/events.log"), "written while run mode is off\r\n");
-    EXPECT_EQ(GetEventOutput(), nullptr);
+    EXPECT_EQ(CSeam<CEventOutput>::Get(), nullptr);
 }

@@ -825,7 +825,7 @@ TEST_F(MainFrameCommandsTest, TheReportDocumentIsChosenFromTheCurrentOne)
 
 #include "korvo/app/RunServices.h"
 #include "korvo/archive/ArchiveDayFileRecorder.h"
-#include "korvo/comm/DdeDbsClient.h"
+#include "korvo/comm/dde/DdeDbsClient.h"
 #include "korvo/events/EventLines.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/MainFrameState.h"
@@ -859,7 +859,7 @@ TEST_F(MainFrameCommandsTest, AnOperatorTextGoesToTheDayFileAndByTheOptionsToThe
 {
     StepsInThePause pause;
     const InstalledRunServices installed(&pause);
-    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(CSeam<DayFileRecorder>::Get());
     ASSERT_NE(recorder, nullptr);
     CDayFile& dayFile = recorder->GetDayFile();
     const std::string host = korvo::test::NewTestFolder();

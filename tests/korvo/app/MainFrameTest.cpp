@@ -3,7 +3,7 @@
 #include "korvo/app/MainFrame.h"
 
 #include "korvo/app/ShellSeams.h"
-#include "korvo/comm/OpcSHandler.h"
+#include "korvo/comm/opc/OpcSHandler.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/EventWindowLink.h"
 #include "korvo/util/Yield.h"
@@ -238,7 +238,7 @@ TEST_F(MainFrameWindowTest, TheAlarmWindowWaitsHiddenAndGoesWithTheMainWindow)
     ASSERT_NE(frame->m_pAlarmWindow, nullptr);
     EXPECT_TRUE(::IsWindow(frame->m_pAlarmWindow->m_hWnd));
     EXPECT_FALSE(frame->m_pAlarmWindow->IsWindowVisible());
-    EXPECT_EQ(GetEventWindowLink(), &frame->m_pAlarmWindow->GetModel());
+    EXPECT_EQ(CSeam<EventWindowLink>::Get(), &frame->m_pAlarmWindow->GetModel());
     frame->m_runFlag = 1;
     record->rights[CMainFrame::kRightWorkWithAlarms] = 1;
     EnableProbe probe;
@@ -248,7 +248,7 @@ TEST_F(MainFrameWindowTest, TheAlarmWindowWaitsHiddenAndGoesWithTheMainWindow)
     frame->m_runFlag = 0;
     frame->DestroyWindow();
     AfxPumpWaitingMessages();
-    EXPECT_EQ(GetEventWindowLink(), nullptr);
+    EXPECT_EQ(CSeam<EventWindowLink>::Get(), nullptr);
 }
 
 // The main window serves the OPC server from its creation to its destruction: a client in

@@ -131,7 +131,7 @@ protected:
     }
     CDayFile& DayFile()
     {
-        auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+        auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(CSeam<DayFileRecorder>::Get());
         EXPECT_NE(recorder, nullptr);
         return recorder->GetDayFile();
     }

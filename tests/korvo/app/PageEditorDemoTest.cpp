@@ -55,21 +55,6 @@ protected:
         return dynamic_cast<CKorvolibView*>(Overview()->m_pView);
     }
 
-    COnePage* Page(int index) { return static_cast<COnePage*>(m_document->Content().m_pages.GetAt(index)); }
-
-    // A page window of page `index`, maximised and active.
-    CKorvolibView* OpenPage(int index)
-    {
-        m_document->m_nPageToOpen = static_cast<WORD>(index);
-        m_document->m_bNextWindowMdi = TRUE;
-        CFrameWnd* child = m_app->m_pProjectTemplate->CreateNewFrame(m_document, nullptr);
-        if (!child)
-            return nullptr;
-        m_app->m_pProjectTemplate->InitialUpdateFrame(child, m_document, TRUE);
-        child->ShowWindow(SW_SHOWMAXIMIZED);
-        AfxPumpWaitingMessages();
-        return dynamic_cast<CKorvolibView*>(Page(index)->m_pView);
-    }
 
     // Whether the main window's menu would offer the command now.
     BOOL Offered(UINT id)

@@ -8,7 +8,7 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
-#include "korvo/comm/OpcSHandler.h"
+#include "korvo/comm/opc/OpcSHandler.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/MathPM.h"
 #include "korvo/model/PMaker.h"

@@ -3,10 +3,10 @@
 // the run's servers are connected, and at stop forgotten by the description and the blocks
 // before its worker ends and deletes it.
 #include "korvo/app/RunServices.h"
-#include "korvo/comm/OpcClient.h"
-#include "korvo/comm/OpcClientEnvironment.h"
-#include "korvo/comm/OpcGroup.h"
-#include "korvo/comm/OpcItem.h"
+#include "korvo/comm/opc/OpcClient.h"
+#include "korvo/comm/opc/OpcClientEnvironment.h"
+#include "korvo/comm/opc/OpcGroup.h"
+#include "korvo/comm/opc/OpcItem.h"
 #include "korvo/model/SysDescription.h"
 #include "korvo/util/Ole32Entries.h"
 #include "tests/korvo/comm/CommTestProject.h"

@@ -647,7 +647,7 @@ TEST_F(RunStartStopTest, AnArchiveFolderGoneAndBackLosesNoValueOfTheDayFileInThe
     // A frame with the real day file; the archive writer's rounds run here, between cycles.
     frame->DestroyWindow();
     AfxPumpWaitingMessages();
-    SetDayFileRecorder(nullptr);
+    installedDayFile.reset(); // the frame's own day file
     frame = new CMainFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Korvo", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
     window = frame->m_hWnd;
@@ -687,7 +687,7 @@ TEST_F(RunStartStopTest, AnArchiveFolderGoneAndBackLosesNoValueOfTheDayFileInThe
     frame->OnStartStopRun();
     ASSERT_EQ(frame->m_runFlag, 1);
     ASSERT_NE(writer, nullptr);
-    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(&GetDayFileRecorder());
+    auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(CSeam<DayFileRecorder>::Get());
     ASSERT_NE(recorder, nullptr);
     ASSERT_TRUE(recorder->GetDayFile().IsActive());
     const auto run = [&](LONGLONG from, LONGLONG to) {
@@ -779,7 +779,7 @@ TEST_F(RunStartStopTest, ATrendGraphShowsTheSpanBeforeFromTheArchiveDatabaseOfTh
 {
     frame->DestroyWindow();
     AfxPumpWaitingMessages();
-    SetDayFileRecorder(nullptr);
+    installedDayFile.reset(); // the frame's own day file
     frame = new CMainFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Korvo", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
     window = frame->m_hWnd;
@@ -880,4 +880,26 @@ TEST_F(RunStartStopTest, ATrendGraphShowsTheSpanBeforeFromTheArchiveDatabaseOfTh
     EXPECT_EQ(graph->GetVar(1), level);
     frame->OnStartStopRun();
     ASSERT_EQ(frame->m_runFlag, 0);
+}
+
+// The process told to end while the start pumps messages: the frame the start still works on
+// stays until the start is over, then the program ends.
+TEST_F(RunStartStopTest, AnEndOfSessionDuringTheStartWaitsForTheStart)
+{
+    AddVariable(*m_block, "Level");
+    Rebuild();
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(::PostMessage(window, WM_ENDSESSION, TRUE, 0));
+    frame->OnStartStopRun();
+    ASSERT_TRUE(::IsWindow(window));
+    EXPECT_EQ(frame->m_runStarting, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(::IsWindow(window));
+    // The program's end is asked of the loop; the next test's loop must not see it.
+    MSG msg;
+    EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+    {
+    }
+    app.m_pMainWnd = nullptr;
 }

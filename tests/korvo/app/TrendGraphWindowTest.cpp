@@ -110,7 +110,7 @@ protected:
         RECT r{};
         sheet.m_variablePage.GetDlgItem(static_cast<int>(radio))->GetWindowRect(&r);
         const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        CSeam<TrendSheetDropSeam>::Get()->DropVariable(centre, name);
+        CSeam<TrendSheetDropLink>::Get()->DropVariable(centre, name);
     }
 
     static void Click(CWnd& page, UINT id)

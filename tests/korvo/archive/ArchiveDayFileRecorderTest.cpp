@@ -105,8 +105,8 @@ TEST(ArchiveDayFileRecorderTest, ARunStartsContinuesAndClosesItsShiftsFile)
     environment.printPending = [&]() -> BOOL& { return pending; };
     environment.document = &document;
     CArchiveDayFileRecorder recorder(environment);
-    SetDayFileRecorder(&recorder);
-    DayFileRecorder& installed = GetDayFileRecorder();
+    CSeam<DayFileRecorder>::CScoped installedRecorder(&recorder);
+    DayFileRecorder& installed = *CSeam<DayFileRecorder>::Get();
 
     SetCurrentCycleTime(static_cast<LONG>(At(2024, 3, 6, 15, 30)));
     DayFileRunContext context;

@@ -1,7 +1,8 @@
 // The day archive file: golden bytes of a scripted run over a small project holding every
 // record type, the change blocks (index widths, the 255-value split, invalid runs, empty
-// passes), a run restarted within its shift, a shift longer than a day, a file locked by
-// another program and the buffer's limits.
+// passes), a run restarted within its shift, a shift longer than a day, a file that cannot be
+// written and the buffer's limits, the file held against a second writer while the shift is
+// open (another process) and read by others all the while.
 #include "korvo/archive/DayFile.h"
 
 #include "korvo/archive/ArchiveQueue.h"
@@ -26,6 +27,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <memory>
@@ -77,6 +83,33 @@ std::string Difference(const Bytes& actual, const Bytes& expected)
                 (i < expected.size() ? std::to_string(expected[i]) : "-");
     return text;
 }
+
+// Writes past `bytes` fail while it lives, as on a full disk: the process's file size limit
+// (its signal ignored). The day file holds its file open all the shift, so no other opener
+// can make its writes fail.
+class WriteLimit
+{
+public:
+    explicit WriteLimit(std::size_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~WriteLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    WriteLimit(const WriteLimit&) = delete;
+    WriteLimit& operator=(const WriteLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = SIG_DFL;
+};
 
 ArchiveBytes& Text(ArchiveBytes& out, const std::string& text)
 {
@@ -513,17 +546,16 @@ TEST_F(DayFileTest, AClockSetBackKeepsTheShiftStart)
     EXPECT_NE(log.Text().find("before the start of the shift"), std::string::npos);
 }
 
-// Another program holds the file open for writing: records accumulate until the buffer holds
+// The file cannot be written (the disk is full): records accumulate until the buffer holds
 // more than 6000 bytes, then the day file stops with 30479 and writes nothing more.
-TEST_F(DayFileTest, ALockedFileStopsTheDayFileAt6000Bytes)
+TEST_F(DayFileTest, AFileThatCannotBeWrittenStopsTheDayFileAt6000Bytes)
 {
     korvo::test::LogCapture log;
     for (int i = 0; i < 4; ++i)
         Add(("V" + std::to_string(i)).c_str());
     Start();
     const Bytes before = FileBytes();
-    CFile holder;
-    ASSERT_TRUE(holder.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite));
+    auto full = std::make_unique<WriteLimit>(before.size());
     int passes = 0;
     while (m_file.IsActive() && passes < 1000)
     {
@@ -539,7 +571,7 @@ TEST_F(DayFileTest, ALockedFileStopsTheDayFileAt6000Bytes)
     EXPECT_FALSE(m_file.IsActive());
     EXPECT_GT(passes, 50);
     EXPECT_NE(log.Text().find("could not be written for too long"), std::string::npos) << log.Text();
-    holder.Close();
+    full.reset();
     m_file.WriteOperatorText("after the stop");
     m_file.FlushDayFile();
     EXPECT_EQ(FileBytes(), before);
@@ -556,8 +588,7 @@ TEST_F(DayFileTest, AStoppedFileIsWrittenAgainAtTheNextTimeMarkWithWhatTheBuffer
         Add(("V" + std::to_string(i)).c_str());
     Start();
     const Bytes before = FileBytes();
-    CFile holder;
-    ASSERT_TRUE(holder.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite));
+    auto full = std::make_unique<WriteLimit>(before.size());
     int passes = 0;
     while (m_file.IsActive() && passes < 1000)
     {
@@ -577,7 +608,7 @@ TEST_F(DayFileTest, AStoppedFileIsWrittenAgainAtTheNextTimeMarkWithWhatTheBuffer
     const int stopLines = log.Count();
     EXPECT_NE(m_file.GetLastFailure().Find("20240131.2"), -1) << m_file.GetLastFailure().GetString();
 
-    // Still held: the time mark tries, fails and says nothing.
+    // Still full: the time mark tries, fails and says nothing.
     m_file.m_fullRecord = FALSE;
     Cycle(kDayBase + 1300);
     m_file.WriteTimeMark();
@@ -585,7 +616,7 @@ TEST_F(DayFileTest, AStoppedFileIsWrittenAgainAtTheNextTimeMarkWithWhatTheBuffer
     EXPECT_EQ(log.Count(), stopLines);
     EXPECT_EQ(FileBytes(), before);
 
-    holder.Close();
+    full.reset();
     Cycle(kDayBase + 1360);
     m_file.WriteTimeMark();
     EXPECT_TRUE(m_file.IsActive());
@@ -618,8 +649,7 @@ TEST_F(DayFileTest, AStoppedFileThatIsGoneBeginsAnewWithoutTheHeldRecords)
         Add(("V" + std::to_string(i)).c_str());
     Start();
     {
-        CFile holder;
-        ASSERT_TRUE(holder.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite));
+        const WriteLimit full(FileBytes().size());
         for (int pass = 0; m_file.IsActive() && pass < 1000; ++pass)
         {
             Cycle(kDayBase + 200 + pass);
@@ -720,7 +750,7 @@ TEST_F(DayFileTest, FailuresStopTheDayFile)
 namespace
 {
 // Each record written straight to the file stops the day file with its own message when the
-// file cannot be opened for it (here: another program holds it, denying writes).
+// file cannot be written for it (here: the disk is full).
 TEST_F(DayFileTest, EachDirectRecordHasItsMessage)
 {
     struct Case
@@ -745,13 +775,11 @@ TEST_F(DayFileTest, EachDirectRecordHasItsMessage)
         m_file.BuildArchiveLists(Variables(), {}, 0);
         m_file.SetShift(m_path, kDayBase, kShiftEnd, kShiftEnd);
         ASSERT_TRUE(m_file.OpenDayFile());
-        CFile holder;
+        std::unique_ptr<WriteLimit> full;
         for (int step = 1; step <= 4; ++step)
         {
             if (step == c.step)
-            {
-                ASSERT_TRUE(holder.Open(m_path, CFile::modeReadWrite | CFile::shareDenyWrite));
-            }
+                full = std::make_unique<WriteLimit>(FileBytes().size());
             if (step == 1)
                 m_file.BeginDayFile();
             else if (step == 2)
@@ -762,7 +790,7 @@ TEST_F(DayFileTest, EachDirectRecordHasItsMessage)
                 m_file.WriteAccessLevel();
             EXPECT_EQ(m_file.IsActive(), step < c.step ? TRUE : FALSE);
         }
-        holder.Close();
+        full.reset();
         EXPECT_NE(log.Text().find(c.text), std::string::npos) << log.Text();
         EXPECT_EQ(log.Count(), 1);
     }
@@ -798,3 +826,156 @@ TEST_F(DayFileTest, WideIndexesInRecords)
     EXPECT_EQ(Difference(Bytes(all.begin() + static_cast<long>(before), all.end()), expected.Get()), "");
 }
 } // namespace
+
+namespace
+{
+// What another process meets when it opens the file: -1 refused, else the bytes it read
+// (none when it opened for writing).
+struct Opened
+{
+    bool opened = false;
+    Bytes read;
+};
+
+Opened OpenInAnotherProcess(const CString& path, UINT flags)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::close(channel[0]);
+        CFile file;
+        const char opened = file.Open(path, flags) ? '1' : '0';
+        (void)!::write(channel[1], &opened, 1);
+        if (opened == '1' && (flags & 3) == CFile::modeRead)
+        {
+            char buffer[4096];
+            for (UINT n; (n = file.Read(buffer, sizeof buffer)) > 0;)
+                (void)!::write(channel[1], buffer, n);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    Opened result;
+    char flag = '0';
+    if (::read(channel[0], &flag, 1) == 1)
+        result.opened = flag == '1';
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.read.insert(result.read.end(), buffer, buffer + n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return result;
+}
+} // namespace
+
+// From the shift's first record until the run stops, the file is held: another process that
+// opens it for writing (a second instance, the report generator asking for write access) is
+// refused, whatever it denies others; one that reads it as the report generator does reads
+// every record flushed so far. Once the run has stopped, writers may open it again.
+TEST_F(DayFileTest, ASecondWriterIsRefusedWhileTheShiftIsOpenAndReadersReadOn)
+{
+    struct Case
+    {
+        const char* opener;
+        UINT flags;
+        bool whileHeld;
+    };
+    const Case cases[] = {
+        {"writer denying others writing", CFile::modeReadWrite | CFile::shareDenyWrite, false},
+        {"writer denying nothing", CFile::modeWrite | CFile::shareDenyNone, false},
+        {"exclusive writer", CFile::modeReadWrite | CFile::shareExclusive, false},
+        {"reader denying nothing", CFile::modeRead | CFile::shareDenyNone, true},
+    };
+    Add("A").SetLong(3);
+    Start();
+    ASSERT_TRUE(m_started);
+    Cycle(kDayBase + 200);
+    m_file.WriteOperatorText("written while held");
+    m_file.FlushDayFile();
+    for (const bool held : {true, false})
+    {
+        if (!held)
+            m_file.StopRun();
+        const Bytes written = FileBytes();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.opener) + (held ? ", shift open" : ", run stopped"));
+            const Opened other = OpenInAnotherProcess(m_path, c.flags);
+            EXPECT_EQ(other.opened, held ? c.whileHeld : true);
+            if ((c.flags & 3) == CFile::modeRead)
+            {
+                EXPECT_EQ(other.read, written);
+            }
+        }
+    }
+    // The day file went on untouched by the refused writers.
+    const Bytes after = FileBytes();
+    ASSERT_GT(after.size(), CDayFile::kHeaderSize);
+    EXPECT_EQ(Bytes(after.begin(), after.begin() + CDayFile::kHeaderSize), Header());
+}
+
+// A program killed while it writes leaves a file that ends with a whole flush: every flush is
+// one write of whole records at the end the writer keeps. The child flushes a pass of four
+// values and a text again and again and says the file's size after each; it is killed at
+// several points, and the file's growth is whole flushes.
+TEST_F(DayFileTest, AKilledWriterLeavesWholeFlushes)
+{
+    for (int i = 0; i < 4; ++i)
+        Add(("V" + std::to_string(i)).c_str());
+    for (const int flushesBeforeKill : {2, 7, 40})
+    {
+        SCOPED_TRACE(flushesBeforeKill);
+        std::filesystem::remove(m_folder + "/20240131.2");
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::close(channel[0]);
+            Start();
+            // One second for every pass: a new minute would add its time mark to one flush, and
+            // the child may write a few passes more before the kill reaches it.
+            Cycle(kDayBase + 200);
+            for (int pass = 0;; ++pass)
+            {
+                m_file.BeginChangeBlock();
+                for (auto& v : m_variables)
+                {
+                    v->SetLong(pass);
+                    m_file.RecordValue(*v, FALSE, FALSE, 0, FALSE, TRUE);
+                }
+                m_file.EndChangeBlock();
+                m_file.WriteOperatorText("a text of the pass");
+                m_file.FlushDayFile();
+                const auto size = static_cast<long long>(std::filesystem::file_size(m_folder + "/20240131.2"));
+                if (::write(channel[1], &size, sizeof size) != sizeof size)
+                    ::_exit(1);
+            }
+        }
+        ::close(channel[1]);
+        std::vector<long long> sizes;
+        long long size = 0;
+        while (static_cast<int>(sizes.size()) < flushesBeforeKill &&
+               ::read(channel[0], &size, sizeof size) == sizeof size)
+            sizes.push_back(size);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(channel[0]);
+        ASSERT_EQ(static_cast<int>(sizes.size()), flushesBeforeKill);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        // A flush: a change block of four 32-bit values and the text (its 22 bytes).
+        const long long flush = sizes[1] - sizes[0];
+        EXPECT_GT(flush, 22 + 4 + 16);
+        const long long start = sizes[0] - flush;
+        const auto final = static_cast<long long>(FileBytes().size());
+        EXPECT_GE(final, sizes.back());
+        EXPECT_EQ((final - start) % flush, 0) << final << " bytes after a start of " << start;
+        for (std::size_t i = 1; i < sizes.size(); ++i)
+            EXPECT_EQ(sizes[i] - sizes[i - 1], flush);
+    }
+}

@@ -3,7 +3,7 @@
 // switches, its computer name), a manual clock and the run cycle's time.
 #pragma once
 
-#include "korvo/comm/DdeEnvironment.h"
+#include "korvo/comm/dde/DdeEnvironment.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/LongOrFloat.h"
 #include "korvo/model/PMaker.h"

@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 using korvo::test::Editor;
 
@@ -345,4 +347,32 @@ TEST(EditorViewTest, WordBreakProcedure)
         EXPECT_EQ(CHugeEditView::WordBreak(text, c.position, length, WB_ISDELIMITER), c.delimiter);
     }
     EXPECT_EQ(CHugeEditView::WordBreak(text, 3, length, WB_MOVEWORDLEFT), 0);
+}
+
+// The text the view reads is read again after every change of the control, whatever made it,
+// and not before: a change of the text between two reads is always seen.
+TEST(EditorViewTest, TheTextReadFollowsEveryChange)
+{
+    Editor editor("a = 1;^\nb = 2;\n", Make({}));
+    CRichEditCtrl& control = editor.view->GetRichEditCtrl();
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"typed", [&] { Do(editor, Char('x')); }},
+        {"Backspace", [&] { Do(editor, Char(VK_BACK)); }},
+        {"replaced", [&] {
+             control.SetSel(0, 1);
+             control.ReplaceSel("c", TRUE);
+         }},
+        {"undone", [&] { control.Undo(); }},
+        {"set anew", [&] { editor.view->SetWindowText("z = 3;\n"); }},
+        {"coloured only", [&] { editor.view->ColorHeaderLines(); }},
+    };
+    for (const auto& [name, step] : steps)
+    {
+        SCOPED_TRACE(name);
+        editor.view->ReadText();
+        step();
+        EXPECT_EQ(std::string(Utf16ToUtf8(editor.view->ReadText()).GetString()),
+                  std::string(control.GetTextRange(0, -1).GetString()));
+    }
+    EXPECT_EQ(editor.Shown(), "^z = 3;\n");
 }

@@ -156,6 +156,7 @@ TEST(JoinDlgTest, AnItemsPropertyCommandRunsTheJoinDialogOnceInstalled)
     korvo::test::ObjectApplication application;
     std::unique_ptr<COneItem> item(NewItem("Pump", {0, 0, 40, 40}));
     item->AddObject(Placed(new CObdel, {0, 0, 40, 40}));
+    CSeam<ItemDialogs>::CScoped restoredAtEnd(nullptr);
     InstallJoinDialogs();
     std::string title;
     korvo::test::ModalSteps steps;
@@ -168,5 +169,4 @@ TEST(JoinDlgTest, AnItemsPropertyCommandRunsTheJoinDialogOnceInstalled)
     // OK without a change: taken over, nothing changed.
     EXPECT_EQ(item->EditProperties(nullptr, nullptr), 0);
     EXPECT_EQ(title, "Pump");
-    GetItemDialogs() = ItemDialogs{};
 }

@@ -9,6 +9,7 @@
 #include "korvo/model/ProjectDocumentState.h"
 #include "korvo/objects/DynText.h"
 #include "korvo/objects/SetValue.h"
+#include "korvo/screens/ItemDialogs.h"
 #include "korvo/screens/OnePage.h"
 #include "lang/Resource.h"
 
@@ -236,6 +237,8 @@ TEST_F(JoinParamDlgTest, TheListWidensWithTheDialogAndTheNextDialogOpensWhereThe
 
 TEST_F(JoinParamDlgTest, AnObjectsJoinCommandRunsTheDialogOnceInstalled)
 {
+    CSeam<CObjectJoinLink>::CScoped restoredJoin(nullptr);
+    CSeam<ItemDialogs>::CScoped restoredItemJoin(nullptr);
     InstallJoinDialogs();
     CDynText text;
     text.SetVarName(1, "LEVEL");
@@ -250,5 +253,4 @@ TEST_F(JoinParamDlgTest, AnObjectsJoinCommandRunsTheDialogOnceInstalled)
     });
     EXPECT_EQ(text.LinkVariables(nullptr, nullptr, 1), 2);
     EXPECT_STREQ(text.GetVarName(1), "TEMP");
-    GetGraphicObjectLinks().join = nullptr;
 }

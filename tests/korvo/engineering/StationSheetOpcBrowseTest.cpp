@@ -5,7 +5,7 @@
 // browser library of the program's folder and the next press browses with it.
 #include "tests/korvo/engineering/StationSheetFixture.h"
 
-#include "korvo/comm/OPCItemBrowseDlg.h"
+#include "korvo/comm/opc/OPCItemBrowseDlg.h"
 #include "korvo/engineering/SystemSettings.h"
 #include "korvo/util/SystemServices.h"
 

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,7 +129,7 @@ protected:
         state.m_accessLevel = 0;
         state.SetEventLinesSwitch(TRUE);
         state.SetEventFileSwitch(TRUE);
-        PublishEventOutput(&output);
+        published.emplace(&output);
         model.SetView(&view);
         CStringArray sounds;
         for (int row = 0; row < CErrorMessModel::kSoundCount; ++row)
@@ -137,7 +138,7 @@ protected:
     }
     void TearDown() override
     {
-        PublishEventOutput(nullptr);
+        published.reset();
         SetClock(nullptr);
     }
 
@@ -191,6 +192,7 @@ protected:
     CRegistrySettings folders;
     CMainFrameState state;
     CEventOutput output{folders, state};
+    std::optional<CSeam<CEventOutput>::CScoped> published;
     FakeServices services;
     CSeam<AlarmServices>::CScoped installed{&services};
     korvo::test::SoundRecorder sounds;
@@ -496,7 +498,7 @@ TEST_F(ErrorMessModelTest, AcknowledgementsWithCommentsTheirLinesAndTheDayArchiv
 TEST_F(ErrorMessModelTest, RecordsOutliveTheirDeletedDefinitions)
 {
     // The model lets go of the link when it goes.
-    SetEventWindowLink(&model);
+    CSeam<EventWindowLink>::CScoped installedModel(&model);
     struct Case
     {
         const char* name;

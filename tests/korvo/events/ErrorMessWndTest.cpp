@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,7 +115,7 @@ protected:
         state.SetEventLinesSwitch(TRUE);
         state.SetEventFileSwitch(TRUE);
         state.m_explanationPane = TRUE;
-        PublishEventOutput(&output);
+        published.emplace(&output);
         ASSERT_TRUE(
             main.CreateEx(0, nullptr, "Korvo", WS_POPUP | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr));
         main.steps = &steps;
@@ -126,7 +127,7 @@ protected:
     {
         window.reset();
         main.DestroyWindow();
-        PublishEventOutput(nullptr);
+        published.reset();
         SetClock(nullptr);
     }
 
@@ -181,6 +182,7 @@ protected:
     CRegistrySettings folders;
     CMainFrameState state;
     CEventOutput output{folders, state};
+    std::optional<CSeam<CEventOutput>::CScoped> published;
     FakeServices services;
     CSeam<AlarmServices>::CScoped installed{&services};
     korvo::test::SoundRecorder sounds;
@@ -193,13 +195,13 @@ protected:
 
 TEST_F(ErrorMessWndTest, MadeHiddenAndShownByTheFirstListedEventAgainAfterHiding)
 {
-    EXPECT_EQ(GetEventWindowLink(), &window->GetModel());
+    EXPECT_EQ(CSeam<EventWindowLink>::Get(), &window->GetModel());
     EXPECT_FALSE(window->IsWindowVisible());
     state.SetHighestClassShown(2);
-    GetEventWindowLink()->AddEvent(Definition("HIDDEN", 3));
+    CSeam<EventWindowLink>::Get()->AddEvent(Definition("HIDDEN", 3));
     EXPECT_FALSE(window->IsWindowVisible());
     EXPECT_EQ(window->GetList().GetCount(), 0);
-    GetEventWindowLink()->AddEvent(Definition("LEVEL", 1));
+    CSeam<EventWindowLink>::Get()->AddEvent(Definition("LEVEL", 1));
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_TRUE(window->IsShown());
     ASSERT_EQ(window->GetList().GetCount(), 1);
@@ -225,7 +227,7 @@ TEST_F(ErrorMessWndTest, MadeHiddenAndShownByTheFirstListedEventAgainAfterHiding
     state.m_runFlag = 0;
     EXPECT_FALSE(window->IsShowCommandEnabled());
     state.m_runFlag = 1;
-    GetEventWindowLink()->AddEvent(Definition("PUMP", 2));
+    CSeam<EventWindowLink>::Get()->AddEvent(Definition("PUMP", 2));
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_FALSE(window->IsShowCommandEnabled()); // shown already
     Click(CErrorMessWnd::kHideId);
@@ -235,7 +237,7 @@ TEST_F(ErrorMessWndTest, MadeHiddenAndShownByTheFirstListedEventAgainAfterHiding
     // With "select the newest" checked a new event's line is selected.
     EXPECT_EQ(window->GetList().GetCurSel(), 0);
     window->CheckDlgButton(CErrorMessWnd::kSelectNewestId, BST_CHECKED);
-    GetEventWindowLink()->AddEvent(Definition("FAN", 1));
+    CSeam<EventWindowLink>::Get()->AddEvent(Definition("FAN", 1));
     EXPECT_EQ(window->GetList().GetCurSel(), 2);
 }
 
@@ -249,7 +251,7 @@ TEST_F(ErrorMessWndTest, AnEventShowsTheWindowBeneathAnOpenModalBox)
     box.SetActiveWindow();
     main.EnableWindow(FALSE);
     AfxPumpWaitingMessages();
-    GetEventWindowLink()->AddEvent(Definition("LEVEL", 1));
+    CSeam<EventWindowLink>::Get()->AddEvent(Definition("LEVEL", 1));
     // (Looked at before the toolkit's next events: the offscreen toolkit of the tests activates
     // every window it shows, which a window manager does not do for one shown without it.)
     EXPECT_TRUE(window->IsWindowVisible());
@@ -267,7 +269,7 @@ TEST_F(ErrorMessWndTest, AnEventShowsTheWindowBeneathAnOpenModalBox)
     main.EnableWindow(TRUE);
     box.DestroyWindow();
     Click(CErrorMessWnd::kHideId);
-    GetEventWindowLink()->AddEvent(Definition("PUMP", 1));
+    CSeam<EventWindowLink>::Get()->AddEvent(Definition("PUMP", 1));
     EXPECT_EQ(::GetTopWindow(nullptr), window->m_hWnd);
 }
 
@@ -700,6 +702,6 @@ TEST_F(ErrorMessWndTest, DestroyingTheWindowDeletesTheRecordsAndLetsGoOfTheEvent
     window->GetModel().AddEvent(Definition("LEVEL", 1));
     window->DestroyWindow();
     EXPECT_EQ(window->GetModel().GetRecordCount(), 0);
-    EXPECT_EQ(GetEventWindowLink(), nullptr);
+    EXPECT_EQ(CSeam<EventWindowLink>::Get(), nullptr);
 }
 } // namespace error_mess_wnd_test

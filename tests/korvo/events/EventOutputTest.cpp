@@ -407,13 +407,13 @@ TEST_F(EventOutputTest, TheLineWritersFollowTheirSwitchesAndRights)
 
 TEST_F(EventOutputTest, TheRunningProgramsOutputIsPublished)
 {
-    EXPECT_EQ(GetEventOutput(), nullptr);
+    EXPECT_EQ(CSeam<CEventOutput>::Get(), nullptr);
     {
         CEventOutput published(folders, state);
-        PublishEventOutput(&published);
-        EXPECT_EQ(GetEventOutput(), &published);
+        CSeam<CEventOutput>::Install(&published);
+        EXPECT_EQ(CSeam<CEventOutput>::Get(), &published);
     }
-    // An output that goes takes its publication with it.
-    EXPECT_EQ(GetEventOutput(), nullptr);
+    // An output that goes takes its installation with it.
+    EXPECT_EQ(CSeam<CEventOutput>::Get(), nullptr);
 }
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ class ErrorMessageTest : public testing::Test
 protected:
     ErrorMessageTest()
     {
-        SetEventWindowLink(&m_events);
+        m_installedEvents.emplace(&m_events);
         m_previousLoader = GetStringLoader();
         SetStringLoader(LimitTexts);
         m_variable.PMakerType = 0x81;
@@ -58,7 +59,6 @@ protected:
     }
     ~ErrorMessageTest() override
     {
-        SetEventWindowLink(nullptr);
         SetStringLoader(m_previousLoader);
     }
 
@@ -88,6 +88,7 @@ protected:
     }
 
     FakeEventWindow m_events;
+    std::optional<CSeam<EventWindowLink>::CScoped> m_installedEvents;
     StringLoader m_previousLoader = nullptr;
     CPMaker m_variable;
 };
@@ -272,7 +273,7 @@ TEST_F(ErrorMessageTest, NothingToEvaluateWithoutANumericVariable)
     CErrorMessage text(m_variable, CErrorMessage::kKindHi);
     EXPECT_EQ(Evaluate(text), "F");
     // Without an event window nothing is recorded, but the state moves on.
-    SetEventWindowLink(nullptr);
+    CSeam<EventWindowLink>::CScoped noEvents(nullptr);
     m_variable.Flags.ConstType = kValueLong;
     m_variable.Hi.SetLong(0);
     Value(1);

@@ -102,11 +102,7 @@ protected:
                      {30653, "Cannot save the server: "}};
         m_strings.emplace(&LoadTestString);
     }
-    void TearDown() override
-    {
-        m_strings.reset();
-        SysDescription::SetErrorDisplay(nullptr);
-    }
+    void TearDown() override { m_strings.reset(); }
     std::optional<CScopedStringLoader> m_strings;
 
     static HKEY ServerKey(const char* name)
@@ -406,8 +402,13 @@ TEST_F(SysDescriptionTest, SavedDescriptionsLoadBackFromTheRegistry)
 
 TEST_F(SysDescriptionTest, AFailedSaveIsShownOncePerList)
 {
-    std::vector<CString> shown;
-    SysDescription::SetErrorDisplay([&shown](const CString& text) { shown.push_back(text); });
+    struct Recording : ServerSaveErrorLink
+    {
+        void ShowSaveError(const CString& text) override { shown.push_back(text); }
+        std::vector<CString> shown;
+    } link;
+    CSeam<ServerSaveErrorLink>::CScoped installed(&link);
+    std::vector<CString>& shown = link.shown;
     SysDescription bad;
     bad.SetName("A\\B");
     BOOL show = TRUE;

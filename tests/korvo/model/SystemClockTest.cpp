@@ -31,11 +31,7 @@ class SystemClockTest : public testing::Test
 {
 protected:
     SystemClockTest() { SetProgramLog(&m_log); }
-    ~SystemClockTest() override
-    {
-        SetProgramLog(nullptr);
-        SetSystemClockSetter(nullptr);
-    }
+    ~SystemClockTest() override { SetProgramLog(nullptr); }
     std::string Line(int i) const
     {
         const std::string line = m_log.GetAt(i).Str();
@@ -66,7 +62,7 @@ bool DropClockPrivilegeOfThisThread()
 
 TEST_F(SystemClockTest, NoSetterNoClockChange)
 {
-    EXPECT_EQ(GetSystemClockSetter(), nullptr);
+    EXPECT_EQ(CSeam<SystemClockSetter>::Installed(), nullptr);
     EXPECT_FALSE(SetComputerClock(0));
     ASSERT_EQ(m_log.GetSize(), 1);
     EXPECT_EQ(Line(0),
@@ -77,7 +73,7 @@ TEST_F(SystemClockTest, NoSetterNoClockChange)
 TEST_F(SystemClockTest, RefusalsAreLogged)
 {
     RefusingSetter setter;
-    SetSystemClockSetter(&setter);
+    CSeam<SystemClockSetter>::CScoped installed(&setter);
     EXPECT_FALSE(SetComputerClock(86400));
     ASSERT_EQ(m_log.GetSize(), 1);
     EXPECT_EQ(Line(0),
@@ -88,7 +84,7 @@ TEST_F(SystemClockTest, RefusalsAreLogged)
 TEST_F(SystemClockTest, HostRefusesWithoutThePrivilege)
 {
     HostClockSetter host;
-    SetSystemClockSetter(&host);
+    CSeam<SystemClockSetter>::CScoped installed(&host);
     bool dropped = false;
     BOOL result = TRUE;
     // Capabilities belong to a thread: only this worker gives the privilege up.

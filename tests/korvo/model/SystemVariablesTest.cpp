@@ -105,7 +105,6 @@ protected:
     {
         SetStringLoader(m_previousLoader);
         SetProgramLog(nullptr);
-        SetSystemClockSetter(nullptr);
     }
 
     static void Prepare(CPMaker& variable, BYTE code, int valueType = kValueLong)
@@ -393,7 +392,7 @@ TEST_F(SystemVariablesTest, WritingTheClockGoesThroughTheSetter)
     EXPECT_NE(m_log.GetAt(0).Find("not enabled"), -1);
 
     FakeClockSetter setter;
-    SetSystemClockSetter(&setter);
+    CSeam<SystemClockSetter>::CScoped installed(&setter);
     clock.WriteLong(1709214308);
     clock.WriteLong(-5);
     CPMaker floating;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace korvo::test;
 
 namespace
@@ -99,6 +101,20 @@ COLORREF PanePixel(CWnd& dialog, int x, int y)
     CClientDC dc(pane);
     return dc.GetPixel(x, y);
 }
+
+// Every pixel of the preview pane: the rest of the dialog holds a blinking caret.
+std::vector<COLORREF> PanePixels(CWnd& dialog)
+{
+    CWnd* pane = dialog.GetDlgItem(IDC_PREVIEW);
+    CRect area;
+    pane->GetClientRect(&area);
+    CClientDC dc(pane);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            pixels.push_back(dc.GetPixel(x, y));
+    return pixels;
+}
 } // namespace
 
 TEST_F(ProperDlgTest, TheTitleNamesTheObjectsClassOrKeepsTheResourceTitle)
@@ -180,7 +196,8 @@ TEST_F(ProperDlgTest, ThePaneShowsTheWorkingCopyAfterAChangeAndWhenUncovered)
         EXPECT_GT(*object.draws, before);
         EXPECT_EQ(PanePixel(dialog, cx, cy), RGB(255, 0, 0));
         EXPECT_EQ(PanePixel(dialog, 2, 2), RGB(192, 192, 192));
-        const std::string first = SaveScreenshot(dialog.m_hWnd, "preview_after_change.png");
+        SaveScreenshot(dialog.m_hWnd, "preview_after_change.png");
+        const std::vector<COLORREF> first = PanePixels(dialog);
 
         // Covered and uncovered: the pane paints the same picture itself.
         {
@@ -195,8 +212,8 @@ TEST_F(ProperDlgTest, ThePaneShowsTheWorkingCopyAfterAChangeAndWhenUncovered)
         EXPECT_EQ(*object.draws, beforePaint + 1);
         EXPECT_EQ(PanePixel(dialog, cx, cy), RGB(255, 0, 0));
         EXPECT_EQ(PanePixel(dialog, 2, 2), RGB(192, 192, 192));
-        const std::string second = SaveScreenshot(dialog.m_hWnd, "preview_uncovered.png");
-        EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+        SaveScreenshot(dialog.m_hWnd, "preview_uncovered.png");
+        EXPECT_EQ(first, PanePixels(dialog));
         Click(dialog, IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), 0);

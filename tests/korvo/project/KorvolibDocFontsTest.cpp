@@ -420,9 +420,9 @@ TEST_F(KorvolibDocFontsTest, AFontAnObjectFindsInTheFileIsNumberedInTheListsOfTh
     // Objects reach the document that reads them, also while another one is the current one;
     // after the read it is the current one.
     CKorvolibDoc other;
-    EXPECT_EQ(GetGraphicObjectLinks().document, &other);
+    EXPECT_EQ(CSeam<CObjectDocumentLink>::Get(), &other);
     ASSERT_TRUE(doc.OnOpenDocument(path)) << (frame.messages.empty() ? "" : frame.messages[0]);
-    EXPECT_EQ(GetGraphicObjectLinks().document, &doc);
+    EXPECT_EQ(CSeam<CObjectDocumentLink>::Get(), &doc);
     COneItem* item = doc.Content().GetPage(0)->GetItem(0);
     auto* shape = static_cast<CTestShape*>(item->GetObject(0));
     auto* inline_ = static_cast<CInlineFontShape*>(item->GetObject(1));
@@ -466,9 +466,9 @@ TEST_F(KorvolibDocFontsTest, TheDocumentGivesObjectsItsPagesAndFindsTemplatePage
     // When the document goes, objects no longer reach it.
     {
         CKorvolibDoc second;
-        EXPECT_EQ(GetGraphicObjectLinks().document, &second);
+        EXPECT_EQ(CSeam<CObjectDocumentLink>::Get(), &second);
     }
-    EXPECT_EQ(GetGraphicObjectLinks().document, nullptr);
+    EXPECT_EQ(CSeam<CObjectDocumentLink>::Get(), nullptr);
 }
 
 } // namespace docfonts_test

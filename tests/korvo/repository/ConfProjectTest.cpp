@@ -888,6 +888,140 @@ TEST_P(ConfProjectTest, AVersionsPropertiesReadByTableEqualThoseReadObjectByObje
     EXPECT_EQ(dynamic_cast<CErrorMessage*>(deletedEvents[0])->m_rangeLow.Float(), 1.5f);
 }
 
+// A save gives up its whole transaction at its first failed statement; the PostgreSQL driver
+// does the same at once, rather than keeping a savepoint before every statement so as to keep
+// the rest standing. The connection goes on serving the next transaction.
+TEST_P(ConfProjectTest, AFailedStatementGivesUpTheWholeTransactionOnTheGatewaysConnection)
+{
+    if (!IsPostgreSql())
+        GTEST_SKIP() << "a setting of the PostgreSQL driver";
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    const auto count = [&] {
+        ConfStep step(*gateway);
+        EXPECT_TRUE(step.Alloc("COUNT"));
+        EXPECT_TRUE(step.Execute("SELECT COUNT(*) FROM STATION_LIST WHERE station_name='ST9'", {}, "COUNT"));
+        BOOL ok = FALSE;
+        CString value;
+        if (step.Next("COUNT", &ok))
+            step.Text(1, value);
+        return std::string(value.Str());
+    };
+    const auto insert = [&] {
+        ConfStep step(*gateway);
+        return step.Alloc("INSERT") &&
+               step.Execute("INSERT INTO STATION_LIST(id_project,id_version,id_station,station_name) "
+                            "VALUES(1,0,900,'ST9')",
+                            {}, "INSERT");
+    };
+    ASSERT_TRUE(gateway->BeginTrans());
+    ASSERT_TRUE(insert());
+    EXPECT_EQ(count(), "1");
+    {
+        ConfLogCapture log;
+        ConfStep step(*gateway);
+        ASSERT_TRUE(step.Alloc("FAIL"));
+        EXPECT_FALSE(step.Execute("SELECT 1/(COUNT(*)-COUNT(*)) FROM STATION_LIST", {}, "FAIL - Exec1"));
+        const auto lines = log.Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("FAIL - Exec1", 0), 0u) << lines[0];
+    }
+    // Nothing of the transaction stands, and the connection answers rather than refusing every
+    // statement till the end of the transaction.
+    EXPECT_EQ(count(), "0");
+    gateway->Rollback();
+    ASSERT_TRUE(gateway->BeginTrans());
+    ASSERT_TRUE(insert());
+    EXPECT_TRUE(gateway->CommitTrans());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM STATION_LIST WHERE station_name='ST9'"), "1");
+}
+
+// A data block's variables' source rows and the removal of their older property rows go out a
+// statement for the block; the working version holds the rows the object-by-object writer
+// leaves, a property gone back to its default and a variable moved to another block included.
+TEST_P(ConfProjectTest, AVersionsRowsEqualThoseTheObjectByObjectWriterLeaves)
+{
+    SampleProject project("first");
+    auto gateway = NewProject(project);
+    auto* st1 = dynamic_cast<CStation*>(project.stations[0]);
+    auto* st2 = dynamic_cast<CStation*>(project.stations[1]);
+    // ST1_B goes to ST2's block, ST2_A loses its comment (its row must go), ST2_B gets another.
+    CPMakerConf* moved = st1->GetDbs(0)->GetVariable(1);
+    st1->GetDbs(0)->GetVariableArray().RemoveAt(1);
+    st2->GetDbs(0)->AddVariable(moved);
+    st2->GetDbs(0)->GetVariable(0)->SetText(kTextComment, "");
+    st2->GetDbs(0)->GetVariable(1)->SetText(kTextComment, "second");
+    auto data = project.Data();
+    ASSERT_EQ(gateway->SaveProject(data), 0u);
+
+    const auto working = [&] {
+        std::vector<std::string> rows;
+        for (const char* sql :
+             {"SELECT 'R',id_object,prop_num,item FROM OBJ_REAL_PROP WHERE id_version=0 ORDER BY 2,3",
+              "SELECT 'S',id_object,prop_num,item FROM OBJ_STRING_PROP WHERE id_version=0 ORDER BY 2,3",
+              "SELECT 'T',id_tag,id_station,id_buffer FROM TAG_SOURCE WHERE id_version=0 ORDER BY 2"})
+            for (const std::string& row : Rows(sql))
+                rows.push_back(row);
+        return rows;
+    };
+    const std::vector<std::string> saved = working();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TAG_SOURCE WHERE id_version=0 AND id_tag=" +
+                  std::to_string(moved->m_databaseId) + " AND id_station=" + std::to_string(st2->m_databaseId)),
+              "1");
+
+    // The object-by-object writer over the same working version.
+    for (CStation* station : {st1, st2})
+        for (int v = 0; v < station->GetDbs(0)->GetVariableCount(); ++v)
+        {
+            CPMakerConf* variable = station->GetDbs(0)->GetVariable(v);
+            const std::vector<ConfArgument> key = {ConfArgument::Of(gateway->writeProjectId),
+                                                   ConfArgument::Of(variable->m_databaseId)};
+            ConfStep step(*gateway);
+            ASSERT_TRUE(step.Alloc("T"));
+            ASSERT_TRUE(step.Execute("DELETE FROM TAG_SOURCE WHERE id_project=? AND id_version=0 AND id_tag=?",
+                                     key, "T"));
+            ASSERT_TRUE(step.Execute(
+                "INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer) VALUES(?,0,?,?,?)",
+                {key[0], key[1], ConfArgument::Of(station->m_databaseId),
+                 ConfArgument::Of(station->GetDbs(0)->m_databaseId)},
+                "T"));
+            ASSERT_TRUE(gateway->SavePMakerProp(*variable, variable->m_databaseId));
+        }
+    EXPECT_EQ(working(), saved);
+}
+
+// Rows sent as arrays: every row of every array executed, the last array partly filled, and a
+// row the database refuses fails the step with its label.
+TEST_P(ConfProjectTest, RowsSentAsArraysAreEachExecutedOnceAndARefusedRowFailsTheStep)
+{
+    auto gateway = MakeGateway();
+    ASSERT_TRUE(gateway->EnsureConnected());
+    m_admin.ExecuteSQL("CREATE TABLE ARRAY_ROWS(a INTEGER PRIMARY KEY, b BIGINT)");
+    const std::size_t total = 2 * ConfStep::kRowsPerArray + 7;
+    std::vector<std::vector<long long>> rows;
+    for (std::size_t i = 0; i < total; ++i)
+        rows.push_back({static_cast<long long>(i), static_cast<long long>(i) * 3'000'000'000LL});
+    {
+        ConfStep step(*gateway);
+        ASSERT_TRUE(step.Alloc("ARRAY"));
+        ASSERT_TRUE(step.ExecuteRows("INSERT INTO ARRAY_ROWS(a,b) VALUES(?,?)", rows, "ARRAY - Exec1"));
+        // The statement executes one row again afterwards.
+        ASSERT_TRUE(step.Execute("INSERT INTO ARRAY_ROWS(a,b) VALUES(?,?)",
+                                 {ConfArgument::Of(-1), ConfArgument::Of(-1)}, "ARRAY - Exec2"));
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS"), std::to_string(total + 1));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ARRAY_ROWS WHERE b=a*3000000000"), std::to_string(total));
+
+    std::vector<std::vector<long long>> refused = {{5000, 0}, {5001, 0}, {7, 0}, {5002, 0}};
+    ConfLogCapture log;
+    ConfStep step(*gateway);
+    ASSERT_TRUE(step.Alloc("ARRAY"));
+    EXPECT_FALSE(step.ExecuteRows("INSERT INTO ARRAY_ROWS(a,b) VALUES(?,?)", refused, "ARRAY - Exec3"));
+    const auto lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("ARRAY - Exec3", 0), 0u) << lines[0];
+}
+
 // The load's choice of joins stays within the load: the connection plans as before afterwards,
 // after a load that failed too.
 TEST_P(ConfProjectTest, TheLoadGivesTheConnectionsJoinSettingBack)

@@ -128,6 +128,67 @@ TEST_P(ConfWorkTest, OpeningAVersionCopiesItIntoTheWorkingVersionUnlessAnotherWo
               (std::vector<std::string>{"STATION-A|1|0|1"}));
 }
 
+// Opening a version over a working version that differs from it in every way a row can: the
+// working version ends holding exactly the version's rows, whatever it held; one that holds
+// them already keeps them.
+TEST_P(ConfWorkTest, OpeningAVersionLeavesExactlyItsRowsInTheWorkingVersion)
+{
+    {
+        auto creator = CreateProject("Plant");
+        for (const char* row : {"(1,0,5,1,0.5)", "(1,0,5,2,2.5)", "(1,0,6,1,0)", "(1,0,7,1,NULL)"})
+            m_admin.ExecuteSQL(
+                (std::string("INSERT INTO OBJ_REAL_PROP(id_project,id_version,id_object,prop_num,item) VALUES") +
+                 row)
+                    .c_str());
+        for (const char* row : {"(1,0,5,1,2)", "(1,0,6,1,NULL)"})
+            m_admin.ExecuteSQL(
+                (std::string("INSERT INTO TAG_SOURCE(id_project,id_version,id_tag,id_station,id_buffer) VALUES") +
+                 row)
+                    .c_str());
+        ASSERT_TRUE(creator->SetVersion(FALSE)); // version 1 holds the rows
+        creator->closeWork = TRUE;
+        ASSERT_TRUE(creator->SetVersion(FALSE));
+    }
+    const auto rows = [&](int version) {
+        const std::string v = std::to_string(version);
+        std::vector<std::string> all = Rows("SELECT id_object,prop_num,item FROM OBJ_REAL_PROP WHERE id_project=1 AND "
+                                            "id_version=" + v + " ORDER BY 1,2");
+        for (const std::string& row : Rows("SELECT id_tag,id_station,id_buffer FROM TAG_SOURCE WHERE id_project=1 "
+                                           "AND id_version=" + v + " ORDER BY 1"))
+            all.push_back("T|" + row);
+        return all;
+    };
+    const std::vector<std::string> expected = rows(1);
+    ASSERT_EQ(expected.size(), 6u);
+    const char* changes[] = {
+        "",                                                                                        // already equal
+        "UPDATE OBJ_REAL_PROP SET item=3.5 WHERE id_version=0 AND id_object=5 AND prop_num=1",     // other value
+        "UPDATE OBJ_REAL_PROP SET item=NULL WHERE id_version=0 AND id_object=5 AND prop_num=2",    // value to none
+        "UPDATE OBJ_REAL_PROP SET item=1 WHERE id_version=0 AND id_object=7",                      // none to value
+        "UPDATE OBJ_REAL_PROP SET item=-0.0 WHERE id_version=0 AND id_object=6",                   // 0 of another sign
+        "UPDATE TAG_SOURCE SET id_buffer=3 WHERE id_version=0 AND id_tag=5",                       // second column
+        "UPDATE TAG_SOURCE SET id_buffer=4 WHERE id_version=0 AND id_tag=6",                       // none to value
+        "DELETE FROM OBJ_REAL_PROP WHERE id_version=0 AND id_object=6",                            // row missing
+        "INSERT INTO OBJ_REAL_PROP(id_project,id_version,id_object,prop_num,item) VALUES(1,0,8,1,1)", // row extra
+        "INSERT INTO OBJ_REAL_PROP(id_project,id_version,id_object,prop_num,item) VALUES(2,0,5,1,9)", // other project
+        "DELETE FROM OBJ_REAL_PROP WHERE id_project=1 AND id_version=0",                           // all missing
+    };
+    for (const char* change : changes)
+    {
+        SCOPED_TRACE(change);
+        if (*change)
+            m_admin.ExecuteSQL(change);
+        auto gateway = OpenWork(1, 1, CConfDatabase::kRightTags, FALSE);
+        ASSERT_TRUE(gateway->SetVersion(TRUE));
+        EXPECT_EQ(rows(0), expected);
+        EXPECT_EQ(rows(1), expected);
+        gateway->closeWork = TRUE;
+        ASSERT_TRUE(gateway->SetVersion(FALSE));
+    }
+    // Another project's working version is its own.
+    EXPECT_EQ(One("SELECT item FROM OBJ_REAL_PROP WHERE id_project=2"), "9");
+}
+
 TEST_P(ConfWorkTest, NoLocksAndNoCreationOpensNoWork)
 {
     auto creator = CreateProject("Plant");

@@ -12,7 +12,7 @@
 #include "korvo/objects/SwitchPage.h"
 #include "korvo/objects/SwitchTemplate.h"
 #include "korvo/screens/InnerEdit.h"
-#include "korvo/screens/TrendSheetDropSeam.h"
+#include "korvo/screens/TrendSheetDropLink.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Clock.h"
@@ -882,7 +882,7 @@ TEST_F(KorvolibViewOperateTest, ATemplateSwitchOpensAnInstanceWithItsVariablesAn
 namespace
 {
 // The trend graph settings sheet's drop side: the drops it was given.
-class RecordingSheet : public TrendSheetDropSeam
+class RecordingSheet : public TrendSheetDropLink
 {
 public:
     void DropVariable(POINT screenPoint, const char* name) override
@@ -909,7 +909,7 @@ std::string ScreenText(CWnd* view, int x, int y)
 TEST_F(KorvolibViewOperateTest, WithTheTrendSheetOpenAVariableIsDraggedFromAPageOntoTheSheet)
 {
     RecordingSheet sheet;
-    CSeam<TrendSheetDropSeam>::CScoped installed(&sheet);
+    CSeam<TrendSheetDropLink>::CScoped installed(&sheet);
     CPresetObject* object = Preset(5);
     object->name = "Pump";
     CKorvolibView* view = OpenPageWith(object);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -759,7 +760,16 @@ TEST_F(OneItemTest, TheJoinDialogWorksOnACopyThatOnlyOkHandsBack)
     {
         SCOPED_TRACE(c.result);
         COnePage* seen = nullptr;
-        GetItemDialogs().joinItem = [&](CWnd*, COnePage* page, COneItem& copy, BOOL& first, BOOL& second) {
+        struct Runner : ItemDialogs
+        {
+            std::function<BOOL(CWnd*, COnePage*, COneItem&, BOOL&, BOOL&)> run;
+            BOOL JoinItem(CWnd* parent, COnePage* page, COneItem& copy, BOOL& first, BOOL& second) override
+            {
+                return run(parent, page, copy, first, second);
+            }
+        } runner;
+        CSeam<ItemDialogs>::CScoped installedRunner(&runner);
+        runner.run = [&](CWnd*, COnePage* page, COneItem& copy, BOOL& first, BOOL& second) {
             EXPECT_NE(&copy, &item);
             seen = page;
             copy.m_strName = "Joined";
@@ -773,7 +783,6 @@ TEST_F(OneItemTest, TheJoinDialogWorksOnACopyThatOnlyOkHandsBack)
         EXPECT_EQ(seen, page);
         EXPECT_EQ(item.m_strName, c.ok ? "Joined" : "Pump");
     }
-    GetItemDialogs() = ItemDialogs{};
 }
 
 TEST_F(OneItemTest, ItemsDrawTheirShownObjectsAndLinesTheirStyles)

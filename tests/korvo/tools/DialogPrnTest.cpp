@@ -11,6 +11,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/DialogBox.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/PrintInfo.h"
@@ -75,6 +76,9 @@ public:
         dc->SelectObject(old);
         if (HWND status = ::FindWindow(nullptr, kAppName))
         {
+            char number[64] = {};
+            ::GetDlgItemText(status, AFX_IDC_PRINT_PAGENUM, number, sizeof number);
+            pageNumbers.emplace_back(number);
             if (info->m_nCurPage == 1)
                 korvo::test::SaveScreenshot(status, "print-status.png");
             if (info->m_nCurPage == cancelOnPage)
@@ -85,6 +89,7 @@ public:
     UINT lastPage = kUnknown;
     UINT cancelOnPage = 0;
     std::vector<UINT> printed;
+    std::vector<std::string> pageNumbers; // the status dialog's page text as each page printed
     std::vector<BOOL> mainEnabled;
     std::vector<LONG> margins;
 };
@@ -157,6 +162,7 @@ TEST_F(DialogPrnTest, PagesGoIntoThePdfUntilTheLastACancelOrAFailure)
         dialog.lastPage = c.lastPage;
         dialog.cancelOnPage = c.cancelOnPage;
         dialog.printed.clear();
+        dialog.pageNumbers.clear();
         dialog.mainEnabled.clear();
         korvo::ui::SetPrintFaultHook([&c](korvo::ui::PrintStep step, int page) {
             return !(step == korvo::ui::PrintStep::startPage && page == c.failingPage);
@@ -164,6 +170,12 @@ TEST_F(DialogPrnTest, PagesGoIntoThePdfUntilTheLastACancelOrAFailure)
         asked = FileDialogRequest();
         Print(c.answer, pdf);
         EXPECT_EQ(dialog.printed, c.printed);
+        // The number is not set at every page, but the first page's is there from the start.
+        ASSERT_EQ(dialog.pageNumbers.size(), c.printed.size());
+        if (!c.printed.empty())
+        {
+            EXPECT_EQ(dialog.pageNumbers.front(), "Page 1");
+        }
         EXPECT_EQ(dialog.mainEnabled, std::vector<BOOL>(c.printed.size(), FALSE)) << "off while printing";
         EXPECT_TRUE(m_main.IsWindowEnabled()) << "on again afterwards";
         EXPECT_FALSE(::FindWindow(nullptr, kAppName)) << "the status dialog is gone";

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -26,11 +27,11 @@ public:
     TablesApplication()
     {
         tables.AddDefaultFontAndBitmap();
-        GetGraphicObjectLinks().application = this;
+        m_installed.emplace(this);
     }
     ~TablesApplication() override
     {
-        GetGraphicObjectLinks().application = nullptr;
+        m_installed.reset();
         tables.DeleteAll();
     }
     CFontBitmapTables* GetFontBitmapTables() override { return &tables; }
@@ -38,6 +39,9 @@ public:
     CDC* GetMemoryDC() override { return nullptr; }
     CRgn* GetPaintClipRegion() override { return nullptr; }
     CFontBitmapTables tables;
+
+private:
+    std::optional<CSeam<CObjectApplicationLink>::CScoped> m_installed;
 };
 
 class EditUndoTest : public testing::Test

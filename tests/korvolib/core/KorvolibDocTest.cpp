@@ -28,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,11 @@ public:
     TestApplication()
     {
         tables.AddDefaultFontAndBitmap();
-        GetGraphicObjectLinks().application = this;
+        m_installed.emplace(this);
     }
     ~TestApplication() override
     {
-        GetGraphicObjectLinks().application = nullptr;
+        m_installed.reset();
         tables.DeleteAll();
     }
     CFontBitmapTables* GetFontBitmapTables() override { return &tables; }
@@ -56,6 +57,9 @@ public:
     CRgn* GetPaintClipRegion() override { return nullptr; }
 
     CFontBitmapTables tables;
+
+private:
+    std::optional<CSeam<CObjectApplicationLink>::CScoped> m_installed;
 };
 
 // The main window's side: the commands posted and the layouts stored.

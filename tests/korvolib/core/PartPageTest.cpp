@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using korvo::test::ArchiveBytes;
@@ -28,12 +29,11 @@ public:
     TablesApplication()
     {
         tables.AddDefaultFontAndBitmap();
-        m_previous = GetGraphicObjectLinks().application;
-        GetGraphicObjectLinks().application = this;
+        m_installed.emplace(this);
     }
     ~TablesApplication() override
     {
-        GetGraphicObjectLinks().application = m_previous;
+        m_installed.reset();
         tables.DeleteAll();
     }
     CFontBitmapTables* GetFontBitmapTables() override { return &tables; }
@@ -43,7 +43,7 @@ public:
     CFontBitmapTables tables;
 
 private:
-    CObjectApplicationLink* m_previous = nullptr;
+    std::optional<CSeam<CObjectApplicationLink>::CScoped> m_installed;
 };
 
 LOGFONT Font(const char* face, LONG height)

@@ -134,7 +134,7 @@ TEST_F(LibraryAppTest, AStartWithoutSettingsShowsANewLibrary)
     EXPECT_TRUE(::GetClassInfo(AfxGetInstanceHandle(), "MyView", &registered));
     EXPECT_TRUE(::GetClassInfo(app->m_languageLibrary.GetLibrary(), "Instance", &registered));
     // The objects reach the application's tables; slot 0 of each is made.
-    EXPECT_EQ(GetGraphicObjectLinks().application, app.get());
+    EXPECT_EQ(CSeam<CObjectApplicationLink>::Get(), app.get());
     EXPECT_NE(app->GetMemoryDC(), nullptr);
     EXPECT_EQ(app->GetFontCount(), 1);
     EXPECT_NE(app->GetFont(0), nullptr);

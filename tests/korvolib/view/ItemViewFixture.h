@@ -38,6 +38,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,11 @@ public:
     TablesApplication()
     {
         tables.AddDefaultFontAndBitmap();
-        GetGraphicObjectLinks().application = this;
+        m_installed.emplace(this);
     }
     ~TablesApplication() override
     {
-        GetGraphicObjectLinks().application = nullptr;
+        m_installed.reset();
         tables.DeleteAll();
     }
     TablesApplication(const TablesApplication&) = delete;
@@ -81,6 +82,9 @@ public:
     CDC* GetMemoryDC() override { return nullptr; }
     CRgn* GetPaintClipRegion() override { return nullptr; }
     CFontBitmapTables tables;
+
+private:
+    std::optional<CSeam<CObjectApplicationLink>::CScoped> m_installed;
 };
 
 // One input in item coordinates: a press ('D'), a move with the button held ('M'), a release

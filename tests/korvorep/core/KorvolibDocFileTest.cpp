@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -632,11 +633,11 @@ TEST_F(KorvolibDocFileTest, AReadAsksTheMainWindowForItsNextSteps)
         SCOPED_TRACE(c.version);
         RecordingLink link;
         link.commandLine = c.commandLine;
-        ReportShellLink* previous = InstallReportShellLink(&link);
+        std::optional<CSeam<ReportShellLink>::CScoped> installedLink(std::in_place, &link);
         CKorvolibDoc document;
         document.m_nLayoutModified = 1;
         Load(document, KrpFileBytes::Build(SampleFile(c.version)));
-        InstallReportShellLink(previous);
+        installedLink.reset();
         EXPECT_EQ(link.posted, c.posted);
         EXPECT_EQ(document.m_nLayoutModified, 0);
     }

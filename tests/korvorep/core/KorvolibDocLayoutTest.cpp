@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 using namespace korvo::test;
 
@@ -345,7 +346,7 @@ TEST(KorvolibDocLayoutTest, ReportCopiesAreDeepOrNone)
 TEST(KorvolibDocLayoutTest, ACommandLineSelectsItsReports)
 {
     CommandLineLink link;
-    ReportShellLink* previous = InstallReportShellLink(&link);
+    std::optional<CSeam<ReportShellLink>::CScoped> installedLink(std::in_place, &link);
     CKorvolibDoc document;
     for (int i = 0; i < 3; ++i)
         document.m_reports.push_back(new COneReport);
@@ -359,7 +360,7 @@ TEST(KorvolibDocLayoutTest, ACommandLineSelectsItsReports)
     document.ApplyReportSelection();
     for (const COneReport* report : document.m_reports)
         EXPECT_EQ(report->m_bEnabled, 1);
-    InstallReportShellLink(previous);
+    installedLink.reset();
 }
 
 TEST(KorvolibDocLayoutTest, TheOpenReportList)

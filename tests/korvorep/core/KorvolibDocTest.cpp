@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 using namespace korvo::test;
 
@@ -228,7 +229,7 @@ TEST(KorvolibDocTest, TheStoredSnapshotIsTheSystemDescriptionsOnceReadElseTheDoc
 TEST(KorvolibDocTest, TheSaveQuestionOffersCancelOnlyWhileTheUserCloses)
 {
     ClosingLink link;
-    ReportShellLink* previous = InstallReportShellLink(&link);
+    std::optional<CSeam<ReportShellLink>::CScoped> installedLink(std::in_place, &link);
     std::vector<UINT> types;
     int answer = IDCANCEL;
     SetMessageBoxHook([&](const MessageBoxRequest& request) {
@@ -256,5 +257,5 @@ TEST(KorvolibDocTest, TheSaveQuestionOffersCancelOnlyWhileTheUserCloses)
     EXPECT_TRUE(document.SaveModified());
     EXPECT_EQ(types[2] & 0x0F, static_cast<UINT>(MB_YESNO));
     SetMessageBoxHook({});
-    InstallReportShellLink(previous);
+    installedLink.reset();
 }

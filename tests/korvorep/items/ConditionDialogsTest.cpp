@@ -238,7 +238,7 @@ TEST_F(ConditionDialogsTest, TheCalculatedValuesDialogChoosesEachVariableOnItsOw
         }
         std::vector<int> targets;
     } chooser;
-    ReportVariableChooser* previous = InstallReportVariableChooser(&chooser);
+    CSeam<ReportVariableChooser>::CScoped installed(&chooser);
     CCalcValue field;
     field.m_strVarName = "Old.Value";
     field.m_strVarName2 = "Old.Condition";
@@ -275,7 +275,6 @@ TEST_F(ConditionDialogsTest, TheCalculatedValuesDialogChoosesEachVariableOnItsOw
         dialog.SendMessage(WM_COMMAND, IDOK, 0);
     });
     ASSERT_TRUE(field.EditProperties(nullptr, 0));
-    InstallReportVariableChooser(previous);
     EXPECT_EQ(chooser.targets, (std::vector<int>{1, 0}));
     EXPECT_EQ(field.m_strVarName, "Plant.Flow");
     EXPECT_EQ(field.m_strVarName2, "Plant.Pump") << "the value's button leaves the condition variable";

@@ -386,11 +386,12 @@ TEST_F(CtrlGraphTest, TheStatisticsOfASubgroup)
         std::vector<float> samples;
         float mean;
         float range;
+        float variance;
         float deviation;
     } cases[] = {
-        {"1 2 3 4", {1, 2, 3, 4}, 2.5f, 3, 1.291f},
-        {"101325 +- 10", {101315, 101325, 101335, 101325}, 101325, 20, 8.165f},
-        {"equal values", {0.1f, 0.1f, 0.1f, 0.1f}, 0.1f, 0, 0},
+        {"1 2 3 4", {1, 2, 3, 4}, 2.5f, 3, 1.6667f, 1.291f},
+        {"101325 +- 10", {101315, 101325, 101335, 101325}, 101325, 20, 66.667f, 8.165f},
+        {"equal values", {0.1f, 0.1f, 0.1f, 0.1f}, 0.1f, 0, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -410,6 +411,7 @@ TEST_F(CtrlGraphTest, TheStatisticsOfASubgroup)
         ASSERT_EQ(chart.m_validity, (std::vector<BYTE>{1}));
         EXPECT_FLOAT_EQ(chart.m_means[0], c.mean);
         EXPECT_FLOAT_EQ(chart.m_ranges[0], c.range);
+        EXPECT_NEAR(chart.m_sumOfVariances, c.variance, 0.0005);
         EXPECT_NEAR(chart.m_deviations[0], c.deviation, 0.0005);
         chart.EndInterval(kBase + 3599);
         EXPECT_NEAR(chart.m_pooledDeviation, c.deviation, 0.0005);

@@ -125,16 +125,11 @@ protected:
     {
         LoadReportEnglishLanguageLibrary();
         BuildLocaleFormats();
-        m_previous = InstallReportVariableChooser(&m_chooser);
     }
-    void TearDown() override
-    {
-        SetMessageLoopBlockHook({});
-        InstallReportVariableChooser(m_previous);
-    }
+    void TearDown() override { SetMessageLoopBlockHook({}); }
     CKorvolibDoc m_document;
     ListChooser m_chooser;
-    ReportVariableChooser* m_previous = nullptr;
+    CSeam<ReportVariableChooser>::CScoped m_installed{&m_chooser};
 };
 } // namespace
 

@@ -260,7 +260,7 @@ TEST_F(TrendGraphDialogsTest, TheVariableAndTheAxesAreEditedOnTheWorkingCopy)
         }
         std::vector<std::string> offered;
     } chooser;
-    ReportVariableChooser* previous = InstallReportVariableChooser(&chooser);
+    CSeam<ReportVariableChooser>::CScoped installed(&chooser);
     SetFontDialogHook([](FontDialogRequest& request) {
         request.chosen = request.initial;
         request.chosen.lfHeight = -20;
@@ -290,7 +290,6 @@ TEST_F(TrendGraphDialogsTest, TheVariableAndTheAxesAreEditedOnTheWorkingCopy)
         End(dialog, IDOK);
     });
     ASSERT_TRUE(m_graph.EditProperties(nullptr, 0));
-    InstallReportVariableChooser(previous);
     EXPECT_EQ(chooser.offered, (std::vector<std::string>{"Plant.Old"})) << "the current curve's variable";
     EXPECT_EQ(m_graph.m_curveNames, (std::vector<CString>{"Plant.Level", "Plant.Flow"}));
     EXPECT_EQ(m_graph.m_strVarName, "Plant.Flow");

@@ -497,7 +497,7 @@ TEST_F(ValueTest, TheVariableButtonTakesTheChoosersVariable)
         }
         std::string asked;
     } chooser;
-    ReportVariableChooser* previous = InstallReportVariableChooser(&chooser);
+    CSeam<ReportVariableChooser>::CScoped installed(&chooser);
     CKorvolibDoc document;
     CValue value;
     value.m_strVarName = "Old";
@@ -507,7 +507,6 @@ TEST_F(ValueTest, TheVariableButtonTakesTheChoosersVariable)
         dialog.SendMessage(WM_COMMAND, IDOK, 0);
     });
     ASSERT_TRUE(value.EditProperties(nullptr, 0));
-    InstallReportVariableChooser(previous);
     EXPECT_EQ(chooser.asked, "Old");
     EXPECT_EQ(value.m_strVarName, "Plant.Flow");
     EXPECT_EQ(value.m_archiveId1, 77);

@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        InstallReportEngine(nullptr);
+        installedEngine.reset(); // the program's own engine
         m_previousFolder = std::filesystem::current_path();
     }
     void TearDown() override

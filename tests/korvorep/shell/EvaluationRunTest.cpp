@@ -118,7 +118,7 @@ protected:
     {
         ShellTest::SetUp();
         // The program's own engine.
-        InstallReportEngine(nullptr);
+        installedEngine.reset(); // the program's own engine
     }
 
     // Runs the program until it ended by itself.

@@ -295,7 +295,7 @@ TEST_F(MainFrameTest, WindowOptionsSetTheUnitOfEveryView)
 TEST_F(MainFrameTest, TheSystemDescriptionIsReadOnceTheDocumentIsThere)
 {
     RecordingReader reader;
-    InstallSystemDescriptionReader(&reader);
+    CSeam<SystemDescriptionReader>::CScoped installedReader(&reader);
     StartOn(1, [](CKorvolibDoc& document) { document.m_strSystemDescription = "\\plant\\Demo.KSF"; });
     // The load posted 910: read once.
     EXPECT_EQ(reader.reads, std::vector<std::string>{"\\plant\\Demo.KSF"});
@@ -314,7 +314,6 @@ TEST_F(MainFrameTest, TheSystemDescriptionIsReadOnceTheDocumentIsThere)
     Run(2);
     EXPECT_FALSE(Frame()->m_bSystemDescriptionPending);
     EXPECT_EQ(reader.reads, std::vector<std::string>{"\\plant\\Other.KSF"});
-    InstallSystemDescriptionReader(nullptr);
 }
 
 TEST_F(MainFrameTest, ARepeatedEvaluationForgetsTheResultsAndStartsAgain)

@@ -149,7 +149,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        InstallReportEngine(nullptr);
+        installedEngine.reset(); // the program's own engine
     }
 
     void TearDown() override

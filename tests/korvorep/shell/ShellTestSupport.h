@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,13 @@ protected:
             boxes.push_back(request.text.Str());
             return boxAnswer;
         });
-        InstallReportEngine(&engine);
+        installedEngine.emplace(&engine);
     }
 
     void TearDown() override
     {
         Close();
-        InstallReportEngine(nullptr);
+        installedEngine.reset();
         SetMessageBoxHook({});
     }
 
@@ -119,6 +120,7 @@ protected:
     }
 
     FakeEngine engine;
+    std::optional<CSeam<ReportEngine>::CScoped> installedEngine;
     std::vector<std::string> boxes;
     int boxAnswer = IDOK;
     std::unique_ptr<CReportApp> app;

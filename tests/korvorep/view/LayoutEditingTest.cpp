@@ -1273,3 +1273,148 @@ TEST_F(LayoutEditingTest, TheCursorFollowsTheHandleUnderThePointer)
     Play({{'H', 302, 202}});
     EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW)) << "a fixed item cannot be sized";
 }
+
+// After an edit the view repaints only the areas it changed and draws only the items meeting
+// them; the window must then show what a repaint of the whole window shows: nothing left where
+// an item was, nothing missing where an item reaches into a repainted area (a thick line's pen
+// stands out of its rectangle at 1:2, as the pen is not divided by the zoom).
+TEST_F(LayoutEditingTest, RepaintingTheChangedAreasShowsWhatAWholeRepaintShows)
+{
+    struct Case
+    {
+        const char* name;
+        LONG zoom;
+        std::vector<Input> inputs;
+        std::vector<UINT> commands;
+    };
+    const std::vector<Input> band = Drag(490, 490, 560, 520);
+    const std::vector<Input> deleteKey = {{'K', VK_DELETE, 0}, {'k', VK_DELETE, 0}};
+    const std::vector<Case> cases = {
+        {"an item dragged off its place", 1, Drag(150, 150, 450, 350), {}},
+        {"the drag undone", 1, Drag(150, 150, 450, 350), {ID_EDIT_UNDO}},
+        {"a corner handle drawn out", 1, Then(Click(150, 150), Drag(302, 202, 352, 262)), {}},
+        {"a group dragged", 1, Then(band, Drag(505, 505, 605, 655)), {}},
+        {"a group moved by keys",
+         1,
+         Then(band, {{'K', VK_DOWN, 0}, {'K', VK_DOWN, 1}, {'k', VK_DOWN, 0}}),
+         {}},
+        {"a deletion", 1, Then(Click(150, 150), deleteKey), {}},
+        {"a group's deletion undone", 1, Then(band, deleteKey), {ID_EDIT_UNDO}},
+        {"a group pasted", 1, band, {ID_EDIT_COPY, ID_EDIT_PASTE}},
+        {"a paste undone", 1, band, {ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO}},
+        {"an item dragged at 1:2", 2, Drag(75, 75, 200, 160), {}},
+        {"a field beside a thick line deleted at 1:2", 2, Then(Click(77, 148), deleteKey), {}},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenView(), nullptr);
+        AddTwins();
+        // A horizontal line 30 units thick from (100, 260) to (300, 260), and a small field
+        // below it whose repainted area meets the line's pen but not its rectangle at 1:2.
+        auto& items = document->GetReport(0)->m_items;
+        auto* line = new CCara;
+        line->m_width = 30;
+        line->SetEndPointsAndDesign(POINT{100, 260}, POINT{300, 260});
+        items.push_back(line);
+        auto* small = new CValue;
+        const RECT smallRect{150, 292, 160, 302};
+        small->SetRect(&smallRect);
+        items.push_back(small);
+        document->RebuildFontsAndBitmaps(FALSE, TRUE, FALSE, FALSE);
+        // As the user zooms: the fonts are made again for the zoom.
+        for (LONG zoom = 1; zoom < c.zoom; ++zoom)
+            frame->SendMessage(WM_COMMAND, ID_REP_ZOOM_OUT, 0);
+        ::UpdateWindow(view->m_hWnd);
+        PointerAt(view->m_hWnd, POINT{300, 300});
+        Play(c.inputs);
+        for (UINT command : c.commands)
+            frame->SendMessage(WM_COMMAND, command, 0);
+        const std::string name = "LayoutEditing-repaint-" + std::to_string(++number);
+        const PngPicture changed(Picture(view->m_hWnd, name + "-changed.png"));
+        view->Invalidate(TRUE);
+        const PngPicture whole(Picture(view->m_hWnd, name + "-whole.png"));
+        ASSERT_FALSE(changed.IsEmpty());
+        ASSERT_EQ(changed.Width(), whole.Width());
+        ASSERT_EQ(changed.Height(), whole.Height());
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < whole.Height(); ++y)
+        {
+            for (int x = 0; x < whole.Width(); ++x)
+            {
+                if (changed.Pixel(x, y) == whole.Pixel(x, y))
+                    continue;
+                if (differing++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels unlike the whole repaint, the first at " << first;
+        EmptyTheClipboard(view->m_hWnd);
+        app->m_pMainWnd = nullptr;
+        frame->DestroyWindow();
+        frame = nullptr;
+    }
+}
+
+// A deletion undone leaves the page as it was, pixel for pixel: the trend graph deleted after a
+// field before it in the array comes back at its place with its plot laid out again (the graph
+// was removed at index 3 but returns to 4).
+TEST_F(LayoutEditingTest, APageAfterADeletionAndItsUndoLooksAsBefore)
+{
+    ASSERT_NE(OpenView(), nullptr);
+    view->SetScrollPosition(POINT{0, kSheetHeight});
+    ::UpdateWindow(view->m_hWnd);
+    const PngPicture before(Picture(view->m_hWnd, "LayoutEditing-before-deletion.png"));
+    view->m_selection = {1, 4};
+    view->UpdateSelectionState(TRUE);
+    view->m_nMode = 23;
+    Play({{'K', VK_DELETE, 0}, {'k', VK_DELETE, 0}});
+    ASSERT_EQ(document->GetReport(0)->m_items.size(), 4u);
+    Picture(view->m_hWnd, "LayoutEditing-deleted.png");
+    frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+    ASSERT_EQ(document->GetReport(0)->m_items.size(), 6u);
+    const PngPicture after(Picture(view->m_hWnd, "LayoutEditing-deletion-undone.png"));
+    ASSERT_FALSE(before.IsEmpty());
+    ASSERT_EQ(after.Width(), before.Width());
+    ASSERT_EQ(after.Height(), before.Height());
+    int differing = 0;
+    for (int y = 0; y < before.Height(); ++y)
+    {
+        for (int x = 0; x < before.Width(); ++x)
+            differing += after.Pixel(x, y) != before.Pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Whatever the order the items were selected in, undoing their deletion puts each back at its
+// own index, the others where they were.
+TEST_F(LayoutEditingTest, UndoingADeletionRestoresTheOrderForEverySelectionOrder)
+{
+    const std::vector<std::vector<int>> selections = {
+        {5, 2, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {3, 0, 7, 1}, {6}, {0, 7}, {4, 5, 0}};
+    for (const std::vector<int>& selection : selections)
+    {
+        SCOPED_TRACE(::testing::PrintToString(selection));
+        ASSERT_NE(OpenView(), nullptr);
+        AddTwins();
+        auto& items = document->GetReport(0)->m_items;
+        std::vector<std::string> before;
+        for (const CKisRect* item : items)
+            before.push_back(Describe(*item->GetRect()) + item->GetTypeName().Str());
+        view->m_selection = selection;
+        view->UpdateSelectionState(TRUE);
+        view->m_nMode = selection.size() == 1 ? 2 : 23;
+        Play({{'K', VK_DELETE, 0}, {'k', VK_DELETE, 0}});
+        ASSERT_EQ(items.size(), 8u - selection.size());
+        frame->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        std::vector<std::string> after;
+        for (const CKisRect* item : items)
+            after.push_back(Describe(*item->GetRect()) + item->GetTypeName().Str());
+        EXPECT_EQ(after, before);
+        app->m_pMainWnd = nullptr;
+        frame->DestroyWindow();
+        frame = nullptr;
+    }
+}

@@ -37,6 +37,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,8 +151,8 @@ protected:
         app = std::make_unique<CWinApp>("KorvoRep");
         folder = NewTestFolder();
         link.programFolder = SystemPath(folder);
-        previousLink = InstallLayoutFrameLink(&link);
-        previousShell = InstallReportShellLink(&shell);
+        installedLink.emplace(&link);
+        installedShell.emplace(&shell);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.Str());
             return IDOK;
@@ -172,8 +173,8 @@ protected:
         while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         {}
         app.reset();
-        InstallLayoutFrameLink(previousLink);
-        InstallReportShellLink(previousShell);
+        installedShell.reset();
+        installedLink.reset();
     }
 
     // A report of three A4 sheets with bands, a value field filled with the sheet's colour on
@@ -263,8 +264,8 @@ protected:
     std::unique_ptr<CWinApp> app;
     FakeFrameLink link;
     FakeShellLink shell;
-    LayoutFrameLink* previousLink = nullptr;
-    ReportShellLink* previousShell = nullptr;
+    std::optional<CSeam<LayoutFrameLink>::CScoped> installedLink;
+    std::optional<CSeam<ReportShellLink>::CScoped> installedShell;
     std::vector<std::string> boxes;
     std::string folder;
     CKorvolibDoc* document = nullptr;

@@ -429,6 +429,27 @@ TEST(FileSystemTest, CopyKeepsContentsModeAndTimeAndNeverDestroysItsSource)
     EXPECT_FALSE(Exists(f.Host("out")));
 }
 
+// A copy onto a file that another opener holds denying writes (a day file while its shift is
+// open) is refused like any other writer, and the file keeps its bytes; one that only reads
+// it does not stand in the way.
+TEST(FileSystemTest, CopyOntoAFileHeldDenyingWritesIsRefused)
+{
+    Folder f;
+    korvo::test::WriteText(f.Host("src"), "new");
+    korvo::test::WriteText(f.Host("held"), "old");
+    {
+        CFile holder(f.Win("held"), CFile::modeReadWrite | CFile::shareDenyWrite);
+        EXPECT_FALSE(CopyFile(f.Win("src"), f.Win("held"), FALSE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(korvo::test::ReadText(f.Host("held")), "old");
+    }
+    {
+        CFile reader(f.Win("held"), CFile::modeRead | CFile::shareDenyNone);
+        EXPECT_TRUE(CopyFile(f.Win("src"), f.Win("held"), FALSE));
+        EXPECT_EQ(korvo::test::ReadText(f.Host("held")), "new");
+    }
+}
+
 TEST(FileSystemTest, TempPathIsTheUsersRuntimeFolder)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using korvo::test::Canvas;
 using korvo::test::kBlack;
@@ -96,6 +97,74 @@ TEST(DCDrawTest, PolylineAndClosedOutlinesPaintEveryVertexOnce)
         EXPECT_EQ(c.At(p.x, p.y), kWhite);
     EXPECT_EQ(c.Row(2, 1, 11), "#.........#");
     EXPECT_EQ(c.Row(5, 1, 11), "#.#######.#");
+}
+
+// Many separate wide lines (a chart's curve) are drawn from the shapes of lines met before,
+// moved: the pixels must stay those of the lines drawn one by one, in every direction and
+// length, for each width, near the image's edges and inside a clip of two
+// rectangles.
+TEST(DCDrawTest, ManySeparateWideLinesCoverThePixelsOfTheLinesOneByOne)
+{
+    std::vector<POINT> ends;
+    unsigned seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+    };
+    for (int i = 0; i < 300; ++i)
+    {
+        const POINT a{next(140) - 10, next(100) - 10};
+        // Short steps as in a chart, some long, some of no length.
+        const int reach = i % 10 == 0 ? 120 : i % 10 == 1 ? 1 : 9;
+        ends.push_back(a);
+        ends.push_back(POINT{a.x + next(2 * reach + 1) - reach, a.y + next(2 * reach + 1) - reach});
+    }
+    ends.push_back(ends[0]); // the same line twice
+    ends.push_back(ends[1]);
+    const std::vector<DWORD> counts(ends.size() / 2, 2);
+    struct Style
+    {
+        int style;
+        const char* name;
+    };
+    const Style styles[] = {{PS_SOLID, "round"},
+                            {PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_MITER, "round, mitred"}};
+    for (const Style& style : styles)
+        for (int width : {2, 3, 4, 5, 8})
+            for (bool clipped : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << style.name << " width " << width << (clipped ? " clipped" : ""));
+                const LOGBRUSH brush{BS_SOLID, RGB(0, 0, 255), 0};
+                CPen pen;
+                if (style.style == PS_SOLID)
+                    pen.CreatePen(PS_SOLID, width, RGB(0, 0, 255));
+                else
+                    pen.CreatePen(style.style, width, &brush);
+                auto clip = [&](Canvas& c, CRgn& region) {
+                    if (!clipped)
+                        return;
+                    region.CreateRectRgn(10, 10, 60, 50);
+                    CRgn second;
+                    second.CreateRectRgn(40, 30, 110, 70);
+                    region.CombineRgn(&region, &second, RGN_OR);
+                    c.dc.SelectClipRgn(&region);
+                };
+                Canvas together(120, 80);
+                CRgn togetherClip;
+                clip(together, togetherClip);
+                CPen* old = together.dc.SelectObject(&pen);
+                EXPECT_TRUE(together.dc.PolyPolyline(ends.data(), counts.data(), static_cast<int>(counts.size())));
+                together.dc.SelectObject(old);
+                Canvas apart(120, 80);
+                CRgn apartClip;
+                clip(apart, apartClip);
+                old = apart.dc.SelectObject(&pen);
+                for (std::size_t i = 0; i < ends.size(); i += 2)
+                    apart.dc.Polyline(&ends[i], 2);
+                apart.dc.SelectObject(old);
+                EXPECT_TRUE(together.Bits() == apart.Bits());
+                EXPECT_GT(CountInk(together), 500);
+            }
 }
 
 // Each polyline keeps its own ends: nothing joins the end of one to the start of the next, and

@@ -2,7 +2,13 @@
 // modes, DrawText's layout, ExtTextOut's options, and measuring.
 #include "platform/ui/DC.h"
 
+#include "platform/ui/qt/FontMapping.h"
+#include "platform/ui/qt/GdiData.h"
 #include "tests/platform/ui/Canvas.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -390,4 +396,154 @@ TEST(DCTextTest, UpdatingCurrentPositionContinuesTheText)
     EXPECT_EQ(parts.left, one.left);
     EXPECT_NEAR(parts.right, one.right, 1);
     EXPECT_EQ(parts.top, one.top);
+}
+
+// Texts drawn again (a repaint) reuse their laid-out glyphs; every pixel must stay the one the
+// toolkit's own text drawing gives, at the first draw and at the next, whatever the script,
+// shaping, fallback font, alignment (a centre on half a 1/64 pixel) or antialiasing.
+TEST(DCTextTest, RepaintedTextKeepsThePixelsOfTheToolkitsTextDrawing)
+{
+    const char* texts[] = {
+        "Running",
+        "042",
+        "\xC3\x84rger \xC5\xBD\xC5\xA0 fi ffl",                  // accents, ligature candidates
+        "A\xCC\x81" "e\xCC\x88",                                   // combining marks
+        "Tank \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 7",                 // Hebrew inside Latin
+        "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",                // Arabic joining forms
+        "a\xF0\x9F\x98\x80" "b",                                   // a character of another font
+        "x\ty",                                                    // a tab
+    };
+    const UINT aligns[] = {TA_LEFT | TA_TOP, TA_CENTER | TA_BASELINE, TA_RIGHT | TA_BOTTOM};
+    for (const BYTE quality : {BYTE(NONANTIALIASED_QUALITY), BYTE(ANTIALIASED_QUALITY)})
+        for (const LONG height : {-13L})
+            for (const char* text : texts)
+                for (const UINT align : aligns)
+                {
+                    SCOPED_TRACE(testing::Message() << text << " align " << align << " height " << height
+                                                    << " quality " << int(quality));
+                    LOGFONT lf = Font(height);
+                    lf.lfQuality = quality;
+                    const auto realized = korvo::ui::RealizeFont(lf, lf.lfHeight, lf.lfWidth);
+                    const QString string = QString::fromUtf8(text);
+                    const QPoint anchor(150, 30);
+                    QImage reference(300, 60, QImage::Format_RGB32);
+                    reference.fill(Qt::white);
+                    {
+                        QPainter painter(&reference);
+                        painter.setRenderHint(QPainter::Antialiasing, false);
+                        painter.translate(anchor);
+                        painter.setFont(realized->font);
+                        painter.setPen(QColor(Qt::black));
+                        const double width = QFontMetricsF(realized->font).horizontalAdvance(string);
+                        const double dx = (align & TA_CENTER) == TA_CENTER ? -width / 2
+                                          : (align & TA_RIGHT)              ? -width
+                                                                            : 0.0;
+                        const double baseline = (align & TA_BASELINE) == TA_BASELINE ? 0
+                                                : (align & TA_BOTTOM) ? -realized->descent
+                                                                      : realized->ascent;
+                        painter.drawText(QPointF(dx, baseline), string);
+                    }
+                    for (int draw = 0; draw < 2; ++draw)
+                    {
+                        SCOPED_TRACE(draw == 0 ? "first draw" : "repaint");
+                        TextCanvas c(300, 60, lf);
+                        c.dc.SetTextAlign(align);
+                        c.dc.TextOut(anchor.x(), anchor.y(), text);
+                        const std::vector<BYTE> bits = c.Bits();
+                        int differing = 0;
+                        for (int y = 0; y < 60; ++y)
+                            for (int x = 0; x < 300; ++x)
+                            {
+                                const QRgb p = reference.pixel(x, y);
+                                differing += c.At(bits, x, y) != RGB(qRed(p), qGreen(p), qBlue(p)) ? 1 : 0;
+                            }
+                        EXPECT_EQ(differing, 0);
+                        ASSERT_TRUE(c.HasInk());
+                    }
+                }
+}
+
+// An opaque text drawn again copies the pixels of its first drawing: at another place, cut by
+// a clip, in other colours, or with glyphs reaching out of their box (an italic's overhang,
+// which must blend with what lies under it), every pixel stays the one the toolkit's drawing of
+// the box and the text gives, and the striped ground beside the box stays untouched.
+TEST(DCTextTest, RepaintedOpaqueTextKeepsTheToolkitsPixelsWhereverItIsDrawn)
+{
+    struct Case
+    {
+        const char* text;
+        UINT align;
+        BYTE quality;
+        BYTE italic;
+        COLORREF fore;
+        COLORREF back;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"042", TA_CENTER | TA_BOTTOM, ANTIALIASED_QUALITY, 0, kBlack, kWhite, false},
+        {"042", TA_CENTER | TA_BOTTOM, ANTIALIASED_QUALITY, 0, RGB(0, 0, 160), RGB(255, 255, 0), false},
+        {"-17.25", TA_RIGHT | TA_TOP, NONANTIALIASED_QUALITY, 0, kWhite, kBlack, false},
+        {"Running", TA_LEFT | TA_BASELINE, ANTIALIASED_QUALITY, 0, kRed, RGB(192, 192, 192), true},
+        {"fff jjj", TA_LEFT | TA_TOP, ANTIALIASED_QUALITY, 1, kBlack, RGB(255, 255, 0), false},
+        {"Wolf", TA_CENTER | TA_BASELINE, NONANTIALIASED_QUALITY, 1, kBlue, kWhite, true},
+    };
+    const QPoint anchors[] = {{60, 30}, {137, 41}, {61, 30}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.text << " align " << k.align << " italic " << int(k.italic));
+        LOGFONT lf = Font(-15);
+        lf.lfQuality = k.quality;
+        lf.lfItalic = k.italic;
+        const auto realized = korvo::ui::RealizeFont(lf, lf.lfHeight, lf.lfWidth);
+        const QString string = QString::fromUtf8(k.text);
+        const double width = QFontMetricsF(realized->font).horizontalAdvance(string);
+        const double dx = (k.align & TA_CENTER) == TA_CENTER ? -width / 2 : (k.align & TA_RIGHT) ? -width : 0.0;
+        const double baseline = (k.align & TA_BASELINE) == TA_BASELINE ? 0
+                                : (k.align & TA_BOTTOM)                 ? -realized->descent
+                                                                        : realized->ascent;
+        const auto stripe = [](int x) { return x % 4 < 2 ? RGB(0, 160, 0) : RGB(240, 240, 240); };
+        for (const QPoint anchor : anchors)
+        {
+            SCOPED_TRACE(testing::Message() << "at " << anchor.x() << "," << anchor.y());
+            const QRect clip(anchor.x() - 6, anchor.y() - 12, 13, 30);
+            QImage reference(200, 70, QImage::Format_RGB32);
+            for (int x = 0; x < reference.width(); ++x)
+                for (int y = 0; y < reference.height(); ++y)
+                {
+                    const COLORREF c = stripe(x);
+                    reference.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+                }
+            {
+                QPainter painter(&reference);
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                if (k.clipped)
+                    painter.setClipRect(clip);
+                painter.translate(anchor);
+                painter.fillRect(QRectF(dx, baseline - realized->ascent, width, realized->ascent + realized->descent),
+                                 QColor(GetRValue(k.back), GetGValue(k.back), GetBValue(k.back)));
+                painter.setFont(realized->font);
+                painter.setPen(QColor(GetRValue(k.fore), GetGValue(k.fore), GetBValue(k.fore)));
+                painter.drawText(QPointF(dx, baseline), string);
+            }
+            TextCanvas c(200, 70, lf);
+            for (int x = 0; x < c.width; ++x)
+                c.dc.FillSolidRect(x, 0, 1, c.height, stripe(x));
+            c.dc.SetBkMode(OPAQUE);
+            c.dc.SetBkColor(k.back);
+            c.dc.SetTextColor(k.fore);
+            c.dc.SetTextAlign(k.align);
+            const RECT r{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1};
+            c.dc.ExtTextOut(anchor.x(), anchor.y(), k.clipped ? ETO_CLIPPED : 0, &r, k.text,
+                            static_cast<UINT>(std::strlen(k.text)), nullptr);
+            const std::vector<BYTE> bits = c.Bits();
+            int differing = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                {
+                    const QRgb p = reference.pixel(x, y);
+                    differing += c.At(bits, x, y) != RGB(qRed(p), qGreen(p), qBlue(p)) ? 1 : 0;
+                }
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }

@@ -16,15 +16,76 @@
 
 #include <filesystem>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+namespace
+{
+// Every sync of a regular file while a test watches: the file's name then and its bytes, to
+// tell what reached the disk before the save's rename and how often the save waited.
+struct Synced
+{
+    std::string name;
+    std::vector<unsigned char> bytes;
+};
+bool g_watchSyncs = false;
+std::vector<Synced> g_synced;
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    using Sync = int (*)(int);
+    static const auto real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat status;
+    if (g_watchSyncs && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    {
+        Synced synced;
+        char name[4096];
+        const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
+        if (length > 0)
+            synced.name.assign(name, static_cast<std::size_t>(length));
+        synced.bytes.resize(static_cast<std::size_t>(status.st_size));
+        if (::pread(fd, synced.bytes.data(), synced.bytes.size(), 0) != static_cast<ssize_t>(synced.bytes.size()))
+            synced.bytes.clear();
+        g_synced.push_back(std::move(synced));
+    }
+    return real(fd);
+}
 
 namespace frame_test
 {
 namespace
 {
+// A writer that flushes to learn where its bytes end and patches a word in at the start after
+// the rest, as the library and project writers do.
+class CPatchedDoc : public CDocument
+{
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (!ar.IsStoring())
+            return;
+        ar << LONG{0};
+        ar.Flush();
+        CFile* file = ar.GetFile();
+        const ULONGLONG after = file->GetPosition();
+        for (BYTE b = 1; b <= 6; ++b)
+            ar << b;
+        ar.Flush();
+        const ULONGLONG end = file->GetPosition();
+        const LONG length = static_cast<LONG>(end - after);
+        file->Seek(0, CFile::begin);
+        file->Write(&length, sizeof length);
+        file->Seek(static_cast<LONGLONG>(end), CFile::begin);
+        ar << BYTE{9};
+    }
+};
+
 struct Asked
 {
     std::string text;
@@ -180,6 +241,26 @@ TEST_F(DocumentTest, ASavedFileKeepsTheTargetsModeAndANewOneTheUsersDefault)
         EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(host).permissions()), c.expected);
     }
     ::umask(mask);
+}
+
+TEST_F(DocumentTest, ASaveSyncsItsFileOnceWholeBeforeItTakesTheTargetsName)
+{
+    const std::string target = m_folder + "/patched.dat";
+    korvo::test::WriteBytes(target, {0xEE});
+    const std::vector<unsigned char> expected{6, 0, 0, 0, 1, 2, 3, 4, 5, 6, 9};
+    CPatchedDoc document;
+    g_synced.clear();
+    g_watchSyncs = true;
+    const BOOL saved = document.OnSaveDocument(PathOf("patched.dat"));
+    g_watchSyncs = false;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(korvo::test::ReadBytes(target), expected);
+    // The writer's two flushes only push its bytes into the file: the one sync is of the whole
+    // file, the patched word and the last byte included, made while it still had its own name.
+    ASSERT_EQ(g_synced.size(), 1u);
+    EXPECT_EQ(g_synced[0].bytes, expected);
+    EXPECT_NE(g_synced[0].name, std::filesystem::canonical(target).string());
+    EXPECT_FALSE(std::filesystem::exists(g_synced[0].name)) << "it was renamed";
 }
 
 TEST_F(DocumentTest, ADamagedFileIsReportedAndOpensNoDocument)

@@ -1,7 +1,8 @@
 // The list view's header child and owner drawing: the header window (id 0) reads and sets the
 // captions and formats and tells the list of width changes and divider double-clicks; items
 // with HDF_OWNERDRAW and the rows of an LVS_OWNERDRAWFIXED list are drawn by their objects;
-// WM_SETREDRAW FALSE holds painting back until TRUE repaints.
+// WM_SETREDRAW FALSE holds painting back until TRUE repaints: the rows whose texts changed
+// meanwhile when nothing else did, else the whole list.
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/ListCtrl.h"
 
@@ -19,6 +20,8 @@
 #include <QImage>
 #include <QTreeWidget>
 
+#include <functional>
+#include <set>
 #include <vector>
 
 using namespace korvo::test;
@@ -237,5 +240,99 @@ TEST(HeaderCtrlTest, SetRedrawHoldsPaintingBackUntilAllowed)
     QApplication::processEvents();
     f.Widget()->viewport()->repaint();
     EXPECT_GE(f.list.draws.size(), 8u);
+}
+
+// A list refreshed often sets texts with painting held back; letting it paint again must
+// repaint those rows and no others, and everything when anything else changed meanwhile.
+TEST(HeaderCtrlTest, SetRedrawRepaintsWhatChangedMeanwhile)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CPaintedList&)> change;
+        std::set<UINT> drawn;
+        bool all;
+    };
+    const Case cases[] = {
+        {"two rows' texts",
+         [](CPaintedList& list) {
+             list.SetItemText(1, 1, "7");
+             list.SetItemText(3, 1, "8");
+         },
+         {1, 2, 3}, false},
+        {"a text set to what it was", [](CPaintedList& list) { list.SetItemText(2, 1, "1"); }, {}, false},
+        {"nothing", [](CPaintedList&) {}, {}, false},
+        {"a row selected", [](CPaintedList& list) { list.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED); }, {},
+         true},
+        {"a row deleted", [](CPaintedList& list) { list.DeleteItem(0); }, {}, true},
+        {"a column widened", [](CPaintedList& list) { list.SetColumnWidth(1, 120); }, {}, true},
+        {"a caption changed through the header",
+         [](CPaintedList& list) {
+             char text[] = "Other";
+             HDITEM item{};
+             item.mask = HDI_TEXT;
+             item.pszText = text;
+             list.GetHeaderCtrl()->SetItem(1, &item);
+         },
+         {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fixture f(LVS_REPORT | LVS_OWNERDRAWFIXED);
+        f.Paint();
+        QApplication::processEvents();
+        f.list.draws.clear();
+        f.list.SendMessage(WM_SETREDRAW, FALSE, 0);
+        c.change(f.list);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.list.draws.empty());
+        f.list.SendMessage(WM_SETREDRAW, TRUE, 0);
+        QApplication::processEvents();
+        std::set<UINT> drawn;
+        for (const DRAWITEMSTRUCT& d : f.list.draws)
+            drawn.insert(d.itemID);
+        if (c.all)
+        {
+            for (int row = 0; row < f.list.GetItemCount(); ++row)
+                EXPECT_EQ(drawn.count(static_cast<UINT>(row)), 1u) << "row " << row;
+        }
+        else
+            EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
+// Texts set while painting is held back show once it is allowed again.
+TEST(HeaderCtrlTest, TextsSetWhilePaintingIsHeldShowAfterwards)
+{
+    Fixture f;
+    f.Paint();
+    CRect value;
+    ASSERT_TRUE(f.list.GetSubItemRect(2, 1, LVIR_BOUNDS, value));
+    const QImage before = Shot(f.list.m_hWnd, "list-before-held-texts.png");
+    f.list.SendMessage(WM_SETREDRAW, FALSE, 0);
+    f.list.SetItemText(2, 1, "88888");
+    f.list.SendMessage(WM_SETREDRAW, TRUE, 0);
+    QApplication::processEvents();
+    const QImage after = Shot(f.list.m_hWnd, "list-after-held-texts.png");
+    ASSERT_EQ(before.size(), after.size());
+    // The picture holds the border too: the row's band is taken a little wider.
+    int changedInCell = 0;
+    int changedElsewhere = 0;
+    for (int y = 0; y < after.height(); ++y)
+    {
+        for (int x = 0; x < after.width(); ++x)
+        {
+            if (Pixel(before, x, y) == Pixel(after, x, y))
+                continue;
+            if (y >= value.top - 4 && y <= value.bottom + 4)
+                ++changedInCell;
+            else
+                ++changedElsewhere;
+        }
+    }
+    EXPECT_GT(changedInCell, 10);
+    EXPECT_EQ(changedElsewhere, 0);
+    EXPECT_EQ(f.list.GetItemText(2, 1), "88888");
 }
 } // namespace header_ctrl_test

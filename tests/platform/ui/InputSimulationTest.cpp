@@ -3,6 +3,8 @@
 #include "platform/ui/InputSimulation.h"
 
 #include "platform/ui/KeyState.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/platform/ui/DialogFixtures.h"
@@ -144,5 +146,40 @@ TEST(InputSimulationTest, AControlActsOnTheInputItsMessagesPassOn)
     EXPECT_EQ(tree.GetSelectedItem(), second);
     ASSERT_TRUE(SimulateKey(tree.m_hWnd, VK_UP));
     EXPECT_EQ(tree.GetSelectedItem(), first);
+}
+
+// Keys given to a list that edits a label in place go to the label's editor, as the user's do;
+// once the edit ended they go to the list again.
+TEST(InputSimulationTest, KeysReachALabelEditedInPlace)
+{
+    korvo::test::CNotifyLog parent;
+    ASSERT_TRUE(parent.Make());
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_EDITLABELS | LVS_SINGLESEL,
+                            CRect(0, 0, 200, 200), &parent, 1));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 150);
+    list.InsertItem(0, "first");
+    list.InsertItem(1, "second");
+    CString ended = "(none)";
+    parent.answer = [&](NMHDR* header) -> LRESULT {
+        if (header->code != LVN_ENDLABELEDIT)
+            return 0;
+        const auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+        ended = info->item.pszText ? info->item.pszText : "(cancelled)";
+        return 1;
+    };
+    list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.EditLabel(0);
+    AfxPumpWaitingMessages();
+    ASSERT_TRUE(SimulateKey(list.m_hWnd, 'A', MK_CONTROL));
+    for (UINT key : {'N', 'E', 'W'})
+        ASSERT_TRUE(SimulateKey(list.m_hWnd, key));
+    ASSERT_TRUE(SimulateKey(list.m_hWnd, VK_RETURN));
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(ended, "new");
+    EXPECT_EQ(list.GetItemText(0, 0), "new");
+    ASSERT_TRUE(SimulateKey(list.m_hWnd, VK_DOWN));
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
 }
 } // namespace input_simulation_test

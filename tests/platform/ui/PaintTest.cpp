@@ -226,6 +226,33 @@ TEST_F(PaintTest, ResizingKeepsThePixelsAndPaintsWhatItUncovers)
     EXPECT_EQ(PixelOf(redraw, 5, 5), kBlack);
 }
 
+// A window closed and another of the same size opened (an instance window opened again): the
+// new one starts from its own class's background, never from the pixels the old one left.
+TEST_F(PaintTest, AWindowOfTheSizeOfAClosedOneStartsFromItsOwnBackground)
+{
+    static LPCSTR whiteClass = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "after a window drawn over" : "after a window never shown");
+        CFillWnd old;
+        ASSERT_TRUE(old.CreateEx(0, whiteClass, "old", WS_POPUP | WS_VISIBLE, 0, 0, 70, 50, nullptr, nullptr));
+        if (round == 0)
+        {
+            AfxPumpWaitingMessages();
+            CClientDC dc(&old);
+            dc.FillSolidRect(0, 0, 70, 50, kBlack);
+            EXPECT_EQ(PixelOf(old, 35, 25), kBlack);
+        }
+        old.DestroyWindow();
+        CWnd next;
+        ASSERT_TRUE(next.CreateEx(0, whiteClass, "next", WS_POPUP, 0, 0, 70, 50, nullptr, nullptr));
+        EXPECT_EQ(PixelOf(next, 0, 0), kWhite);
+        EXPECT_EQ(PixelOf(next, 35, 25), kWhite);
+        EXPECT_EQ(PixelOf(next, 69, 49), kWhite);
+        next.DestroyWindow();
+    }
+}
+
 // Draws a small scene: shapes, a line, and text, in its paint handler.
 class CSceneWnd : public CWnd
 {

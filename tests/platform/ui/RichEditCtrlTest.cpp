@@ -60,7 +60,8 @@ struct RichFixture
 TEST(RichEditCtrlTest, TextReadsBackAsItWasSetWithOnePositionPerBreak)
 {
     RichFixture f;
-    const char* texts[] = {"a\nb\n", "a\r\nb\r\n", "a\r\nb\nc\rd", "\x05MATH=x\n \n", "čerpadlo\r\n\r\n", ""};
+    const char* texts[] = {"a\nb\n", "a\r\nb\r\n", "a\r\nb\nc\rd", "\x05MATH=x\n \n", "čerpadlo\r\n\r\n", "",
+                           "\r\r\n\n", "x\r", "\n\ra\n\r\n", "a\r\rb\n\nc"};
     for (const char* text : texts)
     {
         SCOPED_TRACE(text);
@@ -219,6 +220,91 @@ TEST(RichEditCtrlTest, UnprotectedTextAndAControlThatDoesNotAskChangeFreely)
     EXPECT_EQ(WindowText(f.edit.m_hWnd), "Head\nboYd");
     EXPECT_TRUE(f.protectedAsked.empty());
     EXPECT_GT(f.parent.Count(WM_COMMAND, EN_CHANGE), 0);
+}
+
+// Formats given while redrawing is off (a long text coloured range by range) read back at
+// once, protect as any others, and a text change among them stays an undo step of its own.
+TEST(RichEditCtrlTest, FormatsGivenWhileRedrawIsOffActAsAnyOthers)
+{
+    RichFixture f;
+    f.edit.SetWindowText("head\nbody\nhead2");
+    f.edit.SetModify(FALSE);
+    f.edit.EmptyUndoBuffer();
+    f.edit.SendMessage(WM_SETREDRAW, FALSE, 0);
+    f.Protect(0, 5);
+    f.Protect(10, 15);
+    f.edit.SetSel(5, 9);
+    CHARFORMAT red{};
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(0xFF, 0, 0);
+    EXPECT_TRUE(f.edit.SetSelectionCharFormat(red));
+    CHARFORMAT read{};
+    f.edit.SetSel(11, 12);
+    f.edit.GetSelectionCharFormat(read);
+    EXPECT_NE(read.dwEffects & CFE_PROTECTED, 0U);
+    f.edit.SetSel(7, 7);
+    f.edit.ReplaceSel("X", TRUE);
+    f.edit.SetSel(6, 7);
+    f.edit.GetSelectionCharFormat(read);
+    EXPECT_EQ(read.crTextColor, RGB(0xFF, 0, 0));
+    f.edit.SendMessage(WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(WindowText(f.edit.m_hWnd), "head\nboXdy\nhead2");
+    EXPECT_TRUE(f.edit.GetModify());
+
+    // The protection holds; the first undo takes back the replacement alone.
+    f.AnswerProtected(1);
+    f.edit.SetSel(1, 1);
+    TypeText("q");
+    f.edit.SetSel(13, 13);
+    TypeText("q");
+    EXPECT_EQ(f.protectedAsked.size(), 2U);
+    EXPECT_EQ(WindowText(f.edit.m_hWnd), "head\nboXdy\nhead2");
+    EXPECT_TRUE(f.edit.Undo());
+    EXPECT_EQ(WindowText(f.edit.m_hWnd), "head\nbody\nhead2");
+    f.edit.SetSel(1, 2);
+    f.edit.GetSelectionCharFormat(read);
+    EXPECT_NE(read.dwEffects & CFE_PROTECTED, 0U);
+    f.edit.SetSel(5, 6);
+    f.edit.GetSelectionCharFormat(read);
+    EXPECT_EQ(read.crTextColor, RGB(0xFF, 0, 0));
+}
+
+// While redrawing is off the selection is the control's own until it is switched on; the keys
+// that move the caret, typing and the typing format all start from it.
+TEST(RichEditCtrlTest, TheSelectionMadeWhileRedrawIsOffIsTheCaretsAfterwards)
+{
+    RichFixture f;
+    f.edit.SetWindowText("abcdef\nghij");
+    f.edit.SetSel(0, 0);
+    f.edit.SendMessage(WM_SETREDRAW, FALSE, 0);
+    f.edit.SetSel(2, 4);
+    long start = 0;
+    long end = 0;
+    f.edit.GetSel(start, end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 4);
+    // A caret key given while redrawing is off moves from the selection made meanwhile.
+    f.edit.SetSel(9, 9);
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(f.edit.GetCaretPosition(), 10);
+    f.edit.SetSel(3, 3);
+    CHARFORMAT red{};
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(0xFF, 0, 0);
+    EXPECT_TRUE(f.edit.SetSelectionCharFormat(red));
+    f.edit.SendMessage(WM_SETREDRAW, TRUE, 0);
+    f.edit.GetSel(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 3);
+    TypeText("Z");
+    EXPECT_EQ(WindowText(f.edit.m_hWnd), "abcZdef\nghij");
+    CHARFORMAT read{};
+    f.edit.SetSel(3, 4);
+    f.edit.GetSelectionCharFormat(read);
+    EXPECT_EQ(read.crTextColor, RGB(0xFF, 0, 0));
+    f.edit.SetSel(4, 5);
+    f.edit.GetSelectionCharFormat(read);
+    EXPECT_NE(read.crTextColor, RGB(0xFF, 0, 0));
 }
 
 TEST(RichEditCtrlTest, LimitUndoModifyReadOnlyAndTheClipboard)

@@ -1,4 +1,0 @@
-// The item of a conversation that the server's and the clients' items share.
-#include "korvo/comm/DdeTag.h"
-
-IMPLEMENT_DYNAMIC(CDdeTag, CObject)

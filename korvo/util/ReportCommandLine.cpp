@@ -236,6 +236,18 @@ void SearchStartFile(ReportCommand& command)
     {
         if (const auto span = DayFileSpan(candidate.Path()))
         {
+            // A later shift's file that began before the wanted start (the named day's first
+            // shifts were not archived) is read from the wanted start: from its beginning the
+            // report would cover hours that were not asked for.
+            if (span->first <= wantedStart)
+            {
+                const LONGLONG minutes = (wantedStart - span->first) / 60;
+                if (!Fits32(minutes))
+                    return;
+                command.startFile = candidate.Path();
+                command.start = static_cast<LONG>(minutes);
+                return;
+            }
             // The file named is the one its run wrote under the day its shift began: a shift
             // that runs past the named day's end keeps its data in that file, so the period
             // covers at least the whole named file.

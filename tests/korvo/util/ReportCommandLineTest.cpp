@@ -546,6 +546,33 @@ TEST_F(ReportCommandLineTest, TheNamedFileIsReadWholeWhenItsShiftRunsPastTheDay)
     EXPECT_EQ(Search("20240305.1", 0, 1440).length, 18 * 60);
 }
 
+// The day's first shift was not archived: the hour 21:00 named by the day's file 1 lies in file
+// 2 (from 14:00), which is read from 21:00 for the hour, not from 14:00 to 22:00.
+TEST_F(ReportCommandLineTest, ALaterShiftsFileThatBeganBeforeTheWantedStartIsReadFromIt)
+{
+    WriteDayFile(2024, 3, 5, 2, At(5, 14));
+    WriteDayFile(2024, 3, 5, 3, At(5, 22));
+    const struct
+    {
+        LONG start;
+        LONG fileStart;
+        LONG length;
+    } cases[] = {
+        {21 * 60, 7 * 60, 60},
+        {14 * 60, 0, 60},
+        {23 * 60, 9 * 60, 60}, // the reading goes on into file 3
+        {13 * 60 + 30, 0, 30}, // before file 2: from its beginning to the wanted end, as before
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        const ReportCommand command = Search("20240305.1", c.start, 60);
+        EXPECT_EQ(command.startFile, Path("20240305.2"));
+        EXPECT_EQ(command.start, c.fileStart);
+        EXPECT_EQ(command.length, c.length);
+    }
+}
+
 TEST_F(ReportCommandLineTest, TheForwardSearchEndsWithTheDayOfTheWantedEnd)
 {
     WriteDayFile(2024, 3, 6, 1, At(6, 6));

@@ -43,6 +43,12 @@ namespace
 {
 CMainFrame* g_mainFrame = nullptr;
 
+// A server description the registry refused is shown to the user, once per saved list.
+struct ServerSaveErrorBox : ServerSaveErrorLink
+{
+    void ShowSaveError(const CString& text) override { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); }
+} g_serverSaveErrorBox;
+
 const UINT kStandardButtons[] = {ID_FILE_OPEN,        ID_FILE_SAVE,           ID_SEPARATOR,
                                  ID_APP_EXIT,         ID_SEPARATOR,           ID_REPORT_PRINT,
                                  ID_REPORT_PREVIEW,   ID_SEPARATOR,           ID_RUN_START_STOP,
@@ -378,6 +384,7 @@ CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this
     CSeam<PageViewFrameLink>::Install(this);
     CSeam<ArchiveRetrieval>::Install(&m_retrievalLink.Retriever());
     CSeam<TrendGraphHost>::Install(&m_trendGraphHost);
+    CSeam<ServerSaveErrorLink>::Install(&g_serverSaveErrorBox);
     PublishCheckErrors(&m_checkErrors);
     SetProgramLog(&m_programLog.m_logError);
     m_programLog.m_logWritable = TRUE;
@@ -431,6 +438,7 @@ CMainFrame::~CMainFrame()
     CSeam<DdeEnvironment>::Remove(&m_ddeLink);
     CSeam<PageViewFrameLink>::Remove(this);
     CSeam<ArchiveRetrieval>::Remove(&m_retrievalLink.Retriever());
+    CSeam<ServerSaveErrorLink>::Remove(&g_serverSaveErrorBox);
     CSeam<TrendGraphHost>::Remove(&m_trendGraphHost);
     DeleteOffscreenBuffer();
     for (int i = 0; i < m_libraryList.GetSize(); ++i)

@@ -251,6 +251,27 @@ TEST_F(MainFrameWindowTest, TheAlarmWindowWaitsHiddenAndGoesWithTheMainWindow)
     EXPECT_EQ(CSeam<EventWindowLink>::Get(), nullptr);
 }
 
+// A server description the registry refuses (a name with a backslash is no key name) is shown
+// in a message box while the main window lives, once for the list being saved.
+TEST_F(MainFrameWindowTest, ARefusedServerDescriptionIsShownInAMessageBox)
+{
+    std::vector<CString> shown;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return IDOK;
+    });
+    SysDescription refused;
+    refused.SetName("A\\B");
+    BOOL show = TRUE;
+    EXPECT_FALSE(refused.SaveToRegistry(&show));
+    EXPECT_FALSE(refused.SaveToRegistry(&show));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Left(24), "Cannot save the server: ");
+    frame->DestroyWindow();
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(CSeam<ServerSaveErrorLink>::Get(), nullptr);
+}
+
 // The main window serves the OPC server from its creation to its destruction: a client in
 // another apartment reaches it by its class; the handler reads the trace settings of the frame.
 TEST_F(MainFrameWindowTest, TheMainWindowServesTheOpcServerWhileItLives)

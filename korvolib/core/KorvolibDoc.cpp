@@ -41,6 +41,7 @@ constexpr UINT kMagicBytes = 7;
 constexpr UINT kLogFontBytes = 60;
 constexpr UINT kOldLogFontBytes = 50;
 constexpr WORD kNoSlot = 0xFFFF;
+constexpr int kReadBufferBytes = 1 << 16;
 // The LOGFONT fields before the face name that make two fonts equal.
 constexpr std::size_t kLogFontNumericBytes = offsetof(LOGFONT, lfFaceName);
 constexpr UINT kMessageChars = 256;
@@ -480,7 +481,9 @@ BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
     try
     {
         AfxBeginWaitCursor();
-        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+        // A large buffer: a library of thousands of objects is read in a few calls to the kernel,
+        // not one per 4 KB.
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, kReadBufferBytes);
         ar.m_strFileName = path;
         Serialize(ar);
         ar.Close();

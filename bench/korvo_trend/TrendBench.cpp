@@ -100,16 +100,16 @@ LONG Fill(CGraphWnd& pane, LONG t, LONG until)
     return t;
 }
 
-class Canvas
+class TrendCanvas
 {
 public:
-    Canvas()
+    TrendCanvas()
     {
         m_dc.CreateCompatibleDC(nullptr);
         m_bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
         m_old = m_dc.SelectObject(&m_bitmap);
     }
-    ~Canvas() { m_dc.SelectObject(m_old); }
+    ~TrendCanvas() { m_dc.SelectObject(m_old); }
     CDC& DC() { return m_dc; }
 
 private:
@@ -189,7 +189,7 @@ void BM_PartialStep(benchmark::State& state)
 {
     auto pane = OpenPane(kWidth, kHeight);
     LONG t = Fill(*pane, 0, static_cast<LONG>(kSpan) / 2);
-    Canvas canvas;
+    TrendCanvas canvas;
     for (int k = 0; k < pane->GetRowCount(); ++k)
         pane->Draw(&canvas.DC(), TRUE, k);
     for (auto _ : state)
@@ -220,7 +220,7 @@ void BM_FullRedraw(benchmark::State& state)
 {
     auto pane = OpenPane(kWidth, kHeight);
     Fill(*pane, 0, static_cast<LONG>(kSpan) - 10);
-    Canvas canvas;
+    TrendCanvas canvas;
     for (auto _ : state)
         for (int k = 0; k < pane->GetRowCount(); ++k)
             pane->Draw(&canvas.DC(), TRUE, k);
@@ -232,7 +232,7 @@ void BM_PolylinePerCurve(benchmark::State& state)
 {
     auto pane = OpenPane(kWidth, kHeight);
     Fill(*pane, 0, static_cast<LONG>(kSpan) - 10);
-    Canvas canvas;
+    TrendCanvas canvas;
     const RECT plot = pane->GetPlotRect();
     std::vector<std::vector<POINT>> lines(static_cast<std::size_t>(pane->GetRowCount()));
     const int count = pane->GetCount();

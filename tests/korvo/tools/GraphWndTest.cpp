@@ -344,16 +344,16 @@ TEST_F(GraphWndTest, AValueOutsideTheScaleRescalesAndOtherwiseOnlyTheNewColumnsA
 namespace
 {
 // A 32-bit picture the pane draws into, as the run cycle's off-screen buffer.
-class Canvas
+class PaneCanvas
 {
 public:
-    Canvas(int width, int height) : m_width(width), m_height(height)
+    PaneCanvas(int width, int height) : m_width(width), m_height(height)
     {
         m_dc.CreateCompatibleDC(nullptr);
         m_bitmap.CreateBitmap(width, height, 1, 32, nullptr);
         m_old = m_dc.SelectObject(&m_bitmap);
     }
-    ~Canvas() { m_dc.SelectObject(m_old); }
+    ~PaneCanvas() { m_dc.SelectObject(m_old); }
     CDC& DC() { return m_dc; }
     std::vector<BYTE> Pixels()
     {
@@ -376,7 +376,7 @@ TEST_F(GraphWndTest, RedrawingOnlyTheDirtyAreasGivesTheSamePictureAsAFullRedraw)
     auto pane = Open({300, 60, 3}, 0, 2, TRUE);
     CPMaker& level = *m_variables[0];
     CPMaker& flow = *m_variables[1];
-    Canvas partial(400, 220);
+    PaneCanvas partial(400, 220);
     LONG t = 0;
     auto feed = [&](float a, float b) {
         level.SetFloat(a);
@@ -405,7 +405,7 @@ TEST_F(GraphWndTest, RedrawingOnlyTheDirtyAreasGivesTheSamePictureAsAFullRedraw)
         partial.DC().RestoreDC(saved);
     }
     EXPECT_GT(partialSteps, 30) << "most steps redraw only the new columns";
-    Canvas full(400, 220);
+    PaneCanvas full(400, 220);
     for (int k = 0; k < pane->GetRowCount(); ++k)
         pane->Draw(&full.DC(), TRUE, k);
     const std::vector<BYTE> expected = full.Pixels();
@@ -427,7 +427,7 @@ TEST_F(GraphWndTest, TheCursorInvertsItsDashesAndASecondDrawingRemovesIt)
     auto pane = Open({300, 60, 3}, 0, 1);
     for (LONG t = 0; t < 60; t += 3)
         SampleAt(*pane, t);
-    Canvas canvas(400, 220);
+    PaneCanvas canvas(400, 220);
     for (int k = 0; k < pane->GetRowCount(); ++k)
         pane->Draw(&canvas.DC(), TRUE, k);
     const std::vector<BYTE> withCursor = canvas.Pixels();

@@ -649,9 +649,9 @@ namespace
 // A 300 x 200 white bitmap to draw a curve on: slot i at x = 20 + 10 i (axis 0 to 28 over 280
 // pixels from x 10, slot 0 at 1), value v at y = 110 - v (value axis 0 to 100 over 100 pixels
 // from y 10).
-struct Canvas
+struct CurveCanvas
 {
-    Canvas()
+    CurveCanvas()
     {
         dc.CreateCompatibleDC(nullptr);
         bitmap.CreateBitmap(300, 200, 1, 32, nullptr);
@@ -667,7 +667,7 @@ struct Canvas
         values.m_scaleHigh = 100;
         values.m_nLength = 100;
     }
-    ~Canvas() { dc.SelectObject(old); }
+    ~CurveCanvas() { dc.SelectObject(old); }
     void Draw(const std::vector<float>& v, const std::vector<BYTE>& valid, LONG mode)
     {
         axis.m_curveMode = mode;
@@ -694,13 +694,13 @@ struct Canvas
 TEST_F(CtrlGraphTest, TheCurveInLineMode)
 {
     {
-        Canvas c;
+        CurveCanvas c;
         c.Draw({50, 60, 70, 80}, {1, 0, 1, 0}, 0);
         EXPECT_EQ(c.RedIn(0, 0, 299, 199), 0) << "valid slots between invalid ones draw nothing";
     }
     {
         // Slots 0-2 at 50, slot 3 at 80: a horizontal segment to slot 2, then up to slot 3.
-        Canvas c;
+        CurveCanvas c;
         c.Draw({50, 50, 50, 80}, {1, 1, 1, 1}, 0);
         EXPECT_TRUE(c.Red(20, 60));
         EXPECT_TRUE(c.Red(35, 60));
@@ -710,7 +710,7 @@ TEST_F(CtrlGraphTest, TheCurveInLineMode)
     }
     {
         // A run of equal values closed by an invalid slot still draws its segment.
-        Canvas c;
+        CurveCanvas c;
         c.Draw({50, 50, 50, 0}, {1, 1, 1, 0}, 0);
         EXPECT_TRUE(c.Red(30, 60));
         EXPECT_TRUE(c.Red(38, 60));
@@ -731,10 +731,10 @@ TEST_F(CtrlGraphTest, TheWideCurveInLineModeCoversTheLinesBetweenItsSlots)
     for (int width : {3, 5})
     {
         SCOPED_TRACE(width);
-        Canvas curve;
+        CurveCanvas curve;
         curve.axis.DrawCurve(&curve.dc, curve.values, static_cast<int>(v.size()), RGB(255, 0, 0), curve.plot,
                              v.data(), valid.data(), width);
-        Canvas lines;
+        CurveCanvas lines;
         CPen pen(PS_SOLID, width, RGB(255, 0, 0));
         CPen* old = lines.dc.SelectObject(&pen);
         for (std::size_t i = 0; i + 1 < v.size(); ++i)
@@ -762,7 +762,7 @@ TEST_F(CtrlGraphTest, TheCurveInColumnModes)
 {
     {
         // Mode 1, slots 0-2 in column 20 (values 3, 7, 5): one line from the y of 7 to that of 3.
-        Canvas c;
+        CurveCanvas c;
         c.axis.m_scaleHigh = 280 * 10;
         c.axis.m_minimum = 1;
         c.Draw({3, 7, 5}, {1, 1, 1}, 1);
@@ -773,7 +773,7 @@ TEST_F(CtrlGraphTest, TheCurveInColumnModes)
     }
     {
         // A column wholly above the plot is not drawn.
-        Canvas c;
+        CurveCanvas c;
         c.axis.m_scaleHigh = 2800;
         c.Draw({150, 160}, {1, 1}, 1);
         EXPECT_EQ(c.RedIn(0, 0, 299, 199), 0);
@@ -781,7 +781,7 @@ TEST_F(CtrlGraphTest, TheCurveInColumnModes)
     {
         // Slots a pixel apart (x 11 and 12), the last in the next column: joined at the middle
         // (y 70) between the values' y 90 and 50.
-        Canvas c;
+        CurveCanvas c;
         c.axis.m_scaleHigh = 280;
         c.Draw({20, 60}, {1, 1}, 1);
         EXPECT_EQ(c.RedIn(11, 70, 11, 90), 21);
@@ -791,14 +791,14 @@ TEST_F(CtrlGraphTest, TheCurveInColumnModes)
     }
     {
         // Slots two pixels apart: each alone.
-        Canvas c;
+        CurveCanvas c;
         c.axis.m_scaleHigh = 140;
         c.Draw({20, 60}, {1, 1}, 1);
         EXPECT_EQ(c.RedIn(0, 0, 299, 199), 2);
     }
     {
         // Mode 2 counts pixel columns: 40 slots on 4 pixels (10 slots each) from x 10.
-        Canvas c;
+        CurveCanvas c;
         c.axis.m_nLength = 4;
         c.axis.m_scaleHigh = 40;
         c.axis.m_minimum = 0;

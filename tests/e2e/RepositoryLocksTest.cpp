@@ -7,6 +7,7 @@
 // failure.
 #include "tests/e2e/ChildProgram.h"
 #include "tests/support/ConnectString.h"
+#include "tests/support/QueryRows.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -125,29 +126,7 @@ protected:
 
     static std::string Peer() { return std::string(KORVO_BIN_DIR) + "/korvo_repository_peer"; }
 
-    std::vector<std::string> Rows(const std::string& sql)
-    {
-        std::vector<std::string> rows;
-        CStatement statement(m_admin);
-        EXPECT_TRUE(SQL_SUCCEEDED(statement.ExecDirect(sql.c_str()))) << sql;
-        SQLSMALLINT columns = 0;
-        statement.NumResultCols(columns);
-        while (SQL_SUCCEEDED(statement.Fetch()))
-        {
-            std::string row;
-            for (SQLUSMALLINT c = 1; c <= columns; ++c)
-            {
-                CString text;
-                statement.GetText(c, text);
-                std::string cell = text.Str();
-                while (!cell.empty() && cell.back() == ' ')
-                    cell.pop_back();
-                row += (c > 1 ? "|" : "") + cell;
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<std::string> Rows(const std::string& sql) { return korvo::test::QueryRows(m_admin, sql); }
 
     fs::path m_root;
     std::string m_schema;

@@ -14,6 +14,7 @@
 #include "platform/db/Statement.h"
 
 #include "tests/support/ConnectString.h"
+#include "tests/support/QueryRows.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -172,32 +173,7 @@ protected:
     }
 
     // The rows of a query, each as its columns' texts joined by "|".
-    std::vector<std::string> Rows(const std::string& sql)
-    {
-        std::vector<std::string> rows;
-        CStatement statement(m_admin);
-        EXPECT_TRUE(SQL_SUCCEEDED(statement.ExecDirect(sql.c_str()))) << sql;
-        SQLSMALLINT columns = 0;
-        statement.NumResultCols(columns);
-        while (SQL_SUCCEEDED(statement.Fetch()))
-        {
-            std::string row;
-            for (SQLUSMALLINT c = 1; c <= columns; ++c)
-            {
-                CString text;
-                statement.GetText(c, text);
-                std::string cell = text.Str();
-                // Trailing blanks of CHAR columns and PostgreSQL's ".0" of whole reals aside.
-                while (!cell.empty() && cell.back() == ' ')
-                    cell.pop_back();
-                if (cell.size() > 2 && cell.compare(cell.size() - 2, 2, ".0") == 0)
-                    cell.resize(cell.size() - 2);
-                row += (c > 1 ? "|" : "") + cell;
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<std::string> Rows(const std::string& sql) { return korvo::test::QueryRows(m_admin, sql, true); }
 
     std::string One(const std::string& sql)
     {

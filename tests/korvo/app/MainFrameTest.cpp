@@ -6,6 +6,7 @@
 #include "korvo/comm/opc/OpcSHandler.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/EventWindowLink.h"
+#include "korvo/model/SysDescription.h"
 #include "korvo/util/Yield.h"
 #include "lang/Resource.h"
 

@@ -267,7 +267,11 @@ TEST_F(MainFrameWindowTest, ARefusedServerDescriptionIsShownInAMessageBox)
     EXPECT_FALSE(refused.SaveToRegistry(&show));
     EXPECT_FALSE(refused.SaveToRegistry(&show));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].Left(24), "Cannot save the server: ");
+    CString message;
+    message.LoadString(IDP_SERVER_NOT_STORED);
+    ASSERT_FALSE(message.IsEmpty());
+    EXPECT_EQ(shown[0].Left(message.GetLength()), message);
+    EXPECT_GT(shown[0].GetLength(), message.GetLength()) << "the system's reason follows";
     frame->DestroyWindow();
     AfxPumpWaitingMessages();
     EXPECT_EQ(CSeam<ServerSaveErrorLink>::Get(), nullptr);

@@ -203,6 +203,47 @@ void BM_PeerSqlitePreparedLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PeerSqlitePreparedLoop)->ArgName("records")->Arg(60)->Arg(500)->UseRealTime();
 
+// The peers' rows in bound columns: the records' names and values, one time stamp, valid.
+struct PeerColumns
+{
+    explicit PeerColumns(int count)
+        : stamps(count, SQL_TIMESTAMP_STRUCT{2024, 3, 10, 12, 34, 56, 0}),
+          names(static_cast<std::size_t>(count) * 33, 0), values(count), validity(count, 1), nts(count, SQL_NTS)
+    {
+        const std::vector<BYTE> records = Records(count, ArchiveRecord::kValueBlock);
+        for (int i = 0; i < count; ++i)
+        {
+            const BYTE* record = records.data() + ArchiveRecord::kSize * i;
+            std::snprintf(&names[static_cast<std::size_t>(i) * 33], 33, "%s",
+                          reinterpret_cast<const char*>(record + ArchiveRecord::kName));
+            std::memcpy(&values[i], record + ArchiveRecord::kValue, sizeof(double));
+        }
+    }
+    std::vector<SQL_TIMESTAMP_STRUCT> stamps;
+    std::vector<char> names;
+    std::vector<double> values;
+    std::vector<SQLSMALLINT> validity;
+    std::vector<SQLLEN> nts;
+};
+
+// One execution of the prepared statement and one commit per transaction of `count` rows.
+void ExecutePerTransaction(benchmark::State& state, CDatabase& db, SQLHSTMT statement, int count)
+{
+    SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    for (auto _ : state)
+    {
+        if (!SQL_SUCCEEDED(SQLExecute(statement)))
+        {
+            state.SkipWithError("an insert failed");
+            break;
+        }
+        SQLEndTran(SQL_HANDLE_DBC, db.m_hdbc, SQL_COMMIT);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 // Column-wise parameter arrays, one execution and one commit per transaction.
 void BM_PeerPostgreSqlArrays(benchmark::State& state)
 {
@@ -216,19 +257,8 @@ void BM_PeerPostgreSqlArrays(benchmark::State& state)
     OpenPeer(db, true, "");
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &statement);
-    std::vector<SQL_TIMESTAMP_STRUCT> stamps(count, SQL_TIMESTAMP_STRUCT{2024, 3, 10, 12, 34, 56, 0});
-    std::vector<char> names(static_cast<std::size_t>(count) * 33, 0);
-    std::vector<double> values(count);
-    std::vector<SQLSMALLINT> validity(count, 1);
-    std::vector<SQLLEN> nts(count, SQL_NTS);
-    const std::vector<BYTE> records = Records(count, ArchiveRecord::kValueBlock);
-    for (int i = 0; i < count; ++i)
-    {
-        const BYTE* record = records.data() + ArchiveRecord::kSize * i;
-        std::snprintf(&names[static_cast<std::size_t>(i) * 33], 33, "%s",
-                      reinterpret_cast<const char*>(record + ArchiveRecord::kName));
-        std::memcpy(&values[i], record + ArchiveRecord::kValue, sizeof(double));
-    }
+    PeerColumns columns(count);
+    auto& [stamps, names, values, validity, nts] = columns;
     SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE,
                    reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE,
@@ -243,19 +273,7 @@ void BM_PeerPostgreSqlArrays(benchmark::State& state)
                      nullptr);
     char sql[] = "INSERT INTO PEER ( TIME, ID_PARAM, VALUE, VALIDITY) VALUES(?,?,?,?)";
     SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(sql), SQL_NTS);
-    SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    for (auto _ : state)
-    {
-        if (!SQL_SUCCEEDED(SQLExecute(statement)))
-        {
-            state.SkipWithError("an insert failed");
-            break;
-        }
-        SQLEndTran(SQL_HANDLE_DBC, db.m_hdbc, SQL_COMMIT);
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    state.SetItemsProcessed(state.iterations() * count);
+    ExecutePerTransaction(state, db, statement, count);
 }
 BENCHMARK(BM_PeerPostgreSqlArrays)->ArgName("records")->Arg(60)->Arg(500)->UseRealTime();
 
@@ -273,19 +291,11 @@ void BM_LimitPostgreSqlMultiRowInsert(benchmark::State& state)
     OpenPeer(db, true, "");
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &statement);
-    std::vector<SQL_TIMESTAMP_STRUCT> stamps(count, SQL_TIMESTAMP_STRUCT{2024, 3, 10, 12, 34, 56, 0});
-    std::vector<char> names(static_cast<std::size_t>(count) * 33, 0);
-    std::vector<double> values(count);
-    std::vector<SQLSMALLINT> validity(count, 1);
-    std::vector<SQLLEN> nts(count, SQL_NTS);
-    const std::vector<BYTE> records = Records(count, ArchiveRecord::kValueBlock);
+    PeerColumns columns(count);
+    auto& [stamps, names, values, validity, nts] = columns;
     std::string sql = "INSERT INTO PEER ( TIME, ID_PARAM, VALUE, VALIDITY) VALUES";
     for (int i = 0; i < count; ++i)
     {
-        const BYTE* record = records.data() + ArchiveRecord::kSize * i;
-        std::snprintf(&names[static_cast<std::size_t>(i) * 33], 33, "%s",
-                      reinterpret_cast<const char*>(record + ArchiveRecord::kName));
-        std::memcpy(&values[i], record + ArchiveRecord::kValue, sizeof(double));
         sql += i == 0 ? "(?,?,?,?)" : ",(?,?,?,?)";
         const auto column = static_cast<SQLUSMALLINT>(4 * i + 1);
         SQLBindParameter(statement, column, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
@@ -298,19 +308,7 @@ void BM_LimitPostgreSqlMultiRowInsert(benchmark::State& state)
                          0, nullptr);
     }
     SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-    SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    for (auto _ : state)
-    {
-        if (!SQL_SUCCEEDED(SQLExecute(statement)))
-        {
-            state.SkipWithError("an insert failed");
-            break;
-        }
-        SQLEndTran(SQL_HANDLE_DBC, db.m_hdbc, SQL_COMMIT);
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    state.SetItemsProcessed(state.iterations() * count);
+    ExecutePerTransaction(state, db, statement, count);
 }
 BENCHMARK(BM_LimitPostgreSqlMultiRowInsert)->ArgName("records")->Arg(60)->Arg(500)->UseRealTime();
 

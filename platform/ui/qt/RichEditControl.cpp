@@ -35,6 +35,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace korvo::ui
 {
@@ -456,6 +457,46 @@ public:
         return false;
     }
 
+    // True when merging the format into the range would change a character of it. A merge that
+    // changes nothing still costs the document a pass over every piece of the range (a whole
+    // text coloured in the colour it was set in, each time it is coloured), so it is skipped.
+    bool MergeChangesRange(int start, int end, const QTextCharFormat& format) const
+    {
+        std::unordered_map<int, bool> changes;
+        auto changed = [&](int index, const auto& formatOf) {
+            const auto known = changes.find(index);
+            if (known != changes.end())
+                return known->second;
+            const QTextCharFormat old = formatOf();
+            QTextCharFormat merged = old;
+            merged.merge(format);
+            return changes.emplace(index, merged != old).first->second;
+        };
+        // Positions are counted along: asking a block or a piece for its own is a tree walk.
+        QTextBlock block = Doc()->findBlock(start);
+        int blockStart = block.isValid() ? block.position() : end;
+        while (block.isValid() && blockStart < end)
+        {
+            int fs = blockStart;
+            for (auto it = block.begin(); !it.atEnd() && fs < end; ++it)
+            {
+                const QTextFragment fragment = it.fragment();
+                const int fe = fs + fragment.length();
+                if (fe > start && changed(fragment.charFormatIndex(), [&] { return fragment.charFormat(); }))
+                    return true;
+                fs = fe;
+            }
+            const int separator = blockStart + block.length() - 1;
+            const QTextBlock next = block.next();
+            if (separator >= start && separator < end && next.isValid() &&
+                changed(next.charFormatIndex(), [&] { return next.charFormat(); }))
+                return true;
+            blockStart += block.length();
+            block = next;
+        }
+        return false;
+    }
+
     // True when the parent refuses a change of the range.
     bool Refused(UINT message, WPARAM wParam, LPARAM lParam, int start, int end) const
     {
@@ -615,7 +656,7 @@ public:
                 ReleaseCursor();
                 m_edit->mergeCurrentCharFormat(format);
             }
-            else
+            else if (MergeChangesRange(start, end, format))
                 cursor.mergeCharFormat(format);
             return TRUE;
         }

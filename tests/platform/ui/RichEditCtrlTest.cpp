@@ -16,6 +16,9 @@
 #include <QUrl>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace korvo::test;
 
@@ -267,6 +270,54 @@ TEST(RichEditCtrlTest, FormatsGivenWhileRedrawIsOffActAsAnyOthers)
     f.edit.SetSel(5, 6);
     f.edit.GetSelectionCharFormat(read);
     EXPECT_EQ(read.crTextColor, RGB(0xFF, 0, 0));
+}
+
+// A format given to a range reaches every character and break of it, however much of the range
+// had it already (a range that already has it throughout is left as it is).
+TEST(RichEditCtrlTest, AFormatReachesEveryPieceOfItsRangeWhateverItHadBefore)
+{
+    const COLORREF red = RGB(0xFF, 0, 0);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<long, long>> redBefore;
+        std::pair<long, long> given;
+        const char* redAfter; // one mark a position of "ab\ncd\nef": 'r' red
+    };
+    const Case cases[] = {
+        {"the last piece differs", {{0, 4}}, {0, 6}, "rrrrrr.."},
+        {"only a break differs", {{0, 2}, {3, 5}}, {0, 5}, "rrrrr..."},
+        {"the first piece differs", {{1, 8}}, {0, 8}, "rrrrrrrr"},
+        {"nothing differs", {{0, 8}}, {2, 7}, "rrrrrrrr"},
+        {"nothing was red", {}, {4, 7}, "....rrr."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RichFixture f;
+        f.edit.SetWindowText("ab\ncd\nef");
+        CHARFORMAT cf{};
+        cf.dwMask = CFM_COLOR;
+        cf.crTextColor = red;
+        for (const auto& [start, end] : c.redBefore)
+        {
+            f.edit.SetSel(start, end);
+            EXPECT_TRUE(f.edit.SetSelectionCharFormat(cf));
+        }
+        f.edit.SendMessage(WM_SETREDRAW, FALSE, 0);
+        f.edit.SetSel(c.given.first, c.given.second);
+        EXPECT_TRUE(f.edit.SetSelectionCharFormat(cf));
+        f.edit.SendMessage(WM_SETREDRAW, TRUE, 0);
+        std::string after;
+        for (long position = 0; position < 8; ++position)
+        {
+            CHARFORMAT read{};
+            f.edit.SetSel(position, position + 1);
+            f.edit.GetSelectionCharFormat(read);
+            after += (read.crTextColor == red && !(read.dwEffects & CFE_AUTOCOLOR)) ? 'r' : '.';
+        }
+        EXPECT_EQ(after, c.redAfter);
+    }
 }
 
 // While redrawing is off the selection is the control's own until it is switched on; the keys

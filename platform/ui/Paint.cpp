@@ -130,7 +130,7 @@ void PaintTreeNow(HWND hwnd)
 
 bool SendOnePaint()
 {
-    for (HWND hwnd : LiveWindowsInCreationOrder())
+    for (HWND hwnd : WindowsToPaintInCreationOrder())
     {
         WindowRecord* record = FindWindowRecord(hwnd);
         if (!record || record->update.isEmpty() || record->inPaint || record->destroying || !record->created)

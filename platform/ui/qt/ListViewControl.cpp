@@ -518,6 +518,9 @@ public:
         if (!(callbacks & (1u << std::min(column, 31))) && column < item->columnCount() &&
             item->QTreeWidgetItem::data(column, Qt::DisplayRole).toString() == shown)
             return;
+        // While painting is held the row is repainted when it is let go; telling the widget of
+        // each change meanwhile would have it measure the row again for every cell.
+        const QSignalBlocker quiet(m_held.on ? m_tree->model() : nullptr);
         item->setData(0, kCallbackRole, callbacks & ~(1u << std::min(column, 31)));
         item->setText(column, shown);
         HeldChangeOfRow(index);
@@ -1235,7 +1238,21 @@ public:
         const QRect last = m_tree->visualItemRect(Item(held.last));
         const int top = std::min(first.top(), last.top());
         const int bottom = std::max(first.bottom(), last.bottom());
-        m_tree->viewport()->update(QRect(0, top, m_tree->viewport()->width(), bottom - top + 1));
+        QWidget* viewport = m_tree->viewport();
+        QRegion rows(QRect(0, top, viewport->width(), bottom - top + 1));
+        // The list's child windows (a scroll bar of its own) lie over the rows: what they cover
+        // is not repainted, which would repaint them too.
+        if (QWidget* host = Host())
+        {
+            for (QObject* object : host->children())
+            {
+                auto* child = qobject_cast<QWidget*>(object);
+                if (child && child != m_tree && child->isVisible() && !child->isWindow())
+                    rows -= QRect(viewport->mapFrom(host, child->pos()), child->size());
+            }
+        }
+        if (!rows.isEmpty())
+            viewport->update(rows);
     }
 
     // ---- Messages ----

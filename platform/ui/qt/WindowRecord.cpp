@@ -7,10 +7,12 @@
 #include "platform/ui/qt/WindowSurface.h"
 #include "platform/ui/qt/WindowWidget.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <strings.h>
 #include <unordered_map>
+#include <utility>
 
 namespace korvo::ui
 {
@@ -78,6 +80,25 @@ std::vector<HWND> LiveWindowsInCreationOrder()
     std::vector<HWND> result;
     result.reserve(ordered.size());
     for (const auto& [serial, hwnd] : ordered)
+        result.push_back(hwnd);
+    return result;
+}
+
+std::vector<HWND> WindowsToPaintInCreationOrder()
+{
+    // Asked before every message taken from the queue: most windows have nothing to paint, so
+    // only those that have are ordered.
+    std::vector<std::pair<std::uint64_t, HWND>> waiting;
+    {
+        std::lock_guard lock(g_tableMutex);
+        for (const auto& [hwnd, record] : g_windows)
+            if (!record->update.isEmpty())
+                waiting.emplace_back(record->serial, hwnd);
+    }
+    std::sort(waiting.begin(), waiting.end());
+    std::vector<HWND> result;
+    result.reserve(waiting.size());
+    for (const auto& [serial, hwnd] : waiting)
         result.push_back(hwnd);
     return result;
 }

@@ -102,6 +102,8 @@ WindowRecord& AddWindowRecord();
 void RemoveWindowRecord(HWND hwnd);
 // Every live window, parents before their children.
 std::vector<HWND> LiveWindowsInCreationOrder();
+// The live windows with a part to paint, in creation order. User-interface thread only.
+std::vector<HWND> WindowsToPaintInCreationOrder();
 // The handle that stands for the screen (GetDesktopWindow); it has no record.
 HWND DesktopWindowHandle();
 

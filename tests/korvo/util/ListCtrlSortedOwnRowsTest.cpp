@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace list_fixture;
 
 namespace list_ctrl_sorted_own_rows_test
@@ -36,6 +38,26 @@ void Scroll(ListFixture& f, UINT code, int position = 0)
     else
         wParam |= static_cast<WPARAM>(static_cast<WORD>(position)) << 16;
     f.list.SendMessage(WM_VSCROLL, wParam, 0);
+}
+
+// Rows whose texts change while painting is held are drawn again when it is let go, though
+// the list's own scroll bar lies over their right ends; nothing else is.
+TEST(ListCtrlSortedOwnRowsTest, RowsChangedWhileRedrawIsOffAreDrawnAgainBesideTheScrollBar)
+{
+    ListFixture f(100, kOwn);
+    ASSERT_TRUE(f.list.m_scrollBar.IsWindowVisible());
+    ASSERT_GE(f.list.m_nRowsPerPage, 5);
+    f.Pump();
+    f.list.drawnRows.clear();
+    f.list.SendMessage(WM_SETREDRAW, FALSE, 0);
+    f.list.SetItemText(1, 2, "changed");
+    f.Pump();
+    f.list.SetItemText(3, 2, "changed too");
+    f.Pump();
+    f.list.SendMessage(WM_SETREDRAW, TRUE, 0);
+    f.Pump();
+    std::set<UINT> drawn(f.list.drawnRows.begin(), f.list.drawnRows.end());
+    EXPECT_EQ(drawn, (std::set<UINT>{1, 2, 3}));
 }
 
 TEST(ListCtrlSortedOwnRowsTest, SetTopRowBuildsAFullPage)

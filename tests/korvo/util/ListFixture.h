@@ -182,6 +182,13 @@ public:
     void OnSpaceKey() override { spaceKeys.push_back(GetSingleSelectedItem()); }
     void OnInsertKey() override { ++insertKeys; }
     void OnDeleteKey() override { ++deleteKeys; }
+    // The control rows drawn, in order.
+    std::vector<UINT> drawnRows;
+    void DrawItem(LPDRAWITEMSTRUCT drawItem) override
+    {
+        drawnRows.push_back(drawItem->itemID);
+        CListCtrlSorted::DrawItem(drawItem);
+    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_SETREDRAW)

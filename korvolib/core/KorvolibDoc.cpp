@@ -203,7 +203,7 @@ template <class Action> void CKorvolibDoc::ForEachObject(Action&& action) const
 
 void CKorvolibDoc::InitNewLibrary()
 {
-    GetLibraryFrameLink().SetCurrentDocument(this);
+    CSeam<CLibraryFrameLink>::Get()->SetCurrentDocument(this);
     m_bAutoDelete = FALSE;
     DeleteLibrary(TRUE);
     m_pGroups = new CObArray;
@@ -290,7 +290,7 @@ void CKorvolibDoc::WriteLayoutFields(CArchive& ar) const
 
 void CKorvolibDoc::Store(CArchive& ar)
 {
-    GetLibraryFrameLink().StoreLayout(*this);
+    CSeam<CLibraryFrameLink>::Get()->StoreLayout(*this);
     char magic[kMagicBytes + 1] = {};
     std::snprintf(magic, sizeof magic, "KLB%03d", kFileVersion);
     ar.Write(magic, kMagicBytes);
@@ -458,11 +458,11 @@ void CKorvolibDoc::Load(CArchive& ar)
         view->OnUpdate(nullptr, first ? kHintShowFirstItem : kHintRebindItem, nullptr);
         first = false;
     }
-    GetLibraryFrameLink().PostCommand(CLibraryFrameLink::kRestoreLayoutCommand);
+    CSeam<CLibraryFrameLink>::Get()->PostCommand(CLibraryFrameLink::kRestoreLayoutCommand);
     m_bAutoDelete = FALSE;
     m_bContentChanged = 0;
     if (version != kFileVersion)
-        GetLibraryFrameLink().PostCommand(CLibraryFrameLink::kOfferResaveCommand);
+        CSeam<CLibraryFrameLink>::Get()->PostCommand(CLibraryFrameLink::kOfferResaveCommand);
 }
 
 BOOL CKorvolibDoc::OnOpenDocument(LPCSTR path)
@@ -692,7 +692,7 @@ void CKorvolibDoc::SetViewScroll(int entry, POINT scroll)
 
 void CKorvolibDoc::RewriteLayoutBlock()
 {
-    if (!GetLibraryFrameLink().IsLayoutStored() || m_bStructureChanged || GetPathName().IsEmpty())
+    if (!CSeam<CLibraryFrameLink>::Get()->IsLayoutStored() || m_bStructureChanged || GetPathName().IsEmpty())
         return;
     const CString path = GetPathName();
     std::vector<BYTE> bytes;

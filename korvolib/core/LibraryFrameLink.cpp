@@ -6,17 +6,12 @@
 namespace
 {
 CLibraryFrameLink g_neutralLink;
-CLibraryFrameLink* g_link = nullptr;
-
-const CProgramStatePart g_libraryFrameState("library frame link", [] { g_link = nullptr; });
 } // namespace
 
-CLibraryFrameLink& GetLibraryFrameLink()
-{
-    return g_link ? *g_link : g_neutralLink;
-}
+template <> CSeam<CLibraryFrameLink>::Slot CSeam<CLibraryFrameLink>::s_slot{&g_neutralLink};
 
-void SetLibraryFrameLink(CLibraryFrameLink* link)
+namespace
 {
-    g_link = link;
-}
+const CProgramStatePart g_libraryFrameState("library frame link",
+                                            [] { CSeam<CLibraryFrameLink>::Install(nullptr); });
+} // namespace

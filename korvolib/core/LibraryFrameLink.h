@@ -4,6 +4,7 @@
 // (nothing stored, nothing posted) until the main window installs its link.
 #pragma once
 
+#include "korvo/util/Seam.h"
 #include "platform/base/Types.h"
 
 class CFrameWnd;
@@ -41,7 +42,6 @@ public:
     virtual void RegisterView(CFrameWnd* /*frame*/, CView* /*view*/) {}
 };
 
-// The installed link, or a neutral one (never null). The program's state reset puts the
-// neutral one back.
-CLibraryFrameLink& GetLibraryFrameLink();
-void SetLibraryFrameLink(CLibraryFrameLink* link);
+// The installed link, else a neutral one (Get never answers null). The program's state reset
+// puts the neutral one back.
+template <> CSeam<CLibraryFrameLink>::Slot CSeam<CLibraryFrameLink>::s_slot;

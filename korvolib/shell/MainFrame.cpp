@@ -138,14 +138,12 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
 {
-    m_previousLink = &GetLibraryFrameLink();
-    SetLibraryFrameLink(this);
+    CSeam<CLibraryFrameLink>::Install(this);
 }
 
 CMainFrame::~CMainFrame()
 {
-    if (&GetLibraryFrameLink() == this)
-        SetLibraryFrameLink(nullptr);
+    CSeam<CLibraryFrameLink>::Remove(this);
 }
 
 CKorvolibDoc* CMainFrame::GetLibraryDocument() const

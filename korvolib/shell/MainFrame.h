@@ -121,5 +121,4 @@ private:
     void ShowBars();
     CKorvolibDoc* m_pDocument = nullptr;
     CObjectChooserWnd* m_pChooser = nullptr;
-    CLibraryFrameLink* m_previousLink = nullptr;
 };

@@ -112,7 +112,7 @@ int CKorvolibView::OnCreate(LPCREATESTRUCT createStruct)
     BindItem(m_pDoc ? m_pDoc->m_nCurrentGroup : 0, m_pDoc ? m_pDoc->m_nCurrentItem : 0);
     m_nMode = kModeNone;
     m_pMarkPen = new CPen(PS_SOLID, 1, kBlack);
-    GetLibraryFrameLink().RegisterView(GetParentFrame(), this);
+    CSeam<CLibraryFrameLink>::Get()->RegisterView(GetParentFrame(), this);
     m_bButtonDown = FALSE;
     m_bMoveKeyDown = FALSE;
     m_selection.reserve(10);
@@ -210,7 +210,7 @@ CCara* CKorvolibView::LineAt(int index) const
 LONG CKorvolibView::EditorOption(int option) const
 {
     LONG options[4] = {1, 1, 1, 0};
-    GetLibraryFrameLink().GetEditorOptions(options);
+    CSeam<CLibraryFrameLink>::Get()->GetEditorOptions(options);
     return options[option];
 }
 
@@ -518,7 +518,7 @@ void CKorvolibView::InvertSelectionMarks()
 
 void CKorvolibView::ShowPointer(POINT item)
 {
-    CLibraryFrameLink& link = GetLibraryFrameLink();
+    CLibraryFrameLink& link = *CSeam<CLibraryFrameLink>::Get();
     CString text;
     text.Format("%4d,%4d", static_cast<int>(item.x), static_cast<int>(item.y));
     link.SetPaneText(kPanePosition, text);
@@ -532,7 +532,7 @@ void CKorvolibView::ShowPointer(POINT item)
 
 void CKorvolibView::ShowFrame()
 {
-    CLibraryFrameLink& link = GetLibraryFrameLink();
+    CLibraryFrameLink& link = *CSeam<CLibraryFrameLink>::Get();
     CString text;
     text.Format("%4d,%4d", static_cast<int>(m_rcSel.left), static_cast<int>(m_rcSel.top));
     link.SetPaneText(kPanePosition, text);
@@ -543,7 +543,7 @@ void CKorvolibView::ShowFrame()
 
 void CKorvolibView::ShowLine()
 {
-    CLibraryFrameLink& link = GetLibraryFrameLink();
+    CLibraryFrameLink& link = *CSeam<CLibraryFrameLink>::Get();
     CString text;
     text.Format("%4d,%4d", static_cast<int>(m_ptLineStart.x), static_cast<int>(m_ptLineStart.y));
     link.SetPaneText(kPanePosition, text);

@@ -66,8 +66,8 @@ private:
 class RecordingFrame : public CLibraryFrameLink
 {
 public:
-    RecordingFrame() { SetLibraryFrameLink(this); }
-    ~RecordingFrame() override { SetLibraryFrameLink(nullptr); }
+    RecordingFrame() { CSeam<CLibraryFrameLink>::Install(this); }
+    ~RecordingFrame() override { CSeam<CLibraryFrameLink>::Remove(this); }
     void StoreLayout(CKorvolibDoc&) override { ++stored; }
     void PostCommand(UINT command) override { posted.push_back(command); }
     BOOL IsLayoutStored() override { return layoutStored; }

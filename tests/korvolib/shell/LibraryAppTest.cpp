@@ -207,7 +207,7 @@ TEST_F(LibraryAppTest, TheLastLibraryOfKorvolibCofIsOpened)
     EXPECT_EQ(Document()->GetGroup(0)->GetItemCount(), 2);
     EXPECT_FALSE(Document()->m_bAutoDelete);
     EXPECT_EQ(Frame()->m_editorOptions[0], 0);
-    EXPECT_EQ(&GetLibraryFrameLink(), Frame());
+    EXPECT_EQ(CSeam<CLibraryFrameLink>::Installed(), Frame());
 }
 
 TEST_F(LibraryAppTest, NewAndOpenAskAboutAChangedLibraryFirst)

@@ -139,7 +139,7 @@ TEST_F(MainFrameTest, TheBarsCarryTheirEntriesAndPanes)
         EXPECT_EQ(width, widths[i]);
     }
     // The item windows write the panes through the link.
-    GetLibraryFrameLink().SetPaneText(ID_LIB_INDICATOR_SIZE, "Tank");
+    CSeam<CLibraryFrameLink>::Get()->SetPaneText(ID_LIB_INDICATOR_SIZE, "Tank");
     EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(2), "Tank");
 
     // Each bar toggles, its command checked while it shows.
@@ -335,7 +335,7 @@ TEST_F(MainFrameTest, TheOptionDialogsTakeTheirValuesOnOk)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Frame()->m_editorOptions[i], expected[i]) << i;
     LONG viewOptions[4] = {};
-    GetLibraryFrameLink().GetEditorOptions(viewOptions);
+    CSeam<CLibraryFrameLink>::Get()->GetEditorOptions(viewOptions);
     EXPECT_TRUE(std::equal(viewOptions, viewOptions + 4, expected));
     // korvolib.cof holds them at once.
     LibCofSettings settings;
@@ -357,7 +357,7 @@ TEST_F(MainFrameTest, TheOptionDialogsTakeTheirValuesOnOk)
         });
         Frame()->OnLayoutOption();
         EXPECT_EQ(Frame()->m_nStoreLayout, answer == IDOK ? 0 : 1);
-        EXPECT_EQ(GetLibraryFrameLink().IsLayoutStored(), answer == IDOK ? FALSE : TRUE);
+        EXPECT_EQ(CSeam<CLibraryFrameLink>::Get()->IsLayoutStored(), answer == IDOK ? FALSE : TRUE);
     }
 }
 

@@ -151,7 +151,7 @@ protected:
         AfxSetResourceHandle(module);
         app = std::make_unique<CWinApp>("KorvoLib");
         application = std::make_unique<TablesApplication>();
-        SetLibraryFrameLink(&link);
+        CSeam<CLibraryFrameLink>::Install(&link);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.Str());
             return IDOK;
@@ -172,7 +172,7 @@ protected:
         {}
         delete document;
         document = nullptr;
-        SetLibraryFrameLink(nullptr);
+        CSeam<CLibraryFrameLink>::Remove(&link);
         application.reset();
         app.reset();
         AfxSetResourceHandle(previousModule);

@@ -178,7 +178,7 @@ TEST_F(LibraryBuilder, TheTankLibraryIsBuiltAndSaved)
         Frame()->OnLayoutOption();
         EXPECT_TRUE(steps.Done());
     }
-    EXPECT_TRUE(GetLibraryFrameLink().IsLayoutStored());
+    EXPECT_TRUE(CSeam<CLibraryFrameLink>::Get()->IsLayoutStored());
     SaveScreenshot(Frame()->m_hWnd, "lib-e2e-tank.png");
 
     // Saved through the save command, which asks for the new library's file.

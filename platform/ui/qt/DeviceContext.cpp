@@ -768,6 +768,10 @@ void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, c
     for (std::size_t run = 0; run < pen.runs.size(); ++run)
         gaps.insert(gaps.end(), static_cast<std::size_t>(pen.runs[run]), run % 2 == 1);
     long long drawn = 0; // pixels of the figure before the current segment
+    // The image's rows found once: asking the image for a row at every pixel checks each time
+    // whether it is shared.
+    uchar* const bits = image->bits();
+    const qsizetype rowBytes = image->bytesPerLine();
     auto segment = [&](QPoint from, QPoint to) {
         ForEachLinePixel(from, to, tester.Bounds(), [&](int x, int y, long long step) {
             QRgb colour = pen.colour;
@@ -780,7 +784,7 @@ void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, c
             }
             if (!tester.Contains(x, y))
                 return;
-            QRgb* px = reinterpret_cast<QRgb*>(image->scanLine(y)) + x;
+            QRgb* px = reinterpret_cast<QRgb*>(bits + y * rowBytes) + x;
             *px = rop == R2_COPYPEN ? colour : ApplyRop2(rop, colour, *px);
         });
         drawn += std::max(std::llabs(static_cast<long long>(to.x()) - from.x()),

@@ -294,9 +294,19 @@ int MatchBase(dl_phdr_info* info, std::size_t, void* data)
 
 CString ProgramFile()
 {
-    char buffer[4096];
-    const DWORD n = GetModuleFileName(nullptr, buffer, sizeof buffer);
-    return n > 0 && n < sizeof buffer ? CString(buffer) : CString();
+    // Every resource lookup in the program's own resources asks: the file is named once (the
+    // system is asked with a call each time otherwise). A name not found is asked again.
+    static std::mutex mutex;
+    static CString known;
+    std::lock_guard lock(mutex);
+    if (known.IsEmpty())
+    {
+        char buffer[4096];
+        const DWORD n = GetModuleFileName(nullptr, buffer, sizeof buffer);
+        if (n > 0 && n < sizeof buffer)
+            known = buffer;
+    }
+    return known;
 }
 
 // The file of a code module or of the program, from its handle: a handle of the dynamic-

@@ -11,6 +11,7 @@
 #include "platform/ui/qt/UiLoop.h"
 
 #include <cerrno>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -197,8 +198,23 @@ LPCSTR AfxGetAppName()
     return g_app ? g_app->m_pszAppName : nullptr;
 }
 
+namespace
+{
+// A program with windows allocates and frees large blocks all the time it runs (page images,
+// printed pages, windows with their widgets). The C library gives the top of its heap back to
+// the system as soon as 128 KB lie free there, and the next large block is then paid for with
+// a fault on every page, more or less often by how the process freed before. Free memory is
+// kept up to 256 MB, and the heap grows 64 MB at a time.
+void KeepFreedMemory()
+{
+    ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    ::mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+}
+} // namespace
+
 BOOL AfxWinInit(int& argc, char** argv)
 {
+    KeepFreedMemory();
     if (!korvo::ui::CreateUiApplication(argc, argv))
         return FALSE;
     if (g_app)

@@ -267,7 +267,7 @@ LONG CDayFile::GetGroupIndex(const char* name) const
     return it == m_groupIndex.end() ? -1 : it->second;
 }
 
-int CDayFile::IndexOf(const CPMaker& variable)
+inline int CDayFile::IndexOf(const CPMaker& variable)
 {
     // The archive pass goes through the variables in archive-index order: the one after the
     // last is the likely one, found without touching the variable.
@@ -509,7 +509,13 @@ bool CDayFile::HoldFile()
     if (m_file)
     {
         // A file removed while held would swallow every record unseen: it counts as one that
-        // cannot be written, as it did when each flush opened it by its name.
+        // cannot be written, as it did when each flush opened it by its name. Asked once a
+        // cycle second: an archive pass flushes every 2000 bytes, and asking the system at
+        // each flush cost as much as the writes.
+        const LONG now = GetCurrentCycleTime();
+        if (now == m_removalCheckedAt)
+            return true;
+        m_removalCheckedAt = now;
         if (!IsFileRemoved(*m_file))
             return true;
         ReleaseFile();
@@ -535,6 +541,7 @@ void CDayFile::ReleaseFile()
         m_file->Abort();
     m_file.reset();
     m_fileEnd = 0;
+    m_removalCheckedAt = -1;
 }
 
 bool CDayFile::AppendToFile(const BYTE* data, std::size_t size)
@@ -784,17 +791,21 @@ void CDayFile::UpdateDayFileTimeBase()
 
 // ---- the encoder
 
-void CDayFile::WriteBits(std::uint64_t value, int count)
+inline void CDayFile::WriteBits(std::uint64_t value, int count)
 {
     // Bits are OR-ed into bytes that the last flush zeroed, least significant bit first: up
     // to 57 bits after up to 7 taken ones fit one little-endian 64-bit word.
+    // The word is moved whole (one load and one store, not eight of each).
+    BYTE* const at = m_buffer.data() + m_bytePos;
     std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i)
-        word = (word << 8) | m_buffer[m_bytePos + static_cast<std::size_t>(i)];
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
     const std::uint64_t bits = value & ((std::uint64_t{1} << count) - 1);
     word |= bits << m_bitPos;
-    for (int i = 0; i < 8; ++i)
-        m_buffer[m_bytePos + static_cast<std::size_t>(i)] = static_cast<BYTE>(word >> (8 * i));
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    std::memcpy(at, &word, sizeof word);
     const int end = m_bitPos + count;
     m_bytePos += static_cast<std::size_t>(end / 8);
     m_bitPos = end % 8;

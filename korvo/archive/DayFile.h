@@ -277,6 +277,7 @@ private:
     CString m_path;
     std::unique_ptr<CFile> m_file; // held while open; see HoldFile
     ULONGLONG m_fileEnd = 0;       // where the next record goes
+    LONG m_removalCheckedAt = -1;  // the cycle second whose writes last asked whether the file is gone
     BOOL m_active = FALSE;
     BOOL m_started = FALSE;
     BOOL m_failed = FALSE;

@@ -225,6 +225,55 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
     ON_COMMAND_RANGE(CMainFrame::id, CMainFrame::id, OnDialogCommand)                                        \
     ON_UPDATE_COMMAND_UI(CMainFrame::id, OnUpdateFrameCommand)
 
+// The frame's own commands and their handlers: those whose state the frame's rules give
+// (OnUpdateFrameCommand), each with its two map entries, then those that are posted or sent
+// and show no state. The page list stands in place of the class library's new-window command.
+#define KORVO_FRAME_COMMANDS_WITH_STATE(ENTRY)                                                               \
+    ENTRY(ID_RUN_START_STOP, OnStartStopRun)                                                                 \
+    ENTRY(ID_RUN_START_AT_LAUNCH, OnStartStopRun)                                                            \
+    ENTRY(ID_LOG_IN, OnLogIn)                                                                                \
+    ENTRY(ID_ACCESS_RIGHTS, OnAccessRights)                                                                  \
+    ENTRY(ID_ALARM_WINDOW, OnAlarmWindow)                                                                    \
+    ENTRY(ID_CONFIG_STATIONS, OnConfigStations)                                                              \
+    ENTRY(CMainFrame::kCmdFullScreen, ToggleFullScreen)                                                      \
+    ENTRY(CMainFrame::kCmdRestoreLayout, RestoreLayout)                                                      \
+    ENTRY(CMainFrame::kCmdFindObjects, OnFindObjects)                                                        \
+    ENTRY(CMainFrame::kCmdFindNextHit, FindNext)                                                             \
+    ENTRY(CMainFrame::kCmdFindPreviousHit, FindPrevious)                                                     \
+    ENTRY(CMainFrame::kCmdProjectInformation, OnProjectInformation)                                          \
+    ENTRY(CMainFrame::kCmdProgramOptions, OnProgramOptions)                                                  \
+    ENTRY(CMainFrame::kCmdCloseAllPages, OnCloseAllPages)                                                    \
+    ENTRY(CMainFrame::kCmdLogWindow, OnLogWindow)                                                            \
+    ENTRY(ID_DATA_FILE_SAVE, OnWriteDataFile)                                                                \
+    ENTRY(CMainFrame::kCmdCheckConfiguration, OnCheckConfiguration)                                          \
+    ENTRY(ID_SCRIPT_IMPORT, OnImportScriptText)                                                              \
+    ENTRY(ID_CHOOSE_REPORT_DOCUMENT, OnChooseReportDocument)                                                 \
+    ENTRY(ID_OPERATOR_TEXT, OnOperatorText)                                                                  \
+    ENTRY(ID_RECONNECT_STATIONS, OnReconnectStations)                                                        \
+    ENTRY(ID_SCRIPT_EXPORT, OnExportScriptText)                                                              \
+    ENTRY(CMainFrame::kCmdReportWindow, OnReportWindow)                                                      \
+    ENTRY(ID_TREND_GRAPH, OnTrendGraph)                                                                      \
+    ENTRY(ID_SYSTEM_FILE_LOAD, OnLoadSystemFile)                                                             \
+    ENTRY(ID_SYSTEM_FILE_SAVE, OnSaveSystemFile)                                                             \
+    ENTRY(ID_DATA_FILE_LOAD, OnLoadDataFile)                                                                 \
+    ENTRY(ID_DATA_FILE_WRITE, OnWriteDataFileNow)                                                            \
+    ENTRY(ID_DATABASE_OPEN, OnOpenDatabaseVersion)                                                           \
+    ENTRY(ID_DATABASE_RELEASE, OnEndDatabaseBinding)                                                         \
+    ENTRY(ID_WINDOW_NEW, OnPageList)
+#define KORVO_FRAME_COMMANDS_WITHOUT_STATE(ENTRY)                                                            \
+    ENTRY(ID_RUN_CYCLE, OnRunCycle)                                                                          \
+    ENTRY(CMainFrame::kCmdRestoreLayoutAfterOpen, RestoreLayout)                                             \
+    ENTRY(ID_ASK_SAVE_NEW_FORMAT, OnAskSaveNewFormat)                                                        \
+    ENTRY(CMainFrame::kCmdShowScriptError, OnShowScriptError)                                                \
+    ENTRY(ID_OPEN_PAGE, OnOpenPage)                                                                          \
+    ENTRY(CMainFrame::kCmdRepaintBars, OnRepaintBars)
+
+#define KORVO_FRAME_COMMAND_WITH_STATE_ENTRIES(id, handler)                                                  \
+    ON_COMMAND(id, handler)                                                                                  \
+    ON_UPDATE_COMMAND_UI(id, OnUpdateFrameCommand)
+
+#define KORVO_FRAME_COMMAND_ENTRY(id, handler) ON_COMMAND(id, handler)
+
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
@@ -236,31 +285,13 @@ ON_WM_SIZE()
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 ON_WM_ENTERIDLE()
-ON_COMMAND(ID_RUN_CYCLE, OnRunCycle)
-ON_COMMAND(ID_RUN_START_STOP, OnStartStopRun)
-ON_COMMAND(ID_RUN_START_AT_LAUNCH, OnStartStopRun)
-ON_COMMAND(ID_LOG_IN, OnLogIn)
-ON_COMMAND(ID_ACCESS_RIGHTS, OnAccessRights)
-ON_COMMAND(ID_ALARM_WINDOW, OnAlarmWindow)
-ON_COMMAND(ID_CONFIG_STATIONS, OnConfigStations)
+// The frame's own commands with their handlers.
+KORVO_FRAME_COMMANDS_WITH_STATE(KORVO_FRAME_COMMAND_WITH_STATE_ENTRIES)
+KORVO_FRAME_COMMANDS_WITHOUT_STATE(KORVO_FRAME_COMMAND_ENTRY)
 // The desktop layout and the window messages that keep it.
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_GETMINMAXINFO()
 ON_WM_QUERYENDSESSION()
-ON_COMMAND(CMainFrame::kCmdFullScreen, ToggleFullScreen)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFullScreen, OnUpdateFrameCommand)
-ON_COMMAND(CMainFrame::kCmdRestoreLayout, RestoreLayout)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdRestoreLayout, OnUpdateFrameCommand)
-ON_COMMAND(CMainFrame::kCmdRestoreLayoutAfterOpen, RestoreLayout)
-// The object search and the project information.
-ON_COMMAND(CMainFrame::kCmdFindObjects, OnFindObjects)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindObjects, OnUpdateFrameCommand)
-ON_COMMAND(CMainFrame::kCmdFindNextHit, FindNext)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindNextHit, OnUpdateFrameCommand)
-ON_COMMAND(CMainFrame::kCmdFindPreviousHit, FindPrevious)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdFindPreviousHit, OnUpdateFrameCommand)
-ON_COMMAND(CMainFrame::kCmdProjectInformation, OnProjectInformation)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProjectInformation, OnUpdateFrameCommand)
 // Tool windows, dialogs and actions of OnDialogCommand.
 KORVO_FRAME_DIALOG_COMMANDS(KORVO_FRAME_DIALOG_COMMAND_ENTRIES)
 // The report print sheet and the program options have handlers of their own.
@@ -268,71 +299,19 @@ ON_COMMAND_RANGE(CMainFrame::kCmdReportPrint, CMainFrame::kCmdReportPrint, OnRep
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportPrint, OnUpdateFrameCommand)
 ON_COMMAND_RANGE(CMainFrame::kCmdReportPreview, CMainFrame::kCmdReportPreview, OnReportSheet)
 ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportPreview, OnUpdateFrameCommand)
-ON_COMMAND(CMainFrame::kCmdProgramOptions, OnProgramOptions)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdProgramOptions, OnUpdateFrameCommand)
 ON_COMMAND_RANGE(ID_DATABASE_SAVE, ID_DATABASE_NEW_PROJECT, OnDatabaseCommand)
 // ---- end of the tool windows' block
-ON_COMMAND(CMainFrame::kCmdCloseAllPages, OnCloseAllPages)
 ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCommand)
 ON_COMMAND_EX(ID_VIEW_ARRANGE_BAR, OnBarCommand)
 ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCommand)
-ON_COMMAND(CMainFrame::kCmdLogWindow, OnLogWindow)
-ON_COMMAND(ID_DATA_FILE_SAVE, OnWriteDataFile)
-ON_COMMAND(ID_ASK_SAVE_NEW_FORMAT, OnAskSaveNewFormat)
-ON_COMMAND(CMainFrame::kCmdCheckConfiguration, OnCheckConfiguration)
-ON_COMMAND(CMainFrame::kCmdShowScriptError, OnShowScriptError)
-ON_COMMAND(ID_OPEN_PAGE, OnOpenPage)
-ON_COMMAND(CMainFrame::kCmdRepaintBars, OnRepaintBars)
-ON_COMMAND(ID_SCRIPT_IMPORT, OnImportScriptText)
-ON_COMMAND(ID_CHOOSE_REPORT_DOCUMENT, OnChooseReportDocument)
-ON_COMMAND(ID_OPERATOR_TEXT, OnOperatorText)
-ON_UPDATE_COMMAND_UI(ID_OPERATOR_TEXT, OnUpdateFrameCommand)
-ON_COMMAND(ID_RECONNECT_STATIONS, OnReconnectStations)
-ON_UPDATE_COMMAND_UI(ID_RECONNECT_STATIONS, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(ID_CHOOSE_REPORT_DOCUMENT, OnUpdateFrameCommand)
-ON_COMMAND(ID_SCRIPT_EXPORT, OnExportScriptText)
-ON_UPDATE_COMMAND_UI(ID_SCRIPT_IMPORT, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(ID_SCRIPT_EXPORT, OnUpdateFrameCommand)
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
-ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateFrameCommand)
-// The report generator's window.
-ON_COMMAND(CMainFrame::kCmdReportWindow, OnReportWindow)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdReportWindow, OnUpdateFrameCommand)
-// The trend graph settings sheet.
-ON_COMMAND(ID_TREND_GRAPH, OnTrendGraph)
-ON_UPDATE_COMMAND_UI(ID_TREND_GRAPH, OnUpdateFrameCommand)
-// The project's companion files and its database binding.
-ON_COMMAND(ID_SYSTEM_FILE_LOAD, OnLoadSystemFile)
-ON_UPDATE_COMMAND_UI(ID_SYSTEM_FILE_LOAD, OnUpdateFrameCommand)
-ON_COMMAND(ID_SYSTEM_FILE_SAVE, OnSaveSystemFile)
-ON_UPDATE_COMMAND_UI(ID_SYSTEM_FILE_SAVE, OnUpdateFrameCommand)
-ON_COMMAND(ID_DATA_FILE_LOAD, OnLoadDataFile)
-ON_UPDATE_COMMAND_UI(ID_DATA_FILE_LOAD, OnUpdateFrameCommand)
-ON_COMMAND(ID_DATA_FILE_WRITE, OnWriteDataFileNow)
-ON_UPDATE_COMMAND_UI(ID_DATA_FILE_WRITE, OnUpdateFrameCommand)
-ON_COMMAND(ID_DATABASE_OPEN, OnOpenDatabaseVersion)
-ON_UPDATE_COMMAND_UI(ID_DATABASE_OPEN, OnUpdateFrameCommand)
-ON_COMMAND(ID_DATABASE_RELEASE, OnEndDatabaseBinding)
-ON_UPDATE_COMMAND_UI(ID_DATABASE_RELEASE, OnUpdateFrameCommand)
-// The page list, in place of the class library's new-window command.
-ON_COMMAND(ID_WINDOW_NEW, OnPageList)
 // The rules of the commands the frame, its pages, the project and the application answer.
-ON_UPDATE_COMMAND_UI(ID_RUN_START_STOP, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(ID_RUN_START_AT_LAUNCH, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(ID_LOG_IN, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(ID_ACCESS_RIGHTS, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(ID_ALARM_WINDOW, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(ID_CONFIG_STATIONS, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdCloseAllPages, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 7, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_VIEW_ARRANGE_BAR, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_INDICATOR_POSITION, ID_INDICATOR_SIZE, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdLogWindow, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(CMainFrame::kCmdCheckConfiguration, OnUpdateFrameCommand)
-ON_UPDATE_COMMAND_UI(ID_DATA_FILE_SAVE, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_NEW, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateFrameCommand)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFrameCommand)
@@ -348,6 +327,10 @@ END_MESSAGE_MAP()
 
 #undef KORVO_FRAME_DIALOG_COMMAND_ENTRIES
 #undef KORVO_FRAME_DIALOG_COMMANDS
+#undef KORVO_FRAME_COMMAND_ENTRY
+#undef KORVO_FRAME_COMMAND_WITH_STATE_ENTRIES
+#undef KORVO_FRAME_COMMANDS_WITHOUT_STATE
+#undef KORVO_FRAME_COMMANDS_WITH_STATE
 
 CMainFrame::CMainFrame() : CCofSettings(*this, *this, *this), CEventOutput(*this, *this)
 {

@@ -639,6 +639,27 @@ TEST_F(DayFileTest, AStoppedFileIsWrittenAgainAtTheNextTimeMarkWithWhatTheBuffer
     EXPECT_GT(FileBytes().size(), size);
 }
 
+// The held file removed and another put at its path: from the next cycle second on the
+// records go to the file at the path, not to the removed one.
+TEST_F(DayFileTest, AHeldFileRemovedIsLetGoByTheNextSecond)
+{
+    Add("A");
+    Start();
+    Cycle(kDayBase + 200);
+    m_file.WriteOperatorText("before");
+    m_file.FlushDayFile();
+    ASSERT_GT(FileBytes().size(), CDayFile::kHeaderSize);
+    std::filesystem::remove(m_folder + "/20240131.2");
+    korvo::test::WriteBytes(m_folder + "/20240131.2", {});
+    Cycle(kDayBase + 201);
+    m_file.WriteOperatorText("after");
+    m_file.FlushDayFile();
+    const Bytes bytes = FileBytes();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("after"), std::string::npos);
+    EXPECT_EQ(text.find("before"), std::string::npos);
+}
+
 // A stopped file that is gone from its folder when it is tried again begins anew with its
 // header and shift-start block; the records the buffer held for the old file are dropped
 // (said), since a reader would meet them before any shift start.

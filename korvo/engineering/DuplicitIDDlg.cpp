@@ -1,5 +1,6 @@
 #include "korvo/engineering/DuplicitIDDlg.h"
 
+#include "korvo/util/DrawPrimitives.h"
 #include "lang/Resource.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DataExchange.h"
@@ -30,14 +31,7 @@ void CDuplListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem)
     const int columns = header ? header->GetItemCount() : 2;
     for (int column = 0; column < columns; ++column)
     {
-        LVCOLUMN info{};
-        info.mask = LVCF_FMT;
-        GetColumn(column, &info);
-        UINT align = DT_LEFT;
-        if ((info.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
-            align = DT_RIGHT;
-        else if ((info.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
-            align = DT_CENTER;
+        const UINT align = ColumnTextAlignment(*this, column);
         CRect cell;
         if (column == 0)
             GetItemRect(row, &cell, LVIR_LABEL);

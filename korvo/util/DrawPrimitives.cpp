@@ -9,6 +9,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/String.h"
 #include "platform/ui/Dib.h"
+#include "platform/ui/ListCtrl.h"
 
 #include <cstring>
 #include <memory>
@@ -438,4 +439,20 @@ void DrawTransparentBitmap(CDC* destination, int x, int y, int width, int height
     // source where the mask is clear, the destination kept where it is set.
     destination->MaskBlt(x, y, width, height, source, xSource, ySource, mask, 0, 0,
                          MAKEROP4(kKeepDestination, SRCCOPY));
+}
+
+UINT ColumnTextAlignment(CListCtrl& list, int column)
+{
+    LVCOLUMN info{};
+    info.mask = LVCF_FMT;
+    list.GetColumn(column, &info);
+    switch (info.fmt & LVCFMT_JUSTIFYMASK)
+    {
+    case LVCFMT_RIGHT:
+        return DT_RIGHT;
+    case LVCFMT_CENTER:
+        return DT_CENTER;
+    default:
+        return DT_LEFT;
+    }
 }

@@ -12,6 +12,8 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/GdiObject.h"
 
+class CListCtrl;
+
 // ---------------------------------------------------------------------------------------
 // The 16-bit records of older stored data (read field by field by their readers)
 
@@ -99,6 +101,10 @@ void DrawCross(CDC* dc, LPCRECT rect, COLORREF colour);
 // The background mode and the text alignment are restored.
 void DrawTextInRect(CDC* dc, const RECT* rect, BOOL singleLine, int hAlign, int vAlign, BOOL transparent,
                     int anchor, const char* text, int length);
+
+// The DrawText alignment (DT_LEFT, DT_RIGHT, DT_CENTER) of a list column's format, for lists
+// whose owner draws the cells.
+UINT ColumnTextAlignment(CListCtrl& list, int column);
 
 // ---------------------------------------------------------------------------------------
 // Bitmaps

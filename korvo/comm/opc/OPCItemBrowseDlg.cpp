@@ -2,6 +2,7 @@
 #include "korvo/comm/opc/OPCItemBrowseDlg.h"
 
 #include "browser/BaseBrowserObject.h"
+#include "korvo/util/DrawPrimitives.h"
 #include "korvo/util/EnterString.h"
 #include "korvo/util/SystemServices.h"
 #include "lang/Resource.h"
@@ -221,14 +222,7 @@ void COPCItemListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem)
     const int columns = header ? header->GetItemCount() : 2;
     for (int column = 1; column < columns; ++column)
     {
-        LVCOLUMN info{};
-        info.mask = LVCF_FMT;
-        GetColumn(column, &info);
-        UINT align = DT_LEFT;
-        if ((info.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
-            align = DT_RIGHT;
-        else if ((info.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
-            align = DT_CENTER;
+        const UINT align = ColumnTextAlignment(*this, column);
         CRect cell;
         GetSubItemRect(row, column, LVIR_LABEL, cell);
         cell.DeflateRect(inset, 0);

@@ -21,7 +21,7 @@ template <int Count> struct CVariableSlots
     void SetName(int index, const char* name)
     {
         if (index >= 0 && index < names.GetSize())
-            names.SetAt(index, name ? name : "");
+            names.ElementAt(index) = name; // assigned in place: no text made in between
     }
     // The variable of a slot below `used` (the slots in use); null for any other.
     CArgLFBase* Var(int index, int used = Count) const

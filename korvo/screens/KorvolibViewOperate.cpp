@@ -34,6 +34,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -797,6 +799,10 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
     instance->m_bOwnRun = 1;
     instance->m_tOwnTime = now;
     const int firstParameter = switchObject.HasEnableVar();
+    // The first parameter of a name wins, as the parameter list is read in order.
+    std::unordered_map<std::string_view, int> parameterIndex;
+    for (int p = 0; p < templatePage.m_params.GetSize(); ++p)
+        parameterIndex.emplace(templatePage.m_params.ElementAt(p).View(), p);
     CObArray graphs;
     std::vector<ArchiveRetrievalTarget*> targets;
     LONG longestSpan = 0;
@@ -817,20 +823,13 @@ void CKorvolibView::OpenTemplateInstance(COnePage& templatePage, CKisRect& switc
                     copy->SetVar(k, original->GetVar(k));
                     continue;
                 }
-                int parameter = -1;
-                for (int p = 0; p < templatePage.m_params.GetSize(); ++p)
-                {
-                    if (std::strcmp(name + 1, templatePage.m_params.GetAt(p)) == 0)
-                    {
-                        parameter = p;
-                        break;
-                    }
-                }
-                if (parameter < 0)
+                const auto found = parameterIndex.find(std::string_view(name + 1));
+                if (found == parameterIndex.end())
                 {
                     ok = FALSE;
                     break;
                 }
+                const int parameter = found->second;
                 copy->SetVarName(k, switchObject.GetVarName(firstParameter + parameter));
                 copy->SetVar(k, switchObject.GetVar(firstParameter + parameter));
             }

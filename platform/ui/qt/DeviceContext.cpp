@@ -677,10 +677,10 @@ QRect PointsBounds(const std::vector<std::vector<QPoint>>& lines, int margin)
 
 void DeviceContext::StrokePolyline(const std::vector<QPoint>& points, bool closed)
 {
-    StrokePolylines({points}, closed);
+    StrokePolylines(std::span(&points, 1), closed);
 }
 
-void DeviceContext::StrokePolylines(const std::vector<std::vector<QPoint>>& lines, bool closed)
+void DeviceContext::StrokePolylines(std::span<const std::vector<QPoint>> lines, bool closed)
 {
     if (state.rop2 == R2_NOP)
         return;
@@ -772,7 +772,48 @@ void DeviceContext::StrokeThin(const std::vector<QPoint>& points, bool closed, c
     // whether it is shared.
     uchar* const bits = image->bits();
     const qsizetype rowBytes = image->bytesPerLine();
+    // A solid line along an axis inside one clip rectangle is a run of a row or a column: the
+    // frames and separators of buttons and lists are mostly such lines.
+    const bool plainRuns = gaps.empty() && tester.Single();
+    auto axisRun = [&](QPoint from, QPoint to) {
+        const QRect& bounds = tester.Bounds();
+        const bool horizontal = from.y() == to.y();
+        const long long a = horizontal ? from.x() : from.y();
+        const long long b = horizontal ? to.x() : to.y();
+        // The end point is left out, whichever way the line runs.
+        long long lo = b > a ? a : b + 1;
+        long long hi = b > a ? b - 1 : a;
+        const int across = horizontal ? from.y() : from.x();
+        if (horizontal ? across < bounds.top() || across > bounds.bottom()
+                       : across < bounds.left() || across > bounds.right())
+            return;
+        lo = std::max<long long>(lo, horizontal ? bounds.left() : bounds.top());
+        hi = std::min<long long>(hi, horizontal ? bounds.right() : bounds.bottom());
+        if (lo > hi)
+            return;
+        const QRgb colour = pen.colour;
+        if (horizontal)
+        {
+            QRgb* px = reinterpret_cast<QRgb*>(bits + across * rowBytes) + lo;
+            if (rop == R2_COPYPEN)
+                std::fill_n(px, hi - lo + 1, colour);
+            else
+                for (long long x = lo; x <= hi; ++x, ++px)
+                    *px = ApplyRop2(rop, colour, *px);
+            return;
+        }
+        for (long long y = lo; y <= hi; ++y)
+        {
+            QRgb* px = reinterpret_cast<QRgb*>(bits + y * rowBytes) + across;
+            *px = rop == R2_COPYPEN ? colour : ApplyRop2(rop, colour, *px);
+        }
+    };
     auto segment = [&](QPoint from, QPoint to) {
+        if (plainRuns && (from.x() == to.x()) != (from.y() == to.y()))
+        {
+            axisRun(from, to);
+            return;
+        }
         ForEachLinePixel(from, to, tester.Bounds(), [&](int x, int y, long long step) {
             QRgb colour = pen.colour;
             if (!gaps.empty() &&
@@ -1019,11 +1060,14 @@ void DeviceContext::FillDeviceRegion(const QRegion& region, const BrushSampler& 
         }
         return;
     }
+    // The rows found once: each row asked of the image checks whether it is shared.
+    uchar* const bits = image->bits();
+    const qsizetype rowBytes = image->bytesPerLine();
     for (const QRect& rect : target)
     {
         for (int y = rect.top(); y <= rect.bottom(); ++y)
         {
-            auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+            auto* line = reinterpret_cast<QRgb*>(bits + y * rowBytes);
             if (brush.IsSolid() && rop2 == R2_COPYPEN)
             {
                 std::fill(line + rect.left(), line + rect.right() + 1, brush.SolidColour());

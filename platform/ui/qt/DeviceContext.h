@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CDC;
@@ -153,7 +154,7 @@ public:
 
     // Primitives in device units.
     void StrokePolyline(const std::vector<QPoint>& points, bool closed);
-    void StrokePolylines(const std::vector<std::vector<QPoint>>& lines, bool closed);
+    void StrokePolylines(std::span<const std::vector<QPoint>> lines, bool closed);
     void FillPolygons(const std::vector<std::vector<QPoint>>& polygons, int fillMode,
                       const BrushSampler& brush, int rop2);
     void FillDeviceRegion(const QRegion& region, const BrushSampler& brush, int rop2);

@@ -92,6 +92,8 @@ public:
         return m_single || m_region.contains(QPoint(x, y));
     }
     const QRect& Bounds() const { return m_bounds; }
+    // One rectangle (or none): the bounds are the whole test.
+    bool Single() const { return m_single; }
 
 private:
     QRegion m_region;

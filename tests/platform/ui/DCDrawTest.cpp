@@ -86,6 +86,49 @@ TEST(DCDrawTest, LinesInEveryDirectionPaintTheirStartAndNotTheirEnd)
     }
 }
 
+TEST(DCDrawTest, LinesAlongAnAxisStopAtTheClipWhicheverWayTheyRun)
+{
+    // A clip rectangle over columns and rows 4..9, drawn forwards and backwards: the end point
+    // stays out and the clip cuts both ends. The same with the pixel (7, 7) cut out of the
+    // clip, a region of several rectangles.
+    struct Case
+    {
+        POINT from, to;
+        const char* pixels; // 0..13 along the line
+    };
+    const Case cases[] = {
+        {{1, 7}, {12, 7}, "....######...."}, {{12, 7}, {1, 7}, "....######...."},
+        {{7, 5}, {7, 8}, ".....###......"},  {{7, 8}, {7, 5}, "......###....."},
+        {{2, 7}, {5, 7}, "....#........."},  {{11, 7}, {8, 7}, ".........#...."},
+        {{3, 2}, {3, 12}, ".............."}, // beside the clip
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.from.x << "," << k.from.y << " -> " << k.to.x << "," << k.to.y);
+        for (bool holed : {false, true})
+        {
+            Canvas c(14, 14);
+            CRgn clip;
+            clip.CreateRectRgn(4, 4, 10, 10);
+            if (holed)
+            {
+                CRgn hole;
+                hole.CreateRectRgn(7, 7, 8, 8);
+                clip.CombineRgn(&clip, &hole, RGN_DIFF);
+            }
+            c.dc.SelectClipRgn(&clip);
+            c.dc.MoveTo(k.from.x, k.from.y);
+            c.dc.LineTo(k.to.x, k.to.y);
+            const bool horizontal = k.from.y == k.to.y;
+            std::string expected = k.pixels;
+            if (holed && (horizontal ? k.from.y : k.from.x) == 7)
+                expected[7] = '.';
+            EXPECT_EQ(horizontal ? c.Row(k.from.y, 0, 13) : c.Column(k.from.x, 0, 13), expected)
+                << (holed ? "holed clip" : "one rectangle");
+        }
+    }
+}
+
 TEST(DCDrawTest, PolylineAndClosedOutlinesPaintEveryVertexOnce)
 {
     Canvas c(20, 20, kBlack);

@@ -7,6 +7,7 @@
 #include "korvo/model/MainFrameState.h"
 #include "korvo/screens/OnePage.h"
 #include "korvo/screens/PageViewLinks.h"
+#include "korvo/util/Alignment.h"
 #include "korvo/util/PenBrushCache.h"
 #include "lang/Resource.h"
 
@@ -288,55 +289,14 @@ void CKorvolibView::OnAlign(UINT code)
     RecordMove();
     MarkProjectChanged();
     const CRect s(m_rcSel);
-    LONG ref = 0;
-    switch (code)
-    {
-    case 0:
-        ref = s.left;
-        break;
-    case 1:
-        ref = s.right;
-        break;
-    case 2:
-        ref = s.top;
-        break;
-    case 3:
-        ref = s.bottom;
-        break;
-    case 4:
-        ref = s.left + (s.right - s.left) / 2;
-        break;
-    default:
-        ref = s.top + (s.bottom - s.top) / 2;
-        break;
-    }
     for (int i = 0; i < m_selItems.GetSize(); ++i)
     {
         COneItem* item = ItemAt(m_selItems[i]);
         if (!item)
             continue;
         CRect r(*item->GetRect());
-        switch (code)
-        {
-        case 0:
-            r.OffsetRect(ref - r.left, 0);
-            break;
-        case 1:
-            r.OffsetRect(ref - r.right, 0);
-            break;
-        case 2:
-            r.OffsetRect(0, ref - r.top);
-            break;
-        case 3:
-            r.OffsetRect(0, ref - r.bottom);
-            break;
-        case 4:
-            r.OffsetRect(ref - (r.right - r.left) / 2 - r.left, 0);
-            break;
-        default:
-            r.OffsetRect(0, ref - (r.bottom - r.top) / 2 - r.top);
-            break;
-        }
+        const SIZE d = AlignmentOffset(static_cast<AlignLine>(code), s, r);
+        r.OffsetRect(d.cx, d.cy);
         item->SetRect(r);
         item->RecalcMetrics();
     }

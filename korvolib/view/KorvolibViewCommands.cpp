@@ -7,6 +7,7 @@
 
 #include "korvo/objects/Cara.h"
 #include "korvo/objects/KisRect.h"
+#include "korvo/util/Alignment.h"
 #include "korvolib/core/KorvolibDoc.h"
 #include "korvolib/core/OneItem.h"
 #include "korvolib/core/PartPage.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -33,6 +35,27 @@ namespace
 LONG RoundedHalfUp(double v)
 {
     return static_cast<LONG>(v + 0.5);
+}
+
+std::optional<AlignLine> AlignLineOf(UINT id)
+{
+    switch (id)
+    {
+    case ID_LIB_ALIGN_LEFT:
+        return AlignLine::Left;
+    case ID_LIB_ALIGN_RIGHT:
+        return AlignLine::Right;
+    case ID_LIB_ALIGN_TOP:
+        return AlignLine::Top;
+    case ID_LIB_ALIGN_BOTTOM:
+        return AlignLine::Bottom;
+    case ID_LIB_ALIGN_HORZ_CENTRES:
+        return AlignLine::HorzCentre;
+    case ID_LIB_ALIGN_VERT_CENTRES:
+        return AlignLine::VertCentre;
+    default:
+        return std::nullopt;
+    }
 }
 
 // The clipboard is closed on every path out of a command.
@@ -347,36 +370,13 @@ void CKorvolibView::OnAlign(UINT id)
     MarkChanged();
     Invert(Mark::mode);
     const RECT s = m_rcSel;
+    const std::optional<AlignLine> line = AlignLineOf(id);
     for (const int index : m_selection)
     {
         CKisRect* object = ObjectAt(index);
         RECT r = *object->GetRect();
-        LONG dx = 0;
-        LONG dy = 0;
-        switch (id)
-        {
-        case ID_LIB_ALIGN_LEFT:
-            dx = s.left - r.left;
-            break;
-        case ID_LIB_ALIGN_RIGHT:
-            dx = s.right - r.right;
-            break;
-        case ID_LIB_ALIGN_TOP:
-            dy = s.top - r.top;
-            break;
-        case ID_LIB_ALIGN_BOTTOM:
-            dy = s.bottom - r.bottom;
-            break;
-        case ID_LIB_ALIGN_HORZ_CENTRES:
-            dx = s.left + (s.right - s.left) / 2 - (r.right - r.left) / 2 - r.left;
-            break;
-        case ID_LIB_ALIGN_VERT_CENTRES:
-            dy = s.top + (s.bottom - s.top) / 2 - (r.bottom - r.top) / 2 - r.top;
-            break;
-        default:
-            break;
-        }
-        ::OffsetRect(&r, dx, dy);
+        const SIZE d = line ? AlignmentOffset(*line, s, r) : SIZE{0, 0};
+        ::OffsetRect(&r, d.cx, d.cy);
         object->SetRect(r);
         if (object->NeedsRecalcMetrics())
             object->RecalcMetrics();

@@ -2,6 +2,7 @@
 // align, centre on the page, make the same size and space evenly, with their enabling rules.
 #include "korvorep/view/KorvolibView.h"
 
+#include "korvo/util/Alignment.h"
 #include "korvorep/core/KisRect.h"
 #include "korvorep/core/KorvolibDoc.h"
 #include "korvorep/items/Cara.h"
@@ -13,12 +14,34 @@
 #include "platform/ui/Menu.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
 LONG Rounded(double v)
 {
     return static_cast<LONG>(v + 0.5);
+}
+
+std::optional<AlignLine> AlignLineOf(UINT id)
+{
+    switch (id)
+    {
+    case ID_REP_ALIGN_LEFT:
+        return AlignLine::Left;
+    case ID_REP_ALIGN_RIGHT:
+        return AlignLine::Right;
+    case ID_REP_ALIGN_TOP:
+        return AlignLine::Top;
+    case ID_REP_ALIGN_BOTTOM:
+        return AlignLine::Bottom;
+    case ID_REP_ALIGN_HORZ_CENTRE:
+        return AlignLine::HorzCentre;
+    case ID_REP_ALIGN_VERT_CENTRE:
+        return AlignLine::VertCentre;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -228,36 +251,13 @@ void CKorvolibView::AlignItems(UINT id)
     InvertFeedback();
     const RECT s = m_rectSelection;
     m_rectGroupStart = s;
+    const std::optional<AlignLine> line = AlignLineOf(id);
     for (int index : m_selection)
     {
         CKisRect* item = (*m_pItems)[static_cast<std::size_t>(index)];
         RECT r = *item->GetRect();
-        LONG dx = 0;
-        LONG dy = 0;
-        switch (id)
-        {
-        case ID_REP_ALIGN_LEFT:
-            dx = s.left - r.left;
-            break;
-        case ID_REP_ALIGN_RIGHT:
-            dx = s.right - r.right;
-            break;
-        case ID_REP_ALIGN_TOP:
-            dy = s.top - r.top;
-            break;
-        case ID_REP_ALIGN_BOTTOM:
-            dy = s.bottom - r.bottom;
-            break;
-        case ID_REP_ALIGN_HORZ_CENTRE:
-            dx = s.left + (s.right - s.left) / 2 - (r.right - r.left) / 2 - r.left;
-            break;
-        case ID_REP_ALIGN_VERT_CENTRE:
-            dy = s.top + (s.bottom - s.top) / 2 - (r.bottom - r.top) / 2 - r.top;
-            break;
-        default:
-            break;
-        }
-        ::OffsetRect(&r, dx, dy);
+        const SIZE d = line ? AlignmentOffset(*line, s, r) : SIZE{0, 0};
+        ::OffsetRect(&r, d.cx, d.cy);
         item->SetRect(&r);
         if (item->NeedsRecalcMetrics())
             item->RecalcMetrics();

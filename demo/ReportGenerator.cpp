@@ -380,14 +380,15 @@ void FillReport(COneReport& report, const char* name = "Hourly values", const ch
 
     // The page header: the title, the evaluated interval and a line under them; the footer:
     // the date of the print and the page number.
-    auto* title = Place<CText>(report, {60, 8, 436, 34}, 0);
+    auto* title = Place<CText>(report, {60, 8, 420, 34}, 0);
     title->m_strText = heading;
     title->m_logFont = Font(16, 700);
     title->m_hAlign = 0;
     const char* intervalWords[] = {"from", "to"};
     for (int i = 0; i < 2; ++i)
     {
-        auto* word = Place<CText>(report, {440 + 150 * i, 8, 480 + 150 * i, 34}, 0);
+        // Right-aligned words clip at their left edge: "from" at this size wants the room.
+        auto* word = Place<CText>(report, {i == 0 ? 424 : 590, 8, 480 + 150 * i, 34}, 0);
         word->m_strText = intervalWords[i];
         word->m_logFont = Font(14);
         word->m_hAlign = 1;

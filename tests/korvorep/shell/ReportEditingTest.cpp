@@ -266,7 +266,7 @@ TEST_F(ReportArrangingTest, TheDemoReportIsArrangedInTheRealWindow)
     const int heading1 = At(RECT{140, 506, 220, 526});
     const int heading2 = At(RECT{220, 506, 370, 526});
     const int moment = At(RECT{60, 482, 400, 500});
-    const int title = At(RECT{60, 8, 436, 34});
+    const int title = At(RECT{60, 8, 420, 34});
     const int plant = At(RECT{60, 530, 140, 550});
     const int graph = At(RECT{60, 100, 734, 480});
     const int frameItem = At(RECT{56, 96, 738, 484});

@@ -246,21 +246,7 @@ void CMainFrame::ShowSecondToolBar(BOOL show)
 
 CKorvolibDoc* CMainFrame::GetReportDocument() const
 {
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return nullptr;
-    POSITION templates = app->GetFirstDocTemplatePosition();
-    while (templates)
-    {
-        CDocTemplate* docTemplate = app->GetNextDocTemplate(templates);
-        POSITION documents = docTemplate->GetFirstDocPosition();
-        while (documents)
-        {
-            if (auto* document = dynamic_cast<CKorvolibDoc*>(docTemplate->GetNextDoc(documents)))
-                return document;
-        }
-    }
-    return nullptr;
+    return FindOpenDocument<CKorvolibDoc>();
 }
 
 // ---- closing

@@ -277,3 +277,23 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible)
     InitialUpdateFrame(frame, document, makeVisible);
     return document;
 }
+
+CDocument* FindOpenDocument(BOOL (*matches)(CDocument* document))
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return nullptr;
+    POSITION templates = app->GetFirstDocTemplatePosition();
+    while (templates)
+    {
+        CDocTemplate* docTemplate = app->GetNextDocTemplate(templates);
+        POSITION documents = docTemplate->GetFirstDocPosition();
+        while (documents)
+        {
+            CDocument* document = docTemplate->GetNextDoc(documents);
+            if (document && matches(document))
+                return document;
+        }
+    }
+    return nullptr;
+}

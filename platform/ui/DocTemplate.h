@@ -101,3 +101,15 @@ public:
 protected:
     std::vector<CDocument*> m_docList;
 };
+
+// The application's first open document, in the order of its templates and of their
+// documents, that `matches` accepts; null when there is none (or no application).
+CDocument* FindOpenDocument(BOOL (*matches)(CDocument* document));
+
+// The first open document of the kind T.
+template <class T> T* FindOpenDocument()
+{
+    return dynamic_cast<T*>(FindOpenDocument([](CDocument* document) -> BOOL {
+        return dynamic_cast<T*>(document) != nullptr;
+    }));
+}

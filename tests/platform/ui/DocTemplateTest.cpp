@@ -81,6 +81,19 @@ TEST(DocTemplateTest, NewDocumentsAreNumberedByKind)
     EXPECT_EQ(count, 2);
 }
 
+TEST(DocTemplateTest, TheFirstOpenDocumentOfAKindIsFoundAcrossTheTemplates)
+{
+    TestApplication test;
+    EXPECT_EQ(FindOpenDocument<CNotesDoc>(), nullptr);
+    CDocument* drawing = test.NewDrawing();
+    test.NewDrawing();
+    EXPECT_EQ(FindOpenDocument<CNotesDoc>(), nullptr);
+    CDocument* notes = test.NewNotes();
+    test.NewNotes();
+    EXPECT_EQ(FindOpenDocument<CDrawingDoc>(), drawing);
+    EXPECT_EQ(FindOpenDocument<CNotesDoc>(), notes);
+}
+
 TEST(DocTemplateTest, ATemplateWhoseFrameCannotBeMadeMakesNoDocument)
 {
     TestApplication test;

@@ -203,29 +203,10 @@ void CKorvolibView::DrawRubberBand(CDC* dc)
 
 void CKorvolibView::DrawHandle(CDC* dc, int x, int y)
 {
-    if (m_bSelFixed)
-    {
-        dc->MoveTo(x, y + 4);
-        dc->LineTo(x + 5, y - 1);
-        dc->MoveTo(x, y);
-        dc->LineTo(x + 5, y + 5);
-    }
-    else if (m_bSelResizable)
-    {
-        for (int i = 0; i < 5; ++i)
-        {
-            dc->MoveTo(x, y + i);
-            dc->LineTo(x + 5, y + i);
-        }
-    }
-    else
-    {
-        dc->MoveTo(x, y);
-        dc->LineTo(x + 4, y);
-        dc->LineTo(x + 4, y + 4);
-        dc->LineTo(x, y + 4);
-        dc->LineTo(x, y);
-    }
+    DrawSelectionHandle(dc, static_cast<int>(x), static_cast<int>(y),
+                        m_bSelFixed       ? SelectionHandleLook::Fixed
+                        : m_bSelResizable ? SelectionHandleLook::Resizable
+                                          : SelectionHandleLook::Plain);
 }
 
 void CKorvolibView::DrawSelectionFrame(CDC* dc)

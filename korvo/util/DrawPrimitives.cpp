@@ -456,3 +456,30 @@ UINT ColumnTextAlignment(CListCtrl& list, int column)
         return DT_LEFT;
     }
 }
+
+void DrawSelectionHandle(CDC* dc, int x, int y, SelectionHandleLook look)
+{
+    switch (look)
+    {
+    case SelectionHandleLook::Fixed:
+        dc->MoveTo(x, y + 4);
+        dc->LineTo(x + 5, y - 1);
+        dc->MoveTo(x, y);
+        dc->LineTo(x + 5, y + 5);
+        break;
+    case SelectionHandleLook::Resizable:
+        for (int row = 0; row < 5; ++row)
+        {
+            dc->MoveTo(x, y + row);
+            dc->LineTo(x + 5, y + row);
+        }
+        break;
+    case SelectionHandleLook::Plain:
+        dc->MoveTo(x, y);
+        dc->LineTo(x + 4, y);
+        dc->LineTo(x + 4, y + 4);
+        dc->LineTo(x, y + 4);
+        dc->LineTo(x, y);
+        break;
+    }
+}

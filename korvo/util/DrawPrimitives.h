@@ -106,6 +106,17 @@ void DrawTextInRect(CDC* dc, const RECT* rect, BOOL singleLine, int hAlign, int 
 // whose owner draws the cells.
 UINT ColumnTextAlignment(CListCtrl& list, int column);
 
+// The 5 x 5 handle at (x, y) of a selection in the layout editors, in the selected pen (the
+// editors draw it inverted, so that drawing it again takes it away): a cross where the
+// selection holds a fixed item, a filled square where it can be resized, a hollow one else.
+enum class SelectionHandleLook
+{
+    Fixed,
+    Resizable,
+    Plain,
+};
+void DrawSelectionHandle(CDC* dc, int x, int y, SelectionHandleLook look);
+
 // ---------------------------------------------------------------------------------------
 // Bitmaps
 

@@ -316,29 +316,10 @@ void CKorvolibView::DrawModeMarks(CDC* dc)
 
 void CKorvolibView::DrawHandle(CDC* dc, LONG x, LONG y)
 {
-    if (m_bFixed)
-    {
-        dc->MoveTo(x, y + 4);
-        dc->LineTo(x + 5, y - 1);
-        dc->MoveTo(x, y);
-        dc->LineTo(x + 5, y + 5);
-    }
-    else if (m_bResizable)
-    {
-        for (LONG row = 0; row < kHandle; ++row)
-        {
-            dc->MoveTo(x, y + row);
-            dc->LineTo(x + kHandle, y + row);
-        }
-    }
-    else
-    {
-        dc->MoveTo(x, y);
-        dc->LineTo(x + 4, y);
-        dc->LineTo(x + 4, y + 4);
-        dc->LineTo(x, y + 4);
-        dc->LineTo(x, y);
-    }
+    DrawSelectionHandle(dc, static_cast<int>(x), static_cast<int>(y),
+                        m_bFixed       ? SelectionHandleLook::Fixed
+                        : m_bResizable ? SelectionHandleLook::Resizable
+                                       : SelectionHandleLook::Plain);
 }
 
 void CKorvolibView::DrawFrameMarks(CDC* dc)

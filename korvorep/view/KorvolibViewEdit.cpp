@@ -1240,29 +1240,10 @@ void CKorvolibView::MovePointerByKey(UINT key)
 
 void CKorvolibView::DrawHandle(CDC* dc, LONG x, LONG y)
 {
-    if (m_bContainsFixed)
-    {
-        dc->MoveTo(x, y + 4);
-        dc->LineTo(x + 5, y - 1);
-        dc->MoveTo(x, y);
-        dc->LineTo(x + 5, y + 5);
-    }
-    else if (m_bHandlesResizable)
-    {
-        for (LONG row = 0; row < kHandle; ++row)
-        {
-            dc->MoveTo(x, y + row);
-            dc->LineTo(x + kHandle, y + row);
-        }
-    }
-    else
-    {
-        dc->MoveTo(x, y);
-        dc->LineTo(x + 4, y);
-        dc->LineTo(x + 4, y + 4);
-        dc->LineTo(x, y + 4);
-        dc->LineTo(x, y);
-    }
+    DrawSelectionHandle(dc, static_cast<int>(x), static_cast<int>(y),
+                        m_bContainsFixed      ? SelectionHandleLook::Fixed
+                        : m_bHandlesResizable ? SelectionHandleLook::Resizable
+                                              : SelectionHandleLook::Plain);
 }
 
 void CKorvolibView::DrawSelectionFrame(CDC* dc)

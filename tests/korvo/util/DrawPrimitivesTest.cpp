@@ -201,6 +201,37 @@ TEST_F(DrawPrimitivesTest, ThreeDimensionalFrameAndCross)
     EXPECT_EQ(Picture(small), crossExpected);
 }
 
+TEST_F(DrawPrimitivesTest, SelectionHandlesByLookAndInvertedAway)
+{
+    struct Case
+    {
+        SelectionHandleLook look;
+        std::vector<std::string> expected; // the handle at (1, 1)
+    };
+    const Case cases[] = {
+        {SelectionHandleLook::Fixed, {".......", ".#...#.", "..#.#..", "...#...", "..#.#..", ".#...#.", "......."}},
+        {SelectionHandleLook::Resizable,
+         {".......", ".#####.", ".#####.", ".#####.", ".#####.", ".#####.", "......."}},
+        {SelectionHandleLook::Plain, {".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.", "......."}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(k.look));
+        Canvas canvas(7, 7, kBackground);
+        CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+        CPen* previous = canvas.dc.SelectObject(&black);
+        DrawSelectionHandle(&canvas.dc, 1, 1, k.look);
+        EXPECT_EQ(Picture(canvas), k.expected);
+        // Every pixel once: the editors' inverted second drawing leaves the page as it was.
+        Canvas inverted(7, 7, kBackground);
+        inverted.dc.SetROP2(R2_NOT);
+        DrawSelectionHandle(&inverted.dc, 1, 1, k.look);
+        DrawSelectionHandle(&inverted.dc, 1, 1, k.look);
+        EXPECT_EQ(Picture(inverted), std::vector<std::string>(7, "......."));
+        canvas.dc.SelectObject(previous);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Ellipses
 

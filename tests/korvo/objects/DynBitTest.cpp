@@ -36,14 +36,6 @@ protected:
     void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
 };
 
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 // A bitmap file of one colour with a white border of one pixel.
 CString Framed(const std::string& folder, const char* name, int width, int height, COLORREF colour)
 {

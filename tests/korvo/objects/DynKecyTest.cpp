@@ -37,14 +37,6 @@ protected:
     void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
 };
 
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 // The bounding box of the pixels of `colour` within `area` (with `other`, of every other colour).
 CRect Box(const Canvas& canvas, RECT area, COLORREF colour, bool other = false)
 {

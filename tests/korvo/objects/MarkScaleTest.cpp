@@ -42,14 +42,6 @@ std::vector<std::string> Marks(const CMarkScale& scale)
         out.push_back(Mark(scale, i));
     return out;
 }
-
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
 } // namespace
 
 TEST(MarkScaleTest, TheDefaultScalesAndTheirClasses)

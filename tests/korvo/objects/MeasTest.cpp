@@ -42,14 +42,6 @@ std::string Mark(const CMeter& meter, int i)
     return Text(meter.GetMarkInner(i)) + "-" + Text(meter.GetMarkOuter(i));
 }
 
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 class MeasTest : public testing::Test
 {
 protected:

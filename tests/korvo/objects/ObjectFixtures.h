@@ -1,8 +1,8 @@
 // What the tests of graphic objects share: the application side of the objects with the real
 // font and bitmap tables, the pattern brush of the English language library and a memory
 // device context; process variables with a value and a quality, as a server delivers them;
-// bitmap files written into the test's folder; and the stored base fields and inline font
-// record that the objects' stored forms begin with.
+// bitmap files written into the test's folder and pictures kept from it; and the stored base
+// fields and inline font record that the objects' stored forms begin with.
 #pragma once
 
 #include "korvo/model/PMaker.h"
@@ -15,6 +15,7 @@
 #include "platform/base/Path.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/ImageFile.h"
 
 #include "tests/platform/ui/BmpBytes.h"
 #include "tests/support/ArchiveBytes.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -135,6 +137,16 @@ inline CString WriteBitmap(const std::string& folder, const char* name, int widt
     const std::string path = folder + "/" + name;
     WriteBytes(path, BmpFile(width, height, 24, false, {}, [&](int x, int y) { return pixel(x, y); }));
     return SystemPath(path);
+}
+
+// A picture a test drew, in the test's folder and also where KORVO_SCREENSHOT_DIR names a folder,
+// so that a failing drawing can be looked at.
+inline void SavePicture(const CBitmap& bitmap, const char* name)
+{
+    const std::string path = NewTestFolder() + "/" + name;
+    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
+    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
+        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
 }
 
 // The base fields of a stored graphic object as a new object stores them: the 16-bit design

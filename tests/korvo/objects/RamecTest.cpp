@@ -28,14 +28,6 @@ using namespace korvo::test;
 
 namespace
 {
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 // The symbols of a row's pixels, each once.
 std::set<char> Symbols(const std::string& row)
 {

@@ -56,14 +56,6 @@ void Bands(CTermoMetr& thermometer)
     thermometer.m_table.m_colors.Add(RGB(255, 0, 0));
     thermometer.m_table.m_nMode = CMezek::kModeBands;
 }
-
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
 } // namespace
 
 TEST_F(TermoMetrTest, DefaultsAndTheDrawingPoints)

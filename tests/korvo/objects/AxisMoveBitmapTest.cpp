@@ -22,12 +22,12 @@
 #include <string>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::Deliver;
 using korvo::test::DeliverFloat;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
-using korvo::test::OldBase;
 
 namespace
 {
@@ -339,12 +339,7 @@ Bytes AxisOfVersion(int version, DWORD min, DWORD max, WORD farOverhang, WORD ne
                     BYTE flags, BYTE options, int nameCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        korvo::test::DefaultBase(bytes);
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        OldBase(bytes, version, "Level");
+    BaseOfVersion(bytes, version, "Level");
     if (version > 250)
     {
         bytes.Count(static_cast<unsigned>(nameCount));

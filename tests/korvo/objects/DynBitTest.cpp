@@ -242,12 +242,7 @@ namespace
 Bytes BitmapOfVersion(int version, std::vector<std::string> names = {"a.bmp"}, int stateCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes).Str("Pump");
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3).Str("Pump");
-    else
-        OldBase(bytes, version, "Pump");
+    BaseWithMainName(bytes, version, "Pump");
     auto states = [&] {
         bytes.Count(static_cast<unsigned>(stateCount));
         for (int i = 0; i < stateCount; ++i)

@@ -272,12 +272,7 @@ namespace
 Bytes TextOfVersion(int version, WORD font, int colourCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes).Str("Pump");
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3).Str("Pump");
-    else
-        OldBase(bytes, version, "Pump");
+    BaseWithMainName(bytes, version, "Pump");
     bytes.U8(0x02).U16(12).U16(5);
     if (version >= 235)
     {

@@ -106,12 +106,7 @@ Bytes OldRecord(int version)
 {
     SetProjectFileVersion(version);
     ArchiveBytes bytes;
-    if (version < 251)
-        korvo::test::OldBase(bytes, version, "MAIN");
-    else if (version < 306) // a 32-bit design rectangle
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        korvo::test::DefaultBase(bytes);
+    korvo::test::BaseOfVersion(bytes, version, "MAIN");
     if (version > 251)
         bytes.U16(3).Str("").Str("LEVEL").Str("FLOW");
     else if (version > 250)

@@ -92,7 +92,7 @@ TEST(ObdelTest, StoredFormAndTheFillColourOfOldFiles)
         CProjectFileVersionScope version(c.version);
         ArchiveBytes stored;
         if (c.version < 306) // a 32-bit design rectangle as left, top, right, bottom
-            stored.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
+            WideBase(stored);
         else
             DefaultBase(stored);
         stored.U32(c.line).U32(c.fill);

@@ -150,10 +150,17 @@ inline void SavePicture(const CBitmap& bitmap, const char* name)
 }
 
 // The base fields of a stored graphic object as a new object stores them: the 16-bit design
-// rectangle (0, 0, 20, 20), the 32-bit screen rectangle, the layout rule 3.
-inline ArchiveBytes& DefaultBase(ArchiveBytes& bytes)
+// rectangle (0, 0, 20, 20), the 32-bit screen rectangle, the layout rule (3 unless given).
+inline ArchiveBytes& DefaultBase(ArchiveBytes& bytes, unsigned layout = 3)
 {
-    return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(3);
+    return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(layout);
+}
+
+// The base fields of files from version 251 to 305: the design rectangle in 32 bits as left, top,
+// right, bottom, the screen rectangle, the layout rule.
+inline ArchiveBytes& WideBase(ArchiveBytes& bytes, unsigned layout = 3)
+{
+    return bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(layout);
 }
 
 // The base fields of files before version 251: a 16-bit (below 250) or 32-bit design
@@ -165,6 +172,24 @@ inline ArchiveBytes& OldBase(ArchiveBytes& bytes, int version, const char* mainN
     else
         bytes.I32(0).I32(0).I32(20).I32(20).Str(mainName).I32(0).I32(0).I32(20).I32(20);
     return bytes.U8(3);
+}
+
+// The base fields in the layout of `version`. The main variable's name is part of the base only
+// before version 251; later files keep it among the object's own fields, if at all.
+inline ArchiveBytes& BaseOfVersion(ArchiveBytes& bytes, int version, const char* mainName)
+{
+    if (version >= 306)
+        return DefaultBase(bytes);
+    if (version > 250)
+        return WideBase(bytes);
+    return OldBase(bytes, version, mainName);
+}
+
+// The base fields of an object of one variable, whose name follows the base from version 251.
+inline ArchiveBytes& BaseWithMainName(ArchiveBytes& bytes, int version, const char* mainName)
+{
+    BaseOfVersion(bytes, version, mainName);
+    return version > 250 ? bytes.Str(mainName) : bytes;
 }
 
 // The LOGFONT of an inline font record ("Arial", height -16, bold), in its 60-byte (wide) or

@@ -300,9 +300,7 @@ namespace
 // cleared, as a new state bitmap has it).
 ArchiveBytes& NewBase(ArchiveBytes& bytes, int version)
 {
-    if (version >= 306)
-        return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(2);
-    return bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(2);
+    return version >= 306 ? korvo::test::DefaultBase(bytes, 2) : korvo::test::WideBase(bytes, 2);
 }
 
 struct Stored

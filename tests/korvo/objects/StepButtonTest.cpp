@@ -22,12 +22,12 @@
 #include <vector>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::DefaultBase;
 using korvo::test::Deliver;
 using korvo::test::FontRecord;
 using korvo::test::MakeVariable;
-using korvo::test::OldBase;
 
 namespace
 {
@@ -54,12 +54,7 @@ Bytes StepOfVersion(int version, WORD font, std::vector<std::string> bitmapNames
                     unsigned looks = 6, unsigned faceCount = 6)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes);
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        OldBase(bytes, version, "Mode");
+    BaseOfVersion(bytes, version, "Mode");
     if (version > 250)
         bytes.Count(2).Str("Enable").Str("Mode");
     const char* captions[] = {"Off+", "Off", "Manual+", "Manual", "Auto+", "Auto"};

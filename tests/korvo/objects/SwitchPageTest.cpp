@@ -26,10 +26,10 @@
 #include <vector>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::DefaultBase;
 using korvo::test::FontRecord;
-using korvo::test::OldBase;
 
 namespace
 {
@@ -45,12 +45,7 @@ Bytes SwitchOfVersion(int version, WORD font, std::vector<std::string> bitmapNam
                       unsigned looks = 2, unsigned faceCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes);
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        OldBase(bytes, version, "");
+    BaseOfVersion(bytes, version, "");
     const char* captions[] = {"Go", "Going", "Gone"};
     auto addCaptions = [&] {
         bytes.Count(looks);

@@ -215,7 +215,7 @@ Bytes XYOfVersion(int version, WORD bitmap, int nameCount = 3)
     if (version >= 306)
         korvo::test::DefaultBase(bytes);
     else
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
+        korvo::test::WideBase(bytes);
     bytes.Count(static_cast<unsigned>(nameCount));
     for (int i = 0; i < nameCount; ++i)
         bytes.Str(i == 0 ? "Allowed" : (i == 1 ? "Across" : "Height"));

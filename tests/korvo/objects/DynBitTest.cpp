@@ -14,6 +14,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -356,35 +357,8 @@ TEST_F(DynBitTest, DamagedRecordsAreArchiveErrorsAndLeaveTheBitmapAlone)
 
 namespace
 {
-class DynBitDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override
-    {
-        SetColorDialogHook({});
-        SetFileDialogHook({});
-    }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
-
-void StepStateSpin(CWnd& dialog, int delta)
-{
-    NMUPDOWN step{};
-    step.hdr.hwndFrom = ::GetDlgItem(dialog.m_hWnd, IDC_STATE_SPIN);
-    step.hdr.idFrom = IDC_STATE_SPIN;
-    step.hdr.code = UDN_DELTAPOS;
-    step.iDelta = delta;
-    ::SendMessage(dialog.m_hWnd, WM_NOTIFY, IDC_STATE_SPIN, reinterpret_cast<LPARAM>(&step));
-}
+class DynBitDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(DynBitDialogTest, StatesFilesTransparencyAndTheUpDownControl)

@@ -13,6 +13,7 @@
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -441,15 +442,12 @@ TEST_F(DynKecyTest, TheFontFollowsTheZoomAsTheButtonsDoes)
 
 namespace
 {
-class DynKecyDialogTest : public testing::Test
+class DynKecyDialogTest : public ColourPickingDialogTest
 {
 protected:
     void SetUp() override
     {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
+        ColourPickingDialogTest::SetUp();
         SetFontDialogHook([](FontDialogRequest& request) {
             request.chosen = request.initial;
             std::strcpy(request.chosen.lfFaceName, "Courier New");
@@ -457,26 +455,7 @@ protected:
             return TRUE;
         });
     }
-    void TearDown() override
-    {
-        SetColorDialogHook({});
-        SetFontDialogHook({});
-    }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
 };
-
-// The up-down control's arrow as the control reports it.
-void StepStateSpin(CWnd& dialog, int delta)
-{
-    NMUPDOWN step{};
-    step.hdr.hwndFrom = ::GetDlgItem(dialog.m_hWnd, IDC_STATE_SPIN);
-    step.hdr.idFrom = IDC_STATE_SPIN;
-    step.hdr.code = UDN_DELTAPOS;
-    step.iDelta = delta;
-    ::SendMessage(dialog.m_hWnd, WM_NOTIFY, IDC_STATE_SPIN, reinterpret_cast<LPARAM>(&step));
-}
 } // namespace
 
 TEST_F(DynKecyDialogTest, StatesTestValueAndTheUpDownControl)

@@ -13,6 +13,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -483,21 +484,8 @@ TEST_F(MeasTest, DrawsScaleNeedleShadowAndInvalidOverlay)
 
 namespace
 {
-class MeasDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class MeasDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(MeasDialogTest, RangeCountsFlagsAndColoursByForm)

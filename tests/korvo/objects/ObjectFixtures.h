@@ -130,6 +130,12 @@ inline void DeliverFloat(CPMaker& variable, float value, WORD quality = CPMaker:
     variable.TakeItemValue(std::bit_cast<DWORD>(value), nullptr, quality, 1000);
 }
 
+// The words of an array, for comparing it whole.
+inline std::vector<DWORD> Words(const CDWordArray& array)
+{
+    return std::vector<DWORD>(array.GetData(), array.GetData() + array.GetSize());
+}
+
 // A 24-bit bitmap file in the test's folder, pixel(x, y) its colour; the system's path form.
 inline CString WriteBitmap(const std::string& folder, const char* name, int width, int height,
                            const std::function<COLORREF(int x, int y)>& pixel)

@@ -9,6 +9,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -177,21 +178,8 @@ TEST(SipkaTest, AWideStrokeIsHeldToHalfTheSquare)
 
 namespace
 {
-class SipkaDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class SipkaDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST(SipkaSizeTest, TheSizeFieldShowsOneMoreAndKeepsItEven)

@@ -29,6 +29,7 @@ using korvo::test::DeliverFloat;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
 using korvo::test::OldBase;
+using korvo::test::Words;
 
 namespace
 {
@@ -57,11 +58,6 @@ CStateBitmap WithThresholds(int valueType, std::vector<DWORD> thresholds)
     for (int i = 0; i < static_cast<int>(thresholds.size()); ++i)
         object.m_thresholds.SetAt(i, thresholds[static_cast<std::size_t>(i)]);
     return object;
-}
-
-std::vector<DWORD> Words(const CDWordArray& array)
-{
-    return std::vector<DWORD>(array.GetData(), array.GetData() + array.GetSize());
 }
 } // namespace
 

@@ -28,6 +28,7 @@ using korvo::test::Deliver;
 using korvo::test::DeliverFloat;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
+using korvo::test::Words;
 
 namespace
 {
@@ -287,11 +288,6 @@ Bytes StateColorOfVersion(int version, DWORD low, DWORD high, std::vector<float>
             bytes.F32(limit);
     }
     return bytes.U8(flags).Get();
-}
-
-std::vector<DWORD> Words(const CDWordArray& array)
-{
-    return std::vector<DWORD>(array.GetData(), array.GetData() + array.GetSize());
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ControlMessages.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/DialogSteps.h"
@@ -29,6 +30,7 @@ using korvo::test::ArchiveBytes;
 using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::DefaultBase;
+using korvo::test::Edit;
 using korvo::test::FontRecord;
 
 namespace
@@ -251,27 +253,8 @@ TEST_F(SwitchPageTest, LooksPressAndCopies)
 
 namespace
 {
-class SwitchPageDialogTest : public testing::Test
-{
-protected:
-    korvo::test::RecordingDocument document;
-    korvo::test::ObjectApplication application{&document};
-    korvo::test::EnglishResources resources;
-};
-
-int Edit(CSwitchPage& button, int mode, const std::function<void(CWnd&)>& steps, int end = IDOK)
-{
-    korvo::test::DialogSteps modal;
-    modal.Add([&] {
-        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
-        ASSERT_NE(shown, nullptr);
-        steps(*shown);
-        korvo::test::Click(*shown, end);
-    });
-    const int result = button.EditProperties(nullptr, mode);
-    EXPECT_TRUE(modal.Done());
-    return result;
-}
+class SwitchPageDialogTest : public korvo::test::ObjectDialogTest
+{};
 
 void ChooseTarget(CWnd& dialog, const char* name)
 {

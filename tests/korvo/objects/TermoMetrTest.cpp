@@ -11,6 +11,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -343,21 +344,8 @@ TEST_F(TermoMetrTest, RefreshAndCopies)
 
 namespace
 {
-class TermoMetrDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class TermoMetrDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(TermoMetrDialogTest, FlagsTestValueAndTheColourTableInBandMode)

@@ -28,11 +28,8 @@ using korvo::test::ObjectApplication;
 
 namespace
 {
-class TwoStateButtonTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class TwoStateButtonTest : public korvo::test::ProjectFileVersionTest
+{};
 
 // A button of four looks named after them.
 C2StButton FourLooks()

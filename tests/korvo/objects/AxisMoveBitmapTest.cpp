@@ -31,7 +31,7 @@ using korvo::test::ObjectApplication;
 
 namespace
 {
-class AxisMoveBitmapTest : public testing::Test
+class AxisMoveBitmapTest : public korvo::test::ProjectFileVersionTest
 {
 protected:
     void SetUp() override
@@ -46,7 +46,6 @@ protected:
         rows = static_cast<WORD>(application.tables.AddBitmap(korvo::test::WriteBitmap(
             folder, "rows.bmp", 10, 15, [](int, int y) { return RGB(0, static_cast<BYTE>(y * 10), 0); })));
     }
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
     ObjectApplication application;
     WORD wide = 0;
     WORD tall = 0;

@@ -31,11 +31,8 @@ using namespace korvo::test;
 
 namespace
 {
-class DynBitTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class DynBitTest : public ProjectFileVersionTest
+{};
 
 // A bitmap file of one colour with a white border of one pixel.
 CString Framed(const std::string& folder, const char* name, int width, int height, COLORREF colour)

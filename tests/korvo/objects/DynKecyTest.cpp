@@ -32,11 +32,8 @@ using namespace korvo::test;
 
 namespace
 {
-class DynKecyTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class DynKecyTest : public ProjectFileVersionTest
+{};
 
 // The bounding box of the pixels of `colour` within `area` (with `other`, of every other colour).
 CRect Box(const Canvas& canvas, RECT area, COLORREF colour, bool other = false)

@@ -33,11 +33,8 @@ using korvo::test::ObjectApplication;
 
 namespace
 {
-class DynTextTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class DynTextTest : public korvo::test::ProjectFileVersionTest
+{};
 
 CDynText TextOfType(int type, int format = CDynText::kFormatValue)
 {

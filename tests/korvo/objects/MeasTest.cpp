@@ -43,11 +43,8 @@ std::string Mark(const CMeter& meter, int i)
     return Text(meter.GetMarkInner(i)) + "-" + Text(meter.GetMarkOuter(i));
 }
 
-class MeasTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class MeasTest : public ProjectFileVersionTest
+{};
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -29,11 +29,8 @@ using korvo::test::ObjectApplication;
 
 namespace
 {
-class MoveBitmapTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class MoveBitmapTest : public korvo::test::ProjectFileVersionTest
+{};
 
 CMoveBitmap WithPlaces(std::vector<std::pair<WORD, WORD>> places, RECT rect = RECT{0, 0, 100, 60})
 {

@@ -10,6 +10,7 @@
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Path.h"
@@ -108,6 +109,14 @@ public:
     std::vector<LOGFONT> fonts;
     std::vector<std::string> bitmaps;
     BOOL changeAllowed = TRUE;
+};
+
+// For tests that read older layouts: the file version they set would otherwise be the version
+// every later test reads and writes with.
+class ProjectFileVersionTest : public testing::Test
+{
+protected:
+    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
 };
 
 // A variable of an OPC item: its value and quality are what the item delivered.

@@ -33,11 +33,8 @@ using korvo::test::Words;
 
 namespace
 {
-class StateBitmapTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class StateBitmapTest : public korvo::test::ProjectFileVersionTest
+{};
 
 DWORD L(LONG value)
 {

@@ -32,11 +32,8 @@ using korvo::test::Words;
 
 namespace
 {
-class StateColorTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class StateColorTest : public korvo::test::ProjectFileVersionTest
+{};
 
 DWORD F(float value)
 {

@@ -31,11 +31,8 @@ using korvo::test::MakeVariable;
 
 namespace
 {
-class StepButtonTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class StepButtonTest : public korvo::test::ProjectFileVersionTest
+{};
 
 // A button of `states` states with one look each, captioned "s0", "s1", ...
 CStepButton OfStates(int states, BYTE flags = CStepButton::kStoredFlags)

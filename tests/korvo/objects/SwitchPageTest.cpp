@@ -35,11 +35,8 @@ using korvo::test::FontRecord;
 
 namespace
 {
-class SwitchPageTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class SwitchPageTest : public korvo::test::ProjectFileVersionTest
+{};
 
 // A stored switch to "Boiler" with two looks ("Go", "Going") in the layout of `version`;
 // bitmap 0 kept by the name list below 248, font `font`.

@@ -35,11 +35,8 @@ using korvo::test::Edit;
 
 namespace
 {
-class SwitchTemplateTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class SwitchTemplateTest : public korvo::test::ProjectFileVersionTest
+{};
 
 // A stored switch to "Unit" with `names` slot names, `looks` looks (`faces` face words) and,
 // from 308 on, the texts "Feed" and "Drain".

@@ -33,11 +33,8 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr COLORREF kGrey = RGB(192, 192, 192);
 
-class TermoMetrTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class TermoMetrTest : public ProjectFileVersionTest
+{};
 
 void SetRange(CTermoMetr& thermometer, float low, float high)
 {

@@ -11,6 +11,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FontDialog.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 
@@ -20,13 +21,8 @@ using namespace korvo::test;
 
 namespace
 {
-class TwoStateButtonPropDlgTest : public testing::Test
-{
-protected:
-    ObjectApplication application{&document};
-    RecordingDocument document;
-    EnglishResources resources;
-};
+class TwoStateButtonPropDlgTest : public ObjectDialogTest
+{};
 
 C2StButton TwoLooks()
 {

@@ -18,21 +18,18 @@
 #include <cstdlib>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::DefaultBase;
 using korvo::test::Deliver;
 using korvo::test::FontRecord;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
-using korvo::test::OldBase;
 
 namespace
 {
-class TwoStateButtonTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class TwoStateButtonTest : public korvo::test::ProjectFileVersionTest
+{};
 
 // A button of four looks named after them.
 C2StButton FourLooks()
@@ -381,13 +378,9 @@ Bytes ButtonOfVersion(int version, WORD font, std::vector<std::string> valueText
                       std::vector<std::string> bitmapNames = {"a.bmp"}, int backgroundCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes).Count(2).Str("Enable").Str("Pump");
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3).Count(2).Str("Enable").Str(
-            "Pump");
-    else
-        OldBase(bytes, version, "Pump");
+    BaseOfVersion(bytes, version, "Pump");
+    if (version > 250)
+        bytes.Count(2).Str("Enable").Str("Pump");
     if (version >= 235)
     {
         bytes.U16(font).U16(12).U16(0);

@@ -22,16 +22,16 @@
 #include <string>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::Deliver;
 using korvo::test::DeliverFloat;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
-using korvo::test::OldBase;
 
 namespace
 {
-class AxisMoveBitmapTest : public testing::Test
+class AxisMoveBitmapTest : public korvo::test::ProjectFileVersionTest
 {
 protected:
     void SetUp() override
@@ -46,7 +46,6 @@ protected:
         rows = static_cast<WORD>(application.tables.AddBitmap(korvo::test::WriteBitmap(
             folder, "rows.bmp", 10, 15, [](int, int y) { return RGB(0, static_cast<BYTE>(y * 10), 0); })));
     }
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
     ObjectApplication application;
     WORD wide = 0;
     WORD tall = 0;
@@ -339,12 +338,7 @@ Bytes AxisOfVersion(int version, DWORD min, DWORD max, WORD farOverhang, WORD ne
                     BYTE flags, BYTE options, int nameCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        korvo::test::DefaultBase(bytes);
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        OldBase(bytes, version, "Level");
+    BaseOfVersion(bytes, version, "Level");
     if (version > 250)
     {
         bytes.Count(static_cast<unsigned>(nameCount));

@@ -10,6 +10,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/Paint.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 
@@ -21,28 +22,8 @@ using namespace korvo::test;
 
 namespace
 {
-class BarDialogsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
-
-// The pane's pixel at (x, y).
-COLORREF PanePixel(CWnd& dialog, int x, int y)
-{
-    CClientDC dc(dialog.GetDlgItem(IDC_PREVIEW));
-    return dc.GetPixel(x, y);
-}
+class BarDialogsTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(BarDialogsTest, TheNewerBarsDialogEditsItsFlagsColoursAndLimits)

@@ -14,6 +14,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -30,19 +31,8 @@ using namespace korvo::test;
 
 namespace
 {
-class DynBitTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
-
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
+class DynBitTest : public ProjectFileVersionTest
+{};
 
 // A bitmap file of one colour with a white border of one pixel.
 CString Framed(const std::string& folder, const char* name, int width, int height, COLORREF colour)
@@ -250,12 +240,7 @@ namespace
 Bytes BitmapOfVersion(int version, std::vector<std::string> names = {"a.bmp"}, int stateCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes).Str("Pump");
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3).Str("Pump");
-    else
-        OldBase(bytes, version, "Pump");
+    BaseWithMainName(bytes, version, "Pump");
     auto states = [&] {
         bytes.Count(static_cast<unsigned>(stateCount));
         for (int i = 0; i < stateCount; ++i)
@@ -369,35 +354,8 @@ TEST_F(DynBitTest, DamagedRecordsAreArchiveErrorsAndLeaveTheBitmapAlone)
 
 namespace
 {
-class DynBitDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override
-    {
-        SetColorDialogHook({});
-        SetFileDialogHook({});
-    }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
-
-void StepStateSpin(CWnd& dialog, int delta)
-{
-    NMUPDOWN step{};
-    step.hdr.hwndFrom = ::GetDlgItem(dialog.m_hWnd, IDC_STATE_SPIN);
-    step.hdr.idFrom = IDC_STATE_SPIN;
-    step.hdr.code = UDN_DELTAPOS;
-    step.iDelta = delta;
-    ::SendMessage(dialog.m_hWnd, WM_NOTIFY, IDC_STATE_SPIN, reinterpret_cast<LPARAM>(&step));
-}
+class DynBitDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(DynBitDialogTest, StatesFilesTransparencyAndTheUpDownControl)

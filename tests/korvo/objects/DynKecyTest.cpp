@@ -13,6 +13,7 @@
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -31,19 +32,8 @@ using namespace korvo::test;
 
 namespace
 {
-class DynKecyTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
-
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
+class DynKecyTest : public ProjectFileVersionTest
+{};
 
 // The bounding box of the pixels of `colour` within `area` (with `other`, of every other colour).
 CRect Box(const Canvas& canvas, RECT area, COLORREF colour, bool other = false)
@@ -280,12 +270,7 @@ namespace
 Bytes TextOfVersion(int version, WORD font, int colourCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes).Str("Pump");
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3).Str("Pump");
-    else
-        OldBase(bytes, version, "Pump");
+    BaseWithMainName(bytes, version, "Pump");
     bytes.U8(0x02).U16(12).U16(5);
     if (version >= 235)
     {
@@ -454,15 +439,12 @@ TEST_F(DynKecyTest, TheFontFollowsTheZoomAsTheButtonsDoes)
 
 namespace
 {
-class DynKecyDialogTest : public testing::Test
+class DynKecyDialogTest : public ColourPickingDialogTest
 {
 protected:
     void SetUp() override
     {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
+        ColourPickingDialogTest::SetUp();
         SetFontDialogHook([](FontDialogRequest& request) {
             request.chosen = request.initial;
             std::strcpy(request.chosen.lfFaceName, "Courier New");
@@ -470,26 +452,7 @@ protected:
             return TRUE;
         });
     }
-    void TearDown() override
-    {
-        SetColorDialogHook({});
-        SetFontDialogHook({});
-    }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
 };
-
-// The up-down control's arrow as the control reports it.
-void StepStateSpin(CWnd& dialog, int delta)
-{
-    NMUPDOWN step{};
-    step.hdr.hwndFrom = ::GetDlgItem(dialog.m_hWnd, IDC_STATE_SPIN);
-    step.hdr.idFrom = IDC_STATE_SPIN;
-    step.hdr.code = UDN_DELTAPOS;
-    step.iDelta = delta;
-    ::SendMessage(dialog.m_hWnd, WM_NOTIFY, IDC_STATE_SPIN, reinterpret_cast<LPARAM>(&step));
-}
 } // namespace
 
 TEST_F(DynKecyDialogTest, StatesTestValueAndTheUpDownControl)

@@ -22,6 +22,7 @@
 #include <limits>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::DefaultBase;
 using korvo::test::Deliver;
@@ -29,15 +30,11 @@ using korvo::test::DeliverFloat;
 using korvo::test::FontRecord;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
-using korvo::test::OldBase;
 
 namespace
 {
-class DynTextTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class DynTextTest : public korvo::test::ProjectFileVersionTest
+{};
 
 CDynText TextOfType(int type, int format = CDynText::kFormatValue)
 {
@@ -694,13 +691,9 @@ namespace
 Bytes TextOfVersion(int version, BYTE valueFlags, WORD font, unsigned lowerBits = 0x0000FFFE)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes).Count(2).Str("Enable").Str("Level");
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3).Count(2).Str("Enable").Str(
-            "Level");
-    else
-        OldBase(bytes, version, "Level");
+    BaseOfVersion(bytes, version, "Level");
+    if (version > 250)
+        bytes.Count(2).Str("Enable").Str("Level");
     bytes.U32(0x0000FF | (static_cast<unsigned>(valueFlags) << 24)).U32(0x00FF00 | (0x1Au << 24));
     if (version >= 317)
         bytes.U8(3);

@@ -15,6 +15,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/FontDialog.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 
@@ -26,18 +27,10 @@ using namespace korvo::test;
 
 namespace
 {
-class FullGraphDialogsTest : public testing::Test
+class FullGraphDialogsTest : public ObjectDialogTest
 {
 protected:
     void SetUp() override { BuildLocaleFormats(); }
-    void TearDown() override
-    {
-        SetColorDialogHook({});
-        SetFontDialogHook({});
-    }
-    ObjectApplication application{&document};
-    RecordingDocument document;
-    EnglishResources resources;
 };
 
 CWnd* ActiveDialog()

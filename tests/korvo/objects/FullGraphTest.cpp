@@ -54,14 +54,6 @@ protected:
     ObjectApplication application;
 };
 
-void SavePicture(Canvas& canvas, const char* name)
-{
-    const std::string path = korvo::test::NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(canvas.bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(canvas.bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 // A graph of the given curves on 400 x 260 pixels bound to the variables.
 std::unique_ptr<CFullGraph> Graph(const std::vector<CPMaker*>& variables, RECT rect = RECT{0, 0, 400, 260})
 {
@@ -114,12 +106,7 @@ Bytes OldRecord(int version)
 {
     SetProjectFileVersion(version);
     ArchiveBytes bytes;
-    if (version < 251)
-        korvo::test::OldBase(bytes, version, "MAIN");
-    else if (version < 306) // a 32-bit design rectangle
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        korvo::test::DefaultBase(bytes);
+    korvo::test::BaseOfVersion(bytes, version, "MAIN");
     if (version > 251)
         bytes.U16(3).Str("").Str("LEVEL").Str("FLOW");
     else if (version > 250)
@@ -834,7 +821,7 @@ TEST_F(FullGraphTest, Pictures)
     tiny.RecalcMetrics();
     const POINT at2{540, 300};
     tiny.Draw(&canvas.dc, &at2, nullptr, 1.0f);
-    SavePicture(canvas, "trend_graphs.png");
+    korvo::test::SavePicture(canvas.bitmap, "trend_graphs.png");
 
     // A repaint whose clip region misses the object draws nothing.
     Canvas missed(200, 200);

@@ -10,6 +10,7 @@
 
 #include "platform/ui/ColorDialog.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 
@@ -21,14 +22,10 @@ using namespace korvo::test;
 
 namespace
 {
-class GraphXYPropDlgTest : public testing::Test
+class GraphXYPropDlgTest : public ObjectDialogTest
 {
 protected:
     void SetUp() override { ResetGraphPreviewRandom(); }
-    void TearDown() override { SetColorDialogHook({}); }
-    ObjectApplication application{&document};
-    RecordingDocument document;
-    EnglishResources resources;
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -41,14 +42,6 @@ std::vector<std::string> Marks(const CMarkScale& scale)
     for (int i = 0; i < scale.GetMarkCount(); ++i)
         out.push_back(Mark(scale, i));
     return out;
-}
-
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
 }
 } // namespace
 
@@ -279,21 +272,8 @@ TEST(MarkScaleTest, DrawsBackgroundMarksAndFrame)
 
 namespace
 {
-class MarkScaleDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class MarkScaleDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(MarkScaleDialogTest, CountsAlignmentFlagsAndColours)

@@ -13,6 +13,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -42,19 +43,8 @@ std::string Mark(const CMeter& meter, int i)
     return Text(meter.GetMarkInner(i)) + "-" + Text(meter.GetMarkOuter(i));
 }
 
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
-class MeasTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class MeasTest : public ProjectFileVersionTest
+{};
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -491,21 +481,8 @@ TEST_F(MeasTest, DrawsScaleNeedleShadowAndInvalidOverlay)
 
 namespace
 {
-class MeasDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class MeasDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(MeasDialogTest, RangeCountsFlagsAndColoursByForm)

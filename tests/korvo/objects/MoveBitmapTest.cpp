@@ -20,20 +20,17 @@
 #include <vector>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::Deliver;
 using korvo::test::DeliverFloat;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
-using korvo::test::OldBase;
 
 namespace
 {
-class MoveBitmapTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class MoveBitmapTest : public korvo::test::ProjectFileVersionTest
+{};
 
 CMoveBitmap WithPlaces(std::vector<std::pair<WORD, WORD>> places, RECT rect = RECT{0, 0, 100, 60})
 {
@@ -286,12 +283,7 @@ Bytes MoveBitmapOfVersion(int version, WORD bitmap, std::vector<DWORD> places, c
                           int nameCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        korvo::test::DefaultBase(bytes);
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        OldBase(bytes, version, "Position");
+    BaseOfVersion(bytes, version, "Position");
     if (version > 302)
     {
         bytes.Count(static_cast<unsigned>(nameCount));

@@ -20,14 +20,6 @@ using namespace korvo::test;
 
 namespace
 {
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 // Green and blue vertical stripes two pixels wide: a page for a see-through shape to show.
 void Stripes(Canvas& canvas)
 {
@@ -100,7 +92,7 @@ TEST(ObdelTest, StoredFormAndTheFillColourOfOldFiles)
         CProjectFileVersionScope version(c.version);
         ArchiveBytes stored;
         if (c.version < 306) // a 32-bit design rectangle as left, top, right, bottom
-            stored.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
+            WideBase(stored);
         else
             DefaultBase(stored);
         stored.U32(c.line).U32(c.fill);

@@ -1,8 +1,8 @@
 // What the tests of graphic objects share: the application side of the objects with the real
 // font and bitmap tables, the pattern brush of the English language library and a memory
 // device context; process variables with a value and a quality, as a server delivers them;
-// bitmap files written into the test's folder; and the stored base fields and inline font
-// record that the objects' stored forms begin with.
+// bitmap files written into the test's folder and pictures kept from it; and the stored base
+// fields and inline font record that the objects' stored forms begin with.
 #pragma once
 
 #include "korvo/model/PMaker.h"
@@ -10,11 +10,13 @@
 #include "korvo/objects/FontBitmapTables.h"
 #include "korvo/objects/ObjectLinks.h"
 #include "korvo/util/DrawPrimitives.h"
+#include "korvo/util/FileVersions.h"
 #include "lang/Resource.h"
 
 #include "platform/base/Path.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/GdiObject.h"
+#include "platform/ui/ImageFile.h"
 
 #include "tests/platform/ui/BmpBytes.h"
 #include "tests/support/ArchiveBytes.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -108,6 +111,14 @@ public:
     BOOL changeAllowed = TRUE;
 };
 
+// For tests that read older layouts: the file version they set would otherwise be the version
+// every later test reads and writes with.
+class ProjectFileVersionTest : public testing::Test
+{
+protected:
+    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
+};
+
 // A variable of an OPC item: its value and quality are what the item delivered.
 inline std::unique_ptr<CPMaker> MakeVariable(int valueType = kValueLong)
 {
@@ -128,6 +139,12 @@ inline void DeliverFloat(CPMaker& variable, float value, WORD quality = CPMaker:
     variable.TakeItemValue(std::bit_cast<DWORD>(value), nullptr, quality, 1000);
 }
 
+// The words of an array, for comparing it whole.
+inline std::vector<DWORD> Words(const CDWordArray& array)
+{
+    return std::vector<DWORD>(array.GetData(), array.GetData() + array.GetSize());
+}
+
 // A 24-bit bitmap file in the test's folder, pixel(x, y) its colour; the system's path form.
 inline CString WriteBitmap(const std::string& folder, const char* name, int width, int height,
                            const std::function<COLORREF(int x, int y)>& pixel)
@@ -137,11 +154,28 @@ inline CString WriteBitmap(const std::string& folder, const char* name, int widt
     return SystemPath(path);
 }
 
-// The base fields of a stored graphic object as a new object stores them: the 16-bit design
-// rectangle (0, 0, 20, 20), the 32-bit screen rectangle, the layout rule 3.
-inline ArchiveBytes& DefaultBase(ArchiveBytes& bytes)
+// A picture a test drew, in the test's folder and also where KORVO_SCREENSHOT_DIR names a folder,
+// so that a failing drawing can be looked at.
+inline void SavePicture(const CBitmap& bitmap, const char* name)
 {
-    return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(3);
+    const std::string path = NewTestFolder() + "/" + name;
+    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
+    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
+        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
+}
+
+// The base fields of a stored graphic object as a new object stores them: the 16-bit design
+// rectangle (0, 0, 20, 20), the 32-bit screen rectangle, the layout rule (3 unless given).
+inline ArchiveBytes& DefaultBase(ArchiveBytes& bytes, unsigned layout = 3)
+{
+    return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(layout);
+}
+
+// The base fields of files from version 251 to 305: the design rectangle in 32 bits as left, top,
+// right, bottom, the screen rectangle, the layout rule.
+inline ArchiveBytes& WideBase(ArchiveBytes& bytes, unsigned layout = 3)
+{
+    return bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(layout);
 }
 
 // The base fields of files before version 251: a 16-bit (below 250) or 32-bit design
@@ -153,6 +187,24 @@ inline ArchiveBytes& OldBase(ArchiveBytes& bytes, int version, const char* mainN
     else
         bytes.I32(0).I32(0).I32(20).I32(20).Str(mainName).I32(0).I32(0).I32(20).I32(20);
     return bytes.U8(3);
+}
+
+// The base fields in the layout of `version`. The main variable's name is part of the base only
+// before version 251; later files keep it among the object's own fields, if at all.
+inline ArchiveBytes& BaseOfVersion(ArchiveBytes& bytes, int version, const char* mainName)
+{
+    if (version >= 306)
+        return DefaultBase(bytes);
+    if (version > 250)
+        return WideBase(bytes);
+    return OldBase(bytes, version, mainName);
+}
+
+// The base fields of an object of one variable, whose name follows the base from version 251.
+inline ArchiveBytes& BaseWithMainName(ArchiveBytes& bytes, int version, const char* mainName)
+{
+    BaseOfVersion(bytes, version, mainName);
+    return version > 250 ? bytes.Str(mainName) : bytes;
 }
 
 // The LOGFONT of an inline font record ("Arial", height -16, bold), in its 60-byte (wide) or

@@ -27,11 +27,8 @@ using korvo::test::ObjectApplication;
 
 namespace
 {
-class OldBarTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class OldBarTest : public korvo::test::ProjectFileVersionTest
+{};
 
 void Table(COldBar& bar, LONG low, LONG high, std::initializer_list<float> limits, BYTE mode)
 {

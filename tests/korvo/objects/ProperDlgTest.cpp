@@ -10,6 +10,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Paint.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 
@@ -87,20 +88,8 @@ private:
     CPreviewObject* m_object;
 };
 
-class ProperDlgTest : public testing::Test
-{
-protected:
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
-
-COLORREF PanePixel(CWnd& dialog, int x, int y)
-{
-    CWnd* pane = dialog.GetDlgItem(IDC_PREVIEW);
-    CClientDC dc(pane);
-    return dc.GetPixel(x, y);
-}
+class ProperDlgTest : public ObjectDialogTest
+{};
 
 // Every pixel of the preview pane: the rest of the dialog holds a blinking caret.
 std::vector<COLORREF> PanePixels(CWnd& dialog)

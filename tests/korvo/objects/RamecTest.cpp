@@ -11,6 +11,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -28,14 +29,6 @@ using namespace korvo::test;
 
 namespace
 {
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 // The symbols of a row's pixels, each once.
 std::set<char> Symbols(const std::string& row)
 {
@@ -213,21 +206,8 @@ TEST(RamecTest, EveryLookSquareAndRound)
 
 namespace
 {
-class RamecDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class RamecDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(RamecDialogTest, EnablingByLookWidthStyleAndGaps)

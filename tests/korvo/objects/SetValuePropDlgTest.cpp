@@ -9,6 +9,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Paint.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 
@@ -18,13 +19,8 @@ using namespace korvo::test;
 
 namespace
 {
-class SetValuePropDlgTest : public testing::Test
-{
-protected:
-    ObjectApplication application{&document};
-    RecordingDocument document;
-    EnglishResources resources;
-};
+class SetValuePropDlgTest : public ObjectDialogTest
+{};
 } // namespace
 
 TEST_F(SetValuePropDlgTest, PresetSourceAndValueTypes)

@@ -9,6 +9,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -26,14 +27,6 @@ using namespace korvo::test;
 
 namespace
 {
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 // The black pixels of a 8 x 8 square at (x, y), row by row.
 std::vector<std::string> Square(const Canvas& canvas, int x, int y)
 {
@@ -185,21 +178,8 @@ TEST(SipkaTest, AWideStrokeIsHeldToHalfTheSquare)
 
 namespace
 {
-class SipkaDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class SipkaDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST(SipkaSizeTest, TheSizeFieldShowsOneMoreAndKeepsItEven)

@@ -6,6 +6,7 @@
 #include "lang/ids/Objects.h"
 #include "lang/ids/Screens.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/Screenshot.h"
@@ -19,29 +20,8 @@ using namespace korvo::test;
 
 namespace
 {
-class SpinDlgTest : public testing::Test
-{
-protected:
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
-
-// Edits the spin through its own EditProperties: `steps` run in the dialog, which ends with
-// `end`.
-int Edit(CSpin& spin, int mode, const std::function<void(CWnd&)>& steps, int end = IDOK)
-{
-    DialogSteps modal;
-    modal.Add([&] {
-        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
-        ASSERT_NE(shown, nullptr);
-        steps(*shown);
-        Click(*shown, end);
-    });
-    const int result = spin.EditProperties(nullptr, mode);
-    EXPECT_TRUE(modal.Done());
-    return result;
-}
+class SpinDlgTest : public ObjectDialogTest
+{};
 } // namespace
 
 TEST_F(SpinDlgTest, DirectionRangeStepAndTypeReadBackFromTheSpin)

@@ -29,14 +29,12 @@ using korvo::test::DeliverFloat;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
 using korvo::test::OldBase;
+using korvo::test::Words;
 
 namespace
 {
-class StateBitmapTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class StateBitmapTest : public korvo::test::ProjectFileVersionTest
+{};
 
 DWORD L(LONG value)
 {
@@ -57,11 +55,6 @@ CStateBitmap WithThresholds(int valueType, std::vector<DWORD> thresholds)
     for (int i = 0; i < static_cast<int>(thresholds.size()); ++i)
         object.m_thresholds.SetAt(i, thresholds[static_cast<std::size_t>(i)]);
     return object;
-}
-
-std::vector<DWORD> Words(const CDWordArray& array)
-{
-    return std::vector<DWORD>(array.GetData(), array.GetData() + array.GetSize());
 }
 } // namespace
 
@@ -300,9 +293,7 @@ namespace
 // cleared, as a new state bitmap has it).
 ArchiveBytes& NewBase(ArchiveBytes& bytes, int version)
 {
-    if (version >= 306)
-        return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(2);
-    return bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(2);
+    return version >= 306 ? korvo::test::DefaultBase(bytes, 2) : korvo::test::WideBase(bytes, 2);
 }
 
 struct Stored

@@ -21,20 +21,19 @@
 #include <vector>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
+using korvo::test::BaseWithMainName;
 using korvo::test::Bytes;
 using korvo::test::Deliver;
 using korvo::test::DeliverFloat;
 using korvo::test::MakeVariable;
 using korvo::test::ObjectApplication;
-using korvo::test::OldBase;
+using korvo::test::Words;
 
 namespace
 {
-class StateColorTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class StateColorTest : public korvo::test::ProjectFileVersionTest
+{};
 
 DWORD F(float value)
 {
@@ -240,13 +239,6 @@ TEST_F(StateColorTest, ShapesOutlinesAndTheMaskMix)
 
 namespace
 {
-ArchiveBytes& NewBase(ArchiveBytes& bytes, int version)
-{
-    if (version >= 306)
-        return bytes.U16(0).U16(0).U16(20).U16(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    return bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-}
-
 // A colour table's own stored form: range maximum, minimum, limits, colours, mode (the
 // arrays as archived objects before version 250).
 ArchiveBytes& Table(ArchiveBytes& bytes, int version, DWORD high, DWORD low, std::vector<float> limits,
@@ -272,10 +264,7 @@ Bytes StateColorOfVersion(int version, DWORD low, DWORD high, std::vector<float>
                           std::vector<DWORD> colours, BYTE flags)
 {
     ArchiveBytes bytes;
-    if (version > 250)
-        NewBase(bytes, version).Str("Lamp");
-    else
-        OldBase(bytes, version, "Lamp");
+    BaseWithMainName(bytes, version, "Lamp");
     if (version >= 246)
     {
         Table(bytes, version, high, low, limits, colours, 0);
@@ -297,11 +286,6 @@ Bytes StateColorOfVersion(int version, DWORD low, DWORD high, std::vector<float>
     }
     return bytes.U8(flags).Get();
 }
-
-std::vector<DWORD> Words(const CDWordArray& array)
-{
-    return std::vector<DWORD>(array.GetData(), array.GetData() + array.GetSize());
-}
 } // namespace
 
 TEST_F(StateColorTest, StoredFormOfTheNewestLayout)
@@ -309,7 +293,7 @@ TEST_F(StateColorTest, StoredFormOfTheNewestLayout)
     CStateColor object;
     object.m_value.SetLong(5); // not stored
     ArchiveBytes golden;
-    const Bytes expected = NewBase(golden, kProjectFileVersion)
+    const Bytes expected = BaseOfVersion(golden, kProjectFileVersion, "")
                                .Str("")
                                .U32(100)
                                .U32(0)

@@ -12,6 +12,7 @@
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/Paint.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/Screenshot.h"
@@ -24,44 +25,8 @@ using namespace korvo::test;
 
 namespace
 {
-class StateDialogsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override
-    {
-        SetColorDialogHook({});
-        SetFileDialogHook({});
-    }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
-
-COLORREF PanePixel(CWnd& dialog, int x, int y)
-{
-    CClientDC dc(dialog.GetDlgItem(IDC_PREVIEW));
-    return dc.GetPixel(x, y);
-}
-
-std::vector<DWORD> Words(const CDWordArray& array)
-{
-    return std::vector<DWORD>(array.GetData(), array.GetData() + array.GetSize());
-}
-
-void ClickArrow(CWnd& dialog, bool up)
-{
-    HWND spin = ::GetDlgItem(dialog.m_hWnd, IDC_STATE_SPIN);
-    RECT arrows;
-    ::GetClientRect(spin, &arrows);
-    SimulateClick(spin, POINT{arrows.right / 2, up ? 2 : arrows.bottom - 2});
-}
+class StateDialogsTest : public ColourPickingDialogTest
+{};
 
 // A state bitmap of long values with thresholds 10, 20, 30 (four states) showing 15.
 CStateBitmap FourStates()

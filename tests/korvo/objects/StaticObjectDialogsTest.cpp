@@ -17,6 +17,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FontDialog.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/Screenshot.h"
@@ -30,26 +31,8 @@ using namespace korvo::test;
 
 namespace
 {
-class StaticObjectDialogsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override
-    {
-        SetColorDialogHook({});
-        SetFileDialogHook({});
-        SetFontDialogHook({});
-    }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class StaticObjectDialogsTest : public ColourPickingDialogTest
+{};
 
 // Which of the ids are enabled, as '1' and '0'.
 std::string Enabled(CWnd& dialog, std::initializer_list<int> ids)

@@ -9,6 +9,7 @@
 
 #include "platform/ui/CommCtrl.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/Screenshot.h"
@@ -22,38 +23,8 @@ using namespace korvo::test;
 
 namespace
 {
-class StepButtonPropDlgTest : public testing::Test
-{
-protected:
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
-
-void StepStateSpin(CWnd& dialog, int delta)
-{
-    NMUPDOWN step{};
-    step.hdr.hwndFrom = ::GetDlgItem(dialog.m_hWnd, IDC_STATE_SPIN);
-    step.hdr.idFrom = IDC_STATE_SPIN;
-    step.hdr.code = UDN_DELTAPOS;
-    step.iDelta = delta;
-    ::SendMessage(dialog.m_hWnd, WM_NOTIFY, IDC_STATE_SPIN, reinterpret_cast<LPARAM>(&step));
-}
-
-// Edits the button through its own EditProperties; the dialog ends with `end`.
-int Edit(CStepButton& button, int mode, const std::function<void(CWnd&)>& steps, int end = IDOK)
-{
-    DialogSteps modal;
-    modal.Add([&] {
-        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
-        ASSERT_NE(shown, nullptr);
-        steps(*shown);
-        Click(*shown, end);
-    });
-    const int result = button.EditProperties(nullptr, mode);
-    EXPECT_TRUE(modal.Done());
-    return result;
-}
+class StepButtonPropDlgTest : public ObjectDialogTest
+{};
 } // namespace
 
 TEST_F(StepButtonPropDlgTest, StatesLooksAndTheLookBeingEditedReadBackFromTheButton)

@@ -22,20 +22,17 @@
 #include <vector>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::DefaultBase;
 using korvo::test::Deliver;
 using korvo::test::FontRecord;
 using korvo::test::MakeVariable;
-using korvo::test::OldBase;
 
 namespace
 {
-class StepButtonTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class StepButtonTest : public korvo::test::ProjectFileVersionTest
+{};
 
 // A button of `states` states with one look each, captioned "s0", "s1", ...
 CStepButton OfStates(int states, BYTE flags = CStepButton::kStoredFlags)
@@ -54,12 +51,7 @@ Bytes StepOfVersion(int version, WORD font, std::vector<std::string> bitmapNames
                     unsigned looks = 6, unsigned faceCount = 6)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes);
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        OldBase(bytes, version, "Mode");
+    BaseOfVersion(bytes, version, "Mode");
     if (version > 250)
         bytes.Count(2).Str("Enable").Str("Mode");
     const char* captions[] = {"Off+", "Off", "Manual+", "Manual", "Auto+", "Auto"};

@@ -13,6 +13,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ControlMessages.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/DialogSteps.h"
@@ -26,18 +27,16 @@
 #include <vector>
 
 using korvo::test::ArchiveBytes;
+using korvo::test::BaseOfVersion;
 using korvo::test::Bytes;
 using korvo::test::DefaultBase;
+using korvo::test::Edit;
 using korvo::test::FontRecord;
-using korvo::test::OldBase;
 
 namespace
 {
-class SwitchPageTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class SwitchPageTest : public korvo::test::ProjectFileVersionTest
+{};
 
 // A stored switch to "Boiler" with two looks ("Go", "Going") in the layout of `version`;
 // bitmap 0 kept by the name list below 248, font `font`.
@@ -45,12 +44,7 @@ Bytes SwitchOfVersion(int version, WORD font, std::vector<std::string> bitmapNam
                       unsigned looks = 2, unsigned faceCount = 2)
 {
     ArchiveBytes bytes;
-    if (version >= 306)
-        DefaultBase(bytes);
-    else if (version > 250)
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
-    else
-        OldBase(bytes, version, "");
+    BaseOfVersion(bytes, version, "");
     const char* captions[] = {"Go", "Going", "Gone"};
     auto addCaptions = [&] {
         bytes.Count(looks);
@@ -256,27 +250,8 @@ TEST_F(SwitchPageTest, LooksPressAndCopies)
 
 namespace
 {
-class SwitchPageDialogTest : public testing::Test
-{
-protected:
-    korvo::test::RecordingDocument document;
-    korvo::test::ObjectApplication application{&document};
-    korvo::test::EnglishResources resources;
-};
-
-int Edit(CSwitchPage& button, int mode, const std::function<void(CWnd&)>& steps, int end = IDOK)
-{
-    korvo::test::DialogSteps modal;
-    modal.Add([&] {
-        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
-        ASSERT_NE(shown, nullptr);
-        steps(*shown);
-        korvo::test::Click(*shown, end);
-    });
-    const int result = button.EditProperties(nullptr, mode);
-    EXPECT_TRUE(modal.Done());
-    return result;
-}
+class SwitchPageDialogTest : public korvo::test::ObjectDialogTest
+{};
 
 void ChooseTarget(CWnd& dialog, const char* name)
 {

@@ -15,6 +15,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/ListCtrl.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/DialogSteps.h"
@@ -30,14 +31,12 @@
 using korvo::test::ArchiveBytes;
 using korvo::test::Bytes;
 using korvo::test::DefaultBase;
+using korvo::test::Edit;
 
 namespace
 {
-class SwitchTemplateTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class SwitchTemplateTest : public korvo::test::ProjectFileVersionTest
+{};
 
 // A stored switch to "Unit" with `names` slot names, `looks` looks (`faces` face words) and,
 // from 308 on, the texts "Feed" and "Drain".
@@ -366,20 +365,6 @@ protected:
     korvo::test::ObjectApplication application{&document};
     korvo::test::EnglishResources resources;
 };
-
-int Edit(CSwitchTemplate& button, int mode, const std::function<void(CWnd&)>& steps, int end = IDOK)
-{
-    korvo::test::DialogSteps modal;
-    modal.Add([&] {
-        CWnd* shown = CWnd::FromHandle(::GetActiveWindow());
-        ASSERT_NE(shown, nullptr);
-        steps(*shown);
-        korvo::test::Click(*shown, end);
-    });
-    const int result = button.EditProperties(nullptr, mode);
-    EXPECT_TRUE(modal.Done());
-    return result;
-}
 
 // The list's end of a label edit, as the list sends it (null: cancelled).
 void EndLabelEdit(CWnd& dialog, int item, const char* text)

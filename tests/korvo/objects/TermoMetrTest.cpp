@@ -11,6 +11,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ImageFile.h"
 
+#include "tests/korvo/objects/ObjectDialogFixtures.h"
 #include "tests/korvo/objects/ObjectFixtures.h"
 #include "tests/platform/ui/Canvas.h"
 #include "tests/support/ArchiveBytes.h"
@@ -32,11 +33,8 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr COLORREF kGrey = RGB(192, 192, 192);
 
-class TermoMetrTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class TermoMetrTest : public ProjectFileVersionTest
+{};
 
 void SetRange(CTermoMetr& thermometer, float low, float high)
 {
@@ -55,14 +53,6 @@ void Bands(CTermoMetr& thermometer)
     thermometer.m_table.m_colors.Add(RGB(0, 255, 0));
     thermometer.m_table.m_colors.Add(RGB(255, 0, 0));
     thermometer.m_table.m_nMode = CMezek::kModeBands;
-}
-
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
 }
 } // namespace
 
@@ -351,21 +341,8 @@ TEST_F(TermoMetrTest, RefreshAndCopies)
 
 namespace
 {
-class TermoMetrDialogTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetColorDialogHook([](ColorDialogRequest& request) {
-            request.chosen = RGB(10, 20, 30);
-            return TRUE;
-        });
-    }
-    void TearDown() override { SetColorDialogHook({}); }
-    RecordingDocument document;
-    ObjectApplication application{&document};
-    EnglishResources resources;
-};
+class TermoMetrDialogTest : public ColourPickingDialogTest
+{};
 } // namespace
 
 TEST_F(TermoMetrDialogTest, FlagsTestValueAndTheColourTableInBandMode)

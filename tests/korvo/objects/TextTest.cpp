@@ -21,14 +21,6 @@ using namespace korvo::test;
 
 namespace
 {
-void SavePicture(const CBitmap& bitmap, const char* name)
-{
-    const std::string path = NewTestFolder() + "/" + name;
-    ASSERT_TRUE(SaveBitmapToPng(bitmap, path.c_str()));
-    if (const char* keep = std::getenv("KORVO_SCREENSHOT_DIR"))
-        SaveBitmapToPng(bitmap, (std::string(keep) + "/" + name).c_str());
-}
-
 // A font of the face and height with an escapement in the tables.
 int AddRotatedFont(ObjectApplication& application, LONG height, LONG escapement)
 {

@@ -23,11 +23,8 @@ using korvo::test::ObjectApplication;
 
 namespace
 {
-class XAxisTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class XAxisTest : public korvo::test::ProjectFileVersionTest
+{};
 
 CXAxis Axis(DWORD begin, DWORD end, int width, int spacing = 40)
 {

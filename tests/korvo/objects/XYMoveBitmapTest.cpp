@@ -28,7 +28,7 @@ using korvo::test::ObjectApplication;
 
 namespace
 {
-class XYMoveBitmapTest : public testing::Test
+class XYMoveBitmapTest : public korvo::test::ProjectFileVersionTest
 {
 protected:
     void SetUp() override
@@ -36,7 +36,6 @@ protected:
         square = static_cast<WORD>(application.tables.AddBitmap(korvo::test::WriteBitmap(
             korvo::test::NewTestFolder(), "square.bmp", 10, 10, [](int, int) { return RGB(0, 0, 255); })));
     }
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
 
     // 100 x 100 at (200, 300), ranges 0..90.
     CXYMoveBitmap Square()
@@ -215,7 +214,7 @@ Bytes XYOfVersion(int version, WORD bitmap, int nameCount = 3)
     if (version >= 306)
         korvo::test::DefaultBase(bytes);
     else
-        bytes.I32(0).I32(0).I32(20).I32(20).I32(0).I32(0).I32(20).I32(20).U8(3);
+        korvo::test::WideBase(bytes);
     bytes.Count(static_cast<unsigned>(nameCount));
     for (int i = 0; i < nameCount; ++i)
         bytes.Str(i == 0 ? "Allowed" : (i == 1 ? "Across" : "Height"));

@@ -23,11 +23,8 @@ using korvo::test::ObjectApplication;
 
 namespace
 {
-class YAxisTest : public testing::Test
-{
-protected:
-    void TearDown() override { SetProjectFileVersion(kProjectFileVersion); }
-};
+class YAxisTest : public korvo::test::ProjectFileVersionTest
+{};
 
 CYAxis Axis(float min, float max, int height, BYTE options = CYAxis().m_nOptions)
 {

@@ -4,6 +4,10 @@
 // information; both come from the same system zone at start.
 #include "korvo/util/TimeZoneConverter.h"
 
+#include "korvo/util/RegistrySettings.h"
+
+#include "platform/base/Registry.h"
+
 #include <climits>
 #include <mutex>
 
@@ -151,4 +155,25 @@ LONGLONG CTimeZoneConverter::FileTimeToTime(const FILETIME& fileTime)
     }
     m_lastTimeOut = t;
     return t;
+}
+
+namespace
+{
+DWORD ReadInstallationDword(const char* name)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, CRegistrySettings::kKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD value = 0;
+    const LONG result = RegQueryDword(key, name, value);
+    ::RegCloseKey(key);
+    return result == ERROR_SUCCESS ? value : 0;
+}
+} // namespace
+
+void ConfigureInstallationZone()
+{
+    const TimeZone system = ConfigureZoneFromSystem(ReadInstallationDword("UseTimeZone") != 0,
+                                                    ReadInstallationDword("UseDayLight") != 0);
+    SaveSystemZone(system.parameters.offset, system.parameters.daylight, system.parameters.daylightBias);
 }

@@ -23,6 +23,11 @@ struct SavedSystemZone
 // Called first thing at start, before the configured zone changes and before any thread.
 void SaveSystemZone(int zoneOffset, int daylight, int daylightBias);
 SavedSystemZone GetSavedSystemZone();
+// The start of every program of the system, before any other thread: local time is universal
+// time unless the installation's key asks for the system's zone ("UseTimeZone") and for its
+// daylight saving ("UseDayLight"), each a REG_DWORD (missing, of another type or unreadable:
+// 0); the system's zone is saved as above.
+void ConfigureInstallationZone();
 // Tests: forgets the saved zone, so the next SaveSystemZone counts again.
 void ResetSavedSystemZone();
 

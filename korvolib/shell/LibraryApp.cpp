@@ -37,18 +37,6 @@ namespace
 {
 constexpr const char* kRegistryKey = "SOFTWARE\\HALM\\Korvo";
 
-// A REG_DWORD value of the installation's key; a missing value, one of another type or an
-// unreadable key counts as 0.
-DWORD ReadMachineDword(const char* name)
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return 0;
-    DWORD value = 0;
-    const LONG result = RegQueryDword(key, name, value);
-    ::RegCloseKey(key);
-    return result == ERROR_SUCCESS ? value : 0;
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CLibraryApp, CWinApp)
@@ -130,11 +118,7 @@ BOOL CLibraryApp::InitInstance()
     // The pen and brush caches' keys, the regional formats and the time cache.
     UtilitiesStart();
 
-    // Local times are universal time unless the installation asks for its zone and daylight
-    // saving.
-    const TimeZone system =
-        ConfigureZoneFromSystem(ReadMachineDword("UseTimeZone") != 0, ReadMachineDword("UseDayLight") != 0);
-    SaveSystemZone(system.parameters.offset, system.parameters.daylight, system.parameters.daylightBias);
+    ConfigureInstallationZone();
 
     if (!m_languageLibrary.HasProgramTitle())
     {

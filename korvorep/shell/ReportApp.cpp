@@ -41,17 +41,6 @@ namespace
 {
 constexpr const char* kRegistryKey = "SOFTWARE\\HALM\\Korvo";
 
-DWORD ReadMachineDword(const char* name)
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return 0;
-    DWORD value = 0;
-    const LONG result = RegQueryDword(key, name, value);
-    ::RegCloseKey(key);
-    return result == ERROR_SUCCESS ? value : 0;
-}
-
 void LogLine(const CString& text)
 {
     if (CLogErrorArray* log = GetProgramLog())
@@ -175,10 +164,7 @@ BOOL CReportApp::InitInstance()
     }
     UtilitiesStart();
 
-    // Local times are not shifted unless the installation asks for its zone and daylight saving.
-    const TimeZone system =
-        ConfigureZoneFromSystem(ReadMachineDword("UseTimeZone") != 0, ReadMachineDword("UseDayLight") != 0);
-    SaveSystemZone(system.parameters.offset, system.parameters.daylight, system.parameters.daylightBias);
+    ConfigureInstallationZone();
 
     const ReportCommandResult commandResult = ReadReportCommand(m_arguments, m_commandLine);
     const BOOL commandLineRun = m_commandLine.action != ReportAction::Interactive;

@@ -3,6 +3,9 @@
 // of the two start-up switches, for zones of both hemispheres.
 #include "korvo/util/TimeZoneConverter.h"
 
+#include "korvo/util/RegistrySettings.h"
+
+#include "platform/base/Registry.h"
 #include "platform/base/Time.h"
 #include "platform/base/TimeZone.h"
 
@@ -152,6 +155,51 @@ TEST(TimeZoneConverterTest, WithoutZoneOffsetOneHourEastReadsTheWallClockAsUnive
     EXPECT_EQ(converter.FileTimeToTime(Ft(kFileTime1970 + 86400 * kUnits)), 90000);
     EXPECT_EQ(Units(converter.TimeToFileTime(90000)), kFileTime1970 + 86400 * kUnits);
     EXPECT_EQ(converter.ToSystemTime(90000), 86400);
+}
+
+TEST(TimeZoneConverterTest, TheInstallationsSwitchesChooseTheProgramsZoneAtStart)
+{
+    ScopedTz tz("Europe/Prague");
+    auto setSwitch = [](const char* name, const std::optional<DWORD>& value, DWORD type = REG_DWORD) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, CRegistrySettings::kKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        if (value)
+            RegSetValueEx(key, name, 0, type, reinterpret_cast<const BYTE*>(&*value), 4);
+        else
+            RegDeleteValue(key, name);
+        RegCloseKey(key);
+    };
+    struct Case
+    {
+        std::optional<DWORD> useTimeZone, useDayLight;
+        DWORD type;
+        int offset, daylight; // of the configured zone
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, REG_DWORD, 0, 0}, // missing: universal time
+        {1, 0, REG_DWORD, -3600, 0},
+        {1, 1, REG_DWORD, -3600, 1},
+        {0, 1, REG_DWORD, 0, 1},
+        {1, 1, REG_BINARY, 0, 0}, // another type counts as missing
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.offset << " " << k.daylight << " type " << k.type);
+        setSwitch("UseTimeZone", k.useTimeZone, k.type);
+        setSwitch("UseDayLight", k.useDayLight, k.type);
+        ResetSavedSystemZone();
+        ConfigureInstallationZone();
+        const auto zone = GetConfiguredZone();
+        EXPECT_EQ(zone->parameters.offset, k.offset);
+        EXPECT_EQ(zone->parameters.daylight != 0, k.daylight != 0);
+        // The system's own zone is saved whatever the switches say.
+        EXPECT_TRUE(GetSavedSystemZone().saved);
+        EXPECT_EQ(GetSavedSystemZone().offset, -3600);
+    }
+    setSwitch("UseTimeZone", std::nullopt);
+    setSwitch("UseDayLight", std::nullopt);
 }
 
 TEST(TimeZoneConverterTest, WithoutZoneInformationDaylightRunsFromAprilToOctober)

@@ -10,14 +10,18 @@
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/MainFrameObjectLink.h"
 #include "korvo/app/MainFrameProjectLink.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/archive/ArchiveStores.h"
+#include "korvo/comm/opc/OpcSHandler.h"
 #include "korvo/engineering/JoinDlg.h"
 #include "korvo/project/KorvolibDoc.h"
 #include "korvo/screens/KorvoMDIChildWnd.h"
 #include "korvo/screens/KorvolibView.h"
 #include "korvo/screens/ScreenClasses.h"
 #include "korvo/util/Collation.h"
+#include "korvo/util/Ole32Entries.h"
+#include "korvo/util/ProgramLog.h"
 #include "korvo/util/TimeZoneConverter.h"
 #include "korvo/util/Utilities.h"
 #include "lang/Resource.h"
@@ -33,6 +37,8 @@
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "platform/base/TimeZone.h"
+#include "platform/com/ComLibrary.h"
+#include "platform/com/Ole32Module.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Cursor.h"
@@ -117,6 +123,13 @@ void LogLine(const CString& text)
 {
     if (CLogErrorArray* log = GetProgramLog())
         log->AddError(text);
+}
+
+void LogComFailure(const char* what, HRESULT result)
+{
+    CString line;
+    line.Format("%s failed (0x%08X)", what, static_cast<unsigned>(result));
+    LogLine(line);
 }
 
 // The recent-file list lives in the per-user registry section "Software\Halm\Korvo"; the
@@ -212,6 +225,56 @@ CMathDLLs& CKorvolibApp::GetMathDLLs()
     return loader;
 }
 
+HRESULT CKorvolibApp::RegisterOpcServer()
+{
+    // The entry names this program by its absolute path: COM would start whatever program a
+    // bare name finds first.
+    COpcSHandler handler;
+    return handler.RegisterServer(nullptr);
+}
+
+HRESULT CKorvolibApp::UnregisterOpcServer()
+{
+    COpcSHandler handler;
+    return handler.UnregisterServer();
+}
+
+void CKorvolibApp::InitializeCom()
+{
+    // The component library this program carries stands for the system's "OLE32.DLL".
+    InstallOle32Module();
+    LoadOle32Entries();
+    constexpr DWORD kApartmentThreaded = 0x2;
+    const HRESULT init = CallCoInitializeEx(nullptr, kApartmentThreaded);
+    if (FAILED(init))
+        LogComFailure("CoInitializeEx", init);
+    // Every caller authenticates at connect level and passes the access check of the
+    // program's application identifier (the machine's defaults where it has none).
+    constexpr DWORD kAuthnLevelConnect = 2;
+    constexpr DWORD kImpLevelImpersonate = 3;
+    const HRESULT security = CallCoInitializeSecurity(nullptr, -1, nullptr, nullptr, kAuthnLevelConnect,
+                                                      kImpLevelImpersonate, nullptr, 0, nullptr);
+    if (FAILED(security))
+        LogComFailure("CoInitializeSecurity", security);
+}
+
+void CKorvolibApp::UninitializeCom()
+{
+    // Nothing happens when the start's initialisation failed.
+    CoUninitialize();
+    FreeOle32Entries();
+}
+
+void CKorvolibApp::StartScriptEngine()
+{
+    GetMathDLLs().InitMathInstance();
+}
+
+void CKorvolibApp::StopScriptEngine()
+{
+    GetMathDLLs().ExitMathInstance();
+}
+
 CMainFrame* CKorvolibApp::GetMainFrame() const
 {
     return dynamic_cast<CMainFrame*>(m_pMainWnd);
@@ -294,7 +357,7 @@ BOOL CKorvolibApp::InitInstance()
     // read first.
     const InstanceRequest request = CommandLineRequest();
     OpenFirstProject(request.verb == InstanceRequest::Verb::open ? &request.argument : nullptr);
-    CSeam<ShellServices>::Get()->LoadGraphicLibrary(*frame, FALSE);
+    CSeam<RunServices>::Get()->LoadGraphicLibrary(*frame, FALSE);
     RegisterClipboardFormats();
     LookUpSound();
 
@@ -811,7 +874,7 @@ void CKorvolibApp::OnFileOpen()
     if (frame->m_projectSource == 0)
     {
         projectIndex = frame->m_projectIndex < 0 ? 0 : frame->m_projectIndex;
-        if (CSeam<ShellServices>::Get()->ChooseRecipeProject(*frame, projectIndex, variantIndex) &&
+        if (CSeam<RunServices>::Get()->ChooseRecipeProject(*frame, projectIndex, variantIndex) &&
             projectIndex >= 0 && projectIndex < frame->GetProjectCount())
         {
             chosen = frame->GetProject(projectIndex)->m_strText;

@@ -11,6 +11,7 @@
 #include "korvo/util/LanguageLibrary.h"
 
 #include "platform/base/String.h"
+#include "platform/com/ComErrors.h"
 #include "platform/ui/GdiObject.h"
 #include "platform/ui/InstanceChannel.h"
 #include "platform/ui/WinApp.h"
@@ -38,6 +39,20 @@ public:
     static CKorvolibApp* GetApp();
     // The script packages' loader, made on first use.
     static CMathDLLs& GetMathDLLs();
+
+    // ---- Process start and end. The start and the end call these through ShellServices,
+    // which tests replace.
+    // The OPC server's registration entries for this program ("regserver"/"unregserver").
+    static HRESULT RegisterOpcServer();
+    static HRESULT UnregisterOpcServer();
+    // The component object library for the user-interface thread, with the process-wide
+    // security; failures go to the program log.
+    static void InitializeCom();
+    static void UninitializeCom();
+    // The script engine's type packages beside the program, loaded at start and released at
+    // the end.
+    static void StartScriptEngine();
+    static void StopScriptEngine();
 
     BOOL InitInstance() override;
     int ExitInstance() override;

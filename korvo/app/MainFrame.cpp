@@ -8,7 +8,6 @@
 #include "engine/evalcore/OperSetBase.h"
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/RunServices.h"
-#include "korvo/app/ShellSeams.h"
 #include "korvo/archive/DayFileRecorder.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/MathPM.h"
@@ -404,7 +403,7 @@ CMainFrame::~CMainFrame()
 {
     // A window that was never destroyed (its creation failed) still ends its server.
     if (m_pOpcServer)
-        CSeam<ShellServices>::Get()->StopOpcServer(*this);
+        CSeam<RunServices>::Get()->StopOpcServer(*this);
     m_serverList.DeleteAll();
     FlushLog();
     ReleaseRunObjects();
@@ -563,7 +562,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     // The alarm window waits hidden for the first event.
     m_pAlarmWindow = new CErrorMessWnd(this, *this);
 
-    CSeam<ShellServices>::Get()->StartOpcServer(*this);
+    CSeam<RunServices>::Get()->StartOpcServer(*this);
     return 0;
 }
 
@@ -677,7 +676,7 @@ void CMainFrame::OnDestroy()
     KillTimer(kTimerId);
     // Event lines written while run mode was off wait for no other flush.
     FlushEventOutput(TRUE);
-    CSeam<ShellServices>::Get()->StopOpcServer(*this);
+    CSeam<RunServices>::Get()->StopOpcServer(*this);
     if (m_pMenuFrame && ::IsWindow(m_pMenuFrame->m_hWnd))
         m_pMenuFrame->DestroyWindow();
     delete m_pAlarmWindow;
@@ -761,7 +760,7 @@ CString CMainFrame::GetVariantFile(int variantIndex) const
 
 BOOL CMainFrame::MayCloseProgram() const
 {
-    return CanCloseProgram() && !m_runStarting && CSeam<ShellServices>::Get()->IsPMCalendarTestClosed();
+    return CanCloseProgram() && !m_runStarting && CSeam<RunServices>::Get()->IsPMCalendarTestClosed();
 }
 
 void CMainFrame::OnSysCommand(UINT id, LPARAM lParam)

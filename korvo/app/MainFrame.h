@@ -494,8 +494,11 @@ public:
     // The alarm window, made hidden with the main window and destroyed with it.
     CErrorMessWnd* m_pAlarmWindow = nullptr;
     // The OPC server's handler of process variables and what it reads of the program, made
-    // and started when the main window is created, stopped and deleted when it is destroyed.
-    // The run cycle binds, samples and detaches its items.
+    // and started when the main window is created, stopped and deleted when it is destroyed
+    // (MainFrameOpcServer.cpp; the window reaches them through RunServices, which tests
+    // replace). The run cycle binds, samples and detaches its items.
+    void StartOpcServer();
+    void StopOpcServer();
     COpcSHandler* m_pOpcServer = nullptr;
     std::unique_ptr<OpcServerEnvironment> m_pOpcEnvironment;
     // The communication servers known to the program, rebuilt when the settings file is read.

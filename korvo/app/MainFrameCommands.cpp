@@ -6,7 +6,6 @@
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
 #include "korvo/app/RunServices.h"
-#include "korvo/app/ShellSeams.h"
 #include "korvo/events/ErrorJoinDlg.h"
 #include "korvo/events/ErrorMessWnd.h"
 #include "korvo/model/Station.h"
@@ -62,7 +61,7 @@ FrameCommandContext CMainFrame::CommandContext() const
     context.dayFileActive = m_dayFileActive;
     context.stationDisconnected = m_disconnectedServers > 0;
     context.pagesWithHits = HasSearchHits();
-    context.scheduleTestClosed = CSeam<ShellServices>::Get()->IsPMCalendarTestClosed();
+    context.scheduleTestClosed = CSeam<RunServices>::Get()->IsPMCalendarTestClosed();
     context.checkErrorsEmpty = m_checkErrors.GetSize() == 0;
     context.graphSheetOpen = m_graphSheetOpen || m_pGraphSheet != nullptr;
     context.graphWindowCount = CSeam<RunServices>::Get()->GetGraphWindowCount();

@@ -2,7 +2,7 @@
 #include "korvo/app/MainFrame.h"
 
 #include "korvo/app/KorvolibApp.h"
-#include "korvo/app/ShellSeams.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/events/AccessRightsDlg.h"
 #include "korvo/events/AccessRightsModel.h"
 #include "korvo/events/LoginModel.h"
@@ -68,7 +68,7 @@ void CMainFrame::ApplyLogin(const CLoginResult& result)
 
 void CMainFrame::RecordLogin(WORD level)
 {
-    CSeam<ShellServices>::Get()->RecordLogin(*this, level);
+    CSeam<RunServices>::Get()->RecordLogin(*this, level);
 }
 
 void CMainFrame::OnAccessRights()

@@ -1,8 +1,9 @@
-// Run mode's services by default: the communication layer's DDE server and clients, the
-// platform's pause and disk space, the project's data file; nothing for what has not landed.
+// The running program's services by default: the main window's own parts, the communication
+// layer's DDE server and clients, the platform's pause and disk space, the project's data file.
 #include "korvo/app/RunServices.h"
 
 #include "korvo/app/MainFrame.h"
+#include "korvo/archive/ArchiveDayFileRecorder.h"
 #include "korvo/comm/dde/DdeDbsClient.h"
 #include "korvo/comm/dde/DdePartner.h"
 #include "korvo/comm/dde/DdePmClient.h"
@@ -12,6 +13,7 @@
 #include "korvo/comm/opc/OpcGroup.h"
 #include "korvo/comm/opc/OpcSHandler.h"
 #include "korvo/events/ErrorJoinDlg.h"
+#include "korvo/events/PMCalendarRunTime.h"
 #include "korvo/model/Dbs.h"
 #include "korvo/model/PMaker.h"
 #include "korvo/model/Station.h"
@@ -84,6 +86,38 @@ void RunServices::DeleteDdeServer()
 {
     delete GetDdeServer();
     SetDdeServer(nullptr);
+}
+
+void RunServices::StartOpcServer(CMainFrame& frame)
+{
+    frame.StartOpcServer();
+}
+
+void RunServices::StopOpcServer(CMainFrame& frame)
+{
+    frame.StopOpcServer();
+}
+
+void RunServices::LoadGraphicLibrary(CMainFrame& frame, BOOL ask)
+{
+    frame.LoadLibraryFile(ask);
+}
+
+BOOL RunServices::IsPMCalendarTestClosed()
+{
+    return ::IsPMCalendarTestClosed();
+}
+
+BOOL RunServices::ChooseRecipeProject(CMainFrame& frame, int& projectIndex, int& variantIndex)
+{
+    return frame.ChooseProjectFromList(projectIndex, variantIndex);
+}
+
+void RunServices::RecordLogin(CMainFrame&, WORD)
+{
+    // The access-level record of the day archive file (the new level is the current one).
+    if (auto* recorder = dynamic_cast<CArchiveDayFileRecorder*>(CSeam<DayFileRecorder>::Get()))
+        recorder->GetDayFile().RecordLogin();
 }
 
 void RunServices::BindOpcServerItems()

@@ -1,9 +1,12 @@
-// What run mode calls of subsystems outside the main frame: the pause between slices, the
-// free space of the archive folder's drive, the DDE server of the process variables and the
-// stations' data-server and DDE clients (the communication layer's own classes by default),
-// the main window's OPC server handler, the OPC clients, the trend graph windows and the input overview (none
-// open until the operator tools install theirs), the per-computer data file and the windows run start opens
-// on a refusal. Tests install recording fakes.
+// What the running program calls of subsystems outside the main frame, and of the main
+// window's own parts that tests keep quiet: the pause between slices, the free space of the
+// archive folder's drive, the DDE server of the process variables and the stations'
+// data-server and DDE clients (the communication layer's own classes by default), the main
+// window's OPC server (made with the window) and its handler, the OPC clients, the trend graph
+// windows and the input overview (none open until the operator tools install theirs), the
+// per-computer data file and the windows run start opens on a refusal, the graphic library,
+// the schedules' test run, the recipe project list and the day archive file's log-in record.
+// Tests install quiet or recording fakes.
 #pragma once
 
 #include "korvo/util/Seam.h"
@@ -32,6 +35,25 @@ public:
     virtual void CreateDdeServer(const char* service, const char* topic);
     virtual void UpdateDdeServer();
     virtual void DeleteDdeServer();
+
+    // ---- The main window's own
+    // The OPC server's handler, made and started with the main window, ended with it
+    // (CMainFrame::StartOpcServer, StopOpcServer).
+    virtual void StartOpcServer(CMainFrame& frame);
+    virtual void StopOpcServer(CMainFrame& frame);
+    // The graphic library of the settings file (CMainFrame::LoadLibraryFile); with ask a file
+    // dialog chooses it.
+    virtual void LoadGraphicLibrary(CMainFrame& frame, BOOL ask);
+    // Whether the test run of the schedules is closed; the main window closes only then. By
+    // default the schedules answer.
+    virtual BOOL IsPMCalendarTestClosed();
+    // The recipe project list in its choose mode (CMainFrame::ChooseProjectFromList): TRUE on
+    // OK with the chosen project entry and, when a variant was chosen, its running index (else
+    // -1).
+    virtual BOOL ChooseRecipeProject(CMainFrame& frame, int& projectIndex, int& variantIndex);
+    // The day archive file's log-in record (the time of day and the new level), written only
+    // while the day archive file is being written.
+    virtual void RecordLogin(CMainFrame& frame, WORD level);
 
     // ---- The OPC server (its items bound to the variables while the run lasts)
     // By default the main window's OPC server handler, when it has one.

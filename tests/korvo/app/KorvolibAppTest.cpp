@@ -106,6 +106,8 @@ std::map<std::string, std::vector<unsigned char>> FolderBytes(const std::string&
     return files;
 }
 
+// The application's start and end record their calls; what the main window calls records into
+// the same list (RecordingRunServices), so that the order of the whole start shows.
 class RecordingServices : public ShellServices
 {
 public:
@@ -119,22 +121,9 @@ public:
         calls.push_back("unregister OPC server");
         return registrationResult;
     }
-    void StartOpcServer(CMainFrame&) override { calls.push_back("start OPC server"); }
     void InitializeCom() override { calls.push_back("initialise COM"); }
     void StartScriptEngine() override { calls.push_back("start script engine"); }
     void StopScriptEngine() override {}
-    void LoadGraphicLibrary(CMainFrame&, BOOL ask) override
-    {
-        calls.push_back(ask ? "choose graphic library" : "load graphic library");
-    }
-    BOOL ChooseRecipeProject(CMainFrame&, int& projectIndex, int& variantIndex) override
-    {
-        if (chosenProject < 0)
-            return FALSE;
-        projectIndex = chosenProject;
-        variantIndex = chosenVariant;
-        return TRUE;
-    }
 
     std::vector<std::string> calls;
     HRESULT registrationResult = S_OK;
@@ -144,11 +133,26 @@ public:
     int chosenVariant = -1;
 };
 
-// A slice of a stopping run does nothing but its pause: each pause counts one slice.
-class SliceCounter : public RunServices
+// The main window's OPC server start and graphic library load are recorded, the recipe project
+// list answers as the test says, and a slice of a stopping run does nothing but its pause: each
+// pause counts one slice.
+class RecordingRunServices : public RunServices
 {
 public:
-    explicit SliceCounter(RecordingServices& shell) : m_shell(shell) {}
+    explicit RecordingRunServices(RecordingServices& shell) : m_shell(shell) {}
+    void StartOpcServer(CMainFrame&) override { m_shell.calls.push_back("start OPC server"); }
+    void LoadGraphicLibrary(CMainFrame&, BOOL ask) override
+    {
+        m_shell.calls.push_back(ask ? "choose graphic library" : "load graphic library");
+    }
+    BOOL ChooseRecipeProject(CMainFrame&, int& projectIndex, int& variantIndex) override
+    {
+        if (m_shell.chosenProject < 0)
+            return FALSE;
+        projectIndex = m_shell.chosenProject;
+        variantIndex = m_shell.chosenVariant;
+        return TRUE;
+    }
     void Sleep(DWORD) override
     {
         ++m_shell.slices;
@@ -241,7 +245,7 @@ protected:
     RecordingServices services;
 
     std::optional<CSeam<ShellServices>::CScoped> installedServices;
-    SliceCounter runServices{services};
+    RecordingRunServices runServices{services};
     std::optional<CSeam<RunServices>::CScoped> installedRunServices;
     std::vector<std::string> boxes;
     int boxAnswer = IDOK;

@@ -47,7 +47,7 @@ TEST(MainFrameDayFileTest, TheFrameInstallsTheDayFileWhileItLives)
 }
 } // namespace
 
-#include "korvo/app/ShellSeams.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/events/AlarmServices.h"
 #include "korvo/model/ErrorMessage.h"
 #include "korvo/model/MainFrameState.h"
@@ -84,7 +84,7 @@ TEST(MainFrameDayFileTest, LogInAndAcknowledgementAreRecorded)
     const std::size_t before = std::filesystem::file_size(host + "/20240131.2");
 
     frame->m_accessLevel = 4;
-    CSeam<ShellServices>::Get()->RecordLogin(*frame, 4);
+    CSeam<RunServices>::Get()->RecordLogin(*frame, 4);
     CSeam<AlarmServices>::Get()->RecordEventComment(definition, base, 0, "");
     dayFile.FlushDayFile();
     const auto bytes = korvo::test::ReadBytes(host + "/20240131.2");

@@ -57,6 +57,7 @@ protected:
         if (UsesManualClock())
             SetClock(&clock);
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
+        installedShellServices.emplace(&shellServices);
         installedServices.emplace(&services);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text.GetString());
@@ -92,6 +93,7 @@ protected:
             app.reset();
         }
         installedServices.reset();
+        installedShellServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -150,8 +152,10 @@ protected:
     ManualClock clock{0, 100000};
     // What the fake trend graph windows saw; outlives the frame that deletes them.
     std::vector<std::string> events;
-    QuietServices services;
-    std::optional<CSeam<ShellServices>::CScoped> installedServices;
+    QuietShellServices shellServices;
+    std::optional<CSeam<ShellServices>::CScoped> installedShellServices;
+    QuietRunServices services;
+    std::optional<CSeam<RunServices>::CScoped> installedServices;
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
     CKorvolibDoc* project = nullptr;

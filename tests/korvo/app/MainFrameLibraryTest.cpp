@@ -4,6 +4,7 @@
 // shown only when the user asked for it) and leaves no library.
 #include "korvo/app/KorvolibApp.h"
 #include "korvo/app/MainFrame.h"
+#include "korvo/app/RunServices.h"
 #include "korvo/objects/SetValue.h"
 #include "korvo/project/GraphicLibraryFile.h"
 #include "korvo/screens/OneItem.h"
@@ -235,8 +236,8 @@ TEST_F(MainFrameLibraryTest,
 {
     const std::string path = WriteLibrary();
     frame->m_graphicLibraryPath = SystemPath(path);
-    // The start's load goes through the shell's services to the frame.
-    ShellServices plain;
+    // The start's load goes through the running program's services to the frame.
+    RunServices plain;
     plain.LoadGraphicLibrary(*frame, FALSE);
     ASSERT_EQ(frame->m_libraryList.GetSize(), 2);
     // The library's fonts stay in the application's tables through a purge of the project.

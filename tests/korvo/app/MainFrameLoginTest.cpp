@@ -40,28 +40,28 @@
 
 namespace
 {
-// The program's start without the script packages, COM and the graphic library, which these
-// tests do not need.
+// The program's start without the script packages and COM, which these tests do not need.
 class LoginServices : public ShellServices
 {
 public:
     void InitializeCom() override {}
     void StartScriptEngine() override {}
     void StopScriptEngine() override {}
-    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
-    void RecordLogin(CMainFrame&, WORD level) override { logins.push_back(level); }
 
     int slices = 0;
     int stopAt = 3;
     std::vector<WORD> logins;
 };
 
-// A slice of a stopping run only pauses: each pause counts a slice, and the cycle stops itself
-// after a few, so that the dialog's loop waits again and the test's steps run.
+// No graphic library, the log-in records are kept, and a slice of a stopping run only pauses:
+// each pause counts a slice, and the cycle stops itself after a few, so that the dialog's loop
+// waits again and the test's steps run.
 class SliceCounter : public RunServices
 {
 public:
     explicit SliceCounter(LoginServices& shell) : m_shell(shell) {}
+    void LoadGraphicLibrary(CMainFrame&, BOOL) override {}
+    void RecordLogin(CMainFrame&, WORD level) override { m_shell.logins.push_back(level); }
     void Sleep(DWORD) override
     {
         if (++m_shell.slices >= m_shell.stopAt && GetMainFrame())

@@ -106,6 +106,7 @@ protected:
     {
         korvo::test::StartFromFreshInstallation();
         std::filesystem::create_directories(HostPath(GetDefaultProgramFolder().GetString()));
+        installedShellServices.emplace(&shellServices);
         installedServices.emplace(&services);
         SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
         app = std::make_unique<CKorvolibApp>();
@@ -131,6 +132,7 @@ protected:
             app.reset();
         }
         installedServices.reset();
+        installedShellServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -160,9 +162,10 @@ protected:
         return ViewOf(index);
     }
 
-    korvo::test::QuietServices services;
-
-    std::optional<CSeam<ShellServices>::CScoped> installedServices;
+    korvo::test::QuietShellServices shellServices;
+    std::optional<CSeam<ShellServices>::CScoped> installedShellServices;
+    korvo::test::QuietRunServices services;
+    std::optional<CSeam<RunServices>::CScoped> installedServices;
     std::unique_ptr<CKorvolibApp> app;
     CMainFrame* frame = nullptr;
     CKorvolibDoc* project = nullptr;

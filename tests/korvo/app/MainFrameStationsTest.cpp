@@ -72,6 +72,7 @@ protected:
         korvo::test::StartFromFreshInstallation();
         m_folder = HostPath(GetDefaultProgramFolder().GetString());
         std::filesystem::create_directories(m_folder);
+        m_installedShellServices.emplace(&m_shellServices);
         m_installedServices.emplace(&m_services);
         SetMessageBoxHook([this](const MessageBoxRequest& request) {
             m_boxes.push_back(request.text.GetString());
@@ -101,6 +102,7 @@ protected:
             m_app->ExitInstance();
         m_app.reset();
         m_installedServices.reset();
+        m_installedShellServices.reset();
         SetMessageBoxHook({});
     }
 
@@ -140,9 +142,10 @@ protected:
         return ReadFile(m_folder + "/Plant.KSF") + "|" + ReadFile(m_folder + "/Plant.KDF");
     }
 
-    korvo::test::QuietServices m_services;
-
-    std::optional<CSeam<ShellServices>::CScoped> m_installedServices;
+    korvo::test::QuietShellServices m_shellServices;
+    std::optional<CSeam<ShellServices>::CScoped> m_installedShellServices;
+    korvo::test::QuietRunServices m_services;
+    std::optional<CSeam<RunServices>::CScoped> m_installedServices;
     std::vector<std::string> m_boxes;
     std::unique_ptr<CKorvolibApp> m_app;
     std::string m_folder;

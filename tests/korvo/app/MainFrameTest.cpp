@@ -2,6 +2,7 @@
 // level's rights, its form without the right to arrange it, and the alarm window it makes.
 #include "korvo/app/MainFrame.h"
 
+#include "korvo/app/RunServices.h"
 #include "korvo/app/ShellSeams.h"
 #include "korvo/comm/opc/OpcSHandler.h"
 #include "korvo/events/ErrorMessWnd.h"
@@ -90,7 +91,7 @@ TEST(MainFrameTest, TheCancelDialogsSystemCommandsFollowTheRightsToCloseAndArran
 
 namespace
 {
-class ScheduleTestServices : public ShellServices
+class ScheduleTestServices : public RunServices
 {
 public:
     BOOL IsPMCalendarTestClosed() override { return testClosed; }
@@ -130,7 +131,7 @@ protected:
 
     CWinApp app{"MainFrameTest"};
     ScheduleTestServices services;
-    std::optional<CSeam<ShellServices>::CScoped> installedServices;
+    std::optional<CSeam<RunServices>::CScoped> installedServices;
     CMainFrame* frame = nullptr;
     HWND window = nullptr;
     AccessLevelRecord* record = nullptr;

@@ -96,19 +96,6 @@ const FindPrefix kFindPrefixes[] = {{"[FindVarObject(\"", 1},
                                     {"[FindVarPrimitiveAll(\"", 4},
                                     {"[FindObject(\"", 5}};
 
-DWORD ReadMachineDword(const char* name)
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyEx(HKEY_LOCAL_MACHINE, CRegistrySettings::kKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return 0;
-    DWORD type = 0;
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    const LONG result = ::RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
-    ::RegCloseKey(key);
-    return result == ERROR_SUCCESS && type == REG_DWORD ? value : 0;
-}
-
 void PumpForScripts()
 {
     AfxPumpWaitingMessages();
@@ -202,11 +189,7 @@ END_MESSAGE_MAP()
 
 CKorvolibApp::CKorvolibApp() : CWinApp("Korvo")
 {
-    // Local time is universal time unless the installation asks for the zone and its daylight
-    // saving.
-    const TimeZone system =
-        ConfigureZoneFromSystem(ReadMachineDword("UseTimeZone") != 0, ReadMachineDword("UseDayLight") != 0);
-    SaveSystemZone(system.parameters.offset, system.parameters.daylight, system.parameters.daylightBias);
+    ConfigureInstallationZone();
 }
 
 CKorvolibApp::~CKorvolibApp()
